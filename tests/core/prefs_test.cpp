@@ -63,3 +63,22 @@ TEST(PrefsTest, AbsentOrUnconvertibleValuesAreNone) {
         EXPECT_EQ(prefs.getString(key).has_value(), c.asString);
     }
 }
+
+TEST(PrefsTest, TextListsReadBackAsListsAfterReopening) {
+    const QString path = freshPrefsPath();
+    {
+        core::Prefs prefs(path);
+        prefs.setStringList(QStringLiteral("one"), {QStringLiteral("pasta")});
+        prefs.setStringList(QStringLiteral("none"), {});
+        prefs.setStringList(QStringLiteral("many"), {QStringLiteral("a, b"), QStringLiteral("c")});
+        prefs.setString(QStringLiteral("text"), QStringLiteral("pasta"));
+    }
+    core::Prefs prefs(path);
+    EXPECT_EQ(prefs.getStringList(QStringLiteral("one")), QStringList{QStringLiteral("pasta")});
+    EXPECT_EQ(prefs.getStringList(QStringLiteral("none")), QStringList());
+    EXPECT_EQ(prefs.getStringList(QStringLiteral("many")), (QStringList{QStringLiteral("a, b"), QStringLiteral("c")}));
+    // A text is not a list, and a list is not a text.
+    EXPECT_FALSE(prefs.getStringList(QStringLiteral("text")));
+    EXPECT_FALSE(prefs.getString(QStringLiteral("one")));
+    EXPECT_FALSE(prefs.getStringList(QStringLiteral("missing")));
+}

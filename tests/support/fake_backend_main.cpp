@@ -10,8 +10,11 @@
 #include "support/fake_coach.h"
 #include "support/fake_desk_events.h"
 #include "support/fake_gate_access.h"
+#include "support/fake_fiscal_printers.h"
 #include "support/fake_gym.h"
 
+#include <QHostAddress>
+#include <QStringList>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -129,6 +132,24 @@ int main(int argc, char** argv) {
         backend.setDemoCoopAnswers(2500);
         // Banner pictures take a moment to make.
         backend.gym().coach().setBannerDelayMs(1800);
+        // The gyms' fiscal printers on the loopback network (Milano prints on
+        // the Epson at 127.0.0.40); each logs the receipts it prints.
+        const std::pair<fake::FiscalPrinterKind, const char*> printers[] = {
+            {fake::FiscalPrinterKind::epson, "127.0.0.40"}, {fake::FiscalPrinterKind::custom, "127.0.0.41"},
+            {fake::FiscalPrinterKind::rch, "127.0.0.42"}};
+        QStringList ports;
+        for (const auto& [kind, address] : printers) {
+            auto* printer = new fake::FakeFiscalPrinter(kind, &app);
+            // 127.0.0.x can be missing on some loopback setups: 127.0.0.1 then.
+            if (!printer->listen(QHostAddress(QLatin1String(address))) && !printer->listen(QHostAddress::LocalHost)) continue;
+            printer->setLogging(true);
+            ports << printer->model() + QLatin1Char('=') + QString::number(printer->port());
+            std::fprintf(stderr, "movara-fake-backend: fiscal printer %s at %s:%u\n", qPrintable(printer->model()),
+                         qPrintable(printer->address()), printer->port());
+        }
+        // On the log (stdout says only where the backend listens).
+        std::fprintf(stderr, "movara-fake-backend fiscal printer ports %s\n", qPrintable(ports.join(QLatin1Char(','))));
+        std::fflush(stderr);
     }
     const double faultPercent = parser.value(faultsOption).toDouble(&ok);
     if (!ok || faultPercent < 0 || faultPercent > 100) {

@@ -1,5 +1,9 @@
 #include "support/fake_client_record.h"
 
+#include "support/fake_receipts_archive.h"
+
+#include <cmath>
+
 #include "core/wall_clock.h"
 #include "support/fake_gym.h"
 #include "support/fake_owner_model.h"
@@ -556,6 +560,7 @@ struct Records {
     People people;
     QHash<QString, QJsonObject> byId;
     QHash<QString, QList<QJsonObject>> packs;  // client id -> packs
+    QHash<QString, QJsonObject> packReceipts;  // payment id of a pack sold here -> its receipt
     QSet<QString> removed;
     int nextId = 1;
 
@@ -883,10 +888,28 @@ void addClientRecordDemoRoutes(FakeGym& gym) {
         if (!trainerName.isEmpty()) sold.insert("trainer_name", trainerName);
         if (days > 0) sold.insert("expires_at", stampText(core::currentDateTime().addDays(days)));
         records->packs[clientId].prepend(sold);
+        const QString paymentId = QStringLiteral("pay-pt-%1").arg(records->nextId++);
+        const double euros = body.contains("amount") ? body.value("amount").toDouble() : pack.value("price").toDouble();
+        records->packReceipts.insert(paymentId, QJsonObject{{"receipt_code", QStringLiteral("PT-%1").arg(records->nextId)},
+                                                           {"created", core::currentDateTimeUtc().toSecsSinceEpoch()},
+                                                           {"client_name", records->record(clientId, gymOf(call))->value("identity").toObject().value("display_name").toString()},
+                                                           {"description", pack.value("name").toString()},
+                                                           {"amount_cents", qint64(std::llround(euros * 100))}});
         return Reply::json(QJsonObject{{"sessions_total", pack.value("sessions")},
                                        {"receipt_url", ""},
-                                       {"payment_id", QStringLiteral("pay-pt-%1").arg(records->nextId++)},
+                                       {"payment_id", paymentId},
                                        {"amount", body.contains("amount") ? body.value("amount") : pack.value("price")}});
+    });
+    // The receipt of a pack sold here; any other payment goes to the earlier route.
+    const QString receiptPattern = QStringLiteral("/api/owner/payments/:paymentId/ricevuta-pdf");
+    FakeGym::RouteHandler earlierReceipt = gym.routeHandler("GET", receiptPattern);
+    gym.route("GET", receiptPattern, [records, earlierReceipt](const GymCall& call) {
+        const auto it = records->packReceipts.constFind(call.param("paymentId"));
+        if (it != records->packReceipts.constEnd()) {
+            if (!isDeskRole(call)) return Reply::detail(403, QStringLiteral("Solo per la reception"));
+            return Reply::text(receiptArchivePdf(*it), 200, "application/pdf");
+        }
+        return earlierReceipt ? earlierReceipt(call) : Reply::detail(404, QStringLiteral("Pagamento non trovato"));
     });
     gym.route("GET", "/api/gym-challenges/trainers", [](const GymCall& call) {
         if (!isProRole(call)) return Reply::detail(403, QStringLiteral("Non autorizzato"));

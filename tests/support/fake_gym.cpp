@@ -1,4 +1,5 @@
 #include "support/fake_gym.h"
+#include "support/fake_receipts_archive.h"
 
 #include "support/fake_diet_data.h"
 
@@ -733,6 +734,7 @@ void FakeGym::loadDemoData() {
     addDeskPaymentRoutes(*this);
     addCardPaymentRoutes(*this);
     addPromoOfferRoutes(*this);
+    addReceiptArchiveRoutes(*this);
     m_coach->loadDemoData();
 }
 

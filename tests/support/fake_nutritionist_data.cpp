@@ -5,6 +5,7 @@
 
 #include "core/wall_clock.h"
 #include "support/fake_demo_media.h"
+#include "support/fake_diet_data.h"
 #include "support/fake_gym.h"
 #include "support/fake_pro_busy.h"
 
@@ -436,18 +437,46 @@ void addNutritionistDemoRoutes(FakeGym& gym) {
         if (!clientById(call.param("id"))) return unknownClient();
         return Reply::json(QJsonObject{{"client_id", call.param("id")}, {"plan", p->plans.value(call.param("id"))}});
     });
-    gym.route("POST", "/api/nutritionist/client/:id/weekly-meal-plan", [p](const GymCall& call) {
-        if (!clientById(call.param("id"))) return unknownClient();
+    FakeGym* g = &gym;
+    // A client with an account here sees the days sent in its own diet ("/api/client/weekly-meal-plan").
+    const auto clientDiet = [g](const ClientSeed& c) -> DietStore::Client* {
+        GymAccount* account = g->account(QString::fromLatin1(c.username));
+        return account ? &g->dietStore().of(*account) : nullptr;
+    };
+    gym.route("POST", "/api/nutritionist/client/:id/weekly-meal-plan", [p, g, clientDiet](const GymCall& call) {
+        const ClientSeed* seed = clientById(call.param("id"));
+        if (!seed) return unknownClient();
         const QJsonObject body = call.request.jsonObject();
+        const QJsonValue dayValue = body.value("day_of_week");
+        if (!dayValue.isDouble() || dayValue.toInt() < 0 || dayValue.toInt() > 6 || !body.value("meals").isArray())
+            return Reply::detail(422, QStringLiteral("day_of_week 0-6 e meals richiesti"));
+        const int dayOfWeek = dayValue.toInt();
         QJsonObject& plan = p->plans[call.param("id")];
-        plan.insert(QString::number(body.value("day_of_week").toInt()), body.value("meals").toArray());
+        plan.insert(QString::number(dayOfWeek), body.value("meals").toArray());
+        if (DietStore::Client* diet = clientDiet(*seed)) {
+            diet->plan.structure = QStringLiteral("per_day");
+            diet->plan.meals.removeIf([&](const QJsonObject& m) { return m.value("day_of_week").toInt() == dayOfWeek; });
+            for (const QJsonValue& v : body.value("meals").toArray()) {
+                QJsonObject meal = v.toObject();
+                meal.insert("id", g->dietStore().nextId());
+                meal.insert("day_of_week", dayOfWeek);
+                diet->plan.meals.append(meal);
+            }
+        }
         return Reply::json(QJsonObject{{"status", "saved"}, {"day_of_week", body.value("day_of_week")}});
     });
-    gym.route("POST", "/api/nutritionist/assign_diet", [p](const GymCall& call) {
+    gym.route("POST", "/api/nutritionist/assign_diet", [p, clientDiet](const GymCall& call) {
         QJsonObject body = call.request.jsonObject();
         const QString id = body.take("client_id").toString();
-        if (!clientById(id)) return unknownClient();
+        const ClientSeed* seed = clientById(id);
+        if (!seed) return unknownClient();
         p->targets.insert(id, body);
+        if (DietStore::Client* diet = clientDiet(*seed)) {
+            diet->plan.calories = body.value("calories").toInt();
+            diet->plan.protein = body.value("protein").toInt();
+            diet->plan.carbs = body.value("carbs").toInt();
+            diet->plan.fat = body.value("fat").toInt();
+        }
         return Reply::json(QJsonObject{{"status", "assigned"}, {"targets", body}});
     });
     gym.route("GET", "/api/nutritionist/client/:id/diet-consistency", [](const GymCall& call) {

@@ -1,6 +1,9 @@
 #include "core/prefs.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSettings>
+#include <QStringList>
 #include <cmath>
 
 namespace core {
@@ -94,6 +97,24 @@ std::optional<qint64> Prefs::getInt(const QString& key) const {
     }
     if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18) return qint64(d);
     return std::nullopt;
+}
+
+std::optional<QStringList> Prefs::getStringList(const QString& key) const {
+    const QVariant v = m_settings->value(key);
+    if (v.typeId() != QMetaType::QByteArray) return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(v.toByteArray());
+    if (!doc.isArray()) return std::nullopt;
+    QStringList out;
+    for (const QJsonValue& item : doc.array()) {
+        if (!item.isString()) return std::nullopt;
+        out.append(item.toString());
+    }
+    return out;
+}
+
+void Prefs::setStringList(const QString& key, const QStringList& value) {
+    m_settings->setValue(key, QJsonDocument(QJsonArray::fromStringList(value)).toJson(QJsonDocument::Compact));
+    m_settings->sync();
 }
 
 void Prefs::setString(const QString& key, const QString& value) {

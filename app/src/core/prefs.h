@@ -23,7 +23,11 @@ public:
     std::optional<bool> getBool(const QString& key) const;
     std::optional<double> getDouble(const QString& key) const;
     std::optional<qint64> getInt(const QString& key) const;
+    // A list of texts (kept as tagged JSON bytes, so that a one-item list
+    // reads back as a list); none when missing or of another kind.
+    std::optional<QStringList> getStringList(const QString& key) const;
     void setString(const QString& key, const QString& value);
+    void setStringList(const QString& key, const QStringList& value);
     void setBool(const QString& key, bool value);
     void setDouble(const QString& key, double value);
     void setInt(const QString& key, qint64 value);

@@ -38,13 +38,8 @@ class NotificationIntentListener;
 class QVariantAnimation;
 class TopBarInset;
 
-// One answer of the automatic receipt printing.
-struct FiscalAutoPrintEvent {
-    QString paymentId;
-    bool success = false;
-    QString receiptNumber;
-    QString error;
-};
+// One answer of the automatic receipt printing (services/fiscal_auto_print_service).
+struct FiscalAutoPrintEvent;
 
 class HomeScreen : public QWidget {
     Q_OBJECT
@@ -54,10 +49,16 @@ public:
 
     // Starts the automatic receipt printing for the signed-in owner or staff
     // member and answers the object that keeps it running (destroyed with the
-    // home). The fiscal printing subsystem installs it.
+    // home, or the owner's and staff's console frame). By default a
+    // FiscalAutoPrintService on the session's owner service and hosted
+    // database; an empty starter restores that default.
     using FiscalAutoPrintStarter =
         std::function<std::unique_ptr<QObject>(core::ProviderContainer&, std::function<void(const FiscalAutoPrintEvent&)>)>;
     static void setFiscalAutoPrintStarter(FiscalAutoPrintStarter starter);
+    static const FiscalAutoPrintStarter& fiscalAutoPrintStarter();
+    // What a finished automatic print shows over `where`: a success only in
+    // the log, a failure as the toast "Stampa scontrino fallita: …".
+    static void reportFiscalEvent(QWidget* where, const FiscalAutoPrintEvent& event);
     // What "Sì" in the exit question does (default: quit the application).
     static void setQuitAction(std::function<void()> quit);
 

@@ -19,6 +19,7 @@
 #include "providers/auth_provider.h"
 #include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
+#include "providers/owner_service_provider.h"
 #include "providers/intent_providers.h"
 #include "providers/session_providers.h"
 #include "providers/unread_counters.h"
@@ -27,6 +28,8 @@
 #include "screens/client_desktop_shell.h"
 #include "screens/client_progress_pages.h"
 #include "services/client_service.h"
+#include "services/fiscal_auto_print_service.h"
+#include "services/owner_service.h"
 #include "services/websocket_service.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
@@ -60,8 +63,17 @@ core::Router* routerOf(QWidget* w) {
     return nullptr;
 }
 
+std::unique_ptr<QObject> startFiscalAutoPrint(core::ProviderContainer& c, std::function<void(const FiscalAutoPrintEvent&)> onEvent) {
+    std::shared_ptr<OwnerService> owner = c.read(ownerServiceProvider);
+    std::shared_ptr<platform::HostedDb> db = c.read(hostedDbProvider);
+    auto service = std::make_unique<FiscalAutoPrintService>(
+        owner, [db]() -> platform::HostedDbClient* { return db ? db->supabaseOrNull() : nullptr; }, std::move(onEvent));
+    service->start();  // not awaited: it logs why it stays dormant
+    return service;
+}
+
 HomeScreen::FiscalAutoPrintStarter& fiscalStarter() {
-    static HomeScreen::FiscalAutoPrintStarter starter;
+    static HomeScreen::FiscalAutoPrintStarter starter = startFiscalAutoPrint;
     return starter;
 }
 
@@ -75,7 +87,11 @@ QCoro::Task<void> connectQuietly(std::shared_ptr<WebSocketService> ws) {
 
 }  // namespace
 
-void HomeScreen::setFiscalAutoPrintStarter(FiscalAutoPrintStarter starter) { fiscalStarter() = std::move(starter); }
+void HomeScreen::setFiscalAutoPrintStarter(FiscalAutoPrintStarter starter) {
+    fiscalStarter() = starter ? std::move(starter) : FiscalAutoPrintStarter(startFiscalAutoPrint);
+}
+
+const HomeScreen::FiscalAutoPrintStarter& HomeScreen::fiscalAutoPrintStarter() { return fiscalStarter(); }
 
 // --- live links ---------------------------------------------------------------------
 
@@ -168,14 +184,18 @@ void HomeScreen::_refreshSelfProfile() {
     m_container.invalidate(clientDataProvider);
 }
 
-void HomeScreen::onFiscalEvent(const FiscalAutoPrintEvent& e) {
-    if (e.success) {
-        core::logLine(QStringLiteral("[FiscalAutoPrint] payment=") + e.paymentId + QStringLiteral(" scontrino=") + e.receiptNumber);
+void HomeScreen::onFiscalEvent(const FiscalAutoPrintEvent& e) { reportFiscalEvent(this, e); }
+
+void HomeScreen::reportFiscalEvent(QWidget* where, const FiscalAutoPrintEvent& e) {
+    if (e.ok) {
+        core::logLine(QStringLiteral("[FiscalAutoPrint] payment=") + e.paymentId + QStringLiteral(" scontrino=") +
+                      e.receiptNumber.value_or(QString()));
         return;
     }
+    if (!where) return;
     // Shown as written.
-    showAppToast(this, QStringLiteral("Stampa scontrino fallita: ") +
-                           (e.error.isEmpty() ? QStringLiteral("errore sconosciuto") : e.error),
+    const QString error = e.error.value_or(QString());
+    showAppToast(where, QStringLiteral("Stampa scontrino fallita: ") + (error.isEmpty() ? QStringLiteral("errore sconosciuto") : error),
                  ToastOptions::errorIf(true));
 }
 

@@ -9,18 +9,17 @@
 #include <QPdfDocument>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QStringList>
 #include <QString>
 #include <QWidget>
 
 #include <algorithm>
 
-// 1 printed, 0 the dialog was cancelled, -1 failed (with `error` said).
-extern "C" Q_DECL_EXPORT int movaraPrintPdf(QWidget* parent, const QByteArray& pdf, const QString& jobName, QString& error) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(jobName);
-    QPrintDialog dialog(&printer, parent ? parent->window() : nullptr);
-    dialog.setWindowTitle(jobName);
-    if (dialog.exec() != QDialog::Accepted) return 0;
+namespace {
+
+// Draws the PDF's pages on printer, one page each: 1 printed, -1 failed (with `error` said).
+int paintPdfPages(QPrinter& printer, const QByteArray& pdf, QString& error) {
     QByteArray copy = pdf;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
@@ -45,5 +44,45 @@ extern "C" Q_DECL_EXPORT int movaraPrintPdf(QWidget* parent, const QByteArray& p
         painter.drawImage(QRect(target.topLeft(), fitted), image);
     }
     painter.end();
+    return 1;
+}
+
+}  // namespace
+
+// 1 printed, 0 the dialog was cancelled, -1 failed (with `error` said).
+extern "C" Q_DECL_EXPORT int movaraPrintPdf(QWidget* parent, const QByteArray& pdf, const QString& jobName, QString& error) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(jobName);
+    QPrintDialog dialog(&printer, parent ? parent->window() : nullptr);
+    dialog.setWindowTitle(jobName);
+    if (dialog.exec() != QDialog::Accepted) return 0;
+    return paintPdfPages(printer, pdf, error);
+}
+
+// The system's printers: their names, and the default one's (empty when none).
+extern "C" Q_DECL_EXPORT void movaraListPrinters(QStringList& names, QString& defaultName) {
+    names = QPrinterInfo::availablePrinterNames();
+    defaultName = QPrinterInfo::defaultPrinterName();
+}
+
+// The job straight to the named printer: 1 printed, 0 refused (not found or
+// not ready), -1 failed (with `error` said).
+extern "C" Q_DECL_EXPORT int movaraPrintPdfOn(const QString& printerName, const QByteArray& pdf, const QString& jobName, QString& error) {
+    const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
+    if (info.isNull()) return 0;
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setDocName(jobName);
+    if (!printer.isValid()) return 0;
+    return paintPdfPages(printer, pdf, error);
+}
+
+// The system's printer picker: 1 with the chosen printer's name, 0 cancelled.
+extern "C" Q_DECL_EXPORT int movaraPickPrinter(QWidget* parent, QString& printerName) {
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, parent ? parent->window() : nullptr);
+    dialog.setWindowTitle(QStringLiteral("Scegli la stampante"));
+    dialog.setOptions(QAbstractPrintDialog::PrintDialogOptions());
+    if (dialog.exec() != QDialog::Accepted) return 0;
+    printerName = printer.printerName();
     return 1;
 }

@@ -127,10 +127,6 @@ QString sheetMethodDetail(const Receipt& r);
 QString pdfFileName(const QJsonObject& t);
 // One A5 page.
 QByteArray buildReceiptPdf(const QJsonObject& t, const QJsonObject& payload);
-// The Downloads folder (the documents folder when there is none).
-QString downloadsFolder();
-// Writes the bytes under a free name in the folder ("… (2).pdf"); the full path, or none when writing failed.
-std::optional<QString> saveFreshFile(const QString& folder, const QString& fileName, const QByteArray& bytes);
 
 // ---- Refund and re-issue ----
 struct RefundReason {

@@ -3,6 +3,8 @@
 
 #include "widgets/quorin_data_summary.h"
 
+#include "widgets/file_save_kit.h"
+
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/provider_container.h"
@@ -290,23 +292,6 @@ QByteArray buildReceiptPdf(const QJsonObject& t, const QJsonObject& payload) {
     return bytes;
 }
 
-QString downloadsFolder() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return folder;
-}
-
-std::optional<QString> saveFreshFile(const QString& folder, const QString& fileName, const QByteArray& bytes) {
-    if (folder.isEmpty() || !QDir().mkpath(folder)) return std::nullopt;
-    const QString path = QDir(folder).filePath(chat_media_saver::freeFileName(folder, fileName));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return std::nullopt;
-    if (file.write(bytes) != bytes.size()) return std::nullopt;
-    if (!file.commit()) return std::nullopt;
-    return path;
-}
-
 }  // namespace quorin
 
 using namespace quorin;
@@ -474,7 +459,7 @@ QCoro::Task<void> QuorinDataSummary::_downloadReceiptPdf(QJsonObject t) {
     QPointer<QuorinDataSummary> self(this);
     const QJsonObject payload = m_payload.value_or(QJsonObject());
     const QByteArray bytes = buildReceiptPdf(t, payload);
-    const std::optional<QString> path = bytes.isEmpty() ? std::nullopt : saveFreshFile(downloadsFolder(), pdfFileName(t), bytes);
+    const std::optional<QString> path = bytes.isEmpty() ? std::nullopt : saveNewFileInDownloads(bytes, pdfFileName(t));
     if (!self) co_return;
     if (!path) {
         showAppToast(this, QStringLiteral("Errore PDF: ") + QStringLiteral("impossibile scrivere il file"), ToastOptions::errorIf(true));

@@ -16,7 +16,12 @@
 #include "screens/shell_back.h"
 #include "screens/shell_parts.h"
 #include "screens/staff/staff_credentials_poll.h"
+#include "services/rt_printer_drivers.h"
 #include "support/fake_desk_events.h"
+#include "support/fake_fiscal_printers.h"
+#include "support/fake_hosted_db.h"
+#include "support/session_harness.h"
+#include "widgets/app_toast.h"
 #include "support/fake_gym.h"
 #include "widgets/app_bottom_nav.h"
 #include "widgets/app_button.h"
@@ -25,6 +30,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHostAddress>
+#include <QLabel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMouseEvent>
@@ -490,6 +497,47 @@ TEST_F(CredentialsPollTest, AnUnsafeLinkIsRefusedAndWithoutAnAppTheLinkCanBeCopi
     // The link may carry a first password: it leaves the clipboard a minute later.
     ASSERT_TRUE(testsupport::advanceQuietly(clock, 60500, 500));
     EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+}
+
+}  // namespace staff_home_screen_test
+
+namespace staff_home_screen_test {
+
+// The desk prints the gym's pending fiscal receipts while the console is
+// open: the demo gym prints on its Epson at 127.0.0.40 ("local_app").
+TEST_F(StaffShellTest, TheOpenConsolePrintsPendingFiscalReceiptsAndToastsAFailure) {
+    fake::FakeFiscalPrinter epson(fake::FiscalPrinterKind::epson);
+    ASSERT_TRUE(epson.listen(QHostAddress(QStringLiteral("127.0.0.40"))));
+    rt_printer::setPort(epson.model(), epson.port());
+    startApp();
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(frame()->fiscalPrinting());
+    testsupport::FakeHostedDbClient* db = session->hostedDb->fakeClient();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return db->openChannels().contains(QStringLiteral("fiscal-auto-print")); }));
+    const QJsonObject row{{"id", "pay-desk-1"}, {"amount", 45.0}, {"description", "Abbonamento mensile"},
+                          {"payment_method", "pos"}, {"fiscal_status", "pending_local"}};
+    db->deliver(QStringLiteral("fiscal-auto-print"), QStringLiteral("INSERT"), QStringLiteral("payments"), row);
+    const QString confirm = QStringLiteral("/api/owner/payments/pay-desk-1/fiscal-confirm");
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), confirm));
+    ASSERT_EQ(epson.receiptsPrinted(), 1);
+    EXPECT_EQ(epson.roll()[0].cents, 4500);
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), confirm)[0].jsonObject().value("receipt_number").toString(),
+              QStringLiteral("0012-0001"));
+
+    epson.setFault(fake::PrinterFault::paperOut);
+    QJsonObject second = row;
+    second.insert("id", "pay-desk-2");
+    db->deliver(QStringLiteral("fiscal-auto-print"), QStringLiteral("INSERT"), QStringLiteral("payments"), second);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        QWidget* toast = currentAppToast();
+        auto* text = toast ? toast->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
+        return text && text->text() == QStringLiteral("Stampa scontrino fallita: Errore stampante Epson (code=EPTR_REC_EMPTY, status=2)");
+    }));
+    // Closed with the console.
+    signOut();
+    EXPECT_FALSE(db->openChannels().contains(QStringLiteral("fiscal-auto-print")));
+    rt_printer::setPort(epson.model(), 0);
 }
 
 }  // namespace staff_home_screen_test

@@ -10,6 +10,8 @@
 #include "../account_sheets_fixture.h"
 #include "services/local_printer_service.h"
 #include "services/owner_service.h"
+#include "services/rt_printer_drivers.h"
+#include "support/fake_fiscal_printers.h"
 #include "support/fake_backend.h"
 #include "support/fake_card_payments.h"
 #include "support/fake_gym.h"
@@ -241,7 +243,6 @@ protected:
     }
     void TearDown() override {
         setExternalUrlOpenerForTesting({});
-        LocalPrinterService::setPrinterForTesting({});
         backend.releaseHeld();
         closeWindow();
         AccountSheetsTest::TearDown();
@@ -397,23 +398,22 @@ TEST_F(QuorinLedgerTest, ReissuePrintOncePdfUnderAFreeNameAndRefusedLinks) {
     ledger->runAction(QStringLiteral("retry_fiscal"), t2);
     ASSERT_TRUE(waitToast(QString::fromUtf8("Lo scontrino di questo pagamento è già stato emesso")));
 
-    // The default printer: none on this computer.
+    // The gym's Epson printer at 127.0.0.40: paper out first, then one receipt for two taps.
+    fake::FakeFiscalPrinter epson(fake::FiscalPrinterKind::epson);
+    ASSERT_TRUE(epson.listen(QHostAddress(QStringLiteral("127.0.0.40"))));
+    rt_printer::setPort(epson.model(), epson.port());
+    epson.setFault(fake::PrinterFault::paperOut);
     const QJsonObject t3 = row("card-t3");
     ledger->runAction(QStringLiteral("print_local"), t3);
-    ASSERT_TRUE(waitToast(QStringLiteral("Errore stampa: Stampa locale non disponibile")));
-    int prints = 0;
-    LocalPrinterService::setPrinterForTesting([&](std::shared_ptr<OwnerService> owner, LocalPrintRequest r) -> QCoro::Task<LocalPrintResult> {
-        ++prints;
-        EXPECT_EQ(r.printerIp, QStringLiteral("127.0.0.40"));
-        EXPECT_EQ(r.printerModel, QStringLiteral("epson_fp90"));
-        co_await owner->confirmLocalFiscalPrint(r.paymentId, std::nullopt, std::nullopt, QStringLiteral("0099-0001"));
-        co_return LocalPrintResult{true, QStringLiteral("0099-0001"), std::nullopt};
-    });
+    ASSERT_TRUE(waitToast(QStringLiteral("Errore stampa: Errore stampante Epson (code=EPTR_REC_EMPTY, status=2)")));
+    EXPECT_TRUE(sent("/fiscal-confirm").isEmpty());
     ledger->runAction(QStringLiteral("print_local"), t3);
     ledger->runAction(QStringLiteral("print_local"), t3);
-    ASSERT_TRUE(waitToast(QStringLiteral("Scontrino stampato: N. 0099-0001")));
-    EXPECT_EQ(prints, 1) << "one print per payment at a time";
-    EXPECT_EQ(sent("/fiscal-confirm").size(), 1);
+    ASSERT_TRUE(waitToast(QStringLiteral("Scontrino stampato: N. 0012-0001")));
+    EXPECT_EQ(epson.receiptsPrinted(), 1) << "one print per payment at a time";
+    ASSERT_EQ(sent("/fiscal-confirm").size(), 1);
+    EXPECT_EQ(sent("/fiscal-confirm").first().value("body").toObject().value("receipt_number").toString(), QStringLiteral("0012-0001"));
+    rt_printer::setPort(epson.model(), 0);
 
     // The PDF twice: the second never replaces the first.
     QTemporaryDir downloads;

@@ -633,6 +633,14 @@ TEST_F(ClientRecordSheetTest, ADeskSaleIsReportedOnlyOnceTheBackendRecordedIt) {
     ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("Pacchetto venduto: ")); }));
     ASSERT_TRUE(waitUntil([&] { return shown<SellPtPackSheet>(QStringLiteral("sellPtPackSheet")) == nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return !packs->loading() && int(packs->packs().size()) == packsBefore + 1; }));
+    // The sale's receipt is offered for printing: its PDF names the client and the amount.
+    ASSERT_TRUE(waitShown(QStringLiteral("receiptPrintNo")));
+    const QList<fake::RecordedRequest> fetched = backend.requests();
+    bool pdfFetched = false;
+    for (const fake::RecordedRequest& r : fetched)
+        if (r.path.startsWith(QStringLiteral("/api/owner/payments/pay-pt-")) && r.path.endsWith(QStringLiteral("/ricevuta-pdf"))) pdfFetched = true;
+    EXPECT_TRUE(pdfFetched);
+    press(QStringLiteral("receiptPrintNo"));
 }
 
 TEST_F(ClientRecordSheetTest, ARefusedSaleKeepsTheSheetAndSaysWhy) {

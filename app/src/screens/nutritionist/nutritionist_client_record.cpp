@@ -25,6 +25,7 @@
 #include "widgets/tinted_box.h"
 #include "widgets/wrap_layout.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,6 +128,9 @@ void NutritionistDashboardScreen::toggleSection(const QString& key) {
         body->setVisible(open);
         if (auto* chevron = body->parentWidget()->findChild<AppGlyphIcon*>(QStringLiteral("nutriSectionChevron")))
             chevron->setGlyph(open ? AppIcons::chevronUp : AppIcons::chevronDown);
+        // The record's height follows at once: a tall section (the planner)
+        // folded away must not leave the scroll range of its old height for a turn.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
 }
 
@@ -255,6 +259,9 @@ QWidget* NutritionistDashboardScreen::buildGoalsDietContent(const QJsonObject& r
     add(QStringLiteral("Carboidrati (g)"), &m_carbs, "nutriTargetCarbs");
     add(QStringLiteral("Grassi (g)"), &m_fat, "nutriTargetFat");
     col->addWidget(targets);
+    col->addSpacing(px(14));
+    col->addWidget(buildFoodPlanner());
+    col->addWidget(buildAssignDietCta());
     return box;
 }
 

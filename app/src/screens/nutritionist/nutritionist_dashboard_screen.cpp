@@ -187,6 +187,7 @@ NutritionistDashboardScreen::NutritionistDashboardScreen(core::ProviderContainer
     : QWidget(parent), m_container(container) {
     setObjectName(QStringLiteral("nutritionistDashboardScreen"));
     setProperty("pageName", QStringLiteral("NutritionistDashboardScreen"));
+    loadPlanner();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget();
@@ -299,13 +300,33 @@ void NutritionistDashboardScreen::buildWide() {
     QLabel* title = ui::text(QStringLiteral("Clienti"), ui::TextStyle::of(24, 800, ClientColors::textPrimary()));
     title->setObjectName(QStringLiteral("nutriDashboardTitle"));
     tcol->addWidget(title);
-    tcol->addWidget(ui::text(QStringLiteral("Gestisci i tuoi clienti"), ui::TextStyle::of(13, 500, ClientColors::textSecondary())));
+    m_pageTitle = title;
+    m_pageSubtitle = ui::text(QStringLiteral("Gestisci i tuoi clienti"), ui::TextStyle::of(13, 500, ClientColors::textSecondary()));
+    tcol->addWidget(m_pageSubtitle);
     headerRow->addWidget(titles);
     headerRow->addStretch();
+    // The two views: the clients and their records, the standard diets.
+    QPointer<NutritionistDashboardScreen> self(this);
+    m_clientsViewButton = new AppActionButton(QStringLiteral("Clienti"), [self] {
+        if (self) self->setView(QStringLiteral("clients"));
+    }, AppActionVariant::primary);
+    m_clientsViewButton->setObjectName(QStringLiteral("nutriViewClients"));
+    m_clientsViewButton->setIcon(AppIcons::users);
+    m_standardsViewButton = new AppActionButton(QStringLiteral("Standard dieta"), [self] {
+        if (self) self->setView(QStringLiteral("standards"));
+    });
+    m_standardsViewButton->setObjectName(QStringLiteral("nutriViewStandards"));
+    m_standardsViewButton->setIcon(AppIcons::salad);
+    headerRow->addWidget(m_clientsViewButton, 0, Qt::AlignBottom);
+    headerRow->addSpacing(px(8));
+    headerRow->addWidget(m_standardsViewButton, 0, Qt::AlignBottom);
     col->addWidget(header);
     col->addWidget(ui::hairline());
 
-    auto* body = new QHBoxLayout();
+    m_viewStack = new QStackedWidget();
+    auto* clientsView = new QWidget();
+    auto* body = new QHBoxLayout(clientsView);
+    body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
     // The client panel.
     auto* panelScroll = new QScrollArea();
@@ -353,7 +374,8 @@ void NutritionistDashboardScreen::buildWide() {
     m_recordColumn->setSpacing(0);
     m_recordStack->addWidget(recordPane);
     body->addWidget(m_recordStack, 1);
-    col->addLayout(body, 1);
+    m_viewStack->addWidget(clientsView);
+    col->addWidget(m_viewStack, 1);
     m_stack->addWidget(m_widePage);
 }
 
@@ -528,6 +550,13 @@ QCoro::Task<void> NutritionistDashboardScreen::selectClient(QString clientId) {
     }
     // A later selection (or a closed page) owns the page now.
     if (!self || mine != self->m_selection) co_return;
+    if (!failure) {
+        try {
+            hydrateFromServerPlan(clientId, *days);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
     m_loadingClient = false;
     if (failure) {
         m_selectedClientId.reset();

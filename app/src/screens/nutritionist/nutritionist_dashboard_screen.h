@@ -20,7 +20,12 @@
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
+#include <array>
+#include <exception>
+#include <memory>
 #include <optional>
+
+#include "screens/nutritionist/nutritionist_planner_store.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -28,6 +33,7 @@ namespace core {
 class ProviderContainer;
 }
 class AppActionButton;
+class NutriFoodPlannerView;
 class AppSearchField;
 class FilterLinesButton;
 class NutriClientListView;
@@ -94,6 +100,78 @@ public:
     QCoro::Task<void> deleteNote(QJsonObject note);
     void editNote(const QJsonObject& note);
 
+    // The diet planner of "Obiettivi & Dieta": the food catalogue (built-in,
+    // custom, hidden and pinned foods; nutritionist_food_catalogue.cpp), the
+    // custom food form and its emoji picker (nutritionist_custom_food_form.cpp)
+    // and the week (nutritionist_week_planner.cpp). The values are read from
+    // the store once, when the page opens, and every change rewrites its entry.
+    const nutri_plan::PlannerData& plannerData() const { return m_plan; }
+    NutriFoodPlannerView* plannerView() const;
+    // Built-in then custom foods, less the hidden ones.
+    QList<nutri_plan::FoodPtr> allFoods() const;
+    // The catalogue column's list: search, categories, "Pasto Libero" first, then the pinned.
+    QList<nutri_plan::FoodPtr> visibleFoods() const;
+    const QString& foodSearch() const { return m_foodSearch; }
+    void setFoodSearch(const QString& text);
+    const QSet<QString>& categoryFilter() const { return m_categoryFilter; }
+    void setCategoryFilter(const QSet<QString>& filter);
+    QCoro::Task<void> pickFoodCategoryFilter();
+    // "template:<id>" while a standard diet is open, "client:<id>" with a client, else none.
+    std::optional<QString> pinScopeKey() const;
+    QSet<QString> currentPinnedIds() const;
+    void togglePinned(const QString& foodId);
+    // Asks, then deletes a custom food or hides a built-in one and takes its
+    // entries out of every client's draft.
+    QCoro::Task<void> confirmDeleteFood(nutri_plan::FoodPtr food);
+    // The food a drag carried: the catalogue's own record of that id.
+    nutri_plan::FoodPtr foodForDrop(const QJsonObject& payload) const;
+
+    // The custom food form's values (they outlive client switches).
+    nutri_plan::CustomFoodInput& customFoodInput() { return m_customFood; }
+    QCoro::Task<void> addCustomFood();
+    QCoro::Task<std::optional<QString>> pickFoodEmoji();
+    void setCustomFoodEmoji(const QString& emoji);
+    void setCustomFoodCategory(const QString& category);
+
+    // The week (the selected client's draft, or the open standard diet).
+    int selectedDay() const { return m_selectedDay; }
+    void setSelectedDay(int day);
+    // The current target's plan; a client's empty draft is made on first use.
+    nutri_plan::WeeklyPlan& weeklyFoodAssignment();
+    int currentMealsPerDay() const;
+    int mealsForDay(const QString& clientId, int day) const;
+    QList<nutri_plan::MealSlot> currentMealSlots() const;
+    void setCurrentMealsPerDay(int count);
+    // A food dropped on a slot of a day: its amount asked, then appended.
+    QCoro::Task<void> dropFood(nutri_plan::FoodPtr food, int day, QString slotKey);
+    QCoro::Task<std::optional<nutri_plan::AssignedFood>> askAmount(nutri_plan::FoodPtr food);
+    // An entry appended to a slot of the shown target (what a drop ends with).
+    void addEntry(int day, const QString& slotKey, const nutri_plan::AssignedFood& entry);
+    void removeEntry(int day, const QString& slotKey, int index);
+    QCoro::Task<void> copyDayToOthers();
+    QCoro::Task<void> confirmClearAllPlan();
+
+    // Sending the selected client's draft (nutritionist_diet_commit.cpp): the
+    // targets, then days 0–6 in order; removing sends seven empty days.
+    bool sendingDiet() const { return m_sendingDiet; }
+    bool hasCommittedDiet(const QString& clientId) const { return m_plan.committedClients.contains(clientId); }
+    QCoro::Task<void> commitClientDiet();
+    QCoro::Task<void> removeClientDiet();
+    // The selected client's draft as seven A4 pages in the downloads folder.
+    QCoro::Task<void> exportClientDietPdf();
+
+    // "Standard dieta" (wide windows; nutritionist_diet_templates.cpp): reusable
+    // weeks edited in the planner and given to clients.
+    const QString& view() const { return m_view; }
+    void setView(const QString& key);
+    const std::optional<QString>& editingTemplateId() const { return m_editingTemplateId; }
+    void openTemplate(const QString& templateId);
+    QCoro::Task<void> createNewTemplate();
+    QCoro::Task<void> renameTemplate(QString templateId);
+    QCoro::Task<void> deleteTemplate(QString templateId);
+    bool templateNameExists(const QString& name, const std::optional<QString>& exceptId = std::nullopt) const;
+    QCoro::Task<void> assignTemplateToClient(QString templateId);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -124,6 +202,31 @@ private:
     void refreshCharts();
     void refreshNotes();
     QLineEdit* recordInput(const QString& hint, QString* text, double width);
+    QWidget* buildFoodPlanner();
+    void refreshPlanner();
+    void loadPlanner();
+    void persistCurrentPlan();
+    // The shown day and the assign bar drawn again after a change of the plan.
+    void planChanged();
+    QWidget* buildAssignDietCta();
+    QWidget* buildStandardsView();
+    void refreshStandards();
+    void refreshTemplateCounts();
+    void showDuplicateTemplateWarning(const QString& name);
+    // "Errore 400: <detail>", "Errore 500: <message>", or the error's text.
+    static QString dietErrorDetail(std::exception_ptr error);
+    // Sends a client's draft: days 0–6 in order, then the targets when given.
+    QCoro::Task<void> sendDraft(QString clientId, nutri_plan::WeeklyPlan draft, std::optional<std::array<int, 4>> targets,
+                                bool targetsFirst);
+    void refreshAssignBar();
+    // Fills an empty draft from the plan the backend keeps (throws for rows that do not read).
+    void hydrateFromServerPlan(const QString& clientId, const QMap<int, QList<QJsonObject>>& days);
+    // Where an edit goes: a client's draft or a standard diet.
+    struct PlanTarget {
+        std::optional<QString> clientId, templateId;
+    };
+    PlanTarget currentTarget() const;
+    nutri_plan::WeeklyPlan* planOf(const PlanTarget& target);
 
     core::ProviderContainer& m_container;
     QJsonObject m_bundle;
@@ -156,6 +259,24 @@ private:
     int m_chartLoad = 0;                      // the newest load's number
     std::optional<QList<QJsonObject>> m_notes;
     bool m_notesFailed = false;
+
+    // The planner's values and the catalogue's view state.
+    nutri_plan::PlannerData m_plan;
+    std::unique_ptr<nutri_plan::PlannerStore> m_store;  // after m_plan: it writes it when it goes
+    QString m_foodSearch;
+    QSet<QString> m_categoryFilter;
+    std::optional<QString> m_editingTemplateId;
+    int m_selectedDay = 0;
+    bool m_sendingDiet = false;
+    QPointer<QWidget> m_assignBar;
+    QString m_view = QStringLiteral("clients");
+    QPointer<QWidget> m_standardsHost, m_standardsPlannerHost;
+    QStackedWidget* m_viewStack = nullptr;
+    QLabel* m_pageTitle = nullptr;
+    QLabel* m_pageSubtitle = nullptr;
+    QPointer<AppActionButton> m_clientsViewButton, m_standardsViewButton;
+    nutri_plan::CustomFoodInput m_customFood;
+    QPointer<QWidget> m_plannerViewHost;  // the NutriFoodPlannerView shown now
 
     QStackedWidget* m_stack = nullptr;
     QLabel* m_error = nullptr;

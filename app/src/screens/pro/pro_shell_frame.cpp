@@ -8,7 +8,9 @@
 #include "l10n/app_lang.h"
 #include "providers/auth_provider.h"
 #include "providers/client_data_providers.h"
+#include "screens/home_screen.h"
 #include "screens/page_registry.h"
+#include "services/fiscal_auto_print_service.h"
 #include "screens/shell_parts.h"
 #include "widgets/app_bottom_nav.h"
 #include "widgets/app_routes.h"
@@ -165,6 +167,13 @@ ProShellFrame::ProShellFrame(core::StatefulNavigationShell& shell, core::Provide
     m_body->installEventFilter(this);
     shell.branchContainer()->installEventFilter(this);
     connect(&shell, &core::StatefulNavigationShell::currentIndexChanged, this, [this](int i) { markCurrent(i); });
+    // The desk prints the gym's pending fiscal receipts while the console is open.
+    if ((m_config.role == QLatin1String("owner") || m_config.role == QLatin1String("staff")) && HomeScreen::fiscalAutoPrintStarter()) {
+        QPointer<ProShellFrame> self(this);
+        m_fiscal = HomeScreen::fiscalAutoPrintStarter()(container, [self](const FiscalAutoPrintEvent& e) {
+            HomeScreen::reportFiscalEvent(self, e);
+        });
+    }
     if (!m_config.unmarkedUnder.isEmpty()) {
         if (core::Router* router = shell.router()) {
             connect(router, &core::Router::locationChanged, this, [this] {

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace core {
@@ -115,6 +116,9 @@ public:
     // A view laid over the page, sized with it (nullptr: none); the frame owns it.
     void setPageCover(QWidget* cover);
     QWidget* pageCover() const { return m_cover; }
+    // The owner's and staff's automatic fiscal printing (HomeScreen's
+    // starter), running while the frame exists; none for other roles.
+    QObject* fiscalPrinting() const { return m_fiscal.get(); }
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -137,6 +141,7 @@ private:
     class QVBoxLayout* m_pageColumn = nullptr;
     QWidget* m_banner = nullptr;
     QWidget* m_cover = nullptr;
+    std::unique_ptr<QObject> m_fiscal;
     SidebarNavItem* m_composeItem = nullptr;
     ShellFloatingIcon* m_composeIcon = nullptr;
     std::optional<QList<int>> m_visible;

@@ -1,3 +1,4 @@
+#include "screens/owner/owner_receipts_screen.h"
 #include "screens/staff/staff_settings_screen.h"
 
 #include "config/app_colors.h"
@@ -18,6 +19,8 @@
 #include "screens/staff/staff_desk_frame.h"
 #include "utils/server_time.h"
 #include "platform/crash_reporting.h"
+#include "widgets/receipt_printer_tile.h"
+#include "widgets/app_routes.h"
 #include "widgets/client_import_flow.h"
 #include "widgets/account_deletion.h"
 #include "widgets/app_button.h"
@@ -379,10 +382,14 @@ QWidget* StaffSettingsScreen::managementCard() {
                                        QStringLiteral("Apri la pagina Community e modifica"), [self] {
                                            if (self) self->openGymProfile();
                                        }, QStringLiteral("staffSettingsGymProfile")));
+    // This desk's receipt printer, for whoever takes payments here.
+    if (payments) rows->addWidget(new ReceiptPrinterTile());
     if (payments)
         rows->addWidget(settingsNavRow(AppIcons::receiptText, ClientColors::success(), QStringLiteral("Ricevute"),
                                        QStringLiteral("Archivio ricevute della palestra"), [self] {
-                                           if (self) showAppToast(self, QStringLiteral("Archivio ricevute: non ancora disponibile"));
+                                           if (self)
+                                               platform::runDetached(pushRoute<bool>(
+                                                   rootNavigator(), AppAnim::pageRoute(new OwnerReceiptsScreen(self->m_container))));
                                        }, QStringLiteral("staffSettingsReceipts")));
     if (import)
         rows->addWidget(settingsNavRow(AppIcons::database, AppColors::primary(), QStringLiteral("Importa clienti"),

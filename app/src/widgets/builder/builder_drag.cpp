@@ -17,20 +17,21 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 #include <utility>
 
 namespace builder_drag {
 
-QMimeData* mimeFor(const QJsonObject& payload) {
+QMimeData* mimeFor(const QJsonObject& payload, const char* mimeType) {
     auto* mime = new QMimeData();
-    mime->setData(QString::fromLatin1(kMimeType), QJsonDocument(payload).toJson(QJsonDocument::Compact));
+    mime->setData(QString::fromLatin1(mimeType), QJsonDocument(payload).toJson(QJsonDocument::Compact));
     return mime;
 }
 
-std::optional<QJsonObject> payloadOf(const QMimeData* mime) {
-    if (!mime || !mime->hasFormat(QString::fromLatin1(kMimeType))) return std::nullopt;
+std::optional<QJsonObject> payloadOf(const QMimeData* mime, const char* mimeType) {
+    if (!mime || !mime->hasFormat(QString::fromLatin1(mimeType))) return std::nullopt;
     QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(mime->data(QString::fromLatin1(kMimeType)), &err);
+    const QJsonDocument doc = QJsonDocument::fromJson(mime->data(QString::fromLatin1(mimeType)), &err);
     if (err.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
     return doc.object();
 }
@@ -57,9 +58,10 @@ void retire(QWidget* view) {
     else view->deleteLater();
 }
 
-bool run(QWidget* source, const QJsonObject& payload, const QPixmap& picture, const QPoint& hotSpot) {
+bool run(QWidget* source, const QJsonObject& payload, const QPixmap& picture, const QPoint& hotSpot,
+         const char* mimeType) {
     auto* drag = new QDrag(source);
-    drag->setMimeData(mimeFor(payload));
+    drag->setMimeData(mimeFor(payload, mimeType));
     if (!picture.isNull()) {
         drag->setPixmap(picture);
         drag->setHotSpot(hotSpot);
@@ -150,7 +152,9 @@ bool DragAutoScroller::eventFilter(QObject* watched, QEvent* event) {
     }
     if (type == QEvent::DragLeave) return false;
     auto* e = static_cast<QDragMoveEvent*>(event);
-    if (!e->mimeData()->hasFormat(QString::fromLatin1(builder_drag::kMimeType))) return false;
+    const QStringList formats = e->mimeData()->formats();
+    if (std::none_of(formats.begin(), formats.end(), [](const QString& f) { return f.startsWith(QLatin1String("application/x-movara-")); }))
+        return false;
     const QPoint at = viewport->mapFromGlobal(widget->mapToGlobal(e->position().toPoint()));
     m_step = viewport->rect().adjusted(0, -px(24), 0, px(24)).contains(at) ? stepFor(at.y(), viewport->height()) : 0;
     if (m_step != 0 && !m_timer->isActive()) m_timer->start();

@@ -20,12 +20,14 @@ namespace builder_drag {
 
 inline constexpr const char* kMimeType = "application/x-movara-exercise+json";
 
-QMimeData* mimeFor(const QJsonObject& payload);
+// Other views drag their own records under a MIME type of theirs (a food of the diet planner).
+QMimeData* mimeFor(const QJsonObject& payload, const char* mimeType = kMimeType);
 // The map carried by a drag, none when it carries none of ours (or bad JSON).
-std::optional<QJsonObject> payloadOf(const QMimeData* mime);
+std::optional<QJsonObject> payloadOf(const QMimeData* mime, const char* mimeType = kMimeType);
 // Runs a move drag from source carrying payload, with its picture held at hotSpot.
 // Blocks in Qt's drag loop until the drop or the cancel; answers whether it was dropped.
-bool run(QWidget* source, const QJsonObject& payload, const QPixmap& picture, const QPoint& hotSpot);
+bool run(QWidget* source, const QJsonObject& payload, const QPixmap& picture, const QPoint& hotSpot,
+         const char* mimeType = kMimeType);
 
 // True while run() is in Qt's drag loop.
 bool isDragging();
@@ -38,7 +40,7 @@ QPixmap chip(QWidget* context, const QString& text, int width, double opacity, b
 
 }  // namespace builder_drag
 
-// Scrolls a scroll area while a drag of ours hovers within 48 px of its top
+// Scrolls a scroll area while a drag of ours (any "application/x-movara-" type) hovers within 48 px of its top
 // or bottom edge, faster nearer the edge. Installs itself on the viewport.
 class DragAutoScroller : public QObject {
     Q_OBJECT

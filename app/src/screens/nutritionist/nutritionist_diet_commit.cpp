@@ -1,0 +1,248 @@
+// The road from the selected client's draft to the backend and back: the
+// assign bar under the planner, sending the targets and the seven days,
+// removing the diet, and filling an empty draft from the plan the backend
+// keeps when the client is opened.
+
+#include "screens/nutritionist/nutritionist_dashboard_screen.h"
+
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "core/clock.h"
+#include "core/http_types.h"
+#include "core/provider_container.h"
+#include "icons/app_glyph.h"
+#include "providers/nutritionist_data_providers.h"
+#include "screens/nutritionist/nutritionist_diet_pdf.h"
+#include "screens/nutritionist/nutritionist_food_planner.h"
+#include "services/nutritionist_service.h"
+#include "utils/api_error_text.h"
+#include "widgets/app_button.h"
+#include "widgets/app_dialogs.h"
+#include "widgets/layout.h"
+#include "widgets/tinted_box.h"
+
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace np = nutri_plan;
+
+namespace {
+
+int draftCount(const np::PlannerData& data, const std::optional<QString>& clientId) {
+    return clientId ? np::entryCount(data.clientDrafts.value(*clientId)) : 0;
+}
+
+}  // namespace
+
+QString NutritionistDashboardScreen::dietErrorDetail(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const http::HttpError& e) {
+        const QString status = e.statusCode() ? QString::number(*e.statusCode()) : QString();
+        if (const std::optional<QString> detail = apiErrorDetail(error)) return QStringLiteral("Errore %1: %2").arg(status, *detail);
+        return QStringLiteral("Errore %1: %2").arg(status, e.message());
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("Errore sconosciuto");
+}
+
+QCoro::Task<void> NutritionistDashboardScreen::sendDraft(QString clientId, np::WeeklyPlan draft, std::optional<std::array<int, 4>> targets,
+                                                         bool targetsFirst) {
+    const std::shared_ptr<NutritionistService> service = m_container.read(nutritionistServiceProvider);
+    // The targets are calories, protein, carbs, fat.
+    if (targets && targetsFirst) co_await service->assignDiet((*targets)[0], (*targets)[2], clientId, (*targets)[3], (*targets)[1]);
+    for (int day = 0; day < 7; ++day) {
+        const QJsonArray rows = np::dayRows(draft.value(day));
+        co_await service->setClientWeeklyMealPlan(clientId, day, rows);
+    }
+    if (targets && !targetsFirst) co_await service->assignDiet((*targets)[0], (*targets)[2], clientId, (*targets)[3], (*targets)[1]);
+}
+
+QWidget* NutritionistDashboardScreen::buildAssignDietCta() {
+    auto* host = new QWidget();
+    host->setObjectName(QStringLiteral("nutriAssignBar"));
+    auto* col = new QVBoxLayout(host);
+    col->setContentsMargins(0, 0, 0, 0);
+    m_assignBar = host;
+    refreshAssignBar();
+    return host;
+}
+
+void NutritionistDashboardScreen::refreshAssignBar() {
+    if (!m_assignBar || !m_selectedClientId) return;
+    auto* col = static_cast<QVBoxLayout*>(m_assignBar->layout());
+    ui::clear(col);
+    const int n = draftCount(m_plan, m_selectedClientId);
+    QColor tint = AppColors::primary();
+    tint.setAlphaF(0.08);
+    QColor edge = AppColors::primary();
+    edge.setAlphaF(0.35);
+    auto* bar = new TintedBox({.fill = tint, .border = edge, .borderWidth = 1, .radius = 14});
+    auto* row = new QHBoxLayout(bar);
+    ui::padding(row, 14, 12);
+    row->setSpacing(px(10));
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(px(2));
+    texts->addWidget(ui::text(QStringLiteral("Pronto per essere assegnato"), ui::TextStyle::of(13.5, 800, ClientColors::textPrimary())));
+    QLabel* sub = ui::text(n == 0 ? QStringLiteral("Aggiungi prima qualche alimento al piano settimanale.")
+                                  : QStringLiteral("Quando confermi, %1 alimenti diventeranno la dieta ufficiale del cliente.").arg(n),
+                           ui::TextStyle::of(11.5, 500, ClientColors::textSecondary()));
+    sub->setObjectName(QStringLiteral("nutriAssignBarText"));
+    sub->setWordWrap(true);
+    texts->addWidget(sub);
+    row->addLayout(texts, 1);
+    QPointer<NutritionistDashboardScreen> self(this);
+    if (n > 0) {
+        auto* pdf = new AppActionButton(QStringLiteral("PDF"), [self] {
+            if (self) self->exportClientDietPdf();
+        });
+        pdf->setObjectName(QStringLiteral("nutriDietPdf"));
+        pdf->setIcon(AppIcons::documentPdf);
+        pdf->setEnabledOverride(!m_sendingDiet);
+        row->addWidget(pdf);
+    }
+    if (n > 0 || hasCommittedDiet(*m_selectedClientId)) {
+        auto* remove = new AppActionButton(QStringLiteral("Rimuovi dieta"), [self] {
+            if (self) self->removeClientDiet();
+        }, AppActionVariant::danger);
+        remove->setObjectName(QStringLiteral("nutriRemoveDiet"));
+        remove->setIcon(AppIcons::trash);
+        remove->setEnabledOverride(!m_sendingDiet);
+        row->addWidget(remove);
+    }
+    auto* assign = new AppActionButton(m_sendingDiet ? QStringLiteral("Invio…") : QStringLiteral("Assegna dieta"), [self] {
+        if (self) self->commitClientDiet();
+    }, AppActionVariant::primary);
+    assign->setObjectName(QStringLiteral("nutriAssignDiet"));
+    if (!m_sendingDiet) assign->setIcon(AppIcons::redo);
+    assign->setBusy(m_sendingDiet);
+    assign->setEnabledOverride(n > 0 && !m_sendingDiet);
+    row->addWidget(assign);
+    col->addWidget(bar);
+}
+
+QCoro::Task<void> NutritionistDashboardScreen::commitClientDiet() {
+    if (!m_selectedClientId || m_sendingDiet) co_return;
+    QPointer<NutritionistDashboardScreen> self(this);
+    // The client and the draft as they are now: a later selection changes neither.
+    const QString clientId = *m_selectedClientId;
+    const np::WeeklyPlan draft = m_plan.clientDrafts.value(clientId);
+    if (np::entryCount(draft) == 0) {
+        toast(QStringLiteral("Aggiungi almeno un alimento prima di assegnare la dieta"));
+        co_return;
+    }
+    // The targets: an empty "Calorie" sends the plan alone; text that is not a number stops here.
+    const struct {
+        const char* name;
+        const QString* text;
+    } fields[] = {{"Calorie", &m_calories}, {"Proteine (g)", &m_protein}, {"Carboidrati (g)", &m_carbs}, {"Grassi (g)", &m_fat}};
+    std::array<int, 4> values{0, 0, 0, 0};
+    bool withTargets = false;
+    for (int i = 0; i < 4; ++i) {
+        const np::TargetRead r = np::readTarget(*fields[i].text);
+        if (r.bad) {
+            toast(QStringLiteral("Il campo \"%1\" non è un numero: correggilo prima di assegnare la dieta.").arg(QString::fromUtf8(fields[i].name)), true);
+            co_return;
+        }
+        values[i] = r.value.value_or(0);
+        if (i == 0) withTargets = r.value.has_value();
+    }
+    m_sendingDiet = true;
+    refreshAssignBar();
+    std::exception_ptr failure;
+    try {
+        co_await sendDraft(clientId, draft, withTargets ? std::optional<std::array<int, 4>>(values) : std::nullopt, true);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    m_sendingDiet = false;
+    if (failure) {
+        refreshAssignBar();
+        toast(QStringLiteral("Errore invio dieta: ") + dietErrorDetail(failure), true);
+        co_return;
+    }
+    if (!m_plan.committedClients.contains(clientId)) m_plan.committedClients.append(clientId);
+    m_store->saveCommittedClients(m_plan);
+    toast(QStringLiteral("Dieta assegnata al cliente!"));
+    refreshAssignBar();
+    if (m_selectedClientId == clientId) {
+        m_goalsClientId.reset();
+        selectClient(clientId);
+    }
+}
+
+QCoro::Task<void> NutritionistDashboardScreen::removeClientDiet() {
+    if (!m_selectedClientId || m_sendingDiet) co_return;
+    QPointer<NutritionistDashboardScreen> self(this);
+    const QString clientId = *m_selectedClientId;
+    QString name = m_selectedClient ? m_selectedClient->value(QLatin1String("name")).toString() : QString();
+    if (name.isEmpty()) name = QStringLiteral("il cliente");
+    ConfirmDialogOptions options;
+    options.confirmLabel = QStringLiteral("Rimuovi");
+    options.danger = true;
+    const QString title = QStringLiteral("Rimuovi dieta");
+    const QString question = QStringLiteral("Vuoi rimuovere la dieta assegnata a %1? Il cliente non vedrà più alcuna dieta nella sua app.").arg(name);
+    const std::optional<bool> yes = co_await showConfirmDialog(this, title, question, options);
+    if (!self || !yes.value_or(false) || m_sendingDiet) co_return;
+    m_sendingDiet = true;
+    refreshAssignBar();
+    const std::shared_ptr<NutritionistService> service = m_container.read(nutritionistServiceProvider);
+    std::exception_ptr failure;
+    try {
+        for (int day = 0; day < 7; ++day) co_await service->setClientWeeklyMealPlan(clientId, day, QJsonArray());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) co_return;
+    m_sendingDiet = false;
+    if (failure) {
+        refreshAssignBar();
+        toast(QStringLiteral("Errore rimozione dieta: ") + dietErrorDetail(failure), true);
+        co_return;
+    }
+    m_plan.clientDrafts.remove(clientId);
+    m_plan.committedClients.removeAll(clientId);
+    for (QSet<QString>& clients : m_plan.templateAssignments) clients.remove(clientId);
+    m_store->saveClientDrafts(m_plan);
+    m_store->saveCommittedClients(m_plan);
+    m_store->saveTemplateAssignments(m_plan);
+    refreshPlanner();
+    refreshAssignBar();
+    toast(QStringLiteral("Dieta rimossa da %1.").arg(name));
+}
+
+QCoro::Task<void> NutritionistDashboardScreen::exportClientDietPdf() {
+    if (!m_selectedClientId) co_return;
+    const QString clientId = *m_selectedClientId;
+    const QString name = m_selectedClient ? m_selectedClient->value(QLatin1String("name")).toString() : QString();
+    const np::WeeklyPlan plan = m_plan.clientDrafts.value(clientId);
+    const QDateTime now = core::Clock::instance().now();
+    try {
+        const QByteArray bytes = nutri_pdf::buildDietPdf(name, [this, clientId](int day) { return mealsForDay(clientId, day); }, plan, now);
+        const QString path = nutri_pdf::savePdfToDownloads(bytes, nutri_pdf::dietPdfFileName(name.isEmpty() ? QStringLiteral("Cliente") : name, now.date()));
+        toast(QStringLiteral("PDF scaricato: ") + path);
+    } catch (const std::exception& e) {
+        toast(QStringLiteral("Errore generazione PDF: ") + QString::fromUtf8(e.what()), true);
+    }
+    co_return;
+}
+
+void NutritionistDashboardScreen::hydrateFromServerPlan(const QString& clientId, const QMap<int, QList<QJsonObject>>& days) {
+    // The draft on this computer always wins over the backend's plan.
+    if (np::entryCount(m_plan.clientDrafts.value(clientId)) > 0) return;
+    const np::ReadBack back = np::readBack(days, np::nameIndex(m_plan.customFoods));
+    if (back.plan.isEmpty()) return;
+    m_plan.clientDrafts.insert(clientId, back.plan);
+    for (auto it = back.mealsPerDay.cbegin(); it != back.mealsPerDay.cend(); ++it)
+        m_plan.mealsPerDay.insert(clientId + QLatin1Char('|') + QString::number(it.key()), it.value());
+    if (!m_plan.committedClients.contains(clientId)) m_plan.committedClients.append(clientId);
+    m_store->saveClientDrafts(m_plan);
+    m_store->saveMealsPerDay(m_plan);
+    m_store->saveCommittedClients(m_plan);
+}

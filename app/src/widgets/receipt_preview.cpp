@@ -1,0 +1,228 @@
+#include "widgets/receipt_preview.h"
+
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "core/modules.h"
+#include "widgets/app_button.h"
+#include "widgets/app_toast.h"
+#include "widgets/desktop_layout_pieces.h"
+#include "widgets/file_save_kit.h"
+#include "widgets/layout.h"
+#include "widgets/receipt_print_service.h"
+
+#include <QBuffer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPixmap>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <stdexcept>
+
+#include <qcoro/qcorofuture.h>
+
+namespace {
+
+using RenderPage = bool(const QByteArray&, int, int, QImage&);
+
+// The documents module's page renderer, looked up on the UI thread (loading a module is UI-thread only).
+RenderPage* previewRenderer() { return core::moduleFunction<RenderPage>("AppDocs", "movaraRenderPdfPage"); }
+
+QImage previewRender(RenderPage* render, const QByteArray& pdf, int page, int dpi) {
+    QImage out;
+    if (!render || !render(pdf, page, dpi, out)) return QImage();
+    return out;
+}
+
+}  // namespace
+
+QString receiptPdfFileName(const QString& title, bool blackAndWhite) {
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|\\s]+"));
+    QString name = title + (blackAndWhite ? QStringLiteral("_bw") : QString()) + QStringLiteral(".pdf");
+    name.replace(unsafe, QStringLiteral("_"));
+    return name;
+}
+
+QImage greyPageOf(const QImage& rendered) {
+    if (rendered.isNull()) return QImage();
+    // Through PNG and back, as the page would travel as a picture; a page that does not decode is left out.
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    if (!rendered.save(&out, "PNG")) return QImage();
+    QImage decoded;
+    if (!decoded.loadFromData(png, "PNG")) return QImage();
+    return decoded.convertToFormat(QImage::Format_Grayscale8);
+}
+
+QByteArray greyPdfOf(const QList<QImage>& greyPages) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter;
+    bool started = false;
+    for (const QImage& page : greyPages) {
+        if (page.isNull()) continue;
+        // One point per pixel: the page is 200/72 the size of the source page.
+        writer.setPageSize(QPageSize(QSizeF(page.width(), page.height()), QPageSize::Point, QString(), QPageSize::ExactMatch));
+        if (!started) {
+            if (!painter.begin(&writer)) throw std::runtime_error("the grey PDF cannot be written");
+            started = true;
+        } else {
+            writer.newPage();
+        }
+        painter.drawImage(QRectF(0, 0, page.width(), page.height()), page);
+    }
+    if (!started) throw std::runtime_error("no page could be made");
+    painter.end();
+    return bytes;
+}
+
+ReceiptPreviewPage::ReceiptPreviewPage(QByteArray pdf, QString clientName, QString title, std::optional<QString> subtitle,
+                                       QWidget* parent)
+    : QWidget(parent), m_pdf(std::move(pdf)), m_title(std::move(title)) {
+    setObjectName(QStringLiteral("receiptPreview"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ClientColors::background());
+    setPalette(pal);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    QPointer<ReceiptPreviewPage> self(this);
+    m_bwButton = new AppActionButton(QStringLiteral("Bianco e nero"), [self] {
+        if (self) self->_toggleBw();
+    });
+    m_bwButton->setObjectName(QStringLiteral("receiptPreviewBw"));
+    auto* save = new AppActionButton(QStringLiteral("Salva PDF"), [self] {
+        if (self) self->_save();
+    });
+    save->setObjectName(QStringLiteral("receiptPreviewSave"));
+    auto* print = new AppActionButton(QStringLiteral("Stampa"), [self] {
+        if (self) self->_print();
+    }, AppActionVariant::primary);
+    print->setObjectName(QStringLiteral("receiptPreviewPrint"));
+    auto* bar = new AppModuleBar(clientName, subtitle.value_or(QString()), {m_bwButton, save, print}, {}, this, AppModuleBarExit::back);
+    outer->addWidget(bar);
+    auto* scroll = new QScrollArea();
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto* inner = new QWidget();
+    m_pages = new QVBoxLayout(inner);
+    m_pages->setContentsMargins(px(16), px(8), px(16), px(24));
+    m_pages->setSpacing(px(16));
+    m_pages->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroll->setWidget(inner);
+    outer->addWidget(scroll, 1);
+    m_failed = ui::text(QStringLiteral("Impossibile mostrare la ricevuta."), ui::TextStyle::of(15, 500, ClientColors::textSecondary()));
+    m_failed->setObjectName(QStringLiteral("receiptPreviewFailed"));
+    m_failed->setAlignment(Qt::AlignCenter);
+    m_failed->hide();
+    m_pages->addWidget(m_failed);
+    QTimer::singleShot(0, this, [this] { showPages(); });
+}
+
+QCoro::Task<void> ReceiptPreviewPage::showPages() {
+    QPointer<ReceiptPreviewPage> self(this);
+    const quint64 generation = ++m_generation;
+    while (QLayoutItem* item = m_pages->takeAt(0)) {
+        if (QWidget* w = item->widget(); w && w != m_failed) w->deleteLater();
+        delete item;
+    }
+    m_pages->addWidget(m_failed);
+    m_failed->hide();
+    m_pagesShown = 0;
+    const QByteArray bytes = activeBytes();
+    RenderPage* render = previewRenderer();
+    const double width = std::clamp((height() - 96.0) * 419.53 / 595.28 + 32, 420.0, 640.0);
+    for (int page = 0;; ++page) {
+        // Each page is drawn on a worker thread, one after the other.
+        QFuture<QImage> drawing = QtConcurrent::run([render, bytes, page] { return previewRender(render, bytes, page, 110); });
+        const QImage image = co_await drawing;
+        if (!self || generation != m_generation) co_return;
+        if (image.isNull()) break;
+        auto* label = new QLabel();
+        label->setObjectName(QStringLiteral("receiptPreviewPage"));
+        label->setPixmap(QPixmap::fromImage(image.scaledToWidth(px(width), Qt::SmoothTransformation)));
+        m_pages->addWidget(label, 0, Qt::AlignHCenter);
+        ++m_pagesShown;
+    }
+    m_failed->setVisible(m_pagesShown == 0);
+}
+
+QCoro::Task<void> ReceiptPreviewPage::_toggleBw() {
+    if (m_busy) co_return;
+    if (m_bw || !m_bwBytes.isEmpty()) {
+        m_bw = !m_bw;
+        m_bwButton->setLabel(m_bw ? QStringLiteral("Visualizza a colori") : QStringLiteral("Bianco e nero"));
+        showPages();
+        co_return;
+    }
+    QPointer<ReceiptPreviewPage> self(this);
+    m_busy = true;
+    m_bwButton->setBusy(true);
+    const QByteArray source = m_pdf;
+    RenderPage* render = previewRenderer();
+    QList<QImage> pages;
+    bool failed = false;
+    // Page by page on a worker thread: the UI thread only collects them.
+    for (int page = 0; render; ++page) {
+        QFuture<std::optional<QImage>> converting = QtConcurrent::run([render, source, page]() -> std::optional<QImage> {
+            const QImage rendered = previewRender(render, source, page, 200);
+            if (rendered.isNull()) return std::nullopt;  // past the last page
+            return greyPageOf(rendered);
+        });
+        const std::optional<QImage> grey = co_await converting;
+        if (!self) co_return;
+        if (!grey) break;
+        if (!grey->isNull()) pages.append(*grey);
+    }
+    QByteArray bytes;
+    try {
+        QFuture<QByteArray> writing = QtConcurrent::run([pages] { return greyPdfOf(pages); });
+        bytes = co_await writing;
+    } catch (...) {
+        failed = true;
+    }
+    if (!self) co_return;
+    m_busy = false;
+    m_bwButton->setBusy(false);
+    if (failed || bytes.isEmpty()) {
+        showAppToast(this, QStringLiteral("Conversione bianco e nero non riuscita."), ToastOptions::errorIf(true));
+        co_return;
+    }
+    ++m_conversions;
+    m_bwBytes = bytes;
+    m_bw = true;
+    m_bwButton->setLabel(QStringLiteral("Visualizza a colori"));
+    showPages();
+}
+
+QCoro::Task<void> ReceiptPreviewPage::_print() {
+    QPointer<ReceiptPreviewPage> self(this);
+    QCoro::Task<std::optional<SystemPrinter>> choosing = ReceiptPrintService::ensurePrinterChosenWithPrompt(this);
+    co_await std::move(choosing);
+    if (!self) co_return;
+    const QString job = m_title + (m_bw ? QStringLiteral("_bw") : QString());
+    const ReceiptPrintResult result = ReceiptPrintService::printReceiptBytes(activeBytes(), job, this);
+    // A print that did not happen is said (a dismissed dialog is the person's own choice).
+    if (!result.success && result.error && *result.error != QLatin1String("Stampa annullata."))
+        showAppToast(this, QStringLiteral("Stampa: ") + *result.error, ToastOptions::errorIf(true));
+}
+
+void ReceiptPreviewPage::_save() {
+    const std::optional<QString> path = saveNewFileInDownloads(activeBytes(), fileName());
+    if (path) showAppToast(this, QStringLiteral("PDF salvato: ") + *path);
+    else showAppToast(this, QStringLiteral("Salvataggio non riuscito."), ToastOptions::errorIf(true));
+}

@@ -1,0 +1,152 @@
+// The desk's receipts in the whole program, as demo.staff uses them on the
+// demo backend: "Impostazioni" → "Gestione" sets this desk's receipt
+// printer, "Ricevute" opens the archive, a year and a month filter it, a
+// receipt opens in the preview, turns black and white, is saved and printed
+// on the chosen printer. With MOVARA_SCREENSHOT_DIR set each step is kept as
+// a picture (scripts/screenshot-receipts, at 1440x900 and 1000x700).
+
+#include "config/client_colors.h"
+#include "core/prefs.h"
+#include "core/provider_container.h"
+#include "core/router.h"
+#include "gym_app.h"
+#include "screens/owner/owner_receipts_screen.h"
+#include "support/fake_print_backend.h"
+#include "support/pdf_text.h"
+#include "support/program_theme.h"
+#include "support/session_test.h"
+#include "support/test_util.h"
+#include "support/window_driver.h"
+#include "widgets/app_button.h"
+#include "widgets/onboarding/onboarding_tour.h"
+#include "widgets/receipt_preview.h"
+#include "widgets/receipt_print_service.h"
+#include "widgets/receipt_printer_tile.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace receipts_flow_test {
+
+constexpr int kFlowWait = 20000;
+
+class ReceiptsFlowTest : public testsupport::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
+        ReceiptPrintService::clearDefaultPrinter();
+        printers = std::make_unique<testsupport::FakePrintBackend>(testsupport::freshDir(QStringLiteral("flow-print")));
+    }
+    void TearDown() override {
+        app.reset();
+        QCoreApplication::processEvents();
+        ReceiptPrintService::clearDefaultPrinter();
+        printers.reset();
+        ClientColors::setLight(false);
+        SessionTest::TearDown();
+    }
+    template <class T = QWidget>
+    T* shown(const QString& name) const {
+        for (T* w : app->findChildren<T*>(name))
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
+    template <class T = QWidget>
+    T* waitShown(const QString& name) {
+        T* found = nullptr;
+        until([&] { return (found = shown<T>(name)) != nullptr; });
+        return found;
+    }
+    bool until(const std::function<bool()>& f) { return testsupport::waitUntilAdvancing(clock, f, 50, kFlowWait); }
+    void quiet() { ASSERT_TRUE(testsupport::advanceQuietly(clock, 100, 20)); }
+    void press(const QString& name) {
+        quiet();
+        auto* b = waitShown<KitPressable>(name);
+        ASSERT_TRUE(b) << name.toStdString();
+        b->activate();
+        quiet();
+    }
+    void keep(const QString& name) {
+        if (!testsupport::ProgramTheme::picturesWanted()) return;
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 600));
+        const QString look = ClientColors::isLight() ? QStringLiteral("light") : QStringLiteral("dark");
+        testsupport::keepScreenshot(app.get(), QStringLiteral("%1-%2x%3-%4").arg(name).arg(app->width()).arg(app->height()).arg(look));
+    }
+
+    std::unique_ptr<GymApp> app;
+    std::unique_ptr<testsupport::FakePrintBackend> printers;
+};
+
+TEST_F(ReceiptsFlowTest, TheDeskSetsItsPrinterFiltersTheArchiveAndPrintsAReceiptInBlackAndWhite) {
+    testsupport::ProgramTheme theme(testsupport::ProgramTheme::picturesWanted());
+    session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
+    // The window's size: 1440x900, or the pictures' (scripts/screenshot-receipts: 1000x700 too).
+    const QStringList asked = qEnvironmentVariable("MOVARA_SCREENSHOT_SIZE").split(QLatin1Char('x'));
+    const QSize size = asked.size() == 2 ? QSize(asked[0].toInt(), asked[1].toInt()) : QSize(1440, 900);
+    {
+        GymApp::Options options;
+        options.connectServices = false;
+        app = std::make_unique<GymApp>(session->container(), options);
+        app->resize(size);
+        app->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
+        ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+        ASSERT_TRUE(until([&] { return app->router() && app->router()->location().startsWith(QStringLiteral("/staff/")); }));
+
+        // "Impostazioni" → "Gestione": the printer of this desk.
+        app->router()->go(QStringLiteral("/staff/settings"));
+        auto* tile = waitShown<ReceiptPrinterTile>(QStringLiteral("receiptPrinterTile"));
+        ASSERT_TRUE(tile);
+        ASSERT_TRUE(until([&] { return !tile->loading(); }));
+        press(QStringLiteral("receiptPrinterChoose"));
+        auto* office = waitShown<KitPressable>(QStringLiteral("printerRow_Ufficio"));
+        ASSERT_TRUE(office);
+        keep(QStringLiteral("receipts-printer-sheet"));
+        office->activate();
+        ASSERT_TRUE(until([&] { return tile->printer().has_value(); }));
+        keep(QStringLiteral("receipts-settings-printer"));
+
+        // "Ricevute": the archive, a year, a month.
+        press(QStringLiteral("staffSettingsReceipts"));
+        auto* archive = waitShown<OwnerReceiptsScreen>(QStringLiteral("ownerReceiptsScreen"));
+        ASSERT_TRUE(archive);
+        ASSERT_TRUE(until([&] { return !archive->loading() && !archive->receipts().isEmpty(); }));
+        keep(QStringLiteral("receipts-archive"));
+        const int year = availableYears(archive->receipts()).value(1);
+        press(QStringLiteral("receiptsChipYear%1").arg(year));
+        press(QStringLiteral("receiptsChipMonth3"));
+        ASSERT_FALSE(archive->shownReceipts().isEmpty());
+        for (const ArchiveReceipt& r : archive->shownReceipts()) EXPECT_EQ(r.localDate.month(), 3);
+        keep(QStringLiteral("receipts-archive-march"));
+
+        // A receipt opens in the preview, turns black and white, is saved and printed.
+        const ArchiveReceipt first = archive->shownReceipts().first();
+        QListView* list = archive->listView();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        auto* preview = waitShown<ReceiptPreviewPage>(QStringLiteral("receiptPreview"));
+        ASSERT_TRUE(preview);
+        ASSERT_TRUE(until([&] { return preview->pagesShown() == 1; }));
+        keep(QStringLiteral("receipts-preview"));
+        press(QStringLiteral("receiptPreviewBw"));
+        ASSERT_TRUE(until([&] { return preview->blackAndWhite() && !preview->busy() && preview->pagesShown() == 1; }));
+        keep(QStringLiteral("receipts-preview-bw"));
+        QTemporaryDir downloads;
+        qputenv("XDG_DOWNLOAD_DIR", downloads.path().toUtf8());
+        press(QStringLiteral("receiptPreviewSave"));
+        ASSERT_TRUE(until([&] { return testsupport::shownToastText().startsWith(QStringLiteral("PDF salvato: ")); }));
+        qunsetenv("XDG_DOWNLOAD_DIR");
+        EXPECT_TRUE(testsupport::shownToastText().endsWith(preview->fileName())) << testsupport::shownToastText().toStdString();
+        const int jobs = int(printers->jobs().size());
+        press(QStringLiteral("receiptPreviewPrint"));
+        ASSERT_TRUE(until([&] { return printers->jobs().size() == jobs + 1; }));
+        EXPECT_EQ(printers->jobs().last().printerUrl, testsupport::FakePrintBackend::office().url);
+        EXPECT_TRUE(printers->jobs().last().jobName.endsWith(QStringLiteral("_bw")));
+        EXPECT_EQ(testsupport::pdfPageCount(printers->jobs().last().pdf), 1);
+        EXPECT_FALSE(first.id.isEmpty());
+    }
+}
+
+}  // namespace receipts_flow_test

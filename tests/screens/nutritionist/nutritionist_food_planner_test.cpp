@@ -1,0 +1,203 @@
+// The diet planner's food catalogue in the real program as the demo
+// nutritionist: the list's order, search, pins and category filter, the
+// custom food form with its refusals and emoji picker, and a food dropped on
+// the trash; what it stores survives a restart on the same preferences file.
+
+#include "screens/nutritionist/nutritionist_dashboard_screen.h"
+
+#include "providers/auth_provider.h"
+#include "screens/nutritionist/nutritionist_planner_fixture.h"
+#include "screens/nutritionist/nutritionist_client_list.h"
+#include "screens/nutritionist/nutritionist_food_planner.h"
+#include "support/session_harness.h"
+#include "support/window_driver.h"
+#include "widgets/app_button.h"
+#include "widgets/app_menu.h"
+#include "widgets/builder/builder_drag.h"
+#include "widgets/emoji_keyboard.h"
+
+#include <QDragEnterEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QScrollArea>
+
+namespace nutritionist_food_planner_test {
+
+using testsupport::shownToastText;
+using testsupport::waitUntil;
+using testsupport::waitUntilQuiet;
+
+namespace np = nutri_plan;
+
+const QString kSara = QStringLiteral("m-102");
+const QString kGiulia = QStringLiteral("3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01");
+
+class NutritionistFoodPlannerTest : public testsupport::NutritionistPlannerFixture {
+protected:
+    QStringList listed(NutritionistDashboardScreen* d, int n = -1) {
+        QStringList out;
+        for (const np::FoodPtr& f : d->plannerView()->foodList()->foodModel()->foods()) {
+            if (n >= 0 && out.size() == n) break;
+            out << f->name;
+        }
+        return out;
+    }
+};
+
+TEST_F(NutritionistFoodPlannerTest, TheCatalogueListsSearchesPinsAndFilters) {
+    NutritionistDashboardScreen* d = openDashboard();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(selectClient(d, kSara));
+    EXPECT_EQ(listed(d, 4), (QStringList{"Pasto Libero", "Albumi d'uovo", "Arancia", "Asparagi"}));
+
+    // A tap on a chip's pin keeps the food for this client, first after the free meal.
+    NutriFoodListView* list = d->plannerView()->foodList();
+    const QRect tuna = [&] {
+        d->setFoodSearch(QStringLiteral("tonno"));
+        return list->chipRect(QStringLiteral("tonno"));
+    }();
+    ASSERT_TRUE(tuna.isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->pinRect(tuna).center());
+    EXPECT_TRUE(d->currentPinnedIds().contains(QStringLiteral("tonno")));
+    d->setFoodSearch(QString());
+    EXPECT_EQ(listed(d, 2), (QStringList{"Pasto Libero", "Tonno al naturale"}));
+    const std::optional<User> me = session->container().read(currentUserProvider);
+    ASSERT_TRUE(me);
+    std::optional<QString> pins;
+    // Written in the turn after the tap.
+    ASSERT_TRUE(waitUntil([&] { return (pins = session->prefs->getString(QStringLiteral("nutritionist_pinned_foods::") + me->id)).has_value(); }));
+    EXPECT_TRUE(pins->contains(QStringLiteral("client:m-102"))) << pins->toStdString();
+    // Another client did not pin it.
+    ASSERT_TRUE(selectClient(d, kGiulia));
+    EXPECT_EQ(listed(d, 2), (QStringList{"Pasto Libero", "Albumi d'uovo"}));
+
+    // The search field: capitals, and nothing found.
+    type(QStringLiteral("nutriFoodSearch"), QStringLiteral("RISO"));
+    EXPECT_EQ(listed(d), (QStringList{"Riso bianco (secco)", "Riso integrale"}));
+    type(QStringLiteral("nutriFoodSearch"), QStringLiteral("zzz"));
+    EXPECT_TRUE(d->plannerView()->noResults()->isVisible());
+    EXPECT_FALSE(d->plannerView()->foodList()->isVisible());
+    type(QStringLiteral("nutriFoodSearch"), QString());
+    EXPECT_TRUE(d->plannerView()->foodList()->isVisible());
+
+    // The category filter dialog: two tiles, applied; the end mark clears it.
+    auto* label = qobject_cast<QLabel*>(waitShown(QStringLiteral("nutriFoodCategoryFilterLabel")));
+    ASSERT_TRUE(label);
+    ASSERT_TRUE(d->plannerView()->noResults());
+    EXPECT_EQ(label->text(), QStringLiteral("Tutte le categorie"));
+    click(d->plannerView()->filterButton());
+    ASSERT_TRUE(waitShown(QStringLiteral("nutriCategoryFilterDialog")));
+    QList<NutriCheckRow*> tiles = allShown<NutriCheckRow>(QStringLiteral("nutriCategoryTile"));
+    ASSERT_EQ(tiles.size(), 9);
+    auto* all = qobject_cast<AppActionButton*>(waitShown(QStringLiteral("nutriCategoryFilterAll")));
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->label(), QStringLiteral("Seleziona tutte"));
+    click(all);
+    EXPECT_EQ(all->label(), QStringLiteral("Deseleziona"));
+    click(all);
+    for (NutriCheckRow* t : tiles)
+        if (t->label() == QStringLiteral("Frutta") || t->label() == QStringLiteral("Grassi buoni")) click(t);
+    click(waitShown(QStringLiteral("nutriCategoryFilterApply")));
+    ASSERT_TRUE(waitUntil([&] { return d->categoryFilter().size() == 2; }));
+    EXPECT_EQ(label->text(), QStringLiteral("2 categorie"));
+    EXPECT_EQ(listed(d, 3), (QStringList{"Arancia", "Avocado", "Banana"})) << "no free meal without \"Speciale\"";
+    QWidget* end = waitShown(QStringLiteral("nutriFoodCategoryFilterEnd"));
+    QTest::mouseClick(end, Qt::LeftButton);
+    EXPECT_TRUE(d->categoryFilter().isEmpty());
+    EXPECT_EQ(label->text(), QStringLiteral("Tutte le categorie"));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("nutriCategoryFilterDialog"))) << "the clear mark opens no dialog";
+}
+
+TEST_F(NutritionistFoodPlannerTest, CustomFoodsAreCheckedSavedAndKeptAfterARestart) {
+    NutritionistDashboardScreen* d = openDashboard();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(selectClient(d, kSara));
+    // Step by step: a missing number, a name already listed, a bad unit weight.
+    type(QStringLiteral("nutriCustomFoodName"), QStringLiteral("Pera Williams"));
+    type(QStringLiteral("nutriCustomFoodKcal"), QStringLiteral("57"));
+    type(QStringLiteral("nutriCustomFoodProtein"), QStringLiteral("0,4"));
+    type(QStringLiteral("nutriCustomFoodCarbs"), QStringLiteral("15"));
+    click(waitShown(QStringLiteral("nutriCustomFoodSave")));
+    EXPECT_TRUE(waitUntil([] { return shownToastText() == QStringLiteral("Compila tutti i campi (kcal e macros come numeri)."); }));
+    type(QStringLiteral("nutriCustomFoodFat"), QStringLiteral("0.1"));
+    type(QStringLiteral("nutriCustomFoodName"), QStringLiteral("  pasta (secca) "));
+    click(waitShown(QStringLiteral("nutriCustomFoodSave")));
+    auto* dup = qobject_cast<QLabel*>(waitShown(QStringLiteral("nutriDuplicateFoodText")));
+    ASSERT_TRUE(dup);
+    EXPECT_EQ(dup->text(), QStringLiteral("Esiste già un alimento chiamato \"Pasta (secca)\" 🍝 nella lista. Scegli un nome diverso."));
+    click(waitShown(QStringLiteral("nutriDuplicateFoodOk")));
+    ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("nutriDuplicateFoodText")); }));
+    type(QStringLiteral("nutriCustomFoodName"), QStringLiteral("Pera Williams"));
+    type(QStringLiteral("nutriCustomFoodGrams"), QStringLiteral("12.5"));
+    click(waitShown(QStringLiteral("nutriCustomFoodSave")));
+    EXPECT_TRUE(waitUntil([] { return shownToastText() == QStringLiteral("Grammi per unità non valido."); }));
+    EXPECT_EQ(d->plannerData().customFoods.size(), 0);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(waitShown(QStringLiteral("nutriCustomFoodKcal")))->text(), QStringLiteral("57")) << "the form keeps what was typed";
+
+    // The emoji picker: another group closed without a choice changes nothing; a tap picks.
+    click(waitShown(QStringLiteral("nutriCustomFoodEmoji")));
+    auto* group = qobject_cast<AppDropdown*>(waitShown(QStringLiteral("nutriEmojiGroup")));
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->shownText(), QStringLiteral("Frutta"));
+    auto* grid = qobject_cast<EmojiGridView*>(waitShown(QStringLiteral("nutriEmojiGrid")));
+    ASSERT_TRUE(grid);
+    const int pear = int(grid->emoji().indexOf(QStringLiteral("🍐")));
+    ASSERT_GE(pear, 0);
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->cellRect(pear).center());
+    ASSERT_TRUE(waitUntil([&] { return d->customFoodInput().emoji == QStringLiteral("🍐"); }));
+    EXPECT_EQ(qobject_cast<QLabel*>(waitShown(QStringLiteral("nutriCustomFoodEmojiText")))->text(), QStringLiteral("🍐"));
+
+    type(QStringLiteral("nutriCustomFoodGrams"), QString());
+    click(waitShown(QStringLiteral("nutriCustomFoodSave")));
+    EXPECT_TRUE(waitUntil([] { return shownToastText() == QStringLiteral("\"Pera Williams\" salvato e disponibile in lista."); }));
+    ASSERT_EQ(d->plannerData().customFoods.size(), 1);
+    const np::FoodPtr saved = d->plannerData().customFoods.first();
+    EXPECT_TRUE(saved->id.startsWith(QStringLiteral("custom_")));
+    EXPECT_DOUBLE_EQ(saved->protein, 0.4);
+    EXPECT_EQ(saved->gramsPerUnit, 100);
+    EXPECT_EQ(saved->emoji, QStringLiteral("🍐"));
+    // The form starts over; the food is listed in its place by name.
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(waitShown(QStringLiteral("nutriCustomFoodName")))->text().isEmpty());
+    EXPECT_EQ(d->customFoodInput().emoji, QStringLiteral("🍽️"));
+    EXPECT_EQ(d->customFoodInput().category, QStringLiteral("Altro"));
+    type(QStringLiteral("nutriFoodSearch"), QStringLiteral("pe"));
+    EXPECT_EQ(listed(d), (QStringList{"Orzo perlato", "Peperoni", "Pera Williams", "Pollo (petto)", "Tacchino (petto)", "Tempeh"}));
+    EXPECT_EQ(np::plainKcal(*saved), QStringLiteral("57.0"));
+
+    // After a restart the same account finds it, read back from the file.
+    d = restartDashboard();
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->plannerData().customFoods.size(), 1);
+    EXPECT_EQ(d->plannerData().customFoods.first()->name, QStringLiteral("Pera Williams"));
+}
+
+TEST_F(NutritionistFoodPlannerTest, AFoodDroppedOnTheTrashIsAskedForThenHiddenForGood) {
+    NutritionistDashboardScreen* d = openDashboard();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(selectClient(d, kSara));
+    NutriTrashZone* trash = d->plannerView()->trash();
+    np::FoodPtr pasta;
+    for (const np::FoodPtr& f : np::builtInFoods())
+        if (f->id == QStringLiteral("pasta")) pasta = f;
+    ASSERT_TRUE(pasta);
+    // Dismissed: nothing changes.
+    sendDrop(trash, *pasta);
+    ASSERT_TRUE(waitShown(QStringLiteral("nutriDeleteFoodDialog")));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("nutriDeleteFoodNotice"))) << "no plan uses it";
+    ASSERT_TRUE(closeTopModalEntryForTest());
+    ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("nutriDeleteFoodDialog")); }));
+    EXPECT_TRUE(listed(d).contains(QStringLiteral("Pasta (secca)")));
+    sendDrop(trash, *pasta);
+    click(waitShown(QStringLiteral("nutriDeleteFoodConfirm")));
+    EXPECT_TRUE(waitUntil([] { return shownToastText() == QStringLiteral("\"Pasta (secca)\" eliminato dalla lista."); }));
+    EXPECT_FALSE(listed(d).contains(QStringLiteral("Pasta (secca)")));
+    EXPECT_EQ(d->plannerData().hiddenFoods, QStringList{QStringLiteral("pasta")});
+
+    d = restartDashboard();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->plannerData().hiddenFoods, QStringList{QStringLiteral("pasta")});
+    ASSERT_TRUE(selectClient(d, kSara));
+    EXPECT_FALSE(listed(d).contains(QStringLiteral("Pasta (secca)")));
+}
+
+}  // namespace nutritionist_food_planner_test

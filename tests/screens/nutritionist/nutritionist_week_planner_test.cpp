@@ -1,0 +1,288 @@
+// The diet planner's week in the real program as the demo nutritionist,
+// against the fake backend: foods dropped into meal slots with their
+// amount, the day's totals, removing, copying a day, emptying the week; the
+// commit (targets, then days 0–6), its refusals, the removal, the read-back
+// of the backend's plan, and the PDF read back from the downloads folder.
+
+#include "screens/nutritionist/nutritionist_dashboard_screen.h"
+
+#include "screens/nutritionist/nutritionist_planner_fixture.h"
+#include "screens/nutritionist/nutritionist_client_list.h"
+#include "screens/nutritionist/nutritionist_diet_pdf.h"
+#include "screens/nutritionist/nutritionist_food_planner.h"
+#include "support/fake_diet_data.h"
+#include "support/fake_gym.h"
+#include "support/pdf_text.h"
+#include "support/session_harness.h"
+#include "support/window_driver.h"
+#include "widgets/app_button.h"
+#include "widgets/app_menu.h"
+#include "widgets/builder/builder_drag.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QStandardPaths>
+
+namespace nutritionist_week_planner_test {
+
+using testsupport::shownToastText;
+using testsupport::waitUntil;
+using testsupport::waitUntilQuiet;
+
+namespace np = nutri_plan;
+
+const QString kTommaso = QStringLiteral("m-113");  // no plan on the backend
+const QString kSara = QStringLiteral("m-102");
+const QString kPost = QStringLiteral("POST");
+
+np::FoodPtr builtIn(const char* id) {
+    for (const np::FoodPtr& f : np::builtInFoods())
+        if (f->id == QLatin1String(id)) return f;
+    return nullptr;
+}
+
+class NutritionistWeekPlannerTest : public testsupport::NutritionistPlannerFixture {
+protected:
+    QList<fake::RecordedRequest> dietRequests(const QString& clientId) {
+        QList<fake::RecordedRequest> out;
+        for (const fake::RecordedRequest& r : backend.requests())
+            if (r.method == kPost && (r.path == QStringLiteral("/api/nutritionist/assign_diet") ||
+                                      r.path == "/api/nutritionist/client/" + clientId + "/weekly-meal-plan"))
+                out << r;
+        return out;
+    }
+};
+
+TEST_F(NutritionistWeekPlannerTest, DroppedFoodsMakeTheDayAndTheCommitSendsTheWeekInOrder) {
+    NutritionistDashboardScreen* d = openDashboard();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(selectClient(d, kTommaso));
+    NutriFoodPlannerView* view = d->plannerView();
+    EXPECT_EQ(view->dayTitle()->text(), QStringLiteral("Lunedì"));
+    EXPECT_EQ(view->slotCards().size(), 5);
+    const auto assignEnabled = [&] {
+        auto* assign = qobject_cast<AppActionButton*>(waitShown(QStringLiteral("nutriAssignDiet")));
+        return assign && assign->isShownEnabled();
+    };
+    EXPECT_FALSE(assignEnabled()) << "nothing to assign yet";
+
+    // An amount that is not a whole number of at least 1 keeps the dialog open.
+    sendDrop(view->slotCard(QStringLiteral("pranzo")), *builtIn("pollo"));
+    ASSERT_TRUE(waitShown(QStringLiteral("nutriAmountDialog")));
+    for (const QString& bad : {QStringLiteral("0"), QStringLiteral("1.5"), QStringLiteral("tanto"), QString()}) {
+        type(QStringLiteral("nutriAmountInput"), bad);
+        click(waitShown(QStringLiteral("nutriAmountAdd")));
+        EXPECT_TRUE(shown<QWidget>(QStringLiteral("nutriAmountDialog"))) << bad.toStdString();
+    }
+    type(QStringLiteral("nutriAmountInput"), QStringLiteral("150"));
+    EXPECT_EQ(qobject_cast<QLabel*>(waitShown(QStringLiteral("nutriAmountLive")))->text(),
+              QStringLiteral("≈ 248 kcal  ·  P47g  C0g  G6g"));
+    click(waitShown(QStringLiteral("nutriAmountAdd")));
+    ASSERT_TRUE(waitUntil([&] { return view->slotCard(QStringLiteral("pranzo"))->entries().size() == 1; }));
+    EXPECT_TRUE(view->totalsLabel()->text().startsWith(QStringLiteral("247.5 kcal"))) << view->totalsLabel()->text().toStdString();
+    EXPECT_TRUE(view->totalsLabel()->text().contains(QStringLiteral("P 46.5g · C 0g · F 6g")));
+
+    dropWithAmount(d, "uova", QStringLiteral("colazione"), QStringLiteral("2"), QStringLiteral("qty"));
+    const QList<np::AssignedFood> breakfast = view->slotCard(QStringLiteral("colazione"))->entries();
+    ASSERT_EQ(breakfast.size(), 1);
+    EXPECT_EQ(breakfast.first().amountLabel(), QStringLiteral("×2 (~120g)"));
+    dropWithAmount(d, "pasta", QStringLiteral("pranzo"), QStringLiteral("80"));
+    // A tap on a row takes it out at once.
+    NutriSlotCard* lunch = view->slotCard(QStringLiteral("pranzo"));
+    ASSERT_EQ(lunch->entries().size(), 2);
+    QTest::mouseClick(lunch, Qt::LeftButton, Qt::NoModifier, lunch->rowRect(1).center());
+    EXPECT_EQ(lunch->entries().size(), 1);
+    EXPECT_TRUE(assignEnabled());
+
+    // A calories text that is not a number stops before anything is sent, naming the field.
+    type(QStringLiteral("nutriTargetCalories"), QStringLiteral("2000 kcal"));
+    click(waitShown(QStringLiteral("nutriAssignDiet")));
+    EXPECT_TRUE(waitUntil([] { return shownToastText().contains(QStringLiteral("\"Calorie\"")); }));
+    EXPECT_TRUE(dietRequests(kTommaso).isEmpty());
+
+    // A decimal target is read and rounded: the targets, then days 0–6 in order.
+    type(QStringLiteral("nutriTargetCalories"), QStringLiteral("1800.0"));
+    type(QStringLiteral("nutriTargetFat"), QString());
+    click(waitShown(QStringLiteral("nutriAssignDiet")));
+    ASSERT_TRUE(waitUntil([] { return shownToastText() == QStringLiteral("Dieta assegnata al cliente!"); }));
+    ASSERT_TRUE(waitUntilQuiet());
+    const QList<fake::RecordedRequest> sent = dietRequests(kTommaso);
+    ASSERT_EQ(sent.size(), 8);
+    const QJsonObject targets = sent.first().jsonObject();
+    EXPECT_EQ(sent.first().path, QStringLiteral("/api/nutritionist/assign_diet"));
+    EXPECT_EQ(targets.value("calories").toInt(), 1800);
+    EXPECT_EQ(targets.value("fat").toInt(), 0);
+    for (int day = 0; day < 7; ++day) {
+        const QJsonObject body = sent.at(day + 1).jsonObject();
+        EXPECT_EQ(body.value("day_of_week").toInt(), day);
+        EXPECT_EQ(body.value("client_id").toString(), kTommaso);
+        EXPECT_EQ(body.value("meals").toArray().size(), day == 0 ? 2 : 0) << day;
+    }
+    const QJsonArray monday = sent.at(1).jsonObject().value("meals").toArray();
+    EXPECT_EQ(monday.at(0).toObject().value("meal_type").toString(), QStringLiteral("pranzo"));
+    EXPECT_EQ(monday.at(0).toObject().value("meal_name").toString(), QStringLiteral("🍗 Pollo (petto) (150g)"));
+    EXPECT_EQ(monday.at(1).toObject().value("meal_name").toString(), QStringLiteral("🥚 Uova intere (×2 (~120g))"));
+    EXPECT_EQ(monday.at(1).toObject().value("calories").toInt(), 186);
+    EXPECT_TRUE(d->hasCommittedDiet(kTommaso));
+    // The client is chosen again: record, plan, and the draft still shown.
+    ASSERT_TRUE(waitUntil([&] { return d->selectedClient() && !d->loadingClient() && d->plannerView(); }));
+    EXPECT_EQ(np::entryCount(d->plannerData().clientDrafts.value(kTommaso)), 2);
+}
+
+TEST_F(NutritionistWeekPlannerTest, ARefusedCommitKeepsTheDraftUnmarkedAndTheRemovalEmptiesTheWeek) {
+    NutritionistDashboardScreen* d = openDashboard();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(selectClient(d, kTommaso));
+    dropWithAmount(d, "salmone", QStringLiteral("cena"), QStringLiteral("120"));
+    type(QStringLiteral("nutriTargetCalories"), QString());
+    const QString dayPath = "/api/nutritionist/client/" + kTommaso + "/weekly-meal-plan";
+    struct Case {
+        fake::Reply reply;
+        QString toast;
+    };
+    const QList<Case> cases{
+        {fake::Reply::detail(400, QStringLiteral("Giorno non valido")), QStringLiteral("Errore invio dieta: Errore 400: Giorno non valido")},
+        {fake::Reply::detail(500, QStringLiteral("Errore interno")), QStringLiteral("Errore invio dieta: Errore 500: Errore interno")},
+    };
+    for (const Case& c : cases) {
+        backend.script(kPost, dayPath, c.reply, 1);
+        click(waitShown(QStringLiteral("nutriAssignDiet")));
+        EXPECT_TRUE(waitUntil([&] { return shownToastText() == c.toast; })) << shownToastText().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !d->sendingDiet() && waitUntilQuiet(); }));
+        EXPECT_FALSE(d->hasCommittedDiet(kTommaso));
+        EXPECT_EQ(np::entryCount(d->plannerData().clientDrafts.value(kTommaso)), 1) << "the draft stays";
+        EXPECT_EQ(backend.count(kPost, QStringLiteral("/api/nutritionist/assign_diet")), 0) << "an empty \"Calorie\" sends the plan alone";
+    }
+
+    // The removal asks, then sends seven empty days; the draft goes.
+    const int before = backend.count(kPost, dayPath);
+    click(waitShown(QStringLiteral("nutriRemoveDiet")));
+    QWidget* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (AppActionButton* b : allShown<AppActionButton>())
+            if (b->label() == QStringLiteral("Rimuovi")) confirm = b;
+        return confirm != nullptr;
+    }));
+    click(confirm);
+    ASSERT_TRUE(waitUntil([] { return shownToastText() == QStringLiteral("Dieta rimossa da Tommaso Lombardi."); }));
+    const QList<fake::RecordedRequest> days = backend.requests(kPost, dayPath).mid(before);
+    ASSERT_EQ(days.size(), 7);
+    for (int day = 0; day < 7; ++day) {
+        EXPECT_EQ(days.at(day).jsonObject().value("day_of_week").toInt(), day);
+        EXPECT_TRUE(days.at(day).jsonObject().value("meals").toArray().isEmpty());
+    }
+    EXPECT_EQ(np::entryCount(d->plannerData().clientDrafts.value(kTommaso)), 0);
+    EXPECT_FALSE(d->hasCommittedDiet(kTommaso));
+}
+
+TEST_F(NutritionistWeekPlannerTest, TheBackendsPlanFillsAnEmptyDraftAndTheDayCanBeCopiedAndExported) {
+    NutritionistDashboardScreen* d = openDashboard();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(selectClient(d, kSara));
+    // Read back: catalogue foods by name, unknown ones with their own values, the counts covering each day.
+    const np::WeeklyPlan draft = d->plannerData().clientDrafts.value(kSara);
+    ASSERT_EQ(draft.size(), 7);
+    EXPECT_EQ(draft[0].entries(QStringLiteral("pranzo")).at(1).food->id, QStringLiteral("pollo"));
+    EXPECT_EQ(draft[0].entries(QStringLiteral("pranzo")).at(0).food->id, QStringLiteral("srv:Pasta integrale"));
+    EXPECT_EQ(d->mealsForDay(kSara, 0), 5);
+    EXPECT_TRUE(d->hasCommittedDiet(kSara));
+    EXPECT_EQ(d->plannerView()->slotCard(QStringLiteral("colazione"))->entries().size(), 2);
+
+    // Another day: next from Sunday wraps to Monday.
+    d->setSelectedDay(6);
+    click(waitShown(QStringLiteral("nutriDayNext")));
+    EXPECT_EQ(d->selectedDay(), 0);
+    click(waitShown(QStringLiteral("nutriDayPrev")));
+    EXPECT_EQ(d->plannerView()->dayTitle()->text(), QStringLiteral("Domenica"));
+    // Fewer meals hide slots but keep their foods in the totals.
+    d->setSelectedDay(0);
+    const QString totals = d->plannerView()->totalsLabel()->text();
+    d->setCurrentMealsPerDay(3);
+    EXPECT_EQ(d->plannerView()->slotCards().size(), 3);
+    EXPECT_EQ(d->plannerView()->totalsLabel()->text(), totals);
+
+    // Monday copied onto Tuesday and Wednesday: replaced, with Monday's count.
+    click(waitShown(QStringLiteral("nutriDayCopy")));
+    ASSERT_TRUE(waitShown(QStringLiteral("nutriCopyDayDialog")));
+    auto* copy = qobject_cast<AppActionButton*>(waitShown(QStringLiteral("nutriCopyDayConfirm")));
+    EXPECT_FALSE(copy->isShownEnabled());
+    click(waitShown(QStringLiteral("nutriCopyDay_1")));
+    click(waitShown(QStringLiteral("nutriCopyDay_2")));
+    click(copy);
+    ASSERT_TRUE(waitUntil([] { return shownToastText() == QStringLiteral("\"Lunedì\" copiato in 2 giorni."); }));
+    EXPECT_EQ(d->mealsForDay(kSara, 2), 3);
+    EXPECT_EQ(np::entryCount({{0, d->plannerData().clientDrafts.value(kSara).value(1)}}),
+              np::entryCount({{0, d->plannerData().clientDrafts.value(kSara).value(0)}}));
+
+    // The PDF lands in the downloads folder: seven pages, Monday's foods on the first.
+    click(waitShown(QStringLiteral("nutriDietPdf")));
+    ASSERT_TRUE(waitUntil([] { return shownToastText().startsWith(QStringLiteral("PDF scaricato: ")); }));
+    const QString path = shownToastText().mid(QStringLiteral("PDF scaricato: ").size());
+    EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("dieta_Sara_Esposito_")));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    EXPECT_EQ(testsupport::pdfPageCount(pdf), 7);
+    const QString text = testsupport::pdfText(pdf);
+    const QList<qsizetype> at = testsupport::positionsInOrder(
+        text, {"Dieta settimanale", "Cliente: Sara Esposito", "Lunedì", "Colazione", "Alimento", "Pollo (petto)", "150g", "247.5", "Martedì"});
+    for (int i = 0; i < at.size(); ++i) EXPECT_GE(at.at(i), 0) << i << "\n" << text.toStdString();
+}
+
+TEST_F(NutritionistWeekPlannerTest, AWeekSentToTheDemoClientIsItsOwnWeeklyPlan) {
+    NutritionistDashboardScreen* d = openDashboard();
+    ASSERT_TRUE(d);
+    const QString giulia = QStringLiteral("3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01");  // "demo.client"
+    ASSERT_TRUE(selectClient(d, giulia));
+    d->setCurrentMealsPerDay(8);
+    dropWithAmount(d, "avocado", QStringLiteral("pre_pranzo"), QStringLiteral("50"));
+    type(QStringLiteral("nutriTargetCalories"), QStringLiteral("1900"));
+    click(waitShown(QStringLiteral("nutriAssignDiet")));
+    ASSERT_TRUE(waitUntil([] { return shownToastText() == QStringLiteral("Dieta assegnata al cliente!"); }));
+    ASSERT_TRUE(waitUntilQuiet());
+    fake::GymAccount* client = backend.gym().account(QStringLiteral("demo.client"));
+    ASSERT_TRUE(client);
+    const QJsonObject reply = backend.gym().dietStore().planReply(*client);
+    const QJsonArray monday = reply.value("plan").toObject().value("0").toArray();
+    QStringList names;
+    for (const QJsonValue& m : monday) names << m.toObject().value("meal_name").toString();
+    EXPECT_TRUE(names.contains(QStringLiteral("🥑 Avocado (50g)"))) << names.join(", ").toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("🍗 Pollo (petto) (150g)")));
+    EXPECT_EQ(reply.value("targets").toObject().value("calories").toInt(), 1900);
+}
+
+TEST(NutritionistDietPdf, NamesPagesAndADayTooLongForItsPage) {
+    EXPECT_EQ(nutri_pdf::dietPdfFileName(QStringLiteral("Niccolò D'Amico"), QDate(2026, 3, 5)),
+              QStringLiteral("dieta_Niccol__D_Amico_2026-03-05.pdf"));
+    EXPECT_EQ(nutri_pdf::dietPdfFileName(QStringLiteral("Maria Rossi 🍎"), QDate(2026, 3, 5)),
+              QStringLiteral("dieta_Maria_Rossi____2026-03-05.pdf"));
+    np::WeeklyPlan plan;
+    plan[2].slot(QStringLiteral("pasto")).append({builtIn("uova"), 2, QStringLiteral("qty")});
+    plan[2].slot(QStringLiteral("cena")).append({builtIn("salmone"), 100, QStringLiteral("g")});
+    const QByteArray pdf = nutri_pdf::buildDietPdf(QString(), [](int day) { return day == 2 ? 1 : 5; }, plan,
+                                                   QDateTime(QDate(2026, 3, 5), QTime(9, 30, 12)));
+    EXPECT_EQ(testsupport::pdfPageCount(pdf), 7);
+    const QString text = testsupport::pdfText(pdf);
+    EXPECT_GE(testsupport::positionsInOrder(text, {"Cliente: Cliente", "Lunedì", "0 kcal · P 0 · C 0 · F 0", "Mercoledì",
+                                                   "394 kcal · P 36 · C 1 · F 26", "Pasto", "×2 (~120g)", "186"})
+                  .last(),
+              0)
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Salmone"))) << "a slot the day does not list is counted, not printed";
+    EXPECT_TRUE(text.contains(QStringLiteral("Generato il 2026-03-05 09:30:12 — Movara Fit")));
+    // Sixty foods in one slot do not fit a page: the export fails and names the day.
+    np::WeeklyPlan full;
+    for (int i = 0; i < 60; ++i) full[4].slot(QStringLiteral("pranzo")).append({builtIn("riso"), 80, QStringLiteral("g")});
+    try {
+        nutri_pdf::buildDietPdf(QStringLiteral("A"), [](int) { return 5; }, full, QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+        ADD_FAILURE() << "no error";
+    } catch (const nutri_pdf::DietPdfError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Venerdì")));
+    }
+}
+
+}  // namespace nutritionist_week_planner_test

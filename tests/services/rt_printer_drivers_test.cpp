@@ -1,0 +1,332 @@
+#include "services/fiscal_printer_fixture.h"
+
+#include "core/http_client.h"
+#include "core/json.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <stdexcept>
+
+namespace fiscaltest {
+namespace {
+
+using fake::FiscalPrinterKind;
+using fake::PrinterFault;
+
+QJsonObject row(const QJsonValue& amount, const QString& description = QStringLiteral("Abbonamento mensile"),
+                const QJsonValue& method = QStringLiteral("cash")) {
+    QJsonObject r{{"description", description}, {"payment_method", method}};
+    if (!amount.isUndefined()) r.insert("amount", amount);
+    return r;
+}
+
+QString kindName(FiscalPrinterKind kind) { return fake::fiscalPrinterModel(kind); }
+
+TEST_F(FiscalPrinterTest, BodiesReachEachPrinterOnOneLineInTheirOrderAndContentType) {
+    const QJsonObject r{{"description", "Abbonamento mensile"}, {"amount", 12.5}, {"payment_method", "POS"}, {"iva_rate_percent", 10}};
+    struct Case {
+        FiscalPrinterKind kind;
+        QByteArray path;
+        QByteArray contentType;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {FiscalPrinterKind::epson, "/cgi-bin/fpmate.cgi", "text/xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+         "<printerFiscalReceipt><beginFiscalReceipt operator=\"1\"/><printRecItem description=\"Abbonamento mensile\" quantity=\"1\" "
+         "unitPrice=\"1250\" department=\"2\" justification=\"1\"/><printRecTotal description=\"CARTA\" payment=\"1250\" "
+         "paymentType=\"2\"/><endFiscalReceipt/></printerFiscalReceipt></s:Body></s:Envelope>"},
+        {FiscalPrinterKind::custom, "/api/v1/commands", "application/json; charset=utf-8",
+         "{\"commands\":[{\"name\":\"OpenFiscalReceipt\",\"args\":{\"operator\":1}},{\"name\":\"PrintRecItem\",\"args\":"
+         "{\"description\":\"Abbonamento mensile\",\"quantity\":1,\"unitPrice\":12.5,\"department\":2}},{\"name\":\"PrintRecTotal\","
+         "\"args\":{\"description\":\"POS\",\"payment\":12.5,\"paymentType\":\"POS\"}},{\"name\":\"CloseFiscalReceipt\"}]}"},
+        {FiscalPrinterKind::rch, "/RPC2", "text/xml",
+         "<?xml version=\"1.0\"?><methodCall><methodName>printReceipt</methodName><params><param><value><struct><member><name>items"
+         "</name><value><array><data><value><struct><member><name>description</name><value><string>Abbonamento mensile</string>"
+         "</value></member><member><name>quantity</name><value><int>1</int></value></member><member><name>unitPrice</name><value>"
+         "<double>12.50</double></value></member><member><name>department</name><value><int>2</int></value></member></struct>"
+         "</value></data></array></value></member><member><name>payment</name><value><struct><member><name>type</name><value>"
+         "<string>carta</string></value></member><member><name>amount</name><value><double>12.50</double></value></member>"
+         "</struct></value></member></struct></value></param></params></methodCall>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kindName(c.kind).toStdString());
+        const RtPrintOutcome out = print(c.kind, r);
+        ASSERT_TRUE(out.ok) << out.error.value_or(QString()).toStdString();
+        const QList<fake::PrinterRequest> seen = printer(c.kind).requests();
+        ASSERT_EQ(seen.size(), 1);
+        EXPECT_EQ(seen[0].method, "POST");
+        EXPECT_EQ(seen[0].path, c.path);
+        EXPECT_EQ(seen[0].header("content-type"), c.contentType);
+        EXPECT_EQ(seen[0].body, c.body);
+        ASSERT_EQ(printer(c.kind).roll().size(), 1);
+        EXPECT_EQ(printer(c.kind).roll()[0].cents, 1250);
+        EXPECT_EQ(*out.receiptNumber, QStringLiteral("0012-0001"));
+        EXPECT_EQ(*out.emittedAt, QStringLiteral("2026-01-01T00:00:00.000Z"));  // this computer's (virtual) clock
+        EXPECT_EQ(out.raw->value("driver").toString(), kindName(c.kind));
+        EXPECT_EQ(out.raw->value("z_rep_number").toInt(), 12);
+        EXPECT_EQ(out.raw->value("fiscal_receipt_number").toInt(), 1);
+    }
+}
+
+TEST_F(FiscalPrinterTest, AmountsTheProtocolsCarryAndAmountsNoneAccepts) {
+    struct Case {
+        QJsonValue amount;
+        std::optional<QByteArray> epson, custom, rch;  // none: refused before any request
+    };
+    const Case cases[] = {
+        {12.5, QByteArray("unitPrice=\"1250\""), QByteArray("\"unitPrice\":12.5"), QByteArray("<double>12.50</double>")},
+        {0.29, QByteArray("unitPrice=\"29\""), QByteArray("\"unitPrice\":0.29"), QByteArray("<double>0.29</double>")},
+        {40, QByteArray("unitPrice=\"4000\""), QByteArray("\"unitPrice\":40,"), QByteArray("<double>40.00</double>")},
+        {0.005, QByteArray("unitPrice=\"1\""), QByteArray("\"unitPrice\":0.01"), QByteArray("<double>0.01</double>")},
+        {0.004, {}, {}, {}},
+        {-5, {}, {}, {}},
+        {0, {}, {}, {}},
+        {QJsonValue(QJsonValue::Undefined), {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(json::compact(c.amount).toStdString());
+        const std::optional<QByteArray> expected[] = {c.epson, c.custom, c.rch};
+        for (FiscalPrinterKind kind : kAllKinds) {
+            const int before = int(printer(kind).requests().size());
+            const RtPrintOutcome out = print(kind, row(c.amount));
+            const std::optional<QByteArray>& want = expected[int(kind)];
+            if (want) {
+                ASSERT_TRUE(out.ok) << kindName(kind).toStdString();
+                EXPECT_TRUE(printer(kind).requests().last().body.contains(*want)) << printer(kind).requests().last().body.toStdString();
+            } else {
+                EXPECT_FALSE(out.ok);
+                EXPECT_EQ(out.error, QStringLiteral("Importo non valido per lo scontrino"));
+                EXPECT_EQ(out.errorCode, QStringLiteral("invalid_amount"));
+                EXPECT_EQ(printer(kind).requests().size(), before) << "nothing is sent";
+            }
+        }
+    }
+    EXPECT_EQ(epson().roll().size(), 4);
+}
+
+TEST_F(FiscalPrinterTest, ItemTextIsEscapedForTheXmlPrintersAndDefaultsWhenBlank) {
+    const QString tricky = QStringLiteral("Pack \"5\" <PT> & co &amp; l'extra");
+    const QString escaped = QStringLiteral("Pack &quot;5&quot; &lt;PT&gt; &amp; co &amp;amp; l'extra");
+    for (FiscalPrinterKind kind : kAllKinds) print(kind, row(10, tricky));
+    EXPECT_TRUE(epson().requests().last().body.contains(("description=\"" + escaped + "\"").toUtf8()));
+    EXPECT_TRUE(rch().requests().last().body.contains(("<string>" + escaped + "</string>").toUtf8()));
+    EXPECT_TRUE(custom().requests().last().body.contains(json::compact(tricky)));
+    // What reached the paper is the text itself.
+    for (FiscalPrinterKind kind : kAllKinds) EXPECT_EQ(printer(kind).roll().last().itemText, tricky);
+
+    for (const QString& blank : {QString(), QStringLiteral("   ")})
+        for (FiscalPrinterKind kind : kAllKinds) {
+            print(kind, row(10, blank));
+            EXPECT_EQ(printer(kind).roll().last().itemText, QStringLiteral("Servizio palestra"));
+        }
+    EXPECT_EQ(EpsonRtDriver::_escapeXmlAttr(QStringLiteral("a&\"<>'")), QStringLiteral("a&amp;&quot;&lt;&gt;'"));
+}
+
+TEST_F(FiscalPrinterTest, VatRatesChooseTheDepartment) {
+    const std::pair<QJsonValue, int> cases[] = {{22, 1}, {10, 2}, {4, 3}, {0, 4}, {5, 1}, {10.9, 2}, {QJsonValue(QJsonValue::Null), 1}};
+    for (const auto& [rate, department] : cases) {
+        QJsonObject r = row(20);
+        if (!rate.isNull()) r.insert("iva_rate_percent", rate);
+        for (FiscalPrinterKind kind : kAllKinds) {
+            ASSERT_TRUE(print(kind, r).ok);
+            EXPECT_EQ(printer(kind).roll().last().department, department) << kindName(kind).toStdString() << " rate " << rate.toDouble();
+        }
+    }
+}
+
+TEST_F(FiscalPrinterTest, PaymentMethodsChooseEachProtocolsPaymentType) {
+    struct Case {
+        QJsonValue method;
+        QString epson, epsonLabel, custom, rch;
+    };
+    const Case cases[] = {
+        {"cash", "0", "CONTANTI", "CASH", "contanti"},   {"pos", "2", "CARTA", "POS", "carta"},
+        {"POS", "2", "CARTA", "POS", "carta"},           {"card_present", "2", "CARTA", "POS", "carta"},
+        {"card", "2", "CARTA", "POS", "carta"},          {"bank_transfer", "0", "CONTANTI", "OTHER", "altro"},
+        {QJsonValue(QJsonValue::Null), "0", "CONTANTI", "OTHER", "altro"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(json::compact(c.method).toStdString());
+        for (FiscalPrinterKind kind : kAllKinds) ASSERT_TRUE(print(kind, row(15, QStringLiteral("Ingresso"), c.method)).ok);
+        EXPECT_EQ(epson().roll().last().paymentType, c.epson);
+        EXPECT_TRUE(epson().requests().last().body.contains(("printRecTotal description=\"" + c.epsonLabel + "\"").toUtf8()));
+        EXPECT_EQ(custom().roll().last().paymentType, c.custom);
+        EXPECT_EQ(rch().roll().last().paymentType, c.rch);
+    }
+}
+
+TEST_F(FiscalPrinterTest, ValuesOfTheWrongKindAreTheCallersErrorAndSendNothing) {
+    const QJsonObject wrong[] = {
+        QJsonObject{{"description", 5}, {"amount", 10}},
+        QJsonObject{{"description", "x"}, {"amount", "10"}},
+        QJsonObject{{"description", "x"}, {"amount", 10}, {"iva_rate_percent", "22"}},
+    };
+    for (const QJsonObject& r : wrong)
+        for (FiscalPrinterKind kind : kAllKinds) EXPECT_THROW(print(kind, r), std::invalid_argument);
+    for (FiscalPrinterKind kind : kAllKinds) EXPECT_TRUE(printer(kind).requests().isEmpty());
+}
+
+TEST_F(FiscalPrinterTest, OnlyADottedIpv4AddressIsEverReached) {
+    const QString bad[] = {QStringLiteral("localhost"), QStringLiteral("127.0.0.1:80/x"), QStringLiteral("256.1.1.1"),
+                           QStringLiteral("1.2.3"), QStringLiteral(" 127.0.0.1"), QStringLiteral("127.0.0.01"),
+                           QStringLiteral("127.0.0.1/../admin"), QStringLiteral("::1"), QString()};
+    for (const QString& ip : bad)
+        for (FiscalPrinterKind kind : kAllKinds) {
+            const RtPrintOutcome out = print(kind, row(10), ip);
+            EXPECT_FALSE(out.ok) << ip.toStdString();
+            EXPECT_EQ(out.error, QStringLiteral("Indirizzo IP stampante non valido"));
+            EXPECT_EQ(out.errorCode, QStringLiteral("invalid_ip"));
+        }
+    for (FiscalPrinterKind kind : kAllKinds) EXPECT_TRUE(printer(kind).requests().isEmpty());
+    EXPECT_TRUE(rt_printer::isDottedIpv4(QStringLiteral("192.168.1.40")));
+    EXPECT_TRUE(rt_printer::isDottedIpv4(QStringLiteral("10.0.0.255")));
+}
+
+TEST_F(FiscalPrinterTest, PrinterFailuresComeBackAsOutcomesWithTheirCodes) {
+    struct Case {
+        FiscalPrinterKind kind;
+        PrinterFault fault;
+        QString error;
+        std::optional<QString> code;
+    };
+    const Case cases[] = {
+        {FiscalPrinterKind::epson, PrinterFault::paperOut, "Errore stampante Epson (code=EPTR_REC_EMPTY, status=2)", "EPTR_REC_EMPTY"},
+        {FiscalPrinterKind::custom, PrinterFault::paperOut, "Errore stampante Custom: Carta esaurita", "PAPER_END"},
+        {FiscalPrinterKind::rch, PrinterFault::paperOut, "Errore stampante RCH: Carta esaurita", "3"},
+        {FiscalPrinterKind::rch, PrinterFault::printerFault, "Errore stampante RCH: code -1", "-1"},
+        {FiscalPrinterKind::epson, PrinterFault::http500, "Stampante Epson ha risposto HTTP 500", "http_500"},
+        {FiscalPrinterKind::custom, PrinterFault::http500, "Stampante Custom ha risposto HTTP 500", "http_500"},
+        {FiscalPrinterKind::rch, PrinterFault::http500, "Stampante RCH ha risposto HTTP 500", "http_500"},
+        {FiscalPrinterKind::epson, PrinterFault::badUtf8, "Errore comunicazione con stampante: risposta non in UTF-8 valido", "unknown"},
+        {FiscalPrinterKind::custom, PrinterFault::badUtf8, "Errore comunicazione con stampante Custom: risposta non in UTF-8 valido", "unknown"},
+        {FiscalPrinterKind::rch, PrinterFault::badUtf8, "Errore comunicazione con stampante RCH: risposta non in UTF-8 valido", "unknown"},
+        {FiscalPrinterKind::rch, PrinterFault::notAnAnswer, "Risposta RCH non valida", "parse_error"},
+        {FiscalPrinterKind::epson, PrinterFault::notAnAnswer, "Errore stampante Epson (code=?, status=?)", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString(kindName(c.kind) + QLatin1Char(' ') + c.error).toStdString());
+        printer(c.kind).setFault(c.fault);
+        const RtPrintOutcome out = print(c.kind, row(10));
+        EXPECT_FALSE(out.ok);
+        EXPECT_EQ(out.error, c.error);
+        EXPECT_EQ(out.errorCode, c.code);
+        EXPECT_FALSE(out.receiptNumber);
+    }
+    for (FiscalPrinterKind kind : kAllKinds) EXPECT_TRUE(printer(kind).roll().isEmpty());
+    // The reply body of an HTTP failure is kept.
+    custom().setFault(PrinterFault::http500);
+    EXPECT_EQ(print(FiscalPrinterKind::custom, row(10)).raw->value("body").toString(), QStringLiteral("Internal Server Error"));
+}
+
+TEST_F(FiscalPrinterTest, ARefusedConnectionIsASocketErrorAndASilentPrinterTimesOutAfterFiveSeconds) {
+    for (FiscalPrinterKind kind : kAllKinds) {
+        SCOPED_TRACE(kindName(kind).toStdString());
+        const QString brand = kind == FiscalPrinterKind::epson ? "Epson" : kind == FiscalPrinterKind::custom ? "Custom" : "RCH";
+        printer(kind).setFault(PrinterFault::refuse);
+        const RtPrintOutcome refused = print(kind, row(10));
+        EXPECT_EQ(refused.errorCode, QStringLiteral("socket_error"));
+        EXPECT_TRUE(refused.error->startsWith(QStringLiteral("Stampante ") + brand + QStringLiteral(" non raggiungibile: "))) << refused.error->toStdString();
+
+        printer(kind).setFault(PrinterFault::silence);
+        std::unique_ptr<RtPrinterDriver> driver = resolveDriverFor(printer(kind).model());
+        testsupport::Pending<RtPrintOutcome> pending;
+        testsupport::start(driver->printScontrino(row(10), QStringLiteral("127.0.0.1")), pending);
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return http::HttpClient::callsOnTheWireDescribed().join(QLatin1Char(' ')).contains(QStringLiteral("(receiving)"));
+        }));
+        clock.advance(4999);  // the due timers fire inside advance
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(pending.done);
+        clock.advance(1);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return pending.done; }));
+        ASSERT_TRUE(pending.value);
+        EXPECT_EQ(pending.value->error, QString(QStringLiteral("Stampante ") + brand + QStringLiteral(" non raggiungibile (timeout)")));
+        EXPECT_EQ(pending.value->errorCode, QStringLiteral("timeout"));
+        EXPECT_EQ(http::HttpClient::callsOnTheWire(), 0) << "the print's client is closed";
+    }
+}
+
+TEST_F(FiscalPrinterTest, RepliesAreReadAsEachProtocolAnswers) {
+    const QString ms = QString::number(clock.nowMs());
+    struct Case {
+        const char* name;
+        RtPrintOutcome (*parse)(const QString&);
+        QByteArray body;
+        bool ok;
+        QString numberOrError;
+        std::optional<QString> code;
+    };
+    const Case cases[] = {
+        {"epson counters", &parseEpsonFiscalResponse, fake::fiscal_replies::epsonSuccess(12, 7), true, "0012-0007", {}},
+        {"epson long counters", &parseEpsonFiscalResponse, fake::fiscal_replies::epsonSuccess(12345, 7), true, "12345-0007", {}},
+        {"epson no counters", &parseEpsonFiscalResponse, "<response success=\"true\" code=\"\" status=\"2\"/>", true, "EPSON-" + ms, {}},
+        {"epson counter not digits", &parseEpsonFiscalResponse,
+         "<response success=\"true\"><fiscalReceiptNumber>x7</fiscalReceiptNumber><zRepNumber>12</zRepNumber></response>", true,
+         "EPSON-" + ms, {}},
+        {"epson no success", &parseEpsonFiscalResponse, "<response/>", false, "Errore stampante Epson (code=?, status=?)", {}},
+        {"epson success other", &parseEpsonFiscalResponse, "<response success=\"yes\" code=\"E1\"/>", false,
+         "Errore stampante Epson (code=E1, status=?)", "E1"},
+        {"custom counters", &parseCustomQ3xResponse, fake::fiscal_replies::customSuccess(12, 7), true, "0012-0007", {}},
+        {"custom ok only", &parseCustomQ3xResponse, "{\"ok\": true}", true, "CUSTOM-" + ms, {}},
+        {"custom ok text", &parseCustomQ3xResponse, "{\"ok\": \"true\"}", false, "Errore stampante Custom: sconosciuto", {}},
+        {"custom code number", &parseCustomQ3xResponse, "{\"ok\": false, \"error\": \"Carta\", \"code\": 17}", false,
+         "Errore stampante Custom: Carta", "17"},
+        {"custom list", &parseCustomQ3xResponse, "[1, 2]", false, "Risposta Custom non valida", "parse_error"},
+        {"custom counter text", &parseCustomQ3xResponse, "{\"ok\": true, \"result\": {\"receiptNumber\": \"7\"}}", false,
+         "Impossibile interpretare risposta Custom: contatore \"receiptNumber\" non numerico", "parse_error"},
+        {"rch counters", &parseRchPrintfResponse, fake::fiscal_replies::rchSuccess(12, 7), true, "0012-0007", {}},
+        {"rch answer without counters", &parseRchPrintfResponse, "<methodResponse>\n <params><param><value><boolean>1</boolean></value></param></params></methodResponse>",
+         true, "RCH-" + ms, {}},
+        {"rch fault", &parseRchPrintfResponse, fake::fiscal_replies::rchFault(12, "Giornale pieno"), false,
+         "Errore stampante RCH: Giornale pieno", "12"},
+        {"rch fault spaced", &parseRchPrintfResponse,
+         "<methodResponse><fault>\n<value> <struct>\n <member><name>faultCode</name> <value><int>-1</int></value></member></struct></value></fault></methodResponse>",
+         false, "Errore stampante RCH: code -1", "-1"},
+        {"rch empty", &parseRchPrintfResponse, "", false, "Risposta RCH non valida", "parse_error"},
+        {"rch web page", &parseRchPrintfResponse, "<html>RCH xml ok</html>", false, "Risposta RCH non valida", "parse_error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RtPrintOutcome out = c.parse(QString::fromUtf8(c.body));
+        EXPECT_EQ(out.ok, c.ok);
+        EXPECT_EQ(c.ok ? out.receiptNumber.value_or(QString()) : out.error.value_or(QString()), c.numberOrError);
+        EXPECT_EQ(out.errorCode, c.code);
+        ASSERT_TRUE(out.raw);
+        if (c.ok) EXPECT_EQ(out.raw->value("body").toString(), QString::fromUtf8(c.body));
+    }
+    // A Custom failure keeps the whole reply.
+    const RtPrintOutcome failed = parseCustomQ3xResponse(QStringLiteral("{\"ok\": false, \"error\": \"x\", \"extra\": 1}"));
+    EXPECT_EQ(failed.raw->value("extra").toInt(), 1);
+}
+
+TEST_F(FiscalPrinterTest, TheStubRefusesOutsideDevelopmentAndCountsUpWhenAskedFor) {
+    const std::pair<QString, QString> models[] = {{"epson_fp90", "Epson FP-90III / FP-81"}, {"custom_q3x", "Custom Q3X / Q3X-W"},
+                                                  {"rch_printf", "RCH PRINT!F"},            {"generic", "Stub (sviluppo)"},
+                                                  {"Epson_fp90", "Stub (sviluppo)"},        {"", "Stub (sviluppo)"}};
+    for (const auto& [model, label] : models) EXPECT_EQ(resolveDriverFor(model)->label(), label) << model.toStdString();
+
+    std::unique_ptr<RtPrinterDriver> stub = resolveDriverFor(QStringLiteral("generic"));
+    const RtPrintOutcome refused = testsupport::run(stub->printScontrino(row(10), QStringLiteral("127.0.0.1")));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, QStringLiteral("Modello stampante non supportato"));
+    EXPECT_EQ(refused.errorCode, QStringLiteral("unsupported_model"));
+    EXPECT_FALSE(refused.receiptNumber);
+
+    rt_printer::setStubAllowed(true);
+    const RtPrintOutcome first = testsupport::run(stub->printScontrino(row(10), QStringLiteral("not an ip")));
+    const RtPrintOutcome second = testsupport::run(stub->printScontrino(row(-1), QString()));
+    ASSERT_TRUE(first.ok && second.ok);
+    const int n = first.raw->value("stub_sequence").toInt();
+    const QString pad = QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+    EXPECT_EQ(*first.receiptNumber, QString(QStringLiteral("STUB-") + pad + QLatin1Char('-') + pad));
+    EXPECT_EQ(second.raw->value("stub_sequence").toInt(), n + 1);
+    EXPECT_EQ(second.raw->value("amount").toInt(), -1);
+    EXPECT_TRUE(second.raw->value("currency").isNull());
+    for (FiscalPrinterKind kind : kAllKinds) EXPECT_TRUE(printer(kind).requests().isEmpty());
+}
+
+}  // namespace
+}  // namespace fiscaltest

@@ -1,0 +1,324 @@
+#include "support/fake_fiscal_printers.h"
+
+#include "core/log.h"
+#include "support/fake_wire.h"
+#include "support/test_util.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QXmlStreamReader>
+
+#include <cmath>
+
+namespace fake {
+
+QString fiscalPrinterModel(FiscalPrinterKind kind) {
+    switch (kind) {
+    case FiscalPrinterKind::epson: return QStringLiteral("epson_fp90");
+    case FiscalPrinterKind::custom: return QStringLiteral("custom_q3x");
+    case FiscalPrinterKind::rch: return QStringLiteral("rch_printf");
+    }
+    return {};
+}
+
+QString PrintedReceipt::number() const {
+    return QStringLiteral("%1-%2").arg(zRep, 4, 10, QLatin1Char('0')).arg(receipt, 4, 10, QLatin1Char('0'));
+}
+
+std::optional<QByteArray> PrinterRequest::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers)
+        if (key == name.toLower()) return value;
+    return std::nullopt;
+}
+
+namespace fiscal_replies {
+
+QByteArray epsonSuccess(int zRep, int receipt) {
+    const QDateTime now = QDateTime::currentDateTime();
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soapenv:Envelope "
+                          "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
+                          "<response success=\"true\" code=\"\" status=\"2\"><addInfo>"
+                          "<elementList>lastCommand,printerStatus,fiscalReceiptNumber,fiscalReceiptDate,fiscalReceiptTime,zRepNumber</elementList>"
+                          "<lastCommand>74</lastCommand><printerStatus>20110</printerStatus>"
+                          "<fiscalReceiptNumber>%1</fiscalReceiptNumber><fiscalReceiptDate>%2</fiscalReceiptDate>"
+                          "<fiscalReceiptTime>%3</fiscalReceiptTime><zRepNumber>%4</zRepNumber>"
+                          "</addInfo></response></soapenv:Body></soapenv:Envelope>")
+        .arg(receipt)
+        .arg(now.toString(QStringLiteral("d/M/yyyy")), now.toString(QStringLiteral("HH:mm")))
+        .arg(zRep)
+        .toUtf8();
+}
+
+QByteArray epsonFailure(const QString& code, const QString& status) {
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soapenv:Envelope "
+                          "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
+                          "<response success=\"false\" code=\"%1\" status=\"%2\"/></soapenv:Body></soapenv:Envelope>")
+        .arg(code, status)
+        .toUtf8();
+}
+
+QByteArray customSuccess(int zRep, int receipt) {
+    return QJsonDocument(QJsonObject{{"ok", true}, {"result", QJsonObject{{"receiptNumber", receipt}, {"zCounter", zRep}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QByteArray customFailure(const QString& error, const QString& code) {
+    return QJsonDocument(QJsonObject{{"ok", false}, {"error", error}, {"code", code}}).toJson(QJsonDocument::Compact);
+}
+
+QByteArray rchSuccess(int zRep, int receipt) {
+    return QStringLiteral("<?xml version=\"1.0\"?><methodResponse><params><param><value><struct>"
+                          "<member><name>receiptNumber</name><value><int>%1</int></value></member>"
+                          "<member><name>zCounter</name><value><int>%2</int></value></member>"
+                          "</struct></value></param></params></methodResponse>")
+        .arg(receipt)
+        .arg(zRep)
+        .toUtf8();
+}
+
+QByteArray rchFault(int code, const QString& text) {
+    QString xml = QStringLiteral("<?xml version=\"1.0\"?><methodResponse><fault><value><struct>"
+                                 "<member><name>faultCode</name><value><int>%1</int></value></member>")
+                      .arg(code);
+    if (!text.isEmpty())
+        xml += QStringLiteral("<member><name>faultString</name><value><string>%1</string></value></member>").arg(text);
+    xml += QStringLiteral("</struct></value></fault></methodResponse>");
+    return xml.toUtf8();
+}
+
+}  // namespace fiscal_replies
+
+namespace {
+
+struct FiscalJob {
+    bool readable = false;
+    PrintedReceipt line;
+};
+
+std::optional<qint64> fiscalCentsOfDecimal(const QString& text) {
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return qint64(std::llround(v * 100.0));
+}
+
+FiscalJob readEpsonJob(const QByteArray& body) {
+    FiscalJob job;
+    QXmlStreamReader xml(body);
+    bool begun = false, ended = false, item = false, total = false;
+    qint64 payment = -1;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        const auto name = xml.name();
+        const QXmlStreamAttributes a = xml.attributes();
+        if (name == QLatin1String("beginFiscalReceipt")) begun = true;
+        else if (name == QLatin1String("endFiscalReceipt")) ended = true;
+        else if (name == QLatin1String("printRecItem")) {
+            item = true;
+            job.line.itemText = a.value(QLatin1String("description")).toString();
+            bool ok = false;
+            job.line.cents = a.value(QLatin1String("unitPrice")).toLongLong(&ok);
+            if (!ok) return job;
+            job.line.department = a.value(QLatin1String("department")).toInt();
+        } else if (name == QLatin1String("printRecTotal")) {
+            total = true;
+            payment = a.value(QLatin1String("payment")).toLongLong();
+            job.line.paymentType = a.value(QLatin1String("paymentType")).toString();
+        }
+    }
+    job.readable = !xml.hasError() && begun && ended && item && total && payment == job.line.cents && job.line.cents > 0;
+    return job;
+}
+
+FiscalJob readCustomJob(const QByteArray& body) {
+    FiscalJob job;
+    const QJsonArray commands = QJsonDocument::fromJson(body).object().value("commands").toArray();
+    if (commands.size() != 4 || commands.at(0).toObject().value("name") != QLatin1String("OpenFiscalReceipt") ||
+        commands.at(3).toObject().value("name") != QLatin1String("CloseFiscalReceipt"))
+        return job;
+    const QJsonObject item = commands.at(1).toObject().value("args").toObject();
+    const QJsonObject total = commands.at(2).toObject().value("args").toObject();
+    if (!item.value("unitPrice").isDouble() || item.value("unitPrice") != total.value("payment")) return job;
+    job.line.itemText = item.value("description").toString();
+    job.line.cents = qint64(std::llround(item.value("unitPrice").toDouble() * 100.0));
+    job.line.department = item.value("department").toInt();
+    job.line.paymentType = total.value("paymentType").toString();
+    job.readable = job.line.cents > 0 && total.value("description") == total.value("paymentType");
+    return job;
+}
+
+FiscalJob readRchJob(const QByteArray& body) {
+    FiscalJob job;
+    QXmlStreamReader xml(body);
+    QHash<QString, QString> values;
+    QString method, member;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        const QString name = xml.name().toString();
+        if (name == QLatin1String("methodName")) method = xml.readElementText();
+        else if (name == QLatin1String("name")) member = xml.readElementText();
+        else if (name == QLatin1String("string") || name == QLatin1String("int") || name == QLatin1String("double"))
+            values.insert(member, xml.readElementText());
+    }
+    if (xml.hasError() || method != QLatin1String("printReceipt")) return job;
+    const std::optional<qint64> unit = fiscalCentsOfDecimal(values.value(QStringLiteral("unitPrice")));
+    const std::optional<qint64> amount = fiscalCentsOfDecimal(values.value(QStringLiteral("amount")));
+    if (!unit || unit != amount) return job;
+    job.line.itemText = values.value(QStringLiteral("description"));
+    job.line.cents = *unit;
+    job.line.department = values.value(QStringLiteral("department")).toInt();
+    job.line.paymentType = values.value(QStringLiteral("type"));
+    job.readable = *unit > 0;
+    return job;
+}
+
+QByteArray fiscalHttpReply(int status, const QByteArray& contentType, const QByteArray& body) {
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + wire::reasonPhrase(status) + "\r\n";
+    out += "Content-Type: " + contentType + "\r\n";
+    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    out += "Connection: close\r\n\r\n";
+    out += body;
+    return out;
+}
+
+}  // namespace
+
+FakeFiscalPrinter::FakeFiscalPrinter(FiscalPrinterKind kind, QObject* parent)
+    : QObject(parent), m_kind(kind), m_server(new QTcpServer(this)) {
+    connect(m_server, &QTcpServer::newConnection, this, &FakeFiscalPrinter::onConnection);
+}
+
+FakeFiscalPrinter::~FakeFiscalPrinter() {
+    for (const QPointer<QTcpSocket>& s : std::as_const(m_silenced))
+        if (s) s->abort();
+}
+
+bool FakeFiscalPrinter::listen(const QHostAddress& address, quint16 port) { return m_server->listen(address, port); }
+
+quint16 FakeFiscalPrinter::port() const { return m_server->serverPort(); }
+
+QString FakeFiscalPrinter::address() const { return m_server->serverAddress().toString(); }
+
+void FakeFiscalPrinter::setFault(PrinterFault fault, int times) {
+    m_fault = fault;
+    m_faultTimes = times;
+}
+
+void FakeFiscalPrinter::setCounters(int zRep, int lastReceipt) {
+    m_zRep = zRep;
+    m_lastReceipt = lastReceipt;
+}
+
+bool FakeFiscalPrinter::waitForRequests(int n, int timeoutMs) const {
+    return testsupport::waitUntil([this, n] { return m_requests.size() >= n; }, timeoutMs);
+}
+
+PrinterFault FakeFiscalPrinter::takeFault() {
+    if (m_fault == PrinterFault::none || m_faultTimes == 0) return PrinterFault::none;
+    const PrinterFault f = m_fault;
+    if (m_faultTimes > 0 && --m_faultTimes == 0) m_fault = PrinterFault::none;
+    return f;
+}
+
+void FakeFiscalPrinter::onConnection() {
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        socket->setParent(this);
+        if (m_fault == PrinterFault::refuse && m_faultTimes != 0) {
+            takeFault();
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void FakeFiscalPrinter::onReadable(QTcpSocket* socket) {
+    QByteArray buffer = socket->property("fiscalBuffer").toByteArray() + socket->readAll();
+    socket->setProperty("fiscalBuffer", buffer);
+    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+    if (headEnd < 0) return;
+    PrinterRequest request;
+    const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+    request.method = first.value(0);
+    request.path = first.value(1);
+    qsizetype length = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon < 0) continue;
+        const QByteArray name = lines[i].left(colon).trimmed().toLower();
+        const QByteArray value = lines[i].mid(colon + 1).trimmed();
+        request.headers.append({name, value});
+        if (name == "content-length") length = value.toLongLong();
+    }
+    if (buffer.size() - (headEnd + 4) < length) return;
+    request.body = buffer.mid(headEnd + 4, length);
+    socket->setProperty("fiscalBuffer", QByteArray());
+    request.answeredAtArrival = m_answered;
+    m_requests.append(request);
+    answer(socket, request);
+}
+
+void FakeFiscalPrinter::answer(QTcpSocket* socket, const PrinterRequest& request) {
+    static const QHash<FiscalPrinterKind, QByteArray> paths{{FiscalPrinterKind::epson, "/cgi-bin/fpmate.cgi"},
+                                                              {FiscalPrinterKind::custom, "/api/v1/commands"},
+                                                              {FiscalPrinterKind::rch, "/RPC2"}};
+    auto send = [this, socket](int status, const QByteArray& type, const QByteArray& body) {
+        ++m_answered;
+        socket->write(fiscalHttpReply(status, type, body));
+        socket->disconnectFromHost();
+    };
+    const QByteArray xmlType = "text/xml; charset=utf-8";
+    const QByteArray jsonType = "application/json";
+    const QByteArray replyType = m_kind == FiscalPrinterKind::custom ? jsonType : xmlType;
+    if (request.method != "POST" || request.path != paths.value(m_kind)) {
+        send(404, "text/plain", "Not Found");
+        return;
+    }
+    const FiscalJob job = m_kind == FiscalPrinterKind::epson    ? readEpsonJob(request.body)
+                          : m_kind == FiscalPrinterKind::custom ? readCustomJob(request.body)
+                                                                : readRchJob(request.body);
+    if (!job.readable) {
+        send(400, "text/plain", "Bad Request");
+        return;
+    }
+    switch (takeFault()) {
+    case PrinterFault::none:
+    case PrinterFault::refuse: break;
+    case PrinterFault::paperOut:
+        if (m_kind == FiscalPrinterKind::epson) send(200, xmlType, fiscal_replies::epsonFailure(QStringLiteral("EPTR_REC_EMPTY"), QStringLiteral("2")));
+        else if (m_kind == FiscalPrinterKind::custom) send(200, jsonType, fiscal_replies::customFailure(QStringLiteral("Carta esaurita"), QStringLiteral("PAPER_END")));
+        else send(200, xmlType, fiscal_replies::rchFault(3, QStringLiteral("Carta esaurita")));
+        return;
+    case PrinterFault::printerFault:
+        if (m_kind == FiscalPrinterKind::epson) send(200, xmlType, fiscal_replies::epsonFailure(QStringLiteral("PRINTER ERROR"), QStringLiteral("8")));
+        else if (m_kind == FiscalPrinterKind::custom) send(200, jsonType, fiscal_replies::customFailure(QStringLiteral("Coperchio aperto"), QStringLiteral("COVER_OPEN")));
+        else send(200, xmlType, fiscal_replies::rchFault(-1, {}));
+        return;
+    case PrinterFault::http500: send(500, "text/plain", "Internal Server Error"); return;
+    case PrinterFault::silence: m_silenced.append(socket); return;
+    case PrinterFault::badUtf8: send(200, replyType, QByteArray("\xff\xfe\xfa ok", 6)); return;
+    case PrinterFault::notAnAnswer: send(200, "text/html", "OK"); return;
+    }
+    PrintedReceipt line = job.line;
+    line.zRep = m_zRep;
+    line.receipt = ++m_lastReceipt;
+    m_roll.append(line);
+    if (m_logging)
+        core::logLine(QStringLiteral("[FakeRT] ") + model() + QStringLiteral(" @ ") + address() + QStringLiteral(" N. ") + line.number() +
+                      QStringLiteral(" ") + line.itemText + QStringLiteral(" ") + QString::number(line.cents) + QStringLiteral(" cent"));
+    if (m_kind == FiscalPrinterKind::epson) send(200, xmlType, fiscal_replies::epsonSuccess(line.zRep, line.receipt));
+    else if (m_kind == FiscalPrinterKind::custom) send(200, jsonType, fiscal_replies::customSuccess(line.zRep, line.receipt));
+    else send(200, xmlType, fiscal_replies::rchSuccess(line.zRep, line.receipt));
+    Q_EMIT printed(line);
+}
+
+}  // namespace fake

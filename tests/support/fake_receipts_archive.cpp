@@ -1,0 +1,175 @@
+#include "support/fake_receipts_archive.h"
+
+#include "core/wall_clock.h"
+#include "support/fake_gym.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSet>
+#include <QTimeZone>
+
+#include <memory>
+
+namespace fake {
+namespace {
+
+struct ArchiveState {
+    QHash<QString, QSet<QString>> deleted;  // gym id -> receipt ids
+};
+
+QHash<const FakeGym*, std::shared_ptr<ArchiveState>>& archiveRegistry() {
+    static QHash<const FakeGym*, std::shared_ptr<ArchiveState>> registry;
+    return registry;
+}
+
+bool archiveDesk(const GymCall& call) {
+    return call.account && (call.account->role == QLatin1String("owner") || call.account->role == QLatin1String("staff"));
+}
+
+QString archiveGymOf(const GymCall& call) {
+    const QString asked = QString::fromUtf8(call.request.header("x-gym-id").value_or(QByteArray()));
+    if (!asked.isEmpty() && call.account->gymIds.contains(asked)) return asked;
+    return call.account->gymIds.value(0);
+}
+
+QString archiveBase(const GymCall& call) {
+    return QStringLiteral("http://") + QString::fromUtf8(call.request.header("host").value_or(QByteArrayLiteral("127.0.0.1")));
+}
+
+// Two years of receipts, newest first, the same for a gym on the same day.
+QList<QJsonObject> archiveRows(const QString& gymId) {
+    static const char* const names[] = {"Giulia Rossi",  "Marco Bianchi", "Sara Colombo",  "Luca Ferrari",   "Chiara Esposito",
+                                        "Davide Romano", "Elena Ricci",   "Matteo Galli",  "Francesca Conti", "Alessandro Greco",
+                                        "Martina Bruno", "Simone Costa",  "Valentina Gallo", "Andrea Fontana", "Federica Moretti"};
+    static const char* const items[] = {"Abbonamento mensile Open", "Pacchetto 10 ingressi", "Abbonamento trimestrale",
+                                        "Pacchetto PT 5 sessioni",  "Quota associativa annuale", "Ingresso giornaliero"};
+    static const qint64 prices[] = {4500, 8000, 12000, 22500, 3000, 1200};
+    const QDate today = core::currentDate();
+    QList<QJsonObject> out;
+    int n = 0;
+    for (int back = 0; back < 730; back += 3, ++n) {
+        const QDate day = today.addDays(-back);
+        const QDateTime at(day, QTime(9 + (n % 10), (n * 7) % 60), Qt::UTC);
+        const int item = n % 6;
+        const QString source = n % 5 == 0 ? QStringLiteral("stripe") : QStringLiteral("manual");
+        const QString id = QStringLiteral("arch-%1-%2").arg(gymId).arg(n);
+        QJsonObject row{{"id", id},
+                        {"payment_id", id},
+                        {"created", at.toSecsSinceEpoch()},
+                        {"amount_cents", prices[item]},
+                        {"currency", "eur"},
+                        {"description", QString::fromLatin1(items[item])},
+                        {"client_name", QString::fromLatin1(names[n % 15])},
+                        {"is_ricevuta_sportiva", source != QLatin1String("stripe")},
+                        {"source", source}};
+        if (n % 7 != 3) row.insert("receipt_code", QStringLiteral("%1/%2").arg(730 / 3 - n + 1).arg(day.year()));
+        out.append(row);
+    }
+    return out;
+}
+
+}  // namespace
+
+QByteArray receiptArchivePdf(const QJsonObject& r) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A5));
+    writer.setResolution(72);
+    writer.setTitle(QStringLiteral("Ricevuta sportiva"));
+    QPainter p(&writer);
+    const QRectF page(0, 0, 419, 595);
+    p.fillRect(QRectF(0, 0, page.width(), 90), QColor(0xFF, 0x37, 0x00));
+    QFont f(QStringLiteral("Helvetica"));
+    f.setPixelSize(20);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(24, 20, 360, 30), QStringLiteral("Movara Fitness Milano ASD"));
+    f.setPixelSize(12);
+    f.setBold(false);
+    p.setFont(f);
+    p.drawText(QRectF(24, 52, 360, 20), QStringLiteral("Via Tortona 27, 20144 Milano · C.F. 97812340157"));
+    p.setPen(Qt::black);
+    f.setPixelSize(16);
+    f.setBold(true);
+    p.setFont(f);
+    const QString code = r.value("receipt_code").toString();
+    p.drawText(QRectF(24, 120, 360, 24), QStringLiteral("Ricevuta sportiva") + (code.isEmpty() ? QString() : QStringLiteral(" N. ") + code));
+    f.setPixelSize(13);
+    f.setBold(false);
+    p.setFont(f);
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(r.value("created").toInteger(), Qt::UTC);
+    const qint64 cents = r.value("amount_cents").toInteger();
+    const QStringList lines{QStringLiteral("Data: ") + at.toString(QStringLiteral("dd/MM/yyyy")),
+                            QStringLiteral("Ricevuto da: ") + r.value("client_name").toString(),
+                            QStringLiteral("Causale: ") + r.value("description").toString(),
+                            QStringLiteral("Totale: EUR %1,%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'))};
+    double y = 170;
+    for (const QString& line : lines) {
+        p.drawText(QRectF(24, y, 370, 20), line);
+        y += 28;
+    }
+    p.end();
+    return bytes;
+}
+
+QJsonArray archiveReceipts(const FakeGym& gym, const QString& gymId) {
+    const auto it = archiveRegistry().constFind(&gym);
+    const QSet<QString> gone = it == archiveRegistry().constEnd() ? QSet<QString>() : (*it)->deleted.value(gymId);
+    QJsonArray out;
+    for (const QJsonObject& r : archiveRows(gymId))
+        if (!gone.contains(r.value("id").toString())) out.append(r);
+    return out;
+}
+
+void addReceiptArchiveRoutes(FakeGym& gym) {
+    auto state = std::make_shared<ArchiveState>();
+    archiveRegistry().insert(&gym, state);
+    const FakeGym* self = &gym;
+    gym.route("GET", "/api/owner/receipts", [self](const GymCall& call) {
+        if (!archiveDesk(call)) return Reply::detail(403, QStringLiteral("Solo per la palestra"));
+        QJsonArray rows = archiveReceipts(*self, archiveGymOf(call));
+        const QString base = archiveBase(call);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QJsonObject r = rows[i].toObject();
+            r.insert("ricevuta_pdf_url", QString(base + QStringLiteral("/api/owner/payments/") + r.value("id").toString() + QStringLiteral("/ricevuta-pdf")));
+            rows[i] = r;
+        }
+        return Reply::json(rows);
+    });
+    gym.route("DELETE", "/api/owner/receipts/:receiptId", [self, state](const GymCall& call) {
+        if (!archiveDesk(call)) return Reply::detail(403, QStringLiteral("Solo per la palestra"));
+        const QString gymId = archiveGymOf(call);
+        const QString id = call.param("receiptId");
+        for (const QJsonValue& v : archiveReceipts(*self, gymId)) {
+            const QJsonObject r = v.toObject();
+            if (r.value("id").toString() != id) continue;
+            if (r.value("source").toString() == QLatin1String("stripe"))
+                return Reply::detail(400, QStringLiteral("Le ricevute Stripe non si eliminano: usa lo storno."));
+            state->deleted[gymId].insert(id);
+            return Reply::json(QJsonObject{{"ok", true}});
+        }
+        return Reply::detail(404, QStringLiteral("Ricevuta non trovata"));
+    });
+    const QString pattern = QStringLiteral("/api/owner/payments/:paymentId/ricevuta-pdf");
+    FakeGym::RouteHandler earlier = gym.routeHandler("GET", pattern);
+    gym.route("GET", pattern, [self, earlier](const GymCall& call) {
+        const QString id = call.param("paymentId");
+        if (id.startsWith(QLatin1String("arch-"))) {
+            if (!archiveDesk(call)) return Reply::detail(403, QStringLiteral("Solo per la palestra"));
+            for (const QJsonValue& v : archiveReceipts(*self, archiveGymOf(call)))
+                if (v.toObject().value("id").toString() == id) return Reply::text(receiptArchivePdf(v.toObject()), 200, "application/pdf");
+            return Reply::detail(404, QStringLiteral("Ricevuta non trovata"));
+        }
+        return earlier ? earlier(call) : Reply::detail(404, QStringLiteral("Pagamento non trovato"));
+    });
+}
+
+}  // namespace fake
