@@ -11,6 +11,7 @@
 #include "config/client_colors.h"
 #include "core/prefs.h"
 #include "core/router.h"
+#include "core/wall_clock.h"
 #include "providers/client_service_provider.h"
 #include "screens/community/community_screen.h"
 #include "screens/community/feed_tab.h"
