@@ -951,9 +951,74 @@ void addGymPageDemoRoutes(FakeGym& gym, const StatePtr& s) {
 
 }  // namespace community_demo
 
+namespace {
+
+QHash<const FakeGym*, std::weak_ptr<community_demo::CommunityState>>& communityStates() {
+    static QHash<const FakeGym*, std::weak_ptr<community_demo::CommunityState>> states;
+    return states;
+}
+
+community_demo::StatePtr communityStateOf(const FakeGym& gym) { return communityStates().value(&gym).lock(); }
+
+}  // namespace
+
+bool demoFollows(const FakeGym& gym, const QString& viewer, const QString& target) {
+    const community_demo::StatePtr s = communityStateOf(gym);
+    return s && s->follows.value(viewer).contains(target);
+}
+
+void setDemoFollow(const FakeGym& gym, const QString& viewer, const QString& target, bool follow) {
+    const community_demo::StatePtr s = communityStateOf(gym);
+    if (!s) return;
+    if (follow) {
+        s->follows[viewer].insert(target);
+    } else {
+        s->follows[viewer].remove(target);
+    }
+}
+
+QList<QString> demoFollowersOf(const FakeGym& gym, const QString& target) {
+    QList<QString> out;
+    if (const community_demo::StatePtr s = communityStateOf(gym))
+        for (auto it = s->follows.cbegin(); it != s->follows.cend(); ++it)
+            if (it.value().contains(target)) out.append(it.key());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QList<QString> demoFollowedBy(const FakeGym& gym, const QString& viewer) {
+    const community_demo::StatePtr s = communityStateOf(gym);
+    QList<QString> out = s ? s->follows.value(viewer).values() : QList<QString>();
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QJsonArray demoPostsOf(const FakeGym& gym, const QString& authorId, const QString& viewer) {
+    QJsonArray out;
+    if (const community_demo::StatePtr s = communityStateOf(gym))
+        for (const community_demo::Post& p : s->posts)
+            if (p.author.id == authorId && !p.postedAsGym) out.append(community_demo::postJson(*s, p, viewer));
+    return out;
+}
+
+QJsonArray demoPostsMentioning(const FakeGym& gym, const QString& userId, const QString& viewer) {
+    QJsonArray out;
+    if (const community_demo::StatePtr s = communityStateOf(gym))
+        for (const community_demo::Post& p : s->posts) {
+            const QJsonObject mentions = p.extra.value(QLatin1String("mentions")).toObject();
+            for (auto it = mentions.begin(); it != mentions.end(); ++it)
+                if (it.value().toString() == userId) {
+                    out.append(community_demo::postJson(*s, p, viewer));
+                    break;
+                }
+        }
+    return out;
+}
+
 void addCommunityDemoRoutes(FakeGym& gym) {
     using namespace community_demo;
     const StatePtr s = demoState();
+    communityStates().insert(&gym, s);
 
     gym.route("GET", "/api/community/feed", [s](const GymCall& call) {
         return Reply::json(postPage(*s, feedOf(*s, call), call, 20));

@@ -13,10 +13,25 @@
 // in-memory state; a delete is allowed to the author, to the owner of a
 // gym's post and to the gym's owner or staff for a banner, else 403 "detail".
 
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+
 namespace fake {
 
 class FakeGym;
 
 void addCommunityDemoRoutes(FakeGym& gym);
+
+// What the other demo routes of the same gym read and change of its
+// community (nothing before addCommunityDemoRoutes): the follow relation,
+// a person's posts as a viewer sees them (newest first), and the posts
+// whose "mentions" name a user.
+bool demoFollows(const FakeGym& gym, const QString& viewer, const QString& target);
+void setDemoFollow(const FakeGym& gym, const QString& viewer, const QString& target, bool follow);
+QList<QString> demoFollowersOf(const FakeGym& gym, const QString& target);
+QList<QString> demoFollowedBy(const FakeGym& gym, const QString& viewer);
+QJsonArray demoPostsOf(const FakeGym& gym, const QString& authorId, const QString& viewer);
+QJsonArray demoPostsMentioning(const FakeGym& gym, const QString& userId, const QString& viewer);
 
 }  // namespace fake

@@ -12,6 +12,7 @@
 #include "support/fake_client_record.h"
 #include "support/fake_coach.h"
 #include "support/fake_community_data.h"
+#include "support/fake_user_profiles.h"
 #include "support/fake_courses_calendar.h"
 #include "support/fake_courses_data.h"
 #include "support/fake_demo_media.h"
@@ -735,6 +736,7 @@ void FakeGym::loadDemoData() {
     addCardPaymentRoutes(*this);
     addPromoOfferRoutes(*this);
     addReceiptArchiveRoutes(*this);
+    addUserProfileRoutes(*this);
     m_coach->loadDemoData();
 }
 

@@ -84,6 +84,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsPhotoCompare(),
         englishRowsChat(),
         englishRowsSocial(),
+        englishRowsProfiles(),
         englishRowsChatAddons(),
         englishRowsChatMedia(),
         englishRowsChatCards(),

@@ -84,6 +84,8 @@ std::span<const EnglishRow> englishRowsTrainerLibraryForms();
 std::span<const EnglishRow> englishRowsChat();
 // Notifications list, friends and gym membership (app_lang_en_social.cpp).
 std::span<const EnglishRow> englishRowsSocial();
+// People's public pages, trainer plans and follow lists (app_lang_en_profiles.cpp).
+std::span<const EnglishRow> englishRowsProfiles();
 // The conversation's add-ons: pickers, the emoji panel, group and contact sheets (app_lang_en_chat_addons.cpp).
 std::span<const EnglishRow> englishRowsChatAddons();
 // Chat media, voice notes, message actions and shared content (app_lang_en_chat_media.cpp).

@@ -11,7 +11,9 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
+#include "widgets/profile_kit.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -43,16 +45,165 @@ protected:
 
 }  // namespace
 
-QString trainerPlanPriceLine(std::optional<double> price, const std::optional<QString>& interval) {
-    const double amount = price && std::isfinite(*price) ? *price : 0.0;
-    const QString text = QStringLiteral("€") + QString::number(amount, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+std::optional<QString> trainerPlanIntervalLabel(const std::optional<QString>& interval) {
     const QString key = interval.value_or(QStringLiteral("monthly"));
-    QString label;
-    if (key == QLatin1String("monthly")) label = QStringLiteral("al mese");
-    else if (key == QLatin1String("trimester")) label = QStringLiteral("ogni 3 mesi");
-    else if (key == QLatin1String("quadrimester")) label = QStringLiteral("ogni 4 mesi");
-    else if (key == QLatin1String("yearly")) label = QStringLiteral("all'anno");
-    return label.isEmpty() ? text : text + QLatin1Char(' ') + AppLang::t(label);
+    if (key == QLatin1String("monthly")) return QStringLiteral("al mese");
+    if (key == QLatin1String("trimester")) return QStringLiteral("ogni 3 mesi");
+    if (key == QLatin1String("quadrimester")) return QStringLiteral("ogni 4 mesi");
+    if (key == QLatin1String("yearly")) return QStringLiteral("all'anno");
+    return std::nullopt;
+}
+
+namespace {
+
+QString trainerPlanPriceText(std::optional<double> price) {
+    const double amount = price && std::isfinite(*price) ? *price : 0.0;
+    return QStringLiteral("€") + QString::number(amount, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+std::optional<double> trainerPlanPrice(const QJsonValue& v) { return v.isDouble() ? std::optional<double>(v.toDouble()) : std::nullopt; }
+
+std::optional<QString> trainerPlanInterval(const QJsonValue& v) {
+    return v.isString() && !v.toString().isEmpty() ? std::optional<QString>(v.toString()) : std::nullopt;
+}
+
+// A small rounded pill: bold text in its colour on the same colour at 14 %.
+QLabel* trainerPlanPill(const QString& text, const QColor& color, const QString& name) {
+    return tintedPill(text, color, ProfilePillStyle{11, 0.14, 6, 2, 7}, name);
+}
+
+}  // namespace
+
+QString trainerPlanPriceLine(std::optional<double> price, const std::optional<QString>& interval) {
+    const QString text = trainerPlanPriceText(price);
+    const std::optional<QString> label = trainerPlanIntervalLabel(interval);
+    return label ? text + QLatin1Char(' ') + AppLang::t(*label) : text;
+}
+
+// ---- TrainerPlansList ----
+
+TrainerPlansList::TrainerPlansList(QList<QJsonObject> offerings, QList<QJsonObject> subscriptions, PlanDateFormatter formatter,
+                                   Actions actions, QWidget* parent)
+    : QWidget(parent),
+      m_offerings(std::move(offerings)),
+      m_subscriptions(std::move(subscriptions)),
+      m_formatter(std::move(formatter)),
+      m_actions(std::move(actions)) {
+    setObjectName(QStringLiteral("trainerPlansList"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (int i = 0; i < m_offerings.size(); ++i) {
+        if (i > 0) {
+            column->addSpacing(px(14));
+            column->addWidget(ui::hairline());
+            column->addSpacing(px(14));
+        }
+        column->addWidget(row(m_offerings.at(i)));
+    }
+}
+
+std::optional<QJsonObject> TrainerPlansList::subFor(const QList<QJsonObject>& subscriptions, const QJsonObject& offering) {
+    const QString id = trainerPlanText(offering.value(QLatin1String("id")));
+    for (const QJsonObject& s : subscriptions)
+        if (trainerPlanText(s.value(QLatin1String("offering_id"))) == id) return s;
+    return std::nullopt;
+}
+
+QWidget* TrainerPlansList::row(const QJsonObject& offering) {
+    auto* box = new QWidget();
+    box->setObjectName(QStringLiteral("trainerPlanRow-") + trainerPlanText(offering.value(QLatin1String("id"))));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const std::optional<QJsonObject> sub = subFor(m_subscriptions, offering);
+    const bool ending = sub && sub->value(QLatin1String("cancel_at_period_end")) == QJsonValue(true);
+
+    auto* top = new QHBoxLayout();
+    top->setSpacing(px(16));
+    auto* left = new QVBoxLayout();
+    left->setSpacing(px(4));
+    auto* titleRow = new QHBoxLayout();
+    titleRow->setSpacing(px(8));
+    QLabel* title = ui::text(trainerPlanText(offering.value(QLatin1String("title"))), ui::TextStyle::of(15, 700, ClientColors::textPrimary()));
+    title->setObjectName(QStringLiteral("trainerPlanTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
+    titleRow->addWidget(title);
+    if (sub)
+        titleRow->addWidget(ending ? trainerPlanPill(AppLang::t(QStringLiteral("In scadenza")), ClientColors::warning(),
+                                                     QStringLiteral("trainerPlanEnding"))
+                                   : trainerPlanPill(AppLang::t(QStringLiteral("Il tuo piano")), ClientColors::success(),
+                                                     QStringLiteral("trainerPlanMine")),
+                            0, Qt::AlignVCenter);
+    titleRow->addStretch();
+    left->addLayout(titleRow);
+    const QString description = trainerPlanText(offering.value(QLatin1String("description"))).trimmed();
+    if (!description.isEmpty()) {
+        QLabel* d = ui::text(description, ui::TextStyle::of(13, 400, ClientColors::textSecondary()));
+        d->setObjectName(QStringLiteral("trainerPlanDescription"));
+        d->setTextFormat(Qt::PlainText);
+        d->setWordWrap(true);
+        d->setMaximumHeight(d->fontMetrics().lineSpacing() * 4 + px(2));
+        left->addWidget(d);
+    }
+    top->addLayout(left, 1);
+    auto* right = new QVBoxLayout();
+    right->setSpacing(px(2));
+    QLabel* price = ui::text(trainerPlanPriceText(trainerPlanPrice(offering.value(QLatin1String("price")))),
+                             ui::TextStyle::of(17, 800, ClientColors::textPrimary()));
+    price->setObjectName(QStringLiteral("trainerPlanPrice"));
+    price->setAlignment(Qt::AlignRight);
+    right->addWidget(price);
+    if (const std::optional<QString> label = trainerPlanIntervalLabel(trainerPlanInterval(offering.value(QLatin1String("interval"))))) {
+        QLabel* l = ui::text(AppLang::t(*label), ui::TextStyle::of(12, 500, ClientColors::textSecondary()));
+        l->setObjectName(QStringLiteral("trainerPlanInterval"));
+        l->setAlignment(Qt::AlignRight);
+        right->addWidget(l);
+    }
+    right->addStretch();
+    top->addLayout(right);
+    column->addLayout(top);
+    column->addSpacing(px(12));
+
+    auto* footer = new QHBoxLayout();
+    footer->setSpacing(px(10));
+    if (!sub) {
+        footer->addStretch();
+        const Actions actions = m_actions;
+        auto* go = new AppActionButton(AppLang::t(QStringLiteral("Iscriviti")), [actions, offering] {
+            if (actions.subscribe) actions.subscribe(offering);
+        }, AppActionVariant::primary);
+        go->setObjectName(QStringLiteral("trainerPlanSubscribe"));
+        footer->addWidget(go);
+    } else if (ending) {
+        const std::optional<QString> end =
+            m_formatter ? m_formatter(trainerPlanText(sub->value(QLatin1String("current_period_end")))) : std::nullopt;
+        QLabel* notice = ui::text(end ? AppLang::tArgs(QStringLiteral("Disdetto: resta attivo fino al {d}."), {{QStringLiteral("d"), *end}})
+                                      : AppLang::t(QStringLiteral("Disdetto: resta attivo fino alla fine del periodo pagato.")),
+                                  ui::TextStyle::of(12.5, 600, ClientColors::warning()));
+        notice->setObjectName(QStringLiteral("trainerPlanEndNotice"));
+        notice->setWordWrap(true);
+        footer->addWidget(notice, 1);
+        const Actions actions = m_actions;
+        const QJsonObject subscription = *sub;
+        auto* resume = new AppActionButton(AppLang::t(QStringLiteral("Riattiva")), [actions, subscription] {
+            if (actions.resume) actions.resume(subscription);
+        }, AppActionVariant::neutral);
+        resume->setObjectName(QStringLiteral("trainerPlanResume"));
+        footer->addWidget(resume);
+    } else {
+        footer->addStretch();
+        const Actions actions = m_actions;
+        const QJsonObject subscription = *sub;
+        auto* cancel = new AppActionButton(AppLang::t(QStringLiteral("Annulla iscrizione")), [actions, subscription] {
+            if (actions.cancel) actions.cancel(subscription);
+        }, AppActionVariant::danger);
+        cancel->setObjectName(QStringLiteral("trainerPlanCancel"));
+        footer->addWidget(cancel);
+    }
+    column->addLayout(footer);
+    return box;
 }
 
 QList<QJsonObject> otherActivePlans(const QList<QJsonObject>& subscriptions, const QJsonObject& offering) {

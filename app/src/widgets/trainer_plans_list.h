@@ -38,6 +38,35 @@ QCoro::Task<bool> confirmAlongsideOtherPlans(QWidget* context, core::ProviderCon
                                              QList<QJsonObject> subscriptions, PlanDateFormatter formatter,
                                              QJsonObject offering);
 
+// The interval's label ("al mese" …, Italian), none for an unknown interval.
+std::optional<QString> trainerPlanIntervalLabel(const std::optional<QString>& interval);
+
+// A trainer's plans with the client's state for each: "Iscriviti" for a plan
+// not taken, "Annulla iscrizione" for a running one, and for one cancelled
+// at its period end the "In scadenza" pill, the end date and "Riattiva".
+class TrainerPlansList : public QWidget {
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void(const QJsonObject& offering)> subscribe;
+        std::function<void(const QJsonObject& subscription)> cancel;
+        std::function<void(const QJsonObject& subscription)> resume;
+    };
+    TrainerPlansList(QList<QJsonObject> offerings, QList<QJsonObject> subscriptions, PlanDateFormatter formatter, Actions actions,
+                     QWidget* parent = nullptr);
+
+    // The client's subscription of an offering: the first whose "offering_id" is its "id".
+    static std::optional<QJsonObject> subFor(const QList<QJsonObject>& subscriptions, const QJsonObject& offering);
+
+private:
+    QWidget* row(const QJsonObject& offering);
+
+    QList<QJsonObject> m_offerings;
+    QList<QJsonObject> m_subscriptions;
+    PlanDateFormatter m_formatter;
+    Actions m_actions;
+};
+
 // The dialog's body: the explanation and one row per other plan, each with
 // its cancel button (ClientService::cancelTrainerSubscription).
 class OtherPlansList : public QWidget {

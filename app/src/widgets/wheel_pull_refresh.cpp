@@ -4,12 +4,12 @@
 #include "widgets/pull_refresh_indicator.h"
 
 #include <QPointer>
-#include <QScrollArea>
+#include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
 
-WheelPullRefresh::WheelPullRefresh(QScrollArea* scroll, QWidget* host, std::function<void()> onRefresh)
+WheelPullRefresh::WheelPullRefresh(QAbstractScrollArea* scroll, QWidget* host, std::function<void()> onRefresh)
     : QObject(host), m_scroll(scroll), m_host(host), m_onRefresh(std::move(onRefresh)) {
     m_indicator = new PullRefreshIndicator(host);
     m_decay = new QTimer(this);
@@ -23,7 +23,7 @@ WheelPullRefresh::WheelPullRefresh(QScrollArea* scroll, QWidget* host, std::func
     m_viewport->installEventFilter(this);
 }
 
-WheelPullRefresh* WheelPullRefresh::whileRunning(QScrollArea* scroll, QWidget* host, std::function<QCoro::Task<void>()> reload) {
+WheelPullRefresh* WheelPullRefresh::whileRunning(QAbstractScrollArea* scroll, QWidget* host, std::function<QCoro::Task<void>()> reload) {
     auto* pull = new WheelPullRefresh(scroll, host, {});
     QPointer<WheelPullRefresh> guard(pull);
     pull->m_onRefresh = [guard, reload = std::move(reload)] {

@@ -19,7 +19,7 @@
 #include <qcoro/qcorotask.h>
 
 class PullRefreshIndicator;
-class QScrollArea;
+class QAbstractScrollArea;
 class QTimer;
 class QWidget;
 
@@ -30,11 +30,11 @@ public:
     static constexpr double kPullDistance = 360;
 
     // The indicator floats over `host` below its top bar inset.
-    WheelPullRefresh(QScrollArea* scroll, QWidget* host, std::function<void()> onRefresh);
+    WheelPullRefresh(QAbstractScrollArea* scroll, QWidget* host, std::function<void()> onRefresh);
 
     // A pull runs `reload`, spinning until the task has ended; a pull while
     // it runs starts nothing.
-    static WheelPullRefresh* whileRunning(QScrollArea* scroll, QWidget* host, std::function<QCoro::Task<void>()> reload);
+    static WheelPullRefresh* whileRunning(QAbstractScrollArea* scroll, QWidget* host, std::function<QCoro::Task<void>()> reload);
 
     PullRefreshIndicator* indicator() const { return m_indicator; }
     void setRefreshing(bool refreshing);
@@ -44,7 +44,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QPointer<QScrollArea> m_scroll;
+    QPointer<QAbstractScrollArea> m_scroll;
     QPointer<QWidget> m_viewport;
     QWidget* m_host;
     std::function<void()> m_onRefresh;

@@ -122,18 +122,18 @@ TEST_F(NutritionistShellTest, TheSettingsAddressLandsOnTheProfileWhichOpensTheSe
     EXPECT_TRUE(frame()->navItems()[3]->isSelected());
     auto* profile = shown<NutritionistProfileScreen>(QStringLiteral("nutritionistProfileScreen"));
     ASSERT_TRUE(profile);
-    ASSERT_TRUE(until([&] { return labelText(QStringLiteral("nutritionistProfileName")) == QStringLiteral("Francesca Ferrari"); }));
-    EXPECT_EQ(labelText(QStringLiteral("nutritionistProfileRole")), QStringLiteral("Nutrizionista"));
-    EXPECT_TRUE(labelText(QStringLiteral("nutritionistProfileBio")).startsWith(QStringLiteral("Biologa nutrizionista")));
+    ASSERT_TRUE(until([&] { return labelText(QStringLiteral("proProfileName")) == QStringLiteral("Francesca Ferrari"); }));
+    EXPECT_EQ(labelText(QStringLiteral("proProfileRole")), QStringLiteral("Nutrizionista"));
+    EXPECT_TRUE(labelText(QStringLiteral("proProfileBio")).startsWith(QStringLiteral("Biologa nutrizionista")));
     ASSERT_TRUE(profile->shown().picture);
     EXPECT_EQ(*profile->shown().picture, ApiConfig::baseUrl() + QStringLiteral("/media/demo/avatar-francesca.jpg"));
-    auto* avatar = shown<NetAvatar>(QStringLiteral("nutritionistProfileAvatar"));
+    auto* avatar = shown<NetAvatar>(QStringLiteral("proProfileAvatar"));
     ASSERT_TRUE(avatar);
     EXPECT_TRUE(until([&] { return avatar->shown() == NetImage::Shown::image; })) << "the demo picture loads";
     keepShot(QStringLiteral("nutritionist-profile-1440x900.png"));
 
     // "Modifica profilo" opens the settings over the console.
-    auto* edit = shown<AppActionButton>(QStringLiteral("nutritionistProfileEdit"));
+    auto* edit = shown<AppActionButton>(QStringLiteral("proProfileEdit"));
     ASSERT_TRUE(edit);
     edit->activate();
     EXPECT_TRUE(until([&] { return anyLabelReads(QStringLiteral("Impostazioni")); }));

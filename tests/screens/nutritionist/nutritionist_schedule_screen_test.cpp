@@ -214,7 +214,7 @@ TEST_F(NutritionistScheduleTest, APullPastTheTopReloadsTheAgendaTheBusyBlocksAnd
     const QList<Case> cases{
         {"scheduleScroll", QStringLiteral("/api/nutritionist/appointments"), [] {}},
         {"busyScroll", QStringLiteral("/api/pro/agenda"), [screen] { screen->openBusy(); }},
-        {"nutritionistProfileScroll", QStringLiteral("/api/nutritionist/data"),
+        {"proProfileScroll", QStringLiteral("/api/nutritionist/data"),
          [home] {
              if (home) home->goTo(3);
          }},

@@ -16,6 +16,7 @@
 #include "screens/community/feed_tab.h"
 #include "screens/page_registry.h"
 #include "screens/trainer/trainer_workouts_screen.h"
+#include "screens/user_profile_screen.h"
 #include "screens/workout_library.h"
 #include "utils/image_urls.h"
 #include "widgets/app_sheets.h"
@@ -339,10 +340,17 @@ void CommunityScreen::openProfile(const QString& kind, const QString& id) {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new AppModuleBar(title, QString(), {}, [self] {
-        if (self) self->closeProfile();
-    }, page));
-    column->addWidget(SurfaceViews::buildOrNeutral(name, title, values, m_container), 1);
+    if (gym) {
+        column->addWidget(new AppModuleBar(title, QString(), {}, [self] {
+            if (self) self->closeProfile();
+        }, page));
+        column->addWidget(SurfaceViews::buildOrNeutral(name, title, values, m_container), 1);
+    } else {
+        // The person's page brings its own top bar; its back button closes the pane.
+        column->addWidget(new UserProfileScreen(m_container, id, [self] {
+            if (self) self->closeProfile();
+        }), 1);
+    }
     m_overlay->setOverlay(page);
     m_container.notifier(communityProfileOpenProvider).set(true);
 }

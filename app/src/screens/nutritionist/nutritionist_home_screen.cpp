@@ -11,6 +11,7 @@
 #include "providers/client_data_providers.h"
 #include "providers/nutritionist_data_providers.h"
 #include "screens/page_registry.h"
+#include "screens/pro/pro_profile_view.h"
 #include "screens/pro/pro_shell_frame.h"
 #include "screens/shell_back.h"
 #include "utils/image_urls.h"
@@ -93,92 +94,46 @@ NutritionistProfileScreen::NutritionistProfileScreen(core::ProviderContainer& co
     setObjectName(QStringLiteral("nutritionistProfileScreen"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea();
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setObjectName(QStringLiteral("nutritionistProfileScroll"));
-    auto* body = new QWidget();
-    body->setAutoFillBackground(false);
-    m_column = new QVBoxLayout(ui::centredColumn(body, 560));
-    ui::padding(m_column, 20, 24, 20, 110);
-    m_column->setSpacing(0);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(body);
-    ui::clearScrollArea(scroll);
-    // A pull past the top reloads the practice bundle and spins until it answered.
     core::ProviderContainer& c = m_container;
-    WheelPullRefresh::whileRunning(scroll, this, [&c]() -> QCoro::Task<void> {
-        c.invalidate(nutritionistDataProvider);
-        co_await core::settledRead(c, nutritionistDataProvider);
-    });
+    QPointer<NutritionistProfileScreen> self(this);
+    ProProfileView::Fields fields;
+    fields.roleLabel = kNutriRoleLabel;
+    m_view = new ProProfileView(m_container, fields);
+    outer->addWidget(m_view);
     // Shift+R reloads the practice bundle.
-    outer->addWidget(new RefreshShortcut([this] { m_container.invalidate(nutritionistDataProvider); }, scroll));
-    m_container.watch(nutritionistDataProvider, this, [this](const core::AsyncValue<QJsonObject>& v) {
+    outer->addWidget(new RefreshShortcut([&c] { c.invalidate(nutritionistDataProvider); }, m_view));
+    m_container.watch(nutritionistDataProvider, this, [self](const core::AsyncValue<QJsonObject>& v) {
+        if (!self) return;
         // An empty map while it loads or after a failure.
-        m_bundle = v.hasValue() ? v.value() : QJsonObject();
-        rebuild();
+        self->m_bundle = v.hasValue() ? v.value() : QJsonObject();
+        self->rebuild();
     });
-    m_container.watch(currentUserProvider, this, [this](const std::optional<User>&) { rebuild(); });
-    // Back in the foreground: the bundle is read again, nobody waits for it.
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive) m_container.invalidate(nutritionistDataProvider);
+    m_container.watch(currentUserProvider, this, [self](const std::optional<User>&) {
+        if (self) self->rebuild();
     });
     rebuild();
 }
 
 void NutritionistProfileScreen::rebuild() {
     m_data = NutritionistProfileData::from(m_bundle, m_container.read(currentUserProvider));
-    ui::clear(m_column);
     QPointer<NutritionistProfileScreen> self(this);
-    const auto openSettings = [self] {
+    core::ProviderContainer* c = &m_container;
+    ProProfileView::Fields fields;
+    fields.displayName = m_data.name;
+    fields.bio = m_data.bio && !m_data.bio->trimmed().isEmpty() ? m_data.bio : std::nullopt;
+    fields.pictureUrl = m_data.picture;
+    fields.roleLabel = kNutriRoleLabel;
+    fields.openSettings = [self] {
         if (self) openNutritionistSettings(self, self->m_container);
     };
-
-    // The gear at the top right.
-    TintedBox::Look gearLook;
-    gearLook.fill = ClientColors::fg(0.06);
-    gearLook.radius = 18;
-    auto* gear = new TintedBox(gearLook);
-    gear->setObjectName(QStringLiteral("nutritionistProfileSettings"));
-    gear->setToolTip(QStringLiteral("Impostazioni"));
-    gear->setFixedSize(px(36), px(36));
-    gear->setOnTap(openSettings);
-    auto* gearIcon = new QVBoxLayout(gear);
-    gearIcon->setContentsMargins(0, 0, 0, 0);
-    gearIcon->addWidget(new AppGlyphIcon(AppIcons::setting, 18, ClientColors::textSecondary()), 0, Qt::AlignCenter);
-    auto* top = new QHBoxLayout();
-    top->addStretch();
-    top->addWidget(gear);
-    m_column->addLayout(top);
-
-    auto* initial = new InitialAvatar(m_data.name, 96, ClientColors::fg(0.08), ClientColors::textPrimary());
-    auto* avatar = new NetAvatar(m_data.picture, 48, NetImageSize::avatarLg, std::nullopt, initial);
-    avatar->setObjectName(QStringLiteral("nutritionistProfileAvatar"));
-    m_column->addWidget(avatar, 0, Qt::AlignHCenter);
-    m_column->addSpacing(px(14));
-    QLabel* name = ui::text(m_data.name, ui::TextStyle::of(22, 800, ClientColors::textPrimary()));
-    name->setObjectName(QStringLiteral("nutritionistProfileName"));
-    name->setAlignment(Qt::AlignHCenter);
-    name->setWordWrap(true);
-    m_column->addWidget(name);
-    m_column->addSpacing(px(4));
-    QLabel* role = ui::text(kNutriRoleLabel, ui::TextStyle::of(13, 600, ClientColors::textSecondary()));
-    role->setObjectName(QStringLiteral("nutritionistProfileRole"));
-    role->setAlignment(Qt::AlignHCenter);
-    m_column->addWidget(role);
-    if (m_data.bio && !m_data.bio->trimmed().isEmpty()) {
-        m_column->addSpacing(px(14));
-        QLabel* bio = ui::text(*m_data.bio, ui::TextStyle::of(14, 400, ClientColors::textPrimary()));
-        bio->setObjectName(QStringLiteral("nutritionistProfileBio"));
-        bio->setAlignment(Qt::AlignHCenter);
-        bio->setWordWrap(true);
-        m_column->addWidget(bio);
-    }
-    m_column->addSpacing(px(20));
-    auto* edit = new AppActionButton(QStringLiteral("Modifica profilo"), openSettings);
-    edit->setObjectName(QStringLiteral("nutritionistProfileEdit"));
-    m_column->addWidget(edit, 0, Qt::AlignHCenter);
-    m_column->addStretch();
+    // A pull reads the practice bundle again and spins until it answered.
+    fields.refresh = [c]() -> QCoro::Task<void> {
+        c->invalidate(nutritionistDataProvider);
+        co_await core::settledRead(*c, nutritionistDataProvider);
+    };
+    // Back in the foreground: the bundle is read again, nobody waits for it.
+    fields.resume = [c] { c->invalidate(nutritionistDataProvider); };
+    m_view->setFields(fields);
 }
 
 // --- registration ----------------------------------------------------------------

@@ -26,6 +26,7 @@ class ProviderContainer;
 class StatefulNavigationShell;
 }
 class BackRequestHandler;
+class ProProfileView;
 class ProShellFrame;
 class QLabel;
 class QVBoxLayout;
@@ -75,5 +76,5 @@ private:
     core::ProviderContainer& m_container;
     QJsonObject m_bundle;
     NutritionistProfileData m_data;
-    QVBoxLayout* m_column = nullptr;
+    ProProfileView* m_view = nullptr;
 };

@@ -1,0 +1,44 @@
+#pragma once
+// The tab row of the profile pages: equal tabs showing an icon of the set
+// ("grid-3x3", "image" …) or a label, the selected one in the accent colour
+// over an accent underline, the others in the secondary colour; a hairline
+// under the row. Used by the public profile's post tabs, the follow lists
+// and the trainer's client lists.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class ProfileTabStrip : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        bool icons = false;          // the items are icon names, else labels
+        double height = 44;          // logical px
+        double underline = 2;        // logical px
+        double textSize = 14;        // labels
+        double iconSize = 22;
+    };
+    ProfileTabStrip(QStringList items, int selected, std::function<void(int)> onSelect, Options options,
+                    QWidget* parent = nullptr);
+
+    int selected() const { return m_selected; }
+    void setSelected(int index);
+    void setItems(QStringList items);
+    const QStringList& items() const { return m_items; }
+    // The box of a tab, for tests that click it.
+    QRect tabRect(int index) const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QStringList m_items;
+    int m_selected;
+    std::function<void(int)> m_onSelect;
+    Options m_options;
+};
