@@ -3,6 +3,7 @@
 #include "l10n/app_lang.h"
 #include "screens/dev/kit_gallery.h"
 #include "screens/page_registry.h"
+#include "screens/trainer/trainer_branch_container.h"
 #include "widgets/home_pager.h"
 #include "widgets/surface_openers.h"
 
@@ -297,11 +298,14 @@ std::vector<RouteNode> routes(core::ProviderContainer& c, std::function<AuthStat
     trainer.push_back(branchOf(page(c, QStringLiteral("/trainer/profile"), QStringLiteral("TrainerProfileScreen"),
                                     [](const RouteState&) { return values({{QStringLiteral("pendingRequestsOpener"), true}}); }),
                                true));
+    // The branches 0, 1, 3 and 4 are the pages of one pager on narrow windows (the container lays them out).
     r.push_back(roleShell(c, QStringLiteral("TrainerHomeScreen"),
-                          {QStringLiteral("Dashboard"), QStringLiteral("Schede"),
+                          {QStringLiteral("Utenti"), QStringLiteral("Allenamenti"),
                            QStringLiteral("Corsi"), QStringLiteral("Community"),
                            QStringLiteral("Profilo")},
-                          std::move(trainer)));
+                          std::move(trainer), [](core::StatefulNavigationShell& shell) -> QWidget* {
+                              return new TrainerBranchContainer(shell);
+                          }));
 
     // Nutritionist.
     std::vector<core::Branch> nutri;

@@ -18,9 +18,11 @@
 #include "services/file_open_service.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
+#include "support/window_driver.h"
 #include "widgets/app_bottom_nav.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/elided_label.h"
+#include "widgets/elided_text.h"
 #include "widgets/home_pager.h"
 #include "widgets/onboarding/onboarding_tour.h"
 #include "widgets/side_panel.h"
@@ -75,6 +77,18 @@ protected:
             if (w->isVisible()) return w;
         return nullptr;
     }
+    // The sidebar's branch entries of a professional's console, in branch
+    // order (the trainer's own frame names them "trainerNav<n>").
+    QList<SidebarNavItem*> navItemsOf(const QString& role) {
+        if (role == QLatin1String("trainer")) {
+            QList<SidebarNavItem*> out;
+            for (int i = 0; i < 5; ++i)
+                if (auto* item = visible<SidebarNavItem>(QStringLiteral("trainerNav%1").arg(i))) out << item;
+            return out;
+        }
+        auto* frame = visible<ProShellFrame>(QStringLiteral("proShell_") + role);
+        return frame && frame->sidebar() && frame->sidebar()->isVisible() ? frame->navItems() : QList<SidebarNavItem*>();
+    }
     std::unique_ptr<GymApp> app;
 };
 
@@ -116,9 +130,12 @@ TEST_F(RoleShellsTest, TheSelectedBranchAndTheKeyboardFocusAreDrawnInEveryShell)
     for (const Case& c : pros) {
         SCOPED_TRACE(c.user);
         ASSERT_TRUE(signInTo(QString::fromLatin1(c.user), QString::fromLatin1(c.home)));
-        auto* frame = visible<ProShellFrame>(QStringLiteral("proShell_") + QString::fromLatin1(c.role));
-        ASSERT_TRUE(frame);
-        SidebarNavItem* second = frame->navItems()[1];
+        SidebarNavItem* second = nullptr;
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+            const QList<SidebarNavItem*> items = navItemsOf(QString::fromLatin1(c.role));
+            second = items.size() > 1 ? items[1] : nullptr;
+            return second != nullptr;
+        }));
         // The desk's entries show once its rights are known.
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return second->isVisible(); }));
         ASSERT_FALSE(second->isSelected());
@@ -154,18 +171,18 @@ TEST_F(RoleShellsTest, ShellLabelsFollowALanguageChange) {
     ASSERT_TRUE(signInTo(QStringLiteral("demo.trainer"), QStringLiteral("/trainer")));
     auto labels = [&] {
         QStringList out;
-        if (auto* frame = visible<ProShellFrame>(QStringLiteral("proShell_trainer")))
-            for (SidebarNavItem* item : frame->navItems()) out << item->label();
+        for (SidebarNavItem* item : navItemsOf(QStringLiteral("trainer"))) out << item->label();
         return out;
     };
-    ASSERT_TRUE(labels().contains(QStringLiteral("Schede"))) << labels().join(u',').toStdString();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return labels().contains(QStringLiteral("Allenamenti")); }))
+        << labels().join(u',').toStdString();
     // A change of language rebuilds the pages and frames: the labels are translated again.
     AppLang::set(QStringLiteral("en"), *session->prefs);
     EXPECT_TRUE(testsupport::waitUntil([&] { return labels().contains(QStringLiteral("Workouts")); }))
         << labels().join(u',').toStdString();
-    EXPECT_FALSE(labels().contains(QStringLiteral("Schede")));
+    EXPECT_FALSE(labels().contains(QStringLiteral("Allenamenti")));
     AppLang::set(QStringLiteral("it"), *session->prefs);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return labels().contains(QStringLiteral("Schede")); }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return labels().contains(QStringLiteral("Allenamenti")); }));
     AppLang::setLanguage(language);
 }
 
@@ -183,16 +200,15 @@ TEST_F(RoleShellsTest, EachProfessionalLandsInItsSidebarFrameWithTheAccountAndTh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.user);
         ASSERT_TRUE(signInTo(QString::fromLatin1(c.user), QString::fromLatin1(c.home))) << router()->location().toStdString();
-        // A page put into a shown window shows on the next turn of the event loop.
-        ProShellFrame* frame = nullptr;
+        // A page put into a shown window shows on the next turn of the event loop;
+        // the desk's entries show once its rights are known (a reply away on a busy machine).
+        const QString roleName = QString::fromLatin1(c.role);
+        QList<SidebarNavItem*> nav;
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
-            frame = visible<ProShellFrame>(QStringLiteral("proShell_") + QString::fromLatin1(c.role));
-            return frame && frame->sidebar() && frame->sidebar()->isVisible();
-        }));
-        ASSERT_EQ(frame->navItems().size(), c.entries);
-        // The desk's entries show once its rights are known (a reply away on a busy machine).
-        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return frame->navItems()[1]->isVisible(); }));
-        EXPECT_TRUE(frame->navItems()[0]->isSelected());
+            nav = navItemsOf(roleName);
+            return nav.size() == c.entries;
+        })) << nav.size();
+        EXPECT_TRUE(nav[0]->isSelected());
         QLabel* account = nullptr;
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (account = visible<QLabel>(QStringLiteral("sidebarAccountName"))) != nullptr; }));
         EXPECT_EQ(static_cast<ElidedLabel*>(account)->fullText(), QString::fromLatin1(c.user));
@@ -219,13 +235,27 @@ TEST_F(RoleShellsTest, EachProfessionalLandsInItsSidebarFrameWithTheAccountAndTh
         }
         keepScreenshot(QStringLiteral("shell-%1.png").arg(QString::fromLatin1(c.role)));
 
-        // Another branch from the sidebar: marked; then the full sign-out.
-        frame->navItems()[1]->activate();
-        EXPECT_TRUE(frame->navItems()[1]->isSelected());
-        EXPECT_FALSE(frame->navItems()[0]->isSelected());
-        SidebarNavItem* signOut = nullptr;
-        ASSERT_TRUE(testsupport::waitUntil([&] { return (signOut = visible<SidebarNavItem>(QStringLiteral("shellSignOut"))) != nullptr; }));
-        signOut->activate();
+        // Another branch from the sidebar: marked; then the full sign-out (the
+        // trainer's from the account card's menu).
+        nav[1]->activate();
+        EXPECT_TRUE(nav[1]->isSelected());
+        EXPECT_FALSE(nav[0]->isSelected());
+        if (roleName == QLatin1String("trainer")) {
+            auto* card = visible<SidebarAccountCard>(QStringLiteral("sidebarAccountCard"));
+            ASSERT_TRUE(card && card->settingsChip());
+            card->settingsChip()->activate();
+            QWidget* entry = nullptr;
+            ASSERT_TRUE(testsupport::waitUntil([&] {
+                for (ElidedText* label : app->findChildren<ElidedText*>(QStringLiteral("menuLabel")))
+                    if (label->isVisible() && label->text() == QStringLiteral("Esci")) entry = label->parentWidget();
+                return entry != nullptr;
+            }));
+            testsupport::clickThrough(app.get(), entry);
+        } else {
+            SidebarNavItem* signOut = nullptr;
+            ASSERT_TRUE(testsupport::waitUntil([&] { return (signOut = visible<SidebarNavItem>(QStringLiteral("shellSignOut"))) != nullptr; }));
+            signOut->activate();
+        }
         ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
         EXPECT_EQ(session->state().status, AuthStatus::unauthenticated);
     }

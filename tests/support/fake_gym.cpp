@@ -17,6 +17,7 @@
 #include "support/fake_courses_data.h"
 #include "support/fake_demo_media.h"
 #include "support/fake_card_payments.h"
+#include "support/fake_owner_settings.h"
 #include "support/fake_promo_offers.h"
 #include "support/fake_desk_payments.h"
 #include "support/fake_gate_access.h"
@@ -737,6 +738,7 @@ void FakeGym::loadDemoData() {
     addPromoOfferRoutes(*this);
     addReceiptArchiveRoutes(*this);
     addUserProfileRoutes(*this);
+    addOwnerSettingsRoutes(*this);
     m_coach->loadDemoData();
 }
 

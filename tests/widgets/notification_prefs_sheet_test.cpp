@@ -127,7 +127,7 @@ TEST_F(NotificationPrefsSheetTest, EachRoleReadsItsTextAndOnlyOwnersAskForTheirG
             EXPECT_EQ(shownText(QStringLiteral("notificationPrefsGym0Subtitle")),
                       QStringLiteral("Sei qui: le sue notifiche le vedi sempre"));
             EXPECT_EQ(shownText(QStringLiteral("notificationPrefsGym1Subtitle")), QStringLiteral("<none>"));
-            shot(QStringLiteral("notification-prefs-owner.png"));
+            shot(QStringLiteral("notification-prefs-owner"));
         }
         ASSERT_TRUE(closeSheet());
         delete list.data();
@@ -201,7 +201,7 @@ TEST_F(NotificationPrefsSheetTest, SwitchesSendTheirRequestsShowTheAnsweredListA
     EXPECT_EQ(onOf(QStringLiteral("notificationPrefsGate")), 1);
     EXPECT_EQ(onOf(QStringLiteral("notificationPrefsGym0")), 1);
     EXPECT_EQ(onOf(QStringLiteral("notificationPrefsGym1")), 0);
-    shot(QStringLiteral("notification-prefs-owner-torino-muted.png"));
+    shot(QStringLiteral("notification-prefs-owner-torino-muted"));
 
     // The answered list replaces the shown one.
     backend.script("PUT", "/api/notifications/gyms/g1",

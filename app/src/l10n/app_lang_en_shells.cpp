@@ -24,6 +24,8 @@ constexpr EnglishRow kEnglishRowsShells[] = {
     {"Foto fisico", "Physique photo"},
     {"Uscita non riuscita. Riprova.", "Sign-out failed. Try again."},
     {"Richieste", "Requests"},
+    {"Turni", "Shifts"},
+    {"Promo / Evento", "Promo / Event"},
     {"Profilo utente", "User profile"},
     {"Palestra", "Gym"},
     {"Classifica", "Leaderboard"},

@@ -11,6 +11,7 @@
 #include "l10n/app_lang.h"
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
+#include "providers/intent_providers.h"
 #include "providers/session_providers.h"
 #include "providers/unread_counters.h"
 #include "services/api_client.h"
@@ -23,6 +24,8 @@
 #include <QFontMetrics>
 #include <QFocusEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 
 QCoro::Task<void> runSignOut(QWidget* context, core::ProviderContainer& container) {
     QPointer<QWidget> guard(context);
@@ -139,4 +142,16 @@ QCoro::Task<void> showAccountMenu(QWidget* anchor, core::ProviderContainer& cont
     } else if (chosen->toString() == QLatin1String("logout")) {
         co_await runSignOut(guard, container);
     }
+}
+
+void composeOnCommunity(QWidget* context, core::ProviderContainer& container, const std::function<void()>& goToCommunity,
+                        bool banner) {
+    if (!context || container.read(composerActiveProvider)) return;
+    if (goToCommunity) goToCommunity();
+    // After the next frame: the community branch is current by then.
+    QPointer<QWidget> shown(context);
+    core::ProviderContainer* c = &container;
+    QTimer::singleShot(0, context, [shown, c, banner] {
+        if (shown && shown->isVisible()) bumpTick(*c, banner ? pendingCreateBannerProvider : pendingCreatePostProvider);
+    });
 }

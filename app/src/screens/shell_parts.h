@@ -58,5 +58,12 @@ private:
     double m_diameter = 38;
 };
 
+// "Crea" of a console: shows the community branch (goToCommunity), then on
+// the next turn of the loop, while context is shown, raises the post (or
+// banner) composer's tick the community page watches. Nothing while a
+// composer is open.
+void composeOnCommunity(QWidget* context, core::ProviderContainer& container, const std::function<void()>& goToCommunity,
+                        bool banner);
+
 // The account entries of a compact shell under an anchor: settings and sign-out.
 QCoro::Task<void> showAccountMenu(QWidget* anchor, core::ProviderContainer& container, std::function<void()> onSettings);

@@ -2,6 +2,8 @@
 #include "services/owner_service.h"
 
 #include "config/api_config.h"
+#include "core/json.h"
+#include "core/ordered_json.h"
 #include "services/api_client.h"
 #include "services/client_service_replies.h"
 #include "utils/money.h"
@@ -41,11 +43,13 @@ QJsonObject refundBody(std::optional<qint64> amountCents, const QString& reason)
 QJsonValue orNull(const std::optional<QString>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
 QJsonValue orNull(const std::optional<QJsonObject>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
 
-QJsonObject fiscalProviderBody(const std::optional<QJsonObject>& providerConfig, const QString& provider,
-                               const std::optional<QString>& rtSerialNumber) {
-    return QJsonObject{{QStringLiteral("fiscal_provider"), provider},
-                       {QStringLiteral("fiscal_rt_matricola"), orNull(rtSerialNumber)},
-                       {QStringLiteral("fiscal_provider_config"), orNull(providerConfig)}};
+// The three keys in this order (a QJsonObject would sort them).
+http::Body fiscalProviderBody(const std::optional<QJsonObject>& providerConfig, const QString& provider,
+                              const std::optional<QString>& rtSerialNumber) {
+    const QByteArray text = json::objectText({{QStringLiteral("fiscal_provider"), json::compact(QJsonValue(provider))},
+                                              {QStringLiteral("fiscal_rt_matricola"), json::compact(orNull(rtSerialNumber))},
+                                              {QStringLiteral("fiscal_provider_config"), json::compact(orNull(providerConfig))}});
+    return http::Body::fromRaw(text, QByteArrayLiteral("application/json"));
 }
 
 QJsonObject fiscalConfirmBody(const std::optional<QString>& emittedAt, const std::optional<QJsonObject>& rawResponse,

@@ -80,15 +80,20 @@ private:
 // One quick action: a label chip and, 10 to its right, a round glass button.
 class FabActionView : public FocusPressable {
 public:
-    FabActionView(const AppBottomNav::FabAction& action, QWidget* parent) : FocusPressable(parent), m_action(action) {
+    FabActionView(const AppBottomNav::FabAction& action, bool column, QWidget* parent)
+        : FocusPressable(parent), m_action(action), m_column(column) {
         setObjectName(QStringLiteral("quickAction_") + action.key);
         setAccessibleName(action.label);
         QFont f = ui::TextStyle::of(12, 600).font();
-        const double chipW = QFontMetricsF(f).horizontalAdvance(action.label) + pxF(20);
-        setFixedSize(int(std::ceil(chipW + pxF(10) + pxF(54))), px(54));
+        const double labelW = QFontMetricsF(f).horizontalAdvance(action.label);
+        if (column)
+            setFixedSize(int(std::ceil(std::max(pxF(54), labelW + pxF(8)))), int(std::ceil(pxF(54 + 6) + QFontMetricsF(f).height())));
+        else
+            setFixedSize(int(std::ceil(labelW + pxF(20) + pxF(10) + pxF(54))), px(54));
     }
     double progress = 0.0;  // 0..~1.1 (overshoot)
     QString key() const { return m_action.key; }
+    QString label() const { return m_action.label; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -97,6 +102,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setOpacity(std::clamp(v, 0.0, 1.0));
+        if (m_column) {
+            paintColumn(p, v);
+            return;
+        }
         // Scaled towards its right end.
         p.translate(width(), height() / 2.0);
         p.scale(std::max(0.0, v), std::max(0.0, v));
@@ -129,9 +138,44 @@ protected:
         paintFocusMark(p, circle, 27);
     }
 
+    // A frosted circle with a hairline holding the icon, the label under it,
+    // both in the primary text colour; scaled from the middle of its foot.
+    void paintColumn(QPainter& p, double v) {
+        p.translate(width() / 2.0, height());
+        p.scale(std::max(0.0, v), std::max(0.0, v));
+        p.translate(-width() / 2.0, -height());
+        const double d = pxF(54);
+        const QRectF circle((width() - d) / 2, 0, d, d);
+        const QColor ink = ClientColors::textPrimary();
+        p.setPen(QPen(ClientColors::fg(0.18), pxF(AppBorder::width())));
+        p.setBrush(colors::withAlpha(ClientColors::surface(), isHovered() ? 0.92 : 0.8));
+        p.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
+        const double s = pxF(24);
+        const QRectF iconBox(circle.center().x() - s / 2, circle.center().y() - s / 2, s, s);
+        if (m_action.glyph) paintGlyph(p, iconBox, *m_action.glyph, ink);
+        else paintNamedIcon(p, iconBox, m_action.iconName, ink);
+        QFont f = ui::TextStyle::of(12, 600).font();
+        p.setFont(f);
+        p.setPen(ink);
+        p.drawText(QRectF(0, d + pxF(6), width(), height() - d - pxF(6)), Qt::AlignHCenter | Qt::AlignTop, m_action.label);
+        paintFocusMark(p, circle, 27);
+    }
+
 private:
     AppBottomNav::FabAction m_action;
+    bool m_column;
 };
+
+QuickActionsLayer clientQuickActionsLayer(int selected, AppBottomNav::OnTab onTab, AppBottomNav::OnFabAction onFab) {
+    QuickActionsLayer layer;
+    layer.actions = AppBottomNav::fabActions();
+    layer.onAction = std::move(onFab);
+    layer.onTab = std::move(onTab);
+    layer.barCopy = [selected](AppBottomNav::OnTab closeThenTab, QWidget* parent) {
+        return new AppBottomNav(selected, std::move(closeThenTab), {}, true, parent);
+    };
+    return layer;
+}
 
 double backOut(double x) { return QEasingCurve(QEasingCurve::OutBack).valueForProgress(std::clamp(x, 0.0, 1.0)); }
 
@@ -164,6 +208,11 @@ void BottomNavTab::setIconSize(double size) {
     update();
 }
 
+void BottomNavTab::setIconName(const QString& name) {
+    m_iconName = name;
+    update();
+}
+
 void BottomNavTab::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -176,7 +225,8 @@ void BottomNavTab::paintEvent(QPaintEvent*) {
     const double gap = pxF(4);
     const double total = icon + gap + fm.height();
     const double top = (height() - total) / 2;
-    paintGlyph(p, QRectF((width() - icon) / 2, top, icon, icon), m_icon, ink);
+    const QRectF iconBox((width() - icon) / 2, top, icon, icon);
+    if (m_iconName.isEmpty() || !paintNamedIcon(p, iconBox, m_iconName, ink)) paintGlyph(p, iconBox, m_icon, ink);
     p.setFont(f);
     p.setPen(ink);
     const QRectF textBox(pxF(2), top + icon + gap, width() - pxF(4), fm.height());
@@ -208,8 +258,24 @@ double AppBottomNav::heightOf(const QWidget*) {
     return heightFor(0.0, 1.0);
 }
 
+BottomNavSpec BottomNavSpec::client() {
+    BottomNavSpec spec;
+    spec.tabs = {{0, NavIcons::home, {}, QStringLiteral("Home")},
+                 {1, NavIcons::salad, {}, AppLang::t(QStringLiteral("Dieta"))},
+                 {2, NavIcons::community, {}, QStringLiteral("Community")},
+                 {3, NavIcons::user, {}, QStringLiteral("Profilo")}};
+    spec.composeTab = 2;
+    spec.idleIcon = NavIcons::arrowUp;
+    return spec;
+}
+
 AppBottomNav::AppBottomNav(int selectedIndex, OnTab onTab, OnFabAction onFabAction, bool overlayOpen, QWidget* parent)
-    : QWidget(parent), m_selected(selectedIndex), m_onTab(std::move(onTab)), m_onFab(std::move(onFabAction)),
+    : AppBottomNav(BottomNavSpec::client(), selectedIndex, std::move(onTab), overlayOpen, parent) {
+    m_onFab = std::move(onFabAction);
+}
+
+AppBottomNav::AppBottomNav(BottomNavSpec spec, int selectedIndex, OnTab onTab, bool overlayOpen, QWidget* parent)
+    : QWidget(parent), m_spec(std::move(spec)), m_selected(selectedIndex), m_onTab(std::move(onTab)),
       m_overlayOpen(overlayOpen) {
     setObjectName(overlayOpen ? QStringLiteral("appBottomNavCopy") : QStringLiteral("appBottomNav"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -217,15 +283,13 @@ AppBottomNav::AppBottomNav(int selectedIndex, OnTab onTab, OnFabAction onFabActi
     auto* row = new QHBoxLayout(tabsBox);
     row->setContentsMargins(px(6), 0, px(6), 0);
     row->setSpacing(0);
-    const QList<QPair<AppGlyph, QString>> items{{NavIcons::home, QStringLiteral("Home")},
-                                                {NavIcons::salad, AppLang::t(QStringLiteral("Dieta"))},
-                                                {NavIcons::community, QStringLiteral("Community")},
-                                                {NavIcons::user, QStringLiteral("Profilo")}};
     row->addStretch();
-    for (int i = 0; i < items.size(); ++i) {
-        auto* tab = new BottomNavTab(items[i].first, items[i].second, i, tabsBox);
-        tab->setOnPressed([this, i] {
-            if (m_onTab) m_onTab(i);
+    for (const BottomNavTabSpec& t : m_spec.tabs) {
+        auto* tab = new BottomNavTab(t.glyph, t.label, t.id, tabsBox);
+        tab->setIconName(t.iconName);
+        const int id = t.id;
+        tab->setOnPressed([this, id] {
+            if (m_onTab) m_onTab(id);
         });
         row->addWidget(tab);
         row->addStretch();
@@ -278,20 +342,22 @@ void AppBottomNav::setSelectedIndex(int index) {
 
 void AppBottomNav::applyLook() {
     const bool compact = WindowMetrics::logicalWidth(window()) < kCompactWidth;
-    for (int i = 0; i < m_tabs.size(); ++i) {
-        auto* tab = static_cast<BottomNavTab*>(m_tabs[i]);
-        tab->setSelected(i == m_selected);
+    for (QWidget* w : m_tabs) {
+        auto* tab = static_cast<BottomNavTab*>(w);
+        tab->setSelected(tab->index() == m_selected);
         tab->setCompact(compact);
     }
     auto* action = static_cast<RightActionButton*>(m_action);
     if (m_overlayOpen)
         action->setIcon(AppIcons::close, 26);
-    else if (m_selected == 2)
+    else if (m_spec.composeTab >= 0 && m_selected == m_spec.composeTab)
         action->setIcon(NavIcons::pencil, 24);
     else
-        action->setIcon(NavIcons::arrowUp, 28);
+        action->setIcon(m_spec.idleIcon, m_spec.idleIconSize);
     placeParts();
 }
+
+AppGlyph AppBottomNav::actionIcon() const { return static_cast<const RightActionButton*>(m_action)->glyph(); }
 
 void AppBottomNav::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
@@ -317,7 +383,11 @@ void AppBottomNav::pressAction() {
         if (QuickActionsOverlay* overlay = openOverlay().data()) overlay->close();
         return;
     }
-    if (m_selected == 2) {
+    if (m_spec.onAction) {
+        m_spec.onAction();
+        return;
+    }
+    if (m_selected == m_spec.composeTab) {
         if (m_onFab) m_onFab(QStringLiteral("create_post"));
         return;
     }
@@ -332,11 +402,17 @@ void AppBottomNav::_showQuickActions() {
     const qint64 now = core::Clock::instance().monotonicMs();
     if (lastOpenedAt() >= 0 && now - lastOpenedAt() < kDoubleTapMs) return;
     lastOpenedAt() = now;
-    OverlayHost* host = OverlayHost::of(this);
-    if (!host || !host->isMounted()) return;
-    QWidget* win = window();
+    QuickActionsOverlay::open(this, clientQuickActionsLayer(m_selected, m_onTab, m_onFab));
+}
+
+// --- QuickActionsOverlay -------------------------------------------------------
+
+QuickActionsOverlay* QuickActionsOverlay::open(QWidget* from, QuickActionsLayer layer) {
+    OverlayHost* host = OverlayHost::of(from);
+    if (!host || !host->isMounted()) return nullptr;
+    QWidget* win = from->window();
     const QImage page = win ? win->grab().toImage() : QImage();
-    auto* overlay = new QuickActionsOverlay(m_selected, m_onTab, m_onFab);
+    auto* overlay = new QuickActionsOverlay(std::move(layer));
     overlay->setBackdrop(page);
     openOverlay() = overlay;
     OverlayEntryOptions entry;
@@ -346,35 +422,35 @@ void AppBottomNav::_showQuickActions() {
     entry.placement = [](const QRect& area, QWidget*) { return area; };
     host->insert(overlay, entry);
     overlay->setFocus(Qt::OtherFocusReason);
+    return overlay;
 }
-
-// --- QuickActionsOverlay -------------------------------------------------------
 
 QuickActionsOverlay::QuickActionsOverlay(int selectedIndex, AppBottomNav::OnTab onTab,
                                          AppBottomNav::OnFabAction onFabAction, QWidget* parent)
-    : QWidget(parent), m_onTab(std::move(onTab)), m_onFab(std::move(onFabAction)) {
+    : QuickActionsOverlay(clientQuickActionsLayer(selectedIndex, std::move(onTab), std::move(onFabAction)), parent) {}
+
+QuickActionsOverlay::QuickActionsOverlay(QuickActionsLayer layer, QWidget* parent)
+    : QWidget(parent), m_layer(std::move(layer)) {
     setObjectName(QStringLiteral("quickActions"));
-    setAccessibleName(QStringLiteral("Quick Actions"));
+    setAccessibleName(m_layer.accessibleName);
     setFocusPolicy(Qt::StrongFocus);
-    for (const AppBottomNav::FabAction& a : AppBottomNav::fabActions()) {
-        auto* view = new FabActionView(a, this);
+    for (const AppBottomNav::FabAction& a : m_layer.actions) {
+        auto* view = new FabActionView(a, m_layer.columns, this);
         const QString key = a.key;
         view->setOnPressed([this, key] {
-            close([fab = m_onFab, key] {
+            close([fab = m_layer.onAction, key] {
                 if (fab) fab(key);
             });
         });
         m_actions.append(view);
     }
-    const AppBottomNav::OnTab pageTab = m_onTab;
-    m_bar = new AppBottomNav(
-        selectedIndex,
-        [this, pageTab](int index) {
-            close([pageTab, index] {
-                if (pageTab) pageTab(index);
-            });
-        },
-        {}, true, this);
+    // A tab of the copy closes the layer (not waiting for it), then switches.
+    const AppBottomNav::OnTab closeThenTab = [this](int index) {
+        close([tab = m_layer.onTab, index] {
+            if (tab) tab(index);
+        });
+    };
+    m_bar = m_layer.barCopy ? m_layer.barCopy(closeThenTab, this) : nullptr;
     AppAnim::run(this, kMs, [this](double t) { setProgress(t); }, QEasingCurve::Linear);
 }
 
@@ -396,11 +472,26 @@ void QuickActionsOverlay::setProgress(double t) {
 
 void QuickActionsOverlay::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    m_bar->setGeometry(0, height() - m_bar->height(), width(), m_bar->height());
+    if (m_bar) m_bar->setGeometry(0, height() - m_bar->height(), width(), m_bar->height());
     placeActions();
 }
 
 void QuickActionsOverlay::placeActions() {
+    if (m_layer.columns) {
+        // Each starts 0.06 later than the one below and overshoots a little;
+        // its foot rises to 92·i + 90 above the window's bottom edge.
+        for (int i = 0; i < m_actions.size(); ++i) {
+            auto* view = static_cast<FabActionView*>(m_actions[i]);
+            const double start = 0.06 * i;
+            const double v = backOut((m_t - start) / (1.0 - start));
+            view->progress = v;
+            const double foot = (92.0 * i + 90.0) * v;
+            view->move(width() - px(16) - view->width(), height() - int(std::lround(pxF(foot))) - view->height());
+            view->setVisible(v > 0.0);
+            view->update();
+        }
+        return;
+    }
     for (int i = 0; i < m_actions.size(); ++i) {
         auto* view = static_cast<FabActionView*>(m_actions[i]);
         const double start = i * 0.05;

@@ -6,6 +6,10 @@
 // owner of the bar handles the tab changes and the action keys ("qr",
 // "report_bug", "coach", "meal_scan", "physique_photo", "log_weight",
 // "book_appointment", "create_post").
+//
+// Another shell configures the same bar with its own tabs, its own action
+// (BottomNavSpec) and its own layer of actions (QuickActionsLayer, opened
+// with QuickActionsOverlay::open): the trainer's console does.
 
 #include "icons/app_glyph.h"
 #include "widgets/app_button.h"
@@ -29,6 +33,9 @@ public:
     void setCompact(bool compact);
     bool isCompact() const { return m_compact; }
     void setIconSize(double size);
+    // An Iconsax name drawn instead of the glyph (empty: the glyph).
+    void setIconName(const QString& name);
+    QString iconName() const { return m_iconName; }
     QString label() const { return m_label; }
     int index() const { return m_index; }
 
@@ -37,11 +44,36 @@ protected:
 
 private:
     AppGlyph m_icon;
+    QString m_iconName;
     QString m_label;
     int m_index;
     bool m_selected = false;
     bool m_compact = false;
     double m_iconSize = 24;
+};
+
+// One tab of a configured bar: the id it reports (and is selected by), its
+// icon (a name wins over the glyph) and label.
+struct BottomNavTabSpec {
+    int id = 0;
+    AppGlyph glyph;
+    QString iconName;
+    QString label;
+};
+
+// What a configured bar shows and does.
+struct BottomNavSpec {
+    QList<BottomNavTabSpec> tabs;
+    // While this tab is selected the action button shows the pencil (-1: never).
+    int composeTab = -1;
+    // The button's icon otherwise.
+    AppGlyph idleIcon;
+    double idleIconSize = 28;
+    // The button's press when the bar is not in close mode (the close mode
+    // always closes the open layer).
+    std::function<void()> onAction;
+    // The client's four tabs (the action: see AppBottomNav).
+    static BottomNavSpec client();
 };
 
 class AppBottomNav : public QWidget {
@@ -52,6 +84,9 @@ public:
 
     AppBottomNav(int selectedIndex, OnTab onTab, OnFabAction onFabAction, bool overlayOpen = false,
                  QWidget* parent = nullptr);
+    // A configured bar: selectedIndex and the tab reports are tab ids; an id
+    // that no tab has selects none.
+    AppBottomNav(BottomNavSpec spec, int selectedIndex, OnTab onTab, bool overlayOpen = false, QWidget* parent = nullptr);
     ~AppBottomNav() override;
 
     // The height the bar occupies above the window's bottom edge (logical px):
@@ -65,6 +100,8 @@ public:
     // The tab widgets (home, diet, community, profile) and the action button.
     QList<QWidget*> tabs() const { return m_tabs; }
     QWidget* actionButton() const { return m_action; }
+    // The action button's icon now (the close mark, the pencil or the idle icon).
+    AppGlyph actionIcon() const;
     GlassPill* tabPill() const { return m_pill; }
 
     // What the action button does now (a tap or Enter on it).
@@ -97,6 +134,7 @@ private:
     void applyLook();
     void placeParts();
 
+    BottomNavSpec m_spec;
     int m_selected;
     OnTab m_onTab;
     OnFabAction m_onFab;
@@ -108,6 +146,22 @@ private:
     QList<QWidget*> m_tabs;
 };
 
+// What a layer of actions holds: its actions (listed from the bottom up),
+// what a chosen one does once the layer closed, and the copy of the bar on
+// top of it (built in close mode; its tab handler closes the layer first).
+struct QuickActionsLayer {
+    QString accessibleName = QStringLiteral("Quick Actions");
+    QList<AppBottomNav::FabAction> actions;
+    AppBottomNav::OnFabAction onAction;
+    // The outer bar's tab switch, run by a tab of the copy once the layer closes.
+    AppBottomNav::OnTab onTab;
+    std::function<AppBottomNav*(AppBottomNav::OnTab closeThenTab, QWidget* parent)> barCopy;
+    // Each action a frosted circle over its label, 16 from the right edge,
+    // rising in steps of 92 from 90 (else: a label chip left of the circle,
+    // as the client's fan).
+    bool columns = false;
+};
+
 // The quick actions over the window: a blurred, darkened page, the actions
 // rising from the button, and a copy of the bar with a close button.
 class QuickActionsOverlay : public QWidget {
@@ -116,11 +170,17 @@ public:
     static constexpr int kMs = 350;
     QuickActionsOverlay(int selectedIndex, AppBottomNav::OnTab onTab, AppBottomNav::OnFabAction onFabAction,
                         QWidget* parent = nullptr);
+    explicit QuickActionsOverlay(QuickActionsLayer layer, QWidget* parent = nullptr);
+    // Opens a layer over the window of `from` (a snapshot of it blurred
+    // behind); nullptr when the window has no overlay host.
+    static QuickActionsOverlay* open(QWidget* from, QuickActionsLayer layer);
     ~QuickActionsOverlay() override;
     // Closes (the transition backwards), then runs `after`.
     void close(std::function<void()> after = {});
     bool isClosing() const { return m_closing; }
     QList<QWidget*> actionWidgets() const { return m_actions; }
+    // The progress of the transition now (0 closed .. 1 open).
+    double progress() const { return m_t; }
     AppBottomNav* barCopy() const { return m_bar; }
     void setBackdrop(const QImage& sharp);
 
@@ -135,8 +195,7 @@ private:
     void setProgress(double t);
     void placeActions();
 
-    AppBottomNav::OnTab m_onTab;
-    AppBottomNav::OnFabAction m_onFab;
+    QuickActionsLayer m_layer;
     QImage m_sharp;
     QImage m_blurred;
     double m_t = 0.0;

@@ -2,14 +2,16 @@
 
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
-#include "utils/server_time.h"
 #include "widgets/client_record_kit.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QVBoxLayout>
+
+#include "icons/app_glyph.h"
 
 namespace fiscal_receipt {
 
@@ -45,17 +47,25 @@ PillLook fiscalChipLook(const QString& status, const QString& number) {
     return {};
 }
 
-QString issuedLine(const QString& date) {
+QString formatFiscalDate(const QString& text) {
     static const char* const months[] = {"gen", "feb", "mar", "apr", "mag", "giu", "lug", "ago", "set", "ott", "nov", "dic"};
-    const std::optional<QDateTime> t = parseServerTime(date.trimmed());
-    if (!t) return QStringLiteral("Emesso il ") + date;
-    const QDate d = t->date();
-    return QStringLiteral("Emesso il %1 %2 %3 alle %4")
+    const QString t = text.trimmed();
+    QDateTime at = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!at.isValid()) at = QDateTime::fromString(t, Qt::ISODate);
+    if (!at.isValid()) return text;
+    // A zone in the text: its UTC time; none: the time as written.
+    static const QRegularExpression zoned(QStringLiteral("(Z|[+-]\\d{2}(:?\\d{2})?)$"));
+    const bool hasZone = t.contains(QLatin1Char('T')) && zoned.match(t.mid(t.indexOf(QLatin1Char('T')))).hasMatch();
+    const QDateTime shown = hasZone ? at.toUTC() : at;
+    const QDate d = shown.date();
+    return QStringLiteral("%1 %2 %3 alle %4")
         .arg(d.day())
         .arg(QLatin1String(months[d.month() - 1]))
         .arg(d.year())
-        .arg(t->time().toString(QStringLiteral("HH:mm")));
+        .arg(shown.time().toString(QStringLiteral("HH:mm")));
 }
+
+QString issuedLine(const QString& date) { return QStringLiteral("Emesso il ") + formatFiscalDate(date); }
 
 QWidget* statusPill(const PillLook& look, QWidget* parent) {
     auto* box = new TintedBox({.fill = fiscalTint(look.color, 0.12), .border = Qt::transparent, .radius = 4}, parent);
@@ -94,33 +104,47 @@ FiscalReceiptBlock::FiscalReceiptBlock(const QString& number, const QString& dat
         setVisible(false);
         return;
     }
-    const QColor green = ClientColors::success();
-    auto* box = new TintedBox({.fill = fiscal_receipt::fiscalTint(green, 0.08), .border = fiscal_receipt::fiscalTint(green, 0.35),
-                               .borderWidth = 1, .radius = 10},
+    const QColor green(0x22, 0xC5, 0x5E);
+    auto* box = new TintedBox({.fill = fiscal_receipt::fiscalTint(green, 0.06), .border = fiscal_receipt::fiscalTint(green, 0.20),
+                               .borderWidth = 1, .radius = 8},
                               this);
     outer->addWidget(box);
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(px(12), px(10), px(12), px(10));
-    column->setSpacing(px(3));
+    column->setContentsMargins(px(12), px(12), px(12), px(12));
+    column->setSpacing(0);
     auto* head = new QHBoxLayout();
     head->setSpacing(px(6));
-    QLabel* heading = record_kit::label(QStringLiteral("SCONTRINO FISCALE"), 10.5, 800, green, false, box);
+    const QColor headInk = fiscal_receipt::fiscalTint(green, 0.90);
+    head->addWidget(new AppGlyphIcon(AppIcons::receiptText, 14, headInk, box));
+    QLabel* heading = record_kit::label(QStringLiteral("SCONTRINO FISCALE"), 10, 800, headInk, false, box);
     heading->setObjectName(QStringLiteral("fiscalReceiptHeading"));
+    QFont hf = heading->font();
+    hf.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    heading->setFont(hf);
     head->addWidget(heading);
     head->addStretch(1);
     if (!adeStatus.isEmpty()) head->addWidget(new AdeStatusPill(adeStatus, box));
     column->addLayout(head);
-    QLabel* n = record_kit::label(QStringLiteral("N. ") + trimmed, 13.5, 700, ClientColors::textPrimary(), true, box);
+    column->addSpacing(px(6));
+    QLabel* n = record_kit::label(QStringLiteral("N. ") + trimmed, 15, 800, ClientColors::textPrimary(), true, box);
     n->setObjectName(QStringLiteral("fiscalReceiptNumber"));
+    QFont nf = n->font();
+    nf.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
+    n->setFont(nf);
     column->addWidget(n);
     if (!date.isEmpty()) {
-        QLabel* d = record_kit::label(fiscal_receipt::issuedLine(date), 11.5, 400, ClientColors::textSecondary(), false, box);
+        column->addSpacing(px(2));
+        QLabel* d = record_kit::label(fiscal_receipt::issuedLine(date), 11, 400, ClientColors::textSecondary(), false, box);
         d->setObjectName(QStringLiteral("fiscalReceiptDate"));
         column->addWidget(d);
     }
     if (fiscalStatus == QLatin1String("voided")) {
-        QLabel* v = record_kit::label(QStringLiteral("ANNULLATO"), 11, 800, ClientColors::danger(), false, box);
+        column->addSpacing(px(4));
+        QLabel* v = record_kit::label(QStringLiteral("ANNULLATO"), 10, 700, ClientColors::textTertiary(), false, box);
         v->setObjectName(QStringLiteral("fiscalReceiptVoided"));
+        QFont vf = v->font();
+        vf.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+        v->setFont(vf);
         column->addWidget(v);
     }
 }

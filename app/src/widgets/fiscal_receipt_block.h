@@ -23,8 +23,11 @@ PillLook adeStatusLook(const QString& status);
 // OK"), "failed" "SC. MANCANTE", "voided" "SC. ANNULLATO", "pending" "SC. IN
 // CODA", "pending_local" "DA STAMPARE"; any other state nothing.
 PillLook fiscalChipLook(const QString& status, const QString& number);
-// "Emesso il " and the local day and time of an issue time ("5 gen 2026 alle
-// 09:07"); the text as it is when it does not parse.
+// An ISO 8601 time as "5 mar 2026 alle 09:07": with "Z" or an offset the
+// time in UTC, without one the time as written, never the machine's zone;
+// the text unchanged when it does not parse.
+QString formatFiscalDate(const QString& text);
+// "Emesso il " and formatFiscalDate of the time.
 QString issuedLine(const QString& date);
 // A small rounded pill: bold 9 pt text in the colour on its 12 % tint.
 QWidget* statusPill(const PillLook& look, QWidget* parent = nullptr);

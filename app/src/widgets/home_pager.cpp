@@ -23,6 +23,12 @@ HomePager::HomePager(const QList<QWidget*>& pages, int initialPage, QWidget* par
     place();
 }
 
+HomePager::~HomePager() {
+    // A slide cut short by the pager's end is no slide that ended: nobody hears of it.
+    if (m_anim) m_anim->blockSignals(true);
+    if (m_pointerPaging) qApp->removeEventFilter(this);
+}
+
 int HomePager::currentPage() const { return std::clamp(int(std::lround(m_position)), 0, std::max(0, count() - 1)); }
 
 bool HomePager::isScrolling() const { return m_anim && m_anim->state() == QAbstractAnimation::Running; }
@@ -48,6 +54,9 @@ void HomePager::animateToPage(int index, int ms) {
     m_anim->setDuration(ms);
     m_anim->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setPosition(v.toDouble()); });
+    connect(m_anim, &QAbstractAnimation::stateChanged, this, [this](QAbstractAnimation::State now, QAbstractAnimation::State) {
+        if (now == QAbstractAnimation::Stopped) Q_EMIT slideEnded();
+    });
     m_anim->start();
 }
 
@@ -97,6 +106,8 @@ void HomePager::wheelEvent(QWheelEvent* e) {
 void HomePager::setPointerPaging(bool on) {
     if (on == m_pointerPaging) return;
     m_pointerPaging = on;
+    // A pager inside another one keeps the drags that start on its pages.
+    holdPointer(this, on);
     // The drags start on the pages' own widgets: the pager watches the
     // program's pointer input and keeps to what happens on its pages.
     if (on) qApp->installEventFilter(this);

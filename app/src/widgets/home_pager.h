@@ -13,7 +13,8 @@
 // takes a drag only once it runs more sideways than up or down past the
 // start distance; the press it started from is then cancelled for the
 // widget below. Text fields, sliders and scroll bars, and a widget that
-// holds the pointer for a gesture of its own (holdPointer), are left alone. Dragging past the first or last page by more
+// holds the pointer for a gesture of its own (holdPointer; a pager with
+// pointer paging on holds it for its pages), are left alone. Dragging past the first or last page by more
 // than 4 px reports `overscrolled` once per drag.
 
 #include <QList>
@@ -26,6 +27,7 @@ class HomePager : public QWidget {
     Q_OBJECT
 public:
     explicit HomePager(const QList<QWidget*>& pages, int initialPage = 0, QWidget* parent = nullptr);
+    ~HomePager() override;
 
     int count() const { return int(m_pages.size()); }
     // The position rounded to the nearest page.
@@ -49,6 +51,9 @@ Q_SIGNALS:
     void positionChanged(double position);
     // -1: dragged past the first page, +1: past the last (once per drag).
     void overscrolled(int edge);
+    // An animated move stopped: it reached its page, or a jump, another move
+    // or a drag interrupted it.
+    void slideEnded();
 
 protected:
     void resizeEvent(QResizeEvent*) override;

@@ -207,6 +207,12 @@ void ChoiceRow::paintEvent(QPaintEvent*) {
 
 void setPlanFileDialogsForTesting(PlanFileDialogs dialogs) { pfd::dialogOverrides() = std::move(dialogs); }
 
+QString saveFilePathWithSystemDialog(QWidget* parent, const QString& title, const QString& proposedName) {
+    const PlanFileDialogs& overrides = pfd::dialogOverrides();
+    if (overrides.savePath) return overrides.savePath(parent, title, proposedName);
+    return pfd::saveWithSystemDialog(parent, title, proposedName);
+}
+
 bool printPdfWithSystemDialog(QWidget* parent, const QByteArray& pdf, const QString& jobName) {
     const PlanFileDialogs& overrides = pfd::dialogOverrides();
     if (overrides.print) return overrides.print(parent, pdf, jobName);

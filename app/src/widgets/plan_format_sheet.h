@@ -95,6 +95,9 @@ struct PlanFileDialogs {
 // Replaces the platform dialogs; an empty member keeps the platform's one.
 void setPlanFileDialogsForTesting(PlanFileDialogs dialogs);
 
+// The save dialog (the replaced one in tests): the chosen path, or empty when cancelled.
+QString saveFilePathWithSystemDialog(QWidget* parent, const QString& title, const QString& proposedName);
+
 // Prints PDF bytes through the system print dialog (the replaced one in
 // tests) as a job named jobName: true when printed, false when the dialog
 // was cancelled; a failure to print throws with its reason.

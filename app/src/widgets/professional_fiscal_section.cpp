@@ -52,25 +52,6 @@ QLabel* fiscalCaption(const QString& text, QWidget* parent) {
     return l;
 }
 
-// The error box of a failed load: "Errore: " and the message, and "Riprova".
-QWidget* fiscalErrorBox(const QString& message, std::function<void()> retry, QWidget* parent) {
-    QColor fill = ClientColors::danger();
-    fill.setAlphaF(0.20);
-    QColor border = ClientColors::danger();
-    border.setAlphaF(0.50);
-    auto* box = new TintedBox({.fill = fill, .border = border, .borderWidth = 1, .radius = 10}, parent);
-    box->setObjectName(QStringLiteral("fiscalErrorBox"));
-    auto* h = new QHBoxLayout(box);
-    h->setContentsMargins(px(12), px(10), px(8), px(10));
-    QLabel* text = record_kit::label(QStringLiteral("Errore: ") + message, 12.5, 500, ClientColors::textPrimary(), false, box);
-    text->setObjectName(QStringLiteral("fiscalErrorText"));
-    text->setWordWrap(true);
-    h->addWidget(text, 1);
-    auto* again = new AppActionButton(QStringLiteral("Riprova"), std::move(retry), AppActionVariant::neutral, box);
-    again->setObjectName(QStringLiteral("fiscalRetry"));
-    h->addWidget(again);
-    return box;
-}
 
 QWidget* sdiPlaceholderBanner(QWidget* parent) {
     QColor fill = kFiscalOrange;
@@ -94,6 +75,26 @@ QWidget* sdiPlaceholderBanner(QWidget* parent) {
 }
 
 }  // namespace
+
+// The error box of a failed load: "Errore: " and the message, and "Riprova".
+QWidget* fiscalErrorBox(const QString& message, std::function<void()> retry, QWidget* parent) {
+    QColor fill = ClientColors::danger();
+    fill.setAlphaF(0.20);
+    QColor border = ClientColors::danger();
+    border.setAlphaF(0.50);
+    auto* box = new TintedBox({.fill = fill, .border = border, .borderWidth = 1, .radius = 10}, parent);
+    box->setObjectName(QStringLiteral("fiscalErrorBox"));
+    auto* h = new QHBoxLayout(box);
+    h->setContentsMargins(px(12), px(10), px(8), px(10));
+    QLabel* text = record_kit::label(QStringLiteral("Errore: ") + message, 12.5, 500, ClientColors::textPrimary(), false, box);
+    text->setObjectName(QStringLiteral("fiscalErrorText"));
+    text->setWordWrap(true);
+    h->addWidget(text, 1);
+    auto* again = new AppActionButton(QStringLiteral("Riprova"), std::move(retry), AppActionVariant::neutral, box);
+    again->setObjectName(QStringLiteral("fiscalRetry"));
+    h->addWidget(again);
+    return box;
+}
 
 ProfessionalFiscalSection::ProfessionalFiscalSection(core::ProviderContainer& container, Fetch fetchConfig, Save saveConfig,
                                                      QWidget* parent)

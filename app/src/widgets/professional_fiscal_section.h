@@ -20,6 +20,10 @@ namespace core {
 class ProviderContainer;
 }
 
+// The error box of a failed load: a red-tinted box with "Errore: " and the
+// message, and a "Riprova" button that runs retry.
+QWidget* fiscalErrorBox(const QString& message, std::function<void()> retry, QWidget* parent = nullptr);
+
 class ProfessionalFiscalSection : public QWidget {
     Q_OBJECT
 public:

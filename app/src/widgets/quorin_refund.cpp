@@ -17,6 +17,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/client_record_kit.h"
 #include "widgets/form_field.h"
+#include "utils/money.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 
@@ -41,20 +42,18 @@ const QList<RefundReason>& refundReasons() {
 
 RefundAmount partialRefundCents(const QString& text, double maxAmount) {
     RefundAmount out;
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value <= 0) {
+    // Read digit by digit into cents (a point or a comma, at most two decimals), never through a double.
+    const std::optional<qint64> cents = money::centsFromText(text);
+    if (!cents || *cents <= 0) {
         out.error = QStringLiteral("Importo non valido");
         return out;
     }
-    if (value > maxAmount + 0.005) {
+    const qint64 maxCents = std::isfinite(maxAmount) ? qint64(std::llround(maxAmount * 100.0)) : 0;
+    if (*cents > maxCents) {
         out.error = QString::fromUtf8("L'importo supera il pagamento originale (€") + QString::number(maxAmount, 'f', 2) + QLatin1Char(')');
         return out;
     }
-    const double cents = value * 100.0;
-    out.cents = qint64(std::floor(cents + 0.5));
+    out.cents = *cents;
     return out;
 }
 

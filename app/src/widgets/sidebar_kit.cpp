@@ -227,7 +227,7 @@ void SidebarNavItem::paintEvent(QPaintEvent*) {
         QFont f = ui::TextStyle::of(10, 700).font();
         const double w = std::max(pxF(18), QFontMetricsF(f).horizontalAdvance(badgeText()) + pxF(10));
         const QRectF pill(right - w, (box.height() - pxF(18)) / 2, w, pxF(18));
-        paintCountBadge(p, pill, m_options.count, 10);
+        paintCountBadge(p, pill, badgeText(), 10);
         right = pill.left() - pxF(8);
     }
     QFont f = ui::TextStyle::of(13, 500).font();

@@ -62,6 +62,7 @@ struct SidebarNavOptions {
     bool circled = false;             // the glyph inside a ring
     std::optional<QColor> color;      // the row's own accent
     int count = 0;
+    bool fullCount = false;           // the badge shows the count in full (no "99" cap)
 };
 
 class SidebarNavItem : public FocusPressable {
@@ -80,7 +81,10 @@ public:
     QColor inkColor() const;
     QColor accent() const;
     // The badge text, empty without a badge.
-    QString badgeText() const { return m_options.count > 0 ? sidebarBadgeText(m_options.count) : QString(); }
+    QString badgeText() const {
+        if (m_options.count <= 0) return QString();
+        return m_options.fullCount ? QString::number(m_options.count) : sidebarBadgeText(m_options.count);
+    }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -184,7 +184,7 @@ TEST(QuorinReceiptRules, VatSplitTitlesMethodsAndRefundAmounts) {
         std::optional<qint64> cents;
         const char* error;
     };
-    for (const Amount& a : {Amount{"12,50", 1250, ""}, Amount{" 7.5 ", 750, ""}, Amount{"50.004", 5000, ""},
+    for (const Amount& a : {Amount{"12,50", 1250, ""}, Amount{" 7.5 ", 750, ""}, Amount{"50.004", std::nullopt, "Importo non valido"}, Amount{"49,99", 4999, ""},
                             Amount{"50.01", std::nullopt, "L'importo supera il pagamento originale (€50.00)"},
                             Amount{"0", std::nullopt, "Importo non valido"}, Amount{"-5", std::nullopt, "Importo non valido"},
                             Amount{"dieci", std::nullopt, "Importo non valido"}}) {

@@ -15,6 +15,7 @@
 #include "providers/overlay_intents.h"
 #include "screens/community/feed_tab.h"
 #include "screens/page_registry.h"
+#include "screens/trainer/trainer_branch_container.h"
 #include "screens/trainer/trainer_workouts_screen.h"
 #include "screens/user_profile_screen.h"
 #include "screens/workout_library.h"

@@ -16,6 +16,7 @@
 #include "providers/websocket_providers.h"
 #include "screens/owner/owner_settings_opener.h"
 #include "screens/page_registry.h"
+#include "screens/shell_parts.h"
 #include "screens/pro/pro_shell_frame.h"
 #include "screens/shell_back.h"
 #include "services/websocket_service.h"
@@ -147,13 +148,7 @@ void OwnerHomeScreen::afterFirstFrame() {
 void OwnerHomeScreen::goTo(int index) { m_frame->goTo(index); }
 
 void OwnerHomeScreen::compose(bool banner) {
-    if (m_container.read(composerActiveProvider)) return;
-    goTo(ownerCommunityBranch);
-    QPointer<OwnerHomeScreen> self(this);
-    QTimer::singleShot(0, this, [self, banner] {
-        if (self && self->isVisible())
-            bumpTick(self->m_container, banner ? pendingCreateBannerProvider : pendingCreatePostProvider);
-    });
+    composeOnCommunity(this, m_container, [this] { goTo(ownerCommunityBranch); }, banner);
 }
 
 void OwnerHomeScreen::composePost() { compose(false); }

@@ -108,23 +108,6 @@ ProShellConfig ProShellConfig::staff() {
     return c;
 }
 
-ProShellConfig ProShellConfig::trainer() {
-    ProShellConfig c;
-    c.role = QStringLiteral("trainer");
-    c.roleLabel = QStringLiteral("Trainer");
-    c.entries = {{QStringLiteral("Dashboard"), NavIcons::dashboard, {}},
-                 {AppLang::t(QStringLiteral("Schede")), NavIcons::plans, {}},
-                 {AppLang::t(QStringLiteral("Corsi")), NavIcons::courses, {}},
-                 {QStringLiteral("Community"), NavIcons::community, {}},
-                 {AppLang::t(QStringLiteral("Profilo")), NavIcons::user, QStringLiteral("profile")}};
-    c.pendingRequests = true;
-    c.openSettings = [](ProShellFrame& f) {
-        closeSidePanelHost();
-        f.goTo(4);
-    };
-    return c;
-}
-
 ProShellConfig ProShellConfig::nutritionist() {
     ProShellConfig c;
     c.role = QStringLiteral("nutritionist");
@@ -483,7 +466,6 @@ const bool proShellsRegistered = [] {
     const QList<QPair<QString, ProShellConfig (*)()>> shells{
         {QStringLiteral("OwnerHomeScreen"), &ProShellConfig::owner},
         {QStringLiteral("StaffHomeScreen"), &ProShellConfig::staff},
-        {QStringLiteral("TrainerHomeScreen"), &ProShellConfig::trainer},
         {QStringLiteral("NutritionistHomeScreen"), &ProShellConfig::nutritionist}};
     for (const auto& [name, config] : shells) {
         auto make = config;

@@ -1,5 +1,5 @@
 #pragma once
-// The frame of a professional console (owner, staff, trainer, nutritionist)
+// The frame of a professional console (owner, staff, nutritionist)
 // as the shells build it until each console registers its own home screen:
 // on windows wider than 1024 logical px a 240 px sidebar from the sidebar
 // kit (the console's destinations, quick conversations, notifications and
@@ -50,7 +50,7 @@ struct ProShellExtra {
 };
 
 struct ProShellConfig {
-    QString role;          // "owner", "staff", "trainer", "nutritionist"
+    QString role;          // "owner", "staff", "nutritionist"
     QString roleLabel;     // the account card's caption, also the fallback name
     QList<ProShellEntry> entries;  // one per branch, in branch order
     QList<ProShellExtra> extras;
@@ -72,10 +72,9 @@ struct ProShellConfig {
     // The compact round icons show their counts in full (no "99" cap).
     bool fullCounts = false;
 
-    // The four consoles.
+    // The consoles built on this frame (the trainer has a frame of its own).
     static ProShellConfig owner();
     static ProShellConfig staff();
-    static ProShellConfig trainer();
     static ProShellConfig nutritionist();
 };
 

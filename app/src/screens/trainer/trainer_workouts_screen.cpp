@@ -23,6 +23,7 @@
 #include "screens/trainer/trainer_library_list.h"
 #include "screens/trainer/exercise_tab.h"
 #include "screens/trainer/trainer_library_mobile.h"
+#include "screens/trainer/trainer_branch_container.h"
 #include "screens/trainer/workout_editor_window.h"
 #include "services/trainer_service.h"
 #include "utils/api_error_text.h"
@@ -701,21 +702,3 @@ void TrainerWorkoutsScreen::setMobileTab(int tab, bool animated) {
 
 double TrainerWorkoutsScreen::mobileTabIndicator() const { return m_mobileTabs ? m_mobileTabs->indicator() : m_mobileTab; }
 
-void trainerSwipeOut(QWidget* context, int branch) {
-    if (!context) return;
-    const QWidget* win = context->window();
-    if (TrainerWorkoutsScreen::desktopFor(win ? WindowMetrics::logicalWidth(win) : context->width())) return;
-    trainerGoBranch(context, branch);
-}
-
-void trainerGoBranch(QWidget* context, int branch) {
-    // The nearest navigation shell above the context: the one whose shown
-    // branch holds it.
-    core::Navigator* navigator = core::Navigator::of(context);
-    core::Router* router = navigator ? navigator->router() : nullptr;
-    core::StatefulNavigationShell* shell = router ? router->currentStatefulShell() : nullptr;
-    if (!shell || branch < 0 || branch >= shell->branchCount()) return;
-    const QWidget* own = shell->branchNavigator(shell->currentIndex());
-    if (!own || (own != context && !own->isAncestorOf(context))) return;
-    shell->goBranch(branch);
-}

@@ -39,12 +39,6 @@ class QLabel;
 class QStackedWidget;
 class TrainerLibraryList;
 
-// Switches the trainer shell (the nearest navigation shell above context)
-// to a branch; nothing happens outside a shell.
-void trainerGoBranch(QWidget* context, int branch);
-// The same, only while the window is 1024 px wide or less (the mobile tabs' swipe).
-void trainerSwipeOut(QWidget* context, int branch);
-
 class TrainerWorkoutsScreen : public QWidget {
     Q_OBJECT
 public:

@@ -1,0 +1,485 @@
+// The owner's settings in the real program against the fake backend: the
+// route with its "section", the Business pages beside the list and pushed
+// below 1024, the payment mode switch (the "Pagamenti" page leaves and comes
+// back on a refusal), the payments account with its sheet of maintenance
+// runs, the card terminals with busy buttons and kept status on a failed
+// reload, the fiscal provider refusing a save without a printer address,
+// the fiscal fields and the .xlsx export saved and read back, and the
+// commission pass with failures counted.
+
+#include "screens/owner/owner_settings_screen.h"
+
+#include "core/clock.h"
+#include "providers/gym_providers.h"
+#include "screens/console_fixture.h"
+#include "screens/owner/owner_settings_content.h"
+#include "screens/owner/owner_settings_rules.h"
+#include "support/fake_backend.h"
+#include "support/fake_gym.h"
+#include "support/fake_owner_settings.h"
+#include "support/fake_spreadsheet.h"
+#include "support/program_theme.h"
+#include "widgets/app_button.h"
+#include "widgets/app_switch.h"
+#include "widgets/app_toast.h"
+#include "widgets/external_links.h"
+#include "widgets/fiscal_config_section.h"
+#include "widgets/plan_format_sheet.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace owner_settings_screen_test {
+
+const QString kPost = QStringLiteral("POST");
+const QString kGymSettings = QStringLiteral("/api/owner/gym-settings");
+
+class OwnerSettingsTest : public testsupport::ConsoleTest {
+protected:
+    // Pictures show the program's own look (its slim scroll bars).
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        m_theme.emplace(testsupport::ProgramTheme::picturesWanted());
+    }
+    void TearDown() override {
+        setPlanFileDialogsForTesting({});
+        setExternalUrlOpenerForTesting({});
+        ConsoleTest::TearDown();
+        m_theme.reset();
+    }
+    std::optional<testsupport::ProgramTheme> m_theme;
+    OwnerSettingsScreen* screen() { return shown<OwnerSettingsScreen>(QStringLiteral("ownerSettingsScreen")); }
+    OwnerSettingsContent* content() { return screen() ? screen()->content() : nullptr; }
+    bool opened(const QString& section = QStringLiteral("fiscale"), QSize size = QSize(1440, 900)) {
+        startApp(size);
+        if (!signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner"))) return false;
+        router()->go(QStringLiteral("/owner/settings?section=") + section);
+        return testsupport::waitUntilAdvancing(clock, [&] { return content() && !content()->loading(); }) && testsupport::waitUntilQuiet();
+    }
+    bool press(const QString& name) {
+        KitPressable* b = nullptr;
+        testsupport::waitUntil([&] { return (b = shown<KitPressable>(name)) != nullptr; });
+        if (!b) return false;
+        b->activate();
+        return testsupport::waitUntilQuiet();
+    }
+    QString toastText() {
+        QWidget* toast = currentAppToast();
+        auto* label = toast ? toast->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
+        return label ? label->text() : QString();
+    }
+    testing::AssertionResult toastSays(const QString& text) {
+        QStringList seen;
+        if (testsupport::waitUntilAdvancing(clock, [&] {
+                const QString now = toastText();
+                if (!now.isEmpty() && !seen.contains(now)) seen << now;
+                return now == text;
+            }, 20))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "toasts seen: " << seen.join(QStringLiteral(" | ")).toStdString();
+    }
+    QStringList navPages() {
+        QStringList out;
+        for (QWidget* w : allShown<QWidget>(QStringLiteral("settingsNavRow"))) out << w->property("pageKey").toString();
+        return out;
+    }
+    QList<QJsonObject> bodies(const QString& method, const QString& path) {
+        QList<QJsonObject> out;
+        for (const fake::RecordedRequest& r : backend.requests(method, path)) out << r.jsonObject();
+        return out;
+    }
+    KitPressable* option(const QString& name, const char* property, const QString& value) {
+        for (KitPressable* w : allShown<KitPressable>(name))
+            if (w->property(property).toString() == value) return w;
+        return nullptr;
+    }
+    void switchGym(const QString& id) { session->container().notifier(activeGymIdProvider).set(id); }
+};
+
+TEST_F(OwnerSettingsTest, TheRouteShowsTheBusinessPagesAndTheSectionPicksOne) {
+    ASSERT_TRUE(opened(QStringLiteral("stripe")));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("neutralPage")));
+    EXPECT_EQ(content()->pageKey(), "pagamenti");
+    EXPECT_EQ(navPages(), (QStringList{"fiscale", "pagamenti", "team"}));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("quorinCard")));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("posCard")));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("quorinSettingsGear"))) << "Milano's account is connected";
+    EXPECT_TRUE(anyLabelReads(QStringLiteral("Sandbox")));
+    EXPECT_TRUE(anyLabelReads(QStringLiteral("Reception")));
+    keepShot(QStringLiteral("owner-settings-pagamenti-1440x900.png"));
+
+    ASSERT_TRUE(press(QStringLiteral("settingsNavRow")));  // the first: "Fiscale"
+    EXPECT_EQ(content()->pageKey(), "fiscale");
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("ownerSettingsFiscal")));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("ownerSettingsPaymentMode")));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("taxDisclosureBox"))) << "Milano's regime has a disclosure";
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("fiscalReceiptSeries"))) << "the owner has two gyms";
+    keepShot(QStringLiteral("owner-settings-fiscale-1440x900.png"));
+
+    // Below 1024 the list pushes one page.
+    app->resize(1000, 700);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return screen() && !screen()->wide(); }));
+    screen()->backToList();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("ownerSettingsList")));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("fiscalCard")));
+    ASSERT_TRUE(option(QStringLiteral("settingsNavRow"), "pageKey", QStringLiteral("team")));
+    option(QStringLiteral("settingsNavRow"), "pageKey", QStringLiteral("team"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("commissionsCard")) != nullptr; }));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("ownerSettingsRoles")));
+    keepShot(QStringLiteral("owner-settings-team-1000x700.png"));
+}
+
+TEST_F(OwnerSettingsTest, PaymentModeSwitchesAtOnceAndARefusalBringsPagamentiBack) {
+    ASSERT_TRUE(opened());
+    backend.script(kPost, kGymSettings, fake::Reply::detail(400, QStringLiteral("Non ora")), 1);
+    backend.setAnswersHeld(true, kGymSettings);
+    option(QStringLiteral("paymentModeOption"), "mode", QStringLiteral("manual"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(kGymSettings) == 1; }));
+    EXPECT_EQ(content()->paymentMode(), "manual") << "shown before the reply";
+    EXPECT_EQ(navPages(), (QStringList{"fiscale", "team"}));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("manualModeNotice")));
+    // A tap while saving does nothing.
+    option(QStringLiteral("paymentModeOption"), "mode", QStringLiteral("stripe"))->activate();
+    backend.setAnswersHeld(false, kGymSettings);
+    backend.releaseHeld(kGymSettings);
+    ASSERT_TRUE(toastSays(QStringLiteral("Errore: Non ora")));
+    EXPECT_EQ(content()->paymentMode(), "stripe");
+    EXPECT_EQ(navPages(), (QStringList{"fiscale", "pagamenti", "team"}));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("manualModeNotice")));
+    EXPECT_EQ(backend.count(kPost, kGymSettings), 1);
+
+    // Tapping the selected option sends nothing; the other one saves and the reload keeps it.
+    option(QStringLiteral("paymentModeOption"), "mode", QStringLiteral("stripe"))->activate();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(kPost, kGymSettings), 1);
+    option(QStringLiteral("paymentModeOption"), "mode", QStringLiteral("manual"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !content()->savingPaymentMode() && content()->loadsApplied() >= 2; }));
+    EXPECT_EQ(bodies(kPost, kGymSettings).last(), (QJsonObject{{"payment_mode", "manual"}})) << "one key per body";
+    EXPECT_EQ(content()->paymentMode(), "manual");
+    EXPECT_EQ(navPages(), (QStringList{"fiscale", "team"}));
+    keepShot(QStringLiteral("owner-settings-manual-1440x900.png"));
+}
+
+TEST_F(OwnerSettingsTest, TheQuorinSheetRunsItsBackfillsAndKeepsTheirSpinners) {
+    ASSERT_TRUE(opened(QStringLiteral("stripe")));
+    ASSERT_TRUE(press(QStringLiteral("quorinSettingsGear")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return content()->sheetOpen() && shown<QWidget>(QStringLiteral("quorinSettingsBody")); }));
+    keepShot(QStringLiteral("owner-settings-quorin-sheet-1440x900.png"));
+    const QString refunds = QStringLiteral("/api/owner/backfill-stripe-refunds");
+    const QString emails = QStringLiteral("/api/owner/backfill-stripe-customer-emails");
+    backend.setAnswersHeld(true);
+    ASSERT_TRUE(press(QStringLiteral("quorinRefunds")));
+    ASSERT_TRUE(press(QStringLiteral("quorinCustomerEmails")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(refunds) == 1 && backend.heldCount(emails) == 1; }));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("quorinRefundsSpinner")));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("quorinCustomerEmailsSpinner")));
+    EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("quorinRefunds"))->isShownEnabled()) << "a running button takes no taps";
+    EXPECT_TRUE(shown<AppActionButton>(QStringLiteral("quorinTaxRates"))->isShownEnabled());
+    EXPECT_EQ(backend.requests(kPost, refunds).first().queryValue("days"), std::optional<QString>("180"));
+    EXPECT_EQ(backend.requests(kPost, refunds).first().jsonObject(), QJsonObject());
+    backend.releaseHeld(refunds);
+    ASSERT_TRUE(toastSays(QString::fromUtf8("2 storni inseriti su 9 rimborsi trovati · 6 già presenti · 1 senza riga originale")));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("quorinRefundsSpinner")));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("quorinCustomerEmailsSpinner"))) << "each run clears only its own flag";
+    backend.setAnswersHeld(false);
+    backend.releaseHeld(emails);
+    ASSERT_TRUE(toastSays(QString::fromUtf8("Aggiornati 37 / 41 clienti · 4 senza email a registro")));
+
+    // A refused run says why, with its own prefix.
+    backend.script(kPost, QStringLiteral("/api/owner/sync-stripe-branding"), fake::Reply::detail(502, QStringLiteral("Stripe non risponde")), 1);
+    ASSERT_TRUE(press(QStringLiteral("quorinBrandingSync")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Errore sincronizzazione: Stripe non risponde")));
+    // A count of the wrong type fails the run.
+    backend.script(kPost, QStringLiteral("/api/owner/backfill-stripe-tax-rates"), fake::Reply::json(QJsonObject{{"updated", "tre"}}), 1);
+    ASSERT_TRUE(press(QStringLiteral("quorinTaxRates")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return toastText().startsWith(QStringLiteral("Errore: ")); }, 20));
+    ASSERT_TRUE(closeTopModalEntryForTest());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !content()->sheetOpen(); }));
+    content()->_refreshActiveSheet();  // nothing open: nothing to raise
+}
+
+TEST_F(OwnerSettingsTest, ChannelSwitchRefusalRollsBackOnlyItsOwnChange) {
+    ASSERT_TRUE(opened(QStringLiteral("stripe")));
+    backend.script(kPost, kGymSettings, fake::Reply::detail(500, QStringLiteral("Errore interno")), 1);
+    backend.setAnswersHeld(true, kGymSettings);
+    auto toggle = [&](const QString& name) { shown<QWidget>(name)->findChild<AppSwitch*>()->toggle(); };
+    toggle(QStringLiteral("quorinOnlineToggle"));  // refused
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(kGymSettings) == 1; }));
+    toggle(QStringLiteral("quorinFeeToggle"));  // accepted
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(kGymSettings) == 2; }));
+    backend.setAnswersHeld(false, kGymSettings);
+    backend.releaseHeld(kGymSettings);
+    ASSERT_TRUE(toastSays(QStringLiteral("Errore: Errore interno")));
+    EXPECT_TRUE(content()->_acceptsOnlinePayment) << "the refused change is taken back";
+    EXPECT_FALSE(content()->_clientPaysServiceFee) << "the other change stays";
+    EXPECT_EQ(bodies(kPost, kGymSettings), (QList<QJsonObject>{{{"accepts_online_payment", false}}, {{"service_fee_payer", "gym"}}}));
+}
+
+TEST_F(OwnerSettingsTest, TerminalButtonsAreBusyAndAFailedReloadKeepsTheStatus) {
+    ASSERT_TRUE(opened(QStringLiteral("fiscale")));
+    // Torino: a pending account, no location yet; it shows once in card-payments mode.
+    switchGym(QStringLiteral("g2"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return content()->stripeStatus() == QLatin1String("pending"); }));
+    EXPECT_EQ(content()->paymentMode(), "manual");
+    EXPECT_EQ(navPages(), (QStringList{"fiscale", "team"}));
+    option(QStringLiteral("paymentModeOption"), "mode", QStringLiteral("stripe"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !content()->savingPaymentMode() && content()->paymentMode() == QLatin1String("stripe"); }));
+    screen()->openPage(QStringLiteral("pagamenti"));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(allShown<QWidget>(QStringLiteral("quorinRequirement")).size(), 6);
+    EXPECT_EQ(labelText(QStringLiteral("quorinRequirementMore")), QString::fromUtf8("… e altri 3"));
+    EXPECT_EQ(content()->terminalStatus(), "no_location");
+    keepShot(QStringLiteral("owner-settings-torino-pending-1440x900.png"));
+
+    const QString create = QStringLiteral("/api/terminal/create-location");
+    shown<QLineEdit>(QStringLiteral("terminalLine1"))->setText(QStringLiteral("Via Po 12"));
+    QTest::keyClicks(shown<QLineEdit>(QStringLiteral("terminalCity")), QStringLiteral("Torino"));
+    QTest::keyClicks(shown<QLineEdit>(QStringLiteral("terminalPostalCode")), QStringLiteral("10123"));
+    QTest::keyClicks(shown<QLineEdit>(QStringLiteral("terminalState")), QStringLiteral("TO"));
+    backend.setAnswersHeld(true, create);
+    ASSERT_TRUE(press(QStringLiteral("terminalCreateLocation")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(create) == 1; }));
+    EXPECT_EQ(content()->terminalRequestsRunning(), 1);
+    shown<KitPressable>(QStringLiteral("terminalCreateLocation"))->activate();  // busy: no second location
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(kPost, create), 1);
+    backend.setAnswersHeld(false, create);
+    backend.releaseHeld(create);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return content()->terminalStatus() == QLatin1String("no_reader"); }));
+    const QJsonObject address = bodies(kPost, create).first().value("address").toObject();
+    EXPECT_EQ(address.value("city").toString(), "Torino") << "typed text kept across the rebuilds";
+    EXPECT_EQ(address.value("country").toString(), "IT");
+
+    // A refused registration code says why and reloads.
+    const int readersBefore = backend.count(QStringLiteral("GET"), QStringLiteral("/api/terminal/readers"));
+    QTest::keyClicks(shown<QLineEdit>(QStringLiteral("terminalRegistrationCode")), QStringLiteral("123"));
+    ASSERT_TRUE(press(QStringLiteral("terminalRegister")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Errore: Codice di registrazione non valido")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("GET"), QStringLiteral("/api/terminal/readers")) > readersBefore; }));
+
+    // A failed reload after a good registration keeps what is shown, with an error toast.
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/terminal/readers"), fake::Reply::detail(503, QStringLiteral("giù")), 1);
+    shown<QLineEdit>(QStringLiteral("terminalRegistrationCode"))->setText(QStringLiteral("blue-fox-red"));
+    ASSERT_TRUE(press(QStringLiteral("terminalRegister")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Errore: stato del terminale non aggiornato")));
+    EXPECT_EQ(content()->terminalStatus(), "no_reader");
+    content()->_loadTerminalStatus();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return content()->terminalStatus() == QLatin1String("registered"); }));
+}
+
+TEST_F(OwnerSettingsTest, FiscalProviderRefusesAMaskedAddressAndScansNothingWithoutANetwork) {
+    ASSERT_TRUE(opened(QStringLiteral("stripe")));
+    FiscalConfigSection* section = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (section = shown<FiscalConfigSection>()) && !section->loading(); }));
+    EXPECT_EQ(section->provider(), "local_app");
+    EXPECT_EQ(section->providers().first().label, "Nessuno (esente)");
+    ASSERT_TRUE(section->adeCounts().has_value());
+    EXPECT_EQ(*section->adeCounts(), (QList<int>{3, 41, 1}));
+    // The hidden address leaves the field empty; saving without one is refused without a request.
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/owner/fiscal-provider"),
+                   fake::Reply::json(QJsonObject{{"fiscal_provider", "local_app"},
+                                                 {"fiscal_rt_matricola", "99MEX012345"},
+                                                 {"fiscal_provider_config_masked", QJsonObject{{"printer_ip", "***"}, {"printer_model", "epson"}}},
+                                                 {"available_providers", QJsonArray{QJsonObject{{"key", "local_app"}}, QJsonObject{}, 7}}}),
+                   1);
+    section->_load();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !section->loading(); }));
+    EXPECT_EQ(section->printerIp(), "");
+    EXPECT_EQ(section->printerModel(), "epson_fp90");
+    ASSERT_EQ(section->providers().size(), 3);
+    EXPECT_EQ(section->providers().at(1).label, "local_app");
+    EXPECT_EQ(section->providers().at(2).label, "?");
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("fiscalAdePanel")) == nullptr);
+    ASSERT_TRUE(press(QStringLiteral("fiscalSave")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Inserisci l'indirizzo IP della stampante")));
+    EXPECT_EQ(backend.count(QStringLiteral("PUT"), QStringLiteral("/api/owner/fiscal-provider")), 0);
+
+    // With an address: the three keys in order; another provider sends no printer.
+    section->findChild<QLineEdit*>(QStringLiteral("fiscalPrinterIp"))->setText(QStringLiteral("127.0.0.40"));
+    ASSERT_TRUE(press(QStringLiteral("fiscalSave")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Configurazione cassa fiscale salvata")));
+    const fake::RecordedRequest put = backend.requests(QStringLiteral("PUT"), QStringLiteral("/api/owner/fiscal-provider")).last();
+    EXPECT_TRUE(QString::fromUtf8(put.body).startsWith(QStringLiteral("{\"fiscal_provider\":\"local_app\",\"fiscal_rt_matricola\":\"99MEX012345\",\"fiscal_provider_config\"")))
+        << QString::fromUtf8(put.body).toStdString();
+    section->chooseProvider(QStringLiteral("mock"));
+    section->findChild<QLineEdit*>(QStringLiteral("fiscalMatricola"))->setText(QStringLiteral("   "));
+    ASSERT_TRUE(press(QStringLiteral("fiscalSave")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Configurazione cassa fiscale salvata")));
+    EXPECT_EQ(backend.requests(QStringLiteral("PUT"), QStringLiteral("/api/owner/fiscal-provider")).last().jsonObject(),
+              (QJsonObject{{"fiscal_provider", "mock"}, {"fiscal_rt_matricola", QJsonValue::Null}, {"fiscal_provider_config", QJsonValue::Null}}));
+
+    // The AdE push: the queued ones go, the panel reloads without the button.
+    ASSERT_TRUE(press(QStringLiteral("fiscalAdePush")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Corrispettivi trasmessi: 3 scontrini inviati ad AdE")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !section->loading() && section->adeCounts() && section->adeCounts()->at(0) == 0; }));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("fiscalAdePush")));
+}
+
+TEST_F(OwnerSettingsTest, FiscalFieldsSaveOneKeyAndTheExportIsSavedAsTheWorkbookServed) {
+    ASSERT_TRUE(opened());
+    auto commit = [&](const QString& name, const QString& text) {
+        QLineEdit* e = shown<QLineEdit>(name);
+        e->setFocus();
+        e->setText(text);
+        Q_EMIT e->editingFinished();
+        return testsupport::waitUntilQuiet();
+    };
+    ASSERT_TRUE(commit(QStringLiteral("fiscalReceiptSeries"), QStringLiteral(" b ")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Serie ricevute aggiornato")));
+    EXPECT_EQ(bodies(kPost, kGymSettings).last(), (QJsonObject{{"receipt_series", "B"}}));
+    EXPECT_TRUE(labelText(QStringLiteral("fiscalSeriesLine")).contains(QStringLiteral("N. 46/B/2026")));
+    const int sent = backend.count(kPost, kGymSettings);
+    ASSERT_TRUE(commit(QStringLiteral("fiscalLegalName"), content()->_legalBusinessName.value_or(QString()) + QStringLiteral("  ")));
+    EXPECT_EQ(backend.count(kPost, kGymSettings), sent) << "unchanged after trimming: nothing sent";
+    ASSERT_TRUE(commit(QStringLiteral("fiscalVatNumber"), QStringLiteral("123")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Errore: Partita IVA non valida (11 cifre)")));
+    EXPECT_EQ(content()->_vatNumber, std::optional<QString>(QStringLiteral("IT10452870961")));
+    ASSERT_TRUE(commit(QStringLiteral("fiscalLegalAddress"), QString()));
+    ASSERT_TRUE(toastSays(QStringLiteral("Indirizzo Sede Legale aggiornato")));
+    EXPECT_EQ(content()->_legalAddress, std::nullopt) << "emptied: stored as none";
+
+    // Export of last month, saved through the save dialog and read back.
+    QTemporaryDir dir;
+    QString proposed;
+    PlanFileDialogs dialogs;
+    dialogs.savePath = [&](QWidget*, const QString&, const QString& name) {
+        proposed = name;
+        return dir.filePath(name);
+    };
+    setPlanFileDialogsForTesting(dialogs);
+    ASSERT_TRUE(press(QStringLiteral("fiscalExportLastMonth")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Esportazione salvata.")));
+    const QPair<QDate, QDate> period = owner_settings::previousMonth(core::Clock::instance().now().date());
+    const fake::RecordedRequest asked = backend.requests(QStringLiteral("GET"), QStringLiteral("/api/owner/fiscal-export")).last();
+    EXPECT_EQ(asked.queryValue("from"), std::optional<QString>(period.first.toString(Qt::ISODate)));
+    EXPECT_EQ(asked.queryValue("to"), std::optional<QString>(period.second.toString(Qt::ISODate)));
+    EXPECT_TRUE(proposed.startsWith(QStringLiteral("Movara_Fitness_Milano_fiscale_"))) << proposed.toStdString();
+    QFile saved(dir.filePath(proposed));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    EXPECT_EQ(bytes, fake::ownerFiscalExportBytes(backend.gym(), QStringLiteral("g1"), period.first, period.second));
+    const std::optional<QList<QStringList>> rows = fake::readXlsx(bytes);
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_EQ(rows->first().first(), "Data");
+    EXPECT_GT(rows->size(), 2);
+
+    // A body that is not a workbook is an error, and nothing is written.
+    QFile::remove(dir.filePath(proposed));
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/owner/fiscal-export"), fake::Reply::text(QByteArray(), 200, "application/octet-stream"), 1);
+    ASSERT_TRUE(press(QStringLiteral("fiscalExportLastMonth")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return toastText().startsWith(QStringLiteral("Errore: ")); }, 20));
+    EXPECT_FALSE(QFile::exists(dir.filePath(proposed)));
+    EXPECT_FALSE(content()->exportingFiscal());
+}
+
+TEST_F(OwnerSettingsTest, CommissionPassCountsItsFailuresAndRunsOnce) {
+    ASSERT_TRUE(opened(QStringLiteral("team")));
+    const QList<QJsonObject> trainers = content()->_trainers;
+    ASSERT_GE(trainers.size(), 2);
+    const QString second = QStringLiteral("/api/owner/trainers/") + trainers.at(1).value("id").toString() + QStringLiteral("/commission");
+    backend.script(QStringLiteral("PUT"), second, fake::Reply::detail(400, QStringLiteral("Trainer non attivo")), 1);
+    QLineEdit* def = shown<QLineEdit>(QStringLiteral("commissionDefault"));
+    def->setText(QStringLiteral("12.5"));
+    Q_EMIT def->textEdited(def->text());
+    backend.setAnswersHeld(true);
+    shown<KitPressable>(QStringLiteral("commissionApplyAll"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
+    EXPECT_TRUE(content()->commissionsPassRunning());
+    shown<KitPressable>(QStringLiteral("commissionApplyAll"))->activate();  // busy: no second pass
+    backend.setAnswersHeld(false);
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !content()->commissionsPassRunning(); }));
+    EXPECT_TRUE(toastSays(QStringLiteral("Applicato a %1 di %2 trainer · Errore: Trainer non attivo").arg(trainers.size() - 1).arg(trainers.size())));
+    QStringList paths;
+    for (const fake::RecordedRequest& r : backend.requests())
+        if (r.method == QLatin1String("PUT") && r.path.endsWith(QLatin1String("/commission"))) {
+            paths << r.path;
+            EXPECT_EQ(QString::fromUtf8(r.body), QStringLiteral("{\"commission_rate\":12.5}"));
+        }
+    ASSERT_EQ(paths.size(), trainers.size()) << "one pass, in list order: " << paths.join(' ').toStdString() << " scripted " << second.toStdString();
+    for (int i = 0; i < trainers.size(); ++i) EXPECT_TRUE(paths.at(i).contains(trainers.at(i).value("id").toString()));
+
+    // One trainer's field: not a number sends nothing; a number saves.
+    const int before = int(paths.size());
+    QLineEdit* first = shown<QLineEdit>(QStringLiteral("commissionRate_") + trainers.first().value("id").toString());
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        first = shown<QLineEdit>(QStringLiteral("commissionRate_") + trainers.first().value("id").toString());
+        return first && first->text() == QLatin1String("13");
+    })) << "after the reload the stored 12.5 shows rounded";
+    first->setText(QStringLiteral("12,5"));
+    Q_EMIT first->returnPressed();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    int puts = 0;
+    for (const fake::RecordedRequest& r : backend.requests())
+        if (r.method == QLatin1String("PUT") && r.path.endsWith(QLatin1String("/commission"))) ++puts;
+    EXPECT_EQ(puts, before);
+    first->setText(QStringLiteral("20"));
+    Q_EMIT first->returnPressed();
+    ASSERT_TRUE(toastSays(QStringLiteral("Salvato")));
+}
+
+TEST_F(OwnerSettingsTest, OnboardingResumesWithoutBodyRestartsAndAsksTheEmail) {
+    QList<QUrl> links;
+    setExternalUrlOpenerForTesting([&](const QUrl& u) {
+        links << u;
+        return true;
+    });
+    ASSERT_TRUE(opened(QStringLiteral("fiscale")));
+    switchGym(QStringLiteral("g2"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return content()->stripeStatus() == QLatin1String("pending"); }));
+    option(QStringLiteral("paymentModeOption"), "mode", QStringLiteral("stripe"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !content()->savingPaymentMode() && content()->paymentMode() == QLatin1String("stripe"); }));
+    screen()->openPage(QStringLiteral("pagamenti"));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const QString onboard = QStringLiteral("/api/owner/stripe-connect/onboard");
+
+    // A pending account resumes: no sheet, no body, one flow for two taps.
+    backend.setAnswersHeld(true, onboard);
+    shown<KitPressable>(QStringLiteral("quorinResume"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(onboard) == 1; }));
+    shown<KitPressable>(QStringLiteral("quorinResume"))->activate();
+    backend.setAnswersHeld(false, onboard);
+    backend.releaseHeld(onboard);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !links.isEmpty() && !content()->onboardingRunning(); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(kPost, onboard), 1);
+    EXPECT_TRUE(backend.requests(kPost, onboard).first().body.isEmpty());
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("businessTypeSheet")));
+    EXPECT_EQ(links.first().scheme(), "https");
+
+    // "Ricomincia da zero": the pending account is closed.
+    ASSERT_TRUE(press(QStringLiteral("quorinRestart")));
+    ASSERT_TRUE(press(QStringLiteral("disconnectConfirm")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Stripe disconnesso e account chiuso.")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return content()->stripeStatus() == QLatin1String("not_connected") && !content()->loading(); }));
+    EXPECT_EQ(content()->terminalStatus(), "needs_connect");
+
+    // A new onboarding after an attempt asks the type, then the e-mail.
+    ASSERT_TRUE(press(QStringLiteral("quorinConnect")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("businessTypeSheet")) != nullptr; }));
+    option(QStringLiteral("bizTypeOption"), "value", QStringLiteral("company"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("stripeEmailSheet")) != nullptr; }));
+    ASSERT_TRUE(press(QStringLiteral("stripeEmailOther")));
+    shown<QLineEdit>(QStringLiteral("stripeEmailField"))->setText(QStringLiteral("first.last@palestra"));
+    ASSERT_TRUE(press(QStringLiteral("stripeEmailContinue")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Email non valida")));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("stripeEmailSheet"))) << "the sheet stays open";
+    shown<QLineEdit>(QStringLiteral("stripeEmailField"))->setText(QStringLiteral("  pagamenti@movara-torino.it "));
+    ASSERT_TRUE(press(QStringLiteral("stripeEmailContinue")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(kPost, onboard) == 2 && !content()->onboardingRunning(); }));
+    EXPECT_EQ(bodies(kPost, onboard).last(), (QJsonObject{{"business_type", "company"}, {"stripe_email", "pagamenti@movara-torino.it"}}));
+
+    // A link that is not https is not opened: the copy toast instead.
+    content()->_loadAll(true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return content()->stripeStatus() == QLatin1String("pending"); }));
+    backend.script(kPost, onboard, fake::Reply::json(QJsonObject{{"url", "http://phish.example/onboard"}}), 1);
+    ASSERT_TRUE(press(QStringLiteral("quorinResume")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Impossibile aprire il browser. URL copiato.")));
+    EXPECT_EQ(links.size(), 2);
+}
+
+}  // namespace owner_settings_screen_test
