@@ -9,6 +9,7 @@
 
 #include "screens/owner/owner_receipts_screen.h"
 
+#include "config/window_metrics.h"
 #include "core/provider_container.h"
 #include "providers/owner_service_provider.h"
 #include "services/owner_service.h"
