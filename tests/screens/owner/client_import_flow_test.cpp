@@ -225,6 +225,51 @@ TEST_F(ClientImportFlowTest, TheDeskImportsTheCsvAndAClosedPickerSendsNothing) {
         << "the desk reloads its members";
 }
 
+// At 800 and 1000 px the filter chips go onto further lines: each one whole
+// (as wide as its label asks), none over another or over the select button,
+// all inside the file pane; the longest labels and the AI chip included.
+TEST_F(ClientImportFlowTest, TheFilterChipsWrapWholeAtNarrowWidths) {
+    startApp(QSize(1440, 900));
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    router()->go(QStringLiteral("/owner/crm"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        auto* crm = shown<OwnerCrmScreen>(QStringLiteral("ownerCrmScreen"));
+        return crm && !crm->loading();
+    }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    chooseFile(sample(QStringLiteral("xlsx")));
+    ASSERT_TRUE(press(QStringLiteral("crmImportClients")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return picker() != nullptr; }));
+    ClientImportPicker* p = picker();
+    p->setFilter(QStringLiteral("existing"), QStringLiteral("existing_incomplete"));
+    p->setFilter(QStringLiteral("cert"), QStringLiteral("expired"));
+    for (const QSize size : {QSize(1000, 700), QSize(800, 700)}) {
+        SCOPED_TRACE(size.width());
+        app->resize(size);
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        auto* pane = shown<QWidget>(QStringLiteral("importFilePane"));
+        ASSERT_TRUE(pane);
+        const QRect paneBox(pane->mapTo(app.get(), QPoint(0, 0)), pane->size());
+        QList<QWidget*> pieces;
+        for (auto* chip : allShown<QWidget>())
+            if (chip->objectName().startsWith(QLatin1String("importChip_"))) pieces << chip;
+        ASSERT_GE(pieces.size(), 4) << "status, certificate, gender and presence";
+        for (QWidget* chip : pieces) EXPECT_GE(chip->width(), chip->sizeHint().width()) << chip->objectName().toStdString() << " whole";
+        pieces << shown<QWidget>(QStringLiteral("importSelectShown"));
+        QList<QRect> boxes;
+        for (QWidget* w : pieces) {
+            const QRect box(w->mapTo(app.get(), QPoint(0, 0)), w->size());
+            EXPECT_TRUE(paneBox.contains(box)) << w->objectName().toStdString() << " inside the pane";
+            for (const QRect& other : boxes) EXPECT_FALSE(other.intersects(box)) << w->objectName().toStdString() << " over another";
+            boxes << box;
+        }
+        auto* list = shown<QWidget>(QStringLiteral("importFileList"));
+        ASSERT_TRUE(list);
+        for (const QRect& box : boxes) EXPECT_LE(box.bottom(), list->mapTo(app.get(), QPoint(0, 0)).y()) << "the list starts under the chips";
+        keepShot(QStringLiteral("client-import-chips-") + shotSize() + QStringLiteral(".png"));
+    }
+}
+
 TEST_F(ClientImportFlowTest, AFileOver20MbIsRefusedBeforeAnyUpload) {
     startApp(QSize(1000, 700));
     ASSERT_TRUE(signInTo(QStringLiteral("demo.staff"), QStringLiteral("/staff/members")));
