@@ -76,6 +76,17 @@ protected:
         return out;
     }
     QString shotSize() const { return QStringLiteral("%1x%2").arg(app->width()).arg(app->height()); }
+    // demo.owner signed in at 1440x900, on the CRM once it has loaded.
+    bool openCrmAsOwner() {
+        startApp(QSize(1440, 900));
+        if (!signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner"))) return false;
+        router()->go(QStringLiteral("/owner/crm"));
+        return testsupport::waitUntilAdvancing(clock, [&] {
+                   auto* crm = shown<OwnerCrmScreen>(QStringLiteral("ownerCrmScreen"));
+                   return crm && !crm->loading();
+               }) &&
+               testsupport::waitUntilQuiet();
+    }
     static QString field(const fake::RecordedRequest& r, const QString& name) {
         for (const fake::FormPart& p : r.multipartParts())
             if (p.name == name) return p.filename.isEmpty() ? p.text() : p.filename;
@@ -93,14 +104,7 @@ protected:
 TEST_F(ClientImportFlowTest, TheOwnerImportsTheSampleXlsxFromTheCrmWithTheAiFilterAndOneNewPlan) {
     // The CRM's import button is in its desktop header: the compact shots narrow the window once the picker is open.
     const bool compact = qEnvironmentVariable("MOVARA_SHOT_SIZE") == QLatin1String("800x700");
-    startApp(QSize(1440, 900));
-    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
-    router()->go(QStringLiteral("/owner/crm"));
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
-        auto* crm = shown<OwnerCrmScreen>(QStringLiteral("ownerCrmScreen"));
-        return crm && !crm->loading();
-    }));
-    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    ASSERT_TRUE(openCrmAsOwner());
     const QString path = sample(QStringLiteral("xlsx"));
     QFile source(path);
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
@@ -229,14 +233,7 @@ TEST_F(ClientImportFlowTest, TheDeskImportsTheCsvAndAClosedPickerSendsNothing) {
 // (as wide as its label asks), none over another or over the select button,
 // all inside the file pane; the longest labels and the AI chip included.
 TEST_F(ClientImportFlowTest, TheFilterChipsWrapWholeAtNarrowWidths) {
-    startApp(QSize(1440, 900));
-    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
-    router()->go(QStringLiteral("/owner/crm"));
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
-        auto* crm = shown<OwnerCrmScreen>(QStringLiteral("ownerCrmScreen"));
-        return crm && !crm->loading();
-    }));
-    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    ASSERT_TRUE(openCrmAsOwner());
     chooseFile(sample(QStringLiteral("xlsx")));
     ASSERT_TRUE(press(QStringLiteral("crmImportClients")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return picker() != nullptr; }));
@@ -263,9 +260,11 @@ TEST_F(ClientImportFlowTest, TheFilterChipsWrapWholeAtNarrowWidths) {
             for (const QRect& other : boxes) EXPECT_FALSE(other.intersects(box)) << w->objectName().toStdString() << " over another";
             boxes << box;
         }
-        auto* list = shown<QWidget>(QStringLiteral("importFileList"));
-        ASSERT_TRUE(list);
-        for (const QRect& box : boxes) EXPECT_LE(box.bottom(), list->mapTo(app.get(), QPoint(0, 0)).y()) << "the list starts under the chips";
+        // The rows (or the line saying none match) start under the chips.
+        QWidget* below = shown<QWidget>(QStringLiteral("importFileList"));
+        if (!below) below = shown<QWidget>(QStringLiteral("importFileEmpty"));
+        ASSERT_TRUE(below);
+        for (const QRect& box : boxes) EXPECT_LE(box.bottom(), below->mapTo(app.get(), QPoint(0, 0)).y()) << "under the chips";
         keepShot(QStringLiteral("client-import-chips-") + shotSize() + QStringLiteral(".png"));
     }
 }
