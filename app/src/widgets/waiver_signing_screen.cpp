@@ -335,11 +335,11 @@ void WaiverSigningScreen::refresh() {
 void WaiverSigningScreen::confirm() {
     if (m_confirming) return;
     if (!m_accepted) {
-        showAppToast(this, QStringLiteral("Per favore, leggi e accetta la liberatoria"));
+        showAppToast(this, QStringLiteral("Per favore, leggi e accetta la liberatoria"), ToastOptions::notice());
         return;
     }
     if (!m_pad->hasSigned()) {
-        showAppToast(this, QStringLiteral("Per favore, firma nell'area sottostante"));
+        showAppToast(this, QStringLiteral("Per favore, firma nell'area sottostante"), ToastOptions::notice());
         return;
     }
     m_confirming = true;

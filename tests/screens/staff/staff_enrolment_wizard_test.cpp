@@ -22,6 +22,7 @@
 #include "widgets/overlay_route.h"
 #include "widgets/phone_handoff.h"
 #include "widgets/tinted_box.h"
+#include "widgets/waiver_signing_screen.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -29,6 +30,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 namespace staff_enrolment_wizard_test {
 
@@ -466,6 +468,102 @@ TEST_F(EnrolmentWizardTest, FormerMembersAreSearchedAfterThePauseAndReactivatedO
     EXPECT_EQ(backend.requests(kPost, reactivate).last().jsonObject(), (QJsonObject{{"member_id", "fm-7"}}));
     EXPECT_EQ(backend.count(kPost, reactivate), 1) << "one reactivation at a time";
     ASSERT_TRUE(waitUntil([&] { return !wizard() && !shown<ReactivateSearchSheet>(QStringLiteral("reactivateSheet")); }));
+}
+
+}  // namespace staff_enrolment_wizard_test
+
+namespace staff_enrolment_wizard_test {
+
+// 800 x 700: the shortest side is over 600 but the window is not wider than
+// 900, so the person signs on this screen, with the mouse.
+TEST_F(EnrolmentWizardTest, OnACompactWindowThePersonSignsOnTheScreenWithTheMouse) {
+    window->resize(800, 700);
+    ClientRegistrationWizard* w = open(QStringLiteral("demo.owner"));
+    ASSERT_TRUE(w);
+    fillIdentity();
+    shot(QStringLiteral("enrol-compact-identity"));
+    w->state().step = enrolment::kDocument;
+    w->rebuild();
+    settle();
+    shot(QStringLiteral("enrol-compact-document"));
+    press(QStringLiteral("enrolSignNow"));
+    ASSERT_TRUE(waitShown<WaiverSigningScreen>(QStringLiteral("waiverSigningScreen")));
+    EXPECT_EQ(backend.count(kPost, kSigning), 0) << "no phone session on this window";
+    auto* screen = shown<WaiverSigningScreen>(QStringLiteral("waiverSigningScreen"));
+    EXPECT_EQ(shownText(QStringLiteral("signingGreeting")), QStringLiteral("Ciao Tassalo Velbo!"));
+    EXPECT_EQ(shownText(QStringLiteral("signingWaiverText")), enrolment::waiverForSigning(w->state()));
+    press(QStringLiteral("signingConfirm"));
+    EXPECT_EQ(toastText(), QStringLiteral("Per favore, leggi e accetta la liberatoria"));
+    tap(QStringLiteral("signingAccept"));
+    EXPECT_TRUE(screen->accepted());
+    press(QStringLiteral("signingConfirm"));
+    EXPECT_EQ(toastText(), QStringLiteral("Per favore, firma nell'area sottostante"));
+    SignaturePad* pad = screen->pad();
+    const QPoint from(pad->width() / 5, pad->height() / 2);
+    QTest::mousePress(pad, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 20; ++i) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(i * 10, (i % 4) * 6 - 9)), pad->mapToGlobal(QPointF(from + QPoint(i * 10, 0))),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(pad, &move);
+    }
+    QTest::mouseRelease(pad, Qt::LeftButton, {}, from + QPoint(200, 0));
+    settle();
+    ASSERT_EQ(pad->strokes().size(), 1);
+    EXPECT_EQ(pad->strokes().first().size(), 21);
+    EXPECT_TRUE(shown(QStringLiteral("signingClear"))) << "\"Cancella\" once something is drawn";
+    shot(QStringLiteral("enrol-compact-signing"));
+    press(QStringLiteral("signingConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return w->state().waiverSigned; }));
+    const QString data = *w->state().signatureData;
+    ASSERT_TRUE(data.startsWith(QStringLiteral("data:image/png;base64,")));
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(QByteArray::fromBase64(data.mid(data.indexOf(',') + 1).toLatin1()), "PNG"));
+    EXPECT_EQ(image.size(), QSize(600, 200));
+    settle();
+    shot(QStringLiteral("enrol-compact-signed"));
+    EXPECT_TRUE(shown<QLabel>(QStringLiteral("enrolSignatureImage")));
+}
+
+TEST(SignatureExport, ACornerSignatureIsEnlargedAndCentredWithItsMargins) {
+    struct Case {
+        const char* what;
+        QList<SignatureStroke> strokes;
+        int left, top;  // the free margins the scale leaves (exact on the limiting axis)
+        bool widthLimits;
+    };
+    const QList<Case> cases = {
+        {"a small scrawl in a corner", {{QPointF(700, 500), QPointF(760, 520), QPointF(790, 505)}}, 20, -1, true},
+        {"a tall mark", {{QPointF(10, 10), QPointF(12, 110)}}, -1, 10, false},
+        // 100 wide and counted 1 high: scale 5.6, the line at (200 − 5.6) / 2.
+        {"a flat stroke counts one high", {{QPointF(5, 40), QPointF(105, 40)}}, 20, 97, true},
+    };
+    for (const Case& c : cases) {
+        const QImage image = signature::exportImage(c.strokes);
+        ASSERT_EQ(image.size(), QSize(600, 200)) << c.what;
+        int minX = 600, maxX = -1, minY = 200, maxY = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
+                }
+        ASSERT_GE(maxX, 0) << c.what;
+        // The ink is 2.5 px wide around the scaled points.
+        EXPECT_NEAR(minX, 600 - 1 - maxX, 3) << c.what << ": centred across";
+        if (c.widthLimits && c.top >= 0)
+            EXPECT_NEAR((minY + maxY) / 2.0, c.top, 2) << c.what;
+        else
+            EXPECT_NEAR(minY, 200 - 1 - maxY, 3) << c.what << ": centred down";
+        if (c.widthLimits) EXPECT_NEAR(minX, c.left, 3) << c.what;
+        else EXPECT_NEAR(minY, c.top, 3) << c.what;
+        EXPECT_GE(minX, 17) << c.what;
+        EXPECT_GE(minY, 7) << c.what;
+    }
+    EXPECT_TRUE(signature::exportImage({}).isNull());
+    EXPECT_TRUE(signature::exportImage({{QPointF(3, 3)}}).allGray()) << "a single point leaves no ink";
+    EXPECT_FALSE(signature::exportDataUrl({}));
 }
 
 }  // namespace staff_enrolment_wizard_test

@@ -1365,9 +1365,10 @@ QCoro::Task<void> showClientRegistrationWizard(QWidget* context, core::ProviderC
     sheet.extent = SheetExtent{0.8, 0.5, 0.95};
     core::ProviderContainer* c = &container;
     const std::optional<QJsonObject> prefill = options.prefill;
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [host, c, prefill](const DialogRoute<bool>&) -> QWidget* {
+    const bool centred = sheetShowsCentred(context, sheet);
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [host, c, prefill, centred](const DialogRoute<bool>&) -> QWidget* {
         auto* wizard = new ClientRegistrationWizard(host.data(), *c, prefill);
-        wizard->setMinimumWidth(px(360));
+        wizard->setMinimumWidth(px(centred ? 520 : 320));
         wizard->setMinimumHeight(px(560));
         return wizard;
     };
