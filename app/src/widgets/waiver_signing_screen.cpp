@@ -120,12 +120,18 @@ void SignaturePad::paintStrokes(QPainter& p, const QSizeF& size, const QList<Sig
         p.drawLine(QPointF(x + 10, y - 12), QPointF(x, y));
         return;
     }
-    QPainterPath path;
-    for (const SignatureStroke& s : strokes) signaturePadStroke(path, s);
-    signaturePadStroke(path, current);
+    // One path per stroke: the stroker's outline of one long path of every
+    // stroke costs several times more than the strokes one by one.
     p.setPen(QPen(ink, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
-    p.drawPath(path);
+    const auto draw = [&p](const SignatureStroke& s) {
+        if (s.size() < 2) return;
+        QPainterPath path;
+        signaturePadStroke(path, s);
+        p.drawPath(path);
+    };
+    for (const SignatureStroke& s : strokes) draw(s);
+    draw(current);
 }
 
 void SignaturePad::paintEvent(QPaintEvent*) {
