@@ -14,6 +14,7 @@
 #include "support/fake_enrolment.h"
 #include "support/fake_gym.h"
 #include "support/pdf_text.h"
+#include "providers/staff_data_providers.h"
 #include "support/window_driver.h"
 #include "platform/crash_reporting.h"
 #include "utils/barcode_reader.h"
@@ -564,6 +565,155 @@ TEST(SignatureExport, ACornerSignatureIsEnlargedAndCentredWithItsMargins) {
     EXPECT_TRUE(signature::exportImage({}).isNull());
     EXPECT_TRUE(signature::exportImage({{QPointF(3, 3)}}).allGray()) << "a single point leaves no ink";
     EXPECT_FALSE(signature::exportDataUrl({}));
+}
+
+}  // namespace staff_enrolment_wizard_test
+
+namespace staff_enrolment_wizard_test {
+
+class CredentialsDialogTest : public EnrolmentWizardTest {
+protected:
+    void showFor(const QJsonObject& reply, EnrolmentContacts contacts) {
+        EXPECT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+        start(showEnrolmentSuccessDialog(window.get(), c(), reply, contacts), m_presented);
+        settle();
+    }
+    static QJsonObject newAccount() {
+        return {{"client_id", "m-new-9"}, {"name", "Velbo Tassalo"}, {"username", "vtassalo"}, {"temporary_password", "Mv-4242-Kq7"}};
+    }
+    const QString kSend = QStringLiteral("/api/staff/send-credentials");
+};
+
+TEST_F(CredentialsDialogTest, AnExistingAccountGetsOnlyTheConfirmation) {
+    showFor({{"existing_account", true}, {"name", "Giulia Ferri"}, {"username", "giulia.ferri"}}, {QStringLiteral("+39 328"), {}});
+    EXPECT_EQ(shownText(QStringLiteral("enrolExistingText")),
+              QStringLiteral("Giulia Ferri è ora iscritto con il suo account @giulia.ferri. Le credenziali restano le sue: nessuna "
+                             "password temporanea da consegnare."));
+    EXPECT_FALSE(shown<CredentialsDialogView>(QStringLiteral("credentialsDialog")));
+    EXPECT_FALSE(shown<QLabel>(QStringLiteral("credentialsPassword")));
+}
+
+TEST_F(CredentialsDialogTest, TilesFollowTheContactsAndEachSendsOnceAtATime) {
+    showFor(newAccount(), {});
+    EXPECT_TRUE(shown<QLabel>(QStringLiteral("credentialsNoContact")));
+    for (const char* tile : {"credentialsWhatsApp", "credentialsSms", "credentialsEmail"})
+        EXPECT_FALSE(shown(QString::fromLatin1(tile))->isShownEnabled()) << tile;
+    press(QStringLiteral("credentialsOk"));
+    showFor(newAccount(), {QStringLiteral("+39 347 112 9034"), QStringLiteral("velbo@example.it")});
+    auto* view = shown<CredentialsDialogView>(QStringLiteral("credentialsDialog"));
+    ASSERT_TRUE(view);
+    // E-mail refused: the toast and the red line; the next attempt clears the line while it runs.
+    backend.script(kPost, kSend, Reply::detail(500, QStringLiteral("Server di posta non raggiungibile")), 1);
+    press(QStringLiteral("credentialsEmail"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Errore: Server di posta non raggiungibile")));
+    EXPECT_EQ(shownText(QStringLiteral("credentialsEmailError")), QStringLiteral("Server di posta non raggiungibile"));
+    backend.setAnswersHeld(true, kSend);
+    press(QStringLiteral("credentialsEmail"));
+    ASSERT_TRUE(backend.waitForRequests(kPost, kSend, 2));
+    EXPECT_FALSE(view->emailError());
+    EXPECT_TRUE(view->sending(CredentialsDialogView::Channel::email));
+    platform::runDetached(view->sendVia(CredentialsDialogView::Channel::email));
+    settle();
+    EXPECT_EQ(backend.count(kPost, kSend), 2) << "one request per tile at a time";
+    backend.setAnswersHeld(false, kSend);
+    backend.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return view->emailSent(); }));
+    EXPECT_EQ(shown(QStringLiteral("credentialsEmail"))->label(), QStringLiteral("Inviata!"));
+
+    // SMS on the desk computer: the message text is copied, not the link.
+    backend.script(kPost, kSend, Reply::json(QJsonObject{{"link", "sms:+393471129034?body=Benvenuto%20in%20palestra%21%20Password%3A%20Mv-4242-Kq7"}}), 1);
+    press(QStringLiteral("credentialsSms"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Messaggio copiato: incollalo in un SMS. Ti è arrivata anche la notifica sul telefono.")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Benvenuto in palestra! Password: Mv-4242-Kq7"));
+    // A WhatsApp link that is not https is never opened: it is copied.
+    opened.clear();
+    backend.script(kPost, kSend, Reply::json(QJsonObject{{"link", "javascript:alert(1)"}}), 1);
+    press(QStringLiteral("credentialsWhatsApp"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Link WhatsApp copiato negli appunti")));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("javascript:alert(1)"));
+    // A reply without a link says nothing.
+    backend.script(kPost, kSend, Reply::json(QJsonObject{}), 1);
+    press(QStringLiteral("credentialsWhatsApp"));
+    settle();
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(EnrolmentWizardTest, PaymentModesDecideTheOfferPromptAndTheCashConfirmation) {
+    struct Case {
+        const char* what;
+        std::optional<QString> mode;  // none: the gym information is not loaded
+        QString method;
+        bool offers;
+        std::optional<QString> confirmLabel;
+    };
+    // The first case runs before any gym information was ever loaded.
+    const QList<Case> cases = {
+        {"not loaded counts as stripe: terminal asks nothing", std::nullopt, QStringLiteral("terminal"), false, std::nullopt},
+        {"stripe, cash: offers only", QStringLiteral("stripe"), QStringLiteral("cash"), true, std::nullopt},
+        {"stripe, terminal: nothing asked", QStringLiteral("stripe"), QStringLiteral("terminal"), false, std::nullopt},
+        {"manual, terminal: offers and the confirmation", QStringLiteral("manual"), QStringLiteral("terminal"), true,
+         QStringLiteral("POS bancario")},
+    };
+    const QString gymInfo = QStringLiteral("/api/staff/gym-info");
+    const QString offersPath = QStringLiteral("/api/owner/offers/applicable");
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    for (const Case& k : cases) {
+        backend.clearScripts();
+        if (k.mode) {
+            backend.script(kGet, gymInfo, Reply::json(QJsonObject{{"payment_mode", *k.mode}, {"gym_id", "g1"}}));
+            c().invalidate(staffGymInfoProvider);
+            c().read(staffGymInfoProvider);
+            ASSERT_TRUE(waitUntil([&] {
+                const auto v = c().read(staffGymInfoProvider);
+                return v.hasValue() && v.value().value("payment_mode").toString() == *k.mode;
+            })) << k.what;
+        } else {
+            backend.script(kGet, gymInfo, Reply::detail(503, QStringLiteral("giù")));
+        }
+        testsupport::Pending<std::monostate> presented;
+        start(showClientRegistrationWizard(window.get(), c()), presented);
+        ClientRegistrationWizard* w = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (w = wizard()) && !w->state().plans.isEmpty(); })) << k.what;
+        fillIdentity();
+        w->state().documentType = enrolment::DocumentType::medicalCertificate;
+        w->state().certificateData = QStringLiteral("data:application/octet-stream;base64,JVBERi0=");
+        w->state().selectedPlanId = QStringLiteral("p-mensile");
+        w->state().paymentMethod = k.method;
+        w->state().step = enrolment::kSummary;
+        w->rebuild();
+        settle();
+        const int asked = backend.count(kGet, offersPath);
+        const int sent = backend.count(kPost, kOnboard);
+        press(QStringLiteral("enrolForward"));
+        if (k.offers) {
+            ASSERT_TRUE(waitShown(QStringLiteral("deskOfferFullPrice"))) << k.what;
+            press(QStringLiteral("deskOfferFullPrice"));
+        }
+        if (k.confirmLabel) {
+            ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("manualPaymentNo"))) << k.what;
+            bool labelled = false;
+            for (QLabel* l : window->findChildren<QLabel*>())
+                labelled = labelled || (l->isVisible() && l->text() == *k.confirmLabel);
+            EXPECT_TRUE(labelled) << k.what;
+            testsupport::clickThrough(window.get(), shown<QWidget>(QStringLiteral("manualPaymentNo")));
+            settle();
+            EXPECT_EQ(backend.count(kPost, kOnboard), sent) << k.what << ": declined, nothing sent";
+            EXPECT_FALSE(w->state().busy) << k.what;
+            w->closeWizard();
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return backend.count(kPost, kOnboard) == sent + 1; })) << k.what;
+            EXPECT_FALSE(backend.requests(kPost, kOnboard).last().jsonObject().contains("offer_id")) << k.what;
+            EXPECT_EQ(backend.requests(kPost, kOnboard).last().jsonObject().value("payment_method"), QJsonValue(k.method));
+            ASSERT_TRUE(waitShown(QStringLiteral("credentialsOk"))) << k.what;
+            press(QStringLiteral("credentialsOk"));
+            ASSERT_TRUE(waitShown(QStringLiteral("receiptPrintNo"))) << k.what;
+            press(QStringLiteral("receiptPrintNo"));
+        }
+        EXPECT_EQ(backend.count(kGet, offersPath) > asked, k.offers) << k.what;
+        ASSERT_TRUE(waitUntil([&] { return !wizard(); })) << k.what;
+        settle();
+    }
 }
 
 }  // namespace staff_enrolment_wizard_test
