@@ -19,12 +19,14 @@
 #include "platform/crash_reporting.h"
 #include "utils/barcode_reader.h"
 #include "widgets/external_links.h"
+#include "widgets/file_pickers.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 #include "widgets/phone_handoff.h"
 #include "widgets/tinted_box.h"
 #include "widgets/waiver_signing_screen.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -714,6 +716,87 @@ TEST_F(EnrolmentWizardTest, PaymentModesDecideTheOfferPromptAndTheCashConfirmati
         ASSERT_TRUE(waitUntil([&] { return !wizard(); })) << k.what;
         settle();
     }
+}
+
+}  // namespace staff_enrolment_wizard_test
+
+namespace staff_enrolment_wizard_test {
+
+TEST_F(EnrolmentWizardTest, CertificatesOver10MbAndPhotosThatDoNotDecodeAreRefused) {
+    ClientRegistrationWizard* w = open();
+    const auto pickNext = [&](const QString& name, const QByteArray& bytes) {
+        const QString path = testsupport::freshDir(QStringLiteral("enrol-uploads")) + QLatin1Char('/') + name;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        setFileDialogForTesting([path](const FileDialogRequest&) { return QStringList{path}; });
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::optional<QString> refusal;
+    };
+    const QList<Case> certificates = {
+        {"grande.pdf", QByteArray(enrolment::kMaxCertificateBytes + 1, 'x'), QStringLiteral("Il certificato supera i 10 MB: scegli un file più piccolo")},
+        {"certificato.pdf", QByteArray("%PDF-1.4\n% certificato medico sportivo\n"), std::nullopt},
+    };
+    for (const Case& c : certificates) {
+        pickNext(QString::fromLatin1(c.name), c.bytes);
+        w->state().certificateData.reset();
+        QCoro::Task<void> pick = w->pickMedicalCert();
+        settle();
+        if (c.refusal) {
+            EXPECT_EQ(toastText(), *c.refusal) << c.name;
+            EXPECT_FALSE(w->state().certificateData) << c.name;
+        } else {
+            EXPECT_EQ(w->state().certificateName, QString::fromLatin1(c.name));
+            EXPECT_EQ(w->state().certificateData,
+                      QStringLiteral("data:application/octet-stream;base64,") + QString::fromLatin1(c.bytes.toBase64()));
+        }
+    }
+    // A picked file that is no image is refused; an image becomes the photo.
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool kept;
+    } photos[] = {{"foto.jpg", QByteArray("non è un'immagine"), false}, {"FOTO.PNG", [] {
+                      QImage image(900, 700, QImage::Format_ARGB32);
+                      image.fill(QColor(0x3B, 0x82, 0xF6));
+                      QByteArray out;
+                      QBuffer b(&out);
+                      b.open(QIODevice::WriteOnly);
+                      image.save(&b, "PNG");
+                      return out;
+                  }(), true}};
+    for (const auto& p : photos) {
+        pickNext(QString::fromLatin1(p.name), p.bytes);
+        platform::runDetached(w->pickProfilePhoto());
+        QWidget* entry = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget* e : window->findChildren<QWidget*>(QStringLiteral("menuEntry"))) {
+                auto* l = e->findChild<QLabel*>(QStringLiteral("photoSourceLabel"));
+                if (e->isVisible() && l && l->text() == QStringLiteral("Scegli dalla galleria")) entry = e;
+            }
+            return entry != nullptr;
+        }));
+        testsupport::clickThrough(window.get(), entry);
+        settle();
+        if (!p.kept) {
+            ASSERT_TRUE(waitToast(QStringLiteral("Foto non leggibile"))) << p.name;
+            EXPECT_FALSE(w->state().profilePhoto) << p.name;
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return w->state().profilePhoto.has_value(); })) << p.name;
+        const QString data = *w->state().profilePhoto;
+        ASSERT_TRUE(data.startsWith(QStringLiteral("data:image/png;base64,")));
+        QImage back;
+        ASSERT_TRUE(back.loadFromData(QByteArray::fromBase64(data.mid(data.indexOf(',') + 1).toLatin1())));
+        EXPECT_EQ(back.width(), 600) << "at most 600 x 600";
+        EXPECT_NEAR(back.height(), 467, 1);
+        EXPECT_EQ(shownText(QStringLiteral("enrolPhotoCaption")), QStringLiteral("Tocca per cambiare"));
+    }
+    setFileDialogForTesting({});
 }
 
 }  // namespace staff_enrolment_wizard_test
