@@ -300,6 +300,12 @@ TEST_F(EnrolmentWizardTest, PhoneHandOffsKeepOnlyImagesAndStopAskingOnCancel) {
          QStringLiteral("Firma non leggibile")},
         {"signed without data", Reply::json(QJsonObject{{"status", "signed"}}), QStringLiteral("Il telefono non ha inviato la firma")},
     };
+    // A session the backend refuses: a toast, no dialog, still unsigned.
+    backend.script(kPost, kSigning, Reply::detail(500, QStringLiteral("Sessioni di firma non disponibili")), 1);
+    press(QStringLiteral("enrolSignNow"));
+    ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("Errore: ")); })) << toastText().toStdString();
+    EXPECT_FALSE(shown<PhoneHandoffView>(QStringLiteral("remoteSigning")));
+    EXPECT_FALSE(w->state().waiverSigned);
     for (const Case& c : cases) {
         const int sessions = backend.count(kPost, kSigning);
         press(QStringLiteral("enrolSignNow"));
