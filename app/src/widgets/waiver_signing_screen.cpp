@@ -231,7 +231,7 @@ void WaiverSigningScreen::build() {
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     text->setContentsMargins(px(12), px(10), px(12), px(10));
-    text->setStyleSheet(QStringLiteral("QLabel { line-height: 160%; }"));
+    text->setAttribute(Qt::WA_TranslucentBackground);
     scroll->setWidget(text);
     textRow->addWidget(scroll);
     left->addWidget(textBox, 1);

@@ -9,6 +9,7 @@
 #include "screens/staff/staff_enrolment_wizard.h"
 
 #include "../../widgets/desk/desk_sheets_fixture.h"
+#include "config/client_colors.h"
 #include "screens/staff/staff_enrolment_dialogs.h"
 #include "support/fake_backend.h"
 #include "support/fake_enrolment.h"
@@ -34,6 +35,8 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace staff_enrolment_wizard_test {
 
@@ -50,6 +53,7 @@ class EnrolmentWizardTest : public testsupport::DeskSheetsTest {
 protected:
     void SetUp() override {
         DeskSheetsTest::SetUp();
+        if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
         window->resize(1280, 800);
         setExternalUrlOpenerForTesting([this](const QUrl& url) {
             opened.append(url);
@@ -59,6 +63,7 @@ protected:
     void TearDown() override {
         setExternalUrlOpenerForTesting({});
         DeskSheetsTest::TearDown();
+        ClientColors::setLight(false);
     }
     ClientRegistrationWizard* open(const QString& user = QStringLiteral("demo.staff"), EnrolmentWizardOptions options = {}) {
         EXPECT_TRUE(session->signIn(user));
@@ -144,6 +149,8 @@ TEST_F(EnrolmentWizardTest, TheDeskEnrolsWithAPhoneSignatureAnOfferAndCashThenSe
     EXPECT_EQ(backend.requests(kPost, kSigning).last().jsonObject(),
               (QJsonObject{{"client_name", "Tassalo Velbo"}, {"waiver_text", filled}}));
     EXPECT_EQ(shownText(QStringLiteral("enrolSignedBy")), QStringLiteral("Firmata da Tassalo Velbo"));
+    if (auto* scroll = shown<QScrollArea>(QStringLiteral("enrolScroll")))
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     shot(QStringLiteral("enrol-signed"));
     press(QStringLiteral("enrolForward"));
     ASSERT_EQ(w->state().step, 3);
