@@ -121,14 +121,18 @@ QByteArray twoPagePdf() {
 
 using RenderPage = bool(const QByteArray&, int, int, QImage&);
 
+// The documents module's page renderer; none (and the benchmark skipped) when the module is missing.
+RenderPage* benchRenderer(benchmark::State& state) {
+    auto* render = core::moduleFunction<RenderPage>("AppDocs", "movaraRenderPdfPage");
+    if (!render) state.SkipWithError("documents module missing");
+    return render;
+}
+
 // The worker's share of one page: not on the UI thread.
 void BM_ReceiptGreyPageOnWorker(benchmark::State& state) {
     const QByteArray pdf = twoPagePdf();
-    auto* render = core::moduleFunction<RenderPage>("AppDocs", "movaraRenderPdfPage");
-    if (!render) {
-        state.SkipWithError("documents module missing");
-        return;
-    }
+    RenderPage* render = benchRenderer(state);
+    if (!render) return;
     for (auto _ : state) {
         QImage rendered;
         render(pdf, state.iterations() % 2, 200, rendered);
@@ -142,11 +146,8 @@ BENCHMARK(BM_ReceiptGreyPageOnWorker)->Unit(benchmark::kMillisecond);
 // worker; the UI thread only turns the shown-size picture into a pixmap.
 void BM_ReceiptPreviewPageOnWorker(benchmark::State& state) {
     const QByteArray pdf = twoPagePdf();
-    auto* render = core::moduleFunction<RenderPage>("AppDocs", "movaraRenderPdfPage");
-    if (!render) {
-        state.SkipWithError("documents module missing");
-        return;
-    }
+    RenderPage* render = benchRenderer(state);
+    if (!render) return;
     for (auto _ : state) {
         QImage rendered;
         render(pdf, 0, ReceiptPreviewPage::kPreviewDpi, rendered);
@@ -158,11 +159,8 @@ BENCHMARK(BM_ReceiptPreviewPageOnWorker)->Unit(benchmark::kMillisecond);
 
 void BM_ReceiptPreviewPageOnUiThread(benchmark::State& state) {
     const QByteArray pdf = twoPagePdf();
-    auto* render = core::moduleFunction<RenderPage>("AppDocs", "movaraRenderPdfPage");
-    if (!render) {
-        state.SkipWithError("documents module missing");
-        return;
-    }
+    RenderPage* render = benchRenderer(state);
+    if (!render) return;
     QImage rendered;
     render(pdf, 0, ReceiptPreviewPage::kPreviewDpi, rendered);
     const QImage shown = rendered.scaledToWidth(560, Qt::SmoothTransformation);
