@@ -16,6 +16,7 @@
 #include "widgets/app_button.h"
 #include "widgets/home/client_home_tour.h"
 #include "widgets/onboarding/onboarding_tour.h"
+#include "widgets/overlay_route.h"
 #include "widgets/search_field.h"
 #include "widgets/settings_frame.h"
 #include "widgets/sidebar_kit.h"
@@ -69,10 +70,15 @@ TEST_F(ClientSettingsFlowTest, TheAccountCardOpensTheWindowWideAndTheListNarrow)
         press(QStringLiteral("settingsNavItem_activity"));
         EXPECT_TRUE(waitShown(QStringLiteral("trainerVideosRow")));
         keep(QStringLiteral("client-settings-activity"));
+        press(QStringLiteral("settingsNavItem_display"));
+        EXPECT_TRUE(waitShown(QStringLiteral("replayTutorialRow")));
+        keep(QStringLiteral("client-settings-display"));
         press(QStringLiteral("settingsNavItem_account"));
         press(QStringLiteral("privacyRow"));
         EXPECT_TRUE(waitShown(QStringLiteral("privacyMode_public")));
         keep(QStringLiteral("client-settings-privacy"));
+        OverlayRoute::pop(shown(QStringLiteral("privacySheet")));
+        ASSERT_TRUE(until([&] { return !shown(QStringLiteral("privacySheet")); }));
         escapeAll();
         if (shown(QStringLiteral("settingsClose"))) press(QStringLiteral("settingsClose"));
         EXPECT_FALSE(shown(QStringLiteral("settingsDesktop")));
@@ -89,7 +95,8 @@ TEST_F(ClientSettingsFlowTest, TheAccountCardOpensTheWindowWideAndTheListNarrow)
         press(QStringLiteral("settingsPage_language"));
         EXPECT_TRUE(waitShown(QStringLiteral("languageSheet")));
         keep(QStringLiteral("client-settings-language"));
-        escapeAll();
+        OverlayRoute::pop(shown(QStringLiteral("languageSheet")));
+        quiet();
         closeApp();
     }
 }

@@ -34,6 +34,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QSaveFile>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,6 +64,7 @@ public:
     PrivacyCard(const QString& title, const QString& line, QColor color, bool selected, bool chevron, std::function<void()> onTap,
                 QWidget* parent)
         : KitPressable(parent), m_color(std::move(color)), m_selected(selected), m_option(!chevron) {
+        setMinimumHeight(px(64));
         auto* row = new QHBoxLayout(this);
         ui::padding(row, 14, 12);
         row->setSpacing(px(12));
@@ -141,7 +143,18 @@ class PrivacySheet : public QWidget {
 public:
     explicit PrivacySheet(core::ProviderContainer& container) : m_container(container) {
         setObjectName(QStringLiteral("privacySheet"));
-        auto* column = new QVBoxLayout(this);
+        setMinimumWidth(px(480));
+        // The content scrolls when the window is too low for it.
+        auto* outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        auto* scroll = new QScrollArea(this);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* body = new QWidget();
+        auto* column = new QVBoxLayout(body);
+        scroll->setWidget(body);
+        ui::clearScrollArea(scroll);
+        outer->addWidget(scroll);
         ui::padding(column, 24);
         column->setSpacing(px(12));
         QLabel* title = ui::text(AppLang::t(QStringLiteral("Impostazioni Privacy")), ui::TextStyle::of(20, 700, ClientColors::textPrimary()));
@@ -181,6 +194,11 @@ public:
         column->addStretch(1);
         showOptions();
         platform::runDetached(load());
+    }
+
+    QSize sizeHint() const override {
+        const QWidget* body = findChild<QScrollArea*>()->widget();
+        return QSize(std::max(px(480), body->sizeHint().width()), body->sizeHint().height());
     }
 
     QString mode() const { return m_mode; }
@@ -352,6 +370,7 @@ QCoro::Task<void> showClientPrivacySheet(QWidget* context, core::ProviderContain
     options.isScrollControlled = true;
     options.shapeRadius = 20;
     options.centerOnDesktop = true;
+    options.desktopMaxWidth = 560;
     const QColor background = ClientColors::isLight() ? QColor(Qt::white) : QColor(0x12, 0x12, 0x12);
     co_await showAppBottomSheet<bool>(context, build, background, options);
 }
