@@ -55,9 +55,18 @@ TEST_F(ClientSettingsFlowTest, TheAccountCardOpensTheWindowWideAndTheListNarrow)
         ASSERT_TRUE(openAppAs(QStringLiteral("demo.client"), QSize(1440, 900), [](const QString& at) { return at == QStringLiteral("/home"); },
                               !light));
         quiet();
-        auto* card = app->findChild<SidebarAccountCard*>();
-        ASSERT_TRUE(card);
-        card->settingsChip()->activate();
+        // The own profile tab from the sidebar; its gear (dark) or the account card (light) opens the settings.
+        press(QStringLiteral("clientSidebarTab3"));
+        ASSERT_TRUE(waitShown(QStringLiteral("profileScreen")));
+        EXPECT_TRUE(until([&] { return shown(QStringLiteral("profileDietCard")) != nullptr; }));
+        keep(QStringLiteral("client-profile"));
+        if (light) {
+            auto* card = app->findChild<SidebarAccountCard*>();
+            ASSERT_TRUE(card);
+            card->settingsChip()->activate();
+        } else {
+            press(QStringLiteral("profileSettings"));
+        }
         ASSERT_TRUE(waitShown<SettingsDesktopView>(QStringLiteral("settingsDesktop")));
         EXPECT_TRUE(waitShown(QStringLiteral("usernameRow")));
         keep(QStringLiteral("client-settings-account"));
@@ -85,7 +94,8 @@ TEST_F(ClientSettingsFlowTest, TheAccountCardOpensTheWindowWideAndTheListNarrow)
 
         app->resize(1000, 700);
         quiet();
-        openClientSettings(app.get(), session->container());
+        keep(QStringLiteral("client-profile"));
+        press(QStringLiteral("profileSettings"));
         ASSERT_TRUE(waitShown(QStringLiteral("settingsMobileList")));
         keep(QStringLiteral("client-settings-list"));
         press(QStringLiteral("settingsPage_account"));

@@ -13,6 +13,7 @@
 #include "providers/session_providers.h"
 #include "screens/client_desktop_shell.h"
 #include "screens/client_settings_sheets.h"
+#include "screens/profile_screen.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
 #include "widgets/account_sheets_fixture.h"
@@ -299,6 +300,48 @@ TEST_F(ClientSettingsTest, ThePagesShowTheirRowsAndTheListOpensLanguageDirectly)
     press(QStringLiteral("settingsPage_language"));
     EXPECT_EQ(root->depth(), depth);
     EXPECT_TRUE(waitShown<QWidget>(QStringLiteral("languageSheet")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OwnProfileRules, CountersAndRoleChips) {
+    const struct {
+        qint64 n;
+        const char* shown;
+    } counts[] = {{0, "0"},          {999, "999"},         {1000, "1.0k"}, {1500, "1.5k"},     {9999, "10.0k"},
+                  {12345, "12k"},    {999999, "1000k"},    {1000000, "1.0M"}, {2500000, "2.5M"}, {15000000, "15M"}};
+    for (const auto& c : counts) EXPECT_EQ(formatCountSelf(c.n), QString::fromLatin1(c.shown)) << c.n;
+    const struct {
+        const char* role;
+        const char* chip;
+    } chips[] = {{"owner", "Owner"}, {"trainer", "Trainer"}, {"nutritionist", "Nutritionist"}, {"staff", "Staff"},
+                 {"client", ""},     {"", ""},               {"altro", ""}};
+    for (const auto& c : chips) EXPECT_EQ(profileRoleChipLabel(QString::fromLatin1(c.role)), QString::fromLatin1(c.chip)) << c.role;
+}
+
+class OwnProfileTest : public ClientSettingsTest {};
+
+TEST_F(OwnProfileTest, TheTabShowsTheClientAndItsGearOpensTheSettings) {
+    auto* screen = new ProfileScreen(c());
+    screen->setObjectName(QStringLiteral("profileUnderTest"));
+    root->pushPage(screen);
+    ASSERT_TRUE(waitUntil([&] { return shownText(QStringLiteral("profileUsername")) == QStringLiteral("demo.client"); }));
+    ASSERT_TRUE(waitUntil([&] { return shownText(QStringLiteral("profileName")) == QStringLiteral("Giulia Rossi"); }));
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("profileRoleChip")), nullptr) << "a client has no role chip";
+    EXPECT_TRUE(waitShown<QWidget>(QStringLiteral("profileDietCard")));
+    EXPECT_TRUE(waitShown<QWidget>(QStringLiteral("profileGymChip")));
+    // The diet share with a diet opens the share sheet; without one it is refused.
+    testsupport::Pending<bool> refused;
+    testsupport::start([](ProfileScreen* s) -> QCoro::Task<bool> {
+        co_await s->_shareDietMacros(0);
+        co_return true;
+    }(screen),
+                       refused);
+    EXPECT_TRUE(waitToast(QStringLiteral("Imposta la tua dieta prima di condividerla")));
+    press(QStringLiteral("profileSettings"));
+    EXPECT_TRUE(waitShown<QWidget>(QStringLiteral("settingsDesktop"))) << "above 1024 px the settings window";
 }
 
 }  // namespace

@@ -97,6 +97,10 @@ constexpr EnglishRow kEnglishRowsClientSettings[] = {
     {"Racconta qualcosa di te...", "Tell us something about you..."},
     {"Il nome non può essere vuoto", "The name can't be empty"},
     {"Profilo aggiornato", "Profile updated"},
+    // The own profile tab.
+    {"Imposta la tua dieta prima di condividerla", "Set up your diet before sharing it"},
+    {"Ecco la mia dieta: {kcal} kcal al giorno", "Here's my diet: {kcal} kcal a day"},
+    {"Dieta condivisa nella community", "Diet shared in the community"},
 };
 
 }  // namespace
