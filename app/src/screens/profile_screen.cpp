@@ -257,6 +257,7 @@ void ProfileScreen::rebuild() {
         if (self) showClientProfileEditor(self, *container);
     });
     edit->setObjectName(QStringLiteral("profileEdit"));
+    edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_header->addWidget(edit);
 }
 
