@@ -106,6 +106,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsCommunity(),
         englishRowsCommunityPosts(),
         englishRowsCommunityShare(),
+        englishRowsCommunitySide(),
         englishRowsClientRecord(),
         englishRowsProAgenda(),
     };
