@@ -119,26 +119,6 @@ private:
     QWidget* m_mark = nullptr;
 };
 
-class PrivacyProgress : public QWidget {
-public:
-    PrivacyProgress() {
-        setObjectName(QStringLiteral("privacyProgress"));
-        auto* box = new QVBoxLayout(this);
-        box->setContentsMargins(px(24), px(24), px(24), px(24));
-        box->addWidget(new KitSpinner(40, QColor(), 3), 0, Qt::AlignCenter);
-    }
-    QSize sizeHint() const override { return QSize(px(88), px(88)); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), px(16), px(16));
-        p.fillPath(path, ClientColors::surface());
-    }
-};
-
 class PrivacySheet : public QWidget {
 public:
     explicit PrivacySheet(core::ProviderContainer& container) : m_container(container) {
@@ -247,7 +227,9 @@ public:
 
     QCoro::Task<void> _exportData() {
         QPointer<PrivacySheet> self(this);
-        QPointer<OverlayRoute> progress = dialog_detail::presentModal(dialog_detail::hostFor(this), new PrivacyProgress, false);
+        QWidget* card = accountProgressCard();
+        card->setObjectName(QStringLiteral("privacyProgress"));
+        QPointer<OverlayRoute> progress = dialog_detail::presentModal(dialog_detail::hostFor(this), card, false);
         const auto closeProgress = [&progress] {
             if (progress) progress->close();
             progress = nullptr;
