@@ -71,6 +71,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsPlanTools(),
         englishRowsTrainerLibraryForms(),
         englishRowsWorkouts(),
+        englishRowsClientSettings(),
         englishRowsPlans(),
         englishRowsClientBuilder(),
         englishRowsHome(),
