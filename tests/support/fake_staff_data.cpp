@@ -369,7 +369,7 @@ QJsonArray membersWithDocuments(const Desk& desk) {
         QJsonObject row{{"id", QString::fromLatin1(m.id)}, {"name", fullName(m)}, {"username", usernameOf(m)},
                         {"medical_certificate", certificateOf(desk, m, index)}};
         row.insert("waiver", m.waiverSigned ? QJsonValue(QJsonObject{{"id", QStringLiteral("w-%1").arg(index)},
-                                                                     {"signed_at", day(-30 - index * 7) + QStringLiteral("T09:40:00Z")},
+                                                                     {"signed_at", QString(day(-30 - index * 7) + QStringLiteral("T09:40:00Z"))},
                                                                      {"has_signature_vessatorie", hasSecondSignature(index)}})
                                             : QJsonValue());
         out.append(row);

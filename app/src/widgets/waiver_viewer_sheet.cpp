@@ -48,7 +48,7 @@ QColor viewerAlpha(QColor c, double a) {
     c.setAlphaF(a);
     return c;
 }
-QString viewerText(const QJsonObject& o, const char* key) { return json::textOf(o.value(QLatin1StringView(key))); }
+QString waiverRecordText(const QJsonObject& o, const char* key) { return json::textOf(o.value(QLatin1StringView(key))); }
 
 class ViewerGlyph : public QWidget {
 public:
@@ -136,7 +136,7 @@ QCoro::Task<void> WaiverViewerSheet::_load() {
 }
 
 QWidget* WaiverViewerSheet::_buildIntegrityRow(const QJsonObject& record) {
-    const QString hash = viewerText(record, "signature_hash");
+    const QString hash = waiverRecordText(record, "signature_hash");
     if (hash.isEmpty()) {
         QLabel* l = ui::text(QString::fromUtf8("Hash di integrità non disponibile (firma precedente al tracciamento)."),
                              ui::TextStyle::of(10, 500, ClientColors::fg(0.45)));
@@ -212,9 +212,9 @@ void WaiverViewerSheet::rebuild() {
     QLabel* name = ui::text(n.isString() ? n.toString() : m_fallbackName, ui::TextStyle::of(14, 500, ClientColors::textSecondary()));
     name->setObjectName(QStringLiteral("waiverViewerName"));
     m_body->addWidget(name);
-    const QString email = viewerText(r, "client_email");
+    const QString email = waiverRecordText(r, "client_email");
     if (!email.isEmpty()) m_body->addWidget(ui::text(email, ui::TextStyle::of(12, 500, ClientColors::fg(0.45))));
-    const QString date1 = waiver_viewer::_formatSignedAt(viewerText(r, "signed_at"));
+    const QString date1 = waiver_viewer::_formatSignedAt(waiverRecordText(r, "signed_at"));
     if (!date1.isEmpty()) {
         m_body->addSpacing(px(4));
         QLabel* d = ui::text(AppLang::tArgs(QStringLiteral("Firmata il {d}"), {{QStringLiteral("d"), date1}}),
@@ -223,7 +223,7 @@ void WaiverViewerSheet::rebuild() {
         m_body->addWidget(d);
     }
     m_body->addSpacing(px(20));
-    const QString text = viewerText(r, "waiver_text");
+    const QString text = waiverRecordText(r, "waiver_text");
     auto* box = new TintedBox({.fill = Qt::transparent, .border = ClientColors::fg(0.14), .borderWidth = 1, .radius = 6});
     auto* bv = new QVBoxLayout(box);
     bv->setContentsMargins(px(14), px(14), px(14), px(14));
@@ -254,15 +254,15 @@ void WaiverViewerSheet::rebuild() {
     m_body->addWidget(ui::text(AppLang::t(QString::fromUtf8("Firma · accettazione integrale (art. 10)")),
                                ui::TextStyle::of(12, 600, ClientColors::textSecondary())));
     m_body->addSpacing(px(8));
-    auto* first = new ViewerSignature(waiver_viewer::_decodeSig(viewerText(r, "signature_data")));
+    auto* first = new ViewerSignature(waiver_viewer::_decodeSig(waiverRecordText(r, "signature_data")));
     first->setProperty("which", 1);
     m_body->addWidget(first);
     m_body->addSpacing(px(16));
-    const QImage second = waiver_viewer::_decodeSig(viewerText(r, "signature_data_vessatorie"));
+    const QImage second = waiver_viewer::_decodeSig(waiverRecordText(r, "signature_data_vessatorie"));
     if (!second.isNull()) {
         m_body->addWidget(ui::text(AppLang::t(QString::fromUtf8("Firma · approvazione clausole vessatorie (artt. 1341/1342 c.c.)")),
                                    ui::TextStyle::of(12, 600, ClientColors::textSecondary())));
-        const QString date2 = waiver_viewer::_formatSignedAt(viewerText(r, "signed_at_vessatorie"));
+        const QString date2 = waiver_viewer::_formatSignedAt(waiverRecordText(r, "signed_at_vessatorie"));
         if (!date2.isEmpty()) {
             m_body->addSpacing(px(2));
             m_body->addWidget(ui::text(AppLang::tArgs(QStringLiteral("Firmata il {d}"), {{QStringLiteral("d"), date2}}),
@@ -291,16 +291,16 @@ QByteArray WaiverViewerSheet::pdfBytes() const {
     if (!m_record) return {};
     const QJsonObject& r = *m_record;
     waiver_pdf::Content c;
-    c.firstSignature = waiver_viewer::_decodeSig(viewerText(r, "signature_data"));
-    c.secondSignature = waiver_viewer::_decodeSig(viewerText(r, "signature_data_vessatorie"));
+    c.firstSignature = waiver_viewer::_decodeSig(waiverRecordText(r, "signature_data"));
+    c.secondSignature = waiver_viewer::_decodeSig(waiverRecordText(r, "signature_data_vessatorie"));
     const QJsonValue n = r.value(QLatin1StringView("client_name"));
     c.name = n.isString() ? n.toString() : m_fallbackName;
-    c.email = viewerText(r, "client_email");
-    c.signedAt = waiver_viewer::_formatSignedAt(viewerText(r, "signed_at"));
-    c.signedAtSecond = waiver_viewer::_formatSignedAt(viewerText(r, "signed_at_vessatorie"));
-    c.text = viewerText(r, "waiver_text");
-    c.firstDigest = viewerText(r, "signature_hash");
-    c.secondDigest = viewerText(r, "signature_hash_vessatorie");
+    c.email = waiverRecordText(r, "client_email");
+    c.signedAt = waiver_viewer::_formatSignedAt(waiverRecordText(r, "signed_at"));
+    c.signedAtSecond = waiver_viewer::_formatSignedAt(waiverRecordText(r, "signed_at_vessatorie"));
+    c.text = waiverRecordText(r, "waiver_text");
+    c.firstDigest = waiverRecordText(r, "signature_hash");
+    c.secondDigest = waiverRecordText(r, "signature_hash_vessatorie");
     return waiver_pdf::build(c);
 }
 

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
@@ -328,11 +329,13 @@ void StaffDocumentsScreen::toggleFilter(const QString& key) {
 }
 
 void StaffDocumentsScreen::setSearchText(const QString& text) {
-    if (m_searchInput && m_searchInput->text() != text) {
-        m_searchInput->setText(text);  // its change handler comes back here
-        return;
-    }
     m_search = text;
+    if (m_searchInput && m_searchInput->text() != text) {
+        const QSignalBlocker quiet(m_searchInput);
+        m_searchInput->setText(text);
+    }
+    if (m_body)
+        if (auto* clear = m_body->findChild<QWidget*>(QStringLiteral("docsSearchClear"))) clear->setVisible(!text.isEmpty());
     refreshRows();
 }
 
