@@ -75,7 +75,7 @@ const QList<MemberSeed>& milanoMembers() {
         {"m-118", "Camilla", "Vitale", "active", "Trimestrale", 70, "valid", 150, true},
         {"m-119", "Pietro", "Ferri", nullptr, "", 0, "missing", 0, false},
         {"m-120", "Aurora", "Coppola", "active", "Studenti mensile", 11, "valid", 200, true},
-        {"m-121", "Gabriele", "De Luca", "active", "Mensile", 25, "pending", 365, true},
+        {"m-121", "Gabriele", "De Luca", "active", "Mensile", 25, "pending", -15, true},
     };
     return seeds;
 }

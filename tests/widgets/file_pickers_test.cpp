@@ -200,7 +200,7 @@ TEST_F(FilePickersTest, CertificatesOverTenMegabytesOrOfAnotherKindAreRefused) {
     cert = pickCertFileDesktop();
     ASSERT_TRUE(cert);
     EXPECT_TRUE(cert->dataUrl.isEmpty());
-    EXPECT_EQ(cert->refusal.value_or(QString()), QString::fromUtf8("Il file supera i 10 MB: scegli un file più piccolo"));
+    EXPECT_EQ(cert->refusal.value_or(QString()), QString::fromUtf8("Il certificato supera i 10 MB: scegli un file più piccolo"));
     // Exactly 10 MB passes.
     {
         QFile f(big);

@@ -20,7 +20,7 @@ QString dataUrl(const QString& mimeType, const QByteArray& bytes) {
 }
 
 std::optional<QString> fileRefusal(qint64 size, const QByteArray& bytes) {
-    if (size > kMaxBytes) return QStringLiteral("Il file supera i 10 MB: scegli un file più piccolo");
+    if (size > kMaxBytes) return QStringLiteral("Il certificato supera i 10 MB: scegli un file più piccolo");
     if (bytes.isEmpty()) return QStringLiteral("Il file è vuoto o non si può leggere");
     if (!sniffMimeType(bytes)) return QStringLiteral("Il file non è un PDF, un PNG o un JPEG");
     return std::nullopt;

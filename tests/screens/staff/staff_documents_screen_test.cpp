@@ -437,4 +437,46 @@ TEST_F(StaffDocumentsTest, ACardMemberOpensTheClientRecord) {
     EXPECT_EQ(backend.count(kGet, QStringLiteral("/api/staff/members/tesseramento")), cards);
 }
 
+
+// The pictures of scripts/screenshot-documents (MOVARA_SCREENSHOT_DIR): each mode, the sheets, at both sizes.
+TEST_F(StaffDocumentsTest, ScreensAtBothSizes) {
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        SCOPED_TRACE(size.width());
+        if (!app) ASSERT_TRUE(open(size));
+        app->resize(size);
+        ASSERT_TRUE(waitUntil([&] { return page()->wideLayout() == (size.width() > 1024) && rowCount() > 0; }));
+        const QString tag = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
+        page()->selectMode(staff_docs::Mode::documents);
+        settle();
+        keepShot(QStringLiteral("documents-certificates") + tag);
+        clickRow(QStringLiteral("Federico Conti"));
+        ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
+        keepShot(QStringLiteral("documents-certificate-pending") + tag);
+        ASSERT_TRUE(closeTopModalEntryForTest());
+        settle();
+        clickRow(QStringLiteral("Giulia Rossi"));
+        ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
+        keepShot(QStringLiteral("documents-certificate-valid") + tag);
+        testsupport::clickThrough(app.get(), shown<QWidget>(QStringLiteral("certWaiverChip")));
+        ASSERT_TRUE(waitUntil([&] { return shown<WaiverViewerSheet>() && shown<WaiverViewerSheet>()->loaded(); }));
+        settle();
+        keepShot(QStringLiteral("documents-waiver") + tag);
+        while (closeTopModalEntryForTest()) settle();
+        page()->selectMode(staff_docs::Mode::subscriptions);
+        ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return rowCount() > 0; }));
+        settle();
+        keepShot(QStringLiteral("documents-subscriptions") + tag);
+        clickRow(QStringLiteral("Lorenzo Fontana"));
+        ASSERT_TRUE(waitUntil([&] { return shown<SubscriptionDetailSheet>() != nullptr; }));
+        settle();
+        keepShot(QStringLiteral("documents-subscription-sheet") + tag);
+        ASSERT_TRUE(closeTopModalEntryForTest());
+        settle();
+        page()->selectMode(staff_docs::Mode::tesseramenti);
+        ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return rowCount() > 0; }));
+        settle();
+        keepShot(QStringLiteral("documents-cards") + tag);
+    }
+}
+
 }  // namespace staff_documents_screen_test
