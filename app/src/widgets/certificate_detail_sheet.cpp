@@ -102,6 +102,7 @@ CertificateDetailSheet::CertificateDetailSheet(core::ProviderContainer& containe
                                                std::function<void()> close, QWidget* parent)
     : QWidget(parent), m_container(container), m_in(std::move(inputs)), m_close(std::move(close)) {
     setObjectName(QStringLiteral("certificateDetailSheet"));
+    setMinimumWidth(px(440));  // as a centred card (a bottom sheet takes the window's width)
     if (m_in.medicalCertificate) _cert = QJsonObject(*m_in.medicalCertificate);
     m_canEdit = staffPermissionsOf(container.read(myStaffPermissionsProvider)).canEdit(QStringLiteral("documents"));
     auto* column = new QVBoxLayout(this);

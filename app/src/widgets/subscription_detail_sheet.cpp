@@ -125,6 +125,8 @@ SubscriptionDetailSheet::SubscriptionDetailSheet(core::ProviderContainer& contai
     : QWidget(parent), m_container(container), m_opener(opener), m_row(std::move(row)), m_onRenewSuccess(std::move(onRenewSuccess)),
       m_onRowChanged(std::move(onRowChanged)), m_close(std::move(close)) {
     setObjectName(QStringLiteral("subscriptionDetailSheet"));
+    setMinimumWidth(px(440));  // as a centred card (a bottom sheet takes the window's width)
+    setMinimumHeight(px(560));
     const QString phone = subText(m_row, "phone").trimmed();
     if (!phone.isEmpty()) m_phone = phone;
     const StaffPermissions rights = staffPermissionsOf(container.read(myStaffPermissionsProvider));
@@ -457,6 +459,7 @@ QCoro::Task<void> showSubscriptionDetailSheet(QWidget* context, core::ProviderCo
     };
     AppSheetOptions options;
     options.centerOnDesktop = true;
+    options.isScrollControlled = true;
     options.desktopMaxWidth = 480;
     options.shapeRadius = 20;
     QCoro::Task<std::optional<bool>> sheet = showAppBottomSheet<bool>(context, build, ClientColors::surface(), options);
