@@ -115,9 +115,9 @@ void BM_WaiverPdf(benchmark::State& state) {
     for (auto _ : state) {
         const QByteArray pdf = waiver_pdf::build(c);
         benchmark::DoNotOptimize(pdf);
-        pages = int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page "));
+        pages = int(pdf.count("/Type /Page") - pdf.count("/Type /Pages"));
     }
-    state.counters["pdf_pages_marks"] = pages;
+    state.counters["pages"] = pages;
 }
 
 }  // namespace

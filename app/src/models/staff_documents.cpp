@@ -18,26 +18,28 @@ QColor docsNeutral() {
     return c;
 }
 
-// Stable sort by a rank, then the filter, then the search.
+// The rows in the order of their rank (stable), kept by the filter and the
+// search. Filtering first and sorting what is left gives the same list as
+// sorting first (the sort is stable), for less work on every keystroke.
 template <typename Rank, typename Pass>
-QList<QJsonObject> docsOrdered(QList<QJsonObject> rows, Rank rank, const std::optional<QString>& filter, Pass pass,
+QList<QJsonObject> docsOrdered(const QList<QJsonObject>& rows, Rank rank, const std::optional<QString>& filter, Pass pass,
                                const QString& search) {
+    const bool searching = search.size() >= 2;
     QList<std::pair<int, qsizetype>> keyed;
     keyed.reserve(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i) keyed.append({rank(rows.at(i)), i});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    const bool searching = search.size() >= 2;
-    const QString needle = search.toLower();
-    QList<QJsonObject> out;
-    out.reserve(rows.size());
-    for (const auto& [r, i] : keyed) {
+    for (qsizetype i = 0; i < rows.size(); ++i) {
         const QJsonObject& row = rows.at(i);
         if (filter && !pass(row, *filter)) continue;
-        if (searching && !docsText(row, "name").toLower().contains(needle) &&
-            !docsText(row, "username").toLower().contains(needle))
+        // Case-insensitive containment is the lower-cased comparison without the copies.
+        if (searching && !docsText(row, "name").contains(search, Qt::CaseInsensitive) &&
+            !docsText(row, "username").contains(search, Qt::CaseInsensitive))
             continue;
-        out.append(row);
+        keyed.append({rank(row), i});
     }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<QJsonObject> out;
+    out.reserve(keyed.size());
+    for (const auto& entry : keyed) out.append(rows.at(entry.second));
     return out;
 }
 
@@ -110,8 +112,7 @@ QString initialOf(const QString& name) { return name.isEmpty() ? QStringLiteral(
 
 bool searchMatches(const QJsonObject& row, const QString& search) {
     if (search.size() < 2) return true;
-    const QString needle = search.toLower();
-    return docsText(row, "name").toLower().contains(needle) || docsText(row, "username").toLower().contains(needle);
+    return docsText(row, "name").contains(search, Qt::CaseInsensitive) || docsText(row, "username").contains(search, Qt::CaseInsensitive);
 }
 
 // ---- certificates ----
@@ -219,7 +220,8 @@ QList<QJsonObject> subRows(const QJsonObject& reply, const std::optional<QString
         return group * 1000000 + days + 100000;
     };
     const auto pass = [](const QJsonObject& item, const QString& f) { return docsText(item, "bucket") == f; };
-    return docsOrdered(flattenBuckets(reply), rank, filter, pass, search);
+    const QList<QJsonObject> items = flattenBuckets(reply);
+    return docsOrdered(items, rank, filter, pass, search);
 }
 
 int bucketCount(const QJsonObject& reply, const QString& key) {

@@ -26,6 +26,7 @@
 #include "widgets/date_picker.h"
 #include "widgets/external_links.h"
 #include "widgets/file_pickers.h"
+#include "widgets/file_save_kit.h"
 #include "widgets/subscription_detail_sheet.h"
 #include "widgets/waiver_viewer_sheet.h"
 
@@ -35,6 +36,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextEdit>
 
 namespace staff_documents_screen_test {
 
@@ -255,6 +257,7 @@ TEST_F(StaffDocumentsTest, AFileUploadSendsTheNamedDataAndShowsTheNewRecord) {
     EXPECT_EQ(body.value("expiration_date").toString(), today().addDays(365).toString(Qt::ISODate));
     EXPECT_EQ(body.value("file_data").toString(), QStringLiteral("data:application/pdf;base64,") + QString::fromLatin1(pdf.toBase64()));
     // The sheet waited for the reloaded list: the new record, awaiting review.
+    settle();
     EXPECT_EQ(backend.count(kGet, kDocs), before + 1);
     ASSERT_TRUE(sheet());
     EXPECT_EQ(labelText(QStringLiteral("certFileName")), QStringLiteral("certificato_medico_pietro_ferri.pdf"));
@@ -293,10 +296,10 @@ TEST_F(StaffDocumentsTest, APhoneSessionThatEndsOrTimesOutStopsAsking) {
     clickRow(QStringLiteral("Martina Bruno"));
     ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
     // The first session is gone at once (410); "Riprova" opens a new one that never gets a photo.
-    backend.setHandler([](const fake::RecordedRequest& r) -> std::optional<Reply> {
+    auto asked = std::make_shared<int>(0);
+    backend.setHandler([asked](const fake::RecordedRequest& r) -> std::optional<Reply> {
         if (r.path.endsWith(QLatin1String("/status")) && r.path.contains(QLatin1String("photo-snap"))) {
-            static int n = 0;
-            if (n++ == 0) return Reply::detail(410, QStringLiteral("Sessione scaduta"));
+            if ((*asked)++ == 0) return Reply::detail(410, QStringLiteral("Sessione scaduta"));
             return Reply::json(QJsonObject{{"status", "waiting"}});
         }
         return std::nullopt;
@@ -375,6 +378,8 @@ TEST_F(StaffDocumentsTest, TheSignedWaiverReadsBackFromItsPdf) {
     for (QWidget* s : allShown<QWidget>(QStringLiteral("waiverViewerSignature"))) EXPECT_FALSE(s->property("placeholder").toBool());
     EXPECT_EQ(allShown<QWidget>(QStringLiteral("waiverViewerSignature")).size(), 2);
     // Saved into Downloads twice: the second copy does not replace the first.
+    for (const char* n : {"liberatoria_Giulia_Rossi.pdf", "liberatoria_Giulia_Rossi (2).pdf"})
+        QFile::remove(downloadsFolder() + QLatin1Char('/') + QString::fromLatin1(n));
     const auto a = WaiverViewerSheet::_savePdfToDownloads(viewer->pdfBytes(), viewer->pdfFileName());
     const auto b = WaiverViewerSheet::_savePdfToDownloads(viewer->pdfBytes(), viewer->pdfFileName());
     ASSERT_TRUE(a && b);
@@ -437,6 +442,91 @@ TEST_F(StaffDocumentsTest, ACardMemberOpensTheClientRecord) {
     EXPECT_EQ(backend.count(kGet, QStringLiteral("/api/staff/members/tesseramento")), cards);
 }
 
+
+TEST_F(StaffDocumentsTest, ReviewAndExpiryChangesAreKeyedRightAndRefusalsKeepTheSheet) {
+    ASSERT_TRUE(open());
+    // Rejecting: the reason goes without its blanks.
+    clickRow(QStringLiteral("Gabriele De Luca"));
+    ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
+    EXPECT_TRUE(labelText(QStringLiteral("certExpiry")).startsWith(QStringLiteral("Scade il ")));
+    press(QStringLiteral("certReject"));
+    auto* reason = shown<QTextEdit>(QStringLiteral("certRejectReason"));
+    ASSERT_TRUE(reason);
+    reason->setPlainText(QStringLiteral("  Manca il timbro  "));
+    press(QStringLiteral("certRejectConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return toast() == QStringLiteral("Certificato rifiutato"); }));
+    const auto rejected = backend.requests(kPost, QStringLiteral("/api/staff/reject-certificate/4022"));
+    ASSERT_EQ(rejected.size(), 1);
+    EXPECT_EQ(rejected.first().jsonObject(), (QJsonObject{{"reason", "Manca il timbro"}}));
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] {
+        const int row = rowOf(QStringLiteral("Gabriele De Luca"));
+        return row >= 0 && page()->rowsView()->rowTexts(row).contains(QStringLiteral("Nessun certificato"));
+    }));
+
+    // The expiry is changed by the client's id; a refusal keeps the sheet and says why.
+    clickRow(QStringLiteral("Chiara Gallo"));
+    ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
+    backend.script(QStringLiteral("PUT"), QStringLiteral("/api/staff/update-certificate/m-104"),
+                   Reply::detail(400, QStringLiteral("La data non può essere nel passato")), 1);
+    press(QStringLiteral("certEditExpiry"));
+    ASSERT_TRUE(waitUntil([&] { return picker() != nullptr; }));
+    picker()->confirm();
+    ASSERT_TRUE(waitUntil([&] { return toast().startsWith(QStringLiteral("Errore: ")); }));
+    EXPECT_TRUE(toast().contains(QString::fromUtf8("La data non può essere nel passato"))) << toast().toStdString();
+    ASSERT_TRUE(sheet());
+    EXPECT_FALSE(sheet()->busy());
+    press(QStringLiteral("certEditExpiry"));
+    ASSERT_TRUE(waitUntil([&] { return picker() != nullptr; }));
+    const QDate chosen = picker()->selected();
+    picker()->confirm();
+    ASSERT_TRUE(waitUntil([&] { return toast() == QStringLiteral("Scadenza aggiornata"); }));
+    settle();
+    EXPECT_EQ(backend.requests(QStringLiteral("PUT"), QStringLiteral("/api/staff/update-certificate/m-104")).last().jsonObject(),
+              (QJsonObject{{"expiration_date", chosen.toString(Qt::ISODate)}}));
+    EXPECT_EQ(labelText(QStringLiteral("certExpiry")), QStringLiteral("Scade il ") + chosen.toString(Qt::ISODate));
+
+    // Deleting, refused by the server (500): the sheet stays; then accepted, by the client's id.
+    backend.script(QStringLiteral("DELETE"), QStringLiteral("/api/staff/delete-certificate/m-104"), Reply::detail(500, QStringLiteral("Errore interno")), 1);
+    press(QStringLiteral("certDelete"));
+    press(QStringLiteral("appDialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return toast().startsWith(QStringLiteral("Errore: ")); }));
+    ASSERT_TRUE(sheet());
+    EXPECT_TRUE(shown<KitPressable>(QStringLiteral("certDelete")));
+    press(QStringLiteral("certDelete"));
+    press(QStringLiteral("appDialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return toast() == QStringLiteral("Certificato eliminato"); }));
+    EXPECT_EQ(backend.count(QStringLiteral("DELETE"), QStringLiteral("/api/staff/delete-certificate/m-104")), 2);
+    EXPECT_FALSE(sheet());
+}
+
+TEST_F(StaffDocumentsTest, WhileAChangeRunsNoOtherChangeCanStart) {
+    ASSERT_TRUE(open());
+    clickRow(QStringLiteral("Chiara Gallo"));
+    ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
+    backend.script(QStringLiteral("PUT"), QStringLiteral("/api/staff/update-certificate/m-104"),
+                   Reply::json(QJsonObject{{"ok", true}}).heldBack(), 1);
+    press(QStringLiteral("certEditExpiry"));
+    ASSERT_TRUE(waitUntil([&] { return picker() != nullptr; }));
+    picker()->confirm();
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(QStringLiteral("/api/staff/update-certificate/m-104")) == 1; }));
+    settle();
+    EXPECT_TRUE(sheet()->busy());
+    // The change controls are inert; the file still opens.
+    for (const char* name : {"certEditExpiry", "certReplaceFile"}) {
+        auto* b = shown<KitPressable>(QString::fromLatin1(name));
+        ASSERT_TRUE(b) << name;
+        EXPECT_FALSE(b->hasPressAction()) << name;
+    }
+    EXPECT_FALSE(shown<KitPressable>(QStringLiteral("certDelete")));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("certBusy")));
+    EXPECT_TRUE(shown<KitPressable>(QStringLiteral("certOpenFile"))->hasPressAction());
+    sheet()->_uploadCertificate(shown<QWidget>(QStringLiteral("certReplaceFile")));
+    settle();
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("menuEntry")));
+    backend.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return toast() == QStringLiteral("Scadenza aggiornata"); }));
+    EXPECT_FALSE(sheet()->busy());
+}
 
 // The pictures of scripts/screenshot-documents (MOVARA_SCREENSHOT_DIR): each mode, the sheets, at both sizes.
 TEST_F(StaffDocumentsTest, ScreensAtBothSizes) {
