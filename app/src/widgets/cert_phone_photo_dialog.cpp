@@ -7,6 +7,7 @@
 #include "core/http_types.h"
 #include "core/json.h"
 #include "icons/app_glyph.h"
+#include "icons/app_svg_icon.h"
 #include "services/staff_service.h"
 #include "utils/certificate_upload.h"
 #include "widgets/app_button.h"
@@ -26,21 +27,6 @@
 
 namespace {
 
-class PhonePhotoGlyph : public QWidget {
-public:
-    PhonePhotoGlyph(AppGlyph glyph, double size, QColor color) : m_glyph(glyph), m_color(color) { setFixedSize(px(size), px(size)); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintGlyph(p, QRectF(rect()), m_glyph, m_color);
-    }
-
-private:
-    AppGlyph m_glyph;
-    QColor m_color;
-};
 
 bool phoneSessionGone(const std::exception_ptr& e) {
     try {
@@ -61,7 +47,7 @@ CertPhonePhotoView::CertPhonePhotoView(QString token, QString url, std::shared_p
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(px(12));
-    column->addWidget(new PhonePhotoGlyph(AppIcons::camera, 32, AppColors::primary()), 0, Qt::AlignHCenter);
+    column->addWidget(new AppAnyIcon(AppIcons::camera, std::nullopt, 32, AppColors::primary()), 0, Qt::AlignHCenter);
     m_body = new QVBoxLayout();
     m_body->setSpacing(px(12));
     column->addLayout(m_body);
@@ -132,7 +118,7 @@ void CertPhonePhotoView::showState(State state) {
         break;
     case State::waiting: break;
     }
-    m_body->addWidget(new PhonePhotoGlyph(AppIcons::warning, 40, ClientColors::warning()), 0, Qt::AlignHCenter);
+    m_body->addWidget(new AppAnyIcon(AppIcons::warning, std::nullopt, 40, ClientColors::warning()), 0, Qt::AlignHCenter);
     QLabel* t = ui::text(title, ui::TextStyle::of(15, 700, ClientColors::textPrimary()));
     t->setObjectName(QStringLiteral("certPhonePhotoStatus"));
     t->setAlignment(Qt::AlignCenter);

@@ -10,6 +10,7 @@
 #include "core/provider_container.h"
 #include "core/provider_reads.h"
 #include "icons/app_glyph.h"
+#include "icons/app_svg_icon.h"
 #include "providers/staff_data_providers.h"
 #include "providers/staff_permissions_provider.h"
 #include "services/api_client.h"
@@ -58,24 +59,6 @@ QColor certAlpha(QColor c, double a) {
 
 QString certText(const QJsonObject& o, const char* key) { return json::textOf(o.value(QLatin1StringView(key))); }
 
-class CertGlyph : public QWidget {
-public:
-    CertGlyph(AppGlyph glyph, double size, QColor color, QWidget* parent = nullptr) : QWidget(parent), m_glyph(glyph), m_color(color) {
-        setFixedSize(px(size), px(size));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintGlyph(p, QRectF(rect()), m_glyph, m_color);
-    }
-
-private:
-    AppGlyph m_glyph;
-    QColor m_color;
-};
 
 QString certDateText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 QDate certToday() { return core::Clock::instance().now().toLocalTime().date(); }
@@ -164,7 +147,7 @@ void CertificateDetailSheet::rebuild() {
     if (approval == QLatin1String("pending")) {
         auto* row = new QHBoxLayout();
         row->setSpacing(px(6));
-        row->addWidget(new CertGlyph(AppIcons::calendarPending, 16, QColor(kCertAmber)));
+        row->addWidget(new AppAnyIcon(AppIcons::calendarPending, std::nullopt, 16, QColor(kCertAmber)));
         QLabel* l = ui::text(QStringLiteral("In attesa di verifica"), ui::TextStyle::of(12.5, 600, QColor(kCertAmber)));
         l->setObjectName(QStringLiteral("certReviewLine"));
         row->addWidget(l, 1);
@@ -174,7 +157,7 @@ void CertificateDetailSheet::rebuild() {
         const QString reason = certText(*_cert, "rejection_reason");
         auto* row = new QHBoxLayout();
         row->setSpacing(px(6));
-        row->addWidget(new CertGlyph(AppIcons::close, 16, ClientColors::danger()), 0, Qt::AlignTop);
+        row->addWidget(new AppAnyIcon(AppIcons::close, std::nullopt, 16, ClientColors::danger()), 0, Qt::AlignTop);
         QLabel* l = ui::text(reason.isEmpty() ? QStringLiteral("Rifiutato") : QStringLiteral("Rifiutato — ") + reason,
                              ui::TextStyle::of(12.5, 600, ClientColors::danger()));
         l->setObjectName(QStringLiteral("certReviewLine"));
@@ -233,7 +216,7 @@ QWidget* CertificateDetailSheet::buildFileCard() {
     row->setSpacing(px(10));
     const QString file = certText(*_cert, "filename");
     const bool pdf = file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
-    auto* icon = new CertGlyph(pdf ? AppIcons::documentPdf : AppIcons::gallery, 22, AppColors::primary(), card);
+    auto* icon = new AppAnyIcon(pdf ? AppIcons::documentPdf : AppIcons::gallery, std::nullopt, 22, AppColors::primary(), card);
     icon->setObjectName(pdf ? QStringLiteral("certIconPdf") : QStringLiteral("certIconImage"));
     row->addWidget(icon);
     auto* texts = new QVBoxLayout();
@@ -292,7 +275,7 @@ QWidget* CertificateDetailSheet::_buildEmptyState() {
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, px(16), 0, px(8));
     v->setSpacing(px(8));
-    v->addWidget(new CertGlyph(AppIcons::documentText, 40, ClientColors::fg(0.35), box), 0, Qt::AlignHCenter);
+    v->addWidget(new AppAnyIcon(AppIcons::documentText, std::nullopt, 40, ClientColors::fg(0.35), box), 0, Qt::AlignHCenter);
     QLabel* t = ui::text(QStringLiteral("Nessun certificato medico"), ui::TextStyle::of(15, 700, ClientColors::textPrimary()), box);
     t->setAlignment(Qt::AlignCenter);
     v->addWidget(t);
@@ -341,7 +324,7 @@ QWidget* CertificateDetailSheet::_buildWaiverChip(const QJsonObject& waiver) {
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(px(12), px(10), px(12), px(10));
     row->setSpacing(px(10));
-    row->addWidget(new CertGlyph(both ? AppIcons::tickCircle : AppIcons::warning, 20, color, chip));
+    row->addWidget(new AppAnyIcon(both ? AppIcons::tickCircle : AppIcons::warning, std::nullopt, 20, color, chip));
     auto* texts = new QVBoxLayout();
     texts->setSpacing(px(2));
     texts->addWidget(ui::text(QStringLiteral("Liberatoria firmata"), ui::TextStyle::of(13, 700, color), chip));
@@ -358,7 +341,7 @@ QWidget* CertificateDetailSheet::_buildWaiverChip(const QJsonObject& waiver) {
         texts->addWidget(m);
     }
     row->addLayout(texts, 1);
-    row->addWidget(new CertGlyph(AppIcons::chevronRight, 16, color, chip));
+    row->addWidget(new AppAnyIcon(AppIcons::chevronRight, std::nullopt, 16, color, chip));
     const QString id = json::textOf(waiver.value(QLatin1StringView("id")));
     if (!id.isEmpty()) {
         chip->setCursor(Qt::PointingHandCursor);

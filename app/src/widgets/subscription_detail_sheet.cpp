@@ -6,6 +6,7 @@
 #include "core/json.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
+#include "icons/app_svg_icon.h"
 #include "models/staff_documents.h"
 #include "providers/client_service_provider.h"
 #include "providers/owner_service_provider.h"
@@ -74,24 +75,6 @@ QColor subAlpha(QColor c, double a) {
 }
 QString subText(const QJsonObject& o, const char* key) { return json::textOf(o.value(QLatin1StringView(key))); }
 
-class SubGlyph : public QWidget {
-public:
-    SubGlyph(AppGlyph glyph, double size, QColor color) : m_glyph(glyph), m_color(color) {
-        setFixedSize(px(size), px(size));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintGlyph(p, QRectF(rect()), m_glyph, m_color);
-    }
-
-private:
-    AppGlyph m_glyph;
-    QColor m_color;
-};
 
 // "name", else "username", else "il cliente".
 QString subClientName(const QJsonObject& row) {
@@ -107,7 +90,7 @@ QWidget* subInfoLine(AppGlyph glyph, const QString& label, const QString& value,
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(px(8));
-    h->addWidget(new SubGlyph(glyph, 16, ClientColors::fg(0.45)));
+    h->addWidget(new AppAnyIcon(glyph, std::nullopt, 16, ClientColors::fg(0.45)));
     h->addWidget(ui::text(label + QStringLiteral(": "), ui::TextStyle::of(12, 500, ClientColors::fg(0.5)), row));
     QLabel* v = ui::text(value, ui::TextStyle::of(12, 600, ClientColors::textPrimary()), row);
     v->setObjectName(QStringLiteral("subInfoValue"));
@@ -158,7 +141,7 @@ QWidget* SubscriptionDetailSheet::_phoneEditableRow() {
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(px(8));
-    h->addWidget(new SubGlyph(AppIcons::message, 16, ClientColors::fg(0.45)));
+    h->addWidget(new AppAnyIcon(AppIcons::message, std::nullopt, 16, ClientColors::fg(0.45)));
     h->addWidget(ui::text(QStringLiteral("Telefono: "), ui::TextStyle::of(12, 500, ClientColors::fg(0.5)), row));
     ui::TextStyle style = m_phone ? ui::TextStyle::of(12, 600, ClientColors::textPrimary()) : ui::TextStyle::of(12, 500, ClientColors::fg(0.45));
     QLabel* v = ui::text(m_phone.value_or(QStringLiteral("Non inserito")), style, row);

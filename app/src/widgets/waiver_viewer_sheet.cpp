@@ -6,6 +6,7 @@
 #include "core/json.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
+#include "icons/app_svg_icon.h"
 #include "l10n/app_lang.h"
 #include "models/client_record_sections.h"
 #include "providers/staff_data_providers.h"
@@ -50,21 +51,6 @@ QColor viewerAlpha(QColor c, double a) {
 }
 QString waiverRecordText(const QJsonObject& o, const char* key) { return json::textOf(o.value(QLatin1StringView(key))); }
 
-class ViewerGlyph : public QWidget {
-public:
-    ViewerGlyph(AppGlyph glyph, double size, QColor color) : m_glyph(glyph), m_color(color) { setFixedSize(px(size), px(size)); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintGlyph(p, QRectF(rect()), m_glyph, m_color);
-    }
-
-private:
-    AppGlyph m_glyph;
-    QColor m_color;
-};
 
 // A signature inside its 140 px bordered box, on paper, or the placeholder.
 class ViewerSignature : public QWidget {
@@ -165,7 +151,7 @@ QWidget* WaiverViewerSheet::_buildIntegrityRow(const QJsonObject& record) {
     v->setSpacing(px(6));
     auto* head = new QHBoxLayout();
     head->setSpacing(px(6));
-    head->addWidget(new ViewerGlyph(glyph, 14, tone));
+    head->addWidget(new AppAnyIcon(glyph, std::nullopt, 14, tone));
     QLabel* l = ui::text(label, ui::TextStyle::of(11, 700, tone), box);
     l->setObjectName(QStringLiteral("waiverIntegrityLabel"));
     l->setWordWrap(true);
@@ -242,7 +228,7 @@ void WaiverViewerSheet::rebuild() {
         auto* wl = new QHBoxLayout(warn);
         wl->setContentsMargins(px(10), px(10), px(10), px(10));
         wl->setSpacing(px(8));
-        wl->addWidget(new ViewerGlyph(AppIcons::warning, 16, amber), 0, Qt::AlignTop);
+        wl->addWidget(new AppAnyIcon(AppIcons::warning, std::nullopt, 16, amber), 0, Qt::AlignTop);
         QLabel* wt = ui::text(QStringLiteral("Seconda firma mancante (clausole vessatorie ex artt. 1341/1342 c.c.): le clausole limitative "
                                              "del modulo non sono opponibili al cliente. Si consiglia di ripetere l'onboarding."),
                               ui::TextStyle::of(10, 600, amber), warn);

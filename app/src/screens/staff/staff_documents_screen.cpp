@@ -7,6 +7,7 @@
 #include "core/provider_container.h"
 #include "core/provider_reads.h"
 #include "icons/app_glyph.h"
+#include "icons/app_svg_icon.h"
 #include "providers/staff_data_providers.h"
 #include "providers/staff_permissions_provider.h"
 #include "screens/page_registry.h"
@@ -71,26 +72,6 @@ AppGlyph docsGlyph(int which) {
     }
 }
 
-// A painted glyph of a fixed size.
-class DocsIcon : public QWidget {
-public:
-    DocsIcon(AppGlyph glyph, double size, QColor color, QWidget* parent = nullptr)
-        : QWidget(parent), m_glyph(glyph), m_color(color) {
-        setFixedSize(px(size), px(size));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintGlyph(p, QRectF(rect()), m_glyph, m_color);
-    }
-
-private:
-    AppGlyph m_glyph;
-    QColor m_color;
-};
 
 // The wide layout's count tile: a left bar in the colour, the icon box, the count over the label.
 class DocStatTile : public QWidget {
@@ -111,7 +92,7 @@ public:
         box->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* inner = new QHBoxLayout(box);
         inner->setContentsMargins(0, 0, 0, 0);
-        inner->addWidget(new DocsIcon(glyph, 16, color, box), 0, Qt::AlignCenter);
+        inner->addWidget(new AppAnyIcon(glyph, std::nullopt, 16, color, box), 0, Qt::AlignCenter);
         row->addWidget(box, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(px(2));
@@ -162,7 +143,7 @@ public:
         row->setContentsMargins(px(14), px(8), px(14), px(8));
         row->setSpacing(px(6));
         if (!wide) row->addStretch();
-        row->addWidget(new DocsIcon(glyph, 14, selected ? AppColors::primary() : docsNeutralGrey(), this));
+        row->addWidget(new AppAnyIcon(glyph, std::nullopt, 14, selected ? AppColors::primary() : docsNeutralGrey(), this));
         QLabel* l = ui::text(label, ui::TextStyle::of(12, 600, ink), this);
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(l);
@@ -224,7 +205,7 @@ StaffDocumentsScreen::StaffDocumentsScreen(core::ProviderContainer& container, Q
     auto* lv = new QVBoxLayout(locked);
     lv->setSpacing(px(10));
     lv->addStretch();
-    lv->addWidget(new DocsIcon(AppIcons::shieldLock, 44, ClientColors::fg(0.35), locked), 0, Qt::AlignCenter);
+    lv->addWidget(new AppAnyIcon(AppIcons::shieldLock, std::nullopt, 44, ClientColors::fg(0.35), locked), 0, Qt::AlignCenter);
     QLabel* lt = ui::text(QStringLiteral("Accesso ai documenti non consentito"), ui::TextStyle::of(16, 700, ClientColors::textPrimary()), locked);
     lt->setObjectName(QStringLiteral("docsLockedTitle"));
     lv->addWidget(lt, 0, Qt::AlignCenter);
@@ -439,7 +420,7 @@ QWidget* StaffDocumentsScreen::buildNarrow() {
     clear->setFixedSize(px(24), px(24));
     auto* cl = new QHBoxLayout(clear);
     cl->setContentsMargins(0, 0, 0, 0);
-    cl->addWidget(new DocsIcon(AppIcons::close, 14, ClientColors::fg(0.45), clear), 0, Qt::AlignCenter);
+    cl->addWidget(new AppAnyIcon(AppIcons::close, std::nullopt, 14, ClientColors::fg(0.45), clear), 0, Qt::AlignCenter);
     clear->setCursor(Qt::PointingHandCursor);
     clear->hide();
     QPointer<StaffDocumentsScreen> self(this);
@@ -521,7 +502,7 @@ QWidget* StaffDocumentsScreen::buildWide() {
     auto* bl = new QHBoxLayout(box);
     bl->setContentsMargins(px(12), px(2), px(12), px(2));
     bl->setSpacing(px(8));
-    bl->addWidget(new DocsIcon(AppIcons::search, 16, ClientColors::fg(0.35), box));
+    bl->addWidget(new AppAnyIcon(AppIcons::search, std::nullopt, 16, ClientColors::fg(0.35), box));
     m_searchInput = new QLineEdit(box);
     m_searchInput->setObjectName(QStringLiteral("docsSearchInput"));
     m_searchInput->setFrame(false);
@@ -611,11 +592,11 @@ QWidget* StaffDocumentsScreen::banner(const QString& key, const QString& text, c
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(px(14), px(10), px(12), px(10));
     row->setSpacing(px(10));
-    row->addWidget(new DocsIcon(AppIcons::attention, 18, color, box));
+    row->addWidget(new AppAnyIcon(AppIcons::attention, std::nullopt, 18, color, box));
     QLabel* l = ui::text(text, ui::TextStyle::of(13, 700, color), box);
     l->setObjectName(QStringLiteral("docsBannerText"));
     row->addWidget(l, 1);
-    row->addWidget(new DocsIcon(AppIcons::chevronRight, 16, color, box));
+    row->addWidget(new AppAnyIcon(AppIcons::chevronRight, std::nullopt, 16, color, box));
     QPointer<StaffDocumentsScreen> self(this);
     box->setOnTap([self, key] {
         if (self) self->toggleFilter(key);
@@ -751,10 +732,10 @@ void StaffDocumentsScreen::refreshRows() {
         auto* v = new QVBoxLayout(empty);
         v->setContentsMargins(0, px(40), 0, px(40));
         v->setSpacing(px(10));
-        v->addWidget(new DocsIcon(look.icon == QLatin1String("wallet") ? AppIcons::wallet
+        v->addWidget(new AppAnyIcon(look.icon == QLatin1String("wallet") ? AppIcons::wallet
                                   : look.icon == QLatin1String("card") ? AppIcons::cardEdit
                                                                        : AppIcons::documentText,
-                                  56, ClientColors::fg(0.2), empty),
+                                    std::nullopt, 56, ClientColors::fg(0.2), empty),
                      0, Qt::AlignCenter);
         QLabel* t = ui::text(look.text, ui::TextStyle::of(14, 600, docsSecondaryInk()), empty);
         t->setObjectName(QStringLiteral("docsEmptyText"));
