@@ -27,6 +27,7 @@
 #include "widgets/cert_status_badge.h"
 #include "widgets/date_picker.h"
 #include "widgets/desktop_layout_pieces.h"
+#include "widgets/elided_label.h"
 #include "widgets/external_links.h"
 #include "widgets/file_pickers.h"
 #include "widgets/layout.h"
@@ -221,7 +222,10 @@ QWidget* CertificateDetailSheet::buildFileCard() {
     row->addWidget(icon);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(px(4));
-    QLabel* name = ui::text(file, ui::TextStyle::of(13, 600, ClientColors::textPrimary()), card);
+    auto* name = new ElidedLabel(file, card);
+    ui::TextStyle::of(13, 600, ClientColors::textPrimary()).apply(name);
+    name->setFullText(file);
+    name->setToolTip(file);
     name->setObjectName(QStringLiteral("certFileName"));
     name->setMinimumWidth(px(60));
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

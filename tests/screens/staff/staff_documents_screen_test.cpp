@@ -24,6 +24,7 @@
 #include "widgets/cert_phone_photo_dialog.h"
 #include "widgets/certificate_detail_sheet.h"
 #include "widgets/date_picker.h"
+#include "widgets/elided_label.h"
 #include "widgets/external_links.h"
 #include "widgets/file_pickers.h"
 #include "widgets/file_save_kit.h"
@@ -260,7 +261,9 @@ TEST_F(StaffDocumentsTest, AFileUploadSendsTheNamedDataAndShowsTheNewRecord) {
     settle();
     EXPECT_EQ(backend.count(kGet, kDocs), before + 1);
     ASSERT_TRUE(sheet());
-    EXPECT_EQ(labelText(QStringLiteral("certFileName")), QStringLiteral("certificato_medico_pietro_ferri.pdf"));
+    auto* file = shown<ElidedLabel>(QStringLiteral("certFileName"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->fullText(), QStringLiteral("certificato_medico_pietro_ferri.pdf"));
     EXPECT_EQ(labelText(QStringLiteral("certReviewLine")), QStringLiteral("In attesa di verifica"));
     EXPECT_FALSE(sheet()->busy());
 }
