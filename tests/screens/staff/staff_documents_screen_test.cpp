@@ -531,6 +531,52 @@ TEST_F(StaffDocumentsTest, WhileAChangeRunsNoOtherChangeCanStart) {
     EXPECT_FALSE(sheet()->busy());
 }
 
+TEST_F(StaffDocumentsTest, WinBackWhatsAppAndRemovalFromTheSubscriptionSheet) {
+    QList<QUrl> opened;
+    setExternalUrlOpenerForTesting([&opened](const QUrl& u) {
+        opened << u;
+        return true;
+    });
+    ASSERT_TRUE(open());
+    page()->selectMode(staff_docs::Mode::subscriptions);
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return rowCount() > 0; }));
+    // The backend's link opens only when it is a safe web address.
+    backend.script(kPost, QStringLiteral("/api/owner/crm/whatsapp-link"),
+                   Reply::json(QJsonObject{{"whatsapp_link", "javascript:alert(1)"}}), 1);
+    clickRow(QStringLiteral("Lorenzo Fontana"));
+    ASSERT_TRUE(waitUntil([&] { return shown<SubscriptionDetailSheet>() != nullptr; }));
+    press(QStringLiteral("subWhatsApp"));
+    ASSERT_TRUE(waitUntil([&] { return toast().startsWith(QStringLiteral("Errore: ")); }));
+    EXPECT_TRUE(opened.isEmpty());
+    const auto asked = backend.requests(kPost, QStringLiteral("/api/owner/crm/whatsapp-link"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().jsonObject().value("message").toString(),
+              QStringLiteral("Ciao Lorenzo Fontana! Ci manchi in palestra. Torna a trovarci!"));
+
+    // Removal: confirmed by the typed name, sent with cancel_subscription=true; the button is inert while it runs.
+    clickRow(QStringLiteral("Lorenzo Fontana"));
+    ASSERT_TRUE(waitUntil([&] { return shown<SubscriptionDetailSheet>() != nullptr; }));
+    backend.script(kPost, QStringLiteral("/api/staff/kick-client/m-109"), Reply::json(QJsonObject{{"ok", true}}).heldBack(), 1);
+    press(QStringLiteral("subRemove"));
+    auto* name = shown<QLineEdit>(QStringLiteral("removeClientName"));
+    ASSERT_TRUE(name);
+    name->setText(QStringLiteral("lorenzo fontana"));
+    press(QStringLiteral("removeClientConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(QStringLiteral("/api/staff/kick-client/m-109")) == 1; }));
+    settle();
+    EXPECT_TRUE(shown<SubscriptionDetailSheet>()->removing());
+    EXPECT_FALSE(shown<KitPressable>(QStringLiteral("subRemove"))->hasPressAction());
+    const int buckets = backend.count(kGet, QStringLiteral("/api/staff/subscription-buckets"));
+    backend.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return toast() == QStringLiteral("Lorenzo Fontana rimosso dalla palestra"); }));
+    const auto kicked = backend.requests(kPost, QStringLiteral("/api/staff/kick-client/m-109"));
+    ASSERT_EQ(kicked.size(), 1);
+    EXPECT_EQ(kicked.first().queryValue("cancel_subscription").value_or(QString()), QStringLiteral("true"));
+    EXPECT_TRUE(kicked.first().body.isEmpty());
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return backend.count(kGet, QStringLiteral("/api/staff/subscription-buckets")) == buckets + 1; }));
+    EXPECT_FALSE(shown<SubscriptionDetailSheet>());
+}
+
 // The pictures of scripts/screenshot-documents (MOVARA_SCREENSHOT_DIR): each mode, the sheets, at both sizes.
 TEST_F(StaffDocumentsTest, ScreensAtBothSizes) {
     for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
