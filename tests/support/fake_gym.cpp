@@ -18,6 +18,7 @@
 #include "support/fake_demo_media.h"
 #include "support/fake_card_payments.h"
 #include "support/fake_owner_settings.h"
+#include "support/fake_shift_planner.h"
 #include "support/fake_promo_offers.h"
 #include "support/fake_desk_payments.h"
 #include "support/fake_gate_access.h"
@@ -739,6 +740,7 @@ void FakeGym::loadDemoData() {
     addReceiptArchiveRoutes(*this);
     addUserProfileRoutes(*this);
     addOwnerSettingsRoutes(*this);
+    addShiftPlannerRoutes(*this);  // after the desk routes it wraps
     m_coach->loadDemoData();
 }
 

@@ -106,6 +106,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsCommunityShare(),
         englishRowsClientRecord(),
         englishRowsProAgenda(),
+        englishRowsShifts(),
     };
 }
 
