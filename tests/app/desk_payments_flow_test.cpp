@@ -6,8 +6,10 @@
 // POS and prints; the dashboard's "Cash" card lists the payments, one
 // cancelled and one credited. Torino (payments by hand): the month's
 // "Registra" records an income, and "Rinnova" renews at the desk after the
-// hand confirmation. With MOVARA_SCREENSHOT_DIR set each step is kept as a
-// picture (scripts/screenshot-desk-payments).
+// hand confirmation. A personal-training pack sold from the record asks
+// "Stampa ricevuta?" and prints the sale's receipt. With
+// MOVARA_SCREENSHOT_DIR set each step is kept as a picture
+// (scripts/screenshot-desk-payments).
 
 #include "config/client_colors.h"
 #include "core/prefs.h"
@@ -18,6 +20,7 @@
 #include "providers/gym_providers.h"
 #include "screens/owner/owner_crm_screen.h"
 #include "screens/shell_back.h"
+#include "app_flow_fixture.h"
 #include "support/fake_desk_devices.h"
 #include "support/fake_desk_payments.h"
 #include "support/fake_gym.h"
@@ -28,6 +31,7 @@
 #include "support/window_driver.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
+#include "widgets/client_record_packs.h"
 #include "widgets/onboarding/onboarding_tour.h"
 #include "widgets/payments_detail_rows.h"
 #include "widgets/payments_detail_sheet.h"
@@ -44,12 +48,10 @@
 
 namespace desk_payments_flow_test {
 
-constexpr int kFlowWait = 20000;
-
-class DeskPaymentsFlowTest : public testsupport::SessionTest {
+class DeskPaymentsFlowTest : public testsupport::AppFlowTest {
 protected:
     void SetUp() override {
-        SessionTest::SetUp();
+        AppFlowTest::SetUp();
         // The pictures of the light look come from the same run.
         if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
         PlanFileDialogs dialogs;
@@ -61,57 +63,10 @@ protected:
     }
     void TearDown() override {
         setPlanFileDialogsForTesting({});
-        app.reset();
-        QCoreApplication::processEvents();
-        ClientColors::setLight(false);
-        SessionTest::TearDown();
+        AppFlowTest::TearDown();
     }
     void openApp() {
-        GymApp::Options options;
-        options.connectServices = false;
-        app = std::make_unique<GymApp>(session->container(), options);
-        app->resize(1440, 900);
-        app->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
-        ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
-        ASSERT_TRUE(until([&] { return app->router() && app->router()->location() == QStringLiteral("/owner"); }));
-    }
-    template <class T = QWidget>
-    T* shown(const QString& name) const {
-        for (T* w : app->findChildren<T*>(name))
-            if (w->isVisible()) return w;
-        return nullptr;
-    }
-    template <class T = QWidget>
-    T* waitShown(const QString& name) {
-        T* found = nullptr;
-        until([&] { return (found = shown<T>(name)) != nullptr; });
-        return found;
-    }
-    bool until(const std::function<bool()>& f) { return testsupport::waitUntilAdvancing(clock, f, 50, kFlowWait); }
-    void quiet() { ASSERT_TRUE(testsupport::advanceQuietly(clock, 100, 20)); }
-    // A kit button, pressed as its shortcut does.
-    void press(const QString& name) {
-        quiet();
-        auto* b = waitShown<KitPressable>(name);
-        ASSERT_TRUE(b) << name.toStdString();
-        b->activate();
-        quiet();
-    }
-    // A real click on a shown widget (a tile, a row, a header action).
-    void tap(const QString& name) {
-        quiet();
-        QWidget* w = waitShown(name);
-        ASSERT_TRUE(w) << name.toStdString();
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        quiet();
-    }
-    QString toast() const { return testsupport::shownToastText(); }
-    void keep(const QString& name) {
-        if (!testsupport::ProgramTheme::picturesWanted()) return;
-        ASSERT_TRUE(testsupport::advanceQuietly(clock, 600));
-        const QString look = ClientColors::isLight() ? QStringLiteral("light") : QStringLiteral("dark");
-        testsupport::keepScreenshot(app.get(), QStringLiteral("%1-%2x%3-%4").arg(name).arg(app->width()).arg(app->height()).arg(look));
+        ASSERT_TRUE(openAppAs(QStringLiteral("demo.owner"), QSize(1440, 900), [](const QString& at) { return at == QStringLiteral("/owner"); }));
     }
     RenewalSheet* renewal() const { return shown<RenewalSheet>(QStringLiteral("renewalSheet")); }
     // "Rinnova" in the open record: the sheet with its plans loaded, the first plan, "Avanti".
@@ -162,7 +117,6 @@ protected:
     }
     bool closeTop() { return closeTopModalEntry(app.get()); }
 
-    std::unique_ptr<GymApp> app;
     QList<QByteArray> printed;
 };
 
@@ -346,6 +300,44 @@ TEST_F(DeskPaymentsFlowTest, TheDemoOwnerRenewsRecordsAndWorksTheReceiptBookInMi
     EXPECT_EQ(int(backend.requests(QStringLiteral("POST"), QStringLiteral("/api/owner/subscription/renew")).size()), renewsBefore + 1);
     if (shown(QStringLiteral("receiptPrintNo")) || waitShown(QStringLiteral("receiptPrintNo"))) press(QStringLiteral("receiptPrintNo"));
     keep(QStringLiteral("flow-renewal-manual-success"));
+}
+
+TEST_F(DeskPaymentsFlowTest, ThePackSoldFromTheRecordAsksToPrintItsReceipt) {
+    testsupport::ProgramTheme theme(testsupport::ProgramTheme::picturesWanted());
+    session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
+    openApp();
+    if (HasFatalFailure()) return;
+    openCrm();
+    if (HasFatalFailure()) return;
+    openRecordFromBanner();
+    if (HasFatalFailure()) return;
+    auto* packs = waitShown<RecordPtPacksSection>(QStringLiteral("recordPtPacks"));
+    ASSERT_TRUE(packs);
+    ASSERT_TRUE(until([&] { return !packs->loading(); }));
+    const int packsBefore = int(packs->packs().size());
+    tap(QStringLiteral("ptPacksSell"));
+    SellPtPackSheet* sale = nullptr;
+    ASSERT_TRUE(until([&] { return (sale = shown<SellPtPackSheet>(QStringLiteral("sellPtPackSheet"))) && !sale->loading(); }));
+    tap(QStringLiteral("ptSalePackTile"));
+    ASSERT_TRUE(sale->selectedPack()) << "the desk catalogue has packs";
+    const QString sellPath = QStringLiteral("/api/staff/pt-packs/") + shown(QStringLiteral("ptSalePackTile"))->property("packId").toString() +
+                             QStringLiteral("/sell");
+    keep(QStringLiteral("flow-pack-sale"));
+    press(QStringLiteral("ptSaleSubmit"));
+    ASSERT_TRUE(waitShown(QStringLiteral("deskTender_pos")));
+    tap(QStringLiteral("deskTender_pos"));
+    press(QStringLiteral("deskTenderConfirm"));
+    ASSERT_TRUE(until([&] { return toast().startsWith(QStringLiteral("Pacchetto venduto: ")); })) << toast().toStdString();
+    ASSERT_EQ(backend.requests(QStringLiteral("POST"), sellPath).size(), 1);
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), sellPath).first().jsonObject().value("method").toString(), QStringLiteral("pos"));
+    // "Stampa ricevuta?" over the record; "Stampa" prints the sale's own receipt.
+    ASSERT_TRUE(waitShown(QStringLiteral("receiptPrintYes")));
+    keep(QStringLiteral("flow-pack-sale-print"));
+    printReceipt();
+    if (HasFatalFailure()) return;
+    const QString text = testsupport::pdfText(printed.last());
+    EXPECT_TRUE(text.contains(packs->clientName())) << text.toStdString();
+    ASSERT_TRUE(until([&] { return !packs->loading() && int(packs->packs().size()) == packsBefore + 1; }));
 }
 
 }  // namespace desk_payments_flow_test
