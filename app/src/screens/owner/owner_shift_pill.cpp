@@ -96,7 +96,9 @@ PillLayout shiftPillLayout(const CalendarPlacedEvent& event, double w, double h)
     return l;
 }
 
-void paintShiftPill(QPainter& p, const QRectF& box, const CalendarPlacedEvent& event) {
+namespace {
+
+void paintPillNow(QPainter& p, const QRectF& box, const CalendarPlacedEvent& event) {
     const QColor color = event.color;
     calendar_paint::drawStripedBlock(p, box, colors::withAlpha(color, 0.18), color);
     const PillLayout l = shiftPillLayout(event, box.width(), box.height());
@@ -147,6 +149,23 @@ void paintShiftPill(QPainter& p, const QRectF& box, const CalendarPlacedEvent& e
                                  ClientColors::textTertiary());
     }
     p.restore();
+}
+
+}  // namespace
+
+void paintShiftPill(QPainter& p, const QRectF& box, const CalendarPlacedEvent& event) {
+    // Kept as an image per look and box: a drag repaints the week on every
+    // step, and the pills that did not change are copied, not drawn again.
+    QByteArray look("shift-pill|");
+    for (const QString& part : {event.id, event.title, event.subtitle.value_or(QString()), recordText(event, L("start_time")),
+                                recordText(event, L("end_time")), QApplication::font().family()})
+        look += part.toUtf8() + '|';
+    const QJsonValue request = event.data.value(L("request"));
+    look += QByteArray::number(event.color.rgba()) + '|' + QByteArray::number(event.startMinute) + '|' +
+            QByteArray::number(event.endMinute) + '|' + (event.data.value(L("ends_next_day")).toBool() ? '1' : '0') +
+            (request.isObject() && request.toObject().value(L("status")).toString() == QLatin1String("pending") ? '1' : '0') +
+            (ClientColors::isLight() ? 'l' : 'd') + QByteArray::number(event.data.value(L("duration_minutes")).toInt());
+    calendar_paint::drawCachedShape(p, box, look, [&event](QPainter& g, const QRectF& b) { paintPillNow(g, b, event); });
 }
 
 MemberFilterPill::MemberFilterPill(const QString& label, std::optional<QColor> color, std::function<void()> onTap,

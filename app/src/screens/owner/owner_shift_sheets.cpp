@@ -489,8 +489,16 @@ RequestsList::RequestsList(core::ProviderContainer& container, Decide decide, st
     m_column = new QVBoxLayout(this);
     ui::padding(m_column, 0, 0, 0, 4);
     m_column->setSpacing(px(10));
+    setMinimumWidth(px(480));
     m_subscription = m_container.watch(ownerShiftRequestsProvider, this, [this](const core::AsyncValue<QJsonObject>&) { rebuild(); });
     rebuild();
+}
+
+void RequestsList::fitHeight() {
+    // Room for two requests from the start: the list arrives after the sheet opened.
+    layout()->activate();
+    setMinimumHeight(std::max(px(360), layout()->totalMinimumSize().height()));
+    updateGeometry();
 }
 
 void RequestsList::refresh() {
@@ -510,12 +518,14 @@ void RequestsList::rebuild() {
         retry->setObjectName(QStringLiteral("shiftRequestsRetry"));
         m_column->addWidget(error);
         m_column->addWidget(retry, 0, Qt::AlignHCenter);
+        fitHeight();
         return;
     }
     if (!value.hasValue()) {
         auto* loading = ui::text(AppLang::t(QStringLiteral("Caricamento…")), ui::TextStyle::of(13, 500, AppColors::primary()));
         loading->setAlignment(Qt::AlignCenter);
         m_column->addWidget(loading);
+        fitHeight();
         return;
     }
     const QJsonArray requests = value.value().value(L("requests")).toArray();
@@ -524,6 +534,7 @@ void RequestsList::rebuild() {
         none->setObjectName(QStringLiteral("shiftRequestsEmpty"));
         none->setAlignment(Qt::AlignCenter);
         m_column->addWidget(none);
+        fitHeight();
         return;
     }
     for (const QJsonValue& v : requests) {
@@ -576,6 +587,8 @@ void RequestsList::rebuild() {
         tile->setLayout(ui::padding(body, 14));
         m_column->addWidget(tile);
     }
+    m_column->addStretch(1);
+    fitHeight();
     refresh();
 }
 
@@ -623,6 +636,7 @@ QCoro::Task<std::optional<QString>> askRejectNote(QWidget* context) {
 PermissionsList::PermissionsList(core::ProviderContainer& container, QList<QJsonObject> members, QWidget* parent)
     : QWidget(parent), m_container(container), m_members(std::move(members)) {
     setObjectName(QStringLiteral("shiftPermissionsList"));
+    setMinimumWidth(px(440));
     auto* column = new QVBoxLayout(this);
     ui::padding(column, 0, 0, 0, 4);
     column->setSpacing(px(10));

@@ -120,6 +120,7 @@ public:
 
 private:
     void rebuild();
+    void fitHeight();
     core::ProviderContainer& m_container;
     Decide m_decide;
     std::function<bool()> m_busy;

@@ -734,6 +734,7 @@ std::function<QWidget*(const DialogRoute<QJsonObject>&)> OwnerShiftsScreen::dayS
     return [shifts, manage, day](const DialogRoute<QJsonObject>& route) -> QWidget* {
         auto* body = new QWidget();
         body->setObjectName(QStringLiteral("shiftDaySheet"));
+        body->setMinimumWidth(px(400));
         auto* column = new QVBoxLayout(body);
         ui::padding(column, 0, 0, 0, 4);
         column->setSpacing(px(6));
