@@ -230,6 +230,29 @@ TEST_F(ShiftPlannerFlowTest, TheOwnerCopiesTwoShiftsWithCtrlClicksAndPastesThemA
     EXPECT_FALSE(s->_onKey(Qt::Key_Escape, {}));
 }
 
+TEST_F(ShiftPlannerFlowTest, ARightButtonMarqueeSelectsAlsoTheShiftsTheFilterHides) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerShiftsScreen* s = open();
+    s->setMemberFilter(QStringLiteral("g1-team-2"));  // Davide only
+    settle();
+    WeekCalendarGrid* grid = s->weekGrid();
+    bringIntoView(grid, 14 * 60);
+    // Monday, from 14:10 to 14:50: one hour cell.
+    const QPoint from = slotPoint(grid, monday(), 14 * 60 + 10);
+    const QPoint to = slotPoint(grid, monday(), 14 * 60 + 50) + QPoint(20, 0);
+    QTest::mousePress(grid, Qt::RightButton, {}, from);
+    QTest::mouseMove(grid, from + QPoint(4, 4));
+    QTest::mouseMove(grid, to);
+    QTest::mouseRelease(grid, Qt::RightButton, {}, to);
+    settle();
+    const auto hidden = eventOf(s, "chiara.galli", monday(), "14:00");
+    EXPECT_FALSE(hidden);  // not drawn under the filter
+    QStringList who;
+    for (const QString& id : s->selected()) who.append(s->shiftsById().value(id).value("username").toString());
+    // The desk's morning ends at 14:00 and is not in the 14 o'clock cell.
+    EXPECT_EQ(who, QStringList{"chiara.galli"});
+}
+
 TEST_F(ShiftPlannerFlowTest, DragsMoveDuplicateAndResizeOneOccurrenceAndALateDropIsRefused) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     OwnerShiftsScreen* s = open();
@@ -250,6 +273,20 @@ TEST_F(ShiftPlannerFlowTest, DragsMoveDuplicateAndResizeOneOccurrenceAndALateDro
     // The moved occurrence is a shift of its own now; the series keeps the other days.
     EXPECT_FALSE(eventOf(s, "davide.marino", wednesday, "07:00"));
     EXPECT_TRUE(eventOf(s, "davide.marino", monday(), "07:00"));
+
+    // The same drag with Ctrl held duplicates: a new shift with the person and texts.
+    const auto source = eventOf(s, "sara.colombo", monday().addDays(1), "07:00");
+    ASSERT_TRUE(source);
+    backend.clearRequests();
+    drag(s->weekGrid(), *source, monday().addDays(5), 9 * 60, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return backend.requests("POST", kShifts).size() == 1 && !s->busy(); }));
+    const QJsonObject copy = backend.requests("POST", kShifts).first().jsonObject();
+    EXPECT_EQ(copy.value("user_id"), source->data.value("user_id"));
+    EXPECT_EQ(copy.value("date"), QJsonValue(monday().addDays(5).toString(Qt::ISODate)));
+    EXPECT_EQ(copy.value("label"), QJsonValue("Sala pesi"));
+    EXPECT_EQ(os::editorDuration(copy.value("start_time").toString(), copy.value("end_time").toString()), 6 * 60);
+    EXPECT_TRUE(sent("PUT", kShifts + "/").isEmpty());
+    EXPECT_TRUE(waitToast(QStringLiteral("Turno duplicato")));
 
     // The lower edge dragged to the bottom of the day sends midnight.
     const auto evening = eventOf(s, "chiara.galli", monday().addDays(1), "06:30");
