@@ -253,6 +253,33 @@ TEST_F(ShiftPlannerFlowTest, ARightButtonMarqueeSelectsAlsoTheShiftsTheFilterHid
     EXPECT_EQ(who, QStringList{"chiara.galli"});
 }
 
+TEST_F(ShiftPlannerFlowTest, TheContextMenuOfSeveralShiftsCountsThemAndPastesAtItsSlot) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerShiftsScreen* s = open();
+    const auto a = eventOf(s, "demo.staff", monday(), "06:30");
+    const auto b = eventOf(s, "chiara.galli", monday(), "14:00");
+    const auto c = eventOf(s, "demo.trainer", monday(), "16:00");
+    ASSERT_TRUE(a && b && c);
+    s->_toggleSelected(a->id);
+    s->_toggleSelected(b->id);
+    s->_toggleSelected(c->id);
+    const auto menuTexts = [&] {
+        QStringList out;
+        for (QLabel* l : window->findChildren<QLabel*>())
+            if (l->isVisible() && !l->text().isEmpty() && l->window() == window.get() && l->parentWidget() &&
+                !s->isAncestorOf(l))
+                out.append(l->text());
+        return out;
+    };
+    s->_showContextMenu(monday(), b->startMinute, *b, window->mapToGlobal(QPoint(400, 300)));
+    ASSERT_TRUE(waitUntil([&] { return menuTexts().contains("Copia 3 turni"); }));
+    const QStringList texts = menuTexts();
+    EXPECT_TRUE(texts.contains("Taglia 3 turni") && texts.contains("Elimina 3 turni") && texts.contains("Deseleziona"));
+    EXPECT_FALSE(texts.contains("Modifica"));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Escape);
+    settle();
+}
+
 TEST_F(ShiftPlannerFlowTest, DragsMoveDuplicateAndResizeOneOccurrenceAndALateDropIsRefused) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     OwnerShiftsScreen* s = open();
