@@ -396,6 +396,30 @@ TEST_F(ShiftPlannerFlowTest, TheEditorKeepsWhatWasEnteredOnARefusalAndASeriesCha
     (void)grid;
 }
 
+TEST_F(ShiftPlannerFlowTest, AnEditorAnswerMeetingARunningActionIsSentWhenItEnds) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerShiftsScreen* s = open();
+    const auto moved = eventOf(s, "sara.colombo", monday().addDays(1), "07:00");
+    ASSERT_TRUE(moved);
+    s->_openEditor(s->team(), monday().addDays(4), std::nullopt, 10 * 60);
+    ASSERT_TRUE(waitUntil([&] { return editor() != nullptr; }));
+    // A move runs and waits for its answer while the editor is saved.
+    const QString movePath = kShifts + "/" + moved->id;
+    backend.setAnswersHeld(true, movePath);
+    backend.clearRequests();
+    s->_moveShift(*moved, monday().addDays(1), 8 * 60);
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(movePath) == 1; }));
+    ASSERT_TRUE(s->busy());
+    editor()->_submit();
+    settle();
+    EXPECT_TRUE(backend.requests("POST", kShifts).isEmpty());
+    backend.setAnswersHeld(false, movePath);
+    backend.releaseHeld(movePath);
+    ASSERT_TRUE(waitUntil([&] { return backend.requests("POST", kShifts).size() == 1; }));
+    EXPECT_EQ(backend.requests("POST", kShifts).first().jsonObject().value("start_time"), QJsonValue("10:00"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Turno salvato")));
+}
+
 TEST_F(ShiftPlannerFlowTest, DeletingSeveralStopsAtARefusalReloadsAndKeepsOnlyTheShiftsLeft) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     OwnerShiftsScreen* s = open();
