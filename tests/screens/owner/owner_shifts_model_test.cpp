@@ -22,9 +22,9 @@ namespace cc = courses_calendar;
 
 namespace {
 
-QJsonObject obj(const char* json) { return QJsonDocument::fromJson(json).object(); }
+QJsonObject shiftMap(const char* json) { return QJsonDocument::fromJson(json).object(); }
 
-QList<QJsonObject> objs(const char* json) {
+QList<QJsonObject> shiftList(const char* json) {
     QList<QJsonObject> out;
     for (const QJsonValue& v : QJsonDocument::fromJson(json).array()) out.append(v.toObject());
     return out;
@@ -100,7 +100,7 @@ TEST(ShiftPlannerColours, OneColourPerMemberId) {
 }
 
 TEST(ShiftPlannerGrid, DrawnSpansAndShiftsWhoseTimesDoNotRead) {
-    const QList<QJsonObject> shifts = objs(R"([
+    const QList<QJsonObject> shifts = shiftList(R"([
         {"id": 1, "user_id": "u1", "date": "2026-03-02", "start_time": "22:00", "end_time": "06:00", "display_name": "Luca"},
         {"id": "2", "user_id": "u2", "date": "2026-03-02", "start_time": "09:00", "end_time": "09:00", "username": "sara"},
         {"id": "3", "user_id": "u2", "date": "2026-03-03", "start_time": "9", "end_time": "12:00"},
@@ -130,19 +130,19 @@ TEST(ShiftPlannerRight, OnlyTheOwnerOrAnExplicitTrueMayPlan) {
     };
     const QList<Case> cases{
         {"owner without bundle", "owner", std::nullopt, false, true},
-        {"owner refused by bundle", "owner", obj(R"({"can_manage": false})"), false, true},
-        {"staff with true", "staff", obj(R"({"can_manage": true})"), false, true},
-        {"staff without the key", "staff", obj("{}"), true, false},
-        {"staff with a text", "staff", obj(R"({"can_manage": "true"})"), true, false},
-        {"staff with 1", "trainer", obj(R"({"can_manage": 1})"), true, false},
-        {"staff with false", "staff", obj(R"({"can_manage": false})"), true, false},
+        {"owner refused by bundle", "owner", shiftMap(R"({"can_manage": false})"), false, true},
+        {"staff with true", "staff", shiftMap(R"({"can_manage": true})"), false, true},
+        {"staff without the key", "staff", shiftMap("{}"), true, false},
+        {"staff with a text", "staff", shiftMap(R"({"can_manage": "true"})"), true, false},
+        {"staff with 1", "trainer", shiftMap(R"({"can_manage": 1})"), true, false},
+        {"staff with false", "staff", shiftMap(R"({"can_manage": false})"), true, false},
         {"no bundle keeps the previous", "staff", std::nullopt, true, true},
     };
     for (const Case& c : cases) EXPECT_EQ(os::canManage(QString::fromLatin1(c.role), c.bundle, c.previous), c.plans) << c.what;
 }
 
 TEST(ShiftPlannerMarquee, CellsHitDrawnSpansAndSkipBadKeys) {
-    const QList<QJsonObject> shifts = objs(R"([
+    const QList<QJsonObject> shifts = shiftList(R"([
         {"id": "a", "date": "2026-03-02", "start_time": "09:00", "end_time": "10:00"},
         {"id": "b", "date": "2026-03-02", "start_time": "10:00", "end_time": "12:00"},
         {"id": "c", "date": "2026-03-02", "start_time": "22:00", "end_time": "06:00"},
@@ -190,7 +190,7 @@ TEST(ShiftPlannerPaste, OffsetsFromTheEarliestShiftAndTheMidnightWrap) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QList<QJsonObject> clip = objs(c.clipboard);
+        const QList<QJsonObject> clip = shiftList(c.clipboard);
         const QList<os::PasteStep> steps = os::pastePlan(clip, c.day, c.minute, c.cut);
         ASSERT_EQ(steps.size(), c.bodies.size());
         for (qsizetype i = 0; i < steps.size(); ++i) {
@@ -202,7 +202,7 @@ TEST(ShiftPlannerPaste, OffsetsFromTheEarliestShiftAndTheMidnightWrap) {
         }
     }
     // An unreadable time is left out (the caller counts it skipped), never crashes.
-    const QList<QJsonObject> bad = objs(R"([{"id": "1", "date": "2026-03-02", "start_time": "9", "end_time": "13:00"},
+    const QList<QJsonObject> bad = shiftList(R"([{"id": "1", "date": "2026-03-02", "start_time": "9", "end_time": "13:00"},
                                             {"id": "2", "date": "2026-03-02", "end_time": "13:00"}])");
     EXPECT_TRUE(os::pastePlan(bad, QDate(2026, 3, 5), 600, false).isEmpty());
 }
@@ -220,15 +220,15 @@ TEST(ShiftPlannerDrop, FourHoursFromTheQuarterWithinTheDay) {
         const std::optional<os::DropSpan> got = os::dropSpan(minute);
         EXPECT_EQ(got ? std::optional(std::pair(got->start, got->end)) : std::nullopt, span) << minute;
     }
-    const QJsonObject shift = obj(R"({"user_id": "u", "start_time": "22:00", "end_time": "06:00", "label": "Notte"})");
+    const QJsonObject shift = shiftMap(R"({"user_id": "u", "start_time": "22:00", "end_time": "06:00", "label": "Notte"})");
     const std::optional<QJsonObject> moved = os::movedBody(shift, QDate(2026, 3, 6), 23 * 60);
     ASSERT_TRUE(moved);
-    EXPECT_EQ(*moved, obj(R"({"date": "2026-03-06", "start_time": "23:00", "end_time": "07:00"})"));
+    EXPECT_EQ(*moved, shiftMap(R"({"date": "2026-03-06", "start_time": "23:00", "end_time": "07:00"})"));
     const std::optional<QJsonObject> copy = os::duplicateBody(shift, QDate(2026, 3, 6), 600);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->value("label"), QJsonValue("Notte"));
     EXPECT_EQ(copy->value("note"), QJsonValue(""));
-    EXPECT_FALSE(os::movedBody(obj(R"({"start_time": "9", "end_time": "10:00"})"), QDate(2026, 3, 6), 600));
+    EXPECT_FALSE(os::movedBody(shiftMap(R"({"start_time": "9", "end_time": "10:00"})"), QDate(2026, 3, 6), 600));
 }
 
 TEST(ShiftEditorRules, DurationsAndTheBodySent) {
@@ -266,7 +266,7 @@ TEST(ShiftEditorRules, DurationsAndTheBodySent) {
     draft.assignee = "   ";
     draft.until = QDate(2026, 6, 30);
     const os::EditorResult single = os::editorResult(draft, false, "this", false);
-    EXPECT_EQ(single.body, obj(R"({"user_id": "u7", "date": "2026-03-05", "start_time": "07:00", "end_time": "13:00",
+    EXPECT_EQ(single.body, shiftMap(R"({"user_id": "u7", "date": "2026-03-05", "start_time": "07:00", "end_time": "13:00",
                                    "label": "Sala", "assignee_name": "", "note": "", "repeat_weekly": false})"));
     draft.repeat = true;
     EXPECT_EQ(os::editorResult(draft, false, "this", false).body.value("repeat_until"), QJsonValue("2026-06-30"));
@@ -286,7 +286,7 @@ TEST(ShiftPillLayout, ClassesByTheRoomOfTheBox) {
     e.subtitle = QStringLiteral("Reception");
     e.startMinute = 540;
     e.endMinute = 1020;
-    e.data = obj(R"({"start_time": "09:00", "end_time": "17:00", "duration_minutes": 450,
+    e.data = shiftMap(R"({"start_time": "09:00", "end_time": "17:00", "duration_minutes": 450,
                      "request": {"status": "pending"}})");
     const os::PillLayout narrow40 = os::shiftPillLayout(e, 40, 120);
     EXPECT_TRUE(narrow40.tiny);
@@ -308,7 +308,7 @@ TEST(ShiftPillLayout, ClassesByTheRoomOfTheBox) {
     EXPECT_TRUE(big.pendingDot);
     EXPECT_TRUE(os::shiftPillLayout(e, 95, 120).duration.isEmpty());  // below 96 wide
     EXPECT_TRUE(os::shiftPillLayout(e, 140, 89).duration.isEmpty());  // below 90 high
-    e.data = obj(R"({"start_time": "22:00", "end_time": "06:00", "ends_next_day": true})");
+    e.data = shiftMap(R"({"start_time": "22:00", "end_time": "06:00", "ends_next_day": true})");
     EXPECT_EQ(os::shiftPillLayout(e, 140, 120).timeLines, QStringList{"22:00–06:00 +1"});
     EXPECT_FALSE(os::shiftPillLayout(e, 140, 120).pendingDot);
 
@@ -337,7 +337,7 @@ TEST(ShiftMemberMenu, GroupsByRoleFromSevenMembers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QList<QJsonObject> team = objs(c.team);
+        const QList<QJsonObject> team = shiftList(c.team);
         EXPECT_EQ(os::menuIsGrouped(team), c.grouped);
         QStringList labels;
         for (const os::MemberGroup& g : os::memberGroups(team)) labels.append(g.label);
@@ -346,22 +346,22 @@ TEST(ShiftMemberMenu, GroupsByRoleFromSevenMembers) {
     const QList<std::pair<const char*, const char*>> roles{
         {R"({"role": "owner"})", "Titolare"}, {R"({"role": "staff"})", "Staff"}, {R"({"role": "trainer", "sub_role": "both"})", "Trainer · Nutrizionista"},
         {R"({"role": "nutritionist"})", "Nutrizionista"}, {R"({"role": "trainer"})", "Trainer"}, {R"({})", "Trainer"}};
-    for (const auto& [member, label] : roles) EXPECT_EQ(os::roleLabel(obj(member)), QString::fromUtf8(label)) << member;
+    for (const auto& [member, label] : roles) EXPECT_EQ(os::roleLabel(shiftMap(member)), QString::fromUtf8(label)) << member;
 }
 
 TEST(ShiftRequests, BadgeShiftLineAndKind) {
     const QList<std::pair<int, const char*>> badges{{0, ""}, {7, "7"}, {99, "99"}, {100, "99+"}, {250, "99+"}};
     for (const auto& [n, text] : badges) EXPECT_EQ(os::badgeText(n), QString::fromLatin1(text)) << n;
-    const QJsonObject night = obj(R"({"kind": "swap", "target_username": "davide.marino", "shift": {"date": "2026-01-05",
+    const QJsonObject night = shiftMap(R"({"kind": "swap", "target_username": "davide.marino", "shift": {"date": "2026-01-05",
         "start_time": "22:00", "end_time": "06:00", "ends_next_day": true, "label": "Sala"}})");
     {
         const Language italian(false);
         EXPECT_EQ(os::requestShiftLine(night), QString::fromUtf8("5 Gen · 22:00–06:00 (+1) · Sala"));
         EXPECT_EQ(os::requestBadge(night), "Cambio con davide.marino");
-        EXPECT_EQ(os::requestShiftLine(obj(R"({"kind": "absence"})")), "Turno non trovato");
-        EXPECT_EQ(os::requestBadge(obj(R"({"kind": "swap"})")), "Cambio con ?");
-        EXPECT_EQ(os::requestBadge(obj(R"({"kind": "absence"})")), "Assenza");
-        EXPECT_EQ(os::requestShiftLine(obj(R"({"shift": {"date": "domani", "start_time": "09:00", "end_time": "13:00", "label": ""}})")),
+        EXPECT_EQ(os::requestShiftLine(shiftMap(R"({"kind": "absence"})")), "Turno non trovato");
+        EXPECT_EQ(os::requestBadge(shiftMap(R"({"kind": "swap"})")), "Cambio con ?");
+        EXPECT_EQ(os::requestBadge(shiftMap(R"({"kind": "absence"})")), "Assenza");
+        EXPECT_EQ(os::requestShiftLine(shiftMap(R"({"shift": {"date": "domani", "start_time": "09:00", "end_time": "13:00", "label": ""}})")),
                   QString::fromUtf8("domani · 09:00–13:00"));
     }
     const Language english(true);
@@ -369,7 +369,7 @@ TEST(ShiftRequests, BadgeShiftLineAndKind) {
 }
 
 TEST(ShiftDaySheet, SortedByStartWithTheirSubtitles) {
-    const QList<QJsonObject> shifts = objs(R"([
+    const QList<QJsonObject> shifts = shiftList(R"([
         {"id": "1", "date": "2026-03-05", "start_time": "14:00", "end_time": "22:00", "label": "Sera"},
         {"id": "2", "date": "2026-03-05", "start_time": "08:30", "end_time": "12:00", "label": ""},
         {"id": "3", "date": "2026-03-06", "start_time": "07:00", "end_time": "09:00"},
@@ -385,7 +385,7 @@ TEST(ShiftDaySheet, SortedByStartWithTheirSubtitles) {
 
 TEST(ShiftPlannerFigures, KpiCellsAndTheirAbsentValues) {
     const Language italian(false);
-    const QList<CalendarKpiCell> full = os::kpiCells(obj(R"({"shifts_count": 31, "hours_planned": 176.5, "members_today": 5,
+    const QList<CalendarKpiCell> full = os::kpiCells(shiftMap(R"({"shifts_count": 31, "hours_planned": 176.5, "members_today": 5,
                                                             "members_total": 8, "coverage_gap_hours": 2, "pending_requests": 2})"));
     QStringList values;
     for (const CalendarKpiCell& c : full) values.append(c.value);
