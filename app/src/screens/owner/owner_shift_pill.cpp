@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>

@@ -15,11 +15,13 @@
 #include "providers/auth_provider.h"
 #include "providers/auth_notifier.h"
 #include "providers/owner_data_providers.h"
+#include "providers/owner_service_provider.h"
 #include "screens/owner/owner_shift_pill.h"
 #include "screens/owner/owner_shift_sheets.h"
 #include "screens/owner/owner_shifts_model.h"
 #include "screens/page_registry.h"
 #include "screens/trainer/courses_calendar_model.h"
+#include "services/owner_service.h"
 #include "widgets/app_button.h"
 #include "widgets/app_menu.h"
 #include "widgets/app_sheets.h"
@@ -39,6 +41,9 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
