@@ -53,6 +53,7 @@ std::span<const EnglishRow> englishRowsCommunityShare();
 std::span<const EnglishRow> englishRowsCommunitySide();
 // The client record sheet (app_lang_en_client_record.cpp).
 std::span<const EnglishRow> englishRowsClientRecord();
+std::span<const EnglishRow> englishRowsShifts();
 std::span<const EnglishRow> englishRowsProAgenda();
 
 // The trainer invite page, consents, e-mail verification, feedback and
