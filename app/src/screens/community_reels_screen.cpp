@@ -26,13 +26,13 @@
 #include "widgets/app_toast.h"
 #include "widgets/community/community_openers.h"
 #include "widgets/community/comment_composer.h"
+#include "widgets/community/post_actions.h"
 #include "widgets/community/post_media.h"
 #include "widgets/email_verification.h"
 #include "widgets/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/library/initial_avatar.h"
 #include "widgets/network_image.h"
-#include "widgets/plan_share.h"
 #include "widgets/video_player.h"
 
 #include <QHBoxLayout>
@@ -818,6 +818,10 @@ QCoro::Task<void> CommunityReelsScreen::loadMore() {
     if (!self) co_return;
     m_loading = false;
     if (!ok) co_return;  // silent: the next page change near the end asks again
+    appendPage(reply);
+}
+
+void CommunityReelsScreen::appendPage(const QJsonObject& reply) {
     m_posts = reels::mergePage(m_posts, reply.value(RL1("posts")).toArray());
     const reels::PageCursor next = reels::pageCursor(reply);
     m_cursor = next.cursor;
@@ -1241,23 +1245,9 @@ QCoro::Task<void> CommunityReelsScreen::openShare(QJsonObject post) {
 }
 
 QCoro::Task<void> CommunityReelsScreen::shareExternal(QJsonObject post) {
-    const QString link = posts::text(post, RL1("share_url")).trimmed();
-    if (link.isEmpty()) {
-        showAppToast(this, AppLang::t(QStringLiteral("Link non disponibile")));
-        co_return;
-    }
-    QPointer<CommunityReelsScreen> self(this);
-    const std::optional<QString> target = co_await shareTextSmart(this, link);
-    const QString id = posts::postId(post);
-    if (!self || !target || id.isEmpty()) co_return;
-    try {
-        const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-        if (service)
-            co_await service->recordPostShare(id, *target == QLatin1String("copy") ? QStringLiteral("copy_link")
-                                                                                  : QStringLiteral("share_sheet"));
-    } catch (...) {
-        // A share that was not recorded still happened.
-    }
+    // The post's link through the share targets, recorded as "copy_link" or "share_sheet".
+    const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    co_await post_actions::sharePost(this, post, service);
 }
 
 QCoro::Task<void> CommunityReelsScreen::openPost(QString postId) {
