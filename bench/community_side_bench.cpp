@@ -67,7 +67,7 @@ void BM_InsightsChartPaint(benchmark::State& state) {
         data.points.append(p);
     }
     data.value = [](const insights::TimelinePoint& p) { return double(p.views); };
-    data.tooltip = [](const insights::TimelinePoint& p) { return QString::number(p.views) + QStringLiteral(" visualizzazioni"); };
+    data.tooltip = [](const insights::TimelinePoint& p) -> QString { return QString::number(p.views) + QStringLiteral(" visualizzazioni"); };
     QImage image(568, 160, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         image.fill(Qt::transparent);

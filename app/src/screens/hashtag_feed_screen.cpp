@@ -10,6 +10,7 @@
 #include "models/community_posts.h"
 #include "platform/crash_reporting.h"
 #include "providers/client_service_provider.h"
+#include "screens/community_side_kit.h"
 #include "screens/page_registry.h"
 #include "services/client_service.h"
 #include "widgets/app_routes.h"
@@ -40,12 +41,6 @@ namespace {
 using HL1 = QLatin1StringView;
 
 constexpr int kHashtagNearEndPx = 400;
-
-QLabel* hashtagPlain(const QString& text, const ui::TextStyle& style) {
-    QLabel* label = ui::text(text, style);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 QColor hashtagAlpha(QColor c, double a) {
     c.setAlphaF(float(a));
@@ -135,18 +130,6 @@ QWidget* hashtagDivider() {
     return line;
 }
 
-QPushButton* hashtagTextButton(const QString& label, const QString& name, std::function<void()> onTap, QObject* context) {
-    auto* button = new QPushButton(label);
-    button->setObjectName(name);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; border: none; padding: 6px 10px;").arg(AppColors::primary().name()));
-    QObject::connect(button, &QPushButton::clicked, context, [onTap = std::move(onTap)] {
-        if (onTap) onTap();
-    });
-    return button;
-}
-
 // A compact post: avatar, name and age; the text with its own hashtags; the picture; the counts.
 QWidget* hashtagTile(QWidget* screen, core::ProviderContainer& container, const QJsonObject& post, const QString& tag) {
     auto* tile = new QWidget();
@@ -170,12 +153,12 @@ QWidget* hashtagTile(QWidget* screen, core::ProviderContainer& container, const 
     column->setSpacing(px(6));
     auto* head = new QVBoxLayout();
     head->setSpacing(0);
-    auto* author = hashtagPlain(name, ui::TextStyle::of(14, 700, ClientColors::textPrimary()));
+    auto* author = community_side::plainText(name, ui::TextStyle::of(14, 700, ClientColors::textPrimary()));
     author->setObjectName(QStringLiteral("hashtagPostAuthor"));
     head->addWidget(author);
     const QString when = hashtag_feed::timeLabel(posts::text(post, HL1("created_at")), core::Clock::instance().now().toUTC());
     if (!when.isEmpty()) {
-        auto* age = hashtagPlain(when, ui::TextStyle::of(12, 400, ClientColors::textSecondary()));
+        auto* age = community_side::plainText(when, ui::TextStyle::of(12, 400, ClientColors::textSecondary()));
         age->setObjectName(QStringLiteral("hashtagPostAge"));
         head->addWidget(age);
     }
@@ -217,7 +200,7 @@ QWidget* hashtagTile(QWidget* screen, core::ProviderContainer& container, const 
             auto* mark = new QLabel();
             mark->setPixmap(QPixmap::fromImage(IconLibrary::renderTinted(IconLibrary::setIconPath(icon), px(15), ClientColors::textSecondary(), 1.0)));
             counts->addWidget(mark);
-            auto* value = hashtagPlain(QString::number(n), ui::TextStyle::of(12.5, 600, ClientColors::textSecondary()));
+            auto* value = community_side::plainText(QString::number(n), ui::TextStyle::of(12.5, 600, ClientColors::textSecondary()));
             value->setObjectName(name);
             counts->addWidget(value);
             counts->addSpacing(px(10));
@@ -298,8 +281,8 @@ HashtagFeedScreen::HashtagFeedScreen(core::ProviderContainer& container, QString
     auto* titleRow = new QHBoxLayout(title);
     titleRow->setContentsMargins(px(4), 0, 0, 0);
     titleRow->setSpacing(0);
-    titleRow->addWidget(hashtagPlain(QStringLiteral("#"), ui::TextStyle::of(18, 800, AppColors::primary())));
-    auto* name = hashtagPlain(m_tag, ui::TextStyle::of(18, 800, ClientColors::textPrimary()));
+    titleRow->addWidget(community_side::plainText(QStringLiteral("#"), ui::TextStyle::of(18, 800, AppColors::primary())));
+    auto* name = community_side::plainText(m_tag, ui::TextStyle::of(18, 800, ClientColors::textPrimary()));
     name->setObjectName(QStringLiteral("hashtagTitleText"));
     titleRow->addWidget(name);
     titleRow->addStretch();
@@ -308,7 +291,7 @@ HashtagFeedScreen::HashtagFeedScreen(core::ProviderContainer& container, QString
     auto* fieldRow = new QHBoxLayout(field);
     fieldRow->setContentsMargins(px(4), 0, 0, 0);
     fieldRow->setSpacing(px(2));
-    fieldRow->addWidget(hashtagPlain(QStringLiteral("#"), ui::TextStyle::of(17, 800, AppColors::primary())));
+    fieldRow->addWidget(community_side::plainText(QStringLiteral("#"), ui::TextStyle::of(17, 800, AppColors::primary())));
     m_search = new QLineEdit();
     m_search->setObjectName(QStringLiteral("hashtagSearch"));
     m_search->setPlaceholderText(AppLang::t(QStringLiteral("Cerca hashtag")));
@@ -588,11 +571,11 @@ void HashtagFeedScreen::render() {
         column->addStretch();
     } else if (shown == QLatin1String("error")) {
         column->addStretch();
-        auto* text = hashtagPlain(AppLang::t(QStringLiteral("Errore di rete")), ui::TextStyle::of(15, 600, ClientColors::textPrimary()));
+        auto* text = community_side::plainText(AppLang::t(QStringLiteral("Errore di rete")), ui::TextStyle::of(15, 600, ClientColors::textPrimary()));
         text->setObjectName(QStringLiteral("hashtagError"));
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);
-        column->addWidget(hashtagTextButton(AppLang::t(QStringLiteral("Riprova")), QStringLiteral("hashtagRetry"), [self] {
+        column->addWidget(community_side::textButton(AppLang::t(QStringLiteral("Riprova")), QStringLiteral("hashtagRetry"), [self] {
             if (self) platform::runDetached(self->refresh());
         }, this), 0, Qt::AlignHCenter);
         column->addStretch();
@@ -605,7 +588,7 @@ void HashtagFeedScreen::render() {
         column->addWidget(icon);
         column->addSpacing(px(12));
         const QVariantMap args{{QStringLiteral("tag"), m_tag}};
-        auto* title = hashtagPlain(filtersActive() ? AppLang::tArgs(QStringLiteral("Nessun post con #{tag} per i filtri scelti"), args)
+        auto* title = community_side::plainText(filtersActive() ? AppLang::tArgs(QStringLiteral("Nessun post con #{tag} per i filtri scelti"), args)
                                                    : AppLang::tArgs(QStringLiteral("Ancora nessun post con #{tag}"), args),
                                    ui::TextStyle::of(15, 700, ClientColors::textPrimary()));
         title->setObjectName(QStringLiteral("hashtagEmpty"));
@@ -613,11 +596,11 @@ void HashtagFeedScreen::render() {
         title->setWordWrap(true);
         column->addWidget(title);
         if (filtersActive()) {
-            column->addWidget(hashtagTextButton(AppLang::t(QStringLiteral("Rimuovi filtri")), QStringLiteral("hashtagClearFilters"), [self] {
+            column->addWidget(community_side::textButton(AppLang::t(QStringLiteral("Rimuovi filtri")), QStringLiteral("hashtagClearFilters"), [self] {
                 if (self) self->clearFilters();
             }, this), 0, Qt::AlignHCenter);
         } else {
-            auto* hint = hashtagPlain(AppLang::t(QStringLiteral("Sii il primo — usa questo tag in un post.")),
+            auto* hint = community_side::plainText(AppLang::t(QStringLiteral("Sii il primo — usa questo tag in un post.")),
                                       ui::TextStyle::of(13, 400, ClientColors::textSecondary()));
             hint->setAlignment(Qt::AlignCenter);
             column->addWidget(hint);
@@ -633,11 +616,11 @@ void HashtagFeedScreen::render() {
                 column->addSpacing(px(12));
                 column->addWidget(new KitSpinner(18), 0, Qt::AlignHCenter);
             } else {
-                auto* text = hashtagPlain(AppLang::t(QStringLiteral("Errore di caricamento")), ui::TextStyle::of(13, 500, ClientColors::textSecondary()));
+                auto* text = community_side::plainText(AppLang::t(QStringLiteral("Errore di caricamento")), ui::TextStyle::of(13, 500, ClientColors::textSecondary()));
                 text->setObjectName(QStringLiteral("hashtagFooterError"));
                 text->setAlignment(Qt::AlignCenter);
                 column->addWidget(text);
-                column->addWidget(hashtagTextButton(AppLang::t(QStringLiteral("Riprova")), QStringLiteral("hashtagFooterRetry"), [self] {
+                column->addWidget(community_side::textButton(AppLang::t(QStringLiteral("Riprova")), QStringLiteral("hashtagFooterRetry"), [self] {
                     if (!self) return;
                     self->m_error.reset();
                     platform::runDetached(self->loadMore());

@@ -8,6 +8,7 @@
 #include "l10n/app_lang.h"
 #include "platform/crash_reporting.h"
 #include "providers/client_service_provider.h"
+#include "screens/community_side_kit.h"
 #include "screens/page_registry.h"
 #include "services/client_service.h"
 #include "utils/reply_details.h"
@@ -23,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -61,12 +63,6 @@ QWidget* insightsCard(const QString& name) {
     return card;
 }
 
-QLabel* insightsPlain(const QString& text, const ui::TextStyle& style) {
-    QLabel* label = ui::text(text, style);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 // One statistic: icon, number and label in the tile's colour on its tint.
 QWidget* insightsTile(const QString& name, const QString& label, int value, const QString& icon, const QColor& color) {
     auto* tile = new QWidget();
@@ -83,10 +79,10 @@ QWidget* insightsTile(const QString& name, const QString& label, int value, cons
     mark->setFixedSize(s, s);
     mark->setPixmap(QPixmap::fromImage(IconLibrary::renderTinted(IconLibrary::setIconPath(icon), s, color, 1.0)));
     column->addWidget(mark);
-    auto* number = insightsPlain(QString::number(value), ui::TextStyle::of(20, 800, color));
+    auto* number = community_side::plainText(QString::number(value), ui::TextStyle::of(20, 800, color));
     number->setObjectName(name + QStringLiteral("Value"));
     column->addWidget(number);
-    column->addWidget(insightsPlain(label, ui::TextStyle::of(12, 500, ClientColors::textSecondary())));
+    column->addWidget(community_side::plainText(label, ui::TextStyle::of(12, 500, ClientColors::textSecondary())));
     return tile;
 }
 
@@ -204,21 +200,54 @@ void paintChart(QPainter& p, const QSizeF& canvas, const ChartData& data, std::o
     const auto pointAt = [&](int i) {
         return QPointF(plot.left() + plot.width() * i / double(n - 1), plot.bottom() - plot.height() * values.at(i) / top);
     };
-    QPainterPath line;
-    line.moveTo(pointAt(0));
-    for (int i = 1; i < n; ++i) line.lineTo(pointAt(i));
-    QPainterPath area = line;
-    area.lineTo(QPointF(plot.right(), plot.bottom()));
-    area.lineTo(QPointF(plot.left(), plot.bottom()));
-    area.closeSubpath();
+    // Long timelines: each 3 px column keeps its lowest and highest point
+    // (in their order), so the shape stays while the painter strokes a few
+    // hundred segments at most.
+    QPolygonF line;
+    line.reserve(n);
+    const double columnWidth = n > 120 ? pxF(3) : 0.0;
+    for (int i = 0; i < n;) {
+        const QPointF first = pointAt(i);
+        if (columnWidth <= 0) {
+            line.append(first);
+            ++i;
+            continue;
+        }
+        const int column = int(first.x() / columnWidth);
+        QPointF low = first, high = first;
+        int j = i + 1;
+        for (; j < n; ++j) {
+            const QPointF q = pointAt(j);
+            if (int(q.x() / columnWidth) != column) break;
+            if (q.y() > low.y()) low = q;
+            if (q.y() < high.y()) high = q;
+        }
+        if (j - i == 1) {
+            line.append(first);
+        } else {
+            line.append(low.x() <= high.x() ? low : high);
+            line.append(low.x() <= high.x() ? high : low);
+        }
+        i = j;
+    }
+    if (!line.isEmpty() && line.last() != pointAt(n - 1)) line.append(pointAt(n - 1));
+    QPolygonF area = line;
+    area.append(QPointF(plot.right(), plot.bottom()));
+    area.append(QPointF(plot.left(), plot.bottom()));
     QLinearGradient fill(0, plot.top(), 0, plot.bottom());
     fill.setColorAt(0, insightsAlpha(data.color, 0.30));
     fill.setColorAt(0.7, insightsAlpha(data.color, 0.04));
     fill.setColorAt(1, insightsAlpha(data.color, 0.0));
-    p.fillPath(area, fill);
-    p.setPen(QPen(data.color, pxF(2.5), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    // The fill's top edge lies under the line: no smoothing needed there.
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawPolygon(area);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    // Bevel joins: round ones cost a curve at every one of hundreds of short segments.
+    p.setPen(QPen(data.color, pxF(2.5), Qt::SolidLine, Qt::RoundCap, n > 60 ? Qt::BevelJoin : Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
-    p.drawPath(line);
+    p.drawPolyline(line);
     // The bottom labels.
     QFont small = ui::TextStyle::of(10, 400).font();
     p.setFont(small);
@@ -379,20 +408,15 @@ void PostInsightsScreen::render() {
         body = new QWidget();
         auto* box = new QVBoxLayout(body);
         box->addStretch();
-        auto* text = insightsPlain(errorText(), ui::TextStyle::of(15, 600, ClientColors::textPrimary()));
+        auto* text = community_side::plainText(errorText(), ui::TextStyle::of(15, 600, ClientColors::textPrimary()));
         text->setObjectName(QStringLiteral("insightsError"));
         text->setAlignment(Qt::AlignCenter);
         box->addWidget(text);
         if (m_status != 403) {
-            auto* retry = new QPushButton(AppLang::t(QStringLiteral("Riprova")));
-            retry->setObjectName(QStringLiteral("insightsRetry"));
-            retry->setFlat(true);
-            retry->setCursor(Qt::PointingHandCursor);
-            retry->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; border: none;").arg(AppColors::primary().name()));
             QPointer<PostInsightsScreen> self(this);
-            connect(retry, &QPushButton::clicked, this, [self] {
+            QPushButton* retry = community_side::textButton(AppLang::t(QStringLiteral("Riprova")), QStringLiteral("insightsRetry"), [self] {
                 if (self) platform::runDetached(self->load());
-            });
+            }, this);
             box->addWidget(retry, 0, Qt::AlignHCenter);
         }
         box->addStretch();
@@ -427,13 +451,13 @@ QWidget* PostInsightsScreen::content() {
     QString preview = post.value(IL1("content_preview")).toString().trimmed();
     if (preview.isEmpty()) preview = m_post.value(IL1("content")).toString().trimmed();
     if (preview.isEmpty()) preview = QStringLiteral("(nessun testo)");
-    auto* text = insightsPlain(preview, ui::TextStyle::of(14, 500, ClientColors::textPrimary()));
+    auto* text = community_side::plainText(preview, ui::TextStyle::of(14, 500, ClientColors::textPrimary()));
     text->setObjectName(QStringLiteral("insightsSnippetText"));
     text->setWordWrap(true);
     text->setMaximumHeight(int(QFontMetricsF(text->font()).lineSpacing() * 3) + px(2));
     sbox->addWidget(text);
     if (const std::optional<QDateTime> at = insights::parseLocal(post.value(IL1("created_at")).toString())) {
-        auto* when = insightsPlain(AppLang::tArgs(QStringLiteral("Pubblicato il {d}"), {{QStringLiteral("d"), insights::fmtDateTime(*at)}}),
+        auto* when = community_side::plainText(AppLang::tArgs(QStringLiteral("Pubblicato il {d}"), {{QStringLiteral("d"), insights::fmtDateTime(*at)}}),
                                    ui::TextStyle::of(12, 400, ClientColors::textSecondary()));
         when->setObjectName(QStringLiteral("insightsPublished"));
         sbox->addWidget(when);
@@ -445,12 +469,12 @@ QWidget* PostInsightsScreen::content() {
     auto* hbox = new QVBoxLayout(hero);
     hbox->setContentsMargins(px(18), px(16), px(18), px(16));
     hbox->setSpacing(px(4));
-    auto* caption = insightsPlain(QStringLiteral("VISUALIZZAZIONI"), ui::TextStyle::of(11, 700, ClientColors::textSecondary()));
+    auto* caption = community_side::plainText(QStringLiteral("VISUALIZZAZIONI"), ui::TextStyle::of(11, 700, ClientColors::textSecondary()));
     hbox->addWidget(caption);
-    auto* views = insightsPlain(QString::number(insightsInt(totals, "views")), ui::TextStyle::of(36, 800, ClientColors::textPrimary()));
+    auto* views = community_side::plainText(QString::number(insightsInt(totals, "views")), ui::TextStyle::of(36, 800, ClientColors::textPrimary()));
     views->setObjectName(QStringLiteral("insightsViewsValue"));
     hbox->addWidget(views);
-    auto* reached = insightsPlain(AppLang::tArgs(QStringLiteral("Persone raggiunte (ultimi 30 giorni): {n}"),
+    auto* reached = community_side::plainText(AppLang::tArgs(QStringLiteral("Persone raggiunte (ultimi 30 giorni): {n}"),
                                                  {{QStringLiteral("n"), QString::number(insightsInt(totals, "unique_viewers"))}}),
                                   ui::TextStyle::of(12.5, 400, ClientColors::textSecondary()));
     reached->setObjectName(QStringLiteral("insightsReached"));
@@ -493,11 +517,11 @@ QWidget* PostInsightsScreen::content() {
         box->setContentsMargins(px(16), px(14), px(16), px(12));
         box->setSpacing(px(10));
         auto* head = new QHBoxLayout();
-        head->addWidget(insightsPlain(title, ui::TextStyle::of(14, 700, ClientColors::textPrimary())), 1);
+        head->addWidget(community_side::plainText(title, ui::TextStyle::of(14, 700, ClientColors::textPrimary())), 1);
         if (trailing) head->addWidget(trailing);
         box->addLayout(head);
         if (points.size() < 2) {
-            auto* few = insightsPlain(AppLang::t(QStringLiteral("Dati insufficienti per il grafico")),
+            auto* few = community_side::plainText(AppLang::t(QStringLiteral("Dati insufficienti per il grafico")),
                                       ui::TextStyle::of(13, 400, ClientColors::textSecondary()));
             few->setObjectName(QStringLiteral("insightsTooFew"));
             few->setAlignment(Qt::AlignCenter);
@@ -513,7 +537,7 @@ QWidget* PostInsightsScreen::content() {
     QWidget* peak = nullptr;
     if (data.contains(IL1("peak"))) {
         const QString at = insights::bucketLabelFull(insights::parseLocal(data.value(IL1("peak")).toObject().value(IL1("t")).toString()), bucket);
-        auto* pill = insightsPlain(AppLang::tArgs(QStringLiteral("Picco {l}"), {{QStringLiteral("l"), at}}),
+        auto* pill = community_side::plainText(AppLang::tArgs(QStringLiteral("Picco {l}"), {{QStringLiteral("l"), at}}),
                                    ui::TextStyle::of(11.5, 700, AppColors::primary()));
         pill->setObjectName(QStringLiteral("insightsPeak"));
         pill->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px; padding: %3px %4px;")
@@ -525,20 +549,20 @@ QWidget* PostInsightsScreen::content() {
     }
     chartCard(QStringLiteral("insightsViewsCard"), AppLang::t(QStringLiteral("Visualizzazioni nel tempo")), AppColors::primary(),
               [](const insights::TimelinePoint& p) { return double(p.views); },
-              [bucket](const insights::TimelinePoint& p) {
+              [bucket](const insights::TimelinePoint& p) -> QString {
                   return insights::bucketLabelFull(p.time, bucket) + QStringLiteral(" · ") + QString::number(p.views) +
                          QStringLiteral(" visualizzazioni");
               },
               peak);
     chartCard(QStringLiteral("insightsInteractionsCard"), AppLang::t(QStringLiteral("Interazioni nel tempo")), QColor(0x60, 0xA5, 0xFA),
               [](const insights::TimelinePoint& p) { return double(p.interactions()); },
-              [bucket](const insights::TimelinePoint& p) {
+              [bucket](const insights::TimelinePoint& p) -> QString {
                   return insights::bucketLabelFull(p.time, bucket) + QStringLiteral("\nMi piace ") + QString::number(p.likes) +
                          QStringLiteral(" · Commenti ") + QString::number(p.comments) + QStringLiteral(" · Condivisioni ") +
                          QString::number(p.shares) + QStringLiteral(" · Salvataggi ") + QString::number(p.saves);
               },
               nullptr);
-    auto* note = insightsPlain(QStringLiteral("Le visualizzazioni vengono conteggiate solo dall'introduzione delle statistiche; i post "
+    auto* note = community_side::plainText(QStringLiteral("Le visualizzazioni vengono conteggiate solo dall'introduzione delle statistiche; i post "
                                               "pubblicati prima partono da zero."),
                                ui::TextStyle::of(11.5, 400, ClientColors::textSecondary()));
     note->setWordWrap(true);

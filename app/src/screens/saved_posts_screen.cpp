@@ -12,6 +12,7 @@
 #include "platform/haptics.h"
 #include "providers/client_service_provider.h"
 #include "providers/community_providers.h"
+#include "screens/community_side_kit.h"
 #include "screens/page_registry.h"
 #include "services/client_service.h"
 #include "services/offline_mutations.h"
@@ -54,24 +55,6 @@ constexpr int kSavedMaxLikes = 1 << 30;
 QSet<QString>& savedLikesInFlight() {
     static QSet<QString> ids;
     return ids;
-}
-
-QLabel* savedPlain(const QString& text, const ui::TextStyle& style) {
-    QLabel* label = ui::text(text, style);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-QPushButton* savedTextButton(const QString& label, const QString& name, std::function<void()> onTap, QObject* context) {
-    auto* button = new QPushButton(label);
-    button->setObjectName(name);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; border: none; padding: 6px 10px;").arg(AppColors::primary().name()));
-    QObject::connect(button, &QPushButton::clicked, context, [onTap = std::move(onTap)] {
-        if (onTap) onTap();
-    });
-    return button;
 }
 
 // The check mark at the top right of a pick tile: accent-filled with a white check when picked.
@@ -217,11 +200,11 @@ SavedPostTile::SavedPostTile(core::ProviderContainer& container, QJsonObject pos
     column->setSpacing(px(8));
     auto* head = new QVBoxLayout();
     head->setSpacing(0);
-    auto* author = savedPlain(name, ui::TextStyle::of(14, 700, ClientColors::textPrimary()));
+    auto* author = community_side::plainText(name, ui::TextStyle::of(14, 700, ClientColors::textPrimary()));
     author->setObjectName(QStringLiteral("savedPostAuthor"));
     head->addWidget(author);
     const QString age = relativeTimeLabel(posts::text(m_post, SPL1("created_at")));
-    if (!age.isEmpty()) head->addWidget(savedPlain(age, ui::TextStyle::of(12, 400, ClientColors::textSecondary())));
+    if (!age.isEmpty()) head->addWidget(community_side::plainText(age, ui::TextStyle::of(12, 400, ClientColors::textSecondary())));
     column->addLayout(head);
     const QString content = posts::text(m_post, SPL1("content"));
     if (!content.isEmpty()) {
@@ -242,7 +225,7 @@ SavedPostTile::SavedPostTile(core::ProviderContainer& container, QJsonObject pos
         image->setFixedHeight(px(360));
         image->setAttribute(Qt::WA_TransparentForMouseEvents);
         if (images.size() > 1) {
-            auto* badge = savedPlain(QStringLiteral("1/") + QString::number(images.size()), ui::TextStyle::of(11, 700, Qt::white));
+            auto* badge = community_side::plainText(QStringLiteral("1/") + QString::number(images.size()), ui::TextStyle::of(11, 700, Qt::white));
             badge->setObjectName(QStringLiteral("savedPostImageCount"));
             badge->setParent(image);
             badge->setStyleSheet(QStringLiteral("background: rgba(0,0,0,140); border-radius: %1px; padding: 2px 8px;").arg(px(10)));
@@ -387,7 +370,7 @@ SavedPostsScreen::SavedPostsScreen(core::ProviderContainer& container, bool pick
     column->setSpacing(0);
     QList<QWidget*> actions;
     if (m_pickMode) {
-        m_picked = savedPlain(QString(), ui::TextStyle::of(13, 600, AppColors::primary()));
+        m_picked = community_side::plainText(QString(), ui::TextStyle::of(13, 600, AppColors::primary()));
         m_picked->setObjectName(QStringLiteral("savedPickedCount"));
         actions << m_picked;
     }
@@ -412,7 +395,7 @@ SavedPostsScreen::SavedPostsScreen(core::ProviderContainer& container, bool pick
         m_pickBar->setObjectName(QStringLiteral("savedPickBar"));
         auto* bar = new QHBoxLayout(m_pickBar);
         bar->setContentsMargins(px(16), px(10), px(16), px(14));
-        m_hint = savedPlain(QString(), ui::TextStyle::of(13, 500, ClientColors::textSecondary()));
+        m_hint = community_side::plainText(QString(), ui::TextStyle::of(13, 500, ClientColors::textSecondary()));
         m_hint->setObjectName(QStringLiteral("savedPickHint"));
         bar->addWidget(m_hint, 1);
         m_share = new AppActionButton(QStringLiteral("Condividi"), [self] {
@@ -515,11 +498,11 @@ void SavedPostsScreen::render() {
         column->addStretch();
     } else if (shown == QLatin1String("error")) {
         column->addStretch();
-        auto* text = savedPlain(QStringLiteral("Errore di rete"), ui::TextStyle::of(15, 600, ClientColors::textPrimary()));
+        auto* text = community_side::plainText(QStringLiteral("Errore di rete"), ui::TextStyle::of(15, 600, ClientColors::textPrimary()));
         text->setObjectName(QStringLiteral("savedPostsError"));
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);
-        column->addWidget(savedTextButton(AppLang::t(QStringLiteral("Riprova")), QStringLiteral("savedPostsRetry"), [self] {
+        column->addWidget(community_side::textButton(AppLang::t(QStringLiteral("Riprova")), QStringLiteral("savedPostsRetry"), [self] {
             if (self) platform::runDetached(self->refresh());
         }, this), 0, Qt::AlignHCenter);
         column->addStretch();
@@ -531,11 +514,11 @@ void SavedPostsScreen::render() {
                                                                      ClientColors::textSecondary(), 1.0)));
         icon->setAlignment(Qt::AlignCenter);
         column->addWidget(icon);
-        auto* title = savedPlain(QStringLiteral("Nessun post salvato"), ui::TextStyle::of(16, 700, ClientColors::textPrimary()));
+        auto* title = community_side::plainText(QStringLiteral("Nessun post salvato"), ui::TextStyle::of(16, 700, ClientColors::textPrimary()));
         title->setObjectName(QStringLiteral("savedPostsEmpty"));
         title->setAlignment(Qt::AlignCenter);
         column->addWidget(title);
-        auto* line = savedPlain(QStringLiteral("I post che salvi compariranno qui"), ui::TextStyle::of(13.5, 400, ClientColors::textSecondary()));
+        auto* line = community_side::plainText(QStringLiteral("I post che salvi compariranno qui"), ui::TextStyle::of(13.5, 400, ClientColors::textSecondary()));
         line->setAlignment(Qt::AlignCenter);
         column->addWidget(line);
         column->addStretch();
@@ -564,11 +547,11 @@ void SavedPostsScreen::render() {
             } else {
                 auto* foot = new QWidget();
                 auto* row = new QVBoxLayout(foot);
-                auto* text = savedPlain(QStringLiteral("Errore di caricamento"), ui::TextStyle::of(13, 500, ClientColors::textSecondary()));
+                auto* text = community_side::plainText(QStringLiteral("Errore di caricamento"), ui::TextStyle::of(13, 500, ClientColors::textSecondary()));
                 text->setObjectName(QStringLiteral("savedPostsFooterError"));
                 text->setAlignment(Qt::AlignCenter);
                 row->addWidget(text);
-                row->addWidget(savedTextButton(AppLang::t(QStringLiteral("Riprova")), QStringLiteral("savedPostsFooterRetry"), [self] {
+                row->addWidget(community_side::textButton(AppLang::t(QStringLiteral("Riprova")), QStringLiteral("savedPostsFooterRetry"), [self] {
                     if (!self) return;
                     self->m_error.reset();
                     platform::runDetached(self->loadMore());

@@ -14,6 +14,8 @@
 #include "screens/hashtag_feed_screen.h"
 #include "screens/post_insights_screen.h"
 #include "screens/saved_posts_screen.h"
+#include "widgets/app_button.h"
+#include "widgets/app_routes.h"
 #include "widgets/chat/chat_conversation.h"
 #include "widgets/community/community_openers.h"
 #include "widgets/community/rich_post_text.h"
@@ -51,7 +53,7 @@ TEST_F(CommunitySideAppTest, TheClientWatchesReelsCommentsWithAGifAndBrowsesAHas
     CommunityReelsScreen* reels = waitFor<CommunityReelsScreen>();
     ASSERT_TRUE(reels) << "the video tile opens the reels";
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return reels->posts().size() == 11; })) << reels->posts().size() << " " << reels->loadingPage();
-    EXPECT_TRUE(reels->wide());
+    EXPECT_EQ(reels->wide(), app->width() > 1024);
     reels->nextPage();
     settle();
     const QString second = reels->currentPost().value("id").toString();
@@ -62,7 +64,12 @@ TEST_F(CommunitySideAppTest, TheClientWatchesReelsCommentsWithAGifAndBrowsesAHas
     ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), like));
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return !reels->likersLoading(second); }));
     EXPECT_EQ(reels::likeCount(reels->currentPost()), likes + 1);
+    // Wide: the column beside the video; narrow: the sheet over it.
     ReelsCommentsSheet* column = reels->commentsColumn();
+    if (!reels->wide()) {
+        platform::runDetached(reels->openComments(reels->currentPost()));
+        column = waitFor<ReelsCommentsSheet>();
+    }
     ASSERT_TRUE(column);
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return !column->loading(); }));
     const int comments = reels->currentPost().value("comment_count").toInt();
@@ -70,7 +77,12 @@ TEST_F(CommunitySideAppTest, TheClientWatchesReelsCommentsWithAGifAndBrowsesAHas
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return !column->sending() && column->comments().size() == 3; }));
     EXPECT_EQ(reels->currentPost().value("comment_count").toInt(), comments + 1);
     settle();
-    keep(QStringLiteral("client-reels-wide"));
+    if (reels->commentsColumn())
+        EXPECT_EQ(reels->commentsColumn()->geometry().right(), reels->width() - 1)
+            << reels->geometry().x() << "," << reels->width() << " frame " << reels->frameRect().x() << " column " << reels->commentsColumn()->geometry().x()
+            << " window " << app->width();
+    keep(QStringLiteral("client-reels"));
+    closeOverlays();
     reels->close();
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return visible<CommunityReelsScreen>() == nullptr; }));
 
