@@ -129,7 +129,7 @@ void addDayPassRoutes(FakeGym& gym) {
         if (price > 0) {
             const QString paymentId = recordDeskPayment(
                 *g, QJsonObject{{"client", name},
-                                {"description", QString(dpU8("Accesso giornaliero · ") + option.value("name").toString())},
+                                {"description", QString(QStringLiteral("Accesso giornaliero: ") + option.value("name").toString())},
                                 {"method", body.value("payment_method").toString()},
                                 {"amount", price}});
             pass.insert("payment_id", paymentId);

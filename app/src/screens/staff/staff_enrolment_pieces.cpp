@@ -2,6 +2,7 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/window_metrics.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 
