@@ -109,6 +109,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsCommunitySide(),
         englishRowsClientRecord(),
         englishRowsProAgenda(),
+        englishRowsProRequests(),
         englishRowsShifts(),
     };
 }
