@@ -130,7 +130,7 @@ TEST(NutritionistPlannerStore, AnEntryThatDoesNotReadIsIgnoredWhole) {
     EXPECT_TRUE(prefs.getString(QStringLiteral("nutritionist_client_drafts::7"))->contains(QStringLiteral("150.0")));
     data.customFoods.append(pera());
     store.saveCustomFoods(data);
-    // Written in the next turn of the event loop (or when asked), not at once.
+    // Written a moment later (or when asked), not at once.
     EXPECT_TRUE(core::Prefs(path).getString(QStringLiteral("nutritionist_custom_foods::7"))->startsWith(QLatin1Char('{')));
     store.flush();
     core::Prefs reread(path);
