@@ -7,7 +7,9 @@
 //   HTTP probes, three small printers answering on loopback addresses.
 //   Target: under 3 s, at most 96 requests in flight ("peak_requests"), no
 //   UI-thread stretch over a frame ("longest_stretch_ms", a 4 ms timer's
-//   widest gap).
+//   widest gap). Probes start two per turn of the event loop: 6–8 ms at
+//   most on a loaded 15-core machine (a whole batch of 32 at once held the
+//   thread for 25–40 ms).
 //
 //   movara-owner-settings-bench --benchmark_counters_tabular=true
 

@@ -9,6 +9,7 @@
 // MOVARA_SCREENSHOT_DIR set each step is kept as a picture
 // (scripts/screenshot-client-bookings).
 
+#include "app_flow_fixture.h"
 #include "config/client_colors.h"
 #include "core/prefs.h"
 #include "core/router.h"
@@ -39,60 +40,15 @@
 namespace {
 
 namespace cb = course_booking;
-constexpr int kFlowWait = 20000;
-
-class ClientBookingsFlowTest : public testsupport::SessionTest {
+class ClientBookingsFlowTest : public testsupport::AppFlowTest {
 protected:
-    void TearDown() override {
-        app.reset();
-        QCoreApplication::processEvents();
-        ClientColors::setLight(false);
-        SessionTest::TearDown();
-    }
     void openApp(const QString& username, const QString& home, bool light) {
         ClientColors::setLight(light);
-        app.reset();
-        QCoreApplication::processEvents();
-        GymApp::Options options;
-        options.connectServices = false;
-        app = std::make_unique<GymApp>(session->container(), options);
-        app->resize(1440, 900);
-        app->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
-        if (!m_signedIn) ASSERT_TRUE(session->signIn(username));
+        ASSERT_TRUE(openAppAs(username, QSize(1440, 900), [home](const QString& at) { return at == home; }, !m_signedIn));
         m_signedIn = true;
-        ASSERT_TRUE(until([&] { return app->router() && app->router()->location() == home; }));
     }
-    template <class T = QWidget>
-    T* shown(const QString& name) const {
-        for (T* w : app->findChildren<T*>(name))
-            if (w->isVisible()) return w;
-        return nullptr;
-    }
-    template <class T = QWidget>
-    T* waitShown(const QString& name) {
-        T* found = nullptr;
-        until([&] { return (found = shown<T>(name)) != nullptr; });
-        return found;
-    }
-    bool until(const std::function<bool()>& f) { return testsupport::waitUntilAdvancing(clock, f, 50, kFlowWait); }
-    void press(const QString& name) {
-        ASSERT_TRUE(testsupport::advanceQuietly(clock, 100, 20));
-        auto* b = waitShown<KitPressable>(name);
-        ASSERT_TRUE(b) << name.toStdString();
-        b->activate();
-        ASSERT_TRUE(testsupport::advanceQuietly(clock, 100, 20));
-    }
-    QString toast() const {
-        QWidget* t = currentAppToast();
-        auto* text = t ? t->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
-        return text ? text->text() : QString();
-    }
-    void keep(const QString& name) {
-        if (!testsupport::ProgramTheme::picturesWanted()) return;
-        ASSERT_TRUE(testsupport::advanceQuietly(clock, 1000));
-        testsupport::keepScreenshot(app.get(), QStringLiteral("%1-%2x%3-%4").arg(name).arg(app->width()).arg(app->height()).arg(m_look));
-    }
+    // The views' motion takes up to a second here (sheets sliding in over the agenda).
+    void keep(const QString& name) { AppFlowTest::keep(name, 1000); }
     // Escape on the view (it reaches the sheet or dialog holding it) until nothing of `name` shows.
     void escapeUntilGone(const QString& name) {
         for (int i = 0; i < 4 && shown(name); ++i) {
@@ -198,7 +154,6 @@ protected:
         ASSERT_TRUE(until([&] { return !shown(QStringLiteral("facilityBookingFlow")); })) << "the flow closes by itself";
     }
 
-    std::unique_ptr<GymApp> app;
     QString m_look = QStringLiteral("dark");
     bool m_signedIn = false;
     int m_round = 0;  // the look's number: each books another time of the court

@@ -18,6 +18,7 @@
 #include "providers/gym_providers.h"
 #include "screens/owner/owner_crm_screen.h"
 #include "screens/shell_back.h"
+#include "app_flow_fixture.h"
 #include "support/fake_desk_devices.h"
 #include "support/fake_desk_payments.h"
 #include "support/fake_gym.h"
@@ -44,12 +45,10 @@
 
 namespace desk_payments_flow_test {
 
-constexpr int kFlowWait = 20000;
-
-class DeskPaymentsFlowTest : public testsupport::SessionTest {
+class DeskPaymentsFlowTest : public testsupport::AppFlowTest {
 protected:
     void SetUp() override {
-        SessionTest::SetUp();
+        AppFlowTest::SetUp();
         // The pictures of the light look come from the same run.
         if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
         PlanFileDialogs dialogs;
@@ -61,57 +60,10 @@ protected:
     }
     void TearDown() override {
         setPlanFileDialogsForTesting({});
-        app.reset();
-        QCoreApplication::processEvents();
-        ClientColors::setLight(false);
-        SessionTest::TearDown();
+        AppFlowTest::TearDown();
     }
     void openApp() {
-        GymApp::Options options;
-        options.connectServices = false;
-        app = std::make_unique<GymApp>(session->container(), options);
-        app->resize(1440, 900);
-        app->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
-        ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
-        ASSERT_TRUE(until([&] { return app->router() && app->router()->location() == QStringLiteral("/owner"); }));
-    }
-    template <class T = QWidget>
-    T* shown(const QString& name) const {
-        for (T* w : app->findChildren<T*>(name))
-            if (w->isVisible()) return w;
-        return nullptr;
-    }
-    template <class T = QWidget>
-    T* waitShown(const QString& name) {
-        T* found = nullptr;
-        until([&] { return (found = shown<T>(name)) != nullptr; });
-        return found;
-    }
-    bool until(const std::function<bool()>& f) { return testsupport::waitUntilAdvancing(clock, f, 50, kFlowWait); }
-    void quiet() { ASSERT_TRUE(testsupport::advanceQuietly(clock, 100, 20)); }
-    // A kit button, pressed as its shortcut does.
-    void press(const QString& name) {
-        quiet();
-        auto* b = waitShown<KitPressable>(name);
-        ASSERT_TRUE(b) << name.toStdString();
-        b->activate();
-        quiet();
-    }
-    // A real click on a shown widget (a tile, a row, a header action).
-    void tap(const QString& name) {
-        quiet();
-        QWidget* w = waitShown(name);
-        ASSERT_TRUE(w) << name.toStdString();
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        quiet();
-    }
-    QString toast() const { return testsupport::shownToastText(); }
-    void keep(const QString& name) {
-        if (!testsupport::ProgramTheme::picturesWanted()) return;
-        ASSERT_TRUE(testsupport::advanceQuietly(clock, 600));
-        const QString look = ClientColors::isLight() ? QStringLiteral("light") : QStringLiteral("dark");
-        testsupport::keepScreenshot(app.get(), QStringLiteral("%1-%2x%3-%4").arg(name).arg(app->width()).arg(app->height()).arg(look));
+        ASSERT_TRUE(openAppAs(QStringLiteral("demo.owner"), QSize(1440, 900), [](const QString& at) { return at == QStringLiteral("/owner"); }));
     }
     RenewalSheet* renewal() const { return shown<RenewalSheet>(QStringLiteral("renewalSheet")); }
     // "Rinnova" in the open record: the sheet with its plans loaded, the first plan, "Avanti".
@@ -162,7 +114,6 @@ protected:
     }
     bool closeTop() { return closeTopModalEntry(app.get()); }
 
-    std::unique_ptr<GymApp> app;
     QList<QByteArray> printed;
 };
 

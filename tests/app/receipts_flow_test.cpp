@@ -11,10 +11,10 @@
 #include "core/router.h"
 #include "gym_app.h"
 #include "screens/owner/owner_receipts_screen.h"
+#include "app_flow_fixture.h"
 #include "support/fake_print_backend.h"
 #include "support/pdf_text.h"
 #include "support/program_theme.h"
-#include "support/session_test.h"
 #include "support/test_util.h"
 #include "support/window_driver.h"
 #include "widgets/app_button.h"
@@ -30,53 +30,21 @@
 
 namespace receipts_flow_test {
 
-constexpr int kFlowWait = 20000;
-
-class ReceiptsFlowTest : public testsupport::SessionTest {
+class ReceiptsFlowTest : public testsupport::AppFlowTest {
 protected:
     void SetUp() override {
-        SessionTest::SetUp();
+        AppFlowTest::SetUp();
         if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
         ReceiptPrintService::clearDefaultPrinter();
         printers = std::make_unique<testsupport::FakePrintBackend>(testsupport::freshDir(QStringLiteral("flow-print")));
     }
     void TearDown() override {
-        app.reset();
-        QCoreApplication::processEvents();
+        closeApp();
         ReceiptPrintService::clearDefaultPrinter();
         printers.reset();
-        ClientColors::setLight(false);
-        SessionTest::TearDown();
-    }
-    template <class T = QWidget>
-    T* shown(const QString& name) const {
-        for (T* w : app->findChildren<T*>(name))
-            if (w->isVisible()) return w;
-        return nullptr;
-    }
-    template <class T = QWidget>
-    T* waitShown(const QString& name) {
-        T* found = nullptr;
-        until([&] { return (found = shown<T>(name)) != nullptr; });
-        return found;
-    }
-    bool until(const std::function<bool()>& f) { return testsupport::waitUntilAdvancing(clock, f, 50, kFlowWait); }
-    void quiet() { ASSERT_TRUE(testsupport::advanceQuietly(clock, 100, 20)); }
-    void press(const QString& name) {
-        quiet();
-        auto* b = waitShown<KitPressable>(name);
-        ASSERT_TRUE(b) << name.toStdString();
-        b->activate();
-        quiet();
-    }
-    void keep(const QString& name) {
-        if (!testsupport::ProgramTheme::picturesWanted()) return;
-        ASSERT_TRUE(testsupport::advanceQuietly(clock, 600));
-        const QString look = ClientColors::isLight() ? QStringLiteral("light") : QStringLiteral("dark");
-        testsupport::keepScreenshot(app.get(), QStringLiteral("%1-%2x%3-%4").arg(name).arg(app->width()).arg(app->height()).arg(look));
+        AppFlowTest::TearDown();
     }
 
-    std::unique_ptr<GymApp> app;
     std::unique_ptr<testsupport::FakePrintBackend> printers;
 };
 
@@ -87,14 +55,7 @@ TEST_F(ReceiptsFlowTest, TheDeskSetsItsPrinterFiltersTheArchiveAndPrintsAReceipt
     const QStringList asked = qEnvironmentVariable("MOVARA_SCREENSHOT_SIZE").split(QLatin1Char('x'));
     const QSize size = asked.size() == 2 ? QSize(asked[0].toInt(), asked[1].toInt()) : QSize(1440, 900);
     {
-        GymApp::Options options;
-        options.connectServices = false;
-        app = std::make_unique<GymApp>(session->container(), options);
-        app->resize(size);
-        app->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
-        ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
-        ASSERT_TRUE(until([&] { return app->router() && app->router()->location().startsWith(QStringLiteral("/staff/")); }));
+        ASSERT_TRUE(openAppAs(QStringLiteral("demo.staff"), size, [](const QString& at) { return at.startsWith(QStringLiteral("/staff/")); }));
 
         // "Impostazioni" → "Gestione": the printer of this desk.
         app->router()->go(QStringLiteral("/staff/settings"));

@@ -4,10 +4,14 @@
 // nothing, no local address) and the real HTTP probes against small printer
 // answerers on loopback addresses of one /24 (an Epson by its "server"
 // header, one by a 404 page naming "fpmate", a Custom info reply, an RCH
-// XML-RPC answer; a Custom reply with status 500 and a JSON list do not count).
+// XML-RPC answer; a Custom reply with status 500 and a JSON list do not count);
+// and the demo's fake fiscal printers on 127.0.0.40–42 found through the
+// development settings, as the demo program sweeps them.
 
 #include "services/rt_printer_discovery.h"
 
+#include "services/rt_printer_drivers.h"
+#include "support/fake_fiscal_printers.h"
 #include "support/test_util.h"
 
 #include <QHash>
@@ -75,6 +79,8 @@ TEST(RtPrinterDiscovery, SweepsInBatchesSkipsItselfAndKeepsHostOrder) {
     QList<QPair<int, int>> progress;
     std::optional<QList<DiscoveredPrinter>> found;
     auto task = [&]() -> QCoro::Task<void> { found = co_await runScan(discovery, &progress); }();
+    // Probes start a few per turn of the event loop, never a whole batch at once.
+    EXPECT_EQ(probed->size(), RtPrinterDiscovery::kStartsPerTurn);
     ASSERT_TRUE(testsupport::waitUntil([&] { return found.has_value(); }));
     ASSERT_EQ(found->size(), 2);
     EXPECT_EQ(found->at(0).ip, "192.168.1.12") << "ascending host order";
@@ -166,7 +172,6 @@ TEST(RtPrinterDiscovery, RealProbesFindThePrintersOfALoopbackSubnet) {
     PrinterAnswerer list("127.0.0.14", httpPort, {{"/api/v1/info", A{200, {}, R"([{"vendor":"custom"}])"}}});
     PrinterAnswerer rch("127.0.0.77", httpPort, {{"/RPC2", A{200, {}, "<?xml version=\"1.0\"?><methodResponse><params/></methodResponse>"}}});
     for (PrinterAnswerer* a : {&epson, &epsonPage, &custom, &broken, &list, &rch}) ASSERT_TRUE(a->ok());
-    const RtProbePorts before = rtProbePorts();
     setRtProbePorts({.epson = epsonPort, .custom = httpPort, .rch = httpPort});
     setRtSweepAddress(QStringLiteral("127.0.0.1"));
     RtPrinterDiscovery discovery(defaultHttpProbe);
@@ -181,7 +186,7 @@ TEST(RtPrinterDiscovery, RealProbesFindThePrintersOfALoopbackSubnet) {
         auto second = [&]() -> QCoro::Task<void> { again = co_await runScan(discovery, &progressAgain); }();
         done = testsupport::waitUntil([&] { return again.has_value(); });
     }
-    setRtProbePorts(before);
+    setRtProbePorts({});
     setRtSweepAddress(std::nullopt);
     ASSERT_TRUE(done);
     QStringList got;
@@ -195,6 +200,39 @@ TEST(RtPrinterDiscovery, RealProbesFindThePrintersOfALoopbackSubnet) {
     for (const QByteArray& r : rch.seen)
         asked = asked || r == "POST /RPC2 <?xml version=\"1.0\"?><methodCall><methodName>system.listMethods</methodName><params/></methodCall>";
     EXPECT_TRUE(asked);
+}
+
+TEST(RtPrinterDiscovery, TheDemosFakePrintersAreFoundThroughTheDevelopmentSettings) {
+    // The demo backend's three printers, each on its own loopback address and port.
+    const std::pair<fake::FiscalPrinterKind, const char*> placed[] = {
+        {fake::FiscalPrinterKind::epson, "127.0.0.40"}, {fake::FiscalPrinterKind::custom, "127.0.0.41"}, {fake::FiscalPrinterKind::rch, "127.0.0.42"}};
+    std::vector<std::unique_ptr<fake::FakeFiscalPrinter>> printers;
+    for (const auto& [kind, address] : placed) {
+        printers.push_back(std::make_unique<fake::FakeFiscalPrinter>(kind));
+        ASSERT_TRUE(printers.back()->listen(QHostAddress(QLatin1String(address)))) << address;
+        // What MOVARA_FISCAL_PRINTER_PORTS does for the drivers; the probes follow it.
+        rt_printer::setPort(printers.back()->model(), printers.back()->port());
+    }
+    qputenv("MOVARA_FISCAL_SWEEP_ADDRESS", "127.0.0.1");
+    EXPECT_EQ(rtProbePorts().rch, int(printers[2]->port()));
+    RtPrinterDiscovery discovery(defaultHttpProbe);
+    QList<QPair<int, int>> progress;
+    std::optional<QList<DiscoveredPrinter>> found;
+    auto task = [&]() -> QCoro::Task<void> { found = co_await runScan(discovery, &progress); }();
+    const bool done = testsupport::waitUntil([&] { return found.has_value(); });
+    qunsetenv("MOVARA_FISCAL_SWEEP_ADDRESS");
+    for (const auto& p : printers) rt_printer::setPort(p->model(), 0);
+    ASSERT_TRUE(done);
+    QStringList got;
+    for (const DiscoveredPrinter& p : *found) got << p.model + QLatin1Char('@') + p.ip;
+    EXPECT_EQ(got, (QStringList{"epson_fp90@127.0.0.40", "custom_q3x@127.0.0.41", "rch_printf@127.0.0.42"}));
+    EXPECT_EQ(progress.size(), 8);
+    // Each printer was asked what it is, and printed nothing.
+    for (const auto& p : printers) {
+        EXPECT_FALSE(p->requests().isEmpty()) << p->model().toStdString();
+        EXPECT_EQ(p->receiptsPrinted(), 0) << p->model().toStdString();
+    }
+    EXPECT_EQ(printers[1]->requests().first().path, "/api/v1/info");
 }
 
 }  // namespace rt_printer_discovery_test

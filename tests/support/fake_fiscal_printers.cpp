@@ -92,6 +92,14 @@ QByteArray rchFault(int code, const QString& text) {
     return xml.toUtf8();
 }
 
+QByteArray rchMethodList() {
+    QString xml = QStringLiteral("<?xml version=\"1.0\"?><methodResponse><params><param><value><array><data>");
+    for (const char* name : {"system.listMethods", "printReceipt", "printerStatus", "zReport"})
+        xml += QStringLiteral("<value><string>%1</string></value>").arg(QLatin1String(name));
+    xml += QStringLiteral("</data></array></value></param></params></methodResponse>");
+    return xml.toUtf8();
+}
+
 }  // namespace fiscal_replies
 
 namespace {
@@ -178,8 +186,9 @@ FiscalJob readRchJob(const QByteArray& body) {
     return job;
 }
 
-QByteArray fiscalHttpReply(int status, const QByteArray& contentType, const QByteArray& body) {
+QByteArray fiscalHttpReply(int status, const QByteArray& contentType, const QByteArray& body, const QByteArray& server) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + wire::reasonPhrase(status) + "\r\n";
+    if (!server.isEmpty()) out += "Server: " + server + "\r\n";
     out += "Content-Type: " + contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
@@ -271,14 +280,30 @@ void FakeFiscalPrinter::answer(QTcpSocket* socket, const PrinterRequest& request
     static const QHash<FiscalPrinterKind, QByteArray> paths{{FiscalPrinterKind::epson, "/cgi-bin/fpmate.cgi"},
                                                               {FiscalPrinterKind::custom, "/api/v1/commands"},
                                                               {FiscalPrinterKind::rch, "/RPC2"}};
-    auto send = [this, socket](int status, const QByteArray& type, const QByteArray& body) {
+    // The Epson's web server names itself on every answer.
+    const QByteArray server = m_kind == FiscalPrinterKind::epson ? QByteArray("EPSON_ePOS-Print/1.0") : QByteArray();
+    auto send = [this, socket, server](int status, const QByteArray& type, const QByteArray& body) {
         ++m_answered;
-        socket->write(fiscalHttpReply(status, type, body));
+        socket->write(fiscalHttpReply(status, type, body, server));
         socket->disconnectFromHost();
     };
     const QByteArray xmlType = "text/xml; charset=utf-8";
     const QByteArray jsonType = "application/json";
     const QByteArray replyType = m_kind == FiscalPrinterKind::custom ? jsonType : xmlType;
+    // What a desk computer's sweep of the network asks: each printer tells what it is.
+    if (m_kind == FiscalPrinterKind::epson && request.method == "GET" && request.path == paths.value(m_kind)) {
+        send(405, "text/plain", "Method Not Allowed");  // the "server" header says the rest
+        return;
+    }
+    if (m_kind == FiscalPrinterKind::custom && request.method == "GET" && request.path == "/api/v1/info") {
+        send(200, jsonType, R"({"vendor":"CUSTOM SpA","model":"Q3X-W","serial":"CQ3X0042817","firmware":"4.12"})");
+        return;
+    }
+    if (m_kind == FiscalPrinterKind::rch && request.method == "POST" && request.path == paths.value(m_kind) &&
+        request.body.contains("<methodName>system.listMethods</methodName>")) {
+        send(200, xmlType, fiscal_replies::rchMethodList());
+        return;
+    }
     if (request.method != "POST" || request.path != paths.value(m_kind)) {
         send(404, "text/plain", "Not Found");
         return;

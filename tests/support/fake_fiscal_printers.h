@@ -17,6 +17,11 @@
 // printer fault in the protocol's own form, HTTP 500, silence (reads the
 // request, never answers), refusal (the connection closed at once), a reply
 // that is not UTF-8, and a reply that is no protocol answer.
+//
+// They answer a network sweep's probes as the devices do: the Epson names
+// itself in the "server" header of every answer (its print page refuses a
+// GET with 405), the Custom serves "/api/v1/info", the RCH lists its
+// methods to "system.listMethods".
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -126,6 +131,8 @@ QByteArray customSuccess(int zRep, int receipt);
 QByteArray customFailure(const QString& error, const QString& code);
 QByteArray rchSuccess(int zRep, int receipt);
 QByteArray rchFault(int code, const QString& text);
+// The answer to "system.listMethods".
+QByteArray rchMethodList();
 }  // namespace fiscal_replies
 
 }  // namespace fake

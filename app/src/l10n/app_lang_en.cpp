@@ -92,6 +92,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsCardPayments(),
         englishRowsGymAccess(),
         englishRowsGymMembership(),
+        englishRowsGymPage(),
         englishRowsBooking(),
         englishRowsClientBookings(),
         englishRowsCourses(),

@@ -100,6 +100,8 @@ std::span<const EnglishRow> englishRowsCardPayments();
 std::span<const EnglishRow> englishRowsGymAccess();
 // Joining a gym, the gym discovery and the co-op invitation (app_lang_en_gym_membership.cpp).
 std::span<const EnglishRow> englishRowsGymMembership();
+// A gym's public page, its members, the event sheet and the banner composer (app_lang_en_gym_page.cpp).
+std::span<const EnglishRow> englishRowsGymPage();
 
 // The diet tab, its day views, saved plans and meal scan (app_lang_en_diet.cpp).
 std::span<const EnglishRow> englishRowsDiet();

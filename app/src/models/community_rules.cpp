@@ -1,5 +1,7 @@
 #include "models/community_rules.h"
 
+#include "models/banner_draft.h"
+
 #include <QEasingCurve>
 #include <algorithm>
 
@@ -226,28 +228,36 @@ QString countdownText(qint64 seconds) {
 BannerCtaTarget bannerCtaTarget(const std::optional<QString>& link, const std::optional<QString>& gymOwnerId,
                                 bool offerLocked) {
     using Kind = BannerCtaTarget::Kind;
+    using T = ::BannerCtaTarget;
     if (!link || link->trimmed().isEmpty()) return {};
-    const QUrl url(link->trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1StringView("movarafit")) return {};
-    const QStringList segments = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    const QString host = url.host();
+    const QString text = link->trimmed();
     const auto gymPage = [](const std::optional<QString>& id) -> BannerCtaTarget {
         if (!id || id->isEmpty()) return {};
         return BannerCtaTarget{Kind::gymPage, *id, false};
     };
-    if (host == QLatin1StringView("gym")) {
-        const QString id = segments.isEmpty() ? QStringLiteral("me") : segments.first();
-        return gymPage(id == QLatin1StringView("me") ? gymOwnerId : std::optional<QString>(id));
+    const QString id = BannerCtaTargetX::idOf(text);
+    switch (BannerCtaTargetX::fromUri(text)) {
+    case T::gymProfile:
+    case T::offers: return gymPage(gymOwnerId);
+    case T::offerDetail: return BannerCtaTarget{Kind::promoSheet, id, false};
+    case T::offerCheckout: return BannerCtaTarget{Kind::promoSheet, id, !offerLocked};
+    case T::bookTrainer:
+        if (!id.isEmpty() && id != QLatin1StringView("self")) return BannerCtaTarget{Kind::booking, id, false};
+        return BannerCtaTarget{Kind::promoSheet, id, false};
+    case T::eventRsvp: return BannerCtaTarget{Kind::eventSheet, id, false};
+    case T::none: break;
     }
-    if (host == QLatin1StringView("offers")) return gymPage(gymOwnerId);
-    if (host == QLatin1StringView("offer")) {
-        const QString id = segments.value(0);
-        const QString action = segments.value(1);
-        if (action == QLatin1StringView("book") && !id.isEmpty() && id != QLatin1StringView("self"))
-            return BannerCtaTarget{Kind::booking, id, false};
-        return BannerCtaTarget{Kind::promoSheet, id, action == QLatin1StringView("checkout") && !offerLocked};
+    // The router is lenient where the editor is strict: a bare
+    // "movarafit://offer" is the post's promotion, "movarafit://gym" the gym
+    // that shows the banner, and a concrete gym ("movarafit://gym/12") opens
+    // that gym's page.
+    if (text == QLatin1StringView("movarafit://offer")) return BannerCtaTarget{Kind::promoSheet, QString(), false};
+    const QString gymPrefix = QStringLiteral("movarafit://gym/");
+    if (text == QLatin1StringView("movarafit://gym")) return gymPage(gymOwnerId);
+    if (text.startsWith(gymPrefix)) {
+        const QString gym = text.mid(gymPrefix.size()).section(QLatin1Char('/'), 0, 0);
+        return gymPage(gym == QLatin1StringView("me") || gym.isEmpty() ? gymOwnerId : std::optional<QString>(gym));
     }
-    if (host == QLatin1StringView("event")) return BannerCtaTarget{Kind::eventSheet, segments.value(0), false};
     return {};
 }
 

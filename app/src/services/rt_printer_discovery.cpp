@@ -1,7 +1,9 @@
 #include "services/rt_printer_discovery.h"
 
 #include "core/log.h"
+#include "services/rt_printer_drivers.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -12,6 +14,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
+#include <coroutine>
 #include <memory>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -29,6 +32,15 @@ std::optional<QString>& sweepOverride() {
 }
 
 constexpr int kStepMs = 600;
+
+// Resumes the awaiting task from the event loop, after what is already queued.
+struct NextEventLoopTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> resume) const {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [resume] { resume.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
 
 const char kRchBody[] = "<?xml version=\"1.0\"?><methodCall><methodName>system.listMethods</methodName><params/></methodCall>";
 
@@ -74,7 +86,13 @@ RtDiscoveryException::RtDiscoveryException()
       message(QStringLiteral("Nessuna rete locale rilevata. Collega il PC alla rete della palestra e riprova.")) {}
 
 void setRtProbePorts(const RtProbePorts& ports) { probePorts() = ports; }
-RtProbePorts rtProbePorts() { return probePorts(); }
+RtProbePorts rtProbePorts() {
+    // A port left at 0 is the one the printing drivers use for that model.
+    const RtProbePorts set = probePorts();
+    return {.epson = set.epson > 0 ? set.epson : int(rt_printer::portFor(QStringLiteral("epson_fp90"))),
+            .custom = set.custom > 0 ? set.custom : int(rt_printer::portFor(QStringLiteral("custom_q3x"))),
+            .rch = set.rch > 0 ? set.rch : int(rt_printer::portFor(QStringLiteral("rch_printf")))};
+}
 void setRtSweepAddress(const std::optional<QString>& address) { sweepOverride() = address; }
 
 QCoro::Task<std::optional<QString>> detectLocalIpv4() {
@@ -98,6 +116,10 @@ QCoro::Task<std::optional<QString>> sweepAddress() {
     // A copy: a co_return of the stored value itself would move it away.
     const std::optional<QString> fixed = sweepOverride();
     if (fixed) co_return fixed;
+    // The development setting (the demo's printers answer on the loopback);
+    // anything but a dotted IPv4 address is ignored.
+    const QString setting = qEnvironmentVariable("MOVARA_FISCAL_SWEEP_ADDRESS").trimmed();
+    if (isIpv4Address(setting)) co_return setting;
     co_return co_await detectLocalIpv4();
 }
 
@@ -152,7 +174,7 @@ bool isRchFingerprint(const QString& body) {
 
 QCoro::Task<std::optional<DiscoveredPrinter>> probeEpson(QNetworkAccessManager* http, QString ip) {
     try {
-        const std::optional<ProbeReply> r = co_await probeRequest(http, QUrl(probeUrl(ip, probePorts().epson, "/cgi-bin/fpmate.cgi")), false);
+        const std::optional<ProbeReply> r = co_await probeRequest(http, QUrl(probeUrl(ip, rtProbePorts().epson, "/cgi-bin/fpmate.cgi")), false);
         if (r && isEpsonFingerprint(r->body, r->server))
             co_return DiscoveredPrinter{ip, QStringLiteral("epson_fp90"), QStringLiteral("Epson FP-90III / FP-81 (ePOS-Print)")};
     } catch (...) {
@@ -162,7 +184,7 @@ QCoro::Task<std::optional<DiscoveredPrinter>> probeEpson(QNetworkAccessManager* 
 
 QCoro::Task<std::optional<DiscoveredPrinter>> probeCustom(QNetworkAccessManager* http, QString ip) {
     try {
-        const std::optional<ProbeReply> r = co_await probeRequest(http, QUrl(probeUrl(ip, probePorts().custom, "/api/v1/info")), false);
+        const std::optional<ProbeReply> r = co_await probeRequest(http, QUrl(probeUrl(ip, rtProbePorts().custom, "/api/v1/info")), false);
         if (r && r->status == 200 && isCustomFingerprint(r->body))
             co_return DiscoveredPrinter{ip, QStringLiteral("custom_q3x"), QStringLiteral("Custom Q3X / Q3X-W")};
     } catch (...) {
@@ -172,7 +194,7 @@ QCoro::Task<std::optional<DiscoveredPrinter>> probeCustom(QNetworkAccessManager*
 
 QCoro::Task<std::optional<DiscoveredPrinter>> probeRch(QNetworkAccessManager* http, QString ip) {
     try {
-        const std::optional<ProbeReply> r = co_await probeRequest(http, QUrl(probeUrl(ip, probePorts().rch, "/RPC2")), true);
+        const std::optional<ProbeReply> r = co_await probeRequest(http, QUrl(probeUrl(ip, rtProbePorts().rch, "/RPC2")), true);
         if (r && r->status == 200 && isRchFingerprint(r->body))
             co_return DiscoveredPrinter{ip, QStringLiteral("rch_printf"), QStringLiteral("RCH PRINT!F")};
     } catch (...) {
@@ -218,10 +240,14 @@ QCoro::Task<QList<DiscoveredPrinter>> RtPrinterDiscovery::scan(std::function<voi
     const int total = int(ips.size());
     for (int start = 0; start < total; start += kBatch) {
         const int end = std::min(total, start + kBatch);
-        // All probes of the batch start at once, in list order.
+        // The probes of the batch start in list order, a few per turn of the
+        // event loop: starting a probe sets up its client and three
+        // requests, and a whole batch at once would hold the UI thread for
+        // several frames.
         std::vector<QCoro::Task<std::optional<DiscoveredPrinter>>> running;
         running.reserve(size_t(end - start));
         for (int i = start; i < end; ++i) {
+            if (i > start && (i - start) % kStartsPerTurn == 0) co_await NextEventLoopTurn{};
             const QString ip = ips.at(i);
             if (ip == *own) {
                 running.push_back([]() -> QCoro::Task<std::optional<DiscoveredPrinter>> { co_return std::nullopt; }());

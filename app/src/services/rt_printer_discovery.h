@@ -4,7 +4,9 @@
 // addresses (three probes each, so at most 96 requests in flight), every
 // host asked whether it is an Epson (ePOS "fpmate" page or "server"
 // header), a Custom ("/api/v1/info" JSON) or an RCH ("system.listMethods"
-// over XML-RPC) printer. Progress is reported after each batch; the result
+// over XML-RPC) printer. A batch's probes start a few per turn of the
+// event loop, so the UI never waits on a whole batch being set up.
+// Progress is reported after each batch; the result
 // is in ascending host order. Plain HTTP with short time-outs; no probe ever
 // throws for network trouble.
 //
@@ -39,22 +41,27 @@ public:
 using PrinterProbe = std::function<QCoro::Task<std::optional<DiscoveredPrinter>>(QString ip)>;
 using LocalAddressSource = std::function<QCoro::Task<std::optional<QString>>()>;
 
-// The ports the probes ask (80 and 8080 on a real network; a development
-// setting may move them for printers served on the loopback).
+// The ports the probes ask. 0 (the default) is the port the printing
+// drivers use for that model: 80 and 8080 on a real network, unless the
+// development setting MOVARA_FISCAL_PRINTER_PORTS moved it.
 struct RtProbePorts {
-    int epson = 80;
-    int custom = 8080;
-    int rch = 8080;
+    int epson = 0;
+    int custom = 0;
+    int rch = 0;
 };
 void setRtProbePorts(const RtProbePorts& ports);
+// The ports in use, each resolved.
 RtProbePorts rtProbePorts();
-// The address whose /24 is swept instead of the machine's own (the demo
-// sweeps 127.0.0.1); none: the machine's own.
+// The address whose /24 is swept instead of the machine's own; none: the
+// development setting MOVARA_FISCAL_SWEEP_ADDRESS when it is a dotted IPv4
+// address (the demo sweeps 127.0.0.1), else the machine's own.
 void setRtSweepAddress(const std::optional<QString>& address);
 
 class RtPrinterDiscovery {
 public:
     static constexpr int kBatch = 32;
+    // Probes started in one turn of the event loop.
+    static constexpr int kStartsPerTurn = 2;
     explicit RtPrinterDiscovery(PrinterProbe probe, LocalAddressSource localAddress = {});
     // Raises RtDiscoveryException when there is no local address.
     QCoro::Task<QList<DiscoveredPrinter>> scan(std::function<void(int done, int total)> onProgress);

@@ -333,40 +333,43 @@ QString EpsonRtDriver::_escapeXmlAttr(const QString& text) {
     return out;
 }
 
-QCoro::Task<RtPrintOutcome> EpsonRtDriver::printScontrino(QJsonObject row, QString printerIp) {
+namespace {
+
+// A row as one receipt line on a printer speaking `protocol`, its request made by `body`.
+QCoro::Task<RtPrintOutcome> rtPrintRow(QJsonObject row, QString printerIp, RtProtocol protocol,
+                                       QByteArray (*body)(const QString&, qint64, int, const QString&)) {
     const std::optional<RtReceiptLine> line = rtReceiptLineOf(row);
     if (!line) co_return rtInvalidAmount();
-    const RtProtocol protocol{QStringLiteral("epson_fp90"), QStringLiteral("Epson"), QStringLiteral("/cgi-bin/fpmate.cgi"),
-                              QByteArrayLiteral("text/xml"), QStringLiteral("Errore comunicazione con stampante: "),
-                              &parseEpsonFiscalResponse};
     QCoro::Task<RtPrintOutcome> sending =
-        rtSend(protocol, printerIp, rt_printer::epsonRequestBody(line->itemText, line->cents, line->department, line->paymentMethod));
+        rtSend(std::move(protocol), printerIp, body(line->itemText, line->cents, line->department, line->paymentMethod));
     const RtPrintOutcome outcome = co_await std::move(sending);
     co_return outcome;
+}
+
+}  // namespace
+
+QCoro::Task<RtPrintOutcome> EpsonRtDriver::printScontrino(QJsonObject row, QString printerIp) {
+    return rtPrintRow(std::move(row), std::move(printerIp),
+                      RtProtocol{QStringLiteral("epson_fp90"), QStringLiteral("Epson"), QStringLiteral("/cgi-bin/fpmate.cgi"),
+                                 QByteArrayLiteral("text/xml"), QStringLiteral("Errore comunicazione con stampante: "),
+                                 &parseEpsonFiscalResponse},
+                      &rt_printer::epsonRequestBody);
 }
 
 QCoro::Task<RtPrintOutcome> CustomRtDriver::printScontrino(QJsonObject row, QString printerIp) {
-    const std::optional<RtReceiptLine> line = rtReceiptLineOf(row);
-    if (!line) co_return rtInvalidAmount();
-    const RtProtocol protocol{QStringLiteral("custom_q3x"), QStringLiteral("Custom"), QStringLiteral("/api/v1/commands"),
-                              QByteArrayLiteral("application/json; charset=utf-8"),
-                              QStringLiteral("Errore comunicazione con stampante Custom: "), &parseCustomQ3xResponse};
-    QCoro::Task<RtPrintOutcome> sending =
-        rtSend(protocol, printerIp, rt_printer::customRequestBody(line->itemText, line->cents, line->department, line->paymentMethod));
-    const RtPrintOutcome outcome = co_await std::move(sending);
-    co_return outcome;
+    return rtPrintRow(std::move(row), std::move(printerIp),
+                      RtProtocol{QStringLiteral("custom_q3x"), QStringLiteral("Custom"), QStringLiteral("/api/v1/commands"),
+                                 QByteArrayLiteral("application/json; charset=utf-8"),
+                                 QStringLiteral("Errore comunicazione con stampante Custom: "), &parseCustomQ3xResponse},
+                      &rt_printer::customRequestBody);
 }
 
 QCoro::Task<RtPrintOutcome> RchRtDriver::printScontrino(QJsonObject row, QString printerIp) {
-    const std::optional<RtReceiptLine> line = rtReceiptLineOf(row);
-    if (!line) co_return rtInvalidAmount();
-    const RtProtocol protocol{QStringLiteral("rch_printf"), QStringLiteral("RCH"), QStringLiteral("/RPC2"),
-                              QByteArrayLiteral("text/xml"), QStringLiteral("Errore comunicazione con stampante RCH: "),
-                              &parseRchPrintfResponse};
-    QCoro::Task<RtPrintOutcome> sending =
-        rtSend(protocol, printerIp, rt_printer::rchRequestBody(line->itemText, line->cents, line->department, line->paymentMethod));
-    const RtPrintOutcome outcome = co_await std::move(sending);
-    co_return outcome;
+    return rtPrintRow(std::move(row), std::move(printerIp),
+                      RtProtocol{QStringLiteral("rch_printf"), QStringLiteral("RCH"), QStringLiteral("/RPC2"),
+                                 QByteArrayLiteral("text/xml"), QStringLiteral("Errore comunicazione con stampante RCH: "),
+                                 &parseRchPrintfResponse},
+                      &rt_printer::rchRequestBody);
 }
 
 QCoro::Task<RtPrintOutcome> StubRtDriver::printScontrino(QJsonObject row, QString printerIp) {

@@ -288,10 +288,8 @@ void FiscalConfigSection::rebuild() {
     column->setSpacing(px(8));
     QPointer<FiscalConfigSection> self(this);
     if (_loading) {
-        auto* spinner = new AppActionButton(QString());
+        auto* spinner = new KitSpinner(20, AppColors::primary(), 2, m_content);
         spinner->setObjectName(QStringLiteral("fiscalConfigLoading"));
-        spinner->setBusy(true);
-        spinner->setTone(AppColors::primary(), AppToneStyle::text);
         column->addWidget(spinner, 0, Qt::AlignLeft);
         return;
     }

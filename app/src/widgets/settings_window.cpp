@@ -57,8 +57,11 @@ QCoro::Task<void> showSettingsWindow(QWidget* context, QWidget* content) {
     entry.onDismiss = [route = QPointer<OverlayRoute>(route)] {
         if (route) route->close();
     };
-    entry.placement = [](const QRect& area, QWidget*) {
-        const QSize size = settingsWindowSize(area.size()).boundedTo(area.size());
+    // The size is taken once: resizing the application window later moves
+    // the window to stay centred (and inside it) but does not resize it.
+    const QSize opened = settingsWindowSize(host->size());
+    entry.placement = [opened](const QRect& area, QWidget*) {
+        const QSize size = opened.boundedTo(area.size());
         QRect r(QPoint(0, 0), size);
         r.moveCenter(area.center());
         return r;

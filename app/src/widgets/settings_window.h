@@ -3,7 +3,9 @@
 // library also shows the workout editor: the screen width minus 96 px
 // (720..1180) by the height minus 72 px (520..860), a rounded frame with a
 // thin border, the rest of the window darkened (black 62 %); a click there
-// closes it. Completes when the window closes.
+// or Escape closes it. The size is taken when it opens and kept (only
+// bounded to the application window). Completes when the window closes.
+// The settings frame's window view (widgets/settings_frame) opens in it.
 
 #include <QSize>
 

@@ -5,18 +5,21 @@
 // runs, the card terminals with busy buttons and kept status on a failed
 // reload, the fiscal provider refusing a save without a printer address,
 // the fiscal fields and the .xlsx export saved and read back, and the
-// commission pass with failures counted.
+// commission pass with failures counted; the payment mode card's receipt
+// printer and the "Ricevute" row that opens the receipts archive.
 
 #include "screens/owner/owner_settings_screen.h"
 
 #include "core/clock.h"
 #include "providers/gym_providers.h"
 #include "screens/console_fixture.h"
+#include "screens/owner/owner_receipts_screen.h"
 #include "screens/owner/owner_settings_content.h"
 #include "screens/owner/owner_settings_rules.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
 #include "support/fake_owner_settings.h"
+#include "support/fake_print_backend.h"
 #include "support/fake_spreadsheet.h"
 #include "support/program_theme.h"
 #include "widgets/app_button.h"
@@ -25,10 +28,13 @@
 #include "widgets/external_links.h"
 #include "widgets/fiscal_config_section.h"
 #include "widgets/plan_format_sheet.h"
+#include "widgets/receipt_print_service.h"
+#include "widgets/receipt_printer_tile.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,6 +102,12 @@ protected:
             if (w->property(property).toString() == value) return w;
         return nullptr;
     }
+    // Scrolls the settings page to the printer tile (for the pictures).
+    void showTile(QWidget* tile) {
+        ASSERT_TRUE(testsupport::advanceQuietly(clock, 300));
+        if (auto* scroll = shown<QScrollArea>(QStringLiteral("ownerSettingsScroll"))) scroll->ensureWidgetVisible(tile, 0, 40);
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+    }
     void switchGym(const QString& id) { session->container().notifier(activeGymIdProvider).set(id); }
 };
 
@@ -131,6 +143,64 @@ TEST_F(OwnerSettingsTest, TheRouteShowsTheBusinessPagesAndTheSectionPicksOne) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("commissionsCard")) != nullptr; }));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("ownerSettingsRoles")));
     keepShot(QStringLiteral("owner-settings-team-1000x700.png"));
+}
+
+TEST_F(OwnerSettingsTest, FiscaleHoldsTheReceiptPrinterAndOpensTheReceiptsArchive) {
+    ReceiptPrintService::clearDefaultPrinter();
+    testsupport::FakePrintBackend printers(testsupport::freshDir(QStringLiteral("owner-settings-print")));
+    ASSERT_TRUE(opened(QStringLiteral("payment_mode")));
+    // The tile stands in the payment mode card, below the two options.
+    ReceiptPrinterTile* tile = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (tile = shown<ReceiptPrinterTile>(QStringLiteral("receiptPrinterTile"))) != nullptr; }));
+    ASSERT_TRUE(shown<QWidget>(QStringLiteral("paymentModeCard")));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("paymentModeCard"))->isAncestorOf(tile));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !tile->loading(); }));
+    EXPECT_FALSE(tile->printer());
+    ASSERT_TRUE(press(QStringLiteral("receiptPrinterChoose")));
+    ASSERT_TRUE(press(QStringLiteral("printerRow_Ufficio")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return tile->printer().has_value(); }));
+    EXPECT_EQ(tile->printer()->url, testsupport::FakePrintBackend::office().url);
+    EXPECT_EQ(ReceiptPrintService::getDefaultPrinter().value_or(SystemPrinter()).url, testsupport::FakePrintBackend::office().url);
+    // A rebuild of the page (here a mode switch) keeps the same tile and what it read.
+    option(QStringLiteral("paymentModeOption"), "mode", QStringLiteral("manual"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !content()->savingPaymentMode() && content()->loadsApplied() >= 2; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(shown<ReceiptPrinterTile>(QStringLiteral("receiptPrinterTile")), tile);
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("paymentModeCard"))->isAncestorOf(tile));
+    EXPECT_EQ(labelText(QStringLiteral("receiptPrinterStatus")), QStringLiteral("Predefinita: ") + testsupport::FakePrintBackend::office().name);
+    showTile(tile);
+    keepShot(QStringLiteral("owner-settings-printer-1440x900.png"));
+
+    // "Ricevute" → the archive of the gym's receipts, and back.
+    const auto openArchive = [&](const QString& shot) {
+        ASSERT_TRUE(press(QStringLiteral("ownerSettingsReceiptsAction")));
+        OwnerReceiptsScreen* archive = nullptr;
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+            archive = shown<OwnerReceiptsScreen>(QStringLiteral("ownerReceiptsScreen"));
+            return archive && !archive->loading();
+        }));
+        EXPECT_FALSE(archive->receipts().isEmpty()) << "the owner reads the gym's receipts";
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        keepShot(shot);
+        ASSERT_TRUE(press(QStringLiteral("appModuleBarBack")));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<OwnerReceiptsScreen>(QStringLiteral("ownerReceiptsScreen")); }));
+    };
+    openArchive(QStringLiteral("owner-settings-receipts-1440x900.png"));
+
+    // Compact: the list pushes "Fiscale"; the tile there shows the same printer.
+    app->resize(1000, 700);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return screen() && !screen()->wide(); }));
+    screen()->backToList();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    ASSERT_TRUE(option(QStringLiteral("settingsNavRow"), "pageKey", QStringLiteral("fiscale")));
+    option(QStringLiteral("settingsNavRow"), "pageKey", QStringLiteral("fiscale"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (tile = shown<ReceiptPrinterTile>(QStringLiteral("receiptPrinterTile"))) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !tile->loading(); }));
+    EXPECT_EQ(tile->printer().value_or(SystemPrinter()).url, testsupport::FakePrintBackend::office().url);
+    showTile(tile);
+    keepShot(QStringLiteral("owner-settings-printer-1000x700.png"));
+    openArchive(QStringLiteral("owner-settings-receipts-1000x700.png"));
+    ReceiptPrintService::clearDefaultPrinter();
 }
 
 TEST_F(OwnerSettingsTest, PaymentModeSwitchesAtOnceAndARefusalBringsPagamentiBack) {

@@ -242,7 +242,9 @@ TEST_F(TrainerShellTest, TheActionButtonOpensTheQuickActionsOrOnTheCommunityTheC
     keepShot(QStringLiteral("trainer-shell-compose-1000x700.png"));
     static_cast<FocusPressable*>(overlay->actionWidgets()[0])->activate();
     EXPECT_TRUE(until([&] { return session->container().read(pendingCreateBannerProvider) == banners + 1; }));
-    EXPECT_EQ(router()->location(), QStringLiteral("/trainer/community"));
+    // The community, still the current branch, opens the banner composer (a page above 900 px).
+    EXPECT_TRUE(until([&] { return shown<QWidget>(QStringLiteral("bannerComposerPage")) != nullptr; }));
+    EXPECT_EQ(c->currentBranch(), 3);
 }
 
 TEST_F(TrainerShellTest, TheTopBarShowsCountsInFullAndTheAccountIconLeadsToSignOut) {

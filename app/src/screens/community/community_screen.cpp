@@ -223,6 +223,16 @@ void CommunityScreen::build() {
     compose->setObjectName(QStringLiteral("communityCompose"));
     compose->setToolTip(AppLang::t(QStringLiteral("Nuovo post")));
     barRow->addWidget(compose, 0, Qt::AlignVCenter);
+    // The gym's people write its banners (promotions, events, news) from here.
+    const std::optional<User> me = m_container.read(currentUserProvider);
+    if (me && canCreateBanner(me->role)) {
+        auto* banner = new CommunityIconButton(QStringLiteral("megaphone"), 32, 8, [self](QPoint) {
+            if (self) bumpTick(self->m_container, pendingCreateBannerProvider);
+        }, barColumn);
+        banner->setObjectName(QStringLiteral("communityBanner"));
+        banner->setToolTip(AppLang::t(QStringLiteral("Nuovo banner")));
+        barRow->addWidget(banner, 0, Qt::AlignVCenter);
+    }
     column->addWidget(barHost);
 
     m_pager = new QStackedWidget(base);
@@ -308,6 +318,20 @@ void CommunityScreen::openProfile(const QString& kind, const QString& id) {
     const QString title = AppLang::t(gym ? QStringLiteral("Palestra") : QStringLiteral("Profilo"));
     QVariantMap values{{QStringLiteral("id"), id}};
     if (gym) values.insert(QStringLiteral("showBack"), true);
+    QPointer<CommunityScreen> self(this);
+    if (gym) {
+        // The gym page has its own top bar; its back button closes the pane.
+        const std::function<void()> close = [self] {
+            if (self) self->closeProfile();
+        };
+        values.insert(QStringLiteral("onClose"), QVariant::fromValue(close));
+        if (QWidget* view = SurfaceViews::build(name, values, m_container)) {
+            view->setObjectName(QStringLiteral("gym-") + id);
+            m_overlay->setOverlay(view);
+            m_container.notifier(communityProfileOpenProvider).set(true);
+            return;
+        }
+    }
     auto* page = new QWidget();
     page->setObjectName((gym ? QStringLiteral("gym-") : QStringLiteral("user-")) + id);
     page->setAutoFillBackground(true);
@@ -317,7 +341,6 @@ void CommunityScreen::openProfile(const QString& kind, const QString& id) {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QPointer<CommunityScreen> self(this);
     if (gym) {
         column->addWidget(new AppModuleBar(title, QString(), {}, [self] {
             if (self) self->closeProfile();

@@ -11,11 +11,15 @@
 #include "providers/gym_providers.h"
 #include "providers/owner_data_providers.h"
 #include "providers/owner_service_provider.h"
+#include "platform/crash_reporting.h"
+#include "screens/owner/owner_receipts_screen.h"
 #include "screens/owner/owner_settings_rules.h"
 #include "utils/api_error_text.h"
 #include "services/api_client.h"
 #include "services/owner_service.h"
+#include "widgets/app_anim.h"
 #include "widgets/app_button.h"
+#include "widgets/app_routes.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
@@ -343,10 +347,12 @@ QWidget* OwnerSettingsContent::buildPage(const QString& key) {
     if (key == QLatin1String("fiscale")) {
         section(QStringLiteral("Anagrafica fiscale"), _buildFiscalCard());
         section(QStringLiteral("Modalità di pagamento"), _buildPaymentModeCard());
-        // The archive of the issued receipts opens from here once it is part of the program.
+        // The archive of the issued receipts, pushed over the console.
+        QPointer<OwnerSettingsContent> self(this);
         section(QStringLiteral("Ricevute"), _settingsRow(QStringLiteral("ownerSettingsReceipts"), QStringLiteral("Ricevute"),
-                                                         QStringLiteral("Archivio ricevute della palestra"), QStringLiteral("Apri"),
-                                                         nullptr));
+                                                         QStringLiteral("Archivio ricevute della palestra"), QStringLiteral("Apri"), [self] {
+                                                             if (self) self->openReceiptsArchive();
+                                                         }));
     } else if (key == QLatin1String("pagamenti")) {
         section(QStringLiteral("Quorin"), _buildOwnerQuorinCard());
         section(QStringLiteral("POS Terminal"), _buildPosCard());
@@ -358,6 +364,10 @@ QWidget* OwnerSettingsContent::buildPage(const QString& key) {
     }
     column->addStretch(1);
     return host;
+}
+
+void OwnerSettingsContent::openReceiptsArchive() {
+    platform::runDetached(pushRoute<bool>(rootNavigator(), AppAnim::pageRoute(new OwnerReceiptsScreen(m_container))));
 }
 
 QWidget* OwnerSettingsContent::_settingsCard(QWidget* content, const QString& name) {

@@ -1,7 +1,8 @@
 #pragma once
 // The owner's gym settings: the state loaded from the owner settings bundle
 // and the pages built from it. The Business group holds "Fiscale" (fiscal
-// data and export, payment mode, the receipts archive), "Pagamenti" (the
+// data and export, payment mode with this desk's receipt printer, the
+// receipts archive), "Pagamenti" (the
 // card-payments account and the card terminals with the fiscal till; only
 // while the payment mode is "stripe") and "Team" (roles, commissions). The
 // payments account's gear opens "Impostazioni Quorin", the sheet of the four
@@ -60,6 +61,8 @@ public:
     void showPage(const QString& key);
     QString pageKey() const { return m_pageKey; }
     static QString pageOfSection(const QString& section);
+    // "Ricevute": the gym's receipts archive over the console.
+    void openReceiptsArchive();
 
     QCoro::Task<void> _loadAll(bool forceRefresh = false);
 

@@ -23,6 +23,7 @@
 #include "widgets/date_picker.h"
 #include "widgets/layout.h"
 #include "widgets/plan_format_sheet.h"
+#include "widgets/receipt_printer_tile.h"
 #include "widgets/tinted_box.h"
 
 #include <QFile>
@@ -445,6 +446,11 @@ QWidget* OwnerSettingsContent::_buildPaymentModeCard() {
                         1);
         column->addWidget(notice);
     }
+    // This machine's receipt printer: one tile kept across rebuilds, so it reads the printer once.
+    if (!m_printerTile) m_printerTile = new ReceiptPrinterTile(this);
+    m_printerTile->setParent(body);
+    m_printerTile->show();
+    column->addWidget(m_printerTile);
     QWidget* card = _settingsCard(body, QStringLiteral("paymentModeCard"));
     auto* anchor = new QWidget();
     anchor->setObjectName(QStringLiteral("ownerSettingsPaymentMode"));

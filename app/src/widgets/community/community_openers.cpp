@@ -1,5 +1,8 @@
 #include "widgets/community/community_openers.h"
 
+#include "widgets/banner_composer_sheet.h"
+#include "widgets/community/event_detail_sheet.h"
+
 #include "widgets/chat/chat_post_share.h"
 #include "widgets/chat/diet_import_sheet.h"
 #include "widgets/chat/plan_import_sheet.h"
@@ -127,19 +130,10 @@ QCoro::Task<void> openHashtagFeed(QWidget* context, core::ProviderContainer& con
     co_await pushSurfacePage(context, container, viewName, title, pageValues);
 }
 
-namespace {
-// The sheet of one post (the event's, the promotion's).
-QCoro::Task<void> showPostSheet(QWidget* context, core::ProviderContainer& container, QString viewName, QString title,
-                                QJsonObject post) {
-    const QVariantMap values = postValue(post);
-    co_await showSurfaceSheetForResult(context, container, viewName, title, values);
-}
-}  // namespace
 
 QCoro::Task<void> showEventDetailSheet(QWidget* context, core::ProviderContainer& container, QJsonObject post) {
-    const QString viewName = QStringLiteral("EventDetailSheet");
-    const QString title = AppLang::t(QStringLiteral("Evento"));
-    co_await showPostSheet(context, container, viewName, title, post);
+    QCoro::Task<void> showing = ::showEventDetailSheet(context, container, post);
+    co_await std::move(showing);
 }
 
 QCoro::Task<void> showPromoDetailSheet(QWidget* context, core::ProviderContainer& container, QJsonObject post) {
@@ -149,14 +143,9 @@ QCoro::Task<void> showPromoDetailSheet(QWidget* context, core::ProviderContainer
 
 QCoro::Task<bool> showBannerComposerSheet(QWidget* context, core::ProviderContainer& container,
                                           std::optional<QJsonObject> editPost) {
-    QVariantMap values;
-    if (editPost) values.insert(QStringLiteral("editPost"), editPost->toVariantMap());
-    const QString title = AppLang::t(editPost ? QStringLiteral("Modifica banner") : QStringLiteral("Nuovo banner"));
-    const QString viewName = QStringLiteral("BannerComposerSheet");
-    const QString sheetTitle = title;
-    const QVariantMap sheetValues = values;
-    const bool done = co_await showSurfaceSheetForResult(context, container, viewName, sheetTitle, sheetValues);
-    co_return done;
+    QCoro::Task<std::optional<bool>> showing = ::showBannerComposerSheet(context, container, std::move(editPost));
+    const std::optional<bool> done = co_await std::move(showing);
+    co_return done.value_or(false);
 }
 
 QCoro::Task<void> openPostInsights(QWidget* context, core::ProviderContainer& container, QJsonObject post) {

@@ -1,0 +1,54 @@
+#pragma once
+// The people of a gym as a member sees them (opened from the gym page's
+// "Membri"): avatar, name with "Bloccato" for someone the user blocked,
+// "Amici" under a friend, and "Vedi". A tap on a member with an id closes
+// the sheet and opens that member's profile sheet over the page that
+// opened it. The list is GET "/api/client/gym-members" with "gym_id" (the
+// gym page passes its "owner_id"); without an id the user's own gym. A
+// failed load shows "Nessun membro trovato" like an empty gym.
+
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QVBoxLayout;
+
+namespace core {
+class ProviderContainer;
+}
+
+class GymMembersContent : public QWidget {
+    Q_OBJECT
+public:
+    GymMembersContent(core::ProviderContainer& container, QWidget* outer, std::optional<QString> gymId, QString gymName,
+                      QWidget* parent = nullptr);
+
+    bool isLoading() const { return m_loading; }
+    const QList<QJsonObject>& members() const { return m_members; }
+    // "Membri · {g}", or "Membri Palestra" for a gym without a name.
+    static QString titleFor(const QString& gymName);
+
+Q_SIGNALS:
+    void shownChanged();
+
+private:
+    QCoro::Task<void> load();
+    void rebuild();
+    QWidget* memberRow(const QJsonObject& member);
+    void openMember(const QString& id);
+
+    core::ProviderContainer& m_container;
+    QPointer<QWidget> m_outer;
+    std::optional<QString> m_gymId;
+    QList<QJsonObject> m_members;
+    bool m_loading = true;
+    QVBoxLayout* m_list = nullptr;
+};
+
+QCoro::Task<void> showGymMembersSheet(QWidget* context, core::ProviderContainer& container, std::optional<QString> gymId,
+                                      QString gymName);

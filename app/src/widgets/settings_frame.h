@@ -1,0 +1,307 @@
+#pragma once
+// The settings frame shared by the roles' settings. A role describes its
+// settings as plain data — groups of pages, each page titled sections of
+// rows, and an identity card — in a SettingsContent, and the frame shows
+// that content in one of two presentations:
+//
+// - SettingsDesktopView: the two-pane window of wide screens (navigation with
+//   identity, search, pages and the anchors of the page shown; the page pane
+//   with its sections, whose anchor follows the scroll);
+// - SettingsMobileListView and SettingsMobilePageView: the searchable list of
+//   pages of narrow windows (with "Disconnetti") and each page as a screen.
+//
+// openSettingsFrame picks one by the window width (wider than 1024 px: the
+// modal window through showSettingsWindow; else the list, pushInPlace).
+//
+//   class MySettings : public SettingsContent { ... };
+//   openSettingsFrame(this, container, [&container] { return std::make_unique<MySettings>(container); });
+//
+// Each view makes its own content from the factory, so what a content keeps
+// (a loaded bundle, a revealed e-mail) belongs to that view only. The frame
+// asks the content again for groups, identity and sections on every rebuild
+// (a content asks for one with requestRebuild) and keeps nothing of them but
+// the key of the page shown and the anchors. Descriptor texts are Italian
+// source texts: page and section titles, labels, values, subtitles and
+// button labels go through AppLang::t when shown; group titles and the
+// identity name are shown as written.
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "icons/app_glyph.h"
+
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+class AppSwitch;
+class QKeyEvent;
+class SettingsFrameView;
+namespace core {
+class ProviderContainer;
+}
+
+// One row. Its kind: `custom` set → that control and nothing else; else
+// `switchValue` set → a switch row (label, subtitle, switch, badge); else a
+// value row.
+struct SettingsRow {
+    QString label;
+    std::optional<QString> value;
+    std::optional<QString> subtitle;
+    // Window: a button with this label running onTap (only when onTap is set).
+    // Narrow screens: no button; a tappable row shows a chevron.
+    std::optional<QString> actionLabel;
+    std::function<void()> onTap;
+    // Window: the whole row runs onTap, with a chevron and hover.
+    bool navigates = false;
+    bool danger = false;
+    // Window: a row without a button keeps a 112 px blank where one would stand.
+    bool reserveActionSpace = false;
+    std::optional<bool> switchValue;
+    std::function<void(bool)> onSwitch;
+    // Builds the control shown in place of the row. With customKey set, the
+    // control made for that key is kept across rebuilds of the same page
+    // (a self-loading row group then loads once per page shown).
+    std::function<QWidget*()> custom;
+    QString customKey;
+    // The reveal link after the value ("Rivela" / "Nascondi").
+    bool revealed = false;
+    std::function<void()> onToggleReveal;
+    // Switch rows: a badge after the label, upper-cased ("Beta").
+    QString badge;
+    // The object name of the row's view (tests and screenshots find it by it).
+    QString name;
+};
+
+struct SettingsSection {
+    QString title;
+    QList<SettingsRow> rows;
+};
+
+struct SettingsPageSpec {
+    QString key;
+    QString title;
+    AppGlyph icon;
+    QStringList sectionTitles;
+    // Narrow list: a tap on the page runs this instead of pushing it. The
+    // window shows the page like any other.
+    std::function<void()> onOpen;
+};
+
+struct SettingsGroupSpec {
+    std::optional<QString> title;
+    QList<SettingsPageSpec> pages;
+};
+
+struct SettingsIdentity {
+    QString name;
+    std::optional<QString> pictureUrl;
+    std::function<void()> onEdit;
+    // The first character of the name upper-cased; "?" for an empty name.
+    QString initial() const;
+};
+
+// The page with that key (the first one when two share it); else the first
+// page of the first group. The groups must hold at least one page.
+SettingsPageSpec settingsPageIn(const QList<SettingsGroupSpec>& groups, const QString& key);
+// An e-mail address for display: the local part as 4..12 "*", the "@" and
+// the domain unchanged; a text without "@" (or starting with it) all "*".
+QString settingsMaskEmail(const QString& text);
+// The page search: the query trimmed and lower-cased; empty matches every
+// page, else the page title or one of its section titles (stored Italian
+// texts, lower-cased) contains it.
+bool settingsPageMatches(const SettingsPageSpec& page, const QString& query);
+// One section per section title of the page, paired with the row lists by
+// position (missing lists give empty sections, extra ones are dropped).
+QList<SettingsSection> settingsPairSections(const SettingsPageSpec& page, const QList<QList<SettingsRow>>& rowLists);
+
+// A role's settings. Every member runs on the UI thread; the groups, the
+// identity and the row lists are built afresh on each call.
+class SettingsContent {
+public:
+    virtual ~SettingsContent();
+
+    // At least one group with at least one page.
+    virtual QList<SettingsGroupSpec> settingsGroups() = 0;
+    virtual SettingsIdentity settingsIdentity() = 0;
+    // One list of rows per section of the page with that key, in order.
+    virtual QList<QList<SettingsRow>> settingsRowLists(const QString& key) = 0;
+    // The window's first page (none: the first page of the first group).
+    virtual std::optional<QString> initialSettingsPage() { return std::nullopt; }
+    // Runs once, after the frame's start (load data, watch providers with
+    // view() as the context).
+    virtual void start() {}
+
+    // settingsPageIn over settingsGroups.
+    SettingsPageSpec settingsPage(const QString& key);
+    // The section pairing over settingsRowLists.
+    QList<SettingsSection> settingsSectionsFor(const QString& key);
+
+    // What the frame offers: open a page (window: switch to it; list: open it
+    // as a tap would; page: push it), ask for a rebuild, and the view that
+    // shows this content (context of sheets and toasts, and the still-shown
+    // guard: it is null once the view has gone).
+    void openSettingsPage(const QString& key);
+    void requestRebuild();
+    QWidget* view() const;
+
+private:
+    friend class SettingsFrameView;
+    QPointer<SettingsFrameView> m_view;
+};
+
+using SettingsContentFactory = std::function<std::unique_ptr<SettingsContent>()>;
+
+// The base of the three presentations: owns its content.
+class SettingsFrameView : public QWidget {
+    Q_OBJECT
+public:
+    ~SettingsFrameView() override;
+    SettingsContent* content() const { return m_content.get(); }
+    virtual void openSettingsPage(const QString& key) = 0;
+    // Rebuilds on the next turn of the event loop (several requests, one rebuild).
+    void requestRebuild();
+    // Rebuilds now.
+    virtual void rebuild() = 0;
+
+protected:
+    SettingsFrameView(core::ProviderContainer& container, SettingsContentFactory factory, QWidget* parent);
+    // Builds the content from the factory; the concrete view's constructor
+    // then picks what it shows and runs the content's start.
+    void createContent();
+    // The view of one row of a page, kept across rebuilds when the row has a customKey.
+    QWidget* customRowView(const SettingsRow& row);
+    void forgetCustomRows();
+
+    core::ProviderContainer& m_container;
+    SettingsContentFactory m_factory;
+    std::unique_ptr<SettingsContent> m_content;
+
+private:
+    QList<std::pair<QString, QPointer<QWidget>>> m_customRows;
+    bool m_rebuildQueued = false;
+};
+
+// The window view: navigation pane (232 px) and page pane.
+class SettingsDesktopView : public SettingsFrameView {
+    Q_OBJECT
+public:
+    SettingsDesktopView(core::ProviderContainer& container, SettingsContentFactory factory, QWidget* parent = nullptr);
+    ~SettingsDesktopView() override;
+
+    QString pageKey() const { return _page; }
+    int activeSection() const { return _activeSection; }
+    QString query() const { return _query; }
+    QScrollArea* pageScroll() const { return m_scroll; }
+    void openSettingsPage(const QString& key) override { _openPage(key); }
+    void rebuild() override;
+
+    void _openPage(const QString& key);
+    // Highlights anchor i and scrolls its section to the top (animated).
+    void _jumpToSection(int index);
+    // The anchor of the last section whose top is within 96 px of the top.
+    void _syncActiveSection();
+    // Closes the window (or pops the route this view is shown in).
+    void closeWindow();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void setQuery(const QString& query);
+    void _rebuildKeys();
+    void _buildContent();
+    void refreshNav();
+    void styleAnchors();
+
+    QString _page;
+    int _activeSection = 0;
+    QString _query;
+    int m_keyCount = 0;  // anchors made at start and on page switches
+    QList<QPointer<QWidget>> m_sections;
+    QList<QPointer<QWidget>> m_anchors;
+    QWidget* m_navList = nullptr;
+    QWidget* m_identitySlot = nullptr;
+    QWidget* m_pageHeader = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_body = nullptr;
+    QVBoxLayout* m_sectionsColumn = nullptr;
+};
+
+// The narrow list of pages.
+class SettingsMobileListView : public SettingsFrameView {
+    Q_OBJECT
+public:
+    SettingsMobileListView(core::ProviderContainer& container, SettingsContentFactory factory, QWidget* parent = nullptr);
+    void openSettingsPage(const QString& key) override;
+    void rebuild() override;
+    QString query() const { return _query; }
+    void _openPage(const SettingsPageSpec& page);
+
+private:
+    void rebuildList();
+    QWidget* mobileNavRow(AppGlyph icon, const SettingsRow& row, bool danger);
+
+    QString _query;
+    QVBoxLayout* m_identity = nullptr;
+    QVBoxLayout* m_list = nullptr;
+    QVBoxLayout* m_column = nullptr;
+};
+
+// One narrow page, for a page key.
+class SettingsMobilePageView : public SettingsFrameView {
+    Q_OBJECT
+public:
+    SettingsMobilePageView(core::ProviderContainer& container, SettingsContentFactory factory, QString key,
+                           QWidget* parent = nullptr);
+    QString pageKey() const { return m_key; }
+    void openSettingsPage(const QString& key) override;
+    void rebuild() override;
+
+private:
+    QString m_key;
+    QVBoxLayout* m_header = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QVBoxLayout* m_column = nullptr;
+};
+
+// Opens a role's settings by the window width: wider than 1024 px the modal
+// window (completes when it closes), else the narrow list pushed in place
+// (completes when it is popped). Decided once; resizing does not switch.
+QCoro::Task<void> openSettingsFrame(QWidget* context, core::ProviderContainer& container, SettingsContentFactory factory);
+
+// The shared controls (texts shown as passed: callers translate them).
+// A switch row: the label (with a badge), the subtitle under it and a switch
+// that reports the asked-for value (it moves when the owner sets it).
+class SettingsSwitchRow : public QWidget {
+    Q_OBJECT
+public:
+    SettingsSwitchRow(const QString& label, const std::optional<QString>& subtitle, bool value,
+                      std::function<void(bool)> onChanged, const QString& badge = QString(), QWidget* parent = nullptr);
+    bool value() const;
+    void setValue(bool value);
+    QWidget* switchControl() const;
+
+private:
+    AppSwitch* m_switch;
+};
+
+// The accent-tinted pill with the label upper-cased ("BETA").
+QWidget* settingsBadge(const QString& label, QWidget* parent = nullptr);
+// The kit's action button, danger style when asked, neutral otherwise.
+QWidget* settingsActionButton(const QString& label, std::function<void()> onPressed, bool danger = false,
+                              QWidget* parent = nullptr);
+// A one-line filled field without a visible border; `obscure` hides the typed characters.
+QLineEdit* settingsDialogField(const QString& hint, const QString& text = QString(), bool obscure = false,
+                               bool autofocus = false, QWidget* parent = nullptr);
+// The accent-filled dialog button (every use reads "Salva").
+QWidget* settingsPrimaryDialogButton(const QString& label, std::function<void()> onPressed, QWidget* parent = nullptr);
+// The muted line "Caricamento…" of rows whose data loads.
+QWidget* settingsLoadingLine(QWidget* parent = nullptr);
