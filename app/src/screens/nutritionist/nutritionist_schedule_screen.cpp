@@ -27,14 +27,12 @@
 #include "widgets/surface_openers.h"
 #include "widgets/wheel_pull_refresh.h"
 
-#include <QApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -213,14 +211,9 @@ void NutritionistScheduleScreen::rebuild() {
         return;
     }
     m_stack->setCurrentIndex(2);
-    // The page is built again in place (a reload after a completion or a
-    // payment, another week): it stays where it was scrolled to. The focus
-    // leaves the widgets that go first, or Qt would hand it to another one
-    // and the scroll area would scroll to show that.
-    QScrollBar* bar = m_scroll->verticalScrollBar();
-    const int kept = bar->value();
-    if (QWidget* focused = QApplication::focusWidget(); focused && m_content->isAncestorOf(focused))
-        m_scroll->setFocus(Qt::OtherFocusReason);
+    // Built again in place (a reload after a completion or a payment, another
+    // week), the page stays where it was scrolled to.
+    const ui::ScrollKeeper keep(m_scroll);
     ui::clear(m_column);
     m_toolbar = nullptr;
     m_kpi = nullptr;
@@ -298,8 +291,6 @@ void NutritionistScheduleScreen::rebuild() {
         m_column->addWidget(m_month);
     }
     m_column->addStretch();
-    // Once the new page has its height.
-    QMetaObject::invokeMethod(this, [this, kept] { m_scroll->verticalScrollBar()->setValue(kept); }, Qt::QueuedConnection);
 }
 
 void NutritionistScheduleScreen::openAvailability() { showAvailabilitySheet(this, m_container); }
