@@ -6,8 +6,10 @@
 // POS and prints; the dashboard's "Cash" card lists the payments, one
 // cancelled and one credited. Torino (payments by hand): the month's
 // "Registra" records an income, and "Rinnova" renews at the desk after the
-// hand confirmation. With MOVARA_SCREENSHOT_DIR set each step is kept as a
-// picture (scripts/screenshot-desk-payments).
+// hand confirmation. A personal-training pack sold from the record asks
+// "Stampa ricevuta?" and prints the sale's receipt. With
+// MOVARA_SCREENSHOT_DIR set each step is kept as a picture
+// (scripts/screenshot-desk-payments).
 
 #include "config/client_colors.h"
 #include "core/prefs.h"
@@ -29,6 +31,7 @@
 #include "support/window_driver.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
+#include "widgets/client_record_packs.h"
 #include "widgets/onboarding/onboarding_tour.h"
 #include "widgets/payments_detail_rows.h"
 #include "widgets/payments_detail_sheet.h"
@@ -297,6 +300,44 @@ TEST_F(DeskPaymentsFlowTest, TheDemoOwnerRenewsRecordsAndWorksTheReceiptBookInMi
     EXPECT_EQ(int(backend.requests(QStringLiteral("POST"), QStringLiteral("/api/owner/subscription/renew")).size()), renewsBefore + 1);
     if (shown(QStringLiteral("receiptPrintNo")) || waitShown(QStringLiteral("receiptPrintNo"))) press(QStringLiteral("receiptPrintNo"));
     keep(QStringLiteral("flow-renewal-manual-success"));
+}
+
+TEST_F(DeskPaymentsFlowTest, ThePackSoldFromTheRecordAsksToPrintItsReceipt) {
+    testsupport::ProgramTheme theme(testsupport::ProgramTheme::picturesWanted());
+    session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
+    openApp();
+    if (HasFatalFailure()) return;
+    openCrm();
+    if (HasFatalFailure()) return;
+    openRecordFromBanner();
+    if (HasFatalFailure()) return;
+    auto* packs = waitShown<RecordPtPacksSection>(QStringLiteral("recordPtPacks"));
+    ASSERT_TRUE(packs);
+    ASSERT_TRUE(until([&] { return !packs->loading(); }));
+    const int packsBefore = int(packs->packs().size());
+    tap(QStringLiteral("ptPacksSell"));
+    SellPtPackSheet* sale = nullptr;
+    ASSERT_TRUE(until([&] { return (sale = shown<SellPtPackSheet>(QStringLiteral("sellPtPackSheet"))) && !sale->loading(); }));
+    tap(QStringLiteral("ptSalePackTile"));
+    ASSERT_TRUE(sale->selectedPack()) << "the desk catalogue has packs";
+    const QString sellPath = QStringLiteral("/api/staff/pt-packs/") + shown(QStringLiteral("ptSalePackTile"))->property("packId").toString() +
+                             QStringLiteral("/sell");
+    keep(QStringLiteral("flow-pack-sale"));
+    press(QStringLiteral("ptSaleSubmit"));
+    ASSERT_TRUE(waitShown(QStringLiteral("deskTender_pos")));
+    tap(QStringLiteral("deskTender_pos"));
+    press(QStringLiteral("deskTenderConfirm"));
+    ASSERT_TRUE(until([&] { return toast().startsWith(QStringLiteral("Pacchetto venduto: ")); })) << toast().toStdString();
+    ASSERT_EQ(backend.requests(QStringLiteral("POST"), sellPath).size(), 1);
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), sellPath).first().jsonObject().value("method").toString(), QStringLiteral("pos"));
+    // "Stampa ricevuta?" over the record; "Stampa" prints the sale's own receipt.
+    ASSERT_TRUE(waitShown(QStringLiteral("receiptPrintYes")));
+    keep(QStringLiteral("flow-pack-sale-print"));
+    printReceipt();
+    if (HasFatalFailure()) return;
+    const QString text = testsupport::pdfText(printed.last());
+    EXPECT_TRUE(text.contains(packs->clientName())) << text.toStdString();
+    ASSERT_TRUE(until([&] { return !packs->loading() && int(packs->packs().size()) == packsBefore + 1; }));
 }
 
 }  // namespace desk_payments_flow_test

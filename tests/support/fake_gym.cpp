@@ -1,4 +1,5 @@
 #include "support/fake_gym.h"
+#include "support/fake_enrolment.h"
 #include "support/fake_receipts_archive.h"
 
 #include "support/fake_diet_data.h"
@@ -739,6 +740,7 @@ void FakeGym::loadDemoData() {
     addReceiptArchiveRoutes(*this);
     addUserProfileRoutes(*this);
     addOwnerSettingsRoutes(*this);
+    addEnrolmentRoutes(*this);
     m_coach->loadDemoData();
 }
 

@@ -79,6 +79,7 @@ QJsonObject EnrolmentForm::toJson() const {
     putGiven(body, "nationality", nationality);
     if (!profilePhoto.isEmpty()) body.insert(QStringLiteral("profile_photo"), profilePhoto);
     if (document == Document::waiver) {
+        if (!waiverSigned) return body;
         body.insert(QStringLiteral("waiver_text"), waiverText);
         body.insert(QStringLiteral("document_data"), signatureOrDevice(waiverSignature));
     } else if (!certificateData.isEmpty()) {

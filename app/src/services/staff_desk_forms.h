@@ -58,7 +58,9 @@ struct EnrolmentForm {
     QString address, streetNumber, city, province, postalCode, nationality;
     QString profilePhoto;  // a data URL, when a photo was taken
 
-    // Waiver: the text signed and the signature data (none: signed on the device).
+    // Waiver: whether it was signed, the text signed and the signature data
+    // (none: signed on the device). An unsigned waiver sends neither key.
+    bool waiverSigned = true;
     QString waiverText;
     std::optional<QString> waiverSignature;
     // Medical certificate: the certificate file as text, when given.

@@ -30,6 +30,7 @@ public:
                          QWidget* parent = nullptr);
     bool loading() const { return m_loading; }
     QList<QJsonObject> packs() const { return m_packs; }
+    QString clientName() const { return m_clientName; }
     QCoro::Task<void> _load();
     QCoro::Task<void> _openSell();
 

@@ -4,6 +4,7 @@
 #include "config/window_metrics.h"
 #include "core/modules.h"
 #include "widgets/app_button.h"
+#include "widgets/app_menu.h"
 #include "widgets/app_toast.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/file_save_kit.h"
@@ -19,11 +20,14 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include <qcoro/qcorofuture.h>
@@ -108,11 +112,26 @@ ReceiptPreviewPage::ReceiptPreviewPage(QByteArray pdf, QString clientName, QStri
         if (self) self->_save();
     });
     save->setObjectName(QStringLiteral("receiptPreviewSave"));
+    m_saveButton = save;
+    // A narrow page keeps "Stampa" and puts the other two under "Altro".
+    m_moreButton = new AppActionButton(QStringLiteral("Altro"), [self] {
+        if (self) self->_openMore();
+    });
+    m_moreButton->setObjectName(QStringLiteral("receiptPreviewMore"));
+    m_moreButton->setToolTip(QStringLiteral("Altro"));
+    m_moreButton->hide();
     auto* print = new AppActionButton(QStringLiteral("Stampa"), [self] {
         if (self) self->_print();
     }, AppActionVariant::primary);
     print->setObjectName(QStringLiteral("receiptPreviewPrint"));
-    auto* bar = new AppModuleBar(clientName, subtitle.value_or(QString()), {m_bwButton, save, print}, {}, this, AppModuleBarExit::back);
+    auto* bar = new AppModuleBar(clientName, subtitle.value_or(QString()), {m_bwButton, save, m_moreButton, print}, {}, this,
+                                 AppModuleBarExit::back);
+    // The bar follows the page's width (the narrow set of buttons), never the other way round.
+    bar->setSizePolicy(QSizePolicy::Ignored, bar->sizePolicy().verticalPolicy());
+    // The wide set needs its three buttons twice (the title stays centred) and room for the title.
+    const int spacing = px(8);
+    m_wideBarWidth = 2 * (m_bwButton->sizeHint().width() + save->sizeHint().width() + print->sizeHint().width() + 3 * spacing + px(44)) +
+                     px(120);
     outer->addWidget(bar);
     auto* scroll = new QScrollArea();
     scroll->setFrameShape(QFrame::NoFrame);
@@ -133,6 +152,34 @@ ReceiptPreviewPage::ReceiptPreviewPage(QByteArray pdf, QString clientName, QStri
     QTimer::singleShot(0, this, [this] { showPages(); });
 }
 
+bool ReceiptPreviewPage::narrow() const { return width() < std::max(px(kNarrowWidth), m_wideBarWidth); }
+
+void ReceiptPreviewPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool isNarrow = narrow();
+    m_bwButton->setVisible(!isNarrow);
+    m_saveButton->setVisible(!isNarrow);
+    m_moreButton->setVisible(isNarrow);
+}
+
+QCoro::Task<void> ReceiptPreviewPage::_openMore() {
+    if (m_busy) co_return;
+    QPointer<ReceiptPreviewPage> self(this);
+    QPointer<AppActionButton> anchor(m_moreButton);
+    const QList<AppMenuEntry> entries{
+        ctxMenuRow(m_bw ? QStringLiteral("Visualizza a colori") : QStringLiteral("Bianco e nero"), QStringLiteral("bw")),
+        ctxMenuRow(QStringLiteral("Salva PDF"), QStringLiteral("save")),
+    };
+    // Right below the button, its right edges aligned (the kit keeps the menu inside the window).
+    QRect at = menuBelow(m_moreButton);
+    at.moveLeft(at.right() - kMenuMinWidth);
+    QCoro::Task<std::optional<QVariant>> asking = showAppMenu(this, entries, at, AppMenuConstraints{kMenuMinWidth, kMenuMaxWidth});
+    const std::optional<QVariant> picked = co_await std::move(asking);
+    if (!self || !anchor || !anchor->isVisible() || !picked) co_return;
+    if (picked->toString() == QLatin1String("bw")) self->_toggleBw();
+    else if (picked->toString() == QLatin1String("save")) self->_save();
+}
+
 QCoro::Task<void> ReceiptPreviewPage::showPages() {
     QPointer<ReceiptPreviewPage> self(this);
     const quint64 generation = ++m_generation;
@@ -146,15 +193,24 @@ QCoro::Task<void> ReceiptPreviewPage::showPages() {
     const QByteArray bytes = activeBytes();
     RenderPage* render = previewRenderer();
     const double width = std::clamp((height() - 96.0) * 419.53 / 595.28 + 32, 420.0, 640.0);
+    // The page's width in the screen's own pixels: drawn sharp on a high-density screen too.
+    const double ratio = devicePixelRatioF();
+    const int shownWidth = std::max(1, int(std::lround(px(width) * ratio)));
     for (int page = 0;; ++page) {
-        // Each page is drawn on a worker thread, one after the other.
-        QFuture<QImage> drawing = QtConcurrent::run([render, bytes, page] { return previewRender(render, bytes, page, 110); });
+        // Each page is drawn at 200 dpi and brought to its shown size on a
+        // worker thread, one after the other: the UI thread only places it.
+        QFuture<QImage> drawing = QtConcurrent::run([render, bytes, page, shownWidth] {
+            const QImage drawn = previewRender(render, bytes, page, kPreviewDpi);
+            return drawn.isNull() ? drawn : drawn.scaledToWidth(shownWidth, Qt::SmoothTransformation);
+        });
         const QImage image = co_await drawing;
         if (!self || generation != m_generation) co_return;
         if (image.isNull()) break;
         auto* label = new QLabel();
         label->setObjectName(QStringLiteral("receiptPreviewPage"));
-        label->setPixmap(QPixmap::fromImage(image.scaledToWidth(px(width), Qt::SmoothTransformation)));
+        QPixmap shown = QPixmap::fromImage(image);
+        shown.setDevicePixelRatio(ratio);
+        label->setPixmap(shown);
         m_pages->addWidget(label, 0, Qt::AlignHCenter);
         ++m_pagesShown;
     }
@@ -172,6 +228,7 @@ QCoro::Task<void> ReceiptPreviewPage::_toggleBw() {
     QPointer<ReceiptPreviewPage> self(this);
     m_busy = true;
     m_bwButton->setBusy(true);
+    m_moreButton->setBusy(true);
     const QByteArray source = m_pdf;
     RenderPage* render = previewRenderer();
     QList<QImage> pages;
@@ -179,7 +236,7 @@ QCoro::Task<void> ReceiptPreviewPage::_toggleBw() {
     // Page by page on a worker thread: the UI thread only collects them.
     for (int page = 0; render; ++page) {
         QFuture<std::optional<QImage>> converting = QtConcurrent::run([render, source, page]() -> std::optional<QImage> {
-            const QImage rendered = previewRender(render, source, page, 200);
+            const QImage rendered = previewRender(render, source, page, kPreviewDpi);
             if (rendered.isNull()) return std::nullopt;  // past the last page
             return greyPageOf(rendered);
         });
@@ -198,6 +255,7 @@ QCoro::Task<void> ReceiptPreviewPage::_toggleBw() {
     if (!self) co_return;
     m_busy = false;
     m_bwButton->setBusy(false);
+    m_moreButton->setBusy(false);
     if (failed || bytes.isEmpty()) {
         showAppToast(this, QStringLiteral("Conversione bianco e nero non riuscita."), ToastOptions::errorIf(true));
         co_return;

@@ -5,6 +5,9 @@
 // through the receipt printing service (the default printer, or the offer
 // to choose one first; a failure toasts "Stampa: …") and "Salva PDF" into
 // the downloads folder without replacing a file there ("PDF salvato: …").
+// Pages are drawn at 200 dpi and scaled to their shown width on a worker.
+// A page narrower than 400 px (or than the three buttons and the title
+// need) keeps "Stampa" and moves the other two into the "Altro" menu.
 //
 //   pushRoute<bool>(rootNavigator(), AppAnim::pageRoute(new ReceiptPreviewPage(pdf, client, title, subtitle)));
 
@@ -36,6 +39,11 @@ QByteArray greyPdfOf(const QList<QImage>& greyPages);
 class ReceiptPreviewPage : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kPreviewDpi = 200;
+    static constexpr int kNarrowWidth = 400;
+    static constexpr int kMenuMinWidth = 200;
+    static constexpr int kMenuMaxWidth = 280;
+
     ReceiptPreviewPage(QByteArray pdf, QString clientName, QString title, std::optional<QString> subtitle = std::nullopt,
                        QWidget* parent = nullptr);
 
@@ -47,9 +55,16 @@ public:
     QString fileName() const { return receiptPdfFileName(m_title, m_bw); }
     int pagesShown() const { return m_pagesShown; }
 
+    // Below 400 px, or too narrow for the three buttons and the title: "Altro" and "Stampa" only.
+    bool narrow() const;
     QCoro::Task<void> _toggleBw();
+    // "Altro": "Bianco e nero" / "Visualizza a colori" and "Salva PDF".
+    QCoro::Task<void> _openMore();
     QCoro::Task<void> _print();
     void _save();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QCoro::Task<void> showPages();
@@ -63,6 +78,9 @@ private:
     int m_pagesShown = 0;
     quint64 m_generation = 0;
     AppActionButton* m_bwButton = nullptr;
+    AppActionButton* m_saveButton = nullptr;
+    AppActionButton* m_moreButton = nullptr;
+    int m_wideBarWidth = 0;
     QVBoxLayout* m_pages = nullptr;
     QLabel* m_failed = nullptr;
 };

@@ -1,12 +1,15 @@
 // The receipts archive over the demo backend as the front desk uses it:
 // two years of receipts filtered by year, month and range, deleting (a
 // Stripe receipt refused at once, a refusal of the backend said and the list
-// kept), a failed load with "Riprova"; and the receipt preview: the
-// black-and-white version made once off the UI thread, saving without
-// replacing, printing through the default printer or the dialog.
+// kept), a failed load with "Riprova", pulling the list down to read it
+// again, the content centred at most 880 px wide; and the receipt preview:
+// the black-and-white version made once off the UI thread, saving without
+// replacing, printing through the default printer or the dialog, and the
+// "Altro" menu of a narrow page.
 
 #include "screens/owner/owner_receipts_screen.h"
 
+#include "config/window_metrics.h"
 #include "core/provider_container.h"
 #include "providers/owner_service_provider.h"
 #include "services/owner_service.h"
@@ -16,12 +19,16 @@
 #include "widgets/account_sheets_fixture.h"
 #include "widgets/receipt_preview.h"
 #include "widgets/receipt_print_service.h"
+#include "widgets/wheel_pull_refresh.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace testsupport {
 namespace {
@@ -149,7 +156,106 @@ TEST_F(OwnerReceiptsTest, AFailedLoadOffersRiprova) {
     EXPECT_FALSE(s->error());
 }
 
+TEST_F(OwnerReceiptsTest, PullingTheListDownReadsItAgainAndTheContentStaysCentred) {
+    const QString list = QStringLiteral("/api/owner/receipts");
+    window->resize(1440, 900);
+    OwnerReceiptsScreen* s = openArchive(QStringLiteral("demo.owner"));
+    ASSERT_FALSE(s->receipts().isEmpty());
+    // At most 880 px of content, centred; narrower windows keep their side padding.
+    QListView* view = s->listView();
+    EXPECT_LE(view->width(), px(OwnerReceiptsScreen::kContentWidth));
+    const QPoint left = view->mapTo(s, QPoint(0, 0));
+    EXPECT_NEAR(left.x(), s->width() - (left.x() + view->width()), 2) << "centred";
+    struct Width {
+        int window;
+        int side;
+    };
+    for (const Width w : {Width{1440, (1440 - px(880)) / 2}, Width{1000, std::max(px(24), (1000 - px(880)) / 2)}, Width{700, px(24)},
+                          Width{480, px(16)}})
+        EXPECT_EQ(OwnerReceiptsScreen::sidePadding(w.window), w.side) << w.window;
+
+    // Wheel turns upwards at the top pull the indicator in; far enough, the archive is read again.
+    const int before = int(backend.requests(QStringLiteral("GET"), list).size());
+    backend.setAnswersHeld(true, list);
+    const QPoint at = view->viewport()->rect().center();
+    for (int turn = 0; turn * 120 < WheelPullRefresh::kPullDistance + 120; ++turn) {
+        QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QCoreApplication::sendEvent(view->viewport(), &wheel);
+    }
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(list) == 1; }));
+    EXPECT_TRUE(s->loading()) << "the body shows the spinner again";
+    EXPECT_TRUE(s->pullRefresh()->isRefreshing());
+    backend.setAnswersHeld(false, list);
+    backend.releaseHeld(list);
+    ASSERT_TRUE(waitUntil([&] { return !s->loading() && !s->pullRefresh()->isRefreshing(); }));
+    EXPECT_EQ(backend.requests(QStringLiteral("GET"), list).size(), before + 1);
+    EXPECT_FALSE(s->receipts().isEmpty());
+    shot(QStringLiteral("receipts-archive-1440"));
+}
+
 // ---- the preview ----
+
+TEST_F(OwnerReceiptsTest, ANarrowPreviewPutsBlackAndWhiteAndSaveUnderAltro) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    const QList<QJsonObject> rows = testsupport::run(c().read(ownerServiceProvider)->getReceipts());
+    ASSERT_FALSE(rows.isEmpty());
+    const QByteArray pdf = testsupport::run(c().read(ownerServiceProvider)->getReceiptPdfBytes(rows.first().value("id").toString())).bytes;
+    window->resize(380, 700);
+    auto* page = new ReceiptPreviewPage(pdf, rows.first().value("client_name").toString(), QStringLiteral("Ricevuta 12/2026"));
+    column->addWidget(page);
+    ASSERT_TRUE(waitUntil([&] { return page->pagesShown() == 1; }));
+    EXPECT_TRUE(page->narrow());
+    EXPECT_TRUE(shown(QStringLiteral("receiptPreviewMore")));
+    EXPECT_TRUE(shown(QStringLiteral("receiptPreviewPrint")));
+    EXPECT_FALSE(shown(QStringLiteral("receiptPreviewBw")));
+    EXPECT_FALSE(shown(QStringLiteral("receiptPreviewSave")));
+    const auto menuLabels = [&] {
+        QStringList out;
+        for (QWidget* entry : window->findChildren<QWidget*>(QStringLiteral("menuEntry")))
+            if (entry->isVisible())
+                if (auto* l = entry->findChild<QLabel*>(QStringLiteral("menuLabel"))) out << l->text();
+        return out;
+    };
+    const auto choose = [&](const QString& label) {
+        for (QWidget* entry : window->findChildren<QWidget*>(QStringLiteral("menuEntry")))
+            if (auto* l = entry->findChild<QLabel*>(QStringLiteral("menuLabel")); entry->isVisible() && l && l->text() == label) {
+                QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+                return true;
+            }
+        return false;
+    };
+    press(QStringLiteral("receiptPreviewMore"));
+    ASSERT_TRUE(waitUntil([&] { return !menuLabels().isEmpty(); }));
+    EXPECT_EQ(menuLabels(), (QStringList{"Bianco e nero", "Salva PDF"}));
+    QWidget* menu = nullptr;
+    for (QWidget* m : window->findChildren<QWidget*>(QStringLiteral("appMenu")))
+        if (m->isVisible()) menu = m;
+    ASSERT_TRUE(menu);
+    EXPECT_GE(menu->width(), ReceiptPreviewPage::kMenuMinWidth);
+    EXPECT_LE(menu->width(), ReceiptPreviewPage::kMenuMaxWidth);
+    EXPECT_LE(menu->mapTo(window.get(), QPoint(menu->width(), 0)).x(), window->width()) << "inside the window";
+    shot(QStringLiteral("receipt-preview-narrow-menu"));
+    ASSERT_TRUE(choose(QStringLiteral("Bianco e nero")));
+    ASSERT_TRUE(waitUntil([&] { return page->blackAndWhite() && !page->busy() && page->pagesShown() == 1; }));
+    press(QStringLiteral("receiptPreviewMore"));
+    ASSERT_TRUE(waitUntil([&] { return !menuLabels().isEmpty(); }));
+    EXPECT_EQ(menuLabels(), (QStringList{"Visualizza a colori", "Salva PDF"}));
+    QTemporaryDir downloads;
+    qputenv("XDG_DOWNLOAD_DIR", downloads.path().toUtf8());
+    ASSERT_TRUE(choose(QStringLiteral("Salva PDF")));
+    ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("PDF salvato: ")); }));
+    qunsetenv("XDG_DOWNLOAD_DIR");
+    EXPECT_TRUE(toastText().endsWith(QStringLiteral("Ricevuta_12_2026_bw.pdf"))) << toastText().toStdString();
+    EXPECT_EQ(page->conversions(), 1);
+
+    // Wide again: the two buttons come back.
+    window->resize(1200, 700);
+    settle();
+    EXPECT_FALSE(page->narrow());
+    EXPECT_TRUE(shown(QStringLiteral("receiptPreviewBw")));
+    EXPECT_FALSE(shown(QStringLiteral("receiptPreviewMore")));
+}
 
 TEST_F(OwnerReceiptsTest, ThePreviewConvertsOnceSavesWithoutReplacingAndPrints) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));

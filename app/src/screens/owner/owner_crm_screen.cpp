@@ -1,5 +1,7 @@
 #include "screens/owner/owner_crm_screen.h"
 
+#include "screens/staff/staff_enrolment_wizard.h"
+
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -565,8 +567,8 @@ void OwnerCrmScreen::_showClientDetail(const QJsonObject& row) {
     actions.openWhatsApp = [self](const QString& phone, const QString& message) {
         if (self) self->_openWhatsApp(phone, message);
     };
-    actions.registerMember = [self](const QJsonObject&) {
-        if (self) self->notAvailableYet(QStringLiteral("La registrazione di un nuovo socio non è ancora disponibile."));
+    actions.registerMember = [self](const QJsonObject& prefill) {
+        if (self) self->openRegistration(prefill);
     };
     actions.ownGymName = [gyms](const QString& id) -> std::optional<QString> {
         for (const GymInfo& g : gyms)
@@ -706,8 +708,21 @@ QCoro::Task<void> OwnerCrmScreen::importDone(QPointer<OwnerCrmScreen> self, QJso
     co_await std::move(dialog);
 }
 
-void OwnerCrmScreen::openRegistration() {
-    notAvailableYet(QStringLiteral("La registrazione guidata di un nuovo cliente non è ancora disponibile."));
+void OwnerCrmScreen::openRegistration(std::optional<QJsonObject> prefill) {
+    platform::runDetached(runRegistration(std::move(prefill)));
+}
+
+QCoro::Task<void> OwnerCrmScreen::runRegistration(std::optional<QJsonObject> prefill) {
+    QPointer<OwnerCrmScreen> self(this);
+    EnrolmentWizardOptions options;
+    options.prefill = std::move(prefill);
+    QCoro::Task<void> wizard = showClientRegistrationWizard(this, m_container, options);
+    co_await std::move(wizard);
+    if (!self) co_return;
+    // The wizard is closed: the client list shows what it changed.
+    m_container.invalidate(ownerCrmBundleProvider);
+    QCoro::Task<void> reload = _loadAll(true);
+    co_await std::move(reload);
 }
 
 // --- layout --------------------------------------------------------------------------------------------------

@@ -126,7 +126,9 @@ public:
     QCoro::Task<void> openCheckIn();
     void openRenewals();
     void openImport();
-    void openRegistration();
+    // The enrolment wizard (prefilled from a day visitor); the list reloads once it closes.
+    void openRegistration(std::optional<QJsonObject> prefill = std::nullopt);
+    QCoro::Task<void> runRegistration(std::optional<QJsonObject> prefill);
     // The seams: the subscription detail and the certificate sheet open the record sheet.
     QCoro::Task<void> openRecord(QString clientId);
 

@@ -18,6 +18,7 @@
 #include "widgets/layout.h"
 #include "widgets/receipt_preview.h"
 #include "widgets/receipt_print_service.h"
+#include "widgets/wheel_pull_refresh.h"
 
 #include <QAbstractListModel>
 #include <QContextMenuEvent>
@@ -27,11 +28,13 @@
 #include <QListView>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 // ---- the list's model and rows ------------------------------------------------------------
 
@@ -262,6 +265,7 @@ OwnerReceiptsScreen::OwnerReceiptsScreen(core::ProviderContainer& container, QWi
 
     auto* content = new QWidget();
     auto* column = new QVBoxLayout(content);
+    m_column = column;
     column->setContentsMargins(px(24), px(8), px(24), 0);
     column->setSpacing(px(8));
     m_filterBar = chipStrip(&m_years);
@@ -302,6 +306,7 @@ OwnerReceiptsScreen::OwnerReceiptsScreen(core::ProviderContainer& container, QWi
     m_list->setUniformItemSizes(true);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->viewport()->setAutoFillBackground(false);
     m_model = new ReceiptArchiveModel(this);
@@ -315,11 +320,27 @@ OwnerReceiptsScreen::OwnerReceiptsScreen(core::ProviderContainer& container, QWi
     m_body->addWidget(m_list);  // 3: rows
     column->addWidget(m_body, 1);
     outer->addWidget(content, 1);
+    // Pulled down past the top, the list reads the archive again.
+    m_pull = WheelPullRefresh::whileRunning(m_list, content, [self]() -> QCoro::Task<void> {
+        if (self) co_await self->_load();
+    });
     refilter();
     QTimer::singleShot(0, this, [this] { _load(); });
 }
 
 OwnerReceiptsScreen::~OwnerReceiptsScreen() = default;
+
+int OwnerReceiptsScreen::sidePadding(int width) {
+    const int least = width < px(kNarrowWidth) ? px(16) : px(24);
+    return std::max(least, (width - px(kContentWidth)) / 2);
+}
+
+void OwnerReceiptsScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The content at most 880 px wide, centred.
+    const int side = sidePadding(width());
+    m_column->setContentsMargins(side, px(8), side, 0);
+}
 
 QList<ArchiveReceipt> OwnerReceiptsScreen::shownReceipts() const {
     QList<ArchiveReceipt> out;

@@ -6,7 +6,9 @@
 // receipt in a list view. A tap downloads the receipt's PDF under the
 // receipt loader and opens the preview; a long press (or the context menu)
 // asks "Eliminare ricevuta?" and deletes it; Stripe receipts are refused at
-// once. A refused delete keeps the list and says why.
+// once. A refused delete keeps the list and says why. Pulling the list down
+// past its top (the wheel) reads the archive again; the content is at most
+// 880 px wide, centred.
 //
 //   pushRoute<bool>(rootNavigator(), AppAnim::pageRoute(new OwnerReceiptsScreen(container)));
 
@@ -24,13 +26,23 @@ class QLabel;
 class QListView;
 class QStackedWidget;
 class QHBoxLayout;
+class QVBoxLayout;
 class ReceiptArchiveModel;
+class WheelPullRefresh;
 
 class OwnerReceiptsScreen : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kContentWidth = 880;
+    static constexpr int kNarrowWidth = 600;
+
     explicit OwnerReceiptsScreen(core::ProviderContainer& container, QWidget* parent = nullptr);
     ~OwnerReceiptsScreen() override;
+
+    // The space on each side of the content for a window width: 16 px
+    // (narrow) or 24 px, or more so that the content is 880 px at most.
+    static int sidePadding(int width);
+    WheelPullRefresh* pullRefresh() const { return m_pull; }
 
     bool loading() const { return m_loading; }
     const std::optional<QString>& error() const { return m_error; }
@@ -54,6 +66,9 @@ public:
     QCoro::Task<void> _openReceipt(int shownRow);
     QCoro::Task<void> _onRowLongPress(int shownRow);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void refilter();
     void rebuildChips();
@@ -74,4 +89,6 @@ private:
     QHBoxLayout* m_months = nullptr;
     QWidget* m_filterBar = nullptr;
     QWidget* m_monthBar = nullptr;
+    QVBoxLayout* m_column = nullptr;
+    WheelPullRefresh* m_pull = nullptr;
 };

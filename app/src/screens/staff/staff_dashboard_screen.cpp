@@ -1,5 +1,7 @@
 #include "screens/staff/staff_dashboard_screen.h"
 
+#include "screens/staff/staff_enrolment_wizard.h"
+
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -268,7 +270,10 @@ void StaffDashboardScreen::rebuildActions() {
     QPointer<StaffDashboardScreen> self(this);
     if (clients) {
         auto* enrol = new AppActionButton(QStringLiteral("Registra cliente"), [self] {
-            if (self) showAppToast(self, QStringLiteral("La registrazione dei nuovi clienti non è ancora disponibile"));
+            if (!self) return;
+            EnrolmentWizardOptions options;
+            options.bottomSheetOnly = true;
+            platform::runDetached(showClientRegistrationWizard(self, self->m_container, options));
         }, AppActionVariant::primary);
         enrol->setObjectName(QStringLiteral("staffEnrolClient"));
         enrol->setIcon(AppIcons::userAdd);

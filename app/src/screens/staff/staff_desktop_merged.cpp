@@ -1,5 +1,7 @@
 #include "screens/staff/staff_desktop_merged.h"
 
+#include "screens/staff/staff_enrolment_wizard.h"
+
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -603,7 +605,7 @@ void StaffDesktopMerged::rebuildHeaderActions() {
             if (self) platform::runDetached(runStaffClientImport(self, self->m_container));
         }, QStringLiteral("deskImport")));
         auto* enrol = new AppActionButton(QStringLiteral("Registra"), [self] {
-            if (self) self->notAvailableYet(QStringLiteral("Registrazione clienti"));
+            if (self) platform::runDetached(showClientRegistrationWizard(self, self->m_container));
         });
         enrol->setObjectName(QStringLiteral("deskEnrol"));
         enrol->setIcon(AppIcons::userAdd);

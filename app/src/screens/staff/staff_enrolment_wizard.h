@@ -1,0 +1,109 @@
+#pragma once
+// The desk's enrolment wizard: a modal sheet (a centred card on windows at
+// least 600 px wide) that enrols a person in five steps — photo and
+// identity, sports-body card data, waiver or certificate, plan, summary —
+// for a new account or an existing app account, and opens the former
+// members' search. Its state is enrolment::WizardState (services/
+// staff_enrolment.h); its texts are fixed Italian.
+//
+//   platform::runDetached(showClientRegistrationWizard(this, container));
+//
+// The host (the screen that opened it) outlives the wizard: validation and
+// submission toasts, the credentials dialog and the receipt print go there.
+// Once the enrolment request has been sent its reply is always handled on
+// the host, even when the wizard was closed meanwhile; only a host that is
+// gone stops it. A tap outside or a drag asks first when something was typed.
+//
+// Reusable pieces for the other desk flows (the day pass):
+// - openSigningScreen(): the signing launcher (a phone hand-off by QR on a
+//   large window, the signing screen on this device otherwise), which
+//   records the signature with the exact text that was signed;
+// - loadWaiverTemplate(): the template with its failure state ("Riprova").
+
+#include "services/staff_enrolment.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class QHBoxLayout;
+class AppActionButton;
+namespace core {
+class ProviderContainer;
+}
+
+struct EnrolmentWizardOptions {
+    std::optional<QJsonObject> prefill;
+    // The narrow desk: always a bottom sheet, never the centred card.
+    bool bottomSheetOnly = false;
+};
+
+class ClientRegistrationWizard : public QWidget {
+    Q_OBJECT
+public:
+    ClientRegistrationWizard(QWidget* host, core::ProviderContainer& container, const std::optional<QJsonObject>& prefill,
+                             QWidget* parent = nullptr);
+    ~ClientRegistrationWizard() override;
+
+    enrolment::WizardState& state() { return m_state; }
+    const enrolment::WizardState& state() const { return m_state; }
+    QWidget* host() const { return m_host.data(); }
+
+    // "Avanti" and "Indietro".
+    void next();
+    void back();
+    void setExistingAccountMode(bool on);
+    // Shows the state again (after a change made from outside the views).
+    void rebuild();
+    void closeWizard();
+
+    QCoro::Task<void> loadPlans();
+    QCoro::Task<void> loadOffers();
+    QCoro::Task<void> loadWaiverTemplate();
+    QCoro::Task<void> searchExistingUser();
+    QCoro::Task<void> pickProfilePhoto();
+    QCoro::Task<void> startRemotePhotoSnap();
+    QCoro::Task<void> pickMedicalCert();
+    QCoro::Task<void> openSigningScreen();
+    QCoro::Task<void> openRemoteSigningSession();
+    QCoro::Task<void> showReactivateSearch();
+    QCoro::Task<void> submit();
+
+private:
+    void changed();
+    void toast(const QString& text, bool error = false);
+    void refreshFrame();
+    QWidget* buildStepInfo();
+    QWidget* buildAccountBox();
+    QWidget* buildStepCard();
+    void fillBirthProvince();
+    QWidget* buildStepDocument();
+    QWidget* buildStepPlan();
+    QWidget* buildStepSummary();
+    QWidget* buildShortcuts();
+    QCoro::Task<void> askBeforeClosing();
+
+    QPointer<QWidget> m_host;
+    core::ProviderContainer& m_container;
+    enrolment::WizardState m_state;
+    QWidget* m_indicator = nullptr;
+    QLabel* m_stepTitle = nullptr;
+    QWidget* m_shortcuts = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    AppActionButton* m_back = nullptr;
+    AppActionButton* m_forward = nullptr;
+    QWidget* m_photoAnchor = nullptr;
+    QVBoxLayout* m_birthProvinceBox = nullptr;
+    quint64 m_accountSearch = 0;
+    bool m_asking = false;
+    bool m_closed = false;
+};
+
+QCoro::Task<void> showClientRegistrationWizard(QWidget* context, core::ProviderContainer& container,
+                                               EnrolmentWizardOptions options = {});

@@ -1,0 +1,471 @@
+// The desk's enrolment wizard over the demo backend: a new member enrolled
+// with a phone signature, an offer and cash, the credentials sent and the
+// receipt printed; the request the backend sees; refusals that keep the
+// wizard on the summary; the reply handled on the host when the wizard was
+// closed meanwhile; a failed waiver template; phone hand-offs that never
+// complete or send no image; the dirty-close question; the existing
+// account and the former members' search.
+
+#include "screens/staff/staff_enrolment_wizard.h"
+
+#include "../../widgets/desk/desk_sheets_fixture.h"
+#include "screens/staff/staff_enrolment_dialogs.h"
+#include "support/fake_backend.h"
+#include "support/fake_enrolment.h"
+#include "support/fake_gym.h"
+#include "support/pdf_text.h"
+#include "support/window_driver.h"
+#include "platform/crash_reporting.h"
+#include "utils/barcode_reader.h"
+#include "widgets/external_links.h"
+#include "widgets/overlay_host.h"
+#include "widgets/overlay_route.h"
+#include "widgets/phone_handoff.h"
+#include "widgets/tinted_box.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QLineEdit>
+
+namespace staff_enrolment_wizard_test {
+
+using fake::Reply;
+using testsupport::start;
+using testsupport::waitUntil;
+
+const QString kGet = QStringLiteral("GET");
+const QString kPost = QStringLiteral("POST");
+const QString kOnboard = QStringLiteral("/api/staff/onboard-client");
+const QString kSigning = QStringLiteral("/api/staff/signing-session");
+
+class EnrolmentWizardTest : public testsupport::DeskSheetsTest {
+protected:
+    void SetUp() override {
+        DeskSheetsTest::SetUp();
+        window->resize(1280, 800);
+        setExternalUrlOpenerForTesting([this](const QUrl& url) {
+            opened.append(url);
+            return true;
+        });
+    }
+    void TearDown() override {
+        setExternalUrlOpenerForTesting({});
+        DeskSheetsTest::TearDown();
+    }
+    ClientRegistrationWizard* open(const QString& user = QStringLiteral("demo.staff"), EnrolmentWizardOptions options = {}) {
+        EXPECT_TRUE(session->signIn(user));
+        start(showClientRegistrationWizard(window.get(), c(), options), m_presented);
+        ClientRegistrationWizard* w = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (w = wizard()) != nullptr; }));
+        // The three loads at opening.
+        EXPECT_TRUE(waitUntil([&] { return !w->state().plans.isEmpty() && w->state().waiverTemplate && !w->state().offers.isEmpty(); }));
+        settle();
+        return w;
+    }
+    ClientRegistrationWizard* wizard() const { return shown<ClientRegistrationWizard>(QStringLiteral("enrolmentWizard")); }
+    void type(const QString& field, const QString& text) {
+        auto* edit = shown<QLineEdit>(field + QStringLiteral("Edit"));
+        ASSERT_TRUE(edit) << field.toStdString();
+        edit->setText(text);
+    }
+    void fillIdentity() {
+        type(QStringLiteral("enrolLastName"), QStringLiteral(" Tassalo "));
+        type(QStringLiteral("enrolFirstName"), QStringLiteral("Velbo"));
+        type(QStringLiteral("enrolPhone"), QStringLiteral("+39 347 112 9034"));
+        type(QStringLiteral("enrolEmail"), QStringLiteral("velbo.tassalo@example.it"));
+        type(QStringLiteral("enrolUsername"), QStringLiteral("vtassalo"));
+    }
+    void advance(qint64 ms) { ASSERT_TRUE(testsupport::advanceQuietly(clock, ms, 250)); }
+    // Signs on a phone: the QR code, three polls, the dialog closes half a second after "signed".
+    void signOnPhone(ClientRegistrationWizard* w) {
+        press(QStringLiteral("enrolSignNow"));
+        ASSERT_TRUE(waitShown<PhoneHandoffView>(QStringLiteral("remoteSigning")));
+        auto* view = shown<PhoneHandoffView>(QStringLiteral("remoteSigning"));
+        const QString url = view->url();
+        const QString token = url.section(QLatin1Char('/'), -1);
+        auto* qr = shown<QLabel>(QStringLiteral("remoteSigningQr"));
+        ASSERT_TRUE(qr);
+        const QList<DecodedCode> codes = readBarcodes(qr->grab().toImage());
+        ASSERT_EQ(codes.size(), 1);
+        EXPECT_EQ(codes.first().text, url);
+        const QString path = QStringLiteral("/api/staff/signing-session/") + token + QStringLiteral("/status");
+        EXPECT_EQ(backend.count(kGet, path), 0) << "the first ask 2 s after opening";
+        for (int i = 1; i <= 3; ++i) {
+            advance(2000);
+            ASSERT_TRUE(waitUntil([&] { return backend.count(kGet, path) == i; })) << i;
+        }
+        EXPECT_TRUE(shown<PhoneHandoffView>(QStringLiteral("remoteSigning"))) << "open until half a second after signed";
+        advance(PhoneHandoffView::kCloseDelayMs);
+        ASSERT_TRUE(waitUntil([&] { return w->state().waiverSigned; }));
+        settle();
+    }
+
+    testsupport::Pending<std::monostate> m_presented;
+    QList<QUrl> opened;
+};
+
+TEST_F(EnrolmentWizardTest, TheDeskEnrolsWithAPhoneSignatureAnOfferAndCashThenSendsAndPrints) {
+    ClientRegistrationWizard* w = open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(shownText(QStringLiteral("enrolStepTitle")), QStringLiteral("Informazioni"));
+    press(QStringLiteral("enrolForward"));
+    EXPECT_EQ(toastText(), QStringLiteral("Compila i campi obbligatori"));
+    EXPECT_EQ(w->state().step, 0);
+    fillIdentity();
+    shot(QStringLiteral("enrol-identity"));
+    press(QStringLiteral("enrolForward"));
+    ASSERT_EQ(w->state().step, 1);
+    type(QStringLiteral("enrolFiscalCode"), QStringLiteral("tssvlb90e07h501x"));
+    type(QStringLiteral("enrolBirthPlace"), QStringLiteral("Roma"));
+    type(QStringLiteral("enrolAddress"), QStringLiteral("Via Nomentana"));
+    type(QStringLiteral("enrolStreetNumber"), QStringLiteral("118"));
+    type(QStringLiteral("enrolPostalCode"), QStringLiteral("00161"));
+    type(QStringLiteral("enrolCity"), QStringLiteral("Roma"));
+    shot(QStringLiteral("enrol-card"));
+    press(QStringLiteral("enrolForward"));
+    ASSERT_EQ(w->state().step, 2);
+    press(QStringLiteral("enrolForward"));
+    EXPECT_EQ(toastText(), QStringLiteral("Il cliente deve firmare la liberatoria"));
+    const QString filled = shownText(QStringLiteral("enrolWaiverText"));
+    EXPECT_TRUE(filled.contains(QStringLiteral("Io sottoscritto Velbo Tassalo, nato a Roma il [da compilare], codice fiscale TSSVLB90E07H501X")))
+        << filled.toStdString();
+    EXPECT_TRUE(filled.contains(QStringLiteral("residente in Via Nomentana 118, 00161 Roma")));
+
+    // 1280 x 800: the phone signs.
+    signOnPhone(w);
+    EXPECT_EQ(backend.requests(kPost, kSigning).last().jsonObject(),
+              (QJsonObject{{"client_name", "Tassalo Velbo"}, {"waiver_text", filled}}));
+    EXPECT_EQ(shownText(QStringLiteral("enrolSignedBy")), QStringLiteral("Firmata da Tassalo Velbo"));
+    shot(QStringLiteral("enrol-signed"));
+    press(QStringLiteral("enrolForward"));
+    ASSERT_EQ(w->state().step, 3);
+    // Plans with their offers: the quarterly has its own, every plan the general one.
+    QHash<QString, QString> badges;
+    for (TintedBox* tile : window->findChildren<TintedBox*>(QStringLiteral("enrolPlan")))
+        if (auto* badge = tile->findChild<QLabel*>(QStringLiteral("enrolPlanOffer"))) badges.insert(tile->property("planId").toString(), badge->text());
+    EXPECT_EQ(badges.value(QStringLiteral("p-trimestrale")), QStringLiteral("OFFERTA \u221210%"));
+    EXPECT_EQ(badges.value(QStringLiteral("p-mensile")), QStringLiteral("OFFERTA \u2212€5"));
+    TintedBox* quarterly = nullptr;
+    for (TintedBox* tile : window->findChildren<TintedBox*>(QStringLiteral("enrolPlan")))
+        if (tile->property("planId").toString() == QLatin1String("p-trimestrale")) quarterly = tile;
+    ASSERT_TRUE(quarterly);
+    testsupport::clickThrough(window.get(), quarterly);
+    settle();
+    shot(QStringLiteral("enrol-plan"));
+    EXPECT_EQ(w->state().selectedPlanId, QStringLiteral("p-trimestrale"));
+    press(QStringLiteral("enrolForward"));
+    ASSERT_EQ(w->state().step, 4);
+    EXPECT_EQ(shownText(QStringLiteral("enrolSumDocument")), QStringLiteral("Liberatoria firmata"));
+    EXPECT_EQ(shownText(QStringLiteral("enrolSumPlan")), QStringLiteral("Trimestrale"));
+    shot(QStringLiteral("enrol-summary"));
+
+    // Cash: the plan's offers are asked, with "plan_id".
+    press(QStringLiteral("enrolForward"));
+    ASSERT_TRUE(waitShown(QStringLiteral("deskOfferApply")));
+    const QList<fake::RecordedRequest> asked = backend.requests(kGet, QStringLiteral("/api/owner/offers/applicable"));
+    EXPECT_EQ(asked.last().queryValue("plan_id"), QStringLiteral("p-trimestrale"));
+    press(QStringLiteral("deskOfferApply"));
+    ASSERT_TRUE(waitUntil([&] { return backend.count(kPost, kOnboard) == 1; }));
+    const QJsonObject body = backend.requests(kPost, kOnboard).last().jsonObject();
+    const QString signature = body.value("document_data").toString();
+    EXPECT_TRUE(enrolment::isDecodableImageDataUrl(signature));
+    QJsonObject expected{{"first_name", "Velbo"},         {"last_name", "Tassalo"},
+                         {"phone", "+39 347 112 9034"},    {"username", "vtassalo"},
+                         {"email", "velbo.tassalo@example.it"}, {"date_of_birth", ""},
+                         {"plan_id", "p-trimestrale"},     {"offer_id", "of-primavera"},
+                         {"payment_method", "cash"},       {"document_type", "waiver"},
+                         {"fiscal_code", "tssvlb90e07h501x"}, {"place_of_birth", "Roma"},
+                         {"country_of_birth", "Italia"},   {"address", "Via Nomentana"},
+                         {"street_number", "118"},         {"city", "Roma"},
+                         {"postal_code", "00161"},         {"nationality", "Italiana"},
+                         {"waiver_text", filled},          {"document_data", signature}};
+    EXPECT_EQ(body, expected);
+
+    // The wizard closed; the credentials on the desk.
+    ASSERT_TRUE(waitShown<CredentialsDialogView>(QStringLiteral("credentialsDialog")));
+    EXPECT_FALSE(wizard());
+    const QString password = shownText(QStringLiteral("credentialsPassword"));
+    EXPECT_TRUE(password.startsWith(QStringLiteral("Mv-")));
+    shot(QStringLiteral("enrol-credentials"));
+    press(QStringLiteral("credentialsCopy"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), password);
+    advance(60000);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty()) << "the password leaves the clipboard after a minute";
+    press(QStringLiteral("credentialsWhatsApp"));
+    ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened.last().scheme(), QStringLiteral("https"));
+    const QJsonObject sent = backend.requests(kPost, QStringLiteral("/api/staff/send-credentials")).last().jsonObject();
+    EXPECT_TRUE(sent.value("client_id").toString().startsWith(QStringLiteral("m-new-")));
+    EXPECT_EQ(sent, (QJsonObject{{"client_id", sent.value("client_id")}, {"method", "whatsapp"}, {"username", "vtassalo"},
+                                 {"temporary_password", password}, {"name", "Velbo Tassalo"}}));
+    press(QStringLiteral("credentialsOk"));
+
+    // Then the receipt, fetched by its payment id and printed.
+    ASSERT_TRUE(waitShown(QStringLiteral("receiptPrintYes")));
+    press(QStringLiteral("receiptPrintYes"));
+    ASSERT_TRUE(waitUntil([&] { return !printed.isEmpty(); }));
+    const QString path = testsupport::freshDir(QStringLiteral("enrolment-receipt")) + QStringLiteral("/ricevuta.pdf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(printed.last());
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = testsupport::pdfText(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Velbo Tassalo"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("135,00"))) << "the offer's price";
+}
+
+TEST_F(EnrolmentWizardTest, RefusalsKeepTheSummaryAndTheReplyOfAClosedWizardReachesTheHost) {
+    struct Refusal {
+        Reply reply;
+        QString toast;
+    };
+    const QList<Refusal> refusals = {
+        {Reply::detail(400, QStringLiteral("Username già in uso")), QStringLiteral("Errore: Username già in uso")},
+        {Reply::json(QJsonObject{{"detail", QJsonObject{{"message", "Telefono non valido"}, {"code", "phone"}}}}, 400),
+         QStringLiteral("Errore: Telefono non valido")},
+    };
+    ClientRegistrationWizard* w = open();
+    fillIdentity();
+    w->state().documentType = enrolment::DocumentType::medicalCertificate;
+    w->state().certificateData = QStringLiteral("data:application/octet-stream;base64,JVBERi0=");
+    w->state().certificateName = QStringLiteral("certificato.pdf");
+    w->state().step = enrolment::kSummary;
+    w->rebuild();
+    for (const Refusal& r : refusals) {
+        backend.script(kPost, kOnboard, r.reply, 1);
+        press(QStringLiteral("enrolForward"));
+        ASSERT_TRUE(waitToast(r.toast)) << toastText().toStdString();
+        ASSERT_EQ(wizard(), w);
+        EXPECT_FALSE(w->state().busy);
+        EXPECT_EQ(w->state().step, enrolment::kSummary);
+        EXPECT_EQ(w->state().username, QStringLiteral("vtassalo"));
+    }
+    // Closed while the request runs: the member exists, so the host shows the credentials.
+    backend.setAnswersHeld(true, kOnboard);
+    press(QStringLiteral("enrolForward"));
+    ASSERT_TRUE(backend.waitForRequests(kPost, kOnboard, 3));
+    EXPECT_TRUE(shown(QStringLiteral("enrolForward"))->isBusy());
+    press(QStringLiteral("enrolBack"));
+    EXPECT_EQ(w->state().step, enrolment::kPlan) << "back works while it runs";
+    w->closeWizard();
+    ASSERT_TRUE(waitUntil([&] { return !wizard(); }));
+    backend.setAnswersHeld(false, kOnboard);
+    backend.releaseHeld();
+    ASSERT_TRUE(waitShown<CredentialsDialogView>(QStringLiteral("credentialsDialog")));
+    EXPECT_EQ(shownText(QStringLiteral("credentialsUsername")), QStringLiteral("vtassalo"));
+    press(QStringLiteral("credentialsOk"));
+    EXPECT_FALSE(shown(QStringLiteral("receiptPrintYes"))) << "no plan: no receipt";
+}
+
+TEST_F(EnrolmentWizardTest, AFailedWaiverTemplateSaysSoAndNothingIsSignedWithoutItsText) {
+    backend.script(kGet, QStringLiteral("/api/staff/waiver-template"), Reply::detail(500, QStringLiteral("giù")), 1);
+    EXPECT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    start(showClientRegistrationWizard(window.get(), c()), m_presented);
+    ClientRegistrationWizard* w = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (w = wizard()) && w->state().waiverTemplateFailed; }));
+    fillIdentity();
+    w->state().step = enrolment::kDocument;
+    w->rebuild();
+    EXPECT_EQ(shownText(QStringLiteral("enrolWaiverFailed")), QStringLiteral("Liberatoria non caricata"));
+    EXPECT_FALSE(shown(QStringLiteral("enrolSignNow"))->isShownEnabled()) << "\"Firma ora\" waits for a text";
+    press(QStringLiteral("enrolWaiverRetry"));
+    ASSERT_TRUE(waitUntil([&] { return w->state().waiverTemplate.has_value(); }));
+    settle();
+    EXPECT_TRUE(shown(QStringLiteral("enrolSignNow"))->isShownEnabled());
+}
+
+TEST_F(EnrolmentWizardTest, PhoneHandOffsKeepOnlyImagesAndStopAskingOnCancel) {
+    ClientRegistrationWizard* w = open();
+    fillIdentity();
+    w->state().step = enrolment::kDocument;
+    w->rebuild();
+    struct Case {
+        const char* what;
+        std::optional<Reply> signedReply;  // none: never signs, "Annulla"
+        QString toast;
+    };
+    const QList<Case> cases = {
+        {"never completes", std::nullopt, QString()},
+        {"signed with data that is no image",
+         Reply::json(QJsonObject{{"status", "signed"}, {"signature_data", "data:image/png;base64,iVBORw0KGgo="}}),
+         QStringLiteral("Firma non leggibile")},
+        {"signed without data", Reply::json(QJsonObject{{"status", "signed"}}), QStringLiteral("Il telefono non ha inviato la firma")},
+    };
+    for (const Case& c : cases) {
+        const int sessions = backend.count(kPost, kSigning);
+        press(QStringLiteral("enrolSignNow"));
+        ASSERT_TRUE(waitShown<PhoneHandoffView>(QStringLiteral("remoteSigning"))) << c.what;
+        const QString token = shown<PhoneHandoffView>(QStringLiteral("remoteSigning"))->url().section(QLatin1Char('/'), -1);
+        ASSERT_EQ(backend.count(kPost, kSigning), sessions + 1);
+        const QString path = QStringLiteral("/api/staff/signing-session/") + token + QStringLiteral("/status");
+        backend.script(kGet, path, Reply::json(QJsonObject{{"status", "pending"}}), 2);
+        backend.script(kGet, path, Reply::detail(503, QStringLiteral("rete")), 1);
+        for (int i = 1; i <= 3; ++i) {
+            advance(2000);
+            ASSERT_TRUE(waitUntil([&] { return backend.count(kGet, path) == i; })) << c.what << i;
+        }
+        if (!c.signedReply) {
+            backend.script(kGet, path, Reply::json(QJsonObject{{"status", "pending"}}));
+            for (int i = 4; i <= 6; ++i) {
+                advance(2000);
+                ASSERT_TRUE(waitUntil([&] { return backend.count(kGet, path) == i; })) << "no time-out";
+            }
+            press(QStringLiteral("remoteSigningCancel"));
+            advance(6000);
+            EXPECT_EQ(backend.count(kGet, path), 6) << "no ask after \"Annulla\"";
+            EXPECT_FALSE(w->state().waiverSigned);
+            continue;
+        }
+        backend.script(kGet, path, *c.signedReply, 1);
+        advance(2000);
+        advance(PhoneHandoffView::kCloseDelayMs);
+        ASSERT_TRUE(waitToast(c.toast)) << c.what << ": " << toastText().toStdString();
+        EXPECT_FALSE(w->state().waiverSigned) << c.what;
+        EXPECT_FALSE(shown<PhoneHandoffView>(QStringLiteral("remoteSigning")));
+    }
+}
+
+TEST_F(EnrolmentWizardTest, AnEditAfterSigningAsksForANewSignature) {
+    ClientRegistrationWizard* w = open();
+    fillIdentity();
+    w->state().step = enrolment::kDocument;
+    w->rebuild();
+    signOnPhone(w);
+    const QString signedText = *w->state().signedWaiverText;
+    press(QStringLiteral("enrolBack"));
+    press(QStringLiteral("enrolBack"));
+    type(QStringLiteral("enrolFirstName"), QStringLiteral("Velba"));
+    press(QStringLiteral("enrolForward"));
+    press(QStringLiteral("enrolForward"));
+    ASSERT_EQ(w->state().step, enrolment::kDocument);
+    EXPECT_TRUE(shown<QLabel>(QStringLiteral("enrolSignOutdated")));
+    press(QStringLiteral("enrolForward"));
+    EXPECT_EQ(toastText(), QString::fromUtf8("Il testo è cambiato: fai firmare di nuovo"));
+    EXPECT_EQ(*w->state().signedWaiverText, signedText) << "the text that was signed is kept";
+    EXPECT_FALSE(enrolment::enrolmentForm(w->state(), std::nullopt).toJson().contains("waiver_text"));
+}
+
+TEST_F(EnrolmentWizardTest, ATapOutsideAsksFirstOnceSomethingWasTyped) {
+    ClientRegistrationWizard* w = open();
+    OverlayHost* host = OverlayHost::of(window.get());
+    auto tapBarrier = [&] {
+        QWidget* barrier = host->barrierOf(OverlayRoute::of(w)->entry());
+        ASSERT_TRUE(barrier);
+        QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(4, 4));
+        settle();
+    };
+    type(QStringLiteral("enrolLastName"), QStringLiteral("Tassalo"));
+    tapBarrier();
+    ASSERT_TRUE(waitShown(QStringLiteral("appDialogCancel"))) << "a half-filled enrolment is not dropped at once";
+    EXPECT_EQ(wizard(), w);
+    press(QStringLiteral("appDialogCancel"));
+    EXPECT_EQ(wizard(), w) << "\"Continua\" keeps it";
+    tapBarrier();
+    ASSERT_TRUE(waitShown(QStringLiteral("appDialogConfirm")));
+    press(QStringLiteral("appDialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return !wizard(); }));
+}
+
+TEST_F(EnrolmentWizardTest, AnExistingAccountIsSearchedAndItsWarningsBlockTheChoice) {
+    ClientRegistrationWizard* w = open();
+    const QString search = QStringLiteral("/api/staff/search-users-to-invite");
+    tap(QStringLiteral("enrolShortcutAccount"));
+    EXPECT_TRUE(w->state().existingAccountMode);
+    EXPECT_FALSE(shown<QLineEdit>(QStringLiteral("enrolEmailEdit"))) << "no e-mail or username for an existing account";
+    type(QStringLiteral("enrolAccountQuery"), QStringLiteral(" gi "));
+    press(QStringLiteral("enrolAccountSearch"));
+    EXPECT_EQ(shownText(QStringLiteral("enrolAccountMessage")), QStringLiteral("Digita username o email completi"));
+    EXPECT_EQ(backend.count(kGet, search), 0);
+    const QJsonArray rows{QJsonObject{{"user_id", "u-31"}, {"username", "giulia.ferri"}, {"name", "Giulia Ferri"}, {"has_gym", false}},
+                          QJsonObject{{"user_id", "u-32"}, {"username", "gferri"}, {"name", "gferri"}, {"is_member_of_this_gym", true}},
+                          QJsonObject{{"user_id", "u-33"}, {"username", "g.ferri"}, {"name", "Gino Ferri"}, {"has_gym", true}}};
+    backend.script(kGet, search, Reply::json(QJsonObject{{"results", rows}}), 1);
+    type(QStringLiteral("enrolAccountQuery"), QStringLiteral("giulia & co"));
+    press(QStringLiteral("enrolAccountSearch"));
+    ASSERT_TRUE(waitUntil([&] { return w->state().accountResults.size() == 3; }));
+    settle();
+    EXPECT_EQ(backend.requests(kGet, search).last().queryValue("q"), QStringLiteral("giulia & co"));
+    QStringList warnings;
+    for (QLabel* l : window->findChildren<QLabel*>(QStringLiteral("enrolAccountWarning")))
+        if (l->isVisible()) warnings.append(l->text());
+    EXPECT_EQ(warnings, (QStringList{QString::fromUtf8("Già membro di questa palestra — usa il rinnovo dal CRM"),
+                                     QStringLiteral("Iscritto a un'altra palestra")}));
+    QList<AppActionButton*> selects;
+    for (AppActionButton* b : window->findChildren<AppActionButton*>(QStringLiteral("enrolAccountSelect")))
+        if (b->isVisible()) selects.append(b);
+    ASSERT_EQ(selects.size(), 3);
+    EXPECT_TRUE(selects[0]->isShownEnabled());
+    EXPECT_FALSE(selects[1]->isShownEnabled());
+    EXPECT_FALSE(selects[2]->isShownEnabled());
+    selects[0]->activate();
+    settle();
+    EXPECT_EQ(w->state().selectedAccount->value("user_id"), QJsonValue("u-31"));
+    type(QStringLiteral("enrolLastName"), QStringLiteral("Ferri"));
+    type(QStringLiteral("enrolFirstName"), QStringLiteral("Giulia"));
+    type(QStringLiteral("enrolPhone"), QStringLiteral("+39 328 440 1187"));
+    press(QStringLiteral("enrolForward"));
+    EXPECT_EQ(w->state().step, 1) << "no username needed with an account chosen";
+
+    // An empty reply and a failure say so under the field.
+    press(QStringLiteral("enrolBack"));
+    press(QStringLiteral("enrolAccountChange"));
+    backend.script(kGet, search, Reply::json(QJsonObject{{"results", QJsonArray()}}), 1);
+    press(QStringLiteral("enrolAccountSearch"));
+    ASSERT_TRUE(waitUntil([&] { return w->state().accountSearchMessage.has_value() && !w->state().accountSearching; }));
+    EXPECT_EQ(*w->state().accountSearchMessage,
+              QStringLiteral("Nessun account per \"giulia & co\". Username o email devono essere esatti."));
+    backend.script(kGet, search, Reply::detail(500, QStringLiteral("Servizio non disponibile")), 1);
+    press(QStringLiteral("enrolAccountSearch"));
+    ASSERT_TRUE(waitUntil([&] { return w->state().accountSearchMessage &&
+                                       w->state().accountSearchMessage->startsWith(QStringLiteral("Ricerca non riuscita: ")); }));
+    EXPECT_EQ(*w->state().accountSearchMessage, QStringLiteral("Ricerca non riuscita: Servizio non disponibile"));
+}
+
+TEST_F(EnrolmentWizardTest, FormerMembersAreSearchedAfterThePauseAndReactivatedOnce) {
+    ClientRegistrationWizard* w = open();
+    ASSERT_TRUE(w);
+    const QString search = QStringLiteral("/api/staff/search-former-members");
+    tap(QStringLiteral("enrolShortcutFormer"));
+    ASSERT_TRUE(waitShown<ReactivateSearchSheet>(QStringLiteral("reactivateSheet")));
+    auto* sheet = shown<ReactivateSearchSheet>(QStringLiteral("reactivateSheet"));
+    EXPECT_EQ(shownText(QStringLiteral("reactivateEmpty")), QStringLiteral("Digita almeno 2 caratteri"));
+    for (const char* typed : {"r", "ro", "ros"}) {
+        sheet->field()->setText(QString::fromLatin1(typed));
+        advance(150);
+    }
+    EXPECT_EQ(backend.count(kGet, search), 0) << "400 ms after the last key";
+    advance(400);
+    ASSERT_TRUE(waitUntil([&] { return backend.count(kGet, search) == 1; }));
+    EXPECT_EQ(backend.requests(kGet, search).last().queryValue("q"), QStringLiteral("ros"));
+    sheet->field()->setText(QStringLiteral("r"));
+    settle();
+    EXPECT_TRUE(sheet->results().isEmpty());
+    EXPECT_EQ(shownText(QStringLiteral("reactivateEmpty")), QStringLiteral("Digita almeno 2 caratteri"));
+    backend.script(kGet, search, Reply::json(QJsonArray{QJsonObject{{"id", "fm-7"}, {"name", "Velbo Tassalo"}, {"username", "vtassalo"}}}), 1);
+    sheet->field()->setText(QStringLiteral("Velbo + T"));
+    advance(400);
+    ASSERT_TRUE(waitUntil([&] { return sheet->results().size() == 1; }));
+    EXPECT_EQ(backend.requests(kGet, search).last().queryValue("q"), QStringLiteral("Velbo + T")) << "sent as typed";
+    settle();
+    EXPECT_EQ(shownText(QStringLiteral("reactivateUsername")), QStringLiteral("@vtassalo"));
+    const QString reactivate = QStringLiteral("/api/staff/reactivate-member");
+    platform::runDetached(sheet->reactivate(sheet->results().first()));
+    ASSERT_TRUE(waitShown(QStringLiteral("appDialogCancel")));
+    press(QStringLiteral("appDialogCancel"));
+    EXPECT_EQ(backend.count(kPost, reactivate), 0);
+    backend.script(kPost, reactivate, Reply::json(QJsonObject{{"member_id", "fm-7"}}), 1);
+    platform::runDetached(sheet->reactivate(sheet->results().first()));
+    platform::runDetached(sheet->reactivate(sheet->results().first()));
+    ASSERT_TRUE(waitShown(QStringLiteral("appDialogConfirm")));
+    press(QStringLiteral("appDialogConfirm"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Membro riattivato")));
+    EXPECT_EQ(backend.requests(kPost, reactivate).last().jsonObject(), (QJsonObject{{"member_id", "fm-7"}}));
+    EXPECT_EQ(backend.count(kPost, reactivate), 1) << "one reactivation at a time";
+    ASSERT_TRUE(waitUntil([&] { return !wizard() && !shown<ReactivateSearchSheet>(QStringLiteral("reactivateSheet")); }));
+}
+
+}  // namespace staff_enrolment_wizard_test

@@ -1,0 +1,191 @@
+#include "support/fake_enrolment.h"
+
+#include "support/fake_backend.h"
+#include "support/fake_gym.h"
+#include "support/fake_owner_model.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QImage>
+#include <QJsonArray>
+#include <QPainter>
+#include <QPainterPath>
+#include <memory>
+
+namespace fake {
+
+const char* const kEnrolmentWaiverTemplate =
+    "LIBERATORIA DI RESPONSABILITÀ E CONSENSO INFORMATO\n\n"
+    "Io sottoscritto {{nome}} {{cognome}}, nato a {{luogo_nascita}} il {{data_nascita}}, codice fiscale "
+    "{{codice_fiscale}}, residente in {{indirizzo_residenza}}, telefono {{telefono}}, e-mail {{email}},\n\n"
+    "dichiaro di essere in buono stato di salute e di esonerare la palestra da ogni responsabilità per danni "
+    "derivanti da un uso improprio delle attrezzature. Dichiaro inoltre di aver letto il regolamento interno e "
+    "l'informativa sul trattamento dei dati personali, che accetto.\n\n"
+    "Documento: {{tipo_documento}} n. {{numero_documento}}, scadenza {{data_scadenza_documento}}.";
+
+namespace {
+
+struct EnrolmentBook {
+    QList<QJsonObject> received;
+    QHash<QString, QJsonObject> payments;
+    QHash<QString, int> polls;
+    int next = 1;
+};
+
+QHash<FakeGym*, std::shared_ptr<EnrolmentBook>>& enrolmentBooks() {
+    static QHash<FakeGym*, std::shared_ptr<EnrolmentBook>> books;
+    return books;
+}
+
+QString enrolU8(const char* s) { return QString::fromUtf8(s); }
+
+struct DeskPlan {
+    const char* id;
+    const char* name;
+    double price;
+};
+const DeskPlan kDeskPlans[] = {{"p-mensile", "Mensile", 55},
+                               {"p-trimestrale", "Trimestrale", 150},
+                               {"p-annuale", "Annuale", 480},
+                               {"p-studenti", "Studenti mensile", 39},
+                               {"p-carnet", "Carnet 10 ingressi", 90}};
+
+const DeskPlan* deskPlan(const QString& id) {
+    for (const DeskPlan& p : kDeskPlans)
+        if (id == QLatin1String(p.id)) return &p;
+    return nullptr;
+}
+
+// The desk's offers: a spring discount on the quarterly plan, and one for every plan.
+QJsonArray deskOffers() {
+    return {QJsonObject{{"id", "of-primavera"}, {"offer_id", "of-primavera"}, {"plan_id", "p-trimestrale"},
+                        {"title", "Primavera in forma"}, {"discount_type", "percent"}, {"discount_value", 10}},
+            QJsonObject{{"id", "of-amico"}, {"offer_id", "of-amico"}, {"plan_id", QJsonValue()},
+                        {"title", "Porta un amico"}, {"discount_type", "fixed"}, {"discount_value", 5}}};
+}
+
+double deskDiscounted(const QJsonObject& offer, double price) {
+    const double v = offer.value("discount_value").toDouble();
+    const double out = offer.value("discount_type").toString() == QLatin1String("percent") ? price * (1 - v / 100) : price - v;
+    return std::max(0.0, std::round(out * 100) / 100);
+}
+
+QByteArray enrolImageBytes(const QImage& image, const char* format) {
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 85);
+    return out;
+}
+
+// A signature as the phone's signing page sends it: a PNG of ink strokes.
+QString phoneSignatureData() {
+    QImage image(600, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath path(QPointF(60, 140));
+    path.cubicTo(QPointF(110, 30), QPointF(160, 170), QPointF(210, 90));
+    path.cubicTo(QPointF(250, 40), QPointF(290, 160), QPointF(340, 110));
+    path.cubicTo(QPointF(380, 70), QPointF(430, 150), QPointF(540, 80));
+    p.drawPath(path);
+    p.end();
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(enrolImageBytes(image, "PNG").toBase64());
+}
+
+}  // namespace
+
+QList<QJsonObject> enrolmentsReceived(FakeGym& gym) {
+    const auto it = enrolmentBooks().constFind(&gym);
+    return it == enrolmentBooks().constEnd() ? QList<QJsonObject>() : (*it)->received;
+}
+
+void addEnrolmentRoutes(FakeGym& gym) {
+    auto book = std::make_shared<EnrolmentBook>();
+    enrolmentBooks().insert(&gym, book);
+
+    gym.route("POST", "/api/staff/onboard-client", [book](const GymCall& call) {
+        const QJsonObject body = call.request.jsonObject();
+        book->received.append(body);
+        const QString first = body.value("first_name").toString().trimmed();
+        const QString last = body.value("last_name").toString().trimmed();
+        if (first.isEmpty() || last.isEmpty() || body.value("phone").toString().trimmed().isEmpty())
+            return Reply::detail(400, QStringLiteral("Nome, cognome e telefono sono obbligatori"));
+        const QString clientId = QStringLiteral("m-new-%1").arg(book->next++);
+        QJsonObject reply{{"client_id", clientId}, {"name", QString(first + QLatin1Char(' ') + last)}};
+        if (body.contains("existing_user_id")) {
+            reply.insert("existing_account", true);
+            reply.insert("username", QStringLiteral("giulia.ferri"));
+        } else {
+            const QString username = body.value("username").toString().trimmed();
+            if (username.isEmpty()) return Reply::detail(400, QStringLiteral("Username obbligatorio"));
+            reply.insert("existing_account", false);
+            reply.insert("username", username);
+            reply.insert("temporary_password", QStringLiteral("Mv-%1-Kq7").arg(4200 + book->next));
+        }
+        if (const DeskPlan* plan = deskPlan(body.value("plan_id").toString())) {
+            double amount = plan->price;
+            for (const QJsonValue& v : deskOffers())
+                if (v.toObject().value("offer_id").toString() == body.value("offer_id").toString())
+                    amount = deskDiscounted(v.toObject(), plan->price);
+            const QString paymentId = QStringLiteral("pay-enr-%1").arg(book->next++);
+            book->payments.insert(paymentId, QJsonObject{{"client", QString(first + QLatin1Char(' ') + last)},
+                                                         {"plan", enrolU8(plan->name)},
+                                                         {"amount", amount},
+                                                         {"method", body.value("payment_method").toString()}});
+            reply.insert("payment_id", paymentId);
+            reply.insert("ricevuta_pdf_url", QString(QStringLiteral("/api/owner/payments/") + paymentId + QStringLiteral("/ricevuta-pdf")));
+        }
+        return Reply::json(reply);
+    });
+
+    const QString receiptPattern = QStringLiteral("/api/owner/payments/:paymentId/ricevuta-pdf");
+    FakeGym::RouteHandler earlierReceipt = gym.routeHandler("GET", receiptPattern);
+    gym.route("GET", receiptPattern, [book, earlierReceipt](const GymCall& call) {
+        const auto it = book->payments.constFind(call.param("paymentId"));
+        if (it == book->payments.constEnd())
+            return earlierReceipt ? earlierReceipt(call) : Reply::detail(404, QStringLiteral("Pagamento non trovato"));
+        const QJsonObject p = *it;
+        const QList<QString> lines{QStringLiteral("Ricevuta sportiva ") + call.param("paymentId"),
+                                   QStringLiteral("Cliente: ") + p.value("client").toString(),
+                                   QStringLiteral("Iscrizione · ") + p.value("plan").toString(),
+                                   QStringLiteral("Metodo: ") + p.value("method").toString(),
+                                   QStringLiteral("Totale: EUR ") + QString::number(p.value("amount").toDouble(), 'f', 2).replace('.', ',')};
+        return Reply::text(receiptPdfBytes(lines, 420, 595), 200, "application/pdf");
+    });
+
+    FakeGym::RouteHandler earlierOffers = gym.routeHandler("GET", "/api/owner/offers/applicable");
+    gym.route("GET", "/api/owner/offers/applicable", [earlierOffers](const GymCall& call) {
+        const std::optional<QString> planId = call.request.queryValue("plan_id");
+        const bool bare = !planId && !call.request.queryValue("appointment_id") && !call.request.queryValue("amount");
+        if (bare) return Reply::json(QJsonObject{{"offers", deskOffers()}});
+        const DeskPlan* plan = planId ? deskPlan(*planId) : nullptr;
+        if (!plan) return earlierOffers ? earlierOffers(call) : Reply::json(QJsonObject{{"offers", QJsonArray()}});
+        QJsonArray out;
+        for (const QJsonValue& v : deskOffers()) {
+            QJsonObject o = v.toObject();
+            const QJsonValue forPlan = o.value("plan_id");
+            if (!forPlan.isNull() && forPlan.toString() != *planId) continue;
+            o.insert("plan_price", plan->price);
+            o.insert("discounted_price", deskDiscounted(o, plan->price));
+            out.append(o);
+        }
+        return Reply::json(QJsonObject{{"offers", out}});
+    });
+
+    gym.route("GET", "/api/staff/waiver-template", [](const GymCall&) {
+        return Reply::json(QJsonObject{{"id", 1}, {"title", "Liberatoria e consenso informato"}, {"waiver_text", enrolU8(kEnrolmentWaiverTemplate)}});
+    });
+    gym.route("POST", "/api/staff/signing-session", [book](const GymCall&) {
+        const QString token = QStringLiteral("sig-%1").arg(book->next++);
+        return Reply::json(QJsonObject{{"url", QString(QStringLiteral("https://app.movara.it/firma/") + token)}, {"token", token}});
+    });
+    gym.route("GET", "/api/staff/signing-session/:id/status", [book](const GymCall& call) {
+        const int n = ++book->polls[call.param("id")];
+        if (n < 3) return Reply::json(QJsonObject{{"status", "pending"}});
+        return Reply::json(QJsonObject{{"status", "signed"}, {"signature_data", phoneSignatureData()}});
+    });
+}
+
+}  // namespace fake
