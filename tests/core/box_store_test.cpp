@@ -190,6 +190,32 @@ TEST_F(BoxStoreTest, TwoStoresOverOneFolderShareTheBox) {
     EXPECT_EQ(theirs->get(QStringLiteral("k")), QJsonValue(2));
 }
 
+// Values read again come from the bytes stored now: an entry overwritten
+// (here or by another store over the same folder), two keys holding the same
+// bytes, an entry removed, and one too large to be kept in memory.
+TEST_F(BoxStoreTest, ReadingAgainFollowsWhatIsStoredNow) {
+    auto box = open(QStringLiteral("messages"));
+    const QJsonObject first{{"id", 1}, {"content", "Ok, ci vediamo giovedì"}};
+    const QJsonObject second{{"id", 1}, {"content", "Spostiamo a venerdì"}};
+    box->put(QStringLiteral("m1"), first);
+    EXPECT_EQ(box->get(QStringLiteral("m1")), QJsonValue(first));
+    EXPECT_EQ(box->get(QStringLiteral("m1")), QJsonValue(first));
+    box->put(QStringLiteral("m1"), second);
+    EXPECT_EQ(box->get(QStringLiteral("m1")), QJsonValue(second)) << "overwritten here";
+    BoxStore other(folder);
+    other.open(QStringLiteral("messages"))->put(QStringLiteral("m1"), first);
+    EXPECT_EQ(box->get(QStringLiteral("m1")), QJsonValue(first)) << "overwritten by another store";
+    box->put(QStringLiteral("m2"), first);
+    EXPECT_EQ(box->get(QStringLiteral("m2")), QJsonValue(first)) << "the same bytes under another key";
+    box->remove(QStringLiteral("m1"));
+    EXPECT_FALSE(box->get(QStringLiteral("m1")).has_value());
+    const QJsonObject large{{"text", QString(10000, QLatin1Char('x'))}};
+    box->put(QStringLiteral("big"), large);
+    EXPECT_EQ(box->get(QStringLiteral("big")), QJsonValue(large));
+    box->put(QStringLiteral("big"), second);
+    EXPECT_EQ(box->get(QStringLiteral("big")), QJsonValue(second));
+}
+
 TEST_F(BoxStoreTest, BadNamesAreRefused) {
     for (const char* name : {"", ".hidden", "a/b", "../up", "sp ace", "é"}) {
         const auto e = boxErrorOf([&] { store->open(QString::fromUtf8(name)); });

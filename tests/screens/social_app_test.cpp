@@ -14,10 +14,14 @@
 #include "widgets/app_button.h"
 #include "widgets/friends_sheet.h"
 #include "widgets/member_profile_sheet.h"
+#include "widgets/app_switch.h"
+#include "widgets/notification_prefs_sheet.h"
+#include "widgets/overlay_route.h"
 #include "widgets/notifications_list.h"
 #include "widgets/side_panel.h"
 #include "widgets/surface_openers.h"
 
+#include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
@@ -136,6 +140,57 @@ TEST_F(SocialAppTest, TheClientReadsHerNotificationsDockedAndAsAPageAndAcceptsAF
     EXPECT_EQ(lastBody(QStringLiteral("/api/friends/request")).value("to_user_id").toString(), "g1-m6");
     resizeTo(880, 700);
     keep(QStringLiteral("member-sent-880x700-") + look());
+}
+
+// From the wide home's sidebar: "Notifiche" docks the list in the side
+// panel, its header button opens "Preferenze notifiche" for the client (her
+// own text, no gym list asked), a switch saves at once, and closing the
+// sheet reloads the list and its unread counter.
+TEST_F(SocialAppTest, TheClientOpensHerNotificationPreferencesFromTheSidebar) {
+    resizeTo(1440, 900);
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    settle();
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return visible<KitPressable>(QStringLiteral("clientSidebarNotifications")) != nullptr; }));
+    visible<KitPressable>(QStringLiteral("clientSidebarNotifications"))->activate();
+    ASSERT_TRUE(waitList());
+    ASSERT_TRUE(shownList()->isDocked());
+    backend.clearRequests();
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return visible<KitPressable>(QStringLiteral("notificationsPrefs")) != nullptr; }));
+    visible<KitPressable>(QStringLiteral("notificationsPrefs"))->activate();
+    NotificationPrefsSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] {
+        sheet = visible<NotificationPrefsSheet>(QStringLiteral("notificationPrefsSheet"));
+        return sheet && !sheet->isLoading();
+    }));
+    EXPECT_FALSE(sheet->loadFailed());
+    EXPECT_EQ(backend.count("GET", "/api/notifications/preferences"), 1);
+    EXPECT_EQ(backend.count("GET", "/api/notifications/gyms"), 0) << "a client has no gyms to mute";
+    auto* subtitle = visible<QLabel>(QStringLiteral("notificationPrefsGateSubtitle"));
+    ASSERT_TRUE(subtitle);
+    EXPECT_TRUE(subtitle->text().startsWith(QStringLiteral("Nessuna notifica quando un tornello rifiuta il tuo ingresso.")));
+    keep(QStringLiteral("notification-prefs-sidebar-1440x900-") + look());
+
+    AppSwitch* gate = nullptr;
+    for (AppSwitch* s : app->findChildren<AppSwitch*>(QStringLiteral("notificationPrefsGateSwitch")))
+        if (s->isVisible()) gate = s;
+    ASSERT_TRUE(gate);
+    EXPECT_FALSE(gate->isOn());
+    gate->toggle();
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return backend.count("PUT", "/api/notifications/preferences") == 1 && !sheet->isSaving(); }));
+    EXPECT_EQ(backend.requests("PUT", "/api/notifications/preferences").first().jsonObject(),
+              (QJsonObject{{"key", "gate_denied"}, {"muted", true}}));
+    EXPECT_TRUE(sheet->gateMuted());
+
+    const int lists = backend.count("GET", "/api/notifications");
+    const int counters = backend.count("GET", "/api/notifications/unread-count");
+    OverlayRoute* route = OverlayRoute::of(sheet);
+    ASSERT_TRUE(route);
+    route->close();
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] {
+        return !visible<NotificationPrefsSheet>(QStringLiteral("notificationPrefsSheet")) &&
+               backend.count("GET", "/api/notifications") > lists && backend.count("GET", "/api/notifications/unread-count") > counters;
+    })) << "the list and its counter reload when the sheet closes";
+    EXPECT_TRUE(shownList() && shownList()->isDocked()) << "the docked list stays";
 }
 
 TEST_F(SocialAppTest, TheOwnersTapOnHisOtherGymSwitchesThereAndIsReplayedOnce) {

@@ -5,6 +5,7 @@
 // store, and the opening of that conversation in a window on screen up to
 // its first frame (MOVARA_BENCH_FRAME=x.png keeps that frame).
 
+#include "../../bench/bench_profile.h"
 #include "config/api_config.h"
 #include "core/clock.h"
 #include "providers/session_providers.h"
@@ -59,17 +60,20 @@ struct Fixture : testsupport::DemoClientRun {
         QTest::qWaitForWindowExposed(&window);
         const QJsonObject conversation{{"id", conversationId}, {"other_user_id", kMarco}, {"other_user_name", "Marco Bianchi"}};
         const QString framePath = qEnvironmentVariable("MOVARA_BENCH_FRAME");
+        int round = 0;
         for (auto _ : state) {
             if (before) {
                 state.PauseTiming();
                 before();
                 state.ResumeTiming();
             }
+            bench_profile::Section timed(round++ > 0);
             auto* view = new ChatConversationView(session->container(), conversation, false, &window);
             view->setGeometry(window.rect());
             view->show();
             QCoreApplication::sendPostedEvents();
             window.repaint();
+            timed.end();
             state.PauseTiming();
             if (measure) measure(view);
             if (!framePath.isEmpty()) window.grab().save(framePath);

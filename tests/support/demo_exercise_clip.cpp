@@ -7,7 +7,10 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QLinearGradient>
 #include <QPainterPath>
+#include <QPen>
+#include <QPolygonF>
 #include <QUrl>
 
 #include <algorithm>
@@ -21,18 +24,19 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 180;
 constexpr int kFrames = 36;
 
-// Appends one RGB frame as full-range BT.601 4:2:0.
+// Appends one RGB frame (even width and height) as full-range BT.601 4:2:0.
 void appendFrame(QByteArray& out, const QImage& rgb) {
     auto clamp = [](double v) { return char(std::clamp(int(std::lround(v)), 0, 255)); };
+    const int w = rgb.width(), h = rgb.height();
     out += "FRAME\n";
-    QByteArray y(kWidth * kHeight, 0), u((kWidth / 2) * (kHeight / 2), 0), v((kWidth / 2) * (kHeight / 2), 0);
-    for (int row = 0; row < kHeight; ++row) {
+    QByteArray y(w * h, 0), u((w / 2) * (h / 2), 0), v((w / 2) * (h / 2), 0);
+    for (int row = 0; row < h; ++row) {
         const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(row));
-        for (int col = 0; col < kWidth; ++col) {
+        for (int col = 0; col < w; ++col) {
             const double r = qRed(line[col]), g = qGreen(line[col]), b = qBlue(line[col]);
-            y[row * kWidth + col] = clamp(0.299 * r + 0.587 * g + 0.114 * b);
+            y[row * w + col] = clamp(0.299 * r + 0.587 * g + 0.114 * b);
             if (row % 2 == 0 && col % 2 == 0) {
-                const int at = (row / 2) * (kWidth / 2) + col / 2;
+                const int at = (row / 2) * (w / 2) + col / 2;
                 u[at] = clamp(128 - 0.168736 * r - 0.331264 * g + 0.5 * b);
                 v[at] = clamp(128 + 0.5 * r - 0.418688 * g - 0.081312 * b);
             }
@@ -43,7 +47,52 @@ void appendFrame(QByteArray& out, const QImage& rgb) {
     out += v;
 }
 
+constexpr int kReelWidth = 180;
+constexpr int kReelHeight = 320;
+constexpr int kReelFrames = 40;
+
+// Frame i of an upright clip: a squat seen from the side on a floor lit in the clip's colour.
+QImage reelFrame(const QString& name, int i) {
+    const QColor tint = QColor::fromHsv(int(qHash(name) % 12) * 30, 160, 210);
+    QImage frame(kReelWidth, kReelHeight, QImage::Format_RGB32);
+    QPainter p(&frame);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, kReelHeight);
+    sky.setColorAt(0, tint.darker(260));
+    sky.setColorAt(1, QColor(0x14, 0x14, 0x18));
+    p.fillRect(frame.rect(), sky);
+    p.fillRect(QRectF(0, kReelHeight * 0.8, kReelWidth, kReelHeight * 0.2), tint.darker(330));
+    const double depth = (1 - std::cos(2 * M_PI * i / kReelFrames)) / 2;  // down and up once per loop
+    const double hip = kReelHeight * (0.5 + 0.12 * depth);
+    const double cx = kReelWidth * 0.5;
+    p.setPen(QPen(QColor(0xEE, 0xEE, 0xF2), 9, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF foot(cx, kReelHeight * 0.8), knee(cx + 22 * depth + 4, (foot.y() + hip) / 2 - 4), seat(cx - 14 * depth, hip);
+    p.drawPolyline(QPolygonF{foot, knee, seat});
+    const QPointF shoulder(cx - 4 + 8 * depth, hip - 70 + 6 * depth);
+    p.drawLine(seat, shoulder);
+    p.setBrush(QColor(0xEE, 0xEE, 0xF2));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(shoulder + QPointF(2, -20), 13, 13);
+    // The bar on the shoulders, its plates in the clip's colour.
+    p.setBrush(QColor(0xC8, 0xC8, 0xD0));
+    p.drawRoundedRect(QRectF(shoulder.x() - 60, shoulder.y() - 3, 120, 6), 3, 3);
+    p.setBrush(tint);
+    for (double x : {shoulder.x() - 62, shoulder.x() + 52}) p.drawRoundedRect(QRectF(x, shoulder.y() - 22, 10, 44), 3, 3);
+    return frame;
+}
+
 }  // namespace
+
+QByteArray demoReelClip(const QString& name) {
+    static QHash<QString, QByteArray> made;
+    if (const auto it = made.constFind(name); it != made.constEnd()) return *it;
+    QByteArray out = QStringLiteral("YUV4MPEG2 W%1 H%2 F20:1 Ip A1:1 C420jpeg\n").arg(kReelWidth).arg(kReelHeight).toLatin1();
+    for (int i = 0; i < kReelFrames; ++i) appendFrame(out, reelFrame(name, i));
+    made.insert(name, out);
+    return out;
+}
+
+QImage demoReelCover(const QString& name) { return reelFrame(name, 0); }
 
 QByteArray demoExerciseClip(const QString& name) {
     // Six colours, each clip made once (they share their bytes).

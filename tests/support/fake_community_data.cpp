@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTimeZone>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -83,6 +85,7 @@ struct Post {
 
 struct CommunityState {
     QList<Post> posts;  // pinned first, then newest first
+    QList<Post> reels;  // the video feed's own posts, newest first
     QHash<QString, QList<Comment>> comments;
     QHash<QString, QSet<QString>> likes;         // post -> users who liked it (beyond the base count)
     QHash<QString, QSet<QString>> saved;         // user -> saved posts
@@ -469,6 +472,61 @@ QList<Post> demoPosts() {
     return posts;
 }
 
+// The video feed: 25 short upright clips (made at run time) by the gym's people.
+QList<Post> demoReels() {
+    struct Reel {
+        const Author* author;
+        const char* caption;
+        const char* tag;
+        int likes;
+    };
+    const Reel reels[] = {
+        {&kSara, "Tabata da 4 minuti per chiudere l'allenamento: provatelo e ditemi! #hiit", "hiit", 58},
+        {&kMarco, "Swing con il kettlebell: la spinta parte dai fianchi, non dalle braccia. #tecnica", "tecnica", 74},
+        {&kLuca, "Prima volta alla sbarra senza elastico 😮‍💨", "trazioni", 23},
+        {&kGiulia, "Squat con fermo di due secondi: brucia ma funziona #legday", "legday", 41},
+        {&kGym, "Un giro nella nuova area functional: rig, slitte e corde vi aspettano!", "functional", 112},
+        {&kElena, "Stacco da terra: 100 kg per la prima volta a Torino!", "pr", 96},
+        {&kMarco, "Tre esercizi per le spalle che potete fare con un solo manubrio. #spalle", "spalle", 37},
+        {&kSara, "Spinning delle 7: la salita finale è stata durissima", "spinning", 19},
+        {&kFrancesca, "Meal prep in 10 minuti: pollo, riso e verdure per tre giorni. #mealprep", "mealprep", 44},
+        {&kLuca, "Panca piana, ultima serie della giornata #panca", "panca", 28},
+        {&kGiulia, "Mobilità delle anche prima della corsa: 5 minuti ben spesi #mobilita", "mobilita", 31},
+        {&kMarco, "Affondi camminati con i manubri: busto dritto e passo lungo. #tecnica", "tecnica", 52},
+        {&kGym, "Open day di sabato: ecco cosa vi siete persi 🎉", "openday", 87},
+        {&kSara, "Corda per 3 minuti senza fermarsi: obiettivo raggiunto! #cardio", "cardio", 35},
+        {&kElena, "Pilates reformer: la schiena ringrazia #pilates", "pilates", 48},
+        {&kLuca, "Farmer walk con 32 kg per mano, le braccia non ci sono più", "forza", 17},
+        {&kMarco, "Plank con tocco della spalla: il bacino resta fermo. #core", "core", 29},
+        {&kGiulia, "Hip thrust, nuovo massimale: 90 kg! #pr", "pr", 63},
+        {&kFrancesca, "Lo spuntino pre-allenamento perfetto in 30 secondi #alimentazione", "alimentazione", 26},
+        {&kSara, "Box jump: da 50 a 60 cm in un mese", "pliometria", 33},
+        {&kGym, "Lezione di prova di cross training: giovedì alle 19:30", "crosstraining", 45},
+        {&kLuca, "Rematore con bilanciere, tecnica da rivedere? Consigli ben accetti", "tecnica", 12},
+        {&kMarco, "Riscaldamento in 6 minuti prima di qualunque allenamento #riscaldamento", "riscaldamento", 58},
+        {&kElena, "Domenica di corsa lungo il Po, 12 km", "cardio", 39},
+        {&kGiulia, "Stretching finale, il momento più bello della giornata", "stretching", 21},
+    };
+    QList<Post> out;
+    int n = 1;
+    qint64 ago = 35;
+    for (const Reel& r : reels) {
+        const QByteArray id = "p-" + QByteArray::number(300 + n);
+        Post p = makePost(id.constData(), *r.author, r.author->id == kElena.id ? "global" : "local", r.caption, {},
+                          {QString::fromUtf8(r.tag)}, r.likes, ago);
+        p.postType = QStringLiteral("video");
+        p.videoName = QStringLiteral("reel-%1").arg(n, 2, 10, QLatin1Char('0'));
+        if (r.author->role == QLatin1String("gym")) {
+            p.postedAsGym = true;
+            p.realAuthorId = kOwnerId;
+        }
+        out.append(p);
+        ++n;
+        ago += 97;
+    }
+    return out;
+}
+
 qint64 addComment(CommunityState& s, const QString& postId, const Author& a, const char* text, qint64 minutesAgo,
                   int likes, qint64 parentId = 0) {
     Comment c;
@@ -522,12 +580,20 @@ StatePtr demoState() {
     const QString giulia = kGiulia.id;
     for (const char* id : {"p-103", "p-106", "p-108", "p-120"}) s->likes[QString::fromLatin1(id)].insert(giulia);
     for (const char* id : {"p-103", "p-105"}) s->saved[giulia].insert(QString::fromLatin1(id));
+    // The video feed; the demo client keeps twenty of its clips among her saved posts (two pages).
+    s->reels = demoReels();
+    for (int i = 0; i < 20; ++i) s->saved[giulia].insert(s->reels.at(i).id);
+    addComment(*s, "p-301", kMarco, "Ottimo ritmo Sara, domani lo propongo al corso", 30, 4);
+    addComment(*s, "p-301", kGiulia, "Mi hai distrutta solo a guardarlo 😅", 25, 2);
+    addComment(*s, "p-302", kLuca, "Finalmente ho capito dove sbagliavo", 120, 3);
     s->follows[giulia] = {kSara.id};
     return s;
 }
 
 Post* findPost(CommunityState& s, const QString& id) {
     for (Post& p : s.posts)
+        if (p.id == id) return &p;
+    for (Post& p : s.reels)
         if (p.id == id) return &p;
     return nullptr;
 }
@@ -677,16 +743,34 @@ QList<const Post*> feedOf(const CommunityState& s, const GymCall& call) {
     const QString tag = call.request.queryValue(QStringLiteral("hashtag")).value_or(QString());
     const bool withImage = call.request.queryValue(QStringLiteral("with_image")) == QStringLiteral("true");
     const bool global = scope == QLatin1String("global") || scope == QLatin1String("discover");
+    // A hashtag's feed: "all" is the gym's posts and the global ones together.
+    const bool everywhere = scope == QLatin1String("all");
+    const QString ranking = call.request.queryValue(QStringLiteral("ranking")).value_or(QString());
+    const auto hasTag = [&tag](const Post& p) {
+        for (const QString& t : p.hashtags)
+            if (t.compare(tag, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
     QList<const Post*> out;
     for (const Post& p : s.posts) {
         // The global feed also carries the gym posts anyone may read; a gym's
         // members-only posts stay in that gym's feed.
-        const bool inScope = global ? !p.pinned && !membersOnly(p)
-                                    : (p.scope == QLatin1String("local") || p.scope == QLatin1String("both")) && p.gymId != QLatin1String("g2");
+        const bool local = (p.scope == QLatin1String("local") || p.scope == QLatin1String("both")) && p.gymId != QLatin1String("g2");
+        const bool inScope = everywhere ? local || !membersOnly(p) : global ? !p.pinned && !membersOnly(p) : local;
         if (!inScope) continue;
-        if (!tag.isEmpty() && !p.hashtags.contains(tag)) continue;
+        if (!tag.isEmpty() && !hasTag(p)) continue;
         if (withImage && p.images.isEmpty()) continue;
         out.append(&p);
+    }
+    // "time": newest first, pinned or not; "smart": the most liked first (then newest).
+    if (ranking == QLatin1String("time")) {
+        std::stable_sort(out.begin(), out.end(), [](const Post* a, const Post* b) { return a->createdAt > b->createdAt; });
+    } else if (ranking == QLatin1String("smart")) {
+        std::stable_sort(out.begin(), out.end(), [&s](const Post* a, const Post* b) {
+            const int la = a->baseLikes + int(s.likes.value(a->id).size());
+            const int lb = b->baseLikes + int(s.likes.value(b->id).size());
+            return la != lb ? la > lb : a->createdAt > b->createdAt;
+        });
     }
     return out;
 }
@@ -708,6 +792,94 @@ bool managesGymOf(const GymCall& call, const Post& p) {
 bool isAuthor(const GymCall& call, const Post& p) {
     const QString viewer = viewerOf(call);
     return !viewer.isEmpty() && (p.author.id == viewer || p.realAuthorId == viewer);
+}
+
+
+// Who liked a post, most recent first: the accounts that liked it here, then
+// the demo people behind its base count, as far as the limit and the total go.
+QJsonObject likersReply(const CommunityState& s, FakeGym& gym, const Post& p, const GymCall& call) {
+    const QString viewer = viewerOf(call);
+    const int total = likeCountOf(s, p);
+    const int limit = std::min(queryInt(call, "limit", 3, 100), total);
+    const QSet<QString> followed = s.follows.value(viewer);
+    // Friends of the demo: Giulia and Sara.
+    const auto friends = [&viewer](const QString& other) {
+        const QSet<QString> pair{kGiulia.id, kSara.id};
+        return viewer != other && pair.contains(viewer) && pair.contains(other);
+    };
+    QJsonArray likers;
+    QSet<QString> listed;
+    const auto add = [&](const QString& id, const QString& username, const QString& name, const QString& avatar) {
+        if (likers.size() >= limit || listed.contains(id)) return;
+        listed.insert(id);
+        likers.append(QJsonObject{{"user_id", id},
+                                  {"username", username},
+                                  {"name", name},
+                                  {"profile_picture", avatar.isEmpty() ? QJsonValue() : QJsonValue(demoMediaPath(avatar))},
+                                  {"is_me", id == viewer},
+                                  {"is_friend", friends(id)},
+                                  {"is_following", followed.contains(id)}});
+    };
+    QStringList live = s.likes.value(p.id).values();
+    std::sort(live.begin(), live.end());
+    if (live.removeOne(viewer)) live.prepend(viewer);
+    for (const QString& userId : live) {
+        QString avatar;
+        for (const Author& a : knownAuthors())
+            if (a.id == userId) avatar = a.avatar;
+        if (const GymAccount* a = gym.accountById(userId)) add(a->userId, a->username, a->fullName(), avatar);
+    }
+    for (const Author& a : knownAuthors())
+        if (a.role != QLatin1String("gym") && a.id != p.author.id && a.id != viewer) add(a.id, a.username, a.name, a.avatar);
+    return {{"likers", likers}, {"total", total}};
+}
+
+// A post's statistics for its author: hourly buckets for a post of the last
+// two days, else daily ones (at most 30), made up from the post's age and likes.
+QJsonObject insightsOf(const CommunityState& s, const Post& p) {
+    const QDateTime now = core::currentDateTimeUtc();
+    const qint64 ageHours = std::max<qint64>(1, p.createdAt.secsTo(now) / 3600);
+    const bool hourly = ageHours <= 48;
+    const int likes = likeCountOf(s, p);
+    const int comments = int(s.comments.value(p.id).size());
+    int shares = 0;
+    for (const QJsonObject& share : s.shares)
+        if (share.value("post_id").toString() == p.id) ++shares;
+    int saves = 0;
+    for (auto it = s.saved.begin(); it != s.saved.end(); ++it)
+        if (it.value().contains(p.id)) ++saves;
+    QJsonArray points;
+    const int count = hourly ? int(std::min<qint64>(24, ageHours + 1)) : int(std::min<qint64>(30, ageHours / 24 + 1));
+    QDateTime start = hourly ? p.createdAt : QDateTime(p.createdAt.date(), QTime(0, 0), QTimeZone::utc());
+    start.setTime(QTime(start.time().hour(), 0));
+    if (!hourly) start.setTime(QTime(0, 0));
+    int views = 0, peakAt = 0, peakViews = -1;
+    int left[4] = {likes, comments, shares, saves};
+    for (int i = 0; i < count; ++i) {
+        // A burst at first, then a slow tail.
+        const int v = int(std::lround((likes * 3 + 20) * std::exp(-0.35 * i) * (1.0 + 0.3 * std::sin(i * 1.7))));
+        views += v;
+        if (v > peakViews) {
+            peakViews = v;
+            peakAt = i;
+        }
+        QJsonObject point{{"t", (hourly ? start.addSecs(i * 3600) : start.addDays(i)).toString(Qt::ISODate)}, {"views", v}};
+        const char* keys[4] = {"likes", "comments", "shares", "saves"};
+        for (int k = 0; k < 4; ++k) {
+            const int part = i == count - 1 ? left[k] : std::min(left[k], (left[k] + 1) / 2);
+            left[k] -= part;
+            point.insert(QLatin1String(keys[k]), part);
+        }
+        points.append(point);
+    }
+    QJsonObject totals{{"views", views},      {"unique_viewers", views * 2 / 3}, {"likes", likes},  {"comments", comments},
+                       {"shares", shares},    {"saves", saves},                  {"mentions", int(p.extra.value("mentions").toObject().size())}};
+    if (p.postType == QLatin1String("event")) totals.insert("participants", participantsOf(s, p));
+    QJsonObject out{{"post", QJsonObject{{"content_preview", p.content.left(140)}, {"created_at", p.createdAt.toString(Qt::ISODate)}}},
+                    {"totals", totals},
+                    {"timeline", QJsonObject{{"bucket", hourly ? "hour" : "day"}, {"points", points}}}};
+    if (count > 0) out.insert("peak", QJsonObject{{"t", points.at(peakAt).toObject().value("t")}});
+    return out;
 }
 
 QJsonObject showcaseGym(const QString& gymId) {
@@ -1024,13 +1196,16 @@ void addCommunityDemoRoutes(FakeGym& gym) {
         return Reply::json(postPage(*s, feedOf(*s, call), call, 20));
     });
     addGymPageDemoRoutes(gym, s);
-    gym.route("GET", "/api/community/videos-feed", [](const GymCall&) {
-        return Reply::json(QJsonObject{{"posts", QJsonArray()}, {"next_cursor", QJsonValue()}, {"has_more", false}});
+    gym.route("GET", "/api/community/videos-feed", [s](const GymCall& call) {
+        QList<const Post*> videos;
+        for (const Post& p : s->reels) videos.append(&p);
+        return Reply::json(postPage(*s, videos, call, 10));
     });
     gym.route("GET", "/api/community/saved-posts", [s](const GymCall& call) {
         QList<const Post*> saved;
-        for (const Post& p : s->posts)
-            if (s->saved.value(viewerOf(call)).contains(p.id)) saved.append(&p);
+        for (const QList<Post>* list : {&s->posts, &s->reels})
+            for (const Post& p : *list)
+                if (s->saved.value(viewerOf(call)).contains(p.id)) saved.append(&p);
         return Reply::json(postPage(*s, saved, call, 20));
     });
     gym.route("GET", "/api/community/my-posts", [s](const GymCall& call) {
@@ -1159,12 +1334,13 @@ void addCommunityDemoRoutes(FakeGym& gym) {
     gym.route("GET", "/api/community/posts/:id/likers", [s, &gym](const GymCall& call) {
         const Post* p = findPost(*s, call.param("id"));
         if (!p) return notFound();
-        QJsonArray likers;
-        for (const QString& userId : s->likes.value(p->id)) {
-            const GymAccount* a = gym.accountById(userId);
-            if (a) likers.append(QJsonObject{{"id", a->userId}, {"username", a->username}, {"name", a->fullName()}});
-        }
-        return Reply::json(QJsonObject{{"likers", likers}, {"total", likeCountOf(*s, *p)}});
+        return Reply::json(likersReply(*s, gym, *p, call));
+    });
+    gym.route("GET", "/api/community/posts/:id/insights", [s](const GymCall& call) {
+        const Post* p = findPost(*s, call.param("id"));
+        if (!p) return notFound();
+        if (!isAuthor(call, *p)) return Reply::detail(403, QStringLiteral("Solo l'autore può vedere le statistiche"));
+        return Reply::json(insightsOf(*s, *p));
     });
     gym.route("POST", "/api/community/posts/:id/like", [s](const GymCall& call) {
         const Post* p = findPost(*s, call.param("id"));

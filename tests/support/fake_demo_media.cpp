@@ -369,6 +369,11 @@ void addDemoMediaRoutes(FakeGym& gym) {
             const QString name = call.param("name");
             if (name.endsWith(QLatin1String(".png"))) return Reply::text(encoded(sticker(name, 256), "PNG"), 200, "image/png");
             // The community's video posts: the demo clip of the name.
+            // The video feed's clips ("reel-NN.mp4") and their covers (".mp4.thumb.jpg", there at once).
+            const bool reel = name.startsWith(QLatin1String("reel-")) && !name.startsWith(QLatin1String("reel-hiit"));
+            if (reel && name.endsWith(QLatin1String(".mp4"))) return Reply::text(demoReelClip(name), 200, "video/x-yuv4mpeg");
+            if (reel && name.endsWith(QLatin1String(".mp4.thumb.jpg")))
+                return Reply::text(encoded(demoReelCover(name.chopped(10)), "JPEG"), 200, "image/jpeg");
             if (name.endsWith(QLatin1String(".mp4"))) return Reply::text(demoExerciseClip(name), 200, "video/x-yuv4mpeg");
             // GIFs of the panel: "<name>-<w>x<h>.gif" (256 square without a size).
             if (name.endsWith(QLatin1String(".gif"))) {

@@ -266,3 +266,75 @@ TEST_F(EmojiPictures, PaintsALineWithEmojiInColourAndItsTextInThePen) {
     const emoji_images::Stats s = emoji_images::stats();
     EXPECT_EQ(s.entries, 2);  // one per pixel ratio
 }
+
+// Layouts are kept between calls: whatever was asked before, a wrap gives
+// what a fresh layout gives for that text, font, width and line limit.
+TEST(EmojiText, KeptLayoutsAreThoseOfAFreshLayout) {
+    QFont bold = textFont(15);
+    bold.setWeight(QFont::Bold);
+    const QFont fonts[] = {textFont(13), textFont(15), bold};
+    const char* const texts[] = {"Ok, ci vediamo giovedì alle 18 per la scheda nuova 💪",
+                                 "Consiglio della settimana: nello stacco rumeno tieni la schiena neutra",
+                                 "uno due tre quattro cinque sei sette otto nove dieci", "Prima riga\nseconda riga più lunga"};
+    for (int round = 0; round < 2; ++round)
+        for (const QFont& font : fonts)
+            for (const char* text : texts)
+                for (const int width : {70, 160, 400})
+                    for (const int maxLines : {0, 2}) {
+                        const emoji_text::Wrapped kept = emoji_text::wrap(u8(text), font, width, maxLines);
+                        const emoji_text::Wrapped fresh = emoji_text::wrapUncached(u8(text), font, width, maxLines);
+                        const std::string where = std::string(text) + " font " + std::to_string(font.pixelSize()) + "/" +
+                                                  std::to_string(font.weight()) + " at " + std::to_string(width) + " max " +
+                                                  std::to_string(maxLines);
+                        EXPECT_EQ(kept.lines, fresh.lines) << where;
+                        EXPECT_EQ(kept.starts, fresh.starts) << where;
+                        EXPECT_EQ(kept.width, fresh.width) << where;
+                        EXPECT_EQ(kept.cut, fresh.cut) << where;
+                    }
+}
+
+// The ink of an image: its dark pixels' bounds (empty when none).
+static QRect inkOf(const QImage& image) {
+    const QImage im = image.convertToFormat(QImage::Format_ARGB32);
+    QRect ink;
+    for (int y = 0; y < im.height(); ++y)
+        for (int x = 0; x < im.width(); ++x)
+            if (qGray(im.pixel(x, y)) < 160) ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+// A plain line drawn from its kept layout lands where QPainter::drawText puts
+// it, for each alignment, drawn again or not, and a line wider than its box
+// is cut at the box as drawText cuts it.
+TEST(EmojiText, PlainLinesLandWhereDrawTextPutsThem) {
+    const QFont font = textFont(15);
+    const QString line = u8("Panca piana con bilanciere, 4 serie");
+    const QRectF boxes[] = {QRectF(10, 6, 380, 24), QRectF(10, 6, 120, 24)};
+    const int alignments[] = {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter, Qt::AlignHCenter | Qt::AlignTop,
+                              Qt::AlignLeft | Qt::AlignBottom};
+    for (const QRectF& box : boxes)
+        for (const int alignment : alignments)
+            for (int round = 0; round < 2; ++round) {
+                const int flags = alignment | Qt::TextSingleLine;
+                QImage ours(400, 36, QImage::Format_ARGB32_Premultiplied), theirs = ours;
+                ours.fill(Qt::white);
+                theirs.fill(Qt::white);
+                for (QImage* canvas : {&ours, &theirs}) {
+                    QPainter p(canvas);
+                    p.setFont(font);
+                    p.setPen(Qt::black);
+                    if (canvas == &ours)
+                        emoji_text::drawLine(p, box, flags, line);
+                    else
+                        p.drawText(box, flags, line);
+                }
+                const QRect a = inkOf(ours), b = inkOf(theirs);
+                const std::string where = "box " + std::to_string(int(box.width())) + " flags " + std::to_string(flags);
+                ASSERT_FALSE(a.isEmpty()) << where;
+                EXPECT_LE(std::abs(a.left() - b.left()), 1) << where;
+                EXPECT_LE(std::abs(a.right() - b.right()), 1) << where;
+                EXPECT_LE(std::abs(a.top() - b.top()), 1) << where;
+                EXPECT_LE(std::abs(a.bottom() - b.bottom()), 1) << where;
+                EXPECT_TRUE(box.toAlignedRect().adjusted(-1, -1, 1, 1).contains(a)) << where;
+            }
+}

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -93,4 +95,26 @@ TEST(FormField, IsDrawnAsItsStyleSheetDrawsIt) {
     ClientColors::setLight(false);
     AppTheme::apply(*qApp);
     QApplication::setCursorFlashTime(flashTime);
+}
+
+TEST(FormField, TheTextAreaTakesNewLinesStopsAtItsLimitAndShowsItsLines) {
+    QWidget window;
+    QPlainTextEdit* area = formTextArea(QStringLiteral("Una riga di contesto"), QStringLiteral("Prova"), 2, 8);
+    area->setParent(&window);
+    area->setFixedWidth(240);
+    window.show();
+    area->setFocus(Qt::OtherFocusReason);
+    area->moveCursor(QTextCursor::End);
+    QTest::keyClick(area, Qt::Key_Return);
+    QTest::keyClicks(area, QStringLiteral("gratis"));
+    EXPECT_EQ(area->toPlainText(), QStringLiteral("Prova\ngr")) << "typing past eight characters inserts nothing";
+    area->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(area, QStringLiteral("XY"));
+    EXPECT_EQ(area->toPlainText(), QStringLiteral("Prova\ngr")) << "nor at the start";
+    area->setPlainText(QStringLiteral("Un testo molto più lungo"));
+    EXPECT_EQ(area->toPlainText().size(), 8) << "a text set from outside is cut too";
+    // Two lines of text fit without scrolling.
+    area->setPlainText(QStringLiteral("A\nB"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
 }

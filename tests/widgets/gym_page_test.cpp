@@ -20,16 +20,23 @@
 #include "widgets/external_links.h"
 #include "widgets/file_pickers.h"
 #include "widgets/gym_members_sheet.h"
+#include "widgets/pull_refresh_indicator.h"
+#include "widgets/wheel_pull_refresh.h"
 
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QUrl>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -102,6 +109,13 @@ protected:
     template <typename W = QWidget>
     W* child(QWidget* root, const QString& name) const {
         return root->findChild<W*>(name);
+    }
+    // The one on screen (a page replaced by a reload may not be gone yet).
+    template <typename W = QWidget>
+    W* shownChild(QWidget* root, const QString& name) const {
+        for (W* w : root->findChildren<W*>(name))
+            if (w->isVisible()) return w;
+        return nullptr;
     }
     void tap(QWidget* w) {
         ASSERT_NE(w, nullptr);
@@ -257,10 +271,19 @@ TEST_F(GymPageTest, AVisitorSeesTheGymFollowsItAndMessagesItsAccount) {
     ASSERT_NE(functional, nullptr);
     EXPECT_EQ(functional->likeButton()->count(), std::optional<int>(64));
 
+    // Scrolled down to the posts, following keeps the page where it was.
+    ASSERT_TRUE(waitUntil([&] { return shownChild(page, QStringLiteral("gymShowcase")) != nullptr; }));
+    QScrollBar* bar = shownChild<QScrollArea>(page, QStringLiteral("gymProfileScroll"))->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 200);
+    bar->setValue(200);
     Pending<std::monostate> follow;
     start(page->toggleFollow(), follow);
     ASSERT_TRUE(waitUntil([&] { return follow.done; }));
     EXPECT_EQ(backend.count("POST", "/api/users/g1/follow"), 1) << "following the gym follows its community account";
+    ASSERT_TRUE(waitUntil([&] {
+        auto* scroll = shownChild<QScrollArea>(page, QStringLiteral("gymProfileScroll"));
+        return scroll && scroll->verticalScrollBar()->value() == 200;
+    })) << "the page built again stays scrolled";
     EXPECT_EQ(page->profile()->value("follower_count"), QJsonValue(2311));
     EXPECT_EQ(child<AppActionButton>(page, "gymFollow")->label(), QStringLiteral("Seguito"));
 
@@ -307,6 +330,61 @@ TEST_F(GymPageTest, AFailedReloadKeepsThePageAndOnlyAFirstFailureShowsTheErrorVi
     auto* fresh = new GymProfileScreen(c(), params, window.get());
     ASSERT_TRUE(waitUntil([&] { return fresh->view() == QLatin1String("error"); }));
     EXPECT_EQ(labelText(fresh, "gymProfileErrorText"), QStringLiteral("Impossibile caricare la palestra"));
+}
+
+TEST_F(GymPageTest, APullPastTheTopReadsTheGymAgainOnceAndKeepsThePageUntilItAnswers) {
+    signIn("demo.client");
+    GymProfileScreen* page = openGym(QStringLiteral("g1"));
+    const QString path = QStringLiteral("/api/gyms/g1/profile");
+    const int loads = backend.count("GET", path);
+    auto pull = [&] {
+        auto* scroll = shownChild<QScrollArea>(page, QStringLiteral("gymProfileScroll"));
+        ASSERT_TRUE(scroll);
+        const QPointF at(100, 100);
+        QWheelEvent wheel(at, scroll->viewport()->mapToGlobal(at), QPoint(), QPoint(0, int(WheelPullRefresh::kPullDistance) + 40),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(scroll->viewport(), &wheel);
+    };
+    backend.setAnswersHeld(true, path);
+    pull();
+    ASSERT_TRUE(backend.waitForRequests("GET", path, loads + 1));
+    settle();
+    ASSERT_EQ(backend.count("GET", path), loads + 1) << "one pull, one read";
+    pull();
+    settle();
+    EXPECT_EQ(backend.count("GET", path), loads + 1) << "a pull while the page reloads starts nothing";
+    EXPECT_EQ(page->view(), QStringLiteral("body")) << "the loaded page stays during the reload";
+    EXPECT_TRUE(child(page, "gymName"));
+    backend.setAnswersHeld(false, path);
+    backend.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] {
+        auto* scroll = shownChild<QScrollArea>(page, QStringLiteral("gymProfileScroll"));
+        auto* indicator = scroll ? scroll->findChild<PullRefreshIndicator*>() : nullptr;
+        return indicator && !indicator->isRefreshing() && child(page, "gymName");
+    }));
+    EXPECT_EQ(page->view(), QStringLiteral("body"));
+}
+
+TEST_F(GymPageTest, TheHoursOpenToTheirFullHeightAndCloseAwayWhileTheMarkTurns) {
+    signIn("demo.client");
+    GymProfileScreen* page = openGym(QStringLiteral("g1"));
+    ASSERT_TRUE(waitUntil([&] { return shownChild(page, QStringLiteral("gymShowcase")) != nullptr; })) << "the page is built again when it comes";
+    QPointer<QWidget> header = shownChild(page, QStringLiteral("gymHoursSectionHeader"));
+    ASSERT_TRUE(header);
+    EXPECT_FALSE(shownChild(page, QStringLiteral("gymHoursCard"))) << "built when first opened";
+    tap(header);
+    ASSERT_TRUE(header);
+    QPointer<QWidget> card = shownChild(page, QStringLiteral("gymHoursCard"));
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->isVisible()) << "shown at once, growing";
+    ASSERT_TRUE(waitUntil([&] { return card->maximumHeight() == QWIDGETSIZE_MAX && !card->graphicsEffect(); }));
+    EXPECT_GE(card->height(), card->sizeHint().height()) << "the whole week shows once it has grown";
+    ASSERT_TRUE(header);
+    tap(header);
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(waitUntil([&] { return !card->isVisible(); }));
+    EXPECT_EQ(card->maximumHeight(), QWIDGETSIZE_MAX) << "ready to open again";
+    EXPECT_FALSE(card->graphicsEffect());
 }
 
 TEST_F(GymPageTest, OneSaveRequestPerPostAtATimeAndARefusedSaveIsUndone) {
@@ -413,7 +491,7 @@ TEST_F(GymPageTest, ATrainerPublishesAnEventBannerWithDateTimeAndAPickedPicture)
 
     EXPECT_TRUE(composer->draft().imageBytes);
     composer->editor()->headlineField()->setText(QStringLiteral("Kettlebell clinic "));
-    composer->editor()->subheadField()->setText(QStringLiteral("   "));
+    composer->editor()->subheadField()->setPlainText(QStringLiteral("   "));
     EXPECT_FALSE(composer->draft().subhead) << "blanks store none";
     composer->editor()->applyQuickLabel(QStringLiteral("Prenota"));
     composer->editor()->setCtaTarget(BannerCtaTarget::eventRsvp);

@@ -97,10 +97,12 @@ QFont lateOwnFont(const QWidget* w) {
     return own.resolve(inherited);
 }
 
-void applyChatFont(QWidget* w, double s) {
-    const QFont wanted = chatScaledFont(chatOwnFont(w), QApplication::font(), s);
+void applyChatFont(QWidget* w, const QFont& own, double s) {
+    const QFont wanted = chatScaledFont(own, QApplication::font(), s);
     if (w->font() != wanted || w->font().pointSizeF() != wanted.pointSizeF()) w->setFont(wanted);
 }
+
+void applyChatFont(QWidget* w, double s) { applyChatFont(w, chatOwnFont(w), s); }
 
 }  // namespace
 
@@ -156,8 +158,10 @@ bool ChatFontScale::eventFilter(QObject* watched, QEvent* event) {
         // A widget added inside later: scaled when it is first shown.
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && m_child && m_child->isAncestorOf(w) && !w->property(chatOwnFontProperty).isValid()) {
-            rememberOwnFont(w, lateOwnFont(w));
-            applyChatFont(w, chatFontScale().value());
+            // Known to have none yet: kept and applied without looking it up again.
+            const QFont own = lateOwnFont(w);
+            w->setProperty(chatOwnFontProperty, QVariant::fromValue(own));
+            applyChatFont(w, own, chatFontScale().value());
         }
         return QWidget::eventFilter(watched, event);
     }

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QStandardPaths>
 #include <lmdb.h>
 #include <cerrno>
@@ -525,10 +527,49 @@ std::optional<QJsonValue> Box::decode(const QString& key, const QByteArray& byte
     return v;
 }
 
+namespace {
+
+// The values of the latest small entries read, by their stored bytes: the
+// same bytes read again (a conversation opened again reads the same
+// messages) are not parsed again. Keyed by the bytes themselves, so a
+// changed entry can never be answered from here.
+class BoxDecodedMemo {
+public:
+    static constexpr qsizetype kLargestEntry = 4096;
+    static constexpr qsizetype kEntries = 2048;
+    std::optional<QJsonValue> find(const QByteArray& bytes) {
+        const QMutexLocker lock(&m_mutex);
+        const auto it = m_values.constFind(bytes);
+        if (it == m_values.cend()) return std::nullopt;
+        return *it;
+    }
+    void insert(const QByteArray& bytes, const QJsonValue& value) {
+        const QMutexLocker lock(&m_mutex);
+        if (m_values.size() >= kEntries) m_values.clear();
+        m_values.insert(bytes, value);
+    }
+
+private:
+    QMutex m_mutex;
+    QHash<QByteArray, QJsonValue> m_values;
+};
+
+BoxDecodedMemo& boxDecodedMemo() {
+    static BoxDecodedMemo memo;
+    return memo;
+}
+
+}  // namespace
+
 std::optional<QJsonValue> Box::get(const QString& key) const {
     auto raw = m_backend->get(key.toUtf8());
     if (!raw) return std::nullopt;
-    return decode(key, *raw);
+    const bool small = raw->size() <= BoxDecodedMemo::kLargestEntry;
+    if (small)
+        if (std::optional<QJsonValue> known = boxDecodedMemo().find(*raw)) return known;
+    std::optional<QJsonValue> value = decode(key, *raw);
+    if (value && small) boxDecodedMemo().insert(*raw, *value);
+    return value;
 }
 
 bool Box::contains(const QString& key) const { return m_backend->get(key.toUtf8()).has_value(); }

@@ -105,6 +105,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsCommunity(),
         englishRowsCommunityPosts(),
         englishRowsCommunityShare(),
+        englishRowsCommunitySide(),
         englishRowsClientRecord(),
         englishRowsProAgenda(),
     };

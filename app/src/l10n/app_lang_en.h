@@ -50,6 +50,7 @@ std::span<const EnglishRow> englishRowsCoach();
 std::span<const EnglishRow> englishRowsCommunity();
 std::span<const EnglishRow> englishRowsCommunityPosts();
 std::span<const EnglishRow> englishRowsCommunityShare();
+std::span<const EnglishRow> englishRowsCommunitySide();
 // The client record sheet (app_lang_en_client_record.cpp).
 std::span<const EnglishRow> englishRowsClientRecord();
 std::span<const EnglishRow> englishRowsProAgenda();

@@ -1,5 +1,7 @@
 #include "screens/gym_profile_screen.h"
 
+#include "screens/followers_screen.h"
+
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/color_ops.h"
@@ -30,6 +32,8 @@
 #include "services/offline_mutations.h"
 #include "utils/image_urls.h"
 #include "utils/reply_details.h"
+#include "widgets/app_anim.h"
+#include "widgets/wheel_pull_refresh.h"
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_toast.h"
@@ -54,10 +58,14 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QScrollArea>
+#include <QVariantAnimation>
+#include <QGraphicsOpacityEffect>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -181,16 +189,49 @@ public:
         header->setLayout(line);
         m_column->addWidget(header);
     }
+    // On a shown page the child grows to its height (or shrinks away) while
+    // it fades in (or out): 300 ms, ease-out cubic.
     void setExpanded(bool expanded) {
+        const bool built = m_child != nullptr;
         if (expanded && !m_child && m_makeChild) {
             m_child = m_makeChild();
+            m_child->setVisible(false);
             m_column->addWidget(m_child);
         }
-        if (m_child) m_child->setVisible(expanded);
         m_chevron->setGlyph(expanded ? AppIcons::chevronUp : AppIcons::chevronDown);
+        if (!m_child) return;
+        if (m_motion) m_motion->stop();
+        const bool animate = isVisible() && (built || expanded) && m_child->isVisible() != expanded;
+        if (!animate) {
+            settle(expanded);
+            return;
+        }
+        const int full = std::max(1, m_child->hasHeightForWidth() ? m_child->heightForWidth(width()) : m_child->sizeHint().height());
+        const int from = m_child->isVisible() ? m_child->height() : 0;
+        auto* fade = new QGraphicsOpacityEffect(m_child);
+        fade->setOpacity(expanded ? 0.0 : 1.0);
+        m_child->setGraphicsEffect(fade);
+        m_child->setMaximumHeight(from);
+        m_child->setVisible(true);
+        QPointer<QWidget> child(m_child);
+        m_motion = AppAnim::run(this, 300, [this, child, from, full, expanded](double t) {
+            if (!child) return;
+            const int to = expanded ? full : 0;
+            child->setMaximumHeight(int(std::lround(AppAnim::lerp(from, to, t))));
+            if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(child->graphicsEffect()))
+                effect->setOpacity(expanded ? t : 1.0 - t);
+            if (t >= 1.0) settle(expanded);
+        }, QEasingCurve::OutCubic);
     }
 
 private:
+    void settle(bool expanded) {
+        m_child->setGraphicsEffect(nullptr);
+        m_child->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_child->setVisible(expanded);
+    }
+
+    QPointer<QVariantAnimation> m_motion;
     std::function<QWidget*()> m_makeChild;
     QVBoxLayout* m_column = nullptr;
     AppGlyphIcon* m_chevron = nullptr;
@@ -264,32 +305,45 @@ QString GymProfileScreen::view() const {
     return QStringLiteral("body");
 }
 
-QCoro::Task<void> GymProfileScreen::reload() { co_await load(false); }
+QCoro::Task<void> GymProfileScreen::reload() {
+    // A reload asked for while one runs joins it.
+    if (m_reading) {
+        co_await qCoro(this, &GymProfileScreen::loadEnded);
+        co_return;
+    }
+    co_await load(false);
+}
 
 QCoro::Task<void> GymProfileScreen::load(bool showErrorView) {
     QPointer<GymProfileScreen> self(this);
     std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
     const QString id = m_params.gymId;
+    m_reading = true;
     try {
         const QJsonObject profile = co_await service->getGymProfile(id);
         if (!self) co_return;
+        m_reading = false;
         m_profile = profile;
         m_error.reset();
         m_loading = false;
         rebuild();
+        Q_EMIT loadEnded();
     } catch (...) {
         if (!self) co_return;
+        m_reading = false;
         m_loading = false;
         // What was loaded stays on screen; the error view is for a page with nothing to show.
         if (m_profile && !showErrorView) {
             toast(AppLang::t(QStringLiteral("Impossibile caricare la palestra")), false);
             Q_EMIT shownChanged();
+            Q_EMIT loadEnded();
             co_return;
         }
         m_error = AppLang::t(QStringLiteral("Impossibile caricare la palestra"));
         if (!m_profile) rebuild();
         else toast(*m_error, false);
         Q_EMIT shownChanged();
+        Q_EMIT loadEnded();
     }
 }
 
@@ -313,6 +367,8 @@ bool GymProfileScreen::canEditBrand() const { return m_profile && gym_page::canE
 
 void GymProfileScreen::rebuild() {
     refreshHeaderTexts();
+    // A page built again (a follow, a busy button, the showcase arriving) stays where it was scrolled.
+    const int scrolled = m_scroll && m_profile ? m_scroll->verticalScrollBar()->value() : 0;
     QWidget* next = nullptr;
     if (m_loading && !m_profile) {
         next = dashboardShimmer();
@@ -329,6 +385,24 @@ void GymProfileScreen::rebuild() {
         ui::discard(m_content);
     }
     m_content = next;
+    if (scrolled > 0 && m_scroll && m_profile) {
+        // Until the new page is tall enough, or the user scrolls it.
+        QPointer<QScrollBar> bar(m_scroll->verticalScrollBar());
+        auto range = std::make_shared<QMetaObject::Connection>();
+        auto moved = std::make_shared<QMetaObject::Connection>();
+        *range = connect(bar, &QScrollBar::rangeChanged, bar, [bar, scrolled, range, moved](int, int maximum) {
+            if (!bar) return;
+            bar->setValue(std::min(scrolled, maximum));
+            if (maximum >= scrolled) {
+                QObject::disconnect(*range);
+                QObject::disconnect(*moved);
+            }
+        });
+        *moved = connect(bar, &QScrollBar::actionTriggered, bar, [range, moved](int) {
+            QObject::disconnect(*range);
+            QObject::disconnect(*moved);
+        });
+    }
     Q_EMIT shownChanged();
 }
 
@@ -388,6 +462,10 @@ QWidget* GymProfileScreen::buildBody() {
     centre->addStretch(1);
     scroll->setWidget(page);
     ui::clearScrollArea(scroll);
+    // Pulled past the top, the page reads the gym again; what is shown stays until the answer.
+    WheelPullRefresh::whileRunning(scroll, scroll, [self]() -> QCoro::Task<void> {
+        if (self) co_await self->reload();
+    });
 
     const QString cover = profileText(p, "cover_image");
     if (!cover.isEmpty()) {
@@ -426,9 +504,7 @@ QWidget* GymProfileScreen::buildBody() {
     if (!ownerId.isEmpty())
         openFollowers = [self, ownerId, name] {
             if (!self) return;
-            const QVariantMap values{{QStringLiteral("userId"), ownerId}, {QStringLiteral("name"), name}, {QStringLiteral("tab"), 0}};
-            platform::runDetached(community_open::pushSurfacePage(self, self->m_container, QStringLiteral("FollowersScreen"),
-                                                                  AppLang::t(QStringLiteral("Follower")), values));
+            platform::runDetached(pushInPlaceRaw(self, new FollowersScreen(self->m_container, ownerId, name, 0)));
         };
     stats->addWidget(gymStat(gym_page::formatCount(followers), AppLang::t(QStringLiteral("Follower")), openFollowers, "gymStatFollowers"), 1);
     padded->addLayout(stats);

@@ -86,6 +86,8 @@ public:
 Q_SIGNALS:
     // After every change of what the page shows (tests wait on it).
     void shownChanged();
+    // A read of the gym ended (answered or failed).
+    void loadEnded();
 
 private:
     QCoro::Task<void> load(bool showErrorView);
@@ -108,6 +110,7 @@ private:
     Params m_params;
     std::optional<QJsonObject> m_profile;
     bool m_loading = true;
+    bool m_reading = false;  // a read of the gym is on its way
     std::optional<QString> m_error;
     bool m_followBusy = false;
     bool m_messageBusy = false;

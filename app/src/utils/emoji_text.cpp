@@ -6,8 +6,12 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QRectF>
+#include <QStaticText>
+#include <QThread>
 #include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QUrl>
@@ -15,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 
 namespace {
 
@@ -161,10 +166,12 @@ void emojiTextWrapParagraph(QStringView paragraph, const QFont& font, const QFon
     int segmentStart = 0;
     for (const int segmentEnd : breaks) {
         const QStringView segment = paragraph.mid(segmentStart, segmentEnd - segmentStart);
-        const double fitting = emojiTextWidth(emojiTextTrimmedRight(segment), font, fm, ratio);
+        const QStringView trimmed = emojiTextTrimmedRight(segment);
+        const double fitting = emojiTextWidth(trimmed, font, fm, ratio);
         if (lineStart < segmentStart && lineWidth + fitting > maxWidth) flushLine(segmentStart);
         if (lineWidth + fitting <= maxWidth) {
-            lineWidth += emojiTextWidth(segment, font, fm, ratio);
+            // Measured once when the segment has no trailing spaces.
+            lineWidth += trimmed.size() == segment.size() ? fitting : emojiTextWidth(segment, font, fm, ratio);
         } else {
             // Alone and still too wide: grapheme by grapheme.
             int at = segmentStart;
@@ -293,10 +300,79 @@ double advance(const QString& text, const QFont& font) {
     return emojiTextWidth(text, font, fm, emojiTextRatio());
 }
 
+namespace {
+
+// The laid-out glyphs of the latest plain lines, by text and font: a line
+// painted again (a row built again, a conversation opened again) is not
+// shaped again. Only on the UI thread (a static text is not safe to share).
+class EmojiLineCache {
+public:
+    static constexpr int kCapacity = 4096;
+    const QStaticText& get(const QString& line, const QFont& font) {
+        const std::pair<QString, QFont> key{line, font};
+        auto it = m_entries.find(key);
+        if (it == m_entries.end()) {
+            if (m_entries.size() >= kCapacity) m_entries.clear();
+            QStaticText text(line);
+            text.setTextFormat(Qt::PlainText);
+            text.setPerformanceHint(QStaticText::AggressiveCaching);
+            text.prepare(QTransform(), font);
+            it = m_entries.insert(key, text);
+        }
+        return *it;
+    }
+
+private:
+    QHash<std::pair<QString, QFont>, QStaticText> m_entries;
+};
+
+// A single line of plain text drawn from its kept layout where that looks the
+// same as QPainter::drawText (simple alignment, left to right); false where
+// it does not apply.
+const QStaticText* keptLine(const QString& line, const QFont& font) {
+    if (!qApp || QThread::currentThread() != qApp->thread() || line.isRightToLeft()) return nullptr;
+    static EmojiLineCache cache;
+    return &cache.get(line, font);
+}
+
+bool drawKeptLine(QPainter& painter, const QRectF& box, int flags, const QString& line) {
+    // (Qt::TextSingleLine shares its bit with Qt::AlignBaseline.)
+    constexpr int kSimple = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignTop | Qt::AlignBottom |
+                            Qt::AlignVCenter | Qt::TextSingleLine;
+    if ((flags & ~kSimple) != 0) return false;
+    const QFont font = painter.font();
+    const QStaticText* kept = keptLine(line, font);
+    if (!kept) return false;
+    const QStaticText& text = *kept;
+    const QFontMetricsF fm(font);
+    const double width = text.size().width();
+    // Wider or taller than its box: cut to it, as drawText does.
+    const bool clip = width > box.width() || fm.height() > box.height();
+    double x = box.left();
+    if (flags & Qt::AlignRight)
+        x = box.right() - width;
+    else if (flags & Qt::AlignHCenter)
+        x = box.left() + (box.width() - width) / 2.0;
+    double top = box.top() + (box.height() - fm.height()) / 2.0;
+    if (flags & Qt::AlignTop)
+        top = box.top();
+    else if (flags & Qt::AlignBottom)
+        top = box.bottom() - fm.height();
+    if (clip) {
+        painter.save();
+        painter.setClipRect(box, Qt::IntersectClip);
+    }
+    painter.drawStaticText(QPointF(x, top), text);
+    if (clip) painter.restore();
+    return true;
+}
+
+}  // namespace
+
 void drawLine(QPainter& painter, const QRectF& box, int flags, const QString& line) {
     const QList<Run> cut = runs(line);
     if (std::none_of(cut.begin(), cut.end(), [](const Run& r) { return r.emoji; })) {
-        painter.drawText(box, flags, line);
+        if (!drawKeptLine(painter, box, flags, line)) painter.drawText(box, flags, line);
         return;
     }
     const QFont font = painter.font();
@@ -335,6 +411,8 @@ void drawLine(QPainter& painter, const QRectF& box, int flags, const QString& li
     for (const Piece& piece : pieces) {
         if (piece.emoji)
             painter.drawImage(QPointF(x, baseline - piece.glyph.ascent), piece.glyph.image);
+        else if (const QStaticText* kept = keptLine(piece.text, font))
+            painter.drawStaticText(QPointF(x, baseline - fm.ascent()), *kept);
         else
             painter.drawText(QPointF(x, baseline), piece.text);
         x += piece.width;
@@ -360,7 +438,63 @@ QString elided(const QString& text, const QFont& font, double width) {
     return text.left(kept) + ellipsis;
 }
 
+namespace {
+
+// The layouts of the latest texts: a conversation opened again, or a row
+// built again as it scrolls back in, finds its lines laid out. The emoji
+// pictures' advances depend on the pixel ratio, so it is part of the key.
+struct EmojiWrapKey {
+    QString text;
+    QFont font;
+    int maxWidth;
+    int maxLines;
+    double ratio;
+    bool operator==(const EmojiWrapKey& o) const {
+        return maxWidth == o.maxWidth && maxLines == o.maxLines && ratio == o.ratio && text == o.text && font == o.font;
+    }
+};
+
+size_t qHash(const EmojiWrapKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.text, k.font, k.maxWidth, k.maxLines);
+}
+
+class EmojiWrapCache {
+public:
+    static constexpr int kCapacity = 2048;
+    std::optional<Wrapped> find(const EmojiWrapKey& key) {
+        const QMutexLocker lock(&m_mutex);
+        const auto it = m_entries.constFind(key);
+        if (it == m_entries.cend()) return std::nullopt;
+        return *it;
+    }
+    void insert(const EmojiWrapKey& key, const Wrapped& value) {
+        const QMutexLocker lock(&m_mutex);
+        // Filled up: started again (the texts of the moment come back at once).
+        if (m_entries.size() >= kCapacity) m_entries.clear();
+        m_entries.insert(key, value);
+    }
+
+private:
+    QMutex m_mutex;
+    QHash<EmojiWrapKey, Wrapped> m_entries;
+};
+
+EmojiWrapCache& emojiWrapCache() {
+    static EmojiWrapCache cache;
+    return cache;
+}
+
+}  // namespace
+
 Wrapped wrap(const QString& text, const QFont& font, int maxWidth, int maxLines) {
+    const EmojiWrapKey key{text, font, maxWidth, maxLines, emojiTextRatio()};
+    if (std::optional<Wrapped> known = emojiWrapCache().find(key)) return *std::move(known);
+    Wrapped out = wrapUncached(text, font, maxWidth, maxLines);
+    emojiWrapCache().insert(key, out);
+    return out;
+}
+
+Wrapped wrapUncached(const QString& text, const QFont& font, int maxWidth, int maxLines) {
     Wrapped out;
     const QFontMetricsF fm(font);
     const int limit = std::max(1, maxWidth);

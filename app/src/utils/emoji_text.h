@@ -55,7 +55,11 @@ struct Wrapped {
 // Wrapped at word boundaries to maxWidth (anywhere between graphemes for a
 // word longer than the line), one paragraph per "\n"; at most maxLines lines
 // (0: no limit), the last one ending in " …" when lines were left out.
+// The latest layouts are kept (a text laid out again at the same width and
+// font costs a look-up).
 Wrapped wrap(const QString& text, const QFont& font, int maxWidth, int maxLines);
+// The same, laid out every time.
+Wrapped wrapUncached(const QString& text, const QFont& font, int maxWidth, int maxLines);
 
 // The text escaped for a Qt rich-text label ("\n" as a line break) with
 // each colour emoji an inline picture of the emoji cache at the pixel size

@@ -22,6 +22,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -287,9 +288,8 @@ BannerEditorPanel::BannerEditorPanel(Config config, QWidget* parent) : QWidget(p
     m_textColumn->setSpacing(px(8));
     column->addLayout(m_textColumn);
     adoptHeadlineController(m_config.headlineController, true);
-    m_subhead = formField(AppLang::t(QStringLiteral("Una riga di contesto")), draft.subhead.value_or(QString()));
+    m_subhead = formTextArea(AppLang::t(QStringLiteral("Una riga di contesto")), draft.subhead.value_or(QString()), 2, 160);
     m_subhead->setObjectName(QStringLiteral("bannerSubhead"));
-    m_subhead->setMaxLength(160);
     m_textColumn->addWidget(labelledField(AppLang::t(QStringLiteral("Sottotitolo (opzionale)")), m_subhead));
 
     column->addWidget(sectionLabel(AppLang::t(QStringLiteral("Pulsante CTA"))));
@@ -311,8 +311,9 @@ BannerEditorPanel::BannerEditorPanel(Config config, QWidget* parent) : QWidget(p
     column->addLayout(m_targetRow);
 
     m_ctaTarget = BannerCtaTargetX::fromUri(draft.ctaTarget);
-    connect(m_subhead, &QLineEdit::textChanged, this, [self](const QString& text) {
+    connect(m_subhead, &QPlainTextEdit::textChanged, this, [self] {
         if (!self) return;
+        const QString text = self->m_subhead->toPlainText();
         self->m_config.draft->subhead = text.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(text);
         self->changed();
     });

@@ -26,6 +26,7 @@
 class BannerPublishPreview;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -59,7 +60,7 @@ public:
 
     BannerCtaTarget selectedTarget() const { return m_ctaTarget; }
     QLineEdit* headlineField() const { return m_headline; }
-    QLineEdit* subheadField() const { return m_subhead; }
+    QPlainTextEdit* subheadField() const { return m_subhead; }
     QLineEdit* ctaLabelField() const { return m_ctaLabel; }
     BannerPublishPreview* preview() const { return m_preview; }
 
@@ -72,7 +73,7 @@ private:
     Config m_config;
     QLineEdit* m_headline = nullptr;
     bool m_externalHeadline = false;
-    QLineEdit* m_subhead = nullptr;
+    QPlainTextEdit* m_subhead = nullptr;
     QLineEdit* m_ctaLabel = nullptr;
     BannerCtaTarget m_ctaTarget = BannerCtaTarget::none;
     QPointer<QWidget> m_headlineBox;

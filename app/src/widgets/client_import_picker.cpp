@@ -22,9 +22,11 @@
 #include "widgets/layout.h"
 #include "widgets/overlay_route.h"
 #include "widgets/tinted_box.h"
+#include "widgets/wrap_layout.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
@@ -33,7 +35,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -160,37 +161,50 @@ public:
             }
             x += px(30);
         }
+        // The pills after the name, and the room they leave it: the name is cut
+        // first, then a pill that would run into the remove cross is left out.
+        QList<QPair<QString, QColor>> pills;
+        if (m_chosen) {
+            if (expired) pills.append({pickerT("scaduto"), red});
+            const QString note = index.data(ImportRowsModel::noteRole).toString();
+            if (!note.isEmpty()) pills.append({note, note == pickerT("completa") ? accent : ClientColors::textSecondary()});
+        } else {
+            if (expired) pills.append({pickerT("abbonamento scaduto"), red});
+            if (existing) pills.append({pickerT("già presente"), accent});
+        }
+        const QFont pillFont = ui::TextStyle::of(10, 700).font();
+        const QFontMetricsF pillMetrics(pillFont);
+        double pillsWidth = 0;
+        for (const auto& pl : pills) pillsWidth += pillMetrics.horizontalAdvance(pl.first) + px(12) + px(6);
+        const double rightLimit = r.right() - (m_chosen ? px(30) : px(10));
         p->setFont(nameFont);
         p->setPen(ClientColors::textPrimary());
         const QString name = index.data(Qt::DisplayRole).toString();
-        const double nameW = std::min<double>(p->fontMetrics().horizontalAdvance(name), r.width() * 0.55);
+        const double nameRoom = std::max<double>(px(48), rightLimit - x - px(8) - pillsWidth);
+        const double nameW = std::min<double>({p->fontMetrics().horizontalAdvance(name), r.width() * 0.55, nameRoom});
         const double top = r.top() + (m_chosen ? px(8) : px(7));
         p->drawText(QRectF(x, top, nameW + 1, px(20)), Qt::AlignLeft | Qt::AlignVCenter,
                     p->fontMetrics().elidedText(name, Qt::ElideRight, int(nameW + 1)));
         double px2 = x + nameW + px(8);
-        const auto pill = [&](const QString& text, const QColor& color) {
-            p->setFont(ui::TextStyle::of(10, 700).font());
-            const double w = p->fontMetrics().horizontalAdvance(text) + px(12);
-            QColor fill = color;
+        for (const auto& pl : pills) {
+            const double w = pillMetrics.horizontalAdvance(pl.first) + px(12);
+            if (px2 + w > rightLimit) break;
+            p->setFont(pillFont);
+            QColor fill = pl.second;
             fill.setAlphaF(0.15f);
             p->setPen(Qt::NoPen);
             p->setBrush(fill);
             p->drawRoundedRect(QRectF(px2, top + px(2), w, px(16)), px(8), px(8));
-            p->setPen(color);
-            p->drawText(QRectF(px2, top + px(2), w, px(16)), Qt::AlignCenter, text);
+            p->setPen(pl.second);
+            p->drawText(QRectF(px2, top + px(2), w, px(16)), Qt::AlignCenter, pl.first);
             px2 += w + px(6);
-        };
+        }
         if (m_chosen) {
-            if (expired) pill(pickerT("scaduto"), red);
-            const QString note = index.data(ImportRowsModel::noteRole).toString();
-            if (!note.isEmpty()) pill(note, note == pickerT("completa") ? accent : ClientColors::textSecondary());
             p->setPen(QPen(ClientColors::textTertiary(), px(1.6)));
             const QPointF c(r.right() - px(16), r.center().y());
             p->drawLine(c + QPointF(-px(4), -px(4)), c + QPointF(px(4), px(4)));
             p->drawLine(c + QPointF(-px(4), px(4)), c + QPointF(px(4), -px(4)));
         } else {
-            if (expired) pill(pickerT("abbonamento scaduto"), red);
-            if (existing) pill(pickerT("già presente"), accent);
             p->setFont(smallFont);
             p->setPen(ClientColors::textSecondary());
             const QString line = index.data(ImportRowsModel::lineRole).toString();
@@ -329,25 +343,23 @@ QWidget* ClientImportPicker::buildFilePane() {
     m_veyla->setToolTip(QStringLiteral("Chiedi a Veyla"));
     searchRow->addWidget(m_veyla);
     v->addLayout(searchRow);
+    // The filter chips wrap onto further lines when the pane is narrow (a
+    // 800 or 1000 px window), each whole; the select button stays at the end.
     auto* chipRow = new QHBoxLayout();
     ui::spacing(chipRow, 8);
-    auto* chipScroll = new QScrollArea();
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setFixedHeight(int(px(40)));
     m_chips = new QWidget();
     m_chips->setObjectName(QStringLiteral("importChips"));
-    new QHBoxLayout(m_chips);
-    chipScroll->setWidget(m_chips);
-    ui::clearScrollArea(chipScroll);
-    chipRow->addWidget(chipScroll, 1);
+    QSizePolicy chipsPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    chipsPolicy.setHeightForWidth(true);
+    m_chips->setSizePolicy(chipsPolicy);
+    new WrapLayout(int(px(6)), int(px(6)), m_chips);
+    chipRow->addWidget(m_chips, 1, Qt::AlignTop);
     m_selectShown = new AppActionButton(QString(), [self] {
         if (self) self->selectVisible();
     });
     m_selectShown->setObjectName(QStringLiteral("importSelectShown"));
     m_selectShown->setMinimumWidth(int(px(170)));
-    chipRow->addWidget(m_selectShown);
+    chipRow->addWidget(m_selectShown, 0, Qt::AlignTop);
     v->addLayout(chipRow);
     m_fileList = pickerList(m_fileModel, false, QStringLiteral("importFileList"));
     connect(m_fileList, &QListView::clicked, this, [self](const QModelIndex& index) {
@@ -453,10 +465,9 @@ void ClientImportPicker::refresh() {
 }
 
 void ClientImportPicker::rebuildChips() {
-    auto* row = static_cast<QHBoxLayout*>(m_chips->layout());
+    QLayout* row = m_chips->layout();
     ui::clear(row);
     row->setContentsMargins(0, 0, 0, 0);
-    ui::spacing(row, 6);
     QList<ChipDef> chips;
     if (m_preview.fileHasStatus || !m_preview.fileHasPlan)
         chips.append({"status", pickerT("Stato"), {{"active", pickerT("Attivi")}, {"inactive", pickerT("Non attivi")}}});
@@ -479,7 +490,6 @@ void ClientImportPicker::rebuildChips() {
         auto* chip = new AppActionButton(label + QStringLiteral(" ▾"), {},
                                          m_filters.contains(c.key) ? AppActionVariant::primary : AppActionVariant::neutral);
         chip->setObjectName(QStringLiteral("importChip_") + c.key);
-        chip->setMinimumWidth(chip->sizeHint().width());
         chip->setProperty("chipName", c.name);
         QPointer<AppActionButton> anchor(chip);
         const ChipDef def = c;
@@ -520,7 +530,6 @@ void ClientImportPicker::rebuildChips() {
         h->addWidget(del);
         row->addWidget(ai);
     }
-    row->addStretch(1);
 }
 
 void ClientImportPicker::rebuildFooter() {

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 QString formFieldStyle(const FormFieldLook& look) {
@@ -111,6 +113,36 @@ private:
 QLineEdit* formField(const QString& hint, const QString& text, const FormFieldLook& look) {
     auto* field = new FormFieldEdit(text, look);
     field->setPlaceholderText(hint);
+    return field;
+}
+
+QPlainTextEdit* formTextArea(const QString& hint, const QString& text, int lines, int maxLength, const FormFieldLook& look) {
+    auto* field = new QPlainTextEdit(text);
+    field->setPlaceholderText(hint);
+    field->setTabChangesFocus(true);
+    field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    field->setStyleSheet(formFieldStyle(look).replace(QStringLiteral("QLineEdit"), QStringLiteral("QPlainTextEdit")));
+    field->ensurePolished();
+    // The lines as the text area lays them out (the style sheet's font), its
+    // padding and the document's margins.
+    const int line = field->fontMetrics().height() + 1;
+    field->setFixedHeight(std::max(1, lines) * line + 2 * px(look.padY) + 2 * int(field->document()->documentMargin()) + 2);
+    if (maxLength > 0) {
+        // Connected before any caller's handler, so those read the text already cut.
+        QObject::connect(field, &QPlainTextEdit::textChanged, field, [field, maxLength] {
+            const int excess = int(field->document()->characterCount()) - 1 - maxLength;
+            if (excess <= 0) return;
+            // What was just typed goes (before the cursor); a text set whole loses its end.
+            QTextCursor cursor = field->textCursor();
+            if (cursor.position() < excess) cursor.movePosition(QTextCursor::End);
+            const int end = cursor.position();
+            cursor.setPosition(end - excess);
+            cursor.setPosition(end, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            field->setTextCursor(cursor);
+        });
+    }
     return field;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QLineEdit;
+class QPlainTextEdit;
 class QWidget;
 
 struct FormFieldLook {
@@ -19,5 +20,9 @@ struct FormFieldLook {
 // The field's style sheet at the current look.
 QString formFieldStyle(const FormFieldLook& look = {});
 QLineEdit* formField(const QString& hint, const QString& text = QString(), const FormFieldLook& look = {});
+// The same field for a text of a few lines (Enter starts a new one): as tall
+// as `lines` lines, at most `maxLength` characters (0: no limit; typing past
+// it inserts nothing).
+QPlainTextEdit* formTextArea(const QString& hint, const QString& text, int lines, int maxLength = 0, const FormFieldLook& look = {});
 // The field with its label above (12.5 px, secondary text); `field` becomes its child.
 QWidget* labelledField(const QString& label, QWidget* field);

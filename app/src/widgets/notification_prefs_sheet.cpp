@@ -4,6 +4,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/json.h"
+#include "core/log.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
 #include "models/user.h"
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace {
@@ -226,6 +228,14 @@ QCoro::Task<void> NotificationPrefsSheet::_load() {
     m_gyms = gyms;
     m_loading = false;
     rebuild();
+    // What the sheet shows, for the program's log: the gate switch and the muted gyms by name.
+    QStringList muted;
+    for (const QJsonObject& gym : std::as_const(m_gyms))
+        if (prefsGymMuted(gym)) muted << json::textOf(gym.value(QLatin1String("name")));
+    core::logLine(QStringLiteral("[NotificationPrefs] loaded: gate %1, %2 gyms, muted: %3")
+                      .arg(m_gateMuted ? QStringLiteral("muted") : QStringLiteral("on"))
+                      .arg(m_gyms.size())
+                      .arg(muted.isEmpty() ? QStringLiteral("none") : muted.join(QStringLiteral(", "))));
 }
 
 QCoro::Task<void> NotificationPrefsSheet::_setGateMuted(bool muted) {

@@ -15,6 +15,7 @@
 #include "providers/client_service_provider.h"
 #include "screens/community/community_screen.h"
 #include "screens/community/feed_tab.h"
+#include "screens/followers_screen.h"
 #include "screens/gym_profile_screen.h"
 #include "services/client_service.h"
 #include "support/fake_gym.h"
@@ -32,6 +33,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -140,6 +142,13 @@ TEST_F(GymPageAppTest, TheClientOpensTheGymFollowsItMeetsItsMembersAndJoinsTheOp
     settle();
     EXPECT_EQ(shownText(QStringLiteral("eventParticipantsText")), QStringLiteral("24 / 40 partecipanti"));
     keep(QStringLiteral("client-event-joined"));
+    closeOverlays();
+
+    // The followers counter lists the followers of the gym's account.
+    click(visible<QWidget>(QStringLiteral("gymStatFollowers")));
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return visible<FollowersScreen>() != nullptr; }));
+    EXPECT_EQ(visible<FollowersScreen>()->tab(), 0);
+    EXPECT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/api/users/g1/followers")));
 }
 
 TEST_F(GymPageAppTest, TheTrainerPublishesAnEventWithDateAndTimeFromTheCommunity) {
@@ -151,7 +160,7 @@ TEST_F(GymPageAppTest, TheTrainerPublishesAnEventWithDateAndTimeFromTheCommunity
     pickable(QStringLiteral("mobilita.png"));
     composer->editor()->pickImage();
     composer->editor()->headlineField()->setText(QStringLiteral("Workshop di mobilità"));
-    composer->editor()->subheadField()->setText(QStringLiteral("Un'ora per anche, spalle e schiena"));
+    composer->editor()->subheadField()->setPlainText(QStringLiteral("Un'ora per anche, spalle e schiena"));
     composer->editor()->applyQuickLabel(QStringLiteral("Prenota"));
     composer->editor()->setCtaTarget(BannerCtaTarget::eventRsvp);
     composer->setEventDate(core::currentDate().addDays(9));
@@ -186,7 +195,7 @@ TEST_F(GymPageAppTest, TheOwnerPublishesAPromotionAsAnOfferAndFindsItInTheShowca
     pickable(QStringLiteral("estate.png"));
     composer->editor()->pickImage();
     composer->editor()->headlineField()->setText(QStringLiteral("Estate -25% sul trimestrale"));
-    composer->editor()->subheadField()->setText(QStringLiteral("Solo fino al 30 giugno"));
+    composer->editor()->subheadField()->setPlainText(QStringLiteral("Solo fino al 30 giugno"));
     composer->editor()->applyQuickLabel(QStringLiteral("Iscriviti"));
     composer->editor()->setCtaTarget(BannerCtaTarget::offerCheckout);
     composer->findChild<QLineEdit*>(QStringLiteral("offerDiscountValue"))->setText(QStringLiteral("25"));

@@ -76,6 +76,17 @@ protected:
         return out;
     }
     QString shotSize() const { return QStringLiteral("%1x%2").arg(app->width()).arg(app->height()); }
+    // demo.owner signed in at 1440x900, on the CRM once it has loaded.
+    bool openCrmAsOwner() {
+        startApp(QSize(1440, 900));
+        if (!signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner"))) return false;
+        router()->go(QStringLiteral("/owner/crm"));
+        return testsupport::waitUntilAdvancing(clock, [&] {
+                   auto* crm = shown<OwnerCrmScreen>(QStringLiteral("ownerCrmScreen"));
+                   return crm && !crm->loading();
+               }) &&
+               testsupport::waitUntilQuiet();
+    }
     static QString field(const fake::RecordedRequest& r, const QString& name) {
         for (const fake::FormPart& p : r.multipartParts())
             if (p.name == name) return p.filename.isEmpty() ? p.text() : p.filename;
@@ -93,14 +104,7 @@ protected:
 TEST_F(ClientImportFlowTest, TheOwnerImportsTheSampleXlsxFromTheCrmWithTheAiFilterAndOneNewPlan) {
     // The CRM's import button is in its desktop header: the compact shots narrow the window once the picker is open.
     const bool compact = qEnvironmentVariable("MOVARA_SHOT_SIZE") == QLatin1String("800x700");
-    startApp(QSize(1440, 900));
-    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
-    router()->go(QStringLiteral("/owner/crm"));
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
-        auto* crm = shown<OwnerCrmScreen>(QStringLiteral("ownerCrmScreen"));
-        return crm && !crm->loading();
-    }));
-    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    ASSERT_TRUE(openCrmAsOwner());
     const QString path = sample(QStringLiteral("xlsx"));
     QFile source(path);
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
@@ -223,6 +227,46 @@ TEST_F(ClientImportFlowTest, TheDeskImportsTheCsvAndAClosedPickerSendsNothing) {
     ASSERT_TRUE(press(QStringLiteral("importResultOk")));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return backend.count(QStringLiteral("GET"), QStringLiteral("/api/staff/members")) > members; }))
         << "the desk reloads its members";
+}
+
+// At 800 and 1000 px the filter chips go onto further lines: each one whole
+// (as wide as its label asks), none over another or over the select button,
+// all inside the file pane; the longest labels and the AI chip included.
+TEST_F(ClientImportFlowTest, TheFilterChipsWrapWholeAtNarrowWidths) {
+    ASSERT_TRUE(openCrmAsOwner());
+    chooseFile(sample(QStringLiteral("xlsx")));
+    ASSERT_TRUE(press(QStringLiteral("crmImportClients")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return picker() != nullptr; }));
+    ClientImportPicker* p = picker();
+    p->setFilter(QStringLiteral("existing"), QStringLiteral("existing_incomplete"));
+    p->setFilter(QStringLiteral("cert"), QStringLiteral("expired"));
+    for (const QSize size : {QSize(1000, 700), QSize(800, 700)}) {
+        SCOPED_TRACE(size.width());
+        app->resize(size);
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        auto* pane = shown<QWidget>(QStringLiteral("importFilePane"));
+        ASSERT_TRUE(pane);
+        const QRect paneBox(pane->mapTo(app.get(), QPoint(0, 0)), pane->size());
+        QList<QWidget*> pieces;
+        for (auto* chip : allShown<QWidget>())
+            if (chip->objectName().startsWith(QLatin1String("importChip_"))) pieces << chip;
+        ASSERT_GE(pieces.size(), 4) << "status, certificate, gender and presence";
+        for (QWidget* chip : pieces) EXPECT_GE(chip->width(), chip->sizeHint().width()) << chip->objectName().toStdString() << " whole";
+        pieces << shown<QWidget>(QStringLiteral("importSelectShown"));
+        QList<QRect> boxes;
+        for (QWidget* w : pieces) {
+            const QRect box(w->mapTo(app.get(), QPoint(0, 0)), w->size());
+            EXPECT_TRUE(paneBox.contains(box)) << w->objectName().toStdString() << " inside the pane";
+            for (const QRect& other : boxes) EXPECT_FALSE(other.intersects(box)) << w->objectName().toStdString() << " over another";
+            boxes << box;
+        }
+        // The rows (or the line saying none match) start under the chips.
+        QWidget* below = shown<QWidget>(QStringLiteral("importFileList"));
+        if (!below) below = shown<QWidget>(QStringLiteral("importFileEmpty"));
+        ASSERT_TRUE(below);
+        for (const QRect& box : boxes) EXPECT_LE(box.bottom(), below->mapTo(app.get(), QPoint(0, 0)).y()) << "under the chips";
+        keepShot(QStringLiteral("client-import-chips-") + shotSize() + QStringLiteral(".png"));
+    }
 }
 
 TEST_F(ClientImportFlowTest, AFileOver20MbIsRefusedBeforeAnyUpload) {

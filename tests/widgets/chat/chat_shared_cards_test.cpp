@@ -24,6 +24,8 @@
 #include "widgets/chat/chat_shared_cards.h"
 #include "widgets/chat/diet_import_sheet.h"
 #include "widgets/chat/plan_import_sheet.h"
+#include "widgets/overlay_host.h"
+#include "widgets/overlay_route.h"
 
 #include <QJsonArray>
 #include <QBuffer>
@@ -225,6 +227,56 @@ TEST_F(ChatSharedCardsTest, PlanCardOpensTheSheetAndSavesTheCopy) {
         << (splitCard() ? splitCard()->statusText().toStdString() : "no card");
     EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/messages/") + splitId + QStringLiteral("/save-attachment")), 1);
     close(view);
+}
+
+// Opened from a card in the desktop side panel (about 400 px wide), the plan
+// sheet takes the panel's width, not more: its rows, the name field and the
+// save button lie inside it; in a wide window it keeps its own width.
+TEST_F(ChatSharedCardsTest, PlanSheetFitsTheSidePanelItIsOpenedFrom) {
+    const SidePanelLookup::Resolver programResolver = SidePanelLookup::resolver();
+    window->resize(1440, 900);
+    auto* panel = new QWidget(window.get());
+    panel->move(232, 0);
+    panel->setFixedSize(px(404), 900);
+    panel->show();
+    SidePanelLookup::setResolver([panel](QWidget* ctx) { return panel->isAncestorOf(ctx) ? panel : nullptr; });
+    struct Case {
+        const char* where;
+        QWidget* parent;
+        int maxWidth;
+    } cases[] = {{"side panel", panel, px(404)}, {"window", window.get(), px(560)}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.where);
+        auto* card = new ChatPlanCard(inputsFor(shared(QStringLiteral("workout")), *session, false), k.parent);
+        cards.append(card);
+        card->show();
+        ASSERT_TRUE(waitUntil([&] { return card->preview().has_value(); }));
+        platform::runDetached(card->openSheet());
+        PlanImportSheet* sheet = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            sheet = window->findChild<PlanImportSheet*>();
+            return sheet && !sheet->isLoading() && sheet->isVisible() &&
+                   sheet->findChildren<QWidget*>(QStringLiteral("planImportExercise")).size() == 6;
+        }));
+        settle();
+        const QRect box(sheet->mapTo(window.get(), QPoint(0, 0)), sheet->size());
+        EXPECT_LE(box.width(), k.maxWidth);
+        EXPECT_GE(box.width(), px(300)) << "not squeezed below what its rows need";
+        if (k.parent == panel) EXPECT_TRUE(QRect(panel->geometry()).contains(box)) << "inside the panel";
+        const auto inside = [&](QWidget* w) { return box.contains(QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size())); };
+        EXPECT_TRUE(inside(sheet->nameField()));
+        EXPECT_TRUE(inside(sheet->saveButton()));
+        EXPECT_GE(sheet->saveButton()->width(), sheet->saveButton()->sizeHint().width()) << "its label whole";
+        for (QWidget* row : sheet->findChildren<QWidget*>(QStringLiteral("planImportExercise")))
+            if (row->isVisible() && row->visibleRegion().boundingRect().height() > 0) EXPECT_TRUE(inside(row));
+        OverlayHost* host = k.parent == panel ? OverlayHost::ofArea(panel) : OverlayHost::of(window.get());
+        ASSERT_FALSE(host->entries().isEmpty());
+        OverlayRoute* route = OverlayRoute::of(host->entries().last());
+        ASSERT_TRUE(route);
+        route->close();
+        ASSERT_TRUE(waitUntil([&] { return !window->findChild<PlanImportSheet*>(); }));
+    }
+    SidePanelLookup::setResolver(programResolver);
 }
 
 TEST_F(ChatSharedCardsTest, DietCopyRunsEachModeAndAFailedReplaceKeepsTheWeek) {

@@ -26,6 +26,7 @@
 #include "widgets/chat/chat_parts.h"
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/chat/chat_shared_cards.h"
+#include "widgets/elided_label.h"
 #include "widgets/exercise_detail_dialog.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
@@ -37,7 +38,9 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollArea>
 
 namespace {
@@ -59,6 +62,19 @@ QWidget* importChip(const QString& text, const QColor& color) {
     l->setContentsMargins(px(10), px(4), px(10), px(4));
     l->addWidget(new ChatPlainText(text, chat_look::font(12, 600), color, px(200)));
     return chip;
+}
+
+// One line of a row that gives way to a narrow sheet (the chat side panel):
+// cut with "…" instead of pushing the row wider than the sheet.
+ElidedLabel* importLine(const QString& text, const QFont& font, const QColor& color) {
+    auto* label = new ElidedLabel(text);
+    label->setFont(font);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+    return label;
 }
 
 QString importErrorText(std::exception_ptr error) {
@@ -95,7 +111,6 @@ PlanImportSheet::PlanImportSheet(core::ProviderContainer& container, PlanImportA
     : QWidget(parent), m_container(container), m_args(std::move(args)), m_onClose(std::move(onClose)),
       m_alive(std::make_shared<bool>(true)) {
     setObjectName(QStringLiteral("planImportSheet"));
-    setMinimumWidth(px(420));
     m_split = m_args.type == QLatin1String("split");
     const QColor kind = importKindColor(m_split);
     auto* column = new QVBoxLayout(this);
@@ -155,7 +170,8 @@ PlanImportSheet::PlanImportSheet(core::ProviderContainer& container, PlanImportA
     column->addWidget(scroll, 1);
 
     if (m_args.canSave) {
-        auto* footer = new QHBoxLayout();
+        auto* footer = new QBoxLayout(QBoxLayout::LeftToRight);
+        m_footer = footer;
         footer->setSpacing(px(10));
         footer->addStretch(1);
         if (m_args.onSavedGoEdit) {
@@ -188,6 +204,34 @@ PlanImportSheet::PlanImportSheet(core::ProviderContainer& container, PlanImportA
 }
 
 PlanImportSheet::~PlanImportSheet() { *m_alive = false; }
+
+QSize PlanImportSheet::sizeHint() const { return {px(520), QWidget::sizeHint().height()}; }
+
+void PlanImportSheet::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitFooter();
+}
+
+void PlanImportSheet::fitFooter() {
+    if (!m_footer) return;
+    // Side by side at the end while they fit; narrower (the chat side panel), one under the other, full width.
+    int wanted = 0;
+    int buttons = 0;
+    for (AppActionButton* b : {m_saveEdit, m_save})
+        if (b) {
+            wanted += b->sizeHint().width();
+            ++buttons;
+        }
+    wanted += (buttons - 1) * m_footer->spacing();
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    const bool stacked = wanted > width() - margins.left() - margins.right();
+    if (stacked == (m_footer->direction() == QBoxLayout::TopToBottom)) return;
+    m_footer->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    // The stretch that pushes the buttons to the end only side by side.
+    if (QLayoutItem* first = m_footer->itemAt(0); first && first->spacerItem())
+        first->spacerItem()->changeSize(0, 0, stacked ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_footer->invalidate();
+}
 
 void PlanImportSheet::apply(const QJsonObject& detail) {
     m_detail = detail;
@@ -248,6 +292,7 @@ void PlanImportSheet::refreshFooter() {
         m_saveEdit->setLabel(m_saving && m_goEdit ? AppLang::t(QStringLiteral("Salvataggio…"))
                                                   : AppLang::t(QStringLiteral("Salva e modifica")));
     }
+    fitFooter();
 }
 
 QWidget* PlanImportSheet::exerciseTile(const QJsonObject& exercise, int number) {
@@ -271,14 +316,14 @@ QWidget* PlanImportSheet::exerciseTile(const QJsonObject& exercise, int number) 
     texts->setSpacing(px(2));
     QString name = importText(exercise, "name");
     if (name.isEmpty()) name = AppLang::t(QStringLiteral("Esercizio"));
-    auto* title = new ChatPlainText(name, chat_look::font(14, 600), ClientColors::textPrimary(), px(360));
+    auto* title = importLine(name, chat_look::font(14, 600), ClientColors::textPrimary());
     title->setObjectName(QStringLiteral("planImportExerciseName"));
-    texts->addWidget(title, 0, Qt::AlignLeft);
+    texts->addWidget(title);
     const QString summary = shared_cards::exerciseSummary(exercise);
     if (!summary.isEmpty()) {
-        auto* line = new ChatPlainText(summary, chat_look::font(12), ClientColors::textSecondary(), px(360));
+        auto* line = importLine(summary, chat_look::font(12), ClientColors::textSecondary());
         line->setObjectName(QStringLiteral("planImportExerciseSummary"));
-        texts->addWidget(line, 0, Qt::AlignLeft);
+        texts->addWidget(line);
     }
     row->addLayout(texts, 1);
     const bool video = !exerciseVideoUrlFrom(exercise).isEmpty();
@@ -318,22 +363,20 @@ QWidget* PlanImportSheet::dayTile(const QJsonObject& day) {
     auto* row = new QHBoxLayout(head);
     row->setContentsMargins(px(12), px(10), px(12), px(10));
     row->setSpacing(px(10));
-    auto* dayLabel = new ChatPlainText(label, chat_look::font(14, 700), ClientColors::textPrimary(), px(110));
-    dayLabel->setFixedWidth(px(110));
+    auto* dayLabel = importLine(label, chat_look::font(14, 700), ClientColors::textPrimary());
+    dayLabel->setFixedWidth(px(96));
     row->addWidget(dayLabel, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(px(2));
     if (rest) {
-        texts->addWidget(new ChatPlainText(AppLang::t(QStringLiteral("Riposo")), chat_look::font(13.5), ClientColors::textSecondary(), px(260)), 0,
-                         Qt::AlignLeft);
+        texts->addWidget(importLine(AppLang::t(QStringLiteral("Riposo")), chat_look::font(13.5), ClientColors::textSecondary()));
     } else {
         QString title = importText(day, "workout_title");
         if (title.isEmpty()) title = QStringLiteral("Workout");
-        texts->addWidget(new ChatPlainText(title, chat_look::font(13.5, 600), ClientColors::textPrimary(), px(260)), 0, Qt::AlignLeft);
+        texts->addWidget(importLine(title, chat_look::font(13.5, 600), ClientColors::textPrimary()));
         if (!exercises.isEmpty())
-            texts->addWidget(new ChatPlainText(QString::number(exercises.size()) + QStringLiteral(" esercizi"), chat_look::font(12),
-                                               ClientColors::textSecondary(), px(260)),
-                             0, Qt::AlignLeft);
+            texts->addWidget(importLine(QString::number(exercises.size()) + QStringLiteral(" esercizi"), chat_look::font(12),
+                                        ClientColors::textSecondary()));
     }
     row->addLayout(texts, 1);
     if (expandable) {

@@ -26,6 +26,7 @@ class ProviderContainer;
 }
 class AppActionButton;
 class PlanCoverPicker;
+class QBoxLayout;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -61,15 +62,22 @@ public:
     PlanCoverPicker* coverPicker() const { return m_coverPicker; }
     const QSet<QString>& expandedDays() const { return m_expanded; }
     void toggleDay(const QString& key);
+    // As wide as the window allows up to the sheet's width (its rows give way to a narrower one).
+    QSize sizeHint() const override;
     // What the cover picker reports (a new URL, or none when removed).
     void setCover(std::optional<QString> url);
     QCoro::Task<void> save(bool goEdit);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QCoro::Task<void> fetch();
     void apply(const QJsonObject& detail);
     void rebuildBody();
     void refreshFooter();
+    // The footer's buttons side by side, or stacked when the sheet is too narrow for them.
+    void fitFooter();
     QWidget* exerciseTile(const QJsonObject& exercise, int number);
     QWidget* dayTile(const QJsonObject& day);
 
@@ -91,5 +99,6 @@ private:
     QVBoxLayout* m_body = nullptr;
     AppActionButton* m_save = nullptr;
     AppActionButton* m_saveEdit = nullptr;
+    QBoxLayout* m_footer = nullptr;
     std::shared_ptr<bool> m_alive;
 };
