@@ -2,8 +2,9 @@
 // the answer, the year / month / range filters (reported per 1,000 rows),
 // a chip change with the list drawn (the filter, the model reset and one
 // frame of the 1440x900 screen painted), and the black-and-white preview:
-// the worker's page (200 dpi raster, PNG round trip, greys) and what the UI
-// thread does with it (the preview picture of one page).
+// the worker's page (200 dpi raster, PNG round trip, greys), the preview's
+// page on the worker (200 dpi, scaled to its shown width) and what the UI
+// thread does with it (the pixmap of that picture).
 
 #include "core/provider_container.h"
 #include "screens/owner/owner_receipts_screen.h"
@@ -120,14 +121,18 @@ QByteArray twoPagePdf() {
 
 using RenderPage = bool(const QByteArray&, int, int, QImage&);
 
+// The documents module's page renderer; none (and the benchmark skipped) when the module is missing.
+RenderPage* benchRenderer(benchmark::State& state) {
+    auto* render = core::moduleFunction<RenderPage>("AppDocs", "movaraRenderPdfPage");
+    if (!render) state.SkipWithError("documents module missing");
+    return render;
+}
+
 // The worker's share of one page: not on the UI thread.
 void BM_ReceiptGreyPageOnWorker(benchmark::State& state) {
     const QByteArray pdf = twoPagePdf();
-    auto* render = core::moduleFunction<RenderPage>("AppDocs", "movaraRenderPdfPage");
-    if (!render) {
-        state.SkipWithError("documents module missing");
-        return;
-    }
+    RenderPage* render = benchRenderer(state);
+    if (!render) return;
     for (auto _ : state) {
         QImage rendered;
         render(pdf, state.iterations() % 2, 200, rendered);
@@ -137,18 +142,30 @@ void BM_ReceiptGreyPageOnWorker(benchmark::State& state) {
 }
 BENCHMARK(BM_ReceiptGreyPageOnWorker)->Unit(benchmark::kMillisecond);
 
-// The UI thread's share of one page of the preview (the page's picture at preview size).
+// The preview's page: drawn at 200 dpi and scaled to its shown width on the
+// worker; the UI thread only turns the shown-size picture into a pixmap.
+void BM_ReceiptPreviewPageOnWorker(benchmark::State& state) {
+    const QByteArray pdf = twoPagePdf();
+    RenderPage* render = benchRenderer(state);
+    if (!render) return;
+    for (auto _ : state) {
+        QImage rendered;
+        render(pdf, 0, ReceiptPreviewPage::kPreviewDpi, rendered);
+        const QImage shown = rendered.scaledToWidth(560, Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(shown.constBits());
+    }
+}
+BENCHMARK(BM_ReceiptPreviewPageOnWorker)->Unit(benchmark::kMillisecond);
+
 void BM_ReceiptPreviewPageOnUiThread(benchmark::State& state) {
     const QByteArray pdf = twoPagePdf();
-    auto* render = core::moduleFunction<RenderPage>("AppDocs", "movaraRenderPdfPage");
-    if (!render) {
-        state.SkipWithError("documents module missing");
-        return;
-    }
+    RenderPage* render = benchRenderer(state);
+    if (!render) return;
     QImage rendered;
-    render(pdf, 0, 110, rendered);
+    render(pdf, 0, ReceiptPreviewPage::kPreviewDpi, rendered);
+    const QImage shown = rendered.scaledToWidth(560, Qt::SmoothTransformation);
     for (auto _ : state) {
-        const QPixmap pixmap = QPixmap::fromImage(rendered.scaledToWidth(560, Qt::SmoothTransformation));
+        const QPixmap pixmap = QPixmap::fromImage(shown);
         benchmark::DoNotOptimize(pixmap.cacheKey());
     }
 }

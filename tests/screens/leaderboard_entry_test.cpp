@@ -110,10 +110,14 @@ TEST_F(ClientEntryTest, RivediIlTutorialInTheSettingsClosesThemAndStartsTheTourO
     auto* card = shown<SidebarAccountCard>();
     ASSERT_TRUE(card);
     card->settingsChip()->activate();
+    // The tour is on the settings window's "Schermo" page.
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<KitPressable>(QStringLiteral("settingsNavItem_display")); }));
+    shown<KitPressable>(QStringLiteral("settingsNavItem_display"))->activate();
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("replayTutorialRow")); }));
-    EXPECT_EQ(shown<QLabel>(QStringLiteral("settingsRowTitle"))->text(), QStringLiteral("Rivedi il tutorial"));
-    EXPECT_EQ(shown<QLabel>(QStringLiteral("settingsRowSubtitle"))->text(), QStringLiteral("Il giro guidato della home, da capo"));
-    auto* start = shown<AppActionButton>(QStringLiteral("replayTutorialButton"));
+    QWidget* row = shown<QWidget>(QStringLiteral("replayTutorialRow"));
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("settingsRowLabel"))->text(), QStringLiteral("Rivedi il tutorial"));
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("settingsRowValue"))->text(), QStringLiteral("Il giro guidato della home, da capo"));
+    auto* start = row->findChild<AppActionButton*>(QStringLiteral("settingsRowButton"));
     ASSERT_TRUE(start);
     EXPECT_EQ(start->label(), QStringLiteral("Avvia"));
     if (const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR"); !dir.isEmpty()) {
@@ -135,6 +139,9 @@ TEST_F(ClientEntryTest, RivediIlTutorialInTheSettingsClosesThemAndStartsTheTourO
     app->resize(1000, 700);
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<ShellFloatingIcon>(QStringLiteral("homeTopLeaderboard")); }));
     openClientSettings(shown<DashboardScreen>(), session->container());
+    // The narrow settings list, then its "Schermo" page.
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<KitPressable>(QStringLiteral("settingsPage_display")); }));
+    shown<KitPressable>(QStringLiteral("settingsPage_display"))->activate();
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("replayTutorialRow")); }));
     QTest::mouseClick(shown<QWidget>(QStringLiteral("replayTutorialRow")), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }));
@@ -149,10 +156,12 @@ TEST_F(ClientEntryTest, GestioneConsensiInTheSettingsOpensTheClientsConsentsFrom
     auto* card = shown<SidebarAccountCard>();
     ASSERT_TRUE(card);
     card->settingsChip()->activate();
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("consentManagementRow")); }));
-    auto* open = shown<AppActionButton>(QStringLiteral("consentManagementButton"));
-    ASSERT_TRUE(open);
-    EXPECT_EQ(open->label(), QStringLiteral("Apri"));
+    // "Gestione consensi" is on the settings window's "Profilo" page.
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<KitPressable>(QStringLiteral("settingsNavItem_profile")); }));
+    shown<KitPressable>(QStringLiteral("settingsNavItem_profile"))->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<KitPressable>(QStringLiteral("consentManagementRow")); }));
+    auto* open = shown<KitPressable>(QStringLiteral("consentManagementRow"));
+    EXPECT_EQ(open->findChild<QLabel*>(QStringLiteral("settingsRowLabel"))->text(), QStringLiteral("Gestione consensi"));
     open->activate();
     // The sheet asks the backend for the demo client's consents and lists them.
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("consentManagementList")); }));

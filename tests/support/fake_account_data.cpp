@@ -171,6 +171,75 @@ void addAccountRoutes(FakeGym& gym, const AccountStatePtr& s) {
         return Reply::json(QJsonObject{{"status", call.account->emailVerified ? "already_verified" : "sent"}});
     });
 
+    // The client's own profile: one of {"name"}, {"email"},
+    // {"current_password", "password"} or {"name", "bio"}.
+    gym.route("PUT", "/api/client/profile", [&gym](const GymCall& call) {
+        const QJsonObject body = call.request.jsonObject();
+        GymAccount* a = gym.accountById(call.account->userId);
+        if (!a) return Reply::detail(404, QStringLiteral("Account non trovato"));
+        if (body.contains(QLatin1String("password"))) {
+            const QString current = body.value(QLatin1String("current_password")).toString();
+            const QString next = body.value(QLatin1String("password")).toString();
+            if (current != a->password) return Reply::detail(400, QStringLiteral("La password attuale non è corretta"));
+            if (next.size() < 8) return Reply::detail(400, QStringLiteral("La nuova password è troppo corta"));
+            a->password = next;
+            return Reply::json(QJsonObject{{"status", "ok"}});
+        }
+        if (body.contains(QLatin1String("name"))) {
+            const QString name = body.value(QLatin1String("name")).toString().trimmed();
+            if (name.isEmpty()) return Reply::detail(400, QStringLiteral("Lo username non può essere vuoto"));
+            for (const GymAccount& other : gym.accounts())
+                if (other.userId != a->userId && other.username.compare(name, Qt::CaseInsensitive) == 0)
+                    return Reply::detail(409, QStringLiteral("Username già in uso"));
+            a->username = name;
+        }
+        if (body.contains(QLatin1String("bio"))) a->bio = body.value(QLatin1String("bio")).toString();
+        if (body.contains(QLatin1String("email"))) {
+            const QString email = body.value(QLatin1String("email")).toString().trimmed();
+            if (email.isEmpty() || !email.contains(QLatin1Char('@')))
+                return Reply::detail(400, QStringLiteral("Indirizzo e-mail non valido"));
+            a->email = email;
+            a->emailVerified = false;
+        }
+        return Reply::json(QJsonObject{{"status", "ok"}});
+    });
+
+    // Who may write to the client.
+    gym.route("GET", "/api/client/privacy", [&gym](const GymCall& call) {
+        const GymAccount* a = gym.accountById(call.account->userId);
+        return Reply::json(QJsonObject{{"privacy_mode", a ? a->privacyMode : QStringLiteral("public")}});
+    });
+    gym.route("POST", "/api/client/privacy", [&gym](const GymCall& call) {
+        const QString mode = call.request.jsonObject().value(QLatin1String("mode")).toString();
+        if (mode != QLatin1String("public") && mode != QLatin1String("private") && mode != QLatin1String("staff_only"))
+            return Reply::detail(400, QStringLiteral("Modalità non valida"));
+        if (GymAccount* a = gym.accountById(call.account->userId)) a->privacyMode = mode;
+        return Reply::json(QJsonObject{{"status", "ok"}, {"privacy_mode", mode}});
+    });
+
+    // Whose exercise videos the client's workouts show.
+    gym.route("PATCH", "/api/client/me/settings/exercise-videos", [&gym](const GymCall& call) {
+        const QString source = call.request.jsonObject().value(QLatin1String("source")).toString();
+        if (source != QLatin1String("own") && source != QLatin1String("trainer"))
+            return Reply::detail(400, QStringLiteral("Origine non valida"));
+        if (GymAccount* a = gym.accountById(call.account->userId)) a->exerciseVideoSource = source;
+        return Reply::json(QJsonObject{{"status", "ok"}, {"source", source}});
+    });
+
+    // Everything the backend keeps about the account, for the data export.
+    gym.route("GET", "/api/me/export-data", [&gym](const GymCall& call) {
+        const GymAccount* a = gym.accountById(call.account->userId);
+        if (!a) return Reply::detail(404, QStringLiteral("Account non trovato"));
+        const QJsonObject account{{"id", a->userId},     {"username", a->username}, {"email", a->email},
+                                  {"first_name", a->firstName}, {"last_name", a->lastName}, {"role", a->role},
+                                  {"privacy_mode", a->privacyMode}, {"bio", a->bio.value_or(QString())}};
+        return Reply::json(QJsonObject{{"exported_at", accountNowStamp()},
+                                       {"account", account},
+                                       {"gyms", QJsonArray::fromStringList(a->gymIds)},
+                                       {"workouts", QJsonArray{}},
+                                       {"meals", QJsonArray{}}});
+    });
+
     // Erasing the account: a password, when given, must be the account's.
     gym.route("DELETE", "/api/me", [&gym](const GymCall& call) {
         const QJsonValue password = call.request.jsonObject().value(QLatin1String("password"));

@@ -144,7 +144,7 @@ QJsonObject clientBundle(const GymCall& call, DietStore& diets, const QuestLog& 
                               {"protein_target", 150},
                               {"carbs_target", 250},
                               {"fat_target", 70},
-                              {"bio", demo ? QStringLiteral("Tre allenamenti a settimana, niente scuse.") : QString()},
+                              {"bio", a.bio ? *a.bio : demo ? QStringLiteral("Tre allenamenti a settimana, niente scuse.") : QString()},
                               {"profile_picture", QJsonValue::Null},
                               {"onboarding_completed_at", "2026-01-12T18:20:00Z"},
                               {"gym_id", gymId}};
@@ -171,7 +171,7 @@ QJsonObject clientBundle(const GymCall& call, DietStore& diets, const QuestLog& 
                        {"gym_entity_id", gymId},
                        {"has_active_gym_subscription", true},
                        {"can_book_courses", true},
-                       {"exercise_video_source", "trainer"},
+                       {"exercise_video_source", a.exerciseVideoSource},
                        {"progress", diets.progress(a, demo)}};
     const std::optional<QJsonObject> today = todaysClientWorkout(plans, *call.account);
     if (demo) {

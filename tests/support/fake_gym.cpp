@@ -19,6 +19,7 @@
 #include "support/fake_demo_media.h"
 #include "support/fake_card_payments.h"
 #include "support/fake_owner_settings.h"
+#include "support/fake_shift_planner.h"
 #include "support/fake_promo_offers.h"
 #include "support/fake_desk_payments.h"
 #include "support/fake_gate_access.h"
@@ -741,6 +742,7 @@ void FakeGym::loadDemoData() {
     addUserProfileRoutes(*this);
     addOwnerSettingsRoutes(*this);
     addEnrolmentRoutes(*this);
+    addShiftPlannerRoutes(*this);  // after the desk routes it wraps
     m_coach->loadDemoData();
 }
 

@@ -58,6 +58,10 @@ struct GymAccount {
     // A registered trainer, nutritionist or staff member waits for approval:
     // the login answers 403 until then.
     bool approved = true;
+    // What the client's own settings change (kept for the run).
+    std::optional<QString> bio;
+    QString exerciseVideoSource = QStringLiteral("trainer");
+    QString privacyMode = QStringLiteral("public");
 
     QString fullName() const { return QString(firstName + QLatin1Char(' ') + lastName).trimmed(); }
 };

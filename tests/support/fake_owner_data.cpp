@@ -842,76 +842,6 @@ QJsonObject settingsBundle(const OwnerDemoGym& g) {
     };
 }
 
-// --- shifts --------------------------------------------------------------------------
-
-QJsonObject shiftsBundle(const OwnerDemoGym& g, const QDate& from, const QDate& to) {
-    const QList<OwnerDemoShift> shifts = g.shiftsBetween(from, to);
-    QJsonArray list;
-    int minutes = 0;
-    QSet<int> today;
-    for (int k = 0; k < shifts.size(); ++k) {
-        const OwnerDemoShift& s = shifts.at(k);
-        const OwnerDemoTeamMember& t = g.team.at(s.teamIndex);
-        const int duration = minutesOf(s.endTime) - minutesOf(s.startTime);
-        minutes += duration;
-        if (s.date == g.today) today.insert(s.teamIndex);
-        QJsonObject row{{"id", s.id},
-                        {"user_id", t.id},
-                        {"date", day(s.date)},
-                        {"start_time", s.startTime},
-                        {"end_time", s.endTime},
-                        {"ends_next_day", false},
-                        {"duration_minutes", duration},
-                        {"display_name", t.name()},
-                        {"username", t.username},
-                        {"label", s.label},
-                        {"note", ""},
-                        {"assignee_name", ""},
-                        {"is_recurring", s.recurring}};
-        if (k == 3) row.insert("request", QJsonObject{{"status", "pending"}, {"type", "swap"}});
-        list.append(row);
-    }
-    QJsonArray team;
-    for (const OwnerDemoTeamMember& t : g.team)
-        team.append(QJsonObject{{"id", t.id}, {"username", t.username}, {"role", t.role}, {"sub_role", t.subRole},
-                                {"can_manage_shifts", t.canManageShifts}});
-    return QJsonObject{{"shifts", list},
-                       {"team", team},
-                       {"overview", QJsonObject{{"shifts_count", shifts.size()},
-                                                {"hours_planned", minutes / 60.0},
-                                                {"members_today", today.size()},
-                                                {"members_total", g.team.size()},
-                                                {"coverage_gap_hours", 2.5},
-                                                {"pending_requests", 2}}},
-                       {"gym_opening_hours", openingHours()},
-                       {"can_manage", true}};
-}
-
-QJsonObject shiftRequests(const OwnerDemoGym& g) {
-    const QDate monday = g.today.addDays(8 - g.today.dayOfWeek());
-    const QList<OwnerDemoShift> next = g.shiftsBetween(monday, monday.addDays(4));
-    QJsonArray requests;
-    for (int k = 0; k < 2 && k < next.size(); ++k) {
-        const OwnerDemoShift& s = next.at(k * 3 % next.size());
-        const OwnerDemoTeamMember& t = g.team.at(s.teamIndex);
-        requests.append(QJsonObject{
-            {"id", QStringLiteral("%1-rq-%2").arg(g.gymId).arg(k + 1)},
-            {"shift_id", s.id},
-            {"type", k == 0 ? "swap" : "change"},
-            {"status", "pending"},
-            {"requester_id", t.id},
-            {"requester_name", t.name()},
-            {"note", k == 0 ? "Ho una visita medica, posso scambiare con il turno del pomeriggio?" : "Posso iniziare un'ora dopo?"},
-            {"created_at", stamp(g.now.addSecs(-3600LL * (5 + 20 * k)))},
-            {"shift", QJsonObject{{"date", day(s.date)}, {"start_time", s.startTime}, {"end_time", s.endTime}, {"label", s.label}}},
-            {"proposed", k == 0 ? QJsonValue::Null
-                                : QJsonValue(QJsonObject{{"date", day(s.date)},
-                                                         {"start_time", clockText(minutesOf(s.startTime) + 60)},
-                                                         {"end_time", s.endTime}})}});
-    }
-    return QJsonObject{{"requests", requests}, {"count", requests.size()}};
-}
-
 // --- renewals and receipts ----------------------------------------------------------
 
 QJsonObject renewalsDue(const OwnerDemoGym& g, int horizonDays) {
@@ -1218,16 +1148,6 @@ void addOwnerDemoRoutes(FakeGym& gym) {
     ownerRoute("GET", "/api/owner/commissions", [](const GymCall& call, const OwnerDemoGym& g) {
         const bool last = call.request.queryValue("period") == QStringLiteral("last_month");
         return Reply::json(od::commissionsOf(g, last ? g.today.addMonths(-1) : g.today));
-    });
-    ownerRoute("GET", "/api/owner/shifts", [](const GymCall& call, const OwnerDemoGym& g) {
-        const QDate from = QDate::fromString(call.request.queryValue("from").value_or(QString()), Qt::ISODate);
-        const QDate to = QDate::fromString(call.request.queryValue("to").value_or(QString()), Qt::ISODate);
-        if (!from.isValid() || !to.isValid() || to < from)
-            return Reply::detail(422, QStringLiteral("from and to must be days YYYY-MM-DD, from not after to"));
-        return Reply::json(od::shiftsBundle(g, from, to));
-    });
-    ownerRoute("GET", "/api/owner/shifts/requests", [](const GymCall&, const OwnerDemoGym& g) {
-        return Reply::json(od::shiftRequests(g));
     });
 }
 

@@ -7,6 +7,8 @@
 #include "support/fake_spreadsheet.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
+#include <QPainterPath>
 #include <QDate>
 #include <QImage>
 #include <QLinearGradient>
@@ -73,7 +75,7 @@ const QList<MemberSeed>& milanoMembers() {
         {"m-118", "Camilla", "Vitale", "active", "Trimestrale", 70, "valid", 150, true},
         {"m-119", "Pietro", "Ferri", nullptr, "", 0, "missing", 0, false},
         {"m-120", "Aurora", "Coppola", "active", "Studenti mensile", 11, "valid", 200, true},
-        {"m-121", "Gabriele", "De Luca", "active", "Mensile", 25, "pending", 365, true},
+        {"m-121", "Gabriele", "De Luca", "active", "Mensile", 25, "pending", -15, true},
     };
     return seeds;
 }
@@ -104,6 +106,9 @@ struct Desk {
     QList<QJsonObject> checkins;             // newest first
     QHash<QString, QString> certApproval;    // member id -> "approved" | "pending" | "rejected"
     QHash<QString, QString> certExpiry;      // member id -> YYYY-MM-DD
+    QHash<QString, QString> certFileName;    // member id -> file name of an upload at the desk
+    QHash<QString, QByteArray> certFile;     // member id -> the uploaded bytes
+    QHash<QString, QString> certReason;      // member id -> why the certificate was refused
     QSet<QString> removedMembers;
     QList<QJsonObject> transfers;
     QList<QJsonObject> invites;
@@ -284,14 +289,76 @@ QJsonValue certificateOf(const Desk& desk, const MemberSeed& m, int index) {
     const QString approval = desk.certApproval.value(id);
     if (approval.isEmpty()) return QJsonValue();
     const QString state = certState(desk, m);
-    return QJsonObject{{"id", 4000 + index},
-                       {"approval_status", approval},
-                       {"status", state == QLatin1String("pending") || state == QLatin1String("missing") ? QStringLiteral("valid") : state},
-                       {"filename", QString(QStringLiteral("certificato_medico_") + fullName(m).toLower().replace(' ', '_') +
-                                                QStringLiteral(".pdf"))},
-                       {"expiration_date", desk.certExpiry.value(id)},
-                       {"kind", "non_agonistico"}};
+    QString status = state == QLatin1String("pending") || state == QLatin1String("missing") ? QStringLiteral("valid") : state;
+    // A certificate awaiting review can already be out of date.
+    if (approval == QLatin1String("pending") && QDate::fromString(desk.certExpiry.value(id), Qt::ISODate) < core::currentDate())
+        status = QStringLiteral("expired");
+    const QString fileName = desk.certFileName.value(
+        id, QString(QStringLiteral("certificato_medico_") + fullName(m).toLower().replace(' ', '_') + (index % 5 == 2 ? QStringLiteral(".jpg") : QStringLiteral(".pdf"))));
+    QJsonObject cert{{"id", 4000 + index},
+                     {"approval_status", approval},
+                     {"status", status},
+                     {"filename", fileName},
+                     {"expiration_date", desk.certExpiry.value(id)},
+                     {"kind", "non_agonistico"},
+                     // One certificate lives at an outside https address; the rest on the backend.
+                     {"file_url", index == 4 && !desk.certFile.contains(id)
+                                      ? QString(QStringLiteral("https://files.movara.it/certificati/") + id + QStringLiteral(".pdf"))
+                                      : QString(QStringLiteral("/api/staff/certificate-file/") + id)}};
+    if (approval == QLatin1String("rejected"))
+        cert.insert("rejection_reason", desk.certReason.value(id, u8("Il certificato non riporta il timbro del medico")));
+    return cert;
 }
+
+// A one-page PDF the certificate-file route serves for a seeded certificate.
+QByteArray certificatePdf(const QString& name) {
+    const QString text = QStringLiteral("Certificato medico non agonistico - ") + name;
+    const QByteArray stream = "BT /F1 14 Tf 60 760 Td (" + text.toLatin1() + ") Tj ET";
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<int> offsets;
+    const QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(stream.size()) + " >>\nstream\n" + stream + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const int xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (int o : offsets) pdf += QByteArray::number(o).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) +
+           "\n%%EOF\n";
+    return pdf;
+}
+
+// A signature drawn on a pad: a PNG of a few strokes, different per member.
+QByteArray drawnSignature(int index, bool second) {
+    QImage image(360, 120, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x1B, 0x2A, 0x4A), 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath path(QPointF(24, 80));
+    for (int i = 0; i < 7; ++i) {
+        const double x = 40 + i * 44;
+        path.cubicTo(QPointF(x - 10, 20 + (index * 7 + i * 13) % 40), QPointF(x + 10, 110 - (index * 5 + i * 11) % 30),
+                     QPointF(x + 24, 60 + (second ? -10 : 10)));
+    }
+    p.drawPath(path);
+    p.drawLine(QPointF(30, 100), QPointF(330, 100 - (second ? 8 : 0)));
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Whether a member's waiver carries the second signature (the onerous clauses).
+bool hasSecondSignature(int index) { return index % 4 != 3; }
 
 QJsonArray membersWithDocuments(const Desk& desk) {
     QJsonArray out;
@@ -302,7 +369,8 @@ QJsonArray membersWithDocuments(const Desk& desk) {
         QJsonObject row{{"id", QString::fromLatin1(m.id)}, {"name", fullName(m)}, {"username", usernameOf(m)},
                         {"medical_certificate", certificateOf(desk, m, index)}};
         row.insert("waiver", m.waiverSigned ? QJsonValue(QJsonObject{{"id", QStringLiteral("w-%1").arg(index)},
-                                                                     {"signed_at", day(-30 - index * 7)}})
+                                                                     {"signed_at", QString(day(-30 - index * 7) + QStringLiteral("T09:40:00Z"))},
+                                                                     {"has_signature_vessatorie", hasSecondSignature(index)}})
                                             : QJsonValue());
         out.append(row);
     }
@@ -478,18 +546,48 @@ QJsonArray subscriptionPlans() {
 }
 
 QJsonObject subscriptionBuckets(const Desk& desk) {
-    QJsonArray active, expiring, lapsed, none;
+    QJsonObject lists;
+    QJsonObject counts;
+    int index = 0;
     for (const MemberSeed& m : desk.seeds) {
-        const QJsonObject row{{"id", QString::fromLatin1(m.id)}, {"name", fullName(m)}, {"plan_name", u8(m.plan)},
-                              {"end_date", m.subscription ? QJsonValue(day(m.planEndsInDays)) : QJsonValue()}};
-        if (!m.subscription) none.append(row);
-        else if (m.planEndsInDays < 0) lapsed.append(row);
-        else if (m.planEndsInDays <= 14) expiring.append(row);
-        else active.append(row);
+        ++index;
+        const QString id = QString::fromLatin1(m.id);
+        if (!m.subscription || desk.removedMembers.contains(id)) continue;
+        const QString plan = desk.planOf.value(id, u8(m.plan));
+        const int days = desk.planOf.contains(id) ? 30 : m.planEndsInDays;
+        const int months = plan.contains(QLatin1String("Annuale")) ? 12 : plan.contains(QLatin1String("Trimestrale")) ? 3
+                           : plan.contains(QLatin1String("Semestrale")) ? 6 : 1;
+        QString bucket = months == 12 ? QStringLiteral("annual") : months == 6 ? QStringLiteral("semester")
+                         : months == 3 ? QStringLiteral("trimester") : QStringLiteral("monthly");
+        if (days < 0) bucket = QStringLiteral("expired");
+        else if (days <= 14) bucket = QStringLiteral("expiring");
+        QJsonObject row{{"id", id},
+                        {"name", fullName(m)},
+                        {"username", usernameOf(m)},
+                        {"email", QString(usernameOf(m) + QStringLiteral("@example.com"))},
+                        {"phone", index % 5 == 4 ? QJsonValue() : QJsonValue(QStringLiteral("+39 3%1 %2").arg(20 + index).arg(4455000 + index * 137))},
+                        {"profile_picture", QJsonValue()},
+                        {"plan_id", QString(QStringLiteral("p-") + plan.section(QLatin1Char(' '), 0, 0).toLower())},
+                        {"plan_name", plan},
+                        {"plan_duration_months", months},
+                        {"subscription_status", days < 0 ? QStringLiteral("canceled") : QString::fromLatin1(m.subscription)},
+                        {"start_date", day(days - months * 30)},
+                        {"current_period_end", QString(day(days) + QStringLiteral("T23:30:00Z"))},
+                        {"end_date", day(days)}};
+        if (days < 0) {
+            row.insert("canceled_at", day(days));
+            row.insert("days_since_cancellation", -days);
+        } else {
+            row.insert("days_remaining", days);
+        }
+        QJsonArray list = lists.value(bucket).toArray();
+        list.append(row);
+        lists.insert(bucket, list);
+        counts.insert(bucket, counts.value(bucket).toInt() + 1);
     }
-    return {{"active", active}, {"expiring", expiring}, {"expired", lapsed}, {"no_subscription", none},
-            {"counts", QJsonObject{{"active", active.size()}, {"expiring", expiring.size()}, {"expired", lapsed.size()},
-                                   {"no_subscription", none.size()}}}};
+    for (const char* key : {"annual", "semester", "trimester", "expiring", "expired"})
+        if (!counts.contains(QLatin1String(key))) counts.insert(QLatin1String(key), 0);
+    return {{"buckets", lists}, {"counts", counts}};
 }
 
 // A member's fiscal code and birth date as the desk holds them (the reply
@@ -929,6 +1027,8 @@ void addMemberRoutes(FakeGym& gym, const DesksPtr& desks) {
         if (call.account->username == kDemoStaff) {
             info.insert(QStringLiteral("staff_name"), QStringLiteral("Luca Romano"));
             info.insert(QStringLiteral("member_since"), QStringLiteral("2024-09-02"));
+            // The desk's own gym runs as an amateur sports company: its cards are followed at the desk.
+            info.insert(QStringLiteral("tax_regime"), QStringLiteral("ssd"));
         }
         return Reply::json(info);
     });
@@ -998,10 +1098,18 @@ const MemberSeed* memberOfCertificate(const Desk& desk, const QString& certifica
 void addDocumentRoutes(FakeGym& gym, const DesksPtr& desks) {
     gym.route("POST", "/api/staff/upload-certificate/:id", [desks](const GymCall& call) {
         Desk& desk = desks->of(call);
-        if (!desk.seed(call.param("id"))) return Reply::detail(404, QStringLiteral("Membro non trovato"));
+        const QString id = call.param("id");
+        if (!desk.seed(id)) return Reply::detail(404, QStringLiteral("Membro non trovato"));
         const QJsonObject body = call.request.jsonObject();
-        desk.certApproval.insert(call.param("id"), QStringLiteral("pending"));
-        desk.certExpiry.insert(call.param("id"), body.value("expiration_date").toString(day(365)));
+        const QString data = body.value("file_data").toString();
+        const qsizetype comma = data.indexOf(QLatin1Char(','));
+        const QByteArray bytes = data.startsWith(QLatin1String("data:")) && comma > 0 ? QByteArray::fromBase64(data.mid(comma + 1).toLatin1())
+                                                                                       : QByteArray();
+        if (bytes.isEmpty()) return Reply::detail(400, QStringLiteral("File del certificato mancante o non leggibile"));
+        desk.certApproval.insert(id, QStringLiteral("pending"));
+        desk.certExpiry.insert(id, body.value("expiration_date").toString(day(365)));
+        desk.certFileName.insert(id, body.value("filename").toString());
+        desk.certFile.insert(id, bytes);
         return ok({{"filename", body.value("filename")}, {"approval_status", "pending"}});
     });
     const auto decide = [desks](const GymCall& call, const QString& approval) {
@@ -1009,31 +1117,76 @@ void addDocumentRoutes(FakeGym& gym, const DesksPtr& desks) {
         const MemberSeed* m = memberOfCertificate(desk, call.param("id"));
         if (!m) return Reply::detail(404, QStringLiteral("Certificato non trovato"));
         desk.certApproval.insert(QString::fromLatin1(m->id), approval);
+        if (approval == QLatin1String("rejected")) desk.certReason.insert(QString::fromLatin1(m->id), call.request.jsonObject().value("reason").toString());
         return Reply::empty(204);
     };
     gym.route("POST", "/api/staff/approve-certificate/:id", [decide](const GymCall& call) { return decide(call, "approved"); });
     gym.route("POST", "/api/staff/reject-certificate/:id", [decide](const GymCall& call) { return decide(call, "rejected"); });
+    // Expiry and deletion are keyed by the client.
     gym.route("PUT", "/api/staff/update-certificate/:id", [desks](const GymCall& call) {
         Desk& desk = desks->of(call);
-        const MemberSeed* m = memberOfCertificate(desk, call.param("id"));
-        if (!m) return Reply::detail(404, QStringLiteral("Certificato non trovato"));
-        desk.certExpiry.insert(QString::fromLatin1(m->id), call.request.jsonObject().value("expiration_date").toString());
-        return ok({{"expiration_date", call.request.jsonObject().value("expiration_date")}});
+        const QString id = call.param("id");
+        if (!desk.seed(id) || !desk.certApproval.contains(id)) return Reply::detail(404, QStringLiteral("Certificato non trovato"));
+        const QString date = call.request.jsonObject().value("expiration_date").toString();
+        if (!QDate::fromString(date, Qt::ISODate).isValid()) return Reply::detail(400, QStringLiteral("Data di scadenza non valida"));
+        desk.certExpiry.insert(id, date);
+        return ok({{"expiration_date", date}});
     });
     gym.route("DELETE", "/api/staff/delete-certificate/:id", [desks](const GymCall& call) {
         Desk& desk = desks->of(call);
-        const MemberSeed* m = memberOfCertificate(desk, call.param("id"));
-        if (m) desk.certApproval.remove(QString::fromLatin1(m->id));
+        const QString id = call.param("id");
+        if (!desk.seed(id) || !desk.certApproval.contains(id)) return Reply::detail(404, QStringLiteral("Certificato non trovato"));
+        desk.certApproval.remove(id);
+        desk.certFile.remove(id);
+        desk.certFileName.remove(id);
         return Reply::empty(204);
+    });
+    // The certificate's file: health data, for a signed-in desk only (401 without the token), never cached.
+    gym.route("GET", "/api/staff/certificate-file/:id", [desks](const GymCall& call) {
+        Desk& desk = desks->of(call);
+        const QString id = call.param("id");
+        const MemberSeed* m = desk.seed(id);
+        if (!m || !desk.certApproval.contains(id)) return Reply::detail(404, QStringLiteral("Certificato non trovato"));
+        if (desk.certFile.contains(id)) {
+            const QByteArray bytes = desk.certFile.value(id);
+            return Reply::text(bytes, 200, bytes.startsWith("%PDF") ? "application/pdf" : bytes.startsWith("\x89PNG") ? "image/png" : "image/jpeg");
+        }
+        return Reply::text(certificatePdf(fullName(*m)), 200, "application/pdf");
     });
     gym.route("GET", "/api/staff/members/documents",
               [desks](const GymCall& call) { return Reply::json(membersWithDocuments(desks->of(call))); });
     gym.route("GET", "/api/staff/waiver-template", [](const GymCall&) {
         return Reply::json(QJsonObject{{"id", 1}, {"title", "Liberatoria e consenso informato"}, {"text", u8(kWaiverText)}});
     });
-    gym.route("GET", "/api/staff/waiver/:id", [](const GymCall& call) {
-        return Reply::json(QJsonObject{{"id", call.param("id")}, {"text", u8(kWaiverText)}, {"signed_at", day(-40)},
-                                       {"signature_data", "signed_on_device"}});
+    gym.route("GET", "/api/staff/waiver/:id", [desks](const GymCall& call) {
+        Desk& desk = desks->of(call);
+        const QString wid = call.param("id");
+        const int index = wid.startsWith(QLatin1String("w-")) ? wid.mid(2).toInt() : 0;
+        if (index < 1 || index > desk.seeds.size() || !desk.seeds.at(index - 1).waiverSigned)
+            return Reply::detail(404, QStringLiteral("Liberatoria non trovata"));
+        const MemberSeed& m = desk.seeds.at(index - 1);
+        const QByteArray first = drawnSignature(index, false);
+        const QString signedAt = day(-30 - index * 7) + QStringLiteral("T09:40:00Z");
+        QJsonObject w{{"id", wid},
+                      {"client_name", fullName(m)},
+                      {"client_email", QString(usernameOf(m) + QStringLiteral("@example.com"))},
+                      {"signed_at", signedAt},
+                      {"waiver_text", u8(kWaiverText)},
+                      // Drawn on the desk's pad: a data URL.
+                      {"signature_data", QString(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(first.toBase64()))},
+                      {"signature_hash", QString::fromLatin1(QCryptographicHash::hash(first, QCryptographicHash::Sha256).toHex())},
+                      {"vessatorie_accepted", hasSecondSignature(index)}};
+        // The backend's verdict: one tampered record, one without a verdict, the rest intact.
+        if (index % 7 == 6) w.insert("hash_valid", false);
+        else if (index % 7 != 5) w.insert("hash_valid", true);
+        if (hasSecondSignature(index)) {
+            const QByteArray second = drawnSignature(index, true);
+            // Stored bare (without the data URL's head) by an older signing page.
+            w.insert("signature_data_vessatorie", QString::fromLatin1(second.toBase64()));
+            w.insert("signed_at_vessatorie", signedAt);
+            w.insert("signature_hash_vessatorie", QString::fromLatin1(QCryptographicHash::hash(second, QCryptographicHash::Sha256).toHex()));
+        }
+        return Reply::json(w);
     });
     // Remote sessions: the phone "finishes" on the second poll.
     const auto polls = std::make_shared<QHash<QString, int>>();
@@ -1046,11 +1199,14 @@ void addDocumentRoutes(FakeGym& gym, const DesksPtr& desks) {
         if (n < 2) return Reply::json(QJsonObject{{"status", "waiting"}});
         return Reply::json(QJsonObject{{"status", "signed"}, {"signature_data", "data:image/png;base64,iVBORw0KGgo="}});
     });
-    gym.route("POST", "/api/staff/photo-snap-session", [desks](const GymCall& call) {
+    const auto snaps = std::make_shared<QSet<QString>>();
+    gym.route("POST", "/api/staff/photo-snap-session", [desks, snaps](const GymCall& call) {
         const QString token = QStringLiteral("snap-%1").arg(desks->of(call).nextId++);
+        snaps->insert(token);
         return Reply::json(QJsonObject{{"url", QString(QStringLiteral("https://app.movara.it/foto/") + token)}, {"token", token}});
     });
-    gym.route("GET", "/api/staff/photo-snap-session/:id/status", [polls](const GymCall& call) {
+    gym.route("GET", "/api/staff/photo-snap-session/:id/status", [polls, snaps](const GymCall& call) {
+        if (!snaps->contains(call.param("id"))) return Reply::detail(404, QStringLiteral("Sessione non trovata"));
         const int n = ++(*polls)[call.param("id")];
         if (n < 2) return Reply::json(QJsonObject{{"status", "waiting"}});
         return Reply::json(QJsonObject{{"status", "uploaded"}, {"photo_data", phonePhotoData()}});

@@ -151,27 +151,64 @@ TEST_F(FilePickersTest, VideoLimitsAndFormats) {
     }
 }
 
-TEST_F(FilePickersTest, CertificatesBecomeDataUrls) {
-    QByteArray bytes(300, Qt::Uninitialized);
-    for (auto& ch : bytes) ch = char(QRandomGenerator::global()->bounded(256));
+TEST_F(FilePickersTest, CertificatesBecomeDataUrlsTypedByTheirBytes) {
+    QByteArray tail(300, Qt::Uninitialized);
+    for (auto& ch : tail) ch = char(QRandomGenerator::global()->bounded(256));
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n") + tail, jpeg = QByteArray("\xFF\xD8\xFF\xE0") + tail,
+                     pdf = QByteArray("%PDF-1.7\n") + tail;
     struct Case {
         QString name;
+        QByteArray bytes;
         QString prefix;
         QString extension;
     } cases[] = {
-        {"scan.PNG", "data:image/png;base64,", "png"},
-        {"scan.jpg", "data:image/jpeg;base64,", "jpg"},
-        {"scan.jpeg", "data:image/jpeg;base64,", "jpeg"},
-        {"cert.Pdf", "data:application/pdf;base64,", "pdf"},
+        {"scan.PNG", png, "data:image/png;base64,", "png"},
+        {"scan.jpg", jpeg, "data:image/jpeg;base64,", "jpg"},
+        {"scan.jpeg", jpeg, "data:image/jpeg;base64,", "jpeg"},
+        {"cert.Pdf", pdf, "data:application/pdf;base64,", "pdf"},
+        // A name that lies: the bytes decide the type and the extension.
+        {"photo.pdf", png, "data:image/png;base64,", "png"},
+        {"scan.png", pdf, "data:application/pdf;base64,", "pdf"},
     };
     for (const auto& c : cases) {
-        answer = {write(c.name, bytes)};
+        answer = {write(c.name, c.bytes)};
         const auto cert = pickCertFileDesktop();
         ASSERT_TRUE(cert) << c.name.toStdString();
+        EXPECT_FALSE(cert->refusal) << c.name.toStdString();
         ASSERT_TRUE(cert->dataUrl.startsWith(c.prefix)) << cert->dataUrl.left(40).toStdString();
-        EXPECT_EQ(QByteArray::fromBase64(cert->dataUrl.mid(c.prefix.size()).toLatin1()), bytes);
+        EXPECT_EQ(QByteArray::fromBase64(cert->dataUrl.mid(c.prefix.size()).toLatin1()), c.bytes);
         EXPECT_EQ(cert->extension, c.extension);
     }
     answer = {write("empty.pdf", {})};
     EXPECT_FALSE(pickCertFileDesktop());
+}
+
+TEST_F(FilePickersTest, CertificatesOverTenMegabytesOrOfAnotherKindAreRefused) {
+    answer = {write("notes.pdf", QByteArray("just some text, not a document"))};
+    auto cert = pickCertFileDesktop();
+    ASSERT_TRUE(cert);
+    EXPECT_TRUE(cert->dataUrl.isEmpty());
+    EXPECT_EQ(cert->refusal.value_or(QString()), QString::fromUtf8("Il file non è un PDF, un PNG o un JPEG"));
+    // One byte over the limit: refused by its size (a sparse file, never read).
+    const QString big = write("big.pdf", QByteArray("%PDF-1.7\n"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(10 * 1024 * 1024 + 1));
+    }
+    answer = {big};
+    cert = pickCertFileDesktop();
+    ASSERT_TRUE(cert);
+    EXPECT_TRUE(cert->dataUrl.isEmpty());
+    EXPECT_EQ(cert->refusal.value_or(QString()), QString::fromUtf8("Il certificato supera i 10 MB: scegli un file più piccolo"));
+    // Exactly 10 MB passes.
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(10 * 1024 * 1024));
+    }
+    cert = pickCertFileDesktop();
+    ASSERT_TRUE(cert);
+    EXPECT_FALSE(cert->refusal);
+    EXPECT_TRUE(cert->dataUrl.startsWith("data:application/pdf;base64,"));
 }

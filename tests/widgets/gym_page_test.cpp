@@ -273,8 +273,12 @@ TEST_F(GymPageTest, AVisitorSeesTheGymFollowsItAndMessagesItsAccount) {
 
     // Scrolled down to the posts, following keeps the page where it was.
     ASSERT_TRUE(waitUntil([&] { return shownChild(page, QStringLiteral("gymShowcase")) != nullptr; }));
-    QScrollBar* bar = shownChild<QScrollArea>(page, QStringLiteral("gymProfileScroll"))->verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 200);
+    QScrollBar* bar = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        auto* scroll = shownChild<QScrollArea>(page, QStringLiteral("gymProfileScroll"));
+        bar = scroll ? scroll->verticalScrollBar() : nullptr;
+        return bar && bar->maximum() > 200;
+    })) << "the page laid out, taller than its window";
     bar->setValue(200);
     Pending<std::monostate> follow;
     start(page->toggleFollow(), follow);

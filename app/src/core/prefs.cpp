@@ -148,4 +148,6 @@ QStringList Prefs::keys() const { return m_settings->allKeys(); }
 
 void Prefs::sync() { m_settings->sync(); }
 
+bool Prefs::lastWriteOk() const { return m_settings->status() == QSettings::NoError; }
+
 }  // namespace core

@@ -35,6 +35,9 @@ public:
     void remove(const QString& key);
     QStringList keys() const;
     void sync();
+    // False when the last write could not reach the file (a read-only or
+    // unwritable preferences file).
+    bool lastWriteOk() const;
 
 private:
     std::unique_ptr<QSettings> m_settings;

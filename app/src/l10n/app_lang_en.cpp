@@ -71,6 +71,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsPlanTools(),
         englishRowsTrainerLibraryForms(),
         englishRowsWorkouts(),
+        englishRowsClientSettings(),
         englishRowsPlans(),
         englishRowsClientBuilder(),
         englishRowsHome(),
@@ -108,6 +109,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsCommunitySide(),
         englishRowsClientRecord(),
         englishRowsProAgenda(),
+        englishRowsShifts(),
     };
 }
 

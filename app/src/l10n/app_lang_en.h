@@ -53,6 +53,7 @@ std::span<const EnglishRow> englishRowsCommunityShare();
 std::span<const EnglishRow> englishRowsCommunitySide();
 // The client record sheet (app_lang_en_client_record.cpp).
 std::span<const EnglishRow> englishRowsClientRecord();
+std::span<const EnglishRow> englishRowsShifts();
 std::span<const EnglishRow> englishRowsProAgenda();
 
 // The trainer invite page, consents, e-mail verification, feedback and
@@ -60,6 +61,7 @@ std::span<const EnglishRow> englishRowsProAgenda();
 std::span<const EnglishRow> englishRowsAccount();
 // The workout builder, exercise catalogue and exercise video tools.
 std::span<const EnglishRow> englishRowsWorkouts();
+std::span<const EnglishRow> englishRowsClientSettings();
 // The client's plan library, split editor, preview, sharing and shared plans.
 std::span<const EnglishRow> englishRowsPlans();
 // The client's three-step workout builder (app_lang_en_client_builder.cpp).

@@ -7,6 +7,7 @@
 #include "services/client_service.h"
 
 #include <QPointer>
+#include <stdexcept>
 
 const core::StateProvider<std::optional<FollowChange>> followChangeProvider(std::optional<FollowChange>(),
                                                                             {.name = "followChangeProvider"});
@@ -45,7 +46,13 @@ bool DietSimplifiedNotifier::build(core::Ref& ref) {
 }
 
 QCoro::Task<void> DietSimplifiedNotifier::set(bool simplified) {
+    const bool before = state();
     setState(simplified);
-    if (m_prefs) m_prefs->setBool(QString::fromLatin1(kPrefsKey), simplified);
-    co_return;
+    if (!m_prefs) co_return;
+    m_prefs->setBool(QString::fromLatin1(kPrefsKey), simplified);
+    if (!m_prefs->lastWriteOk()) {
+        // The file refused the change: the mode stays as stored.
+        setState(before);
+        throw std::runtime_error("diet_simplified_mode not written");
+    }
 }

@@ -44,7 +44,8 @@ public:
     static constexpr const char* kPrefsKey = "diet_simplified_mode";
 
     bool build(core::Ref& ref) override;
-    // The state changes at once; then the preference is written.
+    // The state changes at once; then the preference is written. A refused
+    // write puts the previous state back and throws.
     QCoro::Task<void> set(bool simplified);
 
 private:

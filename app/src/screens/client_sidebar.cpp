@@ -163,10 +163,6 @@ private:
 
 }  // namespace
 
-void openClientSettings(QWidget* context, core::ProviderContainer& container) {
-    showSurfaceSheet(context, container, QStringLiteral("ClientSettingsScreen"), AppLang::t(QStringLiteral("Impostazioni")));
-}
-
 QWidget* buildKitClientSidebar(ClientSidebarModel& model, core::ProviderContainer& container) {
     return new ClientDesktopSidebar(model, container);
 }

@@ -26,13 +26,13 @@
 #include "widgets/app_toast.h"
 #include "widgets/community/community_openers.h"
 #include "widgets/community/comment_composer.h"
+#include "widgets/community/post_actions.h"
 #include "widgets/community/post_media.h"
 #include "widgets/email_verification.h"
 #include "widgets/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/library/initial_avatar.h"
 #include "widgets/network_image.h"
-#include "widgets/plan_share.h"
 #include "widgets/video_player.h"
 
 #include <QHBoxLayout>
@@ -153,6 +153,25 @@ protected:
 
 private:
     QString m_icon;
+};
+
+// The close button: a white close icon of 28 px with a soft shadow.
+class ReelCloseButton final : public ReelTapArea {
+public:
+    explicit ReelCloseButton(std::function<void()> onTap, QWidget* parent) : ReelTapArea(std::move(onTap), parent) {
+        setFixedSize(px(44), px(44));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double s = pxF(28);
+        const QRectF box((width() - s) / 2, (height() - s) / 2, s, s);
+        const QString icon = IconLibrary::setIconPath(QStringLiteral("x-lg"));
+        IconLibrary::paintTinted(p, box.translated(0, pxF(1)), icon, QColor(0, 0, 0, 110));
+        IconLibrary::paintTinted(p, box, icon, Qt::white);
+    }
 };
 
 // The big play mark while paused, or the spinner while the video starts.
@@ -747,11 +766,9 @@ CommunityReelsScreen::CommunityReelsScreen(core::ProviderContainer& container, Q
     m_tapTimer->setInterval(kReelsTapWaitMs);
     connect(m_tapTimer, &core::ClockTimer::timeout, this, [this] { togglePlay(); });
 
-    auto* close = new ReelTapArea([this] { this->close(); }, this);
+    auto* close = new ReelCloseButton([this] { this->close(); }, this);
     close->setObjectName(QStringLiteral("reelsClose"));
     close->setToolTip(AppLang::t(QStringLiteral("Chiudi")));
-    close->setFixedSize(px(44), px(44));
-    close->installEventFilter(this);
     m_closeButton = close;
 
     QPointer<CommunityReelsScreen> self(this);
@@ -818,6 +835,10 @@ QCoro::Task<void> CommunityReelsScreen::loadMore() {
     if (!self) co_return;
     m_loading = false;
     if (!ok) co_return;  // silent: the next page change near the end asks again
+    appendPage(reply);
+}
+
+void CommunityReelsScreen::appendPage(const QJsonObject& reply) {
     m_posts = reels::mergePage(m_posts, reply.value(RL1("posts")).toArray());
     const reels::PageCursor next = reels::pageCursor(reply);
     m_cursor = next.cursor;
@@ -956,18 +977,27 @@ void CommunityReelsScreen::relayout() {
         for (ReelPage* page : std::as_const(m_pages)) page->setCompact(!m_wide);
     }
     if (m_wide) {
-        const reels::WideFrame f = reels::wideFrame(size());
-        m_frame->setGeometry(f.frame);
-        QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(0, 0, f.frame.width(), f.frame.height()), px(12), px(12));
-        m_frame->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+        reels::WideFrame f = reels::wideFrame(size());
         if (!m_wideRail) {
             m_wideRail = new ReelRail(this, currentPost(), false, true, this);
             m_wideRail->show();
         }
+        // A narrow place beside the sidebar: the frame moves left so that the rail keeps clear of the column.
+        m_wideRail->adjustSize();
+        const int overlap = f.railLeft + m_wideRail->width() + px(8) - (width() - reels::kCommentsColumn);
+        if (overlap > 0) {
+            const int shift = std::min(overlap, std::max(0, f.frame.left() - px(8)));
+            f.frame.translate(-shift, 0);
+            f.railLeft -= shift;
+        }
+        m_frame->setGeometry(f.frame);
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(0, 0, f.frame.width(), f.frame.height()), px(12), px(12));
+        m_frame->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
         m_wideRail->setPost(currentPost());
         m_wideRail->adjustSize();
         m_wideRail->move(f.railLeft, f.railBottom - m_wideRail->height());
+        m_wideRail->raise();
         if (!m_column || m_columnPostId != posts::postId(currentPost())) replaceColumn();
         if (m_column) m_column->setGeometry(width() - reels::kCommentsColumn, 0, reels::kCommentsColumn, height());
     } else {
@@ -1241,23 +1271,9 @@ QCoro::Task<void> CommunityReelsScreen::openShare(QJsonObject post) {
 }
 
 QCoro::Task<void> CommunityReelsScreen::shareExternal(QJsonObject post) {
-    const QString link = posts::text(post, RL1("share_url")).trimmed();
-    if (link.isEmpty()) {
-        showAppToast(this, AppLang::t(QStringLiteral("Link non disponibile")));
-        co_return;
-    }
-    QPointer<CommunityReelsScreen> self(this);
-    const std::optional<QString> target = co_await shareTextSmart(this, link);
-    const QString id = posts::postId(post);
-    if (!self || !target || id.isEmpty()) co_return;
-    try {
-        const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-        if (service)
-            co_await service->recordPostShare(id, *target == QLatin1String("copy") ? QStringLiteral("copy_link")
-                                                                                  : QStringLiteral("share_sheet"));
-    } catch (...) {
-        // A share that was not recorded still happened.
-    }
+    // The post's link through the share targets, recorded as "copy_link" or "share_sheet".
+    const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    co_await post_actions::sharePost(this, post, service);
 }
 
 QCoro::Task<void> CommunityReelsScreen::openPost(QString postId) {

@@ -135,6 +135,9 @@ public:
     void toggleMute();
     void close();
 
+    // A feed page's reply: its new posts appended, the cursor taken.
+    void appendPage(const QJsonObject& reply);
+
     // The actions on a post.
     QCoro::Task<void> loadMore();
     QCoro::Task<void> loadLikers(QString postId, bool force = false);

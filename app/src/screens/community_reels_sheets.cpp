@@ -3,6 +3,8 @@
 
 #include "screens/community_reels_screen.h"
 
+#include "screens/community_side_kit.h"
+
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -41,12 +43,6 @@ using RSL1 = QLatin1StringView;
 constexpr int kReelSheetRadius = 18;
 const QColor kLikersPanel(0x12, 0x12, 0x14);
 
-QLabel* reelSheetPlain(const QString& text, const ui::TextStyle& style) {
-    QLabel* label = ui::text(text, style);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 // The drag handle: 38 x 4, white at 24 %, radius 4.
 QWidget* reelSheetHandle() {
     auto* handle = new QWidget();
@@ -77,7 +73,7 @@ QWidget* reelCommentRow(QWidget* context, core::ProviderContainer& container, co
     line->addWidget(avatar, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout();
     column->setSpacing(0);
-    auto* name = reelSheetPlain(username, ui::TextStyle::of(13, 700, ClientColors::textPrimary()));
+    auto* name = community_side::plainText(username, ui::TextStyle::of(13, 700, ClientColors::textPrimary()));
     name->setObjectName(QStringLiteral("reelCommentAuthor"));
     column->addWidget(name);
     column->addSpacing(px(2));
@@ -85,7 +81,7 @@ QWidget* reelCommentRow(QWidget* context, core::ProviderContainer& container, co
     const QString fileUrl = posts::text(comment, RSL1("file_url"));
     const QString mediaType = posts::text(comment, RSL1("media_type"));
     if (!content.isEmpty()) {
-        auto* text = reelSheetPlain(content, ui::TextStyle::of(13.5, 400, ClientColors::textPrimary()));
+        auto* text = community_side::plainText(content, ui::TextStyle::of(13.5, 400, ClientColors::textPrimary()));
         text->setObjectName(QStringLiteral("reelCommentText"));
         text->setWordWrap(true);
         column->addWidget(text);
@@ -107,7 +103,7 @@ QWidget* reelCommentRow(QWidget* context, core::ProviderContainer& container, co
         column->addWidget(favouriteOnHold(context, container, image, mediaType, fileUrl), 0, Qt::AlignLeft);
     }
     if (content.isEmpty() && fileUrl.isEmpty()) {
-        auto* attached = reelSheetPlain(AppLang::t(QStringLiteral("[allegato]")), ui::TextStyle::of(13, 400, ClientColors::textSecondary()));
+        auto* attached = community_side::plainText(AppLang::t(QStringLiteral("[allegato]")), ui::TextStyle::of(13, 400, ClientColors::textSecondary()));
         attached->setObjectName(QStringLiteral("reelCommentAttachment"));
         column->addWidget(attached);
     }
@@ -189,7 +185,7 @@ ReelsCommentsSheet::ReelsCommentsSheet(core::ProviderContainer& container, QStri
     if (!embedded) {
         column->addWidget(reelSheetHandle(), 0, Qt::AlignHCenter);
     }
-    auto* title = reelSheetPlain(AppLang::t(QStringLiteral("Commenti")), ui::TextStyle::of(15, 700, ClientColors::textPrimary()));
+    auto* title = community_side::plainText(AppLang::t(QStringLiteral("Commenti")), ui::TextStyle::of(15, 700, ClientColors::textPrimary()));
     title->setObjectName(QStringLiteral("reelsCommentsTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setContentsMargins(0, px(10), 0, px(10));
@@ -201,7 +197,7 @@ ReelsCommentsSheet::ReelsCommentsSheet(core::ProviderContainer& container, QStri
     stack->setContentsMargins(0, 0, 0, 0);
     m_spinner = new KitSpinner(22);
     stack->addWidget(m_spinner, 0, Qt::AlignCenter);
-    m_message = reelSheetPlain(QString(), ui::TextStyle::of(13.5, 400, ClientColors::textSecondary()));
+    m_message = community_side::plainText(QString(), ui::TextStyle::of(13.5, 400, ClientColors::textSecondary()));
     m_message->setObjectName(QStringLiteral("reelsCommentsMessage"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
@@ -390,7 +386,7 @@ ReelsLikersSheet::ReelsLikersSheet(core::ProviderContainer& container, QString p
     column->setContentsMargins(0, px(8), 0, 0);
     column->setSpacing(0);
     column->addWidget(reelSheetHandle(), 0, Qt::AlignHCenter);
-    auto* heading = reelSheetPlain(title(), ui::TextStyle::of(15, 700, Qt::white));
+    auto* heading = community_side::plainText(title(), ui::TextStyle::of(15, 700, Qt::white));
     heading->setObjectName(QStringLiteral("reelsLikersTitle"));
     heading->setAlignment(Qt::AlignCenter);
     heading->setContentsMargins(0, px(10), 0, px(10));
@@ -398,7 +394,7 @@ ReelsLikersSheet::ReelsLikersSheet(core::ProviderContainer& container, QString p
     column->addWidget(reelSheetDivider());
     m_spinner = new KitSpinner(22, Qt::white);
     column->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    m_message = reelSheetPlain(AppLang::t(QStringLiteral("Impossibile caricare i mi piace")),
+    m_message = community_side::plainText(AppLang::t(QStringLiteral("Impossibile caricare i mi piace")),
                                ui::TextStyle::of(13.5, 400, QColor(255, 255, 255, 170)));
     m_message->setObjectName(QStringLiteral("reelsLikersMessage"));
     m_message->setAlignment(Qt::AlignCenter);
@@ -471,12 +467,12 @@ void ReelsLikersSheet::showList() {
         texts->setSpacing(px(2));
         auto* titleRow = new QHBoxLayout();
         titleRow->setSpacing(px(6));
-        auto* label = reelSheetPlain(me ? AppLang::tArgs(QStringLiteral("{u} (tu)"), {{QStringLiteral("u"), username}}) : username,
+        auto* label = community_side::plainText(me ? AppLang::tArgs(QStringLiteral("{u} (tu)"), {{QStringLiteral("u"), username}}) : username,
                                      ui::TextStyle::of(14, 700, Qt::white));
         label->setObjectName(QStringLiteral("reelLikerName"));
         titleRow->addWidget(label);
         if (posts::flag(liker, RSL1("is_friend"))) {
-            auto* chip = reelSheetPlain(AppLang::t(QStringLiteral("Amico")), ui::TextStyle::of(10.5, 700, AppColors::primary()));
+            auto* chip = community_side::plainText(AppLang::t(QStringLiteral("Amico")), ui::TextStyle::of(10.5, 700, AppColors::primary()));
             chip->setObjectName(QStringLiteral("reelLikerFriend"));
             QColor fill = AppColors::primary();
             fill.setAlphaF(0.18f);
@@ -490,7 +486,7 @@ void ReelsLikersSheet::showList() {
         titleRow->addStretch();
         texts->addLayout(titleRow);
         if (!name.isEmpty() && name != username) {
-            auto* second = reelSheetPlain(name, ui::TextStyle::of(12.5, 400, QColor(255, 255, 255, 160)));
+            auto* second = community_side::plainText(name, ui::TextStyle::of(12.5, 400, QColor(255, 255, 255, 160)));
             second->setObjectName(QStringLiteral("reelLikerFullName"));
             texts->addWidget(second);
         }

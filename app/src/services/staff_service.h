@@ -78,8 +78,9 @@ public:
                                                const std::optional<QString>& expirationDate = std::nullopt);
     QCoro::Task<void> approveCertificate(qint64 certificateId);
     QCoro::Task<void> rejectCertificate(qint64 certificateId, const QString& reason);
-    QCoro::Task<QJsonObject> updateCertificateExpiry(const QString& certificateId, const QString& date);
-    QCoro::Task<void> deleteCertificate(const QString& certificateId);
+    // Keyed by the client (approve and reject by the certificate's own id).
+    QCoro::Task<QJsonObject> updateCertificateExpiry(const QString& clientId, const QString& date);
+    QCoro::Task<void> deleteCertificate(const QString& clientId);
     QCoro::Task<QList<QJsonObject>> getMembersWithDocuments();
     QCoro::Task<QJsonObject> getWaiverTemplate();
     QCoro::Task<QJsonObject> getWaiver(const QString& waiverId);

@@ -23,13 +23,12 @@ QCoro::Task<void> StaffService::rejectCertificate(qint64 certificateId, const QS
     return cr::asNothing(m_api.post(ApiConfig::staffRejectCertificate(certificateId), QJsonObject{{"reason", reason}}));
 }
 
-QCoro::Task<QJsonObject> StaffService::updateCertificateExpiry(const QString& certificateId, const QString& date) {
-    return cr::asObject(
-        m_api.put(ApiConfig::staffUpdateCertificate(certificateId), QJsonObject{{"expiration_date", date}}));
+QCoro::Task<QJsonObject> StaffService::updateCertificateExpiry(const QString& clientId, const QString& date) {
+    return cr::asObject(m_api.put(ApiConfig::staffUpdateCertificate(clientId), QJsonObject{{"expiration_date", date}}));
 }
 
-QCoro::Task<void> StaffService::deleteCertificate(const QString& certificateId) {
-    return cr::asNothing(m_api.del(ApiConfig::staffDeleteCertificate(certificateId)));
+QCoro::Task<void> StaffService::deleteCertificate(const QString& clientId) {
+    return cr::asNothing(m_api.del(ApiConfig::staffDeleteCertificate(clientId)));
 }
 
 QCoro::Task<QList<QJsonObject>> StaffService::getMembersWithDocuments() {

@@ -55,6 +55,8 @@ QString deletionFailureReason(std::exception_ptr error) {
 
 }  // namespace
 
+QWidget* accountProgressCard() { return new DeletionProgress; }
+
 QCoro::Task<bool> showAccountDeletionDialog(QWidget* context, core::ProviderContainer& container) {
     if (!context) co_return false;
     QPointer<QWidget> view(context);

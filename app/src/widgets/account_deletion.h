@@ -15,6 +15,10 @@ namespace core {
 class ProviderContainer;
 }
 
+// The progress card of a running account request (a 40 px spinner on the
+// surface colour), shown modal by the erasure and by the data export.
+QWidget* accountProgressCard();
+
 // True when the account was erased and the user signed out; false in every other case.
 QCoro::Task<bool> showAccountDeletionDialog(QWidget* context, core::ProviderContainer& container);
 

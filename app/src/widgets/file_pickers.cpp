@@ -1,5 +1,7 @@
 #include "widgets/file_pickers.h"
 
+#include "utils/certificate_upload.h"
+
 #include "core/log.h"
 #include "l10n/app_lang.h"
 
@@ -110,15 +112,23 @@ std::optional<PickedMedia> pickAudioCompat() {
 }
 
 std::optional<PickedCertFile> pickCertFileDesktop() {
-    const auto media = pickOne(requestFor(QStringLiteral("Scegli il certificato"), QStringLiteral("Certificati"),
-                                          file_pickers::certExtensions));
-    if (!media || media->bytes.isEmpty()) return std::nullopt;
-    const QString ext = QFileInfo(media->name).suffix().toLower();
-    QString mime = QStringLiteral("image/jpeg");
-    if (ext == QLatin1String("pdf")) mime = QStringLiteral("application/pdf");
-    else if (ext == QLatin1String("png")) mime = QStringLiteral("image/png");
-    return PickedCertFile{QStringLiteral("data:") + mime + QStringLiteral(";base64,") + QString::fromLatin1(media->bytes.toBase64()),
-                          ext};
+    const QStringList paths =
+        openDialog(requestFor(QStringLiteral("Scegli il certificato"), QStringLiteral("Certificati"), file_pickers::certExtensions));
+    if (paths.isEmpty()) return std::nullopt;
+    const QFileInfo info(paths.first());
+    const QString ext = info.suffix().toLower();
+    // Too large: refused before a byte is read.
+    if (info.size() > cert_upload::kMaxBytes)
+        return PickedCertFile{{}, ext, cert_upload::fileRefusal(info.size(), QByteArray("x"))};
+    auto bytes = readWhole(paths.first());
+    if (!bytes || bytes->isEmpty()) return std::nullopt;
+    if (const auto refusal = cert_upload::fileRefusal(bytes->size(), *bytes)) return PickedCertFile{{}, ext, refusal};
+    // The type follows the bytes; so does the extension when the name says another type.
+    const QString mime = *cert_upload::sniffMimeType(*bytes);
+    const QString named = ext == QLatin1String("pdf") ? QStringLiteral("application/pdf")
+                          : ext == QLatin1String("png") ? QStringLiteral("image/png")
+                                                        : QStringLiteral("image/jpeg");
+    return PickedCertFile{cert_upload::dataUrl(mime, *bytes), mime == named ? ext : cert_upload::extensionFor(mime), std::nullopt};
 }
 
 std::optional<PickedFile> pickAnyFile(const QString& title, qint64 maxBytes, const QString& filter, const QStringList& extensions) {

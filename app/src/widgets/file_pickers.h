@@ -27,9 +27,12 @@ struct PickedVideo {
     std::optional<QString> error;
 };
 
+// A certificate file: more than 10 MB (refused before reading) or bytes that
+// are not a PDF, PNG or JPEG come back with the refusal and no data.
 struct PickedCertFile {
-    QString dataUrl;    // "data:<mime>;base64,<bytes>"
-    QString extension;  // lower case
+    QString dataUrl;    // "data:<mime>;base64,<bytes>", the type told by the bytes
+    QString extension;  // lower case; the bytes' own when the name says another type
+    std::optional<QString> refusal;
 };
 
 // What the dialog is asked for.

@@ -7,6 +7,7 @@
 #include "core/json.h"
 #include "services/staff_enrolment.h"
 #include "services/staff_service.h"
+#include "utils/api_error_text.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_switch.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 PhoneHandoffView::PhoneHandoffView(QString url, PhoneHandoffSpec spec, QWidget* parent)
     : QWidget(parent), m_url(std::move(url)), m_spec(std::move(spec)) {
@@ -120,6 +122,26 @@ QCoro::Task<PhoneHandoffResult> showPhoneHandoffDialog(QWidget* context, QString
     QCoro::Task<std::optional<PhoneHandoffResult>> dialog = showAppDialog<PhoneHandoffResult>(context, title, view, options);
     const std::optional<PhoneHandoffResult> result = co_await std::move(dialog);
     co_return result.value_or(PhoneHandoffResult{});
+}
+
+QCoro::Task<PhoneHandoffResult> runPhoneHandoff(QWidget* context, QCoro::Task<QJsonObject> session,
+                                                std::function<PhoneHandoffSpec(const QString& token)> specFor) {
+    QPointer<QWidget> at(context);
+    QString token, url;
+    try {
+        const QJsonObject reply = co_await std::move(session);
+        const QJsonValue t = reply.value(QLatin1StringView("token"));
+        const QJsonValue u = reply.value(QLatin1StringView("url"));
+        if (!t.isString() || !u.isString() || t.toString().isEmpty() || u.toString().isEmpty())
+            throw std::runtime_error("sessione non valida");
+        token = t.toString();
+        url = u.toString();
+    } catch (...) {
+        co_return PhoneHandoffResult{PhoneHandoffResult::Kind::failed, apiErrorText(std::current_exception())};
+    }
+    if (!at) co_return PhoneHandoffResult{};
+    QCoro::Task<PhoneHandoffResult> dialog = showPhoneHandoffDialog(at.data(), url, specFor(token));
+    co_return co_await std::move(dialog);
 }
 
 PhoneHandoffSpec photoHandoffSpec(std::shared_ptr<StaffService> service, QString token) {

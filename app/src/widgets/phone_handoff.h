@@ -44,7 +44,8 @@ struct PhoneHandoffSpec {
 };
 
 struct PhoneHandoffResult {
-    enum class Kind { cancelled, data, empty, unreadable };
+    // failed: the session could not be had (data: the error's text).
+    enum class Kind { cancelled, data, empty, unreadable, failed };
     Kind kind = Kind::cancelled;
     QString data;
 };
@@ -75,6 +76,12 @@ private:
 };
 
 QCoro::Task<PhoneHandoffResult> showPhoneHandoffDialog(QWidget* context, QString url, PhoneHandoffSpec spec);
+
+// Asks for a session (its "token" and "url" must be non-empty texts) and,
+// while context is still there, shows the dialog with the spec made for the
+// token. A failed or malformed session is Kind::failed with the error text.
+QCoro::Task<PhoneHandoffResult> runPhoneHandoff(QWidget* context, QCoro::Task<QJsonObject> session,
+                                                std::function<PhoneHandoffSpec(const QString& token)> specFor);
 
 // The two hand-offs of the desk.
 PhoneHandoffSpec photoHandoffSpec(std::shared_ptr<StaffService> service, QString token);

@@ -218,7 +218,9 @@ private:
     void setQuery(const QString& query);
     void _rebuildKeys();
     void _buildContent();
+    // The identity and the page list; the page list alone (a search keystroke).
     void refreshNav();
+    void refreshPageList();
     void styleAnchors();
 
     QString _page;

@@ -510,11 +510,10 @@ void SettingsDesktopView::_openPage(const QString& key) {
 
 void SettingsDesktopView::setQuery(const QString& query) {
     _query = query;
-    refreshNav();
+    refreshPageList();
 }
 
 void SettingsDesktopView::refreshNav() {
-    QWidget* list = m_navList;
     QWidget* identitySlot = m_identitySlot;
     {
         auto* row = static_cast<QHBoxLayout*>(identitySlot->layout());
@@ -532,7 +531,11 @@ void SettingsDesktopView::refreshNav() {
         texts->addWidget(edit, 0, Qt::AlignLeft);
         row->addLayout(texts, 1);
     }
+    refreshPageList();
+}
 
+void SettingsDesktopView::refreshPageList() {
+    QWidget* list = m_navList;
     auto* column = static_cast<QVBoxLayout*>(list->layout());
     ui::clear(column);
     m_anchors.clear();

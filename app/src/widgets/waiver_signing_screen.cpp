@@ -120,12 +120,18 @@ void SignaturePad::paintStrokes(QPainter& p, const QSizeF& size, const QList<Sig
         p.drawLine(QPointF(x + 10, y - 12), QPointF(x, y));
         return;
     }
-    QPainterPath path;
-    for (const SignatureStroke& s : strokes) signaturePadStroke(path, s);
-    signaturePadStroke(path, current);
+    // One path per stroke: the stroker's outline of one long path of every
+    // stroke costs several times more than the strokes one by one.
     p.setPen(QPen(ink, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
-    p.drawPath(path);
+    const auto draw = [&p](const SignatureStroke& s) {
+        if (s.size() < 2) return;
+        QPainterPath path;
+        signaturePadStroke(path, s);
+        p.drawPath(path);
+    };
+    for (const SignatureStroke& s : strokes) draw(s);
+    draw(current);
 }
 
 void SignaturePad::paintEvent(QPaintEvent*) {
@@ -225,7 +231,7 @@ void WaiverSigningScreen::build() {
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     text->setContentsMargins(px(12), px(10), px(12), px(10));
-    text->setStyleSheet(QStringLiteral("QLabel { line-height: 160%; }"));
+    text->setAttribute(Qt::WA_TranslucentBackground);
     scroll->setWidget(text);
     textRow->addWidget(scroll);
     left->addWidget(textBox, 1);
@@ -335,11 +341,11 @@ void WaiverSigningScreen::refresh() {
 void WaiverSigningScreen::confirm() {
     if (m_confirming) return;
     if (!m_accepted) {
-        showAppToast(this, QStringLiteral("Per favore, leggi e accetta la liberatoria"));
+        showAppToast(this, QStringLiteral("Per favore, leggi e accetta la liberatoria"), ToastOptions::notice());
         return;
     }
     if (!m_pad->hasSigned()) {
-        showAppToast(this, QStringLiteral("Per favore, firma nell'area sottostante"));
+        showAppToast(this, QStringLiteral("Per favore, firma nell'area sottostante"), ToastOptions::notice());
         return;
     }
     m_confirming = true;

@@ -5,6 +5,7 @@
 // load, the detail sheets with chat and WhatsApp, the header's desk sheets,
 // the certificate and card tabs with the reply-file upload, and the tour.
 
+#include "screens/staff/staff_enrolment_wizard.h"
 #include "screens/owner/owner_crm_screen.h"
 
 #include "core/provider_container.h"
@@ -251,6 +252,26 @@ TEST_F(OwnerCrmTest, AFailedFirstLoadSaysSoAndRetries) {
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !crm()->loadFailed(); }));
     EXPECT_GT(crm()->count("active"), 0);
     EXPECT_FALSE(anyLabelReads(QStringLiteral("Impossibile caricare i dati del CRM")));
+}
+
+TEST_F(OwnerCrmTest, RegistraOpensTheWizardAndTheListReloadsWhenItCloses) {
+    startApp();
+    ASSERT_TRUE(opened());
+    const int before = gets(QStringLiteral("/api/owner/crm/bundle"));
+    auto* reg = shown<KitPressable>(QStringLiteral("crmRegister"));
+    ASSERT_TRUE(reg);
+    reg->activate();
+    ClientRegistrationWizard* w = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (w = shown<ClientRegistrationWizard>(QStringLiteral("enrolmentWizard"))) != nullptr; }));
+    w->closeWizard();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gets(QStringLiteral("/api/owner/crm/bundle")) > before; }))
+        << "the client list is read again once the wizard closed";
+    // A day visitor's "Registra come socio" opens it prefilled.
+    crm()->openRegistration(QJsonObject{{"last_name", " Ricciardi "}, {"first_name", "Emma"}, {"phone", "+39 347 551 2093"}});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (w = shown<ClientRegistrationWizard>(QStringLiteral("enrolmentWizard"))) != nullptr; }));
+    EXPECT_EQ(w->state().lastName, QStringLiteral("Ricciardi"));
+    EXPECT_EQ(w->state().phone, QStringLiteral("+39 347 551 2093"));
+    EXPECT_EQ(w->state().email, QString());
 }
 
 }  // namespace owner_crm_screen_test

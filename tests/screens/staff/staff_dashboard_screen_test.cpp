@@ -4,6 +4,7 @@
 // sends no subscription cancel, a live check-in's toast, and today's
 // check-ins read again every 10 s of the program clock.
 
+#include "screens/staff/staff_enrolment_wizard.h"
 #include "screens/staff/staff_dashboard_screen.h"
 
 #include "screens/console_fixture.h"
@@ -214,6 +215,16 @@ TEST_F(StaffDashboardTest, APullPastTheTopReadsTheMembersAndCheckInsAgainAndSpin
     backend.releaseHeld();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !page()->pull()->isRefreshing(); }));
     EXPECT_FALSE(page()->shownMembers().isEmpty());
+}
+
+TEST_F(StaffDashboardTest, RegistraClienteOpensTheWizardAsABottomSheet) {
+    ASSERT_TRUE(openDesk());
+    auto* enrol = shown<KitPressable>(QStringLiteral("staffEnrolClient"));
+    ASSERT_TRUE(enrol);
+    enrol->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<ClientRegistrationWizard>(QStringLiteral("enrolmentWizard")) != nullptr; }));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("appBottomSheet"))) << "the narrow desk never centres it";
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("appCenteredSheet")));
 }
 
 }  // namespace staff_dashboard_screen_test

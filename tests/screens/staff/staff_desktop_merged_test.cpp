@@ -5,6 +5,7 @@
 // check-in from the table (one request however often it is clicked) and from
 // the search results (which empties the search).
 
+#include "screens/staff/staff_enrolment_wizard.h"
 #include "screens/staff/staff_desktop_merged.h"
 
 #include "core/prefs.h"
@@ -481,6 +482,16 @@ TEST_F(DeskSideBlocksTest, TrainersReadTheirNamesAndRoles) {
     EXPECT_EQ(roles, (QStringList{"Trainer", "Trainer / Nutrizionista", "Nutrizionista"}));
     EXPECT_EQ(labelText(QStringLiteral("deskTrainersCount")), QStringLiteral("3 attivi"));
     EXPECT_EQ(statValue(QStringLiteral("deskStatTrainers")), QStringLiteral("3"));
+}
+
+TEST_F(DeskWorkspaceTest, RegistraOpensTheEnrolmentWizardAsACentredCard) {
+    ASSERT_TRUE(open());
+    auto* enrol = shown<KitPressable>(QStringLiteral("deskEnrol"));
+    ASSERT_TRUE(enrol) << "Reception edits clients";
+    enrol->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<ClientRegistrationWizard>(QStringLiteral("enrolmentWizard")) != nullptr; }));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("appCenteredSheet"))) << "a centred card on the wide desk";
+    EXPECT_EQ(toast(), QString()) << "no \"not available\" notice any more";
 }
 
 }  // namespace staff_desktop_merged_test

@@ -9,26 +9,34 @@
 #include "screens/staff/staff_enrolment_wizard.h"
 
 #include "../../widgets/desk/desk_sheets_fixture.h"
+#include "config/client_colors.h"
 #include "screens/staff/staff_enrolment_dialogs.h"
 #include "support/fake_backend.h"
 #include "support/fake_enrolment.h"
 #include "support/fake_gym.h"
 #include "support/pdf_text.h"
+#include "providers/staff_data_providers.h"
 #include "support/window_driver.h"
 #include "platform/crash_reporting.h"
 #include "utils/barcode_reader.h"
 #include "widgets/external_links.h"
+#include "widgets/file_pickers.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 #include "widgets/phone_handoff.h"
 #include "widgets/tinted_box.h"
+#include "widgets/waiver_signing_screen.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace staff_enrolment_wizard_test {
 
@@ -45,6 +53,7 @@ class EnrolmentWizardTest : public testsupport::DeskSheetsTest {
 protected:
     void SetUp() override {
         DeskSheetsTest::SetUp();
+        if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
         window->resize(1280, 800);
         setExternalUrlOpenerForTesting([this](const QUrl& url) {
             opened.append(url);
@@ -54,6 +63,7 @@ protected:
     void TearDown() override {
         setExternalUrlOpenerForTesting({});
         DeskSheetsTest::TearDown();
+        ClientColors::setLight(false);
     }
     ClientRegistrationWizard* open(const QString& user = QStringLiteral("demo.staff"), EnrolmentWizardOptions options = {}) {
         EXPECT_TRUE(session->signIn(user));
@@ -139,6 +149,8 @@ TEST_F(EnrolmentWizardTest, TheDeskEnrolsWithAPhoneSignatureAnOfferAndCashThenSe
     EXPECT_EQ(backend.requests(kPost, kSigning).last().jsonObject(),
               (QJsonObject{{"client_name", "Tassalo Velbo"}, {"waiver_text", filled}}));
     EXPECT_EQ(shownText(QStringLiteral("enrolSignedBy")), QStringLiteral("Firmata da Tassalo Velbo"));
+    if (auto* scroll = shown<QScrollArea>(QStringLiteral("enrolScroll")))
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     shot(QStringLiteral("enrol-signed"));
     press(QStringLiteral("enrolForward"));
     ASSERT_EQ(w->state().step, 3);
@@ -295,6 +307,12 @@ TEST_F(EnrolmentWizardTest, PhoneHandOffsKeepOnlyImagesAndStopAskingOnCancel) {
          QStringLiteral("Firma non leggibile")},
         {"signed without data", Reply::json(QJsonObject{{"status", "signed"}}), QStringLiteral("Il telefono non ha inviato la firma")},
     };
+    // A session the backend refuses: a toast, no dialog, still unsigned.
+    backend.script(kPost, kSigning, Reply::detail(500, QStringLiteral("Sessioni di firma non disponibili")), 1);
+    press(QStringLiteral("enrolSignNow"));
+    ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("Errore: ")); })) << toastText().toStdString();
+    EXPECT_FALSE(shown<PhoneHandoffView>(QStringLiteral("remoteSigning")));
+    EXPECT_FALSE(w->state().waiverSigned);
     for (const Case& c : cases) {
         const int sessions = backend.count(kPost, kSigning);
         press(QStringLiteral("enrolSignNow"));
@@ -466,6 +484,332 @@ TEST_F(EnrolmentWizardTest, FormerMembersAreSearchedAfterThePauseAndReactivatedO
     EXPECT_EQ(backend.requests(kPost, reactivate).last().jsonObject(), (QJsonObject{{"member_id", "fm-7"}}));
     EXPECT_EQ(backend.count(kPost, reactivate), 1) << "one reactivation at a time";
     ASSERT_TRUE(waitUntil([&] { return !wizard() && !shown<ReactivateSearchSheet>(QStringLiteral("reactivateSheet")); }));
+}
+
+}  // namespace staff_enrolment_wizard_test
+
+namespace staff_enrolment_wizard_test {
+
+// 800 x 700: the shortest side is over 600 but the window is not wider than
+// 900, so the person signs on this screen, with the mouse.
+TEST_F(EnrolmentWizardTest, OnACompactWindowThePersonSignsOnTheScreenWithTheMouse) {
+    window->resize(800, 700);
+    ClientRegistrationWizard* w = open(QStringLiteral("demo.owner"));
+    ASSERT_TRUE(w);
+    fillIdentity();
+    shot(QStringLiteral("enrol-compact-identity"));
+    w->state().step = enrolment::kDocument;
+    w->rebuild();
+    settle();
+    shot(QStringLiteral("enrol-compact-document"));
+    press(QStringLiteral("enrolSignNow"));
+    ASSERT_TRUE(waitShown<WaiverSigningScreen>(QStringLiteral("waiverSigningScreen")));
+    EXPECT_EQ(backend.count(kPost, kSigning), 0) << "no phone session on this window";
+    auto* screen = shown<WaiverSigningScreen>(QStringLiteral("waiverSigningScreen"));
+    EXPECT_EQ(shownText(QStringLiteral("signingGreeting")), QStringLiteral("Ciao Tassalo Velbo!"));
+    EXPECT_EQ(shownText(QStringLiteral("signingWaiverText")), enrolment::waiverForSigning(w->state()));
+    press(QStringLiteral("signingConfirm"));
+    EXPECT_EQ(toastText(), QStringLiteral("Per favore, leggi e accetta la liberatoria"));
+    tap(QStringLiteral("signingAccept"));
+    EXPECT_TRUE(screen->accepted());
+    press(QStringLiteral("signingConfirm"));
+    EXPECT_EQ(toastText(), QStringLiteral("Per favore, firma nell'area sottostante"));
+    SignaturePad* pad = screen->pad();
+    const QPoint from(pad->width() / 5, pad->height() / 2);
+    QTest::mousePress(pad, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 20; ++i) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(i * 10, (i % 4) * 6 - 9)), pad->mapToGlobal(QPointF(from + QPoint(i * 10, 0))),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(pad, &move);
+    }
+    QTest::mouseRelease(pad, Qt::LeftButton, {}, from + QPoint(200, 0));
+    settle();
+    ASSERT_EQ(pad->strokes().size(), 1);
+    EXPECT_EQ(pad->strokes().first().size(), 21);
+    EXPECT_TRUE(shown(QStringLiteral("signingClear"))) << "\"Cancella\" once something is drawn";
+    shot(QStringLiteral("enrol-compact-signing"));
+    press(QStringLiteral("signingConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return w->state().waiverSigned; }));
+    const QString data = *w->state().signatureData;
+    ASSERT_TRUE(data.startsWith(QStringLiteral("data:image/png;base64,")));
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(QByteArray::fromBase64(data.mid(data.indexOf(',') + 1).toLatin1()), "PNG"));
+    EXPECT_EQ(image.size(), QSize(600, 200));
+    settle();
+    shot(QStringLiteral("enrol-compact-signed"));
+    EXPECT_TRUE(shown<QLabel>(QStringLiteral("enrolSignatureImage")));
+}
+
+TEST(SignatureExport, ACornerSignatureIsEnlargedAndCentredWithItsMargins) {
+    struct Case {
+        const char* what;
+        QList<SignatureStroke> strokes;
+        int left, top;  // the free margins the scale leaves (exact on the limiting axis)
+        bool widthLimits;
+    };
+    const QList<Case> cases = {
+        {"a small scrawl in a corner", {{QPointF(700, 500), QPointF(760, 520), QPointF(790, 505)}}, 20, -1, true},
+        {"a tall mark", {{QPointF(10, 10), QPointF(12, 110)}}, -1, 10, false},
+        // 100 wide and counted 1 high: scale 5.6, the line at (200 − 5.6) / 2.
+        {"a flat stroke counts one high", {{QPointF(5, 40), QPointF(105, 40)}}, 20, 97, true},
+    };
+    for (const Case& c : cases) {
+        const QImage image = signature::exportImage(c.strokes);
+        ASSERT_EQ(image.size(), QSize(600, 200)) << c.what;
+        int minX = 600, maxX = -1, minY = 200, maxY = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
+                }
+        ASSERT_GE(maxX, 0) << c.what;
+        // The ink is 2.5 px wide around the scaled points.
+        EXPECT_NEAR(minX, 600 - 1 - maxX, 3) << c.what << ": centred across";
+        if (c.widthLimits && c.top >= 0)
+            EXPECT_NEAR((minY + maxY) / 2.0, c.top, 2) << c.what;
+        else
+            EXPECT_NEAR(minY, 200 - 1 - maxY, 3) << c.what << ": centred down";
+        if (c.widthLimits) EXPECT_NEAR(minX, c.left, 3) << c.what;
+        else EXPECT_NEAR(minY, c.top, 3) << c.what;
+        EXPECT_GE(minX, 17) << c.what;
+        EXPECT_GE(minY, 7) << c.what;
+    }
+    EXPECT_TRUE(signature::exportImage({}).isNull());
+    EXPECT_TRUE(signature::exportImage({{QPointF(3, 3)}}).allGray()) << "a single point leaves no ink";
+    EXPECT_FALSE(signature::exportDataUrl({}));
+}
+
+}  // namespace staff_enrolment_wizard_test
+
+namespace staff_enrolment_wizard_test {
+
+class CredentialsDialogTest : public EnrolmentWizardTest {
+protected:
+    void showFor(const QJsonObject& reply, EnrolmentContacts contacts) {
+        EXPECT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+        start(showEnrolmentSuccessDialog(window.get(), c(), reply, contacts), m_presented);
+        settle();
+    }
+    static QJsonObject newAccount() {
+        return {{"client_id", "m-new-9"}, {"name", "Velbo Tassalo"}, {"username", "vtassalo"}, {"temporary_password", "Mv-4242-Kq7"}};
+    }
+    const QString kSend = QStringLiteral("/api/staff/send-credentials");
+};
+
+TEST_F(CredentialsDialogTest, AnExistingAccountGetsOnlyTheConfirmation) {
+    showFor({{"existing_account", true}, {"name", "Giulia Ferri"}, {"username", "giulia.ferri"}}, {QStringLiteral("+39 328"), {}});
+    EXPECT_EQ(shownText(QStringLiteral("enrolExistingText")),
+              QStringLiteral("Giulia Ferri è ora iscritto con il suo account @giulia.ferri. Le credenziali restano le sue: nessuna "
+                             "password temporanea da consegnare."));
+    EXPECT_FALSE(shown<CredentialsDialogView>(QStringLiteral("credentialsDialog")));
+    EXPECT_FALSE(shown<QLabel>(QStringLiteral("credentialsPassword")));
+}
+
+TEST_F(CredentialsDialogTest, TilesFollowTheContactsAndEachSendsOnceAtATime) {
+    showFor(newAccount(), {});
+    EXPECT_TRUE(shown<QLabel>(QStringLiteral("credentialsNoContact")));
+    for (const char* tile : {"credentialsWhatsApp", "credentialsSms", "credentialsEmail"})
+        EXPECT_FALSE(shown(QString::fromLatin1(tile))->isShownEnabled()) << tile;
+    press(QStringLiteral("credentialsOk"));
+    showFor(newAccount(), {QStringLiteral("+39 347 112 9034"), QStringLiteral("velbo@example.it")});
+    auto* view = shown<CredentialsDialogView>(QStringLiteral("credentialsDialog"));
+    ASSERT_TRUE(view);
+    // E-mail refused: the toast and the red line; the next attempt clears the line while it runs.
+    backend.script(kPost, kSend, Reply::detail(500, QStringLiteral("Server di posta non raggiungibile")), 1);
+    press(QStringLiteral("credentialsEmail"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Errore: Server di posta non raggiungibile")));
+    EXPECT_EQ(shownText(QStringLiteral("credentialsEmailError")), QStringLiteral("Server di posta non raggiungibile"));
+    backend.setAnswersHeld(true, kSend);
+    press(QStringLiteral("credentialsEmail"));
+    ASSERT_TRUE(backend.waitForRequests(kPost, kSend, 2));
+    EXPECT_FALSE(view->emailError());
+    EXPECT_TRUE(view->sending(CredentialsDialogView::Channel::email));
+    platform::runDetached(view->sendVia(CredentialsDialogView::Channel::email));
+    settle();
+    EXPECT_EQ(backend.count(kPost, kSend), 2) << "one request per tile at a time";
+    backend.setAnswersHeld(false, kSend);
+    backend.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return view->emailSent(); }));
+    EXPECT_EQ(shown(QStringLiteral("credentialsEmail"))->label(), QStringLiteral("Inviata!"));
+
+    // SMS on the desk computer: the message text is copied, not the link.
+    backend.script(kPost, kSend, Reply::json(QJsonObject{{"link", "sms:+393471129034?body=Benvenuto%20in%20palestra%21%20Password%3A%20Mv-4242-Kq7"}}), 1);
+    press(QStringLiteral("credentialsSms"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Messaggio copiato: incollalo in un SMS. Ti è arrivata anche la notifica sul telefono.")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Benvenuto in palestra! Password: Mv-4242-Kq7"));
+    // A WhatsApp link that is not https is never opened: it is copied.
+    opened.clear();
+    backend.script(kPost, kSend, Reply::json(QJsonObject{{"link", "javascript:alert(1)"}}), 1);
+    press(QStringLiteral("credentialsWhatsApp"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Link WhatsApp copiato negli appunti")));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("javascript:alert(1)"));
+    // A reply without a link says nothing.
+    backend.script(kPost, kSend, Reply::json(QJsonObject{}), 1);
+    press(QStringLiteral("credentialsWhatsApp"));
+    settle();
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(EnrolmentWizardTest, PaymentModesDecideTheOfferPromptAndTheCashConfirmation) {
+    struct Case {
+        const char* what;
+        std::optional<QString> mode;  // none: the gym information is not loaded
+        QString method;
+        bool offers;
+        std::optional<QString> confirmLabel;
+    };
+    // The first case runs before any gym information was ever loaded.
+    const QList<Case> cases = {
+        {"not loaded counts as stripe: terminal asks nothing", std::nullopt, QStringLiteral("terminal"), false, std::nullopt},
+        {"stripe, cash: offers only", QStringLiteral("stripe"), QStringLiteral("cash"), true, std::nullopt},
+        {"stripe, terminal: nothing asked", QStringLiteral("stripe"), QStringLiteral("terminal"), false, std::nullopt},
+        {"manual, terminal: offers and the confirmation", QStringLiteral("manual"), QStringLiteral("terminal"), true,
+         QStringLiteral("POS bancario")},
+    };
+    const QString gymInfo = QStringLiteral("/api/staff/gym-info");
+    const QString offersPath = QStringLiteral("/api/owner/offers/applicable");
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    for (const Case& k : cases) {
+        backend.clearScripts();
+        if (k.mode) {
+            backend.script(kGet, gymInfo, Reply::json(QJsonObject{{"payment_mode", *k.mode}, {"gym_id", "g1"}}));
+            c().invalidate(staffGymInfoProvider);
+            c().read(staffGymInfoProvider);
+            ASSERT_TRUE(waitUntil([&] {
+                const auto v = c().read(staffGymInfoProvider);
+                return v.hasValue() && v.value().value("payment_mode").toString() == *k.mode;
+            })) << k.what;
+        } else {
+            backend.script(kGet, gymInfo, Reply::detail(503, QStringLiteral("giù")));
+        }
+        testsupport::Pending<std::monostate> presented;
+        start(showClientRegistrationWizard(window.get(), c()), presented);
+        ClientRegistrationWizard* w = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (w = wizard()) && !w->state().plans.isEmpty(); })) << k.what;
+        fillIdentity();
+        w->state().documentType = enrolment::DocumentType::medicalCertificate;
+        w->state().certificateData = QStringLiteral("data:application/octet-stream;base64,JVBERi0=");
+        w->state().selectedPlanId = QStringLiteral("p-mensile");
+        w->state().paymentMethod = k.method;
+        w->state().step = enrolment::kSummary;
+        w->rebuild();
+        settle();
+        const int asked = backend.count(kGet, offersPath);
+        const int sent = backend.count(kPost, kOnboard);
+        press(QStringLiteral("enrolForward"));
+        if (k.offers) {
+            ASSERT_TRUE(waitShown(QStringLiteral("deskOfferFullPrice"))) << k.what;
+            press(QStringLiteral("deskOfferFullPrice"));
+        }
+        if (k.confirmLabel) {
+            ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("manualPaymentNo"))) << k.what;
+            bool labelled = false;
+            for (QLabel* l : window->findChildren<QLabel*>())
+                labelled = labelled || (l->isVisible() && l->text() == *k.confirmLabel);
+            EXPECT_TRUE(labelled) << k.what;
+            testsupport::clickThrough(window.get(), shown<QWidget>(QStringLiteral("manualPaymentNo")));
+            settle();
+            EXPECT_EQ(backend.count(kPost, kOnboard), sent) << k.what << ": declined, nothing sent";
+            EXPECT_FALSE(w->state().busy) << k.what;
+            w->closeWizard();
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return backend.count(kPost, kOnboard) == sent + 1; })) << k.what;
+            EXPECT_FALSE(backend.requests(kPost, kOnboard).last().jsonObject().contains("offer_id")) << k.what;
+            EXPECT_EQ(backend.requests(kPost, kOnboard).last().jsonObject().value("payment_method"), QJsonValue(k.method));
+            ASSERT_TRUE(waitShown(QStringLiteral("credentialsOk"))) << k.what;
+            press(QStringLiteral("credentialsOk"));
+            ASSERT_TRUE(waitShown(QStringLiteral("receiptPrintNo"))) << k.what;
+            press(QStringLiteral("receiptPrintNo"));
+        }
+        EXPECT_EQ(backend.count(kGet, offersPath) > asked, k.offers) << k.what;
+        ASSERT_TRUE(waitUntil([&] { return !wizard(); })) << k.what;
+        settle();
+    }
+}
+
+}  // namespace staff_enrolment_wizard_test
+
+namespace staff_enrolment_wizard_test {
+
+TEST_F(EnrolmentWizardTest, CertificatesOver10MbAndPhotosThatDoNotDecodeAreRefused) {
+    ClientRegistrationWizard* w = open();
+    const auto pickNext = [&](const QString& name, const QByteArray& bytes) {
+        const QString path = testsupport::freshDir(QStringLiteral("enrol-uploads")) + QLatin1Char('/') + name;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        setFileDialogForTesting([path](const FileDialogRequest&) { return QStringList{path}; });
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::optional<QString> refusal;
+    };
+    const QList<Case> certificates = {
+        {"grande.pdf", QByteArray(enrolment::kMaxCertificateBytes + 1, 'x'), QStringLiteral("Il certificato supera i 10 MB: scegli un file più piccolo")},
+        {"certificato.pdf", QByteArray("%PDF-1.4\n% certificato medico sportivo\n"), std::nullopt},
+    };
+    for (const Case& c : certificates) {
+        pickNext(QString::fromLatin1(c.name), c.bytes);
+        w->state().certificateData.reset();
+        QCoro::Task<void> pick = w->pickMedicalCert();
+        settle();
+        if (c.refusal) {
+            EXPECT_EQ(toastText(), *c.refusal) << c.name;
+            EXPECT_FALSE(w->state().certificateData) << c.name;
+        } else {
+            EXPECT_EQ(w->state().certificateName, QString::fromLatin1(c.name));
+            EXPECT_EQ(w->state().certificateData,
+                      QStringLiteral("data:application/octet-stream;base64,") + QString::fromLatin1(c.bytes.toBase64()));
+        }
+    }
+    // A picked file that is no image is refused; an image becomes the photo.
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool kept;
+    } photos[] = {{"foto.jpg", QByteArray("non è un'immagine"), false}, {"FOTO.PNG", [] {
+                      QImage image(900, 700, QImage::Format_ARGB32);
+                      image.fill(QColor(0x3B, 0x82, 0xF6));
+                      QByteArray out;
+                      QBuffer b(&out);
+                      b.open(QIODevice::WriteOnly);
+                      image.save(&b, "PNG");
+                      return out;
+                  }(), true}};
+    for (const auto& p : photos) {
+        pickNext(QString::fromLatin1(p.name), p.bytes);
+        platform::runDetached(w->pickProfilePhoto());
+        QWidget* entry = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget* e : window->findChildren<QWidget*>(QStringLiteral("menuEntry"))) {
+                auto* l = e->findChild<QLabel*>(QStringLiteral("photoSourceLabel"));
+                if (e->isVisible() && l && l->text() == QStringLiteral("Scegli dalla galleria")) entry = e;
+            }
+            return entry != nullptr;
+        }));
+        testsupport::clickThrough(window.get(), entry);
+        settle();
+        if (!p.kept) {
+            ASSERT_TRUE(waitToast(QStringLiteral("Foto non leggibile"))) << p.name;
+            EXPECT_FALSE(w->state().profilePhoto) << p.name;
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return w->state().profilePhoto.has_value(); })) << p.name;
+        const QString data = *w->state().profilePhoto;
+        ASSERT_TRUE(data.startsWith(QStringLiteral("data:image/png;base64,")));
+        QImage back;
+        ASSERT_TRUE(back.loadFromData(QByteArray::fromBase64(data.mid(data.indexOf(',') + 1).toLatin1())));
+        EXPECT_EQ(back.width(), 600) << "at most 600 x 600";
+        EXPECT_NEAR(back.height(), 467, 1);
+        EXPECT_EQ(shownText(QStringLiteral("enrolPhotoCaption")), QStringLiteral("Tocca per cambiare"));
+    }
+    setFileDialogForTesting({});
 }
 
 }  // namespace staff_enrolment_wizard_test

@@ -199,7 +199,8 @@ TEST_F(MemberProfileTest, UploadsAreRefusedBeforeSendingOrSentAsData) {
     } cases[] = {
         {"certificate over 10 MB", "grande.pdf", QByteArray("%PDF-1.4\n") + QByteArray(10 * 1024 * 1024, 'x'), true,
          "Il certificato supera i 10 MB: scegli un file più piccolo", false},
-        {"a PDF that is not one", "finto.pdf", QByteArray("ciao, non sono un pdf"), true, "Il file non è un PDF valido", false},
+        {"a file that is no PDF, PNG or JPEG", "finto.pdf", QByteArray("ciao, non sono un pdf"), true,
+         "Il file non è un PDF, un PNG o un JPEG", false},
         {"an image that does not decode", "rotto.png", QByteArray("\x89PNG\r\n\x1a\nrotto", 13), true,
          "L'immagine del certificato non si può aprire", false},
         {"a sound PDF", "certificato.pdf", QByteArray("%PDF-1.4\n1 0 obj<<>>endobj\ntrailer<<>>\n%%EOF\n"), true,

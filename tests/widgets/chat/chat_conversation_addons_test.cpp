@@ -59,8 +59,7 @@ TEST_F(ChatAddonsTest, TheAttachButtonOffersTheClientsTilesAndSendsAPoll) {
     view->composer()->attachButton()->tap();
     ASSERT_TRUE(waitShown<AttachMenuSheet>(QStringLiteral("attachMenu")));
     EXPECT_EQ(tileLabels(), (QStringList{"Fotocamera", "Videocamera", "Galleria", "Documento", "Contatto", "Sondaggio", "Dieta",
-                                         "Workout", "Split"}))
-        << "no saved-posts tile until that page exists";
+                                         "Workout", "Split", "Post salvato"}));
     auto* poll = static_cast<ChatTapBox*>(shown<AttachMenuSheet>(QStringLiteral("attachMenu"))->tile(QStringLiteral("poll")));
     poll->tap();
     ASSERT_TRUE(waitShown<PollComposerSheet>(QStringLiteral("pollComposer")));

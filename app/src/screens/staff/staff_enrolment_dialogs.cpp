@@ -97,6 +97,7 @@ QCoro::Task<void> showEnrolmentSuccessDialog(QWidget* host, core::ProviderContai
     auto* view = new CredentialsDialogView(container, reply, contacts);
     AppDialogOptions<bool> options;
     options.barrierDismissible = false;
+    options.maxWidth = 500;
     options.leading = new AppGlyphIcon(AppIcons::tickCircle, 22, ClientColors::success());
     options.actionsBuilder = [](const DialogRoute<bool>& route) {
         auto* ok = new AppActionButton(QStringLiteral("OK"), [route] { route.pop(true); }, AppActionVariant::primary);
@@ -133,7 +134,7 @@ CredentialsDialogView::CredentialsDialogView(core::ProviderContainer& container,
       m_clientId(enrolReplyText(reply, "client_id")),
       m_contacts{contacts.phone.trimmed(), contacts.email.trimmed()} {
     setObjectName(QStringLiteral("credentialsDialog"));
-    setMinimumWidth(px(340));
+    setMinimumWidth(px(430));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(px(10));

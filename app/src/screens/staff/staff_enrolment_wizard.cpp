@@ -595,34 +595,27 @@ QCoro::Task<void> ClientRegistrationWizard::pickProfilePhoto() {
 QCoro::Task<void> ClientRegistrationWizard::startRemotePhotoSnap() {
     QPointer<ClientRegistrationWizard> self(this);
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-    QString token, url;
-    try {
-        QCoro::Task<QJsonObject> create = service->createPhotoSnapSession();
-        const QJsonObject reply = co_await std::move(create);
-        const QJsonValue t = reply.value(QLatin1StringView("token"));
-        const QJsonValue u = reply.value(QLatin1StringView("url"));
-        if (!t.isString() || !u.isString() || t.toString().isEmpty() || u.toString().isEmpty())
-            throw std::runtime_error("sessione non valida");
-        token = t.toString();
-        url = u.toString();
-    } catch (...) {
-        const QString text = apiErrorText(std::current_exception());
-        if (self && !m_closed) toast(QStringLiteral("Errore: ") + text, true);
-        co_return;
-    }
+    QCoro::Task<PhoneHandoffResult> handoff = runPhoneHandoff(this, service->createPhotoSnapSession(), [service](const QString& token) {
+        PhoneHandoffSpec spec = photoHandoffSpec(service, token);
+        spec.imageOnly = true;
+        return spec;
+    });
+    const PhoneHandoffResult result = co_await std::move(handoff);
     if (!self || m_closed) co_return;
-    PhoneHandoffSpec spec = photoHandoffSpec(service, token);
-    spec.imageOnly = true;
-    QCoro::Task<PhoneHandoffResult> dialog = showPhoneHandoffDialog(this, url, spec);
-    const PhoneHandoffResult result = co_await std::move(dialog);
-    if (!self || m_closed) co_return;
-    switch (result.kind) {
-    case PhoneHandoffResult::Kind::data:
+    if (result.kind == PhoneHandoffResult::Kind::data) {
         m_state.profilePhoto = result.data;
         rebuild();
-        break;
-    case PhoneHandoffResult::Kind::unreadable: toast(QStringLiteral("Foto non leggibile"), true); break;
-    case PhoneHandoffResult::Kind::empty: toast(QStringLiteral("Il telefono non ha inviato nessuna foto"), true); break;
+        co_return;
+    }
+    toastHandoff(result, QStringLiteral("Foto non leggibile"), QStringLiteral("Il telefono non ha inviato nessuna foto"));
+}
+
+void ClientRegistrationWizard::toastHandoff(const PhoneHandoffResult& result, const QString& unreadable, const QString& empty) {
+    switch (result.kind) {
+    case PhoneHandoffResult::Kind::failed: toast(QStringLiteral("Errore: ") + result.data, true); break;
+    case PhoneHandoffResult::Kind::unreadable: toast(unreadable, true); break;
+    case PhoneHandoffResult::Kind::empty: toast(empty, true); break;
+    case PhoneHandoffResult::Kind::data:
     case PhoneHandoffResult::Kind::cancelled: break;
     }
 }
@@ -1018,34 +1011,16 @@ QCoro::Task<void> ClientRegistrationWizard::openRemoteSigningSession() {
     const QString text = enrolment::waiverForSigning(m_state);
     const QString name = enrolment::fullName(m_state);
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-    QString token, url;
-    try {
-        QCoro::Task<QJsonObject> create = service->createSigningSession(name, text);
-        const QJsonObject reply = co_await std::move(create);
-        const QJsonValue t = reply.value(QLatin1StringView("token"));
-        const QJsonValue u = reply.value(QLatin1StringView("url"));
-        if (!t.isString() || !u.isString() || t.toString().isEmpty() || u.toString().isEmpty())
-            throw std::runtime_error("sessione non valida");
-        token = t.toString();
-        url = u.toString();
-    } catch (...) {
-        const QString error = apiErrorText(std::current_exception());
-        if (self && !m_closed) toast(QStringLiteral("Errore: ") + error, true);
-        co_return;
-    }
+    QCoro::Task<PhoneHandoffResult> handoff = runPhoneHandoff(this, service->createSigningSession(name, text),
+                                                              [service, name](const QString& token) { return signingHandoffSpec(service, token, name); });
+    const PhoneHandoffResult result = co_await std::move(handoff);
     if (!self || m_closed) co_return;
-    QCoro::Task<PhoneHandoffResult> dialog = showPhoneHandoffDialog(this, url, signingHandoffSpec(service, token, name));
-    const PhoneHandoffResult result = co_await std::move(dialog);
-    if (!self || m_closed) co_return;
-    switch (result.kind) {
-    case PhoneHandoffResult::Kind::data:
+    if (result.kind == PhoneHandoffResult::Kind::data) {
         enrolment::recordSignature(m_state, result.data, text);
         rebuild();
-        break;
-    case PhoneHandoffResult::Kind::unreadable: toast(QStringLiteral("Firma non leggibile"), true); break;
-    case PhoneHandoffResult::Kind::empty: toast(QStringLiteral("Il telefono non ha inviato la firma"), true); break;
-    case PhoneHandoffResult::Kind::cancelled: break;
+        co_return;
     }
+    toastHandoff(result, QStringLiteral("Firma non leggibile"), QStringLiteral("Il telefono non ha inviato la firma"));
 }
 
 // ---- step 3: plan ----------------------------------------------------------------------------------------------
@@ -1365,9 +1340,10 @@ QCoro::Task<void> showClientRegistrationWizard(QWidget* context, core::ProviderC
     sheet.extent = SheetExtent{0.8, 0.5, 0.95};
     core::ProviderContainer* c = &container;
     const std::optional<QJsonObject> prefill = options.prefill;
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [host, c, prefill](const DialogRoute<bool>&) -> QWidget* {
+    const bool centred = sheetShowsCentred(context, sheet);
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [host, c, prefill, centred](const DialogRoute<bool>&) -> QWidget* {
         auto* wizard = new ClientRegistrationWizard(host.data(), *c, prefill);
-        wizard->setMinimumWidth(px(360));
+        wizard->setMinimumWidth(px(centred ? 520 : 320));
         wizard->setMinimumHeight(px(560));
         return wizard;
     };

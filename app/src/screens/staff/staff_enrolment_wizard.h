@@ -34,6 +34,7 @@ class QScrollArea;
 class QVBoxLayout;
 class QHBoxLayout;
 class AppActionButton;
+struct PhoneHandoffResult;
 namespace core {
 class ProviderContainer;
 }
@@ -88,6 +89,7 @@ private:
     QWidget* buildStepSummary();
     QWidget* buildShortcuts();
     QCoro::Task<void> askBeforeClosing();
+    void toastHandoff(const PhoneHandoffResult& result, const QString& unreadable, const QString& empty);
 
     QPointer<QWidget> m_host;
     core::ProviderContainer& m_container;

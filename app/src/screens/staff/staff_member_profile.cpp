@@ -465,6 +465,10 @@ QCoro::Task<void> StaffMemberProfileSheet::_uploadMedicalCert() {
     } else {
         const std::optional<PickedCertFile> picked = pickCertFileDesktop();
         if (!self || !picked) co_return;
+        if (picked->refusal) {
+            toast(*picked->refusal);
+            co_return;
+        }
         fileData = picked->dataUrl;
     }
     if (const auto refusal = desk_uploads::certificateRefusal(fileData)) {

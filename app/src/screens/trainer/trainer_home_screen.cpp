@@ -1,5 +1,7 @@
 #include "screens/trainer/trainer_home_screen.h"
 
+#include "widgets/my_shifts_card.h"
+
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -285,10 +287,7 @@ void TrainerHomeScreen::composePost() { compose(false); }
 
 void TrainerHomeScreen::composeBanner() { compose(true); }
 
-void TrainerHomeScreen::openShifts() {
-    presentRoute(rootNavigator(), AppAnim::pageRoute(surfacePage(QStringLiteral("OwnerShiftsScreen"),
-                                                                 AppLang::t(QStringLiteral("Turni")), {}, m_container)));
-}
+void TrainerHomeScreen::openShifts() { openShiftPlanner(); }
 
 void TrainerHomeScreen::_openComposePicker() {
     QWidget* anchor = m_sidebar ? m_sidebar->composeEntry() : nullptr;

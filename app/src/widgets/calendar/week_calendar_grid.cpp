@@ -843,8 +843,18 @@ void WeekCalendarGrid::publishGhost() {
     label += weekGridHhmm(ed.start) + QStringLiteral("–") + weekGridHhmm(ed.end);
     g.label = label;
     g.color = m_config.events.at(ed.event).color;
+    const std::optional<Ghost> before = m_ghost;
     m_ghost = g;
-    update();
+    if (!before) {
+        update();  // the edit begins: the pill it lifts is drawn anew too
+        return;
+    }
+    // A step of the edit repaints where the ghost was and where it is (with
+    // room for its label), not the whole week.
+    const double s = scale();
+    const QPointF shift(kAxisWidth - m_hOffset, m_geometry.headerHeight - m_vOffset);
+    const QRectF moved = before->rect.united(g.rect).translated(shift).adjusted(-24, -24, 24, 24);
+    update(QRectF(moved.topLeft() * s, moved.size() * s).toAlignedRect());
 }
 
 void WeekCalendarGrid::finishEdit() {

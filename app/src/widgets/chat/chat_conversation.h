@@ -224,6 +224,8 @@ public:
     QCoro::Task<void> shareSplit();
     QCoro::Task<void> shareDiet();
     QCoro::Task<void> pickAndSendContact();
+    // "Post salvato": the saved posts in pick mode; each picked post goes as a post card, in picking order.
+    QCoro::Task<void> pickAndSendSavedPosts();
     // The cards of shared posts, plans and diets in the bubbles; the ids of
     // the plans and diets saved while this conversation is open.
     QWidget* buildSharedCard(const ChatContentInput& input, QWidget* meta);

@@ -51,9 +51,7 @@ QCoro::Task<void> ChatConversationView::openAttachMenu() {
     QPointer<ChatConversationView> self(this);
     const std::optional<User> user = m_container.read(currentUserProvider);
     const QString role = user ? user->role : QString();
-    // The saved-posts page that a post is picked from is not in this program yet: no tile for it.
-    AttachMenuSettings settings = attachMenuSettingsFor(role, true);
-    settings.showSavedPost = false;
+    const AttachMenuSettings settings = attachMenuSettingsFor(role, true);
     const std::optional<QString> key = co_await showAttachMenu(this, settings);
     if (!self || m_closed || !key) co_return;
     co_await runAttachChoice(*key);
@@ -79,6 +77,8 @@ QCoro::Task<void> ChatConversationView::runAttachChoice(QString key) {
         co_await pickAndSendContact();
     } else if (key == QLatin1String("diet")) {
         co_await shareDiet();
+    } else if (key == QLatin1String("saved_post")) {
+        co_await pickAndSendSavedPosts();
     }
 }
 

@@ -12,9 +12,11 @@
 #include "core/clock.h"
 #include "core/json.h"
 #include "core/provider_container.h"
+#include "core/router.h"
 #include "l10n/app_lang.h"
 #include "models/chat_share_content.h"
 #include "models/client_profile.h"
+#include "models/shared_cards.h"
 #include "platform/crash_reporting.h"
 #include "platform/haptics.h"
 #include "providers/auth_provider.h"
@@ -24,12 +26,15 @@
 #include "services/local_db.h"
 #include "services/offline_mutations.h"
 #include "utils/reply_details.h"
+#include "widgets/app_anim.h"
+#include "widgets/app_routes.h"
 #include "widgets/chat/chat_message_content.h"
 #include "widgets/chat/chat_parts.h"
 #include "widgets/chat/chat_poll_composer.h"
 #include "widgets/chat/chat_shared_cards.h"
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/chat/diet_import_sheet.h"
+#include "widgets/surface_openers.h"
 
 #include <QPointer>
 
@@ -138,6 +143,27 @@ QCoro::Task<void> ChatConversationView::pickAndSendContact() {
     const std::optional<QString> link = chat_share::cardLink(QStringLiteral("user"), cardItemText(*picked, "id"));
     const std::optional<QJsonObject> noPoll;
     co_await sendCard(content, kind, link, noPoll);
+}
+
+QCoro::Task<void> ChatConversationView::pickAndSendSavedPosts() {
+    QPointer<ChatConversationView> self(this);
+    QWidget* page = surfacePage(QStringLiteral("SavedPostsScreen"), QStringLiteral("Scegli i post"), {{QStringLiteral("picking"), true}},
+                                m_container);
+    // On the chat's own navigator (the side panel's when docked), so the conversation stays under it.
+    core::Navigator* navigator = core::Navigator::of(this);
+    if (!navigator) navigator = rootNavigator();
+    const std::optional<QVariant> picked = co_await presentRoute(navigator, AppAnim::pageRoute(page));
+    if (!self || m_closed || !picked || picked->typeId() != QMetaType::QVariantList) co_return;
+    for (const QVariant& each : picked->toList()) {
+        const QJsonObject post = QJsonObject::fromVariantMap(each.toMap());
+        const QString postId = post.value(QLatin1String("id")).toVariant().toString();
+        if (postId.isEmpty()) continue;
+        chat_cards::seedPost(postId, post, m_container.clock().nowMs());
+        const std::optional<QString> link = QLatin1String(shared_cards::kPostLinkPrefix) + postId;
+        const std::optional<QJsonObject> noPoll;
+        co_await sendCard(shared_cards::postShareContent(post), QStringLiteral("post"), link, noPoll);
+        if (!self || m_closed) co_return;
+    }
 }
 
 QCoro::Task<void> ChatConversationView::shareDiet() {

@@ -377,8 +377,9 @@ void PostCard::build() {
     const QList<posts::PostImage> images = posts::imagesFromPost(m_post);
     if (!images.isEmpty()) column->addWidget(new PostImageGallery(images, 360, this));
     if (isPlayableVideoUrl(posts::text(m_post, L1("video_url"))))
+        // The still opens the reels on this post.
         column->addWidget(new PostVideoTile(m_post, 300, [self] {
-            if (self && self->m_actions.onOpen) self->m_actions.onOpen();
+            if (self) platform::runDetached(community_open::openCommunityReels(self, self->m_container, self->m_post, std::nullopt));
         }, this));
     if (type == L1("event") || type == L1("quest")) {
         m_event = new EventQuestCard(m_post, m_scope, m_actions.onParticipate, this);

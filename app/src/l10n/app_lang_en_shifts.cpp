@@ -1,0 +1,103 @@
+#include "l10n/app_lang_en.h"
+
+namespace l10n {
+
+namespace {
+
+// UTF-8 texts of the shift planner and its sheets (trainers open it too).
+constexpr EnglishRow kEnglishRowsShifts[] = {
+    {"+ Turno", "+ Shift"},
+    {"Annulla turno", "Cancel shift"},
+    {"Annulla turni", "Cancel shifts"},
+    {"Annullare il turno?", "Cancel the shift?"},
+    {"Annullare {n} turni?", "Cancel {n} shifts?"},
+    {"Applica la modifica a", "Apply the change to"},
+    {"Approva", "Approve"},
+    {"Assenza", "Absence"},
+    {"Cambio con {n}", "Swap with {n}"},
+    {"Chi può pianificare i turni", "Who can plan shifts"},
+    {"Copia settimana precedente", "Copy previous week"},
+    {"Copia {n} turni", "Copy {n} shifts"},
+    {"Da qui in poi", "From here on"},
+    {"Data", "Date"},
+    {"Deseleziona", "Deselect"},
+    {"Durata {h}h", "Duration {h}h"},
+    {"Elimina {n} turni", "Delete {n} shifts"},
+    {"Etichetta (facoltativa)", "Label (optional)"},
+    {"Filtra per persona", "Filter by person"},
+    {"Fino al (facoltativo)", "Until (optional)"},
+    {"I turni singoli della settimana del {d} verranno copiati in questa settimana. I turni ricorrenti non servono: si "
+     "ripetono da soli.",
+     "The single shifts of the week of {d} will be copied into this week. Recurring shifts need no copy: they repeat by "
+     "themselves."},
+    {"Il titolare pianifica sempre. Chi attivi qui può creare, spostare e cancellare i turni di tutto il team e approvare "
+     "le richieste; gli altri vedono l'agenda e basta.",
+     "The owner always plans. Whoever you switch on here can create, move and cancel the whole team's shifts and approve "
+     "requests; everyone else only sees the schedule."},
+    {"Il turno deve durare almeno 15 minuti", "A shift must last at least 15 minutes"},
+    {"In turno oggi", "On shift today"},
+    {"Incolla qui", "Paste here"},
+    {"Incolla {n} turni", "Paste {n} shifts"},
+    {"Inizio", "Start"},
+    {"Invita staff o trainer dalla sezione Team per pianificare i turni.", "Invite staff or trainers from the Team section to plan shifts."},
+    {"Membro del team", "Team member"},
+    {"Modifica turno", "Edit shift"},
+    {"Motivo (facoltativo)", "Reason (optional)"},
+    {"Nessun membro nel team", "No team members"},
+    {"Nessun membro nel team: invita staff o trainer dalla sezione Team", "No team members: invite staff or trainers from the Team section"},
+    {"Nessun turno", "No shifts"},
+    {"Nessuna richiesta in attesa", "No pending requests"},
+    {"Niente da incollare", "Nothing to paste"},
+    {"Nome della persona (facoltativo, se più persone usano questo account)", "Person's name (optional, if several people share this account)"},
+    {"Nota", "Note"},
+    {"Nuovo turno", "New shift"},
+    {"Nutrizionisti", "Nutritionists"},
+    {"Ogni {d} alla stessa ora", "Every {d} at the same time"},
+    {"Operazione non riuscita. Riprova.", "Something went wrong. Try again."},
+    {"Ore", "Hours"},
+    {"Ore pianificate", "Planned hours"},
+    {"Ore scoperte", "Uncovered hours"},
+    {"Reception, sala, pulizie…", "Front desk, gym floor, cleaning…"},
+    {"Richiesta approvata: turno annullato", "Request approved: shift cancelled"},
+    {"Richiesta approvata: turno riassegnato", "Request approved: shift reassigned"},
+    {"Richiesta rifiutata", "Request rejected"},
+    {"Richieste turni", "Shift requests"},
+    {"Rifiutare la richiesta?", "Reject the request?"},
+    {"Ripeti ogni settimana", "Repeat every week"},
+    {"Scoperte", "Uncovered"},
+    {"Seleziona un turno con Ctrl+clic o col tasto destro", "Select a shift with Ctrl+click or the right button"},
+    {"Senza scadenza", "No end date"},
+    {"Solo questo turno", "This shift only"},
+    {"Sposta il mouse sul calendario dove incollare (o usa il tasto destro)", "Move the mouse over the calendar where to paste (or use the right button)"},
+    {"Taglia", "Cut"},
+    {"Taglia {n} turni", "Cut {n} shifts"},
+    {"Termina il giorno dopo · {h}h", "Ends the next day · {h}h"},
+    {"Titolare", "Owner"},
+    {"Trascina sul calendario per aggiungere un turno", "Drag onto the calendar to add a shift"},
+    {"Troppo tardi: rilascia prima delle 23:00 per un turno di almeno un'ora", "Too late: drop before 23:00 for a shift of at least an hour"},
+    {"Turno aggiornato", "Shift updated"},
+    {"Turno annullato", "Shift cancelled"},
+    {"Turno di {n} aggiunto", "Shift for {n} added"},
+    {"Turno duplicato", "Shift duplicated"},
+    {"Turno non trovato", "Shift not found"},
+    {"Turno ricorrente", "Recurring shift"},
+    {"Turno ricorrente: al salvataggio scegli se applicare la modifica solo a questo, da qui in poi o a tutta la serie.",
+     "Recurring shift: when saving, choose whether the change applies to this one only, from here on or to the whole series."},
+    {"Turno salvato", "Shift saved"},
+    {"Tutti", "Everyone"},
+    {"Tutti i turni della serie", "All shifts of the series"},
+    {"Visibile solo a chi gestisce i turni", "Visible only to whoever manages shifts"},
+    {"{n} di {m} turni annullati. {e}", "{n} of {m} shifts cancelled. {e}"},
+    {"{n} incollati, {s} saltati", "{n} pasted, {s} skipped"},
+    {"{n} non pianifica più i turni", "{n} no longer plans shifts"},
+    {"{n} ora può pianificare i turni", "{n} can now plan shifts"},
+    {"{n} turni copiati", "{n} shifts copied"},
+    {"{n} turni copiati, {s} saltati", "{n} shifts copied, {s} skipped"},
+    {"{n} turni tagliati: incolla dove spostarli", "{n} shifts cut: paste where to move them"},
+};
+
+}  // namespace
+
+std::span<const EnglishRow> englishRowsShifts() { return kEnglishRowsShifts; }
+
+}  // namespace l10n

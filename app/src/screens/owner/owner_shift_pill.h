@@ -1,0 +1,79 @@
+#pragma once
+// The shift planner's presentation pieces: the shift pill that draws one
+// shift in its box of the week grid and shows as much as the box has room
+// for; the member filter pill, which opens the team menu and is dragged onto
+// the grid to add a shift for that person; and the empty-team card.
+
+#include "widgets/calendar/calendar_event.h"
+
+#include <QColor>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QPainter;
+
+namespace owner_shifts {
+
+// What a pill shows in a box of w × h logical px.
+struct PillLayout {
+    bool wide = false;   // w ≥ 96
+    bool isShort = false;  // h < 28
+    bool tiny = false;   // w < 44
+    QString name;        // the person, cut to the room when drawn
+    QString nameSuffix;  // " · 09:00" when no time line is shown
+    bool pendingDot = false;
+    QStringList timeLines;  // none, one ("09:00–17:00") or two ("09:00 –", "17:00")
+    QString label;          // empty: no label line
+    QString duration;       // "Durata 7.5h", empty: none
+    double nameSize = 13;
+    double timeSize = 12;
+    double labelSize = 11.5;
+    double hInset = 10;
+    double vInset = 4;
+};
+PillLayout shiftPillLayout(const CalendarPlacedEvent& event, double w, double h);
+void paintShiftPill(QPainter& p, const QRectF& box, const CalendarPlacedEvent& event);
+
+// The MIME type of a dragged member: JSON {"id": member id}.
+inline constexpr char kMemberDragMime[] = "application/x-movara-team-member";
+
+// The filter pill: a dot in the member's colour (a people icon for
+// everybody), the label and a chevron. Dragging it (when allowed) carries
+// the member id.
+class MemberFilterPill : public QWidget {
+    Q_OBJECT
+public:
+    MemberFilterPill(const QString& label, std::optional<QColor> color, std::function<void()> onTap,
+                     std::optional<QString> dragMemberId, QWidget* parent = nullptr);
+    QString label() const { return m_label; }
+    bool draggable() const { return m_dragId.has_value(); }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    void startDrag();
+
+    QString m_label;
+    std::optional<QColor> m_color;
+    std::function<void()> m_onTap;
+    std::optional<QString> m_dragId;
+    bool m_hover = false;
+    bool m_dragging = false;
+    std::optional<QPoint> m_pressAt;
+};
+
+// "Nessun membro nel team" with its hint, in a rounded card.
+QWidget* emptyTeamCard(QWidget* parent = nullptr);
+
+}  // namespace owner_shifts

@@ -1,0 +1,114 @@
+// The client's settings in the whole program as demo.client uses them on the
+// demo backend, in the dark and the light look: the sidebar account card
+// opens the settings window at 1440x900 (pages, search, subscriptions,
+// activity, privacy sheet); at 1000x700 the same opener pushes the list,
+// from which a page opens and "Lingua" opens its sheet. With
+// MOVARA_SCREENSHOT_DIR set each step is kept as a picture
+// (scripts/screenshot-client-settings).
+
+#include "app_flow_fixture.h"
+#include "config/client_colors.h"
+#include "core/prefs.h"
+#include "core/router.h"
+#include "gym_app.h"
+#include "screens/client_desktop_shell.h"
+#include "support/program_theme.h"
+#include "widgets/app_button.h"
+#include "widgets/home/client_home_tour.h"
+#include "widgets/onboarding/onboarding_tour.h"
+#include "widgets/overlay_route.h"
+#include "widgets/search_field.h"
+#include "widgets/settings_frame.h"
+#include "widgets/sidebar_kit.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class ClientSettingsFlowTest : public testsupport::AppFlowTest {
+protected:
+    void search(const QString& text) {
+        auto* field = waitShown<AppSearchField>(QStringLiteral("settingsSearch"));
+        ASSERT_TRUE(field);
+        field->input()->selectAll();
+        QTest::keyClick(field->input(), Qt::Key_Backspace);
+        QTest::keyClicks(field->input(), text);
+        quiet();
+    }
+    void escapeAll() {
+        for (int i = 0; i < 4; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : app.get(), Qt::Key_Escape);
+            quiet();
+        }
+    }
+};
+
+TEST_F(ClientSettingsFlowTest, TheAccountCardOpensTheWindowWideAndTheListNarrow) {
+    session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
+    ClientHomeTour::markSeen(*session->prefs);
+    testsupport::ProgramTheme theme(testsupport::ProgramTheme::picturesWanted());
+    for (const bool light : {false, true}) {
+        SCOPED_TRACE(light ? "light" : "dark");
+        ClientColors::setLight(light);
+        ASSERT_TRUE(openAppAs(QStringLiteral("demo.client"), QSize(1440, 900), [](const QString& at) { return at == QStringLiteral("/home"); },
+                              !light));
+        quiet();
+        // The own profile tab from the sidebar; its gear (dark) or the account card (light) opens the settings.
+        press(QStringLiteral("clientSidebarTab3"));
+        ASSERT_TRUE(waitShown(QStringLiteral("profileScreen")));
+        EXPECT_TRUE(until([&] { return shown(QStringLiteral("profileDietCard")) != nullptr; }));
+        keep(QStringLiteral("client-profile"));
+        if (light) {
+            auto* card = app->findChild<SidebarAccountCard*>();
+            ASSERT_TRUE(card);
+            card->settingsChip()->activate();
+        } else {
+            press(QStringLiteral("profileSettings"));
+        }
+        ASSERT_TRUE(waitShown<SettingsDesktopView>(QStringLiteral("settingsDesktop")));
+        EXPECT_TRUE(waitShown(QStringLiteral("usernameRow")));
+        keep(QStringLiteral("client-settings-account"));
+        search(QStringLiteral("sicur"));
+        EXPECT_FALSE(shown(QStringLiteral("settingsNavItem_diet")));
+        keep(QStringLiteral("client-settings-search"));
+        search(QString());
+        press(QStringLiteral("settingsNavItem_subscriptions"));
+        keep(QStringLiteral("client-settings-subscriptions"));
+        press(QStringLiteral("settingsNavItem_activity"));
+        EXPECT_TRUE(waitShown(QStringLiteral("trainerVideosRow")));
+        keep(QStringLiteral("client-settings-activity"));
+        press(QStringLiteral("settingsNavItem_display"));
+        EXPECT_TRUE(waitShown(QStringLiteral("replayTutorialRow")));
+        keep(QStringLiteral("client-settings-display"));
+        press(QStringLiteral("settingsNavItem_account"));
+        press(QStringLiteral("privacyRow"));
+        EXPECT_TRUE(waitShown(QStringLiteral("privacyMode_public")));
+        keep(QStringLiteral("client-settings-privacy"));
+        OverlayRoute::pop(shown(QStringLiteral("privacySheet")));
+        ASSERT_TRUE(until([&] { return !shown(QStringLiteral("privacySheet")); }));
+        escapeAll();
+        if (shown(QStringLiteral("settingsClose"))) press(QStringLiteral("settingsClose"));
+        EXPECT_FALSE(shown(QStringLiteral("settingsDesktop")));
+
+        app->resize(1000, 700);
+        quiet();
+        keep(QStringLiteral("client-profile"));
+        press(QStringLiteral("profileSettings"));
+        ASSERT_TRUE(waitShown(QStringLiteral("settingsMobileList")));
+        keep(QStringLiteral("client-settings-list"));
+        press(QStringLiteral("settingsPage_account"));
+        EXPECT_TRUE(waitShown(QStringLiteral("settingsMobilePage")));
+        keep(QStringLiteral("client-settings-page"));
+        press(QStringLiteral("settingsBack"));
+        press(QStringLiteral("settingsPage_language"));
+        EXPECT_TRUE(waitShown(QStringLiteral("languageSheet")));
+        keep(QStringLiteral("client-settings-language"));
+        OverlayRoute::pop(shown(QStringLiteral("languageSheet")));
+        quiet();
+        closeApp();
+    }
+}
+
+}  // namespace
