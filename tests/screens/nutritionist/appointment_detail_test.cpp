@@ -179,7 +179,8 @@ TEST_F(AppointmentDetailTest, CompletionAndAPaymentWithTheOffer) {
     // The page at its top, the grid holding the focus of the tap.
     auto* page = shown<QScrollArea>(QStringLiteral("scheduleScroll"));
     ASSERT_TRUE(page);
-    ASSERT_GT(page->verticalScrollBar()->maximum(), 0);
+    // (Once laid out, the page is taller than the window.)
+    ASSERT_TRUE(until([&] { return page->verticalScrollBar()->maximum() > 0; })) << page->verticalScrollBar()->maximum();
     EXPECT_EQ(page->verticalScrollBar()->value(), 0);
     backend.clearRequests();
     ASSERT_TRUE(press(QStringLiteral("appointmentComplete")));

@@ -212,7 +212,8 @@ TEST_F(NutritionistFoodPlannerTest, AFoodDroppedOnTheTrashIsAskedForThenHiddenFo
 // the platform's drag delivers them: held near the record's bottom edge the
 // record scrolls down by itself, in the middle it stands still, near the top
 // edge it scrolls back up, and dropped on a meal slot the food lands there
-// with its amount. A drag that leaves the window stops the scrolling.
+// with its amount. A drag that leaves the window stops the scrolling. It
+// starts over a gap between the drop targets, where the viewport takes it.
 TEST_F(NutritionistFoodPlannerTest, ADraggedFoodScrollsTheRecordAtItsEdgesAndLandsOnTheSlotItIsDroppedOn) {
     NutritionistDashboardScreen* d = openDashboard();
     ASSERT_TRUE(d);
@@ -230,8 +231,23 @@ TEST_F(NutritionistFoodPlannerTest, ADraggedFoodScrollsTheRecordAtItsEdgesAndLan
     ASSERT_TRUE(window);
     const auto at = [&](QPoint p) { return app->mapFromGlobal(viewport->mapToGlobal(p)); };
     const QPoint bottom(viewport->width() / 2, viewport->height() - px(12));
-    const QPoint middle(viewport->width() / 2, viewport->height() / 2);
-    const QPoint top(viewport->width() / 2, px(12));
+    // "The middle": a gap between the record's drop targets (the viewport
+    // itself takes the drag there), away from the edges.
+    const auto overGap = [&](QPoint p) {
+        for (QWidget* w = viewport->childAt(p); w && w != viewport; w = w->parentWidget())
+            if (w->acceptDrops()) return false;
+        return true;
+    };
+    QPoint middle;
+    for (int y = viewport->height() / 3; y < 2 * viewport->height() / 3 && middle.isNull(); y += 2)
+        for (int x = px(8); x < viewport->width() - px(8) && middle.isNull(); x += px(8))
+            if (overGap(QPoint(x, y))) middle = QPoint(x, y);
+    ASSERT_FALSE(middle.isNull()) << "a gap between the drop targets";
+    QPoint top;  // over a gap too: the viewport keeps the drag from the middle
+    for (int y = px(6); y < px(30) && top.isNull(); y += 2)
+        for (int x = px(8); x < viewport->width() - px(8) && top.isNull(); x += px(8))
+            if (overGap(QPoint(x, y))) top = QPoint(x, y);
+    ASSERT_FALSE(top.isNull()) << "a gap at the top edge";
     const auto dragTo = [&](QPoint p) {
         QDragMoveEvent move(at(p), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &move);

@@ -175,6 +175,14 @@ bool DragAutoScroller::eventFilter(QObject* watched, QEvent* event) {
     m_step = viewport->rect().adjusted(0, -px(24), 0, px(24)).contains(at) ? stepFor(at.y(), viewport->height()) : 0;
     if (m_step != 0 && !m_timer->isActive()) m_timer->start();
     if (m_step == 0) m_timer->stop();
+    if (widget == viewport) {
+        // Over a gap between the content's drop targets the viewport is the
+        // target: it takes the drag (or Qt would stop sending it the moves,
+        // and the edges would not scroll) and refuses the drop itself.
+        if (type == QEvent::DragEnter) e->acceptProposedAction();
+        else e->ignore();
+        return true;
+    }
     return false;
 }
 
