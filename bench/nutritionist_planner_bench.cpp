@@ -1,9 +1,9 @@
 // The nutritionist's diet planner on the UI thread, with 500 custom foods in
 // the catalogue and a full week open (7 days × 8 slots × 8 foods): the
 // redraw after one food is dropped into a slot (the entry added, the day's
-// cards and totals drawn again and painted; the store's write follows in the
-// next turn and is measured on its own), a keystroke in the food search over
-// the 559 foods, and the week's PDF.
+// cards and totals drawn again and painted; the store's write follows a
+// moment later, once for a run of drops, and is measured on its own), a
+// keystroke in the food search over the 559 foods, and the week's PDF.
 
 #include "core/prefs.h"
 #include "core/provider_container.h"
@@ -78,6 +78,16 @@ struct Fixture {
 
 std::unique_ptr<Fixture> g_planner;
 
+// Until the removal that undoes a drop has been laid out and painted to the
+// end (each container's layout request posts its parent's), so that the
+// next round measures the drop alone.
+void settle() {
+    for (int i = 0; i < 8; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
 NutritionistDashboardScreen* openStandard() {
     if (!g_planner->page) {
         g_planner->page = std::make_unique<NutritionistDashboardScreen>(g_planner->container);
@@ -100,15 +110,16 @@ void BM_PlannerRedrawAfterADrop(benchmark::State& state) {
     }
     const np::FoodPtr food = page->plannerData().customFoods.at(123);
     // Everything the UI thread does until the screen shows the drop: the
-    // entry, the day's cards and totals, the layout, the paint of what
-    // changed, and the store's write of the week that follows in that turn.
+    // entry, the day's cards and totals, the layout and the paint of what
+    // changed (the card, the cards it moved, the totals). The store's write
+    // comes PlannerStore::kWriteDelayMs later; a round it falls in counts it.
     for (auto _ : state) {
         page->addEntry(0, QStringLiteral("pranzo"), {food, 150, QStringLiteral("g")});
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         state.PauseTiming();
         page->removeEntry(0, QStringLiteral("pranzo"), 8);
-        QCoreApplication::processEvents();
+        settle();
         state.ResumeTiming();
     }
     state.SetLabel("559 foods, 7 × 8 slots × 8 foods");

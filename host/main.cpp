@@ -5,6 +5,7 @@
 #include "app_binding.h"
 #include "app_delegate.h"
 #include "config/app_fonts.h"
+#include "config/client_colors.h"
 #include "core/log_times.h"
 #include "main.h"
 #include "main_window.h"
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
     AppFonts::prepareInBackground();
     movara::Application app(argc, argv);
     core::logTimedMark("[MAIN] application made");
+    // MOVARA_LOOK=light starts in the light look (scripted runs under a virtual display take both looks).
+    if (qEnvironmentVariable("MOVARA_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
     const QStringList arguments = absoluteArguments(app.arguments().mid(1), QDir::currentPath());
 
     SingleInstance instance(SingleInstance::defaultKey());

@@ -4,7 +4,10 @@
 // Logs one line per request to stderr: method, decoded path and status. The
 // query, headers and bodies are never logged (they carry tokens and passwords).
 
+#include "core/prefs.h"
 #include "support/demo_exercise_clip.h"
+#include "screens/nutritionist/nutritionist_planner_store.h"
+#include "support/demo_planner_foods.h"
 #include "support/fake_backend.h"
 #include "support/fake_chat.h"
 #include "support/fake_coach.h"
@@ -79,9 +82,35 @@ int main(int argc, char** argv) {
     const QCommandLineOption faultPathOption(QStringLiteral("fault-path"),
                                              QStringLiteral("With --faults: only requests to this path fail."),
                                              QStringLiteral("PATH"));
+    const QCommandLineOption seedFoodsOption(
+        QStringLiteral("seed-planner-foods"),
+        QStringLiteral("Writes the demo nutritionist's own foods of the diet planner (a little over 500, values per "
+                       "100 g) into the program's preferences file FILE, unless the account has foods there already, "
+                       "then exits. The planner keeps its foods on the device, so a demo run starts from this file."),
+        QStringLiteral("FILE"));
     parser.addOptions({portOption, demoOption, quietOption, slowOption, slowPathOption, turnstileOption, faultsOption,
-                       faultSeedOption, faultPathOption});
+                       faultSeedOption, faultPathOption, seedFoodsOption});
     parser.process(app);
+
+    if (parser.isSet(seedFoodsOption)) {
+        fake::FakeBackend demo;
+        demo.loadDemoData();
+        QString nutritionist;
+        for (const fake::GymAccount& a : demo.gym().accounts())
+            if (a.username == QLatin1String("demo.nutri")) nutritionist = a.userId;
+        if (nutritionist.isEmpty()) return 1;
+        core::Prefs prefs(parser.value(seedFoodsOption));
+        // The foods the nutritionist already has (the demo's, edited) stay.
+        if (prefs.contains(nutri_plan::scopedKey(nutri_plan::kCustomFoodsKey, nutritionist))) {
+            std::fprintf(stdout, "demo.nutri keeps the foods in %s\n", qPrintable(parser.value(seedFoodsOption)));
+            return 0;
+        }
+        fake::seedDemoPlannerFoods(prefs, nutritionist);
+        prefs.sync();
+        std::fprintf(stdout, "%lld foods for demo.nutri in %s\n", static_cast<long long>(fake::demoPlannerFoods().size()),
+                     qPrintable(parser.value(seedFoodsOption)));
+        return 0;
+    }
 
     bool ok = false;
     const uint port = parser.value(portOption).toUInt(&ok);

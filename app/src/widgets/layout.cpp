@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -259,6 +260,23 @@ void clearScrollArea(QScrollArea* scroll) {
     scroll->setFrameShape(QFrame::NoFrame);
     clearScrollBackground(scroll);
     if (QWidget* content = scroll->widget()) content->setAutoFillBackground(false);
+}
+
+ScrollKeeper::ScrollKeeper(QScrollArea* scroll) : m_scroll(scroll), m_value(scroll ? scroll->verticalScrollBar()->value() : 0) {
+    if (!scroll) return;
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && scroll->widget() && scroll->widget()->isAncestorOf(focused)) scroll->setFocus(Qt::OtherFocusReason);
+}
+
+ScrollKeeper::~ScrollKeeper() {
+    if (!m_scroll) return;
+    m_scroll->verticalScrollBar()->setValue(m_value);
+    // The new content takes its height in the next turn.
+    QPointer<QScrollArea> area = m_scroll;
+    const int value = m_value;
+    QMetaObject::invokeMethod(area, [area, value] {
+        if (area) area->verticalScrollBar()->setValue(value);
+    }, Qt::QueuedConnection);
 }
 
 }  // namespace ui

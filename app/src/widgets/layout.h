@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QFont>
 #include <QMargins>
+#include <QPointer>
 #include <QString>
 #include <initializer_list>
 #include <variant>
@@ -112,5 +113,22 @@ void rescale(QWidget* root);
 void clearScrollArea(QScrollArea* scroll);
 // The scroll area (a list view too) and its viewport without a background of their own.
 void clearScrollBackground(QAbstractScrollArea* area);
+
+// Held while a page inside a scroll area is built again in place (a reload,
+// another week): the area keeps its vertical position, set again once the
+// new content has its height. The focus leaves the widgets about to go
+// first, or Qt would hand it to another one and the area would scroll to
+// show that.
+class ScrollKeeper {
+public:
+    explicit ScrollKeeper(QScrollArea* scroll);
+    ~ScrollKeeper();
+    ScrollKeeper(const ScrollKeeper&) = delete;
+    ScrollKeeper& operator=(const ScrollKeeper&) = delete;
+
+private:
+    QPointer<QScrollArea> m_scroll;
+    int m_value = 0;
+};
 
 }  // namespace ui

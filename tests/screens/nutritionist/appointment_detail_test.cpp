@@ -21,6 +21,8 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace appointment_detail_test {
 
@@ -174,6 +176,12 @@ TEST_F(AppointmentDetailTest, CompletionAndAPaymentWithTheOffer) {
     EXPECT_TRUE(labelText(QStringLiteral("appointmentWhen")).endsWith(QString::fromUtf8("09:00 · 45 min")));
     EXPECT_TRUE(until([&] { return shown<AppActionButton>(QStringLiteral("appointmentRecordPayment")) != nullptr; }));
     keepShot(QStringLiteral("nutritionist-appointment-1440x900.png"));
+    // The page at its top, the grid holding the focus of the tap.
+    auto* page = shown<QScrollArea>(QStringLiteral("scheduleScroll"));
+    ASSERT_TRUE(page);
+    // (Once laid out, the page is taller than the window.)
+    ASSERT_TRUE(until([&] { return page->verticalScrollBar()->maximum() > 0; })) << page->verticalScrollBar()->maximum();
+    EXPECT_EQ(page->verticalScrollBar()->value(), 0);
     backend.clearRequests();
     ASSERT_TRUE(press(QStringLiteral("appointmentComplete")));
     ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Consulenza completata"); }));
@@ -183,6 +191,9 @@ TEST_F(AppointmentDetailTest, CompletionAndAPaymentWithTheOffer) {
     EXPECT_EQ(completes.first().jsonObject(), (QJsonObject{{"notes", QJsonValue::Null}}));
     // The agenda reloads: the completed one offers no "Completa" but still the payment.
     ASSERT_TRUE(until([&] { return inWeek(screen, QStringLiteral("na-14")).value_or(QJsonObject()).value("status") == "completed"; }));
+    // Rebuilt by the reload, the page stays at its top: the toolbar and the figures in view.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->verticalScrollBar()->value(), 0);
     ASSERT_TRUE(tapPill(screen, QStringLiteral("na-14")));
     EXPECT_EQ(labelText(QStringLiteral("appointmentStatus")), QStringLiteral("Completata"));
     EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("appointmentComplete")));

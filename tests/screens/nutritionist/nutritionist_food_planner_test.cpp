@@ -16,15 +16,21 @@
 #include "widgets/builder/builder_drag.h"
 #include "widgets/emoji_keyboard.h"
 
+#include "config/window_metrics.h"
+
 #include <QDragEnterEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWindow>
 
 namespace nutritionist_food_planner_test {
 
+using testsupport::advanceQuietly;
 using testsupport::shownToastText;
 using testsupport::waitUntil;
+using testsupport::waitUntilAdvancing;
 using testsupport::waitUntilQuiet;
 
 namespace np = nutri_plan;
@@ -64,8 +70,10 @@ TEST_F(NutritionistFoodPlannerTest, TheCatalogueListsSearchesPinsAndFilters) {
     const std::optional<User> me = session->container().read(currentUserProvider);
     ASSERT_TRUE(me);
     std::optional<QString> pins;
-    // Written in the turn after the tap.
-    ASSERT_TRUE(waitUntil([&] { return (pins = session->prefs->getString(QStringLiteral("nutritionist_pinned_foods::") + me->id)).has_value(); }));
+    // Not written in the tap's own turn: a moment later.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(session->prefs->getString(QStringLiteral("nutritionist_pinned_foods::") + me->id).has_value());
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return (pins = session->prefs->getString(QStringLiteral("nutritionist_pinned_foods::") + me->id)).has_value(); }));
     EXPECT_TRUE(pins->contains(QStringLiteral("client:m-102"))) << pins->toStdString();
     // Another client did not pin it.
     ASSERT_TRUE(selectClient(d, kGiulia));
@@ -198,6 +206,96 @@ TEST_F(NutritionistFoodPlannerTest, AFoodDroppedOnTheTrashIsAskedForThenHiddenFo
     EXPECT_EQ(d->plannerData().hiddenFoods, QStringList{QStringLiteral("pasta")});
     ASSERT_TRUE(selectClient(d, kSara));
     EXPECT_FALSE(listed(d).contains(QStringLiteral("Pasta (secca)")));
+}
+
+// A food dragged over the record, its drag events delivered to the window as
+// the platform's drag delivers them: held near the record's bottom edge the
+// record scrolls down by itself, in the middle it stands still, near the top
+// edge it scrolls back up, and dropped on a meal slot the food lands there
+// with its amount. A drag that leaves the window stops the scrolling. It
+// starts over a gap between the drop targets, where the viewport takes it.
+TEST_F(NutritionistFoodPlannerTest, ADraggedFoodScrollsTheRecordAtItsEdgesAndLandsOnTheSlotItIsDroppedOn) {
+    NutritionistDashboardScreen* d = openDashboard();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(selectClient(d, kSara));
+    auto* scroll = shown<QScrollArea>(QStringLiteral("nutriRecordScroll"));
+    ASSERT_TRUE(scroll);
+    scrollTo(d->plannerView()->foodList());
+    QScrollBar* bar = scroll->verticalScrollBar();
+    QWidget* viewport = scroll->viewport();
+    ASSERT_GT(bar->maximum(), bar->value() + px(300));
+    const np::FoodPtr food = builtInFood("pollo");
+    ASSERT_TRUE(food);
+    std::unique_ptr<QMimeData> mime(builder_drag::mimeFor(food->toJson(), np::kFoodMimeType));
+    QWindow* window = app->windowHandle();
+    ASSERT_TRUE(window);
+    const auto at = [&](QPoint p) { return app->mapFromGlobal(viewport->mapToGlobal(p)); };
+    const QPoint bottom(viewport->width() / 2, viewport->height() - px(12));
+    // "The middle": a gap between the record's drop targets (the viewport
+    // itself takes the drag there), away from the edges.
+    const auto overGap = [&](QPoint p) {
+        for (QWidget* w = viewport->childAt(p); w && w != viewport; w = w->parentWidget())
+            if (w->acceptDrops()) return false;
+        return true;
+    };
+    QPoint middle;
+    for (int y = viewport->height() / 3; y < 2 * viewport->height() / 3 && middle.isNull(); y += 2)
+        for (int x = px(8); x < viewport->width() - px(8) && middle.isNull(); x += px(8))
+            if (overGap(QPoint(x, y))) middle = QPoint(x, y);
+    ASSERT_FALSE(middle.isNull()) << "a gap between the drop targets";
+    QPoint top;  // over a gap too: the viewport keeps the drag from the middle
+    for (int y = px(6); y < px(30) && top.isNull(); y += 2)
+        for (int x = px(8); x < viewport->width() - px(8) && top.isNull(); x += px(8))
+            if (overGap(QPoint(x, y))) top = QPoint(x, y);
+    ASSERT_FALSE(top.isNull()) << "a gap at the top edge";
+    const auto dragTo = [&](QPoint p) {
+        QDragMoveEvent move(at(p), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+    };
+    const auto tick = DragAutoScroller::kTickMs;
+
+    QDragEnterEvent enter(at(middle), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    const int start = bar->value();
+    dragTo(bottom);
+    EXPECT_TRUE(waitUntilAdvancing(clock, [&] { return bar->value() >= start + px(300); }, tick)) << "scrolled down at the bottom edge";
+    dragTo(middle);
+    const int down = bar->value();
+    advanceQuietly(clock, 20 * tick, tick);
+    EXPECT_EQ(bar->value(), down) << "still in the middle";
+    dragTo(top);
+    EXPECT_TRUE(waitUntilAdvancing(clock, [&] { return bar->value() <= down - px(150); }, tick)) << "scrolled up at the top edge";
+    // Out of the window: the drag is gone, the record stands.
+    dragTo(bottom);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(window, &leave);
+    QCoreApplication::processEvents();
+    const int left = bar->value();
+    advanceQuietly(clock, 20 * tick, tick);
+    EXPECT_EQ(bar->value(), left) << "a drag that left scrolls nothing";
+
+    // Back in, onto a meal slot brought into view, and dropped there.
+    NutriSlotCard* card = d->plannerView()->slotCard(QStringLiteral("cena"));
+    ASSERT_TRUE(card);
+    scroll->ensureWidgetVisible(card, 0, viewport->height() / 2);
+    QCoreApplication::processEvents();
+    const QPoint onCard = viewport->mapFromGlobal(card->mapToGlobal(card->rect().center()));
+    ASSERT_TRUE(viewport->rect().contains(onCard));
+    QDragEnterEvent again(at(onCard), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &again);
+    dragTo(onCard);
+    EXPECT_TRUE(card->hovering());
+    QDropEvent drop(QPointF(at(onCard)), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_TRUE(waitShown(QStringLiteral("nutriAmountDialog"))) << "the food was dropped on the slot";
+    type(QStringLiteral("nutriAmountInput"), QStringLiteral("120"));
+    click(waitShown(QStringLiteral("nutriAmountAdd")));
+    ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("nutriAmountDialog")); }));
+    const QList<np::AssignedFood> entries = card->entries();
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_EQ(entries.last().food->id, food->id);
+    EXPECT_EQ(entries.last().amount, 120);
 }
 
 }  // namespace nutritionist_food_planner_test

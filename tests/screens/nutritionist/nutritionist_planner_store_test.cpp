@@ -1,11 +1,15 @@
 // The planner's store on a real preferences file: keys per user, the move
 // of unscoped entries, entries that do not read, and each account seeing
-// only its own values after a restart.
+// only its own values after a restart; the demo nutritionist's foods as the
+// demo writes them, read back.
 
 #include "screens/nutritionist/nutritionist_planner_store.h"
 
 #include "core/prefs.h"
+#include "support/demo_planner_foods.h"
 #include "support/test_util.h"
+
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -130,11 +134,56 @@ TEST(NutritionistPlannerStore, AnEntryThatDoesNotReadIsIgnoredWhole) {
     EXPECT_TRUE(prefs.getString(QStringLiteral("nutritionist_client_drafts::7"))->contains(QStringLiteral("150.0")));
     data.customFoods.append(pera());
     store.saveCustomFoods(data);
-    // Written in the next turn of the event loop (or when asked), not at once.
+    // Written a moment later (or when asked), not at once.
     EXPECT_TRUE(core::Prefs(path).getString(QStringLiteral("nutritionist_custom_foods::7"))->startsWith(QLatin1Char('{')));
     store.flush();
     core::Prefs reread(path);
     EXPECT_TRUE(reread.getString(QStringLiteral("nutritionist_custom_foods::7"))->startsWith(QLatin1Char('[')));
+}
+
+// The demo's own foods go through the stored form and come back whole: more
+// than 500, each name once, in the planner's categories, with values per
+// 100 g that add up (4 kcal per gram of protein and carbs, 9 per gram of fat,
+// within a fifth: fibre and rounding), cooked forms not lighter than oil adds.
+TEST(NutritionistPlannerStore, TheDemoNutritionistsFoodsReadBackPlausible) {
+    const QString path = freshPath();
+    {
+        core::Prefs prefs(path);
+        fake::seedDemoPlannerFoods(prefs, QStringLiteral("n1"));
+    }
+    np::PlannerStore store(std::make_shared<core::Prefs>(path));
+    const np::PlannerData data = store.load(QStringLiteral("n1"));
+    ASSERT_GE(data.customFoods.size(), 500);
+    EXPECT_EQ(data.customFoods.size(), fake::demoPlannerFoods().size()) << "every food reads back";
+    QSet<QString> names, ids;
+    for (const np::FoodPtr& f : data.customFoods) {
+        SCOPED_TRACE(f->name.toStdString());
+        EXPECT_FALSE(names.contains(f->name));
+        EXPECT_FALSE(ids.contains(f->id));
+        names.insert(f->name);
+        ids.insert(f->id);
+        EXPECT_TRUE(f->isCustom);
+        EXPECT_TRUE(np::foodCategories().contains(f->category));
+        EXPECT_FALSE(f->emoji.isEmpty());
+        EXPECT_GT(f->gramsPerUnit, 0);
+        EXPECT_GE(f->protein, 0);
+        EXPECT_GE(f->carbs, 0);
+        EXPECT_GE(f->fat, 0);
+        EXPECT_LE(f->protein + f->carbs + f->fat, 100.5) << "grams per 100 g";
+        const double fromMacros = 4 * f->protein + 4 * f->carbs + 9 * f->fat;
+        EXPECT_NEAR(f->kcal, fromMacros, std::max(25.0, f->kcal * 0.2));
+    }
+    // A cooked weight of pasta takes up water; grilled chicken loses it.
+    const auto find = [&](const QString& name) -> np::FoodPtr {
+        for (const np::FoodPtr& f : data.customFoods)
+            if (f->name == name) return f;
+        return nullptr;
+    };
+    const np::FoodPtr dry = find(QStringLiteral("Spaghetti")), cooked = find(QStringLiteral("Spaghetti (peso cotto)"));
+    const np::FoodPtr raw = find(QStringLiteral("Petto di pollo")), grilled = find(QStringLiteral("Petto di pollo alla piastra"));
+    ASSERT_TRUE(dry && cooked && raw && grilled);
+    EXPECT_LT(cooked->kcal, dry->kcal / 2);
+    EXPECT_GT(grilled->protein, raw->protein);
 }
 
 }  // namespace nutritionist_planner_store_test

@@ -238,6 +238,9 @@ TEST_F(ProBusyTest, AWeeklyBlockIsWrittenFromASlotAndDragged) {
         return (block = placed(screen, [](const CalendarPlacedEvent& e) { return e.title == QStringLiteral("Corsa al parco"); })).has_value();
     }));
     EXPECT_TRUE(block->data.value("is_recurring").toBool());
+    auto* page = shown<QScrollArea>(QStringLiteral("busyScroll"));
+    ASSERT_TRUE(page);
+    const int scrolledTo = page->verticalScrollBar()->value();
     backend.clearRequests();
     drag(screen->weekGrid(), *block, target, hour + 15);
     ASSERT_TRUE(press(QStringLiteral("busyScope_this")));
@@ -253,6 +256,9 @@ TEST_F(ProBusyTest, AWeeklyBlockIsWrittenFromASlotAndDragged) {
                    return e.title == QStringLiteral("Corsa al parco") && e.date == target && e.startMinute == hour + 15;
                }).has_value();
     }));
+    // Rebuilt by the reload, the page stays where the drag left it.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->verticalScrollBar()->value(), scrolledTo);
 
     // A consultation does not move: the toast, nothing sent.
     const std::optional<CalendarPlacedEvent> consult = placed(screen, [](const CalendarPlacedEvent& e) { return e.data.value("kind") == "nutrition"; });

@@ -20,6 +20,7 @@
 #include "services/nutritionist_service.h"
 #include "utils/api_error_text.h"
 #include "widgets/app_button.h"
+#include "widgets/builder/builder_drag.h"
 #include "widgets/app_menu.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_toast.h"
@@ -127,6 +128,8 @@ public:
         m_scroll->setObjectName(QStringLiteral("nutriClientPageScroll"));
         m_scroll->setWidgetResizable(true);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // A food dragged near the top or bottom edge scrolls the record to the planner's slots.
+        new DragAutoScroller(m_scroll);
         col->addWidget(m_scroll, 1);
     }
 
@@ -705,6 +708,7 @@ void NutritionistDashboardScreen::refreshRecord() {
         scroll->setObjectName(QStringLiteral("nutriRecordScroll"));
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        new DragAutoScroller(scroll);
         auto* host = new QWidget();
         auto* row = new QHBoxLayout(host);
         ui::padding(row, 24, 20, 24, 32);

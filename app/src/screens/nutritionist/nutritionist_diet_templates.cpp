@@ -16,6 +16,7 @@
 #include "screens/nutritionist/nutritionist_food_planner.h"
 #include "services/nutritionist_service.h"
 #include "widgets/app_button.h"
+#include "widgets/builder/builder_drag.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
@@ -401,6 +402,7 @@ void NutritionistDashboardScreen::refreshStandards() {
     scroll->setObjectName(QStringLiteral("nutriStandardsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    new DragAutoScroller(scroll);
     auto* content = new QWidget();
     auto* ccol = new QVBoxLayout(content);
     ui::padding(ccol, 20, 16, 20, 24);

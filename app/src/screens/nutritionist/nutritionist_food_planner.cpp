@@ -15,6 +15,7 @@
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
@@ -27,6 +28,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace np = nutri_plan;
 
@@ -61,6 +63,17 @@ private:
 };
 
 QColor plannerAmber() { return ClientColors::amber(); }
+
+// A container that grows with its content: it takes the size its layout
+// needs before placing its children, and, when it draws nothing of its own
+// (a frame or a card would keep its old bottom edge), on a resize draws only
+// the part uncovered (its children stay where they are unless the layout
+// moves them).
+void growInPlace(QWidget* w, bool drawsNothing) {
+    if (!w) return;
+    if (drawsNothing || w->metaObject() == &QWidget::staticMetaObject) w->setAttribute(Qt::WA_StaticContents);
+    if (QLayout* l = w->layout(); l && l->sizeConstraint() == QLayout::SetDefaultConstraint) l->setSizeConstraint(QLayout::SetMinimumSize);
+}
 
 }  // namespace
 
@@ -303,10 +316,26 @@ NutriSlotCard::NutriSlotCard(np::MealSlot slot, QWidget* parent) : NutriFoodDrop
 }
 
 void NutriSlotCard::setEntries(QList<np::AssignedFood> entries) {
+    const auto same = [](const np::AssignedFood& a, const np::AssignedFood& b) {
+        return a.food == b.food && a.amount == b.amount && a.unit == b.unit;
+    };
+    if (std::equal(entries.cbegin(), entries.cend(), m_entries.cbegin(), m_entries.cend(), same)) return;
     const int before = int(m_entries.size());
     m_entries = std::move(entries);
+    m_picture = QPixmap();
     if (before != m_entries.size()) updateGeometry();
     update();
+}
+
+void NutriSlotCard::hoverChanged() {
+    m_picture = QPixmap();
+    update();
+}
+
+void NutriSlotCard::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        m_picture = QPixmap();
+    NutriFoodDropArea::changeEvent(event);
 }
 
 QSize NutriSlotCard::sizeHint() const {
@@ -326,7 +355,23 @@ QString NutriSlotCard::emptyText() const {
 }
 
 void NutriSlotCard::paintEvent(QPaintEvent*) {
+    // The look's ink is part of the picture: a theme change draws it again.
+    const QRgb ink = ClientColors::textPrimary().rgba() ^ AppColors::primary().rgba();
+    const qreal dpr = devicePixelRatioF();
+    if (m_picture.isNull() || m_picture.deviceIndependentSize().toSize() != size() || m_picture.devicePixelRatio() != dpr ||
+        m_pictureInk != ink) {
+        m_picture = QPixmap(size() * dpr);
+        m_picture.setDevicePixelRatio(dpr);
+        m_picture.fill(Qt::transparent);
+        QPainter cache(&m_picture);
+        paintCard(cache);
+        m_pictureInk = ink;
+    }
     QPainter p(this);
+    p.drawPixmap(0, 0, m_picture);
+}
+
+void NutriSlotCard::paintCard(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     const QColor accent = AppColors::primary();
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -505,6 +550,11 @@ NutriFoodPlannerView::NutriFoodPlannerView(NutritionistDashboardScreen* dashboar
     col->addWidget(tapHint);
     col->addWidget(buildCustomFoodForm());
     refresh();
+    // A drop makes a slot card taller and the planner with it: only the card,
+    // the widgets below it and what the growth uncovers are drawn again, not
+    // the food column and the cards above.
+    growInPlace(this, true);
+    growInPlace(m_slotColumn->parentWidget(), true);
 }
 
 QWidget* NutriFoodPlannerView::buildFoodColumn() {
@@ -672,6 +722,16 @@ void NutriFoodPlannerView::refreshDay() {
         }
     }
     for (NutriSlotCard* c : std::as_const(m_slotCards)) c->setEntries(dayPlan.entries(c->slot().key));
+}
+
+void NutriFoodPlannerView::showEvent(QShowEvent* event) {
+    // The containers between the planner and the scroll area's viewport grow
+    // with it: each takes its new size before laying its children out (not
+    // squeezing them into the old one first, which moves every one of them
+    // twice), and draws only what the growth uncovers.
+    for (QWidget* w = parentWidget(); w && !qobject_cast<QAbstractScrollArea*>(w->parentWidget()); w = w->parentWidget())
+        growInPlace(w, false);
+    QWidget::showEvent(event);
 }
 
 void NutriFoodPlannerView::refresh() {

@@ -10,6 +10,7 @@
 
 #include <QAbstractListModel>
 #include <QListView>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -126,10 +127,18 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void hoverChanged() override;
 
 private:
+    void paintCard(QPainter& p) const;
+
     nutri_plan::MealSlot m_slot;
     QList<nutri_plan::AssignedFood> m_entries;
+    // The card as last drawn: a card that only moves (a card above it grew)
+    // is shown again from it instead of laying out and drawing its texts anew.
+    QPixmap m_picture;
+    QRgb m_pictureInk = 0;
 };
 
 // A row of a choice dialog: a 22 px check box, an optional glyph and a bold
@@ -177,6 +186,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* buildFoodColumn();

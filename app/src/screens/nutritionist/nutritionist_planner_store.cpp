@@ -1,12 +1,14 @@
 #include "screens/nutritionist/nutritionist_planner_store.h"
 
+#include "core/clock.h"
 #include "core/log.h"
 #include "core/prefs.h"
+
+#include <QCoreApplication>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
 
 namespace nutri_plan {
 
@@ -78,7 +80,10 @@ void readPlannerEntry(const core::Prefs& prefs, const QString& key, Whole whole,
 
 QString scopedKey(const char* base, const QString& userId) { return QString::fromLatin1(base) + QStringLiteral("::") + userId; }
 
-PlannerStore::PlannerStore(std::shared_ptr<core::Prefs> prefs) : m_prefs(std::move(prefs)), m_flushContext(std::make_unique<QObject>()) {}
+PlannerStore::PlannerStore(std::shared_ptr<core::Prefs> prefs) : m_prefs(std::move(prefs)), m_flushContext(std::make_unique<QObject>()) {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, m_flushContext.get(), [this] { flush(); });
+}
 
 PlannerStore::~PlannerStore() { flush(); }
 
@@ -86,7 +91,7 @@ void PlannerStore::schedule(Entry entry, const PlannerData& data) {
     m_data = &data;
     const bool queued = m_dirty != 0;
     m_dirty |= entry;
-    if (!queued) QTimer::singleShot(0, m_flushContext.get(), [this] { flush(); });
+    if (!queued) core::Clock::instance().singleShot(kWriteDelayMs, m_flushContext.get(), [this] { flush(); });
 }
 
 void PlannerStore::flush() {

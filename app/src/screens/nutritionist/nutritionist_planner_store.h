@@ -9,9 +9,12 @@
 // user signed in at that moment. From then on the page's values are the
 // truth and every change rewrites its whole entry, always under the user the
 // values were read for (a later sign-in of someone else never receives them).
-// A save is written in the next turn of the event loop, after the redraw that
-// follows the change (the changes of one turn make one write of each entry),
-// and at the latest when the store goes away.
+// A save is written kWriteDelayMs after the first change that is not yet on
+// disk (every change of that span makes one write of each entry), at the
+// latest when the store goes away or the program quits. Rewriting the
+// preferences file takes a few times longer than the redraw of a drop, so it
+// never runs in the turn that shows the change, and a run of drops makes one
+// write.
 // An entry that does not read is ignored as a whole and stays stored until
 // the next write replaces it.
 
@@ -57,6 +60,8 @@ struct PlannerData {
 
 class PlannerStore {
 public:
+    static constexpr int kWriteDelayMs = 400;
+
     explicit PlannerStore(std::shared_ptr<core::Prefs> prefs);
     ~PlannerStore();
     PlannerStore(const PlannerStore&) = delete;

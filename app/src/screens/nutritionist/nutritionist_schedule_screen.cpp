@@ -117,6 +117,7 @@ NutritionistScheduleScreen::NutritionistScheduleScreen(core::ProviderContainer& 
     error->setAlignment(Qt::AlignCenter);
     m_stack->addWidget(error);
     auto* scroll = new QScrollArea();
+    m_scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
@@ -210,6 +211,9 @@ void NutritionistScheduleScreen::rebuild() {
         return;
     }
     m_stack->setCurrentIndex(2);
+    // Built again in place (a reload after a completion or a payment, another
+    // week), the page stays where it was scrolled to.
+    const ui::ScrollKeeper keep(m_scroll);
     ui::clear(m_column);
     m_toolbar = nullptr;
     m_kpi = nullptr;

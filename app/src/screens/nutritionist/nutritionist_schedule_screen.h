@@ -19,6 +19,7 @@
 namespace core {
 class ProviderContainer;
 }
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class WeekCalendarGrid;
@@ -65,6 +66,7 @@ private:
     bool m_failed = false;
     QStackedWidget* m_stack = nullptr;
     QWidget* m_content = nullptr;
+    QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_column = nullptr;
     CalendarToolbar* m_toolbar = nullptr;
     CalendarKpiStrip* m_kpi = nullptr;

@@ -157,6 +157,7 @@ ProBusyScreen::ProBusyScreen(core::ProviderContainer& container, QWidget* parent
     fc->addStretch();
     m_stack->addWidget(failed);
     auto* scroll = new QScrollArea();
+    m_scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -263,6 +264,8 @@ void ProBusyScreen::rebuild() {
         return;
     }
     m_stack->setCurrentIndex(2);
+    // Built again in place (a reload after a change, another period), the page stays where it was scrolled to.
+    const ui::ScrollKeeper keep(m_scroll);
     ui::clear(m_column);
     m_toolbar = nullptr;
     m_week = nullptr;

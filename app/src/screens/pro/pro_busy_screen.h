@@ -28,6 +28,7 @@ namespace core {
 class ProviderContainer;
 class Subscription;
 }  // namespace core
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class AppActionButton;
@@ -112,6 +113,7 @@ private:
     QList<std::pair<std::function<QCoro::Task<void>()>, QString>> m_waiting;
     QStackedWidget* m_stack = nullptr;
     QVBoxLayout* m_column = nullptr;
+    QScrollArea* m_scroll = nullptr;
     CalendarToolbar* m_toolbar = nullptr;
     WeekCalendarGrid* m_week = nullptr;
     MonthCalendarGrid* m_month = nullptr;

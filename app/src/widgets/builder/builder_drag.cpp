@@ -3,6 +3,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/clock.h"
 #include "core/json.h"
 #include "core/log.h"
 
@@ -16,7 +17,6 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -122,11 +122,15 @@ QPixmap chip(QWidget* context, const QString& text, int width, double opacity, b
 
 }  // namespace builder_drag
 
-DragAutoScroller::DragAutoScroller(QScrollArea* area) : QObject(area), m_area(area), m_timer(new QTimer(this)) {
-    m_timer->setInterval(16);
-    connect(m_timer, &QTimer::timeout, this, &DragAutoScroller::tick);
+DragAutoScroller::DragAutoScroller(QScrollArea* area)
+    : QObject(area), m_area(area), m_timer(core::Clock::instance().createTimer(this)) {
+    m_timer->setInterval(kTickMs);
+    connect(m_timer, &core::ClockTimer::timeout, this, &DragAutoScroller::tick);
     // Drag events go to the innermost target under the pointer (a card, a
-    // group), so the scroller watches every widget inside the viewport.
+    // group), so the scroller watches every widget inside the viewport. Qt
+    // sends them only to widgets that take drops: the viewport takes them
+    // (and refuses the drop), so that the edges scroll over any content.
+    area->viewport()->setAcceptDrops(true);
     qApp->installEventFilter(this);
 }
 
@@ -150,7 +154,19 @@ bool DragAutoScroller::eventFilter(QObject* watched, QEvent* event) {
         m_timer->stop();
         return false;
     }
-    if (type == QEvent::DragLeave) return false;
+    if (type == QEvent::DragLeave) {
+        // Qt sends one when the pointer passes from one target to the next
+        // (an enter follows at once) and when the drag leaves the window or
+        // is cancelled: scrolling stops unless the drag is back by then.
+        m_left = true;
+        QMetaObject::invokeMethod(this, [this] {
+            if (!m_left) return;
+            m_step = 0;
+            m_timer->stop();
+        }, Qt::QueuedConnection);
+        return false;
+    }
+    m_left = false;
     auto* e = static_cast<QDragMoveEvent*>(event);
     const QStringList formats = e->mimeData()->formats();
     if (std::none_of(formats.begin(), formats.end(), [](const QString& f) { return f.startsWith(QLatin1String("application/x-movara-")); }))
@@ -159,11 +175,19 @@ bool DragAutoScroller::eventFilter(QObject* watched, QEvent* event) {
     m_step = viewport->rect().adjusted(0, -px(24), 0, px(24)).contains(at) ? stepFor(at.y(), viewport->height()) : 0;
     if (m_step != 0 && !m_timer->isActive()) m_timer->start();
     if (m_step == 0) m_timer->stop();
+    if (widget == viewport) {
+        // Over a gap between the content's drop targets the viewport is the
+        // target: it takes the drag (or Qt would stop sending it the moves,
+        // and the edges would not scroll) and refuses the drop itself.
+        if (type == QEvent::DragEnter) e->acceptProposedAction();
+        else e->ignore();
+        return true;
+    }
     return false;
 }
 
 void DragAutoScroller::tick() {
-    if (!m_area || m_step == 0 || !builder_drag::isDragging()) {
+    if (!m_area || m_step == 0 || m_left) {
         m_step = 0;
         m_timer->stop();
         return;

@@ -13,8 +13,10 @@
 
 class QMimeData;
 class QScrollArea;
-class QTimer;
 class QWidget;
+namespace core {
+class ClockTimer;
+}
 
 namespace builder_drag {
 
@@ -41,10 +43,11 @@ QPixmap chip(QWidget* context, const QString& text, int width, double opacity, b
 }  // namespace builder_drag
 
 // Scrolls a scroll area while a drag of ours (any "application/x-movara-" type) hovers within 48 px of its top
-// or bottom edge, faster nearer the edge. Installs itself on the viewport.
+// or bottom edge, faster nearer the edge: a step every kTickMs on the process clock. Owned by the area.
 class DragAutoScroller : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kTickMs = 16;
     explicit DragAutoScroller(QScrollArea* area);
     // The step a pointer at y (viewport coordinates) asks for: negative near the top.
     static int stepFor(int y, int height);
@@ -56,6 +59,7 @@ private:
     void tick();
 
     QPointer<QScrollArea> m_area;
-    QTimer* m_timer;
+    core::ClockTimer* m_timer;
     int m_step = 0;
+    bool m_left = false;  // the drag left a target and has not entered another yet
 };
