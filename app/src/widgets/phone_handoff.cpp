@@ -25,24 +25,24 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-PhoneHandoffView::PhoneHandoffView(QString url, PhoneHandoffSetup spec, QWidget* parent)
-    : QWidget(parent), m_url(std::move(url)), m_spec(std::move(spec)) {
-    setObjectName(m_spec.name);
+PhoneHandoffView::PhoneHandoffView(QString url, PhoneHandoffSetup setup, QWidget* parent)
+    : QWidget(parent), m_url(std::move(url)), m_setup(std::move(setup)) {
+    setObjectName(m_setup.name);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(px(12));
-    QLabel* text = ui::text(m_spec.intro, ui::TextStyle::of(13, 500, ClientColors::textSecondary()));
+    QLabel* text = ui::text(m_setup.intro, ui::TextStyle::of(13, 500, ClientColors::textSecondary()));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
-    column->addWidget(qrPanel(m_url, 200, m_spec.name + QStringLiteral("Qr")), 0, Qt::AlignCenter);
+    column->addWidget(qrPanel(m_url, 200, m_setup.name + QStringLiteral("Qr")), 0, Qt::AlignCenter);
     auto* link = new TintedBox({.fill = ClientColors::inkA(0.05), .border = ClientColors::inkA(0.12), .borderWidth = 1, .radius = 999});
-    link->setObjectName(m_spec.name + QStringLiteral("Link"));
+    link->setObjectName(m_setup.name + QStringLiteral("Link"));
     auto* linkLine = new QHBoxLayout(link);
     linkLine->setContentsMargins(px(12), px(6), px(12), px(6));
     linkLine->setSpacing(px(6));
     QLabel* address = ui::text(QString(), ui::TextStyle::of(11, 500, AppColors::primary()));
-    address->setObjectName(m_spec.name + QStringLiteral("Address"));
+    address->setObjectName(m_setup.name + QStringLiteral("Address"));
     address->setMinimumWidth(px(40));
     const QFontMetrics metrics(address->font());
     address->setText(metrics.elidedText(m_url, Qt::ElideRight, px(280)));
@@ -61,8 +61,8 @@ PhoneHandoffView::PhoneHandoffView(QString url, PhoneHandoffSetup spec, QWidget*
     waiting->setSpacing(px(8));
     waiting->addStretch();
     waiting->addWidget(new KitSpinner(14, AppColors::primary(), 2));
-    QLabel* wait = ui::text(m_spec.waiting, ui::TextStyle::of(12.5, 600, ClientColors::textSecondary()));
-    wait->setObjectName(m_spec.name + QStringLiteral("Waiting"));
+    QLabel* wait = ui::text(m_setup.waiting, ui::TextStyle::of(12.5, 600, ClientColors::textSecondary()));
+    wait->setObjectName(m_setup.name + QStringLiteral("Waiting"));
     waiting->addWidget(wait);
     waiting->addStretch();
     column->addLayout(waiting);
@@ -75,19 +75,19 @@ PhoneHandoffView::PhoneHandoffView(QString url, PhoneHandoffSetup spec, QWidget*
 
 PhoneHandoffView::~PhoneHandoffView() = default;
 
-PhoneHandoffResult PhoneHandoffView::judge(const QJsonObject& reply, const PhoneHandoffSetup& spec) {
-    const QJsonValue value = reply.value(spec.dataKey);
+PhoneHandoffResult PhoneHandoffView::judge(const QJsonObject& reply, const PhoneHandoffSetup& setup) {
+    const QJsonValue value = reply.value(setup.dataKey);
     const QString data = value.isString() ? value.toString() : json::textOf(value);
     if (data.trimmed().isEmpty()) return {PhoneHandoffResult::Kind::empty, {}};
-    if (spec.imageOnly && !enrolment::isDecodableImageDataUrl(data)) return {PhoneHandoffResult::Kind::unreadable, {}};
+    if (setup.imageOnly && !enrolment::isDecodableImageDataUrl(data)) return {PhoneHandoffResult::Kind::unreadable, {}};
     return {PhoneHandoffResult::Kind::data, data};
 }
 
 QCoro::Task<void> PhoneHandoffView::poll() {
-    if (m_done || !m_spec.poll) co_return;
+    if (m_done || !m_setup.poll) co_return;
     QPointer<PhoneHandoffView> self(this);
     ++m_polls;
-    const auto ask = m_spec.poll;
+    const auto ask = m_setup.poll;
     QJsonObject reply;
     bool failed = false;
     try {
@@ -96,21 +96,21 @@ QCoro::Task<void> PhoneHandoffView::poll() {
         failed = true;
     }
     if (!self || m_done) co_return;
-    if (failed || json::textOf(reply.value(QLatin1StringView("status"))) != m_spec.doneStatus) {
+    if (failed || json::textOf(reply.value(QLatin1StringView("status"))) != m_setup.doneStatus) {
         m_timer->start(kPollMs);  // the next ask 2 s after this reply
         co_return;
     }
     m_done = true;
-    const PhoneHandoffResult result = judge(reply, m_spec);
+    const PhoneHandoffResult result = judge(reply, m_setup);
     core::Clock::instance().singleShot(kCloseDelayMs, this, [self, result] {
         if (self) OverlayRoute::pop(self, QVariant::fromValue(result));
     });
 }
 
-QCoro::Task<PhoneHandoffResult> showPhoneHandoffDialog(QWidget* context, QString url, PhoneHandoffSetup spec) {
-    const QString name = spec.name;
-    const QString title = spec.title;
-    auto* view = new PhoneHandoffView(std::move(url), std::move(spec));
+QCoro::Task<PhoneHandoffResult> showPhoneHandoffDialog(QWidget* context, QString url, PhoneHandoffSetup setup) {
+    const QString name = setup.name;
+    const QString title = setup.title;
+    auto* view = new PhoneHandoffView(std::move(url), std::move(setup));
     AppDialogOptions<PhoneHandoffResult> options;
     options.maxWidth = 440;
     options.barrierDismissible = false;
@@ -125,7 +125,7 @@ QCoro::Task<PhoneHandoffResult> showPhoneHandoffDialog(QWidget* context, QString
 }
 
 QCoro::Task<PhoneHandoffResult> runPhoneHandoff(QWidget* context, QCoro::Task<QJsonObject> session,
-                                                std::function<PhoneHandoffSetup(const QString& token)> specFor) {
+                                                std::function<PhoneHandoffSetup(const QString& token)> setupFor) {
     QPointer<QWidget> at(context);
     QString token, url;
     try {
@@ -140,32 +140,32 @@ QCoro::Task<PhoneHandoffResult> runPhoneHandoff(QWidget* context, QCoro::Task<QJ
         co_return PhoneHandoffResult{PhoneHandoffResult::Kind::failed, apiErrorText(std::current_exception())};
     }
     if (!at) co_return PhoneHandoffResult{};
-    QCoro::Task<PhoneHandoffResult> dialog = showPhoneHandoffDialog(at.data(), url, specFor(token));
+    QCoro::Task<PhoneHandoffResult> dialog = showPhoneHandoffDialog(at.data(), url, setupFor(token));
     co_return co_await std::move(dialog);
 }
 
 PhoneHandoffSetup photoHandoffSetup(std::shared_ptr<StaffService> service, QString token) {
-    PhoneHandoffSetup spec;
-    spec.name = QStringLiteral("remotePhotoSnap");
-    spec.title = QStringLiteral("Foto dal Telefono");
-    spec.intro = QStringLiteral("Scansiona il QR code con il telefono per scattare una foto del cliente.");
-    spec.waiting = QStringLiteral("In attesa della foto...");
-    spec.doneStatus = QStringLiteral("uploaded");
-    spec.dataKey = QStringLiteral("photo_data");
-    spec.poll = [service, token] { return service->pollPhotoSnapSession(token); };
-    return spec;
+    PhoneHandoffSetup setup;
+    setup.name = QStringLiteral("remotePhotoSnap");
+    setup.title = QStringLiteral("Foto dal Telefono");
+    setup.intro = QStringLiteral("Scansiona il QR code con il telefono per scattare una foto del cliente.");
+    setup.waiting = QStringLiteral("In attesa della foto...");
+    setup.doneStatus = QStringLiteral("uploaded");
+    setup.dataKey = QStringLiteral("photo_data");
+    setup.poll = [service, token] { return service->pollPhotoSnapSession(token); };
+    return setup;
 }
 
 PhoneHandoffSetup signingHandoffSetup(std::shared_ptr<StaffService> service, QString token, const QString& name) {
-    PhoneHandoffSetup spec;
-    spec.name = QStringLiteral("remoteSigning");
-    spec.title = QStringLiteral("Firma dal Telefono");
-    spec.intro = QStringLiteral("Scansiona il QR code con il telefono e passa il dispositivo al cliente per firmare.");
-    spec.waiting = QStringLiteral("In attesa della firma di ") + (name.trimmed().isEmpty() ? QStringLiteral("cliente") : name.trimmed()) +
+    PhoneHandoffSetup setup;
+    setup.name = QStringLiteral("remoteSigning");
+    setup.title = QStringLiteral("Firma dal Telefono");
+    setup.intro = QStringLiteral("Scansiona il QR code con il telefono e passa il dispositivo al cliente per firmare.");
+    setup.waiting = QStringLiteral("In attesa della firma di ") + (name.trimmed().isEmpty() ? QStringLiteral("cliente") : name.trimmed()) +
                    QStringLiteral("...");
-    spec.doneStatus = QStringLiteral("signed");
-    spec.dataKey = QStringLiteral("signature_data");
-    spec.imageOnly = true;
-    spec.poll = [service, token] { return service->pollSigningSession(token); };
-    return spec;
+    setup.doneStatus = QStringLiteral("signed");
+    setup.dataKey = QStringLiteral("signature_data");
+    setup.imageOnly = true;
+    setup.poll = [service, token] { return service->pollSigningSession(token); };
+    return setup;
 }

@@ -10,8 +10,8 @@
 // The registration photo ("uploaded" / "photo_data") and the remote waiver
 // signature ("signed" / "signature_data") both run through it:
 //
-//   PhoneHandoffSetup spec = photoHandoffSetup(service, token);
-//   const PhoneHandoffResult r = co_await showPhoneHandoffDialog(this, url, spec);
+//   PhoneHandoffSetup setup = photoHandoffSetup(service, token);
+//   const PhoneHandoffResult r = co_await showPhoneHandoffDialog(this, url, setup);
 //   if (r.kind == PhoneHandoffResult::Kind::data) photo = r.data;
 //
 // With `imageOnly` what comes back is kept only as a data URL of an image
@@ -57,31 +57,31 @@ public:
     static constexpr qint64 kPollMs = 2000;
     static constexpr qint64 kCloseDelayMs = 500;
 
-    PhoneHandoffView(QString url, PhoneHandoffSetup spec, QWidget* parent = nullptr);
+    PhoneHandoffView(QString url, PhoneHandoffSetup setup, QWidget* parent = nullptr);
     ~PhoneHandoffView() override;
 
     int polls() const { return m_polls; }
     const QString& url() const { return m_url; }
-    // What the completing reply carried, judged by the spec.
-    static PhoneHandoffResult judge(const QJsonObject& reply, const PhoneHandoffSetup& spec);
+    // What the completing reply carried, judged by the setup.
+    static PhoneHandoffResult judge(const QJsonObject& reply, const PhoneHandoffSetup& setup);
 
 private:
     QCoro::Task<void> poll();
 
     QString m_url;
-    PhoneHandoffSetup m_spec;
+    PhoneHandoffSetup m_setup;
     core::ClockTimer* m_timer = nullptr;
     bool m_done = false;
     int m_polls = 0;
 };
 
-QCoro::Task<PhoneHandoffResult> showPhoneHandoffDialog(QWidget* context, QString url, PhoneHandoffSetup spec);
+QCoro::Task<PhoneHandoffResult> showPhoneHandoffDialog(QWidget* context, QString url, PhoneHandoffSetup setup);
 
 // Asks for a session (its "token" and "url" must be non-empty texts) and,
-// while context is still there, shows the dialog with the spec made for the
+// while context is still there, shows the dialog with the setup made for the
 // token. A failed or malformed session is Kind::failed with the error text.
 QCoro::Task<PhoneHandoffResult> runPhoneHandoff(QWidget* context, QCoro::Task<QJsonObject> session,
-                                                std::function<PhoneHandoffSetup(const QString& token)> specFor);
+                                                std::function<PhoneHandoffSetup(const QString& token)> setupFor);
 
 // The two hand-offs of the desk.
 PhoneHandoffSetup photoHandoffSetup(std::shared_ptr<StaffService> service, QString token);

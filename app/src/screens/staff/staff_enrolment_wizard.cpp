@@ -570,9 +570,9 @@ QCoro::Task<void> ClientRegistrationWizard::startRemotePhotoSnap() {
     QPointer<ClientRegistrationWizard> self(this);
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
     QCoro::Task<PhoneHandoffResult> handoff = runPhoneHandoff(this, service->createPhotoSnapSession(), [service](const QString& token) {
-        PhoneHandoffSetup spec = photoHandoffSetup(service, token);
-        spec.imageOnly = true;
-        return spec;
+        PhoneHandoffSetup setup = photoHandoffSetup(service, token);
+        setup.imageOnly = true;
+        return setup;
     });
     const PhoneHandoffResult result = co_await std::move(handoff);
     if (!self || m_closed) co_return;
