@@ -170,7 +170,8 @@ TEST_F(GymSwitchTest, TrainerSwitchKeepsTheTokenAndTakesTheNewGymList) {
     ASSERT_TRUE(run(auth().switchTrainerGym(QStringLiteral("g1"))));
     EXPECT_EQ(user().token, trainer.token);
     EXPECT_EQ(storedToken(), trainer.token);
-    ASSERT_EQ(user().gyms.size(), 1);
+    // The demo trainer works for Milano and Torino.
+    ASSERT_EQ(user().gyms.size(), 2);
     EXPECT_EQ(user().gyms.first().id, QStringLiteral("g1"));
     EXPECT_EQ(lastRequestTo(QStringLiteral("/api/trainer/switch-gym")).jsonObject(), (QJsonObject{{"gym_id", "g1"}}));
 
