@@ -179,7 +179,7 @@ TEST_F(GymSwitchTest, TrainerSwitchKeepsTheTokenAndTakesTheNewGymList) {
     backend.script(QStringLiteral("POST"), QStringLiteral("/api/trainer/switch-gym"), fake::Reply::json(QJsonObject{}), 1);
     ASSERT_TRUE(run(auth().switchTrainerGym(QStringLiteral("g1"))));
     EXPECT_TRUE(user().gyms.isEmpty());
-    EXPECT_FALSE(run(auth().switchTrainerGym(QStringLiteral("g2"))));
+    EXPECT_FALSE(run(auth().switchTrainerGym(QStringLiteral("g3"))));
     EXPECT_TRUE(c().read(authProvider).error.has_value());
     EXPECT_EQ(user().token, trainer.token);
 }

@@ -83,18 +83,9 @@ public:
         m_title->setObjectName(QStringLiteral("offeringTitleField"));
         column->addWidget(m_title);
         column->addWidget(editorLabel(AppLang::t(QStringLiteral("Descrizione (opzionale)"))));
-        m_description = new QPlainTextEdit(this);
+        m_description = settingsDialogTextArea(AppLang::t(QStringLiteral("Cosa è incluso?")),
+                                               tp::textOf(o.value(QLatin1String("description"))), 58, this);
         m_description->setObjectName(QStringLiteral("offeringDescriptionField"));
-        m_description->setPlaceholderText(AppLang::t(QStringLiteral("Cosa è incluso?")));
-        m_description->setPlainText(tp::textOf(o.value(QLatin1String("description"))));
-        m_description->setFixedHeight(px(58));
-        m_description->setFrameShape(QFrame::NoFrame);
-        QPalette pal = m_description->palette();
-        pal.setColor(QPalette::Base, ClientColors::fg(0.06));
-        pal.setColor(QPalette::Text, ClientColors::textPrimary());
-        pal.setColor(QPalette::PlaceholderText, ClientColors::textTertiary());
-        m_description->setPalette(pal);
-        m_description->setFont(ui::TextStyle::of(14, 400).font());
         column->addWidget(m_description);
         column->addWidget(editorLabel(AppLang::t(QStringLiteral("Prezzo (€)"))));
         // The price as received: 49.99 stays 49.99, 50 stays 50.

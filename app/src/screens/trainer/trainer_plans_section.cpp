@@ -330,15 +330,22 @@ QCoro::Task<void> TrainerPlansSection::_load() {
     // A late answer of an older load changes nothing.
     if (!self || generation != m_generation) co_return;
     if (overview) {
-        _overview = overview;
-        _packClients = clients;
-        _offerings = tp::offeringsOf(*overview);
-        m_failure.reset();
-        if (!tp::gymOf(*overview) && _tab == 0) _tab = 1;
-    } else if (!_overview) {
-        // Nothing known yet: say so rather than show "no gym" and "connect Stripe" as facts.
-        m_failure = failure;
+        _apply(*overview, clients);
+        co_return;
     }
+    // Nothing known yet: say so rather than show "no gym" and "connect Stripe" as facts.
+    if (!_overview) m_failure = failure;
+    _loading = false;
+    rebuild();
+}
+
+void TrainerPlansSection::_apply(const QJsonObject& overview, const QList<QJsonObject>& packClients) {
+    ++m_generation;
+    _overview = overview;
+    _packClients = packClients;
+    _offerings = tp::offeringsOf(overview);
+    m_failure.reset();
+    if (!tp::gymOf(overview) && _tab == 0) _tab = 1;
     _loading = false;
     rebuild();
 }

@@ -33,6 +33,9 @@ public:
     TrainerPlansSection(core::ProviderContainer& container, std::function<void()> onOpenPayments, QWidget* parent = nullptr);
 
     QCoro::Task<void> _load();
+    // Shows a loaded overview and its pack clients (what a successful load
+    // does); a load still running is then too old to be applied.
+    void _apply(const QJsonObject& overview, const QList<QJsonObject>& packClients);
     void selectTab(int tab);
 
     // Flows of the page (trainer_plans_flows.cpp).

@@ -35,17 +35,10 @@
 
 namespace {
 
+// A button row with a subtitle.
 SettingsRow accountRow(const QString& label, std::optional<QString> value, std::optional<QString> subtitle, const QString& action,
                        std::function<void()> onTap, const QString& name) {
-    SettingsRow row;
-    row.label = label;
-    row.value = std::move(value);
-    row.subtitle = std::move(subtitle);
-    row.actionLabel = action;
-    row.onTap = std::move(onTap);
-    row.reserveActionSpace = true;
-    row.name = name;
-    return row;
+    return settingsButtonRow(label, std::move(value), action, std::move(onTap), name, std::move(subtitle));
 }
 
 // The failure's text with its first "Exception: " taken out.
@@ -153,6 +146,22 @@ QCoro::Task<void> saveAccount(core::ProviderContainer* container, QPointer<QWidg
         showAppToast(host, QStringLiteral("Account aggiornato — email di verifica non inviata a ") + address +
                                QStringLiteral(": richiedila di nuovo più tardi"),
                      ToastOptions{.isError = true});
+}
+
+using AccountSave = QCoro::Task<void> (*)(core::ProviderContainer*, QPointer<QWidget>, DialogRoute<bool>,
+                                          std::shared_ptr<AccountDialogState>);
+
+// "Annulla" and "Salva" of an edit dialog; "Salva" runs the save with the dialog's state.
+std::function<QList<QWidget*>(const DialogRoute<bool>&)> accountDialogActions(core::ProviderContainer* container, QPointer<QWidget> host,
+                                                                             std::shared_ptr<AccountDialogState> state, AccountSave run) {
+    return [container, host, state, run](const DialogRoute<bool>& route) {
+        auto* cancel = new AppActionButton(AppLang::t(QStringLiteral("Annulla")), [route] { route.dismiss(); });
+        cancel->setObjectName(QStringLiteral("accountDialogCancel"));
+        QWidget* save = settingsPrimaryDialogButton(QStringLiteral("Salva"), [container, host, route, state, run] {
+            platform::runDetached(run(container, host, route, state));
+        });
+        return QList<QWidget*>{cancel, save};
+    };
 }
 
 // The delete-all dialog's controls, disabled together while the request runs.
@@ -313,14 +322,7 @@ QCoro::Task<void> TrainerSettingsContent::_showEditUsernameDialog() {
                                      "Lo username è il nome con cui accedi e quello che i clienti vedono in chat e community: "
                                      "dal prossimo accesso usa quello nuovo.")))}));
     AppDialogOptions<bool> options;
-    options.actionsBuilder = [container, host, state](const DialogRoute<bool>& route) {
-        auto* cancel = new AppActionButton(AppLang::t(QStringLiteral("Annulla")), [route] { route.dismiss(); });
-        cancel->setObjectName(QStringLiteral("accountDialogCancel"));
-        QWidget* save = settingsPrimaryDialogButton(QStringLiteral("Salva"), [container, host, route, state] {
-            platform::runDetached(saveUsername(container, host, route, state));
-        });
-        return QList<QWidget*>{cancel, save};
-    };
+    options.actionsBuilder = accountDialogActions(container, host, state, saveUsername);
     const QString title = AppLang::t(QStringLiteral("Modifica username"));
     co_await showAppDialog<bool>(host, title, content, std::move(options));
 }
@@ -346,14 +348,7 @@ QCoro::Task<void> TrainerSettingsContent::_showEditAccountDialog() {
         {email, ui::gap(10), next, ui::gap(10), current, ui::gap(10),
          accountNote(QStringLiteral("Cambiando email dovrai verificarla di nuovo: ti invieremo subito il link al nuovo indirizzo."))}));
     AppDialogOptions<bool> options;
-    options.actionsBuilder = [container, host, state](const DialogRoute<bool>& route) {
-        auto* cancel = new AppActionButton(AppLang::t(QStringLiteral("Annulla")), [route] { route.dismiss(); });
-        cancel->setObjectName(QStringLiteral("accountDialogCancel"));
-        QWidget* save = settingsPrimaryDialogButton(QStringLiteral("Salva"), [container, host, route, state] {
-            platform::runDetached(saveAccount(container, host, route, state));
-        });
-        return QList<QWidget*>{cancel, save};
-    };
+    options.actionsBuilder = accountDialogActions(container, host, state, saveAccount);
     const QString title = AppLang::t(QStringLiteral("Modifica account"));
     co_await showAppDialog<bool>(host, title, content, std::move(options));
 }

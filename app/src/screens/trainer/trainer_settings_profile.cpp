@@ -80,18 +80,8 @@ public:
         lead->setWordWrap(true);
         column->addWidget(lead);
         column->addWidget(ui::text(QStringLiteral("Bio"), ui::TextStyle::of(13, 600, ClientColors::textSecondary())));
-        m_bio = new QPlainTextEdit(this);
+        m_bio = settingsDialogTextArea(AppLang::t(QStringLiteral("Racconta ai clienti di te...")), bio.left(kTrainerBioMaxChars), 96, this);
         m_bio->setObjectName(QStringLiteral("trainerBioField"));
-        m_bio->setPlaceholderText(AppLang::t(QStringLiteral("Racconta ai clienti di te...")));
-        m_bio->setFixedHeight(px(96));
-        m_bio->setFrameShape(QFrame::NoFrame);
-        QPalette pal = m_bio->palette();
-        pal.setColor(QPalette::Base, ClientColors::fg(0.06));
-        pal.setColor(QPalette::Text, ClientColors::textPrimary());
-        pal.setColor(QPalette::PlaceholderText, ClientColors::textTertiary());
-        m_bio->setPalette(pal);
-        m_bio->setFont(ui::TextStyle::of(14, 400).font());
-        m_bio->setPlainText(bio.left(kTrainerBioMaxChars));
         column->addWidget(m_bio);
         m_counter = ui::text(QString(), ui::TextStyle::of(11, 400, ClientColors::textTertiary()), this);
         m_counter->setObjectName(QStringLiteral("trainerBioCounter"));
@@ -510,6 +500,8 @@ QCoro::Task<void> TrainerSettingsContent::_openEditProfile() {
     core::AsyncValue<TrainerProfile> data = container->read(trainerDataProvider);
     std::exception_ptr failure;
     if (!data.hasValue()) {
+        // A failed read is tried again; one still running is waited for.
+        if (data.hasError() && !data.isLoading()) container->invalidate(trainerDataProvider);
         try {
             co_await container->future(trainerDataProvider);
         } catch (...) {

@@ -32,45 +32,6 @@
 
 namespace {
 
-SettingsPageSpec trainerPage(const char* key, const char* title, AppGlyph icon, QStringList sections) {
-    SettingsPageSpec page;
-    page.key = QString::fromUtf8(key);
-    page.title = QString::fromUtf8(title);
-    page.icon = icon;
-    page.sectionTitles = std::move(sections);
-    return page;
-}
-
-SettingsRow trainerNavRow(const QString& label, const QString& subtitle, std::function<void()> onTap, const QString& name) {
-    SettingsRow row;
-    row.label = label;
-    row.subtitle = subtitle;
-    row.navigates = true;
-    row.onTap = std::move(onTap);
-    row.name = name;
-    return row;
-}
-
-SettingsRow trainerCustomRow(std::function<QWidget*()> build, const QString& key) {
-    SettingsRow row;
-    row.custom = std::move(build);
-    row.customKey = key;
-    row.name = key;
-    return row;
-}
-
-SettingsRow trainerButtonRow(const QString& label, std::optional<QString> value, const QString& action,
-                             std::function<void()> onTap, const QString& name) {
-    SettingsRow row;
-    row.label = label;
-    row.value = std::move(value);
-    row.actionLabel = action;
-    row.onTap = std::move(onTap);
-    row.reserveActionSpace = true;
-    row.name = name;
-    return row;
-}
-
 std::optional<TrainerProfile> loadedTrainer(core::ProviderContainer& container) {
     const core::AsyncValue<TrainerProfile> data = container.read(trainerDataProvider);
     if (data.hasValue()) return data.value();
@@ -96,28 +57,28 @@ QList<SettingsGroupSpec> TrainerSettingsContent::settingsGroups() {
     QPointer<QWidget> host = view();
     QStringList profileSections{QStringLiteral("Profilo pubblico"), QStringLiteral("In evidenza"), QStringLiteral("Disponibilità")};
     if (_inGym()) profileSections.append(QStringLiteral("Visibilità clienti"));
-    SettingsPageSpec language = trainerPage("language", "Lingua", AppIcons::language, {QStringLiteral("Lingua")});
+    SettingsPageSpec language = settingsPageSpec("language", "Lingua", AppIcons::language, {QStringLiteral("Lingua")});
     language.onOpen = [container, host] {
         if (host) platform::runDetached(showLanguageSheet(host, *container->read(prefsProvider)));
     };
-    SettingsPageSpec feedback = trainerPage("feedback", "Invia feedback", AppIcons::megaphone, {QStringLiteral("Feedback")});
+    SettingsPageSpec feedback = settingsPageSpec("feedback", "Invia feedback", AppIcons::megaphone, {QStringLiteral("Feedback")});
     feedback.onOpen = [container, host] {
         if (host) platform::runDetached(showFeedbackSheet(host, *container));
     };
     return {
         {std::nullopt,
-         {trainerPage("account", "Account", AppIcons::profile,
+         {settingsPageSpec("account", "Account", AppIcons::profile,
                       {QStringLiteral("Informazioni dell'account"), QStringLiteral("Password e sicurezza"),
                        QStringLiteral("Stato dell'account")}),
-          trainerPage("profile", "Profilo", AppIcons::cardEdit, profileSections),
-          trainerPage("preferences", "Preferenze", AppIcons::setting,
+          settingsPageSpec("profile", "Profilo", AppIcons::cardEdit, profileSections),
+          settingsPageSpec("preferences", "Preferenze", AppIcons::setting,
                       {QStringLiteral("Esercizi"), QStringLiteral("Aspetto"), QStringLiteral("Formato data"),
                        QStringLiteral("Scala interfaccia")}),
           language}},
         {QStringLiteral("Business"),
-         {trainerPage("plans", "I miei piani", AppIcons::receiptText, {QStringLiteral("Piani")}),
-          trainerPage("payments", "Pagamenti", AppIcons::wallet, {QStringLiteral("Stripe Connect")}),
-          trainerPage("fiscal", "Anagrafica fiscale", AppIcons::documentText, {QStringLiteral("Dati fiscali")})}},
+         {settingsPageSpec("plans", "I miei piani", AppIcons::receiptText, {QStringLiteral("Piani")}),
+          settingsPageSpec("payments", "Pagamenti", AppIcons::wallet, {QStringLiteral("Stripe Connect")}),
+          settingsPageSpec("fiscal", "Anagrafica fiscale", AppIcons::documentText, {QStringLiteral("Dati fiscali")})}},
         {QStringLiteral("Assistenza"), {feedback}},
     };
 }
@@ -144,25 +105,25 @@ QList<QList<SettingsRow>> TrainerSettingsContent::settingsRowLists(const QString
     if (key == QLatin1String("profile")) return profileRows();
     if (key == QLatin1String("preferences")) return preferenceRows();
     if (key == QLatin1String("language")) {
-        return {{trainerNavRow(QStringLiteral("Lingua"), QStringLiteral("Italiano o inglese"),
+        return {{settingsNavRow(QStringLiteral("Lingua"), QStringLiteral("Italiano o inglese"),
                                [host, container] {
                                    if (host) platform::runDetached(showLanguageSheet(host, *container->read(prefsProvider)));
                                },
                                QStringLiteral("languageRow"))}};
     }
     if (key == QLatin1String("plans")) {
-        return {{trainerCustomRow(
+        return {{settingsCustomRow(
             [this, container] {
                 return static_cast<QWidget*>(new TrainerPlansSection(*container, [this] { openSettingsPage(QStringLiteral("payments")); }));
             },
             QStringLiteral("trainerPlansSection"))}};
     }
     if (key == QLatin1String("payments")) {
-        return {{trainerCustomRow([container] { return static_cast<QWidget*>(new ProfessionalStripeConnectCard(*container)); },
+        return {{settingsCustomRow([container] { return static_cast<QWidget*>(new ProfessionalStripeConnectCard(*container)); },
                                   QStringLiteral("trainerStripeCard"))}};
     }
     if (key == QLatin1String("fiscal")) {
-        return {{trainerCustomRow([container] { return static_cast<QWidget*>(new ProfessionalFiscalSection(*container)); },
+        return {{settingsCustomRow([container] { return static_cast<QWidget*>(new ProfessionalFiscalSection(*container)); },
                                   QStringLiteral("trainerFiscalSection"))}};
     }
     if (key == QLatin1String("feedback")) {
@@ -185,7 +146,7 @@ QList<QList<SettingsRow>> TrainerSettingsContent::profileRows() {
     const std::optional<TrainerProfile> profile = loadedTrainer(m_container);
 
     const bool hasPicture = profile && profile->profilePicture.has_value();
-    SettingsRow picture = trainerButtonRow(
+    SettingsRow picture = settingsButtonRow(
         QStringLiteral("Foto profilo"),
         _uploadingPicture ? QStringLiteral("Caricamento…") : hasPicture ? QStringLiteral("Impostata") : QStringLiteral("Nessuna foto"),
         hasPicture ? QStringLiteral("Modifica") : QStringLiteral("Carica"), {}, QStringLiteral("profilePictureRow"));
@@ -197,32 +158,32 @@ QList<QList<SettingsRow>> TrainerSettingsContent::profileRows() {
         };
     }
     const QString bio = profile && profile->bio ? profile->bio->trimmed() : QString();
-    SettingsRow bioRow = trainerButtonRow(QStringLiteral("Bio"), bio.isEmpty() ? QStringLiteral("Aggiungi una bio") : bio,
+    SettingsRow bioRow = settingsButtonRow(QStringLiteral("Bio"), bio.isEmpty() ? QStringLiteral("Aggiungi una bio") : bio,
                                           QStringLiteral("Modifica"),
                                           [this, host] {
                                               if (host) platform::runDetached(_openEditProfile());
                                           },
                                           QStringLiteral("bioRow"));
-    SettingsRow specialties = trainerButtonRow(QStringLiteral("Specializzazioni"),
+    SettingsRow specialties = settingsButtonRow(QStringLiteral("Specializzazioni"),
                                                trainer_plans::specialtiesValue(profile ? profile->specialties : std::nullopt),
                                                QStringLiteral("Modifica"),
                                                [this, host] {
                                                    if (host) platform::runDetached(_openEditProfile());
                                                },
                                                QStringLiteral("specialtiesRow"));
-    QList<SettingsRow> showcase{trainerNavRow(QStringLiteral("In evidenza sul profilo"),
+    QList<SettingsRow> showcase{settingsNavRow(QStringLiteral("In evidenza sul profilo"),
                                               QStringLiteral("Fino a 6 allenamenti e split per chi ti visita"),
                                               [this, host] {
                                                   if (host) platform::runDetached(_openShowcaseManager());
                                               },
                                               QStringLiteral("showcaseRow"))};
     QList<SettingsRow> availability{
-        trainerNavRow(QStringLiteral("Disponibilità 1-on-1"), QStringLiteral("Orari settimanali per le prenotazioni"),
+        settingsNavRow(QStringLiteral("Disponibilità 1-on-1"), QStringLiteral("Orari settimanali per le prenotazioni"),
                       [this, host] {
                           if (host) platform::runDetached(_showAvailabilityModal());
                       },
                       QStringLiteral("availabilityRow")),
-        trainerNavRow(QStringLiteral("Impegni"), QStringLiteral("I tuoi impegni, anche ripetuti, e il collegamento a Google Calendar"),
+        settingsNavRow(QStringLiteral("Impegni"), QStringLiteral("I tuoi impegni, anche ripetuti, e il collegamento a Google Calendar"),
                       [host, container] {
                           if (!host) return;
                           // The window closes first: the agenda is a page of its own.
@@ -296,44 +257,40 @@ QList<QList<SettingsRow>> TrainerSettingsContent::preferenceRows() {
         requestRebuild();
     };
     QList<SettingsRow> appearance{
-        light, trainerCustomRow([container] { return static_cast<QWidget*>(new AccentColorPicker(*container->read(prefsProvider))); },
+        light, settingsCustomRow([container] { return static_cast<QWidget*>(new AccentColorPicker(*container->read(prefsProvider))); },
                                 QStringLiteral("accentColorRow"))};
-    QList<SettingsRow> dates{trainerCustomRow(
+    QList<SettingsRow> dates{settingsCustomRow(
         [container] { return static_cast<QWidget*>(new DateFormatPicker(*container->read(prefsProvider))); },
         QStringLiteral("dateFormatRow"))};
-    QList<SettingsRow> scale{trainerCustomRow(
+    QList<SettingsRow> scale{settingsCustomRow(
         [container] { return static_cast<QWidget*>(new UiScalePicker(*container->read(prefsProvider))); }, QStringLiteral("uiScaleRow"))};
     return {exercises, appearance, dates, scale};
 }
 
 QCoro::Task<void> TrainerSettingsContent::_setShareExercises(std::optional<bool> enabled, std::optional<bool> ask) {
-    QPointer<QWidget> host = view();
-    core::ProviderContainer* container = &m_container;
-    _savingShareExercises = true;
-    requestRebuild();
-    std::optional<QString> failure;
-    try {
-        co_await container->read(trainerServiceProvider)->setShareExercises(ask, enabled);
-        container->invalidate(trainerDataProvider);
-    } catch (...) {
-        failure = apiErrorText(std::current_exception());
-    }
-    if (!host) co_return;
-    if (failure)
-        showAppToast(host, AppLang::tArgs(QStringLiteral("Impossibile aggiornare: {e}"), {{QStringLiteral("e"), *failure}}),
-                     ToastOptions{.isError = true});
-    _savingShareExercises = false;
-    requestRebuild();
+    std::shared_ptr<TrainerService> service = m_container.read(trainerServiceProvider);
+    std::function<QCoro::Task<void>()> save = [service, enabled, ask]() -> QCoro::Task<void> {
+        co_await service->setShareExercises(ask, enabled);
+    };
+    co_await _savePreference(&TrainerSettingsContent::_savingShareExercises, std::move(save));
 }
 
 QCoro::Task<void> TrainerSettingsContent::_setViewAllClients(bool enabled) {
+    std::shared_ptr<TrainerService> service = m_container.read(trainerServiceProvider);
+    std::function<QCoro::Task<void>()> save = [service, enabled]() -> QCoro::Task<void> {
+        co_await service->setViewAllClients(enabled);
+    };
+    co_await _savePreference(&TrainerSettingsContent::_savingViewAll, std::move(save));
+}
+
+QCoro::Task<void> TrainerSettingsContent::_savePreference(bool TrainerSettingsContent::*busy, std::function<QCoro::Task<void>()> save) {
     QPointer<QWidget> host = view();
     core::ProviderContainer* container = &m_container;
-    _savingViewAll = true;
+    this->*busy = true;
     requestRebuild();
     std::optional<QString> failure;
     try {
-        co_await container->read(trainerServiceProvider)->setViewAllClients(enabled);
+        co_await save();
         container->invalidate(trainerDataProvider);
     } catch (...) {
         failure = apiErrorText(std::current_exception());
@@ -342,7 +299,7 @@ QCoro::Task<void> TrainerSettingsContent::_setViewAllClients(bool enabled) {
     if (failure)
         showAppToast(host, AppLang::tArgs(QStringLiteral("Impossibile aggiornare: {e}"), {{QStringLiteral("e"), *failure}}),
                      ToastOptions{.isError = true});
-    _savingViewAll = false;
+    this->*busy = false;
     requestRebuild();
 }
 

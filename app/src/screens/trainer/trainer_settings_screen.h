@@ -21,6 +21,7 @@
 #include "widgets/settings_frame.h"
 
 #include <QJsonObject>
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -66,6 +67,8 @@ public:
 private:
     friend class TrainerAvailabilitySheet;
     bool _inGym() const;
+    // One preference save: the busy flag set meanwhile, the data read again after it.
+    QCoro::Task<void> _savePreference(bool TrainerSettingsContent::*busy, std::function<QCoro::Task<void>()> save);
     QList<QList<SettingsRow>> profileRows();
     QList<QList<SettingsRow>> preferenceRows();
 
