@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QLayout>
-#include <QTest>
 #include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 
@@ -64,7 +63,6 @@ struct PlansPage {
         column->addWidget(section);
         column->addStretch(1);
         host.show();
-        QTest::qWaitForWindowExposed(&host);
         QCoreApplication::processEvents();
     }
     // The replaced rows go now, outside the measured part.

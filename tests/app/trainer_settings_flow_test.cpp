@@ -9,6 +9,7 @@
 
 #include "app_flow_fixture.h"
 #include "config/client_colors.h"
+#include "core/prefs.h"
 #include "core/router.h"
 #include "gym_app.h"
 #include "screens/trainer/trainer_plans_section.h"
