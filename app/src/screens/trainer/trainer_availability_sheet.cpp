@@ -62,6 +62,7 @@ public:
                              std::optional<double> rate)
         : m_content(content), m_host(std::move(host)), m_rateSetByGym(rateSetByGym), m_rate(rate) {
         setObjectName(QStringLiteral("availabilitySheet"));
+        setMinimumSize(px(480), px(620));
         m_english = AppLang::isEnglish();
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(0, 0, 0, 0);

@@ -198,13 +198,17 @@ QWidget* plansInfoRow(const QString& name, AppGlyph icon, const QString& title, 
     look.title = title;
     look.detail = subtitle;
     look.value = value;
-    look.reserveRight = action.isEmpty() ? 0 : 76;
-    auto* tile = new PlansTile(look);
-    tile->setObjectName(name);
+    AppActionButton* link = nullptr;
     if (!action.isEmpty()) {
-        auto* link = new AppActionButton(action, std::move(onAction));
+        link = new AppActionButton(action, std::move(onAction));
         link->setTone(ClientColors::textSecondary(), AppToneStyle::text);
         link->setObjectName(name + QStringLiteral("Action"));
+        // The value keeps clear of the link.
+        look.reserveRight = int(link->sizeHint().width() / pxF(1.0)) + 4;
+    }
+    auto* tile = new PlansTile(look);
+    tile->setObjectName(name);
+    if (link) {
         auto* row = new QHBoxLayout(tile);
         row->setContentsMargins(0, 0, px(6), 0);
         row->addStretch(1);

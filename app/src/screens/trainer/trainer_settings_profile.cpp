@@ -26,6 +26,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
+#include "widgets/elided_label.h"
 #include "widgets/file_pickers.h"
 #include "widgets/image_crop_sheet.h"
 #include "widgets/layout.h"
@@ -190,11 +191,15 @@ public:
         row->addWidget(m_iconLabel);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(px(2));
-        m_title = ui::text(title, ui::TextStyle::of(14, 500, ClientColors::textPrimary()));
+        m_title = new ElidedLabel(title);
+        ui::TextStyle::of(14, 500, ClientColors::textPrimary()).apply(m_title);
+        m_title->setFullText(title);
         m_title->setObjectName(QStringLiteral("showcaseRowTitle"));
         texts->addWidget(m_title);
         if (!subtitle.isEmpty()) {
-            QLabel* sub = ui::text(subtitle, ui::TextStyle::of(12, 400, ClientColors::textSecondary()));
+            auto* sub = new ElidedLabel(subtitle);
+            ui::TextStyle::of(12, 400, ClientColors::textSecondary()).apply(sub);
+            sub->setFullText(subtitle);
             sub->setObjectName(QStringLiteral("showcaseRowSubtitle"));
             texts->addWidget(sub);
         }
@@ -248,7 +253,7 @@ protected:
 private:
     AppGlyph m_icon;
     QWidget* m_iconLabel = nullptr;
-    QLabel* m_title = nullptr;
+    ElidedLabel* m_title = nullptr;
     QLabel* m_badge = nullptr;
     QWidget* m_add = nullptr;
     int m_position = 0;
@@ -258,6 +263,7 @@ class TrainerShowcaseSheet : public QWidget {
 public:
     explicit TrainerShowcaseSheet(core::ProviderContainer& container) : m_container(container) {
         setObjectName(QStringLiteral("trainerShowcaseSheet"));
+        setMinimumSize(px(480), px(600));
         auto* column = new QVBoxLayout(this);
         ui::padding(column, 20, 12, 20, 20);
         column->setSpacing(px(10));
