@@ -22,6 +22,10 @@
 #include "support/fake_gym.h"
 #include "utils/date_format_pref.h"
 #include "utils/image_urls.h"
+#include "utils/library_backup.h"
+#include "widgets/file_pickers.h"
+#include "widgets/image_crop_sheet.h"
+#include "widgets/plan_format_sheet.h"
 #include "widgets/account_sheets_fixture.h"
 #include "widgets/app_switch.h"
 #include "widgets/elided_label.h"
@@ -31,8 +35,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -423,6 +429,70 @@ TEST_F(TrainerSettingsTest, AccountDialogsSendTheirBodiesAndKeepSecretsOffTheLog
             for (const QString& secret : secrets) EXPECT_FALSE(bytes.contains(secret.toUtf8())) << file.fileName().toStdString();
         }
     }
+}
+
+TEST_F(TrainerSettingsTest, TheBackupRowsWriteTheLibraryFileAndImportItBack) {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("libreria.mvdoc"));
+    PlanFileDialogs dialogs;
+    dialogs.savePath = [&target](QWidget*, const QString&, const QString&) { return target; };
+    setPlanFileDialogsForTesting(dialogs);
+    setFileDialogForTesting([&target](const FileDialogRequest&) { return QStringList{target}; });
+    openPage(QStringLiteral("account"));
+    pressRowButton(QStringLiteral("libraryBackupRow"));
+    ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("fileReadySave")));
+    press(QStringLiteral("fileReadySave"));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(target).size() > 0; }));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::optional<QJsonObject> backup = parseBackupBytes(file.readAll());
+    ASSERT_TRUE(backup);
+    EXPECT_EQ(backup->value(QStringLiteral("workouts")).toArray().size(), 120);
+    // Restoring the same file sends it back.
+    pressRowButton(QStringLiteral("libraryRestoreRow"));
+    EXPECT_TRUE(backend.waitForRequests("POST", "/api/trainer/library/import"));
+    settle();
+    setFileDialogForTesting({});
+    setPlanFileDialogsForTesting({});
+}
+
+TEST_F(TrainerSettingsTest, ThePictureGoesUpAsTheCroppedJpegAndCanBeRemoved) {
+    QTemporaryDir dir;
+    const QString picked = dir.filePath(QStringLiteral("RITRATTO.PNG"));
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(QColor(200, 80, 40));
+    ASSERT_TRUE(image.save(picked, "PNG"));
+    setFileDialogForTesting([&picked](const FileDialogRequest&) { return QStringList{picked}; });
+    openPage(QStringLiteral("profile"));
+    EXPECT_EQ(rowValue(QStringLiteral("profilePictureRow")), QStringLiteral("Nessuna foto"));
+    pressRowButton(QStringLiteral("profilePictureRow"));
+    ImageCropSheet* crop = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (ImageCropSheet* s : window->findChildren<ImageCropSheet*>())
+            if (s->isVisible() && s->isDecoded()) crop = s;
+        return crop != nullptr;
+    }));
+    crop->finish();
+    ASSERT_TRUE(waitToast(QStringLiteral("Foto profilo aggiornata")));
+    // Whatever was picked, the crop is a JPEG and goes up as one.
+    const QJsonObject signedUrl = sent("POST", "/api/uploads/signed-url").last();
+    EXPECT_EQ(signedUrl.value("ext").toString(), QStringLiteral("jpg"));
+    EXPECT_EQ(signedUrl.value("kind").toString(), QStringLiteral("profile_picture"));
+    bool stored = false;
+    for (const fake::RecordedRequest& r : backend.requests())
+        if (r.method == QLatin1String("PUT") && r.path.startsWith(QLatin1String("/storage/v1/object/upload/sign/avatars/"))) {
+            stored = true;
+            EXPECT_EQ(r.header("content-type").value_or(QByteArray()), QByteArray("image/jpeg"));
+            EXPECT_TRUE(r.body.startsWith("\xFF\xD8\xFF"));
+        }
+    EXPECT_TRUE(stored);
+    ASSERT_TRUE(waitUntil([&] { return rowValue(QStringLiteral("profilePictureRow")) == QStringLiteral("Impostata"); }));
+    // Removal: the options sheet, then DELETE.
+    pressRowButton(QStringLiteral("profilePictureRow"));
+    press(QStringLiteral("pictureRemove"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Foto profilo rimossa")));
+    EXPECT_EQ(backend.count("DELETE", "/api/profile/picture"), 1);
+    setFileDialogForTesting({});
 }
 
 // The trainer data cannot be read when the settings open.

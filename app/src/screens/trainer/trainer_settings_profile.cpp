@@ -586,7 +586,25 @@ QCoro::Task<void> TrainerSettingsContent::_changeProfilePicture() {
     core::ProviderContainer* container = &m_container;
     const std::optional<PickedMedia> picked = pickImageCompat(90);
     if (!picked || picked->bytes.isEmpty() || !host) co_return;
-    const std::optional<QByteArray> cropped = co_await showImageCropSheet(host, picked->bytes);
+    std::optional<QByteArray> cropped;
+    if (OverlayRoute::of(host)) {
+        // Inside the settings window a pushed page would open under it: the crop opens above it.
+        const QByteArray bytes = picked->bytes;
+        const std::function<QWidget*(const DialogRoute<QByteArray>&)> build = [bytes](const DialogRoute<QByteArray>&) {
+            auto* page = new ImageCropSheet(bytes);
+            page->setMinimumSize(px(640), px(640));
+            return static_cast<QWidget*>(page);
+        };
+        AppSheetOptions options;
+        options.forceCenter = true;
+        options.isScrollControlled = true;
+        options.desktopMaxWidth = 720;
+        options.constraints = QSize(720, 760);
+        const QColor background = ClientColors::background();
+        cropped = co_await showAppBottomSheet<QByteArray>(host, build, background, options);
+    } else {
+        cropped = co_await showImageCropSheet(host, picked->bytes);
+    }
     if (!cropped || !host) co_return;
     _uploadingPicture = true;
     requestRebuild();
