@@ -73,6 +73,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsWorkouts(),
         englishRowsClientSettings(),
         englishRowsTrainerSettings(),
+        englishRowsClientMembership(),
         englishRowsPlans(),
         englishRowsClientBuilder(),
         englishRowsHome(),

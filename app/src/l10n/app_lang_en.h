@@ -64,6 +64,7 @@ std::span<const EnglishRow> englishRowsWorkouts();
 std::span<const EnglishRow> englishRowsClientSettings();
 // The trainer's settings, plans page and their sheets (app_lang_en_trainer_settings.cpp).
 std::span<const EnglishRow> englishRowsTrainerSettings();
+std::span<const EnglishRow> englishRowsClientMembership();
 // The client's plan library, split editor, preview, sharing and shared plans.
 std::span<const EnglishRow> englishRowsPlans();
 // The client's three-step workout builder (app_lang_en_client_builder.cpp).
