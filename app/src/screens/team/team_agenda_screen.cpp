@@ -13,6 +13,7 @@
 #include "providers/pro_calendar_providers.h"
 #include "screens/page_registry.h"
 #include "screens/team/team_agenda_model.h"
+#include "screens/team/team_agenda_pieces.h"
 #include "screens/team/team_meeting_sheet.h"
 #include "screens/trainer/courses_calendar_model.h"
 #include "widgets/app_button.h"
@@ -34,7 +35,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -44,44 +44,6 @@
 namespace {
 
 constexpr int kTeamWideMin = 1025;
-
-// A round dot of a professional's colour.
-class TeamDot : public QWidget {
-public:
-    TeamDot(const QColor& color, double size) : m_color(color) { setFixedSize(px(size), px(size)); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_color);
-        p.drawEllipse(rect());
-    }
-
-private:
-    QColor m_color;
-};
-
-TintedBox* teamChip(const QString& label, std::optional<QColor> dot, bool selected, std::function<void()> onTap) {
-    QColor fill = AppColors::primary();
-    fill.setAlphaF(0.14f);
-    auto* chip = new TintedBox({.fill = selected ? fill : ClientColors::inkA(0.05),
-                                .border = selected ? AppColors::primary() : ClientColors::inkA(0.12),
-                                .borderWidth = 1,
-                                .radius = 16});
-    chip->setObjectName(QStringLiteral("teamChip"));
-    chip->setProperty("selected", selected);
-    chip->setProperty("label", label);
-    chip->setCursor(Qt::PointingHandCursor);
-    auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(px(12), px(6), px(12), px(6));
-    row->setSpacing(px(6));
-    if (dot) row->addWidget(new TeamDot(*dot, 9), 0, Qt::AlignVCenter);
-    row->addWidget(ui::text(label, ui::TextStyle::of(12.5, 600, selected ? AppColors::primary() : ClientColors::textPrimary())));
-    chip->setOnTap(std::move(onTap));
-    return chip;
-}
 
 QWidget* teamDetailLine(AppGlyph icon, const QColor& color, QLabel* text) {
     auto* row = new QWidget();
@@ -301,12 +263,12 @@ void TeamAgendaScreen::rebuild() {
     chips->setObjectName(QStringLiteral("teamChips"));
     auto* wrap = new WrapLayout(px(8), px(8), chips);
     wrap->setContentsMargins(0, 0, 0, 0);
-    wrap->addWidget(teamChip(QStringLiteral("Tutti"), std::nullopt, !filter, [self] {
+    wrap->addWidget(team_agenda_ui::choiceChip(QStringLiteral("Tutti"), std::nullopt, !filter, QStringLiteral("teamChip"), [self] {
         if (self) self->setFilter(std::nullopt);
     }));
     for (const QJsonObject& m : m_members) {
         const QString id = json::textOf(m.value(QLatin1StringView("id")));
-        wrap->addWidget(teamChip(json::textOf(m.value(QLatin1StringView("name"))), memberColor(id), filter == id, [self, id] {
+        wrap->addWidget(team_agenda_ui::choiceChip(json::textOf(m.value(QLatin1StringView("name"))), memberColor(id), filter == id, QStringLiteral("teamChip"), [self, id] {
             if (self) self->setFilter(id);
         }));
     }

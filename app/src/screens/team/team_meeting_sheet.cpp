@@ -13,6 +13,7 @@
 #include "platform/crash_reporting.h"
 #include "providers/pro_calendar_providers.h"
 #include "screens/team/team_agenda_model.h"
+#include "screens/team/team_agenda_pieces.h"
 #include "services/pro_calendar_service.h"
 #include "utils/api_error_text.h"
 #include "widgets/app_button.h"
@@ -32,7 +33,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -40,43 +40,6 @@ namespace {
 
 QLabel* meetHeading(const QString& text) {
     return ui::text(text, ui::TextStyle::of(12, 700, ClientColors::textSecondary()));
-}
-
-// A small round dot of a colour.
-class MeetDot : public QWidget {
-public:
-    MeetDot(const QColor& color, double size) : m_color(color) { setFixedSize(px(size), px(size)); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_color);
-        p.drawEllipse(rect());
-    }
-
-private:
-    QColor m_color;
-};
-
-// A choice chip: accent-tinted when selected.
-TintedBox* meetChip(const QString& label, bool selected, const QString& name, std::function<void()> onTap) {
-    QColor fill = AppColors::primary();
-    fill.setAlphaF(0.14f);
-    auto* chip = new TintedBox({.fill = selected ? fill : ClientColors::inkA(0.05),
-                                .border = selected ? AppColors::primary() : ClientColors::inkA(0.12),
-                                .borderWidth = 1,
-                                .radius = 16});
-    chip->setObjectName(name);
-    chip->setProperty("selected", selected);
-    chip->setProperty("label", label);
-    chip->setCursor(Qt::PointingHandCursor);
-    auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(px(12), px(6), px(12), px(6));
-    row->addWidget(ui::text(label, ui::TextStyle::of(12.5, 600, selected ? AppColors::primary() : ClientColors::textPrimary())));
-    chip->setOnTap(std::move(onTap));
-    return chip;
 }
 
 QString meetWeekday(const QDate& d) { return agendaWeekdaysShort().value(d.dayOfWeek() - 1); }
@@ -168,7 +131,7 @@ void TeamMeetingSheet::rebuild() {
                       json::textOf(m.value(QLatin1StringView("name"))) + QStringLiteral("  ·  ") + team_agenda::roleLabel(m)});
     auto* memberRow = new QHBoxLayout();
     memberRow->setSpacing(px(8));
-    memberRow->addWidget(new MeetDot(memberColor(m_memberId), 10));
+    memberRow->addWidget(ui::dot(10, memberColor(m_memberId)));
     auto* dropdown = new AppDropdown(m_memberId, items, [self](const QVariant& v) {
         if (self) self->chooseMember(v.toString());
     });
@@ -184,7 +147,7 @@ void TeamMeetingSheet::rebuild() {
         auto* wrap = new WrapLayout(px(8), px(8), kinds);
         wrap->setContentsMargins(0, 0, 0, 0);
         for (const QString& k : offers)
-            wrap->addWidget(meetChip(agendaKindLabel(k), k == m_kind, QStringLiteral("meetKind_") + k, [self, k] {
+            wrap->addWidget(team_agenda_ui::choiceChip(agendaKindLabel(k), std::nullopt, k == m_kind, QStringLiteral("meetKind_") + k, [self, k] {
                 if (self) self->chooseKind(k);
             }));
         m_top->addWidget(kinds);
@@ -304,7 +267,7 @@ void TeamMeetingSheet::rebuildSlots() {
         auto* wrap = new WrapLayout(px(8), px(8), chips);
         wrap->setContentsMargins(0, 0, 0, 0);
         for (const QString& t : m_slots)
-            wrap->addWidget(meetChip(t, m_startTime == t, QStringLiteral("meetSlot"), [self, t] {
+            wrap->addWidget(team_agenda_ui::choiceChip(t, std::nullopt, m_startTime == t, QStringLiteral("meetSlot"), [self, t] {
                 if (self) self->chooseStart(t);
             }));
         m_slotsBox->addWidget(chips);
