@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -182,6 +183,22 @@ void TeamMeetingSheet::rebuild() {
     durationColumn->addWidget(duration);
     when->addLayout(durationColumn, 2);
     m_top->addLayout(when);
+    refit();
+}
+
+void TeamMeetingSheet::refit() {
+    // The sheet's frame scrolls its content, so a taller content does not
+    // reach the sheet by itself: once the new rows are shown, the frame is
+    // measured again.
+    QPointer<TeamMeetingSheet> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self) return;
+        for (QWidget* w = self->parentWidget(); w; w = w->parentWidget())
+            if (auto* frame = qobject_cast<AgendaSheetFrame*>(w)) {
+                frame->updateGeometry();
+                break;
+            }
+    });
 }
 
 void TeamMeetingSheet::rebuildClient() {
@@ -209,6 +226,7 @@ void TeamMeetingSheet::rebuildClient() {
         change->setTip(QStringLiteral("Cambia cliente"));
         line->addWidget(change);
         m_clientBox->addWidget(box);
+        refit();
         return;
     }
     m_clientBox->addWidget(m_search);
@@ -243,6 +261,7 @@ void TeamMeetingSheet::rebuildClient() {
         none->setObjectName(QStringLiteral("meetNoClient"));
         m_clientBox->addWidget(none);
     }
+    refit();
 }
 
 void TeamMeetingSheet::rebuildSlots() {
@@ -273,6 +292,7 @@ void TeamMeetingSheet::rebuildSlots() {
         m_slotsBox->addWidget(chips);
     }
     if (auto* button = qobject_cast<AppActionButton*>(m_submit)) button->setBusy(m_submitting);
+    refit();
 }
 
 void TeamMeetingSheet::chooseMember(const QString& id) {

@@ -76,6 +76,7 @@ private:
     void rebuild();
     void rebuildClient();
     void rebuildSlots();
+    void refit();
 
     core::ProviderContainer& m_container;
     QList<QJsonObject> m_members;
