@@ -26,6 +26,7 @@
 #include "support/fake_desk_payments.h"
 #include "support/fake_gate_access.h"
 #include "support/fake_gym_membership.h"
+#include "support/fake_client_membership.h"
 #include "support/fake_owner_data.h"
 #include "support/fake_plan_tools.h"
 #include "support/fake_trainer_data.h"
@@ -736,6 +737,7 @@ void FakeGym::loadDemoData() {
     m_workoutCompletions = addWorkoutSessionRoutes(*this);
     addGateAccessRoutes(*this);
     addGymMembershipRoutes(*this);
+    addClientMembershipRoutes(*this);
     addClientRecordDemoRoutes(*this);
     addDeskPaymentRoutes(*this);
     addCardPaymentRoutes(*this);
