@@ -45,27 +45,37 @@ QJsonObject teamMonthReply(const QDate& first) {
 const QDate kAnchor(2026, 3, 1);
 QDate firstShown() { return kAnchor.addDays(1 - kAnchor.dayOfWeek()); }
 
-// The reply read, the week's pills placed and the month's dots drawn.
-void BM_TeamMonthToPillsAndDots(benchmark::State& state) {
+// The month view: the reply read and its 3,000 events made the month grid's dots, the grid drawn.
+void BM_TeamMonthToDots(benchmark::State& state) {
     const QJsonObject reply = teamMonthReply(firstShown());
     QImage canvas(1200, 760, QImage::Format_ARGB32_Premultiplied);
-    qsizetype pills = 0, dots = 0;
+    qsizetype dots = 0;
     for (auto _ : state) {
         const team_agenda::Reply parsed = team_agenda::parseReply(reply);
-        const QList<CalendarPlacedEvent> placed = team_agenda::weekEvents(parsed.events, std::nullopt);
-        benchmark::DoNotOptimize(team_agenda::hourRange(placed));
         const QList<CalendarCellEvent> cells = team_agenda::monthDots(parsed.events, std::nullopt);
         MonthCalendarGrid grid(kAnchor, cells, [](const QDate&) {});
         grid.resize(canvas.size());
         QPainter p(&canvas);
         grid.render(&p);
-        pills = placed.size();
         dots = cells.size();
     }
-    state.counters["pills"] = double(pills);
     state.counters["dots"] = double(dots);
 }
-BENCHMARK(BM_TeamMonthToPillsAndDots)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TeamMonthToDots)->Unit(benchmark::kMillisecond);
+
+// Every event of the month made a placed pill (the week view places only its own week's).
+void BM_TeamMonthToPlacedEvents(benchmark::State& state) {
+    const QJsonObject reply = teamMonthReply(firstShown());
+    qsizetype pills = 0;
+    for (auto _ : state) {
+        const team_agenda::Reply parsed = team_agenda::parseReply(reply);
+        const QList<CalendarPlacedEvent> placed = team_agenda::weekEvents(parsed.events, std::nullopt);
+        benchmark::DoNotOptimize(team_agenda::hourRange(placed));
+        pills = placed.size();
+    }
+    state.counters["pills"] = double(pills);
+}
+BENCHMARK(BM_TeamMonthToPlacedEvents)->Unit(benchmark::kMillisecond);
 
 // A chip tapped: the filter kept against the members, pills and dots again.
 void BM_TeamMemberFilterChange(benchmark::State& state) {

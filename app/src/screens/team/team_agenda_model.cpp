@@ -5,6 +5,7 @@
 #include "models/gym_hours.h"
 #include "widgets/calendar/agenda_common.h"
 
+#include <QHash>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -82,9 +83,20 @@ QList<CalendarPlacedEvent> weekEvents(const QList<QJsonObject>& events, const st
     QList<CalendarPlacedEvent> placed;
     placed.reserve(events.size());
     const bool filtered = filter.has_value();
+    // One colour and one short name per professional, not per event.
+    QHash<QString, std::pair<QColor, QString>> people;
     for (const QJsonObject& e : events) {
-        if (filtered && teamText(e, QLatin1StringView("user_id")) != *filter) continue;
-        placed.append(agendaPlacedEvent(e, colorFor(e, filtered), eventLabel(e, filtered)));
+        const QString who = teamText(e, QLatin1StringView("user_id"));
+        if (filtered && who != *filter) continue;
+        if (filtered) {
+            placed.append(agendaPlacedEvent(e, agendaKindColor(e), teamText(e, QLatin1StringView("title"))));
+            continue;
+        }
+        auto it = people.find(who);
+        if (it == people.end())
+            it = people.insert(who, {colorFor(e, false), shortName(teamText(e, QLatin1StringView("user_name")))});
+        const QString title = teamText(e, QLatin1StringView("title"));
+        placed.append(agendaPlacedEvent(e, it->first, title.isEmpty() ? it->second : it->second + QStringLiteral(" · ") + title));
     }
     return placed;
 }
@@ -95,7 +107,9 @@ QList<CalendarCellEvent> monthDots(const QList<QJsonObject>& events, const std::
     const bool filtered = filter.has_value();
     for (const QJsonObject& e : events) {
         if (filtered && teamText(e, QLatin1StringView("user_id")) != *filter) continue;
-        const QDate day = QDate::fromString(teamText(e, QLatin1StringView("date")), QStringLiteral("yyyy-MM-dd"));
+        const QString text = teamText(e, QLatin1StringView("date"));
+        // Exactly "YYYY-MM-DD" (the ISO parser alone would take more forms).
+        const QDate day = text.size() == 10 ? QDate::fromString(text, Qt::ISODate) : QDate();
         if (day.isValid()) dots.append({teamText(e, QLatin1StringView("id")), day, colorFor(e, filtered)});
     }
     return dots;
