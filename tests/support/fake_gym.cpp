@@ -1,6 +1,7 @@
 #include "support/fake_gym.h"
 #include "support/fake_day_pass.h"
 #include "support/fake_enrolment.h"
+#include "support/fake_team_calendar.h"
 #include "support/fake_receipts_archive.h"
 
 #include "support/fake_diet_data.h"
@@ -749,6 +750,7 @@ void FakeGym::loadDemoData() {
     addOwnerSettingsRoutes(*this);
     addEnrolmentRoutes(*this);
     addDayPassRoutes(*this);  // after the desk's entrance and payment routes it builds on
+    addTeamCalendarRoutes(*this);
     addShiftPlannerRoutes(*this);  // after the desk routes it wraps
     m_coach->loadDemoData();
 }

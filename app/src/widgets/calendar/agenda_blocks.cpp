@@ -12,6 +12,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -200,7 +201,11 @@ AgendaSheetFrame::AgendaSheetFrame(const QString& title, QWidget* body, QWidget*
 QSize AgendaSheetFrame::sizeHint() const {
     const int maxHeight = window() ? int(window()->height() * 0.92) : px(800);
     const QSize inner = m_content->sizeHint();
-    return QSize(inner.width(), std::min(inner.height() + 2, std::max(px(120), maxHeight)));
+    int height = inner.height();
+    // Rows that wrap (chips, slots) are taller at the width shown than their hint says.
+    if (QLayout* layout = m_content->layout(); layout && layout->hasHeightForWidth() && width() > 0)
+        height = std::max(height, layout->totalHeightForWidth(width()));
+    return QSize(inner.width(), std::min(height + 2, std::max(px(120), maxHeight)));
 }
 
 void AgendaSheetFrame::paintEvent(QPaintEvent*) {}
