@@ -222,7 +222,10 @@ QCoro::Task<void> ReceiptPreviewPage::showPages() {
     m_pagesShown = 0;
     const QByteArray bytes = activeBytes();
     RenderPage* render = previewRenderer();
-    const double width = std::clamp((height() - 96.0) * 419.53 / 595.28 + 32, 420.0, 640.0);
+    double width = std::clamp((height() - 96.0) * 419.53 / 595.28 + 32, 420.0, 640.0);
+    // A page narrower than that shows the receipt within its insets, not cut at the right.
+    const double room = this->width() / std::max(0.01, pxF(1)) - 32;
+    if (room > 0) width = std::min(width, room);
     // The page's width in the screen's own pixels: drawn sharp on a high-density screen too.
     const double ratio = devicePixelRatioF();
     const int shownWidth = std::max(1, int(std::lround(px(width) * ratio)));
