@@ -179,6 +179,13 @@ bool ReceiptPreviewPage::narrow() const { return width() < std::max(px(kNarrowWi
 
 bool ReceiptPreviewPage::iconsOnly() const { return width() < m_labelledBarWidth; }
 
+double ReceiptPreviewPage::shownPageWidth() const {
+    const double width = std::clamp((height() - 96.0) * 419.53 / 595.28 + 32, 420.0, 640.0);
+    // A page narrower than that shows the receipt within its insets, not cut at the right.
+    const double room = this->width() / std::max(0.01, pxF(1)) - 32;
+    return room > 0 ? std::min(width, room) : width;
+}
+
 void ReceiptPreviewPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const bool isNarrow = narrow();
@@ -189,6 +196,8 @@ void ReceiptPreviewPage::resizeEvent(QResizeEvent* event) {
     m_printButton->setVisible(!icons);
     m_moreIcon->setVisible(icons);
     m_printIcon->setVisible(icons);
+    // Pages drawn for another width are drawn again (the first ones may come before the page's own size).
+    if (m_pageWidth > 0 && std::abs(shownPageWidth() - m_pageWidth) >= 1) showPages();
 }
 
 QCoro::Task<void> ReceiptPreviewPage::_openMore() {
@@ -222,10 +231,8 @@ QCoro::Task<void> ReceiptPreviewPage::showPages() {
     m_pagesShown = 0;
     const QByteArray bytes = activeBytes();
     RenderPage* render = previewRenderer();
-    double width = std::clamp((height() - 96.0) * 419.53 / 595.28 + 32, 420.0, 640.0);
-    // A page narrower than that shows the receipt within its insets, not cut at the right.
-    const double room = this->width() / std::max(0.01, pxF(1)) - 32;
-    if (room > 0) width = std::min(width, room);
+    const double width = shownPageWidth();
+    m_pageWidth = width;
     // The page's width in the screen's own pixels: drawn sharp on a high-density screen too.
     const double ratio = devicePixelRatioF();
     const int shownWidth = std::max(1, int(std::lround(px(width) * ratio)));

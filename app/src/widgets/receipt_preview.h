@@ -73,6 +73,8 @@ protected:
 
 private:
     QCoro::Task<void> showPages();
+    // The pages' shown width: an A5 page that fits the height, at most the page's width less its insets.
+    double shownPageWidth() const;
 
     QByteArray m_pdf;
     QByteArray m_bwBytes;
@@ -90,6 +92,7 @@ private:
     AppActionIconButton* m_printIcon = nullptr;
     int m_wideBarWidth = 0;
     int m_labelledBarWidth = 0;
+    double m_pageWidth = 0;  // what the shown pages were drawn for
     QVBoxLayout* m_pages = nullptr;
     QLabel* m_failed = nullptr;
 };
