@@ -80,15 +80,10 @@ public:
         : QWidget(parent), m_home(home), m_container(container) {
         setObjectName(QStringLiteral("trainerSidebar"));
         setFixedWidth(px(kProSidebarWidth));
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(px(10), px(14), px(10), px(12));
-        column->setSpacing(px(2));
-
-        auto* top = new QWidget();
-        auto* topColumn = new QVBoxLayout(top);
-        topColumn->setContentsMargins(0, 0, 0, 0);
-        topColumn->setSpacing(px(2));
-        topColumn->addWidget(new SidebarSectionLabel(QStringLiteral("MENU"), top));
+        const SidebarMenuColumns menu = sidebarMenuColumns(this);
+        QVBoxLayout* column = menu.outer;
+        QWidget* top = menu.top;
+        QVBoxLayout* topColumn = menu.topColumn;
         for (int i = 0; i < 5; ++i) {
             SidebarNavItem::Options o;
             o.iconName = kTrainerNavEntries[i].iconName;
