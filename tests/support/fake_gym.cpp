@@ -25,6 +25,7 @@
 #include "support/fake_gate_access.h"
 #include "support/fake_gym_membership.h"
 #include "support/fake_owner_data.h"
+#include "support/fake_owner_team.h"
 #include "support/fake_plan_tools.h"
 #include "support/fake_trainer_data.h"
 #include "support/fake_staff_data.h"
@@ -743,6 +744,7 @@ void FakeGym::loadDemoData() {
     addOwnerSettingsRoutes(*this);
     addEnrolmentRoutes(*this);
     addShiftPlannerRoutes(*this);  // after the desk routes it wraps
+    addOwnerTeamRoutes(*this);     // after the owner, desk and planner routes it wraps
     m_coach->loadDemoData();
 }
 
