@@ -72,6 +72,7 @@ QJsonObject dressed(FakeGym& gym, const Overlay& o, QJsonObject row, const QStri
     row.insert("current_gym_id", current);
     row.insert("current_gym_name", currentInfo ? QJsonValue(currentInfo->name) : QJsonValue(QJsonValue::Null));
     row.insert("here", current == shownGym);
+    if (row.value("role").toString() == QLatin1String("staff")) row.insert("commission_rate", QJsonValue::Null);  // no commissions
     if (!row.contains("session_rate")) {
         const std::optional<double> rate = row.value("role").toString() == QLatin1String("trainer") ? defaultSessionRate(row) : std::nullopt;
         row.insert("session_rate", rate ? QJsonValue(*rate) : QJsonValue(QJsonValue::Null));
@@ -280,12 +281,18 @@ void addOwnerTeamRoutes(FakeGym& gym) {
         return Reply::json(ot::commissionsFor(ot::listOf(reply), team, scale));
     }));
 
-    gym.route("PUT", "/api/owner/trainers/:id/commission", ownerOnly([o](const GymCall& call) {
-        const QString id = call.param("id");
+    // The settings keep their copy of the rate too.
+    const FakeGym::RouteHandler rateBefore = gym.routeHandler("PUT", "/api/owner/trainers/:trainerId/commission");
+    gym.route("PUT", "/api/owner/trainers/:trainerId/commission", ownerOnly([o, rateBefore](const GymCall& call) {
+        const QString id = call.param("trainerId");
         const QJsonValue rate = call.request.jsonObject().value("commission_rate");
         if (!rate.isDouble() || rate.toDouble() < 0 || rate.toDouble() > 100)
             return Reply::detail(422, QStringLiteral("La commissione va da 0 a 100"));
         if (!ot::knownMember(*o, id)) return Reply::detail(404, QStringLiteral("Trainer non trovato"));
+        if (rateBefore) {
+            const Reply before = rateBefore(call);
+            if (before.status / 100 != 2) return before;
+        }
         ot::patchMember(*o, id, "commission_rate", rate.toDouble());
         return Reply::json(QJsonObject{{"trainer_id", id}, {"commission_rate", rate.toDouble()}});
     }));

@@ -36,7 +36,7 @@ QString memberSheetEur(double amount) {
            QLatin1Char('.') + QStringLiteral("%1").arg(std::llabs(c) % 100, 2, 10, QLatin1Char('0'));
 }
 
-QLabel* sheetText(const QString& text, double size, int weight, const QColor& color) {
+QLabel* teamSheetText(const QString& text, double size, int weight, const QColor& color) {
     return ui::text(text, ui::TextStyle::of(size, weight, color));
 }
 
@@ -146,7 +146,7 @@ QWidget* TeamMemberSheet::_header() {
     h->setContentsMargins(px(20), px(16), px(16), px(14));
     h->setSpacing(px(12));
     const QString letter = m_in.username.isEmpty() ? QStringLiteral("?") : m_in.username.left(1).toUpper();
-    QLabel* initial = sheetText(letter, 17, 800, ClientColors::textPrimary());
+    QLabel* initial = teamSheetText(letter, 17, 800, ClientColors::textPrimary());
     initial->setAlignment(Qt::AlignCenter);
     initial->setObjectName(QStringLiteral("teamSheetInitial"));
     auto* avatar = new NetAvatar(m_in.profilePicture, 22, NetImageSize::avatarSm, ClientColors::fg(0.06), initial);
@@ -155,12 +155,12 @@ QWidget* TeamMemberSheet::_header() {
     h->addWidget(avatar, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(px(2));
-    QLabel* name = sheetText(m_in.username, 17, 800, ClientColors::textPrimary());
+    QLabel* name = teamSheetText(m_in.username, 17, 800, ClientColors::textPrimary());
     name->setObjectName(QStringLiteral("teamSheetName"));
     name->setMinimumWidth(0);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(name);
-    QLabel* role = sheetText(roleLine(m_in.role, m_in.commissionRate), 12.5, 400, ClientColors::textSecondary());
+    QLabel* role = teamSheetText(roleLine(m_in.role, m_in.commissionRate), 12.5, 400, ClientColors::textSecondary());
     role->setObjectName(QStringLiteral("teamSheetRole"));
     texts->addWidget(role);
     h->addLayout(texts, 1);
@@ -199,10 +199,10 @@ QWidget* TeamMemberSheet::_numbers() {
         }
         auto* cell = new QVBoxLayout();
         cell->setSpacing(px(2));
-        QLabel* value = sheetText(cells[i].first, 16, 700, ClientColors::textPrimary());
+        QLabel* value = teamSheetText(cells[i].first, 16, 700, ClientColors::textPrimary());
         value->setObjectName(QStringLiteral("teamSheetFigure"));
         value->setAlignment(Qt::AlignCenter);
-        QLabel* label = sheetText(cells[i].second, 11.5, 400, ClientColors::textSecondary());
+        QLabel* label = teamSheetText(cells[i].second, 11.5, 400, ClientColors::textSecondary());
         label->setAlignment(Qt::AlignCenter);
         cell->addWidget(value);
         cell->addWidget(label);
@@ -213,11 +213,11 @@ QWidget* TeamMemberSheet::_numbers() {
         row->setObjectName(name);
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(sheetText(label, 13.5, 500, ClientColors::textPrimary()));
+        h->addWidget(teamSheetText(label, 13.5, 500, ClientColors::textPrimary()));
         h->addSpacing(px(8));
-        h->addWidget(sheetText(QString::number(count), 13.5, 500, ClientColors::textSecondary()));
+        h->addWidget(teamSheetText(QString::number(count), 13.5, 500, ClientColors::textSecondary()));
         h->addStretch(1);
-        QLabel* value = sheetText(memberSheetEur(amount), 13.5, 600, ClientColors::textPrimary());
+        QLabel* value = teamSheetText(memberSheetEur(amount), 13.5, 600, ClientColors::textPrimary());
         value->setObjectName(QStringLiteral("teamSheetLineAmount"));
         h->addWidget(value);
         row->setProperty("text", QString(label + QStringLiteral("  ") + QString::number(count) + QLatin1Char(' ') + memberSheetEur(amount)));
@@ -238,7 +238,7 @@ QWidget* TeamMemberSheet::_roles() {
     manage->setObjectName(QStringLiteral("teamSheetManageRoles"));
     auto* mh = new QHBoxLayout(manage);
     mh->setContentsMargins(0, 0, 0, 0);
-    mh->addWidget(sheetText(QStringLiteral("Gestisci ruoli"), 12.5, 600, AppColors::primary()));
+    mh->addWidget(teamSheetText(QStringLiteral("Gestisci ruoli"), 12.5, 600, AppColors::primary()));
     QPointer<TeamMemberSheet> self(this);
     manage->setOnTap([self] {
         if (self && self->m_in.onManageRoles) self->m_in.onManageRoles();
@@ -260,7 +260,7 @@ void TeamMemberSheet::rebuildRoles() {
     ui::clear(m_rolesBody);
     const core::AsyncValue<StaffRolesData> roles = m_container.read(staffRolesProvider);
     const auto note = [this](const QString& text) {
-        QLabel* l = sheetText(text, 13, 400, ClientColors::textSecondary());
+        QLabel* l = teamSheetText(text, 13, 400, ClientColors::textSecondary());
         l->setObjectName(QStringLiteral("teamSheetRolesNote"));
         l->setWordWrap(true);
         m_rolesBody->addWidget(l);
@@ -343,8 +343,8 @@ QWidget* TeamMemberSheet::_switchRow() {
     h->setSpacing(px(12));
     auto* texts = new QVBoxLayout();
     texts->setSpacing(px(2));
-    texts->addWidget(sheetText(QStringLiteral("Organizza i turni"), 14, 500, ClientColors::textPrimary()));
-    QLabel* sub = sheetText(QStringLiteral("Crea e sposta i turni di tutto il team"), 12, 400, ClientColors::textSecondary());
+    texts->addWidget(teamSheetText(QStringLiteral("Organizza i turni"), 14, 500, ClientColors::textPrimary()));
+    QLabel* sub = teamSheetText(QStringLiteral("Crea e sposta i turni di tutto il team"), 12, 400, ClientColors::textSecondary());
     sub->setWordWrap(true);
     texts->addWidget(sub);
     h->addLayout(texts, 1);
@@ -388,7 +388,7 @@ QWidget* TeamMemberSheet::_actionRow(const AppGlyph& icon, const QString& label,
     glyph->setButtonSize(22);
     glyph->setIconSize(18);
     h->addWidget(glyph);
-    h->addWidget(sheetText(label, 14, 500, ClientColors::textPrimary()), 1);
+    h->addWidget(teamSheetText(label, 14, 500, ClientColors::textPrimary()), 1);
     auto* chevron = new AppActionIconButton(AppIcons::chevronRight, {}, AppIconButtonLook{false, true, false, false, ClientColors::textTertiary()});
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     chevron->setButtonSize(18);

@@ -68,9 +68,9 @@ TEST(OwnerTeamRules, ACommissionIsFoundByTrainerIdThenIdWithJsonEquality) {
         ASSERT_EQ(found.has_value(), c.due.has_value()) << c.id.toVariant().toString().toStdString();
         if (found) EXPECT_EQ(found->value("commission_due").toDouble(), *c.due);
     }
-    // A member without "id" matches a row without "trainer_id" only through an empty "id".
-    EXPECT_FALSE(team_zone::_commissionFor(QJsonObject{}, {QJsonObject{{"id", "x"}}}).has_value());
-    EXPECT_TRUE(team_zone::_commissionFor(QJsonObject{}, {QJsonObject{{"trainer_id", ""}}}).has_value());
+    // A member without "id" reads as the empty text, as a row without "trainer_id" does.
+    EXPECT_TRUE(team_zone::_commissionFor(QJsonObject{}, {QJsonObject{{"id", "x"}}}).has_value());
+    EXPECT_FALSE(team_zone::_commissionFor(QJsonObject{}, {QJsonObject{{"trainer_id", "t"}, {"id", "x"}}}).has_value());
 }
 
 TEST(OwnerTeamRules, RowFiguresFallBackToSubscriptionsAndRoundTheRate) {

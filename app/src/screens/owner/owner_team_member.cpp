@@ -61,6 +61,54 @@ double memberNumber(const std::optional<QJsonObject>& o, const char* key) {
     return v.isDouble() ? v.toDouble() : 0.0;
 }
 
+// The member's stored flag after a toggle (the old one after a failure).
+QCoro::Task<bool> toggledShiftFlag(QPointer<QWidget> host, OwnerDashboardContext* c, QString memberId) {
+    if (!host) co_return false;
+    co_await _toggleShiftPermission(*c, memberId);
+    if (!host) co_return false;
+    const QJsonObject* m = memberById(*c, memberId);
+    co_return m && m->value(QLatin1String("can_manage_shifts")).toBool(false);
+}
+
+QCoro::Task<void> reloadIfShown(QPointer<QWidget> host, OwnerDashboardContext* c) {
+    if (host) co_await c->_loadAll(true);
+}
+
+// The question of a new username: its field and actions, built outside the coroutine that awaits it.
+struct UsernameQuestion {
+    QWidget* content = nullptr;
+    AppDialogOptions<QString> options;
+};
+
+UsernameQuestion usernameQuestion(const QString& username) {
+    UsernameQuestion q;
+    q.content = new QWidget();
+    auto* v = new QVBoxLayout(q.content);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(px(6));
+    QLineEdit* field = formField(QStringLiteral("Nuovo username"), username);
+    field->setObjectName(QStringLiteral("teamUsernameField"));
+    v->addWidget(labelledField(QStringLiteral("Nuovo username"), field));
+    v->addWidget(ui::text(QStringLiteral("Almeno 3 caratteri"), ui::TextStyle::of(11, 400, ClientColors::textSecondary())));
+    QPointer<QLineEdit> edit(field);
+    q.options.actionsBuilder = [edit](const DialogRoute<QString>& route) {
+        auto* cancel = new AppActionButton(QStringLiteral("Annulla"), [route] { route.dismiss(); }, AppActionVariant::neutral);
+        cancel->setObjectName(QStringLiteral("teamUsernameCancel"));
+        auto* save = new AppActionButton(QStringLiteral("Salva"), [route, edit] {
+            route.pop(edit ? edit->text().trimmed() : QString());
+        }, AppActionVariant::primary);
+        save->setObjectName(QStringLiteral("teamUsernameSave"));
+        return QList<QWidget*>{cancel, save};
+    };
+    QObject::connect(field, &QLineEdit::returnPressed, field, [edit] {
+        if (edit) OverlayRoute::pop(edit, QVariant::fromValue(edit->text().trimmed()));
+    });
+    QTimer::singleShot(0, field, [edit] {
+        if (edit) edit->setFocus();
+    });
+    return q;
+}
+
 // The rate editor: its field, its buttons and its saving flag.
 class SessionRateEditor : public QWidget {
 public:
@@ -187,9 +235,7 @@ QWidget* _teamScopeRow(OwnerDashboardContext& ctx, const QJsonObject& member) {
     v->addSpacing(px(4));
     QPointer<QWidget> host(ctx.page());
     OwnerDashboardContext* c = &ctx;
-    v->addWidget(new TeamGymChips(ctx.container(), member, [host, c]() -> QCoro::Task<void> {
-        if (host) co_await c->_loadAll(true);
-    }));
+    v->addWidget(new TeamGymChips(ctx.container(), member, [host, c] { return reloadIfShown(host, c); }));
     return box;
 }
 
@@ -199,6 +245,18 @@ std::function<void()> closingThen(QPointer<QWidget> sheet, std::function<void()>
         if (sheet) OverlayRoute::pop(sheet);
         action();
     };
+}
+
+// Built outside the coroutine: GCC mis-handles capturing lambdas made inside one.
+AppDialogOptions<bool> resultDialogOptions(QWidget* leading) {
+    AppDialogOptions<bool> options;
+    options.leading = leading;
+    options.actionsBuilder = [](const DialogRoute<bool>& route) {
+        auto* ok = new AppActionButton(QStringLiteral("OK"), [route] { route.pop(true); }, AppActionVariant::neutral);
+        ok->setObjectName(QStringLiteral("teamResultOk"));
+        return QList<QWidget*>{ok};
+    };
+    return options;
 }
 
 QCoro::Task<void> showResultDialog(QPointer<QWidget> host, QString message, bool isError) {
@@ -213,13 +271,7 @@ QCoro::Task<void> showResultDialog(QPointer<QWidget> host, QString message, bool
     QLabel* body = ui::text(message, ui::TextStyle::of(13.5, 400, ClientColors::textSecondary()));
     body->setObjectName(QStringLiteral("teamResultMessage"));
     body->setWordWrap(true);
-    AppDialogOptions<bool> options;
-    options.leading = leading;
-    options.actionsBuilder = [](const DialogRoute<bool>& route) {
-        auto* ok = new AppActionButton(QStringLiteral("OK"), [route] { route.pop(true); }, AppActionVariant::neutral);
-        ok->setObjectName(QStringLiteral("teamResultOk"));
-        return QList<QWidget*>{ok};
-    };
+    AppDialogOptions<bool> options = resultDialogOptions(leading);
     const QString title = isError ? QStringLiteral("Operazione non riuscita") : QStringLiteral("Fatto");
     co_await showAppDialog<bool>(host, title, body, options);
 }
@@ -287,13 +339,7 @@ void _showTrainerDetailSheet(OwnerDashboardContext& ctx, const QString& memberId
     if (in.role == QLatin1String("trainer")) in.rateEditor = _sessionRateEditor(ctx, memberId);
     QPointer<QWidget> host(ctx.page());
     OwnerDashboardContext* c = &ctx;
-    in.onToggleShifts = [host, c, memberId]() -> QCoro::Task<bool> {
-        if (!host) co_return false;
-        co_await _toggleShiftPermission(*c, memberId);
-        if (!host) co_return false;
-        const QJsonObject* m = memberById(*c, memberId);
-        co_return m && m->value(QLatin1String("can_manage_shifts")).toBool(false);
-    };
+    in.onToggleShifts = [host, c, memberId] { return toggledShiftFlag(host, c, memberId); };
     auto sheetHolder = std::make_shared<QPointer<QWidget>>();
     const QString username = in.username;
     const QString role = in.role;
@@ -386,31 +432,9 @@ QCoro::Task<void> _openChatWithTrainer(OwnerDashboardContext& ctx, QString membe
 QCoro::Task<void> _changeTeamMemberUsername(OwnerDashboardContext& ctx, QString memberId, QString username) {
     QPointer<QWidget> host(ctx.page());
     if (!host) co_return;
-    auto* content = new QWidget();
-    auto* v = new QVBoxLayout(content);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(px(6));
-    QLineEdit* field = formField(QStringLiteral("Nuovo username"), username);
-    field->setObjectName(QStringLiteral("teamUsernameField"));
-    v->addWidget(labelledField(QStringLiteral("Nuovo username"), field));
-    v->addWidget(ui::text(QStringLiteral("Almeno 3 caratteri"), ui::TextStyle::of(11, 400, ClientColors::textSecondary())));
-    QPointer<QLineEdit> edit(field);
-    AppDialogOptions<QString> options;
-    options.actionsBuilder = [edit](const DialogRoute<QString>& route) {
-        auto* cancel = new AppActionButton(QStringLiteral("Annulla"), [route] { route.dismiss(); }, AppActionVariant::neutral);
-        cancel->setObjectName(QStringLiteral("teamUsernameCancel"));
-        auto* save = new AppActionButton(QStringLiteral("Salva"), [route, edit] {
-            route.pop(edit ? edit->text().trimmed() : QString());
-        }, AppActionVariant::primary);
-        save->setObjectName(QStringLiteral("teamUsernameSave"));
-        return QList<QWidget*>{cancel, save};
-    };
-    QObject::connect(field, &QLineEdit::returnPressed, field, [edit] {
-        if (edit) OverlayRoute::pop(edit, QVariant::fromValue(edit->text().trimmed()));
-    });
-    QTimer::singleShot(0, field, [edit] {
-        if (edit) edit->setFocus();
-    });
+    UsernameQuestion question = usernameQuestion(username);
+    QWidget* content = question.content;
+    AppDialogOptions<QString> options = question.options;
     const QString title = QStringLiteral("Cambia username");
     const std::optional<QString> next = co_await showAppDialog<QString>(host, title, content, options);
     if (!next || !host) co_return;

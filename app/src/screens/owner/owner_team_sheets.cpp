@@ -237,6 +237,21 @@ QWidget* buildTrainersSheet(OwnerDashboardContext& ctx, const QString& code, con
     return surface;
 }
 
+// The sheets' options and builders, made outside the coroutines that await them.
+AppSheetOptions teamSheetOptions(QWidget* host, double heightFraction) {
+    AppSheetOptions options;
+    options.isScrollControlled = true;
+    options.shapeRadius = 20;
+    options.constraints = QSize(QWIDGETSIZE_MAX, int(host->window()->height() * heightFraction));
+    return options;
+}
+
+std::function<QWidget*(const DialogRoute<bool>&)> trainersSheetBuilder(OwnerDashboardContext* c, const QString& code,
+                                                                       const QList<QJsonObject>& pending,
+                                                                       const QList<QJsonObject>& members) {
+    return [c, code, pending, members](const DialogRoute<bool>&) { return buildTrainersSheet(*c, code, pending, members); };
+}
+
 }  // namespace
 
 QCoro::Task<void> _showTrainersModal(OwnerDashboardContext& ctx) {
@@ -251,14 +266,8 @@ QCoro::Task<void> _showTrainersModal(OwnerDashboardContext& ctx) {
     if (!host) co_return;
     const QList<QJsonObject> pending = ctx.bundle().pendingTrainers;
     const QList<QJsonObject> members = state(ctx).members;
-    OwnerDashboardContext* c = &ctx;
-    AppSheetOptions options;
-    options.isScrollControlled = true;
-    options.shapeRadius = 20;
-    options.constraints = QSize(QWIDGETSIZE_MAX, int(host->window()->height() * 0.8));
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [c, code, pending, members](const DialogRoute<bool>&) {
-        return buildTrainersSheet(*c, code, pending, members);
-    };
+    const AppSheetOptions options = teamSheetOptions(host, 0.8);
+    const std::function<QWidget*(const DialogRoute<bool>&)> build = trainersSheetBuilder(&ctx, code, pending, members);
     co_await showAppBottomSheet<bool>(host, build, QColor(Qt::transparent), options);
 }
 
@@ -844,6 +853,10 @@ private:
     QVBoxLayout* m_column;
 };
 
+std::function<QWidget*(const DialogRoute<bool>&)> commissionsSheetBuilder(OwnerDashboardContext* c) {
+    return [c](const DialogRoute<bool>&) { return new CommissionsSheet(*c); };
+}
+
 }  // namespace
 
 QCoro::Task<bool> loadCommissionPeriod(OwnerDashboardContext& ctx, QString period) {
@@ -896,12 +909,8 @@ QCoro::Task<void> _showCommissionsModal(OwnerDashboardContext& ctx) {
     state(ctx).period = QStringLiteral("month");
     co_await loadCommissionPeriod(ctx, QStringLiteral("month"));
     if (!host) co_return;
-    OwnerDashboardContext* c = &ctx;
-    AppSheetOptions options;
-    options.isScrollControlled = true;
-    options.shapeRadius = 20;
-    options.constraints = QSize(QWIDGETSIZE_MAX, int(host->window()->height() * 0.85));
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [c](const DialogRoute<bool>&) { return new CommissionsSheet(*c); };
+    const AppSheetOptions options = teamSheetOptions(host, 0.85);
+    const std::function<QWidget*(const DialogRoute<bool>&)> build = commissionsSheetBuilder(&ctx);
     co_await showAppBottomSheet<bool>(host, build, QColor(Qt::transparent), options);
     if (host) ctx.refreshLayout();
 }
