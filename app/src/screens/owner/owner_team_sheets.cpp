@@ -854,10 +854,12 @@ private:
 };
 
 std::function<QWidget*(const DialogRoute<bool>&)> commissionsSheetBuilder(OwnerDashboardContext* c) {
-    return [c](const DialogRoute<bool>&) { return new CommissionsSheet(*c); };
+    return [c](const DialogRoute<bool>&) { return _buildCommissionsSheet(*c); };
 }
 
 }  // namespace
+
+QWidget* _buildCommissionsSheet(OwnerDashboardContext& ctx) { return new CommissionsSheet(ctx); }
 
 QCoro::Task<bool> loadCommissionPeriod(OwnerDashboardContext& ctx, QString period) {
     QPointer<QWidget> host(ctx.page());

@@ -140,6 +140,8 @@ void _showInviteStaffDialog(OwnerDashboardContext& ctx);
 void _showInviteCodeDialog(OwnerDashboardContext& ctx, const QString& code, const QString& label, const QString& role);
 
 QCoro::Task<void> _showCommissionsModal(OwnerDashboardContext& ctx);
+// The commissions sheet's view over the zone's rows and period.
+QWidget* _buildCommissionsSheet(OwnerDashboardContext& ctx);
 // Loads a period's rows into the zone (the newest request wins).
 QCoro::Task<bool> loadCommissionPeriod(OwnerDashboardContext& ctx, QString period);
 QCoro::Task<void> saveCommissionRate(OwnerDashboardContext& ctx, QString trainerId, QString text);
