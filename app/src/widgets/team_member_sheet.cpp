@@ -124,6 +124,8 @@ TeamMemberSheet::TeamMemberSheet(core::ProviderContainer& container, TeamMemberS
 
 TeamMemberSheet::~TeamMemberSheet() = default;
 
+QSize TeamMemberSheet::sizeHint() const { return QSize(px(480), QWidget::sizeHint().height()); }
+
 QString TeamMemberSheet::roleLine(const QString& role, double commissionRate) {
     const QString label = role == QLatin1String("nutritionist") ? QStringLiteral("Nutrizionista")
                           : role == QLatin1String("staff")      ? QStringLiteral("Staff")

@@ -65,6 +65,8 @@ public:
     // Staff show figures only when one is above 0; every other role always.
     static bool hasNumbers(const TeamMemberSheetInputs& inputs);
     bool shiftsShown() const { return m_shifts; }
+    // As wide as the sheet may be (480 px), whatever the sections hold.
+    QSize sizeHint() const override;
     bool toggleBusy() const { return m_toggleBusy; }
     QStringList savingRoles() const;
     // What a tap on a role chip does.

@@ -174,6 +174,7 @@ TEST(OwnerTeamRules, TheRoleBadgeTestsNutriBeforeBoth) {
     } cases[] = {{QJsonObject{{"sub_role", "nutri_both"}}, "Nutrizionista"},
                  {QJsonObject{{"sub_role", "both"}, {"role", "nutritionist"}}, "Trainer+Nutri"},
                  {QJsonObject{{"role", "nutritionist"}}, "Nutrizionista"},
+                 {QJsonObject{{"sub_role", ""}, {"role", "nutritionist"}}, "Nutrizionista"},
                  {QJsonObject{{"role", "staff"}}, "Trainer"},
                  {QJsonObject{{"role", "owner"}}, "Trainer"},
                  {QJsonObject{}, "Trainer"}};

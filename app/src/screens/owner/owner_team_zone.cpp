@@ -410,8 +410,11 @@ QString teamScopeLine(const QJsonObject& member) {
 
 QString roleBadgeText(const QJsonObject& member) {
     QString role = QStringLiteral("trainer");
-    if (member.value(QLatin1String("sub_role")).isString()) role = member.value(QLatin1String("sub_role")).toString();
-    else if (member.value(QLatin1String("role")).isString()) role = member.value(QLatin1String("role")).toString();
+    // An empty text names no role.
+    const QString sub = member.value(QLatin1String("sub_role")).toString();
+    const QString main = member.value(QLatin1String("role")).toString();
+    if (!sub.isEmpty()) role = sub;
+    else if (!main.isEmpty()) role = main;
     if (role.contains(QLatin1String("nutri"))) return QStringLiteral("Nutrizionista");
     if (role.contains(QLatin1String("both"))) return QStringLiteral("Trainer+Nutri");
     return QStringLiteral("Trainer");
