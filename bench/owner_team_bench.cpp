@@ -89,20 +89,29 @@ void BM_TeamZoneListLookupsAndLayout200(benchmark::State& state) {
     for (auto _ : state) {
         bench_profile::Section section(!first);
         first = false;
-        const QList<team_zone::TeamEntry> entries = team_zone::_buildTeamList(dash.bundle().trainers, true);
-        int found = 0;
-        for (const team_zone::TeamEntry& e : entries)
-            if (e.kind == team_zone::TeamEntry::Kind::member) found += team_zone::_commissionFor(e.member, dash.bundle().commissions) ? 1 : 0;
         QWidget* zone = team_zone::_buildTeamZone(dash, false);
         zone->setParent(dash.page());
         layOut(zone, 460);
-        benchmark::DoNotOptimize(found);
         section.end();
         delete zone;
     }
     state.counters["members"] = double(dash.bundle().trainers.size());
 }
 BENCHMARK(BM_TeamZoneListLookupsAndLayout200)->Unit(benchmark::kMillisecond);
+
+// The part without views: the list by gym and every row's commission lookup.
+void BM_TeamListAndLookups200(benchmark::State& state) {
+    BenchDashboard dash;
+    for (auto _ : state) {
+        const QList<team_zone::TeamEntry> entries = team_zone::_buildTeamList(dash.bundle().trainers, true);
+        int found = 0;
+        const team_zone::CommissionIndex index(dash.bundle().commissions);
+        for (const team_zone::TeamEntry& e : entries)
+            if (e.kind == team_zone::TeamEntry::Kind::member) found += index.find(e.member) ? 1 : 0;
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_TeamListAndLookups200)->Unit(benchmark::kMillisecond);
 
 void BM_CommissionsSheet200Cards(benchmark::State& state) {
     BenchDashboard dash;

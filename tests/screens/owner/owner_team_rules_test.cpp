@@ -63,14 +63,20 @@ TEST(OwnerTeamRules, ACommissionIsFoundByTrainerIdThenIdWithJsonEquality) {
         QJsonValue id;
         std::optional<double> due;
     } cases[] = {{"t1", 10}, {"t2", 20}, {"7", std::nullopt}, {7, 30}, {"zz", std::nullopt}};
+    const team_zone::CommissionIndex index(rows);
     for (const auto& c : cases) {
         const auto found = team_zone::_commissionFor(QJsonObject{{"id", c.id}}, rows);
+        EXPECT_EQ(index.find(QJsonObject{{"id", c.id}}), found) << "the index finds the same row";
         ASSERT_EQ(found.has_value(), c.due.has_value()) << c.id.toVariant().toString().toStdString();
         if (found) EXPECT_EQ(found->value("commission_due").toDouble(), *c.due);
     }
     // A member without "id" reads as the empty text, as a row without "trainer_id" does.
     EXPECT_TRUE(team_zone::_commissionFor(QJsonObject{}, {QJsonObject{{"id", "x"}}}).has_value());
     EXPECT_FALSE(team_zone::_commissionFor(QJsonObject{}, {QJsonObject{{"trainer_id", "t"}, {"id", "x"}}}).has_value());
+    // The first row in list order wins, whichever key matched it.
+    const QList<QJsonObject> both{QJsonObject{{"id", "k"}, {"n", 1}}, QJsonObject{{"trainer_id", "k"}, {"n", 2}}};
+    EXPECT_EQ(team_zone::_commissionFor(QJsonObject{{"id", "k"}}, both)->value("n").toInt(), 1);
+    EXPECT_EQ(team_zone::CommissionIndex(both).find(QJsonObject{{"id", "k"}})->value("n").toInt(), 1);
 }
 
 TEST(OwnerTeamRules, RowFiguresFallBackToSubscriptionsAndRoundTheRate) {

@@ -45,26 +45,19 @@ protected:
     bool opened(QSize size = QSize(1440, 900)) {
         startApp(size);
         if (!signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner"))) return false;
-        return testsupport::waitUntilAdvancing(clock, [&] { return dash() && !dash()->loading() && row(kTrainer); }) &&
+        return testsupport::waitUntilAdvancing(clock, [&] { return dash() && !dash()->loading() && !row(kTrainer).isEmpty(); }) &&
                testsupport::waitUntilQuiet();
     }
-    QWidget* row(const QString& id) {
-        for (QWidget* w : allShown<QWidget>(QStringLiteral("teamMemberRow")))
-            if (w->property("memberId").toString() == id) return w;
-        return nullptr;
-    }
+    team_zone::TeamListView* list() { return shown<team_zone::TeamListView>(QStringLiteral("teamList")); }
+    // A member's row: its name, rate pill and figures (empty when not listed).
+    QVariantMap row(const QString& id) { return list() ? list()->rowInfo(id) : QVariantMap(); }
     // The zone list as it reads: headers, member ids and the link.
-    QStringList zoneShape() {
-        QStringList out;
-        QWidget* list = shown<QWidget>(QStringLiteral("teamList"));
-        if (!list) return out;
-        for (QWidget* w : list->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-            if (!w->isVisible()) continue;
-            if (w->objectName() == QLatin1String("teamMemberRow")) out << w->property("memberId").toString();
-            else if (w->objectName() == QLatin1String("teamGroupHeader")) out << qobject_cast<QLabel*>(w)->text();
-            else if (w->objectName() == QLatin1String("teamFamilyLink")) out << QStringLiteral("link");
-        }
-        return out;
+    QStringList zoneShape() { return list() ? list()->shape() : QStringList(); }
+    // The ids of the listed members whose row shows this name.
+    QString idNamed(const QString& name) {
+        for (const QString& id : zoneShape())
+            if (row(id).value("name").toString() == name) return id;
+        return QString();
     }
     template <typename T = QWidget>
     T* in(QWidget* parent, const QString& name) {
@@ -97,10 +90,14 @@ protected:
         return label ? label->text() : QString();
     }
     TeamMemberSheet* openSheet(const QString& id) {
-        QWidget* r = row(id);
-        if (dash() && dash()->body() && r) dash()->body()->ensureWidgetVisible(r);
-        if (auto* scroll = shown<QScrollArea>(QStringLiteral("teamListScroll")); scroll && r) scroll->ensureWidgetVisible(r);
-        if (!tap(r)) return nullptr;
+        team_zone::TeamListView* l = list();
+        const std::optional<QRect> r = l ? l->rectOf(id) : std::nullopt;
+        if (!r) return nullptr;
+        if (auto* scroll = shown<QScrollArea>(QStringLiteral("teamListScroll"))) scroll->ensureVisible(r->center().x(), r->center().y(), 0, r->height() / 2);
+        if (dash() && dash()->body()) dash()->body()->ensureWidgetVisible(shown<QScrollArea>(QStringLiteral("teamListScroll")));
+        testsupport::waitUntilQuiet();
+        QTest::mouseClick(l, Qt::LeftButton, {}, r->center());
+        testsupport::waitUntilQuiet();
         testsupport::waitUntil([&] { return shown<TeamMemberSheet>(QStringLiteral("teamMemberSheet")) != nullptr; });
         return shown<TeamMemberSheet>(QStringLiteral("teamMemberSheet"));
     }
@@ -134,18 +131,17 @@ TEST_F(OwnerTeamZoneTest, TheZoneGroupsTheTeamByGymWithTheirFiguresAndTheBanner)
     EXPECT_TRUE(shape.contains(kTrainer));
 
     // A row's figures are its commission row's.
-    QWidget* trainer = row(kTrainer);
-    EXPECT_EQ(trainer->property("name").toString(), QStringLiteral("demo.trainer"));
-    EXPECT_EQ(trainer->property("ratePill").toString(), QStringLiteral("30%"));
-    const QStringList figures = trainer->property("figures").toStringList();
+    const QVariantMap trainer = row(kTrainer);
+    EXPECT_EQ(trainer.value("name").toString(), QStringLiteral("demo.trainer"));
+    EXPECT_EQ(trainer.value("ratePill").toString(), QStringLiteral("30%"));
+    const QStringList figures = trainer.value("figures").toStringList();
     ASSERT_EQ(figures.size(), 3);
     EXPECT_TRUE(figures.at(0).startsWith(QStringLiteral("€")));
     EXPECT_NE(figures.at(0), QStringLiteral("€0")) << "demo.trainer has revenue this month";
     // Staff have no commission rate: no pill.
-    bool staffWithoutPill = false;
-    for (QWidget* w : allShown<QWidget>(QStringLiteral("teamMemberRow")))
-        if (w->property("name").toString() == QLatin1String("demo.staff")) staffWithoutPill = w->property("ratePill").toString().isEmpty();
-    EXPECT_TRUE(staffWithoutPill);
+    const QString staff = idNamed(QStringLiteral("demo.staff"));
+    ASSERT_FALSE(staff.isEmpty());
+    EXPECT_TRUE(row(staff).value("ratePill").toString().isEmpty());
 
     // The pending sign-up's banner sits on the dashboard.
     QWidget* card = shown<QWidget>(QStringLiteral("teamPendingCard"));
@@ -311,7 +307,7 @@ TEST_F(OwnerTeamZoneTest, AUsernameChangeIsTrimmedCheckedAndRefusalsSayWhy) {
     EXPECT_EQ(backend.requests(kPost, path).last().jsonObject(), (QJsonObject{{"member_id", kShared}, {"new_username", "sara.c"}}));
     EXPECT_GT(bundles(), before);
     ASSERT_TRUE(press(QStringLiteral("teamResultOk")));
-    EXPECT_EQ(row(kShared)->property("name").toString(), QStringLiteral("sara.c")) << "the next bundle has it";
+    EXPECT_EQ(row(kShared).value("name").toString(), QStringLiteral("sara.c")) << "the next bundle has it";
 }
 
 TEST_F(OwnerTeamZoneTest, GymChipsSaveTheChoiceAndKeepAtLeastOneGym) {
@@ -358,11 +354,8 @@ TEST_F(OwnerTeamZoneTest, GymChipsSaveTheChoiceAndKeepAtLeastOneGym) {
 
 TEST_F(OwnerTeamZoneTest, SheetSectionsFollowTheRole) {
     ASSERT_TRUE(opened());
-    QString nutri, staff;
-    for (QWidget* w : allShown<QWidget>(QStringLiteral("teamMemberRow"))) {
-        if (w->property("name").toString() == QLatin1String("demo.nutri")) nutri = w->property("memberId").toString();
-        if (w->property("name").toString() == QLatin1String("demo.staff")) staff = w->property("memberId").toString();
-    }
+    const QString nutri = idNamed(QStringLiteral("demo.nutri"));
+    const QString staff = idNamed(QStringLiteral("demo.staff"));
     TeamMemberSheet* sheet = openSheet(nutri);
     ASSERT_TRUE(sheet);
     EXPECT_FALSE(in<QWidget>(sheet, QStringLiteral("teamRateEditor"))) << "no rate for a nutritionist";
@@ -400,7 +393,7 @@ TEST_F(OwnerTeamZoneTest, ApprovalsRunOncePerMemberAndRejectionsAsk) {
     EXPECT_EQ(backend.count(kPost, approve), 1);
     EXPECT_EQ(backend.count(kPost, QStringLiteral("/api/owner/reject-trainer/") + kPending), 0);
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("teamPendingBanner"))) << "nobody waits any more";
-    EXPECT_TRUE(row(kPending)) << "the approved trainer joins the team";
+    EXPECT_FALSE(row(kPending).isEmpty()) << "the approved trainer joins the team";
 
     // "Gestione Team" reads the gym code once per opening.
     const QString code = QStringLiteral("/api/owner/gym-code");
@@ -442,7 +435,7 @@ TEST_F(OwnerTeamZoneTest, ARejectionAsksFirstAndAFailureSaysWhy) {
     ASSERT_TRUE(press(QStringLiteral("appDialogConfirm")));
     ASSERT_TRUE(bundleReloaded(before));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("teamPendingBanner")));
-    EXPECT_FALSE(row(kPending));
+    EXPECT_TRUE(row(kPending).isEmpty());
 }
 
 TEST_F(OwnerTeamZoneTest, InvitationsRunOneAtATimeAndRefusalsKeepTheDialog) {
@@ -492,7 +485,7 @@ TEST_F(OwnerTeamZoneTest, InvitationsRunOneAtATimeAndRefusalsKeepTheDialog) {
     ASSERT_TRUE(bundleReloaded(before));
     ASSERT_TRUE(press(QStringLiteral("teamCredentialsDone")));
     bool listed = false;
-    for (QWidget* w : allShown<QWidget>(QStringLiteral("teamMemberRow"))) listed = listed || w->property("name").toString().startsWith("giulia.neri");
+    for (const QString& id : zoneShape()) listed = listed || row(id).value("name").toString().startsWith("giulia.neri");
     EXPECT_TRUE(listed) << "the new member is in the next bundle";
 }
 
@@ -562,7 +555,10 @@ TEST_F(OwnerTeamZoneTest, CommissionsApplyOnlyTheSelectedPeriodAndRatesAreChecke
     QWidget* first = cards().first();
     const QString trainer = first->property("trainerId").toString();
     const QString put = QStringLiteral("/api/owner/trainers/") + trainer + QStringLiteral("/commission");
+    EXPECT_FALSE(in<QLineEdit>(first, QStringLiteral("teamCommissionRate"))) << "the field is made when tapped";
+    QTest::mouseClick(first, Qt::LeftButton, {}, first->property("rateRect").toRect().center());
     auto* field = in<QLineEdit>(first, QStringLiteral("teamCommissionRate"));
+    ASSERT_TRUE(field);
     field->setText(QStringLiteral("150"));
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntilQuiet());
@@ -580,7 +576,7 @@ TEST_F(OwnerTeamZoneTest, CommissionsApplyOnlyTheSelectedPeriodAndRatesAreChecke
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     for (QWidget* card : cards())
         if (card->property("trainerId").toString() == trainer)
-            EXPECT_EQ(in<QLineEdit>(card, QStringLiteral("teamCommissionRate"))->text(), QStringLiteral("13"))
+            EXPECT_EQ(card->property("rateText").toString(), QStringLiteral("13"))
                 << "the saved rate, not the old one";
     // A new opening starts on this month again.
     ASSERT_TRUE(tap(chip(QStringLiteral("year"))));

@@ -33,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -672,23 +673,44 @@ public:
         setProperty("trainerId", id);
         setProperty("name", m_name);
         setProperty("texts", QStringList{m_appt, m_sub, m_total, m_due});
-        m_field = new QLineEdit(QString::number(roundHalfAway(commissionNumber(row, "commission_rate"))), this);
-        m_field->setObjectName(QStringLiteral("teamCommissionRate"));
-        m_field->setAlignment(Qt::AlignCenter);
-        m_field->setFixedSize(px(54), px(30));
-        m_field->setStyleSheet(QStringLiteral("QLineEdit{color:%1;background:%2;border:1px solid %3;border-radius:%4px;font-weight:700;}")
-                                   .arg(AppColors::primary().name(), ClientColors::fg(0.04).name(QColor::HexArgb),
-                                        AppBorder::color().name(QColor::HexArgb))
-                                   .arg(px(8)));
-        QObject::connect(m_field, &QLineEdit::returnPressed, this, [this, id, onRate] {
-            if (onRate) onRate(id, m_field->text());
-        });
+        m_rate = QString::number(roundHalfAway(commissionNumber(row, "commission_rate")));
+        m_id = id;
+        m_onRate = std::move(onRate);
+        setProperty("rateText", m_rate);
         setFixedHeight(px(16 + 36 + 12 + 36 + 12 + 1 + 10 + 18 + 16));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
+    // The rate field's place: the editor opens there on a tap (one field for the card, made when needed).
+    QRect rateRect() const { return QRect(width() - px(16) - px(18) - px(54), px(16) + px(3), px(54), px(30)); }
+    QLineEdit* openRateEditor() {
+        if (m_field) return m_field;
+        m_field = new QLineEdit(m_rate, this);
+        m_field->setObjectName(QStringLiteral("teamCommissionRate"));
+        m_field->setAlignment(Qt::AlignCenter);
+        m_field->setGeometry(rateRect());
+        m_field->setStyleSheet(QStringLiteral("QLineEdit{color:%1;background:%2;border:1px solid %3;border-radius:%4px;font-weight:700;}")
+                                   .arg(AppColors::primary().name(), ClientColors::fg(0.06).name(QColor::HexArgb),
+                                        AppColors::primary().name())
+                                   .arg(px(8)));
+        QObject::connect(m_field, &QLineEdit::returnPressed, this, [this] {
+            if (m_onRate && m_field) m_onRate(m_id, m_field->text());
+        });
+        m_field->show();
+        m_field->setFocus();
+        m_field->selectAll();
+        return m_field;
+    }
+
 protected:
-    void resizeEvent(QResizeEvent*) override { m_field->move(width() - px(16) - px(18) - m_field->width(), px(16) + px(3)); }
+    void resizeEvent(QResizeEvent*) override {
+        setProperty("rateRect", rateRect());
+        if (m_field) m_field->setGeometry(rateRect());
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rateRect().contains(e->position().toPoint())) openRateEditor();
+        QWidget::mouseReleaseEvent(e);
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -707,12 +729,21 @@ protected:
         const QFont nameFont = ui::TextStyle::of(14, 700).font();
         p.setFont(nameFont);
         p.setPen(ClientColors::textPrimary());
-        const double nameRight = m_field->x() - px(8);
+        const QRect rate = rateRect();
+        const double nameRight = rate.x() - px(8);
+        if (!m_field) {
+            p.setPen(QPen(AppBorder::color(), 1));
+            p.setBrush(ClientColors::fg(0.04));
+            p.drawRoundedRect(QRectF(rate).adjusted(0.5, 0.5, -0.5, -0.5), px(8), px(8));
+            p.setPen(accent);
+            p.setFont(ui::TextStyle::of(13, 700).font());
+            p.drawText(rate, Qt::AlignCenter, m_rate);
+        }
         const QRectF nameBox(avatar.right() + px(10), pad, std::max(0.0, nameRight - avatar.right() - px(10)), px(36));
         p.drawText(nameBox, Qt::AlignVCenter | Qt::AlignLeft, QFontMetricsF(nameFont).elidedText(m_name, Qt::ElideRight, nameBox.width()));
         p.setFont(ui::TextStyle::of(13, 600).font());
         p.setPen(ClientColors::textSecondary());
-        p.drawText(QRectF(m_field->geometry().right() + px(4), pad, px(18), px(36)), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("%"));
+        p.drawText(QRectF(rate.right() + px(4), pad, px(18), px(36)), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("%"));
         // The two figures.
         const double top = pad + px(36) + px(12);
         const double half = (width() - 2 * pad - px(12)) / 2;
@@ -739,8 +770,9 @@ protected:
     }
 
 private:
-    QString m_name, m_letter, m_appt, m_sub, m_total, m_due;
-    QLineEdit* m_field;
+    QString m_name, m_letter, m_appt, m_sub, m_total, m_due, m_rate, m_id;
+    std::function<void(QString, QString)> m_onRate;
+    QPointer<QLineEdit> m_field;
 };
 
 // The commissions sheet: rebuilt from the zone's rows and period on every change of its own.

@@ -21,8 +21,10 @@
 #include "widgets/view_keys.h"
 
 #include <QHBoxLayout>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -57,137 +59,214 @@ double numberOf(const QJsonObject& o, const char* key) {
 
 qint64 countOf(const QJsonObject& o, const char* key) { return qint64(std::trunc(numberOf(o, key))); }
 
-// A member row: the avatar, the name and the rate pill over three figure pills; painted in one view.
-class TeamMemberRow : public QWidget {
-public:
-    TeamMemberRow(const QJsonObject& member, const std::optional<QJsonObject>& commission, std::function<void()> onTap)
-        : m_onTap(std::move(onTap)) {
-        setObjectName(QStringLiteral("teamMemberRow"));
-        m_name = member.value(QLatin1String("username")).toString();
-        m_letter = m_name.isEmpty() ? QStringLiteral("?") : m_name.left(1).toUpper();
-        m_pill = ratePill(member);
-        const RowFigures f = rowFigures(commission);
-        m_values = {wholeEuros(f.revenue), wholeEuros(f.due), QString::number(f.clients)};
-        setProperty("memberId", json::textOf(member.value(QLatin1String("id"))));
-        setProperty("name", m_name);
-        setProperty("ratePill", m_pill.value_or(QString()));
-        setProperty("figures", QStringList(m_values.begin(), m_values.end()));
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setFixedHeight(px(12 + 32 + 8 + 40 + 12));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(AppBorder::color(), 1));
-        p.setBrush(ClientColors::fg(0.03));
-        p.drawRoundedRect(box, px(12), px(12));
-        const QColor accent = AppColors::primary();
-        const double pad = px(12);
-        // First line.
-        const QRectF avatar(pad, pad, px(32), px(32));
-        p.setPen(Qt::NoPen);
-        p.setBrush(teamAlpha(accent, 0.15));
-        p.drawEllipse(avatar);
-        p.setPen(accent);
-        p.setFont(ui::TextStyle::of(13, 700).font());
-        p.drawText(avatar, Qt::AlignCenter, m_letter);
-        double right = width() - pad;
-        if (m_pill) {
-            const QFont f = ui::TextStyle::of(10.5, 700).font();
-            const double w = QFontMetricsF(f).horizontalAdvance(*m_pill) + px(14);
-            const QRectF pill(right - w, pad + px(6), w, px(20));
-            p.setPen(Qt::NoPen);
-            p.setBrush(teamAlpha(accent, 0.15));
-            p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-            p.setPen(accent);
-            p.setFont(f);
-            p.drawText(pill, Qt::AlignCenter, *m_pill);
-            right = pill.left() - px(8);
-        }
-        const QFont nameFont = ui::TextStyle::of(13, 600).font();
-        p.setFont(nameFont);
-        p.setPen(ClientColors::textPrimary());
-        const QRectF nameBox(avatar.right() + px(10), pad, std::max(0.0, right - avatar.right() - px(10)), px(32));
-        p.drawText(nameBox, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetricsF(nameFont).elidedText(m_name, Qt::ElideRight, nameBox.width()));
-        // The three pills.
-        static const char* const labels[] = {"Ricavi", "Spettanza", "Clienti"};
-        static const AppGlyph glyphs[] = {AppIcons::wallet, AppIcons::receiptText, AppIcons::users};
-        const double top = pad + px(32) + px(8);
-        const double gap = px(6);
-        const double w = (width() - 2 * pad - 2 * gap) / 3;
-        const QFont valueFont = ui::TextStyle::of(11, 700).font();
-        const QFont labelFont = ui::TextStyle::of(9, 500).font();
-        for (int i = 0; i < 3; ++i) {
-            const QRectF pill(pad + i * (w + gap), top, w, px(40));
-            p.setPen(Qt::NoPen);
-            p.setBrush(ClientColors::fg(0.04));
-            p.drawRoundedRect(pill, px(10), px(10));
-            const QRectF icon(pill.left() + px(8), pill.center().y() - px(7), px(14), px(14));
-            paintGlyph(p, icon, glyphs[i], ClientColors::textSecondary());
-            const QRectF text(icon.right() + px(6), pill.top() + px(4), std::max(0.0, pill.right() - icon.right() - px(10)),
-                              pill.height() - px(8));
-            p.setFont(valueFont);
-            p.setPen(ClientColors::textPrimary());
-            p.drawText(QRectF(text.left(), text.top(), text.width(), text.height() / 2 + px(2)), Qt::AlignLeft | Qt::AlignBottom,
-                       QFontMetricsF(valueFont).elidedText(m_values[size_t(i)], Qt::ElideRight, text.width()));
-            p.setFont(labelFont);
-            p.setPen(ClientColors::textSecondary());
-            p.drawText(QRectF(text.left(), text.center().y() + px(2), text.width(), text.height() / 2), Qt::AlignLeft | Qt::AlignTop,
-                       QFontMetricsF(labelFont).elidedText(QString::fromLatin1(labels[i]), Qt::ElideRight, text.width()));
-        }
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
-        QWidget::mouseReleaseEvent(e);
-    }
-
-private:
-    QString m_name;
-    QString m_letter;
-    std::optional<QString> m_pill;
-    std::array<QString, 3> m_values;
-    std::function<void()> m_onTap;
+// One painted entry of the zone's list.
+struct PaintedEntry {
+    TeamEntry::Kind kind = TeamEntry::Kind::member;
+    QString memberId;
+    QString name;
+    QString letter;
+    std::optional<QString> pill;
+    std::array<QString, 3> values;
+    QString text;
+    int top = 0;
+    int height = 0;
 };
 
-QWidget* _teamGroupHeader(const QString& label) {
-    const QColor faint = ClientColors::isLight() ? QColor(0, 0, 0, 102) : QColor(255, 255, 255, 85);
-    QLabel* l = ui::text(label.toUpper(), ui::TextStyle::of(10.5, 800, faint));
-    QFont f = l->font();
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
-    l->setFont(f);
-    l->setObjectName(QStringLiteral("teamGroupHeader"));
-    l->setContentsMargins(0, px(2), 0, 0);
-    return l;
+void paintMemberRow(QPainter& p, const QRectF& area, const PaintedEntry& e) {
+    const QRectF box = area.adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(AppBorder::color(), 1));
+    p.setBrush(ClientColors::fg(0.03));
+    p.drawRoundedRect(box, px(12), px(12));
+    const QColor accent = AppColors::primary();
+    const double pad = px(12);
+    const double x0 = area.left(), y0 = area.top();
+    const QRectF avatar(x0 + pad, y0 + pad, px(32), px(32));
+    p.setPen(Qt::NoPen);
+    p.setBrush(teamAlpha(accent, 0.15));
+    p.drawEllipse(avatar);
+    p.setPen(accent);
+    p.setFont(ui::TextStyle::of(13, 700).font());
+    p.drawText(avatar, Qt::AlignCenter, e.letter);
+    double right = area.right() - pad;
+    if (e.pill) {
+        const QFont f = ui::TextStyle::of(10.5, 700).font();
+        const double w = QFontMetricsF(f).horizontalAdvance(*e.pill) + px(14);
+        const QRectF pill(right - w, y0 + pad + px(6), w, px(20));
+        p.setPen(Qt::NoPen);
+        p.setBrush(teamAlpha(accent, 0.15));
+        p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+        p.setPen(accent);
+        p.setFont(f);
+        p.drawText(pill, Qt::AlignCenter, *e.pill);
+        right = pill.left() - px(8);
+    }
+    const QFont nameFont = ui::TextStyle::of(13, 600).font();
+    p.setFont(nameFont);
+    p.setPen(ClientColors::textPrimary());
+    const QRectF nameBox(avatar.right() + px(10), y0 + pad, std::max(0.0, right - avatar.right() - px(10)), px(32));
+    p.drawText(nameBox, Qt::AlignVCenter | Qt::AlignLeft, QFontMetricsF(nameFont).elidedText(e.name, Qt::ElideRight, nameBox.width()));
+    static const char* const labels[] = {"Ricavi", "Spettanza", "Clienti"};
+    static const AppGlyph glyphs[] = {AppIcons::wallet, AppIcons::receiptText, AppIcons::users};
+    const double top = y0 + pad + px(32) + px(8);
+    const double gap = px(6);
+    const double w = (area.width() - 2 * pad - 2 * gap) / 3;
+    const QFont valueFont = ui::TextStyle::of(11, 700).font();
+    const QFont labelFont = ui::TextStyle::of(9, 500).font();
+    for (int i = 0; i < 3; ++i) {
+        const QRectF pill(x0 + pad + i * (w + gap), top, w, px(40));
+        p.setPen(Qt::NoPen);
+        p.setBrush(ClientColors::fg(0.04));
+        p.drawRoundedRect(pill, px(10), px(10));
+        const QRectF icon(pill.left() + px(8), pill.center().y() - px(7), px(14), px(14));
+        paintGlyph(p, icon, glyphs[i], ClientColors::textSecondary());
+        const QRectF text(icon.right() + px(6), pill.top() + px(4), std::max(0.0, pill.right() - icon.right() - px(10)), pill.height() - px(8));
+        p.setFont(valueFont);
+        p.setPen(ClientColors::textPrimary());
+        p.drawText(QRectF(text.left(), text.top(), text.width(), text.height() / 2 + px(2)), Qt::AlignLeft | Qt::AlignBottom,
+                   QFontMetricsF(valueFont).elidedText(e.values[size_t(i)], Qt::ElideRight, text.width()));
+        p.setFont(labelFont);
+        p.setPen(ClientColors::textSecondary());
+        p.drawText(QRectF(text.left(), text.center().y() + px(2), text.width(), text.height() / 2), Qt::AlignLeft | Qt::AlignTop,
+                   QFontMetricsF(labelFont).elidedText(QString::fromLatin1(labels[i]), Qt::ElideRight, text.width()));
+    }
 }
 
-QWidget* _familyTeamLinkRow(OwnerDashboardContext& ctx) {
-    const QColor accent = AppColors::primary();
-    auto* row = new TintedBox({QColor(Qt::transparent), teamAlpha(accent, 0.35), 1, 12});
-    row->setObjectName(QStringLiteral("teamFamilyLink"));
-    auto* h = new QHBoxLayout(row);
-    ui::padding(h, 12, 10);
-    ui::spacing(h, 10);
-    auto* icon = new AppActionIconButton(AppIcons::users, {}, AppIconButtonLook{false, true, false, false, accent});
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    icon->setButtonSize(20);
-    h->addWidget(icon);
-    h->addWidget(ui::text(QStringLiteral("Team delle altre palestre"), ui::TextStyle::of(13, 600, accent)), 1);
-    auto* arrow = new AppActionIconButton(AppIcons::arrowForward, {}, AppIconButtonLook{false, true, false, false, accent});
-    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
-    arrow->setButtonSize(20);
-    h->addWidget(arrow);
-    QPointer<QWidget> host(ctx.page());
-    OwnerDashboardContext* c = &ctx;
-    row->setOnTap([host, c] {
-        if (host) platform::runDetached(_openFamilyTeam(*c));
-    });
-    return row;
+void paintGroupHeader(QPainter& p, const QRectF& area, const QString& label) {
+    const QColor faint = ClientColors::isLight() ? QColor(0, 0, 0, 102) : QColor(255, 255, 255, 85);
+    QFont f = ui::TextStyle::of(10.5, 800).font();
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.1);
+    p.setFont(f);
+    p.setPen(faint);
+    p.drawText(area.adjusted(0, px(2), 0, 0), Qt::AlignLeft | Qt::AlignVCenter, label.toUpper());
 }
+
+void paintFamilyLink(QPainter& p, const QRectF& area) {
+    const QColor accent = AppColors::primary();
+    p.setPen(QPen(teamAlpha(accent, 0.35), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(area.adjusted(0.5, 0.5, -0.5, -0.5), px(12), px(12));
+    const QRectF icon(area.left() + px(12), area.center().y() - px(9), px(18), px(18));
+    paintGlyph(p, icon, AppIcons::users, accent);
+    p.setFont(ui::TextStyle::of(13, 600).font());
+    p.setPen(accent);
+    p.drawText(QRectF(icon.right() + px(10), area.top(), area.width() - px(80), area.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Team delle altre palestre"));
+    paintGlyph(p, QRectF(area.right() - px(30), area.center().y() - px(9), px(18), px(18)), AppIcons::arrowForward, accent);
+}
+
+const QList<PaintedEntry>& teamPainted(const std::shared_ptr<void>& p) { return *static_cast<QList<PaintedEntry>*>(p.get()); }
+
+}  // namespace
+
+// --- the list view -------------------------------------------------------------------------------
+
+TeamListView::TeamListView(const QList<TeamEntry>& entries, const QList<QJsonObject>& commissions,
+                           std::function<void(const QString&)> onMember, std::function<void()> onFamilyLink)
+    : m_onMember(std::move(onMember)), m_onFamilyLink(std::move(onFamilyLink)) {
+    setObjectName(QStringLiteral("teamList"));
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* painted = new QList<PaintedEntry>();
+    m_entries.reset(painted, [](void* p) { delete static_cast<QList<PaintedEntry>*>(p); });
+    painted->reserve(entries.size());
+    const CommissionIndex index(commissions);
+    int y = 0;
+    for (const TeamEntry& e : entries) {
+        PaintedEntry pe;
+        pe.kind = e.kind;
+        pe.text = e.text;
+        if (e.kind == TeamEntry::Kind::member) {
+            pe.memberId = json::textOf(e.member.value(QLatin1String("id")));
+            pe.name = e.member.value(QLatin1String("username")).toString();
+            pe.letter = pe.name.isEmpty() ? QStringLiteral("?") : pe.name.left(1).toUpper();
+            pe.pill = ratePill(e.member);
+            const RowFigures f = rowFigures(index.find(e.member));
+            pe.values = {wholeEuros(f.revenue), wholeEuros(f.due), QString::number(f.clients)};
+            pe.height = px(12 + 32 + 8 + 40 + 12);
+        } else if (e.kind == TeamEntry::Kind::header) {
+            pe.height = px(18);
+        } else {
+            pe.height = px(44);
+        }
+        if (y > 0) y += px(10);
+        pe.top = y;
+        y += pe.height;
+        painted->append(pe);
+    }
+    m_height = y;
+    setFixedHeight(std::max(0, y));
+}
+
+QStringList TeamListView::shape() const {
+    QStringList out;
+    for (const PaintedEntry& e : teamPainted(m_entries)) {
+        if (e.kind == TeamEntry::Kind::member) out << e.memberId;
+        else if (e.kind == TeamEntry::Kind::header) out << e.text.toUpper();
+        else out << QStringLiteral("link");
+    }
+    return out;
+}
+
+std::optional<QRect> TeamListView::rectOf(const QString& memberId) const {
+    for (const PaintedEntry& e : teamPainted(m_entries))
+        if (e.kind == TeamEntry::Kind::member && e.memberId == memberId) return QRect(0, e.top, width(), e.height);
+    return std::nullopt;
+}
+
+std::optional<QRect> TeamListView::familyLinkRect() const {
+    for (const PaintedEntry& e : teamPainted(m_entries))
+        if (e.kind == TeamEntry::Kind::familyLink) return QRect(0, e.top, width(), e.height);
+    return std::nullopt;
+}
+
+QVariantMap TeamListView::rowInfo(const QString& memberId) const {
+    for (const PaintedEntry& e : teamPainted(m_entries))
+        if (e.kind == TeamEntry::Kind::member && e.memberId == memberId)
+            return QVariantMap{{QStringLiteral("name"), e.name},
+                               {QStringLiteral("ratePill"), e.pill.value_or(QString())},
+                               {QStringLiteral("figures"), QStringList(e.values.begin(), e.values.end())}};
+    return {};
+}
+
+int TeamListView::entryAt(const QPoint& pos) const {
+    const QList<PaintedEntry>& list = teamPainted(m_entries);
+    for (int i = 0; i < list.size(); ++i)
+        if (pos.y() >= list.at(i).top && pos.y() < list.at(i).top + list.at(i).height) return i;
+    return -1;
+}
+
+void TeamListView::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect dirty = event->rect();
+    for (const PaintedEntry& e : teamPainted(m_entries)) {
+        if (e.top > dirty.bottom()) break;
+        if (e.top + e.height < dirty.top()) continue;
+        const QRectF area(0, e.top, width(), e.height);
+        if (e.kind == TeamEntry::Kind::member) paintMemberRow(p, area, e);
+        else if (e.kind == TeamEntry::Kind::header) paintGroupHeader(p, area, e.text);
+        else paintFamilyLink(p, area);
+    }
+}
+
+void TeamListView::mouseMoveEvent(QMouseEvent* event) {
+    const int i = entryAt(event->position().toPoint());
+    const bool tappable = i >= 0 && teamPainted(m_entries).at(i).kind != TeamEntry::Kind::header;
+    setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QWidget::mouseMoveEvent(event);
+}
+
+void TeamListView::mouseReleaseEvent(QMouseEvent* event) {
+    const int i = event->button() == Qt::LeftButton ? entryAt(event->position().toPoint()) : -1;
+    if (i >= 0) {
+        const PaintedEntry e = teamPainted(m_entries).at(i);
+        if (e.kind == TeamEntry::Kind::member && m_onMember) m_onMember(e.memberId);
+        else if (e.kind == TeamEntry::Kind::familyLink && m_onFamilyLink) m_onFamilyLink();
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+namespace {
 
 QWidget* _buildTeamBody(OwnerDashboardContext& ctx) {
     TeamZoneState& s = state(ctx);
@@ -232,31 +311,21 @@ QWidget* _buildTeamBody(OwnerDashboardContext& ctx) {
         empty->setAlignment(Qt::AlignCenter);
         v->addWidget(empty);
     } else {
-        auto* items = new QWidget();
-        items->setObjectName(QStringLiteral("teamList"));
-        auto* iv = new QVBoxLayout(items);
-        iv->setContentsMargins(0, 0, 0, 0);
-        ui::spacing(iv, 10);
-        for (const TeamEntry& e : entries) {
-            if (e.kind == TeamEntry::Kind::familyLink) {
-                iv->addWidget(_familyTeamLinkRow(ctx));
-            } else if (e.kind == TeamEntry::Kind::header) {
-                iv->addWidget(_teamGroupHeader(e.text));
-            } else {
-                const QString id = json::textOf(e.member.value(QLatin1String("id")));
-                iv->addWidget(new TeamMemberRow(e.member, _commissionFor(e.member, s.commissions), [host, c, id] {
-                    if (host) _showTrainerDetailSheet(*c, id);
-                }));
-            }
-        }
+        auto* items = new TeamListView(
+            entries, s.commissions,
+            [host, c](const QString& id) {
+                if (host) _showTrainerDetailSheet(*c, id);
+            },
+            [host, c] {
+                if (host) platform::runDetached(_openFamilyTeam(*c));
+            });
         auto* scroll = new QScrollArea();
         scroll->setObjectName(QStringLiteral("teamListScroll"));
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setWidget(items);
         ui::clearScrollArea(scroll);
-        const int wanted = items->sizeHint().height();
-        scroll->setFixedHeight(std::min(int(px(440)), wanted));
+        scroll->setFixedHeight(std::min(int(px(440)), items->contentHeight()));
         v->addWidget(scroll);
     }
     auto* card = new AppCard(body);
@@ -326,6 +395,39 @@ std::optional<QJsonObject> _commissionFor(const QJsonObject& member, const QList
     for (const QJsonObject& row : commissions)
         if (field(row, "trainer_id") == key || field(row, "id") == key) return row;
     return std::nullopt;
+}
+
+QString CommissionIndex::keyOf(const QJsonValue& v) {
+    switch (v.type()) {
+    case QJsonValue::String: return QStringLiteral("s:") + v.toString();
+    case QJsonValue::Double: return QStringLiteral("n:") + QString::number(v.toDouble(), 'g', 17);
+    case QJsonValue::Bool: return v.toBool() ? QStringLiteral("b:1") : QStringLiteral("b:0");
+    case QJsonValue::Null: return QStringLiteral("z:");
+    case QJsonValue::Array: return QStringLiteral("a:") + QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object: return QStringLiteral("o:") + QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Undefined: break;
+    }
+    return QStringLiteral("s:");  // absent reads as the empty text
+}
+
+CommissionIndex::CommissionIndex(const QList<QJsonObject>& commissions) : m_rows(commissions) {
+    m_byTrainerId.reserve(commissions.size());
+    m_byId.reserve(commissions.size());
+    // insert() keeps the last one written: walk back so the first row of each key wins.
+    for (int i = int(commissions.size()) - 1; i >= 0; --i) {
+        const QJsonObject& row = commissions.at(i);
+        m_byTrainerId.insert(keyOf(row.value(QLatin1String("trainer_id"))), i);
+        m_byId.insert(keyOf(row.value(QLatin1String("id"))), i);
+    }
+}
+
+std::optional<QJsonObject> CommissionIndex::find(const QJsonObject& member) const {
+    const QString key = keyOf(member.value(QLatin1String("id")));
+    const int a = m_byTrainerId.value(key, -1);
+    const int b = m_byId.value(key, -1);
+    const int at = a < 0 ? b : b < 0 ? a : std::min(a, b);
+    if (at < 0) return std::nullopt;
+    return m_rows.at(at);
 }
 
 RowFigures rowFigures(const std::optional<QJsonObject>& commission) {

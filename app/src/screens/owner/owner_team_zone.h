@@ -17,10 +17,15 @@
 // Temporary passwords go on the clipboard as secrets (taken off after
 // 60 s) and are never logged.
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QSet>
+#include <QRect>
 #include <QString>
+#include <QVariantMap>
+#include <QWidget>
+#include <functional>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -28,7 +33,6 @@
 #include <qcoro/qcorotask.h>
 
 class OwnerDashboardContext;
-class QWidget;
 
 namespace team_zone {
 
@@ -63,6 +67,20 @@ QJsonObject* memberById(OwnerDashboardContext& ctx, const QString& id);
 QList<TeamEntry> _buildTeamList(const QList<QJsonObject>& members, bool severalGyms);
 // The first row whose "trainer_id", else whose "id", equals the member's "id" (JSON equality).
 std::optional<QJsonObject> _commissionFor(const QJsonObject& member, const QList<QJsonObject>& commissions);
+// The same lookup for many members over one list of rows: built once, each
+// lookup a hash read (the first row by "trainer_id" or by "id", whichever comes first).
+class CommissionIndex {
+public:
+    explicit CommissionIndex(const QList<QJsonObject>& commissions);
+    std::optional<QJsonObject> find(const QJsonObject& member) const;
+    // A JSON value as a key that keeps its type (the text "7" is not the number 7).
+    static QString keyOf(const QJsonValue& value);
+
+private:
+    const QList<QJsonObject>& m_rows;
+    QHash<QString, int> m_byTrainerId;
+    QHash<QString, int> m_byId;
+};
 struct RowFigures {
     double revenue = 0;
     double due = 0;
@@ -107,6 +125,34 @@ QString credentialsText(const QString& username, const QString& password);
 const QList<std::pair<QString, QString>>& commissionPeriods();
 
 // --- views and actions ---------------------------------------------------------------------
+
+// The zone's list, painted in one view (only the entries in sight are
+// drawn): member rows, group headers and the family-team link.
+class TeamListView : public QWidget {
+public:
+    TeamListView(const QList<TeamEntry>& entries, const QList<QJsonObject>& commissions,
+                 std::function<void(const QString&)> onMember, std::function<void()> onFamilyLink);
+    int contentHeight() const { return m_height; }
+    // Member ids, upper-case headers and "link", in list order.
+    QStringList shape() const;
+    std::optional<QRect> rectOf(const QString& memberId) const;
+    std::optional<QRect> familyLinkRect() const;
+    // "name", "ratePill", "figures" of a member's row.
+    QVariantMap rowInfo(const QString& memberId) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    int entryAt(const QPoint& pos) const;
+    std::shared_ptr<void> m_entries;  // the painted entries
+    int m_height = 0;
+    std::function<void(const QString&)> m_onMember;
+    std::function<void()> m_onFamilyLink;
+};
+
 
 QWidget* _buildTeamZone(OwnerDashboardContext& ctx, bool collapsible);
 QWidget* _buildPendingBanner(OwnerDashboardContext& ctx);
