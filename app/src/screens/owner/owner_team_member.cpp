@@ -297,6 +297,19 @@ protected:
 
 }  // namespace
 
+QWidget* teamCheckTile() {
+    auto* tile = new TintedBox({memberAlpha(AppColors::primary(), 0.18), QColor(), 0, 10});
+    tile->setFixedSize(px(36), px(36));
+    auto* tl = new QVBoxLayout(tile);
+    tl->setContentsMargins(px(8), px(8), px(8), px(8));
+    auto* check = new AppActionIconButton(AppIcons::tickCircle, {}, AppIconButtonLook{false, true, false, false, AppColors::primary()});
+    check->setAttribute(Qt::WA_TransparentForMouseEvents);
+    check->setButtonSize(20);
+    check->setIconSize(18);
+    tl->addWidget(check);
+    return tile;
+}
+
 QWidget* newTeamDialogCard(const QString& objectName) {
     auto* card = new TeamDialogCard();
     card->setObjectName(objectName);
@@ -540,16 +553,7 @@ void _showCredentialsDialog(OwnerDashboardContext& ctx, const QString& displayNa
     v->setSpacing(0);
     auto* head = new QHBoxLayout();
     ui::spacing(head, 12);
-    auto* tile = new TintedBox({memberAlpha(AppColors::primary(), 0.18), QColor(), 0, 10});
-    tile->setFixedSize(px(36), px(36));
-    auto* tl = new QVBoxLayout(tile);
-    tl->setContentsMargins(px(8), px(8), px(8), px(8));
-    auto* check = new AppActionIconButton(AppIcons::tickCircle, {}, AppIconButtonLook{false, true, false, false, AppColors::primary()});
-    check->setAttribute(Qt::WA_TransparentForMouseEvents);
-    check->setButtonSize(20);
-    check->setIconSize(18);
-    tl->addWidget(check);
-    head->addWidget(tile, 0, Qt::AlignTop);
+    head->addWidget(teamCheckTile(), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(px(2));
     QLabel* t = ui::text(title.isEmpty() ? QStringLiteral("Account ") + credentialsRoleLabel(role) + QStringLiteral(" creato") : title,

@@ -253,6 +253,34 @@ std::function<QWidget*(const DialogRoute<bool>&)> trainersSheetBuilder(OwnerDash
     return [c, code, pending, members](const DialogRoute<bool>&) { return buildTrainersSheet(*c, code, pending, members); };
 }
 
+// Approves or rejects one pending member: one request per member at a time
+// (its buttons wait meanwhile), then the forced reload; "Errore: " on a failure.
+QCoro::Task<void> decideTrainer(OwnerDashboardContext& ctx, QString memberId, bool approve) {
+    TeamZoneState& s = state(ctx);
+    if (s.deciding.contains(memberId)) co_return;
+    QPointer<QWidget> host(ctx.page());
+    s.deciding.insert(memberId);
+    ctx.refreshLayout();
+    const std::shared_ptr<OwnerService> service = ownerServiceOf(ctx);
+    std::exception_ptr failure;
+    try {
+        if (!service) throw std::runtime_error("Servizio non disponibile");
+        if (approve) co_await service->approveTrainer(memberId);
+        else co_await service->rejectTrainer(memberId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!host) co_return;
+    state(ctx).deciding.remove(memberId);
+    if (failure) {
+        ctx.refreshLayout();
+        showAppToast(host, QStringLiteral("Errore: ") + apiErrorText(failure));
+        co_return;
+    }
+    co_await ctx._loadAll(true);
+    if (host) ctx.refreshLayout();
+}
+
 }  // namespace
 
 QCoro::Task<void> _showTrainersModal(OwnerDashboardContext& ctx) {
@@ -273,28 +301,7 @@ QCoro::Task<void> _showTrainersModal(OwnerDashboardContext& ctx) {
 }
 
 QCoro::Task<void> _approveTrainer(OwnerDashboardContext& ctx, QString memberId) {
-    TeamZoneState& s = state(ctx);
-    if (s.deciding.contains(memberId)) co_return;
-    QPointer<QWidget> host(ctx.page());
-    s.deciding.insert(memberId);
-    ctx.refreshLayout();
-    const std::shared_ptr<OwnerService> service = ownerServiceOf(ctx);
-    std::exception_ptr failure;
-    try {
-        if (!service) throw std::runtime_error("Servizio non disponibile");
-        co_await service->approveTrainer(memberId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!host) co_return;
-    state(ctx).deciding.remove(memberId);
-    if (failure) {
-        ctx.refreshLayout();
-        showAppToast(host, QStringLiteral("Errore: ") + apiErrorText(failure));
-        co_return;
-    }
-    co_await ctx._loadAll(true);
-    if (host) ctx.refreshLayout();
+    co_await decideTrainer(ctx, memberId, true);
 }
 
 QCoro::Task<void> _rejectTrainer(OwnerDashboardContext& ctx, QString memberId, QString username) {
@@ -308,27 +315,7 @@ QCoro::Task<void> _rejectTrainer(OwnerDashboardContext& ctx, QString memberId, Q
     const QString message = QStringLiteral("Sei sicuro di voler rifiutare ") + username + QStringLiteral("?");
     const std::optional<bool> yes = co_await showConfirmDialog(host, title, message, options);
     if (!host || !yes.value_or(false)) co_return;
-    TeamZoneState& s = state(ctx);
-    if (s.deciding.contains(memberId)) co_return;
-    s.deciding.insert(memberId);
-    ctx.refreshLayout();
-    const std::shared_ptr<OwnerService> service = ownerServiceOf(ctx);
-    std::exception_ptr failure;
-    try {
-        if (!service) throw std::runtime_error("Servizio non disponibile");
-        co_await service->rejectTrainer(memberId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!host) co_return;
-    state(ctx).deciding.remove(memberId);
-    if (failure) {
-        ctx.refreshLayout();
-        showAppToast(host, QStringLiteral("Errore: ") + apiErrorText(failure));
-        co_return;
-    }
-    co_await ctx._loadAll(true);
-    if (host) ctx.refreshLayout();
+    co_await decideTrainer(ctx, memberId, false);
 }
 
 void _openShiftPlanner(OwnerDashboardContext& ctx, std::optional<QString> memberId) {
@@ -556,16 +543,7 @@ void _showInviteCodeDialog(OwnerDashboardContext& ctx, const QString& code, cons
     v->setSpacing(0);
     auto* head = new QHBoxLayout();
     ui::spacing(head, 12);
-    auto* tile = new TintedBox({sheetAlpha(AppColors::primary(), 0.18), QColor(), 0, 10});
-    tile->setFixedSize(px(36), px(36));
-    auto* tl = new QVBoxLayout(tile);
-    tl->setContentsMargins(px(8), px(8), px(8), px(8));
-    auto* check = new AppActionIconButton(AppIcons::tickCircle, {}, AppIconButtonLook{false, true, false, false, AppColors::primary()});
-    check->setAttribute(Qt::WA_TransparentForMouseEvents);
-    check->setButtonSize(20);
-    check->setIconSize(18);
-    tl->addWidget(check);
-    head->addWidget(tile, 0, Qt::AlignTop);
+    head->addWidget(teamCheckTile(), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(px(2));
     texts->addWidget(sheetLabel(QStringLiteral("Codice invito generato"), 18, 700, ClientColors::textPrimary()));

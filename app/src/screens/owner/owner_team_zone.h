@@ -160,6 +160,8 @@ QWidget* _buildPendingBanner(OwnerDashboardContext& ctx);
 QWidget* teamAvatar(const QString& username, double size);
 // The card of the team's own dialogs (credentials, invitation, code): 460 px at most, corners of 20.
 QWidget* newTeamDialogCard(const QString& objectName);
+// The check on an accent tile that heads the credentials and invite-code dialogs.
+QWidget* teamCheckTile();
 // The role badge of a pending or active member.
 QWidget* _buildRoleBadge(const QJsonObject& member);
 
