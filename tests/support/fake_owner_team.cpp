@@ -94,6 +94,10 @@ QJsonObject commissionRow(QJsonObject row, const QJsonObject& member, double sca
     const double rate = member.contains("commission_rate") ? member.value("commission_rate").toDouble()
                                                            : row.value("commission_rate").toDouble();
     const double total = cents(appointments + subRevenue);
+    // The due is the rate of the whole revenue, rounded to the cent (half up).
+    const qint64 totalCents = std::llround(total * 100.0);
+    const qint64 dueCents = rate == std::floor(rate) ? (totalCents * qint64(rate) + 50) / 100 : std::llround(totalCents * rate / 100.0);
+    row.insert("revenue", total);
     row.insert("commission_rate", rate);
     row.insert("appt_revenue", appointments);
     row.insert("appt_count", sessions);
@@ -101,7 +105,7 @@ QJsonObject commissionRow(QJsonObject row, const QJsonObject& member, double sca
     row.insert("sub_count", subs);
     row.insert("client_count", clients);
     row.insert("total_revenue", total);
-    row.insert("commission_due", cents(total * rate / 100.0));
+    row.insert("commission_due", double(dueCents) / 100.0);
     if (member.contains("username")) row.insert("username", member.value("username"));
     return row;
 }
