@@ -28,6 +28,7 @@
 #include "support/fake_gym_membership.h"
 #include "support/fake_client_membership.h"
 #include "support/fake_owner_data.h"
+#include "support/fake_owner_team.h"
 #include "support/fake_plan_tools.h"
 #include "support/fake_pro_requests.h"
 #include "support/fake_trainer_data.h"
@@ -752,6 +753,7 @@ void FakeGym::loadDemoData() {
     addDayPassRoutes(*this);  // after the desk's entrance and payment routes it builds on
     addTeamCalendarRoutes(*this);
     addShiftPlannerRoutes(*this);  // after the desk routes it wraps
+    addOwnerTeamRoutes(*this);     // after the owner, desk and planner routes it wraps
     m_coach->loadDemoData();
 }
 

@@ -1,7 +1,10 @@
 #include "widgets/staff_roles_kit.h"
 
+#include "config/app_border.h"
+#include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "utils/reply_details.h"
 #include "widgets/layout.h"
 
 #include <QFontMetrics>
@@ -9,15 +12,27 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace {
 
-ui::TextStyle roleChipStyle(bool selected) {
-    return ui::TextStyle::of(12.5, selected ? 700 : 500, selected ? ClientColors::textPrimary() : ClientColors::fg(0.55));
+QColor staffKitAlpha(QColor c, double alpha) {
+    c.setAlphaF(float(alpha));
+    return c;
 }
 
+ui::TextStyle roleChipStyle(bool selected) {
+    return ui::TextStyle::of(13, 600, selected ? ClientColors::textPrimary() : ClientColors::textTertiary());
+}
+
+constexpr std::array<StaffLevel, 3> kPickerOrder{StaffLevel::none, StaffLevel::view, StaffLevel::edit};
+
 }  // namespace
+
+// --- StaffRoleChip ---------------------------------------------------------------------
 
 StaffRoleChip::StaffRoleChip(const QString& name, const QColor& color, bool selected, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), m_name(name), m_color(color), m_selected(selected), m_onTap(std::move(onTap)) {
@@ -30,30 +45,26 @@ StaffRoleChip::StaffRoleChip(const QString& name, const QColor& color, bool sele
 
 QSize StaffRoleChip::sizeHint() const {
     const QFontMetrics fm(roleChipStyle(m_selected).font());
-    return QSize(px(12) + px(8) + px(7) + fm.horizontalAdvance(m_name) + px(14), px(30));
+    return QSize(px(11) + px(8) + px(7) + fm.horizontalAdvance(m_name) + px(11) + 1, px(30));
 }
 
 void StaffRoleChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor fill = m_color;
-    fill.setAlphaF(0.14f);
-    QColor border = m_color;
-    border.setAlphaF(0.55f);
-    p.setPen(QPen(m_selected ? border : ClientColors::fg(0.14), 1));
-    p.setBrush(m_selected ? QBrush(fill) : QBrush(Qt::transparent));
-    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    const double border = std::max(1.0, 2 * AppBorder::width() * WindowMetrics::scale());
+    const QRectF r = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    p.setPen(QPen(m_selected ? staffKitAlpha(m_color, 0.55) : AppBorder::controlColor(), border));
+    p.setBrush(m_selected ? QBrush(staffKitAlpha(m_color, 0.14)) : QBrush(Qt::transparent));
+    const double radius = std::min(r.height() / 2, double(px(15)));
+    p.drawRoundedRect(r, radius, radius);
     const double dot = px(8);
-    QColor dotColor = m_color;
-    if (!m_selected) dotColor.setAlphaF(0.6f);
     p.setPen(Qt::NoPen);
-    p.setBrush(dotColor);
-    p.drawEllipse(QRectF(px(12), (height() - dot) / 2, dot, dot));
+    p.setBrush(m_selected ? m_color : staffKitAlpha(m_color, 0.45));
+    p.drawEllipse(QRectF(px(11), (height() - dot) / 2, dot, dot));
     const ui::TextStyle style = roleChipStyle(m_selected);
     p.setFont(style.font());
     p.setPen(style.color);
-    p.drawText(QRectF(px(12) + dot + px(7), 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, m_name);
+    p.drawText(QRectF(px(11) + dot + px(7), 0, width(), height()), Qt::AlignVCenter | Qt::AlignLeft, m_name);
 }
 
 void StaffRoleChip::mouseReleaseEvent(QMouseEvent* event) {
@@ -61,39 +72,202 @@ void StaffRoleChip::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
+// --- StaffPermissionSummary -------------------------------------------------------------
+
 QString StaffPermissionSummary::areaLabel(const QString& key) {
     for (const StaffArea& a : staffAreas())
         if (a.key == key) return a.title;
     return key;
 }
 
+QString StaffPermissionSummary::levelLabel(StaffLevel level) {
+    switch (level) {
+    case StaffLevel::edit: return QStringLiteral("Modifica");
+    case StaffLevel::view: return QStringLiteral("Vede");
+    case StaffLevel::none: break;
+    }
+    return QStringLiteral("Non vede");
+}
+
 StaffPermissionSummary::StaffPermissionSummary(const StaffLevelMap& levels, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("staffPermissionSummary"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(px(4));
-    const struct {
-        StaffLevel level;
-        const char* title;
-        QColor color;
-    } groups[] = {{StaffLevel::edit, "Modifica", ClientColors::success()},
-                  {StaffLevel::view, "Vede", ClientColors::textPrimary()},
-                  {StaffLevel::none, "Non vede", ClientColors::fg(0.45)}};
-    for (const auto& g : groups) {
+    column->setSpacing(px(6));
+    for (StaffLevel level : {StaffLevel::edit, StaffLevel::view, StaffLevel::none}) {
         QStringList areas;
         for (const StaffArea& a : staffAreas())
-            if (levels.level(a.key) == g.level) areas << a.title;
+            if (levels.level(a.key) == level) areas << a.title;
         if (areas.isEmpty()) continue;
-        const QString title = QString::fromUtf8(g.title);
+        const QString title = levelLabel(level);
         m_lines << title + QStringLiteral(": ") + areas.join(QStringLiteral(", "));
-        auto* line = new QLabel(this);
+        const QColor titleColor = level == StaffLevel::edit   ? AppColors::primary()
+                                  : level == StaffLevel::view ? ClientColors::textPrimary()
+                                                              : ClientColors::textTertiary();
+        const QColor areaColor = level == StaffLevel::none ? ClientColors::textTertiary() : ClientColors::textSecondary();
+        auto* line = new QWidget(this);
         line->setObjectName(QStringLiteral("staffPermissionLine"));
-        line->setWordWrap(true);
-        line->setTextFormat(Qt::RichText);
-        const QString color = g.color.name(QColor::HexArgb);
-        line->setText(QStringLiteral("<span style=\"color:%1; font-weight:700\">%2:</span> %3")
-                          .arg(color, title.toHtmlEscaped(), areas.join(QStringLiteral(", ")).toHtmlEscaped()));
-        ui::TextStyle::of(12, 500, ClientColors::textSecondary()).apply(line);
+        auto* h = new QHBoxLayout(line);
+        h->setContentsMargins(0, px(2), 0, px(2));
+        h->setSpacing(0);
+        QLabel* head = ui::text(title, ui::TextStyle::of(12.5, 600, titleColor));
+        head->setFixedWidth(px(72));
+        head->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        h->addWidget(head, 0, Qt::AlignTop);
+        QLabel* list = ui::text(areas.join(QStringLiteral(", ")), ui::TextStyle::of(12.5, 400, areaColor));
+        list->setObjectName(QStringLiteral("staffPermissionAreas"));
+        list->setWordWrap(true);
+        h->addWidget(list, 1);
         column->addWidget(line);
     }
+}
+
+// --- StaffRoleDot, StaffSectionLabel, StaffBox -----------------------------------------
+
+StaffRoleDot::StaffRoleDot(const QColor& color, double size, QWidget* parent) : QWidget(parent), m_color(color) {
+    setObjectName(QStringLiteral("staffRoleDot"));
+    setFixedSize(px(size), px(size));
+}
+
+void StaffRoleDot::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_color);
+    p.drawEllipse(QRectF(rect()));
+}
+
+StaffSectionLabel::StaffSectionLabel(const QString& label, QWidget* trailing, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("staffSectionLabel"));
+    setProperty("label", label);
+    auto* h = new QHBoxLayout(this);
+    h->setContentsMargins(0, 0, 0, px(8));
+    h->setSpacing(px(8));
+    QLabel* text = ui::text(label, ui::TextStyle::of(12.5, 700, ClientColors::textSecondary()));
+    text->setObjectName(QStringLiteral("staffSectionTitle"));
+    h->addWidget(text, 1);
+    if (trailing) h->addWidget(trailing, 0, Qt::AlignVCenter);
+}
+
+StaffBox::StaffBox(const QList<QWidget*>& children, QMargins insets, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("staffBox"));
+    setAttribute(Qt::WA_StyledBackground, false);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    bool first = true;
+    for (QWidget* child : children) {
+        if (!child) continue;
+        if (!first) v->addWidget(ui::hairline(QStringLiteral("staffBoxDivider")));
+        first = false;
+        auto* cell = new QWidget(this);
+        auto* cv = new QVBoxLayout(cell);
+        cv->setContentsMargins(px(insets.left()), px(insets.top()), px(insets.right()), px(insets.bottom()));
+        cv->addWidget(child);
+        v->addWidget(cell);
+    }
+}
+
+void StaffBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double w = std::max(1.0, AppBorder::width() * WindowMetrics::scale());
+    p.setPen(QPen(AppBorder::color(), w));
+    p.setBrush(ClientColors::fg(0.025));
+    p.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), px(14), px(14));
+}
+
+// --- StaffLevelPicker -----------------------------------------------------------------------
+
+StaffLevelPicker::StaffLevelPicker(StaffLevel level, std::function<void(StaffLevel)> onChanged, QWidget* parent)
+    : QWidget(parent), m_level(level), m_onChanged(std::move(onChanged)) {
+    setObjectName(QStringLiteral("staffLevelPicker"));
+    setProperty("level", staffLevelName(level));
+    setFixedSize(sizeHint());
+    setCursor(Qt::PointingHandCursor);
+    setMouseTracking(true);
+}
+
+QString StaffLevelPicker::pickerLabel(StaffLevel level) {
+    return level == StaffLevel::none ? QStringLiteral("No") : StaffPermissionSummary::levelLabel(level);
+}
+
+QSize StaffLevelPicker::sizeHint() const { return QSize(px(78) * 3 + 2, px(32)); }
+
+void StaffLevelPicker::tapSegment(StaffLevel level) {
+    if (level == m_level) return;
+    if (m_onChanged) m_onChanged(level);
+}
+
+void StaffLevelPicker::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double line = std::max(1.0, AppBorder::width() * WindowMetrics::scale());
+    const QRectF box = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
+    QPainterPath clip;
+    clip.addRoundedRect(box, px(10), px(10));
+    p.setClipPath(clip);
+    const double seg = box.width() / 3;
+    for (int i = 0; i < 3; ++i) {
+        const StaffLevel level = kPickerOrder[size_t(i)];
+        const QRectF r(box.left() + i * seg, box.top(), seg, box.height());
+        const bool selected = level == m_level;
+        QColor text = ClientColors::textTertiary();
+        if (selected) {
+            QColor fill;
+            if (level == StaffLevel::edit) {
+                fill = AppColors::primary();
+                text = Qt::white;
+            } else if (level == StaffLevel::view) {
+                fill = staffKitAlpha(AppColors::primary(), 0.18);
+                text = AppColors::primary();
+            } else {
+                fill = ClientColors::fg(0.12);
+                text = ClientColors::textPrimary();
+            }
+            p.fillRect(r, fill);
+        }
+        if (i > 0) p.fillRect(QRectF(r.left(), r.top(), line, r.height()), AppBorder::controlColor());
+        p.setPen(text);
+        p.setFont(ui::TextStyle::of(13, selected ? 600 : 400).font());
+        p.drawText(r, Qt::AlignCenter, pickerLabel(level));
+    }
+    p.setClipping(false);
+    p.setPen(QPen(AppBorder::controlColor(), line));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box, px(10), px(10));
+}
+
+void StaffLevelPicker::mouseMoveEvent(QMouseEvent* event) { QWidget::mouseMoveEvent(event); }
+
+void StaffLevelPicker::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        const int i = std::clamp(int(event->position().x() * 3 / std::max(1, width())), 0, 2);
+        tapSegment(kPickerOrder[size_t(i)]);
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+// --- shared rules -----------------------------------------------------------------------------
+
+std::optional<QStringList> staffRolesAfterToggle(const StaffRolesData& bundle, const StaffRoleMember& member,
+                                                 const QString& roleId) {
+    QStringList ids = member.roleIds;
+    if (!ids.contains(roleId)) {
+        ids.append(roleId);
+        return ids;
+    }
+    ids.removeAll(roleId);
+    if (!ids.isEmpty()) return ids;
+    const std::optional<StaffRole> fallback = bundle.defaultRole();
+    if (fallback && fallback->id != roleId) return QStringList{fallback->id};
+    return std::nullopt;
+}
+
+QString staffRoleError(std::exception_ptr error, const QString& fallback) {
+    try {
+        if (const std::optional<QString> detail = replyDetailOf(error)) return *detail;
+    } catch (...) {
+    }
+    return fallback;
 }
