@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -336,18 +337,30 @@ TEST_F(OwnerCrmFlowTest, TheCertificatesTabCallsAttentionToThoseAwaitingApproval
     EXPECT_FALSE(section->selected().has_value());
     EXPECT_EQ(shown<crm::ListPanel>(QStringLiteral("crmCertificatePanel"))->model()->rowCount(), members);
 
+    // A tile opens the member's certificate sheet (not the record); an
+    // approval there reloads the list, its counts and the banner.
     const int documentReads = backend.count(kGet, QStringLiteral("/api/staff/members/documents"));
-    const int bundles = backend.count(kGet, kBundle);
+    const QJsonObject first = shown<crm::ListPanel>(QStringLiteral("crmCertificatePanel"))->model()->rows().at(0);
     shown<crm::ListPanel>(QStringLiteral("crmCertificatePanel"))->openRow(0);
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("clientFullDetailsSheet")) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("certificateDetailSheet")) != nullptr; }));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
-    EXPECT_EQ(backend.count(kGet, kBundle), bundles) << "nothing reloads while the record is open";
-    ASSERT_TRUE(closeTopModalEntryForTest());
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("clientFullDetailsSheet")));
+    auto* review = shown<QLabel>(QStringLiteral("certReviewLine"));
+    ASSERT_TRUE(review);
+    EXPECT_EQ(review->text(), QStringLiteral("In attesa di verifica"));
+    keepShot(QStringLiteral("owner-crm-certificate-sheet-1440x900.png"));
+    ASSERT_TRUE(tap(named(QStringLiteral("certApprove"))));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return toast() == QStringLiteral("Certificato approvato"); }));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("certificateDetailSheet")));
+    const QString certId = crm::anyText(first.value("medical_certificate").toObject().value("id"));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/staff/approve-certificate/") + certId), 1);
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
-        return backend.count(kGet, QStringLiteral("/api/staff/members/documents")) > documentReads && backend.count(kGet, kBundle) > bundles;
+        QWidget* b = named(QStringLiteral("crmAttentionBanner"));
+        return backend.count(kGet, QStringLiteral("/api/staff/members/documents")) > documentReads && b &&
+               b->findChild<QLabel*>(QStringLiteral("crmAttentionBannerText"))->text() ==
+                   QStringLiteral("1 certificato medico in attesa di approvazione.");
     }));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
-    EXPECT_EQ(backend.count(kGet, kBundle), bundles + 1) << "one forced bundle GET after the sheet";
 
     app->resize(1024, 768);
     ASSERT_TRUE(testsupport::waitUntil([&] { return named(QStringLiteral("crmHeaderNarrow")) != nullptr; }));
@@ -357,6 +370,46 @@ TEST_F(OwnerCrmFlowTest, TheCertificatesTabCallsAttentionToThoseAwaitingApproval
     crm()->body()->ensureWidgetVisible(named(QStringLiteral("crmCertificatePanel")), 0, 420);
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     keepShot(QStringLiteral("owner-crm-certificati-1024x768.png"));
+}
+
+TEST_F(OwnerCrmFlowTest, ASubscriptionRowOpensItsSheetAndAChangeThereReloadsTheBundle) {
+    startApp();
+    ASSERT_TRUE(opened());
+    ASSERT_TRUE(tap(tab(QStringLiteral("abbonamenti"))));
+    crm::ListPanel* subs = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        subs = shown<crm::ListPanel>(QStringLiteral("crmSubscriptionPanel"));
+        return subs && subs->model()->rowCount() > 0;
+    }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const QJsonObject row = subs->model()->rows().at(0);
+    const int bundles = backend.count(kGet, kBundle);
+    subs->openRow(0);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("subscriptionDetailSheet")) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("clientFullDetailsSheet"))) << "the subscription's own sheet, not the record";
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("subName"))->text(), row.value("name").toString());
+    auto* plan = shown<QWidget>(QStringLiteral("subPlan"));
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->findChild<QLabel*>(QStringLiteral("subInfoValue"))->text(), row.value("plan_name").toString());
+    keepShot(QStringLiteral("owner-crm-subscription-sheet-1440x900.png"));
+    EXPECT_EQ(backend.count(kGet, kBundle), bundles) << "opening reloads nothing";
+
+    // A new phone is a change made in the sheet: the bundle is read again, forced.
+    ASSERT_TRUE(tap(named(QStringLiteral("subPhoneEdit"))));
+    auto* field = shown<QLineEdit>(QStringLiteral("subPhoneField"));
+    ASSERT_TRUE(field);
+    field->setText(QStringLiteral(" +39 347 5550123 "));
+    ASSERT_TRUE(tap(named(QStringLiteral("subPhoneSave"))));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shown<QLineEdit>(QStringLiteral("subPhoneField")); }));
+    const QString id = crm::anyText(row.value("id"));
+    const QList<fake::RecordedRequest> puts = requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/staff/member/") + id + QStringLiteral("/phone"));
+    ASSERT_EQ(puts.size(), 1);
+    EXPECT_EQ(puts.first().jsonObject().value("phone").toString(), QStringLiteral("+39 347 5550123"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return backend.count(kGet, kBundle) > bundles && !crm()->loading(); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(kGet, kBundle), bundles + 1) << "one forced bundle GET per change";
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("subscriptionDetailSheet"))) << "the sheet stays open after a phone change";
 }
 
 // A reply file as the sports body's portal sends it, written by libxlsxwriter.
