@@ -23,7 +23,6 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
-#include "widgets/cert_phone_photo_dialog.h"
 #include "widgets/cert_status_badge.h"
 #include "widgets/date_picker.h"
 #include "widgets/desktop_layout_pieces.h"
@@ -31,6 +30,7 @@
 #include "widgets/external_links.h"
 #include "widgets/file_pickers.h"
 #include "widgets/layout.h"
+#include "widgets/phone_handoff.h"
 #include "widgets/photo_source_menu.h"
 #include "widgets/tinted_box.h"
 #include "widgets/waiver_viewer_sheet.h"
@@ -375,22 +375,16 @@ QCoro::Task<void> CertificateDetailSheet::_uploadCertificate(QWidget* anchor) {
     QString extension;
     if (*source == PhotoSource::qr) {
         std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-        QJsonObject reply;
-        try {
-            reply = co_await service->createPhotoSnapSession();
-        } catch (...) {
-            const QString text = apiErrorText(std::current_exception());
-            if (self) toast(QStringLiteral("Errore: ") + text);
+        QCoro::Task<PhoneHandoffResult> handoff =
+            runPhoneHandoff(this, service->createPhotoSnapSession(), certificatePhotoHandoffSpec(service));
+        const PhoneHandoffResult photo = co_await std::move(handoff);
+        if (!self) co_return;
+        if (photo.kind == PhoneHandoffResult::Kind::failed) {
+            toast(QStringLiteral("Errore: ") + photo.data);
             co_return;
         }
-        if (!self) co_return;
-        const QString token = json::textOf(reply.value(QLatin1StringView("token")));
-        const QString url = json::textOf(reply.value(QLatin1StringView("url")));
-        if (token.isEmpty()) co_return;
-        QCoro::Task<std::optional<QString>> dialog = showCertPhonePhotoDialog(this, token, url, service);
-        const std::optional<QString> photo = co_await std::move(dialog);
-        if (!self || !photo) co_return;
-        data = *photo;
+        if (photo.kind != PhoneHandoffResult::Kind::data) co_return;
+        data = photo.data;
         extension = QStringLiteral("jpg");
     } else {
         const std::optional<PickedCertFile> picked = pickCertFileDesktop();

@@ -892,12 +892,13 @@ QCoro::Task<void> OwnerShiftsScreen::_openMemberMenu() {
     if (!m_filter) co_return;
     QPointer<QWidget> anchor(m_filter);
     const QList<AppMenuEntry> entries = memberMenuEntries();
-    QRect at = menuBelow(m_filter);
+    const QRect at = menuBelow(m_filter);
     const int below = m_filter->mapTo(window(), QPoint(0, m_filter->height())).y();
-    at.setHeight(std::max(px(280), window()->height() - below - px(16)));
     AppMenuConstraints limits;
     limits.minWidth = px(240);
     limits.maxWidth = px(320);
+    // As high as the room under the pill (less 16 px), never under 280 px: longer teams scroll.
+    limits.maxHeight = std::max(px(280), window()->height() - below - px(16));
     const std::optional<AppMenuConstraints> bounds = limits;
     const std::optional<QVariant> chosen = co_await showAppMenu(this, entries, at, bounds);
     if (!self || !chosen) co_return;

@@ -16,6 +16,7 @@
 #include "screens/staff/staff_member_profile.h"
 #include "services/api_client.h"
 #include "services/owner_service.h"
+#include "services/staff_enrolment.h"
 #include "services/staff_service.h"
 #include "utils/api_error_text.h"
 #include "utils/person_labels.h"
@@ -595,11 +596,9 @@ QCoro::Task<void> ClientRegistrationWizard::pickProfilePhoto() {
 QCoro::Task<void> ClientRegistrationWizard::startRemotePhotoSnap() {
     QPointer<ClientRegistrationWizard> self(this);
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-    QCoro::Task<PhoneHandoffResult> handoff = runPhoneHandoff(this, service->createPhotoSnapSession(), [service](const QString& token) {
-        PhoneHandoffSpec spec = photoHandoffSpec(service, token);
-        spec.imageOnly = true;
-        return spec;
-    });
+    PhoneHandoffSpec spec = photoHandoffSpec(service);
+    spec.accepts = [](const QString& data) { return enrolment::isDecodableImageDataUrl(data); };
+    QCoro::Task<PhoneHandoffResult> handoff = runPhoneHandoff(this, service->createPhotoSnapSession(), std::move(spec));
     const PhoneHandoffResult result = co_await std::move(handoff);
     if (!self || m_closed) co_return;
     if (result.kind == PhoneHandoffResult::Kind::data) {
@@ -1011,8 +1010,8 @@ QCoro::Task<void> ClientRegistrationWizard::openRemoteSigningSession() {
     const QString text = enrolment::waiverForSigning(m_state);
     const QString name = enrolment::fullName(m_state);
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-    QCoro::Task<PhoneHandoffResult> handoff = runPhoneHandoff(this, service->createSigningSession(name, text),
-                                                              [service, name](const QString& token) { return signingHandoffSpec(service, token, name); });
+    QCoro::Task<PhoneHandoffResult> handoff =
+        runPhoneHandoff(this, service->createSigningSession(name, text), signingHandoffSpec(service, name, text));
     const PhoneHandoffResult result = co_await std::move(handoff);
     if (!self || m_closed) co_return;
     if (result.kind == PhoneHandoffResult::Kind::data) {
