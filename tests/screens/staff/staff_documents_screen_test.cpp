@@ -263,8 +263,6 @@ TEST_F(StaffDocumentsTest, TheNarrowTitleBarScrollsAwayAndComesBackOnTheWayUp) {
     EXPECT_EQ(bar->shownHeight(), h);
     EXPECT_EQ(bar->geometry().top(), 0);
     EXPECT_EQ(bar->width(), scroll->viewport()->width());
-    // Under the bar the rows pass: the bar paints the page background (checked in the picture).
-    keepShot(QStringLiteral("staff-documents-title-back-1000x700.png"));
     // Switching mode keeps the bar and shows the mode's title.
     page()->selectMode(staff_docs::Mode::subscriptions);
     EXPECT_EQ(labelText(QStringLiteral("docsTitle")), QStringLiteral("Abbonamenti"));
@@ -666,6 +664,24 @@ TEST_F(StaffDocumentsTest, ScreensAtBothSizes) {
         page()->selectMode(staff_docs::Mode::documents);
         settle();
         keepShot(QStringLiteral("documents-certificates") + tag);
+        if (auto* scroll = shown<QScrollArea>(QStringLiteral("docsNarrowScroll"))) {
+            // Down the list and a little back up: the title bar over the rows.
+            scroll->verticalScrollBar()->setValue(600);
+            scroll->verticalScrollBar()->setValue(560);
+            settle();
+            keepShot(QStringLiteral("documents-title-back") + tag);
+            scroll->verticalScrollBar()->setValue(0);
+            settle();
+        }
+        clickRow(QStringLiteral("Martina Bruno"));
+        ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
+        press(QStringLiteral("certUpload"));
+        chooseSource(QStringLiteral("Scatta da telefono (QR)"));
+        ASSERT_TRUE(waitUntil([&] { return shown<PhoneHandoffView>(QStringLiteral("certPhonePhoto")) != nullptr; }));
+        settle();
+        keepShot(QStringLiteral("documents-phone-photo") + tag);
+        press(QStringLiteral("certPhonePhotoCancel"));
+        while (closeTopModalEntryForTest()) settle();
         clickRow(QStringLiteral("Federico Conti"));
         ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
         keepShot(QStringLiteral("documents-certificate-pending") + tag);
