@@ -254,7 +254,9 @@ QCoro::Task<PhoneHandoffResult> showPhoneHandoffDialog(QWidget* context, QString
     auto* view = new PhoneHandoffView(std::move(token), std::move(url), std::move(spec));
     AppDialogOptions<PhoneHandoffResult> options;
     options.maxWidth = 440;
+    // A tap outside does not end the wait; "Annulla" and the header's close do.
     options.barrierDismissible = false;
+    options.closeButton = true;
     options.actionsBuilder = [name](const DialogRoute<PhoneHandoffResult>& route) {
         auto* cancel = new AppActionButton(QStringLiteral("Annulla"), [route] { route.dismiss(); });
         cancel->setObjectName(name + QStringLiteral("Cancel"));
