@@ -1,4 +1,4 @@
-// What the phone hand-off keeps of a completing reply, for the three specs
+// What the phone hand-off keeps of a completing reply, for the three setups
 // of the desk: the registration photo as sent, the certificate photo only
 // as a JPEG or PNG (waiting on while "uploaded" has no data yet), the
 // signature only as an image that decodes.
@@ -27,12 +27,12 @@ TEST(PhoneHandoffJudge, EachSpecKeepsOnlyWhatItAccepts) {
     const QString png = imageDataUrl("PNG", "image/png");
     const QString jpeg = imageDataUrl("JPG", "image/jpeg");
     const QString textAsJpeg = QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(QByteArray("testo").toBase64());
-    const PhoneHandoffSpec photo = photoHandoffSpec(nullptr);
-    const PhoneHandoffSpec cert = certificatePhotoHandoffSpec(nullptr);
-    const PhoneHandoffSpec signing = signingHandoffSpec(nullptr, QStringLiteral("Anna"), QStringLiteral("Testo"));
+    const PhoneHandoffSetup photo = photoHandoffSetup(nullptr);
+    const PhoneHandoffSetup cert = certificatePhotoHandoffSetup(nullptr);
+    const PhoneHandoffSetup signing = signingHandoffSetup(nullptr, QStringLiteral("Anna"), QStringLiteral("Testo"));
     struct Case {
         const char* what;
-        const PhoneHandoffSpec* spec;
+        const PhoneHandoffSetup* setup;
         QJsonValue data;
         std::optional<Kind> kind;  // nullopt: not done, ask again
     };
@@ -51,9 +51,9 @@ TEST(PhoneHandoffJudge, EachSpecKeepsOnlyWhatItAccepts) {
         {"signature missing", &signing, QJsonValue(), Kind::empty},
     };
     for (const Case& c : cases) {
-        QJsonObject reply{{"status", c.spec->doneStatus}};
-        if (!c.data.isUndefined()) reply.insert(c.spec->dataKey, c.data);
-        const std::optional<PhoneHandoffResult> r = PhoneHandoffView::judge(reply, *c.spec);
+        QJsonObject reply{{"status", c.setup->doneStatus}};
+        if (!c.data.isUndefined()) reply.insert(c.setup->dataKey, c.data);
+        const std::optional<PhoneHandoffResult> r = PhoneHandoffView::judge(reply, *c.setup);
         ASSERT_EQ(r.has_value(), c.kind.has_value()) << c.what;
         if (!r) continue;
         EXPECT_EQ(r->kind, *c.kind) << c.what;

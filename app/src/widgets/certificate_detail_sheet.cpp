@@ -376,7 +376,7 @@ QCoro::Task<void> CertificateDetailSheet::_uploadCertificate(QWidget* anchor) {
     if (*source == PhotoSource::qr) {
         std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
         QCoro::Task<PhoneHandoffResult> handoff =
-            runPhoneHandoff(this, service->createPhotoSnapSession(), certificatePhotoHandoffSpec(service));
+            runPhoneHandoff(this, service->createPhotoSnapSession(), certificatePhotoHandoffSetup(service));
         const PhoneHandoffResult photo = co_await std::move(handoff);
         if (!self) co_return;
         if (photo.kind == PhoneHandoffResult::Kind::failed) {

@@ -54,13 +54,13 @@ std::pair<QString, QString> handoffSessionOf(const QJsonObject& reply) {
 
 }  // namespace
 
-PhoneHandoffView::PhoneHandoffView(QString token, QString url, PhoneHandoffSpec spec, QWidget* parent)
-    : QWidget(parent), m_token(std::move(token)), m_url(std::move(url)), m_spec(std::move(spec)) {
-    setObjectName(m_spec.name);
+PhoneHandoffView::PhoneHandoffView(QString token, QString url, PhoneHandoffSetup setup, QWidget* parent)
+    : QWidget(parent), m_token(std::move(token)), m_url(std::move(url)), m_setup(std::move(setup)) {
+    setObjectName(m_setup.name);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(px(12));
-    if (m_spec.icon) column->addWidget(new AppAnyIcon(*m_spec.icon, std::nullopt, 32, AppColors::primary()), 0, Qt::AlignHCenter);
+    if (m_setup.icon) column->addWidget(new AppAnyIcon(*m_setup.icon, std::nullopt, 32, AppColors::primary()), 0, Qt::AlignHCenter);
     m_body = new QVBoxLayout();
     m_body->setSpacing(px(12));
     column->addLayout(m_body);
@@ -94,18 +94,18 @@ void PhoneHandoffView::showState(State state) {
     ui::clear(m_body);
     QPointer<PhoneHandoffView> self(this);
     if (state == State::waiting) {
-        QLabel* text = ui::text(m_spec.intro, ui::TextStyle::of(13, 500, ClientColors::textSecondary()));
+        QLabel* text = ui::text(m_setup.intro, ui::TextStyle::of(13, 500, ClientColors::textSecondary()));
         text->setWordWrap(true);
         text->setAlignment(Qt::AlignCenter);
         m_body->addWidget(text);
-        m_body->addWidget(qrPanel(m_url, 200, m_spec.name + QStringLiteral("Qr")), 0, Qt::AlignCenter);
+        m_body->addWidget(qrPanel(m_url, 200, m_setup.name + QStringLiteral("Qr")), 0, Qt::AlignCenter);
         auto* link = new TintedBox({.fill = ClientColors::inkA(0.05), .border = ClientColors::inkA(0.12), .borderWidth = 1, .radius = 999});
-        link->setObjectName(m_spec.name + QStringLiteral("Link"));
+        link->setObjectName(m_setup.name + QStringLiteral("Link"));
         auto* linkLine = new QHBoxLayout(link);
         linkLine->setContentsMargins(px(12), px(6), px(12), px(6));
         linkLine->setSpacing(px(6));
         QLabel* address = ui::text(QString(), ui::TextStyle::of(11, 500, AppColors::primary()));
-        address->setObjectName(m_spec.name + QStringLiteral("Address"));
+        address->setObjectName(m_setup.name + QStringLiteral("Address"));
         address->setMinimumWidth(px(40));
         const QFontMetrics metrics(address->font());
         address->setText(metrics.elidedText(m_url, Qt::ElideRight, px(280)));
@@ -123,8 +123,8 @@ void PhoneHandoffView::showState(State state) {
         waiting->setSpacing(px(8));
         waiting->addStretch();
         waiting->addWidget(new KitSpinner(14, AppColors::primary(), 2));
-        QLabel* wait = ui::text(m_spec.waiting, ui::TextStyle::of(12.5, 600, ClientColors::textSecondary()));
-        wait->setObjectName(m_spec.name + QStringLiteral("Waiting"));
+        QLabel* wait = ui::text(m_setup.waiting, ui::TextStyle::of(12.5, 600, ClientColors::textSecondary()));
+        wait->setObjectName(m_setup.name + QStringLiteral("Waiting"));
         waiting->addWidget(wait);
         waiting->addStretch();
         m_body->addLayout(waiting);
@@ -137,12 +137,12 @@ void PhoneHandoffView::showState(State state) {
         detail = QStringLiteral("La sessione del telefono non è più valida. Genera un nuovo codice per riprovare.");
         break;
     case State::timedOut:
-        title = m_spec.timedOutTitle;
-        detail = m_spec.timedOutDetail;
+        title = m_setup.timedOutTitle;
+        detail = m_setup.timedOutDetail;
         break;
     case State::refused:
-        title = m_spec.refusedTitle;
-        detail = m_spec.refusedDetail;
+        title = m_setup.refusedTitle;
+        detail = m_setup.refusedDetail;
         break;
     case State::unsafeAddress:
         title = QStringLiteral("Indirizzo non sicuro");
@@ -152,26 +152,26 @@ void PhoneHandoffView::showState(State state) {
     }
     m_body->addWidget(new AppAnyIcon(AppIcons::warning, std::nullopt, 40, ClientColors::warning()), 0, Qt::AlignHCenter);
     QLabel* t = ui::text(title, ui::TextStyle::of(15, 700, ClientColors::textPrimary()));
-    t->setObjectName(m_spec.name + QStringLiteral("Status"));
+    t->setObjectName(m_setup.name + QStringLiteral("Status"));
     t->setAlignment(Qt::AlignCenter);
     m_body->addWidget(t);
     QLabel* d = ui::text(detail, ui::TextStyle::of(12.5, 500, ClientColors::textSecondary()));
     d->setWordWrap(true);
     d->setAlignment(Qt::AlignCenter);
     m_body->addWidget(d);
-    if (!m_spec.renew) return;
+    if (!m_setup.renew) return;
     auto* again = new AppActionButton(QStringLiteral("Riprova"), [self] {
         if (self) self->retry();
     }, AppActionVariant::primary);
-    again->setObjectName(m_spec.name + QStringLiteral("Retry"));
+    again->setObjectName(m_setup.name + QStringLiteral("Retry"));
     m_body->addWidget(again, 0, Qt::AlignHCenter);
 }
 
 QCoro::Task<void> PhoneHandoffView::retry() {
-    if (!m_spec.renew || m_renewing || m_done) co_return;
+    if (!m_setup.renew || m_renewing || m_done) co_return;
     QPointer<PhoneHandoffView> self(this);
     m_renewing = true;
-    const auto renew = m_spec.renew;
+    const auto renew = m_setup.renew;
     std::pair<QString, QString> session;
     std::optional<QString> failure;
     try {
@@ -193,28 +193,28 @@ QCoro::Task<void> PhoneHandoffView::retry() {
     startWaiting();
 }
 
-std::optional<PhoneHandoffResult> PhoneHandoffView::judge(const QJsonObject& reply, const PhoneHandoffSpec& spec) {
-    const QJsonValue value = reply.value(spec.dataKey);
+std::optional<PhoneHandoffResult> PhoneHandoffView::judge(const QJsonObject& reply, const PhoneHandoffSetup& setup) {
+    const QJsonValue value = reply.value(setup.dataKey);
     const QString data = value.isString() ? value.toString() : json::textOf(value);
     if (data.trimmed().isEmpty()) {
-        if (spec.waitForData) return std::nullopt;
+        if (setup.waitForData) return std::nullopt;
         return PhoneHandoffResult{PhoneHandoffResult::Kind::empty, {}};
     }
-    if (spec.accepts && (!value.isString() || !spec.accepts(data))) return PhoneHandoffResult{PhoneHandoffResult::Kind::unreadable, {}};
+    if (setup.accepts && (!value.isString() || !setup.accepts(data))) return PhoneHandoffResult{PhoneHandoffResult::Kind::unreadable, {}};
     return PhoneHandoffResult{PhoneHandoffResult::Kind::data, data};
 }
 
 QCoro::Task<void> PhoneHandoffView::poll() {
-    if (m_done || m_asking || m_state != State::waiting || !m_spec.poll) co_return;
+    if (m_done || m_asking || m_state != State::waiting || !m_setup.poll) co_return;
     QPointer<PhoneHandoffView> self(this);
-    if (m_spec.giveUpMs > 0 && core::Clock::instance().monotonicMs() - m_startedAt >= m_spec.giveUpMs) {
+    if (m_setup.giveUpMs > 0 && core::Clock::instance().monotonicMs() - m_startedAt >= m_setup.giveUpMs) {
         showState(State::timedOut);
         co_return;
     }
     const int generation = m_generation;
     m_asking = true;
     ++m_polls;
-    const auto ask = m_spec.poll;
+    const auto ask = m_setup.poll;
     const QString token = m_token;
     QJsonObject reply;
     std::exception_ptr failure;
@@ -232,12 +232,12 @@ QCoro::Task<void> PhoneHandoffView::poll() {
         co_return;
     }
     std::optional<PhoneHandoffResult> result;
-    if (json::textOf(reply.value(QLatin1StringView("status"))) == m_spec.doneStatus) result = judge(reply, m_spec);
+    if (json::textOf(reply.value(QLatin1StringView("status"))) == m_setup.doneStatus) result = judge(reply, m_setup);
     if (!result) {
         m_timer->start(kPollMs);
         co_return;
     }
-    if (result->kind == PhoneHandoffResult::Kind::unreadable && !m_spec.refusedTitle.isEmpty()) {
+    if (result->kind == PhoneHandoffResult::Kind::unreadable && !m_setup.refusedTitle.isEmpty()) {
         showState(State::refused);
         co_return;
     }
@@ -248,10 +248,10 @@ QCoro::Task<void> PhoneHandoffView::poll() {
     });
 }
 
-QCoro::Task<PhoneHandoffResult> showPhoneHandoffDialog(QWidget* context, QString token, QString url, PhoneHandoffSpec spec) {
-    const QString name = spec.name;
-    const QString title = spec.title;
-    auto* view = new PhoneHandoffView(std::move(token), std::move(url), std::move(spec));
+QCoro::Task<PhoneHandoffResult> showPhoneHandoffDialog(QWidget* context, QString token, QString url, PhoneHandoffSetup setup) {
+    const QString name = setup.name;
+    const QString title = setup.title;
+    auto* view = new PhoneHandoffView(std::move(token), std::move(url), std::move(setup));
     AppDialogOptions<PhoneHandoffResult> options;
     options.maxWidth = 440;
     // A tap outside does not end the wait; "Annulla" and the header's close do.
@@ -267,7 +267,7 @@ QCoro::Task<PhoneHandoffResult> showPhoneHandoffDialog(QWidget* context, QString
     co_return result.value_or(PhoneHandoffResult{});
 }
 
-QCoro::Task<PhoneHandoffResult> runPhoneHandoff(QWidget* context, QCoro::Task<QJsonObject> session, PhoneHandoffSpec spec) {
+QCoro::Task<PhoneHandoffResult> runPhoneHandoff(QWidget* context, QCoro::Task<QJsonObject> session, PhoneHandoffSetup setup) {
     QPointer<QWidget> at(context);
     std::pair<QString, QString> opened;
     try {
@@ -277,49 +277,49 @@ QCoro::Task<PhoneHandoffResult> runPhoneHandoff(QWidget* context, QCoro::Task<QJ
         co_return PhoneHandoffResult{PhoneHandoffResult::Kind::failed, apiErrorText(std::current_exception())};
     }
     if (!at) co_return PhoneHandoffResult{};
-    QCoro::Task<PhoneHandoffResult> dialog = showPhoneHandoffDialog(at.data(), opened.first, opened.second, std::move(spec));
+    QCoro::Task<PhoneHandoffResult> dialog = showPhoneHandoffDialog(at.data(), opened.first, opened.second, std::move(setup));
     co_return co_await std::move(dialog);
 }
 
-PhoneHandoffSpec photoHandoffSpec(std::shared_ptr<StaffService> service) {
-    PhoneHandoffSpec spec;
-    spec.name = QStringLiteral("remotePhotoSnap");
-    spec.title = QStringLiteral("Foto dal Telefono");
-    spec.intro = QStringLiteral("Scansiona il QR code con il telefono per scattare una foto del cliente.");
-    spec.waiting = QStringLiteral("In attesa della foto...");
-    spec.doneStatus = QStringLiteral("uploaded");
-    spec.dataKey = QStringLiteral("photo_data");
-    spec.poll = [service](const QString& token) { return service->pollPhotoSnapSession(token); };
-    spec.renew = [service] { return service->createPhotoSnapSession(); };
-    return spec;
+PhoneHandoffSetup photoHandoffSetup(std::shared_ptr<StaffService> service) {
+    PhoneHandoffSetup setup;
+    setup.name = QStringLiteral("remotePhotoSnap");
+    setup.title = QStringLiteral("Foto dal Telefono");
+    setup.intro = QStringLiteral("Scansiona il QR code con il telefono per scattare una foto del cliente.");
+    setup.waiting = QStringLiteral("In attesa della foto...");
+    setup.doneStatus = QStringLiteral("uploaded");
+    setup.dataKey = QStringLiteral("photo_data");
+    setup.poll = [service](const QString& token) { return service->pollPhotoSnapSession(token); };
+    setup.renew = [service] { return service->createPhotoSnapSession(); };
+    return setup;
 }
 
-PhoneHandoffSpec certificatePhotoHandoffSpec(std::shared_ptr<StaffService> service) {
-    PhoneHandoffSpec spec = photoHandoffSpec(std::move(service));
-    spec.name = QStringLiteral("certPhonePhoto");
-    spec.intro = QStringLiteral("Scansiona il QR code con il telefono per scattare una foto.");
-    spec.icon = AppIcons::camera;
-    spec.accepts = [](const QString& data) { return cert_upload::isValidPhonePhoto(data); };
-    spec.refusedTitle = QStringLiteral("Foto non valida");
-    spec.refusedDetail = QStringLiteral("Il telefono ha inviato un file che non è una foto JPG o PNG sotto i 10 MB.");
-    spec.waitForData = true;
-    spec.giveUpMs = 10 * 60 * 1000;
-    spec.timedOutTitle = QStringLiteral("Nessuna foto ricevuta");
-    spec.timedOutDetail = QStringLiteral("Sono passati 10 minuti senza una foto dal telefono.");
-    return spec;
+PhoneHandoffSetup certificatePhotoHandoffSetup(std::shared_ptr<StaffService> service) {
+    PhoneHandoffSetup setup = photoHandoffSetup(std::move(service));
+    setup.name = QStringLiteral("certPhonePhoto");
+    setup.intro = QStringLiteral("Scansiona il QR code con il telefono per scattare una foto.");
+    setup.icon = AppIcons::camera;
+    setup.accepts = [](const QString& data) { return cert_upload::isValidPhonePhoto(data); };
+    setup.refusedTitle = QStringLiteral("Foto non valida");
+    setup.refusedDetail = QStringLiteral("Il telefono ha inviato un file che non è una foto JPG o PNG sotto i 10 MB.");
+    setup.waitForData = true;
+    setup.giveUpMs = 10 * 60 * 1000;
+    setup.timedOutTitle = QStringLiteral("Nessuna foto ricevuta");
+    setup.timedOutDetail = QStringLiteral("Sono passati 10 minuti senza una foto dal telefono.");
+    return setup;
 }
 
-PhoneHandoffSpec signingHandoffSpec(std::shared_ptr<StaffService> service, const QString& name, const QString& text) {
-    PhoneHandoffSpec spec;
-    spec.name = QStringLiteral("remoteSigning");
-    spec.title = QStringLiteral("Firma dal Telefono");
-    spec.intro = QStringLiteral("Scansiona il QR code con il telefono e passa il dispositivo al cliente per firmare.");
-    spec.waiting = QStringLiteral("In attesa della firma di ") + (name.trimmed().isEmpty() ? QStringLiteral("cliente") : name.trimmed()) +
+PhoneHandoffSetup signingHandoffSetup(std::shared_ptr<StaffService> service, const QString& name, const QString& text) {
+    PhoneHandoffSetup setup;
+    setup.name = QStringLiteral("remoteSigning");
+    setup.title = QStringLiteral("Firma dal Telefono");
+    setup.intro = QStringLiteral("Scansiona il QR code con il telefono e passa il dispositivo al cliente per firmare.");
+    setup.waiting = QStringLiteral("In attesa della firma di ") + (name.trimmed().isEmpty() ? QStringLiteral("cliente") : name.trimmed()) +
                    QStringLiteral("...");
-    spec.doneStatus = QStringLiteral("signed");
-    spec.dataKey = QStringLiteral("signature_data");
-    spec.accepts = [](const QString& data) { return enrolment::isDecodableImageDataUrl(data); };
-    spec.poll = [service](const QString& token) { return service->pollSigningSession(token); };
-    spec.renew = [service, name, text] { return service->createSigningSession(name, text); };
-    return spec;
+    setup.doneStatus = QStringLiteral("signed");
+    setup.dataKey = QStringLiteral("signature_data");
+    setup.accepts = [](const QString& data) { return enrolment::isDecodableImageDataUrl(data); };
+    setup.poll = [service](const QString& token) { return service->pollSigningSession(token); };
+    setup.renew = [service, name, text] { return service->createSigningSession(name, text); };
+    return setup;
 }

@@ -8,21 +8,21 @@
 // nothing and no further ask goes out. A tap outside does not close it.
 //
 // Sound endings instead of waiting for ever: a session the backend no
-// longer knows (404 or 410) shows "Codice QR scaduto", and, for a spec with
+// longer knows (404 or 410) shows "Codice QR scaduto", and, for a setup with
 // a time limit, the limit without data its own notice ("Nessuna foto
 // ricevuta"); both offer "Riprova" (a new session and a new code) when the
-// spec can start one. Only an https address becomes a QR code.
+// setup can start one. Only an https address becomes a QR code.
 //
 // The registration photo ("uploaded" / "photo_data"), the certificate
 // photo and the remote waiver signature ("signed" / "signature_data") all
 // run through it:
 //
 //   const PhoneHandoffResult r = co_await runPhoneHandoff(this, service->createPhotoSnapSession(),
-//                                                         photoHandoffSpec(service));
+//                                                         photoHandoffSetup(service));
 //   if (r.kind == PhoneHandoffResult::Kind::data) photo = r.data;
 //
 // With `accepts` what comes back is kept only when it passes; anything else
-// is reported as unreadable, or, for a spec with `refusedTitle`, shown in
+// is reported as unreadable, or, for a setup with `refusedTitle`, shown in
 // the dialog (with "Riprova") instead of closing.
 
 #include "icons/app_glyph.h"
@@ -43,7 +43,7 @@ namespace core {
 class ClockTimer;
 }
 
-struct PhoneHandoffSpec {
+struct PhoneHandoffSetup {
     QString name;         // object names: name, name + "Qr", "Link", "Waiting", "Status", "Retry", "Cancel"
     QString title;        // "Foto dal Telefono"
     QString intro;        // the line over the QR code
@@ -82,7 +82,7 @@ public:
 
     enum class State { waiting, expired, timedOut, refused, unsafeAddress };
 
-    PhoneHandoffView(QString token, QString url, PhoneHandoffSpec spec, QWidget* parent = nullptr);
+    PhoneHandoffView(QString token, QString url, PhoneHandoffSetup setup, QWidget* parent = nullptr);
     ~PhoneHandoffView() override;
 
     State state() const { return m_state; }
@@ -91,8 +91,8 @@ public:
     const QString& token() const { return m_token; }
     // "Riprova": a new session and a new code.
     QCoro::Task<void> retry();
-    // What a completing reply carried, judged by the spec (nullopt: wait on).
-    static std::optional<PhoneHandoffResult> judge(const QJsonObject& reply, const PhoneHandoffSpec& spec);
+    // What a completing reply carried, judged by the setup (nullopt: wait on).
+    static std::optional<PhoneHandoffResult> judge(const QJsonObject& reply, const PhoneHandoffSetup& setup);
 
 private:
     QCoro::Task<void> poll();
@@ -102,7 +102,7 @@ private:
 
     QString m_token;
     QString m_url;
-    PhoneHandoffSpec m_spec;
+    PhoneHandoffSetup m_setup;
     core::ClockTimer* m_timer = nullptr;
     QVBoxLayout* m_body = nullptr;
     State m_state = State::waiting;
@@ -114,19 +114,19 @@ private:
     int m_polls = 0;
 };
 
-QCoro::Task<PhoneHandoffResult> showPhoneHandoffDialog(QWidget* context, QString token, QString url, PhoneHandoffSpec spec);
+QCoro::Task<PhoneHandoffResult> showPhoneHandoffDialog(QWidget* context, QString token, QString url, PhoneHandoffSetup setup);
 
 // Asks for a session (its "token" and "url" must be non-empty texts) and,
 // while context is still there, shows the dialog. A failed or malformed
 // session is Kind::failed with the error text.
-QCoro::Task<PhoneHandoffResult> runPhoneHandoff(QWidget* context, QCoro::Task<QJsonObject> session, PhoneHandoffSpec spec);
+QCoro::Task<PhoneHandoffResult> runPhoneHandoff(QWidget* context, QCoro::Task<QJsonObject> session, PhoneHandoffSetup setup);
 
 // The hand-offs of the desk. The registration photo (callers judge it):
-PhoneHandoffSpec photoHandoffSpec(std::shared_ptr<StaffService> service);
+PhoneHandoffSetup photoHandoffSetup(std::shared_ptr<StaffService> service);
 // A certificate photographed with a phone: only a JPEG or PNG data URL
 // under 10 MB is kept ("Foto non valida" otherwise), "uploaded" without data
 // waits on, and 10 minutes without a photo give "Nessuna foto ricevuta".
-PhoneHandoffSpec certificatePhotoHandoffSpec(std::shared_ptr<StaffService> service);
+PhoneHandoffSetup certificatePhotoHandoffSetup(std::shared_ptr<StaffService> service);
 // name: the signer's name ("cliente" when empty) in "In attesa della firma di …";
 // text: the waiver a new session (after "Riprova") is opened with.
-PhoneHandoffSpec signingHandoffSpec(std::shared_ptr<StaffService> service, const QString& name, const QString& text);
+PhoneHandoffSetup signingHandoffSetup(std::shared_ptr<StaffService> service, const QString& name, const QString& text);

@@ -386,7 +386,7 @@ TEST_F(StaffDocumentsTest, APhoneSessionThatEndsOrTimesOutStopsAsking) {
     press(QStringLiteral("certPhonePhotoRetry"));
     EXPECT_EQ(backend.count(kPost, QStringLiteral("/api/staff/photo-snap-session")), sessions + 1);
     EXPECT_EQ(view->state(), PhoneHandoffView::State::waiting);
-    ASSERT_TRUE(testsupport::advanceQuietly(clock, certificatePhotoHandoffSpec(nullptr).giveUpMs + 4000, 2000));
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, certificatePhotoHandoffSetup(nullptr).giveUpMs + 4000, 2000));
     EXPECT_EQ(view->state(), PhoneHandoffView::State::timedOut);
     EXPECT_EQ(labelText(QStringLiteral("certPhonePhotoStatus")), QStringLiteral("Nessuna foto ricevuta"));
     const int polls = view->polls();

@@ -596,9 +596,9 @@ QCoro::Task<void> ClientRegistrationWizard::pickProfilePhoto() {
 QCoro::Task<void> ClientRegistrationWizard::startRemotePhotoSnap() {
     QPointer<ClientRegistrationWizard> self(this);
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-    PhoneHandoffSpec spec = photoHandoffSpec(service);
-    spec.accepts = [](const QString& data) { return enrolment::isDecodableImageDataUrl(data); };
-    QCoro::Task<PhoneHandoffResult> handoff = runPhoneHandoff(this, service->createPhotoSnapSession(), std::move(spec));
+    PhoneHandoffSetup setup = photoHandoffSetup(service);
+    setup.accepts = [](const QString& data) { return enrolment::isDecodableImageDataUrl(data); };
+    QCoro::Task<PhoneHandoffResult> handoff = runPhoneHandoff(this, service->createPhotoSnapSession(), std::move(setup));
     const PhoneHandoffResult result = co_await std::move(handoff);
     if (!self || m_closed) co_return;
     if (result.kind == PhoneHandoffResult::Kind::data) {
@@ -1011,7 +1011,7 @@ QCoro::Task<void> ClientRegistrationWizard::openRemoteSigningSession() {
     const QString name = enrolment::fullName(m_state);
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
     QCoro::Task<PhoneHandoffResult> handoff =
-        runPhoneHandoff(this, service->createSigningSession(name, text), signingHandoffSpec(service, name, text));
+        runPhoneHandoff(this, service->createSigningSession(name, text), signingHandoffSetup(service, name, text));
     const PhoneHandoffResult result = co_await std::move(handoff);
     if (!self || m_closed) co_return;
     if (result.kind == PhoneHandoffResult::Kind::data) {

@@ -427,7 +427,7 @@ QCoro::Task<void> StaffMemberProfileSheet::_updateRegistrationPhoto() {
 QCoro::Task<std::optional<QString>> StaffMemberProfileSheet::_photoFromPhone() {
     QPointer<StaffMemberProfileSheet> self(this);
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-    QCoro::Task<PhoneHandoffResult> handoff = runPhoneHandoff(this, service->createPhotoSnapSession(), photoHandoffSpec(service));
+    QCoro::Task<PhoneHandoffResult> handoff = runPhoneHandoff(this, service->createPhotoSnapSession(), photoHandoffSetup(service));
     const PhoneHandoffResult photo = co_await std::move(handoff);
     if (!self) co_return std::nullopt;
     if (photo.kind == PhoneHandoffResult::Kind::failed) toast(QStringLiteral("Errore: ") + photo.data);
