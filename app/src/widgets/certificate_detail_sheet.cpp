@@ -11,6 +11,7 @@
 #include "core/provider_reads.h"
 #include "icons/app_glyph.h"
 #include "icons/app_svg_icon.h"
+#include "models/staff_documents.h"
 #include "providers/staff_data_providers.h"
 #include "providers/staff_permissions_provider.h"
 #include "services/api_client.h"
@@ -640,5 +641,20 @@ QCoro::Task<void> showCertificateDetailSheet(QWidget* context, core::ProviderCon
     options.shapeRadius = 24;
     const QColor background = ClientColors::isLight() ? QColor(Qt::white) : ClientColors::surface();
     QCoro::Task<std::optional<bool>> sheet = showAppBottomSheet<bool>(context, build, background, options);
+    co_await std::move(sheet);
+}
+
+QCoro::Task<void> showMemberCertificateSheet(QWidget* context, core::ProviderContainer& container, QJsonObject member,
+                                             std::function<void()> onChanged) {
+    const QString id = staff_docs::textOf(member.value(QLatin1StringView("id")));
+    if (id.isEmpty()) co_return;
+    CertificateSheetInputs in;
+    in.clientId = id;
+    in.clientName = staff_docs::displayName(member);
+    in.medicalCertificate = staff_docs::certificateOf(member);
+    const QJsonValue waiver = member.value(QLatin1StringView("waiver"));
+    if (waiver.isObject()) in.waiver = waiver.toObject();
+    in.onChanged = std::move(onChanged);
+    QCoro::Task<void> sheet = showCertificateDetailSheet(context, container, std::move(in));
     co_await std::move(sheet);
 }

@@ -12,7 +12,6 @@
 #include "core/router.h"
 #include "core/windowed_refresh.h"
 #include "icons/app_glyph.h"
-#include "models/staff_documents.h"
 #include "models/user.h"
 #include "platform/hosted_db.h"
 #include "providers/client_service_provider.h"
@@ -677,18 +676,10 @@ QCoro::Task<void> OwnerCrmScreen::_openSubscriptionDetail(QJsonObject row) {
 }
 
 QCoro::Task<void> OwnerCrmScreen::_openCertificateSheet(QJsonObject member) {
-    const QString id = crm::anyText(member.value(QLatin1StringView("id")));
-    if (id.isEmpty()) co_return;
-    CertificateSheetInputs in;
-    in.clientId = id;
-    in.clientName = staff_docs::displayName(member);
-    in.medicalCertificate = staff_docs::certificateOf(member);
-    const QJsonValue waiver = member.value(QLatin1StringView("waiver"));
-    if (waiver.isObject()) in.waiver = waiver.toObject();
     core::ProviderContainer* c = &m_container;
     // The list, its counts and the banner are read again after each change.
-    in.onChanged = [c] { c->invalidate(staffMembersDocumentsProvider); };
-    QCoro::Task<void> sheet = showCertificateDetailSheet(this, m_container, std::move(in));
+    QCoro::Task<void> sheet =
+        showMemberCertificateSheet(this, m_container, std::move(member), [c] { c->invalidate(staffMembersDocumentsProvider); });
     co_await std::move(sheet);
 }
 

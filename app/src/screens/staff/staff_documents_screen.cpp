@@ -767,17 +767,9 @@ void StaffDocumentsScreen::openRow(const QJsonObject& row) {
 }
 
 QCoro::Task<void> StaffDocumentsScreen::_openCertificateSheet(QJsonObject member) {
-    const QString id = staff_docs::textOf(member.value(QLatin1StringView("id")));
-    if (id.isEmpty()) co_return;
-    CertificateSheetInputs in;
-    in.clientId = id;
-    in.clientName = staff_docs::displayName(member);
-    in.medicalCertificate = staff_docs::certificateOf(member);
-    const QJsonValue waiver = member.value(QLatin1StringView("waiver"));
-    if (waiver.isObject()) in.waiver = waiver.toObject();
     core::ProviderContainer* c = &m_container;
-    in.onChanged = [c] { c->invalidate(staffMembersDocumentsProvider); };
-    QCoro::Task<void> sheet = showCertificateDetailSheet(this, m_container, std::move(in));
+    QCoro::Task<void> sheet =
+        showMemberCertificateSheet(this, m_container, std::move(member), [c] { c->invalidate(staffMembersDocumentsProvider); });
     co_await std::move(sheet);
 }
 
