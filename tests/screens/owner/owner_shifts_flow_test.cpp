@@ -13,6 +13,7 @@
 
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/json.h"
 #include "core/wall_clock.h"
 #include "providers/owner_data_providers.h"
 #include "providers/owner_service_provider.h"
@@ -455,6 +456,41 @@ TEST_F(ShiftPlannerFlowTest, TheEditorFitsA1440x900WindowAndPutsAnnullaTurnoOnIt
     ASSERT_TRUE(shown<QWidget>(QStringLiteral("shiftEditorActions")));
     EXPECT_LT(shown<QWidget>(QStringLiteral("shiftEditorActions"))->width(), px(340));
     shot(QStringLiteral("planner-owner-editor-narrow"));
+}
+
+TEST_F(ShiftPlannerFlowTest, TheMemberMenuFitsUnderThePillButNeverShrinksBelow280) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    struct Case {
+        const char* what;
+        int height;
+        bool bounded;  // the team's rows scroll inside the menu
+    };
+    for (const Case& c : {Case{"a tall window shows the whole team", 900, false}, Case{"a short one keeps 280 and scrolls", 420, true}}) {
+        OwnerShiftsScreen* s = open(1440, c.height);
+        auto* pill = shown<QWidget>(QStringLiteral("shiftsMemberFilter"));
+        ASSERT_TRUE(pill) << c.what;
+        QTest::mouseClick(pill, Qt::LeftButton, {}, pill->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("appMenu")) != nullptr; })) << c.what;
+        settle();
+        QWidget* menu = shown<QWidget>(QStringLiteral("appMenu"));
+        const int roomBelow = window->height() - pill->mapTo(window.get(), QPoint(0, pill->height())).y() - px(16);
+        auto* scroll = menu->findChild<QScrollArea*>(QStringLiteral("appMenuScroll"));
+        ASSERT_TRUE(scroll) << c.what;
+        EXPECT_LE(menu->height(), std::max(px(280), roomBelow)) << c.what;
+        EXPECT_GE(menu->height(), std::min(px(280), scroll->widget()->sizeHint().height())) << c.what;
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, c.bounded) << c.what;
+        // Every person can be reached: the last row scrolls into view and is chosen.
+        QList<QWidget*> rows = menu->findChildren<QWidget*>(QStringLiteral("menuEntry"));
+        ASSERT_GE(rows.size(), 9) << "Tutti and the team of eight";
+        scroll->ensureWidgetVisible(rows.last());
+        settle();
+        QTest::mouseClick(rows.last(), Qt::LeftButton, {}, rows.last()->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return s->memberFilter().has_value(); })) << c.what;
+        EXPECT_EQ(*s->memberFilter(), json::textOf(s->team().last().value("id"))) << c.what;
+        closeWindow();
+        window = std::make_unique<QWidget>();
+        window->show();
+    }
 }
 
 TEST_F(ShiftPlannerFlowTest, AnEditorAnswerMeetingARunningActionIsSentWhenItEnds) {
