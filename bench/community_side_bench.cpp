@@ -53,8 +53,7 @@ void BM_ReelsPageChange(benchmark::State& state) {
 }
 BENCHMARK(BM_ReelsPageChange)->Unit(benchmark::kMillisecond)->Iterations(200);
 
-void BM_InsightsChartPaint(benchmark::State& state) {
-    const int n = int(state.range(0));
+insights::ChartData sideBenchChart(int n) {
     insights::ChartData data;
     data.color = QColor(0x60, 0xA5, 0xFA);
     data.bucket = QStringLiteral("hour");
@@ -68,6 +67,12 @@ void BM_InsightsChartPaint(benchmark::State& state) {
     }
     data.value = [](const insights::TimelinePoint& p) { return double(p.views); };
     data.tooltip = [](const insights::TimelinePoint& p) -> QString { return QString::number(p.views) + QStringLiteral(" visualizzazioni"); };
+    return data;
+}
+
+void BM_InsightsChartPaint(benchmark::State& state) {
+    const int n = int(state.range(0));
+    const insights::ChartData data = sideBenchChart(n);
     QImage image(568, 160, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         image.fill(Qt::transparent);
@@ -78,6 +83,25 @@ void BM_InsightsChartPaint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_InsightsChartPaint)->Arg(24)->Arg(720)->Unit(benchmark::kMillisecond);
+
+// The chart card under a moving pointer: each step moves the hovered point
+// and repaints the widget (its grid, line and labels are kept between paints).
+void BM_InsightsChartHover(benchmark::State& state) {
+    insights::ChartData data = sideBenchChart(int(state.range(0)));
+    InsightsChart chart(data);
+    chart.resize(568, 160);
+    QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+    const int n = int(data.points.size());
+    int at = 0;
+    for (auto _ : state) {
+        chart.setHovered(at);
+        at = (at + 7) % n;
+        image.fill(Qt::transparent);
+        chart.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BM_InsightsChartHover)->Arg(720)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

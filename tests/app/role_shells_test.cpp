@@ -20,6 +20,7 @@
 #include "support/test_util.h"
 #include "support/window_driver.h"
 #include "widgets/app_bottom_nav.h"
+#include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/elided_label.h"
 #include "widgets/elided_text.h"
@@ -236,7 +237,7 @@ TEST_F(RoleShellsTest, EachProfessionalLandsInItsSidebarFrameWithTheAccountAndTh
         keepScreenshot(QStringLiteral("shell-%1.png").arg(QString::fromLatin1(c.role)));
 
         // Another branch from the sidebar: marked; then the full sign-out (the
-        // trainer's from the account card's menu).
+        // trainer's from the settings the account card opens).
         nav[1]->activate();
         EXPECT_TRUE(nav[1]->isSelected());
         EXPECT_FALSE(nav[0]->isSelected());
@@ -244,13 +245,11 @@ TEST_F(RoleShellsTest, EachProfessionalLandsInItsSidebarFrameWithTheAccountAndTh
             auto* card = visible<SidebarAccountCard>(QStringLiteral("sidebarAccountCard"));
             ASSERT_TRUE(card && card->settingsChip());
             card->settingsChip()->activate();
-            QWidget* entry = nullptr;
-            ASSERT_TRUE(testsupport::waitUntil([&] {
-                for (ElidedText* label : app->findChildren<ElidedText*>(QStringLiteral("menuLabel")))
-                    if (label->isVisible() && label->text() == QStringLiteral("Esci")) entry = label->parentWidget();
-                return entry != nullptr;
-            }));
-            testsupport::clickThrough(app.get(), entry);
+            QWidget* row = nullptr;
+            ASSERT_TRUE(testsupport::waitUntil([&] { return (row = visible<QWidget>(QStringLiteral("accountSignOutRow"))) != nullptr; }));
+            auto* button = row->findChild<KitPressable*>(QStringLiteral("settingsRowButton"));
+            ASSERT_TRUE(button);
+            button->activate();
         } else {
             SidebarNavItem* signOut = nullptr;
             ASSERT_TRUE(testsupport::waitUntil([&] { return (signOut = visible<SidebarNavItem>(QStringLiteral("shellSignOut"))) != nullptr; }));

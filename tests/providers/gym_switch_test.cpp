@@ -170,7 +170,8 @@ TEST_F(GymSwitchTest, TrainerSwitchKeepsTheTokenAndTakesTheNewGymList) {
     ASSERT_TRUE(run(auth().switchTrainerGym(QStringLiteral("g1"))));
     EXPECT_EQ(user().token, trainer.token);
     EXPECT_EQ(storedToken(), trainer.token);
-    ASSERT_EQ(user().gyms.size(), 1);
+    // The demo trainer works for Milano and Torino.
+    ASSERT_EQ(user().gyms.size(), 2);
     EXPECT_EQ(user().gyms.first().id, QStringLiteral("g1"));
     EXPECT_EQ(lastRequestTo(QStringLiteral("/api/trainer/switch-gym")).jsonObject(), (QJsonObject{{"gym_id", "g1"}}));
 
@@ -178,7 +179,7 @@ TEST_F(GymSwitchTest, TrainerSwitchKeepsTheTokenAndTakesTheNewGymList) {
     backend.script(QStringLiteral("POST"), QStringLiteral("/api/trainer/switch-gym"), fake::Reply::json(QJsonObject{}), 1);
     ASSERT_TRUE(run(auth().switchTrainerGym(QStringLiteral("g1"))));
     EXPECT_TRUE(user().gyms.isEmpty());
-    EXPECT_FALSE(run(auth().switchTrainerGym(QStringLiteral("g2"))));
+    EXPECT_FALSE(run(auth().switchTrainerGym(QStringLiteral("g3"))));
     EXPECT_TRUE(c().read(authProvider).error.has_value());
     EXPECT_EQ(user().token, trainer.token);
 }

@@ -351,6 +351,9 @@ void addCardPaymentRoutes(FakeGym& gym) {
         }
         if (c.state == QLatin1String("none")) return Reply::json(QJsonObject{{"connected", false}, {"can_receive_payments", false}});
         QJsonObject reply{{"connected", true}, {"can_receive_payments", c.state == QLatin1String("active")}};
+        // Submitted once active; the business branding on the receipts is still to be completed.
+        reply.insert("details_submitted", c.state == QLatin1String("active"));
+        reply.insert("branding_complete", false);
         reply.insert("business_name", c.businessName.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(c.businessName));
         return Reply::json(reply);
     });

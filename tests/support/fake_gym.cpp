@@ -1,6 +1,7 @@
 #include "support/fake_gym.h"
 #include "support/fake_day_pass.h"
 #include "support/fake_enrolment.h"
+#include "support/fake_team_calendar.h"
 #include "support/fake_receipts_archive.h"
 
 #include "support/fake_diet_data.h"
@@ -685,7 +686,8 @@ void FakeGym::loadDemoData() {
     };
     const QList<Person> people{
         {"3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01", "demo.client", "Giulia", "Rossi", {"g1"}, 3},
-        {"7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02", "demo.trainer", "Marco", "Bianchi", {"g1"}, 1},
+        // Works for Milano and, some days, Torino.
+        {"7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02", "demo.trainer", "Marco", "Bianchi", {"g1", "g2"}, 1},
         {"b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03", "demo.nutri", "Francesca", "Ferrari", {"g1"}, 0},
         {"e9a4c7d2-3b5f-4a1e-9c86-7d2b0e4f6c04", "demo.staff", "Luca", "Romano", {"g1"}, 2},
         {"1c7f3a9e-5d2b-4e6c-a938-4b8e2d1f7a05", "demo.owner", "Alessandro", "Ricci", {"g1", "g2"}, 0},
@@ -748,6 +750,7 @@ void FakeGym::loadDemoData() {
     addOwnerSettingsRoutes(*this);
     addEnrolmentRoutes(*this);
     addDayPassRoutes(*this);  // after the desk's entrance and payment routes it builds on
+    addTeamCalendarRoutes(*this);
     addShiftPlannerRoutes(*this);  // after the desk routes it wraps
     m_coach->loadDemoData();
 }

@@ -6,6 +6,7 @@
 #include "support/fake_trainer_client_panel.h"
 #include "support/fake_trainer_demo.h"
 #include "support/fake_trainer_plans.h"
+#include "support/fake_trainer_settings.h"
 
 #include <QDateTime>
 #include <QTime>
@@ -50,6 +51,9 @@ struct TrainerState {
         weekStart = today.addDays(1 - today.dayOfWeek());
         catalogue = exerciseCatalogue();
         library = demoLibrary(catalogue);
+        // The library is the trainer's own (the showcase offers only owned programmes).
+        for (QJsonObject& w : library.workouts) w.insert("owner_id", kTrainerId);
+        for (QJsonObject& sp : library.splits) sp.insert("owner_id", kTrainerId);
         clients = demoClients(library, today);
         courses = demoCourses();
         appointments = demoAppointments(clients, weekStart);
@@ -138,7 +142,8 @@ struct TrainerState {
 };
 using StatePtr = std::shared_ptr<TrainerState>;
 
-bool isDemoTrainer(const GymCall& call) { return call.account && call.account->username == kDemoTrainer; }
+// By id: the demo trainer keeps the data after changing the username.
+bool isDemoTrainer(const GymCall& call) { return call.account && call.account->userId == kTrainerId; }
 
 QJsonArray arrayOf(const QList<QJsonObject>& items) {
     QJsonArray out;
@@ -175,7 +180,15 @@ QJsonArray todaysSchedule(const TrainerState& s) {
     return out;
 }
 
-QJsonObject trainerBundle(const GymCall& call, TrainerState& s) {
+QJsonObject trainerBundleBase(const GymCall& call, TrainerState& s);
+
+QJsonObject trainerBundle(const GymCall& call, TrainerState& s, const TrainerSettingsStore& edits) {
+    QJsonObject bundle = trainerBundleBase(call, s);
+    edits.applyTo(bundle, call.account->userId);
+    return bundle;
+}
+
+QJsonObject trainerBundleBase(const GymCall& call, TrainerState& s) {
     QJsonObject bundle{{"id", call.account->userId},
                        {"name", call.account->fullName()},
                        {"profile_picture", QJsonValue::Null},
@@ -198,7 +211,8 @@ QJsonObject trainerBundle(const GymCall& call, TrainerState& s) {
     }
     bundle.insert("bio", QStringLiteral("Personal trainer dal 2014, laureato in Scienze motorie. Aiuto le persone a "
                                         "diventare più forti con programmi chiari e misurabili."));
-    bundle.insert("specialties", QStringLiteral("Ipertrofia, ricomposizione corporea, preparazione atletica"));
+    // One specialty outside the editor's chips.
+    bundle.insert("specialties", QStringLiteral("Massa Muscolare, Allenamento Forza, HIIT, Ricomposizione corporea"));
     bundle.insert("clients", arrayOf(clients));
     bundle.insert("active_clients", active);
     bundle.insert("at_risk_clients", atRisk);
@@ -525,7 +539,13 @@ void addAgendaRoutes(FakeGym& gym, const StatePtr& state) {
 void addTrainerDemoRoutes(FakeGym& gym) {
     using namespace trainer_routes;
     const StatePtr state = std::make_shared<TrainerState>();
-    gym.route("GET", "/api/trainer/data", [state](const GymCall& call) { return Reply::json(trainerBundle(call, *state)); });
+    const std::shared_ptr<TrainerSettingsStore> edits =
+        addTrainerSettingsRoutes(gym, [state](const GymCall&) -> const DemoLibrary* {
+            state->build();
+            return &state->library;
+        });
+    gym.route("GET", "/api/trainer/data",
+              [state, edits](const GymCall& call) { return Reply::json(trainerBundle(call, *state, *edits)); });
     gym.route("PATCH", "/api/trainer/me/settings/share-exercises", [state](const GymCall& call) {
         const QJsonObject body = call.request.jsonObject();
         if (body.value(QLatin1String("enabled")).isBool()) state->shareCustomExercises = body.value(QLatin1String("enabled")).toBool();

@@ -379,10 +379,13 @@ void addUserProfileRoutes(FakeGym& gym) {
                                        {"other_user_profile_picture", textOrNull(p.picture)}});
     });
     gym.route("GET", "/api/trainers/:id/offerings", [](const GymCall& call) { return Reply::json(offeringsOf(call.param("id"))); });
-    gym.route("GET", "/api/trainers/:id/showcase", [](const GymCall& call) {
-        const QJsonArray items = call.param("id") == kUpMarco ? trainerRecord().value(QLatin1String("showcase")).toArray() : QJsonArray();
-        return Reply::json(QJsonObject{{"items", items}});
-    });
+    // The trainer's settings keep the showcase when they are in the demo.
+    if (!gym.hasRoute(QStringLiteral("GET"), QStringLiteral("/api/trainers/:id/showcase")))
+        gym.route("GET", "/api/trainers/:id/showcase", [](const GymCall& call) {
+            const QJsonArray items =
+                call.param("id") == kUpMarco ? trainerRecord().value(QLatin1String("showcase")).toArray() : QJsonArray();
+            return Reply::json(QJsonObject{{"items", items}});
+        });
     gym.route("GET", "/api/trainers/:id/showcase/:kind/:item", [](const GymCall& call) {
         const QJsonObject detail = call.param("id") == kUpMarco ? showcaseDetail(call.param("kind"), call.param("item")) : QJsonObject();
         if (detail.isEmpty()) return Reply::detail(404, QStringLiteral("Programma non trovato"));

@@ -63,6 +63,8 @@ std::span<const EnglishRow> englishRowsAccount();
 // The workout builder, exercise catalogue and exercise video tools.
 std::span<const EnglishRow> englishRowsWorkouts();
 std::span<const EnglishRow> englishRowsClientSettings();
+// The trainer's settings, plans page and their sheets (app_lang_en_trainer_settings.cpp).
+std::span<const EnglishRow> englishRowsTrainerSettings();
 std::span<const EnglishRow> englishRowsClientMembership();
 // The client's plan library, split editor, preview, sharing and shared plans.
 std::span<const EnglishRow> englishRowsPlans();

@@ -37,18 +37,6 @@ void accountErrorToast(QWidget* host, const QString& text) {
     if (host) showAppToast(host, text, ToastOptions{.isError = true});
 }
 
-SettingsRow buttonRow(const QString& label, std::optional<QString> value, const QString& action, std::function<void()> onTap,
-                      const QString& name) {
-    SettingsRow row;
-    row.label = label;
-    row.value = std::move(value);
-    row.actionLabel = action;
-    row.onTap = std::move(onTap);
-    row.reserveActionSpace = true;
-    row.name = name;
-    return row;
-}
-
 }  // namespace
 
 QString ClientSettingsContent::accountEmail() const {
@@ -67,12 +55,12 @@ QList<QList<SettingsRow>> ClientSettingsContent::accountRows() {
     const QString email = accountEmail();
 
     QList<SettingsRow> info;
-    info.append(buttonRow(QStringLiteral("Username"), username.isEmpty() ? QStringLiteral("—") : username, QStringLiteral("Modifica"),
+    info.append(settingsButtonRow(QStringLiteral("Username"), username.isEmpty() ? QStringLiteral("—") : username, QStringLiteral("Modifica"),
                           [this, host, username] {
                               if (host) platform::runDetached(editName(username));
                           },
                           QStringLiteral("usernameRow")));
-    SettingsRow mail = buttonRow(QStringLiteral("E-mail"),
+    SettingsRow mail = settingsButtonRow(QStringLiteral("E-mail"),
                                  email.isEmpty() ? QStringLiteral("Non impostata") : _emailRevealed ? email : settingsMaskEmail(email),
                                  QStringLiteral("Modifica"),
                                  [this, host, email] {
@@ -88,7 +76,7 @@ QList<QList<SettingsRow>> ClientSettingsContent::accountRows() {
     }
     info.append(mail);
     if (user && !user->emailVerified && !email.isEmpty()) {
-        SettingsRow verify = buttonRow(QStringLiteral("Verifica e-mail"), std::nullopt, QStringLiteral("Verifica"),
+        SettingsRow verify = settingsButtonRow(QStringLiteral("Verifica e-mail"), std::nullopt, QStringLiteral("Verifica"),
                                        [host, container] {
                                            if (host) platform::runDetached(showEmailVerificationRequiredSheet(host, *container));
                                        },
@@ -98,7 +86,7 @@ QList<QList<SettingsRow>> ClientSettingsContent::accountRows() {
     }
 
     QList<SettingsRow> security;
-    security.append(buttonRow(QStringLiteral("Password"), std::nullopt, QStringLiteral("Modifica"),
+    security.append(settingsButtonRow(QStringLiteral("Password"), std::nullopt, QStringLiteral("Modifica"),
                               [this, host] {
                                   if (host) platform::runDetached(editPassword());
                               },
@@ -119,12 +107,12 @@ QList<QList<SettingsRow>> ClientSettingsContent::accountRows() {
     security.append(privacy);
 
     QList<SettingsRow> status;
-    SettingsRow signOut = buttonRow(QStringLiteral("Disconnetti"), std::nullopt, QStringLiteral("Disconnetti"),
+    SettingsRow signOut = settingsButtonRow(QStringLiteral("Disconnetti"), std::nullopt, QStringLiteral("Disconnetti"),
                                     [container] { platform::runDetached(container->notifier(authProvider).logout()); },
                                     QStringLiteral("accountSignOutRow"));
     signOut.subtitle = QStringLiteral("Esci dal tuo account");
     status.append(signOut);
-    SettingsRow erase = buttonRow(QStringLiteral("Elimina account"), std::nullopt, QStringLiteral("Elimina"),
+    SettingsRow erase = settingsButtonRow(QStringLiteral("Elimina account"), std::nullopt, QStringLiteral("Elimina"),
                                   [host, container] {
                                       if (host) platform::runDetached(showAccountDeletionDialog(host, *container));
                                   },

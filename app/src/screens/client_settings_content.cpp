@@ -37,33 +37,6 @@
 
 namespace {
 
-SettingsPageSpec clientPage(const char* key, const char* title, AppGlyph icon, QStringList sections) {
-    SettingsPageSpec page;
-    page.key = QString::fromUtf8(key);
-    page.title = QString::fromUtf8(title);
-    page.icon = icon;
-    page.sectionTitles = std::move(sections);
-    return page;
-}
-
-SettingsRow navRow(const QString& label, const QString& subtitle, std::function<void()> onTap, const QString& name = {}) {
-    SettingsRow row;
-    row.label = label;
-    row.subtitle = subtitle;
-    row.navigates = true;
-    row.onTap = std::move(onTap);
-    row.name = name;
-    return row;
-}
-
-SettingsRow customRow(std::function<QWidget*()> build, const QString& key) {
-    SettingsRow row;
-    row.custom = std::move(build);
-    row.customKey = key;
-    row.name = key;
-    return row;
-}
-
 std::optional<ClientProfile> loadedBundle(core::ProviderContainer& container) {
     const core::AsyncValue<ClientProfile> bundle = container.read(clientDataProvider);
     if (bundle.hasValue()) return bundle.value();
@@ -88,29 +61,29 @@ void ClientSettingsContent::start() {
 }
 
 QList<SettingsGroupSpec> ClientSettingsContent::settingsGroups() {
-    SettingsPageSpec language = clientPage("language", "Lingua", AppIcons::language, {QStringLiteral("Lingua")});
+    SettingsPageSpec language = settingsPageSpec("language", "Lingua", AppIcons::language, {QStringLiteral("Lingua")});
     core::ProviderContainer* container = &m_container;
     QPointer<QWidget> host = view();
     language.onOpen = [container, host] {
         if (host) runFrom(showLanguageSheet(host, *container->read(prefsProvider)));
     };
-    SettingsPageSpec feedback = clientPage("feedback", "Invia feedback", AppIcons::megaphone, {QStringLiteral("Feedback")});
+    SettingsPageSpec feedback = settingsPageSpec("feedback", "Invia feedback", AppIcons::megaphone, {QStringLiteral("Feedback")});
     feedback.onOpen = [container, host] {
         if (host) runFrom(showFeedbackSheet(host, *container));
     };
     return {
         {std::nullopt,
-         {clientPage("account", "Account", AppIcons::profile,
+         {settingsPageSpec("account", "Account", AppIcons::profile,
                      {QStringLiteral("Informazioni dell'account"), QStringLiteral("Password e sicurezza"),
                       QStringLiteral("Stato dell'account")}),
-          clientPage("subscriptions", "Abbonamenti", AppIcons::subscriptions,
+          settingsPageSpec("subscriptions", "Abbonamenti", AppIcons::subscriptions,
                      {QStringLiteral("Palestra"), QStringLiteral("Trainer"), QStringLiteral("Ricevute")}),
-          clientPage("profile", "Profilo", AppIcons::cardEdit, {QStringLiteral("Profilo pubblico"), QStringLiteral("Storie e consensi")}),
-          clientPage("activity", "Attività", AppIcons::activity,
+          settingsPageSpec("profile", "Profilo", AppIcons::cardEdit, {QStringLiteral("Profilo pubblico"), QStringLiteral("Storie e consensi")}),
+          settingsPageSpec("activity", "Attività", AppIcons::activity,
                      {QStringLiteral("Progressi"), QStringLiteral("Salute"), QStringLiteral("Allenamento")}),
-          clientPage("diet", "Dieta", AppIcons::salad, {QStringLiteral("Preferenze"), QStringLiteral("Modalità")}),
-          clientPage("appearance", "Aspetto", AppIcons::palette, {QStringLiteral("Colore")}), language,
-          clientPage("display", "Schermo", AppIcons::display, {QStringLiteral("Scala interfaccia"), QStringLiteral("Tutorial")})}},
+          settingsPageSpec("diet", "Dieta", AppIcons::salad, {QStringLiteral("Preferenze"), QStringLiteral("Modalità")}),
+          settingsPageSpec("appearance", "Aspetto", AppIcons::palette, {QStringLiteral("Colore")}), language,
+          settingsPageSpec("display", "Schermo", AppIcons::display, {QStringLiteral("Scala interfaccia"), QStringLiteral("Tutorial")})}},
         {QStringLiteral("Assistenza"), {feedback}},
     };
 }
@@ -138,17 +111,17 @@ QList<QList<SettingsRow>> ClientSettingsContent::settingsRowLists(const QString&
     if (key == QLatin1String("account")) return accountRows();
     if (key == QLatin1String("activity")) return activityRows();
     if (key == QLatin1String("subscriptions")) {
-        return {{customRow([container] { return gymSubscriptionRows(*container); }, QStringLiteral("gymSubscriptionRows"))},
-                {customRow([container] { return trainerSubscriptionRows(*container); }, QStringLiteral("trainerSubscriptionRows"))},
-                {customRow([container] { return receiptRows(*container); }, QStringLiteral("receiptRows"))}};
+        return {{settingsCustomRow([container] { return gymSubscriptionRows(*container); }, QStringLiteral("gymSubscriptionRows"))},
+                {settingsCustomRow([container] { return trainerSubscriptionRows(*container); }, QStringLiteral("trainerSubscriptionRows"))},
+                {settingsCustomRow([container] { return receiptRows(*container); }, QStringLiteral("receiptRows"))}};
     }
     if (key == QLatin1String("profile")) {
-        return {{navRow(QStringLiteral("Bio"), QStringLiteral("La tua descrizione pubblica"),
+        return {{settingsNavRow(QStringLiteral("Bio"), QStringLiteral("La tua descrizione pubblica"),
                         [host, container] {
                             if (host) showClientProfileEditor(host, *container);
                         },
                         QStringLiteral("bioRow"))},
-                {navRow(QStringLiteral("Gestione consensi"), QStringLiteral("Controlla chi accede ai tuoi dati"),
+                {settingsNavRow(QStringLiteral("Gestione consensi"), QStringLiteral("Controlla chi accede ai tuoi dati"),
                         [host, container] {
                             if (host) runFrom(showConsentManagementSheet(host, container->read(clientServiceProvider)));
                         },
@@ -173,7 +146,7 @@ QList<QList<SettingsRow>> ClientSettingsContent::settingsRowLists(const QString&
                     showAppToast(host, AppLang::t(QStringLiteral("Impossibile salvare la preferenza")), ToastOptions{.isError = true});
             }(host, container, on));
         };
-        return {{navRow(QStringLiteral("Preferenze cibi"), QStringLiteral("Gusti, pasti al giorno, tempo cucina"),
+        return {{settingsNavRow(QStringLiteral("Preferenze cibi"), QStringLiteral("Gusti, pasti al giorno, tempo cucina"),
                         [host, container] {
                             if (host) runFrom(showDietPreferencesWizard(host, *container, loadedBundle(*container)));
                         },
@@ -181,24 +154,24 @@ QList<QList<SettingsRow>> ClientSettingsContent::settingsRowLists(const QString&
                 {simplified}};
     }
     if (key == QLatin1String("appearance")) {
-        return {{customRow([container] { return static_cast<QWidget*>(new AccentColorPicker(*container->read(prefsProvider))); },
+        return {{settingsCustomRow([container] { return static_cast<QWidget*>(new AccentColorPicker(*container->read(prefsProvider))); },
                            QStringLiteral("accentColorRow"))}};
     }
     if (key == QLatin1String("language")) {
-        return {{navRow(QStringLiteral("Lingua"), QStringLiteral("Italiano o inglese"),
+        return {{settingsNavRow(QStringLiteral("Lingua"), QStringLiteral("Italiano o inglese"),
                         [host, container] {
                             if (host) runFrom(showLanguageSheet(host, *container->read(prefsProvider)));
                         },
                         QStringLiteral("languageRow"))}};
     }
     if (key == QLatin1String("display")) {
-        SettingsRow tour = navRow(QStringLiteral("Rivedi il tutorial"), QStringLiteral("Il giro guidato della home, da capo"),
+        SettingsRow tour = settingsNavRow(QStringLiteral("Rivedi il tutorial"), QStringLiteral("Il giro guidato della home, da capo"),
                                   [host, container] {
                                       if (host) runFrom(requestClientHomeTour(host, *container));
                                   },
                                   QStringLiteral("replayTutorialRow"));
         tour.actionLabel = QStringLiteral("Avvia");
-        return {{customRow([container] { return static_cast<QWidget*>(new UiScalePicker(*container->read(prefsProvider))); },
+        return {{settingsCustomRow([container] { return static_cast<QWidget*>(new UiScalePicker(*container->read(prefsProvider))); },
                            QStringLiteral("uiScaleRow"))},
                 {tour}};
     }
@@ -221,24 +194,24 @@ QList<QList<SettingsRow>> ClientSettingsContent::activityRows() {
     core::ProviderContainer* container = &m_container;
     const std::optional<ClientProfile> bundle = loadedBundle(m_container);
     QList<SettingsRow> progress{
-        navRow(QStringLiteral("I miei progressi"), QStringLiteral("Peso, forza e foto fisico"),
+        settingsNavRow(QStringLiteral("I miei progressi"), QStringLiteral("Peso, forza e foto fisico"),
                [host, container] {
                    if (host) runFrom(showProgressSheet(host, *container));
                },
                QStringLiteral("progressRow")),
-        navRow(QStringLiteral("Calendario"), QStringLiteral("Appuntamenti e allenamenti"),
+        settingsNavRow(QStringLiteral("Calendario"), QStringLiteral("Appuntamenti e allenamenti"),
                [host, container] {
                    if (host) runFrom(showCalendarSheet(host, *container));
                },
                QStringLiteral("calendarRow")),
     };
     QList<SettingsRow> health{
-        navRow(QStringLiteral("Certificato medico"), QStringLiteral("Carica o visualizza"),
+        settingsNavRow(QStringLiteral("Certificato medico"), QStringLiteral("Carica o visualizza"),
                [host, container] {
                    if (host) showCertificateSheet(host, *container);
                },
                QStringLiteral("certificateRow")),
-        navRow(QStringLiteral("Dati corporei"), QStringLiteral("Sesso, età, peso, altezza, attività, obiettivo"),
+        settingsNavRow(QStringLiteral("Dati corporei"), QStringLiteral("Sesso, età, peso, altezza, attività, obiettivo"),
                [host, container] {
                    if (host) runFrom(showDietBodyWizard(host, *container, loadedBundle(*container)));
                },
@@ -256,7 +229,7 @@ QList<QList<SettingsRow>> ClientSettingsContent::activityRows() {
         };
         training.append(trainer);
     } else {
-        training.append(customRow(
+        training.append(settingsCustomRow(
             [] {
                 QLabel* none = ui::text(AppLang::t(QStringLiteral("Nessun trainer assegnato.")),
                                         ui::TextStyle::of(13, 400, ClientColors::textSecondary()));

@@ -48,17 +48,8 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(px(4));
-        m_edit = new QPlainTextEdit(this);
+        m_edit = settingsDialogTextArea(AppLang::t(QStringLiteral("Racconta qualcosa di te...")), QString(), 84, this);
         m_edit->setObjectName(QStringLiteral("profileBioField"));
-        m_edit->setPlaceholderText(AppLang::t(QStringLiteral("Racconta qualcosa di te...")));
-        m_edit->setFixedHeight(px(84));
-        m_edit->setFrameShape(QFrame::NoFrame);
-        QPalette pal = m_edit->palette();
-        pal.setColor(QPalette::Base, ClientColors::fg(0.06));
-        pal.setColor(QPalette::Text, ClientColors::textPrimary());
-        pal.setColor(QPalette::PlaceholderText, ClientColors::textTertiary());
-        m_edit->setPalette(pal);
-        m_edit->setFont(ui::TextStyle::of(14, 400).font());
         column->addWidget(m_edit);
         m_counter = ui::text(QString(), ui::TextStyle::of(11, 400, ClientColors::textTertiary()), this);
         m_counter->setObjectName(QStringLiteral("profileBioCounter"));

@@ -31,15 +31,10 @@ public:
         : m_model(model), m_container(container) {
         setObjectName(QStringLiteral("clientDesktopSidebar"));
         setAttribute(Qt::WA_StyledBackground, false);
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(px(10), px(14), px(10), px(12));
-        column->setSpacing(px(2));
-
-        auto* top = new QWidget();
-        auto* topColumn = new QVBoxLayout(top);
-        topColumn->setContentsMargins(0, 0, 0, 0);
-        topColumn->setSpacing(px(2));
-        topColumn->addWidget(new SidebarSectionLabel(QStringLiteral("MENU"), top));
+        const SidebarMenuColumns menu = sidebarMenuColumns(this);
+        QVBoxLayout* column = menu.outer;
+        QWidget* top = menu.top;
+        QVBoxLayout* topColumn = menu.topColumn;
         struct Tab {
             QString label;
             QString icon;

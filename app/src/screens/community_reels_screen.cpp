@@ -272,8 +272,11 @@ public:
         auto* label = ui::text(text, ui::TextStyle::of(12.5, 600, Qt::white));
         label->setTextFormat(Qt::PlainText);
         label->setObjectName(QStringLiteral("reelLikedByText"));
-        row->addWidget(label);
-        row->addStretch();
+        // A narrow frame (the wide layout's video at its smallest) has no room
+        // for the avatars and a long "Piace a … e ad altri …" on one line.
+        label->setWordWrap(true);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row->addWidget(label, 1);
         m_text = text;
     }
     QString text() const { return m_text; }

@@ -400,12 +400,7 @@ bool HashtagFeedScreen::filtersActive() const {
     return m_ranking != QLatin1String("smart") || m_scope != QLatin1String("all") || m_withImage;
 }
 
-QString HashtagFeedScreen::shownBody() const {
-    if (!m_posts.isEmpty()) return QStringLiteral("list");
-    if (m_loading) return QStringLiteral("loading");
-    if (m_error) return QStringLiteral("error");
-    return QStringLiteral("empty");
-}
+QString HashtagFeedScreen::shownBody() const { return m_pages.shownBody(); }
 
 QStringList HashtagFeedScreen::chipLabels() const {
     QStringList out;
@@ -420,52 +415,21 @@ QWidget* HashtagFeedScreen::chip(const QString& label) const {
 }
 
 QCoro::Task<void> HashtagFeedScreen::loadMore() {
-    if (m_loading || !m_hasMore) co_return;
-    m_loading = true;
-    m_error.reset();
-    render();
-    const quint64 generation = m_generation;
-    QPointer<HashtagFeedScreen> self(this);
-    QJsonObject reply;
-    std::optional<QString> failure;
-    try {
+    co_await m_pages.loadNext(this, [this](std::optional<QString> cursor) -> QCoro::Task<QJsonObject> {
         const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
         if (!service) throw std::runtime_error("no client service");
         const std::optional<QString> tag = m_tag.isEmpty() ? std::nullopt : std::optional<QString>(m_tag);
-        reply = co_await service->getCommunityFeed(m_scope, m_nextCursor, tag, m_ranking, m_withImage);
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    } catch (...) {
-        failure = QStringLiteral("error");
-    }
-    if (!self || generation != m_generation) co_return;
-    m_loading = false;
-    if (failure) {
-        m_error = failure;
-    } else {
-        for (const QJsonValue& v : reply.value(HL1("posts")).toArray())
-            if (v.isObject()) m_posts.append(v.toObject());
-        const QJsonValue next = reply.value(HL1("next_cursor"));
-        m_nextCursor = next.isString() && !next.toString().isEmpty() ? std::optional<QString>(next.toString()) : std::nullopt;
-        m_hasMore = reply.value(HL1("has_more")) == QJsonValue(true);
-    }
-    render();
+        co_return co_await service->getCommunityFeed(m_scope, cursor, tag, m_ranking, m_withImage);
+    }, [this] { render(); });
 }
 
 QCoro::Task<void> HashtagFeedScreen::refresh() {
-    ++m_generation;
-    m_posts.clear();
-    m_nextCursor.reset();
-    m_hasMore = true;
-    m_error.reset();
-    m_loading = false;
+    m_pages.restart();
     co_await loadMore();
 }
 
 void HashtagFeedScreen::onScroll() {
-    QScrollBar* bar = m_scroll->verticalScrollBar();
-    if (bar->maximum() > 0 && bar->value() > bar->maximum() - px(kHashtagNearEndPx) && !m_loading && m_hasMore)
-        platform::runDetached(loadMore());
+    if (m_pages.wantsMoreAt(m_scroll->verticalScrollBar(), px(kHashtagNearEndPx))) platform::runDetached(loadMore());
 }
 
 void HashtagFeedScreen::applyFilters(std::function<void()> change) {
@@ -607,26 +571,14 @@ void HashtagFeedScreen::render() {
         }
         column->addStretch();
     } else {
-        for (int i = 0; i < m_posts.size(); ++i) {
+        for (int i = 0; i < m_pages.posts.size(); ++i) {
             if (i > 0) column->addWidget(ui::hairline());
-            column->addWidget(hashtagTile(this, m_container, m_posts.at(i), m_tag));
+            column->addWidget(hashtagTile(this, m_container, m_pages.posts.at(i), m_tag));
         }
-        if (m_hasMore) {
-            if (!m_error || m_loading) {
-                column->addSpacing(px(12));
-                column->addWidget(new KitSpinner(18), 0, Qt::AlignHCenter);
-            } else {
-                auto* text = community_side::plainText(AppLang::t(QStringLiteral("Errore di caricamento")), ui::TextStyle::of(13, 500, ClientColors::textSecondary()));
-                text->setObjectName(QStringLiteral("hashtagFooterError"));
-                text->setAlignment(Qt::AlignCenter);
-                column->addWidget(text);
-                column->addWidget(community_side::textButton(AppLang::t(QStringLiteral("Riprova")), QStringLiteral("hashtagFooterRetry"), [self] {
-                    if (!self) return;
-                    self->m_error.reset();
-                    platform::runDetached(self->loadMore());
-                }, this), 0, Qt::AlignHCenter);
-            }
-        }
+        if (QWidget* foot = community_side::pagesFooter(m_pages, QStringLiteral("hashtag"), [self] {
+                if (self) platform::runDetached(self->loadMore());
+            }, this))
+            column->addWidget(foot);
         column->addStretch();
     }
     m_scroll->setWidget(host);

@@ -15,6 +15,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "screens/community_side_kit.h"
+
 namespace core {
 class ProviderContainer;
 }
@@ -38,9 +40,9 @@ public:
     HashtagFeedScreen(core::ProviderContainer& container, QString tag, QWidget* parent = nullptr);
 
     const QString& tag() const { return m_tag; }
-    const QList<QJsonObject>& posts() const { return m_posts; }
-    bool loading() const { return m_loading; }
-    bool hasMore() const { return m_hasMore; }
+    const QList<QJsonObject>& posts() const { return m_pages.posts; }
+    bool loading() const { return m_pages.loading; }
+    bool hasMore() const { return m_pages.hasMore; }
     const QString& ranking() const { return m_ranking; }
     const QString& scope() const { return m_scope; }
     bool withImage() const { return m_withImage; }
@@ -75,12 +77,7 @@ private:
 
     core::ProviderContainer& m_container;
     QString m_tag;
-    QList<QJsonObject> m_posts;
-    std::optional<QString> m_nextCursor;
-    bool m_hasMore = true;
-    bool m_loading = false;
-    std::optional<QString> m_error;
-    quint64 m_generation = 0;
+    community_side::PostPages m_pages;  // a refresh restarts it; older answers are dropped
     bool m_searching = false;
     QString m_ranking = QStringLiteral("smart");
     QString m_scope = QStringLiteral("all");

@@ -182,32 +182,38 @@ std::optional<int> indexAt(const QSizeF& canvas, int count, double x) {
     return std::clamp(int(std::lround(at)), 0, count - 1);
 }
 
-void paintChart(QPainter& p, const QSizeF& canvas, const ChartData& data, std::optional<int> hovered) {
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF plot = insightsPlot(canvas);
-    const int n = int(data.points.size());
+namespace {
+
+// Where each point of a chart lies in a canvas.
+struct ChartGeometry {
+    QRectF plot;
     QList<double> values;
-    values.reserve(n);
-    for (const TimelinePoint& point : data.points) values.append(data.value ? data.value(point) : 0.0);
-    const double top = yTop(values);
-    // Grid lines every top / 3.
-    p.setPen(QPen(insightsAlpha(ClientColors::textSecondary(), 0.15), 1));
-    for (int i = 0; i <= 3; ++i) {
-        const double y = plot.bottom() - plot.height() * i / 3.0;
-        p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-    }
-    if (n < 2) return;
-    const auto pointAt = [&](int i) {
+    double top = 4;
+    QPointF at(int i) const {
+        const int n = int(values.size());
         return QPointF(plot.left() + plot.width() * i / double(n - 1), plot.bottom() - plot.height() * values.at(i) / top);
-    };
-    // Long timelines: each 3 px column keeps its lowest and highest point
-    // (in their order), so the shape stays while the painter strokes a few
-    // hundred segments at most.
+    }
+};
+
+ChartGeometry chartGeometry(const QSizeF& canvas, const ChartData& data) {
+    ChartGeometry g;
+    g.plot = insightsPlot(canvas);
+    g.values.reserve(data.points.size());
+    for (const TimelinePoint& point : data.points) g.values.append(data.value ? data.value(point) : 0.0);
+    g.top = yTop(g.values);
+    return g;
+}
+
+// The line through the points. Long timelines: each 3 px column keeps its
+// lowest and highest point (in their order), so the shape stays while the
+// painter strokes a few hundred segments at most.
+QPolygonF chartLine(const ChartGeometry& g) {
+    const int n = int(g.values.size());
     QPolygonF line;
     line.reserve(n);
     const double columnWidth = n > 120 ? pxF(3) : 0.0;
     for (int i = 0; i < n;) {
-        const QPointF first = pointAt(i);
+        const QPointF first = g.at(i);
         if (columnWidth <= 0) {
             line.append(first);
             ++i;
@@ -217,7 +223,7 @@ void paintChart(QPainter& p, const QSizeF& canvas, const ChartData& data, std::o
         QPointF low = first, high = first;
         int j = i + 1;
         for (; j < n; ++j) {
-            const QPointF q = pointAt(j);
+            const QPointF q = g.at(j);
             if (int(q.x() / columnWidth) != column) break;
             if (q.y() > low.y()) low = q;
             if (q.y() < high.y()) high = q;
@@ -230,7 +236,24 @@ void paintChart(QPainter& p, const QSizeF& canvas, const ChartData& data, std::o
         }
         i = j;
     }
-    if (!line.isEmpty() && line.last() != pointAt(n - 1)) line.append(pointAt(n - 1));
+    if (!line.isEmpty() && line.last() != g.at(n - 1)) line.append(g.at(n - 1));
+    return line;
+}
+
+// The grid, the filled line and the bottom labels: what does not change
+// with the pointer.
+void paintChartBase(QPainter& p, const QSizeF& canvas, const ChartData& data, const ChartGeometry& g) {
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF& plot = g.plot;
+    const int n = int(g.values.size());
+    // Grid lines every top / 3.
+    p.setPen(QPen(insightsAlpha(ClientColors::textSecondary(), 0.15), 1));
+    for (int i = 0; i <= 3; ++i) {
+        const double y = plot.bottom() - plot.height() * i / 3.0;
+        p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    }
+    if (n < 2) return;
+    const QPolygonF line = chartLine(g);
     QPolygonF area = line;
     area.append(QPointF(plot.right(), plot.bottom()));
     area.append(QPointF(plot.left(), plot.bottom()));
@@ -247,7 +270,13 @@ void paintChart(QPainter& p, const QSizeF& canvas, const ChartData& data, std::o
     // Bevel joins: round ones cost a curve at every one of hundreds of short segments.
     p.setPen(QPen(data.color, pxF(2.5), Qt::SolidLine, Qt::RoundCap, n > 60 ? Qt::BevelJoin : Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
-    p.drawPolyline(line);
+    // A smoothed wide stroke is rasterised over its whole bounding box with
+    // all of its edges, so one long polyline costs far more than short runs
+    // of it; the runs share their end points and the round caps close the
+    // seams (the pen is opaque, so the overlap does not show).
+    constexpr int kRun = 8;
+    for (qsizetype k = 0; k + 1 < line.size(); k += kRun)
+        p.drawPolyline(line.constData() + k, int(std::min<qsizetype>(kRun + 1, line.size() - k)));
     // The bottom labels.
     QFont small = ui::TextStyle::of(10, 400).font();
     p.setFont(small);
@@ -257,12 +286,19 @@ void paintChart(QPainter& p, const QSizeF& canvas, const ChartData& data, std::o
         if (!hasBottomLabel(b, n)) continue;
         const QString label = bucketLabel(data.points.at(b).time, data.bucket);
         const double w = fm.horizontalAdvance(label);
-        double x = pointAt(b).x() - w / 2;
+        double x = g.at(b).x() - w / 2;
         x = std::clamp(x, 0.0, canvas.width() - w);
         p.drawText(QPointF(x, plot.bottom() + pxF(6) + fm.ascent()), label);
     }
-    if (!hovered || *hovered < 0 || *hovered >= n) return;
-    const QPointF at = pointAt(*hovered);
+}
+
+// The hovered point: the dashed guide, the ringed dot and the tooltip.
+void paintChartHover(QPainter& p, const QSizeF& canvas, const ChartData& data, const ChartGeometry& g, std::optional<int> hovered) {
+    const int n = int(g.values.size());
+    if (n < 2 || !hovered || *hovered < 0 || *hovered >= n) return;
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF& plot = g.plot;
+    const QPointF at = g.at(*hovered);
     QPen dashed(insightsAlpha(data.color, 0.4), 1);
     dashed.setDashPattern({4, 4});
     p.setPen(dashed);
@@ -289,6 +325,23 @@ void paintChart(QPainter& p, const QSizeF& canvas, const ChartData& data, std::o
     p.drawText(card.adjusted(pxF(8), pxF(5), -pxF(8), -pxF(5)), Qt::AlignCenter | Qt::TextWordWrap, tip);
 }
 
+}  // namespace
+
+void paintChartLayer(QPainter& p, const QSizeF& canvas, const ChartData& data) {
+    paintChartBase(p, canvas, data, chartGeometry(canvas, data));
+}
+
+void paintChartPointer(QPainter& p, const QSizeF& canvas, const ChartData& data, std::optional<int> hovered) {
+    if (!hovered) return;
+    paintChartHover(p, canvas, data, chartGeometry(canvas, data), hovered);
+}
+
+void paintChart(QPainter& p, const QSizeF& canvas, const ChartData& data, std::optional<int> hovered) {
+    const ChartGeometry g = chartGeometry(canvas, data);
+    paintChartBase(p, canvas, data, g);
+    paintChartHover(p, canvas, data, g, hovered);
+}
+
 }  // namespace insights
 
 // ---------------------------------------------------------------------------
@@ -310,8 +363,22 @@ void InsightsChart::setHovered(std::optional<int> index) {
 }
 
 void InsightsChart::paintEvent(QPaintEvent*) {
+    // The grid, line and labels are painted once per size, ratio and theme
+    // into an image; a pointer move only blits it and adds the hovered point.
+    const qreal ratio = devicePixelRatioF();
+    const bool light = ClientColors::isLight();
+    if (m_base.isNull() || m_base.size() != size() * ratio || m_baseRatio != ratio || m_baseLight != light) {
+        m_base = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        m_base.setDevicePixelRatio(ratio);
+        m_base.fill(Qt::transparent);
+        QPainter base(&m_base);
+        insights::paintChartLayer(base, QSizeF(size()), m_data);
+        m_baseRatio = ratio;
+        m_baseLight = light;
+    }
     QPainter p(this);
-    insights::paintChart(p, QSizeF(size()), m_data, m_hover);
+    p.drawImage(QPointF(0, 0), m_base);
+    insights::paintChartPointer(p, QSizeF(size()), m_data, m_hover);
 }
 
 void InsightsChart::mouseMoveEvent(QMouseEvent* e) {

@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QImage>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -64,6 +65,10 @@ struct ChartData {
 // Paints a chart into a canvas (the plot, the grid, the bottom labels and,
 // for a hovered index, the guide, the dot and the tooltip).
 void paintChart(QPainter& painter, const QSizeF& canvas, const ChartData& data, std::optional<int> hovered);
+// The two layers of paintChart: what stays while the pointer moves (grid,
+// line, labels) and the hovered point over it.
+void paintChartLayer(QPainter& painter, const QSizeF& canvas, const ChartData& data);
+void paintChartPointer(QPainter& painter, const QSizeF& canvas, const ChartData& data, std::optional<int> hovered);
 // The point index under an x of a canvas (none outside the points).
 std::optional<int> indexAt(const QSizeF& canvas, int count, double x);
 
@@ -87,6 +92,9 @@ protected:
 private:
     insights::ChartData m_data;
     std::optional<int> m_hover;
+    QImage m_base;  // the grid, line and labels at the current size
+    qreal m_baseRatio = 0;
+    bool m_baseLight = true;
 };
 
 class PostInsightsScreen : public QWidget {

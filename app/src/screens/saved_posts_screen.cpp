@@ -410,12 +410,7 @@ SavedPostsScreen::SavedPostsScreen(core::ProviderContainer& container, bool pick
     platform::runDetached(loadMore());
 }
 
-QString SavedPostsScreen::shownBody() const {
-    if (!m_posts.isEmpty()) return QStringLiteral("list");
-    if (m_loading) return QStringLiteral("loading");
-    if (m_error) return QStringLiteral("error");
-    return QStringLiteral("empty");
-}
+QString SavedPostsScreen::shownBody() const { return m_pages.shownBody(); }
 
 QList<SavedPostTile*> SavedPostsScreen::tiles() const {
     QWidget* host = m_scroll->widget();
@@ -429,51 +424,20 @@ QString SavedPostsScreen::hintText() const {
 }
 
 QCoro::Task<void> SavedPostsScreen::loadMore() {
-    if (m_loading || !m_hasMore) co_return;
-    m_loading = true;
-    m_error.reset();
-    render();
-    const quint64 generation = m_generation;
-    QPointer<SavedPostsScreen> self(this);
-    QJsonObject reply;
-    std::optional<QString> failure;
-    try {
+    co_await m_pages.loadNext(this, [this](std::optional<QString> cursor) -> QCoro::Task<QJsonObject> {
         const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
         if (!service) throw std::runtime_error("no client service");
-        reply = co_await service->getSavedPosts(saved_posts::kPageSize, m_nextCursor);
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    } catch (...) {
-        failure = QStringLiteral("error");
-    }
-    if (!self || generation != m_generation) co_return;  // gone, or a refresh voided this page
-    m_loading = false;
-    if (failure) {
-        m_error = failure;
-    } else {
-        for (const QJsonValue& v : reply.value(SPL1("posts")).toArray())
-            if (v.isObject()) m_posts.append(v.toObject());
-        const QJsonValue next = reply.value(SPL1("next_cursor"));
-        m_nextCursor = next.isString() && !next.toString().isEmpty() ? std::optional<QString>(next.toString()) : std::nullopt;
-        m_hasMore = reply.value(SPL1("has_more")) == QJsonValue(true);
-    }
-    render();
+        co_return co_await service->getSavedPosts(saved_posts::kPageSize, cursor);
+    }, [this] { render(); });
 }
 
 QCoro::Task<void> SavedPostsScreen::refresh() {
-    ++m_generation;
-    m_posts.clear();
-    m_nextCursor.reset();
-    m_hasMore = true;
-    m_error.reset();
-    m_loading = false;
+    m_pages.restart();
     co_await loadMore();
 }
 
 void SavedPostsScreen::onScroll() {
-    QScrollBar* bar = m_scroll->verticalScrollBar();
-    if (bar->maximum() > 0 && bar->value() > bar->maximum() - px(kSavedNearEndPx) && !m_loading && m_hasMore)
-        platform::runDetached(loadMore());
+    if (m_pages.wantsMoreAt(m_scroll->verticalScrollBar(), px(kSavedNearEndPx))) platform::runDetached(loadMore());
 }
 
 void SavedPostsScreen::render() {
@@ -523,7 +487,7 @@ void SavedPostsScreen::render() {
         column->addWidget(line);
         column->addStretch();
     } else {
-        for (const QJsonObject& post : std::as_const(m_posts)) {
+        for (const QJsonObject& post : std::as_const(m_pages.posts)) {
             if (m_pickMode) {
                 const QString id = posts::postId(post);
                 auto* tile = new SavedPostTile(m_container, post, {}, {});
@@ -541,24 +505,10 @@ void SavedPostsScreen::render() {
                 column->addWidget(tile);
             }
         }
-        if (m_hasMore) {
-            if (!m_error || m_loading) {
-                column->addWidget(new KitSpinner(18), 0, Qt::AlignHCenter);
-            } else {
-                auto* foot = new QWidget();
-                auto* row = new QVBoxLayout(foot);
-                auto* text = community_side::plainText(QStringLiteral("Errore di caricamento"), ui::TextStyle::of(13, 500, ClientColors::textSecondary()));
-                text->setObjectName(QStringLiteral("savedPostsFooterError"));
-                text->setAlignment(Qt::AlignCenter);
-                row->addWidget(text);
-                row->addWidget(community_side::textButton(AppLang::t(QStringLiteral("Riprova")), QStringLiteral("savedPostsFooterRetry"), [self] {
-                    if (!self) return;
-                    self->m_error.reset();
-                    platform::runDetached(self->loadMore());
-                }, this), 0, Qt::AlignHCenter);
-                column->addWidget(foot);
-            }
-        }
+        if (QWidget* foot = community_side::pagesFooter(m_pages, QStringLiteral("savedPosts"), [self] {
+                if (self) platform::runDetached(self->loadMore());
+            }, this))
+            column->addWidget(foot);
         column->addStretch();
     }
     m_scroll->setWidget(host);
@@ -577,9 +527,9 @@ void SavedPostsScreen::refreshPickBar() {
 QCoro::Task<void> SavedPostsScreen::unsave(QJsonObject post) {
     const QString id = posts::postId(post);
     if (id.isEmpty()) co_return;
-    const qsizetype at = m_posts.indexOf(post);
+    const qsizetype at = m_pages.posts.indexOf(post);
     if (at < 0) co_return;
-    m_posts.removeAt(at);
+    m_pages.posts.removeAt(at);
     render();
     QPointer<SavedPostsScreen> self(this);
     core::ProviderContainer* c = &m_container;
@@ -593,7 +543,7 @@ QCoro::Task<void> SavedPostsScreen::unsave(QJsonObject post) {
     }
     if (!ok) {
         if (self) {
-            m_posts.insert(saved_posts::undoIndex(int(at), int(m_posts.size())), post);
+            m_pages.posts.insert(saved_posts::undoIndex(int(at), int(m_pages.posts.size())), post);
             render();
         }
         co_return;
@@ -619,7 +569,7 @@ QCoro::Task<void> SavedPostsScreen::unsave(QJsonObject post) {
             }
             mirrorSavedFlagToFeeds(*container, postId, true);
             if (!screen) co_return;
-            screen->m_posts.insert(saved_posts::undoIndex(int(index), int(screen->m_posts.size())), p);
+            screen->m_pages.posts.insert(saved_posts::undoIndex(int(index), int(screen->m_pages.posts.size())), p);
             screen->render();
         };
         platform::runDetached(undo(self, c, service, post, id, at));
@@ -630,9 +580,9 @@ QCoro::Task<void> SavedPostsScreen::unsave(QJsonObject post) {
 void SavedPostsScreen::applyPostUpdate(const QJsonObject& post) {
     const QString id = posts::postId(post);
     if (id.isEmpty()) return;
-    for (qsizetype i = 0; i < m_posts.size(); ++i)
-        if (posts::postId(m_posts.at(i)) == id) {
-            m_posts[i] = post;
+    for (qsizetype i = 0; i < m_pages.posts.size(); ++i)
+        if (posts::postId(m_pages.posts.at(i)) == id) {
+            m_pages.posts[i] = post;
             break;
         }
     // The card already shows the change (it made it): only its counters follow.
@@ -657,7 +607,7 @@ void SavedPostsScreen::togglePick(const QString& postId) {
 
 void SavedPostsScreen::finishPick() {
     QVariantList out;
-    for (const QJsonObject& p : saved_posts::pickedPosts(m_posts, m_pickedIds)) out.append(p.toVariantMap());
+    for (const QJsonObject& p : saved_posts::pickedPosts(m_pages.posts, m_pickedIds)) out.append(p.toVariantMap());
     popRoute(this, QVariant(out));
 }
 

@@ -23,6 +23,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "screens/community_side_kit.h"
+
 namespace core {
 class ProviderContainer;
 }
@@ -82,11 +84,11 @@ public:
     SavedPostsScreen(core::ProviderContainer& container, bool pickMode, QWidget* parent = nullptr);
 
     bool pickMode() const { return m_pickMode; }
-    const QList<QJsonObject>& posts() const { return m_posts; }
+    const QList<QJsonObject>& posts() const { return m_pages.posts; }
     const QStringList& pickedIds() const { return m_pickedIds; }
-    bool loading() const { return m_loading; }
-    bool hasMore() const { return m_hasMore; }
-    const std::optional<QString>& error() const { return m_error; }
+    bool loading() const { return m_pages.loading; }
+    bool hasMore() const { return m_pages.hasMore; }
+    const std::optional<QString>& error() const { return m_pages.error; }
     // "loading", "error", "empty" or "list".
     QString shownBody() const;
     QList<SavedPostTile*> tiles() const;
@@ -108,13 +110,8 @@ private:
 
     core::ProviderContainer& m_container;
     bool m_pickMode;
-    QList<QJsonObject> m_posts;
     QStringList m_pickedIds;
-    std::optional<QString> m_nextCursor;
-    bool m_hasMore = true;
-    bool m_loading = false;
-    std::optional<QString> m_error;
-    quint64 m_generation = 0;  // a refresh starts a new one; older answers are dropped
+    community_side::PostPages m_pages;  // a refresh restarts it; older answers are dropped
     QScrollArea* m_scroll = nullptr;
     QLabel* m_picked = nullptr;
     QLabel* m_hint = nullptr;

@@ -38,6 +38,7 @@
 #include "widgets/surface_views.h"
 #include "widgets/tinted_box.h"
 #include "widgets/wheel_pull_refresh.h"
+#include "widgets/trainer_commissions_section.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -588,6 +589,12 @@ QWidget* UserProfileScreen::headerBlock() {
     if (self_ && role == QLatin1String("trainer")) {
         column->addSpacing(px(24));
         column->addWidget(new TrainerRequestsLauncher(m_container));
+        column->addSpacing(px(20));
+        QLabel* earnings = ui::text(QStringLiteral("Guadagni"), ui::TextStyle::of(16, 800, ClientColors::textPrimary()));
+        earnings->setObjectName(QStringLiteral("trainerEarningsHeading"));
+        column->addWidget(earnings);
+        column->addSpacing(px(8));
+        column->addWidget(new TrainerCommissionsSection(m_container));
     }
     return block;
 }

@@ -435,6 +435,25 @@ QWidget* divider(QWidget* parent) {
     return line;
 }
 
+QWidget* tintedHeader(const QString& title, const QColor& color, const QString& icon, const QString& titleName, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, px(8), 0, px(8));
+    line->setSpacing(px(10));
+    QColor tint = color;
+    tint.setAlphaF(0.16);
+    auto* box = new TintedBox({.fill = tint, .radius = 9}, row);
+    box->setFixedSize(px(28), px(28));
+    auto* inner = new QHBoxLayout(box);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->addWidget(record_kit::icon(icon, 15, color, box), 0, Qt::AlignCenter);
+    line->addWidget(box);
+    QLabel* text = label(title, 15, 800, ClientColors::textPrimary(), false, row);
+    text->setObjectName(titleName);
+    line->addWidget(text, 1);
+    return row;
+}
+
 QWidget* sheetTop(const QString& title, std::function<void()> onClose, QWidget** closeButton, QWidget* parent) {
     auto* top = new QWidget(parent);
     top->setObjectName(QStringLiteral("recordSheetTop"));

@@ -164,6 +164,10 @@ QWidget* icon(const QString& name, double size, const QColor& color, QWidget* pa
 TintedBox* toggleLine(const QString& text, bool open, std::function<void()> onTap, QWidget* parent = nullptr);
 // A thin divider.
 QWidget* divider(QWidget* parent = nullptr);
+// The heading of a list of entries to answer: the icon on a 28 px box in the
+// colour's tint, then the title (15, bold; its label named titleName).
+QWidget* tintedHeader(const QString& title, const QColor& color, const QString& icon, const QString& titleName,
+                      QWidget* parent = nullptr);
 // The top of the record's sheets: drag handle, the title (16 bold) with the
 // close button, and a divider. The close button is handed back (so a busy
 // sheet can dim it); it runs onClose unless it is disabled.

@@ -352,9 +352,12 @@ AppModuleBar::AppModuleBar(const QString& title, const QString& subtitle, QList<
         leadRow->addStretch(1);
         m_close = back;
         row->addWidget(trailing);
-        const int side = std::max(lead->sizeHint().width(), trailing->sizeHint().width());
-        lead->setFixedWidth(side);
-        trailing->setMinimumWidth(side);
+        m_lead = lead;
+        m_trailing = trailing;
+        m_leadNatural = lead->sizeHint().width();
+        balanceSides();
+        trailing->installEventFilter(this);
+        for (QWidget* a : actions) a->installEventFilter(this);
         applyHeight();
         return;
     }
@@ -362,8 +365,33 @@ AppModuleBar::AppModuleBar(const QString& title, const QString& subtitle, QList<
     m_close->setObjectName(QStringLiteral("appModuleBarClose"));
     trailingRow->addWidget(m_close);
     row->addWidget(trailing);
-    lead->setFixedWidth(trailing->sizeHint().width());
+    m_lead = lead;
+    m_trailing = trailing;
+    balanceSides();
+    trailing->installEventFilter(this);
+    for (QWidget* a : actions) a->installEventFilter(this);
     applyHeight();
+}
+
+void AppModuleBar::balanceSides() {
+    // Both sides as wide as the wider one, for the actions shown now (a
+    // page that swaps its buttons for a narrower set gives the title room).
+    const int side = std::max(m_leadNatural, m_trailing->sizeHint().width());
+    if (m_lead->minimumWidth() != side || m_lead->maximumWidth() != side) m_lead->setFixedWidth(side);
+    if (m_trailing->minimumWidth() != side) m_trailing->setMinimumWidth(side);
+}
+
+bool AppModuleBar::eventFilter(QObject* watched, QEvent* e) {
+    // An action shown or hidden, or one whose size changed (a count label's text).
+    const QEvent::Type t = e->type();
+    if (watched == m_trailing && t == QEvent::LayoutRequest) {
+        balanceSides();
+    } else if (watched != m_trailing && (t == QEvent::ShowToParent || t == QEvent::HideToParent)) {
+        // The trailing layout's hint is kept until it is invalidated.
+        if (QLayout* l = m_trailing->layout()) l->invalidate();
+        balanceSides();
+    }
+    return QWidget::eventFilter(watched, e);
 }
 
 QLabel* AppModuleBar::titleLabel() const { return m_title; }

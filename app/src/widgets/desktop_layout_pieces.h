@@ -165,9 +165,14 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     bool event(QEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void applyHeight();
+    void balanceSides();
+    QWidget* m_lead = nullptr;
+    QWidget* m_trailing = nullptr;
+    int m_leadNatural = 0;  // the back arrow's own width (none with a close button)
     ElidedLabel* m_title;
     QLabel* m_subtitle = nullptr;
     QWidget* m_close;

@@ -272,33 +272,20 @@ QCoro::Task<void> FiscalConfigSection::_pushAde() {
 }
 
 void FiscalConfigSection::rebuild() {
-    // The two inputs live across rebuilds: they keep what is typed.
-    _matricolaController->setParent(this);
-    _printerIpController->setParent(this);
-    _matricolaController->hide();
-    _printerIpController->hide();
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    m_content = new QWidget(this);
-    m_column->addWidget(m_content);
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(px(8));
     QPointer<FiscalConfigSection> self(this);
-    if (_loading) {
-        auto* spinner = new KitSpinner(20, AppColors::primary(), 2, m_content);
-        spinner->setObjectName(QStringLiteral("fiscalConfigLoading"));
-        column->addWidget(spinner, 0, Qt::AlignLeft);
-        return;
-    }
-    if (_loadError) {
-        column->addWidget(fiscalErrorBox(*_loadError, [self] {
-            if (self) self->_load();
-        }));
-        return;
-    }
+    // The two inputs live across rebuilds: they keep what is typed.
+    QVBoxLayout* column = startFiscalForm({.section = this,
+                                           .sectionColumn = m_column,
+                                           .kept = {_matricolaController, _printerIpController},
+                                           .loading = _loading,
+                                           .error = _loadError,
+                                           .retry = [self] {
+                                               if (self) self->_load();
+                                           },
+                                           .spinnerName = QStringLiteral("fiscalConfigLoading"),
+                                           .spinnerAlignment = Qt::AlignLeft},
+                                          m_content);
+    if (!column) return;
     column->addWidget(sectionCaption(QStringLiteral("Provider RT")));
     QList<AppDropdownItem> items;
     bool known = false;

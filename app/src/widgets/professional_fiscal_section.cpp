@@ -96,6 +96,33 @@ QWidget* fiscalErrorBox(const QString& message, std::function<void()> retry, QWi
     return box;
 }
 
+QVBoxLayout* startFiscalForm(const FiscalFormStart& start, QWidget*& content) {
+    for (QWidget* e : start.kept) {
+        e->hide();
+        e->setParent(start.section);
+    }
+    if (content) {
+        content->hide();
+        content->deleteLater();
+    }
+    content = new QWidget(start.section);
+    start.sectionColumn->addWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(px(8));
+    if (start.loading) {
+        auto* spinner = new KitSpinner(20, AppColors::primary(), 2, content);
+        spinner->setObjectName(start.spinnerName);
+        column->addWidget(spinner, 0, start.spinnerAlignment);
+        return nullptr;
+    }
+    if (start.error) {
+        column->addWidget(fiscalErrorBox(*start.error, start.retry, content));
+        return nullptr;
+    }
+    return column;
+}
+
 ProfessionalFiscalSection::ProfessionalFiscalSection(core::ProviderContainer& container, Fetch fetchConfig, Save saveConfig,
                                                      QWidget* parent)
     : QWidget(parent), m_container(container), m_fetch(std::move(fetchConfig)), m_saveFn(std::move(saveConfig)) {
@@ -241,33 +268,20 @@ QCoro::Task<void> ProfessionalFiscalSection::_save() {
 }
 
 void ProfessionalFiscalSection::rebuild() {
-    // The text fields outlive the form's rebuilds (what was typed stays).
-    for (QLineEdit* e : {m_name, m_vat, m_address}) {
-        e->hide();
-        e->setParent(this);
-    }
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    m_content = new QWidget(this);
-    m_column->addWidget(m_content);
-    auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(px(8));
     QPointer<ProfessionalFiscalSection> self(this);
-    if (m_loading) {
-        auto* spinner = new KitSpinner(20, AppColors::primary(), 2, m_content);
-        spinner->setObjectName(QStringLiteral("fiscalLoading"));
-        column->addWidget(spinner, 0, Qt::AlignHCenter);
-        return;
-    }
-    if (m_error) {
-        column->addWidget(fiscalErrorBox(*m_error, [self] {
-            if (self) self->_load();
-        }, m_content));
-        return;
-    }
+    // The text fields outlive the form's rebuilds (what was typed stays).
+    QVBoxLayout* column = startFiscalForm({.section = this,
+                                           .sectionColumn = m_column,
+                                           .kept = {m_name, m_vat, m_address},
+                                           .loading = m_loading,
+                                           .error = m_error,
+                                           .retry = [self] {
+                                               if (self) self->_load();
+                                           },
+                                           .spinnerName = QStringLiteral("fiscalLoading"),
+                                           .spinnerAlignment = Qt::AlignHCenter},
+                                          m_content);
+    if (!column) return;
     column->addWidget(fiscalCaption(QStringLiteral("Regime fiscale"), m_content));
     QList<AppDropdownItem> items;
     bool known = false;

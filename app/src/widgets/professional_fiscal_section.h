@@ -24,6 +24,24 @@ class ProviderContainer;
 // message, and a "Riprova" button that runs retry.
 QWidget* fiscalErrorBox(const QString& message, std::function<void()> retry, QWidget* parent = nullptr);
 
+// What a fiscal form's rebuild starts with. The inputs in kept outlive the
+// rebuild (what was typed stays): they go back under section, hidden; the
+// old content goes and a fresh one joins sectionColumn. While loading it
+// holds a spinner named spinnerName, after a failed read the error box
+// whose "Riprova" runs retry: the form is then complete and the result is
+// none; else the fresh content's column for the form's rows.
+struct FiscalFormStart {
+    QWidget* section;
+    QVBoxLayout* sectionColumn;
+    QList<QWidget*> kept;
+    bool loading = false;
+    std::optional<QString> error;
+    std::function<void()> retry;
+    QString spinnerName;
+    Qt::Alignment spinnerAlignment = Qt::AlignLeft;
+};
+QVBoxLayout* startFiscalForm(const FiscalFormStart& start, QWidget*& content);
+
 class ProfessionalFiscalSection : public QWidget {
     Q_OBJECT
 public:

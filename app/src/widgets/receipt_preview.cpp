@@ -3,6 +3,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/modules.h"
+#include "icons/icon_library.h"
 #include "widgets/app_button.h"
 #include "widgets/app_menu.h"
 #include "widgets/app_toast.h"
@@ -124,14 +125,36 @@ ReceiptPreviewPage::ReceiptPreviewPage(QByteArray pdf, QString clientName, QStri
         if (self) self->_print();
     }, AppActionVariant::primary);
     print->setObjectName(QStringLiteral("receiptPreviewPrint"));
-    auto* bar = new AppModuleBar(clientName, subtitle.value_or(QString()), {m_bwButton, save, m_moreButton, print}, {}, this,
-                                 AppModuleBarExit::back);
+    m_printButton = print;
+    // Narrower still, the two are round icon buttons (the bar keeps room for
+    // its actions on both sides of the centred title, so two labelled
+    // buttons would push "Stampa" out of a 380 px page).
+    const auto iconButton = [](const QString& icon, const QString& tip, const QString& name, bool primary, std::function<void()> onTap) {
+        auto* button = new AppActionIconButton(std::nullopt, std::move(onTap), AppIconButtonLook{.primary = primary, .ghost = !primary});
+        button->setAssetName(IconLibrary::setIconPath(icon));
+        button->setButtonSize(kBarButtonSize);
+        button->setIconSize(20);
+        button->setCornerRadius(kBarButtonSize / 2.0);
+        button->setTip(tip);
+        button->setObjectName(name);
+        button->hide();
+        return button;
+    };
+    m_moreIcon = iconButton(QStringLiteral("three-dots"), QStringLiteral("Altro"), QStringLiteral("receiptPreviewMore"), false, [self] {
+        if (self) self->_openMore();
+    });
+    m_printIcon = iconButton(QStringLiteral("printer"), QStringLiteral("Stampa"), QStringLiteral("receiptPreviewPrint"), true, [self] {
+        if (self) self->_print();
+    });
+    auto* bar = new AppModuleBar(clientName, subtitle.value_or(QString()), {m_bwButton, save, m_moreButton, print, m_moreIcon, m_printIcon}, {},
+                                 this, AppModuleBarExit::back);
     // The bar follows the page's width (the narrow set of buttons), never the other way round.
     bar->setSizePolicy(QSizePolicy::Ignored, bar->sizePolicy().verticalPolicy());
-    // The wide set needs its three buttons twice (the title stays centred) and room for the title.
+    // Each set needs its buttons twice (the title stays centred) and room for the title.
     const int spacing = px(8);
     m_wideBarWidth = 2 * (m_bwButton->sizeHint().width() + save->sizeHint().width() + print->sizeHint().width() + 3 * spacing + px(44)) +
                      px(120);
+    m_labelledBarWidth = 2 * (m_moreButton->sizeHint().width() + print->sizeHint().width() + 2 * spacing + px(44)) + px(120);
     outer->addWidget(bar);
     auto* scroll = new QScrollArea();
     scroll->setFrameShape(QFrame::NoFrame);
@@ -154,24 +177,40 @@ ReceiptPreviewPage::ReceiptPreviewPage(QByteArray pdf, QString clientName, QStri
 
 bool ReceiptPreviewPage::narrow() const { return width() < std::max(px(kNarrowWidth), m_wideBarWidth); }
 
+bool ReceiptPreviewPage::iconsOnly() const { return width() < m_labelledBarWidth; }
+
+double ReceiptPreviewPage::shownPageWidth() const {
+    const double width = std::clamp((height() - 96.0) * 419.53 / 595.28 + 32, 420.0, 640.0);
+    // A page narrower than that shows the receipt within its insets, not cut at the right.
+    const double room = this->width() / std::max(0.01, pxF(1)) - 32;
+    return room > 0 ? std::min(width, room) : width;
+}
+
 void ReceiptPreviewPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const bool isNarrow = narrow();
+    const bool icons = iconsOnly();
     m_bwButton->setVisible(!isNarrow);
     m_saveButton->setVisible(!isNarrow);
-    m_moreButton->setVisible(isNarrow);
+    m_moreButton->setVisible(isNarrow && !icons);
+    m_printButton->setVisible(!icons);
+    m_moreIcon->setVisible(icons);
+    m_printIcon->setVisible(icons);
+    // Pages drawn for another width are drawn again (the first ones may come before the page's own size).
+    if (m_pageWidth > 0 && std::abs(shownPageWidth() - m_pageWidth) >= 1) showPages();
 }
 
 QCoro::Task<void> ReceiptPreviewPage::_openMore() {
     if (m_busy) co_return;
     QPointer<ReceiptPreviewPage> self(this);
-    QPointer<AppActionButton> anchor(m_moreButton);
+    QWidget* moreShown = iconsOnly() ? static_cast<QWidget*>(m_moreIcon) : m_moreButton;
+    QPointer<QWidget> anchor(moreShown);
     const QList<AppMenuEntry> entries{
         ctxMenuRow(m_bw ? QStringLiteral("Visualizza a colori") : QStringLiteral("Bianco e nero"), QStringLiteral("bw")),
         ctxMenuRow(QStringLiteral("Salva PDF"), QStringLiteral("save")),
     };
     // Right below the button, its right edges aligned (the kit keeps the menu inside the window).
-    QRect at = menuBelow(m_moreButton);
+    QRect at = menuBelow(moreShown);
     at.moveLeft(at.right() - kMenuMinWidth);
     QCoro::Task<std::optional<QVariant>> asking = showAppMenu(this, entries, at, AppMenuConstraints{kMenuMinWidth, kMenuMaxWidth});
     const std::optional<QVariant> picked = co_await std::move(asking);
@@ -192,7 +231,8 @@ QCoro::Task<void> ReceiptPreviewPage::showPages() {
     m_pagesShown = 0;
     const QByteArray bytes = activeBytes();
     RenderPage* render = previewRenderer();
-    const double width = std::clamp((height() - 96.0) * 419.53 / 595.28 + 32, 420.0, 640.0);
+    const double width = shownPageWidth();
+    m_pageWidth = width;
     // The page's width in the screen's own pixels: drawn sharp on a high-density screen too.
     const double ratio = devicePixelRatioF();
     const int shownWidth = std::max(1, int(std::lround(px(width) * ratio)));

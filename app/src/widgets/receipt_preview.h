@@ -7,7 +7,8 @@
 // the downloads folder without replacing a file there ("PDF salvato: …").
 // Pages are drawn at 200 dpi and scaled to their shown width on a worker.
 // A page narrower than 400 px (or than the three buttons and the title
-// need) keeps "Stampa" and moves the other two into the "Altro" menu.
+// need) keeps "Stampa" and moves the other two into the "Altro" menu; one
+// too narrow for those two labelled shows them as round icon buttons.
 //
 //   pushRoute<bool>(rootNavigator(), AppAnim::pageRoute(new ReceiptPreviewPage(pdf, client, title, subtitle)));
 
@@ -21,6 +22,7 @@
 #include <qcoro/qcorotask.h>
 
 class AppActionButton;
+class AppActionIconButton;
 class QLabel;
 class QVBoxLayout;
 
@@ -43,6 +45,7 @@ public:
     static constexpr int kNarrowWidth = 400;
     static constexpr int kMenuMinWidth = 200;
     static constexpr int kMenuMaxWidth = 280;
+    static constexpr int kBarButtonSize = 44;
 
     ReceiptPreviewPage(QByteArray pdf, QString clientName, QString title, std::optional<QString> subtitle = std::nullopt,
                        QWidget* parent = nullptr);
@@ -57,6 +60,8 @@ public:
 
     // Below 400 px, or too narrow for the three buttons and the title: "Altro" and "Stampa" only.
     bool narrow() const;
+    // Too narrow for the labelled "Altro" and "Stampa" too: both are round icon buttons.
+    bool iconsOnly() const;
     QCoro::Task<void> _toggleBw();
     // "Altro": "Bianco e nero" / "Visualizza a colori" and "Salva PDF".
     QCoro::Task<void> _openMore();
@@ -68,6 +73,8 @@ protected:
 
 private:
     QCoro::Task<void> showPages();
+    // The pages' shown width: an A5 page that fits the height, at most the page's width less its insets.
+    double shownPageWidth() const;
 
     QByteArray m_pdf;
     QByteArray m_bwBytes;
@@ -80,7 +87,12 @@ private:
     AppActionButton* m_bwButton = nullptr;
     AppActionButton* m_saveButton = nullptr;
     AppActionButton* m_moreButton = nullptr;
+    AppActionButton* m_printButton = nullptr;
+    AppActionIconButton* m_moreIcon = nullptr;
+    AppActionIconButton* m_printIcon = nullptr;
     int m_wideBarWidth = 0;
+    int m_labelledBarWidth = 0;
+    double m_pageWidth = 0;  // what the shown pages were drawn for
     QVBoxLayout* m_pages = nullptr;
     QLabel* m_failed = nullptr;
 };

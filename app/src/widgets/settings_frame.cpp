@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -257,4 +258,59 @@ QWidget* settingsLoadingLine(QWidget* parent) {
                             parent);
     line->setObjectName(QStringLiteral("settingsLoading"));
     return line;
+}
+
+QPlainTextEdit* settingsDialogTextArea(const QString& hint, const QString& text, double height, QWidget* parent) {
+    auto* box = new QPlainTextEdit(parent);
+    box->setPlaceholderText(hint);
+    box->setPlainText(text);
+    box->setFixedHeight(px(height));
+    box->setFrameShape(QFrame::NoFrame);
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Base, ClientColors::fg(0.06));
+    pal.setColor(QPalette::Text, ClientColors::textPrimary());
+    pal.setColor(QPalette::PlaceholderText, ClientColors::textTertiary());
+    box->setPalette(pal);
+    box->setFont(ui::TextStyle::of(14, 400).font());
+    return box;
+}
+
+SettingsPageSpec settingsPageSpec(const char* key, const char* title, AppGlyph icon, QStringList sections) {
+    SettingsPageSpec page;
+    page.key = QString::fromUtf8(key);
+    page.title = QString::fromUtf8(title);
+    page.icon = icon;
+    page.sectionTitles = std::move(sections);
+    return page;
+}
+
+SettingsRow settingsNavRow(const QString& label, const QString& subtitle, std::function<void()> onTap, const QString& name) {
+    SettingsRow row;
+    row.label = label;
+    row.subtitle = subtitle;
+    row.navigates = true;
+    row.onTap = std::move(onTap);
+    row.name = name;
+    return row;
+}
+
+SettingsRow settingsButtonRow(const QString& label, std::optional<QString> value, const QString& action, std::function<void()> onTap,
+                              const QString& name, std::optional<QString> subtitle) {
+    SettingsRow row;
+    row.label = label;
+    row.value = std::move(value);
+    row.subtitle = std::move(subtitle);
+    row.actionLabel = action;
+    row.onTap = std::move(onTap);
+    row.reserveActionSpace = true;
+    row.name = name;
+    return row;
+}
+
+SettingsRow settingsCustomRow(std::function<QWidget*()> build, const QString& key) {
+    SettingsRow row;
+    row.custom = std::move(build);
+    row.customKey = key;
+    row.name = key;
+    return row;
 }

@@ -39,6 +39,7 @@
 #include "icons/app_glyph.h"
 
 class QLineEdit;
+class QPlainTextEdit;
 class QScrollArea;
 class QVBoxLayout;
 class AppSwitch;
@@ -307,3 +308,15 @@ QLineEdit* settingsDialogField(const QString& hint, const QString& text = QStrin
 QWidget* settingsPrimaryDialogButton(const QString& label, std::function<void()> onPressed, QWidget* parent = nullptr);
 // The muted line "Caricamento…" of rows whose data loads.
 QWidget* settingsLoadingLine(QWidget* parent = nullptr);
+// A multi-line filled box without a visible border, `height` logical px high.
+QPlainTextEdit* settingsDialogTextArea(const QString& hint, const QString& text, double height, QWidget* parent = nullptr);
+
+// Builders of a content's descriptors (texts are the Italian source texts).
+SettingsPageSpec settingsPageSpec(const char* key, const char* title, AppGlyph icon, QStringList sections);
+// A row that is its own control (the whole row taps).
+SettingsRow settingsNavRow(const QString& label, const QString& subtitle, std::function<void()> onTap, const QString& name = {});
+// A row with a button (its blank kept when there is no action).
+SettingsRow settingsButtonRow(const QString& label, std::optional<QString> value, const QString& action, std::function<void()> onTap,
+                              const QString& name, std::optional<QString> subtitle = std::nullopt);
+// A row showing a control of its own, kept across rebuilds under `key` (also its object name).
+SettingsRow settingsCustomRow(std::function<QWidget*()> build, const QString& key);

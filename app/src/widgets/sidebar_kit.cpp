@@ -64,6 +64,19 @@ QString sidebarInitial(const QString& name, const QString& fallback) {
     return trimmed.left(1).toUpper();
 }
 
+SidebarMenuColumns sidebarMenuColumns(QWidget* bar) {
+    SidebarMenuColumns out;
+    out.outer = new QVBoxLayout(bar);
+    out.outer->setContentsMargins(px(10), px(14), px(10), px(12));
+    out.outer->setSpacing(px(2));
+    out.top = new QWidget();
+    out.topColumn = new QVBoxLayout(out.top);
+    out.topColumn->setContentsMargins(0, 0, 0, 0);
+    out.topColumn->setSpacing(px(2));
+    out.topColumn->addWidget(new SidebarSectionLabel(QStringLiteral("MENU"), out.top));
+    return out;
+}
+
 QScrollArea* sidebarScrollArea(QWidget* content, QWidget* parent) {
     auto* scroll = new QScrollArea(parent);
     scroll->setObjectName(QStringLiteral("sidebarScroll"));

@@ -42,6 +42,18 @@ class QScrollArea;
 // horizontal bar; `content` is its widget.
 QScrollArea* sidebarScrollArea(QWidget* content, QWidget* parent = nullptr);
 
+class QVBoxLayout;
+// A desktop sidebar's columns: the outer one on bar (10, 14, 10, 12 px
+// inside, rows 2 px apart) and the upper part's, which starts with the
+// "MENU" caption; the navigation rows go under it, and top goes into the
+// outer column (usually through sidebarScrollArea).
+struct SidebarMenuColumns {
+    QVBoxLayout* outer = nullptr;
+    QWidget* top = nullptr;
+    QVBoxLayout* topColumn = nullptr;
+};
+SidebarMenuColumns sidebarMenuColumns(QWidget* bar);
+
 // Fills `holder` (which has a column layout) with the quick conversations:
 // a divider, the caption and at most `max` rows of the list, in its order;
 // nothing for an empty list. A row's tap calls `open` with its map.

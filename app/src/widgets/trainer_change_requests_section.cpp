@@ -367,21 +367,8 @@ void TrainerChangeRequestsSection::rebuild() {
     }
     setMinimumHeight(0);
     setMaximumHeight(QWIDGETSIZE_MAX);
-    auto* header = new QHBoxLayout();
-    header->setContentsMargins(0, px(8), 0, 0);
-    header->setSpacing(px(10));
-    QColor tint = AppColors::primary();
-    tint.setAlphaF(0.14);
-    auto* iconBox = new TintedBox({.fill = tint, .radius = 9});
-    iconBox->setFixedSize(px(28), px(28));
-    auto* iconRow = new QHBoxLayout(iconBox);
-    iconRow->setContentsMargins(0, 0, 0, 0);
-    iconRow->addWidget(record_kit::icon(QStringLiteral("pencil-square"), 15, AppColors::primary(), iconBox), 0, Qt::AlignCenter);
-    header->addWidget(iconBox);
-    QLabel* title = record_kit::label(QStringLiteral("Richieste modifica (%1)").arg(m_requests->size()), 15, 800, ClientColors::textPrimary(), false);
-    title->setObjectName(QStringLiteral("planChangeTitle"));
-    header->addWidget(title, 1);
-    m_column->addLayout(header);
+    m_column->addWidget(record_kit::tintedHeader(QStringLiteral("Richieste modifica (%1)").arg(m_requests->size()), AppColors::primary(),
+                                                 QStringLiteral("pencil-square"), QStringLiteral("planChangeTitle")));
     for (const QJsonObject& r : *m_requests) m_column->addWidget(card(r));
     m_column->addSpacing(px(8));
 }

@@ -162,22 +162,8 @@ QString clientNameOr(const QJsonObject& entry, const QString& fallback) {
 
 // The tinted header of a list ("Prenotazioni in attesa (3)").
 QWidget* requestsHeader(const QString& text, const QColor& color, const QString& icon, const QString& name) {
-    auto* row = new QWidget();
+    QWidget* row = record_kit::tintedHeader(text, color, icon, name + QStringLiteral("Title"));
     row->setObjectName(name);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, px(8), 0, px(8));
-    line->setSpacing(px(10));
-    QColor tint = color;
-    tint.setAlphaF(0.16);
-    auto* box = new TintedBox({.fill = tint, .radius = 9}, row);
-    box->setFixedSize(px(28), px(28));
-    auto* inner = new QHBoxLayout(box);
-    inner->setContentsMargins(0, 0, 0, 0);
-    inner->addWidget(record_kit::icon(icon, 15, color, box), 0, Qt::AlignCenter);
-    line->addWidget(box);
-    QLabel* title = record_kit::label(text, 15, 800, ClientColors::textPrimary(), false, row);
-    title->setObjectName(name + QStringLiteral("Title"));
-    line->addWidget(title, 1);
     return row;
 }
 

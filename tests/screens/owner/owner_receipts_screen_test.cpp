@@ -194,6 +194,29 @@ TEST_F(OwnerReceiptsTest, PullingTheListDownReadsItAgainAndTheContentStaysCentre
     shot(QStringLiteral("receipts-archive-1440"));
 }
 
+TEST_F(OwnerReceiptsTest, RowsOnAContentUnder560PxTakeTheirCompactForm) {
+    OwnerReceiptsScreen* s = openArchive(QStringLiteral("demo.staff"));
+    ASSERT_FALSE(s->error());
+    // The screen's width → its content's (the side padding is 16 under 600 px, else 24 at least).
+    const int frame = window->width() - s->width();
+    const struct {
+        int width;
+        bool compact;
+    } cases[] = {{1440, false}, {610, false}, {592, false}, {590, true}, {420, true}};
+    for (const auto& c : cases) {
+        window->resize(c.width + frame, 800);
+        settle();
+        ASSERT_EQ(s->width(), c.width);
+        const int content = s->width() - 2 * OwnerReceiptsScreen::sidePadding(s->width());
+        EXPECT_EQ(s->compactRows(), content < px(560)) << c.width;
+        EXPECT_EQ(s->compactRows(), c.compact) << c.width << " (content " << content << ")";
+        const QRect row = s->listView()->visualRect(s->listView()->model()->index(0, 0));
+        EXPECT_EQ(row.height(), px(c.compact ? 104 : 84)) << c.width << ": the rows are laid out again";
+        EXPECT_LE(row.right(), s->listView()->viewport()->width()) << c.width;
+        if (c.width == 420) shot(QStringLiteral("receipts-archive-compact"));
+    }
+}
+
 // ---- the preview ----
 
 TEST_F(OwnerReceiptsTest, ANarrowPreviewPutsBlackAndWhiteAndSaveUnderAltro) {
@@ -206,8 +229,25 @@ TEST_F(OwnerReceiptsTest, ANarrowPreviewPutsBlackAndWhiteAndSaveUnderAltro) {
     column->addWidget(page);
     ASSERT_TRUE(waitUntil([&] { return page->pagesShown() == 1; }));
     EXPECT_TRUE(page->narrow());
-    EXPECT_TRUE(shown(QStringLiteral("receiptPreviewMore")));
-    EXPECT_TRUE(shown(QStringLiteral("receiptPreviewPrint")));
+    EXPECT_TRUE(page->iconsOnly());
+    EXPECT_TRUE(shown<AppActionIconButton>(QStringLiteral("receiptPreviewMore")));
+    EXPECT_TRUE(shown<AppActionIconButton>(QStringLiteral("receiptPreviewPrint")));
+    EXPECT_FALSE(shown(QStringLiteral("receiptPreviewPrint"))) << "no labelled button beside the icons";
+    // From 380 to 500 px the print button stands whole inside the page, clear of the title.
+    for (const int width : {380, 440, 500}) {
+        window->resize(width, 700);
+        settle();
+        auto* print = shown<KitPressable>(QStringLiteral("receiptPreviewPrint"));
+        ASSERT_TRUE(print) << width;
+        const QRect at(print->mapTo(page, QPoint(0, 0)), print->size());
+        EXPECT_TRUE(page->rect().contains(at)) << width << ": the print button is cut";
+        EXPECT_GE(print->width(), print->sizeHint().width()) << width;
+        auto* more = shown<KitPressable>(QStringLiteral("receiptPreviewMore"));
+        ASSERT_TRUE(more) << width;
+        EXPECT_TRUE(page->rect().contains(QRect(more->mapTo(page, QPoint(0, 0)), more->size()))) << width;
+    }
+    window->resize(380, 700);
+    settle();
     EXPECT_FALSE(shown(QStringLiteral("receiptPreviewBw")));
     EXPECT_FALSE(shown(QStringLiteral("receiptPreviewSave")));
     const auto menuLabels = [&] {
@@ -254,7 +294,7 @@ TEST_F(OwnerReceiptsTest, ANarrowPreviewPutsBlackAndWhiteAndSaveUnderAltro) {
     settle();
     EXPECT_FALSE(page->narrow());
     EXPECT_TRUE(shown(QStringLiteral("receiptPreviewBw")));
-    EXPECT_FALSE(shown(QStringLiteral("receiptPreviewMore")));
+    EXPECT_FALSE(shown<KitPressable>(QStringLiteral("receiptPreviewMore")));
 }
 
 TEST_F(OwnerReceiptsTest, ThePreviewConvertsOnceSavesWithoutReplacingAndPrints) {

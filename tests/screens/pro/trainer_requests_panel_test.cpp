@@ -13,7 +13,9 @@
 #include "widgets/app_toast.h"
 #include "widgets/lazy_row_list.h"
 #include "widgets/pending_appointment_card.h"
+#include "widgets/side_panel.h"
 #include "widgets/sidebar_kit.h"
+#include "widgets/surface_openers.h"
 #include "widgets/trainer_change_requests_section.h"
 
 #include <QJsonArray>
@@ -202,6 +204,32 @@ TEST_F(TrainerRequestsPanelTest, AFailedPendingListSaysSoAndRetries) {
     ASSERT_TRUE(pressShown(QStringLiteral("trainerRequestsRetry")));
     ASSERT_TRUE(until([&] { return panel->pendingRows().size() == 5; }));
     EXPECT_EQ(shown<QLabel>(QStringLiteral("trainerRequestsError")), nullptr);
+}
+
+}  // namespace trainer_requests_panel_test
+
+namespace trainer_requests_panel_test {
+
+// 901 px and wider dock the panel in the side panel; 900 px pushes its page
+// (with the top bar and the panel's tab strip).
+TEST_F(TrainerRequestsPanelTest, NineHundredPixelsPushThePageNineHundredAndOneDock) {
+    for (const int width : {900, 901}) {
+        SCOPED_TRACE(width);
+        startApp(QSize(width, 760));
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(signInTo(QStringLiteral("demo.trainer"), QStringLiteral("/trainer")));
+        platform::runDetached(showTrainerRequestsPanel(app.get(), session->container()));
+        TrainerRequestsScreen* panel = nullptr;
+        ASSERT_TRUE(until([&] { return (panel = shown<TrainerRequestsScreen>(QStringLiteral("trainerRequestsScreen"))) != nullptr; }));
+        EXPECT_EQ(panel->property("docked").toBool(), width == 901);
+        EXPECT_EQ(panel->findChild<SidePanelSwitcher*>() != nullptr, width == 900);
+        ASSERT_TRUE(until([&] { return panel->pendingRows().size() == 5; }));
+        keepShot(QStringLiteral("trainer-requests-%1x760.png").arg(width));
+        if (SidePanelHostView* open = openSidePanelHost()) open->close();
+        app.reset();
+        QCoreApplication::processEvents();
+        session->container().invalidate(trainerPendingAppointmentsProvider);
+    }
 }
 
 }  // namespace trainer_requests_panel_test

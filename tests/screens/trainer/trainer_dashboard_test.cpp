@@ -322,7 +322,7 @@ TEST_F(TrainerDashboardTest, TheScopeSwitchSendsItsChoiceAndComesBackOnFailure) 
     auto* mine = shown<AppActionButton>(QStringLiteral("scopeMine"));
     auto* all = shown<AppActionButton>(QStringLiteral("scopeAll"));
     ASSERT_TRUE(mine && all);
-    EXPECT_EQ(all->label(), QStringLiteral("Tutta la palestra")) << "the demo trainer works in one gym";
+    EXPECT_EQ(all->label(), QStringLiteral("Tutte le mie palestre")) << "the demo trainer works in two gyms";
     EXPECT_EQ(mine->variant(), AppActionVariant::primary);
 
     click(all);

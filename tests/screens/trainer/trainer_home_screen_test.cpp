@@ -247,7 +247,7 @@ TEST_F(TrainerShellTest, TheActionButtonOpensTheQuickActionsOrOnTheCommunityTheC
     EXPECT_EQ(c->currentBranch(), 3);
 }
 
-TEST_F(TrainerShellTest, TheTopBarShowsCountsInFullAndTheAccountIconLeadsToSignOut) {
+TEST_F(TrainerShellTest, TheTopBarShowsCountsInFullAndTheProfileGearOpensTheSettingsList) {
     startApp(QSize(1000, 700));
     ASSERT_TRUE(landed());
     backend.script(kTrainerGet, QStringLiteral("/api/notifications/unread-count"), fake::Reply::json(QJsonObject{{"unread_count", 150}}));
@@ -257,13 +257,12 @@ TEST_F(TrainerShellTest, TheTopBarShowsCountsInFullAndTheAccountIconLeadsToSignO
     ASSERT_TRUE(until([&] { return bell->count() == 150; }));
     EXPECT_EQ(bell->badgeText(), QStringLiteral("150"));
     keepShot(QStringLiteral("trainer-shell-1000x700.png"));
-    auto* account = shown<ShellFloatingIcon>(QStringLiteral("trainerTopAccount"));
-    ASSERT_TRUE(account);
-    account->activate();
-    QWidget* signOut = menuEntry(QStringLiteral("Esci"));
-    ASSERT_TRUE(signOut);
-    testsupport::clickThrough(app.get(), signOut);
-    EXPECT_TRUE(until([&] { return router()->location() == QStringLiteral("/login"); }));
+    // Four icons: the account is reached from the profile tab.
+    EXPECT_EQ(shown<ShellFloatingIcon>(QStringLiteral("trainerTopAccount")), nullptr);
+    console()->goTo(TrainerHomeScreen::kProfileBranch);
+    ASSERT_TRUE(until([&] { return shown<KitPressable>(QStringLiteral("proProfileSettings")) != nullptr; }));
+    shown<KitPressable>(QStringLiteral("proProfileSettings"))->activate();
+    EXPECT_TRUE(until([&] { return shown<QWidget>(QStringLiteral("settingsPage_account")) != nullptr; }));
 }
 
 TEST_F(TrainerShellTest, BackGoesToTheClientsAndThereAsksToCloseTheApp) {

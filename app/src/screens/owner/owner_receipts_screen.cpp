@@ -5,6 +5,7 @@
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
 #include "core/provider_container.h"
+#include "icons/app_glyph.h"
 #include "providers/owner_service_provider.h"
 #include "services/owner_service.h"
 #include "utils/api_error_text.h"
@@ -35,6 +36,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 // ---- the list's model and rows ------------------------------------------------------------
 
@@ -86,15 +88,42 @@ QString receiptMetaLine(const ArchiveReceipt& r) {
     return r.receiptCode + QStringLiteral("  ·  ") + date;
 }
 
+// Rows on a content narrower than 560 px: the amount on the name's line and
+// the badges on a line of their own under the description, one row height
+// for all (a row without badges centres its three lines).
+constexpr double kCompactRowWidth = 560;
+constexpr double kCompactRowHeight = 104;
+
+void paintReceiptBadges(QPainter* p, const ArchiveReceipt& r, double x, double lineTop, double lineHeight, double right) {
+    QFont badgeFont = ui::TextStyle::of(11, 600).font();
+    QFontMetricsF bm(badgeFont);
+    p->setFont(badgeFont);
+    for (const QString& badge : receiptBadges(r)) {
+        const QColor c = receiptBadgeColor(badge);
+        const QRectF pill(x, lineTop + (lineHeight - bm.height() - px(4)) / 2, bm.horizontalAdvance(badge) + px(12), bm.height() + px(4));
+        if (pill.right() > right) break;
+        p->setPen(Qt::NoPen);
+        p->setBrush(colors::withAlpha(c, 0.18));
+        p->drawRoundedRect(pill, px(6), px(6));
+        p->setPen(c);
+        p->drawText(pill, Qt::AlignCenter, badge);
+        x = pill.right() + px(6);
+    }
+}
+
 class ReceiptRowDelegate final : public QStyledItemDelegate {
 public:
-    explicit ReceiptRowDelegate(ReceiptArchiveModel* model, QObject* parent) : QStyledItemDelegate(parent), m_model(model) {}
+    ReceiptRowDelegate(ReceiptArchiveModel* model, std::function<bool()> compact, QObject* parent)
+        : QStyledItemDelegate(parent), m_model(model), m_compact(std::move(compact)) {}
+    bool compact() const { return m_compact && m_compact(); }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return QSize(option.rect.width(), px(kReceiptRowHeight));
+        // The width is the view's: a row never reaches under the scroll bar.
+        return QSize(px(120), px(compact() ? kCompactRowHeight : kReceiptRowHeight));
     }
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const ArchiveReceipt* r = m_model->receiptAt(index.row());
         if (!r) return;
+        const bool small = compact();
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(option.rect).adjusted(px(4), 0, -px(4), 0);
@@ -114,53 +143,62 @@ public:
         p->drawRoundedRect(sheet, px(2), px(2));
         for (int i = 0; i < 3; ++i)
             p->drawLine(QPointF(sheet.left() + px(3), sheet.top() + px(5 + i * 5)), QPointF(sheet.right() - px(3), sheet.top() + px(5 + i * 5)));
-        // The amount column.
-        const double amountWidth = px(120);
-        const QRectF amountBox(box.right() - amountWidth - px(12), box.top(), amountWidth, box.height());
+        // The trailing chevron.
+        const double chevron = px(16);
+        const QRectF chevronBox(box.right() - px(8) - chevron, box.center().y() - chevron / 2, chevron, chevron);
+        paintGlyph(*p, chevronBox, AppIcons::chevronRight, ClientColors::textTertiary());
+        const double end = chevronBox.left() - px(8);
+        // The amount: a 120 px column scaled down to fit, or on the name's line.
         QFont amountFont = ui::TextStyle::of(18, 800).font();
         const QString amount = r->amountCents ? formatReceiptAmount(*r->amountCents, r->currency) : QString();
         QFontMetricsF am(amountFont);
-        if (am.horizontalAdvance(amount) > amountWidth) amountFont.setPointSizeF(amountFont.pointSizeF() * amountWidth / am.horizontalAdvance(amount));
-        p->setFont(amountFont);
-        p->setPen(ClientColors::textPrimary());
-        p->drawText(amountBox, Qt::AlignRight | Qt::AlignVCenter, amount);
-        // The texts.
+        const double amountWidth = small ? am.horizontalAdvance(amount) : px(120);
+        if (!small && am.horizontalAdvance(amount) > amountWidth)
+            amountFont.setPointSizeF(amountFont.pointSizeF() * amountWidth / am.horizontalAdvance(amount));
         const double left = square.right() + px(12);
-        const double right = amountBox.left() - px(12);
-        double y = box.top() + px(12);
         QFont nameFont = ui::TextStyle::of(16, 700).font();
-        p->setFont(nameFont);
         QFontMetricsF nm(nameFont);
-        p->drawText(QPointF(left, y + nm.ascent()), nm.elidedText(r->clientName, Qt::ElideRight, right - left));
-        y += nm.height() + px(2);
         QFont descFont = ui::TextStyle::of(14, 400).font();
         QFontMetricsF dm(descFont);
-        p->setFont(descFont);
-        p->setPen(ClientColors::textSecondary());
-        double x = left;
-        const QString desc = dm.elidedText(r->description, Qt::ElideRight, std::max(0.0, right - left - px(160)));
-        p->drawText(QPointF(x, y + dm.ascent()), desc);
-        x += dm.horizontalAdvance(desc) + px(8);
-        QFont badgeFont = ui::TextStyle::of(11, 600).font();
-        QFontMetricsF bm(badgeFont);
-        p->setFont(badgeFont);
-        for (const QString& badge : receiptBadges(*r)) {
-            const QColor c = receiptBadgeColor(badge);
-            const QRectF pill(x, y + (dm.height() - bm.height() - px(4)) / 2, bm.horizontalAdvance(badge) + px(12), bm.height() + px(4));
-            if (pill.right() > right) break;
-            p->setPen(Qt::NoPen);
-            p->setBrush(colors::withAlpha(c, 0.18));
-            p->drawRoundedRect(pill, px(6), px(6));
-            p->setPen(c);
-            p->drawText(pill, Qt::AlignCenter, badge);
-            x = pill.right() + px(6);
-        }
-        y += dm.height() + px(2);
         QFont metaFont = ui::TextStyle::of(13, 400).font();
         QFontMetricsF mm(metaFont);
+        const bool badgeLine = small && !receiptBadges(*r).isEmpty();
+        const double block = nm.height() + px(2) + dm.height() + px(2) + (badgeLine ? dm.height() + px(2) : 0) + mm.height();
+        double y = small ? box.center().y() - block / 2 : box.top() + px(12);
+        double right;
+        p->setFont(amountFont);
+        p->setPen(ClientColors::textPrimary());
+        if (small) {
+            // Tabular figures on the name's line; the name gives way.
+            p->drawText(QRectF(end - amountWidth, y, amountWidth, nm.height()), Qt::AlignRight | Qt::AlignVCenter, amount);
+            right = end;
+        } else {
+            const QRectF amountBox(end - amountWidth, box.top(), amountWidth, box.height());
+            p->drawText(amountBox, Qt::AlignRight | Qt::AlignVCenter, amount);
+            right = amountBox.left() - px(12);
+        }
+        const double nameRight = small ? end - amountWidth - px(10) : right;
+        p->setFont(nameFont);
+        p->drawText(QPointF(left, y + nm.ascent()), nm.elidedText(r->clientName, Qt::ElideRight, std::max(0.0, nameRight - left)));
+        y += nm.height() + px(2);
+        p->setFont(descFont);
+        p->setPen(ClientColors::textSecondary());
+        if (small) {
+            p->drawText(QPointF(left, y + dm.ascent()), dm.elidedText(r->description, Qt::ElideRight, std::max(0.0, right - left)));
+            y += dm.height() + px(2);
+            if (badgeLine) {
+                paintReceiptBadges(p, *r, left, y, dm.height(), right);
+                y += dm.height() + px(2);
+            }
+        } else {
+            const QString desc = dm.elidedText(r->description, Qt::ElideRight, std::max(0.0, right - left - px(160)));
+            p->drawText(QPointF(left, y + dm.ascent()), desc);
+            paintReceiptBadges(p, *r, left + dm.horizontalAdvance(desc) + px(8), y, dm.height(), right);
+            y += dm.height() + px(2);
+        }
         p->setFont(metaFont);
         p->setPen(ClientColors::textTertiary());
-        p->drawText(QPointF(left, y + mm.ascent()), mm.elidedText(receiptMetaLine(*r), Qt::ElideRight, right - left));
+        p->drawText(QPointF(left, y + mm.ascent()), mm.elidedText(receiptMetaLine(*r), Qt::ElideRight, std::max(0.0, right - left)));
         // The divider.
         p->setPen(QPen(ClientColors::fg(0.08), 1));
         p->drawLine(QPointF(box.left(), box.bottom() - 0.5), QPointF(box.right(), box.bottom() - 0.5));
@@ -169,6 +207,7 @@ public:
 
 private:
     ReceiptArchiveModel* m_model;
+    std::function<bool()> m_compact;
 };
 
 // A filter chip: rounded, the accent colour when selected.
@@ -261,9 +300,14 @@ OwnerReceiptsScreen::OwnerReceiptsScreen(core::ProviderContainer& container, QWi
         if (self) popRoute(self);
     }, this, AppModuleBarExit::back);
     bar->setObjectName(QStringLiteral("receiptsBar"));
+    // The bar follows the screen's width (its title elides), never the other way round.
+    bar->setSizePolicy(QSizePolicy::Ignored, bar->sizePolicy().verticalPolicy());
     outer->addWidget(bar);
 
     auto* content = new QWidget();
+    // Its side padding follows the width: counted in its minimum it would
+    // keep a wide window from narrowing.
+    content->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(content);
     m_column = column;
     column->setContentsMargins(px(24), px(8), px(24), 0);
@@ -311,7 +355,7 @@ OwnerReceiptsScreen::OwnerReceiptsScreen(core::ProviderContainer& container, QWi
     m_list->viewport()->setAutoFillBackground(false);
     m_model = new ReceiptArchiveModel(this);
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new ReceiptRowDelegate(m_model, m_list));
+    m_list->setItemDelegate(new ReceiptRowDelegate(m_model, [this] { return m_compactRows; }, m_list));
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& i) { _openReceipt(i.row()); });
     connect(m_list, &QListView::customContextMenuRequested, this, [this](const QPoint& at) {
         const QModelIndex i = m_list->indexAt(at);
@@ -340,7 +384,16 @@ void OwnerReceiptsScreen::resizeEvent(QResizeEvent* event) {
     // The content at most 880 px wide, centred.
     const int side = sidePadding(width());
     m_column->setContentsMargins(side, px(8), side, 0);
+    // The rows' form follows the content's width: one height for all rows,
+    // laid out again when it changes.
+    const bool compact = compactRows();
+    if (compact != m_compactRows) {
+        m_compactRows = compact;
+        m_list->reset();
+    }
 }
+
+bool OwnerReceiptsScreen::compactRows() const { return width() - 2 * sidePadding(width()) < px(kCompactRowWidth); }
 
 QList<ArchiveReceipt> OwnerReceiptsScreen::shownReceipts() const {
     QList<ArchiveReceipt> out;

@@ -42,6 +42,8 @@ public:
     // The space on each side of the content for a window width: 16 px
     // (narrow) or 24 px, or more so that the content is 880 px at most.
     static int sidePadding(int width);
+    // Rows in their compact form: a content narrower than 560 px.
+    bool compactRows() const;
     WheelPullRefresh* pullRefresh() const { return m_pull; }
 
     bool loading() const { return m_loading; }
@@ -78,6 +80,7 @@ private:
     QList<int> m_shown;
     ReceiptFilter m_filter;
     bool m_loading = true;
+    bool m_compactRows = false;
     std::optional<QString> m_error;
     ReceiptArchiveModel* m_model = nullptr;
     QListView* m_list = nullptr;

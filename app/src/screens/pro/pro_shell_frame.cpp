@@ -290,15 +290,10 @@ QWidget* ProShellFrame::buildSidebar() {
     auto* bar = new SidebarSurface(m_body);
     bar->setObjectName(QStringLiteral("proSidebar"));
     bar->setFixedWidth(px(kProSidebarWidth));
-    auto* column = new QVBoxLayout(bar);
-    column->setContentsMargins(px(10), px(14), px(10), px(12));
-    column->setSpacing(px(2));
-
-    auto* top = new QWidget();
-    auto* topColumn = new QVBoxLayout(top);
-    topColumn->setContentsMargins(0, 0, 0, 0);
-    topColumn->setSpacing(px(2));
-    topColumn->addWidget(new SidebarSectionLabel(QStringLiteral("MENU"), top));
+    const SidebarMenuColumns menu = sidebarMenuColumns(bar);
+    QVBoxLayout* column = menu.outer;
+    QWidget* top = menu.top;
+    QVBoxLayout* topColumn = menu.topColumn;
     const int listed = m_config.sidebarBranches < 0 ? int(m_config.entries.size())
                                                     : std::min(m_config.sidebarBranches, int(m_config.entries.size()));
     for (int i = 0; i < listed; ++i) {

@@ -23,13 +23,11 @@
 #include "services/staff_day_pass.h"
 #include "services/staff_service.h"
 #include "utils/api_error_text.h"
-#include "utils/person_labels.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/date_picker.h"
-#include "widgets/desk_avatar.h"
 #include "widgets/desk_prompts.h"
 #include "widgets/layout.h"
 #include "widgets/surface_openers.h"
@@ -382,53 +380,27 @@ QWidget* ClientRegistrationWizard::buildDayAccountLink() {
     column->addLayout(head);
     column->addWidget(enrolNote(QStringLiteral("L'ingresso di oggi e la ricevuta restano sul suo account; l'iscrizione alla sua palestra non cambia.")));
     const auto accountTile = [&](const QJsonObject& account, bool selected) {
-        auto* row = new QWidget();
-        row->setObjectName(selected ? QStringLiteral("dayAccountChosen") : QStringLiteral("dayAccountRow"));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, px(4), 0, px(4));
-        line->setSpacing(px(10));
-        const QString username = json::textOf(account.value(QLatin1StringView("username")));
-        const QString name = staffLabel(account, username);
-        const QString picture = json::textOf(account.value(QLatin1StringView("profile_picture")));
-        line->addWidget(new DeskAvatar(name.isEmpty() ? QStringLiteral("?") : name, 36,
-                                       picture.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(picture)));
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(px(2));
-        texts->addWidget(ui::text(name, ui::TextStyle::of(13.5, 700, ClientColors::textPrimary())));
-        if (!username.isEmpty() && username != name)
-            texts->addWidget(ui::text(QStringLiteral("@") + username, ui::TextStyle::of(12, 500, ClientColors::textSecondary())));
-        QString status;
+        enrol_ui::EnrolAccountRow spec;
+        spec.prefix = QStringLiteral("dayAccount");
+        spec.statusName = QStringLiteral("dayAccountStatus");
         if (account.value(QLatin1StringView("is_member_of_this_gym")) == QJsonValue(true))
-            status = QStringLiteral("Già membro di questa palestra");
+            spec.status = QStringLiteral("Già membro di questa palestra");
         else if (account.value(QLatin1StringView("has_gym")) == QJsonValue(true))
-            status = QStringLiteral("Iscritto a un'altra palestra: l'ingresso di oggi va sul suo account");
-        if (!status.isEmpty()) {
-            QLabel* s = enrolNote(status);
-            s->setObjectName(QStringLiteral("dayAccountStatus"));
-            texts->addWidget(s);
-        }
-        line->addLayout(texts, 1);
-        if (selected) {
-            auto* change = new AppActionButton(QStringLiteral("Cambia"), [self] {
-                if (!self) return;
-                self->m_state.selectedAccount.reset();
-                self->m_state.accountResults.clear();
-                self->rebuild();
-            });
-            change->setObjectName(QStringLiteral("dayAccountChange"));
-            line->addWidget(change);
-        } else {
-            auto* pick = new AppActionButton(QStringLiteral("Seleziona"), [self, account] {
-                if (!self) return;
-                self->m_state.selectedAccount = account;
-                self->m_state.accountResults.clear();
-                self->m_state.accountSearchMessage.reset();
-                self->rebuild();
-            }, AppActionVariant::primary);
-            pick->setObjectName(QStringLiteral("dayAccountSelect"));
-            line->addWidget(pick);
-        }
-        return row;
+            spec.status = QStringLiteral("Iscritto a un'altra palestra: l'ingresso di oggi va sul suo account");
+        spec.onChange = [self] {
+            if (!self) return;
+            self->m_state.selectedAccount.reset();
+            self->m_state.accountResults.clear();
+            self->rebuild();
+        };
+        spec.onSelect = [self, account] {
+            if (!self) return;
+            self->m_state.selectedAccount = account;
+            self->m_state.accountResults.clear();
+            self->m_state.accountSearchMessage.reset();
+            self->rebuild();
+        };
+        return enrol_ui::enrolAccountRow(account, selected, spec);
     };
     if (m_state.selectedAccount) {
         column->addWidget(accountTile(*m_state.selectedAccount, true));

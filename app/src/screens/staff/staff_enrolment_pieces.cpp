@@ -3,9 +3,14 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/json.h"
+#include "utils/person_labels.h"
+#include "widgets/app_button.h"
+#include "widgets/desk_avatar.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -61,6 +66,41 @@ IdentityTextField* enrolField(IdentityTextField::Options options, QString* targe
         if (changed) changed();
     });
     return field;
+}
+
+QWidget* enrolAccountRow(const QJsonObject& account, bool chosen, const EnrolAccountRow& spec) {
+    auto* row = new QWidget();
+    row->setObjectName(spec.prefix + (chosen ? QStringLiteral("Chosen") : QStringLiteral("Row")));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, px(4), 0, px(4));
+    line->setSpacing(px(10));
+    const QString username = json::textOf(account.value(QLatin1StringView("username")));
+    const QString name = staffLabel(account, username);
+    const QString picture = json::textOf(account.value(QLatin1StringView("profile_picture"))).trimmed();
+    line->addWidget(new DeskAvatar(name.isEmpty() ? QStringLiteral("?") : name, 36,
+                                   picture.isEmpty() ? std::nullopt : std::optional<QString>(picture)));
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(px(2));
+    texts->addWidget(ui::text(name, ui::TextStyle::of(13.5, 700, ClientColors::textPrimary())));
+    if (!username.isEmpty() && username != name)
+        texts->addWidget(ui::text(QStringLiteral("@") + username, ui::TextStyle::of(12, 500, ClientColors::textSecondary())));
+    if (!spec.status.isEmpty()) {
+        QLabel* status = enrolNote(spec.status, spec.statusColor);
+        status->setObjectName(spec.statusName);
+        texts->addWidget(status);
+    }
+    line->addLayout(texts, 1);
+    if (chosen) {
+        auto* change = new AppActionButton(QStringLiteral("Cambia"), spec.onChange);
+        change->setObjectName(spec.prefix + QStringLiteral("Change"));
+        line->addWidget(change);
+    } else {
+        auto* pick = new AppActionButton(QStringLiteral("Seleziona"), spec.onSelect, AppActionVariant::primary);
+        pick->setObjectName(spec.prefix + QStringLiteral("Select"));
+        pick->setEnabledOverride(spec.selectable);
+        line->addWidget(pick);
+    }
+    return row;
 }
 
 QString enrolDate(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }

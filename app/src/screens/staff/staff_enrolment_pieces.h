@@ -8,10 +8,12 @@
 
 #include <QColor>
 #include <QDate>
+#include <QJsonObject>
 #include <QString>
 #include <functional>
 
 class QLabel;
+class QWidget;
 class TintedBox;
 
 namespace enrol_ui {
@@ -25,6 +27,21 @@ TintedBox* enrolChoiceTile(AppGlyph icon, const QString& label, bool selected, c
 // A text field that writes every change to *target, then calls changed.
 IdentityTextField* enrolField(IdentityTextField::Options options, QString* target, std::function<void()> changed,
                               const QString& name);
+// One account of an account search: avatar, name, "@username", a status
+// line (when not empty, in statusColor) and "Seleziona" (primary, enabled
+// when selectable) or, once chosen, "Cambia". Object names start with
+// prefix: <prefix>Row / <prefix>Chosen, <prefix>Select, <prefix>Change; the
+// status line is named statusName.
+struct EnrolAccountRow {
+    QString prefix;
+    QString status;
+    QString statusName;
+    QColor statusColor;
+    bool selectable = true;
+    std::function<void()> onSelect;
+    std::function<void()> onChange;
+};
+QWidget* enrolAccountRow(const QJsonObject& account, bool chosen, const EnrolAccountRow& row);
 // "YYYY-MM-DD".
 QString enrolDate(const QDate& d);
 

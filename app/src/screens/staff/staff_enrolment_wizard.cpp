@@ -412,53 +412,30 @@ QWidget* ClientRegistrationWizard::buildAccountBox() {
     column->addWidget(enrolNote(QString::fromUtf8("Compila la registrazione come sempre: anagrafica, documento e piano finiscono sul suo "
                                                   "account, che resta il suo — nessuna nuova password.")));
     const auto accountRow = [&](const QJsonObject& account, bool chosen) {
-        auto* row = new QWidget();
-        row->setObjectName(chosen ? QStringLiteral("enrolAccountChosen") : QStringLiteral("enrolAccountRow"));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, px(4), 0, px(4));
-        line->setSpacing(px(10));
-        const QString username = json::textOf(account.value(QLatin1StringView("username")));
-        const QString name = staffLabel(account, username);
-        const QString picture = json::textOf(account.value(QLatin1StringView("profile_picture")));
-        line->addWidget(new DeskAvatar(name.isEmpty() ? QStringLiteral("?") : name, 36,
-                                       picture.isEmpty() ? std::nullopt : std::optional<QString>(picture)));
-        auto* texts = new QVBoxLayout();
-        texts->setSpacing(px(2));
-        texts->addWidget(ui::text(name, ui::TextStyle::of(13.5, 700, ClientColors::textPrimary())));
-        if (!username.isEmpty() && username != name)
-            texts->addWidget(ui::text(QStringLiteral("@") + username, ui::TextStyle::of(12, 500, ClientColors::textSecondary())));
         const bool member = account.value(QLatin1StringView("is_member_of_this_gym")) == QJsonValue(true);
         const bool elsewhere = !member && account.value(QLatin1StringView("has_gym")) == QJsonValue(true);
-        if (member || elsewhere) {
-            QLabel* warn = enrolNote(member ? QString::fromUtf8("Già membro di questa palestra — usa il rinnovo dal CRM")
-                                            : QStringLiteral("Iscritto a un'altra palestra"),
-                                     ClientColors::danger());
-            warn->setObjectName(QStringLiteral("enrolAccountWarning"));
-            texts->addWidget(warn);
-        }
-        line->addLayout(texts, 1);
-        if (chosen) {
-            auto* change = new AppActionButton(QStringLiteral("Cambia"), [self] {
-                if (!self) return;
-                self->m_state.selectedAccount.reset();
-                self->m_state.accountResults.clear();
-                self->rebuild();
-            });
-            change->setObjectName(QStringLiteral("enrolAccountChange"));
-            line->addWidget(change);
-        } else {
-            auto* pick = new AppActionButton(QStringLiteral("Seleziona"), [self, account] {
-                if (!self) return;
-                self->m_state.selectedAccount = account;
-                self->m_state.accountResults.clear();
-                self->m_state.accountSearchMessage.reset();
-                self->rebuild();
-            }, AppActionVariant::primary);
-            pick->setObjectName(QStringLiteral("enrolAccountSelect"));
-            pick->setEnabledOverride(!(member || elsewhere));
-            line->addWidget(pick);
-        }
-        return row;
+        enrol_ui::EnrolAccountRow spec;
+        spec.prefix = QStringLiteral("enrolAccount");
+        spec.statusName = QStringLiteral("enrolAccountWarning");
+        if (member || elsewhere)
+            spec.status = member ? QString::fromUtf8("Già membro di questa palestra — usa il rinnovo dal CRM")
+                                 : QStringLiteral("Iscritto a un'altra palestra");
+        spec.statusColor = ClientColors::danger();
+        spec.selectable = !(member || elsewhere);
+        spec.onChange = [self] {
+            if (!self) return;
+            self->m_state.selectedAccount.reset();
+            self->m_state.accountResults.clear();
+            self->rebuild();
+        };
+        spec.onSelect = [self, account] {
+            if (!self) return;
+            self->m_state.selectedAccount = account;
+            self->m_state.accountResults.clear();
+            self->m_state.accountSearchMessage.reset();
+            self->rebuild();
+        };
+        return enrol_ui::enrolAccountRow(account, chosen, spec);
     };
     if (m_state.selectedAccount) {
         column->addWidget(accountRow(*m_state.selectedAccount, true));

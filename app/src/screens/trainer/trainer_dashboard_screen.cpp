@@ -1,5 +1,6 @@
 #include "screens/trainer/trainer_dashboard_screen.h"
 
+#include "platform/crash_reporting.h"
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -44,6 +45,7 @@
 #include "widgets/surface_openers.h"
 #include "widgets/tinted_box.h"
 #include "widgets/wrap_layout.h"
+#include "widgets/trainer_invite_link_sheet.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -886,9 +888,7 @@ void TrainerDashboardScreen::openClientDetails(const TrainerClient& client) {
     pushInPlace<bool>(this, new ClientDetailsMobilePage(m_container, client, m_service));
 }
 
-void TrainerDashboardScreen::openInviteLink() {
-    showAppToast(this, AppLang::t(QStringLiteral("Il link di invito non è ancora disponibile.")), ToastOptions::notice());
-}
+void TrainerDashboardScreen::openInviteLink() { platform::runDetached(showTrainerInviteLinkSheet(this, m_container)); }
 
 QCoro::Task<void> TrainerDashboardScreen::_showClientActionModal(TrainerClient client) {
     QPointer<TrainerDashboardScreen> self(this);

@@ -20,6 +20,7 @@
 #include "screens/shell_back.h"
 #include "screens/shell_parts.h"
 #include "screens/trainer/trainer_branch_container.h"
+#include "screens/trainer/trainer_settings_screen.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_bottom_nav.h"
 #include "widgets/app_menu.h"
@@ -79,15 +80,10 @@ public:
         : QWidget(parent), m_home(home), m_container(container) {
         setObjectName(QStringLiteral("trainerSidebar"));
         setFixedWidth(px(kProSidebarWidth));
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(px(10), px(14), px(10), px(12));
-        column->setSpacing(px(2));
-
-        auto* top = new QWidget();
-        auto* topColumn = new QVBoxLayout(top);
-        topColumn->setContentsMargins(0, 0, 0, 0);
-        topColumn->setSpacing(px(2));
-        topColumn->addWidget(new SidebarSectionLabel(QStringLiteral("MENU"), top));
+        const SidebarMenuColumns menu = sidebarMenuColumns(this);
+        QVBoxLayout* column = menu.outer;
+        QWidget* top = menu.top;
+        QVBoxLayout* topColumn = menu.topColumn;
         for (int i = 0; i < 5; ++i) {
             SidebarNavItem::Options o;
             o.iconName = kTrainerNavEntries[i].iconName;
@@ -167,11 +163,7 @@ public:
 private:
     void openAccount() {
         closeSidePanelHost();
-        QPointer<TrainerHomeScreen> home(m_home);
-        QWidget* anchor = m_account->settingsChip() ? static_cast<QWidget*>(m_account->settingsChip()) : m_account;
-        showAccountMenu(anchor, m_container, [home] {
-            if (home) home->goTo(TrainerHomeScreen::kProfileBranch);
-        });
+        openTrainerSettings(this, m_container);
     }
 
     void paintEvent(QPaintEvent*) override {
@@ -216,14 +208,6 @@ public:
         ShellFloatingIcon* messages = icon("trainerTopMessages", QStringLiteral("send"), AppLang::t(QStringLiteral("Messaggi")),
                                            [this] { showConversationsSheet(this, m_container); });
         icon("trainerTopVeyla", QStringLiteral("_logo"), QStringLiteral("Veyla"), [this] { showVeylaPanel(this, m_container); });
-        // The account menu: the profile branch and sign-out, until the trainer's settings exist.
-        QPointer<TrainerHomeScreen> guard(home);
-        ShellFloatingIcon* account = icon("trainerTopAccount", QStringLiteral("profile"), AppLang::t(QStringLiteral("Account")), {});
-        account->setOnPressed([this, guard, account] {
-            showAccountMenu(account, m_container, [guard] {
-                if (guard) guard->goTo(TrainerHomeScreen::kProfileBranch);
-            });
-        });
         watchPendingRequestsCount(m_container, requests, [requests](int n) { requests->setCount(n); });
         watchUnreadCounts(m_container, this, [notifications, messages](int n, int m) {
             notifications->setCount(n);

@@ -8,20 +8,12 @@
 #include "providers/trainer_data_providers.h"
 #include "screens/page_registry.h"
 #include "screens/pro/pro_profile_view.h"
+#include "screens/trainer/trainer_settings_screen.h"
 #include "utils/image_urls.h"
-#include "widgets/app_anim.h"
-#include "widgets/app_routes.h"
 #include "widgets/refresh_shortcut.h"
-#include "widgets/surface_openers.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
-
-void openTrainerSettings(QWidget* context, core::ProviderContainer& container) {
-    Q_UNUSED(context);
-    presentRoute(rootNavigator(),
-                 AppAnim::pageRoute(surfacePage(QStringLiteral("TrainerSettingsScreen"), QStringLiteral("Impostazioni"), {}, container)));
-}
 
 TrainerProfileScreen::TrainerProfileScreen(core::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {

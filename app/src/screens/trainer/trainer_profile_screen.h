@@ -23,6 +23,3 @@ private:
     core::ProviderContainer& m_container;
     ProProfileView* m_view = nullptr;
 };
-
-// The trainer's settings, pushed over the console.
-void openTrainerSettings(QWidget* context, core::ProviderContainer& container);

@@ -12,6 +12,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -204,7 +205,11 @@ QSize AgendaSheetFrame::sizeHint() const {
     const QSize inner = m_content->sizeHint();
     // Not yet in a window: as tall as the content (the sheet caps it to the window).
     const int maxHeight = parentWidget() ? int(window()->height() * 0.92) : inner.height() + 2;
-    return QSize(inner.width(), std::min(inner.height() + 2, std::max(px(120), maxHeight)));
+    int height = inner.height();
+    // Rows that wrap (chips, slots) are taller at the width shown than their hint says.
+    if (QLayout* layout = m_content->layout(); layout && layout->hasHeightForWidth() && width() > 0)
+        height = std::max(height, layout->totalHeightForWidth(width()));
+    return QSize(inner.width(), std::min(height + 2, std::max(px(120), maxHeight)));
 }
 
 bool AgendaSheetFrame::eventFilter(QObject* watched, QEvent* event) {

@@ -1,0 +1,401 @@
+// The trainer's account page: username, e-mail and password, biometric
+// unlock, switching account, the library backup and restore, deleting the
+// whole workout library, sign-out and account deletion, with the three
+// dialogs behind the rows. Typed passwords stay in the dialog's fields and
+// the request body: nothing of them is logged or stored.
+
+#include "screens/trainer/trainer_settings_screen.h"
+
+#include "config/client_colors.h"
+#include "core/provider_container.h"
+#include "l10n/app_lang.h"
+#include "models/user.h"
+#include "platform/crash_reporting.h"
+#include "providers/auth_notifier.h"
+#include "providers/auth_provider.h"
+#include "providers/refresh_providers.h"
+#include "providers/trainer_data_providers.h"
+#include "providers/trainer_service_provider.h"
+#include "services/trainer_service.h"
+#include "utils/api_error_text.h"
+#include "widgets/account_deletion.h"
+#include "widgets/app_button.h"
+#include "widgets/app_dialogs.h"
+#include "widgets/app_toast.h"
+#include "widgets/in_place_pages.h"
+#include "widgets/layout.h"
+#include "widgets/library_backup_flow.h"
+#include "widgets/settings_biometric_row.h"
+
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+// A button row with a subtitle.
+SettingsRow accountRow(const QString& label, std::optional<QString> value, std::optional<QString> subtitle, const QString& action,
+                       std::function<void()> onTap, const QString& name) {
+    return settingsButtonRow(label, std::move(value), action, std::move(onTap), name, std::move(subtitle));
+}
+
+// The failure's text with its first "Exception: " taken out.
+QString accountFailureText(std::exception_ptr error) {
+    QString text = apiErrorText(error);
+    const qsizetype at = text.indexOf(QStringLiteral("Exception: "));
+    if (at >= 0) text.remove(at, 11);
+    return text;
+}
+
+QLabel* accountNote(const QString& text) {
+    QLabel* note = ui::text(text, ui::TextStyle::of(12, 400, ClientColors::textSecondary()));
+    note->setWordWrap(true);
+    return note;
+}
+
+// One opening of an edit dialog: its fields and its busy flag.
+struct AccountDialogState {
+    QPointer<QLineEdit> username;
+    QPointer<QLineEdit> email;
+    QPointer<QLineEdit> newPassword;
+    QPointer<QLineEdit> currentPassword;
+    bool busy = false;
+};
+
+QCoro::Task<void> saveUsername(core::ProviderContainer* container, QPointer<QWidget> host, DialogRoute<bool> route,
+                               std::shared_ptr<AccountDialogState> state) {
+    if (state->busy || !state->username || !state->currentPassword) co_return;
+    const QString username = state->username->text().trimmed();
+    if (username.isEmpty()) {
+        if (host) showAppToast(host, AppLang::t(QStringLiteral("Inserisci uno username.")), ToastOptions{.isError = true});
+        co_return;
+    }
+    state->busy = true;
+    TrainerService::AccountChanges changes;
+    changes.username = username;
+    const QString current = state->currentPassword->text();
+    QJsonObject reply;
+    std::exception_ptr failure;
+    try {
+        reply = co_await container->read(trainerServiceProvider)->updateAccount(current, changes);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        state->busy = false;
+        if (host) showAppToast(host, accountFailureText(failure), ToastOptions{.isError = true});
+        co_return;
+    }
+    if (!route.route()) co_return;
+    route.pop(true);
+    AuthNotifier& auth = container->notifier(authProvider);
+    const QString stored = reply.value(QLatin1String("username")).toString();
+    if (const std::optional<User> user = auth.state().user; user && !stored.isEmpty()) {
+        User::Changes c;
+        c.username = stored;
+        auth.updateUser(user->copyWith(c));
+    }
+    try {
+        co_await auth.refreshCurrentUser();
+    } catch (...) {
+    }
+    if (!host) co_return;
+    refreshAfterUsernameChange(*container);
+    showAppToast(host, AppLang::t(QStringLiteral("Username aggiornato")));
+}
+
+QCoro::Task<void> saveAccount(core::ProviderContainer* container, QPointer<QWidget> host, DialogRoute<bool> route,
+                              std::shared_ptr<AccountDialogState> state) {
+    if (state->busy || !state->email || !state->newPassword || !state->currentPassword) co_return;
+    state->busy = true;
+    TrainerService::AccountChanges changes;
+    changes.email = state->email->text().trimmed();
+    const QString next = state->newPassword->text().trimmed();
+    if (!next.isEmpty()) changes.password = next;
+    const QString current = state->currentPassword->text();
+    QJsonObject reply;
+    std::exception_ptr failure;
+    try {
+        reply = co_await container->read(trainerServiceProvider)->updateAccount(current, changes);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        state->busy = false;
+        if (host) showAppToast(host, accountFailureText(failure), ToastOptions{.isError = true});
+        co_return;
+    }
+    if (!route.route()) co_return;
+    route.pop(true);
+    const bool changed = reply.value(QLatin1String("email_changed")).toBool();
+    const QString address = reply.value(QLatin1String("email")).toString();
+    bool mailSent = true;
+    if (changed) {
+        try {
+            co_await container->read(trainerServiceProvider)->resendEmailVerification();
+        } catch (...) {
+            mailSent = false;
+        }
+    }
+    if (!host) co_return;
+    if (!changed) showAppToast(host, AppLang::t(QStringLiteral("Account aggiornato")));
+    else if (mailSent) showAppToast(host, QStringLiteral("Account aggiornato — email di verifica inviata a ") + address);
+    else
+        showAppToast(host, QStringLiteral("Account aggiornato — email di verifica non inviata a ") + address +
+                               QStringLiteral(": richiedila di nuovo più tardi"),
+                     ToastOptions{.isError = true});
+}
+
+using AccountSave = QCoro::Task<void> (*)(core::ProviderContainer*, QPointer<QWidget>, DialogRoute<bool>,
+                                          std::shared_ptr<AccountDialogState>);
+
+// "Annulla" and "Salva" of an edit dialog; "Salva" runs the save with the dialog's state.
+std::function<QList<QWidget*>(const DialogRoute<bool>&)> accountDialogActions(core::ProviderContainer* container, QPointer<QWidget> host,
+                                                                             std::shared_ptr<AccountDialogState> state, AccountSave run) {
+    return [container, host, state, run](const DialogRoute<bool>& route) {
+        auto* cancel = new AppActionButton(AppLang::t(QStringLiteral("Annulla")), [route] { route.dismiss(); });
+        cancel->setObjectName(QStringLiteral("accountDialogCancel"));
+        QWidget* save = settingsPrimaryDialogButton(QStringLiteral("Salva"), [container, host, route, state, run] {
+            platform::runDetached(run(container, host, route, state));
+        });
+        return QList<QWidget*>{cancel, save};
+    };
+}
+
+// The delete-all dialog's controls, disabled together while the request runs.
+struct DeleteAllState {
+    QPointer<QLineEdit> field;
+    QPointer<QLabel> error;
+    QPointer<AppActionButton> exportButton;
+    QPointer<AppActionButton> cancel;
+    QPointer<AppActionButton> confirm;
+    bool busy = false;
+
+    void show(bool running, const std::optional<QString>& text) {
+        busy = running;
+        if (field) field->setEnabled(!running);
+        if (exportButton) exportButton->setEnabledOverride(!running);
+        if (cancel) cancel->setEnabledOverride(!running);
+        if (confirm) {
+            confirm->setEnabledOverride(!running);
+            confirm->setLabel(running ? AppLang::t(QStringLiteral("Cancello…")) : AppLang::t(QStringLiteral("Cancella tutto")));
+        }
+        if (error) {
+            error->setText(text.value_or(QString()));
+            error->setVisible(text.has_value());
+        }
+    }
+};
+
+QCoro::Task<void> submitDeleteAll(core::ProviderContainer* container, QPointer<QWidget> host, DialogRoute<bool> route,
+                                  std::shared_ptr<DeleteAllState> state) {
+    if (state->busy || !state->field) co_return;
+    const QString text = state->field->text().trimmed();
+    if (text.isEmpty()) {
+        state->show(false, AppLang::t(QStringLiteral("Inserisci password o username")));
+        co_return;
+    }
+    state->show(true, std::nullopt);
+    std::optional<int> deleted;
+    QString failure;
+    try {
+        deleted = co_await container->read(trainerServiceProvider)->deleteAllWorkouts(text);
+    } catch (...) {
+        failure = apiErrorText(std::current_exception());
+    }
+    if (!route.route()) co_return;
+    if (!deleted) {
+        QString shown = AppLang::t(QStringLiteral("Verifica fallita, riprova"));
+        if (failure.contains(QStringLiteral("Password errata"))) shown = AppLang::t(QStringLiteral("Password errata"));
+        else if (failure.contains(QStringLiteral("Username errato"))) shown = AppLang::t(QStringLiteral("Username errato"));
+        state->show(false, shown);
+        co_return;
+    }
+    route.pop(true);
+    container->invalidate(trainerDataProvider);
+    if (host) showAppToast(host, AppLang::tArgs(QStringLiteral("Eliminati {n} workout"), {{QStringLiteral("n"), *deleted}}));
+}
+
+}  // namespace
+
+QList<QList<SettingsRow>> TrainerSettingsContent::_accountRows() {
+    QPointer<QWidget> host = view();
+    core::ProviderContainer* container = &m_container;
+    const std::optional<User> user = m_container.read(currentUserProvider);
+    const QString username = user ? user->username : QString();
+    const QString email = user && user->email ? user->email->trimmed() : QString();
+
+    QList<SettingsRow> info;
+    info.append(accountRow(QStringLiteral("Username"), username.isEmpty() ? QStringLiteral("—") : username, std::nullopt,
+                           QStringLiteral("Modifica"),
+                           [this, host] {
+                               if (host) platform::runDetached(_showEditUsernameDialog());
+                           },
+                           QStringLiteral("usernameRow")));
+    SettingsRow mail = accountRow(QStringLiteral("E-mail"),
+                                  email.isEmpty() ? QStringLiteral("Non impostata") : _emailRevealed ? email : settingsMaskEmail(email),
+                                  std::nullopt, QStringLiteral("Modifica"),
+                                  [this, host] {
+                                      if (host) platform::runDetached(_showEditAccountDialog());
+                                  },
+                                  QStringLiteral("emailRow"));
+    if (!email.isEmpty()) {
+        mail.revealed = _emailRevealed;
+        mail.onToggleReveal = [this] {
+            _emailRevealed = !_emailRevealed;
+            requestRebuild();
+        };
+    }
+    info.append(mail);
+
+    QList<SettingsRow> security;
+    security.append(accountRow(QStringLiteral("Password"), std::nullopt, std::nullopt, QStringLiteral("Modifica"),
+                               [this, host] {
+                                   if (host) platform::runDetached(_showEditAccountDialog());
+                               },
+                               QStringLiteral("passwordRow")));
+    SettingsRow biometric;
+    biometric.custom = [container] { return static_cast<QWidget*>(new SettingsBiometricRow(*container)); };
+    biometric.customKey = QStringLiteral("biometricRow");
+    biometric.name = QStringLiteral("biometricRow");
+    security.append(biometric);
+
+    const auto signOut = [container] { platform::runDetached(container->notifier(authProvider).logout()); };
+    QList<SettingsRow> status;
+    // No other sign-in client is kept on this desktop: switching account is signing out.
+    status.append(accountRow(QStringLiteral("Cambia account"), std::nullopt, QStringLiteral("Esci e scegli un altro profilo Google"),
+                             QStringLiteral("Cambia"), signOut, QStringLiteral("switchAccountRow")));
+    status.append(accountRow(QStringLiteral("Backup della libreria"), std::nullopt,
+                             QStringLiteral("Scarica workout, split e cartelle in un file .mvdoc"), QStringLiteral("Esporta"),
+                             [host, container] {
+                                 if (host) platform::runDetached(exportLibraryBackup(host, *container));
+                             },
+                             QStringLiteral("libraryBackupRow")));
+    status.append(accountRow(QStringLiteral("Ripristina da backup"), std::nullopt,
+                             QStringLiteral("Importa un file .mvdoc; quello che c'e' gia' viene saltato"), QStringLiteral("Importa"),
+                             [host, container] {
+                                 if (host) platform::runDetached(importLibraryBackup(host, *container));
+                             },
+                             QStringLiteral("libraryRestoreRow")));
+    if (host && opensInPlace(host)) {
+        SettingsRow wipe = accountRow(QStringLiteral("Cancella tutti i workout"), std::nullopt,
+                                      QStringLiteral("Svuota la libreria allenamenti · richiede password o username"),
+                                      QStringLiteral("Cancella"),
+                                      [this, host] {
+                                          if (host) platform::runDetached(_confirmDeleteAllWorkouts());
+                                      },
+                                      QStringLiteral("deleteAllWorkoutsRow"));
+        wipe.danger = true;
+        status.append(wipe);
+    }
+    status.append(accountRow(QStringLiteral("Disconnetti"), std::nullopt, QStringLiteral("Esci dal tuo account"),
+                             QStringLiteral("Disconnetti"), signOut, QStringLiteral("accountSignOutRow")));
+    SettingsRow erase = accountRow(QStringLiteral("Elimina account"), std::nullopt, QStringLiteral("Rimuove i tuoi dati personali. Irreversibile."),
+                                   QStringLiteral("Elimina"),
+                                   [host, container] {
+                                       if (host) platform::runDetached(showAccountDeletionDialog(host, *container));
+                                   },
+                                   QStringLiteral("deleteAccountRow"));
+    erase.danger = true;
+    status.append(erase);
+    return {info, security, status};
+}
+
+QCoro::Task<void> TrainerSettingsContent::_showEditUsernameDialog() {
+    QPointer<QWidget> host = view();
+    if (!host) co_return;
+    core::ProviderContainer* container = &m_container;
+    const std::optional<User> user = m_container.read(currentUserProvider);
+    auto state = std::make_shared<AccountDialogState>();
+    QLineEdit* name = settingsDialogField(AppLang::t(QStringLiteral("Il tuo username")), user ? user->username : QString(), false, true);
+    name->setObjectName(QStringLiteral("editUsernameField"));
+    name->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    QLineEdit* current = settingsDialogField(AppLang::t(QStringLiteral("Password attuale (per confermare)")), QString(), true);
+    current->setObjectName(QStringLiteral("usernamePasswordField"));
+    state->username = name;
+    state->currentPassword = current;
+    auto* content = new QWidget();
+    content->setLayout(ui::vbox({name, ui::gap(10), current, ui::gap(10),
+                                 accountNote(AppLang::t(QStringLiteral(
+                                     "Lo username è il nome con cui accedi e quello che i clienti vedono in chat e community: "
+                                     "dal prossimo accesso usa quello nuovo.")))}));
+    AppDialogOptions<bool> options;
+    options.actionsBuilder = accountDialogActions(container, host, state, saveUsername);
+    const QString title = AppLang::t(QStringLiteral("Modifica username"));
+    co_await showAppDialog<bool>(host, title, content, std::move(options));
+}
+
+QCoro::Task<void> TrainerSettingsContent::_showEditAccountDialog() {
+    QPointer<QWidget> host = view();
+    if (!host) co_return;
+    core::ProviderContainer* container = &m_container;
+    const std::optional<User> user = m_container.read(currentUserProvider);
+    auto state = std::make_shared<AccountDialogState>();
+    QLineEdit* email = settingsDialogField(QStringLiteral("Email"), user && user->email ? *user->email : QString(), false, true);
+    email->setObjectName(QStringLiteral("editEmailField"));
+    email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    QLineEdit* next = settingsDialogField(AppLang::t(QStringLiteral("Nuova password (opzionale, min 8)")), QString(), true);
+    next->setObjectName(QStringLiteral("editNewPasswordField"));
+    QLineEdit* current = settingsDialogField(AppLang::t(QStringLiteral("Password attuale (per confermare)")), QString(), true);
+    current->setObjectName(QStringLiteral("editCurrentPasswordField"));
+    state->email = email;
+    state->newPassword = next;
+    state->currentPassword = current;
+    auto* content = new QWidget();
+    content->setLayout(ui::vbox(
+        {email, ui::gap(10), next, ui::gap(10), current, ui::gap(10),
+         accountNote(QStringLiteral("Cambiando email dovrai verificarla di nuovo: ti invieremo subito il link al nuovo indirizzo."))}));
+    AppDialogOptions<bool> options;
+    options.actionsBuilder = accountDialogActions(container, host, state, saveAccount);
+    const QString title = AppLang::t(QStringLiteral("Modifica account"));
+    co_await showAppDialog<bool>(host, title, content, std::move(options));
+}
+
+QCoro::Task<void> TrainerSettingsContent::_confirmDeleteAllWorkouts() {
+    QPointer<QWidget> host = view();
+    if (!host) co_return;
+    core::ProviderContainer* container = &m_container;
+    auto state = std::make_shared<DeleteAllState>();
+    auto* exportButton = new AppActionButton(AppLang::t(QStringLiteral("Esporta backup prima")), [host, container, state] {
+        if (host && !state->busy) platform::runDetached(exportLibraryBackup(host, *container));
+    });
+    exportButton->setObjectName(QStringLiteral("deleteAllExport"));
+    QLineEdit* field = settingsDialogField(AppLang::t(QStringLiteral("Password o username")), QString(), true, true);
+    field->setObjectName(QStringLiteral("deleteAllField"));
+    QLabel* error = ui::text(QString(), ui::TextStyle::of(12, 500, ClientColors::danger()));
+    error->setObjectName(QStringLiteral("deleteAllError"));
+    error->setWordWrap(true);
+    error->hide();
+    state->field = field;
+    state->error = error;
+    state->exportButton = exportButton;
+    auto* content = new QWidget();
+    content->setLayout(ui::vbox(
+        {accountNote(QStringLiteral("Eliminerai TUTTA la tua libreria di allenamenti. L'operazione non è reversibile.")), ui::gap(10),
+         exportButton, ui::gap(12),
+         accountNote(QStringLiteral("Conferma con la tua password — se accedi con Google o Apple, digita il tuo username.")),
+         ui::gap(8), field, ui::gap(4), error}));
+    AppDialogOptions<bool> options;
+    options.actionsBuilder = [container, host, state, field](const DialogRoute<bool>& route) {
+        auto* cancel = new AppActionButton(AppLang::t(QStringLiteral("Annulla")), [route, state] {
+            if (!state->busy) route.dismiss();
+        });
+        cancel->setObjectName(QStringLiteral("deleteAllCancel"));
+        auto* confirm = new AppActionButton(
+            AppLang::t(QStringLiteral("Cancella tutto")),
+            [container, host, route, state] { platform::runDetached(submitDeleteAll(container, host, route, state)); },
+            AppActionVariant::danger);
+        confirm->setIcon(AppIcons::trash);
+        confirm->setObjectName(QStringLiteral("deleteAllConfirm"));
+        state->cancel = cancel;
+        state->confirm = confirm;
+        QObject::connect(field, &QLineEdit::returnPressed, confirm, [container, host, route, state] {
+            platform::runDetached(submitDeleteAll(container, host, route, state));
+        });
+        return QList<QWidget*>{cancel, confirm};
+    };
+    const QString title = AppLang::t(QStringLiteral("Cancella tutti i workout"));
+    co_await showAppDialog<bool>(host, title, content, std::move(options));
+}
