@@ -1,8 +1,11 @@
 // The enrolment's waiver and signature on the UI thread:
 // - the filled waiver of a 40 KB template holding 300 placeholders, as the
 //   document step recomputes it on every keystroke (target: under 1 ms);
-// - the signature pad repainted with a 3,000-point signature, as on every
-//   pointer move (no cache; target: under 4 ms a move);
+// - the signature pad with a 3,000-point signature (no picture of the
+//   finished strokes is kept): one pointer move of the next stroke, that is
+//   the move and the pad's repaint of the area it changed, from every stroke
+//   crossing it (target: under 4 ms a move); and, for comparison, the whole
+//   pad repainted (a press, a release, a clear);
 // - the export of that signature as the 600 x 200 PNG (target: under 30 ms).
 //
 //   movara-enrolment-bench --benchmark_counters_tabular=true
@@ -12,9 +15,11 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -75,20 +80,56 @@ void BM_FillWaiverPerKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_FillWaiverPerKeystroke)->Unit(benchmark::kMicrosecond);
 
-void BM_PadRepaint3000Points(benchmark::State& state) {
-    const QList<SignatureStroke> strokes = benchSignature();
+void benchMouse(QWidget* pad, QEvent::Type type, const QPointF& at) {
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent e(type, at, pad->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(pad, &e);
+}
+
+// A 700 x 300 pad signed with the benchmark's strokes through real mouse events.
+std::unique_ptr<SignaturePad> benchSignedPad() {
+    auto pad = std::make_unique<SignaturePad>();
+    pad->resize(700, 300);
+    for (const SignatureStroke& s : benchSignature()) {
+        benchMouse(pad.get(), QEvent::MouseButtonPress, s.first());
+        for (qsizetype i = 1; i < s.size(); ++i) benchMouse(pad.get(), QEvent::MouseMove, s.at(i));
+        benchMouse(pad.get(), QEvent::MouseButtonRelease, s.last());
+    }
+    return pad;
+}
+
+void BM_PadMoveOver3000Points(benchmark::State& state) {
+    const std::unique_ptr<SignaturePad> pad = benchSignedPad();
     QImage canvas(700, 300, QImage::Format_ARGB32_Premultiplied);
+    // The next stroke is written across the whole signature, over its ink.
+    int n = 0;
+    QPointF at(30, 150);
+    benchMouse(pad.get(), QEvent::MouseButtonPress, at);
     for (auto _ : state) {
-        canvas.fill(SignaturePad::padFill());
-        QPainter p(&canvas);
-        p.setRenderHint(QPainter::Antialiasing);
-        SignaturePad::paintStrokes(p, QSizeF(700, 300), strokes, {}, SignaturePad::inkColor());
-        p.end();
+        if (++n % 120 == 0) {  // a new stroke now and then, as a hand lifts the pen
+            benchMouse(pad.get(), QEvent::MouseButtonRelease, at);
+            benchMouse(pad.get(), QEvent::MouseButtonPress, at);
+        }
+        at = QPointF(30 + (n * 3) % 640, 150 + 70 * std::sin(n * 0.21));
+        benchMouse(pad.get(), QEvent::MouseMove, at);
+        const QRect damage = pad->moveDamageOnScreen();
+        pad->render(&canvas, damage.topLeft(), QRegion(damage), QWidget::DrawWindowBackground);
         benchmark::ClobberMemory();
     }
-    state.counters["points"] = 3000;
+    state.counters["points"] = double(3000);
 }
-BENCHMARK(BM_PadRepaint3000Points)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PadMoveOver3000Points)->Unit(benchmark::kMillisecond);
+
+void BM_PadWholeRepaint3000Points(benchmark::State& state) {
+    const std::unique_ptr<SignaturePad> pad = benchSignedPad();
+    QImage canvas(700, 300, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        pad->render(&canvas, QPoint(), QRegion(pad->rect()), QWidget::DrawWindowBackground);
+        benchmark::ClobberMemory();
+    }
+    state.counters["points"] = double(3000);
+}
+BENCHMARK(BM_PadWholeRepaint3000Points)->Unit(benchmark::kMillisecond);
 
 void BM_SignatureExport(benchmark::State& state) {
     const QList<SignatureStroke> strokes = benchSignature();

@@ -172,6 +172,8 @@ QJsonObject subscriptionRow(const OwnerDemoGym& g, int i) {
                     {"plan_name", g.plans.at(m.planIndex).name},
                     {"plan_price", euros(g.plans.at(m.planIndex).priceCents)},
                     {"bucket", subscriptionBucket(g, m)},
+                    {"plan_duration_months", g.plans.at(m.planIndex).months},
+                    {"start_date", day(m.periodStart)},
                     {"current_period_start", day(m.periodStart)},
                     {"current_period_end", endOfDay(m.periodEnd)}};
     if (remaining < 0) row.insert("days_since_cancellation", int(-remaining));

@@ -46,7 +46,8 @@ AppDialogBox::AppDialogBox(const QString& title, QWidget* content, AppDialogBoxO
     m_header = new QWidget(this);
     m_header->setObjectName(QStringLiteral("appDialogHeader"));
     auto* row = new QHBoxLayout(m_header);
-    row->setContentsMargins(px(20), px(18), px(m_options.dismissible ? 8 : 20), px(14));
+    const bool closable = m_options.closeButton.value_or(m_options.dismissible);
+    row->setContentsMargins(px(20), px(18), px(closable ? 8 : 20), px(14));
     row->setSpacing(0);
     if (m_options.leading) {
         row->addWidget(m_options.leading, 0, Qt::AlignTop);
@@ -62,7 +63,7 @@ AppDialogBox::AppDialogBox(const QString& title, QWidget* content, AppDialogBoxO
     const QColor ink = ClientColors::isLight() ? QColor(0xFF141414) : QColor(0xFFF5F5F5);
     titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name(QColor::HexArgb)));
     row->addWidget(titleLabel, 1, Qt::AlignTop);
-    if (m_options.dismissible) {
+    if (closable) {
         auto* close = new AppCloseButton([this] { OverlayRoute::pop(this); });
         close->setObjectName(QStringLiteral("appCloseButton"));
         row->addWidget(close, 0, Qt::AlignTop);

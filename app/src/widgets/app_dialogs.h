@@ -24,6 +24,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QScrollArea;
 class QVBoxLayout;
@@ -33,7 +34,8 @@ struct AppDialogBoxOptions {
     QWidget* leading = nullptr;  // shown before the title
     QList<QWidget*> actions;     // possibly empty
     double maxWidth = 440;
-    bool dismissible = true;     // the header carries a close button
+    bool dismissible = true;     // a barrier tap closes it; the header carries a close button
+    std::optional<bool> closeButton;  // the header's close button apart from `dismissible` (none: as it)
 };
 
 // The frame of every dialog: header, separators, scrolling body, action row.
@@ -73,6 +75,8 @@ struct AppDialogOptions {
     // Builds the actions with the dialog's route (to pop a value); wins over `actions`.
     std::function<QList<QWidget*>(const DialogRoute<T>&)> actionsBuilder;
     bool barrierDismissible = true;
+    // The header's close button (none: shown when a barrier tap closes the dialog too).
+    std::optional<bool> closeButton;
     QWidget* leading = nullptr;
     double maxWidth = 440;
 };
@@ -112,7 +116,7 @@ OverlayRoute* presentModal(OverlayHost* host, QWidget* view, const ModalPresenta
 template <typename T>
 QCoro::Task<std::optional<T>> showAppDialog(QWidget* context, const QString& title, QWidget* content,
                                             AppDialogOptions<T> options = {}) {
-    AppDialogBoxOptions box{options.leading, {}, options.maxWidth, options.barrierDismissible};
+    AppDialogBoxOptions box{options.leading, {}, options.maxWidth, options.barrierDismissible, options.closeButton};
     auto builder = options.actionsBuilder;
     auto actions = options.actions;
     OverlayRoute* route = dialog_detail::openDialog(context, title, content, box, [builder, actions](OverlayRoute* r) {

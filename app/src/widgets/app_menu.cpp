@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -83,13 +84,32 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 8, 0, 8);
         column->setSpacing(0);
-        for (const AppMenuEntry& e : entries) column->addWidget(new MenuRow(e, this));
+        QVBoxLayout* rows = column;
+        if (m_limits.maxHeight > 0) {
+            // A bounded menu scrolls its rows inside the card.
+            m_scroll = new QScrollArea(this);
+            m_scroll->setObjectName(QStringLiteral("appMenuScroll"));
+            m_scroll->setFrameShape(QFrame::NoFrame);
+            m_scroll->setWidgetResizable(true);
+            m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            m_rows = new QWidget(m_scroll);
+            rows = new QVBoxLayout(m_rows);
+            rows->setContentsMargins(0, 0, 0, 0);
+            rows->setSpacing(0);
+            m_scroll->setWidget(m_rows);
+            ui::clearScrollArea(m_scroll);
+            column->addWidget(m_scroll);
+        }
+        for (const AppMenuEntry& e : entries) rows->addWidget(new MenuRow(e, m_rows ? m_rows : this));
     }
     QSize sizeHint() const override {
-        const QSize natural = QWidget::sizeHint();
+        QSize natural = QWidget::sizeHint();
+        if (m_rows) natural = m_rows->sizeHint() + QSize(0, 16);
         const int w = std::clamp(natural.width(), m_limits.minWidth, std::max(m_limits.minWidth, m_limits.maxWidth));
         // Rows whose texts wrap are as tall as they need at the width the card takes.
-        const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : natural.height();
+        const QLayout* rows = m_rows ? m_rows->layout() : layout();
+        int h = rows->hasHeightForWidth() ? rows->totalHeightForWidth(w) + (m_rows ? 16 : 0) : natural.height();
+        if (m_limits.maxHeight > 0) h = std::min(h, m_limits.maxHeight);
         return {w, h};
     }
 
@@ -106,6 +126,8 @@ protected:
 
 private:
     AppMenuConstraints m_limits;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_rows = nullptr;
 };
 
 QColor descriptionColor() {

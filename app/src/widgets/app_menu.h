@@ -45,6 +45,8 @@ struct AppMenuEntry {
 struct AppMenuConstraints {
     int minWidth = 0;
     int maxWidth = 100000;
+    // Taller entries scroll inside the card (0: as tall as its entries).
+    int maxHeight = 0;
 };
 
 // Opens the menu with its top-left at position.topLeft() (overlay

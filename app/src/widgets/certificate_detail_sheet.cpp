@@ -11,6 +11,7 @@
 #include "core/provider_reads.h"
 #include "icons/app_glyph.h"
 #include "icons/app_svg_icon.h"
+#include "models/staff_documents.h"
 #include "providers/staff_data_providers.h"
 #include "providers/staff_permissions_provider.h"
 #include "services/api_client.h"
@@ -23,7 +24,6 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
-#include "widgets/cert_phone_photo_dialog.h"
 #include "widgets/cert_status_badge.h"
 #include "widgets/date_picker.h"
 #include "widgets/desktop_layout_pieces.h"
@@ -31,6 +31,7 @@
 #include "widgets/external_links.h"
 #include "widgets/file_pickers.h"
 #include "widgets/layout.h"
+#include "widgets/phone_handoff.h"
 #include "widgets/photo_source_menu.h"
 #include "widgets/tinted_box.h"
 #include "widgets/waiver_viewer_sheet.h"
@@ -375,22 +376,16 @@ QCoro::Task<void> CertificateDetailSheet::_uploadCertificate(QWidget* anchor) {
     QString extension;
     if (*source == PhotoSource::qr) {
         std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-        QJsonObject reply;
-        try {
-            reply = co_await service->createPhotoSnapSession();
-        } catch (...) {
-            const QString text = apiErrorText(std::current_exception());
-            if (self) toast(QStringLiteral("Errore: ") + text);
+        QCoro::Task<PhoneHandoffResult> handoff =
+            runPhoneHandoff(this, service->createPhotoSnapSession(), certificatePhotoHandoffSetup(service));
+        const PhoneHandoffResult photo = co_await std::move(handoff);
+        if (!self) co_return;
+        if (photo.kind == PhoneHandoffResult::Kind::failed) {
+            toast(QStringLiteral("Errore: ") + photo.data);
             co_return;
         }
-        if (!self) co_return;
-        const QString token = json::textOf(reply.value(QLatin1StringView("token")));
-        const QString url = json::textOf(reply.value(QLatin1StringView("url")));
-        if (token.isEmpty()) co_return;
-        QCoro::Task<std::optional<QString>> dialog = showCertPhonePhotoDialog(this, token, url, service);
-        const std::optional<QString> photo = co_await std::move(dialog);
-        if (!self || !photo) co_return;
-        data = *photo;
+        if (photo.kind != PhoneHandoffResult::Kind::data) co_return;
+        data = photo.data;
         extension = QStringLiteral("jpg");
     } else {
         const std::optional<PickedCertFile> picked = pickCertFileDesktop();
@@ -646,5 +641,20 @@ QCoro::Task<void> showCertificateDetailSheet(QWidget* context, core::ProviderCon
     options.shapeRadius = 24;
     const QColor background = ClientColors::isLight() ? QColor(Qt::white) : ClientColors::surface();
     QCoro::Task<std::optional<bool>> sheet = showAppBottomSheet<bool>(context, build, background, options);
+    co_await std::move(sheet);
+}
+
+QCoro::Task<void> showMemberCertificateSheet(QWidget* context, core::ProviderContainer& container, QJsonObject member,
+                                             std::function<void()> onChanged) {
+    const QString id = staff_docs::textOf(member.value(QLatin1StringView("id")));
+    if (id.isEmpty()) co_return;
+    CertificateSheetInputs in;
+    in.clientId = id;
+    in.clientName = staff_docs::displayName(member);
+    in.medicalCertificate = staff_docs::certificateOf(member);
+    const QJsonValue waiver = member.value(QLatin1StringView("waiver"));
+    if (waiver.isObject()) in.waiver = waiver.toObject();
+    in.onChanged = std::move(onChanged);
+    QCoro::Task<void> sheet = showCertificateDetailSheet(context, container, std::move(in));
     co_await std::move(sheet);
 }

@@ -90,3 +90,7 @@ private:
 };
 
 QCoro::Task<void> showCertificateDetailSheet(QWidget* context, core::ProviderContainer& container, CertificateSheetInputs inputs);
+// The sheet of a member row as the documents lists hold it ("id", "name" or
+// "username", "medical_certificate", "waiver"); nothing for a row without id.
+QCoro::Task<void> showMemberCertificateSheet(QWidget* context, core::ProviderContainer& container, QJsonObject member,
+                                             std::function<void()> onChanged);

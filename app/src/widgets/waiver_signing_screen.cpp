@@ -18,12 +18,14 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace signature {
@@ -94,18 +96,51 @@ QColor SignaturePad::inkColor() { return ClientColors::isLight() ? QColor(0xFFF4
 
 namespace {
 
+// The stroke's quadratic pieces (control p(i), ending at the midpoint of
+// p(i) and p(i+1)), written as the cubics the stroker reads anyway.
 void signaturePadStroke(QPainterPath& path, const SignatureStroke& s) {
     const qsizetype n = s.size();
     if (n < 2) return;
-    path.moveTo(s.first());
-    for (qsizetype i = 1; i + 1 < n; ++i) path.quadTo(s.at(i), (s.at(i) + s.at(i + 1)) / 2.0);
+    path.reserve(int(3 * n));
+    QPointF from = s.first();
+    path.moveTo(from);
+    for (qsizetype i = 1; i + 1 < n; ++i) {
+        const QPointF c = s.at(i);
+        const QPointF to = (c + s.at(i + 1)) / 2.0;
+        path.cubicTo(from + (c - from) * (2.0 / 3.0), to + (c - to) * (2.0 / 3.0), to);
+        from = to;
+    }
     path.lineTo(s.last());
+}
+
+// Ink reaches this far beyond a stroke's points (half the pen and the antialiased edge).
+constexpr double kSignatureInkReach = 2.5;
+
+QRectF signaturePadBounds(const SignatureStroke& s) {
+    if (s.isEmpty()) return {};
+    double minX = s.first().x(), maxX = minX, minY = s.first().y(), maxY = minY;
+    for (const QPointF& p : s) {
+        minX = std::min(minX, p.x());
+        maxX = std::max(maxX, p.x());
+        minY = std::min(minY, p.y());
+        maxY = std::max(maxY, p.y());
+    }
+    return QRectF(QPointF(minX, minY), QPointF(maxX, maxY)).adjusted(-kSignatureInkReach, -kSignatureInkReach, kSignatureInkReach,
+                                                                     kSignatureInkReach);
 }
 
 }  // namespace
 
+QRectF SignaturePad::moveDamage(const SignatureStroke& stroke) {
+    // A new point changes the last piece: from the midpoint before the
+    // previous point, through it, to the new point.
+    const qsizetype n = stroke.size();
+    if (n == 0) return {};
+    return signaturePadBounds(stroke.mid(std::max<qsizetype>(0, n - 3)));
+}
+
 void SignaturePad::paintStrokes(QPainter& p, const QSizeF& size, const QList<SignatureStroke>& strokes,
-                                const SignatureStroke& current, const QColor& ink) {
+                                const SignatureStroke& current, const QColor& ink, const QRectF& only) {
     if (strokes.isEmpty() && current.isEmpty()) {
         const double y = size.height() * 0.7;
         QColor line(Qt::gray);
@@ -124,8 +159,10 @@ void SignaturePad::paintStrokes(QPainter& p, const QSizeF& size, const QList<Sig
     // stroke costs several times more than the strokes one by one.
     p.setPen(QPen(ink, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
-    const auto draw = [&p](const SignatureStroke& s) {
+    const auto draw = [&p, &only](const SignatureStroke& s) {
         if (s.size() < 2) return;
+        // Strokes away from the area being painted are left out (they would be clipped whole).
+        if (!only.isNull() && !only.intersects(signaturePadBounds(s))) return;
         QPainterPath path;
         signaturePadStroke(path, s);
         p.drawPath(path);
@@ -134,16 +171,33 @@ void SignaturePad::paintStrokes(QPainter& p, const QSizeF& size, const QList<Sig
     draw(current);
 }
 
-void SignaturePad::paintEvent(QPaintEvent*) {
+void SignaturePad::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), pxF(14), pxF(14));
-    p.setClipPath(clip);
-    p.fillRect(rect(), padFill());
+    const QRect dirty = event->rect();
+    // The rounded corners clip only where the area painted reaches them (a
+    // path clip makes every span of the ink slower).
+    const int r = int(std::ceil(pxF(14)));
+    const QRect inner = rect().adjusted(r, r, -r, -r);
+    const bool sideways = dirty.left() < inner.left() || dirty.right() > inner.right();
+    const bool upDown = dirty.top() < inner.top() || dirty.bottom() > inner.bottom();
+    const bool corners = sideways && upDown;
+    if (corners) {
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), pxF(14), pxF(14));
+        p.setClipPath(clip);
+    }
+    p.fillRect(dirty, padFill());
     const double s = pxF(1);
     p.scale(s, s);
-    paintStrokes(p, QSizeF(width() / s, height() / s), m_strokes, m_current, inkColor());
+    const QRectF only = dirty == rect() ? QRectF() : QRectF(QPointF(dirty.topLeft()) / s, QSizeF(dirty.size()) / s);
+    paintStrokes(p, QSizeF(width() / s, height() / s), m_strokes, m_current, inkColor(), only);
+}
+
+QRect SignaturePad::moveDamageOnScreen() const {
+    const double s = pxF(1);
+    const QRectF logical = moveDamage(m_current);
+    return QRectF(logical.topLeft() * s, logical.size() * s).toAlignedRect().adjusted(-1, -1, 1, 1) & rect();
 }
 
 void SignaturePad::mousePressEvent(QMouseEvent* e) {
@@ -158,7 +212,8 @@ void SignaturePad::mousePressEvent(QMouseEvent* e) {
 void SignaturePad::mouseMoveEvent(QMouseEvent* e) {
     if (!m_drawing) return;
     m_current.append(e->position() / pxF(1));
-    update();
+    // Only the last piece changed: that area is painted again from every stroke crossing it.
+    update(moveDamageOnScreen());
 }
 
 void SignaturePad::mouseReleaseEvent(QMouseEvent* e) {

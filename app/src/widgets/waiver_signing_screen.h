@@ -7,13 +7,17 @@
 //
 //   const std::optional<QString> png = co_await showWaiverSigningScreen(this, name, text);
 //
-// The pad repaints every stroke on every pointer move (no cache); the
+// The pad keeps no picture of the finished strokes: a pointer move repaints
+// the area of the stroke's newest piece from every stroke that crosses it
+// (the others are left out), a press, release or clear the whole pad; the
 // exported image uses straight segments through the points, centred and
 // scaled into 560 x 180 on a white 600 x 200 canvas, without guide.
 
 #include <QImage>
 #include <QList>
 #include <QPointF>
+#include <QRect>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -48,9 +52,14 @@ public:
     // The pad's ink and fill: the opposite of the page's look.
     static QColor padFill();
     static QColor inkColor();
-    // Paints strokes and the stroke in progress (the guide when both are empty).
+    // Paints strokes and the stroke in progress (the guide when both are
+    // empty); with `only`, the strokes whose ink stays outside it are left out.
     static void paintStrokes(QPainter& p, const QSizeF& size, const QList<SignatureStroke>& strokes,
-                             const SignatureStroke& current, const QColor& ink);
+                             const SignatureStroke& current, const QColor& ink, const QRectF& only = QRectF());
+    // The area (logical) a stroke's newest point changed: its last piece with the ink's reach.
+    static QRectF moveDamage(const SignatureStroke& stroke);
+    // That area of the stroke in progress on the pad (device pixels), what a pointer move repaints.
+    QRect moveDamageOnScreen() const;
 
 Q_SIGNALS:
     void changed();

@@ -15,7 +15,9 @@
 #include "screens/owner/owner_crm_documents.h"
 #include "screens/owner/owner_crm_fixture.h"
 #include "screens/owner/owner_dashboard_screen.h"
+#include "screens/staff/staff_enrolment_wizard.h"
 #include "support/fake_spreadsheet.h"
+#include "support/pdf_text.h"
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_toast.h"
@@ -24,11 +26,14 @@
 #include "widgets/external_links.h"
 #include "widgets/file_pickers.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
+#include "widgets/phone_handoff.h"
+#include "widgets/plan_format_sheet.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +49,7 @@ protected:
     void TearDown() override {
         setExternalUrlOpenerForTesting({});
         setFileDialogForTesting({});
+        setPlanFileDialogsForTesting({});
         OwnerCrmFixture::TearDown();
     }
     QString toast() {
@@ -336,18 +342,30 @@ TEST_F(OwnerCrmFlowTest, TheCertificatesTabCallsAttentionToThoseAwaitingApproval
     EXPECT_FALSE(section->selected().has_value());
     EXPECT_EQ(shown<crm::ListPanel>(QStringLiteral("crmCertificatePanel"))->model()->rowCount(), members);
 
+    // A tile opens the member's certificate sheet (not the record); an
+    // approval there reloads the list, its counts and the banner.
     const int documentReads = backend.count(kGet, QStringLiteral("/api/staff/members/documents"));
-    const int bundles = backend.count(kGet, kBundle);
+    const QJsonObject first = shown<crm::ListPanel>(QStringLiteral("crmCertificatePanel"))->model()->rows().at(0);
     shown<crm::ListPanel>(QStringLiteral("crmCertificatePanel"))->openRow(0);
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("clientFullDetailsSheet")) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("certificateDetailSheet")) != nullptr; }));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
-    EXPECT_EQ(backend.count(kGet, kBundle), bundles) << "nothing reloads while the record is open";
-    ASSERT_TRUE(closeTopModalEntryForTest());
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("clientFullDetailsSheet")));
+    auto* review = shown<QLabel>(QStringLiteral("certReviewLine"));
+    ASSERT_TRUE(review);
+    EXPECT_EQ(review->text(), QStringLiteral("In attesa di verifica"));
+    keepShot(QStringLiteral("owner-crm-certificate-sheet-1440x900.png"));
+    ASSERT_TRUE(tap(named(QStringLiteral("certApprove"))));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return toast() == QStringLiteral("Certificato approvato"); }));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("certificateDetailSheet")));
+    const QString certId = crm::anyText(first.value("medical_certificate").toObject().value("id"));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/staff/approve-certificate/") + certId), 1);
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
-        return backend.count(kGet, QStringLiteral("/api/staff/members/documents")) > documentReads && backend.count(kGet, kBundle) > bundles;
+        QWidget* b = named(QStringLiteral("crmAttentionBanner"));
+        return backend.count(kGet, QStringLiteral("/api/staff/members/documents")) > documentReads && b &&
+               b->findChild<QLabel*>(QStringLiteral("crmAttentionBannerText"))->text() ==
+                   QStringLiteral("1 certificato medico in attesa di approvazione.");
     }));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
-    EXPECT_EQ(backend.count(kGet, kBundle), bundles + 1) << "one forced bundle GET after the sheet";
 
     app->resize(1024, 768);
     ASSERT_TRUE(testsupport::waitUntil([&] { return named(QStringLiteral("crmHeaderNarrow")) != nullptr; }));
@@ -357,6 +375,137 @@ TEST_F(OwnerCrmFlowTest, TheCertificatesTabCallsAttentionToThoseAwaitingApproval
     crm()->body()->ensureWidgetVisible(named(QStringLiteral("crmCertificatePanel")), 0, 420);
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     keepShot(QStringLiteral("owner-crm-certificati-1024x768.png"));
+}
+
+TEST_F(OwnerCrmFlowTest, ASubscriptionRowOpensItsSheetAndAChangeThereReloadsTheBundle) {
+    startApp();
+    ASSERT_TRUE(opened());
+    ASSERT_TRUE(tap(tab(QStringLiteral("abbonamenti"))));
+    crm::ListPanel* subs = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        subs = shown<crm::ListPanel>(QStringLiteral("crmSubscriptionPanel"));
+        return subs && subs->model()->rowCount() > 0;
+    }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const QJsonObject row = subs->model()->rows().at(0);
+    const int bundles = backend.count(kGet, kBundle);
+    subs->openRow(0);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("subscriptionDetailSheet")) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("clientFullDetailsSheet"))) << "the subscription's own sheet, not the record";
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("subName"))->text(), row.value("name").toString());
+    auto* plan = shown<QWidget>(QStringLiteral("subPlan"));
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(plan->findChild<QLabel*>(QStringLiteral("subInfoValue"))->text(), row.value("plan_name").toString());
+    keepShot(QStringLiteral("owner-crm-subscription-sheet-1440x900.png"));
+    EXPECT_EQ(backend.count(kGet, kBundle), bundles) << "opening reloads nothing";
+
+    // A new phone is a change made in the sheet: the bundle is read again, forced.
+    ASSERT_TRUE(tap(named(QStringLiteral("subPhoneEdit"))));
+    auto* field = shown<QLineEdit>(QStringLiteral("subPhoneField"));
+    ASSERT_TRUE(field);
+    field->setText(QStringLiteral(" +39 347 5550123 "));
+    ASSERT_TRUE(tap(named(QStringLiteral("subPhoneSave"))));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shown<QLineEdit>(QStringLiteral("subPhoneField")); }));
+    const QString id = crm::anyText(row.value("id"));
+    const QList<fake::RecordedRequest> puts = requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/staff/member/") + id + QStringLiteral("/phone"));
+    ASSERT_EQ(puts.size(), 1);
+    EXPECT_EQ(puts.first().jsonObject().value("phone").toString(), QStringLiteral("+39 347 5550123"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return backend.count(kGet, kBundle) > bundles && !crm()->loading(); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(kGet, kBundle), bundles + 1) << "one forced bundle GET per change";
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("subscriptionDetailSheet"))) << "the sheet stays open after a phone change";
+}
+
+// The owner enrols a walk-in from the CRM as a new person at the desk would:
+// keys typed into the wizard, the waiver signed on a phone (the desk's QR
+// code, the fake phone signs after a few asks), a plan, cash; then the
+// credentials on the CRM, the receipt printed and read back, and the
+// console's lists read again.
+TEST_F(OwnerCrmFlowTest, TheOwnerEnrolsAWalkInFromTheCrmThroughTheWholeWizard) {
+    QList<QByteArray> printed;
+    PlanFileDialogs dialogs;
+    dialogs.print = [&printed](QWidget*, const QByteArray& pdf, const QString&) {
+        printed.append(pdf);
+        return true;
+    };
+    setPlanFileDialogsForTesting(dialogs);
+    startApp();
+    ASSERT_TRUE(opened());
+    const int bundles = backend.count(kGet, kBundle);
+    ASSERT_TRUE(tap(named(QStringLiteral("crmRegister"))));
+    ClientRegistrationWizard* w = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        w = shown<ClientRegistrationWizard>(QStringLiteral("enrolmentWizard"));
+        return w && !w->state().plans.isEmpty() && w->state().waiverTemplate;
+    }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const auto typeInto = [&](const QString& field, const QString& text) {
+        auto* edit = shown<QLineEdit>(field + QStringLiteral("Edit"));
+        ASSERT_TRUE(edit) << field.toStdString();
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        QTest::keyClicks(edit, text);
+    };
+    const auto forward = [&] { return tap(named(QStringLiteral("enrolForward"))); };
+    typeInto(QStringLiteral("enrolLastName"), QStringLiteral("Marchetti"));
+    typeInto(QStringLiteral("enrolFirstName"), QStringLiteral("Irene"));
+    typeInto(QStringLiteral("enrolPhone"), QStringLiteral("+39 349 220 4417"));
+    typeInto(QStringLiteral("enrolEmail"), QStringLiteral("irene.marchetti@example.it"));
+    typeInto(QStringLiteral("enrolUsername"), QStringLiteral("imarchetti"));
+    keepShot(QStringLiteral("owner-enrol-identity-1440x900.png"));
+    ASSERT_TRUE(forward());
+    ASSERT_EQ(w->state().step, 1) << toast().toStdString();
+    ASSERT_TRUE(forward());
+    ASSERT_EQ(w->state().step, 2);
+
+    // The waiver on a phone: the desk window is wide, so the QR code shows.
+    ASSERT_TRUE(tap(named(QStringLiteral("enrolSignNow"))));
+    PhoneHandoffView* phone = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (phone = shown<PhoneHandoffView>(QStringLiteral("remoteSigning"))) != nullptr; }));
+    keepShot(QStringLiteral("owner-enrol-phone-signing-1440x900.png"));
+    const QString status = QStringLiteral("/api/staff/signing-session/") + phone->token() + QStringLiteral("/status");
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return w->state().waiverSigned; }));
+    EXPECT_GE(backend.count(kGet, status), 2);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    ASSERT_TRUE(forward());
+    ASSERT_EQ(w->state().step, 3);
+
+    // A plan, then the summary and cash.
+    QWidget* plan = named(QStringLiteral("enrolPlan"));
+    ASSERT_TRUE(plan);
+    const QString planId = plan->property("planId").toString();
+    ASSERT_TRUE(tap(plan));
+    EXPECT_EQ(w->state().selectedPlanId, planId);
+    ASSERT_TRUE(forward());
+    ASSERT_EQ(w->state().step, 4);
+    keepShot(QStringLiteral("owner-enrol-summary-1440x900.png"));
+    ASSERT_TRUE(forward());
+    // An offer for the plan may be asked first: the owner takes it.
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        if (QWidget* apply = named(QStringLiteral("deskOfferApply"))) tap(apply);
+        return backend.count(QStringLiteral("POST"), QStringLiteral("/api/staff/onboard-client")) == 1;
+    }));
+    const QJsonObject body = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/staff/onboard-client")).last().jsonObject();
+    EXPECT_EQ(body.value("last_name").toString(), QStringLiteral("Marchetti"));
+    EXPECT_EQ(body.value("username").toString(), QStringLiteral("imarchetti"));
+    EXPECT_EQ(body.value("plan_id").toString(), planId);
+    EXPECT_EQ(body.value("payment_method").toString(), QStringLiteral("cash"));
+    EXPECT_EQ(body.value("document_type").toString(), QStringLiteral("waiver"));
+    EXPECT_TRUE(body.value("document_data").toString().startsWith(QStringLiteral("data:image/png;base64,")));
+
+    // The credentials on the CRM, the wizard gone; the receipt printed and read back.
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("credentialsDialog")) != nullptr; }));
+    EXPECT_FALSE(shown<ClientRegistrationWizard>(QStringLiteral("enrolmentWizard")));
+    EXPECT_TRUE(labelText(QStringLiteral("credentialsPassword")).size() >= 6);
+    keepShot(QStringLiteral("owner-enrol-credentials-1440x900.png"));
+    ASSERT_TRUE(tap(named(QStringLiteral("credentialsOk"))));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return named(QStringLiteral("receiptPrintYes")) != nullptr; }));
+    ASSERT_TRUE(tap(named(QStringLiteral("receiptPrintYes"))));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !printed.isEmpty(); }));
+    EXPECT_TRUE(testsupport::pdfText(printed.last()).contains(QStringLiteral("Irene Marchetti"))) << "the receipt names the new member";
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return backend.count(kGet, kBundle) > bundles; }))
+        << "the CRM reads its lists again";
+    EXPECT_TRUE(crm()) << "the owner is still on the CRM";
 }
 
 // A reply file as the sports body's portal sends it, written by libxlsxwriter.

@@ -12,6 +12,8 @@
 #include "screens/owner/owner_shifts_screen.h"
 
 #include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "core/json.h"
 #include "core/wall_clock.h"
 #include "providers/owner_data_providers.h"
 #include "providers/owner_service_provider.h"
@@ -23,11 +25,15 @@
 #include "widgets/calendar/month_calendar_grid.h"
 #include "widgets/calendar/week_calendar_grid.h"
 #include "widgets/my_shifts_card.h"
+#include "widgets/wheel_pull_refresh.h"
 
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 using testsupport::waitUntil;
 namespace os = owner_shifts;
@@ -396,6 +402,97 @@ TEST_F(ShiftPlannerFlowTest, TheEditorKeepsWhatWasEnteredOnARefusalAndASeriesCha
     (void)grid;
 }
 
+TEST_F(ShiftPlannerFlowTest, TheEditorFitsA1440x900WindowAndPutsAnnullaTurnoOnItsOwnRowWhenNarrow) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    // Every control in view without scrolling: the frame's scroll has nothing to scroll.
+    const auto fits = [&] {
+        auto* frame = shown<QWidget>(QStringLiteral("agendaSheetFrame"));
+        auto* scroll = frame ? frame->findChild<QScrollArea*>() : nullptr;
+        auto* save = shown<QWidget>(QStringLiteral("shiftEditorSave"));
+        if (!scroll || !save) return false;
+        const QRect inWindow(save->mapTo(window.get(), QPoint(0, 0)), save->size());
+        return scroll->verticalScrollBar()->maximum() == 0 && window->rect().contains(inWindow);
+    };
+    OwnerShiftsScreen* s = open(1440, 900);
+    // A new weekly series with its end date, the tallest form of the editor.
+    s->_openEditor(s->team(), monday().addDays(2), std::nullopt, 600);
+    ASSERT_TRUE(waitUntil([&] { return editor() != nullptr; }));
+    editor()->setRepeat(true, monday().addDays(60));
+    ASSERT_TRUE(waitUntil(fits)) << "a new series fits without scrolling";
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("shiftEditorCancelShift")));
+    press(QStringLiteral("shiftEditorClose"));
+    ASSERT_TRUE(waitUntil([&] { return editor() == nullptr; }));
+    // An existing shift of a series: "Annulla turno" on the left of the same row.
+    std::optional<QJsonObject> recurring;
+    for (const QJsonObject& shift : s->shiftsById())
+        if (shift.value("is_recurring").toBool()) recurring = shift;
+    ASSERT_TRUE(recurring);
+    s->_openEditor(s->team(), std::nullopt, *recurring);
+    ASSERT_TRUE(waitUntil([&] { return editor() != nullptr; }));
+    ASSERT_TRUE(waitUntil(fits)) << "an existing shift fits without scrolling";
+    EXPECT_FALSE(editor()->cancelOnOwnRow());
+    QWidget* cancel = shown<QWidget>(QStringLiteral("shiftEditorCancelShift"));
+    QWidget* save = shown<QWidget>(QStringLiteral("shiftEditorSave"));
+    ASSERT_TRUE(cancel && save);
+    EXPECT_EQ(cancel->mapTo(window.get(), QPoint(0, 0)).y(), save->mapTo(window.get(), QPoint(0, 0)).y());
+    EXPECT_LT(cancel->mapTo(window.get(), QPoint(0, 0)).x(), save->mapTo(window.get(), QPoint(0, 0)).x());
+    shot(QStringLiteral("planner-owner-editor-existing"));
+    press(QStringLiteral("shiftEditorClose"));
+    ASSERT_TRUE(waitUntil([&] { return editor() == nullptr; }));
+    closeWindow();
+
+    // A phone-wide window: the bar is under 340, "Annulla turno" goes above "Chiudi" and "Salva".
+    window = std::make_unique<QWidget>();
+    window->show();
+    s = open(360, 760);
+    s->_openEditor(s->team(), std::nullopt, *recurring);
+    ASSERT_TRUE(waitUntil([&] { return editor() != nullptr; }));
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return editor()->cancelOnOwnRow(); }));
+    cancel = shown<QWidget>(QStringLiteral("shiftEditorCancelShift"));
+    save = shown<QWidget>(QStringLiteral("shiftEditorSave"));
+    ASSERT_TRUE(cancel && save);
+    EXPECT_LT(cancel->mapTo(window.get(), QPoint(0, 0)).y() + cancel->height(), save->mapTo(window.get(), QPoint(0, 0)).y() + 1);
+    ASSERT_TRUE(shown<QWidget>(QStringLiteral("shiftEditorActions")));
+    EXPECT_LT(shown<QWidget>(QStringLiteral("shiftEditorActions"))->width(), px(340));
+    shot(QStringLiteral("planner-owner-editor-narrow"));
+}
+
+TEST_F(ShiftPlannerFlowTest, TheMemberMenuFitsUnderThePillButNeverShrinksBelow280) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    struct Case {
+        const char* what;
+        int height;
+        bool bounded;  // the team's rows scroll inside the menu
+    };
+    for (const Case& c : {Case{"a tall window shows the whole team", 900, false}, Case{"a short one keeps 280 and scrolls", 420, true}}) {
+        OwnerShiftsScreen* s = open(1440, c.height);
+        auto* pill = shown<QWidget>(QStringLiteral("shiftsMemberFilter"));
+        ASSERT_TRUE(pill) << c.what;
+        QTest::mouseClick(pill, Qt::LeftButton, {}, pill->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("appMenu")) != nullptr; })) << c.what;
+        settle();
+        QWidget* menu = shown<QWidget>(QStringLiteral("appMenu"));
+        const int roomBelow = window->height() - pill->mapTo(window.get(), QPoint(0, pill->height())).y() - px(16);
+        auto* scroll = menu->findChild<QScrollArea*>(QStringLiteral("appMenuScroll"));
+        ASSERT_TRUE(scroll) << c.what;
+        EXPECT_LE(menu->height(), std::max(px(280), roomBelow)) << c.what;
+        EXPECT_GE(menu->height(), std::min(px(280), scroll->widget()->sizeHint().height())) << c.what;
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, c.bounded) << c.what;
+        // Every person can be reached: the last row scrolls into view and is chosen.
+        QList<QWidget*> rows = menu->findChildren<QWidget*>(QStringLiteral("menuEntry"));
+        ASSERT_GE(rows.size(), 9) << "Tutti and the team of eight";
+        scroll->ensureWidgetVisible(rows.last());
+        settle();
+        QTest::mouseClick(rows.last(), Qt::LeftButton, {}, rows.last()->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return s->memberFilter().has_value(); })) << c.what;
+        EXPECT_EQ(*s->memberFilter(), json::textOf(s->team().last().value("id"))) << c.what;
+        closeWindow();
+        window = std::make_unique<QWidget>();
+        window->show();
+    }
+}
+
 TEST_F(ShiftPlannerFlowTest, AnEditorAnswerMeetingARunningActionIsSentWhenItEnds) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     OwnerShiftsScreen* s = open();
@@ -558,6 +655,51 @@ TEST_F(ShiftPlannerFlowTest, TheDeskReadsTheWeekAndAsksASwapOnlyOnAnOwnShift) {
         if (r.toObject().value("requester_username") == QJsonValue("demo.staff"))
             kinds.append(r.toObject().value("kind").toString() + ":" + r.toObject().value("target_username").toString());
     EXPECT_EQ(kinds, QStringList{"swap:chiara.galli"});
+}
+
+TEST_F(ShiftPlannerFlowTest, TheFiguresFadeWhileARangeLoadsAndAPullReadsTheRangeAgain) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerShiftsScreen* s = open();
+    AppAnim::setEnabled(true);
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 2 * OwnerShiftsScreen::kKpiFadeMs, 10));
+    EXPECT_DOUBLE_EQ(s->kpiOpacity(), 1.0);
+    // Next week while its bundle is held: the figures of this week fade to 40 % over 200 ms.
+    backend.setAnswersHeld(true, kShifts);
+    s->_shift(1);
+    ASSERT_TRUE(waitUntil([&] { return s->stale(); }));
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, OwnerShiftsScreen::kKpiFadeMs / 2, 10));
+    EXPECT_GT(s->kpiOpacity(), 0.4);
+    EXPECT_LT(s->kpiOpacity(), 1.0);
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, OwnerShiftsScreen::kKpiFadeMs, 10));
+    EXPECT_DOUBLE_EQ(s->kpiOpacity(), 0.4);
+    // The week arrives: back to full, again over 200 ms.
+    backend.setAnswersHeld(false, kShifts);
+    backend.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return !s->stale(); }));
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, OwnerShiftsScreen::kKpiFadeMs / 2, 10));
+    EXPECT_GT(s->kpiOpacity(), 0.4);
+    EXPECT_LT(s->kpiOpacity(), 1.0);
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, OwnerShiftsScreen::kKpiFadeMs, 10));
+    EXPECT_DOUBLE_EQ(s->kpiOpacity(), 1.0);
+
+    // A pull past the top reads the shown range again and spins until it has answered.
+    settle();
+    const int reads = backend.count(QStringLiteral("GET"), kShifts);
+    backend.setAnswersHeld(true, kShifts);
+    auto* scroll = s->findChild<QScrollArea*>(QStringLiteral("shiftsScroll"));
+    ASSERT_TRUE(scroll);
+    ASSERT_EQ(scroll->verticalScrollBar()->value(), 0);
+    const QPointF at(300, 40);
+    QWheelEvent wheel(at, scroll->viewport()->mapToGlobal(at), QPoint(), QPoint(0, int(WheelPullRefresh::kPullDistance) + 40),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(scroll->viewport(), &wheel);
+    ASSERT_TRUE(waitUntil([&] { return backend.count(QStringLiteral("GET"), kShifts) == reads + 1; }));
+    EXPECT_EQ(backend.requests(QStringLiteral("GET"), kShifts).last().queryValue("from"), s->visibleRange().first.toString(Qt::ISODate));
+    EXPECT_TRUE(s->pull()->isRefreshing()) << "the range has not answered yet";
+    backend.setAnswersHeld(false, kShifts);
+    backend.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return !s->pull()->isRefreshing(); }));
+    EXPECT_EQ(s->shown(), OwnerShiftsScreen::Shown::page);
 }
 
 TEST_F(ShiftPlannerFlowTest, ARightMissingFromTheBundleIsReadOnlyAndNarrowWindowsFloatTheButton) {

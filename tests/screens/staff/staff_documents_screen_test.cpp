@@ -19,9 +19,10 @@
 #include "support/fake_backend.h"
 #include "support/pdf_text.h"
 #include "support/window_driver.h"
+#include "icons/app_svg_icon.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
-#include "widgets/cert_phone_photo_dialog.h"
+#include "widgets/phone_handoff.h"
 #include "widgets/certificate_detail_sheet.h"
 #include "widgets/date_picker.h"
 #include "widgets/elided_label.h"
@@ -29,6 +30,7 @@
 #include "widgets/file_pickers.h"
 #include "widgets/file_save_kit.h"
 #include "widgets/subscription_detail_sheet.h"
+#include "widgets/scroll_away_bar.h"
 #include "widgets/waiver_viewer_sheet.h"
 
 #include <QFile>
@@ -36,6 +38,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
 
@@ -211,6 +215,65 @@ TEST_F(StaffDocumentsTest, NarrowUpTo1024WideFrom1025WithSearchFiltersAndModes) 
     EXPECT_EQ(page()->table()->view()->rowTexts(0).last(), QStringLiteral("Da verificare"));
 }
 
+// Which segment of the shown mode switch draws which icon: the label and whether it is the vector asset.
+QList<QPair<QString, bool>> docsModeIcons(const QList<QWidget*>& segments) {
+    QList<QPair<QString, bool>> out;
+    for (QWidget* seg : segments) {
+        auto* icon = seg->findChild<AppAnyIcon*>(QStringLiteral("docsModeIcon"));
+        out.append({seg->property("label").toString(), icon && icon->drawsAsset()});
+    }
+    return out;
+}
+
+TEST_F(StaffDocumentsTest, TheNarrowTitleBarScrollsAwayAndComesBackOnTheWayUp) {
+    ASSERT_TRUE(open(QSize(1000, 700)));
+    settle();
+    ASSERT_FALSE(page()->wideLayout());
+    auto* bar = shown<ScrollAwayBar>(QStringLiteral("docsTitleBar"));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(labelText(QStringLiteral("docsTitle")), QStringLiteral("Documenti"));
+    // "Abbonamenti" draws the wallet-check vector icon, in both layouts.
+    const QList<QPair<QString, bool>> icons{{QStringLiteral("Documenti"), false},
+                                            {QStringLiteral("Abbonamenti"), true},
+                                            {QStringLiteral("Tesseramenti"), false}};
+    EXPECT_EQ(docsModeIcons(allShown<QWidget>(QStringLiteral("docsModeSegment"))), icons);
+
+    auto* scroll = shown<QScrollArea>(QStringLiteral("docsNarrowScroll"));
+    ASSERT_TRUE(scroll);
+    QScrollBar* v = scroll->verticalScrollBar();
+    const int h = bar->height();
+    ASSERT_GT(v->maximum(), 3 * h) << "the list is long enough to scroll";
+    EXPECT_EQ(bar->shownHeight(), h);
+    EXPECT_EQ(bar->geometry().top(), 0);
+    // Down by half the bar: half of it has gone with the content.
+    v->setValue(h / 2);
+    EXPECT_EQ(bar->shownHeight(), h - h / 2);
+    EXPECT_EQ(bar->geometry().top(), -(h / 2));
+    // Further down: gone, and it stays gone however far the list goes.
+    v->setValue(3 * h);
+    EXPECT_EQ(bar->shownHeight(), 0);
+    EXPECT_FALSE(bar->isVisible());
+    v->setValue(v->maximum());
+    EXPECT_EQ(bar->shownHeight(), 0);
+    // Up a little from the bottom: it slides back in at once, above the rows.
+    v->setValue(v->maximum() - 10);
+    EXPECT_EQ(bar->shownHeight(), std::min(10, h));
+    EXPECT_TRUE(bar->isVisible());
+    v->setValue(v->maximum() - 10 - 2 * h);
+    EXPECT_EQ(bar->shownHeight(), h);
+    EXPECT_EQ(bar->geometry().top(), 0);
+    EXPECT_EQ(bar->width(), scroll->viewport()->width());
+    // Switching mode keeps the bar and shows the mode's title.
+    page()->selectMode(staff_docs::Mode::subscriptions);
+    EXPECT_EQ(labelText(QStringLiteral("docsTitle")), QStringLiteral("Abbonamenti"));
+
+    app->resize(1440, 900);
+    ASSERT_TRUE(waitUntil([&] { return page()->wideLayout(); }));
+    settle();
+    EXPECT_EQ(docsModeIcons(allShown<QWidget>(QStringLiteral("docsModeSegment"))), icons);
+    EXPECT_FALSE(shown<ScrollAwayBar>(QStringLiteral("docsTitleBar"))) << "the wide page keeps its title in the header";
+}
+
 TEST_F(StaffDocumentsTest, ApprovingAPendingCertificateReloadsTheListOnce) {
     ASSERT_TRUE(open());
     settle();
@@ -274,9 +337,9 @@ TEST_F(StaffDocumentsTest, APhonePhotoArrivesAfterPollsAndIsSentAsJpg) {
     ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
     press(QStringLiteral("certUpload"));
     chooseSource(QStringLiteral("Scatta da telefono (QR)"));
-    ASSERT_TRUE(waitUntil([&] { return shown<CertPhonePhotoView>() != nullptr; }));
-    auto* view = shown<CertPhonePhotoView>();
-    EXPECT_EQ(view->state(), CertPhonePhotoView::State::waiting);
+    ASSERT_TRUE(waitUntil([&] { return shown<PhoneHandoffView>(QStringLiteral("certPhonePhoto")) != nullptr; }));
+    auto* view = shown<PhoneHandoffView>(QStringLiteral("certPhonePhoto"));
+    EXPECT_EQ(view->state(), PhoneHandoffView::State::waiting);
     EXPECT_TRUE(view->url().startsWith(QStringLiteral("https://")));
     const QString token = view->url().section('/', -1);
     const QString status = QStringLiteral("/api/staff/photo-snap-session/") + token + QStringLiteral("/status");
@@ -300,33 +363,46 @@ TEST_F(StaffDocumentsTest, APhoneSessionThatEndsOrTimesOutStopsAsking) {
     ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
     // The first session is gone at once (410); "Riprova" opens a new one that never gets a photo.
     auto asked = std::make_shared<int>(0);
-    backend.setHandler([asked](const fake::RecordedRequest& r) -> std::optional<Reply> {
+    auto sendsText = std::make_shared<bool>(false);
+    backend.setHandler([asked, sendsText](const fake::RecordedRequest& r) -> std::optional<Reply> {
         if (r.path.endsWith(QLatin1String("/status")) && r.path.contains(QLatin1String("photo-snap"))) {
             if ((*asked)++ == 0) return Reply::detail(410, QStringLiteral("Sessione scaduta"));
+            // A phone that sends a text file named as a photo.
+            if (*sendsText)
+                return Reply::json(QJsonObject{{"status", "uploaded"},
+                                               {"photo_data", QString(QStringLiteral("data:image/jpeg;base64,") +
+                                                                      QString::fromLatin1(QByteArray("non una foto").toBase64()))}});
             return Reply::json(QJsonObject{{"status", "waiting"}});
         }
         return std::nullopt;
     });
     press(QStringLiteral("certUpload"));
     chooseSource(QStringLiteral("Scatta da telefono (QR)"));
-    ASSERT_TRUE(waitUntil([&] { return shown<CertPhonePhotoView>() != nullptr; }));
-    auto* view = shown<CertPhonePhotoView>();
-    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return view->state() == CertPhonePhotoView::State::expired; }, 200));
+    ASSERT_TRUE(waitUntil([&] { return shown<PhoneHandoffView>(QStringLiteral("certPhonePhoto")) != nullptr; }));
+    auto* view = shown<PhoneHandoffView>(QStringLiteral("certPhonePhoto"));
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return view->state() == PhoneHandoffView::State::expired; }, 200));
     EXPECT_EQ(labelText(QStringLiteral("certPhonePhotoStatus")), QStringLiteral("Codice QR scaduto"));
     const int sessions = backend.count(kPost, QStringLiteral("/api/staff/photo-snap-session"));
     press(QStringLiteral("certPhonePhotoRetry"));
     EXPECT_EQ(backend.count(kPost, QStringLiteral("/api/staff/photo-snap-session")), sessions + 1);
-    EXPECT_EQ(view->state(), CertPhonePhotoView::State::waiting);
-    ASSERT_TRUE(testsupport::advanceQuietly(clock, CertPhonePhotoView::kGiveUpMs + 4000, 2000));
-    EXPECT_EQ(view->state(), CertPhonePhotoView::State::timedOut);
+    EXPECT_EQ(view->state(), PhoneHandoffView::State::waiting);
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, certificatePhotoHandoffSetup(nullptr).giveUpMs + 4000, 2000));
+    EXPECT_EQ(view->state(), PhoneHandoffView::State::timedOut);
     EXPECT_EQ(labelText(QStringLiteral("certPhonePhotoStatus")), QStringLiteral("Nessuna foto ricevuta"));
     const int polls = view->polls();
     EXPECT_LE(polls, 302);
     ASSERT_TRUE(testsupport::advanceQuietly(clock, 20000, 2000));
     EXPECT_EQ(view->polls(), polls);
+    // Again, and the phone sends bytes that are no JPEG: said in the dialog, nothing uploaded.
+    *sendsText = true;
+    press(QStringLiteral("certPhonePhotoRetry"));
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return view->state() == PhoneHandoffView::State::refused; }, 200));
+    EXPECT_EQ(labelText(QStringLiteral("certPhonePhotoStatus")), QStringLiteral("Foto non valida"));
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 4000, 1000));
+    EXPECT_TRUE(shown<PhoneHandoffView>(QStringLiteral("certPhonePhoto"))) << "the refusal stays until Annulla or Riprova";
     // "Annulla": no answer, nothing uploaded, no further request.
     press(QStringLiteral("certPhonePhotoCancel"));
-    EXPECT_FALSE(shown<CertPhonePhotoView>());
+    EXPECT_FALSE(shown<PhoneHandoffView>(QStringLiteral("certPhonePhoto")));
     EXPECT_EQ(backend.count(kPost, QStringLiteral("/api/staff/upload-certificate/m-108")), 0);
     backend.setHandler({});
 }
@@ -588,6 +664,24 @@ TEST_F(StaffDocumentsTest, ScreensAtBothSizes) {
         page()->selectMode(staff_docs::Mode::documents);
         settle();
         keepShot(QStringLiteral("documents-certificates") + tag);
+        if (auto* scroll = shown<QScrollArea>(QStringLiteral("docsNarrowScroll"))) {
+            // Down the list and a little back up: the title bar over the rows.
+            scroll->verticalScrollBar()->setValue(600);
+            scroll->verticalScrollBar()->setValue(560);
+            settle();
+            keepShot(QStringLiteral("documents-title-back") + tag);
+            scroll->verticalScrollBar()->setValue(0);
+            settle();
+        }
+        clickRow(QStringLiteral("Martina Bruno"));
+        ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
+        press(QStringLiteral("certUpload"));
+        chooseSource(QStringLiteral("Scatta da telefono (QR)"));
+        ASSERT_TRUE(waitUntil([&] { return shown<PhoneHandoffView>(QStringLiteral("certPhonePhoto")) != nullptr; }));
+        settle();
+        keepShot(QStringLiteral("documents-phone-photo") + tag);
+        press(QStringLiteral("certPhonePhotoCancel"));
+        while (closeTopModalEntryForTest()) settle();
         clickRow(QStringLiteral("Federico Conti"));
         ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
         keepShot(QStringLiteral("documents-certificate-pending") + tag);

@@ -19,6 +19,7 @@
 #include "support/window_driver.h"
 #include "platform/crash_reporting.h"
 #include "utils/barcode_reader.h"
+#include "widgets/app_dialogs.h"
 #include "widgets/external_links.h"
 #include "widgets/file_pickers.h"
 #include "widgets/overlay_host.h"
@@ -347,6 +348,43 @@ TEST_F(EnrolmentWizardTest, PhoneHandOffsKeepOnlyImagesAndStopAskingOnCancel) {
     }
 }
 
+// The dialog frame around a shown view, and a tap on its barrier.
+AppDialogBox* enrolDialogOf(QWidget* view) {
+    for (QWidget* w = view; w; w = w->parentWidget())
+        if (auto* box = qobject_cast<AppDialogBox*>(w)) return box;
+    return nullptr;
+}
+void enrolTapOutside(QWidget* window, QWidget* view) {
+    QWidget* barrier = OverlayHost::of(window)->barrierOf(OverlayRoute::of(view)->entry());
+    ASSERT_TRUE(barrier);
+    QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+}
+
+TEST_F(EnrolmentWizardTest, TheHandOffDialogClosesFromItsHeaderButNotFromATapOutside) {
+    ClientRegistrationWizard* w = open();
+    fillIdentity();
+    w->state().step = enrolment::kDocument;
+    w->rebuild();
+    press(QStringLiteral("enrolSignNow"));
+    ASSERT_TRUE(waitShown<PhoneHandoffView>(QStringLiteral("remoteSigning")));
+    auto* view = shown<PhoneHandoffView>(QStringLiteral("remoteSigning"));
+    const QString path = QStringLiteral("/api/staff/signing-session/") + view->token() + QStringLiteral("/status");
+    AppDialogBox* box = enrolDialogOf(view);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->hasCloseButton());
+    enrolTapOutside(window.get(), view);
+    EXPECT_TRUE(shown<PhoneHandoffView>(QStringLiteral("remoteSigning"))) << "a tap outside keeps the wait";
+    advance(2000);
+    ASSERT_TRUE(waitUntil([&] { return backend.count(kGet, path) == 1; }));
+    press(QStringLiteral("appCloseButton"));
+    ASSERT_TRUE(waitUntil([&] { return !shown<PhoneHandoffView>(QStringLiteral("remoteSigning")); }));
+    advance(6000);
+    EXPECT_EQ(backend.count(kGet, path), 1) << "no ask after the close";
+    EXPECT_FALSE(w->state().waiverSigned);
+    EXPECT_EQ(wizard(), w) << "the wizard stays, unsigned";
+}
+
 TEST_F(EnrolmentWizardTest, AnEditAfterSigningAsksForANewSignature) {
     ClientRegistrationWizard* w = open();
     fillIdentity();
@@ -598,6 +636,19 @@ protected:
     }
     const QString kSend = QStringLiteral("/api/staff/send-credentials");
 };
+
+TEST_F(CredentialsDialogTest, TheCredentialsCloseFromTheirHeaderButNotFromATapOutside) {
+    showFor(newAccount(), {QStringLiteral("+39 347 112 9034"), QString()});
+    auto* view = shown<CredentialsDialogView>(QStringLiteral("credentialsDialog"));
+    ASSERT_TRUE(view);
+    AppDialogBox* box = enrolDialogOf(view);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->hasCloseButton());
+    enrolTapOutside(window.get(), view);
+    EXPECT_TRUE(shown<CredentialsDialogView>(QStringLiteral("credentialsDialog"))) << "the password is not lost to a stray tap";
+    press(QStringLiteral("appCloseButton"));
+    ASSERT_TRUE(waitUntil([&] { return !shown<CredentialsDialogView>(QStringLiteral("credentialsDialog")); }));
+}
 
 TEST_F(CredentialsDialogTest, AnExistingAccountGetsOnlyTheConfirmation) {
     showFor({{"existing_account", true}, {"name", "Giulia Ferri"}, {"username", "giulia.ferri"}}, {QStringLiteral("+39 328"), {}});

@@ -21,7 +21,7 @@
 #include "widgets/file_pickers.h"
 #include "widgets/glass.h"
 #include "widgets/overlay_route.h"
-#include "widgets/remote_photo_snap_dialog.h"
+#include "widgets/phone_handoff.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -303,7 +303,7 @@ TEST_F(MemberProfileTest, APhotoOrCertificateFromThePhoneIsWaitedForAndSentAsThe
     const QString session = QStringLiteral("/api/staff/photo-snap-session");
     const QString photoPath = QStringLiteral("/api/staff/update-registration-photo");
     const QString certPath = QStringLiteral("/api/staff/upload-certificate/") + kSara;
-    const auto snapView = [&] { return shown<RemotePhotoSnapView>(QStringLiteral("remotePhotoSnap")); };
+    const auto snapView = [&] { return shown<PhoneHandoffView>(QStringLiteral("remotePhotoSnap")); };
 
     // The photo asks where it comes from: camera, files or a phone.
     s->_updateRegistrationPhoto();
@@ -328,7 +328,7 @@ TEST_F(MemberProfileTest, APhotoOrCertificateFromThePhoneIsWaitedForAndSentAsThe
     EXPECT_EQ(backend.count(kPost, photoPath), 0);
     advance(2000);
     ASSERT_TRUE(waitUntil([&] { return backend.count(kGet, status) == 3; }));
-    advance(RemotePhotoSnapView::kCloseDelayMs);
+    advance(PhoneHandoffView::kCloseDelayMs);
     ASSERT_TRUE(waitToast(QStringLiteral("Foto di registrazione aggiornata"))) << toastText().toStdString();
     EXPECT_FALSE(snapView());
     const QString sent = backend.requests(kPost, photoPath).last().jsonObject().value("photo_data").toString();

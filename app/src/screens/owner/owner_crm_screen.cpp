@@ -39,6 +39,7 @@
 #include "widgets/app_routes.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
+#include "widgets/certificate_detail_sheet.h"
 #include "widgets/client_full_details_sheet.h"
 #include "widgets/crm_kit.h"
 #include "widgets/desktop_layout_pieces.h"
@@ -47,6 +48,7 @@
 #include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/page_scroll_body.h"
 #include "widgets/skeleton.h"
+#include "widgets/subscription_detail_sheet.h"
 #include "widgets/surface_openers.h"
 #include "widgets/tinted_box.h"
 #include "widgets/view_keys.h"
@@ -662,6 +664,25 @@ QCoro::Task<void> OwnerCrmScreen::_openChatWithClient(QJsonObject person) {
     showChatSheet(this, m_container, *conversation);
 }
 
+QCoro::Task<void> OwnerCrmScreen::_openSubscriptionDetail(QJsonObject row) {
+    QPointer<OwnerCrmScreen> self(this);
+    // Every change made in the sheet (a renewal, a removal, a new phone) reloads the bundle.
+    const auto changed = [self] {
+        if (self) self->forcedLoad();
+    };
+    QCoro::Task<void> sheet =
+        showSubscriptionDetailSheet(this, m_container, std::move(row), changed, [changed](const QJsonObject&) { changed(); });
+    co_await std::move(sheet);
+}
+
+QCoro::Task<void> OwnerCrmScreen::_openCertificateSheet(QJsonObject member) {
+    core::ProviderContainer* c = &m_container;
+    // The list, its counts and the banner are read again after each change.
+    QCoro::Task<void> sheet =
+        showMemberCertificateSheet(this, m_container, std::move(member), [c] { c->invalidate(staffMembersDocumentsProvider); });
+    co_await std::move(sheet);
+}
+
 QCoro::Task<void> OwnerCrmScreen::openRecord(QString clientId) {
     if (clientId.isEmpty()) co_return;
     QPointer<OwnerCrmScreen> self(this);
@@ -847,9 +868,7 @@ QWidget* OwnerCrmScreen::buildActiveTabBody() {
     if (m_crmTab == QLatin1String("abbonamenti")) {
         auto* list = new crm_lists::SubscriptionListSection(
             [self](const QJsonObject& row) {
-                // The subscription detail opens the member's record until it has its own sheet.
-                const QJsonValue id = row.value("id");
-                if (self) self->openRecord(crm::anyText(id));
+                if (self) self->_openSubscriptionDetail(row);
             },
             [self](const QJsonObject& person) {
                 if (self) self->_openChatWithClient(person);
@@ -859,13 +878,7 @@ QWidget* OwnerCrmScreen::buildActiveTabBody() {
     }
     if (m_crmTab == QLatin1String("certificati")) {
         return new crm_docs::CertificatesSection(m_container, [self](const QJsonObject& m) {
-            if (!self) return;
-            // The certificate sheet opens the member's record until it has its own sheet.
-            [](QPointer<OwnerCrmScreen> page, QString id) -> QCoro::Task<void> {
-                QCoro::Task<void> open = page->openRecord(id);
-                co_await std::move(open);
-                if (page) page->container().invalidate(staffMembersDocumentsProvider);
-            }(self, m.value("id").toVariant().toString());
+            if (self) self->_openCertificateSheet(m);
         });
     }
     if (m_crmTab == QLatin1String("tesseramento")) {

@@ -129,7 +129,11 @@ public:
     // The enrolment wizard (prefilled from a day visitor); the list reloads once it closes.
     void openRegistration(std::optional<QJsonObject> prefill = std::nullopt);
     QCoro::Task<void> runRegistration(std::optional<QJsonObject> prefill);
-    // The seams: the subscription detail and the certificate sheet open the record sheet.
+    // A subscription row's sheet (a change reloads the bundle) and a member's
+    // certificate sheet (a change reloads the members' documents).
+    QCoro::Task<void> _openSubscriptionDetail(QJsonObject row);
+    QCoro::Task<void> _openCertificateSheet(QJsonObject member);
+    // The client's full record; the console reloads when it closes.
     QCoro::Task<void> openRecord(QString clientId);
 
 protected:

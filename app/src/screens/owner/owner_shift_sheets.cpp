@@ -35,6 +35,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace owner_shifts {
@@ -130,6 +131,60 @@ protected:
 private:
     std::function<void()> m_onTap;
     QWidget* m_box = nullptr;
+};
+
+// The editor's actions: "Chiudi" and "Salva" on the right and, for an
+// existing shift, "Annulla turno" on the left, which takes a row of its
+// own above the other two when the bar is narrower than 340 (scaled).
+class ShiftEditorActions : public QWidget {
+public:
+    ShiftEditorActions(QWidget* cancel, QWidget* close, QWidget* save) : m_cancel(cancel) {
+        setObjectName(QStringLiteral("shiftEditorActions"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(px(8));
+        m_top = new QHBoxLayout();
+        m_top->setContentsMargins(0, 0, 0, 0);
+        m_top->setSpacing(px(8));
+        m_bottom = new QHBoxLayout();
+        m_bottom->setContentsMargins(0, 0, 0, 0);
+        m_bottom->setSpacing(px(8));
+        column->addLayout(m_top);
+        column->addLayout(m_bottom);
+        m_bottom->addStretch(1);
+        m_bottom->addWidget(close);
+        m_bottom->addWidget(save);
+        if (m_cancel) m_bottom->insertWidget(0, m_cancel);
+    }
+    bool cancelOnOwnRow() const { return m_stacked; }
+    static int stackBelow() { return px(340); }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        place(e->size().width());
+    }
+
+private:
+    void place(int width) {
+        const bool stacked = m_cancel && width < stackBelow();
+        if (stacked == m_stacked) return;
+        m_stacked = stacked;
+        if (stacked) {
+            m_bottom->removeWidget(m_cancel);
+            m_top->addWidget(m_cancel);
+            m_top->addStretch(1);
+        } else {
+            ui::clear(m_top, m_cancel);
+            m_top->removeWidget(m_cancel);
+            m_bottom->insertWidget(0, m_cancel);
+        }
+    }
+
+    QWidget* m_cancel;
+    QHBoxLayout* m_top = nullptr;
+    QHBoxLayout* m_bottom = nullptr;
+    bool m_stacked = false;
 };
 
 QString shortDate(const QDate& d) { return QStringLiteral("%1/%2/%3").arg(d.day()).arg(d.month()).arg(d.year()); }
@@ -255,22 +310,27 @@ ShiftEditorSheet::ShiftEditorSheet(QList<QJsonObject> team, std::optional<QJsonO
         if (self) self->_submit();
     }, AppActionVariant::primary);
     save->setObjectName(QStringLiteral("shiftEditorSave"));
-    auto* actions = ui::hbox({});
-    actions->setSpacing(px(8));
+    AppActionButton* cancel = nullptr;
     if (m_existing) {
-        auto* cancel = new AppActionButton(AppLang::t(QStringLiteral("Annulla turno")), [self] {
+        cancel = new AppActionButton(AppLang::t(QStringLiteral("Annulla turno")), [self] {
             if (self) self->_delete();
         }, AppActionVariant::danger);
         cancel->setObjectName(QStringLiteral("shiftEditorCancelShift"));
-        actions->addWidget(cancel);
     }
-    actions->addStretch(1);
-    actions->addWidget(close);
-    actions->addWidget(save);
-    column->addLayout(actions);
-    setMinimumWidth(px(420));
+    auto* actions = new ShiftEditorActions(cancel, close, save);
+    m_actions = actions;
+    column->addWidget(actions);
+    // 420 wide where there is room; a narrow window's sheet may take less.
+    setMinimumWidth(px(300));
     rebuildValues();
 }
+
+QSize ShiftEditorSheet::sizeHint() const {
+    const QSize natural = QWidget::sizeHint();
+    return {std::max(natural.width(), px(420)), natural.height()};
+}
+
+bool ShiftEditorSheet::cancelOnOwnRow() const { return m_actions && static_cast<ShiftEditorActions*>(m_actions)->cancelOnOwnRow(); }
 
 bool ShiftEditorSheet::isRecurring() const { return m_existing && m_existing->value(L("is_recurring")).toBool(); }
 

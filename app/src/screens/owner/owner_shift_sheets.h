@@ -73,6 +73,9 @@ public:
     QString durationLine() const;
     bool isEdit() const { return m_existing.has_value(); }
     bool isRecurring() const;
+    // "Annulla turno" on a row of its own (the bar is under 340 wide, scaled).
+    bool cancelOnOwnRow() const;
+    QSize sizeHint() const override;
 
     QCoro::Task<void> _submit();
     QCoro::Task<void> _delete();
@@ -94,6 +97,7 @@ private:
     QLineEdit* m_label = nullptr;
     QPlainTextEdit* m_note = nullptr;
     QVBoxLayout* m_values = nullptr;  // the date and time boxes, the duration and the repetition
+    QWidget* m_actions = nullptr;
 };
 
 // Opens the editor as a sheet; none when it is closed without an answer.

@@ -8,6 +8,7 @@
 #include "core/json.h"
 #include "core/log.h"
 #include "core/provider_container.h"
+#include "core/provider_reads.h"
 #include "core/router.h"
 #include "l10n/app_lang.h"
 #include "models/date_range.h"
@@ -23,6 +24,7 @@
 #include "screens/trainer/courses_calendar_model.h"
 #include "services/owner_service.h"
 #include "widgets/app_button.h"
+#include "widgets/app_anim.h"
 #include "widgets/app_menu.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
@@ -36,6 +38,7 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/layout.h"
 #include "widgets/my_shifts_card.h"
+#include "widgets/wheel_pull_refresh.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -155,7 +158,9 @@ OwnerShiftsScreen::OwnerShiftsScreen(core::ProviderContainer& container, std::op
     m_kpiRow->setSpacing(px(12));
     m_kpi = new CalendarKpiStrip({}, 900);
     m_kpi->setObjectName(QStringLiteral("shiftsKpiStrip"));
-    m_kpi->setGraphicsEffect(new QGraphicsOpacityEffect(m_kpi));
+    auto* fade = new QGraphicsOpacityEffect(m_kpi);
+    fade->setOpacity(1.0);  // Qt's default is 0.7
+    m_kpi->setGraphicsEffect(fade);
     m_kpiRow->addWidget(m_kpi, 1);
     page->addLayout(m_kpiRow);
     m_filterRow = new QHBoxLayout();
@@ -186,7 +191,33 @@ OwnerShiftsScreen::OwnerShiftsScreen(core::ProviderContainer& container, std::op
     m_scroll->setWidget(content);
     ui::clearScrollArea(m_scroll);
     column->addWidget(m_scroll, 1);
+    // The page can always be pulled: the range and the requests are read again.
+    QPointer<OwnerShiftsScreen> self(this);
+    m_pull = WheelPullRefresh::whileRunning(m_scroll, this, [self]() -> QCoro::Task<void> {
+        if (!self) return []() -> QCoro::Task<void> { co_return; }();
+        return self->refreshByPull();
+    });
+    // The figures fade between full and stale.
+    m_kpiFade = new ClockTween(this, kKpiFadeMs, [this](double t) {
+        if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_kpi->graphicsEffect()))
+            effect->setOpacity(AppAnim::lerp(m_kpiFrom, m_kpiTo, t));
+    });
     rebuildBar();
+}
+
+double OwnerShiftsScreen::kpiOpacity() const {
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_kpi->graphicsEffect());
+    return effect ? effect->opacity() : 1.0;
+}
+
+QCoro::Task<void> OwnerShiftsScreen::refreshByPull() {
+    QPointer<OwnerShiftsScreen> self(this);
+    const auto [from, to] = visibleRange();
+    const DateTimeRange range{QDateTime(from, QTime(0, 0)), QDateTime(to, QTime(0, 0))};
+    core::ProviderContainer& c = m_container;
+    _refetch();
+    co_await core::settledRead(c, ownerShiftsBundleProvider(range));
+    if (!self) co_return;
 }
 
 OwnerShiftsScreen::~OwnerShiftsScreen() {
@@ -330,7 +361,13 @@ void OwnerShiftsScreen::buildPage(const QJsonObject& bundle) {
     if (m_memberFilter && !known) filtered = shifts;
 
     m_kpi->setCells(os::kpiCells(bundle.value(L("overview")).toObject()));
-    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_kpi->graphicsEffect())) effect->setOpacity(m_stale ? 0.4 : 1.0);
+    const double target = m_stale ? 0.4 : 1.0;
+    if (target != m_kpiTo) {
+        // From where the figures are now, also when a fade is still under way.
+        m_kpiFrom = kpiOpacity();
+        m_kpiTo = target;
+        m_kpiFade->restart();
+    }
     m_kpi->setProperty("stale", m_stale);
 
     // The member filter: beside the figures when wide, on a row of its own when narrow.
@@ -892,12 +929,13 @@ QCoro::Task<void> OwnerShiftsScreen::_openMemberMenu() {
     if (!m_filter) co_return;
     QPointer<QWidget> anchor(m_filter);
     const QList<AppMenuEntry> entries = memberMenuEntries();
-    QRect at = menuBelow(m_filter);
+    const QRect at = menuBelow(m_filter);
     const int below = m_filter->mapTo(window(), QPoint(0, m_filter->height())).y();
-    at.setHeight(std::max(px(280), window()->height() - below - px(16)));
     AppMenuConstraints limits;
     limits.minWidth = px(240);
     limits.maxWidth = px(320);
+    // As high as the room under the pill (less 16 px), never under 280 px: longer teams scroll.
+    limits.maxHeight = std::max(px(280), window()->height() - below - px(16));
     const std::optional<AppMenuConstraints> bounds = limits;
     const std::optional<QVariant> chosen = co_await showAppMenu(this, entries, at, bounds);
     if (!self || !chosen) co_return;

@@ -55,6 +55,8 @@ struct EditorResult;
 class RequestsList;
 }
 struct AppMenuEntry;
+class ClockTween;
+class WheelPullRefresh;
 template <typename T>
 class DialogRoute;
 
@@ -84,6 +86,12 @@ public:
     WeekCalendarGrid* weekGrid() const { return m_week; }
     MonthCalendarGrid* monthGrid() const { return m_month; }
     CalendarKpiStrip* kpiStrip() const { return m_kpi; }
+    // The figures' opacity now (0.4 while the bundle shown is stale, faded over kKpiFadeMs).
+    double kpiOpacity() const;
+    static constexpr int kKpiFadeMs = 200;
+    WheelPullRefresh* pull() const { return m_pull; }
+    // What a pull does: reloads and waits for the shown range's bundle.
+    QCoro::Task<void> refreshByPull();
 
     void setView(CalendarView view);
     void _shift(int step);
@@ -214,6 +222,10 @@ private:
     WeekCalendarGrid* m_week = nullptr;
     MonthCalendarGrid* m_month = nullptr;
     QScrollArea* m_scroll = nullptr;
+    WheelPullRefresh* m_pull = nullptr;
+    ClockTween* m_kpiFade = nullptr;
+    double m_kpiFrom = 1.0;
+    double m_kpiTo = 1.0;
     QWidget* m_bar = nullptr;  // the page's bar actions
     QHBoxLayout* m_barRow = nullptr;
     QWidget* m_fab = nullptr;

@@ -18,6 +18,7 @@
 #include "widgets/glass.h"
 #include "widgets/layout.h"
 #include "widgets/refresh_shortcut.h"
+#include "widgets/scroll_away_bar.h"
 #include "widgets/search_field.h"
 #include "widgets/skeleton.h"
 #include "widgets/subscription_detail_sheet.h"
@@ -132,7 +133,8 @@ private:
 // One segment of a mode switch.
 class DocsModeSegment : public QWidget {
 public:
-    DocsModeSegment(const QString& label, AppGlyph glyph, bool selected, bool wide, std::function<void()> onTap)
+    DocsModeSegment(const QString& label, std::optional<AppGlyph> glyph, std::optional<QString> asset, bool selected, bool wide,
+                    std::function<void()> onTap)
         : m_selected(selected), m_wide(wide), m_onTap(std::move(onTap)) {
         setObjectName(QStringLiteral("docsModeSegment"));
         setProperty("label", label);
@@ -143,7 +145,9 @@ public:
         row->setContentsMargins(px(14), px(8), px(14), px(8));
         row->setSpacing(px(6));
         if (!wide) row->addStretch();
-        row->addWidget(new AppAnyIcon(glyph, std::nullopt, 14, selected ? AppColors::primary() : docsNeutralGrey(), this));
+        auto* icon = new AppAnyIcon(glyph, asset, 14, selected ? AppColors::primary() : docsNeutralGrey(), this);
+        icon->setObjectName(QStringLiteral("docsModeIcon"));
+        row->addWidget(icon);
         QLabel* l = ui::text(label, ui::TextStyle::of(12, 600, ink), this);
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(l);
@@ -395,11 +399,7 @@ QWidget* StaffDocumentsScreen::buildNarrow() {
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget();
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(px(16), px(12), px(16), px(32));
     column->setSpacing(px(12));
-    QLabel* title = ui::text(QString(), ui::TextStyle::of(24, 800, ClientColors::textPrimary()), content);
-    title->setObjectName(QStringLiteral("docsTitle"));
-    column->addWidget(title);
     QLabel* subtitle = ui::text(QString(), ui::TextStyle::of(13, 500, docsSecondaryInk()), content);
     subtitle->setObjectName(QStringLiteral("docsSubtitle"));
     subtitle->setWordWrap(true);
@@ -445,6 +445,12 @@ QWidget* StaffDocumentsScreen::buildNarrow() {
     column->addStretch();
     m_scroll->setWidget(content);
     ui::clearScrollArea(m_scroll);
+    // The title bar scrolls away with the list and comes back on the way up.
+    QLabel* title = ui::text(QString(), ui::TextStyle::of(24, 800, ClientColors::textPrimary()));
+    title->setObjectName(QStringLiteral("docsTitle"));
+    auto* titleBar = new ScrollAwayBar(m_scroll, title, QMargins(16, 12, 16, 0));
+    titleBar->setObjectName(QStringLiteral("docsTitleBar"));
+    column->setContentsMargins(px(16), titleBar->height() + px(4), px(16), px(32));
     outer->addWidget(m_scroll);
     m_pull = WheelPullRefresh::whileRunning(m_scroll, page, [self]() -> QCoro::Task<void> {
         if (!self) return []() -> QCoro::Task<void> { co_return; }();
@@ -536,15 +542,16 @@ QWidget* StaffDocumentsScreen::buildModeToggle(bool wide) {
     row->setContentsMargins(px(wide ? 3 : 4), px(wide ? 3 : 4), px(wide ? 3 : 4), px(wide ? 3 : 4));
     row->setSpacing(px(2));
     QPointer<StaffDocumentsScreen> self(this);
-    const auto add = [&](Mode mode, const QString& label, AppGlyph glyph) {
-        auto* seg = new DocsModeSegment(label, glyph, m_mode == mode, wide, [self, mode] {
+    const auto add = [&](Mode mode, const QString& label, std::optional<AppGlyph> glyph, std::optional<QString> asset) {
+        auto* seg = new DocsModeSegment(label, glyph, asset, m_mode == mode, wide, [self, mode] {
             if (self) self->selectMode(mode);
         });
         row->addWidget(seg, wide ? 0 : 1);
     };
-    add(Mode::documents, QStringLiteral("Documenti"), AppIcons::documentText);
-    add(Mode::subscriptions, QStringLiteral("Abbonamenti"), AppIcons::wallet);
-    if (cardModeOffered()) add(Mode::tesseramenti, QStringLiteral("Tesseramenti"), AppIcons::cardEdit);
+    add(Mode::documents, QStringLiteral("Documenti"), AppIcons::documentText, std::nullopt);
+    // The subscriptions' segment draws the wallet-check vector icon.
+    add(Mode::subscriptions, QStringLiteral("Abbonamenti"), std::nullopt, AppSvgIcons::walletCheck);
+    if (cardModeOffered()) add(Mode::tesseramenti, QStringLiteral("Tesseramenti"), AppIcons::cardEdit, std::nullopt);
     return strip;
 }
 
@@ -760,17 +767,9 @@ void StaffDocumentsScreen::openRow(const QJsonObject& row) {
 }
 
 QCoro::Task<void> StaffDocumentsScreen::_openCertificateSheet(QJsonObject member) {
-    const QString id = staff_docs::textOf(member.value(QLatin1StringView("id")));
-    if (id.isEmpty()) co_return;
-    CertificateSheetInputs in;
-    in.clientId = id;
-    in.clientName = staff_docs::displayName(member);
-    in.medicalCertificate = staff_docs::certificateOf(member);
-    const QJsonValue waiver = member.value(QLatin1StringView("waiver"));
-    if (waiver.isObject()) in.waiver = waiver.toObject();
     core::ProviderContainer* c = &m_container;
-    in.onChanged = [c] { c->invalidate(staffMembersDocumentsProvider); };
-    QCoro::Task<void> sheet = showCertificateDetailSheet(this, m_container, std::move(in));
+    QCoro::Task<void> sheet =
+        showMemberCertificateSheet(this, m_container, std::move(member), [c] { c->invalidate(staffMembersDocumentsProvider); });
     co_await std::move(sheet);
 }
 

@@ -96,7 +96,9 @@ QCoro::Task<void> showEnrolmentSuccessDialog(QWidget* host, core::ProviderContai
     }
     auto* view = new CredentialsDialogView(container, reply, contacts);
     AppDialogOptions<bool> options;
+    // A tap outside does not close it (the password would be lost); "OK" and the header's close do.
     options.barrierDismissible = false;
+    options.closeButton = true;
     options.maxWidth = 500;
     options.leading = new AppGlyphIcon(AppIcons::tickCircle, 22, ClientColors::success());
     options.actionsBuilder = [](const DialogRoute<bool>& route) {

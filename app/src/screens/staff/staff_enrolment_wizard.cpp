@@ -19,6 +19,7 @@
 #include "services/api_client.h"
 #include "services/owner_service.h"
 #include "services/staff_day_pass.h"
+#include "services/staff_enrolment.h"
 #include "services/staff_service.h"
 #include "utils/api_error_text.h"
 #include "utils/person_labels.h"
@@ -546,11 +547,9 @@ QCoro::Task<void> ClientRegistrationWizard::pickProfilePhoto() {
 QCoro::Task<void> ClientRegistrationWizard::startRemotePhotoSnap() {
     QPointer<ClientRegistrationWizard> self(this);
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-    QCoro::Task<PhoneHandoffResult> handoff = runPhoneHandoff(this, service->createPhotoSnapSession(), [service](const QString& token) {
-        PhoneHandoffSetup setup = photoHandoffSetup(service, token);
-        setup.imageOnly = true;
-        return setup;
-    });
+    PhoneHandoffSetup setup = photoHandoffSetup(service);
+    setup.accepts = [](const QString& data) { return enrolment::isDecodableImageDataUrl(data); };
+    QCoro::Task<PhoneHandoffResult> handoff = runPhoneHandoff(this, service->createPhotoSnapSession(), std::move(setup));
     const PhoneHandoffResult result = co_await std::move(handoff);
     if (!self || m_closed) co_return;
     if (result.kind == PhoneHandoffResult::Kind::data) {
@@ -968,8 +967,8 @@ QCoro::Task<void> ClientRegistrationWizard::openRemoteSigningSession() {
     const QString text = enrolment::waiverForSigning(m_state);
     const QString name = enrolment::fullName(m_state);
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-    QCoro::Task<PhoneHandoffResult> handoff = runPhoneHandoff(this, service->createSigningSession(name, text),
-                                                              [service, name](const QString& token) { return signingHandoffSetup(service, token, name); });
+    QCoro::Task<PhoneHandoffResult> handoff =
+        runPhoneHandoff(this, service->createSigningSession(name, text), signingHandoffSetup(service, name, text));
     const PhoneHandoffResult result = co_await std::move(handoff);
     if (!self || m_closed) co_return;
     if (result.kind == PhoneHandoffResult::Kind::data) {

@@ -30,7 +30,7 @@
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/photo_source_menu.h"
-#include "widgets/remote_photo_snap_dialog.h"
+#include "widgets/phone_handoff.h"
 #include "widgets/chat/chat_camera_native.h"
 #include "widgets/secret_clipboard.h"
 #include "widgets/surface_openers.h"
@@ -427,22 +427,12 @@ QCoro::Task<void> StaffMemberProfileSheet::_updateRegistrationPhoto() {
 QCoro::Task<std::optional<QString>> StaffMemberProfileSheet::_photoFromPhone() {
     QPointer<StaffMemberProfileSheet> self(this);
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-    QJsonObject reply;
-    try {
-        reply = co_await service->createPhotoSnapSession();
-    } catch (...) {
-        const QString text = apiErrorText(std::current_exception());
-        if (self) toast(QStringLiteral("Errore: ") + text);
-        co_return std::nullopt;
-    }
+    QCoro::Task<PhoneHandoffResult> handoff = runPhoneHandoff(this, service->createPhotoSnapSession(), photoHandoffSetup(service));
+    const PhoneHandoffResult photo = co_await std::move(handoff);
     if (!self) co_return std::nullopt;
-    const QString token = json::textOf(reply.value(QLatin1StringView("token")));
-    const QString url = json::textOf(reply.value(QLatin1StringView("url")));
-    if (token.isEmpty()) co_return std::nullopt;
-    QCoro::Task<std::optional<QString>> dialog = showRemotePhotoSnapDialog(this, url, token, service);
-    std::optional<QString> data = co_await std::move(dialog);
-    if (!self) co_return std::nullopt;
-    co_return data;
+    if (photo.kind == PhoneHandoffResult::Kind::failed) toast(QStringLiteral("Errore: ") + photo.data);
+    if (photo.kind != PhoneHandoffResult::Kind::data) co_return std::nullopt;
+    co_return photo.data;
 }
 
 QCoro::Task<void> StaffMemberProfileSheet::_uploadMedicalCert() {

@@ -196,16 +196,25 @@ AgendaSheetFrame::AgendaSheetFrame(const QString& title, QWidget* body, QWidget*
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_scroll);
+    // A body that grows or shrinks (a row shown on a switch) makes the sheet
+    // place itself again, so that it scrolls only when the window is short.
+    m_content->installEventFilter(this);
 }
 
 QSize AgendaSheetFrame::sizeHint() const {
-    const int maxHeight = window() ? int(window()->height() * 0.92) : px(800);
     const QSize inner = m_content->sizeHint();
+    // Not yet in a window: as tall as the content (the sheet caps it to the window).
+    const int maxHeight = parentWidget() ? int(window()->height() * 0.92) : inner.height() + 2;
     int height = inner.height();
     // Rows that wrap (chips, slots) are taller at the width shown than their hint says.
     if (QLayout* layout = m_content->layout(); layout && layout->hasHeightForWidth() && width() > 0)
         height = std::max(height, layout->totalHeightForWidth(width()));
     return QSize(inner.width(), std::min(height + 2, std::max(px(120), maxHeight)));
+}
+
+bool AgendaSheetFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_content && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QWidget::eventFilter(watched, event);
 }
 
 void AgendaSheetFrame::paintEvent(QPaintEvent*) {}
