@@ -73,6 +73,10 @@ constexpr EnglishRow kEnglishRowsClientMembership[] = {
     {"Scadenza: {d}", "Expires: {d}"},
     {"Lo staff verificherà il tuo certificato a breve.", "The staff will check your certificate soon."},
     {"Valido", "Valid"},
+    // The own profile's posts section.
+    {"Nessun post salvato", "No saved posts"},
+    {"Menzione nascosta", "Mention hidden"},
+    {"Menzione mostrata sul profilo", "Mention shown on your profile"},
 };
 
 }  // namespace
