@@ -73,6 +73,8 @@ constexpr EnglishRow kEnglishRowsClientMembership[] = {
     {"Scadenza: {d}", "Expires: {d}"},
     {"Lo staff verificherà il tuo certificato a breve.", "The staff will check your certificate soon."},
     {"Valido", "Valid"},
+    // The profile editor's picture.
+    {"Foto profilo aggiornata", "Profile picture updated"},
     // The own profile's posts section.
     {"Nessun post salvato", "No saved posts"},
     {"Menzione nascosta", "Mention hidden"},
