@@ -1,4 +1,5 @@
 #include "support/fake_gym.h"
+#include "support/fake_day_pass.h"
 #include "support/fake_enrolment.h"
 #include "support/fake_receipts_archive.h"
 
@@ -744,6 +745,7 @@ void FakeGym::loadDemoData() {
     addUserProfileRoutes(*this);
     addOwnerSettingsRoutes(*this);
     addEnrolmentRoutes(*this);
+    addDayPassRoutes(*this);  // after the desk's entrance and payment routes it builds on
     addShiftPlannerRoutes(*this);  // after the desk routes it wraps
     m_coach->loadDemoData();
 }
