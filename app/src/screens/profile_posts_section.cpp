@@ -79,7 +79,7 @@ const char* const kPostEmptyIcons[] = {"camera", "image", "at", "bookmark"};
 
 }  // namespace
 
-ProfilePostsSection::ProfilePostsSection(core::ProviderContainer& container, QWidget* parent)
+ProfilePostsSection::ProfilePostsSection(core::ProviderContainer& container, bool loadOnStart, QWidget* parent)
     : QWidget(parent), m_container(container) {
     setObjectName(QStringLiteral("profilePostsSection"));
     auto* column = new QVBoxLayout(this);
@@ -126,7 +126,17 @@ ProfilePostsSection::ProfilePostsSection(core::ProviderContainer& container, QWi
         if (self && patch && !self->m_handlingPatch) self->_applyPostPatch(*patch);
     });
     rebuild();
-    platform::runDetached(_loadPosts());
+    if (loadOnStart) platform::runDetached(_loadPosts());
+}
+
+void ProfilePostsSection::showLoaded(QList<QJsonObject> posts, QList<QJsonObject> mentions, QList<QJsonObject> saved) {
+    _posts = std::move(posts);
+    _mentions = std::move(mentions);
+    _savedPosts = std::move(saved);
+    _loadingPosts = false;
+    _mentionsLoaded = true;
+    _savedLoaded = true;
+    rebuild();
 }
 
 void ProfilePostsSection::setScrollArea(QScrollArea* scroll) {

@@ -33,7 +33,10 @@ class ProviderContainer;
 class ProfilePostsSection : public QWidget {
     Q_OBJECT
 public:
-    explicit ProfilePostsSection(core::ProviderContainer& container, QWidget* parent = nullptr);
+    // loadOnStart false: nothing is fetched until showLoaded or a reload (previews, benchmarks).
+    explicit ProfilePostsSection(core::ProviderContainer& container, bool loadOnStart = true, QWidget* parent = nullptr);
+    // Shows these lists as if they had been loaded.
+    void showLoaded(QList<QJsonObject> posts, QList<QJsonObject> mentions, QList<QJsonObject> saved);
 
     void setScrollArea(QScrollArea* scroll);
 
