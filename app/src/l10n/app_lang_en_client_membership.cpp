@@ -14,6 +14,7 @@ constexpr EnglishRow kEnglishRowsClientMembership[] = {
     {"Sei iscritto: l'abbonamento lo paghi in palestra.", "You are a member: you pay the membership at the gym."},
     {"Abbonamento attivo", "Active membership"},
     {"Gestisci", "Manage"},
+    {"subscriptions|Riattiva", "Reactivate"},
     {"Rinnovo", "Renewal"},
     {"Disdetto: finisce il {d}.", "Cancelled: ends on {d}."},
     {"Si rinnova il {d}.", "Renews on {d}."},
