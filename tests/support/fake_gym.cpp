@@ -28,6 +28,7 @@
 #include "support/fake_client_membership.h"
 #include "support/fake_owner_data.h"
 #include "support/fake_plan_tools.h"
+#include "support/fake_pro_requests.h"
 #include "support/fake_trainer_data.h"
 #include "support/fake_staff_data.h"
 #include "support/fake_device_routes.h"
@@ -733,6 +734,7 @@ void FakeGym::loadDemoData() {
     addNotificationRoutes(*this);
     addAccountDemoRoutes(*this);
     addPlanToolsDemoRoutes(*this);
+    addProRequestsDemoRoutes(*this);
     m_workoutCompletions = addWorkoutSessionRoutes(*this);
     addGateAccessRoutes(*this);
     addGymMembershipRoutes(*this);

@@ -8,6 +8,7 @@
 #include "support/fake_trainer_plans.h"
 
 #include <QDateTime>
+#include <QTime>
 #include <QJsonArray>
 #include <QUuid>
 
@@ -52,6 +53,7 @@ struct TrainerState {
         clients = demoClients(library, today);
         courses = demoCourses();
         appointments = demoAppointments(clients, weekStart);
+        addPaymentVariety(today);
         activity = demoClientActivity(clients, library.workouts);
         ownExercises = {QJsonObject{{"id", "own-001"}, {"name", "Squat con pausa e fascia elastica"}, {"muscle_group", "gambe"},
                                     {"type", "Compound"}, {"difficulty", "advanced"}, {"owner_id", kTrainerId},
@@ -60,6 +62,49 @@ struct TrainerState {
                                     {"type", "bodyweight"}, {"difficulty", "intermediate"}, {"owner_id", kTrainerId},
                                     {"description", "Plank, dead bug e hollow hold in sequenza."}, {"default_duration", 240}}};
         markAssignments();
+    }
+
+    // Requests paid by card and by transfer next week, and older sessions
+    // still to collect (by POS and by transfer), beside the week's own.
+    void addPaymentVariety(const QDate& today) {
+        struct Extra {
+            const char* id;
+            int dayOffset;  // from this week's Monday
+            const char* time;
+            const char* status;
+            const char* paymentStatus;
+            const char* method;
+            int price;
+            const char* notes;
+        };
+        const Extra extras[] = {
+            {"ap-20", 9, "18:30", "pending", "paid", "card", 45, "Primo allenamento dopo l'infortunio alla spalla"},
+            {"ap-21", 10, "07:30", "pending", "pending", "bank_transfer", 60, ""},
+            {"ap-30", -9, "19:00", "confirmed", "pending", "pos", 45, ""},
+            {"ap-31", -16, "08:00", "confirmed", "pending", "bank_transfer", 60, ""},
+        };
+        int i = 0;
+        for (const Extra& e : extras) {
+            const QJsonObject& client = clients.at((i * 3 + 1) % clients.size());
+            ++i;
+            const QString start = QString::fromLatin1(e.time);
+            const QString end = QTime::fromString(start, QStringLiteral("HH:mm")).addSecs(3600).toString(QStringLiteral("HH:mm"));
+            appointments.append(QJsonObject{{"id", QString::fromLatin1(e.id)},
+                                            {"client_id", client.value("id")},
+                                            {"client_name", client.value("name")},
+                                            {"date", weekStart.addDays(e.dayOffset).toString(Qt::ISODate)},
+                                            {"time", start},
+                                            {"start_time", start},
+                                            {"end_time", end},
+                                            {"duration", 60},
+                                            {"session_type", "Personal training"},
+                                            {"status", QString::fromLatin1(e.status)},
+                                            {"price", e.price},
+                                            {"payment_status", QString::fromLatin1(e.paymentStatus)},
+                                            {"payment_method", QString::fromLatin1(e.method)},
+                                            {"notes", QString::fromUtf8(e.notes)}});
+        }
+        Q_UNUSED(today);
     }
 
     // "assigned_to" and "assigned_count" of the splits and workouts the clients follow.
@@ -433,7 +478,10 @@ void addAgendaRoutes(FakeGym& gym, const StatePtr& state) {
                     continue;
                 QJsonObject row = a;
                 row.insert("days_overdue", int(day.daysTo(today)));
-                row.insert("payment_mode", "manual");
+                // The gym's desk confirms cash by hand; card-terminal gyms ask for the tender.
+                int sum = 0;
+                for (QChar ch : a.value("id").toString()) sum += ch.unicode();
+                row.insert("payment_mode", sum % 2 == 0 ? "manual" : "stripe");
                 out.append(row);
             }
         }
@@ -445,7 +493,9 @@ void addAgendaRoutes(FakeGym& gym, const StatePtr& state) {
         if (at < 0) return Reply::detail(404, QStringLiteral("Appuntamento non trovato"));
         state->appointments[at].insert("status", QLatin1String(status));
         QJsonObject reply = state->appointments.at(at);
-        if (QLatin1String(status) == QLatin1String("declined")) reply.insert("refunded", false);
+        // A request the client paid by card is refunded when declined.
+        if (QLatin1String(status) == QLatin1String("declined"))
+            reply.insert("refunded", reply.value("payment_method") == QLatin1String("card") && reply.value("payment_status") == QLatin1String("paid"));
         return Reply::json(reply);
     };
     gym.route("POST", "/api/trainer/appointments/:id/accept", [answer](const GymCall& call) { return answer(call, "confirmed"); });

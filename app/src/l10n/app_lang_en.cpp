@@ -110,6 +110,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsCommunitySide(),
         englishRowsClientRecord(),
         englishRowsProAgenda(),
+        englishRowsProRequests(),
         englishRowsShifts(),
     };
 }

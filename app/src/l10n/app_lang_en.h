@@ -55,6 +55,7 @@ std::span<const EnglishRow> englishRowsCommunitySide();
 std::span<const EnglishRow> englishRowsClientRecord();
 std::span<const EnglishRow> englishRowsShifts();
 std::span<const EnglishRow> englishRowsProAgenda();
+std::span<const EnglishRow> englishRowsProRequests();
 
 // The trainer invite page, consents, e-mail verification, feedback and
 // account texts (app_lang_en_account.cpp).

@@ -169,7 +169,8 @@ TEST_F(PendingAppointmentCardTest, TheDemoTrainersRequestsCarryTheirOffersAndPac
         else if (text("pendingDiscountedPrice") != QLatin1String("<none>")) seen << text("pendingPrice") + QLatin1String(" -> ") + text("pendingDiscountedPrice");
         else seen << text("pendingPrice");
     }
-    EXPECT_EQ(seen, (QStringList{QString::fromUtf8("€45.00 -> €38.25"), QString::fromUtf8("€45.00 -> €0.00"), QStringLiteral("pack")}));
+    EXPECT_EQ(seen, (QStringList{QString::fromUtf8("€45.00 -> €38.25"), QString::fromUtf8("€45.00 -> €0.00"), QStringLiteral("pack"),
+                                 QString::fromUtf8("€45.00"), QString::fromUtf8("€60.00")}));
 }
 
 TEST_F(PendingAppointmentCardTest, TheTargetPickerHighlightsNothingForAnUnknownTarget) {

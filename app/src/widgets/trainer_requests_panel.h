@@ -1,0 +1,96 @@
+#pragma once
+// A professional's requests and payments ("Richieste"): the clients'
+// booking requests to accept or decline ("Prenotazioni in attesa"), the
+// sessions confirmed but not paid yet ("Da incassare") with the payment to
+// record, and the plan change requests below. The same view is the side
+// panel's Requests tab (docked) and a pushed page (with its top bar and the
+// panel's tab strip).
+//
+// The lists come from trainerPendingAppointmentsProvider and
+// trainerUnpaidAppointmentsProvider; what is answered or paid here leaves
+// its list at once, before they reload. A request or session being answered
+// is busy from the first tap until its flow ends (no second answer, no
+// second payment). Rows are built only while near the view, so thousands
+// of entries stay cheap.
+
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+namespace core {
+class ProviderContainer;
+}
+class LazyRowList;
+class TrainerChangeRequestsSection;
+
+namespace trainer_requests {
+
+// A value's string form ("id", "client_id").
+QString idOf(const QJsonObject& entry, const char* key = "id");
+// "price" in cents (missing or not a number: 0).
+qint64 priceCents(const QJsonObject& entry);
+// "days_overdue" as a whole number (0 when missing).
+int daysOverdue(const QJsonObject& session);
+// "Pacchetto PT", "POS", "Bonifico", else "Contanti".
+QString methodLabel(const QString& method);
+// "2026-03-12 · Contanti · 3 gg fa" (no days part below 1).
+QString unpaidSubtitle(const QJsonObject& session);
+// Whether an accepted request still has to be paid: price above 0,
+// "payment_status" "pending" and a method other than "pt_pack".
+bool leavesSomethingToCollect(const QJsonObject& request);
+// The local copy of an accepted request: "status" "confirmed", "days_overdue" 0.
+QJsonObject acceptedCopy(const QJsonObject& request);
+// The pending list without the answered ids, in the server's order.
+QList<QJsonObject> pendingShown(const QList<QJsonObject>& pending, const QSet<QString>& answered);
+// The just-accepted copies the server does not list yet, then the server's
+// unpaid list; paid ids left out.
+QList<QJsonObject> toCollect(const QList<QJsonObject>& justAccepted, const QList<QJsonObject>& unpaid,
+                             const QSet<QString>& paid);
+// "Mario Rossi — 2026-03-12 alle 18:00" (values as received).
+QString declineLine(const QJsonObject& request);
+// An amount of the offer lookup: 50 euros as "50.0", 12.5 as "12.5".
+QString lookupAmount(qint64 cents);
+
+}  // namespace trainer_requests
+
+class TrainerRequestsScreen : public QWidget {
+    Q_OBJECT
+public:
+    TrainerRequestsScreen(core::ProviderContainer& container, bool docked, QWidget* parent = nullptr);
+
+    // What the lists show now.
+    const QList<QJsonObject>& pendingRows() const { return m_pendingShown; }
+    const QList<QJsonObject>& collectRows() const { return m_collectShown; }
+    bool isBusy(const QString& id) const { return m_busy.contains(id); }
+    LazyRowList* list() const { return m_list; }
+    TrainerChangeRequestsSection* changeRequests() const { return m_changes; }
+
+    QCoro::Task<void> accept(QJsonObject request);
+    QCoro::Task<void> decline(QJsonObject request);
+    QCoro::Task<void> recordPayment(QJsonObject session);
+    // Reads both lists again (the pull and "Riprova").
+    void refresh();
+    // Builds the rows again from the lists and the panel's marks.
+    void rebuild();
+
+private:
+    void toast(const QString& message, bool error = false);
+    // The entry of an id as the list holds it now (a kept row was built from an older copy).
+    static QJsonObject currentEntry(const QList<QJsonObject>& rows, const QString& id, const QJsonObject& fallback);
+    QCoro::Task<void> paymentFlow(QJsonObject session);
+
+    core::ProviderContainer& m_container;
+    bool m_docked;
+    QSet<QString> m_busy;
+    QSet<QString> m_answered;
+    QSet<QString> m_paid;
+    QList<QJsonObject> m_justAccepted;
+    QList<QJsonObject> m_pendingShown;
+    QList<QJsonObject> m_collectShown;
+    LazyRowList* m_list = nullptr;
+    TrainerChangeRequestsSection* m_changes = nullptr;
+};

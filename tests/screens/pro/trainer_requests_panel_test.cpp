@@ -1,0 +1,207 @@
+// The requests and payments panel in the real program against the demo
+// backend: the merge of the sessions to collect, the method labels, the
+// answers and their bodies as the backend sees them, a payment recorded
+// once however often it is tapped, and a pending list that could not be
+// read (said so, with "Riprova", not "nothing waits").
+
+#include "widgets/trainer_requests_panel.h"
+
+#include "platform/crash_reporting.h"
+#include "providers/trainer_data_providers.h"
+#include "screens/console_fixture.h"
+#include "widgets/app_button.h"
+#include "widgets/app_toast.h"
+#include "widgets/lazy_row_list.h"
+#include "widgets/pending_appointment_card.h"
+#include "widgets/sidebar_kit.h"
+#include "widgets/trainer_change_requests_section.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+namespace trainer_requests_panel_test {
+
+using namespace trainer_requests;
+
+QJsonObject req(const char* id, QJsonValue price, const char* status, const char* method) {
+    return QJsonObject{{"id", id}, {"price", price}, {"payment_status", status}, {"payment_method", method}};
+}
+
+TEST(TrainerRequestsRules, WhatAnAcceptLeavesToCollect) {
+    struct Case {
+        const char* what;
+        QJsonObject request;
+        bool adds;
+    } cases[] = {{"cash, pending", req("a", 45, "pending", "cash"), true},
+                 {"card, pending", req("b", 45, "pending", "card"), true},
+                 {"price 0", req("c", 0, "pending", "cash"), false},
+                 {"no price", QJsonObject{{"id", "d"}, {"payment_status", "pending"}}, false},
+                 {"PT pack", req("e", 45, "pending", "pt_pack"), false},
+                 {"already paid", req("f", 45, "paid", "card"), false}};
+    for (const Case& c : cases) EXPECT_EQ(leavesSomethingToCollect(c.request), c.adds) << c.what;
+
+    // A local copy shows first and gives way to the server's row of the same id.
+    const QJsonObject local = acceptedCopy(req("7", 45, "pending", "cash"));
+    EXPECT_EQ(local.value("status"), QStringLiteral("confirmed"));
+    EXPECT_EQ(local.value("days_overdue"), 0);
+    const QList<QJsonObject> server{QJsonObject{{"id", 9}}, QJsonObject{{"id", "10"}}};
+    QStringList ids;
+    for (const QJsonObject& s : toCollect({local}, server, {})) ids << idOf(s);
+    EXPECT_EQ(ids, (QStringList{"7", "9", "10"}));
+    ids.clear();
+    for (const QJsonObject& s : toCollect({local}, {QJsonObject{{"id", 7}, {"days_overdue", 2}}}, {})) ids << idOf(s) + QLatin1Char('/') + QString::number(daysOverdue(s));
+    EXPECT_EQ(ids, (QStringList{"7/2"}));
+    ids.clear();
+    for (const QJsonObject& s : toCollect({local}, server, {QStringLiteral("7"), QStringLiteral("9")})) ids << idOf(s);
+    EXPECT_EQ(ids, (QStringList{"10"}));
+    EXPECT_EQ(pendingShown({QJsonObject{{"id", 1}}, QJsonObject{{"id", 2}}}, {QStringLiteral("1")}).size(), 1);
+}
+
+TEST(TrainerRequestsRules, LabelsAndTexts) {
+    struct Case {
+        QJsonObject session;
+        const char* subtitle;
+    } cases[] = {{{{"date", "2026-03-02"}, {"payment_method", "pt_pack"}}, "2026-03-02 · Pacchetto PT"},
+                 {{{"date", "2026-03-02"}, {"payment_method", "pos"}, {"days_overdue", 1}}, "2026-03-02 · POS · 1 gg fa"},
+                 {{{"date", "2026-03-02"}, {"payment_method", "bank_transfer"}, {"days_overdue", 3.9}}, "2026-03-02 · Bonifico · 3 gg fa"},
+                 {{{"date", "2026-03-02"}, {"payment_method", "cash"}, {"days_overdue", 0}}, "2026-03-02 · Contanti"},
+                 {{{"date", "2026-03-02"}, {"payment_method", "card"}}, "2026-03-02 · Contanti"},
+                 {{{"date", "2026-03-02"}}, "2026-03-02 · Contanti"}};
+    for (const Case& c : cases) EXPECT_EQ(unpaidSubtitle(c.session), QString::fromUtf8(c.subtitle));
+    EXPECT_EQ(declineLine(QJsonObject{{"client_name", "Anna"}, {"date", "2026-03-12"}, {"time", "18:00"}}),
+              QString::fromUtf8("Anna — 2026-03-12 alle 18:00"));
+    EXPECT_EQ(lookupAmount(5000), QStringLiteral("50.0"));
+    EXPECT_EQ(lookupAmount(1250), QStringLiteral("12.5"));
+    EXPECT_EQ(lookupAmount(1234), QStringLiteral("12.34"));
+    EXPECT_EQ(lookupAmount(5), QStringLiteral("0.05"));
+}
+
+class TrainerRequestsPanelTest : public testsupport::ConsoleTest {
+protected:
+    bool until(const std::function<bool()>& f) { return testsupport::waitUntilAdvancing(clock, f); }
+    QString toastText() {
+        QWidget* t = currentAppToast();
+        auto* text = t ? t->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
+        return text ? text->text() : QString();
+    }
+    // The panel opened from the trainer's sidebar entry "Richieste".
+    TrainerRequestsScreen* openPanel() {
+        startApp(QSize(1440, 900));
+        if (HasFatalFailure()) return nullptr;
+        if (!signInTo(QStringLiteral("demo.trainer"), QStringLiteral("/trainer"))) return nullptr;
+        SidebarNavItem* entry = nullptr;
+        if (!until([&] { return (entry = shown<SidebarNavItem>(QStringLiteral("trainerRequests"))) != nullptr; })) return nullptr;
+        entry->activate();
+        TrainerRequestsScreen* panel = nullptr;
+        until([&] { return (panel = shown<TrainerRequestsScreen>(QStringLiteral("trainerRequestsScreen"))) != nullptr; });
+        return panel;
+    }
+    QWidget* row(TrainerRequestsScreen* panel, const QString& key) {
+        QWidget* w = nullptr;
+        until([&] { return (w = panel->list()->widgetWithKeyPrefix(key + QLatin1Char(':'))) != nullptr && w->isVisible(); });
+        return w;
+    }
+    bool press(QWidget* in, const QString& name) {
+        auto* b = in ? in->findChild<KitPressable*>(name) : nullptr;
+        if (!b) return false;
+        b->activate();
+        return true;
+    }
+    bool pressShown(const QString& name) {
+        KitPressable* b = nullptr;
+        if (!until([&] { return (b = shown<KitPressable>(name)) != nullptr; })) return false;
+        b->activate();
+        return true;
+    }
+    QStringList ids(const QList<QJsonObject>& rows) {
+        QStringList out;
+        for (const QJsonObject& r : rows) out << idOf(r);
+        return out;
+    }
+};
+
+TEST_F(TrainerRequestsPanelTest, AcceptDeclineAndRecordAsTheBackendSeesThem) {
+    TrainerRequestsScreen* panel = openPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(until([&] { return panel->pendingRows().size() == 5 && !panel->collectRows().isEmpty(); }));
+    EXPECT_TRUE(panel->property("docked").toBool());
+    EXPECT_EQ(ids(panel->pendingRows()), (QStringList{"ap-07", "ap-11", "ap-13", "ap-20", "ap-21"}));
+    EXPECT_EQ(labelText(QStringLiteral("pendingHeaderTitle")), QStringLiteral("Prenotazioni in attesa (5)"));
+
+    // Accept a cash request: it leaves the pending list and heads "Da incassare" at once.
+    ASSERT_TRUE(press(row(panel, QStringLiteral("pending:ap-07")), QStringLiteral("pendingAccept")));
+    ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Appuntamento confermato"); }));
+    const QList<fake::RecordedRequest> accepts = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/trainer/appointments/ap-07/accept"));
+    ASSERT_EQ(accepts.size(), 1);
+    EXPECT_TRUE(accepts.first().body.isEmpty());
+    ASSERT_TRUE(until([&] { return !ids(panel->pendingRows()).contains(QStringLiteral("ap-07")); }));
+    ASSERT_FALSE(panel->collectRows().isEmpty());
+    EXPECT_EQ(idOf(panel->collectRows().first()), QStringLiteral("ap-07"));
+    EXPECT_EQ(daysOverdue(panel->collectRows().first()), 0);
+
+    // Decline the card-paid request with a reason of spaces: sent as typed, refunded.
+    ASSERT_TRUE(press(row(panel, QStringLiteral("pending:ap-20")), QStringLiteral("pendingReject")));
+    QPlainTextEdit* reason = nullptr;
+    ASSERT_TRUE(until([&] { return (reason = shown<QPlainTextEdit>(QStringLiteral("declineReason"))) != nullptr; }));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("declineRefundNotice")));
+    reason->setPlainText(QStringLiteral("  "));
+    ASSERT_TRUE(pressShown(QStringLiteral("declineConfirm")));
+    ASSERT_TRUE(until([&] { return toastText() == QString::fromUtf8("Prenotazione rifiutata — rimborso effettuato"); }));
+    const QList<fake::RecordedRequest> declines = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/trainer/appointments/ap-20/decline"));
+    ASSERT_EQ(declines.size(), 1);
+    EXPECT_EQ(declines.first().jsonObject(), (QJsonObject{{"reason", "  "}}));
+
+    // An empty reason sends no body; a refusal keeps the entry, active again.
+    backend.script(QStringLiteral("POST"), QStringLiteral("/api/trainer/appointments/ap-21/decline"),
+                   fake::Reply::detail(400, QStringLiteral("Richiesta già gestita")), 1);
+    for (const char* expected : {"Errore: Richiesta già gestita", "Prenotazione rifiutata"}) {
+        ASSERT_TRUE(press(row(panel, QStringLiteral("pending:ap-21")), QStringLiteral("pendingReject")));
+        ASSERT_TRUE(pressShown(QStringLiteral("declineConfirm")));
+        ASSERT_TRUE(until([&] { return toastText() == QString::fromUtf8(expected); })) << expected;
+        ASSERT_TRUE(until([&] { return !panel->isBusy(QStringLiteral("ap-21")); }));
+    }
+    const QList<fake::RecordedRequest> empty = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/trainer/appointments/ap-21/decline"));
+    ASSERT_EQ(empty.size(), 2);
+    EXPECT_TRUE(empty.last().body.isEmpty());
+
+    // A manual-mode session: the confirmation, "cash", recorded once however often tapped.
+    QJsonObject manual;
+    for (const QJsonObject& s : panel->collectRows())
+        if (s.value("payment_mode").toString().compare(QStringLiteral("manual"), Qt::CaseInsensitive) == 0) manual = s;
+    ASSERT_FALSE(manual.isEmpty());
+    const QString id = idOf(manual);
+    ASSERT_TRUE(press(row(panel, QStringLiteral("collect:") + id), QStringLiteral("unpaidRecord")));
+    // The gym's offer (10 % off) is asked first; the session is busy already.
+    ASSERT_TRUE(until([&] { return shown<QWidget>(QStringLiteral("deskOfferApply")) != nullptr; }));
+    EXPECT_TRUE(panel->isBusy(id)) << "busy from the first tap";
+    platform::runDetached(panel->recordPayment(manual));
+    const QList<fake::RecordedRequest> lookups = backend.requests(QStringLiteral("GET"), QStringLiteral("/api/owner/offers/applicable"));
+    ASSERT_EQ(lookups.size(), 1) << "a second tap looks nothing up";
+    EXPECT_EQ(lookups.first().queryValue("amount"), lookupAmount(priceCents(manual)));
+    const QString offered = pending_appointment::euroText(priceCents(manual) * 90 / 100);
+    EXPECT_EQ(lookups.first().queryValue("appointment_id"), id);
+    ASSERT_TRUE(pressShown(QStringLiteral("deskOfferApply")));
+    ASSERT_TRUE(until([&] { return labelText(QStringLiteral("appDialogMessage")).contains(offered); }));
+    ASSERT_TRUE(pressShown(QStringLiteral("appDialogConfirm")));
+    ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Pagamento registrato: ") + offered; }));
+    const QList<fake::RecordedRequest> paid = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/appointments/") + id + QStringLiteral("/record-payment"));
+    ASSERT_EQ(paid.size(), 1);
+    EXPECT_EQ(paid.first().jsonObject(), (QJsonObject{{"method", "cash"}, {"offer_id", "of-primavera"}}));
+    EXPECT_FALSE(ids(panel->collectRows()).contains(id));
+    keepShot(QStringLiteral("trainer-requests-1440x900.png"));
+}
+
+TEST_F(TrainerRequestsPanelTest, AFailedPendingListSaysSoAndRetries) {
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/trainer/appointments/pending"), fake::Reply::detail(500, QStringLiteral("Errore interno")));
+    TrainerRequestsScreen* panel = openPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(until([&] { return shown<QLabel>(QStringLiteral("trainerRequestsError")) != nullptr; }));
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("trainerRequestsEmpty")), nullptr);
+    backend.clearScripts();
+    ASSERT_TRUE(pressShown(QStringLiteral("trainerRequestsRetry")));
+    ASSERT_TRUE(until([&] { return panel->pendingRows().size() == 5; }));
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("trainerRequestsError")), nullptr);
+}
+
+}  // namespace trainer_requests_panel_test
