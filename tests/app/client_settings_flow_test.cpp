@@ -4,13 +4,14 @@
 // activity, privacy sheet); at 1000x700 the same opener pushes the list,
 // from which a page opens and "Lingua" opens its sheet. With
 // MOVARA_SCREENSHOT_DIR set each step is kept as a picture
-// (scripts/screenshot-client-settings).
+// (scripts/screenshot-client-settings). The light pass runs in English.
 
 #include "app_flow_fixture.h"
 #include "config/client_colors.h"
 #include "core/prefs.h"
 #include "core/router.h"
 #include "gym_app.h"
+#include "l10n/app_lang.h"
 #include "screens/client_desktop_shell.h"
 #include "support/program_theme.h"
 #include "widgets/app_button.h"
@@ -52,6 +53,7 @@ TEST_F(ClientSettingsFlowTest, TheAccountCardOpensTheWindowWideAndTheListNarrow)
     for (const bool light : {false, true}) {
         SCOPED_TRACE(light ? "light" : "dark");
         ClientColors::setLight(light);
+        AppLang::set(light ? QStringLiteral("en") : QStringLiteral("it"), *session->prefs);
         ASSERT_TRUE(openAppAs(QStringLiteral("demo.client"), QSize(1440, 900), [](const QString& at) { return at == QStringLiteral("/home"); },
                               !light));
         quiet();
@@ -59,6 +61,7 @@ TEST_F(ClientSettingsFlowTest, TheAccountCardOpensTheWindowWideAndTheListNarrow)
         press(QStringLiteral("clientSidebarTab3"));
         ASSERT_TRUE(waitShown(QStringLiteral("profileScreen")));
         EXPECT_TRUE(until([&] { return shown(QStringLiteral("profileDietCard")) != nullptr; }));
+        EXPECT_TRUE(until([&] { return shown(QStringLiteral("profilePostCard")) != nullptr; }));
         keep(QStringLiteral("client-profile"));
         if (light) {
             auto* card = app->findChild<SidebarAccountCard*>();
@@ -75,10 +78,28 @@ TEST_F(ClientSettingsFlowTest, TheAccountCardOpensTheWindowWideAndTheListNarrow)
         keep(QStringLiteral("client-settings-search"));
         search(QString());
         press(QStringLiteral("settingsNavItem_subscriptions"));
+        EXPECT_TRUE(waitShown(QStringLiteral("gymSubscriptionRow")));
+        EXPECT_TRUE(until([&] { return shown(QStringLiteral("receiptsShowAll")) != nullptr; }));
         keep(QStringLiteral("client-settings-subscriptions"));
+        // The gym membership's sheet and its payment history on top.
+        press(QStringLiteral("subscriptionAction_Gestisci"));
+        EXPECT_TRUE(waitShown(QStringLiteral("gymSubscriptionCard")));
+        keep(QStringLiteral("client-settings-gym-sheet"));
+        press(QStringLiteral("gymSheetHistory"));
+        EXPECT_TRUE(until([&] { return shown(QStringLiteral("paymentCard")) != nullptr; }));
+        keep(QStringLiteral("client-settings-payments"));
+        OverlayRoute::pop(shown(QStringLiteral("paymentHistorySheet")));
+        quiet();
+        OverlayRoute::pop(shown(QStringLiteral("gymSubscriptionSheet")));
+        ASSERT_TRUE(until([&] { return !shown(QStringLiteral("gymSubscriptionSheet")); }));
         press(QStringLiteral("settingsNavItem_activity"));
         EXPECT_TRUE(waitShown(QStringLiteral("trainerVideosRow")));
         keep(QStringLiteral("client-settings-activity"));
+        press(QStringLiteral("certificateRow"));
+        EXPECT_TRUE(waitShown(QStringLiteral("certificateCard")));
+        keep(QStringLiteral("client-settings-certificate"));
+        OverlayRoute::pop(shown(QStringLiteral("certificateSheet")));
+        ASSERT_TRUE(until([&] { return !shown(QStringLiteral("certificateSheet")); }));
         press(QStringLiteral("settingsNavItem_display"));
         EXPECT_TRUE(waitShown(QStringLiteral("replayTutorialRow")));
         keep(QStringLiteral("client-settings-display"));
@@ -109,6 +130,7 @@ TEST_F(ClientSettingsFlowTest, TheAccountCardOpensTheWindowWideAndTheListNarrow)
         quiet();
         closeApp();
     }
+    AppLang::set(QStringLiteral("it"), *session->prefs);
 }
 
 }  // namespace

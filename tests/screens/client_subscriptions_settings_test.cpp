@@ -246,11 +246,11 @@ TEST_F(ClientSubscriptionsTest, ThePageShowsTheMembershipThePlansAndTheReceipts)
     press(QStringLiteral("receiptsShowAll"));
     EXPECT_EQ(shownCount(QStringLiteral("receiptRow")), 7);
     EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("receiptsShowAll")));
-    EXPECT_EQ(shownText(QStringLiteral("receiptAmount")), QStringLiteral("€49,00"));
+    EXPECT_EQ(shownText(QStringLiteral("receiptAmount")), QStringLiteral("€39,00"));
     // "Apri" opens the receipt's page on the backend.
     shown<QWidget>(QStringLiteral("receiptRow"))->findChild<KitPressable*>(QStringLiteral("subscriptionAction_Apri"))->activate();
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_TRUE(opened.first().contains(QStringLiteral("/demo/receipts/rc-20"))) << opened.first().toStdString();
+    EXPECT_TRUE(opened.first().contains(QStringLiteral("/demo/receipts/rc-31"))) << opened.first().toStdString();
 }
 
 TEST_F(ClientSubscriptionsTest, FailedFirstLoadsSayItAndOfferARetry) {

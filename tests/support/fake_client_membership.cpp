@@ -118,8 +118,9 @@ void seedDemoMember(MemberRecord& r) {
                                             QString::fromLatin1(kMonths[at.date().month() - 1])));
     }
     // The pilates plan with Sara, bought in the app.
-    r.receipts.insert(2, memberReceipt(QStringLiteral("rc-31"), QDateTime(today.addDays(-18), QTime(18, 40), Qt::UTC), 3900,
-                                       QStringLiteral("RC-%1-0131").arg(today.year()), QStringLiteral("Pilates posturale · Sara Colombo")));
+    const QDateTime pilates(today.addDays(-18), QTime(18, 40), Qt::UTC);
+    r.receipts.insert(0, memberReceipt(QStringLiteral("rc-31"), pilates, 3900, QStringLiteral("RC-%1-0131").arg(pilates.date().year()),
+                                       QStringLiteral("Pilates posturale · Sara Colombo")));
     r.certificate = QJsonObject{{"id", "cert-giulia-1"},
                                 {"approval_status", "approved"},
                                 {"status", "expiring"},

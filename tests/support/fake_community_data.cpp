@@ -91,6 +91,7 @@ struct CommunityState {
     QHash<QString, QSet<QString>> saved;         // user -> saved posts
     QHash<QString, QSet<QString>> participants;  // post -> users taking part (beyond the base count)
     QHash<QString, QSet<QString>> follows;       // user -> users followed
+    QHash<QString, QSet<QString>> showcased;     // user -> mentioning posts shown on their profile
     QList<QJsonObject> views;                    // every view event received
     QList<QJsonObject> shares;                   // every share recorded
     QHash<QString, QJsonObject> commentsByKey;   // idempotency key -> the comment it made
@@ -1207,6 +1208,37 @@ void addCommunityDemoRoutes(FakeGym& gym) {
             for (const Post& p : *list)
                 if (s->saved.value(viewerOf(call)).contains(p.id)) saved.append(&p);
         return Reply::json(postPage(*s, saved, call, 20));
+    });
+    // Where the signed-in user is named: the demo client in a post of Marco's
+    // (it can go on her profile) and in a comment of Sara's under p-104.
+    gym.route("GET", "/api/community/my-mentions", [s](const GymCall& call) {
+        QJsonArray out;
+        if (viewerOf(call) != kGiulia.id) return Reply::json(QJsonObject{{"posts", out}});
+        const QSet<QString> shown = s->showcased.value(viewerOf(call));
+        for (const Post& p : s->posts) {
+            if (p.id == QLatin1String("p-114")) {
+                QJsonObject post = postJson(*s, p, viewerOf(call));
+                post.insert("mention_kind", "post");
+                post.insert("can_showcase", true);
+                post.insert("shown_on_profile", shown.contains(p.id));
+                out.append(post);
+            } else if (p.id == QLatin1String("p-104")) {
+                QJsonObject post = postJson(*s, p, viewerOf(call));
+                post.insert("mention_kind", "comment");
+                post.insert("mention_author_username", kSara.username);
+                post.insert("mention_comment_excerpt", QStringLiteral("@demo.client ti tengo la bici in prima fila, non fare tardi!"));
+                out.append(post);
+            }
+        }
+        return Reply::json(QJsonObject{{"posts", out}});
+    });
+    gym.route("POST", "/api/community/mentions/:id/showcase", [s](const GymCall& call) {
+        const bool show = call.request.jsonObject().value(QLatin1String("show")).toBool();
+        if (call.param("id") != QLatin1String("p-114") || viewerOf(call) != kGiulia.id)
+            return Reply::detail(404, QStringLiteral("Menzione non trovata"));
+        if (show) s->showcased[viewerOf(call)].insert(call.param("id"));
+        else s->showcased[viewerOf(call)].remove(call.param("id"));
+        return Reply::json(QJsonObject{{"status", "ok"}, {"shown_on_profile", show}});
     });
     gym.route("GET", "/api/community/my-posts", [s](const GymCall& call) {
         QList<const Post*> mine;

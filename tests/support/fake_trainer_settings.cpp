@@ -310,15 +310,18 @@ void addProfileRoutes(FakeGym& gym, const std::shared_ptr<TrainerSettingsStore>&
         store->profiles[call.account->userId].specialties = names.join(QStringLiteral(", "));
         return Reply::json(QJsonObject{{"specialties", list}});
     });
-    gym.route("POST", "/api/profile/picture/complete", [store](const GymCall& call) {
+    gym.route("POST", "/api/profile/picture/complete", [store, &gym](const GymCall& call) {
         const QString path = call.request.jsonObject().value("object_path").toString();
         if (path.isEmpty()) return Reply::detail(422, QStringLiteral("object_path mancante"));
         const QString stored = QStringLiteral("/storage/v1/object/public/avatars/") + path;
         store->profiles[call.account->userId].picture = QJsonValue(stored);
+        // The account's own picture too: every role's bundle reads it.
+        if (GymAccount* a = gym.accountById(call.account->userId)) a->profilePicture = stored;
         return Reply::json(QJsonObject{{"profile_picture", stored}});
     });
-    gym.route("DELETE", "/api/profile/picture", [store](const GymCall& call) {
+    gym.route("DELETE", "/api/profile/picture", [store, &gym](const GymCall& call) {
         store->profiles[call.account->userId].picture = QJsonValue(QJsonValue::Null);
+        if (GymAccount* a = gym.accountById(call.account->userId)) a->profilePicture.reset();
         return Reply::json(QJsonObject{{"status", "deleted"}});
     });
 }

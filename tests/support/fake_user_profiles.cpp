@@ -24,6 +24,8 @@ const QString kUpFrancesca = QStringLiteral("b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b0
 const QString kUpLuca = QStringLiteral("g1-m2");
 const QString kUpElena = QStringLiteral("g2-m1");
 constexpr int kUpFans = 130;
+// The generated people: enough for the demo client's audience of more than a thousand.
+constexpr int kUpFanPool = 1300;
 
 struct Purchase {
     QString id;
@@ -69,7 +71,7 @@ const QList<Fan>& fans() {
                                     "Powerlifting amatoriale, 140 kg di squat.", "Yoga, pilates e tanta pazienza."};
         QList<Fan> out;
         QSet<QString> taken;
-        for (int i = 0; i < kUpFans; ++i) {
+        for (int i = 0; i < kUpFanPool; ++i) {
             const QString f = QString::fromUtf8(first[i % std::size(first)]);
             const QString l = QString::fromUtf8(last[(i * 7 + i / 24) % std::size(last)]);
             QString username = f.toLower() + QLatin1Char('.') + QString(l).remove(QLatin1Char(' ')).toLower();
@@ -94,7 +96,7 @@ std::pair<int, int> fanCounts(const QString& id) {
     if (id == kUpMarco) return {kUpFans, 52};
     if (id == kUpFrancesca) return {64, 31};
     if (id == kUpElena) return {73, 40};
-    if (id == kUpGiulia) return {58, 24};
+    if (id == kUpGiulia) return {1238, 24};
     if (id == kUpLuca) return {12, 9};
     if (fanById(id)) return {7, 11};
     return {18, 15};
@@ -136,7 +138,7 @@ QStringList followListOf(FakeGym& gym, const QString& id, bool followers) {
     const int n = followers ? nFollowers : nFollowing;
     const int start = (fanOffset(id) + (followers ? 0 : 61)) % kUpFans;
     for (int i = 0; i < n; ++i) {
-        const QString fan = fans().at((start + i) % kUpFans).id;
+        const QString fan = fans().at((start + i) % kUpFanPool).id;
         if (fan != id && !out.contains(fan)) out.append(fan);
     }
     return out;

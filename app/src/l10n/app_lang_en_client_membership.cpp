@@ -14,6 +14,7 @@ constexpr EnglishRow kEnglishRowsClientMembership[] = {
     {"Sei iscritto: l'abbonamento lo paghi in palestra.", "You are a member: you pay the membership at the gym."},
     {"Abbonamento attivo", "Active membership"},
     {"Gestisci", "Manage"},
+    {"subscriptions|Riattiva", "Reactivate"},
     {"Rinnovo", "Renewal"},
     {"Disdetto: finisce il {d}.", "Cancelled: ends on {d}."},
     {"Si rinnova il {d}.", "Renews on {d}."},
@@ -73,6 +74,12 @@ constexpr EnglishRow kEnglishRowsClientMembership[] = {
     {"Scadenza: {d}", "Expires: {d}"},
     {"Lo staff verificherà il tuo certificato a breve.", "The staff will check your certificate soon."},
     {"Valido", "Valid"},
+    // The profile editor's picture.
+    {"Foto profilo aggiornata", "Profile picture updated"},
+    // The own profile's posts section.
+    {"Nessun post salvato", "No saved posts"},
+    {"Menzione nascosta", "Mention hidden"},
+    {"Menzione mostrata sul profilo", "Mention shown on your profile"},
 };
 
 }  // namespace

@@ -20,7 +20,14 @@
 #include "screens/profile_membership_sheets.h"
 #include "services/client_service.h"
 #include "utils/api_error_text.h"
+#include "providers/community_providers.h"
+#include "services/image_cache.h"
 #include "widgets/app_button.h"
+#include "widgets/app_switch.h"
+#include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/file_pickers.h"
+#include "widgets/image_crop_sheet.h"
+#include "widgets/tinted_box.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
@@ -101,6 +108,19 @@ public:
         QLabel* title = ui::text(AppLang::t(QStringLiteral("Modifica Profilo")), ui::TextStyle::of(20, 700, ClientColors::textPrimary()));
         title->setObjectName(QStringLiteral("profileEditorTitle"));
         column->addWidget(title);
+        // The picture: a tap picks a file, crops it and uploads the square JPEG.
+        m_avatar = new TintedBox(TintedBox::Look{profileEditorTint(), QColor(), 0, 44});
+        m_avatar->setObjectName(QStringLiteral("profileEditorAvatar"));
+        m_avatar->setFixedSize(px(88), px(88));
+        m_avatarBox = new QVBoxLayout(m_avatar);
+        m_avatarBox->setContentsMargins(0, 0, 0, 0);
+        m_avatar->setOnTap([this] {
+            if (!m_uploading) platform::runDetached(_changeProfilePicture());
+        });
+        column->addWidget(m_avatar, 0, Qt::AlignHCenter);
+        QLabel* change = ui::text(AppLang::t(QStringLiteral("Cambia foto")), ui::TextStyle::of(13, 600, AppColors::primary()));
+        change->setAlignment(Qt::AlignCenter);
+        column->addWidget(change);
         column->addWidget(ui::text(AppLang::t(QStringLiteral("Username")), ui::TextStyle::of(13, 600, ClientColors::textSecondary())));
         const std::optional<User> user = m_container.read(currentUserProvider);
         m_name = settingsDialogField(QString(), user ? user->username : QString());
@@ -117,8 +137,80 @@ public:
         // The stored bio arrives with the bundle (now, or when it loads).
         m_container.watch(clientDataProvider, this, [this](const core::AsyncValue<ClientProfile>& bundle) {
             if (bundle.hasValue()) m_bio->fill(bundle.value().bio.value_or(QString()));
+            refreshAvatar();
         });
+        m_container.watch(currentUserProvider, this, [this](const std::optional<User>&) { refreshAvatar(); });
     }
+
+    bool isUploading() const { return m_uploading; }
+
+    QCoro::Task<void> _changeProfilePicture() {
+        if (m_uploading) co_return;
+        QPointer<ProfileEditorSheet> self(this);
+        const std::optional<PickedMedia> picked = pickImageCompat();
+        if (!self || !picked || picked->bytes.isEmpty()) co_return;
+        const std::optional<QByteArray> cropped = co_await showImageCropSheet(this, picked->bytes);
+        if (!self || !cropped) co_return;
+        // The crop is a JPEG whatever was picked: it goes up as one.
+        QString base = picked->name.section(QLatin1Char('/'), -1);
+        const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+        if (dot > 0) base.truncate(dot);
+        if (base.isEmpty()) base = QStringLiteral("profile");
+        m_uploading = true;
+        refreshAvatar();
+        core::ProviderContainer* container = &m_container;
+        std::optional<QString> failure;
+        try {
+            co_await container->read(clientServiceProvider)->uploadProfilePicture(*cropped, base + QStringLiteral(".jpg"));
+        } catch (...) {
+            failure = apiErrorText(std::current_exception());
+        }
+        if (!self) co_return;
+        m_uploading = false;
+        if (failure) {
+            refreshAvatar();
+            chat_sheet::showSnack(this, QStringLiteral("Errore upload: ") + *failure);
+            co_return;
+        }
+        ImageCache::instance().clear();
+        container->invalidate(clientDataProvider);
+        container->invalidate(communityFeedProvider);
+        chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Foto profilo aggiornata")));
+        OverlayRoute::pop(this);
+    }
+
+private:
+    static QColor profileEditorTint() {
+        QColor tint = AppColors::primary();
+        tint.setAlphaF(0.2);
+        return tint;
+    }
+
+    void refreshAvatar() {
+        ui::clear(m_avatarBox);
+        if (m_uploading) {
+            auto* spinner = new KitSpinner(22);
+            spinner->setObjectName(QStringLiteral("profileEditorUploading"));
+            m_avatarBox->addWidget(spinner, 0, Qt::AlignCenter);
+            return;
+        }
+        const core::AsyncValue<ClientProfile> bundle = m_container.read(clientDataProvider);
+        std::optional<QString> url;
+        if (bundle.hasValue() && bundle.value().profilePicture && !bundle.value().profilePicture->isEmpty())
+            url = bundle.value().profilePicture;
+        else if (const std::optional<User> user = m_container.read(currentUserProvider))
+            url = user->profilePicture;
+        QLabel* initial = ui::text(QStringLiteral("?"), ui::TextStyle::of(26, 700, AppColors::primary()));
+        if (const std::optional<User> user = m_container.read(currentUserProvider); user && !user->username.isEmpty())
+            initial->setText(user->username.left(1).toUpper());
+        initial->setAlignment(Qt::AlignCenter);
+        auto* net = new NetAvatar(url, 44, NetImageSize::avatarMd, profileEditorTint(), initial);
+        net->setObjectName(QStringLiteral("profileEditorPicture"));
+        net->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_avatarBox->addWidget(net);
+    }
+
+public:
 
     QCoro::Task<void> _saveProfile() {
         if (m_saving) co_return;
@@ -160,10 +252,13 @@ public:
 
 private:
     core::ProviderContainer& m_container;
+    TintedBox* m_avatar = nullptr;
+    QVBoxLayout* m_avatarBox = nullptr;
     QLineEdit* m_name;
     ProfileBioField* m_bio;
     PrimaryButton* m_save;
     bool m_saving = false;
+    bool m_uploading = false;
 };
 
 QCoro::Task<void> runProfileEditor(QWidget* context, core::ProviderContainer* container) {

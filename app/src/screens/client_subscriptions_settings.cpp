@@ -128,6 +128,8 @@ std::optional<QString> receiptAmount(const QJsonObject& receipt) {
 
 }  // namespace subscription_text
 
+QColor subscriptionAmber() { return ClientColors::isLight() ? ClientColors::amber() : ClientColors::warning(); }
+
 // ---- SubscriptionRow -------------------------------------------------------
 
 SubscriptionRow::SubscriptionRow(const QString& title, const std::optional<QString>& subtitle, std::optional<QColor> subtitleColor,
@@ -157,7 +159,7 @@ SubscriptionRow::SubscriptionRow(const QString& title, const std::optional<QStri
         line->addWidget(trailing, 0, Qt::AlignVCenter);
     }
     for (const Action& a : actions) {
-        QWidget* button = settingsActionButton(AppLang::t(a.label), a.onPressed, a.danger, this);
+        QWidget* button = settingsActionButton(AppLang::tIn("subscriptions", a.label), a.onPressed, a.danger, this);
         button->setObjectName(QStringLiteral("subscriptionAction_") + a.label);
         line->addWidget(button, 0, Qt::AlignVCenter);
     }
@@ -255,7 +257,7 @@ void GymSubscriptionRows::rebuild() {
             AppLang::t(QStringLiteral("Rinnovo")),
             cancelled ? AppLang::tArgs(QStringLiteral("Disdetto: finisce il {d}."), args)
                       : AppLang::tArgs(QStringLiteral("Si rinnova il {d}."), args),
-            cancelled ? std::optional<QColor>(ClientColors::warning()) : std::nullopt, nullptr, {});
+            cancelled ? std::optional<QColor>(subscriptionAmber()) : std::nullopt, nullptr, {});
         renewal->setObjectName(QStringLiteral("gymRenewalRow"));
         m_column->addWidget(renewal);
     }
@@ -390,7 +392,7 @@ void TrainerSubscriptionRows::rebuild() {
                                 if (self) platform::runDetached(self->_cancel(sub));
                             },
                             true});
-        auto* row = new SubscriptionRow(title, subtitle, cancelled ? std::optional<QColor>(ClientColors::warning()) : std::nullopt,
+        auto* row = new SubscriptionRow(title, subtitle, cancelled ? std::optional<QColor>(subscriptionAmber()) : std::nullopt,
                                         nullptr, actions);
         row->setObjectName(QStringLiteral("trainerSubscription_") + textOf(sub, "id"));
         m_column->addWidget(row);

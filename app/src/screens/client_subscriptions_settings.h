@@ -10,11 +10,14 @@
 //
 //   page->addWidget(new GymSubscriptionRows(container));
 
+#include <QColor>
+#include <QDate>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QWidget>
 #include <exception>
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -41,6 +44,9 @@ std::optional<QString> gymPlanPrice(const QJsonObject& plan);
 // not an integer.
 std::optional<QString> receiptAmount(const QJsonObject& receipt);
 }  // namespace subscription_text
+
+// The amber of scheduled ends and waiting payments, readable on the light look too.
+QColor subscriptionAmber();
 
 // One line of the groups: the title with the subtitle under it, a trailing
 // view, then the action buttons.

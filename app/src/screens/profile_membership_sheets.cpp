@@ -170,7 +170,7 @@ private:
         line->setSpacing(px(12));
         const bool paid = membership_text::paymentIsPaid(payment);
         auto* icon = new AppGlyphIcon(paid ? AppIcons::tickCircle : AppIcons::calendarPending, 22,
-                                      paid ? ClientColors::success() : ClientColors::warning());
+                                      paid ? ClientColors::success() : subscriptionAmber());
         icon->setObjectName(paid ? QStringLiteral("paymentPaidIcon") : QStringLiteral("paymentWaitingIcon"));
         line->addWidget(icon);
         const QJsonValue paidAt = payment.value(QLatin1String("paid_at"));
@@ -182,7 +182,7 @@ private:
         date->setObjectName(QStringLiteral("paymentDate"));
         line->addLayout(ui::vbox({amount, ui::gap(2), date}), 1);
         if (!paid) {
-            QLabel* status = ui::text(payment.value(QLatin1String("status")).toString(), ui::TextStyle::of(12.5, 600, ClientColors::warning()));
+            QLabel* status = ui::text(payment.value(QLatin1String("status")).toString(), ui::TextStyle::of(12.5, 600, subscriptionAmber()));
             status->setObjectName(QStringLiteral("paymentStatus"));
             line->addWidget(status);
         }
@@ -358,7 +358,7 @@ private:
         m_footer->addWidget(history);
         if (m_subscription->value(QLatin1String("cancel_at_period_end")).toBool()) {
             QLabel* scheduled = ui::text(AppLang::t(QStringLiteral("Cancellazione già programmata")),
-                                         ui::TextStyle::of(13, 600, ClientColors::warning()));
+                                         ui::TextStyle::of(13, 600, subscriptionAmber()));
             scheduled->setObjectName(QStringLiteral("gymSheetCancelScheduled"));
             m_footer->addWidget(scheduled);
         } else {
@@ -385,7 +385,7 @@ private:
         const bool scheduled = sub.value(QLatin1String("cancel_at_period_end")).toBool();
         TintedBox::Look look;
         look.fill = ClientColors::fg(0.03);
-        look.border = scheduled ? membershipTint(ClientColors::warning(), 0.35) : ClientColors::fg(0.08);
+        look.border = scheduled ? membershipTint(subscriptionAmber(), 0.35) : ClientColors::fg(0.08);
         look.borderWidth = 1;
         look.radius = 20;
         auto* card = new TintedBox(look);
@@ -407,10 +407,10 @@ private:
         const QString status = sub.value(QLatin1String("status")).toString();
         column->addWidget(labelRow(QStringLiteral("Stato"),
                                    membership_text::statusLabel(status.isEmpty() ? QStringLiteral("active") : status, scheduled),
-                                   scheduled ? std::optional<QColor>(ClientColors::warning()) : std::nullopt, QStringLiteral("gymSheetStatus")));
+                                   scheduled ? std::optional<QColor>(subscriptionAmber()) : std::nullopt, QStringLiteral("gymSheetStatus")));
         if (const std::optional<QString> end = subscription_text::date(sub.value(QLatin1String("current_period_end")).toString())) {
             if (scheduled)
-                column->addWidget(labelRow(AppLang::t(QStringLiteral("Accesso fino al")), *end, ClientColors::warning(),
+                column->addWidget(labelRow(AppLang::t(QStringLiteral("Accesso fino al")), *end, subscriptionAmber(),
                                            QStringLiteral("gymSheetAccessUntil")));
             else
                 column->addWidget(

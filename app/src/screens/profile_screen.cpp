@@ -1,3 +1,7 @@
+#include "screens/profile_posts_section.h"
+#include "widgets/wheel_pull_refresh.h"
+#include "providers/intent_providers.h"
+#include "providers/refresh_providers.h"
 #include "screens/profile_screen.h"
 
 #include "config/app_colors.h"
@@ -98,6 +102,10 @@ ProfileScreen::ProfileScreen(core::ProviderContainer& container, QWidget* parent
     m_header->setContentsMargins(px(16), px(12), px(16), 0);
     m_header->setSpacing(px(12));
     layout->addLayout(m_header);
+    layout->addSpacing(px(16));
+    m_posts = new ProfilePostsSection(container, column);
+    m_posts->setScrollArea(scroll);
+    layout->addWidget(m_posts);
     layout->addSpacing(px(100));
     layout->addStretch(1);
     scroll->setWidget(body);
@@ -115,6 +123,10 @@ ProfileScreen::ProfileScreen(core::ProviderContainer& container, QWidget* parent
     m_container.watch(currentUserProvider, this, [queue](const std::optional<User>&) { queue(); });
     m_container.watch(clientDataProvider, this, [queue](const core::AsyncValue<ClientProfile>&) { queue(); });
     m_container.watch(selfPublicProfileProvider, this, [queue](const core::AsyncValue<std::optional<QJsonObject>>&) { queue(); });
+    QPointer<ProfileScreen> self(this);
+    WheelPullRefresh::whileRunning(scroll, this, [self]() -> QCoro::Task<void> {
+        if (self) co_await self->refresh();
+    });
     // A follow or unfollow anywhere: the counters again.
     m_container.listen(followGraphRevisionProvider, this, [this](int) { m_container.invalidate(selfPublicProfileProvider); });
 }
@@ -259,6 +271,18 @@ void ProfileScreen::rebuild() {
     edit->setObjectName(QStringLiteral("profileEdit"));
     edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_header->addWidget(edit);
+}
+
+QCoro::Task<void> ProfileScreen::refresh() {
+    core::ProviderContainer* container = &m_container;
+    container->invalidate(clientDataProvider);
+    bumpTick(*container, communityPostsRevisionProvider);
+    container->invalidate(selfPublicProfileProvider);
+    try {
+        co_await container->future(clientDataProvider);
+    } catch (...) {
+        // The bundle keeps what it had; the indicator stops all the same.
+    }
 }
 
 QCoro::Task<void> ProfileScreen::_shareDietMacros(int kcal) {

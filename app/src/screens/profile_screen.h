@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 class QVBoxLayout;
+class ProfilePostsSection;
 namespace core {
 class ProviderContainer;
 }
@@ -27,6 +28,11 @@ class ProfileScreen : public QWidget {
 public:
     explicit ProfileScreen(core::ProviderContainer& container, QWidget* parent = nullptr);
 
+    // The pull to refresh: the bundle, the posts' loaded tabs and the
+    // counters again; ends when the new bundle has arrived.
+    QCoro::Task<void> refresh();
+    ProfilePostsSection* postsSection() const { return m_posts; }
+
     // The diet share: refused without a diet, else the share-to-community sheet.
     QCoro::Task<void> _shareDietMacros(int kcal);
 
@@ -35,5 +41,6 @@ private:
 
     core::ProviderContainer& m_container;
     QVBoxLayout* m_header = nullptr;
+    ProfilePostsSection* m_posts = nullptr;
     bool m_rebuildQueued = false;
 };

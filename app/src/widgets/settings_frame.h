@@ -219,7 +219,8 @@ private:
     void setQuery(const QString& query);
     void _rebuildKeys();
     void _buildContent();
-    // The identity and the page list; the page list alone (a search keystroke).
+    // The identity and the page list; the page list alone. A search
+    // keystroke only filters the items the last one made.
     void refreshNav();
     void refreshPageList();
     void styleAnchors();
@@ -230,6 +231,13 @@ private:
     int m_keyCount = 0;  // anchors made at start and on page switches
     QList<QPointer<QWidget>> m_sections;
     QList<QPointer<QWidget>> m_anchors;
+    // The navigation's page items with their anchors, for the search to show and hide.
+    struct NavEntry {
+        SettingsPageSpec page;
+        QPointer<QWidget> item;
+        QList<QPointer<QWidget>> anchors;
+    };
+    QList<NavEntry> m_navEntries;
     QWidget* m_navList = nullptr;
     QWidget* m_identitySlot = nullptr;
     QWidget* m_pageHeader = nullptr;

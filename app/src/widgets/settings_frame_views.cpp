@@ -510,7 +510,13 @@ void SettingsDesktopView::_openPage(const QString& key) {
 
 void SettingsDesktopView::setQuery(const QString& query) {
     _query = query;
-    refreshPageList();
+    // A keystroke only shows and hides the items made by the last rebuild.
+    for (NavEntry& entry : m_navEntries) {
+        const bool match = settingsPageMatches(entry.page, _query);
+        if (entry.item) entry.item->setVisible(match);
+        for (QPointer<QWidget>& anchor : entry.anchors)
+            if (anchor) anchor->setVisible(match);
+    }
 }
 
 void SettingsDesktopView::refreshNav() {
@@ -539,6 +545,7 @@ void SettingsDesktopView::refreshPageList() {
     auto* column = static_cast<QVBoxLayout*>(list->layout());
     ui::clear(column);
     m_anchors.clear();
+    m_navEntries.clear();
     const QList<SettingsGroupSpec> groups = m_content->settingsGroups();
     for (qsizetype g = 0; g < groups.size(); ++g) {
         const SettingsGroupSpec& group = groups[g];
@@ -553,18 +560,24 @@ void SettingsDesktopView::refreshPageList() {
             column->addWidget(title);
         }
         for (const SettingsPageSpec& page : group.pages) {
-            if (!settingsPageMatches(page, _query)) continue;
+            const bool match = settingsPageMatches(page, _query);
             const bool selected = page.key == _page;
             const QString key = page.key;
-            column->addWidget(new SettingsNavItem(page, selected, [this, key] { _openPage(key); }, list));
-            if (!selected) continue;
-            for (qsizetype i = 0; i < page.sectionTitles.size(); ++i) {
-                auto* anchor = new SettingsNavAnchor(AppLang::t(page.sectionTitles[i]), int(i),
-                                                     [this, i] { _jumpToSection(int(i)); }, list);
-                anchor->setActive(i == _activeSection);
-                column->addWidget(anchor);
-                m_anchors.append(anchor);
+            NavEntry entry{page, new SettingsNavItem(page, selected, [this, key] { _openPage(key); }, list), {}};
+            entry.item->setVisible(match);
+            column->addWidget(entry.item);
+            if (selected) {
+                for (qsizetype i = 0; i < page.sectionTitles.size(); ++i) {
+                    auto* anchor = new SettingsNavAnchor(AppLang::t(page.sectionTitles[i]), int(i),
+                                                         [this, i] { _jumpToSection(int(i)); }, list);
+                    anchor->setActive(i == _activeSection);
+                    anchor->setVisible(match);
+                    column->addWidget(anchor);
+                    m_anchors.append(anchor);
+                    entry.anchors.append(anchor);
+                }
             }
+            m_navEntries.append(std::move(entry));
         }
     }
     column->addStretch(1);

@@ -1,0 +1,187 @@
+// The own profile's posts section against the demo backend: the four tabs
+// and what each fetches, mentions with their line and showcase, likes and
+// saves with their roll-back, patches over several lists, a tab asked for
+// by another screen, the newest load winning, and the profile's pull to
+// refresh.
+
+#include "screens/profile_posts_section.h"
+
+#include "core/provider_container.h"
+#include "platform/crash_reporting.h"
+#include "providers/community_providers.h"
+#include "providers/intent_providers.h"
+#include "providers/refresh_providers.h"
+#include "screens/profile_screen.h"
+#include "support/fake_backend.h"
+#include "widgets/account_sheets_fixture.h"
+#include "widgets/community/post_card.h"
+
+#include <QJsonArray>
+#include <QVBoxLayout>
+
+using fake::Reply;
+using testsupport::waitUntil;
+
+namespace {
+
+const QString kPpsMyPosts = QStringLiteral("/api/community/my-posts");
+const QString kPpsSaved = QStringLiteral("/api/community/saved-posts");
+const QString kPpsMentions = QStringLiteral("/api/community/my-mentions");
+
+class ProfilePostsSectionTest : public testsupport::AccountSheetsTest {
+protected:
+    void SetUp() override {
+        AccountSheetsTest::SetUp();
+        ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+        column = new QVBoxLayout(window.get());
+        settle();
+    }
+    ProfilePostsSection* makeSection() {
+        section = new ProfilePostsSection(c());
+        column->addWidget(section);
+        section->show();
+        settle();
+        return section;
+    }
+    std::optional<QJsonObject> in(const QList<QJsonObject>& list, const QString& id) const {
+        for (const QJsonObject& p : list)
+            if (p.value("id").toString() == id) return p;
+        return std::nullopt;
+    }
+    PostCard* cardOf(const QString& id) const {
+        for (PostCard* card : section->shownCards())
+            if (card->post().value("id").toString() == id) return card;
+        return nullptr;
+    }
+
+    QVBoxLayout* column = nullptr;
+    ProfilePostsSection* section = nullptr;
+};
+
+TEST_F(ProfilePostsSectionTest, TabsShowTheirListsAndFetchOnlyWhenChosen) {
+    makeSection();
+    ASSERT_FALSE(section->posts().isEmpty());
+    for (const QJsonObject& p : section->posts()) EXPECT_EQ(p.value("author").toObject().value("username").toString(), "demo.client");
+    EXPECT_EQ(backend.count("GET", kPpsMyPosts), 1);
+
+    // Photos come from the own posts: nothing is fetched.
+    section->selectTab(1);
+    settle();
+    ASSERT_FALSE(section->_filteredPosts().isEmpty());
+    for (const QJsonObject& p : section->_filteredPosts()) EXPECT_FALSE(p.value("image_url").toString().isEmpty());
+    EXPECT_LT(section->_filteredPosts().size(), section->posts().size());
+    EXPECT_EQ(backend.count("GET", kPpsMyPosts), 1);
+
+    // Saved posts: every choice fetches again.
+    section->selectTab(3);
+    settle();
+    section->selectTab(3);
+    settle();
+    EXPECT_EQ(backend.count("GET", kPpsSaved), 2);
+    EXPECT_FALSE(section->savedPosts().isEmpty());
+    EXPECT_EQ(section->shownCards().size(), std::min<qsizetype>(section->savedPosts().size(), section->shownCards().size()));
+
+    // Mentions: the comment's line; only the post mention can go on the profile.
+    section->selectTab(2);
+    settle();
+    ASSERT_EQ(section->mentions().size(), 2);
+    EXPECT_EQ(shownText(QStringLiteral("profileMentionLine")),
+              QString::fromUtf8("sara.milano ti ha menzionato in un commento: \"@demo.client ti tengo la bici in prima fila, non fare tardi!\""));
+    int showcaseRows = 0;
+    for (QWidget* w : window->findChildren<QWidget*>(QStringLiteral("profileMentionShowcase"))) showcaseRows += w->isVisible();
+    EXPECT_EQ(showcaseRows, 1);
+    EXPECT_EQ(shownText(QStringLiteral("profileMentionShowcaseLabel")), QStringLiteral("Mostra sul profilo"));
+    platform::runDetached(section->_toggleMentionShowcase(QStringLiteral("p-114")));
+    settle();
+    EXPECT_EQ(backend.requests("POST", "/api/community/mentions/p-114/showcase").value(0).jsonObject(), (QJsonObject{{"show", true}}));
+    EXPECT_EQ(shownText(QStringLiteral("profileMentionShowcaseLabel")), QStringLiteral("Sul profilo"));
+    // Refused: back, with the message.
+    backend.script("POST", "/api/community/mentions/p-114/showcase", Reply::detail(500, QStringLiteral("boom")), 1);
+    platform::runDetached(section->_toggleMentionShowcase(QStringLiteral("p-114")));
+    ASSERT_TRUE(waitToast(QStringLiteral("Operazione non riuscita")));
+    settle();
+    EXPECT_EQ(shownText(QStringLiteral("profileMentionShowcaseLabel")), QStringLiteral("Sul profilo"));
+}
+
+TEST_F(ProfilePostsSectionTest, OneLikePatchesEveryListAndARefusalPutsItBack) {
+    makeSection();
+    const QString own = QStringLiteral("p-102");
+    ASSERT_TRUE(in(section->posts(), own));
+    // Saved as well, so that the post sits in two lists.
+    platform::runDetached(section->_toggleSave(own));
+    settle();
+    section->selectTab(3);
+    settle();
+    ASSERT_TRUE(in(section->savedPosts(), own));
+    const int before = in(section->posts(), own)->value("like_count").toInt();
+    const bool liked = in(section->posts(), own)->value("is_liked_by_me").toBool();
+
+    platform::runDetached(section->_toggleLike(own));
+    settle();
+    for (const QList<QJsonObject>* list : {&section->posts(), &section->savedPosts()}) {
+        EXPECT_EQ(in(*list, own)->value("like_count").toInt(), before + (liked ? -1 : 1));
+        EXPECT_EQ(in(*list, own)->value("is_liked_by_me").toBool(), !liked);
+    }
+    ASSERT_TRUE(cardOf(own));
+    EXPECT_EQ(cardOf(own)->likeButton()->count(), before + (liked ? -1 : 1));
+    EXPECT_EQ(c().read(postStatsPatchProvider)->value("id").toString(), own);
+
+    // Refused because the e-mail is unverified: the old count and the verification sheet.
+    backend.script("POST", QStringLiteral("/api/community/posts/") + own + QStringLiteral("/like"),
+                   Reply::detail(403, QStringLiteral("email_not_verified")), 1);
+    platform::runDetached(section->_toggleLike(own));
+    ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("emailVerificationBody")));
+    EXPECT_EQ(in(section->posts(), own)->value("like_count").toInt(), before + (liked ? -1 : 1));
+    EXPECT_EQ(cardOf(own)->likeButton()->count(), before + (liked ? -1 : 1));
+
+    // A patch from another screen reaches the shown card in place.
+    const int rebuilds = cardOf(own)->rebuilds();
+    publishPostStatsPatch(c(), QJsonObject{{"id", own}, {"comment_count", 42}});
+    settle();
+    EXPECT_EQ(in(section->savedPosts(), own)->value("comment_count").toInt(), 42);
+    EXPECT_EQ(cardOf(own)->commentButton()->count(), 42);
+    EXPECT_EQ(cardOf(own)->rebuilds(), rebuilds);
+}
+
+TEST_F(ProfilePostsSectionTest, ATabAskedForBeforehandOpensAndFetchesOnce) {
+    c().notifier(pendingProfilePostsTabProvider).set(3);
+    makeSection();
+    EXPECT_EQ(section->tab(), 3);
+    EXPECT_EQ(backend.count("GET", kPpsSaved), 1);
+    EXPECT_FALSE(c().read(pendingProfilePostsTabProvider));
+    // While shown: another request switches and fetches.
+    c().notifier(pendingProfilePostsTabProvider).set(2);
+    settle();
+    EXPECT_EQ(section->tab(), 2);
+    EXPECT_EQ(backend.count("GET", kPpsMentions), 1);
+    EXPECT_FALSE(c().read(pendingProfilePostsTabProvider));
+}
+
+TEST_F(ProfilePostsSectionTest, OnlyTheNewestLoadOfAListIsApplied) {
+    // The first load answers late with an empty list; the reload started after it answers first.
+    backend.script("GET", kPpsMyPosts, Reply::json(QJsonObject{{"posts", QJsonArray{}}}).withDelay(1500), 1);
+    section = new ProfilePostsSection(c());
+    column->addWidget(section);
+    ASSERT_TRUE(backend.waitForRequests("GET", kPpsMyPosts, 1));
+    bumpTick(c(), communityPostsRevisionProvider);
+    ASSERT_TRUE(backend.waitForRequests("GET", kPpsMyPosts, 2));
+    ASSERT_TRUE(waitUntil([&] { return !section->posts().isEmpty(); }));
+    const qsizetype shown = section->posts().size();
+    settle();  // the late reply has arrived by now
+    EXPECT_EQ(section->posts().size(), shown);
+}
+
+TEST_F(ProfilePostsSectionTest, ThePullRefreshesBundlePostsAndCounters) {
+    auto* screen = new ProfileScreen(c());
+    column->addWidget(screen);
+    screen->show();
+    settle();
+    ASSERT_TRUE(screen->postsSection());
+    backend.clearRequests();
+    platform::runDetached(screen->refresh());
+    settle();
+    EXPECT_GE(backend.count("GET", "/api/client/data"), 1);
+    EXPECT_GE(backend.count("GET", kPpsMyPosts), 1);
+}
+
+}  // namespace
