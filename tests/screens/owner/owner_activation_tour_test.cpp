@@ -13,6 +13,7 @@
 #include "models/owner_dashboard_bundle.h"
 #include "providers/intent_providers.h"
 #include "screens/console_fixture.h"
+#include "widgets/settings_frame.h"
 #include "screens/owner/owner_dashboard_screen.h"
 #include "screens/owner/owner_onboarding.h"
 #include "screens/pro/pro_shell_frame.h"
@@ -115,11 +116,13 @@ protected:
         w->setFocus();
         QTest::keyClick(w, Qt::Key_Return);
     }
-    void closeSettingsPage() {
-        ASSERT_TRUE(testsupport::waitUntil([&] { return anyLabelReads(QStringLiteral("Impostazioni palestra")); }));
-        core::Navigator* root = router()->rootNavigator();
-        ASSERT_TRUE(root && root->canPop());
-        root->pop();
+    // The settings window, opened on the step's page, closed again.
+    void closeSettingsPage(const QString& page) {
+        SettingsDesktopView* window = nullptr;
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (window = shown<SettingsDesktopView>(QStringLiteral("settingsDesktop"))) != nullptr; }));
+        EXPECT_EQ(window->pageKey(), page);
+        window->closeWindow();
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shown<SettingsDesktopView>(QStringLiteral("settingsDesktop")); }));
     }
     QJsonObject checklist;
 };
@@ -150,7 +153,7 @@ TEST_F(OwnerGuidesTest, TheChecklistCardItsRowsAndItsStepsPlaces) {
     // "Configura" on a settings step opens the settings there; closing them reloads.
     int fetched = bundleFetches();
     tap(chipOf("import_clients", "onboardingConfigure"));
-    closeSettingsPage();
+    closeSettingsPage(QStringLiteral("dati"));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return bundleFetches() > fetched; }));
     // A key the console does not know only reloads.
     fetched = bundleFetches();

@@ -11,6 +11,7 @@
 
 #include "core/clock.h"
 #include "core/prefs.h"
+#include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
 #include "providers/gym_providers.h"
 #include "screens/console_fixture.h"

@@ -10,6 +10,7 @@
 #include "icons/app_glyph.h"
 #include "models/user.h"
 #include "platform/crash_reporting.h"
+#include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
 #include "providers/client_service_provider.h"
 #include "providers/gym_providers.h"

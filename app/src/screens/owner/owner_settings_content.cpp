@@ -20,6 +20,7 @@
 #include "core/clock.h"
 #include "core/prefs.h"
 #include "models/user.h"
+#include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
 #include "utils/image_urls.h"
 #include "widgets/accent_color_picker.h"

@@ -32,8 +32,11 @@ OwnerSettingsScreen::OwnerSettingsScreen(core::ProviderContainer& container, std
     // Built once the page has its place (and so its window's width).
 }
 
+SettingsFrameView* OwnerSettingsScreen::frame() const { return qobject_cast<SettingsFrameView*>(m_frame.data()); }
+
 OwnerSettingsContent* OwnerSettingsScreen::content() const {
-    return m_frame ? dynamic_cast<OwnerSettingsContent*>(m_frame->content()) : nullptr;
+    SettingsFrameView* view = frame();
+    return view ? dynamic_cast<OwnerSettingsContent*>(view->content()) : nullptr;
 }
 
 void OwnerSettingsScreen::relayout() {

@@ -25,7 +25,7 @@ public:
 
     // The content of the view shown.
     OwnerSettingsContent* content() const;
-    SettingsFrameView* frame() const { return m_frame; }
+    SettingsFrameView* frame() const;
     bool wide() const { return m_wide; }
 
 protected:
@@ -38,7 +38,7 @@ private:
     core::ProviderContainer& m_container;
     std::optional<QString> m_section;
     QVBoxLayout* m_column = nullptr;
-    QPointer<SettingsFrameView> m_frame;
+    QPointer<QWidget> m_frame;  // the SettingsFrameView shown
     bool m_wide = false;
     bool m_laidOut = false;
 };
