@@ -25,6 +25,7 @@
 
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,16 +59,20 @@ TEST_F(ReceiptsFlowTest, TheDeskSetsItsPrinterFiltersTheArchiveAndPrintsAReceipt
         ASSERT_TRUE(openAppAs(QStringLiteral("demo.staff"), size, [](const QString& at) { return at.startsWith(QStringLiteral("/staff/")); }));
 
         // "Impostazioni" → "Gestione": the printer of this desk.
+        // (The page rebuilds as its data arrives: the tile is looked up afresh each time.)
         app->router()->go(QStringLiteral("/staff/settings"));
-        auto* tile = waitShown<ReceiptPrinterTile>(QStringLiteral("receiptPrinterTile"));
+        QPointer<ReceiptPrinterTile> tile = waitShown<ReceiptPrinterTile>(QStringLiteral("receiptPrinterTile"));
         ASSERT_TRUE(tile);
-        ASSERT_TRUE(until([&] { return !tile->loading(); }));
+        ASSERT_TRUE(until([&] { return !tile || !tile->loading(); }));
         press(QStringLiteral("receiptPrinterChoose"));
         auto* office = waitShown<KitPressable>(QStringLiteral("printerRow_Ufficio"));
         ASSERT_TRUE(office);
         keep(QStringLiteral("receipts-printer-sheet"));
         office->activate();
-        ASSERT_TRUE(until([&] { return tile->printer().has_value(); }));
+        ASSERT_TRUE(until([&] {
+            tile = shown<ReceiptPrinterTile>(QStringLiteral("receiptPrinterTile"));
+            return tile && tile->printer().has_value();
+        }));
         keep(QStringLiteral("receipts-settings-printer"));
 
         // "Ricevute": the archive, a year, a month.

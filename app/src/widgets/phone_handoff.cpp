@@ -25,7 +25,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-PhoneHandoffView::PhoneHandoffView(QString url, PhoneHandoffSpec spec, QWidget* parent)
+PhoneHandoffView::PhoneHandoffView(QString url, PhoneHandoffSetup spec, QWidget* parent)
     : QWidget(parent), m_url(std::move(url)), m_spec(std::move(spec)) {
     setObjectName(m_spec.name);
     auto* column = new QVBoxLayout(this);
@@ -75,7 +75,7 @@ PhoneHandoffView::PhoneHandoffView(QString url, PhoneHandoffSpec spec, QWidget* 
 
 PhoneHandoffView::~PhoneHandoffView() = default;
 
-PhoneHandoffResult PhoneHandoffView::judge(const QJsonObject& reply, const PhoneHandoffSpec& spec) {
+PhoneHandoffResult PhoneHandoffView::judge(const QJsonObject& reply, const PhoneHandoffSetup& spec) {
     const QJsonValue value = reply.value(spec.dataKey);
     const QString data = value.isString() ? value.toString() : json::textOf(value);
     if (data.trimmed().isEmpty()) return {PhoneHandoffResult::Kind::empty, {}};
@@ -107,7 +107,7 @@ QCoro::Task<void> PhoneHandoffView::poll() {
     });
 }
 
-QCoro::Task<PhoneHandoffResult> showPhoneHandoffDialog(QWidget* context, QString url, PhoneHandoffSpec spec) {
+QCoro::Task<PhoneHandoffResult> showPhoneHandoffDialog(QWidget* context, QString url, PhoneHandoffSetup spec) {
     const QString name = spec.name;
     const QString title = spec.title;
     auto* view = new PhoneHandoffView(std::move(url), std::move(spec));
@@ -125,7 +125,7 @@ QCoro::Task<PhoneHandoffResult> showPhoneHandoffDialog(QWidget* context, QString
 }
 
 QCoro::Task<PhoneHandoffResult> runPhoneHandoff(QWidget* context, QCoro::Task<QJsonObject> session,
-                                                std::function<PhoneHandoffSpec(const QString& token)> specFor) {
+                                                std::function<PhoneHandoffSetup(const QString& token)> specFor) {
     QPointer<QWidget> at(context);
     QString token, url;
     try {
@@ -144,8 +144,8 @@ QCoro::Task<PhoneHandoffResult> runPhoneHandoff(QWidget* context, QCoro::Task<QJ
     co_return co_await std::move(dialog);
 }
 
-PhoneHandoffSpec photoHandoffSpec(std::shared_ptr<StaffService> service, QString token) {
-    PhoneHandoffSpec spec;
+PhoneHandoffSetup photoHandoffSetup(std::shared_ptr<StaffService> service, QString token) {
+    PhoneHandoffSetup spec;
     spec.name = QStringLiteral("remotePhotoSnap");
     spec.title = QStringLiteral("Foto dal Telefono");
     spec.intro = QStringLiteral("Scansiona il QR code con il telefono per scattare una foto del cliente.");
@@ -156,8 +156,8 @@ PhoneHandoffSpec photoHandoffSpec(std::shared_ptr<StaffService> service, QString
     return spec;
 }
 
-PhoneHandoffSpec signingHandoffSpec(std::shared_ptr<StaffService> service, QString token, const QString& name) {
-    PhoneHandoffSpec spec;
+PhoneHandoffSetup signingHandoffSetup(std::shared_ptr<StaffService> service, QString token, const QString& name) {
+    PhoneHandoffSetup spec;
     spec.name = QStringLiteral("remoteSigning");
     spec.title = QStringLiteral("Firma dal Telefono");
     spec.intro = QStringLiteral("Scansiona il QR code con il telefono e passa il dispositivo al cliente per firmare.");

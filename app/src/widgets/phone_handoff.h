@@ -10,7 +10,7 @@
 // The registration photo ("uploaded" / "photo_data") and the remote waiver
 // signature ("signed" / "signature_data") both run through it:
 //
-//   PhoneHandoffSpec spec = photoHandoffSpec(service, token);
+//   PhoneHandoffSetup spec = photoHandoffSetup(service, token);
 //   const PhoneHandoffResult r = co_await showPhoneHandoffDialog(this, url, spec);
 //   if (r.kind == PhoneHandoffResult::Kind::data) photo = r.data;
 //
@@ -31,7 +31,7 @@ namespace core {
 class ClockTimer;
 }
 
-struct PhoneHandoffSpec {
+struct PhoneHandoffSetup {
     QString name;         // object names: name, name + "Qr", "Link", "Waiting", "Cancel"
     QString title;        // "Foto dal Telefono"
     QString intro;        // the line over the QR code
@@ -57,33 +57,33 @@ public:
     static constexpr qint64 kPollMs = 2000;
     static constexpr qint64 kCloseDelayMs = 500;
 
-    PhoneHandoffView(QString url, PhoneHandoffSpec spec, QWidget* parent = nullptr);
+    PhoneHandoffView(QString url, PhoneHandoffSetup spec, QWidget* parent = nullptr);
     ~PhoneHandoffView() override;
 
     int polls() const { return m_polls; }
     const QString& url() const { return m_url; }
     // What the completing reply carried, judged by the spec.
-    static PhoneHandoffResult judge(const QJsonObject& reply, const PhoneHandoffSpec& spec);
+    static PhoneHandoffResult judge(const QJsonObject& reply, const PhoneHandoffSetup& spec);
 
 private:
     QCoro::Task<void> poll();
 
     QString m_url;
-    PhoneHandoffSpec m_spec;
+    PhoneHandoffSetup m_spec;
     core::ClockTimer* m_timer = nullptr;
     bool m_done = false;
     int m_polls = 0;
 };
 
-QCoro::Task<PhoneHandoffResult> showPhoneHandoffDialog(QWidget* context, QString url, PhoneHandoffSpec spec);
+QCoro::Task<PhoneHandoffResult> showPhoneHandoffDialog(QWidget* context, QString url, PhoneHandoffSetup spec);
 
 // Asks for a session (its "token" and "url" must be non-empty texts) and,
 // while context is still there, shows the dialog with the spec made for the
 // token. A failed or malformed session is Kind::failed with the error text.
 QCoro::Task<PhoneHandoffResult> runPhoneHandoff(QWidget* context, QCoro::Task<QJsonObject> session,
-                                                std::function<PhoneHandoffSpec(const QString& token)> specFor);
+                                                std::function<PhoneHandoffSetup(const QString& token)> specFor);
 
 // The two hand-offs of the desk.
-PhoneHandoffSpec photoHandoffSpec(std::shared_ptr<StaffService> service, QString token);
+PhoneHandoffSetup photoHandoffSetup(std::shared_ptr<StaffService> service, QString token);
 // name: the signer's name ("cliente" when empty) in "In attesa della firma di …".
-PhoneHandoffSpec signingHandoffSpec(std::shared_ptr<StaffService> service, QString token, const QString& name);
+PhoneHandoffSetup signingHandoffSetup(std::shared_ptr<StaffService> service, QString token, const QString& name);

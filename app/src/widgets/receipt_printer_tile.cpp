@@ -44,10 +44,25 @@ QWidget* printerSheetRow(const SystemPrinter& printer, bool selected, std::funct
     return row;
 }
 
+// Every tile on screen: a page that rebuilds while the sheet is open shows a
+// new tile, and a choice made on any tile is shown on all of them.
+QList<ReceiptPrinterTile*>& liveTiles() {
+    static QList<ReceiptPrinterTile*> tiles;
+    return tiles;
+}
+
+void refreshLiveTiles() {
+    const QList<ReceiptPrinterTile*> tiles = liveTiles();
+    for (ReceiptPrinterTile* tile : tiles) tile->_refresh();
+}
+
 }  // namespace
+
+ReceiptPrinterTile::~ReceiptPrinterTile() { liveTiles().removeAll(this); }
 
 ReceiptPrinterTile::ReceiptPrinterTile(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("receiptPrinterTile"));
+    liveTiles().append(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* card = new TintedBox({.fill = ClientColors::fg(0.03), .border = ClientColors::fg(0.10), .borderWidth = 1, .radius = 12});
@@ -118,7 +133,7 @@ void ReceiptPrinterTile::rebuild() {
 
 void ReceiptPrinterTile::_clear() {
     ReceiptPrintService::clearDefaultPrinter();
-    _refresh();
+    refreshLiveTiles();
 }
 
 QCoro::Task<void> ReceiptPrinterTile::_openPicker() {
@@ -159,7 +174,8 @@ QCoro::Task<void> ReceiptPrinterTile::_openPicker() {
     const QColor background = ClientColors::isLight() ? QColor(Qt::white) : ClientColors::surface();
     QCoro::Task<std::optional<int>> sheet = showAppBottomSheet<int>(this, build, background, options);
     const std::optional<int> chosen = co_await std::move(sheet);
-    if (!self || !chosen || *chosen < 0 || *chosen >= printers.size()) co_return;
+    if (!chosen || *chosen < 0 || *chosen >= printers.size()) co_return;
+    // The choice is kept even when the page rebuilt (and this tile went) while the sheet was open.
     ReceiptPrintService::setDefaultPrinter(printers[*chosen]);
-    _refresh();
+    refreshLiveTiles();
 }

@@ -24,6 +24,7 @@ class ReceiptPrinterTile : public QWidget {
     Q_OBJECT
 public:
     explicit ReceiptPrinterTile(QWidget* parent = nullptr);
+    ~ReceiptPrinterTile() override;
 
     bool loading() const { return m_loading; }
     const std::optional<SystemPrinter>& printer() const { return m_printer; }

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace testsupport {
@@ -262,6 +263,27 @@ TEST_F(ReceiptPrinterTileTest, ChoosingChangingAndRemovingThePrinter) {
     EXPECT_FALSE(tile->printer());
     EXPECT_TRUE(storedPrinter().isEmpty());
     ASSERT_NE(shown(QStringLiteral("receiptPrinterChoose")), nullptr);
+}
+
+// A page that rebuilds while the sheet is open (its data arrived) replaces
+// the tile: the choice is still kept and the new tile shows it.
+TEST_F(ReceiptPrinterTileTest, AChoiceMadeWhileThePageRebuiltIsKeptAndShownOnTheNewTile) {
+    QPointer<ReceiptPrinterTile> first = showTile();
+    press(QStringLiteral("receiptPrinterChoose"));
+    ASSERT_TRUE(waitUntil([&] { return sheetRows().size() == 2; }));
+    auto* rebuilt = new ReceiptPrinterTile(view);
+    view->layout()->addWidget(rebuilt);
+    rebuilt->show();
+    ASSERT_TRUE(waitUntil([&] { return !rebuilt->loading(); }));
+    delete first.data();
+    KitPressable* office = nullptr;
+    for (QWidget* w : sheetRows())
+        if (w->objectName() == QStringLiteral("printerRow_Ufficio")) office = qobject_cast<KitPressable*>(w);
+    ASSERT_TRUE(office);
+    office->activate();
+    ASSERT_TRUE(waitUntil([&] { return rebuilt->printer().has_value(); }));
+    EXPECT_EQ(storedPrinter(), FakePrintBackend::office().url);
+    EXPECT_EQ(shownText(QStringLiteral("receiptPrinterStatus")), QStringLiteral("Predefinita: Ufficio"));
 }
 
 TEST_F(ReceiptPrinterTileTest, NoPrintersOrAFailedListingIsSaidAndChangesNothing) {

@@ -596,7 +596,7 @@ QCoro::Task<void> ClientRegistrationWizard::startRemotePhotoSnap() {
     QPointer<ClientRegistrationWizard> self(this);
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
     QCoro::Task<PhoneHandoffResult> handoff = runPhoneHandoff(this, service->createPhotoSnapSession(), [service](const QString& token) {
-        PhoneHandoffSpec spec = photoHandoffSpec(service, token);
+        PhoneHandoffSetup spec = photoHandoffSetup(service, token);
         spec.imageOnly = true;
         return spec;
     });
@@ -1012,7 +1012,7 @@ QCoro::Task<void> ClientRegistrationWizard::openRemoteSigningSession() {
     const QString name = enrolment::fullName(m_state);
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
     QCoro::Task<PhoneHandoffResult> handoff = runPhoneHandoff(this, service->createSigningSession(name, text),
-                                                              [service, name](const QString& token) { return signingHandoffSpec(service, token, name); });
+                                                              [service, name](const QString& token) { return signingHandoffSetup(service, token, name); });
     const PhoneHandoffResult result = co_await std::move(handoff);
     if (!self || m_closed) co_return;
     if (result.kind == PhoneHandoffResult::Kind::data) {
