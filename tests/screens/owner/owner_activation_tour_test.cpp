@@ -16,6 +16,8 @@
 #include "widgets/settings_frame.h"
 #include "screens/owner/owner_dashboard_screen.h"
 #include "screens/owner/owner_onboarding.h"
+#include "screens/owner/owner_settings_content.h"
+#include "screens/owner/owner_settings_screen.h"
 #include "screens/pro/pro_shell_frame.h"
 #include "support/animation_time.h"
 #include "widgets/app_anim.h"
@@ -26,6 +28,8 @@
 #include "widgets/view_keys.h"
 
 #include <QJsonArray>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace owner_activation_tour_test {
 
@@ -351,6 +355,53 @@ TEST_F(OwnerGuidesTest, ACoachMarkStartsByTheZonesStateAndSaltaDismissesTheTour)
     salta->activate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !dash()->coachOverlay(OwnerZone::products); }));
     EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return session->prefs->getBool(OnboardingTourController::kDismissedKey) == true; }));
+}
+
+TEST_F(OwnerGuidesTest, TheSettingsScrollToTheStepsCardAndSpotlightIt) {
+    serveChecklist({{"payment_mode", false}, {"plans", false}});
+    session->prefs->setBool(OnboardingTourController::kWelcomedKey, true);
+    startApp();
+    ASSERT_TRUE(landed());
+    ASSERT_EQ(session->container().read(onboardingTourProvider).stepId, QStringLiteral("payment_mode"));
+    router()->go(QStringLiteral("/owner/settings?section=payment_mode"));
+    OwnerSettingsScreen* screen = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        screen = shown<OwnerSettingsScreen>(QStringLiteral("ownerSettingsScreen"));
+        return screen && screen->content() && !screen->content()->loading();
+    }));
+    OwnerSettingsContent* content = screen->content();
+    // Nothing before the scroll has ended; then the spotlight on the payment mode card.
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return content->tourOverlayShown(); }, 10));
+    auto primaryIn = [&]() -> KitPressable* {
+        for (KitPressable* b : screen->findChildren<KitPressable*>(QStringLiteral("onboardingPrimary")))
+            if (b->isVisible()) return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return primaryIn() != nullptr; }));
+    EXPECT_EQ(static_cast<AppActionButton*>(primaryIn())->label(), QStringLiteral("Capito"));
+    QWidget* card = screen->findChild<QWidget*>(QStringLiteral("ownerSettingsPaymentMode"));
+    ASSERT_TRUE(card);
+    QScrollArea* scroll = screen->findChild<QScrollArea*>(QStringLiteral("settingsPageScroll"));
+    ASSERT_TRUE(scroll);
+    const int top = card->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+    const QScrollBar* bar = scroll->verticalScrollBar();
+    EXPECT_GT(bar->value(), 0) << "scrolled to the card";
+    if (bar->value() < bar->maximum()) EXPECT_NEAR(top, scroll->viewport()->height() / 4, px(12)) << "a quarter down the page";
+    keepShot(QStringLiteral("owner-settings-tour-1440x900.png"));
+    // "Capito" removes it; a reload while the step is current brings it back.
+    primaryIn()->activate();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_FALSE(content->tourOverlayShown());
+    testsupport::run(content->_loadAll(true));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return content->tourOverlayShown() && primaryIn(); }, 10));
+    // "Salta tour" ends the tour: the spotlight draws nothing more.
+    KitPressable* skip = nullptr;
+    for (KitPressable* b : screen->findChildren<KitPressable*>(QStringLiteral("onboardingDismiss")))
+        if (b->isVisible()) skip = b;
+    ASSERT_TRUE(skip);
+    skip->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !primaryIn(); }));
+    EXPECT_TRUE(session->container().read(onboardingTourProvider).dismissed);
 }
 
 }  // namespace owner_activation_tour_test

@@ -428,4 +428,16 @@ TEST_F(OwnerSettingsConsoleTest, AccountRowsOfTheBrandAccountMaskTheEmailUntilRe
     keepShot(QStringLiteral("owner-settings-account-1440x900.png"));
 }
 
+TEST_F(OwnerSettingsConsoleTest, NarrowWindowsListThePagesAndPushOne) {
+    ASSERT_TRUE(opened(QString(), QSize(1000, 700)));
+    ASSERT_TRUE(shown<QWidget>(QStringLiteral("settingsMobileList")));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("settingsPage_palestra")));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("settingsPage_pagamenti"))) << "Milano takes card payments";
+    keepShot(QStringLiteral("owner-settings-list-1000x700.png"));
+    ASSERT_TRUE(press(QStringLiteral("settingsPage_palestra")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("gymInfoCard")) != nullptr; }));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("settingsMobilePage")));
+    keepShot(QStringLiteral("owner-settings-palestra-1000x700.png"));
+}
+
 }  // namespace owner_settings_console_test

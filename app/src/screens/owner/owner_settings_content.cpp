@@ -430,6 +430,13 @@ QString tourAnchorOf(const QString& stepId) {
     return QString();
 }
 
+// The shown view of that name (a rebuilt page leaves hidden ones behind until they go).
+QWidget* shownChild(QWidget* root, const QString& name) {
+    for (QWidget* w : root->findChildren<QWidget*>(name))
+        if (w->isVisible()) return w;
+    return nullptr;
+}
+
 QScrollArea* scrollAreaAround(QWidget* w) {
     for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
         if (auto* area = qobject_cast<QScrollArea*>(p)) return area;
@@ -445,13 +452,13 @@ void OwnerSettingsContent::_maybeShowTourSpotlight() {
     if (!tour.stepId) return;
     const QString anchor = tourAnchorOf(*tour.stepId);
     if (anchor.isEmpty()) return;
-    QWidget* target = host->findChild<QWidget*>(anchor);
-    if (!target || !target->isVisible()) return;
+    QWidget* target = shownChild(host, anchor);
+    if (!target) return;
     QPointer<OwnerSettingsContent> self(this);
-    QPointer<QWidget> held(target);
     // A quarter down the visible area, 250 ms ease-out; the spotlight 120 ms after.
     if (QScrollArea* area = scrollAreaAround(target)) {
         QScrollBar* bar = area->verticalScrollBar();
+        area->widget()->adjustSize();
         const int wanted = std::clamp(target->mapTo(area->widget(), QPoint(0, 0)).y() - area->viewport()->height() / 4, 0, bar->maximum());
         const int from = bar->value();
         QPointer<QScrollBar> guard(bar);
@@ -459,8 +466,10 @@ void OwnerSettingsContent::_maybeShowTourSpotlight() {
             if (guard) guard->setValue(int(std::lround(AppAnim::lerp(from, wanted, t))));
         }, QEasingCurve::OutCubic);
     }
-    core::Clock::instance().singleShot(250 + 120, this, [self, held] {
-        if (!self || !held || !self->view()) return;
+    core::Clock::instance().singleShot(250 + 120, this, [self, anchor] {
+        // The page may have been rebuilt meanwhile: the target is looked up again.
+        if (!self || !self->view()) return;
+        if (!shownChild(self->view(), anchor)) return;
         self->_removeTourOverlay();
         OnboardingSpotlightOptions options;
         options.targetKey = QStringLiteral("ownerSettingsGymName");

@@ -76,6 +76,8 @@ public:
     void openReceiptsArchive();
 
     QCoro::Task<void> _loadAll(bool forceRefresh = false);
+    // Takes a bundle's values (as _loadAll does with the one it read) and rebuilds the page.
+    void applyBundle(const QJsonObject& bundle);
     bool loadFailed() const { return m_loadFailed; }
     bool deletingGym() const { return m_deletingGym; }
     bool uploadingLogo() const { return _uploadingLogo; }
@@ -167,7 +169,6 @@ private:
                           std::function<void()> action);
     QWidget* _tabBtn(const QString& label, bool selected, std::function<void()> onTap);
     QWidget* loadingSection();
-    void applyBundle(const QJsonObject& bundle);
     void _openInSheet(const QString& title, std::function<QWidget*()> body);
     QCoro::Task<void> runTerminalAction(QString key, QString path, QJsonObject body, bool reloadOnFailure);
     QCoro::Task<void> runMaintenance(bool* flag, std::function<QCoro::Task<QJsonObject>()> request,
