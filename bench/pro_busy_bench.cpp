@@ -1,3 +1,4 @@
+// bench: movara-pro-busy-bench
 // A professional's busy month: 600 agenda entries over the 42 days of the
 // month grid (busy blocks, consultations, sessions, lessons) turned from the
 // reply into the grid's dots and drawn, and the same reply's week into pills.
@@ -71,12 +72,3 @@ void BM_BusyWeekPills(benchmark::State& state) {
 BENCHMARK(BM_BusyWeekPills)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -272,17 +272,36 @@ QJsonObject plansOf(const BookingStore& store, const GymCall& call, const Profes
     return {{"session_rate", p.rate}, {"packs", packs}, {"offerings", offerings}};
 }
 
-QJsonArray subscriptionsOf(const BookingStore& store, const GymCall& call) {
+// The demo client's plans: pilates with Sara, and the nutrition coaching
+// with Francesca, cancelled and running out at the end of the month.
+void seedDemoSubscriptions(BookingStore& store, const GymCall& call) {
+    if (!isDemoClient(call) || store.subscriptionsSeeded.contains(call.account->userId)) return;
+    store.subscriptionsSeeded.insert(call.account->userId);
+    store.cancelledSubscriptions[call.account->userId].insert(QStringLiteral("ts-22"));
+}
+
+QJsonArray subscriptionsOf(BookingStore& store, const GymCall& call) {
     if (!isDemoClient(call)) return {};
-    const bool cancelled = store.cancelledSubscriptions.value(call.account->userId).contains(QStringLiteral("ts-21"));
+    seedDemoSubscriptions(store, call);
+    const QSet<QString> cancelled = store.cancelledSubscriptions.value(call.account->userId);
     return {QJsonObject{{"id", "ts-21"},
                         {"offering_id", "off-sara-1"},
                         {"offering_title", "Pilates posturale"},
                         {"trainer_username", "sara.colombo"},
+                        {"trainer_id", kSaraId},
                         {"price_at_purchase", 39},
                         {"interval", "monthly"},
                         {"current_period_end", QString(dayText(12) + QStringLiteral("T00:00:00Z"))},
-                        {"cancel_at_period_end", cancelled}}};
+                        {"cancel_at_period_end", cancelled.contains(QStringLiteral("ts-21"))}},
+            QJsonObject{{"id", "ts-22"},
+                        {"offering_id", "off-francesca-1"},
+                        {"offering_title", "Coaching nutrizionale"},
+                        {"trainer_username", "demo.nutri"},
+                        {"trainer_id", kFrancescaId},
+                        {"price_at_purchase", 59},
+                        {"interval", "monthly"},
+                        {"current_period_end", QString(dayText(9) + QStringLiteral("T00:00:00Z"))},
+                        {"cancel_at_period_end", cancelled.contains(QStringLiteral("ts-22"))}}};
 }
 
 QJsonObject appointmentJson(const BookedAppointment& a) {
@@ -571,12 +590,14 @@ void addBookingDemoRoutes(FakeGym& gym, const BookingStorePtr& s) {
     });
     gym.route("GET", "/api/client/trainer-subscriptions", [s](const GymCall& call) { return Reply::json(subscriptionsOf(*s, call)); });
     gym.route("DELETE", "/api/client/trainer-subscriptions/:id", [s](const GymCall& call) {
-        if (!isDemoClient(call) || call.param("id") != QLatin1String("ts-21"))
+        if (!isDemoClient(call) || (call.param("id") != QLatin1String("ts-21") && call.param("id") != QLatin1String("ts-22")))
             return Reply::detail(404, QStringLiteral("Iscrizione non trovata"));
+        seedDemoSubscriptions(*s, call);
         s->cancelledSubscriptions[call.account->userId].insert(call.param("id"));
         return Reply::empty();
     });
     gym.route("POST", "/api/client/trainer-subscriptions/:id/resume", [s](const GymCall& call) {
+        seedDemoSubscriptions(*s, call);
         if (!s->cancelledSubscriptions[call.account->userId].remove(call.param("id")))
             return Reply::detail(404, QStringLiteral("Iscrizione non trovata"));
         return Reply::json(QJsonObject{{"status", "active"}});

@@ -47,6 +47,8 @@ struct BookingStore {
     qint64 nextRequestId = 61;
     // Trainer subscriptions cancelled in this run (user -> subscription ids).
     QHash<QString, QSet<QString>> cancelledSubscriptions;
+    // Users whose plans of the demo data were set up (the nutrition plan starts cancelled).
+    QSet<QString> subscriptionsSeeded;
 };
 using BookingStorePtr = std::shared_ptr<BookingStore>;
 

@@ -145,7 +145,7 @@ QJsonObject clientBundle(const GymCall& call, DietStore& diets, const QuestLog& 
                               {"carbs_target", 250},
                               {"fat_target", 70},
                               {"bio", a.bio ? *a.bio : demo ? QStringLiteral("Tre allenamenti a settimana, niente scuse.") : QString()},
-                              {"profile_picture", QJsonValue::Null},
+                              {"profile_picture", a.profilePicture ? QJsonValue(*a.profilePicture) : QJsonValue(QJsonValue::Null)},
                               {"onboarding_completed_at", "2026-01-12T18:20:00Z"},
                               {"gym_id", gymId}};
     // What the client set up in the diet wizards.

@@ -101,6 +101,15 @@ QList<QJsonObject> enrolmentsReceived(FakeGym& gym) {
     return it == enrolmentBooks().constEnd() ? QList<QJsonObject>() : (*it)->received;
 }
 
+QString recordDeskPayment(FakeGym& gym, const QJsonObject& payment) {
+    const auto it = enrolmentBooks().constFind(&gym);
+    if (it == enrolmentBooks().constEnd()) return {};
+    const std::shared_ptr<EnrolmentBook>& book = *it;
+    const QString paymentId = QStringLiteral("pay-desk-%1").arg(book->next++);
+    book->payments.insert(paymentId, payment);
+    return paymentId;
+}
+
 void addEnrolmentRoutes(FakeGym& gym) {
     auto book = std::make_shared<EnrolmentBook>();
     enrolmentBooks().insert(&gym, book);
@@ -149,7 +158,8 @@ void addEnrolmentRoutes(FakeGym& gym) {
         const QJsonObject p = *it;
         const QList<QString> lines{QStringLiteral("Ricevuta sportiva ") + call.param("paymentId"),
                                    QStringLiteral("Cliente: ") + p.value("client").toString(),
-                                   QStringLiteral("Iscrizione · ") + p.value("plan").toString(),
+                                   p.contains("description") ? p.value("description").toString()
+                                                             : QStringLiteral("Iscrizione · ") + p.value("plan").toString(),
                                    QStringLiteral("Metodo: ") + p.value("method").toString(),
                                    QStringLiteral("Totale: EUR ") + QString::number(p.value("amount").toDouble(), 'f', 2).replace('.', ',')};
         return Reply::text(receiptPdfBytes(lines, 420, 595), 200, "application/pdf");

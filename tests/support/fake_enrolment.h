@@ -23,6 +23,9 @@ class FakeGym;
 
 void addEnrolmentRoutes(FakeGym& gym);
 QList<QJsonObject> enrolmentsReceived(FakeGym& gym);
+// Records a desk payment whose receipt the receipt route then prints
+// ("client", "description", "method", "amount" in euros); its payment id.
+QString recordDeskPayment(FakeGym& gym, const QJsonObject& payment);
 
 // The waiver template the desk receives.
 extern const char* const kEnrolmentWaiverTemplate;

@@ -1,4 +1,5 @@
 #include "support/fake_gym.h"
+#include "support/fake_day_pass.h"
 #include "support/fake_enrolment.h"
 #include "support/fake_receipts_archive.h"
 
@@ -24,6 +25,7 @@
 #include "support/fake_desk_payments.h"
 #include "support/fake_gate_access.h"
 #include "support/fake_gym_membership.h"
+#include "support/fake_client_membership.h"
 #include "support/fake_owner_data.h"
 #include "support/fake_plan_tools.h"
 #include "support/fake_trainer_data.h"
@@ -734,6 +736,7 @@ void FakeGym::loadDemoData() {
     m_workoutCompletions = addWorkoutSessionRoutes(*this);
     addGateAccessRoutes(*this);
     addGymMembershipRoutes(*this);
+    addClientMembershipRoutes(*this);
     addClientRecordDemoRoutes(*this);
     addDeskPaymentRoutes(*this);
     addCardPaymentRoutes(*this);
@@ -742,6 +745,7 @@ void FakeGym::loadDemoData() {
     addUserProfileRoutes(*this);
     addOwnerSettingsRoutes(*this);
     addEnrolmentRoutes(*this);
+    addDayPassRoutes(*this);  // after the desk's entrance and payment routes it builds on
     addShiftPlannerRoutes(*this);  // after the desk routes it wraps
     m_coach->loadDemoData();
 }

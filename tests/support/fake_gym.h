@@ -62,6 +62,7 @@ struct GymAccount {
     std::optional<QString> bio;
     QString exerciseVideoSource = QStringLiteral("trainer");
     QString privacyMode = QStringLiteral("public");
+    std::optional<QString> profilePicture;  // the public address of the stored picture
 
     QString fullName() const { return QString(firstName + QLatin1Char(' ') + lastName).trimmed(); }
 };

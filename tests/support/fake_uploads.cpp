@@ -137,6 +137,17 @@ void addUploadRoutes(FakeGym& gym) {
             {"image_url", QString(uploadOrigin(call.request) + "/storage/v1/object/public/" + key)}});
     });
 
+    // A profile picture stored through a signed URL becomes the account's picture.
+    gym.route("POST", "/api/profile/picture/complete", [store, &gym](const GymCall& call) {
+        const QString objectPath = call.request.jsonObject().value("object_path").toString();
+        const QString key = QStringLiteral("avatars/") + objectPath;
+        if (objectPath.isEmpty() || !store->objects.contains(key))
+            return Reply::detail(404, QStringLiteral("Oggetto non trovato"));
+        const QString url = uploadOrigin(call.request) + QStringLiteral("/storage/v1/object/public/") + key;
+        if (GymAccount* a = gym.accountById(call.account->userId)) a->profilePicture = url;
+        return Reply::json(QJsonObject{{"profile_picture", url}});
+    });
+
     // A chat photo, video, voice note or document: stored (or named by its
     // stored object), then sent as a message like POST /api/messages/send.
     gym.route("POST", "/api/messages/upload-media", [store, &gym](const GymCall& call) {

@@ -72,6 +72,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsTrainerLibraryForms(),
         englishRowsWorkouts(),
         englishRowsClientSettings(),
+        englishRowsClientMembership(),
         englishRowsPlans(),
         englishRowsClientBuilder(),
         englishRowsHome(),

@@ -62,6 +62,7 @@ std::span<const EnglishRow> englishRowsAccount();
 // The workout builder, exercise catalogue and exercise video tools.
 std::span<const EnglishRow> englishRowsWorkouts();
 std::span<const EnglishRow> englishRowsClientSettings();
+std::span<const EnglishRow> englishRowsClientMembership();
 // The client's plan library, split editor, preview, sharing and shared plans.
 std::span<const EnglishRow> englishRowsPlans();
 // The client's three-step workout builder (app_lang_en_client_builder.cpp).

@@ -1,5 +1,5 @@
-// The client's profile editor, and the subscriptions page's and the
-// certificate's views while their own sheets are not in the program.
+// The client's profile editor, and the openers of the subscriptions page's
+// row groups and of the certificate sheet.
 
 #include "screens/client_settings_sheets.h"
 
@@ -16,6 +16,8 @@
 #include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
 #include "providers/refresh_providers.h"
+#include "screens/client_subscriptions_settings.h"
+#include "screens/profile_membership_sheets.h"
 #include "services/client_service.h"
 #include "utils/api_error_text.h"
 #include "widgets/app_button.h"
@@ -186,15 +188,6 @@ QCoro::Task<void> runProfileEditor(QWidget* context, core::ProviderContainer* co
     container->invalidate(clientDataProvider);
 }
 
-// A row group whose own view is not in the program yet: the neutral line.
-QWidget* pendingRowGroup(const QString& name) {
-    QLabel* line = ui::text(AppLang::t(QStringLiteral("Questa sezione sarà disponibile a breve.")),
-                            ui::TextStyle::of(13, 400, ClientColors::textSecondary()));
-    line->setObjectName(name);
-    line->setWordWrap(true);
-    return line;
-}
-
 }  // namespace
 
 void showClientProfileEditor(QWidget* context, core::ProviderContainer& container) {
@@ -202,10 +195,9 @@ void showClientProfileEditor(QWidget* context, core::ProviderContainer& containe
 }
 
 void showCertificateSheet(QWidget* context, core::ProviderContainer& container) {
-    platform::runDetached(showSurfaceSheet(context, container, QStringLiteral("MedicalCertificateSheet"),
-                                           AppLang::t(QStringLiteral("Certificato medico"))));
+    platform::runDetached(showMedicalCertificateSheet(context, container));
 }
 
-QWidget* gymSubscriptionRows(core::ProviderContainer&) { return pendingRowGroup(QStringLiteral("gymSubscriptionPending")); }
-QWidget* trainerSubscriptionRows(core::ProviderContainer&) { return pendingRowGroup(QStringLiteral("trainerSubscriptionPending")); }
-QWidget* receiptRows(core::ProviderContainer&) { return pendingRowGroup(QStringLiteral("receiptPending")); }
+QWidget* gymSubscriptionRows(core::ProviderContainer& container) { return new GymSubscriptionRows(container); }
+QWidget* trainerSubscriptionRows(core::ProviderContainer& container) { return new TrainerSubscriptionRows(container); }
+QWidget* receiptRows(core::ProviderContainer& container) { return new ReceiptRows(container); }

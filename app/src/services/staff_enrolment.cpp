@@ -1,6 +1,7 @@
 #include "services/staff_enrolment.h"
 
 #include "core/json.h"
+#include "services/staff_day_pass.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -133,18 +134,14 @@ WaiverValues waiverValues(const WizardState& s) {
     v.insert(QStringLiteral("data_scadenza_documento"), waiverDate(s.idDocExpiry));
     v.insert(QStringLiteral("email"), enrolTrim(s.email));
     v.insert(QStringLiteral("telefono"), enrolTrim(s.phone));
-    QString optionName, optionPrice;
-    if (s.dayConfig && s.dayOptionId) {
-        for (const QJsonValue& o : s.dayConfig->value(QLatin1StringView("options")).toArray()) {
-            const QJsonObject option = o.toObject();
-            if (json::textOf(option.value(QLatin1StringView("id"))) != *s.dayOptionId) continue;
-            optionName = json::textOf(option.value(QLatin1StringView("name"))).trimmed();
-            const QJsonValue price = option.value(QLatin1StringView("price"));
-            if (price.isDouble()) optionPrice = price.toDouble() == 0 ? QStringLiteral("€ 0,00 (gratuito)") : euro(price.toDouble());
-        }
+    QString entryName, entryPrice;
+    if (const std::optional<QJsonObject> option = dayOption(s)) {
+        entryName = json::textOf(option->value(QLatin1StringView("name"))).trimmed();
+        if (const std::optional<double> price = optionPrice(*option))
+            entryPrice = *price == 0 ? QStringLiteral("€ 0,00 (gratuito)") : euro(*price);
     }
-    v.insert(QStringLiteral("tipo_ingresso"), optionName);
-    v.insert(QStringLiteral("prezzo_ingresso"), optionPrice);
+    v.insert(QStringLiteral("tipo_ingresso"), entryName);
+    v.insert(QStringLiteral("prezzo_ingresso"), entryPrice);
     return v;
 }
 

@@ -78,10 +78,16 @@ struct WizardState {
     QList<QJsonObject> offers;
     QString paymentMethod = QStringLiteral("cash");
 
-    // Day pass (filled by the day-pass steps).
+    // Day pass (services/staff_day_pass.h).
     std::optional<QJsonObject> dayConfig;
+    bool dayConfigFailed = false;  // the last load failed (shown with "Riprova")
     std::optional<QString> dayOptionId;
     std::optional<QString> dayWaiverText;
+    bool dayLinkAccount = false;
+    QString dayVisitorQuery;
+    QList<QJsonObject> dayVisitorResults;
+    bool dayVisitorSearching = false;
+    bool dayVisitorSearched = false;
 };
 
 // Writes the identity keys of a prefill ("last_name", "first_name", "phone",

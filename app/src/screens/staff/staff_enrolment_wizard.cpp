@@ -6,6 +6,7 @@
 #include "core/close_hold.h"
 #include "core/json.h"
 #include "core/provider_container.h"
+#include "core/wall_clock.h"
 #include "icons/app_glyph.h"
 #include "models/client_record_sections.h"
 #include "platform/crash_reporting.h"
@@ -13,9 +14,11 @@
 #include "providers/session_providers.h"
 #include "providers/staff_data_providers.h"
 #include "screens/staff/staff_enrolment_dialogs.h"
+#include "screens/staff/staff_enrolment_pieces.h"
 #include "screens/staff/staff_member_profile.h"
 #include "services/api_client.h"
 #include "services/owner_service.h"
+#include "services/staff_day_pass.h"
 #include "services/staff_service.h"
 #include "utils/api_error_text.h"
 #include "utils/person_labels.h"
@@ -51,6 +54,12 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+using enrol_ui::enrolChoiceTile;
+using enrol_ui::enrolDate;
+using enrol_ui::enrolField;
+using enrol_ui::enrolHeading;
+using enrol_ui::enrolNote;
+using enrol_ui::enrolTile;
 using enrolment::DocumentType;
 using enrolment::WizardState;
 
@@ -89,58 +98,6 @@ private:
     int m_current = 0;
 };
 
-QLabel* enrolHeading(const QString& text, double size = 15) {
-    QLabel* l = ui::text(text, ui::TextStyle::of(size, 700, ClientColors::textPrimary()));
-    l->setWordWrap(true);
-    return l;
-}
-
-QLabel* enrolNote(const QString& text, const QColor& color = QColor()) {
-    QLabel* l = ui::text(text, ui::TextStyle::of(12, 500, color.isValid() ? color : ClientColors::textSecondary()));
-    l->setWordWrap(true);
-    return l;
-}
-
-TintedBox* enrolTile(bool selected = false) {
-    QColor fill = AppColors::primary();
-    fill.setAlphaF(0.12f);
-    return new TintedBox({.fill = selected ? fill : ClientColors::inkA(0.04),
-                          .border = selected ? AppColors::primary() : ClientColors::inkA(0.12),
-                          .borderWidth = 1,
-                          .radius = 12});
-}
-
-// A choice tile: icon over label, accent when selected.
-TintedBox* enrolChoiceTile(AppGlyph icon, const QString& label, bool selected, const QString& name, std::function<void()> onTap) {
-    TintedBox* tile = enrolTile(selected);
-    tile->setObjectName(name);
-    tile->setProperty("selected", selected);
-    tile->setCursor(Qt::PointingHandCursor);
-    auto* column = new QVBoxLayout(tile);
-    column->setContentsMargins(px(10), px(12), px(10), px(12));
-    column->setSpacing(px(6));
-    const QColor ink = selected ? AppColors::primary() : ClientColors::textSecondary();
-    column->addWidget(new AppGlyphIcon(icon, 22, ink), 0, Qt::AlignHCenter);
-    QLabel* text = ui::text(label, ui::TextStyle::of(12, 600, ink));
-    text->setAlignment(Qt::AlignCenter);
-    column->addWidget(text);
-    tile->setOnTap(std::move(onTap));
-    return tile;
-}
-
-IdentityTextField* enrolField(IdentityTextField::Options options, QString* target, std::function<void()> changed,
-                              const QString& name) {
-    auto* field = new IdentityTextField(std::move(options), *target);
-    field->setObjectName(name);
-    field->lineEdit()->setObjectName(name + QStringLiteral("Edit"));
-    QObject::connect(field->lineEdit(), &QLineEdit::textChanged, field, [field, target, changed] {
-        *target = field->text();
-        if (changed) changed();
-    });
-    return field;
-}
-
-QString enrolDate(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 }  // namespace
 
@@ -157,6 +114,7 @@ ClientRegistrationWizard::ClientRegistrationWizard(QWidget* host, core::Provider
         if (self) self->closeWizard();
     });
     bar->setObjectName(QStringLiteral("enrolBar"));
+    m_title = bar->titleLabel();
     column->addWidget(bar);
     m_shortcuts = buildShortcuts();
     column->addWidget(m_shortcuts);
@@ -187,7 +145,9 @@ ClientRegistrationWizard::ClientRegistrationWizard(QWidget* host, core::Provider
     footer->addStretch();
     m_forward = new AppActionButton(QStringLiteral("Avanti"), [self] {
         if (!self) return;
-        if (self->m_state.step == enrolment::kSummary)
+        if (self->m_state.dayMode && self->m_state.step == enrolment::kDayPayment)
+            platform::runDetached(self->submitDayPass());
+        else if (!self->m_state.dayMode && self->m_state.step == enrolment::kSummary)
             platform::runDetached(self->submit());
         else
             self->next();
@@ -244,16 +204,28 @@ void ClientRegistrationWizard::closeWizard() {
 }
 
 void ClientRegistrationWizard::refreshFrame() {
-    static_cast<EnrolStepBars*>(m_indicator)->set(enrolment::kStepCount, m_state.step);
-    m_stepTitle->setText(enrolment::stepTitle(m_state.step));
+    const bool day = m_state.dayMode;
+    static_cast<EnrolStepBars*>(m_indicator)->set(day ? enrolment::kDayStepCount : enrolment::kStepCount, m_state.step);
+    m_stepTitle->setText(day ? enrolment::dayStepTitle(m_state.step) : enrolment::stepTitle(m_state.step));
+    if (m_title) m_title->setText(day ? QStringLiteral("Accesso giornaliero") : QStringLiteral("Registra cliente"));
+    m_shortcuts->setVisible(!day);
     m_back->setVisible(m_state.step > 0);
-    m_forward->setLabel(m_state.step == enrolment::kSummary ? QStringLiteral("Completa registrazione") : QStringLiteral("Avanti"));
+    QString forward = QStringLiteral("Avanti");
+    if (day && m_state.step == enrolment::kDayPayment) forward = QStringLiteral("Registra ingresso");
+    if (!day && m_state.step == enrolment::kSummary) forward = QStringLiteral("Completa registrazione");
+    m_forward->setLabel(forward);
     m_forward->setBusy(m_state.busy);
 }
 
 void ClientRegistrationWizard::rebuild() {
     QWidget* content = nullptr;
-    switch (m_state.step) {
+    if (m_state.dayMode) {
+        switch (m_state.step) {
+        case enrolment::kDayData: content = buildDayStepData(); break;
+        case enrolment::kDayWaiver: content = buildDayStepWaiver(); break;
+        default: content = buildDayStepPayment(); break;
+        }
+    } else switch (m_state.step) {
     case enrolment::kInfo: content = buildStepInfo(); break;
     case enrolment::kCard: content = buildStepCard(); break;
     case enrolment::kDocument: content = buildStepDocument(); break;
@@ -270,7 +242,9 @@ void ClientRegistrationWizard::rebuild() {
 }
 
 void ClientRegistrationWizard::next() {
-    if (const std::optional<QString> refusal = enrolment::goForward(m_state)) {
+    const std::optional<QString> refusal = m_state.dayMode ? enrolment::dayNext(m_state, isOwner(), core::currentDate())
+                                                           : enrolment::goForward(m_state);
+    if (refusal) {
         toast(*refusal, true);
         return;
     }
@@ -316,7 +290,7 @@ QWidget* ClientRegistrationWizard::buildShortcuts() {
          [self] { if (self) self->setExistingAccountMode(true); }},
         {AppIcons::accessGate, "Giornaliero", "Accesso giornaliero: entra oggi senza iscriversi né creare un account",
          "enrolShortcutDay", [self] {
-             if (self) self->toast(QStringLiteral("L'accesso giornaliero non è ancora disponibile da qui"));
+             if (self) self->enterDayMode();
          }},
     };
     for (const auto& t : tiles) {
@@ -871,59 +845,8 @@ QWidget* ClientRegistrationWizard::buildStepDocument() {
         }
         column->addWidget(textCard);
 
-        TintedBox* signCard = enrolTile();
-        signCard->setObjectName(QStringLiteral("enrolSignCard"));
-        auto* signColumn = new QVBoxLayout(signCard);
-        signColumn->setContentsMargins(px(14), px(12), px(14), px(12));
-        signColumn->setSpacing(px(8));
-        const bool hasImage = m_state.signatureData && m_state.signatureData->contains(QLatin1Char(','));
-        if (m_state.waiverSigned && hasImage) {
-            auto* head = new QHBoxLayout();
-            head->addWidget(new AppGlyphIcon(AppIcons::tickCircle, 18, ClientColors::success()));
-            const QString who = enrolment::fullName(m_state);
-            QLabel* by = ui::text(QStringLiteral("Firmata da ") + (who.isEmpty() ? QStringLiteral("cliente") : who),
-                                  ui::TextStyle::of(13.5, 700, ClientColors::success()));
-            by->setObjectName(QStringLiteral("enrolSignedBy"));
-            head->addWidget(by, 1);
-            auto* again = new AppActionButton(QStringLiteral("Rifirma"), [self] {
-                if (!self) return;
-                enrolment::clearSignature(self->m_state);
-                self->rebuild();
-            });
-            again->setObjectName(QStringLiteral("enrolResign"));
-            head->addWidget(again);
-            signColumn->addLayout(head);
-            if (enrolment::signatureOutdated(m_state)) {
-                QLabel* outdated = enrolNote(QString::fromUtf8("Il testo è cambiato: fai firmare di nuovo"), ClientColors::danger());
-                outdated->setObjectName(QStringLiteral("enrolSignOutdated"));
-                signColumn->addWidget(outdated);
-            }
-            auto* imageBox = new TintedBox({.fill = Qt::white, .border = ClientColors::border(), .borderWidth = 1, .radius = 10});
-            auto* imageRow = new QVBoxLayout(imageBox);
-            imageRow->setContentsMargins(px(6), px(6), px(6), px(6));
-            QImage image;
-            const QString& data = *m_state.signatureData;
-            image.loadFromData(QByteArray::fromBase64(data.mid(data.lastIndexOf(QLatin1Char(',')) + 1).toLatin1()));
-            auto* picture = new QLabel();
-            picture->setObjectName(QStringLiteral("enrolSignatureImage"));
-            picture->setAlignment(Qt::AlignCenter);
-            if (!image.isNull()) picture->setPixmap(QPixmap::fromImage(image.scaled(px(360), px(68), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-            picture->setFixedHeight(px(68));
-            imageRow->addWidget(picture);
-            signColumn->addWidget(imageBox);
-        } else {
-            signColumn->addWidget(enrolHeading(QStringLiteral("Firma del cliente"), 14));
-            signColumn->addWidget(enrolNote(QStringLiteral("Il cliente deve firmare la liberatoria. Passa il dispositivo al cliente per firmare.")));
-            auto* sign = new AppActionButton(QStringLiteral("Firma ora"), [self] {
-                if (self) platform::runDetached(self->openSigningScreen());
-            }, AppActionVariant::primary);
-            sign->setObjectName(QStringLiteral("enrolSignNow"));
-            sign->setIcon(AppIcons::pen);
-            // A waiver is signed only once its text is there.
-            sign->setEnabledOverride(m_state.waiverTemplate.has_value() && !filled.trimmed().isEmpty());
-            signColumn->addWidget(sign, 0, Qt::AlignLeft);
-        }
-        column->addWidget(signCard);
+        column->addWidget(buildSignatureCard(m_state.waiverTemplate.has_value() && !filled.trimmed().isEmpty(),
+                                             QStringLiteral("Il cliente deve firmare la liberatoria. Passa il dispositivo al cliente per firmare.")));
     } else {
         TintedBox* card = enrolTile();
         card->setObjectName(QStringLiteral("enrolCertCard"));
@@ -963,6 +886,63 @@ QWidget* ClientRegistrationWizard::buildStepDocument() {
     }
     column->addStretch();
     return page;
+}
+
+QWidget* ClientRegistrationWizard::buildSignatureCard(bool textReady, const QString& unsignedNote) {
+    QPointer<ClientRegistrationWizard> self(this);
+    TintedBox* signCard = enrolTile();
+    signCard->setObjectName(QStringLiteral("enrolSignCard"));
+    auto* signColumn = new QVBoxLayout(signCard);
+    signColumn->setContentsMargins(px(14), px(12), px(14), px(12));
+    signColumn->setSpacing(px(8));
+    const bool hasImage = m_state.signatureData && m_state.signatureData->contains(QLatin1Char(','));
+    if (m_state.waiverSigned && hasImage) {
+        auto* head = new QHBoxLayout();
+        head->addWidget(new AppGlyphIcon(AppIcons::tickCircle, 18, ClientColors::success()));
+        const QString who = enrolment::fullName(m_state);
+        QLabel* by = ui::text(QStringLiteral("Firmata da ") + (who.isEmpty() ? QStringLiteral("cliente") : who),
+                              ui::TextStyle::of(13.5, 700, ClientColors::success()));
+        by->setObjectName(QStringLiteral("enrolSignedBy"));
+        head->addWidget(by, 1);
+        auto* again = new AppActionButton(QStringLiteral("Rifirma"), [self] {
+            if (!self) return;
+            enrolment::clearSignature(self->m_state);
+            self->rebuild();
+        });
+        again->setObjectName(QStringLiteral("enrolResign"));
+        head->addWidget(again);
+        signColumn->addLayout(head);
+        if (enrolment::signatureOutdated(m_state)) {
+            QLabel* outdated = enrolNote(QString::fromUtf8("Il testo è cambiato: fai firmare di nuovo"), ClientColors::danger());
+            outdated->setObjectName(QStringLiteral("enrolSignOutdated"));
+            signColumn->addWidget(outdated);
+        }
+        auto* imageBox = new TintedBox({.fill = Qt::white, .border = ClientColors::border(), .borderWidth = 1, .radius = 10});
+        auto* imageRow = new QVBoxLayout(imageBox);
+        imageRow->setContentsMargins(px(6), px(6), px(6), px(6));
+        QImage image;
+        const QString& data = *m_state.signatureData;
+        image.loadFromData(QByteArray::fromBase64(data.mid(data.lastIndexOf(QLatin1Char(',')) + 1).toLatin1()));
+        auto* picture = new QLabel();
+        picture->setObjectName(QStringLiteral("enrolSignatureImage"));
+        picture->setAlignment(Qt::AlignCenter);
+        if (!image.isNull()) picture->setPixmap(QPixmap::fromImage(image.scaled(px(360), px(68), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        picture->setFixedHeight(px(68));
+        imageRow->addWidget(picture);
+        signColumn->addWidget(imageBox);
+    } else {
+        signColumn->addWidget(enrolHeading(QStringLiteral("Firma del cliente"), 14));
+        signColumn->addWidget(enrolNote(unsignedNote));
+        auto* sign = new AppActionButton(QStringLiteral("Firma ora"), [self] {
+            if (self) platform::runDetached(self->openSigningScreen());
+        }, AppActionVariant::primary);
+        sign->setObjectName(QStringLiteral("enrolSignNow"));
+        sign->setIcon(AppIcons::pen);
+        // A waiver is signed only once its text is there.
+        sign->setEnabledOverride(textReady);
+        signColumn->addWidget(sign, 0, Qt::AlignLeft);
+    }
+    return signCard;
 }
 
 QCoro::Task<void> ClientRegistrationWizard::pickMedicalCert() {

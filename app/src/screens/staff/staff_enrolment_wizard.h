@@ -14,6 +14,12 @@
 // the host, even when the wizard was closed meanwhile; only a host that is
 // gone stops it. A tap outside or a drag asks first when something was typed.
 //
+// Day mode ("Giornaliero", services/staff_day_pass.h) is a state of the same
+// wizard: three steps — visitor data and entry type, the daily waiver signed
+// with the same launcher, the payment — and "Registra ingresso", whose reply
+// (like the enrolment's) is handled on the host: the lists refreshed, the
+// result dialog with the turnstiles, then the receipt.
+//
 // Reusable pieces for the other desk flows (the day pass):
 // - openSigningScreen(): the signing launcher (a phone hand-off by QR on a
 //   large window, the signing screen on this device otherwise), which
@@ -76,6 +82,19 @@ public:
     QCoro::Task<void> showReactivateSearch();
     QCoro::Task<void> submit();
 
+    // ---- Day pass ----
+    void enterDayMode();
+    void leaveDayMode();
+    QCoro::Task<void> loadDayPassConfig();
+    // The owner's prices and notices, or the legal notes for anyone else;
+    // the configuration is read again once the owner's sheet closes.
+    QCoro::Task<void> openDayPassSettings();
+    QCoro::Task<void> searchDayVisitors();
+    void useDayVisitor(const QJsonObject& visitor);
+    QCoro::Task<void> submitDayPass();
+    // The signed-in user is the gym's owner.
+    bool isOwner() const;
+
 private:
     void changed();
     void toast(const QString& text, bool error = false);
@@ -88,6 +107,16 @@ private:
     QWidget* buildStepPlan();
     QWidget* buildStepSummary();
     QWidget* buildShortcuts();
+    QWidget* buildDayStepData();
+    QWidget* buildDayStepWaiver();
+    QWidget* buildDayStepPayment();
+    QWidget* buildDayBanner();
+    QWidget* buildDayConfigLine();
+    QWidget* buildDayLegalNudge();
+    QWidget* buildDayOptions();
+    QWidget* buildDayVisitorSearch();
+    QWidget* buildDayAccountLink();
+    QWidget* buildSignatureCard(bool textReady, const QString& unsignedNote);
     QCoro::Task<void> askBeforeClosing();
     void toastHandoff(const PhoneHandoffResult& result, const QString& unreadable, const QString& empty);
 
@@ -96,6 +125,7 @@ private:
     enrolment::WizardState m_state;
     QWidget* m_indicator = nullptr;
     QLabel* m_stepTitle = nullptr;
+    QLabel* m_title = nullptr;
     QWidget* m_shortcuts = nullptr;
     QScrollArea* m_scroll = nullptr;
     AppActionButton* m_back = nullptr;
@@ -103,6 +133,7 @@ private:
     QWidget* m_photoAnchor = nullptr;
     QVBoxLayout* m_birthProvinceBox = nullptr;
     quint64 m_accountSearch = 0;
+    quint64 m_dayVisitorSearch = 0;
     bool m_asking = false;
     bool m_closed = false;
 };

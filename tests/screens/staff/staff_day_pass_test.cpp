@@ -1,0 +1,330 @@
+// The day pass of the desk's enrolment wizard over the demo backend: a
+// former visitor sold a paid entry with a phone signature and POS, the
+// result dialog on the desk opening a turnstile and the receipt printed; the
+// request the backend sees; the banner by role; a refused pass that keeps
+// everything; the reply of a wizard closed meanwhile still reaching the
+// desk; the manual-payment confirmation; the visitor search that applies
+// only its newest reply.
+
+#include "screens/staff/staff_enrolment_wizard.h"
+
+#include "../../widgets/desk/desk_sheets_fixture.h"
+#include "config/client_colors.h"
+#include "platform/crash_reporting.h"
+#include "providers/staff_data_providers.h"
+#include "services/staff_day_pass.h"
+#include "support/fake_backend.h"
+#include "support/pdf_text.h"
+#include "support/window_driver.h"
+#include "widgets/app_button.h"
+#include "widgets/phone_handoff.h"
+#include "widgets/tinted_box.h"
+#include "widgets/turnstile_open_panel.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace staff_day_pass_screen_test {
+
+using fake::Reply;
+using testsupport::start;
+using testsupport::waitUntil;
+
+const QString kGet = QStringLiteral("GET");
+const QString kPost = QStringLiteral("POST");
+const QString kDayPass = QStringLiteral("/api/staff/day-pass");
+const QString kConfig = QStringLiteral("/api/staff/day-pass/config");
+const QString kVisitors = QStringLiteral("/api/staff/day-pass/visitors");
+
+class DayPassTest : public testsupport::DeskSheetsTest {
+protected:
+    void SetUp() override {
+        DeskSheetsTest::SetUp();
+        if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
+        window->resize(1280, 800);
+    }
+    void TearDown() override {
+        DeskSheetsTest::TearDown();
+        ClientColors::setLight(false);
+    }
+    // The wizard in day mode with its configuration.
+    ClientRegistrationWizard* openDay(const QString& user = QStringLiteral("demo.staff")) {
+        EXPECT_TRUE(session->signIn(user));
+        start(showClientRegistrationWizard(window.get(), c()), m_presented);
+        ClientRegistrationWizard* w = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (w = wizard()) != nullptr; }));
+        if (!w) return nullptr;
+        settle();
+        tap(QStringLiteral("enrolShortcutDay"));
+        EXPECT_TRUE(w->state().dayMode);
+        EXPECT_TRUE(waitUntil([&] { return w->state().dayConfig.has_value(); }));
+        settle();
+        return w;
+    }
+    ClientRegistrationWizard* wizard() const { return shown<ClientRegistrationWizard>(QStringLiteral("enrolmentWizard")); }
+    void type(const QString& field, const QString& text) {
+        auto* edit = shown<QLineEdit>(field + QStringLiteral("Edit"));
+        ASSERT_TRUE(edit) << field.toStdString();
+        edit->setText(text);
+    }
+    void fillVisitor(ClientRegistrationWizard* w) {
+        type(QStringLiteral("dayLastName"), QStringLiteral("Ferrante"));
+        type(QStringLiteral("dayFirstName"), QStringLiteral("Giada"));
+        type(QStringLiteral("dayPhone"), QStringLiteral("+39 348 220 7781"));
+        w->state().birthDate = QStringLiteral("1991-06-12");
+        w->rebuild();
+    }
+    void advance(qint64 ms) { ASSERT_TRUE(testsupport::advanceQuietly(clock, ms, 250)); }
+    void signOnPhone(ClientRegistrationWizard* w) {
+        press(QStringLiteral("enrolSignNow"));
+        ASSERT_TRUE(waitShown<PhoneHandoffView>(QStringLiteral("remoteSigning")));
+        const QString token = shown<PhoneHandoffView>(QStringLiteral("remoteSigning"))->url().section(QLatin1Char('/'), -1);
+        const QString path = QStringLiteral("/api/staff/signing-session/") + token + QStringLiteral("/status");
+        for (int i = 1; i <= 3; ++i) {
+            advance(2000);
+            ASSERT_TRUE(waitUntil([&] { return backend.count(kGet, path) == i; })) << i;
+        }
+        advance(PhoneHandoffView::kCloseDelayMs);
+        ASSERT_TRUE(waitUntil([&] { return w->state().waiverSigned; }));
+        settle();
+    }
+    // To the payment step with a signature.
+    void toPayment(ClientRegistrationWizard* w) {
+        fillVisitor(w);
+        press(QStringLiteral("enrolForward"));
+        ASSERT_EQ(w->state().step, enrolment::kDayWaiver);
+        enrolment::recordSignature(w->state(), QStringLiteral("data:image/png;base64,iVBORw0KGgo="), enrolment::waiverForSigning(w->state()));
+        press(QStringLiteral("enrolForward"));
+        ASSERT_EQ(w->state().step, enrolment::kDayPayment);
+    }
+    TintedBox* optionTile(const QString& id) const {
+        for (TintedBox* t : window->findChildren<TintedBox*>(QStringLiteral("dayOption")))
+            if (t->property("optionId").toString() == id && t->isVisible()) return t;
+        return nullptr;
+    }
+
+    testsupport::Pending<std::monostate> m_presented;
+};
+
+TEST_F(DayPassTest, AFormerVisitorPaysByPosAfterAPhoneSignatureAndTheDeskOpensTheTurnstile) {
+    ClientRegistrationWizard* w = openDay();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(backend.count(kGet, kConfig), 1);
+    EXPECT_EQ(shownText(QStringLiteral("enrolStepTitle")), QStringLiteral("Dati e ingresso"));
+    EXPECT_FALSE(shown(QStringLiteral("enrolShortcuts"))) << "the shortcut tiles hide in day mode";
+    EXPECT_EQ(shown<AppActionButton>(QStringLiteral("daySettings"))->label(), QStringLiteral("Avvertenze")) << "staff read the notes only";
+    EXPECT_FALSE(shown(QStringLiteral("dayLegalNudge"))) << "the Milan owner has read the notes";
+    // The entry types: the unpriced one dimmed and inert, the first priced chosen.
+    EXPECT_EQ(w->state().dayOptionId, QStringLiteral("dp-single"));
+    ASSERT_TRUE(optionTile(QStringLiteral("dp-week")));
+    EXPECT_EQ(optionTile(QStringLiteral("dp-week"))->findChild<QLabel*>(QStringLiteral("dayOptionPrice"))->text(),
+              QStringLiteral("prezzo da impostare"));
+    tap(QStringLiteral("dayOption"));  // the first tile, already chosen
+    testsupport::clickThrough(window.get(), optionTile(QStringLiteral("dp-week")));
+    settle();
+    EXPECT_EQ(w->state().dayOptionId, QStringLiteral("dp-single")) << "an unpriced tile does not react";
+    testsupport::clickThrough(window.get(), optionTile(QStringLiteral("8")));
+    settle();
+    EXPECT_EQ(w->state().dayOptionId, QStringLiteral("8"));
+    testsupport::clickThrough(window.get(), optionTile(QStringLiteral("dp-course")));
+    settle();
+    EXPECT_EQ(w->state().dayOptionId, QStringLiteral("dp-course"));
+
+    // The former visitor: one character refuses, then the search and the reuse.
+    type(QStringLiteral("dayVisitorQuery"), QStringLiteral(" r "));
+    press(QStringLiteral("dayVisitorSearch"));
+    EXPECT_EQ(toastText(), QStringLiteral("Scrivi almeno due lettere o cifre"));
+    EXPECT_EQ(backend.count(kGet, kVisitors), 0);
+    type(QStringLiteral("dayVisitorQuery"), QStringLiteral("Ricciardi"));
+    press(QStringLiteral("dayVisitorSearch"));
+    ASSERT_TRUE(waitUntil([&] { return w->state().dayVisitorSearched; }));
+    settle();
+    EXPECT_EQ(backend.requests(kGet, kVisitors).last().queryValue("q"), QStringLiteral("Ricciardi"));
+    ASSERT_EQ(w->state().dayVisitorResults.size(), 1);
+    EXPECT_TRUE(shownText(QStringLiteral("dayVisitorLine")).startsWith(QStringLiteral("3 ingressi · ultimo ")));
+    shot(QStringLiteral("day-visitor"));
+    press(QStringLiteral("dayVisitorUse"));
+    EXPECT_EQ(w->state().lastName, QStringLiteral("Ricciardi"));
+    EXPECT_EQ(w->state().birthDate, QStringLiteral("1994-03-18"));
+    EXPECT_FALSE(w->state().dayLinkAccount) << "Emma has no app account";
+    press(QStringLiteral("enrolForward"));
+    ASSERT_EQ(w->state().step, enrolment::kDayWaiver);
+    const QString filled = shownText(QStringLiteral("dayWaiverText"));
+    EXPECT_TRUE(filled.contains(QString::fromUtf8("con l'ingresso «Ingresso + corso» al prezzo di € 18,00"))) << filled.toStdString();
+    press(QStringLiteral("enrolForward"));
+    EXPECT_EQ(toastText(), QStringLiteral("Il cliente deve firmare la liberatoria giornaliera"));
+    signOnPhone(w);
+    EXPECT_EQ(backend.requests(kPost, QStringLiteral("/api/staff/signing-session")).last().jsonObject().value("waiver_text").toString(),
+              filled);
+    EXPECT_EQ(shownText(QStringLiteral("enrolSignedBy")), QStringLiteral("Firmata da Ricciardi Emma"));
+    shot(QStringLiteral("day-signed"));
+    press(QStringLiteral("enrolForward"));
+    ASSERT_EQ(w->state().step, enrolment::kDayPayment);
+    EXPECT_EQ(shownText(QStringLiteral("daySum_vat")), QStringLiteral("22% (inclusa)"));
+    tap(QStringLiteral("dayPay_pos"));
+    EXPECT_EQ(w->state().paymentMethod, QStringLiteral("pos"));
+    shot(QStringLiteral("day-payment"));
+
+    press(QStringLiteral("enrolForward"));
+    ASSERT_TRUE(waitShown(QStringLiteral("dayResultOk")));
+    EXPECT_FALSE(wizard());
+    const QJsonObject body = backend.requests(kPost, kDayPass).last().jsonObject();
+    const QString signature = body.value("document_data").toString();
+    EXPECT_TRUE(enrolment::isDecodableImageDataUrl(signature));
+    EXPECT_EQ(body, (QJsonObject{{"first_name", "Emma"},
+                                 {"last_name", "Ricciardi"},
+                                 {"phone", "+39 347 551 2093"},
+                                 {"date_of_birth", "1994-03-18"},
+                                 {"email", "emma.ricciardi@example.it"},
+                                 {"fiscal_code", "RCCMME94C58F205K"},
+                                 {"id_document_type", "carta_identita"},
+                                 {"id_document_number", "CA48213KL"},
+                                 {"option_id", "dp-course"},
+                                 {"option_name", "Ingresso + corso"},
+                                 {"payment_method", "pos"},
+                                 {"waiver_text", filled},
+                                 {"document_data", signature}}));
+    EXPECT_EQ(shownText(QStringLiteral("dayResultHeadline")),
+              QString::fromUtf8("Emma Ricciardi entra oggi con «Ingresso + corso» · € 18,00 · POS bancario."));
+    EXPECT_EQ(shownText(QStringLiteral("dayResultVisits")), QString::fromUtf8("Era già venuto/a 3 volte."));
+    EXPECT_EQ(shownText(QStringLiteral("dayResultAccount")), QStringLiteral("Nessun account creato: lo trovi nel CRM tra i Giornalieri."));
+
+    // The turnstile, from the dialog.
+    auto* panel = shown<TurnstileOpenPanel>(QStringLiteral("dayResultTurnstiles"));
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(waitUntil([&] { return !panel->devices().isEmpty(); }));
+    settle();
+    shot(QStringLiteral("day-result"));
+    const QString gate = panel->devices().first().value("id").toString();
+    platform::runDetached(panel->open(gate));
+    ASSERT_TRUE(waitUntil([&] { return panel->outcomeOf(gate).has_value(); }));
+    EXPECT_EQ(backend.requests(kPost, QStringLiteral("/api/kiosk/turnstiles/open")).last().jsonObject().value("device_id").toString(), gate);
+    EXPECT_EQ(panel->outcomeOf(gate)->text, QStringLiteral("Tornello aperto"));
+    advance(6000);
+    ASSERT_TRUE(waitUntil([&] { return !panel->outcomeOf(gate).has_value(); })) << "the notice clears after 6 s";
+
+    // Then the receipt of the POS payment, printed and read back.
+    press(QStringLiteral("dayResultOk"));
+    ASSERT_TRUE(waitShown(QStringLiteral("receiptPrintYes")));
+    press(QStringLiteral("receiptPrintYes"));
+    ASSERT_TRUE(waitUntil([&] { return !printed.isEmpty(); }));
+    const QString path = testsupport::freshDir(QStringLiteral("day-pass-receipt")) + QStringLiteral("/ricevuta.pdf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(printed.last());
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = testsupport::pdfText(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Accesso giornaliero: Ingresso + corso"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("18,00")));
+}
+
+TEST_F(DayPassTest, AFreeLinkedEntryARefusalThatKeepsEverythingAndAReplyAfterClosing) {
+    ClientRegistrationWizard* w = openDay(QStringLiteral("demo.owner"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(shown<AppActionButton>(QStringLiteral("daySettings"))->label(), QStringLiteral("Prezzi e avvertenze"));
+    // Linked account: on, then refused until one is chosen.
+    fillVisitor(w);
+    press(QStringLiteral("dayLinkOffer"));
+    press(QStringLiteral("enrolForward"));
+    EXPECT_EQ(toastText(), QStringLiteral("Seleziona l'account da collegare, o togli il collegamento"));
+    w->state().selectedAccount = QJsonObject{{"user_id", "u-leonardo-pace"}, {"username", "leo.pace"}, {"name", "Leonardo Pace"}};
+    w->state().dayOptionId = QStringLiteral("8");
+    w->rebuild();
+    press(QStringLiteral("enrolForward"));
+    ASSERT_EQ(w->state().step, enrolment::kDayWaiver);
+    enrolment::recordSignature(w->state(), QStringLiteral("data:image/png;base64,iVBORw0KGgo="), enrolment::waiverForSigning(w->state()));
+    press(QStringLiteral("enrolForward"));
+    ASSERT_EQ(w->state().step, enrolment::kDayPayment);
+    EXPECT_FALSE(shown(QStringLiteral("dayPay_cash"))) << "no payment choice for a free entry";
+    EXPECT_EQ(shownText(QStringLiteral("daySum_price")), QStringLiteral("Gratuito"));
+    EXPECT_FALSE(shown(QStringLiteral("daySum_vat")));
+    EXPECT_EQ(shownText(QStringLiteral("daySum_account")), QStringLiteral("@leo.pace"));
+
+    struct Refusal {
+        Reply reply;
+        QString toast;
+    };
+    for (const Refusal& r : QList<Refusal>{{Reply::detail(400, QStringLiteral("Telefono non valido")), QStringLiteral("Errore: Telefono non valido")},
+                                           {Reply::dropped(), QString()}}) {
+        backend.script(kPost, kDayPass, r.reply, 1);
+        const int before = backend.count(kPost, kDayPass);
+        press(QStringLiteral("enrolForward"));
+        ASSERT_TRUE(waitUntil([&] { return backend.count(kPost, kDayPass) == before + 1 && !w->state().busy; }));
+        if (!r.toast.isEmpty()) EXPECT_TRUE(waitToast(r.toast)) << toastText().toStdString();
+        ASSERT_EQ(wizard(), w);
+        EXPECT_EQ(w->state().step, enrolment::kDayPayment);
+        EXPECT_TRUE(w->state().waiverSigned) << "the desk retries without a new signature";
+        EXPECT_EQ(w->state().dayOptionId, QStringLiteral("8"));
+    }
+    // Closed while the request runs: the host still shows the result.
+    backend.setAnswersHeld(true, kDayPass);
+    press(QStringLiteral("enrolForward"));
+    ASSERT_TRUE(backend.waitForRequests(kPost, kDayPass, 3));
+    const QJsonObject body = backend.requests(kPost, kDayPass).last().jsonObject();
+    EXPECT_EQ(body.value("payment_method").toString(), QStringLiteral("cash")) << "a free entry still says cash";
+    EXPECT_EQ(body.value("existing_user_id").toString(), QStringLiteral("u-leonardo-pace"));
+    w->closeWizard();
+    ASSERT_TRUE(waitUntil([&] { return !wizard(); }));
+    backend.setAnswersHeld(false, kDayPass);
+    backend.releaseHeld();
+    ASSERT_TRUE(waitShown(QStringLiteral("dayResultOk")));
+    EXPECT_EQ(shownText(QStringLiteral("dayResultHeadline")), QString::fromUtf8("Giada Ferrante entra oggi con «Prova gratuita» · gratuito."));
+    EXPECT_EQ(shownText(QStringLiteral("dayResultAccount")), QStringLiteral("Collegato al suo account Movara Fit."));
+    press(QStringLiteral("dayResultOk"));
+    settle();
+    EXPECT_FALSE(shown(QStringLiteral("receiptPrintYes"))) << "a free entry has no receipt";
+}
+
+TEST_F(DayPassTest, AManualGymConfirmsThePaymentAndOnlyTheNewestVisitorSearchApplies) {
+    ClientRegistrationWizard* w = openDay();
+    ASSERT_TRUE(w);
+    // The newest of two visitor searches wins, whatever order they answer in.
+    backend.script(kGet, kVisitors, Reply::json(QJsonArray{QJsonObject{{"last_name", "Vecchia"}, {"first_name", "Risposta"}}}).heldBack(), 1);
+    type(QStringLiteral("dayVisitorQuery"), QStringLiteral("Ve"));
+    platform::runDetached(w->searchDayVisitors());
+    ASSERT_TRUE(backend.waitForRequests(kGet, kVisitors, 1));
+    type(QStringLiteral("dayVisitorQuery"), QStringLiteral("Pace"));
+    platform::runDetached(w->searchDayVisitors());
+    ASSERT_TRUE(waitUntil([&] { return w->state().dayVisitorSearched; }));
+    backend.releaseHeld();
+    ASSERT_TRUE(backend.waitForRequests(kGet, kVisitors, 2));
+    settle();
+    ASSERT_EQ(w->state().dayVisitorResults.size(), 1);
+    EXPECT_EQ(w->state().dayVisitorResults.first().value("last_name").toString(), QStringLiteral("Pace"));
+    press(QStringLiteral("dayVisitorUse"));
+    EXPECT_TRUE(w->state().dayLinkAccount) << "Leonardo has an app account";
+    EXPECT_EQ(w->state().selectedAccount->value("username").toString(), QStringLiteral("leo.pace"));
+
+    // A paid entry in a manual gym (any letter case) asks first; "No" sends nothing.
+    backend.script(kGet, QStringLiteral("/api/staff/gym-info"), Reply::json(QJsonObject{{"payment_mode", "Manual"}, {"gym_id", "g1"}}));
+    c().invalidate(staffGymInfoProvider);
+    c().read(staffGymInfoProvider);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto v = c().read(staffGymInfoProvider);
+        return v.hasValue() && v.value().value("payment_mode").toString() == QLatin1String("Manual");
+    }));
+    w->state().dayLinkAccount = false;
+    toPayment(w);
+    press(QStringLiteral("enrolForward"));
+    ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("manualPaymentNo")));
+    bool described = false;
+    for (QLabel* l : window->findChildren<QLabel*>())
+        described = described || (l->isVisible() && l->text().contains(QString::fromUtf8("Accesso giornaliero · Ingresso singolo")));
+    EXPECT_TRUE(described);
+    testsupport::clickThrough(window.get(), shown<QWidget>(QStringLiteral("manualPaymentNo")));
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return !w->state().busy; }));
+    EXPECT_EQ(backend.count(kPost, kDayPass), 0);
+    press(QStringLiteral("enrolForward"));
+    ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("manualPaymentYes")));
+    testsupport::clickThrough(window.get(), shown<QWidget>(QStringLiteral("manualPaymentYes")));
+    settle();
+    ASSERT_TRUE(waitShown(QStringLiteral("dayResultOk")));
+    EXPECT_EQ(backend.count(kPost, kDayPass), 1);
+}
+
+}  // namespace staff_day_pass_screen_test
