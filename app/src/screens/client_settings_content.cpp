@@ -37,15 +37,6 @@
 
 namespace {
 
-SettingsPageSpec clientPage(const char* key, const char* title, AppGlyph icon, QStringList sections) {
-    SettingsPageSpec page;
-    page.key = QString::fromUtf8(key);
-    page.title = QString::fromUtf8(title);
-    page.icon = icon;
-    page.sectionTitles = std::move(sections);
-    return page;
-}
-
 SettingsRow navRow(const QString& label, const QString& subtitle, std::function<void()> onTap, const QString& name = {}) {
     SettingsRow row;
     row.label = label;
@@ -88,29 +79,29 @@ void ClientSettingsContent::start() {
 }
 
 QList<SettingsGroupSpec> ClientSettingsContent::settingsGroups() {
-    SettingsPageSpec language = clientPage("language", "Lingua", AppIcons::language, {QStringLiteral("Lingua")});
+    SettingsPageSpec language = settingsPageSpec("language", "Lingua", AppIcons::language, {QStringLiteral("Lingua")});
     core::ProviderContainer* container = &m_container;
     QPointer<QWidget> host = view();
     language.onOpen = [container, host] {
         if (host) runFrom(showLanguageSheet(host, *container->read(prefsProvider)));
     };
-    SettingsPageSpec feedback = clientPage("feedback", "Invia feedback", AppIcons::megaphone, {QStringLiteral("Feedback")});
+    SettingsPageSpec feedback = settingsPageSpec("feedback", "Invia feedback", AppIcons::megaphone, {QStringLiteral("Feedback")});
     feedback.onOpen = [container, host] {
         if (host) runFrom(showFeedbackSheet(host, *container));
     };
     return {
         {std::nullopt,
-         {clientPage("account", "Account", AppIcons::profile,
+         {settingsPageSpec("account", "Account", AppIcons::profile,
                      {QStringLiteral("Informazioni dell'account"), QStringLiteral("Password e sicurezza"),
                       QStringLiteral("Stato dell'account")}),
-          clientPage("subscriptions", "Abbonamenti", AppIcons::subscriptions,
+          settingsPageSpec("subscriptions", "Abbonamenti", AppIcons::subscriptions,
                      {QStringLiteral("Palestra"), QStringLiteral("Trainer"), QStringLiteral("Ricevute")}),
-          clientPage("profile", "Profilo", AppIcons::cardEdit, {QStringLiteral("Profilo pubblico"), QStringLiteral("Storie e consensi")}),
-          clientPage("activity", "Attività", AppIcons::activity,
+          settingsPageSpec("profile", "Profilo", AppIcons::cardEdit, {QStringLiteral("Profilo pubblico"), QStringLiteral("Storie e consensi")}),
+          settingsPageSpec("activity", "Attività", AppIcons::activity,
                      {QStringLiteral("Progressi"), QStringLiteral("Salute"), QStringLiteral("Allenamento")}),
-          clientPage("diet", "Dieta", AppIcons::salad, {QStringLiteral("Preferenze"), QStringLiteral("Modalità")}),
-          clientPage("appearance", "Aspetto", AppIcons::palette, {QStringLiteral("Colore")}), language,
-          clientPage("display", "Schermo", AppIcons::display, {QStringLiteral("Scala interfaccia"), QStringLiteral("Tutorial")})}},
+          settingsPageSpec("diet", "Dieta", AppIcons::salad, {QStringLiteral("Preferenze"), QStringLiteral("Modalità")}),
+          settingsPageSpec("appearance", "Aspetto", AppIcons::palette, {QStringLiteral("Colore")}), language,
+          settingsPageSpec("display", "Schermo", AppIcons::display, {QStringLiteral("Scala interfaccia"), QStringLiteral("Tutorial")})}},
         {QStringLiteral("Assistenza"), {feedback}},
     };
 }

@@ -26,6 +26,15 @@ QString SettingsIdentity::initial() const {
     return name.left(1).toUpper();
 }
 
+SettingsPageSpec settingsPageSpec(const char* key, const char* title, AppGlyph icon, QStringList sections) {
+    SettingsPageSpec page;
+    page.key = QString::fromUtf8(key);
+    page.title = QString::fromUtf8(title);
+    page.icon = icon;
+    page.sectionTitles = std::move(sections);
+    return page;
+}
+
 SettingsPageSpec settingsPageIn(const QList<SettingsGroupSpec>& groups, const QString& key) {
     for (const SettingsGroupSpec& group : groups)
         for (const SettingsPageSpec& page : group.pages)

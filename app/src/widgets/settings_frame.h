@@ -108,6 +108,8 @@ struct SettingsIdentity {
     QString initial() const;
 };
 
+// A page spec from its key, title, glyph and section titles (no action).
+SettingsPageSpec settingsPageSpec(const char* key, const char* title, AppGlyph icon, QStringList sections);
 // The page with that key (the first one when two share it); else the first
 // page of the first group. The groups must hold at least one page.
 SettingsPageSpec settingsPageIn(const QList<SettingsGroupSpec>& groups, const QString& key);

@@ -156,48 +156,35 @@ void OwnerSettingsContent::start() {
 
 // --- navigation -------------------------------------------------------------------------------
 
-namespace {
-
-SettingsPageSpec ownerPage(const char* key, const char* title, AppGlyph icon, QStringList sections) {
-    SettingsPageSpec page;
-    page.key = QString::fromUtf8(key);
-    page.title = QString::fromUtf8(title);
-    page.icon = icon;
-    page.sectionTitles = std::move(sections);
-    return page;
-}
-
-}  // namespace
-
 QList<SettingsGroupSpec> OwnerSettingsContent::settingsGroups() {
     core::ProviderContainer* container = &m_container;
     QPointer<OwnerSettingsContent> self(this);
-    SettingsPageSpec language = ownerPage("language", "Lingua", AppIcons::language, {QStringLiteral("Lingua")});
+    SettingsPageSpec language = settingsPageSpec("language", "Lingua", AppIcons::language, {QStringLiteral("Lingua")});
     language.onOpen = [container, self] {
         if (self && self->view()) platform::runDetached(showLanguageSheet(self->view(), *container->read(prefsProvider)));
     };
-    SettingsPageSpec feedback = ownerPage("feedback", "Invia feedback", AppIcons::megaphone, {QStringLiteral("Feedback")});
+    SettingsPageSpec feedback = settingsPageSpec("feedback", "Invia feedback", AppIcons::megaphone, {QStringLiteral("Feedback")});
     feedback.onOpen = [container, self] {
         if (self && self->view()) platform::runDetached(showFeedbackSheet(self->view(), *container));
     };
     SettingsGroupSpec top{std::nullopt,
-                          {ownerPage("account", "Account", AppIcons::profile,
+                          {settingsPageSpec("account", "Account", AppIcons::profile,
                                      {QStringLiteral("Informazioni dell'account"), QStringLiteral("Stato dell'account")}),
-                           ownerPage("palestra", "Palestra", NavIcons::building, {QStringLiteral("Info palestra"), QStringLiteral("Corsi")}),
-                           ownerPage("accessi", "Accessi e docce", AppIcons::accessGate, {QStringLiteral("Tornello"), QStringLiteral("Docce")}),
-                           ownerPage("preferences", "Preferenze", AppIcons::setting,
+                           settingsPageSpec("palestra", "Palestra", NavIcons::building, {QStringLiteral("Info palestra"), QStringLiteral("Corsi")}),
+                           settingsPageSpec("accessi", "Accessi e docce", AppIcons::accessGate, {QStringLiteral("Tornello"), QStringLiteral("Docce")}),
+                           settingsPageSpec("preferences", "Preferenze", AppIcons::setting,
                                      {QStringLiteral("Aspetto"), QStringLiteral("Formato data"), QStringLiteral("Scala interfaccia")}),
                            language}};
     SettingsGroupSpec business{QStringLiteral("Business"), {}};
-    business.pages.append(ownerPage("fiscale", "Fiscale", AppIcons::receiptText,
+    business.pages.append(settingsPageSpec("fiscale", "Fiscale", AppIcons::receiptText,
                                     {QStringLiteral("Anagrafica fiscale"), QStringLiteral("Modalità di pagamento"), QStringLiteral("Ricevute")}));
-    business.pages.append(ownerPage("liberatoria", "Liberatoria", AppIcons::cardEdit,
+    business.pages.append(settingsPageSpec("liberatoria", "Liberatoria", AppIcons::cardEdit,
                                     {QStringLiteral("Maggiorenni"), QStringLiteral("Minorenni"), QStringLiteral("Accesso giornaliero")}));
     if (_paymentMode == QLatin1String("stripe"))
-        business.pages.append(ownerPage("pagamenti", "Pagamenti", AppIcons::wallet, {QStringLiteral("Quorin"), QStringLiteral("POS Terminal")}));
-    business.pages.append(ownerPage("team", "Team", AppIcons::users, {QStringLiteral("Ruoli e permessi"), QStringLiteral("Commissioni")}));
-    business.pages.append(ownerPage("comunicazioni", "Comunicazioni", AppIcons::message, {QStringLiteral("Email automatiche")}));
-    business.pages.append(ownerPage("dati", "Dati", AppIcons::database, {QStringLiteral("Import clienti")}));
+        business.pages.append(settingsPageSpec("pagamenti", "Pagamenti", AppIcons::wallet, {QStringLiteral("Quorin"), QStringLiteral("POS Terminal")}));
+    business.pages.append(settingsPageSpec("team", "Team", AppIcons::users, {QStringLiteral("Ruoli e permessi"), QStringLiteral("Commissioni")}));
+    business.pages.append(settingsPageSpec("comunicazioni", "Comunicazioni", AppIcons::message, {QStringLiteral("Email automatiche")}));
+    business.pages.append(settingsPageSpec("dati", "Dati", AppIcons::database, {QStringLiteral("Import clienti")}));
     return {top, business, {QStringLiteral("Assistenza"), {feedback}}};
 }
 
