@@ -1,11 +1,13 @@
 #include "screens/owner/owner_settings_screen.h"
 
+#include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "screens/owner/owner_settings_content.h"
 #include "screens/page_registry.h"
 #include "widgets/layout.h"
 #include "widgets/settings_frame.h"
 
+#include <QPalette>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -26,6 +28,11 @@ const bool kOwnerSettingsRegistered = [] {
 OwnerSettingsScreen::OwnerSettingsScreen(core::ProviderContainer& container, std::optional<QString> section, QWidget* parent)
     : QWidget(parent), m_container(container), m_section(std::move(section)) {
     setObjectName(QStringLiteral("ownerSettingsScreen"));
+    // A page of its own: the theme's background behind the frame's views.
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ClientColors::background());
+    setPalette(pal);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
