@@ -1,8 +1,16 @@
-// The owner's payment settings on the UI thread, and the fiscal printer sweep.
+// The owner's settings console on the UI thread, and the fiscal printer sweep.
+// Signed in as the demo owner against the fake backend, the settings window
+// (1180x828, the window of a 1440x900 screen):
 // - BM_PagamentiPageBuild: the "Pagamenti" page (payments account card with
 //   the payouts ledger kept, card terminals card, fiscal till section kept)
-//   built again from the loaded state and laid out at 1440x900, signed in as
-//   the demo owner against the fake backend. Target: under 30 ms.
+//   built again from the loaded state and laid out. Target: under 30 ms.
+// - BM_BundleOf50TrainersOnPalestra: a settings bundle with 50 trainers
+//   applied (every value type-checked) and the "Palestra" page built from it
+//   and laid out. Target: under 16 ms.
+// - BM_PageSwitch: "Palestra" → "Account" and back, built and laid out.
+//   Target: under 16 ms a switch.
+// - BM_SearchKeystroke: one keystroke in the navigation's search (the page
+//   list filtered and rebuilt). Target: under 2 ms.
 // - BM_LoopbackSweep: the whole /24 of 127.0.0.1 swept with the program's
 //   HTTP probes, three small printers answering on loopback addresses.
 //   Target: under 3 s, at most 96 requests in flight ("peak_requests"), no
@@ -15,17 +23,23 @@
 
 #include "config/api_config.h"
 #include "core/clock.h"
+#include "core/provider_container.h"
+#include "providers/owner_data_providers.h"
 #include "screens/owner/owner_settings_content.h"
 #include "services/rt_printer_discovery.h"
 #include "support/fake_backend.h"
 #include "support/session_harness.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
+#include "widgets/settings_frame.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonArray>
 #include <QLayout>
+#include <QLineEdit>
+#include <QScrollArea>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -39,7 +53,8 @@ struct SettingsFixture {
     fake::FakeBackend backend;
     core::VirtualClock clock;
     std::unique_ptr<testsupport::SessionHarness> session;
-    std::unique_ptr<OwnerSettingsContent> page;
+    std::unique_ptr<QWidget> host;
+    SettingsDesktopView* view = nullptr;
 
     SettingsFixture() {
         backend.listen();
@@ -50,19 +65,29 @@ struct SettingsFixture {
         session = std::make_unique<testsupport::SessionHarness>(backend, &clock);
         session->settled();
         session->signIn(QStringLiteral("demo.owner"));
-        page = std::make_unique<OwnerSettingsContent>(session->container());
-        page->resize(1180, 900);  // beside the 260 px page list of a 1440 window
-        page->show();
-        QTest::qWaitForWindowExposed(page.get());
-        testsupport::waitUntilAdvancing(clock, [this] { return !page->loading(); });
-        page->showPage(QStringLiteral("pagamenti"));
+        host = std::make_unique<QWidget>();
+        host->resize(1180, 828);
+        core::ProviderContainer* c = &session->container();
+        view = new SettingsDesktopView(session->container(), [c] { return std::make_unique<OwnerSettingsContent>(*c, QStringLiteral("stripe")); },
+                                       host.get());
+        view->resize(host->size());
+        host->show();
+        QTest::qWaitForWindowExposed(host.get());
+        testsupport::waitUntilAdvancing(clock, [this] { return !content()->loading(); });
         testsupport::waitUntilQuiet();
     }
     ~SettingsFixture() {
-        page.reset();
+        host.reset();
         session.reset();
         core::Clock::setInstance(nullptr);
         ApiConfig::setBaseUrl({});
+    }
+    OwnerSettingsContent* content() const { return static_cast<OwnerSettingsContent*>(view->content()); }
+    void settle() const {
+        QCoreApplication::sendPostedEvents();
+        if (QWidget* page = view->pageScroll()->widget())
+            if (page->layout()) page->layout()->activate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 
@@ -70,14 +95,61 @@ std::unique_ptr<SettingsFixture> g_settings;
 
 void BM_PagamentiPageBuild(benchmark::State& state) {
     SettingsFixture& f = *g_settings;
+    f.view->_openPage(QStringLiteral("pagamenti"));
+    f.settle();
     for (auto _ : state) {
-        f.page->showPage(QStringLiteral("pagamenti"));
-        QCoreApplication::sendPostedEvents();
-        if (f.page->pageView() && f.page->pageView()->layout()) f.page->pageView()->layout()->activate();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        f.view->rebuild();
+        f.settle();
     }
 }
 BENCHMARK(BM_PagamentiPageBuild)->Unit(benchmark::kMillisecond);
+
+void BM_BundleOf50TrainersOnPalestra(benchmark::State& state) {
+    SettingsFixture& f = *g_settings;
+    f.view->_openPage(QStringLiteral("palestra"));
+    f.settle();
+    QJsonObject bundle = testsupport::run(f.session->container().future(ownerSettingsBundleProvider));
+    QJsonArray trainers;
+    for (int i = 0; i < 50; ++i)
+        trainers.append(QJsonObject{{"id", QStringLiteral("t-%1").arg(i)},
+                                    {"name", QStringLiteral("Trainer %1").arg(i)},
+                                    {"commission_rate", 20 + i % 15}});
+    bundle.insert(QStringLiteral("trainers"), trainers);
+    for (auto _ : state) {
+        f.content()->applyBundle(bundle);
+        f.settle();
+    }
+    state.counters["trainers"] = double(f.content()->_trainers.size());
+}
+BENCHMARK(BM_BundleOf50TrainersOnPalestra)->Unit(benchmark::kMillisecond);
+
+void BM_PageSwitch(benchmark::State& state) {
+    SettingsFixture& f = *g_settings;
+    int i = 0;
+    for (auto _ : state) {
+        f.view->_openPage(i++ % 2 ? QStringLiteral("account") : QStringLiteral("palestra"));
+        f.settle();
+    }
+}
+BENCHMARK(BM_PageSwitch)->Unit(benchmark::kMillisecond);
+
+void BM_SearchKeystroke(benchmark::State& state) {
+    SettingsFixture& f = *g_settings;
+    QLineEdit* input = nullptr;
+    for (QLineEdit* e : f.view->findChildren<QLineEdit*>())
+        if (!input) input = e;
+    const QString word = QStringLiteral("palestra");
+    int i = 0;
+    for (auto _ : state) {
+        const int n = i++ % (int(word.size()) + 1);
+        input->setText(word.left(n));
+        Q_EMIT input->textEdited(input->text());
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 // A printer answering one path on a loopback address.
 class BenchPrinter : public QObject {

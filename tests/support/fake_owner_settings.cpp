@@ -251,9 +251,23 @@ void addOwnerSettingsRoutes(FakeGym& gym) {
         return Reply::json(body);
     });
 
-    ownerRoute("POST", "/api/owner/gym-settings", [](const GymCall& call, GymSettingsState& s, const QString&) {
-        const QJsonObject body = call.request.jsonObject();
+    ownerRoute("POST", "/api/owner/gym-settings", [g0](const GymCall& call, GymSettingsState& s, const QString& gymId) {
+        QJsonObject body = call.request.jsonObject();
         if (body.isEmpty()) return Reply::detail(400, QStringLiteral("Nessuna impostazione da salvare"));
+        // A new name needs the password of the brand account (never stored).
+        if (body.contains("gym_name")) {
+            const GymAccount* owner = call.account->accountId ? g0->accountById(*call.account->accountId) : call.account;
+            if (!owner) owner = call.account;
+            if (body.value("password").toString() != owner->password) return Reply::detail(400, QStringLiteral("Incorrect password"));
+            const QString name = body.value("gym_name").toString();
+            if (name.trimmed().isEmpty()) return Reply::detail(400, QStringLiteral("Il nome non può essere vuoto"));
+            if (GymInfo* info = g0->gymById(gymId)) info->name = name;
+        }
+        body.remove("password");
+        if (body.contains("opening_hours")) {
+            const QJsonValue hours = body.value("opening_hours");
+            if (!hours.isArray() || hours.toArray().size() != 7) return Reply::detail(400, QStringLiteral("Servono i sette giorni"));
+        }
         if (body.contains("payment_mode")) {
             const QString mode = body.value("payment_mode").toString();
             if (mode != QLatin1String("stripe") && mode != QLatin1String("manual"))
@@ -462,6 +476,85 @@ void addOwnerSettingsRoutes(FakeGym& gym) {
         return Reply::text(bytes, 200, "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")
             .withHeader("Content-Disposition", "attachment; filename=\"fiscale.xlsx\"");
     });
+
+    // The gym's logo: stored for the run, served back as the picture it is.
+    auto logos = std::make_shared<QHash<QString, QByteArray>>();
+    ownerRoute("POST", "/api/owner/gym-logo", [g0, logos](const GymCall& call, GymSettingsState& s, const QString& gymId) {
+        std::optional<FormPart> file;
+        for (const FormPart& part : call.request.multipartParts())
+            if (part.name == QLatin1String("file")) file = part;
+        if (!file || file->bytes.isEmpty()) return Reply::detail(400, QStringLiteral("Nessun file ricevuto"));
+        const bool png = file->bytes.startsWith("\x89PNG");
+        const bool jpeg = file->bytes.startsWith("\xFF\xD8");
+        const bool webp = file->bytes.startsWith("RIFF") && file->bytes.mid(8, 4) == "WEBP";
+        if (!png && !jpeg && !webp) return Reply::detail(415, QStringLiteral("Formato non supportato: carica JPG, PNG o WEBP"));
+        const QString path = QStringLiteral("/uploads/gym-logos/%1-%2.%3").arg(gymId).arg(logos->size() + 1).arg(png ? "png" : jpeg ? "jpg" : "webp");
+        logos->insert(path, file->bytes);
+        s.settings.insert("gym_logo", path);
+        if (GymInfo* info = g0->gymById(gymId)) info->logo = path;
+        return Reply::json(QJsonObject{{"gym_logo", path}});
+    });
+    gym.route("GET", "/uploads/gym-logos/:file", [logos](const GymCall& call) {
+        const QString path = QStringLiteral("/uploads/gym-logos/") + call.param("file");
+        if (!logos->contains(path)) return Reply::detail(404, QStringLiteral("Non trovato"));
+        const QByteArray bytes = logos->value(path);
+        return Reply::text(bytes, 200, bytes.startsWith("\x89PNG") ? "image/png" : bytes.startsWith("RIFF") ? "image/webp" : "image/jpeg");
+    }, GymAccess::open);
+
+    // A new gym of the brand account; its identity is made on the first switch.
+    auto created = std::make_shared<int>(0);
+    gym.route("POST", "/api/owner/gyms", [g0, created](const GymCall& call) {
+        if (!settingsIsOwner(call)) return Reply::detail(403, QStringLiteral("Owners only"));
+        GymAccount* owner = call.account->accountId ? g0->accountById(*call.account->accountId) : g0->accountById(call.account->userId);
+        if (!owner) return Reply::detail(403, QStringLiteral("Owners only"));
+        const QString name = call.request.jsonObject().value("name").toString().trimmed();
+        if (name.isEmpty()) return Reply::detail(400, QStringLiteral("Il nome della palestra è obbligatorio"));
+        GymInfo info;
+        info.id = QStringLiteral("g-new-%1").arg(++*created);
+        info.name = name;
+        g0->addGym(info);
+        owner->gymIds.append(info.id);
+        return Reply::json(info.toJson());
+    });
+    // What deleting a gym would do, and the deletion with what it did.
+    const auto gymOfOwner = [g0](const GymCall& call, const QString& gymId) -> GymAccount* {
+        if (!settingsIsOwner(call)) return nullptr;
+        GymAccount* owner = call.account->accountId ? g0->accountById(*call.account->accountId) : g0->accountById(call.account->userId);
+        if (!owner || !owner->gymIds.contains(gymId) || gymId == owner->userId) return nullptr;
+        return owner;
+    };
+    const auto previewOf = [](const QString& gymId) {
+        if (gymId == QLatin1String("g1"))
+            return QJsonObject{{"clients", 148}, {"active_subscriptions", 121}, {"stripe_subscriptions", 64}, {"staff", 3}, {"trainers", 5}};
+        if (gymId == QLatin1String("g2"))
+            return QJsonObject{{"clients", 52}, {"active_subscriptions", 40}, {"stripe_subscriptions", 0}, {"staff", 1}, {"trainers", 2}};
+        return QJsonObject{{"clients", 0}, {"active_subscriptions", 0}, {"stripe_subscriptions", 0}, {"staff", 0}, {"trainers", 0}};
+    };
+    gym.route("GET", "/api/owner/gyms/:gymId/delete-preview", [gymOfOwner, previewOf](const GymCall& call) {
+        const QString gymId = call.param("gymId");
+        if (!gymOfOwner(call, gymId)) return Reply::detail(403, QStringLiteral("Non è una tua palestra"));
+        return Reply::json(previewOf(gymId));
+    });
+    gym.route("DELETE", "/api/owner/gyms/:gymId", [gymOfOwner, previewOf](const GymCall& call) {
+        const QString gymId = call.param("gymId");
+        GymAccount* owner = gymOfOwner(call, gymId);
+        if (!owner) return Reply::detail(403, QStringLiteral("Non è una tua palestra"));
+        const QJsonObject p = previewOf(gymId);
+        owner->gymIds.removeAll(gymId);
+        return Reply::json(QJsonObject{{"clients_released", p.value("clients")},
+                                       {"subscriptions_cancelled", p.value("active_subscriptions")},
+                                       {"staff_removed", p.value("staff")},
+                                       {"trainers_detached", p.value("trainers")},
+                                       {"trainers_moved", 0}});
+    });
+
+    // The legal pages at the base address.
+    for (const char* page : {"privacy", "terms", "cookies"}) {
+        const QString key = QLatin1String(page);
+        gym.route("GET", QStringLiteral("/") + key, [key](const GymCall&) {
+            return Reply::text(QStringLiteral("<html><body><h1>Movara — %1</h1></body></html>").arg(key).toUtf8(), 200, "text/html; charset=utf-8");
+        }, GymAccess::open);
+    }
 }
 
 }  // namespace fake

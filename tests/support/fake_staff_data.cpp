@@ -1225,6 +1225,52 @@ void addDocumentRoutes(FakeGym& gym, const DesksPtr& desks) {
         if (!sheet || sheet->isEmpty()) return Reply::detail(400, QStringLiteral("File non leggibile: carica un CSV o un XLSX"));
         return Reply::json(importCardReply(desks->of(call), *sheet));
     });
+    // The members for the sports body's bulk upload, as the portal wants them;
+    // members without a signed waiver lack data the portal needs.
+    gym.route("GET", "/api/owner/tesseramento/export-csv", [desks](const GymCall& call) {
+        if (!call.account || call.account->role != QLatin1String("owner")) return Reply::detail(403, QStringLiteral("Owners only"));
+        const QString eps = call.request.queryValue("eps_code").value_or(QStringLiteral("csen"));
+        const QString filter = call.request.queryValue("filter").value_or(QStringLiteral("pending"));
+        static const QStringList bodies{"csen", "uisp", "opes", "csi", "generic"};
+        static const QStringList filters{"pending", "renewals", "all"};
+        if (!bodies.contains(eps)) return Reply::detail(400, QStringLiteral("Ente non supportato: ") + eps);
+        if (!filters.contains(filter)) return Reply::detail(400, QStringLiteral("Filtro non valido"));
+        const Desk& desk = desks->of(call);
+        const QJsonArray rows = tesseramento(desk).value("members").toArray();
+        QByteArray csv = eps == QLatin1String("generic") ? "Cognome;Nome;Codice Fiscale;Data Nascita;Email;Piano;Stato tessera\r\n"
+                                                          : "Cognome;Nome;Codice Fiscale;Data Nascita;Email\r\n";
+        int count = 0;
+        int incomplete = 0;
+        for (const MemberSeed& m : desk.seeds) {
+            const QString id = QString::fromLatin1(m.id);
+            QString status;
+            for (const QJsonValue& v : rows) {
+                const QJsonObject row = v.toObject();
+                if (row.value("id").toString() != id) continue;
+                const QJsonValue card = row.value("tessera");
+                status = card.isObject() ? card.toObject().value("status").toString() : QStringLiteral("none");
+            }
+            if (status.isEmpty()) continue;
+            const bool wanted = filter == QLatin1String("all") ||
+                                (filter == QLatin1String("pending") && (status == QLatin1String("pending") || status == QLatin1String("none"))) ||
+                                (filter == QLatin1String("renewals") && (status == QLatin1String("expired") || status == QLatin1String("expiring")));
+            if (!wanted) continue;
+            ++count;
+            if (!m.waiverSigned) ++incomplete;
+            const QString fiscal = m.waiverSigned ? QStringLiteral("%1%2%3").arg(QString::fromUtf8(m.last).left(3).toUpper(),
+                                                                                 QString::fromUtf8(m.first).left(3).toUpper(),
+                                                                                 QStringLiteral("90A01F205X"))
+                                                  : QString();
+            QStringList cells{QString::fromUtf8(m.last), QString::fromUtf8(m.first), fiscal, m.waiverSigned ? QStringLiteral("1990-01-01") : QString(),
+                              usernameOf(m) + QStringLiteral("@example.com")};
+            if (eps == QLatin1String("generic")) cells << (m.plan ? QString::fromUtf8(m.plan) : QString()) << status;
+            csv += cells.join(QLatin1Char(';')).toUtf8() + "\r\n";
+        }
+        Reply reply = Reply::text(csv, 200, "text/csv; charset=utf-8");
+        reply.headers.append({"x-tesseramento-rows", QByteArray::number(count)});
+        reply.headers.append({"x-tesseramento-incomplete", QByteArray::number(incomplete)});
+        return reply;
+    });
     gym.route("POST", "/api/staff/tessera", [desks](const GymCall& call) {
         QJsonObject card = call.request.jsonObject();
         card.insert("id", QStringLiteral("ts-%1").arg(desks->of(call).nextId++));

@@ -27,6 +27,15 @@ QString SettingsIdentity::initial() const {
     return name.left(1).toUpper();
 }
 
+SettingsPageSpec settingsPageSpec(const char* key, const char* title, AppGlyph icon, QStringList sections) {
+    SettingsPageSpec page;
+    page.key = QString::fromUtf8(key);
+    page.title = QString::fromUtf8(title);
+    page.icon = icon;
+    page.sectionTitles = std::move(sections);
+    return page;
+}
+
 SettingsPageSpec settingsPageIn(const QList<SettingsGroupSpec>& groups, const QString& key) {
     for (const SettingsGroupSpec& group : groups)
         for (const SettingsPageSpec& page : group.pages)
@@ -273,15 +282,6 @@ QPlainTextEdit* settingsDialogTextArea(const QString& hint, const QString& text,
     box->setPalette(pal);
     box->setFont(ui::TextStyle::of(14, 400).font());
     return box;
-}
-
-SettingsPageSpec settingsPageSpec(const char* key, const char* title, AppGlyph icon, QStringList sections) {
-    SettingsPageSpec page;
-    page.key = QString::fromUtf8(key);
-    page.title = QString::fromUtf8(title);
-    page.icon = icon;
-    page.sectionTitles = std::move(sections);
-    return page;
 }
 
 SettingsRow settingsNavRow(const QString& label, const QString& subtitle, std::function<void()> onTap, const QString& name) {

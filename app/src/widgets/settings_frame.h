@@ -109,6 +109,8 @@ struct SettingsIdentity {
     QString initial() const;
 };
 
+// A page spec from its key, title, glyph and section titles (no action).
+SettingsPageSpec settingsPageSpec(const char* key, const char* title, AppGlyph icon, QStringList sections);
 // The page with that key (the first one when two share it); else the first
 // page of the first group. The groups must hold at least one page.
 SettingsPageSpec settingsPageIn(const QList<SettingsGroupSpec>& groups, const QString& key);
@@ -319,8 +321,8 @@ QWidget* settingsLoadingLine(QWidget* parent = nullptr);
 // A multi-line filled box without a visible border, `height` logical px high.
 QPlainTextEdit* settingsDialogTextArea(const QString& hint, const QString& text, double height, QWidget* parent = nullptr);
 
-// Builders of a content's descriptors (texts are the Italian source texts).
-SettingsPageSpec settingsPageSpec(const char* key, const char* title, AppGlyph icon, QStringList sections);
+// Builders of a content's descriptors (texts are the Italian source texts;
+// settingsPageSpec above makes the pages).
 // A row that is its own control (the whole row taps).
 SettingsRow settingsNavRow(const QString& label, const QString& subtitle, std::function<void()> onTap, const QString& name = {});
 // A row with a button (its blank kept when there is no action).

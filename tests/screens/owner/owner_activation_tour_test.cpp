@@ -13,8 +13,11 @@
 #include "models/owner_dashboard_bundle.h"
 #include "providers/intent_providers.h"
 #include "screens/console_fixture.h"
+#include "widgets/settings_frame.h"
 #include "screens/owner/owner_dashboard_screen.h"
 #include "screens/owner/owner_onboarding.h"
+#include "screens/owner/owner_settings_content.h"
+#include "screens/owner/owner_settings_screen.h"
 #include "screens/pro/pro_shell_frame.h"
 #include "support/animation_time.h"
 #include "widgets/app_anim.h"
@@ -25,6 +28,8 @@
 #include "widgets/view_keys.h"
 
 #include <QJsonArray>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace owner_activation_tour_test {
 
@@ -115,11 +120,13 @@ protected:
         w->setFocus();
         QTest::keyClick(w, Qt::Key_Return);
     }
-    void closeSettingsPage() {
-        ASSERT_TRUE(testsupport::waitUntil([&] { return anyLabelReads(QStringLiteral("Impostazioni palestra")); }));
-        core::Navigator* root = router()->rootNavigator();
-        ASSERT_TRUE(root && root->canPop());
-        root->pop();
+    // The settings window, opened on the step's page, closed again.
+    void closeSettingsPage(const QString& page) {
+        SettingsDesktopView* window = nullptr;
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (window = shown<SettingsDesktopView>(QStringLiteral("settingsDesktop"))) != nullptr; }));
+        EXPECT_EQ(window->pageKey(), page);
+        window->closeWindow();
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shown<SettingsDesktopView>(QStringLiteral("settingsDesktop")); }));
     }
     QJsonObject checklist;
 };
@@ -150,7 +157,7 @@ TEST_F(OwnerGuidesTest, TheChecklistCardItsRowsAndItsStepsPlaces) {
     // "Configura" on a settings step opens the settings there; closing them reloads.
     int fetched = bundleFetches();
     tap(chipOf("import_clients", "onboardingConfigure"));
-    closeSettingsPage();
+    closeSettingsPage(QStringLiteral("dati"));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return bundleFetches() > fetched; }));
     // A key the console does not know only reloads.
     fetched = bundleFetches();
@@ -348,6 +355,53 @@ TEST_F(OwnerGuidesTest, ACoachMarkStartsByTheZonesStateAndSaltaDismissesTheTour)
     salta->activate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !dash()->coachOverlay(OwnerZone::products); }));
     EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return session->prefs->getBool(OnboardingTourController::kDismissedKey) == true; }));
+}
+
+TEST_F(OwnerGuidesTest, TheSettingsScrollToTheStepsCardAndSpotlightIt) {
+    serveChecklist({{"payment_mode", false}, {"plans", false}});
+    session->prefs->setBool(OnboardingTourController::kWelcomedKey, true);
+    startApp();
+    ASSERT_TRUE(landed());
+    ASSERT_EQ(session->container().read(onboardingTourProvider).stepId, QStringLiteral("payment_mode"));
+    router()->go(QStringLiteral("/owner/settings?section=payment_mode"));
+    OwnerSettingsScreen* screen = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        screen = shown<OwnerSettingsScreen>(QStringLiteral("ownerSettingsScreen"));
+        return screen && screen->content() && !screen->content()->loading();
+    }));
+    OwnerSettingsContent* content = screen->content();
+    // Nothing before the scroll has ended; then the spotlight on the payment mode card.
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return content->tourOverlayShown(); }, 10));
+    auto primaryIn = [&]() -> KitPressable* {
+        for (KitPressable* b : screen->findChildren<KitPressable*>(QStringLiteral("onboardingPrimary")))
+            if (b->isVisible()) return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return primaryIn() != nullptr; }));
+    EXPECT_EQ(static_cast<AppActionButton*>(primaryIn())->label(), QStringLiteral("Capito"));
+    QWidget* card = screen->findChild<QWidget*>(QStringLiteral("ownerSettingsPaymentMode"));
+    ASSERT_TRUE(card);
+    QScrollArea* scroll = screen->findChild<QScrollArea*>(QStringLiteral("settingsPageScroll"));
+    ASSERT_TRUE(scroll);
+    const int top = card->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+    const QScrollBar* bar = scroll->verticalScrollBar();
+    EXPECT_GT(bar->value(), 0) << "scrolled to the card";
+    if (bar->value() < bar->maximum()) EXPECT_NEAR(top, scroll->viewport()->height() / 4, px(12)) << "a quarter down the page";
+    keepShot(QStringLiteral("owner-settings-tour-1440x900.png"));
+    // "Capito" removes it; a reload while the step is current brings it back.
+    primaryIn()->activate();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_FALSE(content->tourOverlayShown());
+    testsupport::run(content->_loadAll(true));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return content->tourOverlayShown() && primaryIn(); }, 10));
+    // "Salta tour" ends the tour: the spotlight draws nothing more.
+    KitPressable* skip = nullptr;
+    for (KitPressable* b : screen->findChildren<KitPressable*>(QStringLiteral("onboardingDismiss")))
+        if (b->isVisible()) skip = b;
+    ASSERT_TRUE(skip);
+    skip->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !primaryIn(); }));
+    EXPECT_TRUE(session->container().read(onboardingTourProvider).dismissed);
 }
 
 }  // namespace owner_activation_tour_test

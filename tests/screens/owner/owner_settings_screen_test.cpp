@@ -87,11 +87,37 @@ protected:
             return testing::AssertionSuccess();
         return testing::AssertionFailure() << "toasts seen: " << seen.join(QStringLiteral(" | ")).toStdString();
     }
+    // The Business pages the navigation lists, in order.
     QStringList navPages() {
+        testsupport::waitUntilQuiet();  // views added to a shown page show on the next turn
+        static const QStringList business{"fiscale", "liberatoria", "pagamenti", "team", "comunicazioni", "dati"};
         QStringList out;
-        for (QWidget* w : allShown<QWidget>(QStringLiteral("settingsNavRow"))) out << w->property("pageKey").toString();
+        for (QWidget* w : allShown<QWidget>()) {
+            const QString name = w->objectName();
+            if (!name.startsWith(QLatin1String("settingsNavItem_")) && !name.startsWith(QLatin1String("settingsPage_"))) continue;
+            const QString key = name.section(QLatin1Char('_'), 1);
+            if (business.contains(key) && !out.contains(key)) out << key;
+        }
         return out;
     }
+    // A settings row: its button on wide windows, the row itself on narrow ones.
+    bool pressRow(const QString& name) {
+        QWidget* row = nullptr;
+        testsupport::waitUntil([&] { return (row = shown<QWidget>(name)) != nullptr; });
+        if (!row) return false;
+        KitPressable* target = row->findChild<KitPressable*>(QStringLiteral("settingsRowButton"));
+        if (!target || !target->isVisible()) target = qobject_cast<KitPressable*>(row);
+        if (!target) return false;
+        target->activate();
+        return testsupport::waitUntilQuiet();
+    }
+    // Narrow windows: the list of pages, then one page pushed from it.
+    bool narrowListShown() {
+        router()->go(QStringLiteral("/owner/settings"));
+        return testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("settingsMobileList")) != nullptr; }) &&
+               testsupport::waitUntilQuiet();
+    }
+    bool pushNarrowPage(const QString& key) { return press(QStringLiteral("settingsPage_") + key); }
     QList<QJsonObject> bodies(const QString& method, const QString& path) {
         QList<QJsonObject> out;
         for (const fake::RecordedRequest& r : backend.requests(method, path)) out << r.jsonObject();
@@ -105,7 +131,11 @@ protected:
     // Scrolls the settings page to the printer tile (for the pictures).
     void showTile(QWidget* tile) {
         ASSERT_TRUE(testsupport::advanceQuietly(clock, 300));
-        if (auto* scroll = shown<QScrollArea>(QStringLiteral("ownerSettingsScroll"))) scroll->ensureWidgetVisible(tile, 0, 40);
+        for (QWidget* p = tile->parentWidget(); p; p = p->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
+                scroll->ensureWidgetVisible(tile, 0, 40);
+                break;
+            }
         ASSERT_TRUE(testsupport::waitUntilQuiet());
     }
     void switchGym(const QString& id) { session->container().notifier(activeGymIdProvider).set(id); }
@@ -115,7 +145,7 @@ TEST_F(OwnerSettingsTest, TheRouteShowsTheBusinessPagesAndTheSectionPicksOne) {
     ASSERT_TRUE(opened(QStringLiteral("stripe")));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("neutralPage")));
     EXPECT_EQ(content()->pageKey(), "pagamenti");
-    EXPECT_EQ(navPages(), (QStringList{"fiscale", "pagamenti", "team"}));
+    EXPECT_EQ(navPages(), (QStringList{"fiscale", "liberatoria", "pagamenti", "team", "comunicazioni", "dati"}));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("quorinCard")));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("posCard")));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("quorinSettingsGear"))) << "Milano's account is connected";
@@ -123,7 +153,7 @@ TEST_F(OwnerSettingsTest, TheRouteShowsTheBusinessPagesAndTheSectionPicksOne) {
     EXPECT_TRUE(anyLabelReads(QStringLiteral("Reception")));
     keepShot(QStringLiteral("owner-settings-pagamenti-1440x900.png"));
 
-    ASSERT_TRUE(press(QStringLiteral("settingsNavRow")));  // the first: "Fiscale"
+    ASSERT_TRUE(press(QStringLiteral("settingsNavItem_fiscale")));
     EXPECT_EQ(content()->pageKey(), "fiscale");
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("ownerSettingsFiscal")));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("ownerSettingsPaymentMode")));
@@ -134,12 +164,9 @@ TEST_F(OwnerSettingsTest, TheRouteShowsTheBusinessPagesAndTheSectionPicksOne) {
     // Below 1024 the list pushes one page.
     app->resize(1000, 700);
     ASSERT_TRUE(testsupport::waitUntil([&] { return screen() && !screen()->wide(); }));
-    screen()->backToList();
-    ASSERT_TRUE(testsupport::waitUntilQuiet());
-    EXPECT_TRUE(shown<QWidget>(QStringLiteral("ownerSettingsList")));
+    ASSERT_TRUE(narrowListShown());
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("fiscalCard")));
-    ASSERT_TRUE(option(QStringLiteral("settingsNavRow"), "pageKey", QStringLiteral("team")));
-    option(QStringLiteral("settingsNavRow"), "pageKey", QStringLiteral("team"))->activate();
+    ASSERT_TRUE(pushNarrowPage(QStringLiteral("team")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("commissionsCard")) != nullptr; }));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("ownerSettingsRoles")));
     keepShot(QStringLiteral("owner-settings-team-1000x700.png"));
@@ -173,7 +200,7 @@ TEST_F(OwnerSettingsTest, FiscaleHoldsTheReceiptPrinterAndOpensTheReceiptsArchiv
 
     // "Ricevute" → the archive of the gym's receipts, and back.
     const auto openArchive = [&](const QString& shot) {
-        ASSERT_TRUE(press(QStringLiteral("ownerSettingsReceiptsAction")));
+        ASSERT_TRUE(pressRow(QStringLiteral("ownerSettingsReceipts")));
         OwnerReceiptsScreen* archive = nullptr;
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
             archive = shown<OwnerReceiptsScreen>(QStringLiteral("ownerReceiptsScreen"));
@@ -190,10 +217,8 @@ TEST_F(OwnerSettingsTest, FiscaleHoldsTheReceiptPrinterAndOpensTheReceiptsArchiv
     // Compact: the list pushes "Fiscale"; the tile there shows the same printer.
     app->resize(1000, 700);
     ASSERT_TRUE(testsupport::waitUntil([&] { return screen() && !screen()->wide(); }));
-    screen()->backToList();
-    ASSERT_TRUE(testsupport::waitUntilQuiet());
-    ASSERT_TRUE(option(QStringLiteral("settingsNavRow"), "pageKey", QStringLiteral("fiscale")));
-    option(QStringLiteral("settingsNavRow"), "pageKey", QStringLiteral("fiscale"))->activate();
+    ASSERT_TRUE(narrowListShown());
+    ASSERT_TRUE(pushNarrowPage(QStringLiteral("fiscale")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return (tile = shown<ReceiptPrinterTile>(QStringLiteral("receiptPrinterTile"))) != nullptr; }));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !tile->loading(); }));
     EXPECT_EQ(tile->printer().value_or(SystemPrinter()).url, testsupport::FakePrintBackend::office().url);
@@ -210,7 +235,7 @@ TEST_F(OwnerSettingsTest, PaymentModeSwitchesAtOnceAndARefusalBringsPagamentiBac
     option(QStringLiteral("paymentModeOption"), "mode", QStringLiteral("manual"))->activate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(kGymSettings) == 1; }));
     EXPECT_EQ(content()->paymentMode(), "manual") << "shown before the reply";
-    EXPECT_EQ(navPages(), (QStringList{"fiscale", "team"}));
+    EXPECT_EQ(navPages(), (QStringList{"fiscale", "liberatoria", "team", "comunicazioni", "dati"}));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("manualModeNotice")));
     // A tap while saving does nothing.
     option(QStringLiteral("paymentModeOption"), "mode", QStringLiteral("stripe"))->activate();
@@ -218,7 +243,7 @@ TEST_F(OwnerSettingsTest, PaymentModeSwitchesAtOnceAndARefusalBringsPagamentiBac
     backend.releaseHeld(kGymSettings);
     ASSERT_TRUE(toastSays(QStringLiteral("Errore: Non ora")));
     EXPECT_EQ(content()->paymentMode(), "stripe");
-    EXPECT_EQ(navPages(), (QStringList{"fiscale", "pagamenti", "team"}));
+    EXPECT_EQ(navPages(), (QStringList{"fiscale", "liberatoria", "pagamenti", "team", "comunicazioni", "dati"}));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("manualModeNotice")));
     EXPECT_EQ(backend.count(kPost, kGymSettings), 1);
 
@@ -230,7 +255,8 @@ TEST_F(OwnerSettingsTest, PaymentModeSwitchesAtOnceAndARefusalBringsPagamentiBac
     ASSERT_TRUE(testsupport::waitUntil([&] { return !content()->savingPaymentMode() && content()->loadsApplied() >= 2; }));
     EXPECT_EQ(bodies(kPost, kGymSettings).last(), (QJsonObject{{"payment_mode", "manual"}})) << "one key per body";
     EXPECT_EQ(content()->paymentMode(), "manual");
-    EXPECT_EQ(navPages(), (QStringList{"fiscale", "team"}));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(navPages(), (QStringList{"fiscale", "liberatoria", "team", "comunicazioni", "dati"}));
     keepShot(QStringLiteral("owner-settings-manual-1440x900.png"));
 }
 
@@ -295,10 +321,10 @@ TEST_F(OwnerSettingsTest, TerminalButtonsAreBusyAndAFailedReloadKeepsTheStatus) 
     switchGym(QStringLiteral("g2"));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return content()->stripeStatus() == QLatin1String("pending"); }));
     EXPECT_EQ(content()->paymentMode(), "manual");
-    EXPECT_EQ(navPages(), (QStringList{"fiscale", "team"}));
+    EXPECT_EQ(navPages(), (QStringList{"fiscale", "liberatoria", "team", "comunicazioni", "dati"}));
     option(QStringLiteral("paymentModeOption"), "mode", QStringLiteral("stripe"))->activate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !content()->savingPaymentMode() && content()->paymentMode() == QLatin1String("stripe"); }));
-    screen()->openPage(QStringLiteral("pagamenti"));
+    content()->showPage(QStringLiteral("pagamenti"));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_EQ(allShown<QWidget>(QStringLiteral("quorinRequirement")).size(), 6);
     EXPECT_EQ(labelText(QStringLiteral("quorinRequirementMore")), QString::fromUtf8("… e altri 3"));
@@ -447,7 +473,9 @@ TEST_F(OwnerSettingsTest, FiscalFieldsSaveOneKeyAndTheExportIsSavedAsTheWorkbook
 }
 
 TEST_F(OwnerSettingsTest, CommissionPassCountsItsFailuresAndRunsOnce) {
-    ASSERT_TRUE(opened(QStringLiteral("team")));
+    ASSERT_TRUE(opened(QStringLiteral("fiscale")));
+    content()->showPage(QStringLiteral("team"));  // no deep link of its own
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QLineEdit>(QStringLiteral("commissionDefault")) != nullptr; }));
     const QList<QJsonObject> trainers = content()->_trainers;
     ASSERT_GE(trainers.size(), 2);
     const QString second = QStringLiteral("/api/owner/trainers/") + trainers.at(1).value("id").toString() + QStringLiteral("/commission");
@@ -503,7 +531,7 @@ TEST_F(OwnerSettingsTest, OnboardingResumesWithoutBodyRestartsAndAsksTheEmail) {
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return content()->stripeStatus() == QLatin1String("pending"); }));
     option(QStringLiteral("paymentModeOption"), "mode", QStringLiteral("stripe"))->activate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !content()->savingPaymentMode() && content()->paymentMode() == QLatin1String("stripe"); }));
-    screen()->openPage(QStringLiteral("pagamenti"));
+    content()->showPage(QStringLiteral("pagamenti"));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     const QString onboard = QStringLiteral("/api/owner/stripe-connect/onboard");
 

@@ -17,7 +17,20 @@
 #include "utils/api_error_text.h"
 #include "services/api_client.h"
 #include "services/owner_service.h"
+#include "core/clock.h"
+#include "core/prefs.h"
+#include "models/user.h"
+#include "providers/auth_notifier.h"
+#include "providers/auth_provider.h"
+#include "utils/image_urls.h"
+#include "widgets/accent_color_picker.h"
 #include "widgets/app_anim.h"
+#include "widgets/date_format_picker.h"
+#include "widgets/feedback_sheet.h"
+#include "widgets/in_place_pages.h"
+#include "widgets/language_sheet.h"
+#include "widgets/search_field.h"
+#include "widgets/ui_scale_picker.h"
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_sheets.h"
@@ -26,7 +39,6 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
-#include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/onboarding/onboarding_tour.h"
 #include "widgets/quorin_data_summary.h"
 #include "widgets/tinted_box.h"
@@ -40,12 +52,18 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
 const bool kSettingsKeysDeclared = [] {
     ViewKeys::declare(QStringLiteral("ownerSettingsFiscal"), QStringLiteral("owner-settings"));
     ViewKeys::declare(QStringLiteral("ownerSettingsPaymentMode"), QStringLiteral("owner-settings"));
+    ViewKeys::declare(QStringLiteral("ownerSettingsGymName"), QStringLiteral("owner-settings"));
+    ViewKeys::declare(QStringLiteral("ownerSettingsGymLogo"), QStringLiteral("owner-settings"));
+    ViewKeys::declare(QStringLiteral("ownerSettingsWelcome"), QStringLiteral("owner-settings"));
+    ViewKeys::declare(QStringLiteral("ownerSettingsImport"), QStringLiteral("owner-settings"));
     return true;
 }();
 
@@ -85,25 +103,28 @@ std::optional<QString> bundleText(const QJsonObject& o, const char* key) {
 
 }  // namespace
 
-OwnerSettingsContent::OwnerSettingsContent(core::ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_container(container) {
+OwnerSettingsContent::OwnerSettingsContent(core::ProviderContainer& container, std::optional<QString> section)
+    : QWidget(nullptr), m_container(container), m_section(std::move(section)) {
     setObjectName(QStringLiteral("ownerSettingsContent"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("ownerSettingsScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui::clearScrollArea(m_scroll);
-    column->addWidget(m_scroll);
-    rebuild();
+    hide();
+}
 
+OwnerSettingsContent::~OwnerSettingsContent() {
+    _activeSheetSetState = nullptr;
+    _removeTourOverlay();
+}
+
+void OwnerSettingsContent::start() {
+    // A hidden child of the view: it goes with it, and toasts and sheets find its window.
+    setParent(view());
+    hide();
+    m_started = true;
     QPointer<OwnerSettingsContent> self(this);
     m_lastGymId = m_container.read(activeGymIdProvider);
     m_gymSeen = true;
-    QTimer::singleShot(0, this, [self] {
-        if (self) self->_loadAll(false);
-    });
+    if (m_lastGymId)
+        if (std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider)) api->setActiveGymId(m_lastGymId);
+    _loadAll(false);
     // New bundle data that this view did not ask for is shown too.
     m_container.listen(ownerSettingsBundleProvider, this, [self](const core::AsyncValue<QJsonObject>& v) {
         if (!self || v.isLoading() || !v.hasValue() || v.hasError()) return;
@@ -121,46 +142,90 @@ OwnerSettingsContent::OwnerSettingsContent(core::ProviderContainer& container, Q
             if (self) self->_loadAll(true);
         });
     });
+    // The account rows, the gym list and the delete section follow the session.
+    m_container.listen(authProvider, this, [self](const AuthState&) {
+        if (self) self->requestRebuild();
+    });
+    m_container.listen(ownerGymsProvider, this, [self](const QList<GymInfo>&) {
+        if (self) self->requestRebuild();
+    });
+    core::Clock::instance().singleShot(600, this, [self] {
+        if (self) self->_maybeShowTourSpotlight();
+    });
 }
-
-OwnerSettingsContent::~OwnerSettingsContent() { _activeSheetSetState = nullptr; }
 
 // --- navigation -------------------------------------------------------------------------------
 
-QList<OwnerSettingsContent::Group> OwnerSettingsContent::settingsGroups() const {
-    Group business{QStringLiteral("Business"), {}};
-    business.pages.append({QStringLiteral("fiscale"), QStringLiteral("Fiscale"),
-                           {QStringLiteral("Anagrafica fiscale"), QStringLiteral("Modalità di pagamento"), QStringLiteral("Ricevute")}});
+QList<SettingsGroupSpec> OwnerSettingsContent::settingsGroups() {
+    core::ProviderContainer* container = &m_container;
+    QPointer<OwnerSettingsContent> self(this);
+    SettingsPageSpec language = settingsPageSpec("language", "Lingua", AppIcons::language, {QStringLiteral("Lingua")});
+    language.onOpen = [container, self] {
+        if (self && self->view()) platform::runDetached(showLanguageSheet(self->view(), *container->read(prefsProvider)));
+    };
+    SettingsPageSpec feedback = settingsPageSpec("feedback", "Invia feedback", AppIcons::megaphone, {QStringLiteral("Feedback")});
+    feedback.onOpen = [container, self] {
+        if (self && self->view()) platform::runDetached(showFeedbackSheet(self->view(), *container));
+    };
+    SettingsGroupSpec top{std::nullopt,
+                          {settingsPageSpec("account", "Account", AppIcons::profile,
+                                     {QStringLiteral("Informazioni dell'account"), QStringLiteral("Stato dell'account")}),
+                           settingsPageSpec("palestra", "Palestra", NavIcons::building, {QStringLiteral("Info palestra"), QStringLiteral("Corsi")}),
+                           settingsPageSpec("accessi", "Accessi e docce", AppIcons::accessGate, {QStringLiteral("Tornello"), QStringLiteral("Docce")}),
+                           settingsPageSpec("preferences", "Preferenze", AppIcons::setting,
+                                     {QStringLiteral("Aspetto"), QStringLiteral("Formato data"), QStringLiteral("Scala interfaccia")}),
+                           language}};
+    SettingsGroupSpec business{QStringLiteral("Business"), {}};
+    business.pages.append(settingsPageSpec("fiscale", "Fiscale", AppIcons::receiptText,
+                                    {QStringLiteral("Anagrafica fiscale"), QStringLiteral("Modalità di pagamento"), QStringLiteral("Ricevute")}));
+    business.pages.append(settingsPageSpec("liberatoria", "Liberatoria", AppIcons::cardEdit,
+                                    {QStringLiteral("Maggiorenni"), QStringLiteral("Minorenni"), QStringLiteral("Accesso giornaliero")}));
     if (_paymentMode == QLatin1String("stripe"))
-        business.pages.append({QStringLiteral("pagamenti"), QStringLiteral("Pagamenti"), {QStringLiteral("Quorin"), QStringLiteral("POS Terminal")}});
-    business.pages.append({QStringLiteral("team"), QStringLiteral("Team"), {QStringLiteral("Ruoli e permessi"), QStringLiteral("Commissioni")}});
-    return {business};
+        business.pages.append(settingsPageSpec("pagamenti", "Pagamenti", AppIcons::wallet, {QStringLiteral("Quorin"), QStringLiteral("POS Terminal")}));
+    business.pages.append(settingsPageSpec("team", "Team", AppIcons::users, {QStringLiteral("Ruoli e permessi"), QStringLiteral("Commissioni")}));
+    business.pages.append(settingsPageSpec("comunicazioni", "Comunicazioni", AppIcons::message, {QStringLiteral("Email automatiche")}));
+    business.pages.append(settingsPageSpec("dati", "Dati", AppIcons::database, {QStringLiteral("Import clienti")}));
+    return {top, business, {QStringLiteral("Assistenza"), {feedback}}};
 }
 
-QString OwnerSettingsContent::pageOfSection(const QString& section) {
-    if (section == QLatin1String("payment_mode") || section == QLatin1String("fiscale") || section == QLatin1String("fiscal"))
+std::optional<QString> OwnerSettingsContent::ownerSettingsPageFor(const std::optional<QString>& section) {
+    if (!section) return std::nullopt;
+    const QString& s = *section;
+    if (s == QLatin1String("palestra")) return QStringLiteral("palestra");
+    if (s == QLatin1String("fiscale") || s == QLatin1String("anagrafica-fiscale") || s == QLatin1String("payment_mode") ||
+        s == QLatin1String("payment-mode"))
         return QStringLiteral("fiscale");
-    if (section == QLatin1String("stripe") || section == QLatin1String("pagamenti")) return QStringLiteral("pagamenti");
-    if (section == QLatin1String("team") || section == QLatin1String("commissioni")) return QStringLiteral("team");
-    return QStringLiteral("fiscale");
+    if (s == QLatin1String("import") || s == QLatin1String("import-clients")) return QStringLiteral("dati");
+    if (s == QLatin1String("stripe")) return QStringLiteral("pagamenti");
+    return std::nullopt;
+}
+
+QString OwnerSettingsContent::_backendError(std::exception_ptr error) { return owner_settings::backendError(error); }
+
+SettingsIdentity OwnerSettingsContent::settingsIdentity() {
+    SettingsIdentity identity;
+    identity.name = _gymName;
+    if (identity.name.isEmpty()) {
+        const AuthState auth = m_container.read(authProvider);
+        if (auth.user) identity.name = auth.user->username;
+    }
+    if (identity.name.isEmpty()) identity.name = QStringLiteral("La mia palestra");
+    if (_gymLogo) identity.pictureUrl = resolveImageUrl(_gymLogo);
+    QPointer<OwnerSettingsContent> self(this);
+    identity.onEdit = [self] {
+        if (self) self->openSettingsPage(QStringLiteral("palestra"));
+    };
+    return identity;
 }
 
 void OwnerSettingsContent::showPage(const QString& key) {
-    QString page = pageOfSection(key);
-    // "Pagamenti" exists only in card-payments mode.
-    if (page == QLatin1String("pagamenti") && _paymentMode != QLatin1String("stripe")) page = QStringLiteral("fiscale");
-    const bool changed = page != m_pageKey;
-    m_pageKey = page;
-    rebuild();
-    if (changed) Q_EMIT pageChanged(m_pageKey);
-    if (key == QLatin1String("payment_mode") || key == QLatin1String("fiscale") || key == QLatin1String("fiscal")) {
-        const QString anchor = key == QLatin1String("payment_mode") ? QStringLiteral("ownerSettingsPaymentMode") : QStringLiteral("ownerSettingsFiscal");
-        QPointer<OwnerSettingsContent> self(this);
-        QTimer::singleShot(250, this, [self, anchor] {
-            if (!self || !self->m_page) return;
-            if (QWidget* target = self->m_page->findChild<QWidget*>(anchor)) self->m_scroll->ensureWidgetVisible(target, 0, self->height() / 4);
-        });
-    }
+    openSettingsPage(ownerSettingsPageFor(key).value_or(key));
+}
+
+QString OwnerSettingsContent::pageKey() const {
+    if (auto* desk = qobject_cast<SettingsDesktopView*>(view())) return desk->pageKey();
+    if (auto* page = qobject_cast<SettingsMobilePageView*>(view())) return page->pageKey();
+    return QString();
 }
 
 // --- loading -----------------------------------------------------------------------------------
@@ -168,149 +233,285 @@ void OwnerSettingsContent::showPage(const QString& key) {
 QCoro::Task<void> OwnerSettingsContent::_loadAll(bool forceRefresh) {
     QPointer<OwnerSettingsContent> self(this);
     const quint64 ticket = ++m_loadsStarted;
+    const std::optional<QString> gymAsked = m_container.read(activeGymIdProvider);
     core::ProviderContainer& c = m_container;
     try {
         if (forceRefresh) c.invalidate(ownerSettingsBundleProvider);
         QCoro::Task<QJsonObject> read = c.future(ownerSettingsBundleProvider);
         const QJsonObject bundle = co_await std::move(read);
         if (!self) co_return;
-        // An older answer never replaces a newer one.
+        // An older answer never replaces a newer one, nor one for another gym.
         if (ticket < self->m_newestApplied) co_return;
+        if (gymAsked != self->m_container.read(activeGymIdProvider)) co_return;
         self->m_newestApplied = ticket;
         self->applyBundle(bundle);
     } catch (...) {
         if (!self) co_return;
         core::logLine(QStringLiteral("Settings _loadAll error: ") + apiErrorText(std::current_exception()));
+        if (ticket < self->m_newestApplied) co_return;
         self->_loading = false;
+        // Without a good load the pages say so instead of showing an empty gym.
+        if (!self->m_goodLoad) self->m_loadFailed = true;
         self->rebuild();
         self->_refreshActiveSheet();
     }
 }
 
+namespace {
+
+// Typed readers of one section of the bundle: a value of another type is
+// logged and counts as absent.
+struct BundleReader {
+    const QJsonObject& object;
+    const char* section;
+
+    QJsonValue present(const char* key) const {
+        const QJsonValue v = object.value(QLatin1String(key));
+        return v.isUndefined() ? QJsonValue(QJsonValue::Null) : v;
+    }
+    void wrongType(const char* key, const char* expected, const QJsonValue& v) const {
+        core::logLine(QStringLiteral("[settings _loadAll] value \"%1.%2\" expected %3, got %4: read as absent")
+                          .arg(QLatin1String(section), QLatin1String(key), QLatin1String(expected), json::typeName(v)));
+    }
+    std::optional<QString> text(const char* key) const {
+        const QJsonValue v = present(key);
+        if (v.isNull()) return std::nullopt;
+        if (!v.isString()) {
+            wrongType(key, "String", v);
+            return std::nullopt;
+        }
+        return v.toString();
+    }
+    bool flag(const char* key, bool fallback) const {
+        const QJsonValue v = present(key);
+        if (v.isNull()) return fallback;
+        if (!v.isBool()) {
+            wrongType(key, "bool", v);
+            return fallback;
+        }
+        return v.toBool();
+    }
+    double number(const char* key, double fallback) const {
+        const QJsonValue v = present(key);
+        if (v.isNull()) return fallback;
+        if (!v.isDouble()) {
+            wrongType(key, "num", v);
+            return fallback;
+        }
+        return v.toDouble();
+    }
+    int whole(const char* key, int fallback) const {
+        const double d = number(key, fallback);
+        if (!std::isfinite(d)) return fallback;
+        return int(std::clamp(std::trunc(d), -2147483648.0, 2147483647.0));
+    }
+    // Any present value as text (numbers too).
+    std::optional<QString> anyText(const char* key) const {
+        const QJsonValue v = present(key);
+        if (v.isNull()) return std::nullopt;
+        return json::textOf(v);
+    }
+};
+
+}  // namespace
+
 void OwnerSettingsContent::applyBundle(const QJsonObject& bundle) {
     const QJsonObject settings = bundleMap(bundle, "settings");
     const QJsonObject stripe = bundleMap(bundle, "stripe");
-    bundleMap(bundle, "shower");
+    const QJsonObject shower = bundleMap(bundle, "shower");
     const QJsonObject testMode = bundleMap(bundle, "terminal_test_mode");
-    bundleMap(bundle, "smtp");
     const QJsonArray readers = bundleList(bundle, "terminal_readers");
+    const QJsonObject smtp = bundleMap(bundle, "smtp");
     const QJsonArray trainers = bundleList(bundle, "trainers");
-    const QString modeBefore = _paymentMode;
+    const BundleReader set{settings, "settings"};
+    const BundleReader str{stripe, "stripe"};
+    const BundleReader sho{shower, "shower"};
+    const BundleReader mail{smtp, "smtp"};
+    const BundleReader top{bundle, "bundle"};
 
+    _gymName = set.text("gym_name").value_or(QString());
+    _gymLogo = set.text("gym_logo");
+    _gymAddress = set.text("gym_address").value_or(QString());
+    _welcomeMessage = set.text("welcome_message_template").value_or(QString());
+    try {
+        _openingHours = parseGymHours(settings.value(QStringLiteral("opening_hours")));
+    } catch (...) {
+        core::logLine(QStringLiteral("[settings _loadAll] value \"settings.opening_hours\" unreadable: read as absent"));
+        _openingHours = std::nullopt;
+    }
+    _gymCode = top.text("gym_code").value_or(QString());
+    _deviceApiKey = set.text("device_api_key").value_or(QString());
+    _gateDuration = set.whole("gate_duration", 5);
+    _defaultCommissionRate = set.number("default_commission_rate", 0);
     _stripeStatus = owner_settings::stripeStatusOf(stripe);
     _stripeRequirements.clear();
-    for (const QJsonValue& v : stripe.value(QStringLiteral("currently_due")).toArray()) _stripeRequirements << json::textOf(v);
-    _stripeDisabledReason = bundleText(stripe, "disabled_reason");
-    const std::optional<QString> business = bundleText(stripe, "business_name");
+    const QJsonValue due = stripe.value(QStringLiteral("currently_due"));
+    if (due.isArray()) {
+        for (const QJsonValue& v : due.toArray()) _stripeRequirements << json::textOf(v);
+    } else if (!due.isUndefined() && !due.isNull()) {
+        str.wrongType("currently_due", "List", due);
+    }
+    _stripeDisabledReason = str.anyText("disabled_reason");
+    const std::optional<QString> business = str.anyText("business_name");
     _stripeBusinessName = business && !business->trimmed().isEmpty() ? std::optional<QString>(business->trimmed()) : std::nullopt;
-    _stripeOnboardingAttempts = int(json::intOr(stripe, QLatin1StringView("onboarding_attempts"), 0));
-    _acceptsPosPayment = settings.value(QStringLiteral("accepts_pos_payment")).toBool(true);
-    _acceptsOnlinePayment = settings.value(QStringLiteral("accepts_online_payment")).toBool(true);
-    _clientPaysServiceFee = settings.value(QStringLiteral("service_fee_payer")).toString() != QLatin1String("gym");
+    _stripeOnboardingAttempts = str.whole("onboarding_attempts", 0);
+    _acceptsPosPayment = set.flag("accepts_pos_payment", true);
+    _acceptsOnlinePayment = set.flag("accepts_online_payment", true);
+    _clientPaysServiceFee = set.text("service_fee_payer").value_or(QString()) != QLatin1String("gym");
+    _coursesPublicBooking = set.flag("courses_public_booking", false);
+    _taxRegime = set.text("tax_regime");
+    const QJsonValue meta = settings.value(QStringLiteral("tax_regime_meta"));
+    _taxRegimeMeta = meta.isObject() ? meta.toObject() : QJsonObject();
+    _pricesIncludeIva = set.flag("prices_include_iva", true);
+    _legalBusinessName = set.text("legal_business_name");
+    _vatNumber = set.text("vat_number");
+    _legalAddress = set.text("legal_address");
+    _receiptSeries = set.text("receipt_series");
     _paymentMode = owner_settings::paymentModeOf(settings.value(QStringLiteral("payment_mode")));
-    _defaultCommissionRate = json::numberOr(settings, QLatin1StringView("default_commission_rate"), 0);
+    _showerTimerMinutes = sho.whole("timer_minutes", 8);
+    _showerDailyLimit = sho.whole("daily_limit", 3);
     _trainers.clear();
     for (const QJsonValue& v : trainers)
         if (v.isObject()) _trainers << v.toObject();
-    const QJsonValue locationFlag = bundle.value(QStringLiteral("terminal_has_location"));
-    const bool hasLocation = locationFlag.isUndefined() || locationFlag.isNull() ? true : locationFlag.toBool();
-    _terminalStatus = owner_settings::terminalStatusOf(_stripeStatus, hasLocation, readers);
-    const QJsonObject first = readers.isEmpty() ? QJsonObject() : readers.first().toObject();
-    _terminalReaderLabel = bundleText(first, "label");
-    _terminalReaderStatus = bundleText(first, "status");
     _terminalTestMode = testMode.value(QStringLiteral("is_test_mode")).toBool() || testMode.value(QStringLiteral("test_mode")).toBool();
-    _gymName = bundleText(settings, "gym_name").value_or(QString());
-    _taxRegime = bundleText(settings, "tax_regime");
-    _legalBusinessName = bundleText(settings, "legal_business_name");
-    _vatNumber = bundleText(settings, "vat_number");
-    _legalAddress = bundleText(settings, "legal_address");
-    _receiptSeries = bundleText(settings, "receipt_series");
-    const QJsonValue meta = settings.value(QStringLiteral("tax_regime_meta"));
-    _taxRegimeMeta = meta.isObject() ? meta.toObject() : QJsonObject();
-    _pricesIncludeIva = settings.value(QStringLiteral("prices_include_iva")).toBool(true);
+    const QJsonValue locationFlag = bundle.value(QStringLiteral("terminal_has_location"));
+    const bool hasLocation = locationFlag.isBool() ? locationFlag.toBool() : true;
+    _terminalStatus = owner_settings::terminalStatusOf(_stripeStatus, hasLocation, readers);
+    if (_terminalStatus == QLatin1String("registered")) {
+        const QJsonObject first = readers.first().toObject();
+        _terminalReaderLabel = bundleText(first, "label").value_or(QStringLiteral("Lettore"));
+        _terminalReaderStatus = bundleText(first, "status").value_or(QStringLiteral("Online"));
+    }
+    _smtpHost = mail.text("smtp_host").value_or(QString());
+    _smtpPort = mail.whole("smtp_port", 587);
+    _smtpUser = mail.text("smtp_user").value_or(QString());
+    _smtpFromEmail = mail.text("smtp_from_email").value_or(QString());
+    _smtpFromName = mail.text("smtp_from_name").value_or(QString());
+    _smtpPasswordSet = mail.flag("smtp_password_set", false);
+    _smtpConfigured = mail.flag("is_configured", false);
+    _smtpOAuthProvider = mail.text("oauth_provider");
+    _smtpOAuthConnected = mail.flag("oauth_connected", false);
     _loading = false;
+    m_goodLoad = true;
+    m_loadFailed = false;
     ++m_loadsApplied;
-    if (m_pageKey == QLatin1String("pagamenti") && _paymentMode != QLatin1String("stripe")) m_pageKey = QStringLiteral("fiscale");
     rebuild();
     _refreshActiveSheet();
-    if (modeBefore != _paymentMode) Q_EMIT groupsChanged();
     QPointer<OwnerSettingsContent> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (self) self->showTourSpotlight();
+        if (self) self->_maybeShowTourSpotlight();
     });
 }
 
-// The step of the owner's onboarding tour this page holds: its card under the spotlight.
-void OwnerSettingsContent::showTourSpotlight() {
+// --- the tour's spotlight ----------------------------------------------------------------------
+
+namespace {
+
+// The tour steps whose target lies in the settings, by the target's object name.
+QString tourAnchorOf(const QString& stepId) {
+    if (stepId == QLatin1String("gym_identity")) return QStringLiteral("ownerSettingsGymName");
+    if (stepId == QLatin1String("welcome_msg")) return QStringLiteral("ownerSettingsWelcome");
+    if (stepId == QLatin1String("fiscal")) return QStringLiteral("ownerSettingsFiscal");
+    if (stepId == QLatin1String("payment_mode")) return QStringLiteral("ownerSettingsPaymentMode");
+    if (stepId == QLatin1String("import_clients")) return QStringLiteral("ownerSettingsImport");
+    return QString();
+}
+
+// The shown view of that name (a rebuilt page leaves hidden ones behind until they go).
+QWidget* shownChild(QWidget* root, const QString& name) {
+    for (QWidget* w : root->findChildren<QWidget*>(name))
+        if (w->isVisible()) return w;
+    return nullptr;
+}
+
+QScrollArea* scrollAreaAround(QWidget* w) {
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p)) return area;
+    return nullptr;
+}
+
+}  // namespace
+
+void OwnerSettingsContent::_maybeShowTourSpotlight() {
+    QWidget* host = view();
+    if (!host || !host->isVisible()) return;
     const TourState tour = m_container.read(onboardingTourProvider);
     if (!tour.stepId) return;
-    QString anchor;
-    if (*tour.stepId == QLatin1String("fiscal")) anchor = QStringLiteral("ownerSettingsFiscal");
-    else if (*tour.stepId == QLatin1String("payment_mode")) anchor = QStringLiteral("ownerSettingsPaymentMode");
-    if (anchor.isEmpty() || m_pageKey != QLatin1String("fiscale") || !m_page) return;
-    QWidget* target = m_page->findChild<QWidget*>(anchor);
-    if (!target || findChild<InScreenSpotlight*>()) return;
-    m_scroll->ensureWidgetVisible(target, 0, height() / 4);
+    const QString anchor = tourAnchorOf(*tour.stepId);
+    if (anchor.isEmpty()) return;
+    QWidget* target = shownChild(host, anchor);
+    if (!target) return;
     QPointer<OwnerSettingsContent> self(this);
-    const TourStep* step = onboardingTourStep(*tour.stepId);
-    QTimer::singleShot(120, this, [self, anchor, step] {
-        if (!self || !step) return;
-        InScreenSpotlightArgs args;
-        args.targetKey = anchor;
-        args.title = step->title;
-        args.body = step->text;
-        auto* spot = new InScreenSpotlight(args, self);
-        QPointer<InScreenSpotlight> held(spot);
-        auto close = [held] {
-            if (held) held->deleteLater();
+    // A quarter down the visible area, 250 ms ease-out; the spotlight 120 ms after.
+    if (QScrollArea* area = scrollAreaAround(target)) {
+        QScrollBar* bar = area->verticalScrollBar();
+        area->widget()->adjustSize();
+        const int wanted = std::clamp(target->mapTo(area->widget(), QPoint(0, 0)).y() - area->viewport()->height() / 4, 0, bar->maximum());
+        const int from = bar->value();
+        QPointer<QScrollBar> guard(bar);
+        AppAnim::run(area, 250, [guard, from, wanted](double t) {
+            if (guard) guard->setValue(int(std::lround(AppAnim::lerp(from, wanted, t))));
+        }, QEasingCurve::OutCubic);
+    }
+    core::Clock::instance().singleShot(250 + 120, this, [self, anchor] {
+        // The page may have been rebuilt meanwhile: the target is looked up again.
+        if (!self || !self->view()) return;
+        if (!shownChild(self->view(), anchor)) return;
+        self->_removeTourOverlay();
+        OnboardingSpotlightOptions options;
+        options.targetKey = QStringLiteral("ownerSettingsGymName");
+        QHash<QString, QString> targets;
+        for (const char* step : {"gym_identity", "welcome_msg", "fiscal", "payment_mode", "import_clients"})
+            targets.insert(QLatin1String(step), tourAnchorOf(QLatin1String(step)));
+        options.targets = targets;
+        options.acknowledgeOnly = true;
+        options.onGo = [self](const QString&) {
+            if (self) self->_removeTourOverlay();
         };
-        args.onNext = close;
-        args.onSkip = close;
-        spot->setArgs(args);
-        spot->setGeometry(self->rect());
+        QWidget* over = self->view();
+        auto* spot = new OnboardingSpotlight(self->m_container, std::move(options), over);
+        spot->setObjectName(QStringLiteral("ownerSettingsSpotlight"));
+        spot->setGeometry(over->rect());
         spot->show();
         spot->raise();
+        self->m_tourOverlay = spot;
     });
+}
+
+void OwnerSettingsContent::_removeTourOverlay() {
+    if (m_tourOverlay) {
+        m_tourOverlay->hide();
+        m_tourOverlay->deleteLater();
+    }
+    m_tourOverlay = nullptr;
 }
 
 // --- views -----------------------------------------------------------------------------------
 
 void OwnerSettingsContent::rebuild() {
-    // The views that load on their own live on across rebuilds.
-    for (QPointer<QWidget> kept : {QPointer<QWidget>(m_summary), m_fiscalSection, m_printerTile}) {
-        if (!kept) continue;
-        kept->hide();
-        kept->setParent(this);
-    }
+    auto* frame = qobject_cast<SettingsFrameView*>(view());
+    if (!frame || !m_started) return;
     // A focused input keeps what is being typed.
     QString focusName;
     QString focusText;
     int cursor = 0;
-    if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget()); edit && m_page && m_page->isAncestorOf(edit)) {
+    if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget()); edit && frame->isAncestorOf(edit)) {
         focusName = edit->objectName();
         focusText = edit->text();
         cursor = edit->cursorPosition();
         edit->blockSignals(true);
     }
-    QWidget* old = m_page;
-    if (old) {
-        for (QLineEdit* e : old->findChildren<QLineEdit*>()) e->blockSignals(true);
-        old->hide();
-        old->deleteLater();
-    }
-    const int scrollY = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
-    m_page = buildPage(m_pageKey);
-    m_scroll->takeWidget();
-    m_scroll->setWidget(m_page);
-    QPointer<QScrollArea> scroll(m_scroll);
-    QTimer::singleShot(0, m_scroll, [scroll, scrollY] {
-        if (scroll && scroll->verticalScrollBar()) scroll->verticalScrollBar()->setValue(scrollY);
-    });
+    for (QLineEdit* e : frame->findChildren<QLineEdit*>())
+        if (e->objectName() != QLatin1String("settingsSearch") && e->parentWidget() && !qobject_cast<AppSearchField*>(e->parentWidget()))
+            e->blockSignals(true);
+    frame->rebuild();
     if (!focusName.isEmpty())
-        if (auto* again = m_page->findChild<QLineEdit*>(focusName)) {
+        for (auto* again : frame->findChildren<QLineEdit*>(focusName)) {
+            if (!again->isVisible() && !again->isVisibleTo(frame)) continue;
             if (focusName != m_showStored) again->setText(focusText);
             again->setFocus();
             again->setCursorPosition(cursor);
+            break;
         }
 }
 
@@ -318,7 +519,7 @@ QWidget* OwnerSettingsContent::loadingSection() {
     auto* box = new QWidget();
     box->setObjectName(QStringLiteral("ownerSettingsLoading"));
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, px(60), 0, px(60));
+    column->setContentsMargins(0, px(28), 0, px(28));
     auto* spinner = new AppActionButton(QString());
     spinner->setBusy(true);
     spinner->setTone(AppColors::primary(), AppToneStyle::text);
@@ -326,44 +527,132 @@ QWidget* OwnerSettingsContent::loadingSection() {
     return box;
 }
 
-QWidget* OwnerSettingsContent::buildPage(const QString& key) {
-    auto* host = new QWidget();
-    host->setObjectName(QStringLiteral("ownerSettingsPage"));
-    host->setProperty("pageKey", key);
-    auto* column = new QVBoxLayout(ui::centredColumn(host, 820));
-    column->setContentsMargins(px(24), px(20), px(24), px(40));
-    column->setSpacing(px(16));
-    if (_loading) {
-        column->addWidget(loadingSection());
-        column->addStretch(1);
-        return host;
+QWidget* OwnerSettingsContent::loadFailedRow() {
+    auto* content = new QWidget();
+    auto* line = new QHBoxLayout(content);
+    line->setContentsMargins(0, 0, 0, 0);
+    QLabel* text = ui::text(QStringLiteral("Impossibile caricare le impostazioni"), ui::TextStyle::of(13, 600, ClientColors::textPrimary()));
+    text->setWordWrap(true);
+    line->addWidget(text, 1);
+    QPointer<OwnerSettingsContent> self(this);
+    auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self] {
+        if (self) self->_loadAll(true);
+    }, AppActionVariant::primary);
+    retry->setObjectName(QStringLiteral("ownerSettingsRetry"));
+    line->addWidget(retry);
+    return _settingsCard(content, QStringLiteral("ownerSettingsLoadFailed"));
+}
+
+QWidget* OwnerSettingsContent::notAvailableYet(const QString& name) {
+    QLabel* text = ui::text(QStringLiteral("Non ancora disponibile in questa versione."), ui::TextStyle::of(13, 400, ClientColors::textSecondary()));
+    text->setWordWrap(true);
+    return _settingsCard(text, name);
+}
+
+namespace {
+
+SettingsRow cardRow(std::function<QWidget*()> build, const QString& name = {}, const QString& key = {}) {
+    SettingsRow row;
+    row.custom = std::move(build);
+    row.customKey = key;
+    row.name = name;
+    return row;
+}
+
+}  // namespace
+
+QList<QList<SettingsRow>> OwnerSettingsContent::settingsRowLists(const QString& key) {
+    static const QStringList kAtOnce{QStringLiteral("account"), QStringLiteral("preferences"), QStringLiteral("language"),
+                                     QStringLiteral("feedback")};
+    QPointer<OwnerSettingsContent> self(this);
+    if (!kAtOnce.contains(key)) {
+        if (_loading) return {{cardRow([self]() -> QWidget* { return self ? self->loadingSection() : new QWidget(); })}};
+        if (m_loadFailed) return {{cardRow([self]() -> QWidget* { return self ? self->loadFailedRow() : new QWidget(); })}};
     }
-    auto section = [&](const QString& title, QWidget* body) {
-        QLabel* t = ui::text(title.toUpper(), ui::TextStyle::of(11, 800, ClientColors::textTertiary()));
-        t->setObjectName(QStringLiteral("ownerSettingsSectionTitle"));
-        column->addWidget(t);
-        column->addWidget(body);
+    return pageRows(key);
+}
+
+QList<QList<SettingsRow>> OwnerSettingsContent::pageRows(const QString& key) {
+    QPointer<OwnerSettingsContent> self(this);
+    auto card = [self](QWidget* (OwnerSettingsContent::*build)()) {
+        return cardRow([self, build]() -> QWidget* { return self ? (self.data()->*build)() : new QWidget(); });
     };
-    if (key == QLatin1String("fiscale")) {
-        section(QStringLiteral("Anagrafica fiscale"), _buildFiscalCard());
-        section(QStringLiteral("Modalità di pagamento"), _buildPaymentModeCard());
-        // The archive of the issued receipts, pushed over the console.
-        QPointer<OwnerSettingsContent> self(this);
-        section(QStringLiteral("Ricevute"), _settingsRow(QStringLiteral("ownerSettingsReceipts"), QStringLiteral("Ricevute"),
-                                                         QStringLiteral("Archivio ricevute della palestra"), QStringLiteral("Apri"), [self] {
-                                                             if (self) self->openReceiptsArchive();
-                                                         }));
-    } else if (key == QLatin1String("pagamenti")) {
-        section(QStringLiteral("Quorin"), _buildOwnerQuorinCard());
-        section(QStringLiteral("POS Terminal"), _buildPosCard());
-    } else {
-        section(QStringLiteral("Ruoli e permessi"), _settingsRow(QStringLiteral("ownerSettingsRoles"), QStringLiteral("Ruoli e permessi"),
-                                                                 QStringLiteral("Cosa vede e cosa fa lo staff"), QStringLiteral("Gestisci"),
-                                                                 nullptr));
-        section(QStringLiteral("Commissioni"), _buildCommissionsCard());
+    auto unavailable = [self](const QString& name) {
+        return cardRow([self, name]() -> QWidget* { return self ? self->notAvailableYet(name) : new QWidget(); });
+    };
+    core::ProviderContainer* container = &m_container;
+    if (key == QLatin1String("account")) return _accountRows();
+    if (key == QLatin1String("palestra"))
+        return {{card(&OwnerSettingsContent::_buildGymInfoCard)}, {unavailable(QStringLiteral("ownerSettingsCourses"))}};
+    if (key == QLatin1String("accessi"))
+        return {{unavailable(QStringLiteral("ownerSettingsTurnstile"))}, {unavailable(QStringLiteral("ownerSettingsShowers"))}};
+    if (key == QLatin1String("preferences")) {
+        SettingsRow light;
+        light.label = QStringLiteral("Tema chiaro");
+        light.subtitle = QStringLiteral("Sfondo chiaro al posto di quello scuro. Alcune schermate sono ancora da rifinire.");
+        light.badge = QStringLiteral("Beta");
+        light.switchValue = ClientColors::isLight();
+        light.name = QStringLiteral("ownerSettingsLightTheme");
+        light.onSwitch = [self](bool) {
+            ClientColors::toggle();
+            if (self) self->requestRebuild();
+        };
+        std::shared_ptr<core::Prefs> prefs = m_container.read(prefsProvider);
+        return {{light, cardRow([prefs] { return static_cast<QWidget*>(new AccentColorPicker(*prefs)); }, QStringLiteral("ownerSettingsAccent"))},
+                {cardRow([prefs] { return static_cast<QWidget*>(new DateFormatPicker(*prefs)); }, QStringLiteral("ownerSettingsDateFormat"))},
+                {cardRow([prefs] { return static_cast<QWidget*>(new UiScalePicker(*prefs)); }, QStringLiteral("ownerSettingsUiScale"))}};
     }
-    column->addStretch(1);
-    return host;
+    if (key == QLatin1String("language")) {
+        SettingsRow row;
+        row.label = QStringLiteral("Lingua");
+        row.subtitle = QStringLiteral("Italiano o inglese");
+        row.navigates = true;
+        row.name = QStringLiteral("ownerSettingsLanguage");
+        row.onTap = [self, container] {
+            if (self && self->view()) platform::runDetached(showLanguageSheet(self->view(), *container->read(prefsProvider)));
+        };
+        return {{row}};
+    }
+    if (key == QLatin1String("fiscale")) {
+        SettingsRow receipts;
+        receipts.label = QStringLiteral("Ricevute");
+        receipts.subtitle = QStringLiteral("Archivio ricevute della palestra");
+        receipts.actionLabel = QStringLiteral("Apri");
+        receipts.navigates = true;
+        receipts.name = QStringLiteral("ownerSettingsReceipts");
+        receipts.onTap = [self] {
+            if (self) self->openReceiptsArchive();
+        };
+        return {{card(&OwnerSettingsContent::_buildFiscalCard)}, {card(&OwnerSettingsContent::_buildPaymentModeCard)}, {receipts}};
+    }
+    if (key == QLatin1String("liberatoria"))
+        return {{unavailable(QStringLiteral("ownerSettingsWaiverAdult"))}, {unavailable(QStringLiteral("ownerSettingsWaiverMinor"))},
+                {unavailable(QStringLiteral("ownerSettingsWaiverDay"))}};
+    if (key == QLatin1String("pagamenti"))
+        return {{card(&OwnerSettingsContent::_buildOwnerQuorinCard)}, {card(&OwnerSettingsContent::_buildPosCard)}};
+    if (key == QLatin1String("team")) {
+        SettingsRow roles;
+        roles.label = QStringLiteral("Ruoli e permessi");
+        roles.subtitle = QStringLiteral("Cosa vede e cosa fa lo staff");
+        roles.actionLabel = QStringLiteral("Gestisci");
+        roles.navigates = true;
+        roles.name = QStringLiteral("ownerSettingsRoles");
+        return {{roles}, {card(&OwnerSettingsContent::_buildCommissionsCard)}};
+    }
+    if (key == QLatin1String("comunicazioni")) return {{unavailable(QStringLiteral("ownerSettingsEmails"))}};
+    if (key == QLatin1String("dati")) return {{unavailable(QStringLiteral("ownerSettingsImport"))}};
+    if (key == QLatin1String("feedback")) {
+        SettingsRow row;
+        row.label = QStringLiteral("Invia feedback");
+        row.subtitle = QStringLiteral("Bug, suggerimenti, domande");
+        row.actionLabel = QStringLiteral("Scrivi");
+        row.name = QStringLiteral("ownerSettingsFeedback");
+        row.onTap = [self, container] {
+            if (self && self->view()) platform::runDetached(showFeedbackSheet(self->view(), *container));
+        };
+        return {{row}};
+    }
+    return {};
 }
 
 void OwnerSettingsContent::openReceiptsArchive() {
@@ -466,6 +755,9 @@ QWidget* OwnerSettingsContent::_paymentMethodToggle(const QString& name, const Q
 void OwnerSettingsContent::_openInSheet(const QString& title, std::function<QWidget*()> body) {
     _activeSheetSetState = nullptr;
     QPointer<OwnerSettingsContent> self(this);
+    core::Clock::instance().singleShot(450, this, [self] {
+        if (self) self->_maybeShowTourSpotlight();
+    });
     std::function<QWidget*(const DialogRoute<bool>&)> build = [self, title, body](const DialogRoute<bool>& route) -> QWidget* {
         auto* panel = new QWidget();
         panel->setObjectName(QStringLiteral("quorinSettingsSheet"));
@@ -502,7 +794,9 @@ void OwnerSettingsContent::_openInSheet(const QString& title, std::function<QWid
        QWidget* context) -> QCoro::Task<void> {
         QCoro::Task<std::optional<bool>> shown = showAppBottomSheet<bool>(context, build, ClientColors::surface(), options);
         co_await std::move(shown);
-        if (self) self->_activeSheetSetState = nullptr;
+        if (!self) co_return;
+        self->_activeSheetSetState = nullptr;
+        self->_removeTourOverlay();
     }(self, std::move(build), options, this);
 }
 

@@ -1,19 +1,28 @@
 #pragma once
-// The owner's gym settings: the state loaded from the owner settings bundle
-// and the pages built from it. The Business group holds "Fiscale" (fiscal
-// data and export, payment mode with this desk's receipt printer, the
-// receipts archive), "Pagamenti" (the
-// card-payments account and the card terminals with the fiscal till; only
-// while the payment mode is "stripe") and "Team" (roles, commissions). The
-// payments account's gear opens "Impostazioni Quorin", the sheet of the four
+// The owner's gym settings, one content shown by the settings frame: the
+// two-pane window above 1024 px, the list and its pages at 1024 px and less.
+// Pages: "Account" (the account rows), "Palestra" (name, address, logo,
+// welcome message, hours, code; the owner's gyms, a new gym, deleting a gym
+// identity), "Accessi e docce", "Preferenze", "Lingua", and under "Business"
+// "Fiscale" (fiscal data and export, payment mode with this desk's receipt
+// printer, the receipts archive), "Liberatoria" (the waiver templates),
+// "Pagamenti" (the card-payments account and the card terminals; only while
+// the payment mode is "stripe"), "Team" (roles, commissions),
+// "Comunicazioni", "Dati"; under "Assistenza" "Invia feedback". The payments
+// account's gear opens "Impostazioni Quorin", the sheet of the four
 // maintenance runs; every change a card makes is shown by the open sheet too
 // (_refreshActiveSheet).
 //
-//   auto* content = new OwnerSettingsContent(container, this);
-//   content->showPage(QStringLiteral("fiscale"));
+//   openOwnerSettings(this, container, QStringLiteral("palestra"));
 //
-// Every step that resumes after a request first checks that the content is
-// still there; a card's saves roll back only their own change when refused.
+// The content is a hidden child of the frame view that shows it, so it goes
+// with that view. Every step that resumes after a request first checks that
+// the content is still there; a card's saves roll back only their own change
+// when refused. Loads overlap freely: only the newest one for the active gym
+// applies; a value of the wrong type in the bundle counts as absent (logged).
+
+#include "models/gym_hours.h"
+#include "widgets/settings_frame.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -25,6 +34,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <exception>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -34,37 +44,59 @@ class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
 class QuorinDataSummary;
+struct GymInfo;
 namespace core {
 class ProviderContainer;
 }
 
-class OwnerSettingsContent : public QWidget {
+class OwnerSettingsContent : public QWidget, public SettingsContent {
     Q_OBJECT
 public:
-    struct Page {
-        QString key;
-        QString title;
-        QStringList sections;
-    };
-    struct Group {
-        QString title;
-        QList<Page> pages;
-    };
-
-    explicit OwnerSettingsContent(core::ProviderContainer& container, QWidget* parent = nullptr);
+    // `section` is a deep link ("palestra", "payment_mode", "stripe", "import" …).
+    explicit OwnerSettingsContent(core::ProviderContainer& container, std::optional<QString> section = std::nullopt);
     ~OwnerSettingsContent() override;
 
-    // The navigation: the Business group ("Pagamenti" only in card-payments mode).
-    QList<Group> settingsGroups() const;
-    // Shows a page ("fiscale", "pagamenti", "team"); "payment_mode" and
-    // "stripe" name the page that holds that card.
+    // The page a deep-link section opens (exact spelling); none for any other.
+    static std::optional<QString> ownerSettingsPageFor(const std::optional<QString>& section);
+    // The text shown for a failed backend call: the reply's "detail" text, else the failure's own.
+    static QString _backendError(std::exception_ptr error);
+
+    // The frame's content.
+    QList<SettingsGroupSpec> settingsGroups() override;
+    SettingsIdentity settingsIdentity() override;
+    QList<QList<SettingsRow>> settingsRowLists(const QString& key) override;
+    std::optional<QString> initialSettingsPage() override { return ownerSettingsPageFor(m_section); }
+    void start() override;
+
+    // Opens a page of the view (a deep-link section names its page).
     void showPage(const QString& key);
-    QString pageKey() const { return m_pageKey; }
-    static QString pageOfSection(const QString& section);
+    // The page shown (empty for the narrow list).
+    QString pageKey() const;
     // "Ricevute": the gym's receipts archive over the console.
     void openReceiptsArchive();
 
     QCoro::Task<void> _loadAll(bool forceRefresh = false);
+    // Takes a bundle's values (as _loadAll does with the one it read) and rebuilds the page.
+    void applyBundle(const QJsonObject& bundle);
+    bool loadFailed() const { return m_loadFailed; }
+    bool deletingGym() const { return m_deletingGym; }
+    bool uploadingLogo() const { return _uploadingLogo; }
+
+    // "Palestra" and "Account".
+    QWidget* _buildGymInfoCard();
+    QCoro::Task<void> _showGymNameModal();
+    QCoro::Task<void> _showAddressModal();
+    QCoro::Task<void> _showWelcomeMessageModal();
+    QCoro::Task<void> _showOpeningHoursModal();
+    QCoro::Task<void> _pickAndUploadGymLogo();
+    QCoro::Task<void> _showCreateGymDialog();
+    void _activateGym(const GymInfo& gym);
+    QCoro::Task<void> _deleteCurrentGym();
+    QList<QList<SettingsRow>> _accountRows();
+    // The tour's step target on the page shown: scrolled to, then the spotlight.
+    void _maybeShowTourSpotlight();
+    void _removeTourOverlay();
+    bool tourOverlayShown() const { return bool(m_tourOverlay); }
 
     // What the tests and the screen wait on.
     bool loading() const { return _loading; }
@@ -79,7 +111,7 @@ public:
     int terminalRequestsRunning() const { return int(m_terminalBusy.size()); }
     bool onboardingRunning() const { return m_onboardingRunning; }
     int loadsApplied() const { return m_loadsApplied; }
-    QWidget* pageView() const { return m_page; }
+    QWidget* pageView() const { return view(); }
 
     // The runs and handlers, started by the cards' buttons.
     void _openQuorinSettingsSheet();
@@ -103,15 +135,18 @@ public:
     QCoro::Task<void> _applyCommissionToAll(QString text);
     void _refreshActiveSheet();
 
-Q_SIGNALS:
-    // The navigation changed (the payment mode adds or removes "Pagamenti").
-    void groupsChanged();
-    void pageChanged(const QString& key);
-
 private:
-    // Shown views.
+    // Shown views: the frame rebuilds the page now (a focused input keeps its text).
     void rebuild();
-    QWidget* buildPage(const QString& key);
+    QList<QList<SettingsRow>> pageRows(const QString& key);
+    QWidget* gymValueBox(const QString& name, const QString& text, bool placeholder, int fontPt, int lines);
+    QWidget* _iconBtn(const QString& name, std::function<void()> onTap);
+    QWidget* _actionBtn(const QString& name, const QString& label, std::function<void()> onTap);
+    QWidget* gymListRows();
+    QWidget* gymDeleteSection();
+    QWidget* notAvailableYet(const QString& name);
+    QWidget* loadFailedRow();
+    QCoro::Task<std::optional<QString>> promptText(QString title, QString hint, QString initial, bool multiLine, QString help);
     QWidget* _settingsCard(QWidget* content, const QString& name);
     QWidget* _sectionTitle(const QString& text);
     QWidget* _badge(const QString& text, const QColor& color);
@@ -134,7 +169,6 @@ private:
                           std::function<void()> action);
     QWidget* _tabBtn(const QString& label, bool selected, std::function<void()> onTap);
     QWidget* loadingSection();
-    void applyBundle(const QJsonObject& bundle);
     void _openInSheet(const QString& title, std::function<QWidget*()> body);
     QCoro::Task<void> runTerminalAction(QString key, QString path, QJsonObject body, bool reloadOnFailure);
     QCoro::Task<void> runMaintenance(bool* flag, std::function<QCoro::Task<QJsonObject>()> request,
@@ -146,9 +180,12 @@ private:
     QString draft(const QString& name, const QString& initial = QString()) const;
 
     core::ProviderContainer& m_container;
-    QString m_pageKey = QStringLiteral("fiscale");
-    QScrollArea* m_scroll = nullptr;
-    QWidget* m_page = nullptr;
+    std::optional<QString> m_section;
+    QPointer<QWidget> m_tourOverlay;
+    bool m_started = false;
+    bool m_loadFailed = false;
+    bool m_goodLoad = false;
+    bool m_deletingGym = false;
     QPointer<QuorinDataSummary> m_summary;  // kept across rebuilds: it loads once
     QPointer<QWidget> m_fiscalSection;      // the fiscal till's section, loaded once
     QPointer<QWidget> m_printerTile;
@@ -170,6 +207,27 @@ public:
     // The fields the cards read and write (as loaded from the bundle).
     bool _loading = true;
     QString _gymName;
+    std::optional<QString> _gymLogo;
+    QString _gymAddress;
+    QString _welcomeMessage;
+    std::optional<GymWeek> _openingHours;
+    QString _gymCode;
+    QString _deviceApiKey;  // never logged, never written to disk
+    int _gateDuration = 5;
+    bool _coursesPublicBooking = false;
+    int _showerTimerMinutes = 8;
+    int _showerDailyLimit = 3;
+    QString _smtpHost;
+    int _smtpPort = 587;
+    QString _smtpUser;
+    QString _smtpFromEmail;
+    QString _smtpFromName;
+    bool _smtpPasswordSet = false;
+    bool _smtpConfigured = false;
+    std::optional<QString> _smtpOAuthProvider;
+    bool _smtpOAuthConnected = false;
+    bool _emailRevealed = false;
+    bool _uploadingLogo = false;
     QString _stripeStatus = QStringLiteral("not_connected");
     QStringList _stripeRequirements;
     std::optional<QString> _stripeDisabledReason;

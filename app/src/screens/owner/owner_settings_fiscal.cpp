@@ -470,7 +470,6 @@ QCoro::Task<void> OwnerSettingsContent::_savePaymentMode(QString mode) {
     _savingPaymentMode = true;
     rebuild();
     _refreshActiveSheet();
-    Q_EMIT groupsChanged();
     std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
     bool saved = false;
     try {
@@ -482,7 +481,6 @@ QCoro::Task<void> OwnerSettingsContent::_savePaymentMode(QString mode) {
         self->_paymentMode = previous;
         self->rebuild();
         self->_refreshActiveSheet();
-        Q_EMIT self->groupsChanged();
         showAppToast(self, QStringLiteral("Errore: ") + owner_settings::backendError(std::current_exception()));
     }
     if (!self) co_return;

@@ -1,19 +1,26 @@
 #include "screens/owner/owner_settings_opener.h"
 
-#include "widgets/app_anim.h"
-#include "widgets/app_routes.h"
+#include "config/window_metrics.h"
+#include "screens/owner/owner_settings_content.h"
+#include "screens/owner/owner_settings_screen.h"
+#include "widgets/in_place_pages.h"
+#include "widgets/settings_frame.h"
+#include "widgets/settings_window.h"
 #include "widgets/side_panel.h"
-#include "widgets/surface_openers.h"
 
-#include <QVariantMap>
+#include <QPointer>
+#include <memory>
 
 QCoro::Task<void> openOwnerSettings(QWidget* context, core::ProviderContainer& container, std::optional<QString> section) {
-    Q_UNUSED(context);
+    if (!context) co_return;
     closeSidePanelHost();
-    QVariantMap values;
-    if (section) values.insert(QStringLiteral("section"), *section);
-    QWidget* page = surfacePage(QStringLiteral("OwnerSettingsScreen"), QStringLiteral("Impostazioni palestra"), values, container);
-    const AppRoute route = AppAnim::pageRoute(page);
-    QCoro::Task<std::optional<QVariant>> shown = presentRoute(rootNavigator(), route);
-    co_await std::move(shown);
+    core::ProviderContainer* c = &container;
+    SettingsContentFactory factory = [c, section] { return std::make_unique<OwnerSettingsContent>(*c, section); };
+    if (WindowMetrics::logicalWidth(context->window()) > OwnerSettingsScreen::kWideAbove) {
+        co_await showSettingsWindow(context, new SettingsDesktopView(container, factory));
+    } else if (const std::optional<QString> key = OwnerSettingsContent::ownerSettingsPageFor(section)) {
+        co_await pushInPlaceRaw(context, new SettingsMobilePageView(container, factory, *key));
+    } else {
+        co_await pushInPlaceRaw(context, new SettingsMobileListView(container, factory));
+    }
 }

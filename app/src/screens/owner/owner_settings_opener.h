@@ -1,8 +1,8 @@
 #pragma once
-// Opens the owner's gym settings as a page over the console, at a section
-// when given ("palestra", "fiscale", "payment_mode", "import" …); the task
-// ends when the page is closed. Until the settings console registers
-// "OwnerSettingsScreen" the page is its neutral view.
+// Opens the owner's gym settings, at a section when given ("palestra",
+// "fiscale", "payment_mode", "import" …): wider than 1024 px the settings
+// window, else the page the section names (or the list of pages) pushed in
+// place. The task ends when the settings are closed.
 
 #include <QString>
 #include <optional>

@@ -1,15 +1,17 @@
 #pragma once
-// The owner's "Impostazioni palestra" page ("/owner/settings"): the settings pages
-// as a list beside the page above 1024 px, a list that pushes one page at a
-// time below. The route's "section" ("fiscale", "payment_mode", "stripe")
-// picks the page shown first.
+// The owner's settings on the route "/owner/settings" (optional query
+// "section"): wider than 1024 px the two-pane view of the settings frame in
+// place; at 1024 px and less the page the section names, or the list of
+// pages. The choice is made again when the width crosses 1024 px (the new
+// view starts afresh).
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <optional>
 
 class OwnerSettingsContent;
-class QStackedWidget;
+class SettingsFrameView;
 class QVBoxLayout;
 namespace core {
 class ProviderContainer;
@@ -21,31 +23,22 @@ public:
     static constexpr int kWideAbove = 1024;
     OwnerSettingsScreen(core::ProviderContainer& container, std::optional<QString> section, QWidget* parent = nullptr);
 
-    OwnerSettingsContent* content() const { return m_content; }
+    // The content of the view shown.
+    OwnerSettingsContent* content() const;
+    SettingsFrameView* frame() const;
     bool wide() const { return m_wide; }
-    // Narrow: whether a page is pushed over the list.
-    bool pageOpen() const;
-    void openPage(const QString& key);
-    void backToList();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void relayout();
-    void rebuildNav();
 
-    OwnerSettingsContent* m_content = nullptr;
-    QWidget* m_nav = nullptr;
-    QVBoxLayout* m_navColumn = nullptr;
-    QStackedWidget* m_stack = nullptr;
-    QWidget* m_wideHost = nullptr;
-    QWidget* m_narrowList = nullptr;
-    QWidget* m_narrowPage = nullptr;
-    QVBoxLayout* m_narrowListColumn = nullptr;
-    QVBoxLayout* m_narrowPageColumn = nullptr;
-    QWidget* m_pageBar = nullptr;
-    bool m_wide = true;
-    bool m_pageOpen = false;
+    core::ProviderContainer& m_container;
+    std::optional<QString> m_section;
+    QVBoxLayout* m_column = nullptr;
+    QPointer<QWidget> m_frame;  // the SettingsFrameView shown
+    bool m_wide = false;
     bool m_laidOut = false;
 };
