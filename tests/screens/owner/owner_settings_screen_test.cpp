@@ -481,12 +481,15 @@ TEST_F(OwnerSettingsTest, CommissionPassCountsItsFailuresAndRunsOnce) {
     const QString second = QStringLiteral("/api/owner/trainers/") + trainers.at(1).value("id").toString() + QStringLiteral("/commission");
     backend.script(QStringLiteral("PUT"), second, fake::Reply::detail(400, QStringLiteral("Trainer non attivo")), 1);
     QLineEdit* def = shown<QLineEdit>(QStringLiteral("commissionDefault"));
+    ASSERT_TRUE(def);
     def->setText(QStringLiteral("12.5"));
     Q_EMIT def->textEdited(def->text());
     backend.setAnswersHeld(true);
+    ASSERT_TRUE(shown<KitPressable>(QStringLiteral("commissionApplyAll")));
     shown<KitPressable>(QStringLiteral("commissionApplyAll"))->activate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
     EXPECT_TRUE(content()->commissionsPassRunning());
+    ASSERT_TRUE(shown<KitPressable>(QStringLiteral("commissionApplyAll")));
     shown<KitPressable>(QStringLiteral("commissionApplyAll"))->activate();  // busy: no second pass
     backend.setAnswersHeld(false);
     backend.releaseHeld();
@@ -515,6 +518,9 @@ TEST_F(OwnerSettingsTest, CommissionPassCountsItsFailuresAndRunsOnce) {
     for (const fake::RecordedRequest& r : backend.requests())
         if (r.method == QLatin1String("PUT") && r.path.endsWith(QLatin1String("/commission"))) ++puts;
     EXPECT_EQ(puts, before);
+    // (A late reload may have rebuilt the card meanwhile: the field is looked up again.)
+    first = shown<QLineEdit>(QStringLiteral("commissionRate_") + trainers.first().value("id").toString());
+    ASSERT_TRUE(first);
     first->setText(QStringLiteral("20"));
     Q_EMIT first->returnPressed();
     ASSERT_TRUE(toastSays(QStringLiteral("Salvato")));
