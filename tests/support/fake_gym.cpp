@@ -29,6 +29,7 @@
 #include "support/fake_client_membership.h"
 #include "support/fake_owner_data.h"
 #include "support/fake_owner_team.h"
+#include "support/fake_gym_editors.h"
 #include "support/fake_plan_tools.h"
 #include "support/fake_pro_requests.h"
 #include "support/fake_trainer_data.h"
@@ -754,6 +755,7 @@ void FakeGym::loadDemoData() {
     addTeamCalendarRoutes(*this);
     addShiftPlannerRoutes(*this);  // after the desk routes it wraps
     addOwnerTeamRoutes(*this);     // after the owner, desk and planner routes it wraps
+    addGymEditorRoutes(*this);     // after the owner routes it wraps
     m_coach->loadDemoData();
 }
 

@@ -65,7 +65,7 @@ DevSettingsPage::DevSettingsPage(core::ProviderContainer& container, QWidget* pa
     column->setContentsMargins(0, 0, 0, 0);
     std::shared_ptr<core::Prefs> prefs = container.read(prefsProvider);
     QPointer<DevSettingsPage> self(this);
-    auto* frame = new DevPageFrame(QStringLiteral("Sviluppatore"), 640, [self, prefs](QVBoxLayout* col) {
+    auto* frame = new DevPageFrame(QStringLiteral("Sviluppatore"), 640, [self, prefs, galleryContainer = &container](QVBoxLayout* col) {
         if (!self) return;
         col->addWidget(devSectionHeading(QStringLiteral("Riferimenti"), QStringLiteral("Le pagine di consultazione del design system.")));
         col->addWidget(pageRow(QStringLiteral("Stile"), QStringLiteral("Galleria dei componenti canonici"), AppIcons::palette,
@@ -75,8 +75,8 @@ DevSettingsPage::DevSettingsPage(core::ProviderContainer& container, QWidget* pa
                                [] { return new DevIconsScreen(); }, self));
         col->addSpacing(px(8));
         col->addWidget(pageRow(QStringLiteral("Kit"), QStringLiteral("Ogni controllo del kit nei suoi stati"), AppIcons::layoutSideBySide,
-                               [] {
-                                   auto* gallery = new KitGallery();
+                               [galleryContainer] {
+                                   auto* gallery = new KitGallery(nullptr, galleryContainer);
                                    gallery->setAutoFillBackground(true);
                                    return gallery;
                                },

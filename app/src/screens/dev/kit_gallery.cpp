@@ -16,6 +16,8 @@
 #include "widgets/app_toast.h"
 #include "widgets/busy_veil.h"
 #include "widgets/date_format_picker.h"
+#include "widgets/facility_editor_dialog.h"
+#include "widgets/gym_scope_picker.h"
 #include "widgets/network_image.h"
 #include "widgets/offer_form_widgets.h"
 #include "widgets/pending_appointment_card.h"
@@ -27,7 +29,14 @@
 #include "core/prefs.h"
 #include "core/provider_container.h"
 #include "providers/session_providers.h"
+#include "platform/crash_reporting.h"
+#include "providers/auth_provider.h"
+#include "screens/owner/owner_dashboard_screen.h"
+#include "providers/gym_providers.h"
+#include "providers/owner_service_provider.h"
+#include "services/owner_service.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGridLayout>
 #include <QJsonObject>
@@ -66,9 +75,78 @@ core::Prefs& galleryPrefs() {
     return prefs;
 }
 
+// The gym editors that other consoles open, on the signed-in owner's gym:
+// the scope picker (the page keeps its selection, as an editor does) and
+// the facility editor for a new facility and for the gym's first one.
+QWidget* galleryGymEditors(core::ProviderContainer& container) {
+    auto* box = new QWidget();
+    box->setObjectName(QStringLiteral("galleryGymEditors"));
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
+    auto* holder = new QWidget();
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(holder);
+    auto inputs = std::make_shared<GymScopeInputs>();
+    inputs->gyms = container.read(ownerGymsProvider);
+    inputs->currentGymId = OwnerDashboardScreen::currentGymIdOf(inputs->gyms, container.read(activeGymIdProvider),
+                                                                container.read(currentUserProvider));
+    if (inputs->currentGymId) inputs->selectedIds.insert(*inputs->currentGymId);
+    inputs->allLabel = QStringLiteral("Tutte le palestre");
+    auto place = std::make_shared<std::function<void()>>();
+    QPointer<QWidget> holderRef(holder);
+    std::weak_ptr<std::function<void()>> placeRef = place;
+    *place = [holderRef, holderLayout, inputs, placeRef] {
+        if (!holderRef) return;
+        ui::clear(holderLayout);
+        auto* picker = new GymScopePicker(*inputs, [inputs, placeRef](QSet<QString> ids, bool all) {
+            inputs->selectedIds = ids;
+            inputs->allGyms = all;
+            if (const auto again = placeRef.lock()) QMetaObject::invokeMethod(qApp, [again] {
+                    if (*again) (*again)();
+                }, Qt::QueuedConnection);
+        });
+        picker->setObjectName(QStringLiteral("galleryGymScopePicker"));
+        holderLayout->addWidget(picker);
+    };
+    (*place)();
+    QObject::connect(holder, &QObject::destroyed, holder, [place] { *place = {}; });
+    core::ProviderContainer* ref = &container;
+    auto* create = new AppActionButton(QStringLiteral("Nuova struttura"), {});
+    QPointer<AppActionButton> createRef(create);
+    create->setOnPressed([createRef, ref] {
+        platform::runDetached([](QPointer<AppActionButton> from, core::ProviderContainer* c) -> QCoro::Task<void> {
+            QCoro::Task<bool> shown = showFacilityEditor(from, *c);
+            const bool saved = co_await std::move(shown);
+            if (from && saved) showAppToast(from, QStringLiteral("Struttura salvata"));
+        }(createRef, ref));
+    });
+    create->setObjectName(QStringLiteral("galleryNewFacility"));
+    auto* edit = new AppActionButton(QStringLiteral("Modifica struttura"), {});
+    QPointer<AppActionButton> editRef(edit);
+    edit->setOnPressed([editRef, ref] {
+        platform::runDetached([](QPointer<AppActionButton> from, core::ProviderContainer* c) -> QCoro::Task<void> {
+            std::optional<QJsonObject> first;
+            if (const std::shared_ptr<OwnerService> service = c->read(ownerServiceProvider)) {
+                QCoro::Task<QList<QJsonObject>> read = service->getFacilitiesFlat();
+                const QList<QJsonObject> all = co_await std::move(read);
+                if (!all.isEmpty()) first = all.first();
+            }
+            if (!from) co_return;
+            QCoro::Task<bool> shown = showFacilityEditor(from, *c, first);
+            const bool saved = co_await std::move(shown);
+            if (from && saved) showAppToast(from, QStringLiteral("Struttura salvata"));
+        }(editRef, ref));
+    });
+    edit->setObjectName(QStringLiteral("galleryEditFacility"));
+    col->addWidget(row({create, edit}));
+    return box;
+}
+
 }  // namespace
 
-KitGallery::KitGallery(QWidget* parent) : QWidget(parent) {
+KitGallery::KitGallery(QWidget* parent, core::ProviderContainer* container) : QWidget(parent) {
     setObjectName(QStringLiteral("kitGallery"));
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -190,6 +268,11 @@ KitGallery::KitGallery(QWidget* parent) : QWidget(parent) {
     }
     col->addWidget(cards);
 
+    if (container) {
+        col->addWidget(galleryHeading(QStringLiteral("Editor della palestra"), page));
+        col->addWidget(galleryGymEditors(*container));
+    }
+
     col->addWidget(galleryHeading(QStringLiteral("Preferenze di visualizzazione"), page));
     col->addWidget(new AccentColorPicker(galleryPrefs()));
     col->addWidget(new DateFormatPicker(galleryPrefs()));
@@ -210,7 +293,7 @@ bool kitGalleryRouteEnabled() {
 namespace {
 
 const bool kitGalleryRegistered = [] {
-    PageRegistry::registerPage(QStringLiteral("KitGallery"), [](const PageArgs&) -> QWidget* { return new KitGallery(); });
+    PageRegistry::registerPage(QStringLiteral("KitGallery"), [](const PageArgs& args) -> QWidget* { return new KitGallery(nullptr, &args.container); });
     return true;
 }();
 

@@ -4,10 +4,15 @@
 
 #include <QWidget>
 
+namespace core {
+class ProviderContainer;
+}
+
 class KitGallery : public QWidget {
     Q_OBJECT
 public:
-    explicit KitGallery(QWidget* parent = nullptr);
+    // With a container (a signed-in owner), the gym editors open on that owner's gym.
+    explicit KitGallery(QWidget* parent = nullptr, core::ProviderContainer* container = nullptr);
 };
 
 // Whether the gallery's route exists in this build.
