@@ -1,9 +1,8 @@
 #include "utils/access_windows.h"
 
 #include <QJsonObject>
-#include <QStringList>
 
-#include <algorithm>
+#include <utility>
 #include <cmath>
 #include <optional>
 
@@ -33,51 +32,104 @@ std::optional<QString> accessTimeText(const QJsonValue& value) {
     }
 }
 
-}  // namespace
+// One readable window: its days as a bit set (bit d = day d) and its times.
+struct ReadWindow {
+    unsigned days = 0;
+    QString start;
+    QString end;
+};
 
-AccessWindowsParse readAccessWindows(const QJsonValue& value) {
-    AccessWindowsParse out;
+// Calls take(ReadWindow) for each readable window in order; answers whether
+// some element was left out.
+template <typename Take>
+bool eachAccessWindow(const QJsonValue& value, Take&& take) {
     if (!value.isArray())
-        return out;
-    for (const QJsonValue& element : value.toArray()) {
+        return false;
+    bool dropped = false;
+    const QJsonArray list = value.toArray();
+    for (qsizetype i = 0, n = list.size(); i < n; ++i) {
+        const QJsonValue element = list.at(i);
         if (!element.isObject()) {
-            out.droppedAny = true;
+            dropped = true;
             continue;
         }
         const QJsonObject window = element.toObject();
-        QList<int> days;
+        ReadWindow read;
         bool unreadable = false;
-        const QJsonValue rawDays = window.value(QStringLiteral("days"));
+        const QJsonValue rawDays = window.value(QLatin1String("days"));
         if (rawDays.isArray()) {
-            for (const QJsonValue& d : rawDays.toArray()) {
+            const QJsonArray dayList = rawDays.toArray();
+            for (qsizetype k = 0, m = dayList.size(); k < m; ++k) {
+                const QJsonValue d = dayList.at(k);
                 if (!d.isDouble() || !std::isfinite(d.toDouble())) {
                     unreadable = true;  // outside the format: the whole window is left out
                     break;
                 }
                 const double truncated = std::trunc(d.toDouble());
-                if (truncated < 0 || truncated > 6)
-                    continue;
-                const int day = static_cast<int>(truncated);
-                if (!days.contains(day))
-                    days.append(day);
+                if (truncated >= 0 && truncated <= 6)
+                    read.days |= 1u << static_cast<int>(truncated);
             }
         } else if (!rawDays.isNull() && !rawDays.isUndefined()) {
             unreadable = true;
         }
-        std::sort(days.begin(), days.end());
-        const auto start = accessTimeText(window.value(QStringLiteral("start")));
-        const auto end = accessTimeText(window.value(QStringLiteral("end")));
-        if (unreadable || days.isEmpty() || !start || !end) {
-            out.droppedAny = true;
+        auto start = accessTimeText(window.value(QLatin1String("start")));
+        auto end = accessTimeText(window.value(QLatin1String("end")));
+        if (unreadable || read.days == 0 || !start || !end) {
+            dropped = true;
             continue;
         }
-        QJsonArray dayList;
-        for (int d : days)
-            dayList.append(d);
-        out.windows.append(QJsonObject{{QStringLiteral("days"), dayList},
-                                       {QStringLiteral("start"), *start},
-                                       {QStringLiteral("end"), *end}});
+        read.start = std::move(*start);
+        read.end = std::move(*end);
+        take(read);
     }
+    return dropped;
+}
+
+QString describeDayMask(unsigned mask) {
+    mask &= 0x7Fu;
+    if (mask == 0)
+        return {};
+    if (mask == 0x7Fu)
+        return QStringLiteral("Tutti i giorni");
+    if (mask == 0x1Fu)
+        return QStringLiteral("Lun–Ven");
+    if (mask == 0x60u)
+        return QStringLiteral("Sab–Dom");
+    QString out;
+    int day = 0;
+    while (day < 7) {
+        if (!(mask & (1u << day))) {
+            ++day;
+            continue;
+        }
+        int last = day;
+        while (last + 1 < 7 && (mask & (1u << (last + 1))))
+            ++last;
+        if (!out.isEmpty())
+            out += QStringLiteral(", ");
+        out += accessDayName(day);
+        if (last == day + 1)
+            out += QStringLiteral(", ") + accessDayName(last);
+        else if (last > day + 1)
+            out += QStringLiteral("–") + accessDayName(last);
+        day = last + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+AccessWindowsParse readAccessWindows(const QJsonValue& value) {
+    AccessWindowsParse out;
+    out.droppedAny = eachAccessWindow(value, [&out](const ReadWindow& w) {
+        QJsonArray dayList;
+        for (int d = 0; d < 7; ++d)
+            if (w.days & (1u << d))
+                dayList.append(d);
+        out.windows.append(QJsonObject{{QStringLiteral("days"), dayList},
+                                       {QStringLiteral("start"), w.start},
+                                       {QStringLiteral("end"), w.end}});
+    });
     return out;
 }
 
@@ -85,47 +137,24 @@ QJsonArray parseAccessWindows(const QJsonValue& value) {
     return readAccessWindows(value).windows;
 }
 
-QString describeDays(const QList<int>& input) {
-    QList<int> days;
-    for (int d : input)
-        if (!days.contains(d))
-            days.append(d);
-    std::sort(days.begin(), days.end());
-    if (days.isEmpty())
-        return {};
-    if (days.size() == 7)
-        return QStringLiteral("Tutti i giorni");
-    if (days == QList<int>{0, 1, 2, 3, 4})
-        return QStringLiteral("Lun–Ven");
-    if (days == QList<int>{5, 6})
-        return QStringLiteral("Sab–Dom");
-    QStringList pieces;
-    qsizetype i = 0;
-    while (i < days.size()) {
-        qsizetype j = i;
-        while (j + 1 < days.size() && days[j + 1] == days[j] + 1)
-            ++j;
-        const qsizetype length = j - i + 1;
-        if (length == 1)
-            pieces << accessDayName(days[i]);
-        else if (length == 2)
-            pieces << accessDayName(days[i]) + QStringLiteral(", ") + accessDayName(days[j]);
-        else
-            pieces << accessDayName(days[i]) + QStringLiteral("–") + accessDayName(days[j]);
-        i = j + 1;
-    }
-    return pieces.join(QStringLiteral(", "));
+QString describeDays(const QList<int>& days) {
+    unsigned mask = 0;
+    for (int d : days)
+        if (d >= 0 && d <= 6)
+            mask |= 1u << d;
+    return describeDayMask(mask);
 }
 
 QString formatAccessWindows(const QJsonValue& value) {
-    QStringList parts;
-    for (const QJsonValue& w : parseAccessWindows(value)) {
-        const QJsonObject window = w.toObject();
-        QList<int> days;
-        for (const QJsonValue& d : window.value(QStringLiteral("days")).toArray())
-            days.append(d.toInt());
-        parts << describeDays(days) + QLatin1Char(' ') + window.value(QStringLiteral("start")).toString() +
-                     QStringLiteral("–") + window.value(QStringLiteral("end")).toString();
-    }
-    return parts.join(QStringLiteral(" · "));
+    QString out;
+    eachAccessWindow(value, [&out](const ReadWindow& w) {
+        if (!out.isEmpty())
+            out += QStringLiteral(" · ");
+        out += describeDayMask(w.days);
+        out += QLatin1Char(' ');
+        out += w.start;
+        out += QStringLiteral("–");
+        out += w.end;
+    });
+    return out;
 }
