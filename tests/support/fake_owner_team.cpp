@@ -399,6 +399,31 @@ void addOwnerTeamRoutes(FakeGym& gym) {
         if (reply.status / 100 == 2 && ot::knownMember(*o, id)) ot::patchMember(*o, id, "username", username);
         return reply;
     });
+
+    // Who works in which of the owner's gyms: one block per gym of the
+    // account, with the members as each gym's team lists them.
+    const FakeGym::RouteHandler teamListBefore = gym.routeHandler("GET", "/api/owner/approved-trainers");
+    gym.route("GET", "/api/owner/team/family", ownerOnly([o, g, teamListBefore](const GymCall& call) {
+        const QString inUse = ot::gymOfCall(call);
+        QJsonArray blocks;
+        for (const QString& gymId : call.account->gymIds) {
+            RecordedRequest asked = call.request;
+            asked.headers.removeIf([](const QPair<QByteArray, QByteArray>& h) { return h.first == "x-gym-id"; });
+            asked.headers.append({"x-gym-id", gymId.toUtf8()});
+            GymCall inGym{asked, call.params, call.account, call.token};
+            const Reply listed = teamListBefore ? teamListBefore(inGym) : Reply::json(QJsonArray());
+            QJsonArray members;
+            for (const QJsonValue& v : ot::teamOf(*g, *o, ot::listOf(listed), gymId)) {
+                QJsonObject m = v.toObject();
+                m.insert("can_share", m.value("role").toString() != QLatin1String("staff"));
+                members.append(m);
+            }
+            const GymInfo* info = g->gymById(gymId);
+            blocks.append(QJsonObject{{"gym_id", gymId}, {"gym_name", info ? info->name : QString()},
+                                      {"is_current", gymId == inUse}, {"members", members}});
+        }
+        return Reply::json(blocks);
+    }));
 }
 
 }  // namespace fake

@@ -16,6 +16,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/busy_veil.h"
 #include "widgets/date_format_picker.h"
+#include "widgets/layout.h"
 #include "widgets/facility_editor_dialog.h"
 #include "widgets/gym_scope_picker.h"
 #include "widgets/network_image.h"

@@ -19,6 +19,7 @@
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
+#include "widgets/family_team_sheet.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
@@ -340,14 +341,8 @@ void _openTeamAgenda(OwnerDashboardContext& ctx) {
 QCoro::Task<void> _openFamilyTeam(OwnerDashboardContext& ctx) {
     QPointer<QWidget> host(ctx.page());
     if (!host) co_return;
-    // The dialog of who works in which gym comes with the gyms' settings; until then the link says so.
-    ConfirmDialogOptions options;
-    options.confirmLabel = QStringLiteral("OK");
-    options.cancelLabel = QStringLiteral("Chiudi");
-    const QString title = QStringLiteral("Team delle altre palestre");
-    const QString message = QStringLiteral("La vista del team di tutte le tue palestre non è ancora disponibile in questa versione. "
-                                           "Intanto scegli le palestre di ogni membro dalla sua scheda.");
-    co_await showConfirmDialog(host, title, message, options);
+    QCoro::Task<void> sheet = showFamilyTeamSheet(host, ctx.container());
+    co_await std::move(sheet);
     if (host) co_await ctx._loadAll(true);
 }
 
