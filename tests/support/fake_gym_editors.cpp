@@ -22,8 +22,24 @@ struct EditorGymState {
     QHash<QString, QJsonObject> changedFacilities;  // id → keys written over the stored record
 };
 
+// One waiver text of a gym: the platform's unless the gym wrote its own.
+struct WaiverText {
+    QString custom;  // empty: the platform's text
+    int version = 0;
+    bool edited = false;  // saved or reset in this run (the desk then signs this text)
+};
+
+// What the owner saved of a gym's day passes (nothing saved: the desk's configuration).
+struct DayPassSaved {
+    std::optional<QJsonArray> options;
+    std::optional<QJsonValue> rate;  // a number, or null for automatic
+    std::optional<QJsonValue> ackAt;
+};
+
 struct EditorStates {
     QHash<QString, EditorGymState> byGym;
+    QHash<QString, QHash<QString, WaiverText>> waivers;  // gym → kind → text
+    QHash<QString, DayPassSaved> dayPass;
     QHash<QString, QByteArray> images;  // "/uploads/facilities/..." → bytes
     int next = 0;
 };
@@ -37,6 +53,70 @@ QString editorGymOf(const GymCall& call) {
 }
 
 QJsonArray editorListOf(const Reply& reply) { return QJsonDocument::fromJson(reply.body).array(); }
+
+const QStringList& waiverPlaceholders() {
+    static const QStringList names{"nome", "cognome", "data_nascita", "codice_fiscale", "telefono", "nome_palestra",
+                                   "indirizzo_palestra", "data", "tipo_ingresso", "prezzo_ingresso"};
+    return names;
+}
+
+QString platformWaiver(const QString& kind) {
+    if (kind == QLatin1String("minor"))
+        return QStringLiteral(
+            "LIBERATORIA PER MINORENNI\n\nIl sottoscritto genitore di {{nome}} {{cognome}}, nato il {{data_nascita}}, autorizza "
+            "il minore a frequentare {{nome_palestra}} ({{indirizzo_palestra}}) e dichiara che e' in buono stato di salute.\n\n"
+            "SECONDA FIRMA\nApprovo espressamente le clausole di limitazione della responsabilita' (artt. 1341 e 1342 c.c.).");
+    if (kind == QLatin1String("day"))
+        return QStringLiteral(
+            "LIBERATORIA PER L'ACCESSO GIORNALIERO\n\nIo sottoscritto {{nome}} {{cognome}}, telefono {{telefono}}, accedo il "
+            "{{data}} a {{nome_palestra}} con l'ingresso {{tipo_ingresso}} al prezzo di {{prezzo_ingresso}}.\n\nDichiaro di essere "
+            "in buono stato di salute e di conoscere i rischi dell'allenamento.\n\nSECONDA FIRMA\nApprovo espressamente le "
+            "clausole di limitazione della responsabilita' (artt. 1341 e 1342 c.c.).");
+    return QStringLiteral(
+        "LIBERATORIA\n\nIo sottoscritto {{nome}} {{cognome}}, nato il {{data_nascita}}, codice fiscale {{codice_fiscale}}, "
+        "dichiaro di essere in buono stato di salute e di non avere controindicazioni all'attivita' fisica in {{nome_palestra}}."
+        "\n\nMi impegno a rispettare il regolamento interno.\n\nSECONDA FIRMA\nApprovo espressamente le clausole di "
+        "limitazione della responsabilita' (artt. 1341 e 1342 c.c.).");
+}
+
+// Milano wrote its own day waiver (its third version); every other text is the platform's.
+WaiverText& waiverOf(EditorStates& s, const QString& gymId, const QString& kind) {
+    QHash<QString, WaiverText>& texts = s.waivers[gymId];
+    if (!texts.contains(kind)) {
+        WaiverText t;
+        if (gymId == QLatin1String("g1") && kind == QLatin1String("day")) {
+            t.custom = platformWaiver(kind).replace(QStringLiteral("in buono stato di salute"),
+                                                    QStringLiteral("in buono stato di salute, di aver letto il regolamento della sala"));
+            t.version = 3;
+        }
+        texts.insert(kind, t);
+    }
+    return texts[kind];
+}
+
+QJsonObject waiverRecord(const WaiverText& t, const QString& kind) {
+    return QJsonObject{{"kind", kind},
+                       {"text", t.custom.isEmpty() ? platformWaiver(kind) : t.custom},
+                       {"is_custom", !t.custom.isEmpty()},
+                       {"version", t.version},
+                       {"placeholders", QJsonArray::fromStringList(waiverPlaceholders())}};
+}
+
+QJsonArray dayPassLegalNotes(const QString& gymId) {
+    QJsonArray notes{
+        QJsonObject{{"level", "high"}, {"title", "Assicurazione"},
+                    {"text", "Verifica che la polizza della palestra copra anche chi entra senza essere iscritto: molte coprono "
+                             "solo i soci tesserati."}},
+        QJsonObject{{"level", "medium"}, {"title", "Ricevuta e IVA"},
+                    {"text", "Ogni ingresso si incassa con una ricevuta: l'aliquota scelta qui vale per tutti i tipi di ingresso."}},
+        QJsonObject{{"level", "low"}, {"title", "Dati del visitatore"},
+                    {"text", "Nome, telefono e data di nascita bastano per l'ingresso; si conservano solo per la gestione della "
+                             "giornata."}}};
+    if (gymId == QLatin1String("g2"))
+        notes.prepend(QJsonObject{{"level", "high"}, {"title", "Associazione sportiva"},
+                                  {"text", "Un'ASD incassa dai non soci in regime commerciale: parlane con il commercialista."}});
+    return notes;
+}
 
 QJsonArray typesWith(const QJsonArray& stored, const EditorGymState& s) {
     QJsonArray out;
@@ -184,6 +264,106 @@ void addGymEditorRoutes(FakeGym& gym) {
         const QByteArray bytes = states->images.value(path);
         return Reply::text(bytes, 200, bytes.startsWith("\x89PNG") ? "image/png" : bytes.startsWith("RIFF") ? "image/webp" : "image/jpeg");
     }, GymAccess::open);
+
+    // Waiver texts of the three kinds; saving the platform's text back returns to it.
+    gym.route("GET", "/api/owner/waiver-templates", [ownerOnly, states](const GymCall& call) {
+        if (const auto refused = ownerOnly(call)) return *refused;
+        const QString gymId = editorGymOf(call);
+        QJsonObject out;
+        for (const QString kind : {QStringLiteral("adult"), QStringLiteral("minor"), QStringLiteral("day")})
+            out.insert(kind, waiverRecord(waiverOf(*states, gymId, kind), kind));
+        return Reply::json(out);
+    });
+    gym.route("PUT", "/api/owner/waiver-templates/:kind", [ownerOnly, states](const GymCall& call) {
+        if (const auto refused = ownerOnly(call)) return *refused;
+        const QString kind = call.param("kind");
+        if (kind != QLatin1String("adult") && kind != QLatin1String("minor") && kind != QLatin1String("day"))
+            return Reply::detail(404, QStringLiteral("Tipo di liberatoria sconosciuto"));
+        const QJsonObject body = call.request.jsonObject();
+        WaiverText& t = waiverOf(*states, editorGymOf(call), kind);
+        if (body.value("reset") == QJsonValue(true)) {
+            t.custom.clear();
+            t.edited = true;
+            return Reply::json(waiverRecord(t, kind));
+        }
+        if (!body.value("text").isString()) return Reply::detail(422, QStringLiteral("Testo mancante"));
+        const QString text = body.value("text").toString().trimmed();
+        if (text.isEmpty()) return Reply::detail(422, QStringLiteral("Il testo non puo' essere vuoto"));
+        if (!text.contains(QStringLiteral("SECONDA FIRMA")))
+            return Reply::detail(422, QStringLiteral("Manca il blocco \"SECONDA FIRMA\": senza non valgono le clausole limitative"));
+        t.edited = true;
+        if (text == platformWaiver(kind)) {
+            t.custom.clear();
+        } else if (text != t.custom) {
+            t.custom = text;
+            ++t.version;
+        }
+        return Reply::json(waiverRecord(t, kind));
+    });
+
+    // The day-pass configuration with what the owner saved, the gym's waiver and the legal notes.
+    const FakeGym::RouteHandler storedDayPass = gym.routeHandler("GET", "/api/staff/day-pass/config");
+    const auto dayPassNow = [storedDayPass, states](const GymCall& call) {
+        QJsonObject config = storedDayPass ? QJsonDocument::fromJson(storedDayPass(call).body).object() : QJsonObject();
+        const QString asked = QString::fromUtf8(call.request.header("x-gym-id").value_or(QByteArray()));
+        const QString gymId = !asked.isEmpty() ? asked : call.account && !call.account->gymIds.isEmpty() ? call.account->gymIds.first()
+                                                                                                          : QStringLiteral("g1");
+        if (gymId == QLatin1String("g2")) {  // Torino has not priced its day passes yet
+            config.insert("options", QJsonArray{QJsonObject{{"id", "dp-single"}, {"name", "Ingresso singolo"}, {"price", QJsonValue::Null}}});
+            config.insert("iva_rate_percent", QJsonValue::Null);
+        }
+        config.insert("iva_rate_auto", gymId == QLatin1String("g2") ? 0 : 22);
+        config.insert("iva_choices", QJsonArray{0, 4, 5, 10, 22});
+        config.insert("iva_auto_note", gymId == QLatin1String("g2")
+                                           ? QStringLiteral("In automatico un'ASD applica lo 0%: gli ingressi dei non soci restano esenti.")
+                                           : QStringLiteral("In automatico si applica l'aliquota ordinaria del 22%."));
+        config.insert("disclaimer", QStringLiteral("Indicazioni generali, non una consulenza: ogni palestra ha il suo caso."));
+        config.insert("legal_notes", dayPassLegalNotes(gymId));
+        const QJsonObject day = waiverRecord(waiverOf(*states, gymId, QStringLiteral("day")), QStringLiteral("day"));
+        QJsonObject waiver = config.value("waiver").toObject();
+        if (waiverOf(*states, gymId, QStringLiteral("day")).edited) waiver.insert("waiver_text", day.value("text"));
+        waiver.insert("is_custom", day.value("is_custom"));
+        waiver.insert("version", day.value("version"));
+        config.insert("waiver", waiver);
+        const DayPassSaved& saved = states->dayPass[gymId];
+        if (saved.options) config.insert("options", *saved.options);
+        if (saved.rate) config.insert("iva_rate_percent", *saved.rate);
+        if (saved.ackAt) config.insert("legal_ack_at", *saved.ackAt);
+        return config;
+    };
+    gym.route("GET", "/api/staff/day-pass/config", [dayPassNow](const GymCall& call) { return Reply::json(dayPassNow(call)); });
+    gym.route("PUT", "/api/owner/day-pass/config", [ownerOnly, states, dayPassNow](const GymCall& call) {
+        if (const auto refused = ownerOnly(call)) return *refused;
+        const QJsonObject body = call.request.jsonObject();
+        QJsonArray options;
+        int next = 0;
+        for (const QJsonValue& v : body.value("options").toArray()) {
+            QJsonObject o = v.toObject();
+            const QString name = o.value("name").toString().trimmed();
+            if (name.isEmpty()) return Reply::detail(422, QStringLiteral("Ogni tipo di ingresso ha bisogno di un nome"));
+            QJsonValue price = o.value("price");
+            if (price.isString()) {
+                bool ok = false;
+                const double euros = price.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+                if (!ok || euros < 0) return Reply::detail(422, QStringLiteral("Prezzo non valido: ") + price.toString());
+                price = euros;
+            } else if (!price.isNull() && !price.isDouble()) {
+                return Reply::detail(422, QStringLiteral("Prezzo non valido"));
+            }
+            if (!o.contains("id")) o.insert("id", QStringLiteral("dp-new-%1").arg(++next + states->next++));
+            o.insert("name", name);
+            o.insert("price", price);
+            options.append(o);
+        }
+        if (options.isEmpty()) return Reply::detail(422, QStringLiteral("Serve almeno un tipo di ingresso"));
+        const QString gymId = editorGymOf(call);
+        DayPassSaved& saved = states->dayPass[gymId];
+        saved.options = options;
+        if (body.value("iva_auto") == QJsonValue(true)) saved.rate = QJsonValue(QJsonValue::Null);
+        else if (body.value("iva_rate_percent").isDouble()) saved.rate = body.value("iva_rate_percent");
+        saved.ackAt = body.value("legal_ack") == QJsonValue(true) ? QJsonValue(QStringLiteral("2026-12-20T09:00:00Z")) : QJsonValue(QJsonValue::Null);
+        return Reply::json(dayPassNow(call));
+    });
 }
 
 }  // namespace fake

@@ -13,6 +13,7 @@
 #include "providers/owner_service_provider.h"
 #include "platform/crash_reporting.h"
 #include "screens/owner/owner_receipts_screen.h"
+#include "screens/owner/owner_waiver_editor_screen.h"
 #include "screens/owner/owner_settings_rules.h"
 #include "utils/api_error_text.h"
 #include "services/api_client.h"
@@ -625,9 +626,26 @@ QList<QList<SettingsRow>> OwnerSettingsContent::pageRows(const QString& key) {
         };
         return {{card(&OwnerSettingsContent::_buildFiscalCard)}, {card(&OwnerSettingsContent::_buildPaymentModeCard)}, {receipts}};
     }
-    if (key == QLatin1String("liberatoria"))
-        return {{unavailable(QStringLiteral("ownerSettingsWaiverAdult"))}, {unavailable(QStringLiteral("ownerSettingsWaiverMinor"))},
-                {unavailable(QStringLiteral("ownerSettingsWaiverDay"))}};
+    if (key == QLatin1String("liberatoria")) {
+        // One row per waiver text, each opening its editor.
+        const auto waiver = [self, container](const QString& kind, const QString& subtitle, const QString& name) {
+            SettingsRow row;
+            row.label = OwnerWaiverEditorScreen::titleOf(kind);
+            row.subtitle = subtitle;
+            row.actionLabel = QStringLiteral("Modifica");
+            row.navigates = true;
+            row.name = name;
+            row.onTap = [self, container, kind] {
+                if (self && self->view()) platform::runDetached(pushInPlace<bool>(self->view(), new OwnerWaiverEditorScreen(*container, kind)));
+            };
+            return row;
+        };
+        return {{waiver(QStringLiteral("adult"), QStringLiteral("Il testo che firmano i nuovi iscritti maggiorenni"),
+                        QStringLiteral("ownerSettingsWaiverAdult"))},
+                {waiver(QStringLiteral("minor"), QStringLiteral("Il testo che firma il genitore di un minorenne"),
+                        QStringLiteral("ownerSettingsWaiverMinor"))},
+                {waiver(QStringLiteral("day"), QStringLiteral("Il testo di chi entra per un giorno"), QStringLiteral("ownerSettingsWaiverDay"))}};
+    }
     if (key == QLatin1String("pagamenti"))
         return {{card(&OwnerSettingsContent::_buildOwnerQuorinCard)}, {card(&OwnerSettingsContent::_buildPosCard)}};
     if (key == QLatin1String("team")) {

@@ -28,6 +28,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/date_picker.h"
+#include "widgets/day_pass_settings_sheet.h"
 #include "widgets/desk_prompts.h"
 #include "widgets/layout.h"
 #include "widgets/surface_openers.h"
@@ -110,11 +111,9 @@ QCoro::Task<void> ClientRegistrationWizard::loadDayPassConfig() {
 QCoro::Task<void> ClientRegistrationWizard::openDayPassSettings() {
     if (!m_state.dayConfig) co_return;
     QPointer<ClientRegistrationWizard> self(this);
-    QVariantMap values;
-    values.insert(QStringLiteral("config"), m_state.dayConfig->toVariantMap());
+    const QJsonObject config = *m_state.dayConfig;
     if (isOwner()) {
-        QCoro::Task<void> sheet = showSurfaceSheet(this, m_container, QStringLiteral("DayPassSettingsSheet"),
-                                                   QStringLiteral("Prezzi e avvertenze"), values);
+        QCoro::Task<std::optional<QJsonObject>> sheet = showDayPassSettingsSheet(this, m_container, config);
         co_await std::move(sheet);
         if (!self || m_closed) co_return;
         // Saved or not, the configuration is read again.
@@ -122,8 +121,7 @@ QCoro::Task<void> ClientRegistrationWizard::openDayPassSettings() {
         co_await std::move(reload);
         co_return;
     }
-    QCoro::Task<void> notes = showSurfaceSheet(this, m_container, QStringLiteral("DayPassLegalNotes"),
-                                               QStringLiteral("Avvertenze legali"), values);
+    QCoro::Task<void> notes = showDayPassLegalNotes(this, config);
     co_await std::move(notes);
 }
 
