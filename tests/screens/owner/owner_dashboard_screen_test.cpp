@@ -546,7 +546,7 @@ TEST_F(OwnerDashboardTest, TheGymTitleSwitchesToAnotherGymOfTheOwner) {
     QWidget* switcher = dash()->gymSwitcher();
     QTest::mouseClick(switcher, Qt::LeftButton, Qt::NoModifier, QPoint(10, switcher->height() / 2));
     ASSERT_TRUE(testsupport::waitUntil([&] { return allShown<TintedBox>(QStringLiteral("gymSwitcherRow")).size() == 2; }));
-    EXPECT_TRUE(anyLabelReads(QStringLiteral("Cambia palestra")));
+    EXPECT_TRUE(anyLabelReads(QStringLiteral("Le tue palestre")));
     keepShot(QStringLiteral("owner-gym-switcher-1440x900.png"));
     TintedBox* torino = nullptr;
     for (TintedBox* row : allShown<TintedBox>(QStringLiteral("gymSwitcherRow")))
