@@ -20,6 +20,7 @@
 #include "support/fake_courses_data.h"
 #include "support/fake_demo_media.h"
 #include "support/fake_card_payments.h"
+#include "support/fake_owner_devices.h"
 #include "support/fake_owner_settings.h"
 #include "support/fake_shift_planner.h"
 #include "support/fake_promo_offers.h"
@@ -766,6 +767,7 @@ void FakeGym::loadDemoData() {
     addTeamCalendarRoutes(*this);
     addShiftPlannerRoutes(*this);  // after the desk routes it wraps
     addOwnerTeamRoutes(*this);     // after the owner, desk and planner routes it wraps
+    addOwnerDeviceRoutes(*this);   // after the settings bundle and the facilities it wraps
     m_coach->loadDemoData();
 }
 
