@@ -45,7 +45,7 @@ const bool kWaiverEditorRegistered = [] {
     return true;
 }();
 
-QLabel* waiverText(const QString& text, double size, int weight, const QColor& color) {
+QLabel* waiverEditorText(const QString& text, double size, int weight, const QColor& color) {
     QLabel* l = ui::text(text, ui::TextStyle::of(size, weight, color));
     l->setWordWrap(true);
     return l;
@@ -129,7 +129,7 @@ void OwnerWaiverEditorScreen::rebuildBody() {
     ui::clear(m_body);
     if (!m_record) {
         if (m_loadError) {
-            QLabel* error = waiverText(*m_loadError, 14, 500, ClientColors::textSecondary());
+            QLabel* error = waiverEditorText(*m_loadError, 14, 500, ClientColors::textSecondary());
             error->setObjectName(QStringLiteral("waiverLoadError"));
             error->setAlignment(Qt::AlignCenter);
             m_body->addStretch();
@@ -144,7 +144,7 @@ void OwnerWaiverEditorScreen::rebuildBody() {
     auto* note = new TintedBox({ClientColors::fg(0.04), ClientColors::fg(0.08), 1, 12});
     auto* noteCol = new QVBoxLayout(note);
     ui::padding(noteCol, 14, 10);
-    QLabel* noteText = waiverText(QStringLiteral("Il testo di partenza e' scritto per rispettare le norme italiane: la seconda firma approva "
+    QLabel* noteText = waiverEditorText(QStringLiteral("Il testo di partenza e' scritto per rispettare le norme italiane: la seconda firma approva "
                                                  "una per una le clausole limitative (artt. 1341 e 1342 c.c.), senza non sono efficaci. Puoi "
                                                  "riscriverlo come vuoi, ma il blocco \"SECONDA FIRMA\" deve restare e le modifiche sono sotto "
                                                  "la responsabilita' della palestra. I segnaposto tra doppie graffe vengono compilati con i "
@@ -178,7 +178,7 @@ void OwnerWaiverEditorScreen::rebuildBody() {
     boxCol->addWidget(m_editor);
     m_body->addWidget(box, 1);
 
-    m_body->addWidget(waiverText(QStringLiteral("Segnaposto (tocca per inserire dove c'e' il cursore)"), 12.5, 600,
+    m_body->addWidget(waiverEditorText(QStringLiteral("Segnaposto (tocca per inserire dove c'e' il cursore)"), 12.5, 600,
                                  ClientColors::textSecondary()));
     auto* strip = new QScrollArea();
     strip->setObjectName(QStringLiteral("waiverPlaceholders"));
@@ -326,7 +326,7 @@ QCoro::Task<void> OwnerWaiverEditorScreen::_reset() {
         yes->setObjectName(QStringLiteral("waiverResetYes"));
         return QList<QWidget*>{no, yes};
     };
-    auto* message = waiverText(QStringLiteral("Il testo che hai scritto resta nello storico ma non si usa piu': i nuovi iscritti firmano il "
+    auto* message = waiverEditorText(QStringLiteral("Il testo che hai scritto resta nello storico ma non si usa piu': i nuovi iscritti firmano il "
                                               "testo di Movara Fit, anche nelle sue prossime revisioni. Chi ha gia' firmato non cambia."),
                                14, 400, ClientColors::textSecondary());
     QCoro::Task<std::optional<bool>> asked =
@@ -367,7 +367,7 @@ QCoro::Task<bool> OwnerWaiverEditorScreen::_confirmLeave() {
         leave->setObjectName(QStringLiteral("waiverLeave"));
         return QList<QWidget*>{stay, leave};
     };
-    auto* message = waiverText(QStringLiteral("Uscire senza salvare il testo?"), 14, 400, ClientColors::textSecondary());
+    auto* message = waiverEditorText(QStringLiteral("Uscire senza salvare il testo?"), 14, 400, ClientColors::textSecondary());
     QCoro::Task<std::optional<bool>> asked = showAppDialog<bool>(this, QStringLiteral("Modifiche non salvate"), message, std::move(options));
     const std::optional<bool> answer = co_await std::move(asked);
     co_return self && answer == true;
