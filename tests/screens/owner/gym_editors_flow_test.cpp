@@ -5,7 +5,15 @@
 
 #include "screens/console_fixture.h"
 #include "support/program_theme.h"
+#include "core/provider_container.h"
+#include "providers/session_providers.h"
+#include "screens/owner/owner_waiver_editor_screen.h"
+#include "services/api_client.h"
 #include "widgets/app_button.h"
+#include "widgets/day_pass_settings_sheet.h"
+#include "widgets/family_team_sheet.h"
+#include "widgets/gym_switcher_sheet.h"
+#include "widgets/in_place_pages.h"
 #include "widgets/facility_editor_dialog.h"
 #include "widgets/gym_scope_picker.h"
 #include "widgets/tinted_box.h"
@@ -65,6 +73,54 @@ TEST_P(GymEditorsFlowTest, TheGalleryOpensTheScopePickerAndTheFacilityEditorOnTh
               (QJsonObject{{"name", "Sauna finlandese"}}));
     ASSERT_TRUE(testsupport::waitUntil([&] { return anyLabelReads(QStringLiteral("Struttura salvata")); }));
     keepShot(QStringLiteral("kit-gallery-gym-editors-") + size + QStringLiteral(".png"));
+}
+
+// The other editors, each opened on the owner's console as its caller opens it.
+TEST_P(GymEditorsFlowTest, TheTeamTheSwitcherTheWaiverAndTheDayPassEditorsOnTheConsole) {
+    startApp(GetParam());
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    const QString size = QStringLiteral("%1x%2").arg(GetParam().width()).arg(GetParam().height());
+    QWidget* host = app.get();
+
+    testsupport::Pending<std::monostate> team;
+    testsupport::start(showFamilyTeamSheet(host, session->container()), team);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<FamilyTeamSheet>() && !shown<FamilyTeamSheet>()->loading(); }));
+    testsupport::waitUntilQuiet();
+    keepShot(QStringLiteral("family-team-") + size + QStringLiteral(".png"));
+    ASSERT_TRUE(closeTopModalEntryForTest());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return team.done; }));
+
+    testsupport::Pending<std::monostate> switcher;
+    testsupport::start(showGymSwitcherSheet(host, session->container()), switcher);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymSwitcherSheet>() != nullptr; }));
+    testsupport::waitUntilQuiet();
+    keepShot(QStringLiteral("gym-switcher-") + size + QStringLiteral(".png"));
+    ASSERT_TRUE(closeTopModalEntryForTest());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return switcher.done; }));
+
+    auto* waiver = new OwnerWaiverEditorScreen(session->container(), QStringLiteral("day"));
+    testsupport::Pending<std::optional<bool>> left;
+    testsupport::start(pushInPlace<bool>(host->findChild<QWidget*>(QStringLiteral("ownerDashboard")) ? host->findChild<QWidget*>(QStringLiteral("ownerDashboard")) : host, waiver), left);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return waiver->loaded(); }));
+    testsupport::waitUntilQuiet();
+    keepShot(QStringLiteral("waiver-editor-") + size + QStringLiteral(".png"));
+    waiver->editor()->insertPlainText(QStringLiteral(" "));
+    waiver->requestLeave();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<AppActionButton>(QStringLiteral("waiverLeave")) != nullptr; }));
+    keepShot(QStringLiteral("waiver-editor-leave-") + size + QStringLiteral(".png"));
+    shown<AppActionButton>(QStringLiteral("waiverLeave"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return left.done; }));
+
+    const std::shared_ptr<ApiClient> api = session->container().read(apiClientProvider);
+    const QJsonObject config = testsupport::run(api->get(QStringLiteral("/api/staff/day-pass/config"))).map();
+    testsupport::Pending<std::optional<QJsonObject>> dayPass;
+    testsupport::start(showDayPassSettingsSheet(host, session->container(), config), dayPass);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<DayPassSettingsSheet>() != nullptr; }));
+    testsupport::waitUntilQuiet();
+    keepShot(QStringLiteral("day-pass-settings-") + size + QStringLiteral(".png"));
+    shown<AppActionButton>(QStringLiteral("dayPassSave"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return dayPass.done; }));
+    EXPECT_TRUE(dayPass.value && *dayPass.value);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, GymEditorsFlowTest, ::testing::Values(QSize(1440, 900), QSize(800, 700)));

@@ -15,6 +15,7 @@
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
+#include "widgets/desktop_layout_pieces.h"
 #include "widgets/tinted_box.h"
 
 #include <QJsonArray>
@@ -112,6 +113,8 @@ TEST_F(WaiverEditorTest, ARefusedSaveKeepsTheTextAndTheResetAsksFirst) {
     OwnerWaiverEditorScreen* page = open("day");
     ASSERT_TRUE(page->loaded());
     EXPECT_TRUE(button("waiverReset")->isVisible()) << "Milano wrote its own day waiver";
+    EXPECT_EQ(navigator->findChild<AppModuleBar*>(QStringLiteral("waiverBar"))->subtitleLabel()->text(),
+              QStringLiteral("Testo della palestra · versione 3"));
     page->editor()->setPlainText(QStringLiteral("Solo una riga"));
     platform::runDetached(page->_save());
     ASSERT_TRUE(testsupport::waitUntil([&] { return !page->saving(); }));

@@ -85,7 +85,8 @@ OwnerWaiverEditorScreen::OwnerWaiverEditorScreen(core::ProviderContainer& contai
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_bar = new AppModuleBar(titleOf(m_kind), QString(), {m_resetButton, m_saveButton}, [self] {
+    // A bar made without a subtitle keeps none: the version line comes with the record.
+    m_bar = new AppModuleBar(titleOf(m_kind), QStringLiteral(" "), {m_resetButton, m_saveButton}, [self] {
         if (self) self->requestLeave();
     });
     m_bar->setObjectName(QStringLiteral("waiverBar"));
