@@ -142,7 +142,8 @@ TEST_F(NutritionistSettingsTest, ThePagesShowTheBundleAndTheAccountAndFollowTheW
     EXPECT_EQ(rowValue(QStringLiteral("emailRow")), QStringLiteral("************@example.com"));
     press(QStringLiteral("settingsRevealLink"));
     ASSERT_TRUE(waitUntil([&] { return rowValue(QStringLiteral("emailRow")) == QStringLiteral("francesca.ferrari@example.com"); }));
-    EXPECT_TRUE(shown<QWidget>(QStringLiteral("biometricRow")));
+    // No biometric unlock on this computer: the row says so.
+    EXPECT_TRUE(waitUntil([&] { return shownText(QStringLiteral("biometricUnavailableNote")) == QStringLiteral("Non disponibile su questo computer"); }));
 
     press(QStringLiteral("settingsNavItem_profile"));
     ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("bioRow")));

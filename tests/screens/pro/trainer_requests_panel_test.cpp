@@ -224,6 +224,11 @@ TEST_F(TrainerRequestsPanelTest, NineHundredPixelsPushThePageNineHundredAndOneDo
         EXPECT_EQ(panel->property("docked").toBool(), width == 901);
         EXPECT_EQ(panel->findChild<SidePanelSwitcher*>() != nullptr, width == 900);
         ASSERT_TRUE(until([&] { return panel->pendingRows().size() == 5; }));
+        // The page's strip draws its tabs as soon as it was rebuilt (the counts arrived meanwhile).
+        if (auto* strip = panel->findChild<SidePanelSwitcher*>()) {
+            ASSERT_EQ(strip->tabWidgets().size(), 4);
+            for (QWidget* tab : strip->tabWidgets()) EXPECT_TRUE(tab->isVisible()) << tab->objectName().toStdString();
+        }
         keepShot(QStringLiteral("trainer-requests-%1x760.png").arg(width));
         if (SidePanelHostView* open = openSidePanelHost()) open->close();
         app.reset();
