@@ -1,6 +1,7 @@
 #include "support/fake_staff_data.h"
 
 #include "support/fake_staff_roles.h"
+#include "support/fake_waiver_templates.h"
 
 #include "core/wall_clock.h"
 #include "support/fake_desk_devices.h"
@@ -1456,6 +1457,7 @@ void addDeskAndPracticeDemoRoutes(FakeGym& gym) {
     addSalesRoutes(gym, desks);
     addInviteAndShiftRoutes(gym, desks);
     addStaffRoleRoutes(gym);
+    addWaiverTemplateRoutes(gym);
     addDeskDeviceRoutes(gym);
     addNutritionistDemoRoutes(gym);
 }
