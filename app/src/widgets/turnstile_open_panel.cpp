@@ -239,11 +239,15 @@ void TurnstileOpenPanel::rebuild() {
         list->addWidget(row);
     }
     m_rows->addWidget(card);
+    // Shown now, not on the layout's next turn, so that the size the embedding
+    // view reads on changed() already counts the new rows.
+    card->show();
     if (!m_mayOpen && !m_refusal.isEmpty()) {
         QLabel* why = record_kit::label(m_refusal, 12, 500, record_kit::mutedText(), false, this);
         why->setObjectName(QStringLiteral("turnstileRefusal"));
         why->setWordWrap(true);
         m_rows->addWidget(why);
+        why->show();
     }
 }
 

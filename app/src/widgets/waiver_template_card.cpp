@@ -101,7 +101,8 @@ WaiverTemplateCard::WaiverTemplateCard(core::ProviderContainer& container, QStri
     column->addWidget(description);
     auto* statusRow = new QHBoxLayout();
     statusRow->setSpacing(px(8));
-    m_dot = new QWidget();
+    m_dot = new TintedBox({kWaiverDefaultDot, QColor(), 0, 3.5});
+    m_dot->setObjectName(QStringLiteral("waiverTemplateDot"));
     m_dot->setFixedSize(px(7), px(7));
     statusRow->addWidget(m_dot, 0, Qt::AlignVCenter);
     m_statusLabel = ui::text(QString(), ui::TextStyle::of(12, 600, ClientColors::textSecondary()));
@@ -137,8 +138,7 @@ void WaiverTemplateCard::redraw() {
     const bool custom = m_status && m_status->value(QLatin1String("is_custom")) == QJsonValue(true);
     m_statusLabel->setText(statusText());
     const QColor dot = custom ? AppColors::primary() : kWaiverDefaultDot;
-    m_dot->setAttribute(Qt::WA_StyledBackground);
-    m_dot->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;").arg(dot.name(QColor::HexArgb)).arg(px(7) / 2.0));
+    m_dot->setLook({dot, QColor(), 0, 3.5});
     m_button->setLabel(custom ? QStringLiteral("Modifica il testo") : QStringLiteral("Leggi e modifica"));
 }
 

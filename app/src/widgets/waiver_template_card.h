@@ -25,6 +25,7 @@ class ProviderContainer;
 }
 class QLabel;
 class AppActionButton;
+class TintedBox;
 
 // Opens the waiver editor of a kind and completes when it closes.
 using WaiverEditorOpener = std::function<QCoro::Task<void>(QWidget* context, QString kind)>;
@@ -68,6 +69,6 @@ private:
     bool m_started = false;
     int m_loads = 0;
     QLabel* m_statusLabel = nullptr;
-    QWidget* m_dot = nullptr;
+    TintedBox* m_dot = nullptr;
     AppActionButton* m_button = nullptr;
 };

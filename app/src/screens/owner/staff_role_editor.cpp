@@ -302,7 +302,8 @@ StaffRoleEditor::StaffRoleEditor(core::ProviderContainer& container, QString rol
     holderRow->setContentsMargins(px(24), px(20), px(24), px(28));
     m_content = new QWidget();
     m_content->setMaximumWidth(px(kRoleEditorMaxWidth));
-    holderRow->addWidget(m_content, 1, Qt::AlignTop | Qt::AlignLeft);
+    holderRow->addWidget(m_content, 1);  // at most 640 px, from the left; the rest stays empty
+    holderRow->addStretch(0);
     scroll->setWidget(holder);
     holder->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(m_content);
