@@ -167,10 +167,6 @@ int main(int argc, char** argv) {
             return panel && panel->devices().size() == 3 && panel->mayOpen();
         });
         testsupport::shotsWait(300);
-        if (qEnvironmentVariableIsSet("ACCESS_SHOTS_DEBUG") && panel) {
-            QWidget* area = accessShotsFind<QWidget>(window, QStringLiteral("checkInTurnstileArea"));
-            qWarning() << "panel hint" << panel->sizeHint() << panel->size() << "area" << (area ? area->size() : QSize());
-        }
         shotsSave(window, staff + QStringLiteral("-gates.png"));
         if (panel) {
             for (const QJsonObject& d : panel->devices()) {
@@ -179,11 +175,6 @@ int main(int argc, char** argv) {
                 testsupport::waitUntil([&] { return panel->outcomeOf(id).has_value(); });
             }
             testsupport::shotsWait(300);
-            if (qEnvironmentVariableIsSet("ACCESS_SHOTS_DEBUG")) {
-                QWidget* area = accessShotsFind<QWidget>(window, QStringLiteral("checkInTurnstileArea"));
-                qWarning() << "after: panel hint" << panel->sizeHint() << panel->size() << panel->isVisible() << "area" << (area ? area->size() : QSize())
-                           << panel->devices().size();
-            }
             shotsSave(window, staff + QStringLiteral("-gates-opened.png"));
         }
         accessShotsClose(window, QStringLiteral("manualCheckInSheet"));

@@ -18,11 +18,14 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <gtest/gtest.h>
 #include <qcoro/qcorosignal.h>
 
 namespace turnstile_open_panel_test {
+
+using testsupport::waitUntil;
 
 using Tone = TurnstileOpenPanel::Tone;
 using fake::FakeTurnstile;

@@ -22,6 +22,8 @@
 
 namespace waiver_and_card_import_test {
 
+using testsupport::waitUntil;
+
 TEST(WaiverTemplateStatus, TextsByKindAndStatus) {
     const QTimeZone rome("Europe/Rome");
     ASSERT_TRUE(rome.isValid());

@@ -29,6 +29,8 @@
 
 namespace staff_roles_screen_test {
 
+using testsupport::waitUntil;
+
 using fake::Reply;
 
 const QString kRoles = QStringLiteral("/api/owner/staff-roles");

@@ -25,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -381,8 +382,9 @@ QString StaffRoleEditor::statusText() const {
 void StaffRoleEditor::_updateStatus() {
     if (!m_status) return;
     m_status->setText(statusText());
-    const QColor color = m_pending > 0 ? ClientColors::textTertiary() : ClientColors::success();
-    m_status->setStyleSheet(QStringLiteral("color:%1;").arg(color.name(QColor::HexArgb)));
+    QPalette palette = m_status->palette();
+    palette.setColor(QPalette::WindowText, m_pending > 0 ? ClientColors::textTertiary() : ClientColors::success());
+    m_status->setPalette(palette);
 }
 
 void StaffRoleEditor::refresh() {
