@@ -23,6 +23,7 @@
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
+#include "widgets/wrap_layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -256,7 +257,6 @@ void OwnerSettingsContent::_showSmtpModal() {
                                 _smtpPasswordSet ? QStringLiteral("Password (lascia vuoto per non cambiare)") : QStringLiteral("Password / App Password"),
                                 QString());
     password->setEchoMode(QLineEdit::Password);
-    password->setStyleSheet(password->styleSheet() + QStringLiteral(" QLineEdit { lineedit-password-character: 8226; }"));
     password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     QLineEdit* fromEmail = field(QStringLiteral("smtpFromEmailField"), QStringLiteral("Email Mittente (opzionale)"), _smtpFromEmail);
     QLineEdit* fromName = field(QStringLiteral("smtpFromNameField"), QStringLiteral("Nome Mittente (es. La Mia Palestra)"), _smtpFromName);
@@ -264,9 +264,8 @@ void OwnerSettingsContent::_showSmtpModal() {
     column->addWidget(ui::text(QStringLiteral("Seleziona il tuo provider email:"), ui::TextStyle::of(12.5, 500, ClientColors::textSecondary())));
     auto* chips = new QWidget(body);
     chips->setObjectName(QStringLiteral("smtpPresets"));
-    auto* chipLine = new QHBoxLayout(chips);
+    auto* chipLine = new WrapLayout(px(6), px(6), chips);
     chipLine->setContentsMargins(0, 0, 0, 0);
-    chipLine->setSpacing(px(6));
     column->addWidget(chips);
     auto* hintBox = new TintedBox({.fill = ClientColors::fg(0.05), .border = Qt::transparent, .radius = 10}, body);
     auto* hintLine = new QHBoxLayout(hintBox);
@@ -307,7 +306,7 @@ void OwnerSettingsContent::_showSmtpModal() {
     *refresh = [selected, weakRefresh, chipsHeld, hint, oauth, oauthButton, host, port, self, body] {
         if (!chipsHeld) return;
         const QList<owner_cards::SmtpPreset>& presets = owner_cards::smtpPresets();
-        auto* line = static_cast<QHBoxLayout*>(chipsHeld->layout());
+        QLayout* line = chipsHeld->layout();
         while (QLayoutItem* item = line->takeAt(0)) {
             if (QWidget* w = item->widget()) {
                 w->hide();
@@ -341,7 +340,6 @@ void OwnerSettingsContent::_showSmtpModal() {
             chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
             line->addWidget(chip);
         }
-        line->addStretch(1);
         const owner_cards::SmtpPreset& p = presets.at(*selected);
         hint->setText(p.hint);
         const bool gmail = p.name == QLatin1String("Gmail");

@@ -750,6 +750,7 @@ QCoro::Task<void> OwnerSettingsContent::_openKioskPairingSheet() {
         scroll->setWidget(self->_pairingBody());
         const double windowHeight = self->window() ? self->window()->height() : 800;
         scroll->setMinimumHeight(int(std::min(windowHeight * 0.9, double(px(720)))));
+        scroll->setMinimumWidth(std::min(px(460), self->window() ? self->window()->width() - px(24) : px(460)));
         return scroll;
     };
     AppSheetOptions options;
