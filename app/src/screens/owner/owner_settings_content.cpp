@@ -643,8 +643,8 @@ QList<QList<SettingsRow>> OwnerSettingsContent::pageRows(const QString& key) {
         };
         return {{roles}, {card(&OwnerSettingsContent::_buildCommissionsCard)}};
     }
-    if (key == QLatin1String("comunicazioni")) return {{unavailable(QStringLiteral("ownerSettingsEmails"))}};
-    if (key == QLatin1String("dati")) return {{unavailable(QStringLiteral("ownerSettingsImport"))}};
+    if (key == QLatin1String("comunicazioni")) return {_smtpRows()};
+    if (key == QLatin1String("dati")) return {{card(&OwnerSettingsContent::_buildImportCard)}};
     if (key == QLatin1String("feedback")) {
         SettingsRow row;
         row.label = QStringLiteral("Invia feedback");
