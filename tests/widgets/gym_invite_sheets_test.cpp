@@ -4,6 +4,7 @@
 // websockets open and time on the virtual clock.
 
 #include "account_sheets_fixture.h"
+#include "config/client_colors.h"
 #include "core/http_types.h"
 #include "core/navigator_key.h"
 #include "platform/crash_reporting.h"
@@ -16,6 +17,7 @@
 #include "widgets/gym_invite_sheets.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -34,6 +36,7 @@ class GymInviteTest : public testsupport::AccountSheetsTest {
 protected:
     void SetUp() override {
         AccountSheetsTest::SetUp();
+        if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
         fake::GymAccount chiara;
         chiara.userId = kInvitedChiara;
         chiara.username = QStringLiteral("chiara.neri");
@@ -56,7 +59,17 @@ protected:
         m_clientWs.reset();
         client.reset();
         m_staffWs.reset();
+        ClientColors::setLight(false);
         AccountSheetsTest::TearDown();
+    }
+
+    // A picture of one side's window when MOVARA_SCREENSHOT_DIR names a folder.
+    void shotOf(QWidget* w, const QString& name) {
+        const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
+        if (dir.isEmpty()) return;
+        settle();
+        QDir().mkpath(dir);
+        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
     // The invited person on a run of her own, websocket open, her window shown (the root navigator's).
@@ -496,5 +509,324 @@ TEST_F(GymInviteTest, OutgoingRowsByStatusAndEachActionOncePerClick) {
         if (row->property("inviteId") == QStringLiteral("o-2")) rowTwo << labelsIn(row, QStringLiteral("outgoingInviteStatus"));
     EXPECT_EQ(rowTwo, QStringList{"In attesa di pagamento"});
 }
+
+}  // namespace
+
+namespace {
+
+// ---- The invited person's dialog and the picker, one rule at a time ----
+
+const QString kInvitePath = QStringLiteral("/api/client/gym-invite/gi-9");
+
+QJsonObject invitation(const char* stage) {
+    return QJsonObject{{"id", "gi-9"},
+                       {"status", "pending"},
+                       {"stage", stage},
+                       {"gym", QJsonObject{{"name", "FitLab Monza"}, {"city", "Monza"}}},
+                       {"plan", QJsonObject{{"name", "Open"}, {"price", "n/d"}}}};
+}
+
+TEST_F(GymInviteTest, FootersFollowTheStageAndOtherFramesChangeNothing) {
+    signInClient();
+    struct Case {
+        QJsonValue stage;
+        const char* shown;  // the footer's mark
+    };
+    const Case cases[] = {
+        {QJsonValue(), "gymInviteAccept"},
+        {QStringLiteral("pending"), "gymInviteAccept"},
+        {QStringLiteral("something_new"), "gymInviteAccept"},
+        {QStringLiteral("awaiting_paperwork"), "gymInviteWaitPaperwork"},
+        {QStringLiteral("awaiting_payment"), "gymInvitePayChoices"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.shown);
+        QJsonObject record = invitation("");
+        if (k.stage.isUndefined()) record.remove("stage");
+        else record.insert("stage", k.stage);
+        backend.script("GET", kInvitePath, fake::Reply::json(record));
+        GymInviteSheet* dialog = openClientDialog(QStringLiteral("gi-9"));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(allShown<QWidget>(clientWindow.get(), QString::fromLatin1(k.shown)).isEmpty());
+        EXPECT_TRUE(labelsIn(clientWindow.get(), QStringLiteral("gymInvitePlanPrice")).isEmpty()) << "no number, no price line";
+        EXPECT_EQ(dialog->isPolling(), k.stage == QJsonValue(QStringLiteral("awaiting_paperwork")));
+        dialog->close();
+        settle();
+        backend.clearScripts();
+    }
+
+    // During the wait: another invitation's frame changes nothing; a server error keeps polling; 410 closes.
+    backend.script("GET", kInvitePath, fake::Reply::json(invitation("awaiting_paperwork")));
+    GymInviteSheet* dialog = openClientDialog(QStringLiteral("gi-9"));
+    const int reads = dialog->readsStarted();
+    backend.sendFrameToUser(kInvitedChiara, QJsonObject{{"type", "gym_invite.status_changed"}, {"invite_id", "gi-10"}, {"status", "cancelled"}});
+    settle();
+    EXPECT_EQ(dialog->readsStarted(), reads);
+    EXPECT_NE(inWindow<GymInviteSheet>(clientWindow.get()), nullptr);
+    backend.clearScripts();
+    backend.script("GET", kInvitePath, fake::Reply::detail(500, "down"));
+    advance(gi::kPollIntervalMs);
+    ASSERT_TRUE(waitUntil([&] { return dialog->readsStarted() == reads + 1; }));
+    settle();
+    EXPECT_TRUE(dialog->isPolling()) << "another failure keeps the wait alive";
+    backend.clearScripts();
+    backend.script("GET", kInvitePath, fake::Reply::detail(410, "Invito scaduto"));
+    advance(gi::kPollIntervalMs);
+    ASSERT_TRUE(waitUntil([&] { return inWindow<GymInviteSheet>(clientWindow.get()) == nullptr; }));
+    EXPECT_TRUE(waitToast(QStringLiteral("Invito scaduto")));
+}
+
+TEST_F(GymInviteTest, OneReadAtATimeAndAStaleStageNeverComesBack) {
+    signInClient();
+    backend.script("GET", kInvitePath, fake::Reply::json(invitation("awaiting_paperwork")), 1);
+    GymInviteSheet* dialog = openClientDialog(QStringLiteral("gi-9"));
+    ASSERT_TRUE(dialog->isPolling());
+    // A tick's read is held; frames meanwhile ask for one more read, not for more at once.
+    backend.script("GET", kInvitePath, fake::Reply::json(invitation("awaiting_paperwork")).heldBack(), 1);
+    backend.script("GET", kInvitePath, fake::Reply::json(invitation("awaiting_payment")), 1);
+    const QJsonObject frame{{"type", "gym_invite.status_changed"}, {"invite_id", "gi-9"}, {"status", "accepted"}};
+    advance(gi::kPollIntervalMs);
+    ASSERT_TRUE(backend.waitForRequests("GET", kInvitePath, 2));
+    backend.sendFrameToUser(kInvitedChiara, frame);
+    backend.sendFrameToUser(kInvitedChiara, frame);
+    settle();
+    EXPECT_EQ(backend.count("GET", kInvitePath), 2) << "no read starts while one is out";
+    backend.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return dialog->stage() == QLatin1String("awaiting_payment"); }));
+    settle();
+    EXPECT_EQ(backend.count("GET", kInvitePath), 3) << "the frames asked for one read after it";
+    EXPECT_FALSE(dialog->isPolling());
+    // A late, stale answer leaves the choices.
+    backend.script("GET", kInvitePath, fake::Reply::json(invitation("awaiting_paperwork")), 1);
+    backend.sendFrameToUser(kInvitedChiara, frame);
+    ASSERT_TRUE(backend.waitForRequests("GET", kInvitePath, 4));
+    settle();
+    EXPECT_EQ(dialog->stage(), QStringLiteral("awaiting_payment"));
+    EXPECT_FALSE(allShown<QWidget>(clientWindow.get(), QStringLiteral("gymInvitePayChoices")).isEmpty());
+}
+
+TEST_F(GymInviteTest, AcceptAndRejectAnswersAndRefusals) {
+    signInClient();
+    const QString accept = kInvitePath + QStringLiteral("/accept");
+    const QString reject = kInvitePath + QStringLiteral("/reject");
+    backend.script("GET", kInvitePath, fake::Reply::json(invitation("pending")));
+    struct Case {
+        fake::Reply reply;
+        const char* stage;  // "" when refused
+        const char* toast;
+    };
+    const Case cases[] = {
+        {fake::Reply::detail(400, "Hai già una palestra"), "", "Hai già una palestra"},
+        {fake::Reply::detail(500, "Internal"), "", "Internal"},
+        {fake::Reply::json(QJsonObject{{"ok", true}}), "awaiting_paperwork", ""},
+        {fake::Reply::json(QJsonObject{{"stage", "awaiting_payment"}}), "awaiting_payment", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.toast);
+        GymInviteSheet* dialog = openClientDialog(QStringLiteral("gi-9"));
+        backend.script("POST", accept, k.reply, 1);
+        pressIn(clientWindow.get(), QStringLiteral("gymInviteAccept"));
+        if (*k.toast) {
+            EXPECT_TRUE(waitToast(QString::fromUtf8(k.toast)));
+            EXPECT_FALSE(dialog->isBusy());
+            EXPECT_EQ(dialog->stage(), QStringLiteral("pending"));
+            EXPECT_FALSE(allShown(clientWindow.get(), QStringLiteral("gymInviteAccept")).isEmpty()) << "the buttons react again";
+        } else {
+            EXPECT_EQ(dialog->stage(), QString::fromLatin1(k.stage));
+            EXPECT_TRUE(dialog->isPolling()) << "polling starts after an accept whatever the stage";
+        }
+        dialog->close();
+        settle();
+    }
+    EXPECT_TRUE(backend.requests("POST", accept).last().body.isEmpty());
+
+    // Reject: blanks send {}, a reason is sent trimmed; "Annulla" sends nothing; a failure says so.
+    struct Reason {
+        const char* typed;
+        QJsonObject body;
+    };
+    const Reason reasons[] = {{"   ", QJsonObject{}}, {"  Troppo lontana  ", QJsonObject{{"reason", "Troppo lontana"}}}};
+    for (const Reason& r : reasons) {
+        backend.script("POST", reject, fake::Reply::json(QJsonObject{{"status", "rejected"}}), 1);
+        openClientDialog(QStringLiteral("gi-9"));
+        pressIn(clientWindow.get(), QStringLiteral("gymInviteReject"));
+        clientWindow->findChild<QPlainTextEdit*>(QStringLiteral("gymInviteReason"))->setPlainText(QString::fromUtf8(r.typed));
+        pressIn(clientWindow.get(), QStringLiteral("gymInviteReasonConfirm"));
+        EXPECT_TRUE(waitToast(QStringLiteral("Invito rifiutato")));
+        EXPECT_EQ(backend.requests("POST", reject).last().jsonObject(), r.body);
+        EXPECT_EQ(inWindow<GymInviteSheet>(clientWindow.get()), nullptr);
+    }
+    const int sent = backend.count("POST", reject);
+    openClientDialog(QStringLiteral("gi-9"));
+    pressIn(clientWindow.get(), QStringLiteral("gymInviteReject"));
+    pressIn(clientWindow.get(), QStringLiteral("gymInviteReasonCancel"));
+    EXPECT_EQ(backend.count("POST", reject), sent);
+    backend.script("POST", reject, fake::Reply::detail(500, "down"), 1);
+    pressIn(clientWindow.get(), QStringLiteral("gymInviteReject"));
+    pressIn(clientWindow.get(), QStringLiteral("gymInviteReasonConfirm"));
+    EXPECT_TRUE(waitToast(QStringLiteral("Impossibile rifiutare l'invito")));
+    EXPECT_NE(inWindow<GymInviteSheet>(clientWindow.get()), nullptr);
+    // The close control sends nothing, at any stage.
+    const int before = int(backend.requests().size());
+    pressIn(clientWindow.get(), QStringLiteral("gymInviteClose"));
+    EXPECT_EQ(inWindow<GymInviteSheet>(clientWindow.get()), nullptr);
+    for (const fake::RecordedRequest& r : backend.requests().mid(before)) EXPECT_NE(r.method, QStringLiteral("POST")) << r.path.toStdString();
+}
+
+TEST_F(GymInviteTest, PickerMethodsAndOnlineStart) {
+    signInClient();
+    const QString options = kInvitePath + QStringLiteral("/payment-options");
+    const QString start = kInvitePath + QStringLiteral("/start-online-checkout");
+    const QJsonObject plan{{"name", "Open"}, {"price", 49.5}, {"billing_type", "monthly"}};
+    const QJsonArray methods{QJsonObject{{"method", "online_card"}, {"available", true}},
+                             QJsonObject{{"method", "pos"}, {"available", false}},
+                             QJsonObject{{"method", "pos"}, {"available", "yes"}, {"reason_unavailable", "POS guasto"}}};
+    backend.script("GET", options, fake::Reply::json(QJsonObject{{"gym", QJsonObject{{"id", "g1"}, {"name", "FitLab"}}},
+                                                                  {"plan", plan}, {"methods", methods}}));
+    platform::runDetached(showPaymentMethodPickerSheet(clientWindow.get(), client->container(), QStringLiteral("gi-9")));
+    ASSERT_TRUE(waitUntil([&] { return !allShown(clientWindow.get(), QStringLiteral("paymentPickerMethod")).isEmpty(); }));
+    settle();
+    EXPECT_EQ(labelsIn(clientWindow.get(), QStringLiteral("paymentPickerSummary")),
+              QStringList{QString::fromUtf8("FitLab — Open · €49,50/mese")});
+    EXPECT_FALSE(allShown<QWidget>(clientWindow.get(), QStringLiteral("paymentPickerFees")).isEmpty());
+    QStringList subtitles;
+    QList<bool> reacting;
+    for (KitPressable* tile : allShown(clientWindow.get(), QStringLiteral("paymentPickerMethod"))) {
+        subtitles << labelsIn(tile, QStringLiteral("payTileSubtitle"));
+        reacting << tile->property("reacts").toBool();
+    }
+    EXPECT_EQ(subtitles, (QStringList{"Apri Stripe Checkout dal browser. Riceverai una ricevuta via email.",
+                                      "Non disponibile per questa palestra", "POS guasto"}));
+    EXPECT_EQ(reacting, (QList<bool>{true, false, false}));
+
+    auto* picker = inWindow<PaymentMethodPickerSheet>(clientWindow.get());
+    QStringList opened;
+    bool openerAnswers = false;
+    setExternalUrlOpenerForTesting([&](const QUrl& url) {
+        opened << url.toString();
+        return openerAnswers;
+    });
+    struct Case {
+        fake::Reply reply;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {fake::Reply::json(QJsonObject{{"status", "ok"}}), "URL di checkout mancante"},
+        {fake::Reply::json(QJsonObject{{"checkout_url", "javascript:alert(1)"}}), "Impossibile aprire il browser"},
+        {fake::Reply::json(QJsonObject{{"checkout_url", "https://checkout.example/c/1"}}), "Impossibile aprire il browser"},
+        {fake::Reply::detail(409, "Documenti non confermati"), "Documenti non confermati"},
+        {fake::Reply::json(QJsonObject{{"x", 1}}, 500), "Errore nell'avvio del pagamento"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.toast);
+        backend.script("POST", start, k.reply, 1);
+        pressIn(clientWindow.get(), QStringLiteral("paymentPickerMethod"));
+        EXPECT_TRUE(waitToast(QString::fromUtf8(k.toast)));
+        EXPECT_FALSE(picker->isBusy());
+    }
+    EXPECT_EQ(opened, QStringList{"https://checkout.example/c/1"}) << "an address that is not a web page never reaches the opener";
+
+    // Two taps while starting act once; the picker closes once the page is asked to open.
+    openerAnswers = true;
+    backend.script("POST", start, fake::Reply::json(QJsonObject{{"checkout_url", "https://checkout.example/c/2"}}).heldBack(), 1);
+    const int before = backend.count("POST", start);
+    platform::runDetached(picker->payOnline());
+    platform::runDetached(picker->payOnline());
+    ASSERT_TRUE(backend.waitForRequests("POST", start, before + 1));
+    settle();
+    EXPECT_EQ(backend.count("POST", start), before + 1);
+    backend.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return inWindow<PaymentMethodPickerSheet>(clientWindow.get()) == nullptr; }));
+    EXPECT_EQ(opened.last(), QStringLiteral("https://checkout.example/c/2"));
+}
+
+TEST_F(GymInviteTest, PickerWithoutPriceOrMethodsAndItsErrorView) {
+    signInClient();
+    const QString options = kInvitePath + QStringLiteral("/payment-options");
+    backend.script("GET", options, fake::Reply::json(QJsonObject{{"plan", QJsonObject{{"name", "Prova"}, {"price", 0}}}}), 1);
+    platform::runDetached(showPaymentMethodPickerSheet(clientWindow.get(), client->container(), QStringLiteral("gi-9")));
+    ASSERT_TRUE(waitUntil([&] { return !labelsIn(clientWindow.get(), QStringLiteral("paymentPickerNone")).isEmpty(); }));
+    EXPECT_EQ(labelsIn(clientWindow.get(), QStringLiteral("paymentPickerSummary")), QStringList{QString::fromUtf8("la palestra — Prova · €0,00")});
+    EXPECT_TRUE(allShown<QWidget>(clientWindow.get(), QStringLiteral("paymentPickerFees")).isEmpty()) << "price 0: no fee block";
+    pressIn(clientWindow.get(), QStringLiteral("paymentPickerDismiss"));
+    EXPECT_EQ(inWindow<PaymentMethodPickerSheet>(clientWindow.get()), nullptr);
+    backend.script("GET", options, fake::Reply::detail(409, "I documenti non sono ancora stati confermati"), 1);
+    platform::runDetached(showPaymentMethodPickerSheet(clientWindow.get(), client->container(), QStringLiteral("gi-9")));
+    ASSERT_TRUE(waitUntil([&] { return !labelsIn(clientWindow.get(), QStringLiteral("paymentPickerError")).isEmpty(); }));
+    EXPECT_EQ(labelsIn(clientWindow.get(), QStringLiteral("paymentPickerError")), QStringList{"I documenti non sono ancora stati confermati"});
+    pressIn(clientWindow.get(), QStringLiteral("paymentPickerClose"));
+    EXPECT_EQ(inWindow<PaymentMethodPickerSheet>(clientWindow.get()), nullptr);
+}
+
+// ---- The demo as a new user tries it, both sizes ----
+
+class GymInviteDemoTest : public GymInviteTest, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(GymInviteDemoTest, StaffInvitesTheDemoClientWhoAcceptsAndPaysAtTheCounter) {
+    const QSize size = GetParam();
+    const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    window->resize(size);
+    signInClient(QStringLiteral("demo.client"));
+    clientWindow->resize(size);
+    settle();
+
+    InviteExistingUserSheet* sheet = openInviteSheet();
+    searchFor(sheet, QStringLiteral("demo.client"));
+    EXPECT_EQ(labelsIn(window.get(), QStringLiteral("inviteExistingResultName")), QStringList{"Giulia Rossi"});
+    shotOf(window.get(), QStringLiteral("staff-search-") + tag);
+    pressIn(window.get(), QStringLiteral("inviteExistingResult"));
+    ASSERT_TRUE(waitUntil([&] { return !allShown(window.get(), QStringLiteral("inviteExistingPlan")).isEmpty(); }));
+    sheet->selectPlan(QStringLiteral("p-mensile"));
+    sheet->findChild<QPlainTextEdit*>(QStringLiteral("inviteExistingMessage"))->setPlainText(QStringLiteral("Ciao Giulia, ti aspettiamo in sala!"));
+    shotOf(window.get(), QStringLiteral("staff-confirm-") + tag);
+    pressIn(window.get(), QStringLiteral("inviteExistingSend"));
+    ASSERT_TRUE(waitUntil([&] { return inWindow<StaffInviteWaitingSheet>(window.get()) != nullptr; }));
+    StaffInviteWaitingSheet* waiting = inWindow<StaffInviteWaitingSheet>(window.get());
+    shotOf(window.get(), QStringLiteral("staff-waiting-pending-") + tag);
+
+    // The client's notification list has the invitation, and the dialog opens on it.
+    const QString id = QStringLiteral("inv-100");
+    GymInviteSheet* dialog = openClientDialog(id);
+    ASSERT_NE(dialog, nullptr);
+    shotOf(clientWindow.get(), QStringLiteral("client-invite-") + tag);
+    pressIn(clientWindow.get(), QStringLiteral("gymInviteAccept"));
+    ASSERT_TRUE(waitUntil([&] { return waiting->stage() == QLatin1String("accepted"); }));
+    shotOf(clientWindow.get(), QStringLiteral("client-paperwork-") + tag);
+    shotOf(window.get(), QStringLiteral("staff-waiting-accepted-") + tag);
+    pressIn(window.get(), QStringLiteral("inviteWaitingConfirm"));
+    shotOf(window.get(), QStringLiteral("staff-confirm-question-") + tag);
+    pressIn(window.get(), QStringLiteral("appDialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return waiting->stage() == QLatin1String("paperwork_signed"); }));
+    shotOf(window.get(), QStringLiteral("staff-waiting-signed-") + tag);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return dialog->stage() == QLatin1String("awaiting_payment"); }, 250));
+    shotOf(clientWindow.get(), QStringLiteral("client-pay-choices-") + tag);
+
+    // Her notification list has both entries, each naming the invitation the list opens.
+    client->container().invalidate(notificationsProvider);
+    ASSERT_TRUE(waitUntil([&] { return client->container().read(notificationsProvider).hasValue(); }));
+    const QJsonArray notes = client->container().read(notificationsProvider).value();
+    QStringList kinds;
+    for (const QJsonValue& v : notes)
+        if (v.toObject().value("data").toObject().value("invite_id") == id) kinds << v.toObject().value("type").toString();
+    EXPECT_EQ(kinds, (QStringList{"gym_invite_paperwork_done", "gym_invite_received"}));
+
+    pressIn(clientWindow.get(), QStringLiteral("gymInvitePayCounter"));
+    EXPECT_EQ(inWindow<GymInviteSheet>(clientWindow.get()), nullptr);
+    advance(300);
+    EXPECT_TRUE(waitToast(QString::fromUtf8("Recati al banco — lo staff completerà il pagamento con il POS.")));
+    shotOf(clientWindow.get(), QStringLiteral("client-counter-") + tag);
+    pressIn(window.get(), QStringLiteral("inviteWaitingClose"));
+
+    // The picker the notification opens, then the desk's list.
+    platform::runDetached(showPaymentMethodPickerSheet(clientWindow.get(), client->container(), id));
+    ASSERT_TRUE(waitUntil([&] { return allShown(clientWindow.get(), QStringLiteral("paymentPickerMethod")).size() == 2; }));
+    shotOf(clientWindow.get(), QStringLiteral("client-picker-") + tag);
+    platform::runDetached(showOutgoingInvitesSheet(window.get(), c()));
+    ASSERT_TRUE(waitUntil([&] { return allShown<QLabel>(window.get(), QStringLiteral("outgoingInviteStatus")).size() == 2; }));
+    EXPECT_EQ(labelsIn(window.get(), QStringLiteral("outgoingInviteStatus")), (QStringList{"In attesa", "In attesa di pagamento"}));
+    shotOf(window.get(), QStringLiteral("staff-outgoing-") + tag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, GymInviteDemoTest, ::testing::Values(QSize(1440, 900), QSize(800, 700)));
 
 }  // namespace

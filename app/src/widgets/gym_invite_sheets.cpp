@@ -192,7 +192,7 @@ int giStatusCode(std::exception_ptr error) {
 }
 
 // A sheet presentation: a centred card (dialog) or a bottom sheet, that only its own controls close.
-QCoro::Task<void> giPresent(QWidget* context, std::function<QWidget*()> build, bool asDialog, bool dismissible) {
+QCoro::Task<void> giPresent(QWidget* context, const std::function<QWidget*()>& build, bool asDialog, bool dismissible) {
     if (!context) co_return;
     std::function<QWidget*(const DialogRoute<bool>&)> builder = [build](const DialogRoute<bool>&) { return build(); };
     AppSheetOptions options;
@@ -706,7 +706,9 @@ QCoro::Task<void> StaffInviteWaitingSheet::confirmPaperwork() {
     ask.cancelLabel = QStringLiteral("Annulla");
     const QString title = QStringLiteral("Conferma documenti");
     const QString text = m_name + QStringLiteral(" ha firmato i documenti?\n\nDopo la conferma riceverà la richiesta di pagamento.");
-    const std::optional<bool> yes = co_await showConfirmDialog(this, title, text, ask);
+    // The task in a local: a by-value argument inside the co_await expression would be destroyed twice (GCC 12).
+    QCoro::Task<std::optional<bool>> question = showConfirmDialog(this, title, text, ask);
+    const std::optional<bool> yes = co_await std::move(question);
     if (!self || !yes || !*yes || self->m_busy) co_return;
     self->m_busy = true;
     self->rebuild();
@@ -1033,7 +1035,9 @@ QCoro::Task<void> OutgoingInvitesSheet::confirmRow(QString id, QString username)
     const QString title = QStringLiteral("Conferma documenti");
     const QString text = username + QString::fromUtf8(" ha firmato i documenti di iscrizione?\n\nDopo la conferma, riceverà sul "
                                                       "telefono la richiesta di pagamento.");
-    const std::optional<bool> yes = co_await showConfirmDialog(this, title, text, ask);
+    // The task in a local: a by-value argument inside the co_await expression would be destroyed twice (GCC 12).
+    QCoro::Task<std::optional<bool>> question = showConfirmDialog(this, title, text, ask);
+    const std::optional<bool> yes = co_await std::move(question);
     if (!self || !yes || !*yes || self->m_busy.contains(id)) co_return;
     self->m_busy.insert(id);
     self->showRows();
@@ -1306,7 +1310,8 @@ QCoro::Task<void> GymInviteSheet::reject() {
     };
     field->setFocus();
     const QString title = AppLang::t(QStringLiteral("Rifiuta invito"));
-    const std::optional<QString> reason = co_await showAppDialog<QString>(this, title, field, options);
+    QCoro::Task<std::optional<QString>> asking = showAppDialog<QString>(this, title, field, options);
+    const std::optional<QString> reason = co_await std::move(asking);
     if (!self || !reason || self->m_busy || self->m_transitioning) co_return;
     self->m_busy = true;
     self->rebuild();
@@ -1315,7 +1320,8 @@ QCoro::Task<void> GymInviteSheet::reject() {
     std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
     bool ok = true;
     try {
-        co_await service->rejectGymInvite(m_id, reason->isEmpty() ? std::nullopt : std::optional<QString>(*reason));
+        const std::optional<QString> given = reason->isEmpty() ? std::nullopt : std::optional<QString>(*reason);
+        co_await service->rejectGymInvite(m_id, given);
     } catch (...) {
         ok = false;
     }
@@ -1380,10 +1386,11 @@ void GymInviteSheet::payOnline() {
         auto run = [](QPointer<QWidget> where, StartCheckout start, CheckPaid check,
                       core::ProviderContainer* container) -> QCoro::Task<void> {
             try {
-                const bool paid = co_await runStripePurchase(
+                QCoro::Task<bool> purchase = runStripePurchase(
                     where, start, AppLang::t(QStringLiteral("Inizia")),
                     AppLang::t(QStringLiteral("Ora sei membro della palestra. Buon allenamento!")),
                     AppLang::t(QStringLiteral("Sei iscritto!")), check);
+                const bool paid = co_await std::move(purchase);
                 giLog(paid ? QStringLiteral("checkout confirmed") : QStringLiteral("checkout not confirmed"));
             } catch (...) {
                 giLog(QStringLiteral("checkout failed: ") + apiErrorText(std::current_exception()));
@@ -1574,15 +1581,31 @@ PaymentMethodPickerSheet::PaymentMethodPickerSheet(core::ProviderContainer& cont
                                                    QWidget* parent)
     : QWidget(parent), m_container(container), m_host(hostContext), m_id(std::move(inviteId)) {
     setObjectName(QStringLiteral("paymentPickerSheet"));
+    setFocusPolicy(Qt::StrongFocus);
     setMaximumHeight(int(giWindowHeight(hostContext) * 0.85));
     auto* column = new QVBoxLayout(this);
-    ui::padding(column, 20, 12, 20, 20);
+    ui::padding(column, 20, 8, 20, 20);
+    column->setSpacing(0);
+    // Closing chooses nothing: the notification opens the picker again.
+    QPointer<PaymentMethodPickerSheet> self(this);
+    column->addWidget(giTitleBar(giLabel(QString(), 16, 800, ClientColors::textPrimary()), [self] {
+        if (self) OverlayRoute::pop(self);
+    }, "paymentPickerDismiss"));
     auto* inner = new QWidget();
     m_body = new QVBoxLayout(inner);
     m_body->setContentsMargins(0, 0, 0, 0);
     column->addWidget(giScroller(inner), 1);
     rebuild();
     platform::runDetached(load());
+}
+
+void PaymentMethodPickerSheet::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        OverlayRoute::pop(this);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 QCoro::Task<void> PaymentMethodPickerSheet::load() {
@@ -1662,7 +1685,6 @@ void PaymentMethodPickerSheet::rebuild() {
     const QJsonObject gym = options.value(QLatin1String("gym")).toObject();
     const QJsonObject plan = options.value(QLatin1String("plan")).toObject();
     m_body->setSpacing(px(10));
-    m_body->addWidget(chat_sheet::sheetHandle(), 0, Qt::AlignHCenter);
     QLabel* title = giLabel(AppLang::t(QStringLiteral("Scegli come pagare")), 18, 800, ClientColors::textPrimary(), "paymentPickerTitle");
     m_body->addWidget(title);
     QString summary = (giText(gym, "name").isEmpty() ? QStringLiteral("la palestra") : giText(gym, "name")) +

@@ -277,6 +277,9 @@ public:
     QCoro::Task<void> payOnline();
     void payAtCounter();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QCoro::Task<void> load();
     void rebuild();
