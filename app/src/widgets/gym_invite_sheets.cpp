@@ -71,6 +71,32 @@ QString giImageUrl(const QString& value) {
     return ApiConfig::baseUrl() + QLatin1Char('/') + path;
 }
 
+// A name's first letter on a circle tinted with the accent colour (painted: no style sheet).
+class GiInitial final : public QWidget {
+public:
+    GiInitial(QString letter, double radius) : m_letter(std::move(letter)), m_radius(radius) {}
+    QString letter() const { return m_letter; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colors::withAlpha(AppColors::primary(), 0.15));
+        p.drawEllipse(QRectF(rect()));
+        QFont font = p.font();
+        font.setPixelSize(px(m_radius * 0.8));
+        font.setWeight(QFont::ExtraBold);
+        p.setFont(font);
+        p.setPen(AppColors::primary());
+        p.drawText(rect(), Qt::AlignCenter, m_letter);
+    }
+
+private:
+    QString m_letter;
+    double m_radius;
+};
+
 // The round picture, or the name's first letter on the accent tint.
 QWidget* giAvatar(const QString& picture, const QString& name, double radius) {
     const int side = px(int(radius * 2));
@@ -81,13 +107,9 @@ QWidget* giAvatar(const QString& picture, const QString& name, double radius) {
         return avatar;
     }
     const QString initial = name.trimmed().isEmpty() ? QStringLiteral("?") : name.trimmed().left(1).toUpper();
-    QLabel* letter = ui::text(initial, ui::TextStyle::of(radius * 0.8, 800, AppColors::primary()));
-    letter->setAlignment(Qt::AlignCenter);
+    auto* letter = new GiInitial(initial, radius);
     letter->setFixedSize(side, side);
     letter->setObjectName(QStringLiteral("giAvatarLetter"));
-    letter->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;")
-                              .arg(colors::withAlpha(AppColors::primary(), 0.15).name(QColor::HexArgb))
-                              .arg(side / 2));
     return letter;
 }
 
