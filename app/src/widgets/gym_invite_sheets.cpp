@@ -183,15 +183,49 @@ QWidget* giTitleBar(QLabel* title, std::function<void()> onClose, const char* cl
     return bar;
 }
 
-// The view inside a scroll area that grows with its content up to a share of the window's height.
+// A scroll area as tall as its content, up to its maximum height (then it scrolls).
+class GiFitScroll final : public QScrollArea {
+public:
+    QSize sizeHint() const override {
+        const QWidget* inner = widget();
+        if (!inner) return QScrollArea::sizeHint();
+        const int wide = std::max(inner->minimumSizeHint().width(), inner->sizeHint().width());
+        const int tall = inner->hasHeightForWidth() && width() > 0 ? inner->heightForWidth(viewport()->width())
+                                                                   : inner->sizeHint().height();
+        return {wide, std::min(maximumHeight(), tall + 2)};
+    }
+    QSize minimumSizeHint() const override { return {0, std::min(sizeHint().height(), px(160))}; }
+
+    // Follows its content: a rebuilt content asks the sheet around for a new height.
+    void follow(QWidget* inner) { inner->installEventFilter(this); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        updateGeometry();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
 QScrollArea* giScroller(QWidget* inner) {
-    auto* scroll = new QScrollArea();
+    auto* scroll = new GiFitScroll();
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui::clearScrollBackground(scroll);
     scroll->setWidget(inner);
+    scroll->follow(inner);
     return scroll;
+}
+
+// A sheet's width: its maximum on a wide window, the window less its margins on a narrow one.
+void giSheetWidth(QWidget* sheet, const QWidget* context, int maxWidth) {
+    const QWidget* window = context ? context->window() : nullptr;
+    const int available = window ? window->width() - px(32) : px(maxWidth);
+    sheet->setMinimumWidth(std::max(px(280), std::min(px(maxWidth) - px(40), available)));
 }
 
 int giWindowHeight(const QWidget* context) {
@@ -218,7 +252,8 @@ QCoro::Task<void> giPresent(QWidget* context, const std::function<QWidget*()>& b
     if (!context) co_return;
     std::function<QWidget*(const DialogRoute<bool>&)> builder = [build](const DialogRoute<bool>&) { return build(); };
     AppSheetOptions options;
-    options.forceCenter = asDialog;
+    // Centred (not forced: a forced card scrolls inside a fixed height and would not follow its content).
+    options.centerOnDesktop = asDialog;
     options.desktopMaxWidth = 460;
     options.isDismissible = dismissible;
     options.enableDrag = dismissible && !asDialog;
@@ -323,6 +358,7 @@ namespace gi = gym_invites;
 InviteExistingUserSheet::InviteExistingUserSheet(core::ProviderContainer& container, QWidget* hostContext, QWidget* parent)
     : QWidget(parent), m_container(container), m_host(hostContext) {
     setObjectName(QStringLiteral("inviteExistingSheet"));
+    giSheetWidth(this, hostContext, 520);
     setMaximumHeight(int(giWindowHeight(hostContext) * 0.7));
     auto* column = new QVBoxLayout(this);
     ui::padding(column, 20, 8, 20, 20);
@@ -659,6 +695,7 @@ StaffInviteWaitingSheet::StaffInviteWaitingSheet(core::ProviderContainer& contai
                                                  QString inviteeName, QWidget* parent)
     : QWidget(parent), m_container(container), m_host(hostContext), m_id(std::move(inviteId)), m_name(std::move(inviteeName)) {
     setObjectName(QStringLiteral("inviteWaitingSheet"));
+    giSheetWidth(this, hostContext, 460);
     auto* column = new QVBoxLayout(this);
     ui::padding(column, 24, 12, 24, 24);
     column->setSpacing(0);
@@ -882,6 +919,7 @@ QCoro::Task<void> showStaffInviteWaitingSheet(QWidget* hostContext, core::Provid
 OutgoingInvitesSheet::OutgoingInvitesSheet(core::ProviderContainer& container, QWidget* hostContext, QWidget* parent)
     : QWidget(parent), m_container(container), m_host(hostContext) {
     setObjectName(QStringLiteral("outgoingInvitesSheet"));
+    giSheetWidth(this, hostContext, 560);
     auto* column = new QVBoxLayout(this);
     ui::padding(column, 20, 12, 20, 20);
     column->setSpacing(0);
@@ -1130,6 +1168,7 @@ QWidget* giPaymentTile(const char* name, const AppGlyph& glyph, const QString& t
 GymInviteSheet::GymInviteSheet(core::ProviderContainer& container, QWidget* hostContext, QString inviteId, QWidget* parent)
     : QWidget(parent), m_container(container), m_host(hostContext), m_id(std::move(inviteId)) {
     setObjectName(QStringLiteral("gymInviteSheet"));
+    giSheetWidth(this, hostContext, 460);
     setFocusPolicy(Qt::StrongFocus);
     setMaximumHeight(int(giWindowHeight(hostContext) * 0.85));
     auto* column = new QVBoxLayout(this);
@@ -1603,6 +1642,7 @@ PaymentMethodPickerSheet::PaymentMethodPickerSheet(core::ProviderContainer& cont
                                                    QWidget* parent)
     : QWidget(parent), m_container(container), m_host(hostContext), m_id(std::move(inviteId)) {
     setObjectName(QStringLiteral("paymentPickerSheet"));
+    giSheetWidth(this, hostContext, 460);
     setFocusPolicy(Qt::StrongFocus);
     setMaximumHeight(int(giWindowHeight(hostContext) * 0.85));
     auto* column = new QVBoxLayout(this);
