@@ -933,6 +933,7 @@ OutgoingInvitesSheet::OutgoingInvitesSheet(core::ProviderContainer& container, Q
     column->addWidget(m_note);
     m_rows = new LazyRowList();
     m_rows->setObjectName(QStringLiteral("outgoingInvitesList"));
+    ui::clearScrollBackground(m_rows);
     column->addWidget(m_rows, 1);
     // At most 75 % of the window: the list takes what the title leaves.
     m_rows->setMaximumHeight(std::max(px(120), int(giWindowHeight(hostContext) * 0.75) - px(110)));
