@@ -38,6 +38,7 @@
 #include "widgets/overlay_route.h"
 #include "widgets/purchase_flow.h"
 #include "widgets/service_fee_summary.h"
+#include "widgets/tinted_box.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -152,23 +153,8 @@ private:
     bool m_dimmed = false;
 };
 
-// A small coloured card (the stage cards, notices).
-class GiCard final : public QWidget {
-public:
-    explicit GiCard(QColor fill) : m_fill(fill) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath box;
-        box.addRoundedRect(QRectF(rect()), pxF(14), pxF(14));
-        p.fillPath(box, m_fill);
-    }
-
-private:
-    QColor m_fill;
-};
+// A small coloured card (the stage cards, notices): the kit's tinted box.
+TintedBox* giCard(const QColor& fill) { return new TintedBox(TintedBox::Look{fill, QColor(), 0, 14}); }
 
 // The sheet's title row: the title and a close control.
 QWidget* giTitleBar(QLabel* title, std::function<void()> onClose, const char* closeName) {
@@ -245,6 +231,26 @@ int giStatusCode(std::exception_ptr error) {
     } catch (...) {
     }
     return 0;
+}
+
+// A desk action on an invitation (the paperwork confirmed, or the invitation
+// cancelled); after a success the desk's list of invitations reloads. The
+// failure, none after a success.
+struct GiDeskOutcome {
+    std::exception_ptr failure;
+};
+
+QCoro::Task<GiDeskOutcome> giDeskAction(core::ProviderContainer* container, QString id, bool confirm) {
+    std::shared_ptr<StaffService> service = container->read(staffServiceProvider);
+    std::exception_ptr failure;
+    try {
+        if (confirm) co_await service->confirmGymInvitePaperwork(id);
+        else co_await service->cancelGymInvite(id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) container->invalidate(staffOutgoingInvitesProvider);
+    co_return GiDeskOutcome{failure};
 }
 
 // A sheet presentation: a centred card (dialog) or a bottom sheet, that only its own controls close.
@@ -600,7 +606,7 @@ QWidget* InviteExistingUserSheet::planPicker() {
     }
     if (m_plansError) return giLabel(*m_plansError, 13, 600, ClientColors::danger(), "inviteExistingPlansError");
     if (m_plans.isEmpty()) {
-        auto* card = new GiCard(colors::withAlpha(ClientColors::warning(), 0.14));
+        auto* card = giCard(colors::withAlpha(ClientColors::warning(), 0.14));
         auto* inner = new QVBoxLayout(card);
         ui::padding(inner, 12, 10);
         inner->addWidget(giLabel(QStringLiteral("Nessun piano attivo. Crea un piano dalla dashboard prima di invitare utenti."), 13,
@@ -771,15 +777,8 @@ QCoro::Task<void> StaffInviteWaitingSheet::confirmPaperwork() {
     if (!self || !yes || !*yes || self->m_busy) co_return;
     self->m_busy = true;
     self->rebuild();
-    core::ProviderContainer* container = &m_container;
-    std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-    std::exception_ptr failure;
-    try {
-        co_await service->confirmGymInvitePaperwork(m_id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) container->invalidate(staffOutgoingInvitesProvider);
+    QCoro::Task<GiDeskOutcome> action = giDeskAction(&m_container, m_id, true);
+    const std::exception_ptr failure = (co_await std::move(action)).failure;
     if (!self) co_return;
     self->m_busy = false;
     if (failure) {
@@ -796,16 +795,9 @@ QCoro::Task<void> StaffInviteWaitingSheet::cancelInvite() {
     QPointer<StaffInviteWaitingSheet> self(this);
     m_busy = true;
     rebuild();
-    core::ProviderContainer* container = &m_container;
     QPointer<QWidget> host = m_host;
-    std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-    std::exception_ptr failure;
-    try {
-        co_await service->cancelGymInvite(m_id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) container->invalidate(staffOutgoingInvitesProvider);
+    QCoro::Task<GiDeskOutcome> action = giDeskAction(&m_container, m_id, false);
+    const std::exception_ptr failure = (co_await std::move(action)).failure;
     if (!self) co_return;
     if (failure) {
         self->m_busy = false;
@@ -1067,16 +1059,9 @@ QCoro::Task<void> OutgoingInvitesSheet::cancelRow(QString id) {
     QPointer<OutgoingInvitesSheet> self(this);
     m_busy.insert(id);
     showRows();
-    core::ProviderContainer* container = &m_container;
     QPointer<QWidget> host = m_host;
-    std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-    bool ok = true;
-    try {
-        co_await service->cancelGymInvite(id);
-    } catch (...) {
-        ok = false;
-    }
-    if (ok) container->invalidate(staffOutgoingInvitesProvider);
+    QCoro::Task<GiDeskOutcome> action = giDeskAction(&m_container, id, false);
+    const bool ok = !(co_await std::move(action)).failure;
     if (!self) co_return;
     self->m_busy.remove(id);
     self->showRows();
@@ -1102,16 +1087,9 @@ QCoro::Task<void> OutgoingInvitesSheet::confirmRow(QString id, QString username)
     if (!self || !yes || !*yes || self->m_busy.contains(id)) co_return;
     self->m_busy.insert(id);
     self->showRows();
-    core::ProviderContainer* container = &m_container;
     QPointer<QWidget> host = m_host;
-    std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-    std::exception_ptr failure;
-    try {
-        co_await service->confirmGymInvitePaperwork(id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) container->invalidate(staffOutgoingInvitesProvider);
+    QCoro::Task<GiDeskOutcome> action = giDeskAction(&m_container, id, true);
+    const std::exception_ptr failure = (co_await std::move(action)).failure;
     if (!self) co_return;
     self->m_busy.remove(id);
     self->showRows();
@@ -1467,7 +1445,7 @@ QWidget* GymInviteSheet::footer() {
     QPointer<GymInviteSheet> self(this);
     const QString s = stage();
     if (s == QLatin1String("awaiting_paperwork")) {
-        auto* card = new GiCard(ClientColors::fg(0.04));
+        auto* card = giCard(ClientColors::fg(0.04));
         card->setObjectName(QStringLiteral("gymInviteWaitPaperwork"));
         auto* column = new QVBoxLayout(card);
         ui::padding(column, 16, 16);
@@ -1483,7 +1461,7 @@ QWidget* GymInviteSheet::footer() {
         return card;
     }
     if (s == QLatin1String("awaiting_payment")) {
-        auto* card = new GiCard(colors::withAlpha(ClientColors::success(), 0.10));
+        auto* card = giCard(colors::withAlpha(ClientColors::success(), 0.10));
         card->setObjectName(QStringLiteral("gymInvitePayChoices"));
         auto* column = new QVBoxLayout(card);
         ui::padding(column, 14, 14);
@@ -1567,7 +1545,7 @@ QWidget* GymInviteSheet::content() {
     if (!giText(gym, "bio").isEmpty()) column->addWidget(giLabel(giText(gym, "bio"), 13.5, 400, ClientColors::textPrimary(), "gymInviteBio"));
     if (record.value(QLatin1String("plan")).isObject()) {
         const QJsonObject plan = record.value(QLatin1String("plan")).toObject();
-        auto* card = new GiCard(ClientColors::fg(0.04));
+        auto* card = giCard(ClientColors::fg(0.04));
         card->setObjectName(QStringLiteral("gymInvitePlan"));
         auto* inner = new QVBoxLayout(card);
         ui::padding(inner, 14, 12);
@@ -1581,7 +1559,7 @@ QWidget* GymInviteSheet::content() {
     }
     const QString message = giText(record, "message");
     if (!message.isEmpty()) {
-        auto* card = new GiCard(colors::withAlpha(AppColors::primary(), 0.10));
+        auto* card = giCard(colors::withAlpha(AppColors::primary(), 0.10));
         card->setObjectName(QStringLiteral("gymInviteMessage"));
         auto* inner = new QVBoxLayout(card);
         ui::padding(inner, 14, 12);
