@@ -254,13 +254,14 @@ QCoro::Task<GiDeskOutcome> giDeskAction(core::ProviderContainer* container, QStr
 }
 
 // A sheet presentation: a centred card (dialog) or a bottom sheet, that only its own controls close.
-QCoro::Task<void> giPresent(QWidget* context, const std::function<QWidget*()>& build, bool asDialog, bool dismissible) {
+QCoro::Task<void> giPresent(QWidget* context, const std::function<QWidget*()>& build, bool asDialog, bool dismissible,
+                            double maxWidth = 460) {
     if (!context) co_return;
     std::function<QWidget*(const DialogRoute<bool>&)> builder = [build](const DialogRoute<bool>&) { return build(); };
     AppSheetOptions options;
     // Centred (not forced: a forced card scrolls inside a fixed height and would not follow its content).
     options.centerOnDesktop = asDialog;
-    options.desktopMaxWidth = 460;
+    options.desktopMaxWidth = maxWidth;
     options.isDismissible = dismissible;
     options.enableDrag = dismissible && !asDialog;
     options.isScrollControlled = true;
@@ -682,15 +683,8 @@ QCoro::Task<void> showInviteExistingUserSheet(QWidget* context, core::ProviderCo
     if (!context) co_return;
     QPointer<QWidget> host(context);
     core::ProviderContainer* c = &container;
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [host, c](const DialogRoute<bool>&) {
-        return new InviteExistingUserSheet(*c, host.data());
-    };
-    AppSheetOptions options;
-    options.centerOnDesktop = true;
-    options.desktopMaxWidth = 520;
-    options.isScrollControlled = true;
-    const QColor background = ClientColors::surface();
-    co_await showAppBottomSheet<bool>(context, build, background, options);
+    std::function<QWidget*()> build = [host, c] { return new InviteExistingUserSheet(*c, host.data()); };
+    co_await giPresent(context, build, true, true, 520);
 }
 
 // ============================================================================
@@ -1104,14 +1098,8 @@ QCoro::Task<void> showOutgoingInvitesSheet(QWidget* context, core::ProviderConta
     if (!context) co_return;
     QPointer<QWidget> host(context);
     core::ProviderContainer* c = &container;
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [host, c](const DialogRoute<bool>&) {
-        return new OutgoingInvitesSheet(*c, host.data());
-    };
-    AppSheetOptions options;
-    options.centerOnDesktop = true;
-    options.isScrollControlled = true;
-    const QColor background = ClientColors::surface();
-    co_await showAppBottomSheet<bool>(context, build, background, options);
+    std::function<QWidget*()> build = [host, c] { return new OutgoingInvitesSheet(*c, host.data()); };
+    co_await giPresent(context, build, true, true, 560);
 }
 
 // ============================================================================
