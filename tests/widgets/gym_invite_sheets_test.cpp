@@ -431,6 +431,28 @@ TEST_F(GymInviteTest, AcceptedConfirmedAndPaidOnlineAcrossBothSides) {
     EXPECT_FALSE(labelShown(clientWindow.get(), QString::fromUtf8("Vai in palestra con il contante — lo staff registrerà il pagamento.")));
 }
 
+TEST_F(GymInviteTest, WithoutFramesTheWaitingSheetFollowsByItsPoll) {
+    signInClient();
+    StaffInviteWaitingSheet* waiting = inviteChiara();
+    ASSERT_NE(waiting, nullptr);
+    backend.setWebSocketsRefused(true);
+    backend.closeAllWebSockets();
+    settle();
+    GymInviteSheet* dialog = openClientDialog(QStringLiteral("inv-100"));
+    pressIn(clientWindow.get(), QStringLiteral("gymInviteAccept"));
+    ASSERT_TRUE(waitUntil([&] { return dialog->stage() == QLatin1String("awaiting_paperwork"); }));
+    settle();
+    EXPECT_EQ(waiting->stage(), QStringLiteral("pending")) << "no frame came";
+    advance(gi::kPollIntervalMs);
+    ASSERT_TRUE(waitUntil([&] { return waiting->stage() == QLatin1String("accepted"); }));
+    // The staff's confirmation reaches the invitee by her own poll.
+    pressIn(window.get(), QStringLiteral("inviteWaitingConfirm"));
+    pressIn(window.get(), QStringLiteral("appDialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return waiting->stage() == QLatin1String("paperwork_signed"); }));
+    advance(gi::kPollIntervalMs);
+    ASSERT_TRUE(waitUntil([&] { return dialog->stage() == QLatin1String("awaiting_payment"); }));
+}
+
 TEST_F(GymInviteTest, CancelWhileAcceptedClosesTheInvitedPersonsDialog) {
     signInClient();
     StaffInviteWaitingSheet* waiting = inviteChiara();
