@@ -15,6 +15,7 @@
 #include "support/fake_gym.h"
 #include "widgets/external_links.h"
 #include "widgets/gym_invite_sheets.h"
+#include "widgets/surface_openers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -760,6 +761,24 @@ TEST_F(GymInviteTest, PickerMethodsAndOnlineStart) {
     backend.releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return inWindow<PaymentMethodPickerSheet>(clientWindow.get()) == nullptr; }));
     EXPECT_EQ(opened.last(), QStringLiteral("https://checkout.example/c/2"));
+}
+
+TEST_F(GymInviteTest, TheNotificationListOpensBothViewsByName) {
+    signInClient();
+    backend.script("GET", kInvitePath, fake::Reply::json(invitation("pending")));
+    platform::runDetached(showSurfaceSheet(clientWindow.get(), client->container(), QStringLiteral("GymInviteSheet"),
+                                           QStringLiteral("Invito in palestra"), QVariantMap{{QStringLiteral("inviteId"), "gi-9"}}));
+    ASSERT_TRUE(waitUntil([&] {
+        GymInviteSheet* d = inWindow<GymInviteSheet>(clientWindow.get());
+        return d && d->record();
+    }));
+    EXPECT_EQ(labelsIn(clientWindow.get(), QStringLiteral("gymInviteGymName")), QStringList{"FitLab Monza"});
+    pressIn(clientWindow.get(), QStringLiteral("gymInviteClose"));
+    backend.script("GET", kInvitePath + QStringLiteral("/payment-options"),
+                   fake::Reply::json(QJsonObject{{"plan", QJsonObject{{"name", "Open"}}}, {"methods", QJsonArray{}}}));
+    platform::runDetached(showSurfaceSheet(clientWindow.get(), client->container(), QStringLiteral("PaymentMethodPickerSheet"),
+                                           QStringLiteral("Metodo di pagamento"), QVariantMap{{QStringLiteral("inviteId"), "gi-9"}}));
+    ASSERT_TRUE(waitUntil([&] { return !labelsIn(clientWindow.get(), QStringLiteral("paymentPickerNone")).isEmpty(); }));
 }
 
 TEST_F(GymInviteTest, PickerWithoutPriceOrMethodsAndItsErrorView) {
