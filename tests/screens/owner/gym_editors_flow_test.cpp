@@ -19,6 +19,7 @@
 #include "widgets/tinted_box.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
 namespace gym_editors_flow_test {
