@@ -2,6 +2,7 @@
 
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
+#include "support/fake_waiver_templates.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -22,13 +23,6 @@ struct EditorGymState {
     QHash<QString, QJsonObject> changedFacilities;  // id → keys written over the stored record
 };
 
-// One waiver text of a gym: the platform's unless the gym wrote its own.
-struct WaiverText {
-    QString custom;  // empty: the platform's text
-    int version = 0;
-    bool edited = false;  // saved or reset in this run (the desk then signs this text)
-};
-
 // What the owner saved of a gym's day passes (nothing saved: the desk's configuration).
 struct DayPassSaved {
     std::optional<QJsonArray> options;
@@ -38,7 +32,7 @@ struct DayPassSaved {
 
 struct EditorStates {
     QHash<QString, EditorGymState> byGym;
-    QHash<QString, QHash<QString, WaiverText>> waivers;  // gym → kind → text
+    bool dayWaiverEdited = false;  // the day text was saved or reset in this run (the desk then signs it)
     QHash<QString, DayPassSaved> dayPass;
     QHash<QString, QByteArray> images;  // "/uploads/facilities/..." → bytes
     int next = 0;
@@ -79,27 +73,11 @@ QString platformWaiver(const QString& kind) {
         "limitazione della responsabilita' (artt. 1341 e 1342 c.c.).");
 }
 
-// Milano wrote its own day waiver (its third version); every other text is the platform's.
-WaiverText& waiverOf(EditorStates& s, const QString& gymId, const QString& kind) {
-    QHash<QString, WaiverText>& texts = s.waivers[gymId];
-    if (!texts.contains(kind)) {
-        WaiverText t;
-        if (gymId == QLatin1String("g1") && kind == QLatin1String("day")) {
-            t.custom = platformWaiver(kind).replace(QStringLiteral("in buono stato di salute"),
-                                                    QStringLiteral("in buono stato di salute, di aver letto il regolamento della sala"));
-            t.version = 3;
-        }
-        texts.insert(kind, t);
-    }
-    return texts[kind];
-}
-
-QJsonObject waiverRecord(const WaiverText& t, const QString& kind) {
-    return QJsonObject{{"kind", kind},
-                       {"text", t.custom.isEmpty() ? platformWaiver(kind) : t.custom},
-                       {"is_custom", !t.custom.isEmpty()},
-                       {"version", t.version},
-                       {"placeholders", QJsonArray::fromStringList(waiverPlaceholders())}};
+// A stored waiver as the editor reads it: the platform's text where the gym has none, and the placeholders.
+QJsonObject dressedWaiver(QJsonObject record, const QString& kind) {
+    if (record.value("is_custom") != QJsonValue(true) || !record.value("text").isString()) record.insert("text", platformWaiver(kind));
+    record.insert("placeholders", QJsonArray::fromStringList(waiverPlaceholders()));
+    return record;
 }
 
 QJsonArray dayPassLegalNotes(const QString& gymId) {
@@ -265,45 +243,40 @@ void addGymEditorRoutes(FakeGym& gym) {
         return Reply::text(bytes, 200, bytes.startsWith("\x89PNG") ? "image/png" : bytes.startsWith("RIFF") ? "image/webp" : "image/jpeg");
     }, GymAccess::open);
 
-    // Waiver texts of the three kinds; saving the platform's text back returns to it.
-    gym.route("GET", "/api/owner/waiver-templates", [ownerOnly, states](const GymCall& call) {
-        if (const auto refused = ownerOnly(call)) return *refused;
-        const QString gymId = editorGymOf(call);
-        QJsonObject out;
-        for (const QString kind : {QStringLiteral("adult"), QStringLiteral("minor"), QStringLiteral("day")})
-            out.insert(kind, waiverRecord(waiverOf(*states, gymId, kind), kind));
-        return Reply::json(out);
-    });
-    gym.route("PUT", "/api/owner/waiver-templates/:kind", [ownerOnly, states](const GymCall& call) {
-        if (const auto refused = ownerOnly(call)) return *refused;
-        const QString kind = call.param("kind");
-        if (kind != QLatin1String("adult") && kind != QLatin1String("minor") && kind != QLatin1String("day"))
-            return Reply::detail(404, QStringLiteral("Tipo di liberatoria sconosciuto"));
-        const QJsonObject body = call.request.jsonObject();
-        WaiverText& t = waiverOf(*states, editorGymOf(call), kind);
-        if (body.value("reset") == QJsonValue(true)) {
-            t.custom.clear();
-            t.edited = true;
-            return Reply::json(waiverRecord(t, kind));
-        }
-        if (!body.value("text").isString()) return Reply::detail(422, QStringLiteral("Testo mancante"));
-        const QString text = body.value("text").toString().trimmed();
-        if (text.isEmpty()) return Reply::detail(422, QStringLiteral("Il testo non puo' essere vuoto"));
-        if (!text.contains(QStringLiteral("SECONDA FIRMA")))
-            return Reply::detail(422, QStringLiteral("Manca il blocco \"SECONDA FIRMA\": senza non valgono le clausole limitative"));
-        t.edited = true;
-        if (text == platformWaiver(kind)) {
-            t.custom.clear();
-        } else if (text != t.custom) {
-            t.custom = text;
-            ++t.version;
-        }
-        return Reply::json(waiverRecord(t, kind));
-    });
+    // The waiver texts (kept by the waiver template routes) with the platform's
+    // text where the gym has none and the placeholders; saving the platform's
+    // text back returns the gym to it.
+    const FakeGym::RouteHandler storedWaivers = gym.routeHandler("GET", "/api/owner/waiver-templates");
+    const FakeGym::RouteHandler savedWaiver = gym.routeHandler("PUT", "/api/owner/waiver-templates/:kind");
+    if (storedWaivers && savedWaiver) {
+        // Milano wrote its own day waiver (its third version).
+        setWaiverTemplateStatus(gym, QStringLiteral("day"),
+                                QJsonObject{{"is_custom", true}, {"version", 3}, {"updated_at", "2026-10-02T08:30:00Z"},
+                                            {"text", platformWaiver(QStringLiteral("day"))
+                                                         .replace(QStringLiteral("in buono stato di salute"),
+                                                                  QStringLiteral("in buono stato di salute, di aver letto il regolamento della sala"))}});
+        gym.route("GET", "/api/owner/waiver-templates", [storedWaivers](const GymCall& call) {
+            const Reply stored = storedWaivers(call);
+            if (stored.status != 200) return stored;
+            QJsonObject all = QJsonDocument::fromJson(stored.body).object();
+            for (auto it = all.begin(); it != all.end(); ++it) it.value() = dressedWaiver(it.value().toObject(), it.key());
+            return Reply::json(all);
+        });
+        gym.route("PUT", "/api/owner/waiver-templates/:kind", [savedWaiver, states](const GymCall& call) {
+            const QString kind = call.param("kind");
+            RecordedRequest asked = call.request;
+            if (call.request.jsonObject().value("text").toString().trimmed() == platformWaiver(kind))
+                asked.body = QJsonDocument(QJsonObject{{"reset", true}}).toJson(QJsonDocument::Compact);
+            const Reply saved = savedWaiver(GymCall{asked, call.params, call.account, call.token});
+            if (saved.status != 200) return saved;
+            if (kind == QLatin1String("day")) states->dayWaiverEdited = true;
+            return Reply::json(dressedWaiver(QJsonDocument::fromJson(saved.body).object(), kind));
+        });
+    }
 
     // The day-pass configuration with what the owner saved, the gym's waiver and the legal notes.
     const FakeGym::RouteHandler storedDayPass = gym.routeHandler("GET", "/api/staff/day-pass/config");
-    const auto dayPassNow = [storedDayPass, states](const GymCall& call) {
+    const auto dayPassNow = [storedDayPass, states, g0 = &gym](const GymCall& call) {
         QJsonObject config = storedDayPass ? QJsonDocument::fromJson(storedDayPass(call).body).object() : QJsonObject();
         const QString asked = QString::fromUtf8(call.request.header("x-gym-id").value_or(QByteArray()));
         const QString gymId = !asked.isEmpty() ? asked : call.account && !call.account->gymIds.isEmpty() ? call.account->gymIds.first()
@@ -319,11 +292,16 @@ void addGymEditorRoutes(FakeGym& gym) {
                                            : QStringLiteral("In automatico si applica l'aliquota ordinaria del 22%."));
         config.insert("disclaimer", QStringLiteral("Indicazioni generali, non una consulenza: ogni palestra ha il suo caso."));
         config.insert("legal_notes", dayPassLegalNotes(gymId));
-        const QJsonObject day = waiverRecord(waiverOf(*states, gymId, QStringLiteral("day")), QStringLiteral("day"));
+        const FakeGym::RouteHandler waivers = g0->routeHandler("GET", "/api/owner/waiver-templates");
+        const QJsonObject day = waivers && call.account && call.account->role == QLatin1String("owner")
+                                    ? QJsonDocument::fromJson(waivers(call).body).object().value("day").toObject()
+                                    : QJsonObject();
         QJsonObject waiver = config.value("waiver").toObject();
-        if (waiverOf(*states, gymId, QStringLiteral("day")).edited) waiver.insert("waiver_text", day.value("text"));
-        waiver.insert("is_custom", day.value("is_custom"));
-        waiver.insert("version", day.value("version"));
+        if (!day.isEmpty()) {
+            if (states->dayWaiverEdited) waiver.insert("waiver_text", day.value("text"));
+            waiver.insert("is_custom", day.value("is_custom"));
+            waiver.insert("version", day.value("version"));
+        }
         config.insert("waiver", waiver);
         const DayPassSaved& saved = states->dayPass[gymId];
         if (saved.options) config.insert("options", *saved.options);

@@ -67,7 +67,7 @@ protected:
 };
 
 TEST_F(WaiverEditorTest, PlaceholdersGoOverTheSelectionOrAtTheEndAndTypingBackIsClean) {
-    OwnerWaiverEditorScreen* page = open("adult");
+    OwnerWaiverEditorScreen* page = open("minor");
     ASSERT_TRUE(page->loaded());
     const QString saved = page->text();
     EXPECT_TRUE(saved.startsWith(QStringLiteral("LIBERATORIA")));
@@ -93,13 +93,13 @@ TEST_F(WaiverEditorTest, PlaceholdersGoOverTheSelectionOrAtTheEndAndTypingBackIs
     page->editor()->setTextCursor(c);
     QTest::mouseClick(chips.first(), Qt::LeftButton);
     const QString expected = QStringLiteral("{{") + chips.first()->property("placeholder").toString() + QStringLiteral("}}");
-    EXPECT_TRUE(page->text().contains(QStringLiteral("Io ") + expected + QStringLiteral(" {{nome}}"))) << page->text().toStdString();
+    EXPECT_TRUE(page->text().contains(QStringLiteral("Il ") + expected + QStringLiteral(" genitore"))) << page->text().toStdString();
     EXPECT_EQ(page->editor()->textCursor().position(), saved.indexOf(QStringLiteral("sottoscritto")) + expected.size());
 
     // Saved: the stored text comes back, the header tells the version.
     platform::runDetached(page->_save());
     ASSERT_TRUE(testsupport::waitUntil([&] { return !page->saving() && !page->_dirty(); }));
-    EXPECT_EQ(backend.requests("PUT", "/api/owner/waiver-templates/adult").last().jsonObject().keys(), QStringList{"text"});
+    EXPECT_EQ(backend.requests("PUT", "/api/owner/waiver-templates/minor").last().jsonObject().keys(), QStringList{"text"});
     EXPECT_TRUE(button("waiverReset")->isVisible());
 
     // The platform's own text typed back: the gym returns to it.
@@ -116,6 +116,8 @@ TEST_F(WaiverEditorTest, ARefusedSaveKeepsTheTextAndTheResetAsksFirst) {
     EXPECT_EQ(navigator->findChild<AppModuleBar*>(QStringLiteral("waiverBar"))->subtitleLabel()->text(),
               QStringLiteral("Testo della palestra · versione 3"));
     page->editor()->setPlainText(QStringLiteral("Solo una riga"));
+    backend.script("PUT", "/api/owner/waiver-templates/day",
+                   fake::Reply::detail(422, QStringLiteral("Manca il blocco \"SECONDA FIRMA\"")), 1);
     platform::runDetached(page->_save());
     ASSERT_TRUE(testsupport::waitUntil([&] { return !page->saving(); }));
     EXPECT_EQ(page->text(), QStringLiteral("Solo una riga"));
