@@ -14,6 +14,7 @@
 #include "support/fake_client_data.h"
 #include "support/fake_client_record.h"
 #include "support/fake_coach.h"
+#include "support/fake_facilities_calendar.h"
 #include "support/fake_community_data.h"
 #include "support/fake_user_profiles.h"
 #include "support/fake_courses_calendar.h"
@@ -754,6 +755,7 @@ void FakeGym::loadDemoData() {
     addTeamCalendarRoutes(*this);
     addShiftPlannerRoutes(*this);  // after the desk routes it wraps
     addOwnerTeamRoutes(*this);     // after the owner, desk and planner routes it wraps
+    addFacilitiesCalendarRoutes(*this);  // after the owner routes: it wraps the facilities bundle
     m_coach->loadDemoData();
 }
 
