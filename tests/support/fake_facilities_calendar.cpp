@@ -212,7 +212,7 @@ QJsonObject calendarOf(const OwnerDemoGym& g, GymFacilities& s, const CourseTime
             const bool held = at(d, b.start) < now && json.value("status") != QLatin1String("canceled");
             if (held && mix(json.value("id").toString()) % 5 != 0) {
                 const QString time = clock(std::max(0, b.start - 4 - int(mix(json.value("id").toString()) % 6)));
-                entries.append(QJsonObject{{"id", QStringLiteral("ck-") + json.value("id").toString()},
+                entries.append(QJsonObject{{"id", QString(QStringLiteral("ck-") + json.value("id").toString())},
                                            {"date", d.toString(Qt::ISODate)},
                                            {"facility_id", b.facility},
                                            {"time", time},
@@ -335,7 +335,7 @@ void reopen(GymFacilities& s, const QString& facility, const QJsonObject& w, boo
         }
         if (ce > b) {
             QJsonObject after = c;
-            after.insert("id", c.value("id").toString() + QStringLiteral("b"));
+            after.insert("id", QString(c.value("id").toString() + QStringLiteral("b")));
             after.insert("start_time", clock(b));
             if (ce >= 1440) after.insert("end_time", c.value("end_time"));
             kept.append(after);

@@ -570,7 +570,7 @@ WeekCells weekCells(const QDate& monday, const QList<DayAgg>& days, bool oneFaci
                 e.fillRatio = a.pct();
             }
             e.color = closed ? QColor::fromRgba(kRed) : occupancyColor(a.pct(), !a.entries.isEmpty());
-            e.data = QJsonObject{{QStringLiteral("day"), i}, {QStringLiteral("hour"), h}};
+            e.data = QJsonObject{{QStringLiteral("day"), i}, {QStringLiteral("hour"), h}, {QStringLiteral("entries"), int(a.entries.size())}};
             out.events.append(e);
         }
     }

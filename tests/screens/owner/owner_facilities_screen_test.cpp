@@ -1,0 +1,273 @@
+// The facilities page of demo.owner against the demo backend: the key
+// figures, cards and readers, the occupancy calendar (week and month, the
+// facility chips, a real right-button marquee), the live refresh from the
+// realtime channel, the newest load winning over an older one after a gym
+// switch, a failed first load with "Riprova", and a failed calendar load.
+// Pictures of the page when MOVARA_SCREENSHOT_DIR names a folder.
+
+#include "screens/owner/owner_facilities_calendar.h"
+#include "screens/owner/owner_facilities_screen.h"
+
+#include "config/client_colors.h"
+#include "core/wall_clock.h"
+#include "providers/gym_providers.h"
+#include "support/fake_hosted_db.h"
+#include "support/test_util.h"
+#include "widgets/account_sheets_fixture.h"
+#include "widgets/calendar/month_calendar_grid.h"
+#include "widgets/calendar/week_calendar_grid.h"
+
+#include <QJsonArray>
+#include <QLabel>
+
+using testsupport::waitUntil;
+
+namespace {
+
+const QString kBundle = QStringLiteral("/api/owner/facilities-bundle");
+const QString kCalendar = QStringLiteral("/api/owner/facilities-calendar");
+
+class OwnerFacilitiesTest : public testsupport::AccountSheetsTest {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
+        AccountSheetsTest::SetUp();
+    }
+    void TearDown() override {
+        closeWindow();
+        ClientColors::setLight(false);
+        AccountSheetsTest::TearDown();
+    }
+    OwnerFacilitiesScreen* open(int width = 1440, int height = 900, bool tour = false) {
+        const QStringList size = qEnvironmentVariable("MOVARA_SCREENSHOT_SIZE").split(QLatin1Char('x'));
+        if (size.size() == 2 && width == 1440) {
+            width = size.at(0).toInt();
+            height = size.at(1).toInt();
+        }
+        window->resize(width, height);
+        auto* screen = new OwnerFacilitiesScreen(c(), tour, false, window.get());
+        screen->setGeometry(0, 0, width, height);
+        screen->show();
+        EXPECT_TRUE(waitUntil([&] { return !screen->loading(); }));
+        EXPECT_TRUE(waitUntil([&] { return screen->calendar() && screen->calendar()->dataKey().has_value(); }));
+        settle();
+        return screen;
+    }
+    int count(const QString& method, const QString& path) const {
+        int n = 0;
+        for (const fake::RecordedRequest& r : backend.requests())
+            if (r.method == method && r.path == path) ++n;
+        return n;
+    }
+    QList<fake::RecordedRequest> sent(const QString& method, const QString& path) const {
+        QList<fake::RecordedRequest> out;
+        for (const fake::RecordedRequest& r : backend.requests())
+            if (r.method == method && r.path == path) out.append(r);
+        return out;
+    }
+    QDate monday() const { return core::currentDate().addDays(1 - core::currentDate().dayOfWeek()); }
+};
+
+TEST_F(OwnerFacilitiesTest, TheOwnerSeesFiguresCardsReadersAndTheWeeksOccupancy) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    EXPECT_TRUE(screen->isWideLayout());
+    EXPECT_EQ(shownText(QStringLiteral("facilitiesTitle")), "Gestione Strutture");
+    EXPECT_NE(shownText(QStringLiteral("kpiBookingsValue")), "<none>");
+    EXPECT_TRUE(shownText(QStringLiteral("kpiBookingsNote")).endsWith(QStringLiteral("rispetto a ieri")));
+    EXPECT_TRUE(shownText(QStringLiteral("kpiOccupancyNote")).contains(QStringLiteral(" / 6")));
+    EXPECT_EQ(shownText(QStringLiteral("kpiCancellationsNote")), "Ultime 24 ore");
+    // Six facilities of Milano as cards; the weights room without a booking rule.
+    EXPECT_EQ(screen->facilities().size(), 6);
+    EXPECT_NE(shown<QWidget>(QStringLiteral("facilityCard-g1-fac-pesi")), nullptr);
+    EXPECT_TRUE(shownText(QStringLiteral("facilityMeta-g1-fac-padel-1")).contains(QStringLiteral("€ 24")));
+    // The calendar of this week, asked once with its range.
+    OccupancyCalendarSection* cal = screen->calendar();
+    const auto [from, to] = cal->_visibleRange();
+    EXPECT_EQ(from, monday());
+    const QList<fake::RecordedRequest> gets = sent("GET", kCalendar);
+    ASSERT_FALSE(gets.isEmpty());
+    EXPECT_EQ(gets.last().queryValue("date_from"), from.toString(Qt::ISODate));
+    EXPECT_EQ(gets.last().queryValue("date_to"), to.toString(Qt::ISODate));
+    ASSERT_NE(cal->weekGrid(), nullptr);
+    EXPECT_FALSE(cal->weekGrid()->config().events.isEmpty());
+    EXPECT_DOUBLE_EQ(cal->weekGrid()->config().labelScale, 1.1);
+    EXPECT_FALSE(cal->weekGrid()->config().onCellsSelected) << "no marquee with all facilities";
+    shot(QStringLiteral("facilities-week"));
+
+    // Month: six weeks asked, one dot per day that has something; back to a week by a tap.
+    cal->_setView(CalendarView::month);
+    ASSERT_TRUE(waitUntil([&] { return cal->monthGrid() != nullptr; }));
+    const auto [mFrom, mTo] = cal->_visibleRange();
+    EXPECT_EQ(mFrom.daysTo(mTo), 41);
+    EXPECT_EQ(sent("GET", kCalendar).last().queryValue("date_from"), mFrom.toString(Qt::ISODate));
+    shot(QStringLiteral("facilities-month"));
+    cal->_setView(CalendarView::week);
+    ASSERT_TRUE(waitUntil([&] { return cal->weekGrid() != nullptr; }));
+    const int before = count("GET", kCalendar);
+    cal->_shift(1);
+    ASSERT_TRUE(waitUntil([&] { return cal->weekGrid() != nullptr && cal->anchor() == monday().addDays(7); }));
+    cal->_shift(-1);
+    settle();
+    EXPECT_EQ(count("GET", kCalendar), before + 1) << "going back to a loaded week asks nothing";
+}
+
+TEST_F(OwnerFacilitiesTest, OneFacilityChosenTheMarqueeSelectsHoursWithRealDrags) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    OccupancyCalendarSection* cal = screen->calendar();
+    // A tap on the card focuses the calendar on the facility.
+    screen->_focusCalendarOn(QJsonObject{{"id", "g1-fac-piscina"}});
+    ASSERT_TRUE(waitUntil([&] { return cal->selectedFacilityId() == QStringLiteral("g1-fac-piscina") && cal->weekGrid(); }));
+    settle();
+    WeekCalendarGrid* grid = cal->weekGrid();
+    ASSERT_TRUE(grid->config().onCellsSelected);
+    const QDate day = monday().addDays(2);
+    const QPointF a = grid->pointFor(day, 9 * 60 + 10);
+    const QPointF b = grid->pointFor(day, 11 * 60 + 10);
+    QTest::mousePress(grid, Qt::RightButton, Qt::NoModifier, a.toPoint());
+    QTest::mouseMove(grid, (a + QPointF(0, 30)).toPoint());
+    QTest::mouseMove(grid, b.toPoint());
+    QTest::mouseRelease(grid, Qt::RightButton, Qt::NoModifier, b.toPoint());
+    settle();
+    const QString iso = day.toString(Qt::ISODate);
+    EXPECT_EQ(cal->selectedCells(), (QStringList{iso + "|10", iso + "|11", iso + "|9"}));
+    // A Ctrl right-click on a selected cell takes it out again.
+    grid = cal->weekGrid();
+    const QPointF c10 = grid->pointFor(day, 10 * 60 + 20);
+    QTest::mouseClick(grid, Qt::RightButton, Qt::ControlModifier, c10.toPoint());
+    settle();
+    EXPECT_FALSE(cal->selectedCells().contains(iso + "|10"));
+    EXPECT_EQ(cal->selectedCells().size(), 2);
+    // "Tutte" again: no selection, no marquee.
+    cal->selectFacility(std::nullopt);
+    EXPECT_TRUE(cal->selectedCells().isEmpty());
+    EXPECT_FALSE(cal->weekGrid()->config().onCellsSelected);
+}
+
+TEST_F(OwnerFacilitiesTest, BookingEventsReloadTheCalendarOnceEachWithoutTheBundle) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    auto* db = session->hostedDb->fakeClient();
+    ASSERT_NE(db, nullptr);
+    QStringList bindings;
+    for (const auto& b : db->bindingsOf(QStringLiteral("owner-facilities"))) bindings << b.event + QLatin1Char(':') + b.table;
+    EXPECT_EQ(bindings, (QStringList{"INSERT:facility_bookings", "UPDATE:facility_bookings"}));
+    const int bundles = count("GET", kBundle);
+    const int calendars = count("GET", kCalendar);
+    const int token = screen->reloadToken();
+    ASSERT_TRUE(db->deliver(QStringLiteral("owner-facilities"), QStringLiteral("INSERT"), QStringLiteral("facility_bookings")));
+    settle();
+    ASSERT_TRUE(db->deliver(QStringLiteral("owner-facilities"), QStringLiteral("UPDATE"), QStringLiteral("facility_bookings")));
+    settle();
+    ASSERT_TRUE(db->deliver(QStringLiteral("owner-facilities"), QStringLiteral("INSERT"), QStringLiteral("facility_bookings")));
+    settle();
+    EXPECT_EQ(screen->reloadToken(), token + 3);
+    EXPECT_EQ(count("GET", kCalendar), calendars + 3);
+    EXPECT_EQ(count("GET", kBundle), bundles) << "the cached bundle is read again, not fetched";
+    delete screen;
+    settle();
+    EXPECT_FALSE(db->openChannels().contains(QStringLiteral("owner-facilities")));
+}
+
+TEST_F(OwnerFacilitiesTest, AFailingSubscribeLeavesThePageWorking) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    session->hostedDb->fakeClient()->setRealtimeFailing(true);
+    OwnerFacilitiesScreen* screen = open();
+    EXPECT_TRUE(screen->openChannels().isEmpty());
+    EXPECT_EQ(screen->facilities().size(), 6);
+    EXPECT_NE(screen->calendar()->weekGrid(), nullptr);
+}
+
+TEST_F(OwnerFacilitiesTest, AFailedFirstLoadOffersRiprovaInsteadOfAnEmptyGym) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    backend.script("GET", kBundle, fake::Reply::detail(500, QStringLiteral("boom")), 1);
+    window->resize(1440, 900);
+    auto* screen = new OwnerFacilitiesScreen(c(), false, false, window.get());
+    screen->setGeometry(0, 0, 1440, 900);
+    screen->show();
+    ASSERT_TRUE(waitUntil([&] { return !screen->loading(); }));
+    settle();
+    EXPECT_TRUE(screen->firstLoadFailed());
+    EXPECT_NE(shown<QWidget>(QStringLiteral("facilitiesLoadFailed")), nullptr);
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("facilitiesEmpty")), nullptr) << "no empty gym inviting duplicates";
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("kpiBookings")), nullptr);
+    press(QStringLiteral("facilitiesRetry"));
+    ASSERT_TRUE(waitUntil([&] { return !screen->firstLoadFailed() && screen->facilities().size() == 6; }));
+    // A later failure keeps what is shown.
+    backend.script("GET", kBundle, fake::Reply::detail(500, QStringLiteral("boom")), 1);
+    QCoro::Task<void> reload = screen->_loadAll(true);
+    testsupport::Pending<std::monostate> done;
+    testsupport::start(std::move(reload), done);
+    ASSERT_TRUE(waitUntil([&] { return done.done; }));
+    settle();
+    EXPECT_FALSE(screen->firstLoadFailed());
+    EXPECT_EQ(screen->facilities().size(), 6);
+}
+
+TEST_F(OwnerFacilitiesTest, AnOlderLoadEndingLastDoesNotShowTheOtherGym) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    c().notifier(activeGymIdProvider).set(std::optional<QString>(QStringLiteral("g1")));
+    OwnerFacilitiesScreen* screen = open();
+    ASSERT_EQ(screen->facilities().size(), 6);
+    // A load for Milano whose answer is held back, then the switch to Torino.
+    backend.script("GET", kBundle, fake::Reply::json(QJsonObject{{"facilities", QJsonArray{QJsonObject{{"id", "old"}, {"name", "Vecchia"}}}}})
+                                        .heldBack(), 1);
+    QCoro::Task<void> older = screen->_loadAll(true);
+    testsupport::Pending<std::monostate> olderDone;
+    testsupport::start(std::move(older), olderDone);
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount() == 1; }));
+    c().notifier(activeGymIdProvider).set(std::optional<QString>(QStringLiteral("g2")));
+    settle();
+    backend.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return olderDone.done; }));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QJsonObject& f : screen->facilities())
+            if (f.value("id").toString().startsWith(QLatin1String("g2-"))) return true;
+        return false;
+    })) << (screen->facilities().isEmpty() ? std::string("none") : screen->facilities().first().value("id").toString().toStdString())
+        << " bundles " << count("GET", kBundle);
+    settle();
+    for (const QJsonObject& f : screen->facilities()) EXPECT_TRUE(f.value("id").toString().startsWith(QLatin1String("g2-")));
+}
+
+TEST_F(OwnerFacilitiesTest, AFailedCalendarLoadShowsTheErrorWithRiprova) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    // The first load and the forced one after the page's first bundle value both fail.
+    backend.script("GET", kCalendar, fake::Reply::detail(500, QStringLiteral("boom")), 2);
+    window->resize(1440, 900);
+    auto* screen = new OwnerFacilitiesScreen(c(), false, false, window.get());
+    screen->setGeometry(0, 0, 1440, 900);
+    screen->show();
+    ASSERT_TRUE(waitUntil([&] { return screen->calendar() && screen->calendar()->error().has_value(); }));
+    settle();
+    EXPECT_EQ(shownText(QStringLiteral("occupancyError")), "Errore di caricamento");
+    press(QStringLiteral("occupancyRetry"));
+    ASSERT_TRUE(waitUntil([&] { return !screen->calendar()->error() && screen->calendar()->weekGrid(); }));
+}
+
+TEST_F(OwnerFacilitiesTest, TheChecklistTourWalksTheThreeSections) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open(1000, 760, true);
+    EXPECT_FALSE(screen->isWideLayout());
+    ASSERT_TRUE(waitUntil([&] { return screen->tourStep() == 0; }));
+    shot(QStringLiteral("facilities-tour"));
+    screen->_advanceStruttureTour();
+    EXPECT_EQ(screen->tourStep(), 1);
+    screen->_advanceStruttureTour();
+    EXPECT_EQ(screen->tourStep(), 2);
+    screen->_advanceStruttureTour();
+    EXPECT_EQ(screen->tourStep(), -1);
+}
+
+TEST_F(OwnerFacilitiesTest, TorinoHasNoReadersAndARoomWithoutHours) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    c().notifier(activeGymIdProvider).set(std::optional<QString>(QStringLiteral("g2")));
+    OwnerFacilitiesScreen* screen = open(1000, 760);
+    ASSERT_TRUE(waitUntil([&] { return !screen->facilities().isEmpty() && screen->facilities().first().value("id").toString().startsWith("g2-"); }));
+    settle();
+    EXPECT_EQ(shownText(QStringLiteral("facilityStatus-g2-fac-spinning")), "Senza orari — tocca per configurarli");
+    shot(QStringLiteral("facilities-torino"));
+}
+
+}  // namespace
