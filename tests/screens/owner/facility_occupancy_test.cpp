@@ -16,7 +16,7 @@ namespace {
 namespace fo = facility_occupancy;
 namespace of = owner_facilities;
 
-const QDate kMonday(2025, 3, 3);
+const QDate kOccupancyMonday(2025, 3, 3);
 
 QJsonObject facility(const QString& id, const QJsonObject& extra = {}) {
     QJsonObject f{{"id", id}, {"name", QString(QStringLiteral("Sala ") + id)}};
@@ -24,7 +24,7 @@ QJsonObject facility(const QString& id, const QJsonObject& extra = {}) {
     return f;
 }
 
-fo::DayAgg dayOf(const QJsonObject& payload, const QDate& day = kMonday, std::optional<QString> only = std::nullopt) {
+fo::DayAgg dayOf(const QJsonObject& payload, const QDate& day = kOccupancyMonday, std::optional<QString> only = std::nullopt) {
     fo::OccupancyPayload p;
     p.install(payload);
     QList<int> scope;
@@ -120,7 +120,7 @@ TEST(FacilityOccupancyDay, ComputesEachHourFromTheDaysRecords) {
     EXPECT_EQ(ten.entries.at(0)->checkedInAt, "10:02");
     EXPECT_TRUE(ten.entries.at(1)->isWalkIn);
     // Walk-ins of m2 at 14:00, 14:50, 16:20 with a slot of 60: 14:00–15:50 and 16:20–17:20.
-    const fo::DayAgg pesi = dayOf(fixture(), kMonday, QStringLiteral("pesi"));
+    const fo::DayAgg pesi = dayOf(fixture(), kOccupancyMonday, QStringLiteral("pesi"));
     QList<std::pair<int, int>> sessions;
     for (int h : pesi.keys())
         for (const fo::EntryRef& e : pesi.value(h).entries)
@@ -137,7 +137,7 @@ TEST(FacilityOccupancyDay, ComputesEachHourFromTheDaysRecords) {
     EXPECT_FALSE(pesi.value(12).isClosed());
     ASSERT_EQ(pesi.value(12).closures.size(), 1);
     // The course room: the lesson without a room is its own, with the lesson's capacity.
-    const fo::DayAgg corsi = dayOf(fixture(), kMonday, QStringLiteral("corsi"));
+    const fo::DayAgg corsi = dayOf(fixture(), kOccupancyMonday, QStringLiteral("corsi"));
     EXPECT_EQ(corsi.value(19).occupied, 0);
     EXPECT_EQ(corsi.value(19).capacity, 12);
     EXPECT_EQ(corsi.value(19).pct(), 0.0);
@@ -147,13 +147,13 @@ TEST(FacilityOccupancyDay, ComputesEachHourFromTheDaysRecords) {
     EXPECT_EQ(corsi.value(7).activeFacilities, 0);
     // Padel: "canceled" is ignored, "cancelled" counts (an end before the start lasts 60 min);
     // a lesson without capacity takes the room's 4; participants sent as text read.
-    const fo::DayAgg padel = dayOf(fixture(), kMonday, QStringLiteral("padel"));
+    const fo::DayAgg padel = dayOf(fixture(), kOccupancyMonday, QStringLiteral("padel"));
     EXPECT_EQ(padel.value(18).occupied, 1);
     EXPECT_FALSE(padel.contains(19));
     EXPECT_EQ(padel.value(9).occupied, 3);
     EXPECT_EQ(padel.value(9).capacity, 4);
     // Tuesday: the weekday given by name opens the room 08:00–12:00 and nothing else happens.
-    const fo::DayAgg tuesday = dayOf(fixture(), kMonday.addDays(1), QStringLiteral("pesi"));
+    const fo::DayAgg tuesday = dayOf(fixture(), kOccupancyMonday.addDays(1), QStringLiteral("pesi"));
     EXPECT_EQ(tuesday.keys(), (QList<int>{8, 9, 10, 11}));
     EXPECT_TRUE(dayOf(QJsonObject()).isEmpty());
 }
@@ -191,7 +191,7 @@ TEST(FacilityOccupancyViews, ColoursSummariesAndWeekCells) {
     EXPECT_EQ(fo::_entriesSummary(h), "3 presenze");
 
     const fo::DayAgg all = dayOf(fixture());
-    const fo::WeekCells cells = fo::weekCells(kMonday, {all}, false);
+    const fo::WeekCells cells = fo::weekCells(kOccupancyMonday, {all}, false);
     ASSERT_FALSE(cells.events.isEmpty());
     const auto ten = std::find_if(cells.events.begin(), cells.events.end(), [](const CalendarPlacedEvent& e) { return e.id == "2025-03-03-10"; });
     ASSERT_NE(ten, cells.events.end());
@@ -202,17 +202,17 @@ TEST(FacilityOccupancyViews, ColoursSummariesAndWeekCells) {
     EXPECT_EQ(closed->id, "2025-03-03-7");
     EXPECT_FALSE(closed->subtitle.has_value());
     EXPECT_EQ(closed->color.rgba(), fo::kRed);
-    const fo::WeekCells corsi = fo::weekCells(kMonday, {dayOf(fixture(), kMonday, QStringLiteral("corsi"))}, true);
+    const fo::WeekCells corsi = fo::weekCells(kOccupancyMonday, {dayOf(fixture(), kOccupancyMonday, QStringLiteral("corsi"))}, true);
     EXPECT_EQ(corsi.events.first().title, "Chiuso");
     EXPECT_FALSE(corsi.events.first().fillRatio.has_value());
     // Month dots: a day with a lesson and no participants is green; nothing at all gives no dot.
-    EXPECT_EQ(fo::monthDotColor(dayOf(fixture(), kMonday, QStringLiteral("corsi")))->rgba(), fo::kGreen);
+    EXPECT_EQ(fo::monthDotColor(dayOf(fixture(), kOccupancyMonday, QStringLiteral("corsi")))->rgba(), fo::kGreen);
     EXPECT_FALSE(fo::monthDotColor(fo::DayAgg()).has_value());
 }
 
 TEST(FacilityOccupancyViews, RangeLabelsAndTheMonthsSixWeeks) {
     EXPECT_EQ(courses_calendar::rangeLabel(CalendarView::week, QDate(2025, 12, 29)), QStringLiteral("29 Dic – 4 Gen 2026"));
-    EXPECT_EQ(courses_calendar::rangeLabel(CalendarView::week, kMonday), QStringLiteral("3 – 9 Mar 2025"));
+    EXPECT_EQ(courses_calendar::rangeLabel(CalendarView::week, kOccupancyMonday), QStringLiteral("3 – 9 Mar 2025"));
     const auto [from, to] = courses_calendar::visibleRange(CalendarView::month, QDate(2025, 3, 15));
     EXPECT_EQ(from, QDate(2025, 2, 24));
     EXPECT_EQ(to, QDate(2025, 4, 6));

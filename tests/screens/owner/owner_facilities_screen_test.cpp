@@ -24,8 +24,8 @@ using testsupport::waitUntil;
 
 namespace {
 
-const QString kBundle = QStringLiteral("/api/owner/facilities-bundle");
-const QString kCalendar = QStringLiteral("/api/owner/facilities-calendar");
+const QString kFacilitiesBundle = QStringLiteral("/api/owner/facilities-bundle");
+const QString kFacilitiesCalendar = QStringLiteral("/api/owner/facilities-calendar");
 
 class OwnerFacilitiesTest : public testsupport::AccountSheetsTest {
 protected:
@@ -85,7 +85,7 @@ TEST_F(OwnerFacilitiesTest, TheOwnerSeesFiguresCardsReadersAndTheWeeksOccupancy)
     OccupancyCalendarSection* cal = screen->calendar();
     const auto [from, to] = cal->_visibleRange();
     EXPECT_EQ(from, monday());
-    const QList<fake::RecordedRequest> gets = sent("GET", kCalendar);
+    const QList<fake::RecordedRequest> gets = sent("GET", kFacilitiesCalendar);
     ASSERT_FALSE(gets.isEmpty());
     EXPECT_EQ(gets.last().queryValue("date_from"), from.toString(Qt::ISODate));
     EXPECT_EQ(gets.last().queryValue("date_to"), to.toString(Qt::ISODate));
@@ -100,16 +100,16 @@ TEST_F(OwnerFacilitiesTest, TheOwnerSeesFiguresCardsReadersAndTheWeeksOccupancy)
     ASSERT_TRUE(waitUntil([&] { return cal->monthGrid() != nullptr; }));
     const auto [mFrom, mTo] = cal->_visibleRange();
     EXPECT_EQ(mFrom.daysTo(mTo), 41);
-    EXPECT_EQ(sent("GET", kCalendar).last().queryValue("date_from"), mFrom.toString(Qt::ISODate));
+    EXPECT_EQ(sent("GET", kFacilitiesCalendar).last().queryValue("date_from"), mFrom.toString(Qt::ISODate));
     shot(QStringLiteral("facilities-month"));
     cal->_setView(CalendarView::week);
     ASSERT_TRUE(waitUntil([&] { return cal->weekGrid() != nullptr; }));
-    const int before = count("GET", kCalendar);
+    const int before = count("GET", kFacilitiesCalendar);
     cal->_shift(1);
     ASSERT_TRUE(waitUntil([&] { return cal->weekGrid() != nullptr && cal->anchor() == monday().addDays(7); }));
     cal->_shift(-1);
     settle();
-    EXPECT_EQ(count("GET", kCalendar), before + 1) << "going back to a loaded week asks nothing";
+    EXPECT_EQ(count("GET", kFacilitiesCalendar), before + 1) << "going back to a loaded week asks nothing";
 }
 
 TEST_F(OwnerFacilitiesTest, OneFacilityChosenTheMarqueeSelectsHoursWithRealDrags) {
@@ -153,8 +153,8 @@ TEST_F(OwnerFacilitiesTest, BookingEventsReloadTheCalendarOnceEachWithoutTheBund
     QStringList bindings;
     for (const auto& b : db->bindingsOf(QStringLiteral("owner-facilities"))) bindings << b.event + QLatin1Char(':') + b.table;
     EXPECT_EQ(bindings, (QStringList{"INSERT:facility_bookings", "UPDATE:facility_bookings"}));
-    const int bundles = count("GET", kBundle);
-    const int calendars = count("GET", kCalendar);
+    const int bundles = count("GET", kFacilitiesBundle);
+    const int calendars = count("GET", kFacilitiesCalendar);
     const int token = screen->reloadToken();
     ASSERT_TRUE(db->deliver(QStringLiteral("owner-facilities"), QStringLiteral("INSERT"), QStringLiteral("facility_bookings")));
     settle();
@@ -163,8 +163,8 @@ TEST_F(OwnerFacilitiesTest, BookingEventsReloadTheCalendarOnceEachWithoutTheBund
     ASSERT_TRUE(db->deliver(QStringLiteral("owner-facilities"), QStringLiteral("INSERT"), QStringLiteral("facility_bookings")));
     settle();
     EXPECT_EQ(screen->reloadToken(), token + 3);
-    EXPECT_EQ(count("GET", kCalendar), calendars + 3);
-    EXPECT_EQ(count("GET", kBundle), bundles) << "the cached bundle is read again, not fetched";
+    EXPECT_EQ(count("GET", kFacilitiesCalendar), calendars + 3);
+    EXPECT_EQ(count("GET", kFacilitiesBundle), bundles) << "the cached bundle is read again, not fetched";
     delete screen;
     settle();
     EXPECT_FALSE(db->openChannels().contains(QStringLiteral("owner-facilities")));
@@ -181,7 +181,7 @@ TEST_F(OwnerFacilitiesTest, AFailingSubscribeLeavesThePageWorking) {
 
 TEST_F(OwnerFacilitiesTest, AFailedFirstLoadOffersRiprovaInsteadOfAnEmptyGym) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
-    backend.script("GET", kBundle, fake::Reply::detail(500, QStringLiteral("boom")), 1);
+    backend.script("GET", kFacilitiesBundle, fake::Reply::detail(500, QStringLiteral("boom")), 1);
     window->resize(1440, 900);
     auto* screen = new OwnerFacilitiesScreen(c(), false, false, window.get());
     screen->setGeometry(0, 0, 1440, 900);
@@ -195,7 +195,7 @@ TEST_F(OwnerFacilitiesTest, AFailedFirstLoadOffersRiprovaInsteadOfAnEmptyGym) {
     press(QStringLiteral("facilitiesRetry"));
     ASSERT_TRUE(waitUntil([&] { return !screen->firstLoadFailed() && screen->facilities().size() == 6; }));
     // A later failure keeps what is shown.
-    backend.script("GET", kBundle, fake::Reply::detail(500, QStringLiteral("boom")), 1);
+    backend.script("GET", kFacilitiesBundle, fake::Reply::detail(500, QStringLiteral("boom")), 1);
     QCoro::Task<void> reload = screen->_loadAll(true);
     testsupport::Pending<std::monostate> done;
     testsupport::start(std::move(reload), done);
@@ -211,7 +211,7 @@ TEST_F(OwnerFacilitiesTest, AnOlderLoadEndingLastDoesNotShowTheOtherGym) {
     OwnerFacilitiesScreen* screen = open();
     ASSERT_EQ(screen->facilities().size(), 6);
     // A load for Milano whose answer is held back, then the switch to Torino.
-    backend.script("GET", kBundle, fake::Reply::json(QJsonObject{{"facilities", QJsonArray{QJsonObject{{"id", "old"}, {"name", "Vecchia"}}}}})
+    backend.script("GET", kFacilitiesBundle, fake::Reply::json(QJsonObject{{"facilities", QJsonArray{QJsonObject{{"id", "old"}, {"name", "Vecchia"}}}}})
                                         .heldBack(), 1);
     QCoro::Task<void> older = screen->_loadAll(true);
     testsupport::Pending<std::monostate> olderDone;
@@ -226,7 +226,7 @@ TEST_F(OwnerFacilitiesTest, AnOlderLoadEndingLastDoesNotShowTheOtherGym) {
             if (f.value("id").toString().startsWith(QLatin1String("g2-"))) return true;
         return false;
     })) << (screen->facilities().isEmpty() ? std::string("none") : screen->facilities().first().value("id").toString().toStdString())
-        << " bundles " << count("GET", kBundle);
+        << " bundles " << count("GET", kFacilitiesBundle);
     settle();
     for (const QJsonObject& f : screen->facilities()) EXPECT_TRUE(f.value("id").toString().startsWith(QLatin1String("g2-")));
 }
@@ -234,7 +234,7 @@ TEST_F(OwnerFacilitiesTest, AnOlderLoadEndingLastDoesNotShowTheOtherGym) {
 TEST_F(OwnerFacilitiesTest, AFailedCalendarLoadShowsTheErrorWithRiprova) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     // The first load and the forced one after the page's first bundle value both fail.
-    backend.script("GET", kCalendar, fake::Reply::detail(500, QStringLiteral("boom")), 2);
+    backend.script("GET", kFacilitiesCalendar, fake::Reply::detail(500, QStringLiteral("boom")), 2);
     window->resize(1440, 900);
     auto* screen = new OwnerFacilitiesScreen(c(), false, false, window.get());
     screen->setGeometry(0, 0, 1440, 900);

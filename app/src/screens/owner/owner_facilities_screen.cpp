@@ -364,7 +364,7 @@ std::function<QWidget*(const DialogRoute<bool>&)> insideSheetBuilder(const QStri
     };
 }
 
-void errorToast(QWidget* context, const QString& text) {
+void facilitiesErrorToast(QWidget* context, const QString& text) {
     ToastOptions options;
     options.isError = true;
     showAppToast(context, text, options);
@@ -1143,7 +1143,7 @@ QCoro::Task<void> OwnerFacilitiesScreen::_deleteFacility(QJsonObject facility) {
         runDetached(self->_loadAll(true));
     } catch (...) {
         const QString text = apiErrorText(std::current_exception());
-        if (self) errorToast(self, QStringLiteral("Errore: ") + text);
+        if (self) facilitiesErrorToast(self, QStringLiteral("Errore: ") + text);
     }
 }
 
