@@ -7,6 +7,9 @@
 
 #include "screens/owner/owner_facilities_calendar.h"
 #include "screens/owner/owner_facilities_screen.h"
+#include "screens/owner/facility_edits.h"
+#include "providers/session_providers.h"
+#include "services/facility_availability_writer.h"
 
 #include "config/client_colors.h"
 #include "core/wall_clock.h"
@@ -18,6 +21,8 @@
 #include "widgets/calendar/week_calendar_grid.h"
 
 #include <QJsonArray>
+#include <QCheckBox>
+#include <QJsonDocument>
 #include <QLabel>
 
 using testsupport::waitUntil;
@@ -268,6 +273,165 @@ TEST_F(OwnerFacilitiesTest, TorinoHasNoReadersAndARoomWithoutHours) {
     settle();
     EXPECT_EQ(shownText(QStringLiteral("facilityStatus-g2-fac-spinning")), "Senza orari — tocca per configurarli");
     shot(QStringLiteral("facilities-torino"));
+}
+
+// The pool, chosen, with two hours of Wednesday next week selected by a real drag.
+class OwnerFacilitiesEditsTest : public OwnerFacilitiesTest {
+protected:
+    OccupancyCalendarSection* choosePool(OwnerFacilitiesScreen* screen) {
+        OccupancyCalendarSection* cal = screen->calendar();
+        cal->_shift(1);
+        EXPECT_TRUE(waitUntil([&] { return cal->weekGrid() && cal->anchor() == monday().addDays(7); }));
+        cal->selectFacility(QStringLiteral("g1-fac-piscina"));
+        settle();
+        return cal;
+    }
+    void drag(OccupancyCalendarSection* cal, const QDate& day, int fromHour, int toHour, Qt::KeyboardModifiers mods = {}) {
+        WeekCalendarGrid* grid = cal->weekGrid();
+        const QPointF a = grid->pointFor(day, fromHour * 60 + 10);
+        const QPointF b = grid->pointFor(day, toHour * 60 + 10);
+        QTest::mousePress(grid, Qt::RightButton, mods, a.toPoint());
+        QTest::mouseMove(grid, (a + QPointF(0, 30)).toPoint());
+        QTest::mouseMove(grid, b.toPoint());
+        QTest::mouseRelease(grid, Qt::RightButton, mods, b.toPoint());
+        settle();
+    }
+    QJsonObject lastBody(const QString& method, const QString& path) const {
+        const QList<fake::RecordedRequest> list = sent(method, path);
+        return list.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(list.last().body).object();
+    }
+};
+
+TEST_F(OwnerFacilitiesEditsTest, ClosingSuspendingAndReopeningDraggedHours) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    OccupancyCalendarSection* cal = choosePool(screen);
+    const QDate wednesday = monday().addDays(9);
+    drag(cal, wednesday, 10, 11);
+    ASSERT_EQ(cal->selectedCells().size(), 2);
+    EXPECT_EQ(shownText(QStringLiteral("selectionCount")), "2 fasce selezionate");
+    shot(QStringLiteral("facilities-selection"));
+    const QString bulk = QStringLiteral("/api/owner/facilities/g1-fac-piscina/closures/bulk");
+
+    // Close, without a reason: no "reason" key; one forced calendar GET after it.
+    const int gets = count("GET", kFacilitiesCalendar);
+    testsupport::Pending<std::monostate> closing;
+    testsupport::start(cal->_bulkCloseSelected(), closing);
+    ASSERT_TRUE(waitShown(QStringLiteral("closeDialogConfirm")));
+    EXPECT_TRUE(cal->busy());
+    // A second press while the dialog is up does nothing.
+    testsupport::Pending<std::monostate> second;
+    testsupport::start(cal->_bulkSuspendSelected(), second);
+    ASSERT_TRUE(waitUntil([&] { return second.done; }));
+    press(QStringLiteral("closeDialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return closing.done; }));
+    const QJsonObject closeBody = lastBody("POST", bulk);
+    ASSERT_EQ(closeBody.value("closures").toArray().size(), 1);
+    const QJsonObject w = closeBody.value("closures").toArray().at(0).toObject();
+    EXPECT_EQ(w, (QJsonObject{{"date", wednesday.toString(Qt::ISODate)}, {"start_time", "10:00"}, {"end_time", "12:00"}}));
+    EXPECT_EQ(count("POST", bulk), 1);
+    EXPECT_EQ(count("GET", kFacilitiesCalendar), gets + 1);
+    EXPECT_TRUE(cal->selectedCells().isEmpty());
+    EXPECT_FALSE(cal->busy());
+
+    // The closed hours offer "Riapri"; reopening with the later weeks.
+    drag(cal, wednesday, 10, 11);
+    ASSERT_TRUE(waitShown(QStringLiteral("selectionReopen")));
+    testsupport::Pending<std::monostate> reopening;
+    testsupport::start(cal->_bulkReopenSelected(), reopening);
+    ASSERT_TRUE(waitShown<QCheckBox>(QStringLiteral("reopenFutureWeeks")));
+    shown<QCheckBox>(QStringLiteral("reopenFutureWeeks"))->setChecked(true);
+    press(QStringLiteral("reopenDialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return reopening.done; }));
+    const QJsonObject reopen = lastBody("POST", QStringLiteral("/api/owner/facilities/g1-fac-piscina/closures/reopen"));
+    EXPECT_EQ(reopen.value("future_weeks"), true);
+    EXPECT_EQ(reopen.value("windows").toArray().size(), 1);
+
+    // Suspend with an empty reason: "Sospensione temporanea", the start day and the next week.
+    drag(cal, wednesday, 15, 15);
+    testsupport::Pending<std::monostate> suspending;
+    testsupport::start(cal->_bulkSuspendSelected(), suspending);
+    ASSERT_TRUE(waitShown(QStringLiteral("suspendDialogConfirm")));
+    EXPECT_EQ(shownText(QStringLiteral("suspensionUntilText")), facility_edits::untilText(wednesday.addDays(7)));
+    press(QStringLiteral("suspendDialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return suspending.done; }));
+    const QJsonArray suspended = lastBody("POST", bulk).value("closures").toArray();
+    ASSERT_EQ(suspended.size(), 2);
+    EXPECT_EQ(suspended.at(1).toObject().value("date"), wednesday.addDays(7).toString(Qt::ISODate));
+    EXPECT_EQ(suspended.at(0).toObject().value("reason"), "Sospensione temporanea");
+}
+
+TEST_F(OwnerFacilitiesEditsTest, ARefusedCloseKeepsTheSelectionAndReloads) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    OccupancyCalendarSection* cal = choosePool(screen);
+    drag(cal, monday().addDays(8), 9, 9);
+    backend.script("POST", QStringLiteral("/api/owner/facilities/g1-fac-piscina/closures/bulk"),
+                   fake::Reply::detail(400, QStringLiteral("Fascia non valida")), 1);
+    const int gets = count("GET", kFacilitiesCalendar);
+    testsupport::Pending<std::monostate> closing;
+    testsupport::start(cal->_bulkCloseSelected(), closing);
+    ASSERT_TRUE(waitShown(QStringLiteral("closeDialogConfirm")));
+    press(QStringLiteral("closeDialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return closing.done; }));
+    EXPECT_TRUE(waitToast(QStringLiteral("Impossibile chiudere le fasce")));
+    EXPECT_EQ(cal->selectedCells().size(), 1);
+    EXPECT_EQ(count("GET", kFacilitiesCalendar), gets + 1);
+}
+
+TEST_F(OwnerFacilitiesEditsTest, RemovingHoursAndAddingAWindowRewriteTheWeekOnce) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    OccupancyCalendarSection* cal = choosePool(screen);
+    const QString path = QStringLiteral("/api/owner/facilities/g1-fac-piscina/availability");
+    // Monday 12:00 of two weeks selected: one pair, "1 fascia".
+    drag(cal, monday().addDays(7), 12, 12);
+    testsupport::Pending<std::monostate> removing;
+    testsupport::start(cal->_bulkRemoveHoursSelected(), removing);
+    ASSERT_TRUE(waitShown(QStringLiteral("removeHoursDialogConfirm")));
+    press(QStringLiteral("removeHoursDialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return removing.done; }));
+    const QJsonArray week = lastBody("POST", path).value("availability").toArray();
+    QJsonArray monday0, others;
+    for (const QJsonValue& v : week) (v.toObject().value("day_of_week").toInt() == 0 ? monday0 : others).append(v);
+    EXPECT_EQ(monday0, (QJsonArray{QJsonObject{{"day_of_week", 0}, {"start_time", "07:00"}, {"end_time", "12:00"}},
+                                   QJsonObject{{"day_of_week", 0}, {"start_time", "13:00"}, {"end_time", "21:00"}}}));
+    EXPECT_EQ(others.size(), 5) << "the other weekdays are sent back unchanged";
+
+    // Two writes of the same facility at once: the second reads the first's result.
+    std::shared_ptr<ApiClient> api = c().read(apiClientProvider);
+    testsupport::Pending<std::monostate> first, secondWrite;
+    testsupport::start(FacilityAvailabilityWriter::shared().write(api, QStringLiteral("g1-fac-piscina"),
+                                                                  [](const QJsonArray& now) { return facility_edits::addWindow(now, 6, "08:00", "10:00"); }),
+                       first);
+    testsupport::start(FacilityAvailabilityWriter::shared().write(api, QStringLiteral("g1-fac-piscina"),
+                                                                  [](const QJsonArray& now) { return facility_edits::addWindow(now, 6, "18:00", "20:00"); }),
+                       secondWrite);
+    ASSERT_TRUE(waitUntil([&] { return first.done && secondWrite.done; }));
+    int sunday = 0;
+    for (const QJsonValue& v : lastBody("POST", path).value("availability").toArray())
+        if (v.toObject().value("day_of_week").toInt() == 6) ++sunday;
+    EXPECT_EQ(sunday, 2) << "neither change is lost";
+}
+
+TEST_F(OwnerFacilitiesEditsTest, TorinosRoomWithoutHoursGetsItsWeekInOneGo) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    c().notifier(activeGymIdProvider).set(std::optional<QString>(QStringLiteral("g2")));
+    OwnerFacilitiesScreen* screen = open();
+    OccupancyCalendarSection* cal = screen->calendar();
+    cal->selectFacility(QStringLiteral("g2-fac-spinning"));
+    ASSERT_TRUE(waitShown(QStringLiteral("occupancyAddAvailability")));
+    shot(QStringLiteral("facilities-without-hours"));
+    testsupport::Pending<std::monostate> saving;
+    testsupport::start(cal->_showBulkAvailabilityDialog(), saving);
+    ASSERT_TRUE(waitShown(QStringLiteral("bulkAvailabilityConfirm")));
+    shot(QStringLiteral("facilities-availability-dialog"));
+    press(QStringLiteral("bulkAvailabilityConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return saving.done; }));
+    const QJsonArray week = lastBody("POST", QStringLiteral("/api/owner/facilities/g2-fac-spinning/availability")).value("availability").toArray();
+    ASSERT_EQ(week.size(), 7);
+    EXPECT_EQ(week.at(0).toObject(), (QJsonObject{{"day_of_week", 0}, {"start_time", "09:00"}, {"end_time", "21:00"}}));
+    ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("occupancyAddAvailability")); }));
 }
 
 }  // namespace

@@ -141,6 +141,10 @@ QWidget* chipView(const QString& label, bool selected, const QColor& dot, const 
     return box;
 }
 
+void runSectionTask(QCoro::Task<void> task) {
+    [](QCoro::Task<void> t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(task));
+}
+
 http::QueryParameters rangeQuery(const std::pair<QDate, QDate>& range) {
     http::QueryParameters query;
     query.append({QStringLiteral("date_from"), fo::dayIso(range.first)});
@@ -174,6 +178,11 @@ void OccupancyCalendarSection::showEvent(QShowEvent* e) {
     m_started = true;
     QCoro::Task<void> first = _fetch(false);
     [](QCoro::Task<void> t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(first));
+}
+
+void OccupancyCalendarSection::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    placeOverlays();
 }
 
 void OccupancyCalendarSection::setInputs(OccupancyCalendarInputs inputs) {
@@ -285,6 +294,13 @@ const fo::DayAgg& OccupancyCalendarSection::_dayFor(const QDate& day) {
     auto it = m_dayCache.find(iso);
     if (it == m_dayCache.end()) it = m_dayCache.insert(iso, m_payload.computeDay(day, scope()));
     return *it;
+}
+
+bool OccupancyCalendarSection::_selectedFacilityWithoutHours() const {
+    const std::optional<QJsonObject> f = _selectedFacilityMap();
+    if (!f) return false;
+    const QJsonValue a = f->value(L("availability"));
+    return !a.isArray() || a.toArray().isEmpty();
 }
 
 std::optional<QJsonObject> OccupancyCalendarSection::_selectedFacilityMap() const {
@@ -432,6 +448,10 @@ void OccupancyCalendarSection::rebuildBody() {
     if (!m_gridHost) return;
     auto* box = static_cast<QVBoxLayout*>(m_gridHost->layout());
     ui::clear(box);
+    for (QWidget* overlay : {m_bar, m_addAvailability})
+        if (overlay) ui::discard(overlay);
+    m_bar = nullptr;
+    m_addAvailability = nullptr;
     m_week = nullptr;
     m_month = nullptr;
     const QString shownKey = rangeKey(_visibleRange());
@@ -454,6 +474,44 @@ void OccupancyCalendarSection::rebuildBody() {
     if (m_selectedFacilityId && m_payload.facilityIndex(*m_selectedFacilityId) < 0) return spinner();
     QWidget* grid = m_view == CalendarView::week ? buildWeekGrid() : buildMonthGrid();
     box->addWidget(grid, 1);
+    if (m_selectedFacilityId && m_view == CalendarView::week && !m_selectedCells.isEmpty()) m_bar = buildSelectionBar();
+    if (_selectedFacilityWithoutHours()) {
+        QPointer<OccupancyCalendarSection> self(this);
+        auto* add = new AppActionButton(QStringLiteral("Aggiungi disponibilità"), [self] {
+            if (self) QTimer::singleShot(0, self, [self] {
+                if (self) runSectionTask(self->_showBulkAvailabilityDialog());
+            });
+        }, AppActionVariant::primary);
+        add->setObjectName(QStringLiteral("occupancyAddAvailability"));
+        m_addAvailability = add;
+    }
+    for (QWidget* overlay : {m_bar, m_addAvailability})
+        if (overlay) {
+            overlay->setParent(m_gridHost);
+            overlay->show();
+            overlay->raise();
+        }
+    placeOverlays();
+    QTimer::singleShot(0, this, [self = QPointer<OccupancyCalendarSection>(this)] {
+        if (self) self->placeOverlays();
+    });
+}
+
+void OccupancyCalendarSection::placeOverlays() {
+    if (!m_gridHost) return;
+    if (m_bar) {
+        const int width = std::min(m_gridHost->width() - px(16), px(560));
+        m_bar->setFixedWidth(std::max(px(200), width));
+        m_bar->adjustSize();
+        m_bar->move(m_gridHost->width() - m_bar->width() - px(8), px(8));
+        m_bar->raise();
+    }
+    if (m_addAvailability) {
+        m_addAvailability->adjustSize();
+        m_addAvailability->move((m_gridHost->width() - m_addAvailability->width()) / 2,
+                                (std::min(m_gridHost->height(), px(400)) - m_addAvailability->height()) / 2);
+        m_addAvailability->raise();
+    }
 }
 
 QWidget* OccupancyCalendarSection::buildChips() {
@@ -541,6 +599,12 @@ QWidget* OccupancyCalendarSection::buildWeekGrid() {
         config.onCellsSelected = [self](const QSet<QString>& keys, bool additive) {
             if (self) self->_onMarquee(keys, additive);
         };
+    config.onEmptyTap = [self](const QDate& day, int minute) {
+        if (self) QTimer::singleShot(0, self, [self, day, minute] { if (self) self->onGridTap(day, minute); });
+    };
+    config.eventView.onTap = [self](const CalendarPlacedEvent& e) {
+        if (self) QTimer::singleShot(0, self, [self, e] { if (self) self->onGridTap(e.date, e.startMinute); });
+    };
     m_week = new WeekCalendarGrid(config);
     m_week->setObjectName(QStringLiteral("occupancyWeek"));
     return m_week;

@@ -23,6 +23,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QJsonArray>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -94,13 +95,31 @@ public:
     std::optional<std::pair<QDate, int>> cellOfEvent(const QString& id) const;
 
     std::optional<QJsonObject> _selectedFacilityMap() const;
+    // The chosen facility has no weekly hours yet.
+    bool _selectedFacilityWithoutHours() const;
+
+    // ---- edits (owner_facilities_edits.cpp) ----
+    bool busy() const { return m_busy; }
+    QSet<QString> _selectedClosureIds();
+    // One bulk action at a time: a press while one runs is dropped.
+    QCoro::Task<void> _bulkCloseSelected();
+    QCoro::Task<void> _bulkSuspendSelected();
+    QCoro::Task<void> _bulkReopenSelected();
+    QCoro::Task<void> _bulkRemoveHoursSelected();
+    QCoro::Task<void> _showAddHoursDialog(QDate day, int hour);
+    QCoro::Task<void> _showBulkAvailabilityDialog();
+    // What a tap on the week grid does (an hour with something: nothing yet;
+    // an empty hour with a facility chosen: the add-hours dialog).
+    void onGridTap(const QDate& day, int minute);
 
 Q_SIGNALS:
     // A payload was installed or a load ended (tests wait for it).
     void loaded();
+    void busyChanged(bool busy);
 
 protected:
     void showEvent(QShowEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     void _setData(const QJsonObject& payload, const QString& key);
@@ -110,6 +129,11 @@ private:
     QWidget* buildChips();
     QWidget* buildWeekGrid();
     QWidget* buildMonthGrid();
+    QWidget* buildSelectionBar();
+    void placeOverlays();
+    void setBusy(bool busy);
+    QCoro::Task<void> _postBulkClosures(QString facilityId, QJsonArray windows, QString errorText);
+    QCoro::Task<std::optional<std::pair<QString, QString>>> _askTimeWindow(QString title, QString message, QString confirm, int hour);
 
     core::ProviderContainer& m_container;
     OccupancyCalendarInputs m_inputs;
@@ -128,6 +152,9 @@ private:
     facility_occupancy::OccupancyPayload m_payload;
     QHash<QString, facility_occupancy::DayAgg> m_dayCache;
     QHash<QString, std::pair<QDate, int>> m_eventCells;
+    bool m_busy = false;
+    QWidget* m_bar = nullptr;
+    QWidget* m_addAvailability = nullptr;
 
     QVBoxLayout* m_body = nullptr;
     CalendarToolbar* m_toolbar = nullptr;
