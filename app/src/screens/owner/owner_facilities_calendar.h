@@ -111,6 +111,13 @@ public:
     // What a tap on the week grid does (an hour with something: nothing yet;
     // an empty hour with a facility chosen: the add-hours dialog).
     void onGridTap(const QDate& day, int minute);
+    // The hour's sheet: who is there, how full, closed or not; with one
+    // facility chosen it closes, reopens or cuts the hour.
+    void _showHourSheet(const QDate& day, int hour);
+    QCoro::Task<void> hourSheet(QDate day, int hour);
+    QCoro::Task<void> _showClosureDialog(QDate day, int hour);
+    QCoro::Task<void> _reopenClosures(facility_occupancy::HourAgg agg);
+    QCoro::Task<void> _removeHourFromWeekly(QDate day, int hour);
 
 Q_SIGNALS:
     // A payload was installed or a load ended (tests wait for it).

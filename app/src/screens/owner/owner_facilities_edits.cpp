@@ -14,6 +14,7 @@
 #include "core/wall_clock.h"
 #include "providers/session_providers.h"
 #include "screens/owner/facility_edits.h"
+#include "screens/owner/owner_facilities_screen.h"
 #include "services/api_client.h"
 #include "services/facility_availability_writer.h"
 #include "widgets/app_button.h"
@@ -26,6 +27,9 @@
 #include "widgets/tinted_box.h"
 
 #include <QCheckBox>
+#include <QDateTime>
+#include <QScrollArea>
+#include <QSet>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
@@ -269,8 +273,155 @@ QJsonObject reopenBody(const QJsonArray& windows, bool futureWeeks) {
 FacilityAvailabilityWriter::Change removeChange(const QList<std::pair<int, int>>& cuts) {
     return [cuts](const QJsonArray& current) { return fe::removeHours(current, cuts); };
 }
+FacilityAvailabilityWriter::Change removeOneHour(int weekday, int hour) {
+    QList<std::pair<int, int>> cuts;
+    cuts.append({weekday, hour});
+    return removeChange(cuts);
+}
 FacilityAvailabilityWriter::Change addChange(int weekday, const QString& start, const QString& end) {
     return [weekday, start, end](const QJsonArray& current) { return fe::addWindow(current, weekday, start, end); };
+}
+
+const QStringList& sheetMonths() {
+    static const QStringList months{"Gen", "Feb", "Mar", "Apr", "Mag", "Giu", "Lug", "Ago", "Set", "Ott", "Nov", "Dic"};
+    return months;
+}
+
+// The entries the hour sheet lists: sorted by start, each once, a walk-in
+// left out when the same person's booking of that facility stands for it.
+QList<fo::EntryRef> shownEntries(const fo::HourAgg& agg) {
+    QList<fo::EntryRef> sorted = agg.entries;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const fo::EntryRef& a, const fo::EntryRef& b) { return a->startMin < b->startMin; });
+    QSet<QString> booked;
+    for (const fo::EntryRef& e : sorted)
+        if (!e->isLesson && !e->isWalkIn && e->personKey) booked.insert(e->facilityId.value_or(QString()) + QLatin1Char('|') + *e->personKey);
+    QList<fo::EntryRef> out;
+    QSet<const fo::OccEntry*> seen;
+    for (const fo::EntryRef& e : sorted) {
+        if (seen.contains(e.get())) continue;
+        seen.insert(e.get());
+        if (e->isWalkIn && e->personKey && booked.contains(e->facilityId.value_or(QString()) + QLatin1Char('|') + *e->personKey)) continue;
+        out.append(e);
+    }
+    return out;
+}
+
+// The badge of a row: its text and colour.
+std::pair<QString, QRgb> rowBadge(const fo::OccEntry& e, const QDate& day, const QSet<QString>& withReaders) {
+    if (e.isLesson) return {QString(), 0};
+    if (e.isWalkIn || e.checkedInAt) return {owner_facilities::enteredBadgeText(e.checkedInAt, e.isWalkIn), fo::kGreen};
+    const QDateTime end = QDateTime(day, QTime(0, 0)).addSecs(qint64(e.endMin) * 60);
+    if (e.facilityId && withReaders.contains(*e.facilityId) && end < core::currentDateTime()) return {QStringLiteral("Non entrato"), fo::kDim};
+    if (e.status == QLatin1String("canceled")) return {QStringLiteral("Annullato"), fo::kRed};
+    return {QStringLiteral("OK"), fo::kGreen};
+}
+
+QWidget* hourSheetContent(const QDate& day, int hour, const fo::HourAgg& agg, bool oneFacility, const QSet<QString>& withReaders) {
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("hourSheet"));
+    const QList<fo::EntryRef> entries = shownEntries(agg);
+    int entered = 0;
+    for (const fo::EntryRef& e : entries)
+        if (!e->isLesson && (e->isWalkIn || e->checkedInAt)) ++entered;
+    QString subtitle = QString::number(fo::percentOf(agg.pct())) + QLatin1Char('%');
+    subtitle += oneFacility ? QStringLiteral(" occupata")
+                            : QStringLiteral(" · ") + QString::number(agg.occupiedFacilities) + QStringLiteral(" su ") +
+                                  QString::number(agg.activeFacilities) + QStringLiteral(" strutture occupate");
+    if (entered > 0) subtitle += QStringLiteral(" · ") + QString::number(entered) + (entered == 1 ? QStringLiteral(" entrato") : QStringLiteral(" entrati"));
+    QLabel* sub = muted(subtitle);
+    sub->setObjectName(QStringLiteral("hourSheetSubtitle"));
+    auto* column = ui::vbox({sub});
+    if (agg.closedMin > 0) {
+        const QString reason = agg.closures.isEmpty() ? QString() : fo::textOf(agg.closures.first().value(L("reason")));
+        QLabel* closed = ui::text(reason.isEmpty() ? QStringLiteral("Fascia chiusa dal gestore") : QStringLiteral("Fascia chiusa: ") + reason,
+                                  ui::TextStyle::of(13, 600, QColor::fromRgba(fo::kRed)));
+        closed->setWordWrap(true);
+        closed->setObjectName(QStringLiteral("hourSheetClosed"));
+        column->addSpacing(px(8));
+        column->addWidget(closed);
+    }
+    column->addSpacing(px(10));
+    if (entries.isEmpty()) {
+        column->addWidget(muted(QStringLiteral("Nessuna prenotazione in questa fascia.")));
+    } else {
+        auto* scroll = new QScrollArea();
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setMaximumHeight(px(360));
+        auto* list = new QWidget();
+        auto* rows = new QVBoxLayout(list);
+        rows->setContentsMargins(0, 0, 0, 0);
+        for (int i = 0; i < entries.size(); ++i) {
+            const fo::OccEntry& e = *entries.at(i);
+            QString line = fo::hhmm(e.startMin) + QStringLiteral("–") + fo::hhmm(e.endMin);
+            if (!e.facilityName.isEmpty()) line += QStringLiteral(" · ") + e.facilityName;
+            if (e.trainerName && !e.trainerName->isEmpty()) line += QStringLiteral(" · ") + *e.trainerName;
+            QLabel* title = ui::text(e.title, ui::TextStyle::of(14, 700, ClientColors::textPrimary()));
+            QLabel* times = ui::text(line, ui::TextStyle::of(12, 400, ClientColors::textSecondary()));
+            auto* texts = ui::vbox({title, times});
+            auto* row = ui::hbox({});
+            row->addLayout(texts, 1);
+            const auto [badge, colour] = rowBadge(e, day, withReaders);
+            if (!badge.isEmpty()) {
+                QLabel* b = ui::text(badge, ui::TextStyle::of(12, 800, QColor::fromRgba(colour)));
+                b->setObjectName(QStringLiteral("hourRowBadge-") + QString::number(i));
+                row->addWidget(b);
+            }
+            rows->addLayout(row);
+            if (i + 1 < entries.size()) rows->addWidget(ui::hairline());
+        }
+        scroll->setWidget(list);
+        ui::clearScrollArea(scroll);
+        column->addWidget(scroll);
+    }
+    if (!oneFacility) {
+        column->addSpacing(px(10));
+        column->addWidget(muted(QStringLiteral("Per chiudere la fascia o cambiare gli orari, scegli prima una struttura sopra il calendario.")));
+    }
+    content->setLayout(column);
+    (void)hour;
+    return content;
+}
+
+// The sheet's buttons: each closes it with its action's name.
+AppDialogOptions<QString> hourSheetOptions(const fo::HourAgg& agg, bool oneFacility) {
+    AppDialogOptions<QString> o;
+    o.maxWidth = 480;
+    o.closeButton = true;
+    const bool closures = !agg.closures.isEmpty();
+    const bool open = agg.openMin > 0;
+    o.actionsBuilder = [oneFacility, closures, open](const DialogRoute<QString>& route) {
+        QList<QWidget*> out;
+        if (!oneFacility) return out;
+        if (!closures && open) {
+            auto* remove = new AppActionButton(QStringLiteral("Rimuovi orario"), [route] { route.pop(QStringLiteral("remove")); });
+            remove->setObjectName(QStringLiteral("hourSheetRemove"));
+            out.append(remove);
+        }
+        if (closures) {
+            auto* reopen = new AppActionButton(QStringLiteral("Riapri fascia"), [route] { route.pop(QStringLiteral("reopen")); });
+            reopen->setObjectName(QStringLiteral("hourSheetReopen"));
+            out.append(reopen);
+        } else {
+            auto* close = new AppActionButton(QStringLiteral("Chiudi fascia"), [route] { route.pop(QStringLiteral("close")); },
+                                              AppActionVariant::danger);
+            close->setObjectName(QStringLiteral("hourSheetClose"));
+            out.append(close);
+        }
+        return out;
+    };
+    return o;
+}
+
+QString hourSheetTitle(const QDate& day, int hour) {
+    return QString::number(day.day()) + QLatin1Char(' ') + sheetMonths().at(day.month() - 1) + QStringLiteral(" · ") + hourText(hour) +
+           QStringLiteral(" – ") + (hour >= 23 ? QStringLiteral("24:00") : hourText(hour + 1));
+}
+
+QJsonObject closureBody(const QDate& day, const QString& start, const QString& end, const QString& reason) {
+    QJsonObject body{{QStringLiteral("date"), fo::dayIso(day)}, {QStringLiteral("start_time"), start}, {QStringLiteral("end_time"), end}};
+    if (!reason.isEmpty()) body.insert(QStringLiteral("reason"), reason);
+    return body;
 }
 
 void editsToast(QWidget* context, const QString& text, bool error) {
@@ -358,9 +509,11 @@ QWidget* OccupancyCalendarSection::buildSelectionBar() {
 void OccupancyCalendarSection::onGridTap(const QDate& day, int minute) {
     const int hour = minute / 60;
     const fo::DayAgg& agg = _dayFor(day);
-    if (agg.contains(hour)) return;
-    if (m_selectedFacilityId) runEditTask(_showAddHoursDialog(day, hour));
+    if (agg.contains(hour)) _showHourSheet(day, hour);
+    else if (m_selectedFacilityId) runEditTask(_showAddHoursDialog(day, hour));
 }
+
+void OccupancyCalendarSection::_showHourSheet(const QDate& day, int hour) { runEditTask(hourSheet(day, hour)); }
 
 // ---- bulk actions -------------------------------------------------------------------------
 
@@ -565,6 +718,114 @@ QCoro::Task<void> OccupancyCalendarSection::_showBulkAvailabilityDialog() {
         co_await std::move(write);
     } catch (...) {
         if (self) editsToast(self, QStringLiteral("Impossibile salvare la disponibilità"), true);
+    }
+    if (!self) co_return;
+    QCoro::Task<void> reload = self->_refetchAfterMutation();
+    co_await std::move(reload);
+}
+
+// ---- the hour sheet -----------------------------------------------------------------------
+
+QCoro::Task<void> OccupancyCalendarSection::hourSheet(QDate day, int hour) {
+    QPointer<OccupancyCalendarSection> self(this);
+    const fo::DayAgg& dayAgg = _dayFor(day);
+    if (!dayAgg.contains(hour)) co_return;
+    const fo::HourAgg agg = dayAgg.value(hour);
+    const bool oneFacility = m_selectedFacilityId.has_value();
+    QWidget* content = hourSheetContent(day, hour, agg, oneFacility, m_inputs.facilitiesWithReaders);
+    AppDialogOptions<QString> options = hourSheetOptions(agg, oneFacility);
+    QCoro::Task<std::optional<QString>> sheet = showAppDialog<QString>(this, hourSheetTitle(day, hour), content, options);
+    const std::optional<QString> action = co_await std::move(sheet);
+    if (!self || !action) co_return;
+    if (*action == QLatin1String("close")) {
+        QCoro::Task<void> run = self->_showClosureDialog(day, hour);
+        co_await std::move(run);
+    } else if (*action == QLatin1String("reopen")) {
+        QCoro::Task<void> run = self->_reopenClosures(agg);
+        co_await std::move(run);
+    } else if (*action == QLatin1String("remove")) {
+        QCoro::Task<void> run = self->_removeHourFromWeekly(day, hour);
+        co_await std::move(run);
+    }
+}
+
+QCoro::Task<void> OccupancyCalendarSection::_showClosureDialog(QDate day, int hour) {
+    if (!m_selectedFacilityId) co_return;
+    QPointer<OccupancyCalendarSection> self(this);
+    const QString facility = *m_selectedFacilityId;
+    const QString message = fe::weekdayName(day.dayOfWeek() - 1) + QLatin1Char(' ') + QString::number(day.day()) + QLatin1Char(' ') +
+                            sheetMonths().at(day.month() - 1) +
+                            QStringLiteral(" — la fascia non sarà prenotabile e il tornello non farà entrare walk-in.");
+    TimeWindowForm form = timeWindowForm(message, hourText(hour), nextHourText(hour), QStringLiteral("closureWindow"));
+    QLineEdit* reasonEdit = editsField(QStringLiteral("Motivo (opzionale, visibile a te)"), QString(), QStringLiteral("closureReason"));
+    static_cast<QVBoxLayout*>(form.content->layout())->addSpacing(px(10));
+    static_cast<QVBoxLayout*>(form.content->layout())->addWidget(reasonEdit);
+    QPointer<QLineEdit> start(form.start), end(form.end), reason(reasonEdit);
+    AppDialogOptions<bool> options = confirmOptions(QStringLiteral("Chiudi fascia"), AppActionVariant::danger, QStringLiteral("closureDialog"));
+    QCoro::Task<std::optional<bool>> ask = showAppDialog<bool>(this, QStringLiteral("Chiudi fascia"), form.content, options);
+    const std::optional<bool> ok = co_await std::move(ask);
+    if (!self || !ok.value_or(false)) co_return;
+    const std::optional<std::pair<QString, QString>> window = checkedWindow(start ? start->text() : QString(), end ? end->text() : QString());
+    if (!window) {
+        editsToast(this, QStringLiteral("Orario non valido"), true);
+        co_return;
+    }
+    std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+    const QJsonObject body = closureBody(day, window->first, window->second, reason ? reason->text().trimmed() : QString());
+    try {
+        QCoro::Task<http::HttpResponse> post = api->post(closuresPath(facility, QStringLiteral("/closures")), body);
+        co_await std::move(post);
+    } catch (...) {
+        if (self) editsToast(self, QStringLiteral("Impossibile creare la chiusura"), true);
+    }
+    if (!self) co_return;
+    QCoro::Task<void> reload = self->_refetchAfterMutation();
+    co_await std::move(reload);
+}
+
+QCoro::Task<void> OccupancyCalendarSection::_reopenClosures(fo::HourAgg agg) {
+    QPointer<OccupancyCalendarSection> self(this);
+    QStringList ids;
+    for (const QJsonObject& c : agg.closures)
+        if (const QString id = fo::idText(c.value(L("id"))); !id.isEmpty() && !ids.contains(id)) ids.append(id);
+    std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+    for (const QString& id : ids) {
+        try {
+            const QString path = QStringLiteral("/api/owner/facility-closures/") + QString::fromLatin1(QUrl::toPercentEncoding(id));
+            QCoro::Task<http::HttpResponse> del = api->del(path);
+            co_await std::move(del);
+            if (!self) co_return;
+        } catch (...) {
+            if (self) editsToast(self, QStringLiteral("Impossibile riaprire la fascia"), true);
+            break;
+        }
+    }
+    if (!self) co_return;
+    QCoro::Task<void> reload = self->_refetchAfterMutation();
+    co_await std::move(reload);
+}
+
+QCoro::Task<void> OccupancyCalendarSection::_removeHourFromWeekly(QDate day, int hour) {
+    if (!m_selectedFacilityId) co_return;
+    QPointer<OccupancyCalendarSection> self(this);
+    const QString facility = *m_selectedFacilityId;
+    const int weekday = day.dayOfWeek() - 1;
+    QWidget* content = muted(QStringLiteral("Rimuovere ") + hourText(hour) + QStringLiteral(" – ") +
+                             (hour >= 23 ? QStringLiteral("24:00") : hourText(hour + 1)) + QStringLiteral(" dall'orario di ogni ") +
+                             fe::weekdayName(weekday) +
+                             QStringLiteral("? I clienti non potranno più prenotare questa fascia. Per un'eccezione di un solo giorno usa "
+                                            "\"Chiudi fascia\"."));
+    AppDialogOptions<bool> options = confirmOptions(QStringLiteral("Rimuovi"), AppActionVariant::danger, QStringLiteral("removeHourDialog"));
+    QCoro::Task<std::optional<bool>> ask = showAppDialog<bool>(this, QStringLiteral("Rimuovi orario"), content, options);
+    const std::optional<bool> ok = co_await std::move(ask);
+    if (!self || !ok.value_or(false)) co_return;
+    std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+    FacilityAvailabilityWriter::Change change = removeOneHour(weekday, hour);
+    try {
+        QCoro::Task<void> write = FacilityAvailabilityWriter::shared().write(api, facility, change);
+        co_await std::move(write);
+    } catch (...) {
+        if (self) editsToast(self, QStringLiteral("Impossibile rimuovere l'orario"), true);
     }
     if (!self) co_return;
     QCoro::Task<void> reload = self->_refetchAfterMutation();
