@@ -25,6 +25,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
+#include "widgets/kiosk_device_sheet.h"
 #include "widgets/layout.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/overlay_route.h"
@@ -1149,12 +1150,7 @@ QCoro::Task<void> OwnerFacilitiesScreen::_deleteFacility(QJsonObject facility) {
 
 QCoro::Task<void> OwnerFacilitiesScreen::_openReader(QJsonObject reader) {
     QPointer<OwnerFacilitiesScreen> self(this);
-    const auto opener = facilityPageOpeners().kioskDeviceSheet;
-    if (!opener) {
-        showAppToast(this, QStringLiteral("La gestione dei tornelli è in Impostazioni › Tornello"));
-        co_return;
-    }
-    QCoro::Task<bool> shown = opener(this, m_container, reader, m_deviceFacilities);
+    QCoro::Task<bool> shown = showKioskDeviceSheet(this, m_container, reader, m_deviceFacilities);
     const bool changed = co_await std::move(shown);
     if (!self || !changed) co_return;
     QCoro::Task<void> reload = self->_loadReaders();

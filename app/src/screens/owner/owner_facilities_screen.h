@@ -36,16 +36,12 @@ namespace platform {
 class RealtimeChannel;
 }
 
-// The two editors this page opens and other consoles own. Until they are
-// set the page says that editing is not available here.
+// The facility editor this page opens belongs to the gym editors; until it
+// is set here the page says that editing is not available.
 struct FacilityPageOpeners {
     // The facility editor (none: a new facility); true when it saved.
     std::function<QCoro::Task<bool>(QWidget* context, core::ProviderContainer& c, std::optional<QJsonObject> facility)>
         facilityEditor;
-    // A reader's device sheet; true when the device changed.
-    std::function<QCoro::Task<bool>(QWidget* context, core::ProviderContainer& c, QJsonObject device,
-                                    QList<QJsonObject> facilities)>
-        kioskDeviceSheet;
 };
 FacilityPageOpeners& facilityPageOpeners();
 
