@@ -20,6 +20,7 @@
 #include "services/api_client.h"
 #include "services/owner_service.h"
 #include "utils/api_error_text.h"
+#include "utils/kiosk_devices.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_sheets.h"
@@ -160,8 +161,7 @@ bool readerOnline(const QJsonObject& reader, int pingSeconds, const std::optiona
     if (!seen) return false;
     const QDateTime reference = serverTime ? serverTime->toUTC() : QDateTime::currentDateTimeUtc();
     const qint64 age = seen->secsTo(reference);
-    const qint64 threshold = std::llround(pingSeconds * 2.5);
-    return age <= threshold;
+    return age <= kiosk::onlineLimitSeconds(pingSeconds);
 }
 
 QString enteredBadgeText(const std::optional<QString>& time, bool walkIn) {
