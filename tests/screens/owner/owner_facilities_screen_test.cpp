@@ -24,8 +24,10 @@
 #include <QCheckBox>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 
 using testsupport::waitUntil;
+namespace fo_alias = facility_occupancy;
 
 namespace {
 
@@ -432,6 +434,39 @@ TEST_F(OwnerFacilitiesEditsTest, TorinosRoomWithoutHoursGetsItsWeekInOneGo) {
     ASSERT_EQ(week.size(), 7);
     EXPECT_EQ(week.at(0).toObject(), (QJsonObject{{"day_of_week", 0}, {"start_time", "09:00"}, {"end_time", "21:00"}}));
     ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("occupancyAddAvailability")); }));
+}
+
+TEST_F(OwnerFacilitiesEditsTest, TheHourSheetClosesAnHourAndReopensIt) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    OccupancyCalendarSection* cal = choosePool(screen);
+    const QDate thursday = monday().addDays(10);
+    const fo_alias::DayAgg& day = cal->_dayFor(thursday);
+    ASSERT_TRUE(day.contains(9));
+    // The sheet of 9:00: the pool's percentage, then "Chiudi fascia" with a reason.
+    cal->_showHourSheet(thursday, 9);
+    ASSERT_TRUE(waitShown(QStringLiteral("hourSheetClose")));
+    EXPECT_TRUE(shownText(QStringLiteral("hourSheetSubtitle")).contains(QStringLiteral(" occupata")));
+    shot(QStringLiteral("facilities-hour-sheet"));
+    press(QStringLiteral("hourSheetClose"));
+    ASSERT_TRUE(waitShown(QStringLiteral("closureDialogConfirm")));
+    shown<QLineEdit>(QStringLiteral("closureReason"))->setText(QStringLiteral("  Gara  "));
+    press(QStringLiteral("closureDialogConfirm"));
+    const QString path = QStringLiteral("/api/owner/facilities/g1-fac-piscina/closures");
+    ASSERT_TRUE(waitUntil([&] { return count("POST", path) == 1; }));
+    EXPECT_EQ(lastBody("POST", path), (QJsonObject{{"date", thursday.toString(Qt::ISODate)}, {"start_time", "09:00"},
+                                                   {"end_time", "10:00"}, {"reason", "Gara"}}));
+    ASSERT_TRUE(waitUntil([&] { return cal->_dayFor(thursday).value(9).isClosed(); }));
+    // Reopening deletes the closure record.
+    cal->_showHourSheet(thursday, 9);
+    ASSERT_TRUE(waitShown(QStringLiteral("hourSheetReopen")));
+    EXPECT_EQ(shownText(QStringLiteral("hourSheetClosed")), "Fascia chiusa: Gara");
+    press(QStringLiteral("hourSheetReopen"));
+    ASSERT_TRUE(waitUntil([&] { return !cal->_dayFor(thursday).value(9).isClosed(); }));
+    int deletes = 0;
+    for (const fake::RecordedRequest& r : backend.requests())
+        if (r.method == "DELETE" && r.path.startsWith(QLatin1String("/api/owner/facility-closures/"))) ++deletes;
+    EXPECT_EQ(deletes, 1);
 }
 
 }  // namespace
