@@ -298,6 +298,14 @@ protected:
         QTest::mouseRelease(grid, Qt::RightButton, mods, b.toPoint());
         settle();
     }
+    // A tap on a painted box (a pick row).
+    void tapBox(const QString& name) {
+        settle();
+        QWidget* box = shown<QWidget>(name);
+        ASSERT_NE(box, nullptr) << name.toStdString();
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+        settle();
+    }
     QJsonObject lastBody(const QString& method, const QString& path) const {
         const QList<fake::RecordedRequest> list = sent(method, path);
         return list.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(list.last().body).object();
@@ -467,6 +475,49 @@ TEST_F(OwnerFacilitiesEditsTest, TheHourSheetClosesAnHourAndReopensIt) {
     for (const fake::RecordedRequest& r : backend.requests())
         if (r.method == "DELETE" && r.path.startsWith(QLatin1String("/api/owner/facility-closures/"))) ++deletes;
     EXPECT_EQ(deletes, 1);
+}
+
+TEST_F(OwnerFacilitiesEditsTest, ALessonAddedInTheCourseRoomShowsInTheCalendarAndInCorsi) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    ASSERT_TRUE(waitUntil([&] { return !screen->courses().isEmpty(); }));
+    OccupancyCalendarSection* cal = screen->calendar();
+    cal->_shift(1);
+    ASSERT_TRUE(waitUntil([&] { return cal->weekGrid() && cal->anchor() == monday().addDays(7); }));
+    cal->selectFacility(QStringLiteral("g1-fac-corsi-a"));
+    settle();
+    const QDate day = monday().addDays(7);
+    int hour = -1;
+    for (int h = 13; h < 17 && hour < 0; ++h) {
+        const fo_alias::DayAgg& agg = cal->_dayFor(day);
+        bool lesson = false;
+        for (const fo_alias::EntryRef& e : agg.value(h).entries) lesson = lesson || e->isLesson;
+        if (agg.contains(h) && !lesson) hour = h;
+    }
+    ASSERT_GE(hour, 0);
+    const QJsonObject course = cal->inputs().courses.first();
+    const QString courseId = course.value("id").toString();
+    cal->_showHourSheet(day, hour);
+    ASSERT_TRUE(waitShown(QStringLiteral("hourSheetAddLesson")));
+    press(QStringLiteral("hourSheetAddLesson"));
+    ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("pickRow-") + courseId));
+    tapBox(QStringLiteral("pickRow-") + courseId);
+    // The trainer: the course's own carries the check mark.
+    ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("pickCurrent")));
+    const QString trainer = course.value("default_trainer_id").toString();
+    tapBox(QStringLiteral("pickRow-") + trainer);
+    ASSERT_TRUE(waitUntil([&] { return count("POST", QStringLiteral("/api/schedule/lessons")) == 1; }));
+    const QJsonObject body = lastBody("POST", QStringLiteral("/api/schedule/lessons"));
+    EXPECT_EQ(body.value("course_id"), courseId);
+    EXPECT_EQ(body.value("date"), day.toString(Qt::ISODate));
+    EXPECT_EQ(body.value("time"), QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0')));
+    EXPECT_EQ(body.value("trainer_id"), trainer);
+    EXPECT_EQ(body.contains("duration"), course.contains("duration"));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const fo_alias::EntryRef& e : cal->_dayFor(day).value(hour).entries)
+            if (e->isLesson) return true;
+        return false;
+    }));
 }
 
 }  // namespace

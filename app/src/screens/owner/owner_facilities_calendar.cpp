@@ -296,6 +296,11 @@ const fo::DayAgg& OccupancyCalendarSection::_dayFor(const QDate& day) {
     return *it;
 }
 
+bool OccupancyCalendarSection::_selectedFacilityIsCorsi() const {
+    const std::optional<QJsonObject> f = _selectedFacilityMap();
+    return f && fo::textOf(f->value(L("linked_calendar"))) == QLatin1String("corsi");
+}
+
 bool OccupancyCalendarSection::_selectedFacilityWithoutHours() const {
     const std::optional<QJsonObject> f = _selectedFacilityMap();
     if (!f) return false;

@@ -118,6 +118,12 @@ public:
     QCoro::Task<void> _showClosureDialog(QDate day, int hour);
     QCoro::Task<void> _reopenClosures(facility_occupancy::HourAgg agg);
     QCoro::Task<void> _removeHourFromWeekly(QDate day, int hour);
+    // A lesson of a course in this hour of the course room.
+    QCoro::Task<void> _addLessonFlow(QDate day, int hour);
+    // A pick dialog: the chosen item's "id" as text, or none.
+    QCoro::Task<std::optional<QString>> _pickFromList(QList<QJsonObject> items, std::function<QString(const QJsonObject&)> label,
+                                                      QString title, std::optional<QString> currentId);
+    bool _selectedFacilityIsCorsi() const;
 
 Q_SIGNALS:
     // A payload was installed or a load ended (tests wait for it).

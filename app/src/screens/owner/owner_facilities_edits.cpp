@@ -384,13 +384,13 @@ QWidget* hourSheetContent(const QDate& day, int hour, const fo::HourAgg& agg, bo
 }
 
 // The sheet's buttons: each closes it with its action's name.
-AppDialogOptions<QString> hourSheetOptions(const fo::HourAgg& agg, bool oneFacility) {
+AppDialogOptions<QString> hourSheetOptions(const fo::HourAgg& agg, bool oneFacility, bool lessonCanBeAdded) {
     AppDialogOptions<QString> o;
     o.maxWidth = 480;
     o.closeButton = true;
     const bool closures = !agg.closures.isEmpty();
     const bool open = agg.openMin > 0;
-    o.actionsBuilder = [oneFacility, closures, open](const DialogRoute<QString>& route) {
+    o.actionsBuilder = [oneFacility, closures, open, lessonCanBeAdded](const DialogRoute<QString>& route) {
         QList<QWidget*> out;
         if (!oneFacility) return out;
         if (!closures && open) {
@@ -408,6 +408,12 @@ AppDialogOptions<QString> hourSheetOptions(const fo::HourAgg& agg, bool oneFacil
             close->setObjectName(QStringLiteral("hourSheetClose"));
             out.append(close);
         }
+        if (lessonCanBeAdded) {
+            auto* lesson = new AppActionButton(QStringLiteral("Aggiungi lezione"), [route] { route.pop(QStringLiteral("lesson")); },
+                                               AppActionVariant::primary);
+            lesson->setObjectName(QStringLiteral("hourSheetAddLesson"));
+            out.append(lesson);
+        }
         return out;
     };
     return o;
@@ -422,6 +428,106 @@ QJsonObject closureBody(const QDate& day, const QString& start, const QString& e
     QJsonObject body{{QStringLiteral("date"), fo::dayIso(day)}, {QStringLiteral("start_time"), start}, {QStringLiteral("end_time"), end}};
     if (!reason.isEmpty()) body.insert(QStringLiteral("reason"), reason);
     return body;
+}
+
+// ---- lesson helpers ----
+
+QJsonObject recordWithId(const QList<QJsonObject>& items, const QString& id) {
+    for (const QJsonObject& o : items)
+        if (fo::idText(o.value(L("id"))) == id) return o;
+    return {};
+}
+
+std::optional<QString> optionalId(const QJsonValue& v) {
+    const QString id = fo::idText(v);
+    if (id.isEmpty()) return std::nullopt;
+    return id;
+}
+
+std::function<QString(const QJsonObject&)> courseLabel() {
+    return [](const QJsonObject& c) {
+        const QString name = fo::textOf(c.value(L("name")));
+        return name.isEmpty() ? QStringLiteral("Corso") : name;
+    };
+}
+
+std::function<QString(const QJsonObject&)> trainerLabel() {
+    return [](const QJsonObject& t) {
+        for (const char* key : {"username", "name"})
+            if (const QString v = fo::textOf(t.value(QLatin1StringView(key))); !v.isEmpty()) return v;
+        return QStringLiteral("Trainer");
+    };
+}
+
+// "course_id", "date", "time" HH:00, "duration" only when the course has one, "trainer_id" only when there is one.
+QJsonObject addLessonBody(const QString& courseId, const QDate& day, int hour, const QJsonObject& course, const std::optional<QString>& trainer) {
+    QJsonObject body{{QStringLiteral("course_id"), courseId}, {QStringLiteral("date"), fo::dayIso(day)}, {QStringLiteral("time"), hourText(hour)}};
+    const QJsonValue duration = course.value(L("duration"));
+    if (!duration.isUndefined() && !duration.isNull()) body.insert(QStringLiteral("duration"), duration);
+    if (trainer) body.insert(QStringLiteral("trainer_id"), *trainer);
+    return body;
+}
+
+// The server's "detail" when its reply says one, else the fallback.
+QString scheduleErr(std::exception_ptr error, const QString& fallback) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const http::HttpError& e) {
+        if (e.response() && e.response()->data.isObject()) {
+            const QJsonValue detail = e.response()->data.toObject().value(L("detail"));
+            if (detail.isString() && !detail.toString().isEmpty()) return detail.toString();
+        }
+    } catch (...) {
+    }
+    return fallback;
+}
+
+using PickHandler = std::shared_ptr<std::function<void(const QString&)>>;
+PickHandler newPickHandler() { return std::make_shared<std::function<void(const QString&)>>(); }
+
+QWidget* pickListContent(const QList<QJsonObject>& items, const std::function<QString(const QJsonObject&)>& label,
+                         const std::optional<QString>& currentId, const PickHandler& onPick) {
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("pickList"));
+    content->setFixedWidth(px(360));
+    auto* column = ui::vbox({});
+    if (items.isEmpty()) column->addWidget(muted(QStringLiteral("Nessun elemento disponibile")));
+    for (int i = 0; i < items.size(); ++i) {
+        const QString id = fo::idText(items.at(i).value(L("id")));
+        TintedBox::Look look;
+        look.fill = Qt::transparent;
+        look.radius = 8;
+        auto* row = new TintedBox(look);
+        row->setObjectName(QStringLiteral("pickRow-") + id);
+        QLabel* text = ui::text(label(items.at(i)), ui::TextStyle::of(14, 600, ClientColors::textPrimary()));
+        auto* line = ui::hbox({text, ui::stretch()});
+        if (currentId && *currentId == id) {
+            QLabel* mark = ui::text(QStringLiteral("✓"), ui::TextStyle::of(15, 800, AppColors::primary()));
+            mark->setObjectName(QStringLiteral("pickCurrent"));
+            line->addWidget(mark);
+        }
+        ui::padding(line, 8, 8);
+        row->setLayout(line);
+        row->setOnTap([onPick, id] {
+            if (*onPick) (*onPick)(id);
+        });
+        column->addWidget(row);
+        if (i + 1 < items.size()) column->addWidget(ui::hairline());
+    }
+    content->setLayout(column);
+    return content;
+}
+
+AppDialogOptions<QString> pickListOptions(const PickHandler& onPick) {
+    AppDialogOptions<QString> o;
+    o.actionsBuilder = [onPick](const DialogRoute<QString>& route) {
+        // The rows answer their id through the dialog's route, known here.
+        *onPick = [route](const QString& id) { route.pop(id); };
+        auto* cancel = new AppActionButton(QStringLiteral("Annulla"), [route] { route.dismiss(); });
+        cancel->setObjectName(QStringLiteral("pickCancel"));
+        return QList<QWidget*>{cancel};
+    };
+    return o;
 }
 
 void editsToast(QWidget* context, const QString& text, bool error) {
@@ -733,7 +839,9 @@ QCoro::Task<void> OccupancyCalendarSection::hourSheet(QDate day, int hour) {
     const fo::HourAgg agg = dayAgg.value(hour);
     const bool oneFacility = m_selectedFacilityId.has_value();
     QWidget* content = hourSheetContent(day, hour, agg, oneFacility, m_inputs.facilitiesWithReaders);
-    AppDialogOptions<QString> options = hourSheetOptions(agg, oneFacility);
+    bool hourHasLesson = false;
+    for (const fo::EntryRef& e : agg.entries) hourHasLesson = hourHasLesson || (e->isLesson && e->lessonId);
+    AppDialogOptions<QString> options = hourSheetOptions(agg, oneFacility, oneFacility && _selectedFacilityIsCorsi() && !hourHasLesson);
     QCoro::Task<std::optional<QString>> sheet = showAppDialog<QString>(this, hourSheetTitle(day, hour), content, options);
     const std::optional<QString> action = co_await std::move(sheet);
     if (!self || !action) co_return;
@@ -746,7 +854,57 @@ QCoro::Task<void> OccupancyCalendarSection::hourSheet(QDate day, int hour) {
     } else if (*action == QLatin1String("remove")) {
         QCoro::Task<void> run = self->_removeHourFromWeekly(day, hour);
         co_await std::move(run);
+    } else if (*action == QLatin1String("lesson")) {
+        QCoro::Task<void> run = self->_addLessonFlow(day, hour);
+        co_await std::move(run);
     }
+}
+
+// ---- lessons ------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<QString>> OccupancyCalendarSection::_pickFromList(QList<QJsonObject> items,
+                                                                            std::function<QString(const QJsonObject&)> label,
+                                                                            QString title, std::optional<QString> currentId) {
+    const PickHandler onPick = newPickHandler();
+    QWidget* content = pickListContent(items, label, currentId, onPick);
+    AppDialogOptions<QString> options = pickListOptions(onPick);
+    QCoro::Task<std::optional<QString>> ask = showAppDialog<QString>(this, title, content, options);
+    const std::optional<QString> picked = co_await std::move(ask);
+    co_return picked;
+}
+
+QCoro::Task<void> OccupancyCalendarSection::_addLessonFlow(QDate day, int hour) {
+    if (!m_selectedFacilityId) co_return;
+    QPointer<OccupancyCalendarSection> self(this);
+    if (m_inputs.courses.isEmpty()) {
+        editsToast(this, QStringLiteral("Nessun corso: crealo prima nella sezione Corsi"), false);
+        co_return;
+    }
+    QCoro::Task<std::optional<QString>> pickCourse =
+        _pickFromList(m_inputs.courses, courseLabel(), QStringLiteral("Aggiungi lezione"), std::nullopt);
+    const std::optional<QString> courseId = co_await std::move(pickCourse);
+    if (!self || !courseId) co_return;
+    const QJsonObject course = recordWithId(m_inputs.courses, *courseId);
+    std::optional<QString> trainer = optionalId(course.value(L("default_trainer_id")));
+    if (!m_inputs.trainers.isEmpty()) {
+        QCoro::Task<std::optional<QString>> pickTrainer =
+            _pickFromList(m_inputs.trainers, trainerLabel(), QStringLiteral("Trainer della lezione"), trainer);
+        const std::optional<QString> picked = co_await std::move(pickTrainer);
+        if (!self || !picked) co_return;
+        trainer = picked;
+    }
+    std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+    const QJsonObject body = addLessonBody(*courseId, day, hour, course, trainer);
+    try {
+        QCoro::Task<http::HttpResponse> post = api->post(QStringLiteral("/api/schedule/lessons"), body);
+        co_await std::move(post);
+    } catch (...) {
+        const QString text = scheduleErr(std::current_exception(), QStringLiteral("Impossibile aggiungere la lezione"));
+        if (self) editsToast(self, text, true);
+    }
+    if (!self) co_return;
+    QCoro::Task<void> reload = self->_refetchAfterMutation();
+    co_await std::move(reload);
 }
 
 QCoro::Task<void> OccupancyCalendarSection::_showClosureDialog(QDate day, int hour) {
