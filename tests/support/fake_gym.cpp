@@ -28,6 +28,7 @@
 #include "support/fake_gym_membership.h"
 #include "support/fake_client_membership.h"
 #include "support/fake_owner_data.h"
+#include "support/fake_owner_products.h"
 #include "support/fake_owner_team.h"
 #include "support/fake_plan_tools.h"
 #include "support/fake_pro_requests.h"
@@ -754,6 +755,7 @@ void FakeGym::loadDemoData() {
     addTeamCalendarRoutes(*this);
     addShiftPlannerRoutes(*this);  // after the desk routes it wraps
     addOwnerTeamRoutes(*this);     // after the owner, desk and planner routes it wraps
+    addOwnerProductRoutes(*this);  // after the owner, community and booking routes it wraps
     m_coach->loadDemoData();
 }
 
