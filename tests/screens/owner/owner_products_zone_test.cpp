@@ -62,6 +62,11 @@ protected:
         QTest::mouseClick(row, Qt::LeftButton, {}, r.center());
         return testsupport::waitUntilQuiet();
     }
+    bool tapAddPlan() {
+        testsupport::waitUntil([&] { return plansRow() != nullptr; });
+        CarouselRow* row = plansRow();
+        return row && tapCard(row, int(row->cards().size()) - 1);
+    }
     int planIndex(const QString& name) {
         CarouselRow* row = plansRow();
         if (!row) return -1;
@@ -76,6 +81,17 @@ protected:
             if (row->cards().at(i).title == title) return i;
         return -1;
     }
+    // The card of the row with this title once the row is on screen (an empty card when not).
+    products::CarouselCard cardOf(CarouselRow* (OwnerProductsZoneTest::*row)(), const QString& title) {
+        testsupport::waitUntil([&] { return (this->*row)() != nullptr; });
+        CarouselRow* r = (this->*row)();
+        if (!r) return {};
+        for (const products::CarouselCard& c : r->cards())
+            if (c.title == title) return c;
+        return {};
+    }
+    products::CarouselCard offerCardNamed(const QString& title) { return cardOf(&OwnerProductsZoneTest::offersRow, title); }
+    products::CarouselCard planCardNamed(const QString& title) { return cardOf(&OwnerProductsZoneTest::plansRow, title); }
     bool press(const QString& name) {
         auto* b = shown<KitPressable>(name);
         if (!b) return false;
@@ -195,7 +211,7 @@ TEST_F(OwnerProductsZoneTest, ANarrowZoneStacksTheRows) {
 TEST_F(OwnerProductsZoneTest, ANewTwelveMonthPlanInFourInstalmentsWithAMorningWindowInBothGyms) {
     ASSERT_TRUE(opened());
     showZone();
-    ASSERT_TRUE(tapCard(plansRow(), plansRow()->cards().size() - 1));
+    ASSERT_TRUE(tapAddPlan());
     ASSERT_TRUE(shown<QWidget>(QStringLiteral("productsPlanSheet")));
     EXPECT_EQ(labelText(QStringLiteral("productsSheetTitle")), QStringLiteral("Crea Piano"));
     EXPECT_EQ(shown<AppDropdown>(QStringLiteral("productsPlanDuration"))->value().toInt(), 12) << "a new plan starts at 12 months";
@@ -210,6 +226,7 @@ TEST_F(OwnerProductsZoneTest, ANewTwelveMonthPlanInFourInstalmentsWithAMorningWi
     ASSERT_TRUE(type(QStringLiteral("productsPlanName"), QStringLiteral("Mattino annuale")));
     ASSERT_TRUE(type(QStringLiteral("productsPlanAnnualPrice"), QStringLiteral("480,00")));
     ASSERT_TRUE(pick(QStringLiteral("productsPlanInstalments"), 3));  // 1, 2, 3, 4
+    ASSERT_TRUE(shown<CarouselRow>(QStringLiteral("productsPlanPreview")));
     EXPECT_EQ(shown<CarouselRow>(QStringLiteral("productsPlanPreview"))->cards().first().suffix, QStringLiteral("/anno · 4x"));
     auto* restrict = shown<AppSwitch>(QStringLiteral("productsPlanRestrict"));
     ASSERT_TRUE(restrict);
@@ -238,7 +255,7 @@ TEST_F(OwnerProductsZoneTest, ANewTwelveMonthPlanInFourInstalmentsWithAMorningWi
 TEST_F(OwnerProductsZoneTest, AnUnreadablePriceIsRefusedAtItsFieldAndNothingIsSent) {
     ASSERT_TRUE(opened());
     showZone();
-    ASSERT_TRUE(tapCard(plansRow(), plansRow()->cards().size() - 1));
+    ASSERT_TRUE(tapAddPlan());
     ASSERT_TRUE(type(QStringLiteral("productsPlanName"), QStringLiteral("Gratis per errore")));
     for (const char* text : {"", "abc", "1.234,50"}) {
         ASSERT_TRUE(type(QStringLiteral("productsPlanAnnualPrice"), QString::fromUtf8(text)));
@@ -254,7 +271,7 @@ TEST_F(OwnerProductsZoneTest, AnUnreadablePriceIsRefusedAtItsFieldAndNothingIsSe
 TEST_F(OwnerProductsZoneTest, ADoubleTapOnCreaPianoSendsOnePlan) {
     ASSERT_TRUE(opened());
     showZone();
-    ASSERT_TRUE(tapCard(plansRow(), plansRow()->cards().size() - 1));
+    ASSERT_TRUE(tapAddPlan());
     ASSERT_TRUE(type(QStringLiteral("productsPlanName"), QStringLiteral("Doppio")));
     ASSERT_TRUE(type(QStringLiteral("productsPlanAnnualPrice"), QStringLiteral("300")));
     backend.script(QStringLiteral("POST"), kPlans, fake::Reply::json(QJsonObject{{"id", "p-x"}}, 201).heldBack(), 1);
@@ -282,7 +299,7 @@ TEST_F(OwnerProductsZoneTest, ARefusedSaveKeepsTheSheetWithWhatWasTyped) {
         {"500", fake::Reply::json(QJsonObject{}, 500), QString()},
         {"offline", fake::Reply::dropped(), QString()},
     };
-    ASSERT_TRUE(tapCard(plansRow(), plansRow()->cards().size() - 1));
+    ASSERT_TRUE(tapAddPlan());
     ASSERT_TRUE(type(QStringLiteral("productsPlanName"), QStringLiteral("Serale")));
     ASSERT_TRUE(type(QStringLiteral("productsPlanAnnualPrice"), QStringLiteral("390")));
     for (const auto& c : cases) {
@@ -314,10 +331,7 @@ TEST_F(OwnerProductsZoneTest, DeletingAPlanInUseOffersToSwitchItOff) {
     EXPECT_EQ(lastBody(QStringLiteral("PUT"), QStringLiteral("/api/owner/subscription-plans/g1-plan-open-1m")),
               (QJsonObject{{"is_active", false}}));
     ASSERT_TRUE(bundleReloaded(before));
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        const int i = planIndex(QStringLiteral("Open mensile"));
-        return i >= 0 && plansRow()->cards().at(i).pill == QStringLiteral("Disattivo");
-    }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return planCardNamed(QStringLiteral("Open mensile")).pill == QStringLiteral("Disattivo"); }));
 }
 
 TEST_F(OwnerProductsZoneTest, ASharedPlanAsksWhereAndDeletesEverywhere) {
@@ -347,13 +361,13 @@ TEST_F(OwnerProductsZoneTest, TwoQuickPauseTapsSendOnePutAndAFailureRollsBack) {
     backend.script(QStringLiteral("PUT"), path, fake::Reply::detail(400, QStringLiteral("Offerta bloccata")).heldBack(), 1);
     ASSERT_TRUE(tapCard(offersRow(), index, CarouselRow::Part::action));
     ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
-    EXPECT_EQ(offersRow()->cards().at(index).action, QStringLiteral("Attiva")) << "the change shows at once";
+    EXPECT_EQ(offerCardNamed(QStringLiteral("Porta un amico")).action, QStringLiteral("Attiva")) << "the change shows at once";
     ASSERT_TRUE(tapCard(offersRow(), index, CarouselRow::Part::action));
     EXPECT_EQ(backend.count(QStringLiteral("PUT"), path), 1);
     EXPECT_EQ(lastBody(QStringLiteral("PUT"), path), (QJsonObject{{"is_active", false}}));
     backend.releaseHeld();
     ASSERT_TRUE(testsupport::waitUntil([&] { return toastText() == QStringLiteral("Offerta bloccata"); }));
-    EXPECT_EQ(offersRow()->cards().at(offerIndex(QStringLiteral("Porta un amico"))).action, QStringLiteral("Pausa"));
+    EXPECT_EQ(offerCardNamed(QStringLiteral("Porta un amico")).action, QStringLiteral("Pausa"));
 }
 
 TEST_F(OwnerProductsZoneTest, ReviveForThirtyDaysEndsOnTheLocalDay) {
@@ -371,10 +385,7 @@ TEST_F(OwnerProductsZoneTest, ReviveForThirtyDaysEndsOnTheLocalDay) {
               (QJsonObject{{"is_active", true},
                            {"expires_at", QString(QDate::currentDate().addDays(30).toString(Qt::ISODate) + QStringLiteral("T23:59:59"))}}));
     ASSERT_TRUE(bundleReloaded(before));
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        const int i = offerIndex(QStringLiteral("Black Friday"));
-        return i >= 0 && offersRow()->cards().at(i).pill == QStringLiteral("Attiva");
-    }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return offerCardNamed(QStringLiteral("Black Friday")).pill == QStringLiteral("Attiva"); }));
 }
 
 TEST_F(OwnerProductsZoneTest, TheClientsPackRequestIsPaidAtTheDeskOnce) {

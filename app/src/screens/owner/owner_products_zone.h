@@ -20,6 +20,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QSet>
 #include <QString>
@@ -49,6 +50,7 @@ struct ProductsZoneState {
     bool ptPacksLoading = false;
     bool ptPacksAgain = false;      // a load was asked for while one ran
     QSet<QString> decidingPtPackRequests;
+    QPointer<QWidget> ptPacksCard;  // the card on screen, refilled in place after a load
 };
 ProductsZoneState& state(OwnerDashboardContext& ctx);
 QJsonObject* planById(OwnerDashboardContext& ctx, const QString& id);
@@ -118,6 +120,8 @@ bool isSharedAcrossGyms(const QJsonObject& item);
 
 QWidget* _buildProductsZone(OwnerDashboardContext& ctx);
 QWidget* _buildPtPacksCard(OwnerDashboardContext& ctx);
+// Fills the card on screen again (a load or a decision changed its lists).
+void refreshPtPacksCard(OwnerDashboardContext& ctx);
 
 QCoro::Task<void> _createPlanTemplates(OwnerDashboardContext& ctx);
 QCoro::Task<void> _deletePlan(OwnerDashboardContext& ctx, QJsonObject plan);

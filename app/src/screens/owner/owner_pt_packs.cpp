@@ -178,12 +178,10 @@ QWidget* requestRow(OwnerDashboardContext& ctx, const QJsonObject& request) {
 
 // --- the card ----------------------------------------------------------------------------------
 
-QWidget* _buildPtPacksCard(OwnerDashboardContext& ctx) {
+namespace {
+
+void fillPtPacksCard(OwnerDashboardContext& ctx, QVBoxLayout* v) {
     ProductsZoneState& s = state(ctx);
-    auto* body = new QWidget();
-    auto* v = new QVBoxLayout(body);
-    ui::padding(v, 16);
-    ui::spacing(v, 8);
     auto* header = new QHBoxLayout();
     ui::spacing(header, 8);
     header->addWidget(new AppGlyphIcon(AppIcons::ptPack, 16, kViolet));
@@ -222,9 +220,29 @@ QWidget* _buildPtPacksCard(OwnerDashboardContext& ctx) {
             if (host && i < packs.size()) _showPtPackModal(*c, packs.at(i));
         }));
     }
+}
+
+}  // namespace
+
+QWidget* _buildPtPacksCard(OwnerDashboardContext& ctx) {
+    auto* body = new QWidget();
+    body->setObjectName(QStringLiteral("productsPtPacksBody"));
+    auto* v = new QVBoxLayout(body);
+    ui::padding(v, 16);
+    ui::spacing(v, 8);
+    fillPtPacksCard(ctx, v);
     auto* card = new AppCard(body);
     card->setObjectName(QStringLiteral("productsPtPacksCard"));
+    state(ctx).ptPacksCard = body;
     return card;
+}
+
+void refreshPtPacksCard(OwnerDashboardContext& ctx) {
+    QWidget* body = state(ctx).ptPacksCard.data();
+    if (!body) return;
+    auto* v = static_cast<QVBoxLayout*>(body->layout());
+    ui::clear(v);
+    fillPtPacksCard(ctx, v);
 }
 
 // --- loading and deciding ------------------------------------------------------------------------------
@@ -242,7 +260,7 @@ QCoro::Task<void> _loadPtPacks(OwnerDashboardContext& ctx) {
     do {
         state(ctx).ptPacksAgain = false;
         state(ctx).ptPacksLoading = true;
-        ctx.refreshLayout();
+        refreshPtPacksCard(ctx);
         std::optional<QList<QJsonObject>> packs;
         std::optional<QList<QJsonObject>> requests;
         try {
@@ -260,7 +278,7 @@ QCoro::Task<void> _loadPtPacks(OwnerDashboardContext& ctx) {
             now.ptPacks = *packs;
             now.ptPackRequests = *requests;
         }
-        ctx.refreshLayout();
+        refreshPtPacksCard(ctx);
     } while (state(ctx).ptPacksAgain);
 }
 
@@ -271,7 +289,7 @@ QCoro::Task<void> _decidePtPackRequest(OwnerDashboardContext& ctx, QJsonObject r
     if (s.decidingPtPackRequests.contains(id)) co_return;
     s.decidingPtPackRequests.insert(id);
     QPointer<QWidget> host(ctx.page());
-    ctx.refreshLayout();
+    refreshPtPacksCard(ctx);
     std::shared_ptr<PtPackService> service = packServiceOf(ctx);
     bool ok = false;
     try {
@@ -291,7 +309,7 @@ QCoro::Task<void> _decidePtPackRequest(OwnerDashboardContext& ctx, QJsonObject r
         showAppToast(host, QStringLiteral("Operazione non riuscita"), ToastOptions::errorIf(true));
     }
     now.decidingPtPackRequests.remove(id);
-    ctx.refreshLayout();
+    refreshPtPacksCard(ctx);
     if (ok) platform::runDetached(_loadPtPacks(ctx));
 }
 
