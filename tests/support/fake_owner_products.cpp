@@ -26,7 +26,18 @@ struct GymShelf {
 struct Shelves {
     QHash<QString, GymShelf> byGym;
     int nextId = 1;
+    bool clientRequestSeeded = false;
+    QHash<QString, QList<QJsonObject>> acceptedPacks;  // by client user id: packs paid at the desk
 };
+
+// The same call made as another account (the client whose requests the desk sees).
+Reply callAs(const FakeGym::RouteHandler& handler, const GymCall& call, const GymAccount* account,
+             const QHash<QString, QString>& params, const QByteArray& body = QByteArray()) {
+    RecordedRequest request = call.request;
+    request.body = body;
+    GymCall as{request, params, account, call.token};
+    return handler ? handler(as) : Reply::detail(404, QStringLiteral("no route"));
+}
 using ShelvesPtr = std::shared_ptr<Shelves>;
 
 bool ownerCall(const GymCall& call) { return call.account && call.account->role == QLatin1String("owner"); }
@@ -406,6 +417,83 @@ void addOwnerProductRoutes(FakeGym& gym) {
         packs[at] = pack;
         return Reply::json(pack);
     });
+    // --- the desk's pack requests: the clients' own requests (demo.client has one waiting) ---
+    const FakeGym::RouteHandler deskRequests = gym.routeHandler("GET", "/api/staff/pt-packs/requests");
+    const FakeGym::RouteHandler deskAccept = gym.routeHandler("POST", "/api/staff/pt-packs/requests/:id/accept");
+    const FakeGym::RouteHandler deskDecline = gym.routeHandler("POST", "/api/staff/pt-packs/requests/:id/decline");
+    const FakeGym::RouteHandler clientPacks = gym.routeHandler("GET", "/api/client/pt-packs");
+    const FakeGym::RouteHandler clientRequest = gym.routeHandler("POST", "/api/client/pt-packs/:id/request");
+    const FakeGym::RouteHandler clientWithdraw = gym.routeHandler("DELETE", "/api/client/pt-packs/requests/:id");
+    // demo.client's requests still waiting, as the desk lists them.
+    auto clientWaiting = [shelves, g, clientPacks, clientRequest](const GymCall& call) {
+        QList<QJsonObject> out;
+        const GymAccount* client = g->account(QStringLiteral("demo.client"));
+        if (!client || !clientPacks) return out;
+        if (!shelves->clientRequestSeeded) {
+            shelves->clientRequestSeeded = true;
+            op::callAs(clientRequest, call, client, {{QStringLiteral("id"), QStringLiteral("pk-5")}}, "{}");
+        }
+        for (const QJsonValue& v : QJsonDocument::fromJson(op::callAs(clientPacks, call, client, {}).body).array()) {
+            const QJsonObject p = v.toObject();
+            if (p.value("status").toString() != QLatin1String("pending")) continue;
+            out.append(QJsonObject{{"id", p.value("id")},
+                                   {"client_id", client->userId},
+                                   {"client_name", QString(client->firstName + QLatin1Char(' ') + client->lastName)},
+                                   {"pack_id", p.value("pack_id")},
+                                   {"name", p.value("name")},
+                                   {"sessions_total", p.value("sessions_total")},
+                                   {"price_paid", p.value("price_paid")},
+                                   {"requested_at", core::currentDate().toString(Qt::ISODate)}});
+        }
+        return out;
+    };
+    auto isClientRequest = [clientWaiting](const GymCall& call, QJsonObject* found) {
+        for (const QJsonObject& r : clientWaiting(call))
+            if (r.value("id").toString() == call.param("id")) {
+                if (found) *found = r;
+                return true;
+            }
+        return false;
+    };
+    gym.route("GET", "/api/staff/pt-packs/requests", [deskRequests, clientWaiting](const GymCall& call) {
+        Reply r = deskRequests ? deskRequests(call) : Reply::json(QJsonArray());
+        if (r.status != 200) return r;
+        QJsonArray list = QJsonDocument::fromJson(r.body).array();
+        for (const QJsonObject& o : clientWaiting(call)) list.append(o);
+        return Reply::json(list);
+    });
+    gym.route("POST", "/api/staff/pt-packs/requests/:id/accept", [shelves, g, deskAccept, isClientRequest, clientWithdraw](const GymCall& call) {
+        QJsonObject request;
+        if (!isClientRequest(call, &request)) return deskAccept ? deskAccept(call) : Reply::detail(404, QStringLiteral("Richiesta non trovata"));
+        if (call.request.jsonObject().value("method").toString() != QLatin1String("cash"))
+            return Reply::detail(422, QStringLiteral("Metodo di incasso non valido"));
+        const GymAccount* client = g->account(QStringLiteral("demo.client"));
+        op::callAs(clientWithdraw, call, client, {{QStringLiteral("id"), call.param("id")}});
+        QJsonObject pack{{"id", QString(QStringLiteral("own-") + call.param("id"))},
+                         {"pack_id", request.value("pack_id")},
+                         {"name", request.value("name")},
+                         {"status", "active"},
+                         {"sessions_total", request.value("sessions_total")},
+                         {"sessions_left", request.value("sessions_total")},
+                         {"price_paid", request.value("price_paid")},
+                         {"paid_at", core::currentDate().toString(Qt::ISODate)}};
+        shelves->acceptedPacks[client->userId].append(pack);
+        return Reply::json(QJsonObject{{"pack_id", pack.value("id")}, {"sessions_left", pack.value("sessions_left")}});
+    });
+    gym.route("POST", "/api/staff/pt-packs/requests/:id/decline", [g, deskDecline, isClientRequest, clientWithdraw](const GymCall& call) {
+        if (!isClientRequest(call, nullptr)) return deskDecline ? deskDecline(call) : Reply::detail(404, QStringLiteral("Richiesta non trovata"));
+        op::callAs(clientWithdraw, call, g->account(QStringLiteral("demo.client")), {{QStringLiteral("id"), call.param("id")}});
+        return Reply::empty(204);
+    });
+    // A pack paid at the desk reaches the client's own packs.
+    gym.route("GET", "/api/client/pt-packs", [shelves, clientPacks](const GymCall& call) {
+        Reply r = clientPacks(call);
+        if (r.status != 200 || !call.account || !shelves->acceptedPacks.contains(call.account->userId)) return r;
+        QJsonArray list = QJsonDocument::fromJson(r.body).array();
+        for (const QJsonObject& p : shelves->acceptedPacks.value(call.account->userId)) list.prepend(p);
+        return Reply::json(list);
+    });
+
     ownerRoute("DELETE", "/api/owner/pt-packs/:id", [packsOf](const GymCall& call) {
         QList<QJsonObject>& packs = packsOf(call);
         const int at = op::indexById(packs, call.param("id"));

@@ -12,13 +12,22 @@
 
 #include "screens/console_fixture.h"
 #include "screens/owner/owner_products_kit.h"
+#include "platform/crash_reporting.h"
+#include "providers/owner_data_providers.h"
+#include "providers/pt_pack_service_provider.h"
+#include "services/pt_pack_service.h"
 #include "support/fake_backend.h"
+#include "widgets/banner_editor_panel.h"
+#include "widgets/file_pickers.h"
+#include "widgets/trainer_multi_select.h"
 #include "widgets/app_button.h"
 #include "widgets/app_menu.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/tinted_box.h"
 
+#include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -409,6 +418,311 @@ TEST_F(OwnerProductsZoneTest, TheClientsPackRequestIsPaidAtTheDeskOnce) {
     EXPECT_EQ(lastBody(QStringLiteral("POST"), path), (QJsonObject{{"method", "cash"}}));
     backend.releaseHeld();
     ASSERT_TRUE(testsupport::waitUntil([&] { return toastText() == QStringLiteral("Pacchetto attivato e incasso registrato"); }));
+}
+
+}  // namespace owner_products_zone_test
+
+namespace owner_products_zone_test {
+
+class OwnerProductsEditorsTest : public OwnerProductsZoneTest {
+protected:
+    void TearDown() override {
+        setFileDialogForTesting({});
+        OwnerProductsZoneTest::TearDown();
+    }
+    std::shared_ptr<PtPackService> packs() { return session->container().read(ptPackServiceProvider); }
+    bool openNewOffer() {
+        if (!press(QStringLiteral("productsNewOffer"))) {
+            auto* chip = shown<QWidget>(QStringLiteral("productsNewOffer"));
+            if (!chip) return false;
+            QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+            testsupport::waitUntilQuiet();
+        }
+        return testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsOfferSheet")) != nullptr; });
+    }
+    bool tapWidget(QWidget* w) {
+        if (!w) return false;
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        return testsupport::waitUntilQuiet();
+    }
+    // The target picker's segment with this label.
+    bool chooseTarget(const QString& label) {
+        auto* picker = shown<QWidget>(QStringLiteral("productsOfferTarget"));
+        if (!picker) return false;
+        for (QLabel* l : picker->findChildren<QLabel*>())
+            if (l->text() == label) return tapWidget(l->parentWidget());
+        return false;
+    }
+    QString writePicture(const QString& name, const char* format) {
+        QImage image(64, 40, QImage::Format_RGB32);
+        image.fill(QColor(240, 120, 30));
+        const QString path = QDir::temp().filePath(name);
+        image.save(path, format);
+        return path;
+    }
+};
+
+TEST_F(OwnerProductsEditorsTest, AMixedOfferWithCouponAndBannerUploadsThePictureFirst) {
+    ASSERT_TRUE(opened());
+    showZone();
+    ASSERT_TRUE(openNewOffer());
+    ASSERT_TRUE(chooseTarget(QStringLiteral("Misto")));
+    ASSERT_TRUE(shown<QWidget>(QStringLiteral("productsOfferPlan"))) << "mixed: plan and trainers";
+    auto* trainers = shown<TrainerMultiSelect>(QStringLiteral("productsOfferTrainers"));
+    ASSERT_TRUE(trainers);
+    ASSERT_FALSE(trainers->chips().isEmpty());
+    ASSERT_TRUE(type(QStringLiteral("productsOfferTitle"), QStringLiteral("Estate insieme")));
+    ASSERT_TRUE(type(QStringLiteral("productsOfferDescription"), QStringLiteral("Piano e sessioni PT")));
+    ASSERT_TRUE(type(QStringLiteral("productsOfferDiscount"), QStringLiteral("12,5")));
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("productsOfferPill"))->property("label").toString(), QStringLiteral("-12.5%"));
+    ASSERT_TRUE(type(QStringLiteral("productsOfferCoupon"), QStringLiteral("estate25")));
+    // Without a trainer the save is refused.
+    ASSERT_TRUE(press(QStringLiteral("productsOfferSave")));
+    EXPECT_EQ(toastText(), QStringLiteral("Seleziona almeno un trainer"));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kOffers), 0);
+    ASSERT_TRUE(tapWidget(shown<TrainerMultiSelect>(QStringLiteral("productsOfferTrainers"))->chips().first()));
+    const QString trainerId = shown<TrainerMultiSelect>(QStringLiteral("productsOfferTrainers"))->chips().first()->trainerId();
+    // Publishing fills the banner from the form; a PNG goes up before the offer.
+    shown<AppSwitch>(QStringLiteral("productsOfferPublish"))->toggle();
+    testsupport::waitUntilQuiet();
+    auto* banner = shown<BannerEditorPanel>(QStringLiteral("productsOfferBanner"));
+    ASSERT_TRUE(banner);
+    const QString png = writePicture(QStringLiteral("promo-estate.png"), "PNG");
+    setFileDialogForTesting([png](const FileDialogRequest&) { return QStringList{png}; });
+    banner->pickImage();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("bannerPickedPicture")) != nullptr; }));
+    const int before = bundles();
+    ASSERT_TRUE(press(QStringLiteral("productsOfferSave")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("POST"), kOffers) == 1; }));
+    const QJsonObject sent = lastBody(QStringLiteral("POST"), kOffers);
+    EXPECT_EQ(sent.value("offer_target").toString(), QStringLiteral("mixed"));
+    EXPECT_EQ(sent.value("coupon_code").toString(), QStringLiteral("ESTATE25"));
+    EXPECT_EQ(sent.value("discount_value").toDouble(), 12.5);
+    EXPECT_TRUE(sent.value("is_active").toBool()) << "published: created active";
+    EXPECT_EQ(sent.value("trainers").toArray(),
+              (QJsonArray{QJsonObject{{"trainer_id", trainerId}, {"trainer_offering_id", QJsonValue::Null}}}));
+    EXPECT_EQ(sent.value("banner_headline").toString(), QStringLiteral("Estate insieme"));
+    EXPECT_EQ(sent.value("banner_subhead").toString(), QStringLiteral("Piano e sessioni PT"));
+    EXPECT_TRUE(sent.value("banner_image_url").toString().startsWith(QStringLiteral("http"))) << sent.value("banner_image_url").toString().toStdString();
+    EXPECT_TRUE(sent.value("plan_id").isString());
+    ASSERT_TRUE(bundleReloaded(before));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return offerIndex(QStringLiteral("Estate insieme")) >= 0; }));
+}
+
+TEST_F(OwnerProductsEditorsTest, ACouponConflictShowsAtTheCouponFieldAndClearsWhenTyped) {
+    ASSERT_TRUE(opened());
+    showZone();
+    ASSERT_TRUE(openNewOffer());
+    ASSERT_TRUE(type(QStringLiteral("productsOfferTitle"), QStringLiteral("Doppione")));
+    ASSERT_TRUE(type(QStringLiteral("productsOfferDiscount"), QStringLiteral("10")));
+    ASSERT_TRUE(type(QStringLiteral("productsOfferCoupon"), QStringLiteral("amico20")));  // the demo's "Porta un amico"
+    ASSERT_TRUE(press(QStringLiteral("productsOfferSave")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsCouponStrip")) != nullptr; }));
+    auto* coupon = shown<products::ModalInput>(QStringLiteral("productsOfferCoupon"));
+    ASSERT_TRUE(coupon && coupon->error());
+    EXPECT_TRUE(coupon->error()->contains(QStringLiteral("AMICO20")));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("productsOfferSheet"))) << "the sheet stays open";
+    ASSERT_TRUE(type(QStringLiteral("productsOfferCoupon"), QStringLiteral("amico21")));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("productsCouponStrip")));
+    EXPECT_FALSE(coupon->error());
+}
+
+TEST_F(OwnerProductsEditorsTest, AnUnreadableDiscountIsRefusedAtItsField) {
+    ASSERT_TRUE(opened());
+    showZone();
+    ASSERT_TRUE(openNewOffer());
+    ASSERT_TRUE(type(QStringLiteral("productsOfferTitle"), QStringLiteral("Sconto strano")));
+    ASSERT_TRUE(type(QStringLiteral("productsOfferDiscount"), QStringLiteral("abc")));
+    ASSERT_TRUE(press(QStringLiteral("productsOfferSave")));
+    auto* field = shown<products::ModalInput>(QStringLiteral("productsOfferDiscount"));
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->error().has_value());
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kOffers), 0);
+}
+
+TEST_F(OwnerProductsEditorsTest, PackBodiesCarryNullsAndAClearedExpiry) {
+    ASSERT_TRUE(opened());
+    showZone();
+    ASSERT_TRUE(tapWidget(shown<QWidget>(QStringLiteral("productsNewPack"))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPtPackSheet")) != nullptr; }));
+    ASSERT_TRUE(type(QStringLiteral("productsPtName"), QStringLiteral("8 sessioni funzionale")));
+    ASSERT_TRUE(type(QStringLiteral("productsPtSessions"), QStringLiteral("8")));
+    ASSERT_TRUE(type(QStringLiteral("productsPtPrice"), QStringLiteral("1.234,50")));
+    ASSERT_TRUE(press(QStringLiteral("productsPtSave")));
+    EXPECT_EQ(labelText(QStringLiteral("productsPtError")), QStringLiteral("Inserisci un prezzo valido"));
+    ASSERT_TRUE(type(QStringLiteral("productsPtPrice"), QStringLiteral("280")));
+    EXPECT_EQ(labelText(QStringLiteral("productsPtUnitHint")), QStringLiteral("€35,00 a sessione"));
+    ASSERT_TRUE(press(QStringLiteral("productsPtSave")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("POST"), QStringLiteral("/api/owner/pt-packs")) == 1; }));
+    const QJsonObject created = lastBody(QStringLiteral("POST"), QStringLiteral("/api/owner/pt-packs"));
+    EXPECT_TRUE(created.value("description").isNull());
+    EXPECT_TRUE(created.value("validity_days").isNull());
+    EXPECT_TRUE(created.value("trainer_ids").isNull());
+    EXPECT_EQ(created.value("price").toDouble(), 280.0);
+
+    // The demo's 10-session pack has an expiry and a trainer: clearing both.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<QWidget>(QStringLiteral("productsPtPackSheet")); }));
+    auto* list = shown<QWidget>(QStringLiteral("productsPtPackList"));
+    ASSERT_TRUE(list);
+    QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(px(40), px(30)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPtPackSheet")) != nullptr; }));
+    ASSERT_TRUE(type(QStringLiteral("productsPtValidity"), QString()));
+    for (TrainerChip* chip : shown<TrainerMultiSelect>(QStringLiteral("productsPtTrainers"))->chips())
+        if (chip->isSelected()) tapWidget(chip);
+    ASSERT_TRUE(press(QStringLiteral("productsPtSave")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("PATCH"), QStringLiteral("/api/owner/pt-packs/pk-10")) == 1; }));
+    const QJsonObject patched = lastBody(QStringLiteral("PATCH"), QStringLiteral("/api/owner/pt-packs/pk-10"));
+    EXPECT_TRUE(patched.contains("validity_days") && patched.value("validity_days").isNull()) << "the old expiry is cleared";
+    EXPECT_TRUE(patched.value("clear_trainers").toBool());
+    EXPECT_FALSE(patched.contains("trainer_ids"));
+}
+
+TEST_F(OwnerProductsEditorsTest, AMissedPackLoadRunsOnceMoreAfterTheOneInFlight) {
+    ASSERT_TRUE(opened());
+    showZone();
+    const QString path = QStringLiteral("/api/owner/pt-packs");
+    const int before = backend.count(QStringLiteral("GET"), path);
+    backend.script(QStringLiteral("GET"), path, fake::Reply::json(QJsonArray()).heldBack(), 1);
+    products::ProductsZoneState& s = products::state(*dash());
+    testsupport::run(dash()->_loadAll(false));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
+    EXPECT_TRUE(s.ptPacksLoading);
+    // A pack saved meanwhile asks for the lists again.
+    platform::runDetached(products::_loadPtPacks(*dash()));
+    testsupport::waitUntilQuiet();
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), path), before + 1);
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("GET"), path) == before + 2; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !products::state(*dash()).ptPacksLoading; }));
+    EXPECT_FALSE(products::state(*dash()).ptPacks.isEmpty()) << "the second load brought the packs";
+}
+
+TEST_F(OwnerProductsEditorsTest, DecidingASecondRequestKeepsTheFirstWaiting) {
+    ASSERT_TRUE(opened());
+    showZone();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return allShown<QWidget>(QStringLiteral("productsPtRequest")).size() >= 2; }));
+    const QList<QWidget*> rows = allShown<QWidget>(QStringLiteral("productsPtRequest"));
+    const QString first = rows.at(0)->property("requestId").toString();
+    const QString second = rows.at(1)->property("requestId").toString();
+    const QString base = QStringLiteral("/api/staff/pt-packs/requests/");
+    backend.script(QStringLiteral("POST"), base + first + QStringLiteral("/accept"), fake::Reply::json(QJsonObject{}).heldBack(), 1);
+    backend.script(QStringLiteral("POST"), base + second + QStringLiteral("/decline"), fake::Reply::empty(204), 1);
+    rows.at(0)->findChild<AppActionButton*>(QStringLiteral("productsPtAccept"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
+    for (QWidget* r : allShown<QWidget>(QStringLiteral("productsPtRequest")))
+        if (r->property("requestId").toString() == second) r->findChild<AppActionButton*>(QStringLiteral("productsPtDecline"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toastText() == QStringLiteral("Richiesta rifiutata"); }));
+    // The first still waits for its own answer: "Incassato" cannot record the cash twice.
+    for (QWidget* r : allShown<QWidget>(QStringLiteral("productsPtRequest"))) {
+        if (r->property("requestId").toString() != first) continue;
+        auto* accept = r->findChild<AppActionButton*>(QStringLiteral("productsPtAccept"));
+        EXPECT_EQ(accept->label(), QStringLiteral("Attendi…"));
+        accept->activate();
+    }
+    testsupport::waitUntilQuiet();
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), base + first + QStringLiteral("/accept")), 1);
+    backend.releaseHeld();
+}
+
+TEST_F(OwnerProductsEditorsTest, AnAcceptedPackReachesTheClient) {
+    ASSERT_TRUE(opened());
+    showZone();
+    QWidget* giulia = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (QWidget* r : allShown<QWidget>(QStringLiteral("productsPtRequest")))
+            if (r->findChild<QLabel*>(QStringLiteral("productsPtRequestTitle"))->text().startsWith(QStringLiteral("Giulia Rossi"))) giulia = r;
+        return giulia != nullptr;
+    })) << "demo.client's request waits at the desk";
+    giulia->findChild<AppActionButton*>(QStringLiteral("productsPtAccept"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toastText() == QStringLiteral("Pacchetto attivato e incasso registrato"); }));
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    const QList<QJsonObject> mine = testsupport::run(packs()->myPacks());
+    bool active = false;
+    for (const QJsonObject& p : mine)
+        if (p.value("name").toString() == QStringLiteral("Pacchetto 5 sessioni PT") && p.value("status").toString() == QStringLiteral("active"))
+            active = true;
+    EXPECT_TRUE(active);
+}
+
+TEST_F(OwnerProductsEditorsTest, TheDefaultPlansAreCreatedOnceFromTheChecklist) {
+    ASSERT_TRUE(opened());
+    // An empty gym: its checklist offers the default plans.
+    auto* d = dash();
+    QJsonObject bundle = testsupport::run(session->container().future(ownerDashboardBundleProvider));
+    bundle.insert("plans", QJsonArray());
+    QJsonObject onboarding = bundle.value("onboarding").toObject();
+    onboarding.insert("completed", 0);
+    bundle.insert("onboarding", onboarding);
+    ASSERT_TRUE(d->applyBundleJson(bundle));
+    testsupport::waitUntilQuiet();
+    auto* button = shown<KitPressable>(QStringLiteral("onboardingPlanTemplates"));
+    ASSERT_TRUE(button) << "no plan yet: the checklist offers the default plans";
+    const QString path = QStringLiteral("/api/owner/setup-plan-templates");
+    backend.script(QStringLiteral("POST"), path, fake::Reply::json(QJsonObject{{"message", "Fatto"}}).heldBack(), 1);
+    button->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
+    if (auto* again = shown<KitPressable>(QStringLiteral("onboardingPlanTemplates"))) again->activate();
+    testsupport::waitUntilQuiet();
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), path), 1);
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toastText() == QStringLiteral("Fatto"); }));
+}
+
+TEST_F(OwnerProductsEditorsTest, TheCoachPointsAtTheHeaderThenAtNuovo) {
+    ASSERT_TRUE(opened());
+    showZone();
+    dash()->zoneState(OwnerZone::products).collapsed = true;
+    dash()->refreshLayout();
+    testsupport::waitUntilQuiet();
+    testsupport::run(dash()->_handleOnboardingStep(QStringLiteral("plans")));
+    EXPECT_EQ(dash()->zoneState(OwnerZone::products).coachStep, std::optional<int>(0)) << "collapsed: open the zone first";
+    dash()->toggleZone(OwnerZone::products);
+    testsupport::waitUntilQuiet();
+    EXPECT_EQ(dash()->zoneState(OwnerZone::products).coachStep, std::optional<int>(1)) << "open: press + Nuovo";
+    const int before = bundles();
+    ASSERT_TRUE(tapWidget(shown<QWidget>(QStringLiteral("productsNewPlan"))));
+    EXPECT_FALSE(dash()->zoneState(OwnerZone::products).coachStep) << "the coach ends";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPlanSheet")) != nullptr; }));
+    ASSERT_TRUE(bundleReloaded(before));
+}
+
+TEST_F(OwnerProductsEditorsTest, UnreadableStoredWindowsGoBackAsTheyCame) {
+    ASSERT_TRUE(opened());
+    showZone();
+    const QJsonArray stored{QJsonObject{{"days", QJsonArray{0, 1, 2, 3, 4}}, {"start", "06:30"}, {"end", "13:00"}},
+                            QJsonObject{{"days", "weekend"}, {"start", "09:00"}, {"end", "12:00"}}};
+    QJsonObject* plan = products::planById(*dash(), QStringLiteral("g1-plan-mattina-1m"));
+    ASSERT_TRUE(plan);
+    plan->insert("access_windows", stored);
+    products::_showPlanModal(*dash(), QStringLiteral("g1-plan-mattina-1m"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPlanSheet")) != nullptr; }));
+    EXPECT_EQ(allShown<AccessWindowRow>(QStringLiteral("productsWindowRow")).size(), 1) << "only the readable window is shown";
+    ASSERT_TRUE(type(QStringLiteral("productsPlanName"), QStringLiteral("Mattina plus")));
+    ASSERT_TRUE(press(QStringLiteral("productsPlanSave")));
+    const QString path = QStringLiteral("/api/owner/subscription-plans/g1-plan-mattina-1m");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("PUT"), path) == 1; }));
+    EXPECT_EQ(lastBody(QStringLiteral("PUT"), path).value("access_windows").toArray(), stored) << "no restriction is lifted";
+}
+
+TEST_F(OwnerProductsEditorsTest, TheWindowRowKeepsItsLastDayAndStoresPickedTimes) {
+    ASSERT_TRUE(opened());
+    showZone();
+    QJsonObject window{{"days", QJsonArray{2}}, {"start", "22:00"}, {"end", "02:00"}};
+    int changes = 0;
+    auto* row = new AccessWindowRow(&window, [&] { ++changes; });
+    row->show();
+    row->toggleDay(2);
+    EXPECT_EQ(row->days(), QList<int>{2}) << "the last day stays";
+    EXPECT_EQ(changes, 0);
+    row->toggleDay(5);
+    row->toggleDay(0);
+    EXPECT_EQ(row->days(), (QList<int>{0, 2, 5}));
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(row->description().endsWith(QStringLiteral(" · oltre la mezzanotte")));
+    QJsonObject open{{"days", QJsonArray{0}}};
+    AccessWindowRow noStart(&open, [] {});
+    EXPECT_EQ(noStart.chipText(QStringLiteral("start")), QStringLiteral("--:--"));
+    delete row;
 }
 
 }  // namespace owner_products_zone_test
