@@ -687,13 +687,17 @@ QCoro::Task<void> openOfferSheet(OwnerDashboardContext& ctx, std::optional<QStri
     if (!host) co_return;
     OwnerDashboardContext* c = &ctx;
     std::function<QWidget*(const DialogRoute<bool>&)> build = [c, offerId](const DialogRoute<bool>& route) -> QWidget* {
-        return new OfferSheet(*c, offerId, route);
+        return _buildOfferSheet(*c, offerId, route);
     };
     const AppSheetOptions options = productSheetOptions(host, 560);
     co_await showAppBottomSheet<bool>(host, build, QColor(Qt::transparent), options);
 }
 
 }  // namespace
+
+QWidget* _buildOfferSheet(OwnerDashboardContext& ctx, std::optional<QString> offerId, const DialogRoute<bool>& route) {
+    return new OfferSheet(ctx, std::move(offerId), route);
+}
 
 void _showOfferModal(OwnerDashboardContext& ctx, std::optional<QString> offerId) {
     platform::runDetached(openOfferSheet(ctx, std::move(offerId)));

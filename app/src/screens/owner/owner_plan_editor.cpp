@@ -697,13 +697,17 @@ QCoro::Task<void> openPlanSheet(OwnerDashboardContext& ctx, std::optional<QStrin
     if (!host) co_return;
     OwnerDashboardContext* c = &ctx;
     std::function<QWidget*(const DialogRoute<bool>&)> build = [c, planId](const DialogRoute<bool>& route) -> QWidget* {
-        return new PlanSheet(*c, planId, route);
+        return _buildPlanSheet(*c, planId, route);
     };
     const AppSheetOptions options = productSheetOptions(host, 560);
     co_await showAppBottomSheet<bool>(host, build, QColor(Qt::transparent), options);
 }
 
 }  // namespace
+
+QWidget* _buildPlanSheet(OwnerDashboardContext& ctx, std::optional<QString> planId, const DialogRoute<bool>& route) {
+    return new PlanSheet(ctx, std::move(planId), route);
+}
 
 void _showPlanModal(OwnerDashboardContext& ctx, std::optional<QString> planId) {
     platform::runDetached(openPlanSheet(ctx, std::move(planId)));

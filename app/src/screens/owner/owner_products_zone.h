@@ -32,6 +32,8 @@
 #include <qcoro/qcorotask.h>
 
 class OwnerDashboardContext;
+template <typename T>
+class DialogRoute;
 
 namespace products {
 
@@ -139,6 +141,9 @@ void _openPlanModalFromCoach(OwnerDashboardContext& ctx);
 void _showPlanModal(OwnerDashboardContext& ctx, std::optional<QString> planId = std::nullopt);
 void _showOfferModal(OwnerDashboardContext& ctx, std::optional<QString> offerId = std::nullopt);
 void _showPtPackModal(OwnerDashboardContext& ctx, std::optional<QJsonObject> pack = std::nullopt);
+// The editors' sheets as the modals above build them (the benchmark builds them alone).
+QWidget* _buildPlanSheet(OwnerDashboardContext& ctx, std::optional<QString> planId, const DialogRoute<bool>& route);
+QWidget* _buildOfferSheet(OwnerDashboardContext& ctx, std::optional<QString> offerId, const DialogRoute<bool>& route);
 
 QCoro::Task<void> _loadPtPacks(OwnerDashboardContext& ctx);
 QCoro::Task<void> _decidePtPackRequest(OwnerDashboardContext& ctx, QJsonObject request, bool accept);
