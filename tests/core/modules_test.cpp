@@ -16,7 +16,7 @@ TEST(ModulesTest, EveryEntryPointTheProgramAsksForIsInItsModule) {
         {"AppMedia", "movaraCreateCameraBackend"}, {"AppMedia", "movaraSoundBackend"},
         {"AppDocs", "movaraRenderPdfPage"},        {"AppDocs", "movaraPrintPdf"},
         {"AppBarcode", "movaraReadBarcodes"},      {"AppVideoGl", "movaraCreateGlVideoSurface"},
-        {"AppQr", "movaraEncodeQr"},
+        {"AppQr", "movaraEncodeQrAt"},
     };
     for (const auto& e : entries) {
         EXPECT_TRUE(QFileInfo::exists(core::modulePath(e.module))) << core::modulePath(e.module).toStdString();

@@ -499,10 +499,11 @@ TEST_F(AuthServiceTest, OwnerSwitchIsANewSignInAsTheGymIdentity) {
     expectStoredSession(gym);
     EXPECT_EQ(hostedDb.realtimeTokens().last(), *gym.supabaseToken);
 
-    // The gym identity still sees all the brand's gyms.
+    // The gym identity still sees all the brand's gyms, the brand account's own gym first.
     const auto gyms = run(api->get(QStringLiteral("/api/owner/gyms"))).list();
-    ASSERT_EQ(gyms.size(), 2);
-    EXPECT_EQ(gyms.at(1).toObject().value(QLatin1String("id")).toString(), QStringLiteral("g2"));
+    ASSERT_EQ(gyms.size(), 3);
+    EXPECT_EQ(gyms.at(0).toObject().value(QLatin1String("id")).toString(), owner.id);
+    EXPECT_EQ(gyms.at(2).toObject().value(QLatin1String("id")).toString(), QStringLiteral("g2"));
 
     const struct {
         const char* signedInAs;

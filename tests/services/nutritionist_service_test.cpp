@@ -59,6 +59,7 @@ TEST_F(NutritionistServiceTest, PracticeCallsSendWhatTheBackendExpects) {
          "/api/trainer/account", {}, obj({{"email", "f@example.com"}, {"current_password", "old"}})},
         {"account, new password", NUTRI_CALL(updateAccount("old", "f@example.com", QStringLiteral("new"))), "PUT",
          "/api/trainer/account", {}, obj({{"email", "f@example.com"}, {"password", "new"}, {"current_password", "old"}})},
+        {"verification mail", NUTRI_CALL(resendEmailVerification()), "POST", "/api/auth/resend-verification", {}, kNoBody},
     });
 }
 

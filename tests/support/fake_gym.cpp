@@ -20,6 +20,7 @@
 #include "support/fake_courses_data.h"
 #include "support/fake_demo_media.h"
 #include "support/fake_card_payments.h"
+#include "support/fake_owner_devices.h"
 #include "support/fake_owner_settings.h"
 #include "support/fake_shift_planner.h"
 #include "support/fake_promo_offers.h"
@@ -219,6 +220,12 @@ QList<GymAccount> FakeGym::accounts() const {
 
 QJsonArray FakeGym::gymsJson(const GymAccount& account) const {
     QJsonArray out;
+    // A gym identity also lists its brand account's own gym (the main gym), first:
+    // the way back to the brand account. The brand session itself works in its first gym.
+    if (account.accountId && *account.accountId != account.userId && !account.gymIds.contains(*account.accountId)) {
+        for (const auto& g : m_gyms)
+            if (g->id == *account.accountId) out.append(g->toJson());
+    }
     for (const QString& id : account.gymIds) {
         for (const auto& g : m_gyms)
             if (g->id == id) out.append(g->toJson());
@@ -641,7 +648,9 @@ void FakeGym::addSignInRoutes() {
     route("GET", "/api/owner/gyms", [this](const GymCall& call) {
         const GymAccount* owner = owningAccount(*call.account);
         if (!owner || owner->role != QLatin1String("owner")) return Reply::detail(403, QStringLiteral("Owners only"));
-        return Reply::json(gymsJson(*owner));
+        GymAccount asSeen = *call.account;  // the brand's gyms as the session sees them
+        asSeen.gymIds = owner->gymIds;
+        return Reply::json(gymsJson(asSeen));
     });
 
     // A new sign-in as the identity of one of the owner's gyms (or as the owner again).
@@ -711,7 +720,11 @@ void FakeGym::loadDemoData() {
         a.email = a.firstName.toLower() + QLatin1Char('.') + a.lastName.toLower() + QStringLiteral("@example.com");
         a.gymIds = p.gyms;
         a.unreadNotifications = p.unread;
-        if (a.role == QLatin1String("owner")) a.accountId = a.userId;
+        if (a.role == QLatin1String("owner")) {
+            a.accountId = a.userId;
+            // The brand account's own gym has the account's id.
+            addGym({a.userId, QStringLiteral("Movara Fitness"), std::nullopt});
+        }
         addAccount(a);
     }
     // A client who joined today: nothing logged yet, no weight, no goal.
@@ -755,6 +768,7 @@ void FakeGym::loadDemoData() {
     addTeamCalendarRoutes(*this);
     addShiftPlannerRoutes(*this);  // after the desk routes it wraps
     addOwnerTeamRoutes(*this);     // after the owner, desk and planner routes it wraps
+    addOwnerDeviceRoutes(*this);   // after the settings bundle and the facilities it wraps
     addOwnerProductRoutes(*this);  // after the owner, community and booking routes it wraps
     m_coach->loadDemoData();
 }

@@ -8,6 +8,7 @@
 #include "support/fake_diet_data.h"
 #include "support/fake_gym.h"
 #include "support/fake_pro_busy.h"
+#include "support/fake_trainer_settings.h"
 
 #include <QDate>
 #include <QTime>
@@ -99,11 +100,20 @@ struct Practice {
     QJsonValue sessionRate = 65;
     QHash<QString, QList<QJsonObject>> notes;  // account id -> notes
     QList<QJsonObject> changeRequests;
+    QList<QJsonObject> requests;  // booking requests waiting for an answer
     QList<QJsonObject> payments;                 // one per consultation paid at the desk
     QHash<QString, QJsonObject> paymentReplies;  // idempotency key -> the answer given
     int nextId = 500;
 };
 using PracticePtr = std::shared_ptr<Practice>;
+
+qsizetype practiceIndexOf(const QList<QJsonObject>& items, const QString& id) {
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (items.at(i).value("id").toString() == id) return i;
+    return -1;
+}
+
+void addPracticeRequestRoutes(FakeGym& gym, const PracticePtr& p);
 
 QJsonObject appointment(const QString& id, const ClientSeed& c, int dayOffset, const QString& time, int minutes, const char* type,
                         const char* status, double price, const char* payment) {
@@ -171,6 +181,22 @@ PracticePtr makePractice() {
         if (QLatin1String(s.status) != QLatin1String("paused")) p->plans.insert(QString::fromLatin1(s.id), weekPlan());
     }
     p->appointments = demoAppointments(c);
+    // Requests from the app: one paid by card, one to pay in cash at the
+    // visit, one by bank transfer with the gym's offer applied.
+    const auto request = [&](const char* id, int clientIndex, int dayOffset, const char* time, int minutes, const char* type,
+                             double price, const char* paid, const char* method, const char* note) {
+        QJsonObject r = appointment(QString::fromLatin1(id), c.at(clientIndex), dayOffset, QString::fromLatin1(time), minutes, type,
+                                    "pending", price, paid);
+        r.insert("time", QString::fromLatin1(time));
+        r.insert("payment_method", QString::fromLatin1(method));
+        r.insert("notes", u8(note));
+        return r;
+    };
+    p->requests = {request("nr-1", 1, 2, "10:30", 45, "controllo", 50, "paid", "card", "Vorrei rivedere gli spuntini del pomeriggio"),
+                   request("nr-2", 3, 3, "18:00", 60, "prima_visita", 65, "pending", "cash", ""),
+                   request("nr-3", 2, 5, "09:00", 30, "online", 35, "pending", "transfer", "Videochiamata, porto il diario alimentare")};
+    p->requests[2].insert("redeemed_offer",
+                          QJsonObject{{"title", u8("Consulenza di primavera -10%")}, {"discount_type", "percent"}, {"discount_value", 10}});
     p->availability = {QJsonObject{{"day_of_week", 0}, {"start_time", "09:00"}, {"end_time", "13:00"}},
                        QJsonObject{{"day_of_week", 1}, {"start_time", "15:00"}, {"end_time", "19:30"}},
                        QJsonObject{{"day_of_week", 3}, {"start_time", "09:00"}, {"end_time", "13:00"}},
@@ -229,8 +255,8 @@ QJsonObject bundle(const Practice& p, const GymCall& call) {
             {"bio", isDemo(call) ? u8("Biologa nutrizionista, mi occupo di alimentazione per chi si allena e di "
                                       "ricomposizione corporea.")
                                  : QString()},
-            {"specialties", isDemo(call) ? u8("Nutrizione sportiva, Ricomposizione corporea, Alimentazione vegetariana")
-                                         : QString()},
+            // Stored keys, and one the nutritionist wrote herself.
+            {"specialties", isDemo(call) ? u8("Sports Nutrition, Meal Planning, Ricomposizione corporea") : QString()},
             {"profile_picture", isDemo(call) ? QJsonValue(demoMediaPath(QStringLiteral("avatar-francesca.jpg"))) : QJsonValue()},
             {"clients", list},
             {"clients_count", list.size()},
@@ -348,7 +374,12 @@ void addNutritionistDemoRoutes(FakeGym& gym) {
                      {QStringLiteral("nb-famiglia"), u8("Impegno personale"), u8("Colloquio a scuola"), true, today.addDays(1),
                       QStringLiteral("12:30"), QStringLiteral("13:30"), false, std::nullopt}});
     }
-    gym.route("GET", "/api/nutritionist/data", [p](const GymCall& call) { return Reply::json(bundle(*p, call)); });
+    gym.route("GET", "/api/nutritionist/data", [p, &gym](const GymCall& call) {
+        QJsonObject b = bundle(*p, call);
+        // The bio, specialties and picture saved through the shared profile routes.
+        if (const std::shared_ptr<const TrainerSettingsStore> edits = profileEditsOf(gym)) edits->applyTo(b, call.account->userId);
+        return Reply::json(b);
+    });
     gym.route("GET", "/api/nutritionist/appointments", [p](const GymCall& call) {
         QJsonArray out;
         if (isDemo(call))
@@ -543,6 +574,7 @@ void addNutritionistDemoRoutes(FakeGym& gym) {
         }
         return Reply::detail(404, QStringLiteral("Nota non trovata"));
     });
+    addPracticeRequestRoutes(gym, p);
     // A note of this list goes; any other id is left to the trainers' notes.
     const FakeGym::RouteHandler deleteBefore = gym.routeHandler("DELETE", "/api/trainer/notes/:id");
     gym.route("DELETE", "/api/trainer/notes/:id", [p, deleteBefore](const GymCall& call) {
@@ -552,6 +584,67 @@ void addNutritionistDemoRoutes(FakeGym& gym) {
         return deleteBefore ? deleteBefore(call) : Reply::detail(404, QStringLiteral("Nota non trovata"));
     });
 }
+
+namespace practice_demo {
+
+// The requests panel reads the professionals' paths: demo.nutri's requests
+// and consultations still to collect answer here, anyone else's go on to
+// the trainers' handlers.
+void addPracticeRequestRoutes(FakeGym& gym, const PracticePtr& p) {
+    const auto passOn = [&gym](const char* method, const char* path) {
+        FakeGym::RouteHandler before = gym.routeHandler(QString::fromLatin1(method), QString::fromLatin1(path));
+        return [before](const GymCall& call) { return before ? before(call) : Reply::detail(404, QStringLiteral("Not found")); };
+    };
+    const auto pending = passOn("GET", "/api/trainer/appointments/pending");
+    gym.route("GET", "/api/trainer/appointments/pending", [p, pending](const GymCall& call) {
+        if (!isDemo(call)) return pending(call);
+        QJsonArray out;
+        for (const QJsonObject& r : p->requests) out.append(r);
+        return Reply::json(out);
+    });
+    const auto unpaid = passOn("GET", "/api/trainer/appointments/unpaid");
+    gym.route("GET", "/api/trainer/appointments/unpaid", [p, unpaid](const GymCall& call) {
+        if (!isDemo(call)) return unpaid(call);
+        QJsonArray out;
+        const QDate today = core::currentDate();
+        int n = 0;
+        for (const QJsonObject& a : p->appointments) {
+            const QDate d = QDate::fromString(a.value("date").toString(), Qt::ISODate);
+            if (a.value("status") != QLatin1String("completed") || a.value("payment_status") == QLatin1String("paid") || d > today) continue;
+            QJsonObject row = a;
+            row.insert("time", a.value("start_time"));
+            row.insert("days_overdue", int(d.daysTo(today)));
+            // The studio's desk confirms cash by hand on every other one.
+            row.insert("payment_mode", n++ % 2 == 0 ? "manual" : "stripe");
+            out.append(row);
+        }
+        return Reply::json(out);
+    });
+    for (const char* verb : {"accept", "decline"}) {
+        const QString path = QStringLiteral("/api/trainer/appointments/:id/") + QLatin1String(verb);
+        const auto before = passOn("POST", path.toLatin1().constData());
+        const bool accept = QLatin1String(verb) == QLatin1String("accept");
+        gym.route("POST", path, [p, before, accept](const GymCall& call) {
+            const qsizetype at = practiceIndexOf(p->requests, call.param("id"));
+            if (!isDemo(call) || at < 0) return before(call);
+            QJsonObject r = p->requests.takeAt(at);
+            r.insert("status", accept ? "scheduled" : "declined");
+            if (accept) p->appointments.append(r);
+            else r.insert("refunded", r.value("payment_method") == QLatin1String("card") && r.value("payment_status") == QLatin1String("paid"));
+            return Reply::json(r);
+        });
+    }
+    const auto record = passOn("POST", "/api/appointments/:id/record-payment");
+    gym.route("POST", "/api/appointments/:id/record-payment", [p, record](const GymCall& call) {
+        const qsizetype at = practiceIndexOf(p->appointments, call.param("id"));
+        if (!isDemo(call) || at < 0) return record(call);
+        p->appointments[at].insert("payment_status", "paid");
+        p->appointments[at].insert("payment_method", call.request.jsonObject().value("method"));
+        return Reply::json(p->appointments.at(at));
+    });
+}
+
+}  // namespace practice_demo
 
 QList<QJsonObject> nutritionistDeskPayments(const FakeGym& gym) {
     const std::shared_ptr<practice_demo::Practice> p = practice_demo::practices().value(&gym).lock();

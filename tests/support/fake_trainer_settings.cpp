@@ -301,7 +301,12 @@ void addProfileRoutes(FakeGym& gym, const std::shared_ptr<TrainerSettingsStore>&
     });
     gym.route("POST", "/api/profile/specialties", [store](const GymCall& call) {
         const QJsonValue list = call.request.jsonObject().value("specialties");
-        if (!list.isArray()) return Reply::detail(422, QStringLiteral("specialties deve essere una lista"));
+        // Trainers send a list, nutritionists one text as they store it.
+        if (list.isString()) {
+            store->profiles[call.account->userId].specialties = list.toString();
+            return Reply::json(QJsonObject{{"specialties", list}});
+        }
+        if (!list.isArray()) return Reply::detail(422, QStringLiteral("specialties deve essere una lista o un testo"));
         QStringList names;
         for (const QJsonValue& v : list.toArray()) {
             if (!v.isString()) return Reply::detail(422, QStringLiteral("Specializzazione non valida"));
@@ -331,7 +336,7 @@ void addAccountRoutes(FakeGym& gym) {
         GymAccount* a = gym.accountById(call.account->userId);
         if (!a) return Reply::detail(404, QStringLiteral("Account non trovato"));
         const QJsonObject body = call.request.jsonObject();
-        if (body.value("current_password").toString() != a->password) return Reply::detail(403, QStringLiteral("Password errata"));
+        if (body.value("current_password").toString() != a->password) return Reply::detail(400, QStringLiteral("Password errata"));
         const QString username = body.value("username").toString().trimmed();
         if (body.contains("username")) {
             if (username.isEmpty()) return Reply::detail(400, QStringLiteral("Lo username non può essere vuoto"));
@@ -366,9 +371,23 @@ void TrainerSettingsStore::applyTo(QJsonObject& bundle, const QString& userId) c
     if (it->picture) bundle.insert("profile_picture", *it->picture);
 }
 
+namespace trainer_settings_routes {
+
+QHash<const FakeGym*, std::weak_ptr<TrainerSettingsStore>>& storesByGym() {
+    static QHash<const FakeGym*, std::weak_ptr<TrainerSettingsStore>> all;
+    return all;
+}
+
+}  // namespace trainer_settings_routes
+
+std::shared_ptr<const TrainerSettingsStore> profileEditsOf(const FakeGym& gym) {
+    return trainer_settings_routes::storesByGym().value(&gym).lock();
+}
+
 std::shared_ptr<TrainerSettingsStore> addTrainerSettingsRoutes(FakeGym& gym, TrainerLibraryOf libraryOf) {
     using namespace trainer_settings_routes;
     auto store = std::make_shared<TrainerSettingsStore>();
+    storesByGym().insert(&gym, store);
     const RunPtr run = std::make_shared<SettingsRun>();
     // A three-entry showcase of the demo trainer's own programmes.
     run->showcase = {QJsonObject{{"kind", "split"}, {"id", "ts-01"}}, QJsonObject{{"kind", "workout"}, {"id", "tw-001"}},

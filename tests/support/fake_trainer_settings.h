@@ -1,8 +1,10 @@
 #pragma once
 // The backend side of the trainer's settings, kept for the run:
 //  - the public profile: POST "/api/profile/bio" (at most 300 characters),
-//    "/api/profile/specialties", "/api/profile/picture/complete" and DELETE
-//    "/api/profile/picture", reflected in "/api/trainer/data";
+//    "/api/profile/specialties" (a list, or the nutritionists' one text
+//    "a, b"), "/api/profile/picture/complete" and DELETE
+//    "/api/profile/picture", reflected in "/api/trainer/data" and
+//    "/api/nutritionist/data";
 //  - the plans overview (GET "/api/trainer/plans-overview": the trainer's own
 //    offerings and Stripe state, the terms of the gym worked for now) and the
 //    pack clients (GET "/api/trainer/pt-packs"); the demo trainer works for
@@ -16,8 +18,8 @@
 //  - the showcase: GET "/api/trainers/:id/showcase" and PUT
 //    "/api/trainer/showcase" (400 over six, 422 for a programme that is not
 //    the trainer's own);
-//  - PUT "/api/trainer/account": the current password must match ("Password
-//    errata"), a username of someone else is refused, a new e-mail answers
+//  - PUT "/api/trainer/account" (trainers and nutritionists): the current
+//    password must match (400 "Password errata"), a username of someone else is refused, a new e-mail answers
 //    "email_changed".
 
 #include "support/fake_trainer_demo.h"
@@ -51,5 +53,8 @@ public:
 };
 
 std::shared_ptr<TrainerSettingsStore> addTrainerSettingsRoutes(FakeGym& gym, TrainerLibraryOf libraryOf);
+// The profile edits kept by that gym's routes (every professional's bio,
+// specialties and picture go through them); none before they were added.
+std::shared_ptr<const TrainerSettingsStore> profileEditsOf(const FakeGym& gym);
 
 }  // namespace fake

@@ -146,3 +146,7 @@ QCoro::Task<QJsonObject> NutritionistService::updateAccount(const QString& curre
     return cr::asObject(trainer_errors::explained(m_api.put(
         QStringLiteral("/api/trainer/account"), nutritionist_service_detail::accountBody(currentPassword, email, newPassword))));
 }
+
+QCoro::Task<void> NutritionistService::resendEmailVerification() {
+    return cr::asNothing(m_api.post(QStringLiteral("/api/auth/resend-verification")));
+}

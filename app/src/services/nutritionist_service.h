@@ -89,6 +89,8 @@ public:
     // The reply's "email_changed" tells whether the e-mail changed.
     QCoro::Task<QJsonObject> updateAccount(const QString& currentPassword, const QString& email,
                                            const std::optional<QString>& newPassword);
+    // A new verification mail to the account's address.
+    QCoro::Task<void> resendEmailVerification();
 
 private:
     ApiClient& m_api;

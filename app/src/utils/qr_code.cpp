@@ -6,15 +6,15 @@
 #include <QRectF>
 #include <cmath>
 
-std::optional<QrModules> encodeQr(const QString& text) {
+std::optional<QrModules> encodeQr(const QString& text, QrLevel level) {
     const QByteArray bytes = text.toUtf8();
     if (bytes.isEmpty()) return std::nullopt;
     // The encoder lives in the QR module (utils/qr_code_qrencode), so a start
     // does not load libqrencode; without the module there is no code.
-    using Encode = bool(const QByteArray&, QrModules&);
-    auto* encode = core::moduleFunction<Encode>("AppQr", "movaraEncodeQr");
+    using Encode = bool(const QByteArray&, int, QrModules&);
+    auto* encode = core::moduleFunction<Encode>("AppQr", "movaraEncodeQrAt");
     QrModules out;
-    if (!encode || !encode(bytes, out)) return std::nullopt;
+    if (!encode || !encode(bytes, level == QrLevel::L ? 0 : 1, out)) return std::nullopt;
     return out;
 }
 
@@ -48,8 +48,8 @@ void paintQr(QPainter& painter, const QRectF& box, const QrModules& code, const 
     painter.restore();
 }
 
-QImage qrImage(const QString& text, int module) {
-    const std::optional<QrModules> code = encodeQr(text);
+QImage qrImage(const QString& text, int module, QrLevel level) {
+    const std::optional<QrModules> code = encodeQr(text, level);
     if (!code || module <= 0) return {};
     const int quiet = 4;
     const int side = (code->width + 2 * quiet) * module;

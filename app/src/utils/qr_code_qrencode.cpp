@@ -5,10 +5,11 @@
 
 #include <qrencode.h>
 
-extern "C" Q_DECL_EXPORT bool movaraEncodeQr(const QByteArray& bytes, QrModules& out) {
+// level: 0 for L, 1 for M.
+extern "C" Q_DECL_EXPORT bool movaraEncodeQrAt(const QByteArray& bytes, int level, QrModules& out) {
     // 8-bit mode: the bytes as given, no guessing of numeric or kanji runs.
     QRcode* code = QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0,
-                                     QR_ECLEVEL_M);
+                                     level == 0 ? QR_ECLEVEL_L : QR_ECLEVEL_M);
     if (!code) return false;
     out.width = code->width;
     out.dark.resize(qsizetype(code->width) * code->width);

@@ -240,6 +240,11 @@ private:
         QList<QPointer<QWidget>> anchors;
     };
     QList<NavEntry> m_navEntries;
+    // What the identity and the page list were last built from; a rebuild
+    // from the same values keeps them.
+    QString m_identitySignature;
+    QString m_pageListSignature;
+    std::function<void()> m_identityEdit;
     QWidget* m_navList = nullptr;
     QWidget* m_identitySlot = nullptr;
     QWidget* m_pageHeader = nullptr;

@@ -519,12 +519,43 @@ void SettingsDesktopView::setQuery(const QString& query) {
     }
 }
 
+namespace {
+
+// What the navigation shows, for the rebuilds that change none of it (a
+// reload of the same values) to keep the items they made: the texts, the
+// language and the palette they were drawn in.
+QString navLook() {
+    return AppLang::language() + QChar(1) + QString::number(ClientColors::textPrimary().rgba(), 16) + QChar(1) +
+           QString::number(AppColors::primary().rgba(), 16);
+}
+
+QString identitySignature(const SettingsIdentity& identity) {
+    return navLook() + QChar(2) + identity.name + QChar(2) + (identity.pictureUrl ? QStringLiteral("+") + *identity.pictureUrl : QString());
+}
+
+QString pageListSignature(const QList<SettingsGroupSpec>& groups, const QString& selected) {
+    QString out = navLook() + QChar(2) + selected;
+    for (const SettingsGroupSpec& group : groups) {
+        out += QChar(3) + (group.title ? QStringLiteral("+") + *group.title : QString());
+        for (const SettingsPageSpec& page : group.pages) {
+            out += QChar(4) + page.key + QChar(5) + page.title + QChar(5) + page.icon.family + QChar(5) +
+                   QString::number(quint32(page.icon.codePoint)) + QChar(5) + page.sectionTitles.join(QChar(6));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 void SettingsDesktopView::refreshNav() {
     QWidget* identitySlot = m_identitySlot;
-    {
+    const SettingsIdentity identity = m_content->settingsIdentity();
+    m_identityEdit = identity.onEdit;
+    const QString signature = identitySignature(identity);
+    if (signature != m_identitySignature) {
+        m_identitySignature = signature;
         auto* row = static_cast<QHBoxLayout*>(identitySlot->layout());
         ui::clear(row);
-        const SettingsIdentity identity = m_content->settingsIdentity();
         row->setSpacing(px(10));
         row->addWidget(identityAvatar(identity, identitySlot));
         auto* texts = new QVBoxLayout();
@@ -532,7 +563,10 @@ void SettingsDesktopView::refreshNav() {
         ElidedLabel* name = elidedText(identity.name, 15, 700, ClientColors::textPrimary(), identitySlot);
         name->setObjectName(QStringLiteral("settingsIdentityName"));
         texts->addWidget(name);
-        auto* edit = new SettingsLink(AppLang::t(QStringLiteral("Modifica profilo")), NavIcons::pencil, identity.onEdit, identitySlot);
+        // The newest identity's action, also when the row is kept.
+        auto* edit = new SettingsLink(AppLang::t(QStringLiteral("Modifica profilo")), NavIcons::pencil, [this] {
+            if (const std::function<void()> onEdit = m_identityEdit) onEdit();
+        }, identitySlot);
         edit->setObjectName(QStringLiteral("settingsEditProfile"));
         texts->addWidget(edit, 0, Qt::AlignLeft);
         row->addLayout(texts, 1);
@@ -542,11 +576,18 @@ void SettingsDesktopView::refreshNav() {
 
 void SettingsDesktopView::refreshPageList() {
     QWidget* list = m_navList;
+    const QList<SettingsGroupSpec> groups = m_content->settingsGroups();
+    const QString signature = pageListSignature(groups, _page);
+    if (signature == m_pageListSignature) {
+        // The same items: only the active anchor may have moved (the search keeps them filtered).
+        styleAnchors();
+        return;
+    }
+    m_pageListSignature = signature;
     auto* column = static_cast<QVBoxLayout*>(list->layout());
     ui::clear(column);
     m_anchors.clear();
     m_navEntries.clear();
-    const QList<SettingsGroupSpec> groups = m_content->settingsGroups();
     for (qsizetype g = 0; g < groups.size(); ++g) {
         const SettingsGroupSpec& group = groups[g];
         if (g > 0) {

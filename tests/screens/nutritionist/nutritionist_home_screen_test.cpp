@@ -132,11 +132,11 @@ TEST_F(NutritionistShellTest, TheSettingsAddressLandsOnTheProfileWhichOpensTheSe
     EXPECT_TRUE(until([&] { return avatar->shown() == NetImage::Shown::image; })) << "the demo picture loads";
     keepShot(QStringLiteral("nutritionist-profile-1440x900.png"));
 
-    // "Modifica profilo" opens the settings over the console.
+    // "Modifica profilo" opens the settings window over the console, its account page first.
     auto* edit = shown<AppActionButton>(QStringLiteral("proProfileEdit"));
     ASSERT_TRUE(edit);
     edit->activate();
-    EXPECT_TRUE(until([&] { return anyLabelReads(QStringLiteral("Impostazioni")); }));
+    EXPECT_TRUE(until([&] { return shown<QWidget>(QStringLiteral("settingsDesktop")) && shown<QWidget>(QStringLiteral("usernameRow")); }));
 }
 
 TEST(NutritionistProfileData, NameBioAndPictureFromTheBundle) {

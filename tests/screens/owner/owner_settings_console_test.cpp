@@ -406,11 +406,43 @@ TEST_F(OwnerSettingsConsoleTest, ANewGymIsCreatedSwitchedToAndDeletedAfterThePre
     ASSERT_TRUE(press(QStringLiteral("deleteGymConfirm")));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return backend.count(QStringLiteral("DELETE"), gymPath) == 1; }));
     EXPECT_EQ(backend.count(kGet, preview), 2);
-    // The brand account's own gym is not in the list: the gyms are read again and the console reopens.
+    // The session moves to the brand account's own gym and the console reopens there.
+    ASSERT_TRUE(toastSays(QStringLiteral("Palestra eliminata. Sei in Movara Fitness.")));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QLatin1String("/owner"); }));
+    const AuthState after = session->container().read(authProvider);
+    ASSERT_TRUE(after.user);
+    EXPECT_FALSE(after.user->isGymIdentity());
     bool listed = false;
     for (const GymInfo& g : session->container().read(ownerGymsProvider)) listed = listed || g.id == newId;
     EXPECT_FALSE(listed);
+}
+
+TEST_F(OwnerSettingsConsoleTest, AGymIdentityGoesBackToTheMainGymFromItsAccountRows) {
+    ASSERT_TRUE(opened(QStringLiteral("?section=palestra")));
+    const QString brandId = session->container().read(authProvider).user->id;
+    // Into Torino through the gym list: a gym identity of the brand account.
+    KitPressable* torino = nullptr;
+    for (KitPressable* row : allShown<KitPressable>(QStringLiteral("ownerGymRow")))
+        if (row->property("gymId").toString() == QLatin1String("g2")) torino = row;
+    ASSERT_TRUE(torino);
+    torino->activate();
+    ASSERT_TRUE(toastSays(QStringLiteral("Palestra attiva: Movara Fitness Torino")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QLatin1String("/owner"); }));
+    ASSERT_TRUE(session->container().read(authProvider).user->isGymIdentity());
+
+    router()->go(QStringLiteral("/owner/settings?section=account"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("ownerAccountMainGym")) != nullptr; }));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("ownerAccountData")));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("ownerAccountDelete")));
+    // "Palestra principale" switches the session back to the brand account itself.
+    ASSERT_TRUE(press(QStringLiteral("ownerAccountMainGym")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Palestra attiva: Movara Fitness")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QLatin1String("/owner"); }));
+    EXPECT_EQ(backend.count(kPost, QStringLiteral("/api/owner/gyms/") + brandId + QStringLiteral("/switch")), 1);
+    const AuthState brand = session->container().read(authProvider);
+    ASSERT_TRUE(brand.user);
+    EXPECT_EQ(brand.user->id, brandId);
+    EXPECT_FALSE(brand.user->isGymIdentity());
 }
 
 TEST_F(OwnerSettingsConsoleTest, AccountRowsOfTheBrandAccountMaskTheEmailUntilRevealed) {

@@ -74,7 +74,8 @@ TEST(CalendarHelpers, TimesTextsAndColours) {
         int minutes;
     };
     for (const Minutes& c : {Minutes{std::nullopt, 0}, {QStringLiteral("08"), 480}, {QStringLiteral("9"), 540},
-                             {QStringLiteral("10:xx"), 600}, {QStringLiteral("7:75"), 495}, {QStringLiteral(""), 0}})
+                             {QStringLiteral("10:xx"), 600}, {QStringLiteral("7:75"), 495}, {QStringLiteral(""), 0},
+                             {QStringLiteral(" 8 : 30 "), 510}, {QStringLiteral("10:30:15"), 630}, {QStringLiteral(":45"), 45}})
         EXPECT_EQ(agendaMinutes(c.text), c.minutes) << c.text.value_or(QStringLiteral("<none>")).toStdString();
 
     // Texts of hours and minutes, including what a backend should never send.
@@ -115,6 +116,14 @@ TEST(CalendarHelpers, TimesTextsAndColours) {
         EXPECT_EQ(e.date, QDate(2025, 3, 4));
         EXPECT_EQ(e.data, c.entry);
     }
+    // The day: the first ten characters as an ISO date.
+    struct Day {
+        const char* text;
+        QDate day;
+    };
+    for (const Day& c : {Day{"2025-03-04T10:00:00", QDate(2025, 3, 4)}, {"2025/03/04", QDate(2025, 3, 4)}, {"2025-02-30", QDate()},
+                         {"0000-01-01", QDate()}, {"25-3-4", QDate()}, {"", QDate()}, {"2025-3-04x", QDate()}})
+        EXPECT_EQ(agendaPlacedEvent(with({{"date", c.text}})).date, c.day) << c.text;
     const CalendarPlacedEvent labelled = agendaPlacedEvent(with({{"subtitle", "Sala 2"}}), QColor(Qt::green), QStringLiteral("Corso"));
     EXPECT_EQ(labelled.title, QStringLiteral("Corso"));
     EXPECT_EQ(labelled.subtitle, std::optional<QString>(QStringLiteral("Sala 2")));

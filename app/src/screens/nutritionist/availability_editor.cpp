@@ -11,10 +11,13 @@
 #include "widgets/app_button.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
+#include "widgets/app_routes.h"
 #include "widgets/app_toast.h"
 #include "widgets/form_field.h"
+#include "widgets/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/load_error_view.h"
+#include "widgets/overlay_route.h"
 #include "widgets/skeleton.h"
 #include "widgets/tinted_box.h"
 #include "widgets/time_picker.h"
@@ -359,5 +362,36 @@ QCoro::Task<void> showAvailabilitySheet(QWidget* context, core::ProviderContaine
     const QColor background = ClientColors::surface();
     QCoro::Task<std::optional<bool>> sheet = showAppBottomSheet<bool>(context, builder, background, options);
     const std::optional<bool> saved = co_await std::move(sheet);
+    if (guard && saved.value_or(false)) showAppToast(guard, QStringLiteral("Disponibilità salvata!"));
+}
+
+QCoro::Task<void> showAvailabilityPage(QWidget* context, core::ProviderContainer& container) {
+    QPointer<QWidget> guard(context);
+    core::ProviderContainer* c = &container;
+    std::optional<bool> saved;
+    if (OverlayRoute::of(context)) {
+        // A page pushed from a modal window would open under it: this one opens above it.
+        std::function<QWidget*(const DialogRoute<bool>&)> builder = [c](const DialogRoute<bool>& route) -> QWidget* {
+            auto* editor = new AvailabilityEditor(*c, AvailabilityEditor::Surface::page);
+            editor->setMinimumSize(px(560), px(640));
+            editor->onBack = [route] { route.dismiss(); };
+            editor->onSaved = [route] { route.pop(true); };
+            editor->load();
+            return editor;
+        };
+        AppSheetOptions options;
+        options.forceCenter = true;
+        options.isScrollControlled = true;
+        options.desktopMaxWidth = 640;
+        options.constraints = QSize(640, 760);
+        const QColor background = ClientColors::background();
+        saved = co_await showAppBottomSheet<bool>(context, builder, background, options);
+    } else {
+        auto* editor = new AvailabilityEditor(container, AvailabilityEditor::Surface::page);
+        editor->onBack = [editor] { popRoute(editor); };
+        editor->onSaved = [editor] { popRoute(editor, QVariant(true)); };
+        editor->load();
+        saved = co_await pushInPlace<bool>(context, editor);
+    }
     if (guard && saved.value_or(false)) showAppToast(guard, QStringLiteral("Disponibilità salvata!"));
 }

@@ -114,3 +114,8 @@ private:
 // between 50 % and 95 %); after a save it closes and the context says
 // "Disponibilità salvata!".
 QCoro::Task<void> showAvailabilitySheet(QWidget* context, core::ProviderContainer& container);
+// The settings' page: pushed in place (above a modal settings window it
+// opens as a centred page over it); the back arrow closes it without
+// sending anything, a save closes it and the context says "Disponibilità
+// salvata!".
+QCoro::Task<void> showAvailabilityPage(QWidget* context, core::ProviderContainer& container);

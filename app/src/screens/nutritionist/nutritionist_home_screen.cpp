@@ -10,20 +10,19 @@
 #include "providers/auth_provider.h"
 #include "providers/client_data_providers.h"
 #include "providers/nutritionist_data_providers.h"
+#include "screens/nutritionist/nutritionist_settings_screen.h"
 #include "screens/page_registry.h"
 #include "screens/pro/pro_profile_view.h"
 #include "screens/pro/pro_shell_frame.h"
 #include "screens/shell_back.h"
 #include "utils/image_urls.h"
 #include "widgets/app_button.h"
-#include "widgets/app_routes.h"
 #include "widgets/layout.h"
 #include "widgets/library/initial_avatar.h"
 #include "widgets/network_image.h"
 #include "widgets/refresh_shortcut.h"
 #include "widgets/wheel_pull_refresh.h"
 #include "widgets/side_panel.h"
-#include "widgets/surface_openers.h"
 #include "widgets/tinted_box.h"
 
 #include <QGuiApplication>
@@ -70,12 +69,6 @@ NutritionistHomeScreen::NutritionistHomeScreen(core::StatefulNavigationShell& sh
 NutritionistHomeScreen::~NutritionistHomeScreen() = default;
 
 void NutritionistHomeScreen::goTo(int index) { m_frame->goTo(index); }
-
-void openNutritionistSettings(QWidget* context, core::ProviderContainer& container) {
-    Q_UNUSED(context);
-    presentRoute(rootNavigator(), AppAnim::pageRoute(surfacePage(QStringLiteral("NutritionistSettingsScreen"),
-                                                                 QStringLiteral("Impostazioni"), {}, container)));
-}
 
 // --- profile ---------------------------------------------------------------------
 

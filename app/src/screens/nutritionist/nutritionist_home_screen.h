@@ -13,8 +13,9 @@
 // requests (the mouse's back button, Alt+Left) go to "Clienti" and there ask
 // "Chiudi app?".
 //
-// Also here: openNutritionistSettings, the one opener of the settings (a
-// page over the console), and NutritionistProfileScreen, the "Profilo" page.
+// Also here: NutritionistProfileScreen, the "Profilo" page. Its gear,
+// "Modifica profilo" and the account card open the settings
+// (openNutritionistSettings, nutritionist_settings_screen).
 
 #include <QJsonObject>
 #include <QPointer>
@@ -47,9 +48,6 @@ private:
     ProShellFrame* m_frame;
     BackRequestHandler* m_back;
 };
-
-// The nutritionist's settings, pushed over the console.
-void openNutritionistSettings(QWidget* context, core::ProviderContainer& container);
 
 // What the profile page shows of the nutritionist, from the practice bundle
 // and the signed-in user.

@@ -583,9 +583,9 @@ QList<QList<SettingsRow>> OwnerSettingsContent::pageRows(const QString& key) {
     core::ProviderContainer* container = &m_container;
     if (key == QLatin1String("account")) return _accountRows();
     if (key == QLatin1String("palestra"))
-        return {{card(&OwnerSettingsContent::_buildGymInfoCard)}, {unavailable(QStringLiteral("ownerSettingsCourses"))}};
+        return {{card(&OwnerSettingsContent::_buildGymInfoCard)}, {card(&OwnerSettingsContent::_buildCoursesCard)}};
     if (key == QLatin1String("accessi"))
-        return {{unavailable(QStringLiteral("ownerSettingsTurnstile"))}, {unavailable(QStringLiteral("ownerSettingsShowers"))}};
+        return {{card(&OwnerSettingsContent::_buildTurnstileCard)}, {card(&OwnerSettingsContent::_buildShowerCard)}};
     if (key == QLatin1String("preferences")) {
         SettingsRow light;
         light.label = QStringLiteral("Tema chiaro");

@@ -24,6 +24,7 @@
 #include "models/gym_hours.h"
 #include "widgets/settings_frame.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -35,17 +36,20 @@
 #include <QWidget>
 #include <functional>
 #include <exception>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
 class QDate;
+
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
 class QuorinDataSummary;
 struct GymInfo;
 namespace core {
+class ClockTimer;
 class ProviderContainer;
 }
 
@@ -135,6 +139,43 @@ public:
     QCoro::Task<void> _applyCommissionToAll(QString text);
     void _refreshActiveSheet();
 
+    // "Palestra › Corsi", "Accessi e docce", "Comunicazioni" and "Dati"
+    // (owner_settings_access.cpp, owner_settings_turnstile.cpp,
+    // owner_settings_mail.cpp, owner_settings_import.cpp).
+    // A backend date-time in UTC (no offset: UTC); none when unreadable.
+    static std::optional<QDateTime> _parseSeen(const QJsonValue& value);
+    QWidget* _buildCoursesCard();
+    QCoro::Task<void> _setCoursesPublicBooking(bool value);
+    QWidget* _buildShowerCard();
+    QCoro::Task<void> _saveShowerSettings();
+    QWidget* _buildTurnstileCard();
+    void _toggleTurnstileCard();
+    QCoro::Task<void> _loadKioskDevices();
+    bool _deviceOnline(const QJsonObject& device) const;
+    QString _lastSeenLabel(const QJsonObject& device) const;
+    QCoro::Task<void> _openDeviceManageSheet(QJsonObject device);
+    QCoro::Task<void> _saveGateDuration();
+    QCoro::Task<void> _regenerateDeviceKey();
+    void _copyDeviceKey();
+    QCoro::Task<void> _openKioskPairingSheet();
+    QCoro::Task<void> _regeneratePairCode();
+    static QString _b32Lower(const QString& text);
+    QList<SettingsRow> _smtpRows();
+    QCoro::Task<void> _loadSmtpSettings();
+    QCoro::Task<void> _testSmtp();
+    void _showSmtpModal();
+    QCoro::Task<void> _startOAuth(QString provider);
+    QCoro::Task<void> _disconnectOAuth();
+    QWidget* _buildImportCard();
+    QCoro::Task<void> _importCsv();
+    QCoro::Task<void> _showImportResultDialog(QJsonObject result);
+    bool turnstileExpanded() const { return _turnstileExpanded; }
+    bool devicePollRunning() const;
+    bool kioskLoading() const { return _kioskLoading; }
+    const QList<QJsonObject>& kioskDevices() const { return _kioskDevices; }
+    bool pairingSheetOpen() const { return bool(m_pairing); }
+    bool coursesSaving() const { return m_coursesSaving; }
+
 private:
     // Shown views: the frame rebuilds the page now (a focused input keeps its text).
     void rebuild();
@@ -178,6 +219,18 @@ private:
     QCoro::Task<std::optional<QString>> _pickStripeEmail();
     void showTourSpotlight();
     QString draft(const QString& name, const QString& initial = QString()) const;
+    QWidget* _turnstileBody();
+    QWidget* _kioskDeviceRow(const QJsonObject& device);
+    QWidget* _sshCommandBox(const QString& shown, const QString& command, const QString& toast);
+    QCoro::Task<bool> _confirmRegenerateKey();
+    QWidget* _pairQr(const QString& payload);
+    QWidget* _netChip(const QString& name, const QString& label, bool selected, std::function<void()> onTap);
+    QWidget* _pairingBody();
+    QWidget* _smtpStatusRow(const std::optional<QString>& providerLabel);
+    // A card input's typed text, kept across rebuilds until the next bundle.
+    QString cardDraft(const QString& name, const QString& stored) const;
+    void keepCardDraft(QLineEdit* edit);
+    qint64 kioskReferenceMs() const;
 
     core::ProviderContainer& m_container;
     std::optional<QString> m_section;
@@ -202,6 +255,16 @@ private:
     QString m_showStored;  // the field just saved: rebuilt with the stored value
     std::optional<QString> m_lastGymId;
     bool m_gymSeen = false;
+    // The cards of "Corsi", "Accessi e docce", "Comunicazioni" and "Dati".
+    struct PairingState;
+    std::shared_ptr<PairingState> m_pairing;
+    QHash<QString, QPair<int, QString>> m_cardDrafts;  // name → (bundle it was typed over, text)
+    QPointer<core::ClockTimer> m_devicePoll;
+    bool m_coursesSaving = false;
+    bool m_showerSaving = false;
+    bool m_gateSaving = false;
+    bool m_keyBusy = false;
+    bool m_smtpSaving = false;
 
 public:
     // The fields the cards read and write (as loaded from the bundle).
@@ -259,4 +322,14 @@ public:
     bool _customerEmailBackfillRunning = false;
     bool _refundBackfillRunning = false;
     std::function<void()> _activeSheetSetState;
+    bool _turnstileExpanded = false;
+    bool _advancedOpen = false;
+    QList<QJsonObject> _kioskDevices;
+    QList<QJsonObject> _kioskFacilities;
+    bool _kioskLoading = false;
+    bool _kioskLoadFailed = false;
+    int _kioskPingSeconds = 60;
+    std::optional<QDateTime> _kioskServerTime;
+    bool _smtpTesting = false;
+    bool _importing = false;
 };

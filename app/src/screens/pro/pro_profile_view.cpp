@@ -12,6 +12,7 @@
 #include "providers/self_profile_provider.h"
 #include "providers/swr.h"
 #include "screens/followers_screen.h"
+#include "screens/profile_posts_section.h"
 #include "screens/user_profile_screen.h"
 #include "widgets/app_button.h"
 #include "widgets/email_verification.h"
@@ -61,9 +62,22 @@ ProProfileView::ProProfileView(core::ProviderContainer& container, Fields fields
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* body = new QWidget();
-    m_column = new QVBoxLayout(ui::centredColumn(body, 600));
+    auto* page = new QVBoxLayout(ui::centredColumn(body, 600));
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    // The header is built again when what it shows changes; the posts below it stay.
+    auto* header = new QWidget();
+    header->setObjectName(QStringLiteral("proProfileHeader"));
+    m_column = new QVBoxLayout(header);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
+    page->addWidget(header);
+    page->addSpacing(px(24));
+    m_postsSection = new ProfilePostsSection(m_container);
+    m_postsSection->setScrollArea(scroll);
+    page->addWidget(m_postsSection);
+    page->addSpacing(px(100));
+    page->addStretch();
     scroll->setWidget(body);
     ui::clearScrollArea(scroll);
     outer->addWidget(scroll);
@@ -214,7 +228,4 @@ void ProProfileView::rebuild() {
     edit->setObjectName(QStringLiteral("proProfileEdit"));
     block->addWidget(edit);
     m_column->addLayout(block);
-    // The own posts section has no room until it exists.
-    m_column->addSpacing(px(100));
-    m_column->addStretch();
 }

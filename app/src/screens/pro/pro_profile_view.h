@@ -4,7 +4,8 @@
 // check banner, the username with the gear (the role's settings), the
 // picture or initial, the counts ("Post" in full; "Seguaci" and "Seguiti"
 // compact, "12k", each opening the follow lists), the display name with the
-// role badge, the bio and "Modifica profilo". The counts come from the
+// role badge, the bio and "Modifica profilo"; under them the own posts,
+// photos, mentions and saved posts (ProfilePostsSection). The counts come from the
 // user's own public profile and are read again when posts or follow
 // relations change, when the app comes back to the foreground (the role's
 // data too) and on a pull, which also steps the post lists.
@@ -21,6 +22,7 @@
 namespace core {
 class ProviderContainer;
 }
+class ProfilePostsSection;
 class QLabel;
 class QVBoxLayout;
 
@@ -50,6 +52,7 @@ public:
     int followerCount() const { return m_followers; }
     int followingCount() const { return m_following; }
     int resumes() const { return m_resumes; }
+    ProfilePostsSection* postsSection() const { return m_postsSection; }
     QCoro::Task<void> pullToRefresh();
     void openFollowList(int tab);
 
@@ -61,7 +64,8 @@ private:
 
     core::ProviderContainer& m_container;
     Fields m_fields;
-    QVBoxLayout* m_column = nullptr;
+    QVBoxLayout* m_column = nullptr;  // the header's
+    ProfilePostsSection* m_postsSection = nullptr;
     int m_posts = 0;
     int m_followers = 0;
     int m_following = 0;

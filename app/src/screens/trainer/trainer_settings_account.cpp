@@ -16,6 +16,7 @@
 #include "providers/refresh_providers.h"
 #include "providers/trainer_data_providers.h"
 #include "providers/trainer_service_provider.h"
+#include "screens/pro/pro_settings_kit.h"
 #include "services/trainer_service.h"
 #include "utils/api_error_text.h"
 #include "widgets/account_deletion.h"
@@ -41,31 +42,15 @@ SettingsRow accountRow(const QString& label, std::optional<QString> value, std::
     return settingsButtonRow(label, std::move(value), action, std::move(onTap), name, std::move(subtitle));
 }
 
-// The failure's text with its first "Exception: " taken out.
-QString accountFailureText(std::exception_ptr error) {
-    QString text = apiErrorText(error);
-    const qsizetype at = text.indexOf(QStringLiteral("Exception: "));
-    if (at >= 0) text.remove(at, 11);
-    return text;
-}
-
-QLabel* accountNote(const QString& text) {
-    QLabel* note = ui::text(text, ui::TextStyle::of(12, 400, ClientColors::textSecondary()));
-    note->setWordWrap(true);
-    return note;
-}
-
-// One opening of an edit dialog: its fields and its busy flag.
-struct AccountDialogState {
+// One opening of the username dialog: its fields and its busy flag.
+struct UsernameDialogState {
     QPointer<QLineEdit> username;
-    QPointer<QLineEdit> email;
-    QPointer<QLineEdit> newPassword;
     QPointer<QLineEdit> currentPassword;
     bool busy = false;
 };
 
 QCoro::Task<void> saveUsername(core::ProviderContainer* container, QPointer<QWidget> host, DialogRoute<bool> route,
-                               std::shared_ptr<AccountDialogState> state) {
+                               std::shared_ptr<UsernameDialogState> state) {
     if (state->busy || !state->username || !state->currentPassword) co_return;
     const QString username = state->username->text().trimmed();
     if (username.isEmpty()) {
@@ -85,7 +70,7 @@ QCoro::Task<void> saveUsername(core::ProviderContainer* container, QPointer<QWid
     }
     if (failure) {
         state->busy = false;
-        if (host) showAppToast(host, accountFailureText(failure), ToastOptions{.isError = true});
+        if (host) showAppToast(host, proAccountFailureText(failure), ToastOptions{.isError = true});
         co_return;
     }
     if (!route.route()) co_return;
@@ -104,64 +89,6 @@ QCoro::Task<void> saveUsername(core::ProviderContainer* container, QPointer<QWid
     if (!host) co_return;
     refreshAfterUsernameChange(*container);
     showAppToast(host, AppLang::t(QStringLiteral("Username aggiornato")));
-}
-
-QCoro::Task<void> saveAccount(core::ProviderContainer* container, QPointer<QWidget> host, DialogRoute<bool> route,
-                              std::shared_ptr<AccountDialogState> state) {
-    if (state->busy || !state->email || !state->newPassword || !state->currentPassword) co_return;
-    state->busy = true;
-    TrainerService::AccountChanges changes;
-    changes.email = state->email->text().trimmed();
-    const QString next = state->newPassword->text().trimmed();
-    if (!next.isEmpty()) changes.password = next;
-    const QString current = state->currentPassword->text();
-    QJsonObject reply;
-    std::exception_ptr failure;
-    try {
-        reply = co_await container->read(trainerServiceProvider)->updateAccount(current, changes);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        state->busy = false;
-        if (host) showAppToast(host, accountFailureText(failure), ToastOptions{.isError = true});
-        co_return;
-    }
-    if (!route.route()) co_return;
-    route.pop(true);
-    const bool changed = reply.value(QLatin1String("email_changed")).toBool();
-    const QString address = reply.value(QLatin1String("email")).toString();
-    bool mailSent = true;
-    if (changed) {
-        try {
-            co_await container->read(trainerServiceProvider)->resendEmailVerification();
-        } catch (...) {
-            mailSent = false;
-        }
-    }
-    if (!host) co_return;
-    if (!changed) showAppToast(host, AppLang::t(QStringLiteral("Account aggiornato")));
-    else if (mailSent) showAppToast(host, QStringLiteral("Account aggiornato — email di verifica inviata a ") + address);
-    else
-        showAppToast(host, QStringLiteral("Account aggiornato — email di verifica non inviata a ") + address +
-                               QStringLiteral(": richiedila di nuovo più tardi"),
-                     ToastOptions{.isError = true});
-}
-
-using AccountSave = QCoro::Task<void> (*)(core::ProviderContainer*, QPointer<QWidget>, DialogRoute<bool>,
-                                          std::shared_ptr<AccountDialogState>);
-
-// "Annulla" and "Salva" of an edit dialog; "Salva" runs the save with the dialog's state.
-std::function<QList<QWidget*>(const DialogRoute<bool>&)> accountDialogActions(core::ProviderContainer* container, QPointer<QWidget> host,
-                                                                             std::shared_ptr<AccountDialogState> state, AccountSave run) {
-    return [container, host, state, run](const DialogRoute<bool>& route) {
-        auto* cancel = new AppActionButton(AppLang::t(QStringLiteral("Annulla")), [route] { route.dismiss(); });
-        cancel->setObjectName(QStringLiteral("accountDialogCancel"));
-        QWidget* save = settingsPrimaryDialogButton(QStringLiteral("Salva"), [container, host, route, state, run] {
-            platform::runDetached(run(container, host, route, state));
-        });
-        return QList<QWidget*>{cancel, save};
-    };
 }
 
 // The delete-all dialog's controls, disabled together while the request runs.
@@ -308,7 +235,7 @@ QCoro::Task<void> TrainerSettingsContent::_showEditUsernameDialog() {
     if (!host) co_return;
     core::ProviderContainer* container = &m_container;
     const std::optional<User> user = m_container.read(currentUserProvider);
-    auto state = std::make_shared<AccountDialogState>();
+    auto state = std::make_shared<UsernameDialogState>();
     QLineEdit* name = settingsDialogField(AppLang::t(QStringLiteral("Il tuo username")), user ? user->username : QString(), false, true);
     name->setObjectName(QStringLiteral("editUsernameField"));
     name->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
@@ -318,11 +245,13 @@ QCoro::Task<void> TrainerSettingsContent::_showEditUsernameDialog() {
     state->currentPassword = current;
     auto* content = new QWidget();
     content->setLayout(ui::vbox({name, ui::gap(10), current, ui::gap(10),
-                                 accountNote(AppLang::t(QStringLiteral(
+                                 proAccountNote(AppLang::t(QStringLiteral(
                                      "Lo username è il nome con cui accedi e quello che i clienti vedono in chat e community: "
                                      "dal prossimo accesso usa quello nuovo.")))}));
     AppDialogOptions<bool> options;
-    options.actionsBuilder = accountDialogActions(container, host, state, saveUsername);
+    options.actionsBuilder = proAccountDialogActions([container, host, state](DialogRoute<bool> route) {
+        platform::runDetached(saveUsername(container, host, route, state));
+    });
     const QString title = AppLang::t(QStringLiteral("Modifica username"));
     co_await showAppDialog<bool>(host, title, content, std::move(options));
 }
@@ -332,25 +261,22 @@ QCoro::Task<void> TrainerSettingsContent::_showEditAccountDialog() {
     if (!host) co_return;
     core::ProviderContainer* container = &m_container;
     const std::optional<User> user = m_container.read(currentUserProvider);
-    auto state = std::make_shared<AccountDialogState>();
-    QLineEdit* email = settingsDialogField(QStringLiteral("Email"), user && user->email ? *user->email : QString(), false, true);
-    email->setObjectName(QStringLiteral("editEmailField"));
-    email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    QLineEdit* next = settingsDialogField(AppLang::t(QStringLiteral("Nuova password (opzionale, min 8)")), QString(), true);
-    next->setObjectName(QStringLiteral("editNewPasswordField"));
-    QLineEdit* current = settingsDialogField(AppLang::t(QStringLiteral("Password attuale (per confermare)")), QString(), true);
-    current->setObjectName(QStringLiteral("editCurrentPasswordField"));
-    state->email = email;
-    state->newPassword = next;
-    state->currentPassword = current;
-    auto* content = new QWidget();
-    content->setLayout(ui::vbox(
-        {email, ui::gap(10), next, ui::gap(10), current, ui::gap(10),
-         accountNote(QStringLiteral("Cambiando email dovrai verificarla di nuovo: ti invieremo subito il link al nuovo indirizzo."))}));
-    AppDialogOptions<bool> options;
-    options.actionsBuilder = accountDialogActions(container, host, state, saveAccount);
-    const QString title = AppLang::t(QStringLiteral("Modifica account"));
-    co_await showAppDialog<bool>(host, title, content, std::move(options));
+    ProAccountCalls calls;
+    calls.update = [container](const QString& current, const QString& email,
+                                const std::optional<QString>& password) -> QCoro::Task<QJsonObject> {
+        TrainerService::AccountChanges changes;
+        changes.email = email;
+        changes.password = password;
+        const std::shared_ptr<TrainerService> service = container->read(trainerServiceProvider);
+        const QJsonObject reply = co_await service->updateAccount(current, changes);
+        co_return reply;
+    };
+    calls.resendVerification = [container]() -> QCoro::Task<void> {
+        const std::shared_ptr<TrainerService> service = container->read(trainerServiceProvider);
+        co_await service->resendEmailVerification();
+    };
+    const QString email = user && user->email ? *user->email : QString();
+    co_await showProAccountDialog(host, email, calls);
 }
 
 QCoro::Task<void> TrainerSettingsContent::_confirmDeleteAllWorkouts() {
@@ -373,9 +299,9 @@ QCoro::Task<void> TrainerSettingsContent::_confirmDeleteAllWorkouts() {
     state->exportButton = exportButton;
     auto* content = new QWidget();
     content->setLayout(ui::vbox(
-        {accountNote(QStringLiteral("Eliminerai TUTTA la tua libreria di allenamenti. L'operazione non è reversibile.")), ui::gap(10),
+        {proAccountNote(QStringLiteral("Eliminerai TUTTA la tua libreria di allenamenti. L'operazione non è reversibile.")), ui::gap(10),
          exportButton, ui::gap(12),
-         accountNote(QStringLiteral("Conferma con la tua password — se accedi con Google o Apple, digita il tuo username.")),
+         proAccountNote(QStringLiteral("Conferma con la tua password — se accedi con Google o Apple, digita il tuo username.")),
          ui::gap(8), field, ui::gap(4), error}));
     AppDialogOptions<bool> options;
     options.actionsBuilder = [container, host, state, field](const DialogRoute<bool>& route) {

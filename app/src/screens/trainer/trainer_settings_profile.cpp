@@ -18,17 +18,14 @@
 #include "providers/community_providers.h"
 #include "providers/trainer_data_providers.h"
 #include "providers/trainer_service_provider.h"
-#include "services/api_client.h"
+#include "screens/pro/pro_settings_kit.h"
 #include "services/trainer_service.h"
-#include "services/upload_service.h"
 #include "utils/api_error_text.h"
 #include "widgets/app_button.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/elided_label.h"
-#include "widgets/file_pickers.h"
-#include "widgets/image_crop_sheet.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_route.h"
 #include "widgets/wrap_layout.h"
@@ -49,8 +46,6 @@ const char* const kSpecialtyOptions[] = {"Dimagrimento", "Massa Muscolare", "All
                                          "Calisthenics", "Bodybuilding", "Cardio", "Pilates", "Riabilitazione"};
 
 QColor trainerSheetColor() { return ClientColors::isLight() ? QColor(Qt::white) : ClientColors::surface(); }
-
-QJsonObject pictureCompleteBody(const QString& objectPath) { return QJsonObject{{"object_path", objectPath}}; }
 
 QString profileErrorText(std::exception_ptr error) {
     return AppLang::tArgs(QStringLiteral("Errore: {e}"), {{QStringLiteral("e"), apiErrorText(error)}});
@@ -584,65 +579,24 @@ QCoro::Task<void> TrainerSettingsContent::_showPictureOptions() {
 QCoro::Task<void> TrainerSettingsContent::_changeProfilePicture() {
     QPointer<QWidget> host = view();
     core::ProviderContainer* container = &m_container;
-    const std::optional<PickedMedia> picked = pickImageCompat(90);
-    if (!picked || picked->bytes.isEmpty() || !host) co_return;
-    std::optional<QByteArray> cropped;
-    if (OverlayRoute::of(host)) {
-        // Inside the settings window a pushed page would open under it: the crop opens above it.
-        const QByteArray bytes = picked->bytes;
-        const std::function<QWidget*(const DialogRoute<QByteArray>&)> build = [bytes](const DialogRoute<QByteArray>&) {
-            auto* page = new ImageCropSheet(bytes);
-            page->setMinimumSize(px(640), px(640));
-            return static_cast<QWidget*>(page);
-        };
-        AppSheetOptions options;
-        options.forceCenter = true;
-        options.isScrollControlled = true;
-        options.desktopMaxWidth = 720;
-        options.constraints = QSize(720, 760);
-        const QColor background = ClientColors::background();
-        cropped = co_await showAppBottomSheet<QByteArray>(host, build, background, options);
-    } else {
-        cropped = co_await showImageCropSheet(host, picked->bytes);
-    }
-    if (!cropped || !host) co_return;
-    _uploadingPicture = true;
-    requestRebuild();
-    std::exception_ptr failure;
-    try {
-        // The crop page always hands back a JPEG, whatever the picked file was.
-        std::shared_ptr<TrainerService> service = container->read(trainerServiceProvider);
-        UploadService uploads(service->api());
-        const DirectUploadResult stored =
-            co_await uploads.uploadToStorage(*cropped, QStringLiteral("image/jpeg"), QStringLiteral("jpg"), QStringLiteral("profile_picture"));
-        const QJsonObject body = pictureCompleteBody(stored.objectPath);
-        co_await service->api().post(QStringLiteral("/api/profile/picture/complete"), body);
+    const std::function<void(bool)> uploading = [this](bool on) {
+        _uploadingPicture = on;
+        requestRebuild();
+    };
+    const std::function<void()> stored = [container] {
         container->invalidate(trainerDataProvider);
         container->invalidate(communityFeedProvider);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!host) co_return;
-    _uploadingPicture = false;
-    requestRebuild();
-    if (failure)
-        showAppToast(host, AppLang::tArgs(QStringLiteral("Errore upload: {e}"), {{QStringLiteral("e"), apiErrorText(failure)}}));
-    else showAppToast(host, AppLang::t(QStringLiteral("Foto profilo aggiornata")));
+    };
+    const std::shared_ptr<TrainerService> service = container->read(trainerServiceProvider);
+    co_await changeProProfilePicture(host, service->api(), uploading, stored);
 }
 
 QCoro::Task<void> TrainerSettingsContent::_deleteProfilePicture() {
-    QPointer<QWidget> host = view();
     core::ProviderContainer* container = &m_container;
-    std::exception_ptr failure;
-    try {
-        co_await container->read(trainerServiceProvider)->api().del(QStringLiteral("/api/profile/picture"));
-        container->invalidate(trainerDataProvider);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!host) co_return;
-    if (failure) showAppToast(host, profileErrorText(failure));
-    else showAppToast(host, AppLang::t(QStringLiteral("Foto profilo rimossa")));
+    const std::function<void()> removed = [container] { container->invalidate(trainerDataProvider); };
+    const std::shared_ptr<TrainerService> service = container->read(trainerServiceProvider);
+    QWidget* host = view();
+    co_await removeProProfilePicture(host, service->api(), removed);
 }
 
 QCoro::Task<void> TrainerSettingsContent::_openShowcaseManager() {

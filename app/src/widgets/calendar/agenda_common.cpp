@@ -99,13 +99,18 @@ QString agendaHhmm(int minutes) {
 }
 
 int agendaMinutes(const std::optional<QString>& text) {
-    const QStringList parts = text.value_or(QString()).split(QLatin1Char(':'));
+    if (!text) return 0;
+    // The parts before the first ":" and between it and the next one, read in place.
+    const QStringView all(*text);
+    const qsizetype colon = all.indexOf(u':');
     bool ok = false;
-    const int hours = parts.at(0).trimmed().toInt(&ok);
+    const int hours = (colon < 0 ? all : all.first(colon)).trimmed().toInt(&ok);
     // Hours past a day (or before it) cannot overflow the minutes.
     int result = ok ? std::clamp(hours, -100000, 100000) * 60 : 0;
-    if (parts.size() > 1) {
-        const int minutes = parts.at(1).trimmed().toInt(&ok);
+    if (colon >= 0) {
+        QStringView rest = all.sliced(colon + 1);
+        if (const qsizetype next = rest.indexOf(u':'); next >= 0) rest = rest.first(next);
+        const int minutes = rest.trimmed().toInt(&ok);
         if (ok) result += std::clamp(minutes, -100000, 100000);
     }
     return result;
@@ -116,16 +121,38 @@ QString agendaShortDate(const QDate& date) {
     return QStringLiteral("%1/%2/%3").arg(date.day()).arg(date.month()).arg(date.year());
 }
 
+namespace {
+
+// The day of a text's first ten characters read as an ISO date, as
+// QDate::fromString(text.left(10), Qt::ISODate) reads it; the common
+// "YYYY-MM-DD" without building a text.
+QDate agendaIsoDay(const QString& text) {
+    const auto digit = [&text](qsizetype i) { return text.at(i) >= u'0' && text.at(i) <= u'9'; };
+    if (text.size() >= 10 && text.at(4) == u'-' && text.at(7) == u'-' && digit(0) && digit(1) && digit(2) && digit(3) && digit(5) &&
+        digit(6) && digit(8) && digit(9)) {
+        const auto number = [&text](qsizetype from, qsizetype n) {
+            int v = 0;
+            for (qsizetype i = from; i < from + n; ++i) v = v * 10 + (text.at(i).unicode() - u'0');
+            return v;
+        };
+        const int year = number(0, 4);
+        if (year > 0) return QDate(year, number(5, 2), number(8, 2));
+    }
+    return QDate::fromString(text.left(10), Qt::ISODate);
+}
+
+}  // namespace
+
 CalendarPlacedEvent agendaPlacedEvent(const QJsonObject& entry, const std::optional<QColor>& color,
                                       const std::optional<QString>& label) {
     CalendarPlacedEvent e;
-    e.date = QDate::fromString(agendaEntryText(entry, L("date")).left(10), Qt::ISODate);
+    e.date = agendaIsoDay(agendaEntryText(entry, L("date")));
     e.startMinute = agendaMinutes(models::read::text(entry.value(L("start_time"))));
     const int end = agendaMinutes(models::read::text(entry.value(L("end_time"))));
     e.endMinute = std::min(std::max(end, e.startMinute + 15), 1440);
     e.id = agendaEntryText(entry, L("id"));
     e.title = label ? *label : agendaEntryText(entry, L("title"));
-    if (!models::read::isAbsent(entry.value(L("subtitle")))) e.subtitle = agendaEntryText(entry, L("subtitle"));
+    if (const QJsonValue subtitle = entry.value(L("subtitle")); !models::read::isAbsent(subtitle)) e.subtitle = json::textOf(subtitle);
     e.color = color ? *color : agendaKindColor(entry);
     e.data = entry;
     return e;

@@ -1,0 +1,442 @@
+#include "screens/nutritionist/nutritionist_settings_screen.h"
+
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "core/prefs.h"
+#include "core/provider_container.h"
+#include "l10n/app_lang.h"
+#include "models/user.h"
+#include "platform/crash_reporting.h"
+#include "providers/auth_notifier.h"
+#include "providers/auth_provider.h"
+#include "providers/community_providers.h"
+#include "providers/nutritionist_data_providers.h"
+#include "providers/session_providers.h"
+#include "screens/nutritionist/availability_editor.h"
+#include "screens/pro/pro_settings_kit.h"
+#include "services/nutritionist_service.h"
+#include "utils/api_error_text.h"
+#include "utils/image_urls.h"
+#include "widgets/account_deletion.h"
+#include "widgets/app_button.h"
+#include "widgets/app_dialogs.h"
+#include "widgets/app_toast.h"
+#include "widgets/date_format_picker.h"
+#include "widgets/feedback_sheet.h"
+#include "widgets/language_sheet.h"
+#include "widgets/layout.h"
+#include "widgets/professional_fiscal_section.h"
+#include "widgets/professional_stripe_connect_card.h"
+#include "widgets/settings_biometric_row.h"
+#include "widgets/stripe_branding_nudge.h"
+#include "widgets/ui_scale_picker.h"
+#include "widgets/wrap_layout.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+struct NutriSpecialty {
+    const char* key;
+    const char* label;
+};
+
+constexpr NutriSpecialty kNutriSpecialties[] = {
+    {"Sports Nutrition", "Nutrizione sportiva"}, {"Weight Management", "Gestione peso"}, {"Clinical Nutrition", "Nutrizione clinica"},
+    {"Vegan", "Vegano"},                         {"Food Allergies", "Intolleranze"},     {"Meal Planning", "Piani alimentari"},
+};
+
+QString nutriText(const QJsonValue& v) { return v.isString() ? v.toString() : QString(); }
+
+// One opening of the profile dialog: the bio field, the chosen keys in order, the chips and the guard.
+struct NutriProfileDialogState {
+    QPointer<QPlainTextEdit> bio;
+    QStringList selected;
+    QList<std::pair<QString, QPointer<AppActionButton>>> chips;
+    bool saving = false;
+
+    void toggle(const QString& key) {
+        if (selected.contains(key)) selected.removeAll(key);
+        else selected.append(key);
+        refreshChips();
+    }
+    void refreshChips() {
+        for (const auto& [key, chip] : chips) {
+            if (!chip) continue;
+            const bool on = selected.contains(key);
+            chip->setIcon(on ? std::optional<AppGlyph>(AppIcons::tickCircle) : std::nullopt);
+            chip->setTone(on ? std::optional<QColor>(AppColors::primary()) : std::nullopt, AppToneStyle::outlined);
+            chip->setProperty("selected", on);
+        }
+    }
+};
+
+QCoro::Task<void> saveNutriProfile(core::ProviderContainer* container, QPointer<QWidget> host, DialogRoute<bool> route,
+                                   std::shared_ptr<NutriProfileDialogState> state) {
+    if (state->saving || !state->bio) co_return;
+    state->saving = true;
+    const QString bio = state->bio->toPlainText().trimmed();
+    const QString specialties = state->selected.join(QStringLiteral(", "));
+    std::exception_ptr failure;
+    try {
+        const std::shared_ptr<NutritionistService> service = container->read(nutritionistServiceProvider);
+        co_await service->updateProfile(bio, specialties);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The bio may be stored even when the specialties were refused: the rows show what the server keeps.
+    container->invalidate(nutritionistDataProvider);
+    if (failure) {
+        state->saving = false;
+        if (host)
+            showAppToast(host, AppLang::tArgs(QStringLiteral("Errore: {e}"), {{QStringLiteral("e"), apiErrorText(failure)}}),
+                         ToastOptions{.isError = true});
+        co_return;
+    }
+    if (!route.route()) co_return;
+    route.pop(true);
+    if (host) showAppToast(host, AppLang::t(QStringLiteral("Profilo aggiornato")));
+}
+
+}  // namespace
+
+namespace nutritionist_settings {
+
+QStringList specialtyKeys() {
+    QStringList keys;
+    for (const NutriSpecialty& s : kNutriSpecialties) keys.append(QString::fromLatin1(s.key));
+    return keys;
+}
+
+QString specialtyLabel(const QString& key) {
+    for (const NutriSpecialty& s : kNutriSpecialties)
+        if (key == QLatin1String(s.key)) return QString::fromUtf8(s.label);
+    return key;
+}
+
+QStringList specialtyItems(const QJsonValue& value) {
+    QStringList raw;
+    if (value.isString()) raw = value.toString().split(QLatin1Char(','));
+    else if (value.isArray())
+        for (const QJsonValue& v : value.toArray()) raw.append(v.isString() ? v.toString() : v.isDouble() ? QString::number(v.toDouble()) : QString());
+    QStringList out;
+    for (const QString& item : raw) {
+        const QString trimmed = item.trimmed();
+        if (!trimmed.isEmpty()) out.append(trimmed);
+    }
+    return out;
+}
+
+QString specialtiesShown(const QJsonValue& value) {
+    QStringList labels;
+    for (const QString& item : specialtyItems(value)) labels.append(specialtyLabel(item));
+    return labels.isEmpty() ? QStringLiteral("Nessuna") : labels.join(QStringLiteral(", "));
+}
+
+QString displayName(const QJsonObject& bundle, const std::optional<User>& user) {
+    const QString name = nutriText(bundle.value(QLatin1String("name"))).trimmed();
+    if (!name.isEmpty()) return name;
+    if (user && !user->username.isEmpty()) return user->username;
+    return QStringLiteral("Nutrizionista");
+}
+
+}  // namespace nutritionist_settings
+
+namespace ns = nutritionist_settings;
+
+NutritionistSettingsContent::NutritionistSettingsContent(core::ProviderContainer& container) : m_container(container) {}
+
+void NutritionistSettingsContent::start() {
+    m_container.watch(currentUserProvider, view(), [this](const std::optional<User>&) { requestRebuild(); });
+    m_container.watch(nutritionistDataProvider, view(), [this](const core::AsyncValue<QJsonObject>&) { requestRebuild(); });
+}
+
+QJsonObject NutritionistSettingsContent::bundle() const {
+    const core::AsyncValue<QJsonObject> data = m_container.read(nutritionistDataProvider);
+    return data.hasValue() ? data.value() : QJsonObject();
+}
+
+QList<SettingsGroupSpec> NutritionistSettingsContent::settingsGroups() {
+    core::ProviderContainer* container = &m_container;
+    QPointer<QWidget> host = view();
+    SettingsPageSpec language = settingsPageSpec("language", "Lingua", AppIcons::language, {QStringLiteral("Lingua")});
+    language.onOpen = [container, host] {
+        if (host) platform::runDetached(showLanguageSheet(host, *container->read(prefsProvider)));
+    };
+    SettingsPageSpec feedback = settingsPageSpec("feedback", "Invia feedback", AppIcons::megaphone, {QStringLiteral("Feedback")});
+    feedback.onOpen = [container, host] {
+        if (host) platform::runDetached(showFeedbackSheet(host, *container));
+    };
+    return {
+        {std::nullopt,
+         {settingsPageSpec("account", "Account", AppIcons::profile,
+                           {QStringLiteral("Informazioni dell'account"), QStringLiteral("Password e sicurezza"),
+                            QStringLiteral("Stato dell'account")}),
+          settingsPageSpec("profile", "Profilo", AppIcons::cardEdit, {QStringLiteral("Profilo pubblico")}),
+          settingsPageSpec("consults", "Consulenze", AppIcons::calendar, {QStringLiteral("Disponibilità")}),
+          settingsPageSpec("preferences", "Preferenze", AppIcons::setting,
+                           {QStringLiteral("Aspetto"), QStringLiteral("Formato data"), QStringLiteral("Scala interfaccia")}),
+          language}},
+        {QStringLiteral("Business"),
+         {settingsPageSpec("payments", "Pagamenti", AppIcons::wallet, {QStringLiteral("Stripe Connect")}),
+          settingsPageSpec("fiscal", "Anagrafica fiscale", AppIcons::documentText, {QStringLiteral("Dati fiscali")})}},
+        {QStringLiteral("Assistenza"), {feedback}},
+    };
+}
+
+SettingsIdentity NutritionistSettingsContent::settingsIdentity() {
+    const QJsonObject data = bundle();
+    SettingsIdentity identity;
+    identity.name = ns::displayName(data, m_container.read(currentUserProvider));
+    const QString picture = nutriText(data.value(QLatin1String("profile_picture")));
+    if (!picture.isEmpty()) identity.pictureUrl = resolveImageUrl(picture);
+    QPointer<QWidget> host = view();
+    identity.onEdit = [this, host] {
+        if (host) platform::runDetached(_openProfileDialog());
+    };
+    return identity;
+}
+
+QList<QList<SettingsRow>> NutritionistSettingsContent::settingsRowLists(const QString& key) {
+    QPointer<QWidget> host = view();
+    core::ProviderContainer* container = &m_container;
+    if (key == QLatin1String("account")) return accountRows();
+    if (key == QLatin1String("profile")) return profileRows();
+    if (key == QLatin1String("preferences")) return preferenceRows();
+    if (key == QLatin1String("consults")) {
+        return {{settingsNavRow(QStringLiteral("Orari e tariffa"), QStringLiteral("Quando ricevi consulenze e quanto costano"),
+                                [this, host] {
+                                    if (host) platform::runDetached(_openAvailability());
+                                },
+                                QStringLiteral("consultHoursRow"))}};
+    }
+    if (key == QLatin1String("language")) {
+        return {{settingsNavRow(QStringLiteral("Lingua"), QStringLiteral("Italiano o inglese"),
+                                [host, container] {
+                                    if (host) platform::runDetached(showLanguageSheet(host, *container->read(prefsProvider)));
+                                },
+                                QStringLiteral("languageRow"))}};
+    }
+    if (key == QLatin1String("payments")) {
+        // A new reminder (and status request) each time the page is built anew.
+        return {{settingsCustomRow([container] { return static_cast<QWidget*>(StripeBrandingNudge::professional(*container)); },
+                                   QStringLiteral("nutritionistBrandingNudge")),
+                 settingsCustomRow([container] { return static_cast<QWidget*>(new ProfessionalStripeConnectCard(*container)); },
+                                   QStringLiteral("nutritionistStripeCard"))}};
+    }
+    if (key == QLatin1String("fiscal")) {
+        return {{settingsCustomRow([container] { return static_cast<QWidget*>(new ProfessionalFiscalSection(*container)); },
+                                   QStringLiteral("nutritionistFiscalSection"))}};
+    }
+    if (key == QLatin1String("feedback")) {
+        return {{settingsButtonRow(QStringLiteral("Invia feedback"), std::nullopt, QStringLiteral("Scrivi"),
+                                   [host, container] {
+                                       if (host) platform::runDetached(showFeedbackSheet(host, *container));
+                                   },
+                                   QStringLiteral("feedbackRow"), QStringLiteral("Bug, suggerimenti, domande"))}};
+    }
+    return {};
+}
+
+QList<QList<SettingsRow>> NutritionistSettingsContent::accountRows() {
+    QPointer<QWidget> host = view();
+    core::ProviderContainer* container = &m_container;
+    const std::optional<User> user = m_container.read(currentUserProvider);
+    const QString username = user ? user->username : QString();
+    const QString email = user && user->email ? user->email->trimmed() : QString();
+    const auto openAccount = [this, host] {
+        if (host) platform::runDetached(_openAccountDialog());
+    };
+
+    SettingsRow name = settingsButtonRow(QStringLiteral("Username"), username.isEmpty() ? QStringLiteral("—") : username, QString(), {},
+                                         QStringLiteral("usernameRow"));
+    name.reserveActionSpace = true;
+    SettingsRow mail = settingsButtonRow(
+        QStringLiteral("E-mail"), email.isEmpty() ? QStringLiteral("Non impostata") : _emailRevealed ? email : settingsMaskEmail(email),
+        QStringLiteral("Modifica"), openAccount, QStringLiteral("emailRow"));
+    if (!email.isEmpty()) {
+        mail.revealed = _emailRevealed;
+        mail.onToggleReveal = [this] {
+            _emailRevealed = !_emailRevealed;
+            requestRebuild();
+        };
+    }
+    SettingsRow password = settingsButtonRow(QStringLiteral("Password"), std::nullopt, QStringLiteral("Modifica"), openAccount,
+                                             QStringLiteral("passwordRow"));
+    SettingsRow biometric = settingsCustomRow([container] { return static_cast<QWidget*>(new SettingsBiometricRow(*container)); },
+                                              QStringLiteral("biometricRow"));
+    SettingsRow signOut = settingsButtonRow(QStringLiteral("Disconnetti"), std::nullopt, QStringLiteral("Disconnetti"),
+                                            [container] { platform::runDetached(container->notifier(authProvider).logout()); },
+                                            QStringLiteral("accountSignOutRow"), QStringLiteral("Esci dal tuo account"));
+    SettingsRow erase = settingsButtonRow(QStringLiteral("Elimina account"), std::nullopt, QStringLiteral("Elimina"),
+                                          [host, container] {
+                                              if (host) platform::runDetached(showAccountDeletionDialog(host, *container));
+                                          },
+                                          QStringLiteral("deleteAccountRow"), QStringLiteral("Rimuove i tuoi dati personali. Irreversibile."));
+    erase.danger = true;
+    return {{name, mail}, {password, biometric}, {signOut, erase}};
+}
+
+QList<QList<SettingsRow>> NutritionistSettingsContent::profileRows() {
+    QPointer<QWidget> host = view();
+    const QJsonObject data = bundle();
+    const bool hasPicture = !nutriText(data.value(QLatin1String("profile_picture"))).isEmpty();
+    SettingsRow picture = settingsButtonRow(
+        QStringLiteral("Foto profilo"),
+        _uploadingPicture ? QStringLiteral("Caricamento…") : hasPicture ? QStringLiteral("Impostata") : QStringLiteral("Nessuna foto"),
+        hasPicture ? QStringLiteral("Cambia") : QStringLiteral("Carica"), {}, QStringLiteral("profilePictureRow"));
+    if (!_uploadingPicture)
+        picture.onTap = [this, host] {
+            if (host) platform::runDetached(_changePicture());
+        };
+    QList<SettingsRow> rows{picture};
+    if (hasPicture && !_uploadingPicture) {
+        SettingsRow remove = settingsButtonRow(QStringLiteral("Rimuovi foto"), std::nullopt, QStringLiteral("Rimuovi"),
+                                               [this, host] {
+                                                   if (host) platform::runDetached(_removePicture());
+                                               },
+                                               QStringLiteral("removePictureRow"), QStringLiteral("Torna all'iniziale del nome"));
+        remove.danger = true;
+        rows.append(remove);
+    }
+    const auto openProfile = [this, host] {
+        if (host) platform::runDetached(_openProfileDialog());
+    };
+    const QString bio = nutriText(data.value(QLatin1String("bio"))).trimmed();
+    rows.append(settingsButtonRow(QStringLiteral("Bio"), bio.isEmpty() ? QStringLiteral("Aggiungi una bio") : bio, QStringLiteral("Modifica"),
+                                  openProfile, QStringLiteral("bioRow")));
+    rows.append(settingsButtonRow(QStringLiteral("Specializzazioni"), ns::specialtiesShown(data.value(QLatin1String("specialties"))),
+                                  QStringLiteral("Modifica"), openProfile, QStringLiteral("specialtiesRow")));
+    return {rows};
+}
+
+QList<QList<SettingsRow>> NutritionistSettingsContent::preferenceRows() {
+    QPointer<QWidget> host = view();
+    core::ProviderContainer* container = &m_container;
+    SettingsRow light;
+    light.label = QStringLiteral("Tema chiaro");
+    light.badge = QStringLiteral("Beta");
+    light.subtitle = QStringLiteral("Sfondo chiaro al posto di quello scuro. Alcune schermate sono ancora da rifinire.");
+    light.switchValue = ClientColors::isLight();
+    light.name = QStringLiteral("lightThemeRow");
+    // The look flips for the running program only; nothing is stored.
+    light.onSwitch = [this, host](bool) {
+        if (!host) return;
+        ClientColors::toggle();
+        requestRebuild();
+    };
+    QList<SettingsRow> dates{settingsCustomRow(
+        [container] { return static_cast<QWidget*>(new DateFormatPicker(*container->read(prefsProvider))); }, QStringLiteral("dateFormatRow"))};
+    QList<SettingsRow> scale{settingsCustomRow(
+        [container] { return static_cast<QWidget*>(new UiScalePicker(*container->read(prefsProvider))); }, QStringLiteral("uiScaleRow"))};
+    return {{light}, dates, scale};
+}
+
+QCoro::Task<void> NutritionistSettingsContent::_openProfileDialog() {
+    QPointer<QWidget> host = view();
+    core::ProviderContainer* container = &m_container;
+    // The dialog starts from the stored profile: it waits for it, and a failed read opens nothing.
+    core::AsyncValue<QJsonObject> data = container->read(nutritionistDataProvider);
+    std::exception_ptr failure;
+    if (!data.hasValue()) {
+        if (data.hasError() && !data.isLoading()) container->invalidate(nutritionistDataProvider);
+        try {
+            co_await container->future(nutritionistDataProvider);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!host) co_return;
+        data = container->read(nutritionistDataProvider);
+    }
+    if (!data.hasValue()) {
+        showAppToast(host, QStringLiteral("Non riesco a leggere il tuo profilo: ") + (failure ? apiErrorText(failure) : QString()),
+                     ToastOptions{.isError = true});
+        co_return;
+    }
+    const QJsonObject stored = data.value();
+    auto state = std::make_shared<NutriProfileDialogState>();
+    state->selected = ns::specialtyItems(stored.value(QLatin1String("specialties")));
+    QPlainTextEdit* bio =
+        settingsDialogTextArea(QStringLiteral("Racconta ai clienti di te…"), nutriText(stored.value(QLatin1String("bio"))), 100);
+    bio->setObjectName(QStringLiteral("nutritionistBioField"));
+    state->bio = bio;
+    auto* chips = new QWidget();
+    auto* wrap = new WrapLayout(px(8), px(8), chips);
+    for (const QString& key : ns::specialtyKeys()) {
+        auto* chip = new AppActionButton(ns::specialtyLabel(key), [state, key] { state->toggle(key); });
+        chip->setObjectName(QStringLiteral("specialtyChip_") + key);
+        wrap->addWidget(chip);
+        state->chips.append({key, chip});
+    }
+    state->refreshChips();
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("nutritionistProfileDialog"));
+    content->setLayout(ui::vbox({bio, ui::gap(14),
+                                 ui::text(QStringLiteral("Specializzazioni"), ui::TextStyle::of(13, 600, ClientColors::textSecondary())),
+                                 ui::gap(8), chips}));
+    AppDialogOptions<bool> options;
+    options.actionsBuilder = proAccountDialogActions([container, host, state](DialogRoute<bool> route) {
+        platform::runDetached(saveNutriProfile(container, host, route, state));
+    });
+    const QString title = QStringLiteral("Modifica profilo");
+    co_await showAppDialog<bool>(host, title, content, std::move(options));
+}
+
+QCoro::Task<void> NutritionistSettingsContent::_changePicture() {
+    QPointer<QWidget> host = view();
+    core::ProviderContainer* container = &m_container;
+    const std::function<void(bool)> uploading = [this](bool on) {
+        _uploadingPicture = on;
+        requestRebuild();
+    };
+    const std::function<void()> stored = [container] {
+        container->invalidate(nutritionistDataProvider);
+        container->invalidate(communityFeedProvider);
+    };
+    const std::shared_ptr<ApiClient> api = container->read(apiClientProvider);
+    co_await changeProProfilePicture(host, *api, uploading, stored);
+}
+
+QCoro::Task<void> NutritionistSettingsContent::_removePicture() {
+    core::ProviderContainer* container = &m_container;
+    const std::function<void()> removed = [container] { container->invalidate(nutritionistDataProvider); };
+    const std::shared_ptr<ApiClient> api = container->read(apiClientProvider);
+    QWidget* host = view();
+    co_await removeProProfilePicture(host, *api, removed);
+}
+
+QCoro::Task<void> NutritionistSettingsContent::_openAccountDialog() {
+    QPointer<QWidget> host = view();
+    if (!host) co_return;
+    core::ProviderContainer* container = &m_container;
+    const std::optional<User> user = m_container.read(currentUserProvider);
+    ProAccountCalls calls;
+    calls.update = [container](const QString& current, const QString& email,
+                                const std::optional<QString>& password) -> QCoro::Task<QJsonObject> {
+        const std::shared_ptr<NutritionistService> service = container->read(nutritionistServiceProvider);
+        const QJsonObject reply = co_await service->updateAccount(current, email, password);
+        co_return reply;
+    };
+    calls.resendVerification = [container]() -> QCoro::Task<void> {
+        const std::shared_ptr<NutritionistService> service = container->read(nutritionistServiceProvider);
+        co_await service->resendEmailVerification();
+    };
+    const QString email = user && user->email ? *user->email : QString();
+    co_await showProAccountDialog(host, email, calls);
+}
+
+QCoro::Task<void> NutritionistSettingsContent::_openAvailability() {
+    QPointer<QWidget> host = view();
+    if (!host) co_return;
+    co_await showAvailabilityPage(host, m_container);
+}
+
+void openNutritionistSettings(QWidget* context, core::ProviderContainer& container) {
+    core::ProviderContainer* c = &container;
+    platform::runDetached(openSettingsFrame(context, container, [c] { return std::make_unique<NutritionistSettingsContent>(*c); }));
+}

@@ -1,0 +1,191 @@
+#include "screens/pro/pro_settings_kit.h"
+
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "l10n/app_lang.h"
+#include "platform/crash_reporting.h"
+#include "services/api_client.h"
+#include "services/upload_service.h"
+#include "utils/api_error_text.h"
+#include "widgets/app_button.h"
+#include "widgets/app_dialogs.h"
+#include "widgets/app_sheets.h"
+#include "widgets/app_toast.h"
+#include "widgets/file_pickers.h"
+#include "widgets/image_crop_sheet.h"
+#include "widgets/layout.h"
+#include "widgets/overlay_route.h"
+#include "widgets/settings_frame.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+// One opening of the account dialog: its fields and its busy flag.
+struct ProAccountDialogState {
+    QPointer<QLineEdit> email;
+    QPointer<QLineEdit> newPassword;
+    QPointer<QLineEdit> currentPassword;
+    bool busy = false;
+};
+
+QCoro::Task<void> saveProAccount(ProAccountCalls calls, QPointer<QWidget> host, DialogRoute<bool> route,
+                                 std::shared_ptr<ProAccountDialogState> state) {
+    if (state->busy || !state->email || !state->newPassword || !state->currentPassword) co_return;
+    state->busy = true;
+    const QString email = state->email->text().trimmed();
+    const QString next = state->newPassword->text().trimmed();
+    const std::optional<QString> password = next.isEmpty() ? std::nullopt : std::optional<QString>(next);
+    const QString current = state->currentPassword->text();
+    QJsonObject reply;
+    std::exception_ptr failure;
+    try {
+        reply = co_await calls.update(current, email, password);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        state->busy = false;
+        if (host) showAppToast(host, proAccountFailureText(failure), ToastOptions{.isError = true});
+        co_return;
+    }
+    if (!route.route()) co_return;
+    route.pop(true);
+    const bool changed = reply.value(QLatin1String("email_changed")).toBool();
+    const QString address = reply.value(QLatin1String("email")).toString();
+    bool mailSent = true;
+    if (changed) {
+        try {
+            co_await calls.resendVerification();
+        } catch (...) {
+            mailSent = false;
+        }
+    }
+    if (!host) co_return;
+    // A verification mail that did not go out is not reported as sent.
+    if (!changed) showAppToast(host, AppLang::t(QStringLiteral("Account aggiornato")));
+    else if (mailSent) showAppToast(host, QStringLiteral("Account aggiornato — email di verifica inviata a ") + address);
+    else
+        showAppToast(host, QStringLiteral("Account aggiornato — email di verifica non inviata a ") + address +
+                               QStringLiteral(": richiedila di nuovo più tardi"),
+                     ToastOptions{.isError = true});
+}
+
+}  // namespace
+
+QString proAccountFailureText(std::exception_ptr error) {
+    QString text = apiErrorText(error);
+    const qsizetype at = text.indexOf(QStringLiteral("Exception: "));
+    if (at >= 0) text.remove(at, 11);
+    return text;
+}
+
+QLabel* proAccountNote(const QString& text) {
+    QLabel* note = ui::text(text, ui::TextStyle::of(12, 400, ClientColors::textSecondary()));
+    note->setWordWrap(true);
+    return note;
+}
+
+std::function<QList<QWidget*>(const DialogRoute<bool>&)> proAccountDialogActions(std::function<void(DialogRoute<bool>)> onSave) {
+    return [onSave](const DialogRoute<bool>& route) {
+        auto* cancel = new AppActionButton(AppLang::t(QStringLiteral("Annulla")), [route] { route.dismiss(); });
+        cancel->setObjectName(QStringLiteral("accountDialogCancel"));
+        QWidget* save = settingsPrimaryDialogButton(QStringLiteral("Salva"), [onSave, route] { onSave(route); });
+        return QList<QWidget*>{cancel, save};
+    };
+}
+
+QCoro::Task<void> showProAccountDialog(QWidget* context, QString email, ProAccountCalls calls) {
+    QPointer<QWidget> host(context);
+    if (!host) co_return;
+    auto state = std::make_shared<ProAccountDialogState>();
+    QLineEdit* mail = settingsDialogField(QStringLiteral("Email"), email, false, true);
+    mail->setObjectName(QStringLiteral("editEmailField"));
+    mail->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    QLineEdit* next = settingsDialogField(AppLang::t(QStringLiteral("Nuova password (opzionale, min 8)")), QString(), true);
+    next->setObjectName(QStringLiteral("editNewPasswordField"));
+    QLineEdit* current = settingsDialogField(AppLang::t(QStringLiteral("Password attuale (per confermare)")), QString(), true);
+    current->setObjectName(QStringLiteral("editCurrentPasswordField"));
+    state->email = mail;
+    state->newPassword = next;
+    state->currentPassword = current;
+    auto* content = new QWidget();
+    content->setLayout(ui::vbox(
+        {mail, ui::gap(10), next, ui::gap(10), current, ui::gap(10),
+         proAccountNote(QStringLiteral("Cambiando email dovrai verificarla di nuovo: ti invieremo subito il link al nuovo indirizzo."))}));
+    AppDialogOptions<bool> options;
+    options.actionsBuilder = proAccountDialogActions([calls, host, state](DialogRoute<bool> route) {
+        platform::runDetached(saveProAccount(calls, host, route, state));
+    });
+    const QString title = AppLang::t(QStringLiteral("Modifica account"));
+    co_await showAppDialog<bool>(host, title, content, std::move(options));
+}
+
+QCoro::Task<void> changeProProfilePicture(QWidget* context, ApiClient& api, std::function<void(bool)> uploading,
+                                          std::function<void()> stored) {
+    QPointer<QWidget> host(context);
+    const std::optional<PickedMedia> picked = pickImageCompat(90);
+    if (!picked || picked->bytes.isEmpty() || !host) co_return;
+    std::optional<QByteArray> cropped;
+    if (OverlayRoute::of(host)) {
+        // Inside the settings window a pushed page would open under it: the crop opens above it.
+        const QByteArray bytes = picked->bytes;
+        const std::function<QWidget*(const DialogRoute<QByteArray>&)> build = [bytes](const DialogRoute<QByteArray>&) {
+            auto* page = new ImageCropSheet(bytes);
+            page->setMinimumSize(px(640), px(640));
+            return static_cast<QWidget*>(page);
+        };
+        AppSheetOptions options;
+        options.forceCenter = true;
+        options.isScrollControlled = true;
+        options.desktopMaxWidth = 720;
+        options.constraints = QSize(720, 760);
+        const QColor background = ClientColors::background();
+        cropped = co_await showAppBottomSheet<QByteArray>(host, build, background, options);
+    } else {
+        cropped = co_await showImageCropSheet(host, picked->bytes);
+    }
+    if (!cropped || !host) co_return;
+    if (uploading) uploading(true);
+    std::exception_ptr failure;
+    try {
+        // The crop page always hands back a JPEG, whatever the picked file was.
+        UploadService uploads(api);
+        const QString type = QStringLiteral("image/jpeg");
+        const QString ext = QStringLiteral("jpg");
+        const QString kind = QStringLiteral("profile_picture");
+        const DirectUploadResult done = co_await uploads.uploadToStorage(*cropped, type, ext, kind);
+        const QJsonObject body{{QStringLiteral("object_path"), done.objectPath}};
+        const QString path = QStringLiteral("/api/profile/picture/complete");
+        co_await api.post(path, body);
+        if (stored) stored();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!host) co_return;
+    if (uploading) uploading(false);
+    if (failure)
+        showAppToast(host, AppLang::tArgs(QStringLiteral("Errore upload: {e}"), {{QStringLiteral("e"), apiErrorText(failure)}}),
+                     ToastOptions{.isError = true});
+    else showAppToast(host, AppLang::t(QStringLiteral("Foto profilo aggiornata")));
+}
+
+QCoro::Task<void> removeProProfilePicture(QWidget* context, ApiClient& api, std::function<void()> removed) {
+    QPointer<QWidget> host(context);
+    std::exception_ptr failure;
+    try {
+        const QString path = QStringLiteral("/api/profile/picture");
+        co_await api.del(path);
+        if (removed) removed();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!host) co_return;
+    if (failure)
+        showAppToast(host, AppLang::tArgs(QStringLiteral("Errore: {e}"), {{QStringLiteral("e"), apiErrorText(failure)}}),
+                     ToastOptions{.isError = true});
+    else showAppToast(host, AppLang::t(QStringLiteral("Foto profilo rimossa")));
+}

@@ -1,0 +1,408 @@
+// The owner settings' "Corsi", "Accessi e docce" cards in the real program
+// against the fake backend: course booking one change at a time with its
+// rollback, shower and gate numbers, the device list polled every 45 s while
+// the turnstile card is open, the device sheet (rename, facility, removal,
+// one request at a time), the device key with its command and the clipboard
+// cleared after a minute, and pairing a device with the two QR codes read
+// back with ZXing.
+
+#include "screens/owner/owner_settings_card_rules.h"
+#include "screens/owner/owner_settings_content.h"
+#include "screens/owner/owner_settings_screen.h"
+
+#include "core/clock.h"
+#include "core/provider_container.h"
+#include "providers/intent_providers.h"
+#include "screens/console_fixture.h"
+#include "support/fake_backend.h"
+#include "widgets/app_button.h"
+#include "widgets/app_switch.h"
+#include "widgets/app_toast.h"
+#include "widgets/kiosk_device_sheet.h"
+#include "widgets/secret_clipboard.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+
+#include <ZXing/ReadBarcode.h>
+
+namespace owner_settings_access_test {
+
+const QString kDevices = QStringLiteral("/api/kiosk/devices");
+const QString kShower = QStringLiteral("/api/owner/shower-settings");
+const QString kGymSettings = QStringLiteral("/api/owner/gym-settings");
+
+struct ReadQr {
+    QString text;
+    QString level;
+};
+
+// The QR code a reader sees in the picture of a pairing code.
+std::optional<ReadQr> readQr(QWidget* panel) {
+    auto* image = panel ? panel->findChild<QLabel*>(QStringLiteral("pairQrImage")) : nullptr;
+    if (!image) return std::nullopt;
+    const QImage grey = image->pixmap().toImage().convertToFormat(QImage::Format_Grayscale8);
+    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(), ZXing::ImageFormat::Lum, int(grey.bytesPerLine()));
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    const ZXing::Result r = ZXing::ReadBarcode(view, hints);
+    if (!r.isValid()) return std::nullopt;
+    return ReadQr{QString::fromStdWString(r.text()), QString::fromStdWString(r.ecLevel())};
+}
+
+class OwnerSettingsAccessTest : public testsupport::ConsoleTest {
+protected:
+    OwnerSettingsScreen* screen() { return shown<OwnerSettingsScreen>(QStringLiteral("ownerSettingsScreen")); }
+    OwnerSettingsContent* content() { return screen() ? screen()->content() : nullptr; }
+    bool openPage(const QString& page, QSize size = QSize(1440, 900)) {
+        startApp(size);
+        if (!signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner"))) return false;
+        router()->go(QStringLiteral("/owner/settings"));
+        if (!testsupport::waitUntilAdvancing(clock, [&] { return content() && !content()->loading(); })) return false;
+        content()->showPage(page);
+        return testsupport::waitUntilQuiet();
+    }
+    bool press(const QString& name, QWidget* inside = nullptr) {
+        KitPressable* b = nullptr;
+        testsupport::waitUntilAdvancing(clock, [&] {
+            if (inside) {
+                for (KitPressable* p : inside->findChildren<KitPressable*>(name))
+                    if (p->isVisible()) return (b = p) != nullptr;
+                return false;
+            }
+            return (b = shown<KitPressable>(name)) != nullptr;
+        });
+        if (!b) return false;
+        b->activate();
+        return testsupport::waitUntilQuiet();
+    }
+    QString toastText() {
+        QWidget* toast = currentAppToast();
+        auto* label = toast ? toast->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
+        return label ? label->text() : QString();
+    }
+    testing::AssertionResult toastSays(const QString& text) {
+        QStringList seen;
+        if (testsupport::waitUntilAdvancing(clock, [&] {
+                const QString now = toastText();
+                if (!now.isEmpty() && !seen.contains(now)) seen << now;
+                return now == text;
+            }, 20))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "toasts seen: " << seen.join(QStringLiteral(" | ")).toStdString();
+    }
+    bool typeInto(const QString& name, const QString& text) {
+        QLineEdit* e = nullptr;
+        testsupport::waitUntil([&] { return (e = shown<QLineEdit>(name)) != nullptr; });
+        if (!e) return false;
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+        if (text.isEmpty()) QTest::keyClick(e, Qt::Key_Backspace);
+        return true;
+    }
+    QList<QJsonObject> bodies(const QString& method, const QString& path) {
+        QList<QJsonObject> out;
+        for (const fake::RecordedRequest& r : backend.requests(method, path)) out << r.jsonObject();
+        return out;
+    }
+    bool expandTurnstile() {
+        if (!press(QStringLiteral("turnstileHeader"))) return false;
+        return testsupport::waitUntilAdvancing(clock, [&] { return !content()->kioskLoading() && content()->kioskDevices().size() > 0; });
+    }
+    QList<QWidget*> deviceRows() { return allShown<QWidget>(QStringLiteral("kioskDeviceRow")); }
+    // What a turnstile device sends to the backend (no sign-in of its own); the status.
+    int devicePost(const QString& path, const QJsonObject& body) {
+        QNetworkAccessManager net;
+        QNetworkRequest request(QUrl(backend.baseUrl() + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply* reply = net.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+        testsupport::waitUntil([&] { return reply->isFinished(); });
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply->deleteLater();
+        return status;
+    }
+};
+
+TEST_F(OwnerSettingsAccessTest, CourseBookingWaitsForItsAnswerAndARefusalRestoresTheValueBeforeIt) {
+    ASSERT_TRUE(openPage(QStringLiteral("palestra")));
+    auto* row = shown<QWidget>(QStringLiteral("coursesPublicBooking"));
+    ASSERT_TRUE(row);
+    const bool before = row->property("switchOn").toBool();
+    backend.script(QStringLiteral("POST"), kGymSettings, fake::Reply::detail(400, QStringLiteral("Piano non compatibile")).heldBack(), 1);
+    auto* sw = row->findChild<AppSwitch*>(QStringLiteral("settingsToggle"));
+    ASSERT_TRUE(sw);
+    sw->toggle();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return backend.heldCount(kGymSettings) == 1; }));
+    // On at once, and resting until the answer: a second turn sends nothing.
+    row = shown<QWidget>(QStringLiteral("coursesPublicBooking"));
+    EXPECT_EQ(row->property("switchOn").toBool(), !before);
+    EXPECT_FALSE(row->property("switchEnabled").toBool());
+    content()->_setCoursesPublicBooking(before);
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kGymSettings), 1);
+    backend.releaseHeld(kGymSettings);
+    EXPECT_TRUE(toastSays(QStringLiteral("Errore: Piano non compatibile")));
+    row = shown<QWidget>(QStringLiteral("coursesPublicBooking"));
+    EXPECT_EQ(row->property("switchOn").toBool(), before);
+    EXPECT_TRUE(row->property("switchEnabled").toBool());
+    EXPECT_EQ(bodies(QStringLiteral("POST"), kGymSettings), (QList<QJsonObject>{QJsonObject{{"courses_public_booking", !before}}}));
+    // Accepted: it stays, with its own hint, and the bundle keeps it.
+    shown<QWidget>(QStringLiteral("coursesPublicBooking"))->findChild<AppSwitch*>(QStringLiteral("settingsToggle"))->toggle();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !content()->coursesSaving(); }));
+    EXPECT_EQ(content()->_coursesPublicBooking, !before);
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kGymSettings), 2);
+}
+
+TEST_F(OwnerSettingsAccessTest, ShowerNumbersAreWholeFromZeroAndOnlyTheTwoKeysGo) {
+    ASSERT_TRUE(openPage(QStringLiteral("accessi")));
+    struct Case {
+        QString timer;
+        QString limit;
+        std::optional<QJsonObject> sent;
+    };
+    const QList<Case> cases{
+        {QString(), QStringLiteral("5"), QJsonObject{{"timer_minutes", 8}, {"daily_limit", 5}}},
+        {QStringLiteral("7.5"), QStringLiteral("3"), std::nullopt},
+        {QStringLiteral("abc"), QStringLiteral("3"), std::nullopt},
+        {QStringLiteral("-2"), QStringLiteral("3"), std::nullopt},
+        {QStringLiteral(" 9 "), QStringLiteral("0"), QJsonObject{{"timer_minutes", 9}, {"daily_limit", 0}}},
+    };
+    for (const Case& c : cases) {
+        backend.clearRequests();
+        ASSERT_TRUE(typeInto(QStringLiteral("showerTimer"), c.timer));
+        ASSERT_TRUE(typeInto(QStringLiteral("showerLimit"), c.limit));
+        ASSERT_TRUE(press(QStringLiteral("showerSave")));
+        if (!c.sent) {
+            EXPECT_TRUE(toastSays(QStringLiteral("Inserisci un numero intero"))) << c.timer.toStdString();
+            EXPECT_EQ(backend.count(QStringLiteral("PUT"), kShower), 0) << c.timer.toStdString();
+            EXPECT_EQ(shown<QLineEdit>(QStringLiteral("showerTimer"))->text(), c.timer) << "the input stays";
+            continue;
+        }
+        EXPECT_TRUE(toastSays(QStringLiteral("Docce salvate"))) << c.timer.toStdString();
+        EXPECT_EQ(bodies(QStringLiteral("PUT"), kShower), (QList<QJsonObject>{*c.sent})) << c.timer.toStdString();
+    }
+    // The saved numbers show after any redraw; a refusal keeps what was typed.
+    content()->showPage(QStringLiteral("palestra"));
+    content()->showPage(QStringLiteral("accessi"));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(shown<QLineEdit>(QStringLiteral("showerTimer"))->text(), "9");
+    EXPECT_EQ(shown<QLineEdit>(QStringLiteral("showerLimit"))->text(), "0");
+    backend.script(QStringLiteral("PUT"), kShower, fake::Reply::detail(500, QStringLiteral("Servizio docce non raggiungibile")), 1);
+    ASSERT_TRUE(typeInto(QStringLiteral("showerTimer"), QStringLiteral("12")));
+    ASSERT_TRUE(press(QStringLiteral("showerSave")));
+    EXPECT_TRUE(toastSays(QStringLiteral("Errore: Servizio docce non raggiungibile")));
+    EXPECT_EQ(shown<QLineEdit>(QStringLiteral("showerTimer"))->text(), "12");
+    EXPECT_EQ(content()->_showerTimerMinutes, 9);
+}
+
+TEST_F(OwnerSettingsAccessTest, TheDeviceListLoadsEvery45SecondsOnlyWhileTheCardIsOpen) {
+    ASSERT_TRUE(openPage(QStringLiteral("accessi")));
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), kDevices), 0) << "nothing before the card opens";
+    ASSERT_TRUE(expandTurnstile());
+    EXPECT_TRUE(content()->devicePollRunning());
+    ASSERT_EQ(deviceRows().size(), 3);
+    QStringList badges;
+    for (QWidget* row : deviceRows()) badges << (row->property("online").toBool() ? "Online" : "Offline");
+    EXPECT_EQ(badges, (QStringList{"Online", "Offline", "Offline"}));
+    EXPECT_EQ(deviceRows().at(1)->findChild<QLabel*>(QStringLiteral("kioskDeviceTitle"))->text(), "Tornello · 1d04aa");
+    EXPECT_EQ(deviceRows().at(2)->findChild<QLabel*>(QStringLiteral("kioskDeviceSubtitle"))->text(), "Sauna finlandese · mai collegato");
+    const int first = backend.count(QStringLiteral("GET"), kDevices);
+    clock.advance(45000);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("GET"), kDevices) == first + 1; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    ASSERT_TRUE(press(QStringLiteral("turnstileHeader")));
+    EXPECT_FALSE(content()->devicePollRunning());
+    clock.advance(100000);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), kDevices), first + 1);
+    // A failed load keeps the rows already shown.
+    backend.script(QStringLiteral("GET"), kDevices, fake::Reply::detail(500, QStringLiteral("Errore interno")), 1);
+    ASSERT_TRUE(press(QStringLiteral("turnstileHeader")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !content()->kioskLoading(); }));
+    EXPECT_EQ(deviceRows().size(), 3);
+}
+
+TEST_F(OwnerSettingsAccessTest, TheDeviceSheetRenamesTiesAFacilityAndRemovesOneRequestAtATime) {
+    ASSERT_TRUE(openPage(QStringLiteral("accessi")));
+    ASSERT_TRUE(expandTurnstile());
+    const int revision = session->container().read(kioskDevicesRevisionProvider);
+    // The device tied to a facility no longer offered.
+    static_cast<KitPressable*>(deviceRows().at(2))->activate();
+    KioskDeviceSheetBody* sheet = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (sheet = shown<KioskDeviceSheetBody>()) != nullptr; }));
+    ASSERT_FALSE(sheet->picker().isEmpty());
+    EXPECT_EQ(sheet->picker().first().value("name").toString(), "Sauna finlandese (non attiva)");
+    EXPECT_EQ(sheet->chosenFacility(), QStringLiteral("g1-fac-sauna"));
+    EXPECT_TRUE(sheet->findChild<QWidget*>(QStringLiteral("kioskPick_g1-fac-sauna"))->property("selected").toBool());
+    // A refused save keeps the sheet and the edits.
+    backend.script(QStringLiteral("PATCH"), kDevices + QStringLiteral("/3"), fake::Reply::detail(400, QStringLiteral("Nome già usato")), 1);
+    sheet->nameInput()->setText(QStringLiteral("  Sauna nuova  "));
+    ASSERT_TRUE(press(QStringLiteral("kioskPickNone"), sheet));
+    ASSERT_TRUE(press(QStringLiteral("kioskDeviceSave"), sheet));
+    EXPECT_TRUE(toastSays(QStringLiteral("Errore: Nome già usato")));
+    ASSERT_TRUE(shown<KioskDeviceSheetBody>());
+    EXPECT_EQ(sheet->nameInput()->text(), "  Sauna nuova  ");
+    EXPECT_FALSE(sheet->busy());
+    // Accepted: the name trimmed and no facility as an empty text; the list reloads.
+    const int loads = backend.count(QStringLiteral("GET"), kDevices);
+    ASSERT_TRUE(press(QStringLiteral("kioskDeviceSave"), sheet));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<KioskDeviceSheetBody>() == nullptr; }));
+    EXPECT_EQ(bodies(QStringLiteral("PATCH"), kDevices + QStringLiteral("/3")).last(), (QJsonObject{{"name", "Sauna nuova"}, {"facility_id", ""}}));
+    EXPECT_EQ(session->container().read(kioskDevicesRevisionProvider), revision + 1);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return backend.count(QStringLiteral("GET"), kDevices) > loads && !content()->kioskLoading(); }));
+    EXPECT_EQ(deviceRows().at(2)->findChild<QLabel*>(QStringLiteral("kioskDeviceTitle"))->text(), "Sauna nuova");
+
+    // Removal: busy from the question on, so a save or a second removal waits.
+    static_cast<KitPressable*>(deviceRows().at(1))->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (sheet = shown<KioskDeviceSheetBody>()) != nullptr; }));
+    ASSERT_TRUE(press(QStringLiteral("kioskDeviceRemove"), sheet));
+    EXPECT_TRUE(sheet->busy());
+    sheet->_save();
+    sheet->_remove();
+    ASSERT_TRUE(press(QStringLiteral("kioskRemoveConfirm")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<KioskDeviceSheetBody>() == nullptr; }));
+    EXPECT_EQ(backend.count(QStringLiteral("DELETE"), kDevices + QStringLiteral("/2")), 1);
+    EXPECT_EQ(backend.count(QStringLiteral("PATCH"), kDevices + QStringLiteral("/2")), 0);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return deviceRows().size() == 2 && !content()->kioskLoading(); }));
+    // Dismissed: nothing reloads.
+    const int before = backend.count(QStringLiteral("GET"), kDevices);
+    static_cast<KitPressable*>(deviceRows().at(0))->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<KioskDeviceSheetBody>() != nullptr; }));
+    QTest::keyClick(shown<KioskDeviceSheetBody>(), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<KioskDeviceSheetBody>() == nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), kDevices), before);
+}
+
+TEST_F(OwnerSettingsAccessTest, GateTimeIsClampedSentAloneAndOneSaveAtATime) {
+    ASSERT_TRUE(openPage(QStringLiteral("accessi")));
+    ASSERT_TRUE(expandTurnstile());
+    struct Case {
+        QString typed;
+        std::optional<int> sent;
+    };
+    const QList<Case> cases{{QStringLiteral("1"), 2}, {QStringLiteral("99"), 15}, {QString(), std::nullopt},
+                            {QStringLiteral("abc"), std::nullopt}, {QStringLiteral("7.5"), std::nullopt}, {QStringLiteral(" 8 "), 8}};
+    for (const Case& c : cases) {
+        backend.clearRequests();
+        ASSERT_TRUE(typeInto(QStringLiteral("turnstileGate"), c.typed));
+        ASSERT_TRUE(press(QStringLiteral("turnstileGateSave")));
+        if (!c.sent) {
+            EXPECT_TRUE(toastSays(QStringLiteral("Inserisci un numero tra 2 e 15"))) << c.typed.toStdString();
+            EXPECT_EQ(backend.count(QStringLiteral("PUT"), kShower), 0);
+            continue;
+        }
+        EXPECT_TRUE(toastSays(QStringLiteral("Salvato — i tornelli si aggiornano entro 1 minuto"))) << c.typed.toStdString();
+        EXPECT_EQ(bodies(QStringLiteral("PUT"), kShower), (QList<QJsonObject>{QJsonObject{{"turnstile_gate_seconds", *c.sent}}}));
+        EXPECT_EQ(shown<QLineEdit>(QStringLiteral("turnstileGate"))->text(), QString::number(*c.sent));
+        EXPECT_EQ(content()->_gateDuration, *c.sent);
+    }
+    // Two quick presses: one request.
+    backend.clearRequests();
+    backend.script(QStringLiteral("PUT"), kShower, fake::Reply::json(QJsonObject{{"ok", true}}).heldBack(), 1);
+    ASSERT_TRUE(typeInto(QStringLiteral("turnstileGate"), QStringLiteral("6")));
+    content()->_saveGateDuration();
+    content()->_saveGateDuration();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return backend.heldCount(kShower) == 1; }));
+    backend.releaseHeld(kShower);
+    EXPECT_TRUE(toastSays(QStringLiteral("Salvato — i tornelli si aggiornano entro 1 minuto")));
+    EXPECT_EQ(backend.count(QStringLiteral("PUT"), kShower), 1);
+}
+
+TEST_F(OwnerSettingsAccessTest, ANewKeyShowsInTheCommandAndLeavesTheClipboardAfterAMinute) {
+    ASSERT_TRUE(openPage(QStringLiteral("accessi")));
+    ASSERT_TRUE(expandTurnstile());
+    ASSERT_TRUE(press(QStringLiteral("turnstileAdvanced")));
+    const QString oldKey = content()->_deviceApiKey;
+    ASSERT_FALSE(oldKey.isEmpty());
+    auto* keyText = shown<QLabel>(QStringLiteral("deviceKeyText"));
+    ASSERT_TRUE(keyText);
+    EXPECT_FALSE(keyText->text().contains(oldKey));
+    EXPECT_FALSE(shown<QLabel>(QStringLiteral("setupCommandText"))->text().contains(oldKey));
+    // "Annulla" changes nothing; "Rigenera" once, however often it is pressed.
+    ASSERT_TRUE(press(QStringLiteral("deviceKeyRegenerate")));
+    ASSERT_TRUE(press(QStringLiteral("deviceKeyCancel")));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/owner/generate-device-key")), 0);
+    ASSERT_TRUE(press(QStringLiteral("deviceKeyRegenerate")));
+    content()->_regenerateDeviceKey();
+    ASSERT_TRUE(press(QStringLiteral("deviceKeyConfirm")));
+    EXPECT_TRUE(toastSays(QStringLiteral("Chiave generata")));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/owner/generate-device-key")), 1);
+    const QString newKey = content()->_deviceApiKey;
+    EXPECT_NE(newKey, oldKey);
+    EXPECT_TRUE(shown<QLabel>(QStringLiteral("deviceKeyText"))->text().endsWith(newKey.right(4)));
+    // The whole key on the clipboard, for a minute.
+    ASSERT_TRUE(press(QStringLiteral("deviceKeyCopy")));
+    EXPECT_TRUE(toastSays(QStringLiteral("Chiave copiata")));
+    EXPECT_EQ(QApplication::clipboard()->text(), newKey);
+    clock.advance(kSecretClipboardMs - 1000);
+    EXPECT_EQ(QApplication::clipboard()->text(), newKey);
+    clock.advance(2000);
+    ASSERT_TRUE(testsupport::waitUntil([] { return QApplication::clipboard()->text().isEmpty(); }));
+    ASSERT_TRUE(press(QStringLiteral("setupCommandCopy")));
+    EXPECT_TRUE(toastSays(QStringLiteral("Comando copiato")));
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("ssh -t ")));
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(newKey));
+    // A refusal keeps the key.
+    backend.script(QStringLiteral("POST"), QStringLiteral("/api/owner/generate-device-key"), fake::Reply::detail(403, QStringLiteral("Solo il titolare")), 1);
+    ASSERT_TRUE(press(QStringLiteral("deviceKeyRegenerate")));
+    ASSERT_TRUE(press(QStringLiteral("deviceKeyConfirm")));
+    EXPECT_TRUE(toastSays(QStringLiteral("Errore: Solo il titolare")));
+    EXPECT_EQ(content()->_deviceApiKey, newKey);
+}
+
+TEST_F(OwnerSettingsAccessTest, PairingShowsBothCodesAndTheNewDeviceTurnsOnline) {
+    ASSERT_TRUE(openPage(QStringLiteral("accessi")));
+    ASSERT_TRUE(expandTurnstile());
+    // A refused mint opens nothing and says why.
+    backend.script(QStringLiteral("POST"), QStringLiteral("/api/kiosk/pair-code"), fake::Reply::detail(429, QStringLiteral("Troppi codici")), 1);
+    ASSERT_TRUE(press(QStringLiteral("kioskPairButton")));
+    EXPECT_TRUE(toastSays(QStringLiteral("Impossibile creare il codice: Troppi codici")));
+    EXPECT_FALSE(content()->pairingSheetOpen());
+
+    ASSERT_TRUE(press(QStringLiteral("kioskPairButton")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("pairActivationQr")) != nullptr; }));
+    const fake::RecordedRequest mint = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/kiosk/pair-code")).last();
+    EXPECT_TRUE(mint.body.isEmpty());
+    const std::optional<ReadQr> activation = readQr(shown<QWidget>(QStringLiteral("pairActivationQr")));
+    ASSERT_TRUE(activation);
+    EXPECT_TRUE(activation->text.startsWith("kalp-")) << activation->text.toStdString();
+    EXPECT_EQ(activation->level, "L");
+    // 900 s from the reply, whole minutes cut: already 14 on screen.
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("pairRemaining"))->text(), "Valido ancora ~14 min");
+    // Wi-Fi: the network code follows the typing (a name of spaces asks for one).
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("pairEthernetText")));
+    ASSERT_TRUE(press(QStringLiteral("pairChipWifi")));
+    ASSERT_TRUE(typeInto(QStringLiteral("pairWifiName"), QStringLiteral("   ")));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("pairWifiPrompt")));
+    ASSERT_TRUE(typeInto(QStringLiteral("pairWifiName"), QStringLiteral("Palestra Ospiti")));
+    ASSERT_TRUE(typeInto(QStringLiteral("pairWifiPassword"), QStringLiteral("pesi2026!")));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const std::optional<ReadQr> wifi = readQr(shown<QWidget>(QStringLiteral("pairWifiQr")));
+    ASSERT_TRUE(wifi);
+    EXPECT_EQ(wifi->text, owner_cards::wifiPayload(QStringLiteral("Palestra Ospiti"), QStringLiteral("pesi2026!")));
+    // Switching back and forth keeps what was typed.
+    ASSERT_TRUE(press(QStringLiteral("pairChipEthernet")));
+    ASSERT_TRUE(press(QStringLiteral("pairChipWifi")));
+    EXPECT_EQ(shown<QLineEdit>(QStringLiteral("pairWifiName"))->text(), "Palestra Ospiti");
+    // The label moves on every 20 s.
+    clock.advance(61000);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("pairRemaining"))->text(), "Valido ancora ~13 min");
+    // The device reads the activation code; closing the sheet reloads the list.
+    const int loads = backend.count(QStringLiteral("GET"), kDevices);
+    ASSERT_EQ(devicePost(QStringLiteral("/api/kiosk/activate"), QJsonObject{{"pairing", activation->text}, {"hw_serial", "10000000feed01"}}), 200);
+    ASSERT_TRUE(press(QStringLiteral("pairDone")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !content()->pairingSheetOpen() && backend.count(QStringLiteral("GET"), kDevices) > loads && !content()->kioskLoading(); }));
+    ASSERT_EQ(deviceRows().size(), 4);
+    EXPECT_TRUE(deviceRows().last()->property("online").toBool());
+    EXPECT_EQ(deviceRows().last()->findChild<QLabel*>(QStringLiteral("kioskDeviceTitle"))->text(), "Tornello · feed01");
+}
+
+}  // namespace owner_settings_access_test
