@@ -246,6 +246,7 @@ TEST_F(OwnerProductsZoneTest, ANewTwelveMonthPlanInFourInstalmentsWithAMorningWi
     EXPECT_EQ(row->days(), (QList<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(row->chipText(QStringLiteral("start")), QStringLiteral("08:00"));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("productsWindowRemove"))) << "the only window cannot be removed";
+    keepShot(QStringLiteral("owner-products-plan-editor.png"));
 
     const int before = bundles();
     ASSERT_TRUE(press(QStringLiteral("productsPlanSave")));
@@ -350,6 +351,7 @@ TEST_F(OwnerProductsZoneTest, ASharedPlanAsksWhereAndDeletesEverywhere) {
     backend.script(QStringLiteral("DELETE"), QStringLiteral("/api/owner/subscription-plans/shared-open-12m"), fake::Reply::empty(204), 1);
     ASSERT_TRUE(tapCard(plansRow(), planIndex(QStringLiteral("Open annuale")), CarouselRow::Part::trash));
     ASSERT_TRUE(shown<QWidget>(QStringLiteral("productScopeHere")));
+    keepShot(QStringLiteral("owner-products-delete-scope.png"));
     EXPECT_TRUE(labelText(QStringLiteral("productDeleteScopeMessage")).contains(QStringLiteral("Movara Fitness Milano, Movara Fitness Torino")));
     ASSERT_TRUE(press(QStringLiteral("productScopeAll")));
     ASSERT_TRUE(testsupport::waitUntil([&] {
@@ -386,6 +388,7 @@ TEST_F(OwnerProductsZoneTest, ReviveForThirtyDaysEndsOnTheLocalDay) {
     ASSERT_GE(index, 0);
     ASSERT_TRUE(tapCard(offersRow(), index, CarouselRow::Part::action));
     ASSERT_TRUE(shown<QWidget>(QStringLiteral("productsReviveSheet")));
+    keepShot(QStringLiteral("owner-products-revive.png"));
     const int before = bundles();
     ASSERT_TRUE(press(QStringLiteral("productsRevive30")));
     const QString path = QStringLiteral("/api/owner/offers/g1-offer-blackfriday");
@@ -491,6 +494,7 @@ TEST_F(OwnerProductsEditorsTest, AMixedOfferWithCouponAndBannerUploadsThePicture
     setFileDialogForTesting([png](const FileDialogRequest&) { return QStringList{png}; });
     banner->pickImage();
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("bannerPickedPicture")) != nullptr; }));
+    keepShot(QStringLiteral("owner-products-offer-editor.png"));
     const int before = bundles();
     ASSERT_TRUE(press(QStringLiteral("productsOfferSave")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("POST"), kOffers) == 1; }));
@@ -552,6 +556,7 @@ TEST_F(OwnerProductsEditorsTest, PackBodiesCarryNullsAndAClearedExpiry) {
     EXPECT_EQ(labelText(QStringLiteral("productsPtError")), QStringLiteral("Inserisci un prezzo valido"));
     ASSERT_TRUE(type(QStringLiteral("productsPtPrice"), QStringLiteral("280")));
     EXPECT_EQ(labelText(QStringLiteral("productsPtUnitHint")), QStringLiteral("€35,00 a sessione"));
+    keepShot(QStringLiteral("owner-products-pack-editor.png"));
     ASSERT_TRUE(press(QStringLiteral("productsPtSave")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("POST"), QStringLiteral("/api/owner/pt-packs")) == 1; }));
     const QJsonObject created = lastBody(QStringLiteral("POST"), QStringLiteral("/api/owner/pt-packs"));
