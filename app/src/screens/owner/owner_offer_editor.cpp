@@ -88,6 +88,11 @@ public:
     OfferSheet(OwnerDashboardContext& ctx, std::optional<QString> offerId, const DialogRoute<bool>& route)
         : m_ctx(&ctx), m_host(ctx.page()), m_offerId(std::move(offerId)), m_route(route) {
         setObjectName(QStringLiteral("productsOfferSheet"));
+        // As tall as the window allows (at most 90 per cent), the form scrolling inside.
+        if (m_host && m_host->window()) {
+            setMinimumHeight(std::min(int(m_host->window()->height() * 0.9), px(760)));
+            setMinimumWidth(std::min(m_host->window()->width() - px(32), px(560)));
+        }
         const QJsonObject offer = m_offerId && offerById(ctx, *m_offerId) ? *offerById(ctx, *m_offerId) : QJsonObject();
         OfferForm& f = m_form;
         f.editing = m_offerId.has_value();
@@ -157,9 +162,12 @@ public:
 
         m_scroll = new QScrollArea();
         m_scroll->setWidgetResizable(true);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        styleThinScrollBars(m_scroll);
         m_scroll->setFrameShape(QFrame::NoFrame);
         ui::clearScrollBackground(m_scroll);
         auto* form = new QWidget();
+        form->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // as wide as the sheet, never wider
         auto* b = new QVBoxLayout(form);
         ui::padding(b, 20, 8);
         ui::spacing(b, 6);

@@ -217,6 +217,11 @@ public:
     PlanSheet(OwnerDashboardContext& ctx, std::optional<QString> planId, const DialogRoute<bool>& route)
         : m_ctx(&ctx), m_host(ctx.page()), m_planId(std::move(planId)), m_route(route) {
         setObjectName(QStringLiteral("productsPlanSheet"));
+        // As tall as the window allows (at most 90 per cent), the form scrolling inside.
+        if (m_host && m_host->window()) {
+            setMinimumHeight(std::min(int(m_host->window()->height() * 0.9), px(760)));
+            setMinimumWidth(std::min(m_host->window()->width() - px(32), px(560)));
+        }
         const QJsonObject plan = m_planId && planById(ctx, *m_planId) ? *planById(ctx, *m_planId) : QJsonObject();
         PlanForm& f = m_form;
         f.editing = m_planId.has_value();
@@ -255,9 +260,12 @@ public:
 
         auto* scroll = new QScrollArea();
         scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        styleThinScrollBars(scroll);
         scroll->setFrameShape(QFrame::NoFrame);
         ui::clearScrollBackground(scroll);
         auto* form = new QWidget();
+        form->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // as wide as the sheet, never wider
         auto* b = new QVBoxLayout(form);
         ui::padding(b, 20, 8);
         ui::spacing(b, 6);

@@ -288,6 +288,21 @@ QCoro::Task<bool> askDanger(QWidget* context, QString title, QString message, QS
     co_return answer.value_or(false);
 }
 
+void styleThinScrollBars(QWidget* area) {
+    if (!area) return;
+    const QColor handle = ClientColors::fg(0.25);
+    const QString rgba = QStringLiteral("rgba(%1,%2,%3,%4)").arg(handle.red()).arg(handle.green()).arg(handle.blue()).arg(handle.alphaF());
+    area->setStyleSheet(area->styleSheet() +
+                        QStringLiteral("QScrollBar:horizontal{height:6px;background:transparent;margin:0;border:none}"
+                                       "QScrollBar:vertical{width:6px;background:transparent;margin:0;border:none}"
+                                       "QScrollBar::handle{background:%1;border-radius:3px;min-width:24px;min-height:24px}"
+                                       "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;border:none;background:none}"
+                                       "QScrollBar::add-page,QScrollBar::sub-page{background:transparent}")
+                            .arg(rgba));
+}
+
+QColor inkOf(const QColor& color) { return ClientColors::isLight() ? color.darker(170) : color; }
+
 AppSheetOptions productSheetOptions(QWidget* host, double maxWidth) {
     AppSheetOptions options;
     options.isScrollControlled = true;

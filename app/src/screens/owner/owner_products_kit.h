@@ -86,6 +86,11 @@ QCoro::Task<std::optional<bool>> _askDeleteScope(QWidget* context, QString messa
 // A two-button question ("Annulla", and the danger button); true only for it.
 QCoro::Task<bool> askDanger(QWidget* context, QString title, QString message, QString confirm);
 
+// Thin scroll bars in the look's ink (no stock bar on the painted rows and sheets).
+void styleThinScrollBars(QWidget* area);
+// A status colour as text: the colour itself in the dark look, a darker shade in the light one.
+QColor inkOf(const QColor& color);
+
 // The editors' sheet: transparent, scroll-controlled, centred on the desktop.
 AppSheetOptions productSheetOptions(QWidget* host, double maxWidth);
 // The sheet's surface: rounded all round on windows at least 600 wide,

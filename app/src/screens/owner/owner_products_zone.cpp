@@ -145,6 +145,7 @@ QWidget* cardRow(QList<CarouselCard> cards, CarouselRow::OnTap onTap, const QStr
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(false);
     ui::clearScrollBackground(scroll);
+    styleThinScrollBars(scroll);
     auto* row = new CarouselRow(std::move(cards), std::move(onTap));
     row->setObjectName(name);
     scroll->setWidget(row);
@@ -385,14 +386,20 @@ void CarouselRow::paintEvent(QPaintEvent* event) {
                 p.drawText(QRectF(box.left() + pad, y, inner, h), Qt::AlignVCenter | Qt::AlignLeft,
                            QFontMetricsF(vat).elidedText(c.vatLine, Qt::ElideRight, inner));
             }
-            const QFont amountFont = ui::TextStyle::of(22, 900).font();
+            const QFont suffixFont = ui::TextStyle::of(11, 500).font();
+            const double suffixW = QFontMetricsF(suffixFont).horizontalAdvance(c.suffix) + px(3);
+            double amountSize = 22;
+            QFont amountFont = ui::TextStyle::of(amountSize, 900).font();
+            while (amountSize > 15 && QFontMetricsF(amountFont).horizontalAdvance(c.amount) + suffixW > inner) {
+                amountSize -= 1;
+                amountFont = ui::TextStyle::of(amountSize, 900).font();
+            }
             const QFontMetricsF am(amountFont);
             y -= am.height() + px(2);
             p.setFont(amountFont);
             p.setPen(ClientColors::textPrimary());
             const double amountW = std::min(inner, am.horizontalAdvance(c.amount));
             p.drawText(QRectF(box.left() + pad, y, amountW + 1, am.height()), Qt::AlignVCenter | Qt::AlignLeft, c.amount);
-            const QFont suffixFont = ui::TextStyle::of(11, 500).font();
             p.setFont(suffixFont);
             p.setPen(ClientColors::textSecondary());
             const double sx = box.left() + pad + amountW + px(3);
@@ -417,10 +424,11 @@ void CarouselRow::paintEvent(QPaintEvent* event) {
             const double total = px(14) + px(6) + tw;
             const double ax = action.center().x() - total / 2;
             const QRectF iconBox(ax, action.center().y() - px(7), px(14), px(14));
-            if (c.actionPauses) drawPause(p, iconBox, c.actionColor);
-            else paintGlyph(p, iconBox, AppIcons::play, c.actionColor);
+            const QColor ink = inkOf(c.actionColor);
+            if (c.actionPauses) drawPause(p, iconBox, ink);
+            else paintGlyph(p, iconBox, AppIcons::play, ink);
             p.setFont(af);
-            p.setPen(c.actionColor);
+            p.setPen(ink);
             p.drawText(QRectF(iconBox.right() + px(6), action.top(), tw + 2, action.height()), Qt::AlignVCenter | Qt::AlignLeft,
                        c.action);
         }

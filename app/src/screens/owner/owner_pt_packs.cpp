@@ -322,6 +322,11 @@ public:
     PtPackSheet(OwnerDashboardContext& ctx, std::optional<QJsonObject> pack, const DialogRoute<bool>& route)
         : m_ctx(&ctx), m_host(ctx.page()), m_pack(std::move(pack)), m_route(route) {
         setObjectName(QStringLiteral("productsPtPackSheet"));
+        // As tall as the window allows (at most 90 per cent), the form scrolling inside.
+        if (m_host && m_host->window()) {
+            setMinimumHeight(std::min(int(m_host->window()->height() * 0.9), px(620)));
+            setMinimumWidth(std::min(m_host->window()->width() - px(32), px(520)));
+        }
         const bool editing = m_pack.has_value();
         const QJsonObject p = m_pack.value_or(QJsonObject());
         m_form.editing = editing;
@@ -368,9 +373,12 @@ public:
         // Body.
         auto* scroll = new QScrollArea();
         scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        styleThinScrollBars(scroll);
         scroll->setFrameShape(QFrame::NoFrame);
         ui::clearScrollBackground(scroll);
         auto* form = new QWidget();
+        form->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // as wide as the sheet, never wider
         auto* f = new QVBoxLayout(form);
         ui::padding(f, 20, 8);
         ui::spacing(f, 6);
