@@ -4,11 +4,19 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QHash>
 #include <QVariant>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+
+// The font each widget inside a frame had before it was scaled there, by
+// widget, until the widget goes (a table: a dynamic property per widget
+// cost more than the scaling itself).
+struct ChatOwnFonts {
+    QHash<const QObject*, QFont> fonts;
+};
 
 namespace {
 
@@ -57,9 +65,6 @@ ChatScaleKey chatScaleKeyOf(const QKeyEvent& e) {
     }
 }
 
-// The property keeping the font a widget had before it was scaled here.
-const char* const chatOwnFontProperty = "_chatOwnFont";
-
 // base with the size of own when own sets one itself, times s.
 QFont chatScaledFont(const QFont& own, const QFont& base, double s) {
     QFont font = own.resolve(base);
@@ -76,19 +81,15 @@ QFont chatScaledFont(const QFont& own, const QFont& base, double s) {
 // Every text inside scales, also where a widget chose its own size. Qt does
 // not pass a parent's font on to widgets styled by the application style
 // sheet, so each widget gets its font set directly, computed from its own
-// font as it was before any scaling (kept in a property).
-QFont chatOwnFont(const QWidget* w) { return w->property(chatOwnFontProperty).value<QFont>(); }
-
-void rememberOwnFont(QWidget* w, const QFont& own) {
-    if (!w->property(chatOwnFontProperty).isValid()) w->setProperty(chatOwnFontProperty, QVariant::fromValue(own));
-}
+// font as it was before any scaling (kept by the frame, see ChatOwnFonts).
+QFont chatOwnFont(const ChatOwnFonts& kept, const QWidget* w) { return kept.fonts.value(w); }
 
 // A widget that appears after the first scaling inherits from parents that
 // are already scaled: it takes its parent's own font, plus what it set on
 // itself (its size only when it differs from the inherited one).
-QFont lateOwnFont(const QWidget* w) {
+QFont lateOwnFont(const ChatOwnFonts& kept, const QWidget* w) {
     const QWidget* parent = w->parentWidget();
-    const QFont inherited = parent ? chatOwnFont(parent) : QFont();
+    const QFont inherited = parent ? chatOwnFont(kept, parent) : QFont();
     if (!w->testAttribute(Qt::WA_SetFont)) return inherited;
     QFont own = w->font();
     if (parent && own.pointSizeF() == parent->font().pointSizeF() && own.pixelSize() == parent->font().pixelSize()) {
@@ -102,7 +103,6 @@ void applyChatFont(QWidget* w, const QFont& own, double s) {
     if (w->font() != wanted || w->font().pointSizeF() != wanted.pointSizeF()) w->setFont(wanted);
 }
 
-void applyChatFont(QWidget* w, double s) { applyChatFont(w, chatOwnFont(w), s); }
 
 }  // namespace
 
@@ -123,7 +123,7 @@ void restoreChatFontScale(core::Prefs& prefs) {
 }
 
 ChatFontScale::ChatFontScale(QWidget* child, core::Prefs& prefs, QWidget* parent)
-    : QWidget(parent), m_child(child), m_prefs(prefs) {
+    : QWidget(parent), m_child(child), m_prefs(prefs), m_ownFonts(std::make_shared<ChatOwnFonts>()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -135,6 +135,14 @@ ChatFontScale::ChatFontScale(QWidget* child, core::Prefs& prefs, QWidget* parent
 
 ChatFontScale::~ChatFontScale() { qApp->removeEventFilter(this); }
 
+void ChatFontScale::keepOwnFont(QWidget* w, const QFont& own) {
+    if (m_ownFonts->fonts.contains(w)) return;
+    m_ownFonts->fonts.insert(w, own);
+    // Forgotten with the widget (another one may come to live at its address).
+    // The table outlives the frame while its widgets go.
+    connect(w, &QObject::destroyed, this, [kept = m_ownFonts](QObject* gone) { kept->fonts.remove(gone); });
+}
+
 void ChatFontScale::applyFont() {
     const double s = chatFontScale().value();
     setFont(chatScaledFont(QFont(), QApplication::font(), s));
@@ -142,8 +150,8 @@ void ChatFontScale::applyFont() {
     // All own fonts first: setting one changes what its children inherit.
     QList<QWidget*> widgets{m_child.data()};
     widgets.append(m_child->findChildren<QWidget*>());
-    for (QWidget* w : widgets) rememberOwnFont(w, w->font());
-    for (QWidget* w : widgets) applyChatFont(w, s);
+    for (QWidget* w : widgets) keepOwnFont(w, w->font());
+    for (QWidget* w : widgets) applyChatFont(w, chatOwnFont(*m_ownFonts, w), s);
 }
 
 void ChatFontScale::changeEvent(QEvent* event) {
@@ -157,10 +165,10 @@ bool ChatFontScale::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::Polish) {
         // A widget added inside later: scaled when it is first shown.
         auto* w = qobject_cast<QWidget*>(watched);
-        if (w && m_child && m_child->isAncestorOf(w) && !w->property(chatOwnFontProperty).isValid()) {
+        if (w && m_child && !m_ownFonts->fonts.contains(w) && m_child->isAncestorOf(w)) {
             // Known to have none yet: kept and applied without looking it up again.
-            const QFont own = lateOwnFont(w);
-            w->setProperty(chatOwnFontProperty, QVariant::fromValue(own));
+            const QFont own = lateOwnFont(*m_ownFonts, w);
+            keepOwnFont(w, own);
             applyChatFont(w, own, chatFontScale().value());
         }
         return QWidget::eventFilter(watched, event);

@@ -5,6 +5,9 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
+
+struct ChatOwnFonts;
 
 namespace core {
 class Prefs;
@@ -52,7 +55,10 @@ protected:
 
 private:
     void applyFont();
+    // Keeps the font w had before any scaling, once.
+    void keepOwnFont(QWidget* w, const QFont& own);
 
     QPointer<QWidget> m_child;
     core::Prefs& m_prefs;
+    std::shared_ptr<ChatOwnFonts> m_ownFonts;
 };

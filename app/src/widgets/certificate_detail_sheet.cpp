@@ -365,6 +365,8 @@ QWidget* CertificateDetailSheet::_buildWaiverChip(const QJsonObject& waiver) {
 QCoro::Task<void> CertificateDetailSheet::_uploadCertificate(QWidget* anchor) {
     if (_busy || !m_canEdit) co_return;
     QPointer<CertificateDetailSheet> self(this);
+    // Taken now: the sheet (and its inputs) may be gone when the request returns.
+    const std::function<void()> changed = m_in.onChanged;
     PhotoSourceMenuOptions choices;
     choices.camera = false;
     choices.galleryIcon = AppIcons::documentText;
@@ -420,7 +422,8 @@ QCoro::Task<void> CertificateDetailSheet::_uploadCertificate(QWidget* anchor) {
         toast(QStringLiteral("Errore: ") + text);
         co_return;
     }
-    if (m_in.onChanged) m_in.onChanged();
+    // The server took the change: the caller hears of it also when the sheet was closed meanwhile.
+    if (changed) changed();
     if (!self) co_return;
     // The reloaded list (the change reloads it; a still-pending reload is joined).
     core::ProviderContainer& c = m_container;
@@ -449,6 +452,8 @@ QCoro::Task<void> CertificateDetailSheet::_uploadCertificate(QWidget* anchor) {
 QCoro::Task<void> CertificateDetailSheet::_updateExpiry() {
     if (_busy || !m_canEdit || !_cert) co_return;
     QPointer<CertificateDetailSheet> self(this);
+    // Taken now: the sheet (and its inputs) may be gone when the request returns.
+    const std::function<void()> changed = m_in.onChanged;
     const QDate today = certToday();
     QDate initial = QDate::fromString(certText(*_cert, "expiration_date"), QStringLiteral("yyyy-MM-dd"));
     if (!initial.isValid()) initial = today.addDays(365);
@@ -472,7 +477,8 @@ QCoro::Task<void> CertificateDetailSheet::_updateExpiry() {
         toast(QStringLiteral("Errore: ") + text);
         co_return;
     }
-    if (m_in.onChanged) m_in.onChanged();
+    // The server took the change: the caller hears of it also when the sheet was closed meanwhile.
+    if (changed) changed();
     if (!self) co_return;
     if (_cert) _cert->insert(QStringLiteral("expiration_date"), date);
     setBusy(false);
@@ -526,6 +532,8 @@ QCoro::Task<void> CertificateDetailSheet::_openFile() {
 QCoro::Task<void> CertificateDetailSheet::_approveCertificate() {
     if (_busy || !m_canEdit || !_cert || !_cert->contains(QLatin1StringView("id"))) co_return;
     QPointer<CertificateDetailSheet> self(this);
+    // Taken now: the sheet (and its inputs) may be gone when the request returns.
+    const std::function<void()> changed = m_in.onChanged;
     QPointer<QWidget> host(window());
     const QJsonValue id = _cert->value(QLatin1StringView("id"));
     setBusy(true);
@@ -540,7 +548,8 @@ QCoro::Task<void> CertificateDetailSheet::_approveCertificate() {
         toast(QStringLiteral("Errore: ") + text);
         co_return;
     }
-    if (m_in.onChanged) m_in.onChanged();
+    // The server took the change: the caller hears of it also when the sheet was closed meanwhile.
+    if (changed) changed();
     if (!self) co_return;
     closeSheet();
     if (host) showAppToast(host, QStringLiteral("Certificato approvato"));
@@ -549,6 +558,8 @@ QCoro::Task<void> CertificateDetailSheet::_approveCertificate() {
 QCoro::Task<void> CertificateDetailSheet::_rejectCertificate() {
     if (_busy || !m_canEdit || !_cert || !_cert->contains(QLatin1StringView("id"))) co_return;
     QPointer<CertificateDetailSheet> self(this);
+    // Taken now: the sheet (and its inputs) may be gone when the request returns.
+    const std::function<void()> changed = m_in.onChanged;
     auto* body = new QWidget();
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(0, 0, 0, 0);
@@ -592,7 +603,8 @@ QCoro::Task<void> CertificateDetailSheet::_rejectCertificate() {
         toast(QStringLiteral("Errore: ") + text);
         co_return;
     }
-    if (m_in.onChanged) m_in.onChanged();
+    // The server took the change: the caller hears of it also when the sheet was closed meanwhile.
+    if (changed) changed();
     if (!self) co_return;
     closeSheet();
     if (host) showAppToast(host, QStringLiteral("Certificato rifiutato"));
@@ -601,6 +613,8 @@ QCoro::Task<void> CertificateDetailSheet::_rejectCertificate() {
 QCoro::Task<void> CertificateDetailSheet::_deleteCertificate() {
     if (_busy || !m_canEdit || !_cert) co_return;
     QPointer<CertificateDetailSheet> self(this);
+    // Taken now: the sheet (and its inputs) may be gone when the request returns.
+    const std::function<void()> changed = m_in.onChanged;
     ConfirmDialogOptions o;
     o.confirmLabel = QStringLiteral("Elimina");
     o.cancelLabel = QStringLiteral("Annulla");
@@ -623,7 +637,8 @@ QCoro::Task<void> CertificateDetailSheet::_deleteCertificate() {
         toast(QStringLiteral("Errore: ") + text);
         co_return;
     }
-    if (m_in.onChanged) m_in.onChanged();
+    // The server took the change: the caller hears of it also when the sheet was closed meanwhile.
+    if (changed) changed();
     if (!self) co_return;
     closeSheet();
     if (host) showAppToast(host, QStringLiteral("Certificato eliminato"));

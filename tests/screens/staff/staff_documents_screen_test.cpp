@@ -38,6 +38,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -605,6 +606,53 @@ TEST_F(StaffDocumentsTest, WhileAChangeRunsNoOtherChangeCanStart) {
     backend.releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return toast() == QStringLiteral("Scadenza aggiornata"); }));
     EXPECT_FALSE(sheet()->busy());
+}
+
+TEST_F(StaffDocumentsTest, ASheetClosedWhileItsChangeRunsIsGoneAndTheAcceptedChangeStillReloadsTheList) {
+    struct Case {
+        const char* what;
+        const char* client;
+        const char* method;
+        const char* path;
+        const char* control;
+        bool confirmDialog;
+        bool datePicker;
+    };
+    const Case cases[] = {
+        {"the expiry", "Chiara Gallo", "PUT", "/api/staff/update-certificate/m-104", "certEditExpiry", false, true},
+        {"an approval", "Federico Conti", "POST", "/api/staff/approve-certificate/4006", "certApprove", false, false},
+        {"a deletion", "Chiara Gallo", "DELETE", "/api/staff/delete-certificate/m-104", "certDelete", true, false},
+    };
+    ASSERT_TRUE(open());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = QString::fromLatin1(c.path);
+        backend.script(QString::fromLatin1(c.method), path, Reply::json(QJsonObject{{"ok", true}}).heldBack(), 1);
+        clickRow(QString::fromLatin1(c.client));
+        ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
+        QPointer<CertificateDetailSheet> shownSheet = sheet();
+        press(QString::fromLatin1(c.control));
+        if (c.confirmDialog) press(QStringLiteral("appDialogConfirm"));
+        if (c.datePicker) {
+            ASSERT_TRUE(waitUntil([&] { return picker() != nullptr; }));
+            picker()->confirm();
+        }
+        ASSERT_TRUE(waitUntil([&] { return backend.heldCount(path) == 1; }));
+        // Closed (and deleted) while the server has not answered yet.
+        press(QStringLiteral("appModuleBarClose"));
+        ASSERT_TRUE(waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return shownSheet.isNull();
+        }));
+        settle();
+        const int lists = backend.count(kGet, kDocs);
+        backend.releaseHeld();
+        // The server took the change: the documents list is read again, once.
+        ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return backend.count(kGet, kDocs) == lists + 1; }));
+        settle();
+        EXPECT_EQ(backend.count(kGet, kDocs), lists + 1);
+        EXPECT_FALSE(sheet());
+    }
 }
 
 TEST_F(StaffDocumentsTest, WinBackWhatsAppAndRemovalFromTheSubscriptionSheet) {

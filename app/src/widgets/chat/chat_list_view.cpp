@@ -7,6 +7,7 @@
 #include <QLayout>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <cmath>
 
@@ -63,6 +64,7 @@ double ChatListView::maxOffset() const {
 }
 
 void ChatListView::reload() {
+    ++m_sourceRound;
     const int n = m_source.count ? std::max(0, m_source.count()) : 0;
     m_keys.clear();
     m_keys.reserve(n);
@@ -86,7 +88,11 @@ void ChatListView::reload() {
 }
 
 QWidget* ChatListView::ensureRow(int position, const QString& key, Row& row) {
+    // A built row's signature is read again only after a reload: between two
+    // the rows cannot change, however often they are laid out.
+    if (row.widget && row.checkedInRound == m_sourceRound) return row.widget;
     const QByteArray signature = m_source.signature ? m_source.signature(position) : QByteArray();
+    row.checkedInRound = m_sourceRound;
     if (row.widget && row.signature == signature) return row.widget;
     listViewDropRow(row.widget);
     QWidget* w = m_source.build(position, rowWidth());
@@ -122,6 +128,26 @@ void ChatListView::layoutRows() {
     }
     const int vh = viewport()->height();
     const int n = int(m_keys.size());
+    // An empty list fills the view first and its margin on the next turn of
+    // the event loop: the first screen waits only for the rows it shows.
+    if (m_rows.isEmpty() && n > 0 && !m_marginDeferred && !m_buildingMargin) {
+        m_marginDeferred = true;
+        // A timer of its own: a zero single shot would be a posted call, run
+        // with the layout's own posted events before the first frame.
+        if (!m_marginTimer) {
+            m_marginTimer = new QTimer(this);
+            m_marginTimer->setSingleShot(true);
+            m_marginTimer->setInterval(0);
+            connect(m_marginTimer, &QTimer::timeout, this, [this] {
+                m_marginDeferred = false;
+                m_buildingMargin = true;  // this layout does not defer again
+                layoutRows();
+                m_buildingMargin = false;
+            });
+        }
+        m_marginTimer->start();
+    }
+    const int margin = m_marginDeferred ? 0 : kBuildMargin;
     bool oldestInReach = false;
     for (int pass = 0; pass < 3; ++pass) {
         const double before = m_offset;
@@ -132,11 +158,11 @@ void ChatListView::layoutRows() {
             int h = heightAt(i);
             const int rowBottom = y;
             const int rowTop = y + h;
-            if (rowTop < m_offset - kBuildMargin) {
+            if (rowTop < m_offset - margin) {
                 y += h;
                 continue;
             }
-            if (rowBottom > m_offset + vh + kBuildMargin) break;
+            if (rowBottom > m_offset + vh + margin) break;
             const QString& key = m_keys.at(i);
             Row& row = m_rows[key];
             QWidget* w = ensureRow(i, key, row);

@@ -3,7 +3,9 @@
 // newest row at position 0 and scroll offset 0. Only the rows in view (and
 // a margin around it) exist as widgets; the others are counted with the
 // height they had when last measured, or an estimate of 72 px, so a
-// conversation of thousands of messages opens as fast as a short one.
+// conversation of thousands of messages opens as fast as a short one. An
+// empty list builds the rows of its first screen alone and the margin on
+// the next turn of the event loop.
 //
 // Rows come from a source by position. A row keeps its widget while its key
 // and its signature stay the same (a reload rebuilds only the rows that
@@ -22,6 +24,7 @@
 #include <functional>
 #include <vector>
 
+class QTimer;
 class QVariantAnimation;
 
 class ChatListView : public QAbstractScrollArea {
@@ -91,6 +94,7 @@ private:
         int position = -1;
         int top = 0;  // in viewport coordinates
         int height = 0;
+        quint64 checkedInRound = 0;  // the reload after which its signature was last compared
     };
 
     void layoutRows();
@@ -109,5 +113,9 @@ private:
     bool m_layingOut = false;
     bool m_syncingBar = false;
     bool m_topSignalQueued = false;
+    bool m_marginDeferred = false;  // the first screen is built, its margin waits for the next turn
+    bool m_buildingMargin = false;
+    QTimer* m_marginTimer = nullptr;
+    quint64 m_sourceRound = 0;      // counts the reloads
     QPointer<QVariantAnimation> m_animation;
 };
