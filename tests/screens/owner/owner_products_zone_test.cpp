@@ -10,6 +10,7 @@
 #include "screens/owner/owner_plan_editor.h"
 #include "screens/owner/owner_products_zone.h"
 
+#include "config/window_metrics.h"
 #include "screens/console_fixture.h"
 #include "screens/owner/owner_products_kit.h"
 #include "platform/crash_reporting.h"

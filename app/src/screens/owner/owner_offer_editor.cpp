@@ -160,17 +160,9 @@ public:
         v->addLayout(stripWrap);
         m_couponStrip->hide();
 
-        m_scroll = new QScrollArea();
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        styleThinScrollBars(m_scroll);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        ui::clearScrollBackground(m_scroll);
-        auto* form = new QWidget();
-        form->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // as wide as the sheet, never wider
-        auto* b = new QVBoxLayout(form);
-        ui::padding(b, 20, 8);
-        ui::spacing(b, 6);
+        QWidget* form = nullptr;
+        QVBoxLayout* b = nullptr;
+        m_scroll = productSheetForm(form, b);
         b->addWidget(_modalLabel(QStringLiteral("Anteprima")));
         m_previewSlot = new QHBoxLayout();
         b->addLayout(m_previewSlot);
@@ -690,17 +682,6 @@ private:
     AppActionButton* m_save = nullptr;
 };
 
-QCoro::Task<void> openOfferSheet(OwnerDashboardContext& ctx, std::optional<QString> offerId) {
-    QPointer<QWidget> host(ctx.page());
-    if (!host) co_return;
-    OwnerDashboardContext* c = &ctx;
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [c, offerId](const DialogRoute<bool>& route) -> QWidget* {
-        return _buildOfferSheet(*c, offerId, route);
-    };
-    const AppSheetOptions options = productSheetOptions(host, 560);
-    co_await showAppBottomSheet<bool>(host, build, QColor(Qt::transparent), options);
-}
-
 }  // namespace
 
 QWidget* _buildOfferSheet(OwnerDashboardContext& ctx, std::optional<QString> offerId, const DialogRoute<bool>& route) {
@@ -708,7 +689,11 @@ QWidget* _buildOfferSheet(OwnerDashboardContext& ctx, std::optional<QString> off
 }
 
 void _showOfferModal(OwnerDashboardContext& ctx, std::optional<QString> offerId) {
-    platform::runDetached(openOfferSheet(ctx, std::move(offerId)));
+    OwnerDashboardContext* c = &ctx;
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [c, offerId](const DialogRoute<bool>& route) -> QWidget* {
+        return _buildOfferSheet(*c, offerId, route);
+    };
+    platform::runDetached(openProductSheet(ctx.page(), 560, std::move(build)));
 }
 
 }  // namespace products

@@ -258,17 +258,9 @@ public:
         ui::spacing(m_headerRow, 10);
         v->addWidget(m_header);
 
-        auto* scroll = new QScrollArea();
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        styleThinScrollBars(scroll);
-        scroll->setFrameShape(QFrame::NoFrame);
-        ui::clearScrollBackground(scroll);
-        auto* form = new QWidget();
-        form->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // as wide as the sheet, never wider
-        auto* b = new QVBoxLayout(form);
-        ui::padding(b, 20, 8);
-        ui::spacing(b, 6);
+        QWidget* form = nullptr;
+        QVBoxLayout* b = nullptr;
+        QScrollArea* scroll = productSheetForm(form, b);
         b->addWidget(_modalLabel(QStringLiteral("Anteprima")));
         m_previewSlot = new QHBoxLayout();
         b->addLayout(m_previewSlot);
@@ -700,17 +692,6 @@ private:
     AppActionButton* m_save = nullptr;
 };
 
-QCoro::Task<void> openPlanSheet(OwnerDashboardContext& ctx, std::optional<QString> planId) {
-    QPointer<QWidget> host(ctx.page());
-    if (!host) co_return;
-    OwnerDashboardContext* c = &ctx;
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [c, planId](const DialogRoute<bool>& route) -> QWidget* {
-        return _buildPlanSheet(*c, planId, route);
-    };
-    const AppSheetOptions options = productSheetOptions(host, 560);
-    co_await showAppBottomSheet<bool>(host, build, QColor(Qt::transparent), options);
-}
-
 }  // namespace
 
 QWidget* _buildPlanSheet(OwnerDashboardContext& ctx, std::optional<QString> planId, const DialogRoute<bool>& route) {
@@ -718,7 +699,11 @@ QWidget* _buildPlanSheet(OwnerDashboardContext& ctx, std::optional<QString> plan
 }
 
 void _showPlanModal(OwnerDashboardContext& ctx, std::optional<QString> planId) {
-    platform::runDetached(openPlanSheet(ctx, std::move(planId)));
+    OwnerDashboardContext* c = &ctx;
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [c, planId](const DialogRoute<bool>& route) -> QWidget* {
+        return _buildPlanSheet(*c, planId, route);
+    };
+    platform::runDetached(openProductSheet(ctx.page(), 560, std::move(build)));
 }
 
 }  // namespace products

@@ -22,7 +22,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace products {
@@ -302,6 +304,28 @@ void styleThinScrollBars(QWidget* area) {
 }
 
 QColor inkOf(const QColor& color) { return ClientColors::isLight() ? color.darker(170) : color; }
+
+QScrollArea* productSheetForm(QWidget*& form, QVBoxLayout*& column) {
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    styleThinScrollBars(scroll);
+    scroll->setFrameShape(QFrame::NoFrame);
+    ui::clearScrollBackground(scroll);
+    form = new QWidget();
+    form->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column = new QVBoxLayout(form);
+    ui::padding(column, 20, 8);
+    ui::spacing(column, 6);
+    return scroll;
+}
+
+QCoro::Task<void> openProductSheet(QWidget* host, double maxWidth, std::function<QWidget*(const DialogRoute<bool>&)> build) {
+    QPointer<QWidget> guard(host);
+    if (!guard) co_return;
+    const AppSheetOptions options = productSheetOptions(host, maxWidth);
+    co_await showAppBottomSheet<bool>(host, build, QColor(Qt::transparent), options);
+}
 
 AppSheetOptions productSheetOptions(QWidget* host, double maxWidth) {
     AppSheetOptions options;

@@ -17,6 +17,8 @@
 
 #include <qcoro/qcorotask.h>
 
+template <typename T>
+class DialogRoute;
 class AppDropdown;
 struct AppDropdownItem;
 struct AppSheetOptions;
@@ -25,6 +27,8 @@ class QLineEdit;
 class QPainter;
 class QPlainTextEdit;
 class QPointF;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace products {
 
@@ -90,6 +94,12 @@ QCoro::Task<bool> askDanger(QWidget* context, QString title, QString message, QS
 void styleThinScrollBars(QWidget* area);
 // A status colour as text: the colour itself in the dark look, a darker shade in the light one.
 QColor inkOf(const QColor& color);
+
+// The scrolling form of an editor's sheet: as wide as the sheet, never wider,
+// thin scroll bars; `form` is its content (padding 20 × 8, 6 apart).
+QScrollArea* productSheetForm(QWidget*& form, QVBoxLayout*& column);
+// Opens an editor's sheet built by `build` and waits until it closes.
+QCoro::Task<void> openProductSheet(QWidget* host, double maxWidth, std::function<QWidget*(const DialogRoute<bool>&)> build);
 
 // The editors' sheet: transparent, scroll-controlled, centred on the desktop.
 AppSheetOptions productSheetOptions(QWidget* host, double maxWidth);

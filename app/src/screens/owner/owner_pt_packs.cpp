@@ -371,17 +371,9 @@ public:
         header->addWidget(close);
         v->addLayout(header);
         // Body.
-        auto* scroll = new QScrollArea();
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        styleThinScrollBars(scroll);
-        scroll->setFrameShape(QFrame::NoFrame);
-        ui::clearScrollBackground(scroll);
-        auto* form = new QWidget();
-        form->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // as wide as the sheet, never wider
-        auto* f = new QVBoxLayout(form);
-        ui::padding(f, 20, 8);
-        ui::spacing(f, 6);
+        QWidget* form = nullptr;
+        QVBoxLayout* f = nullptr;
+        QScrollArea* scroll = productSheetForm(form, f);
         f->addWidget(_modalLabel(QStringLiteral("Nome Pacchetto")));
         m_name = _modalInput(QStringLiteral("es. 10 sessioni PT"), p.value(QLatin1String("name")).toString());
         m_name->setObjectName(QStringLiteral("productsPtName"));
@@ -606,21 +598,14 @@ private:
     AppActionButton* m_save = nullptr;
 };
 
-QCoro::Task<void> openPtPackSheet(OwnerDashboardContext& ctx, std::optional<QJsonObject> pack) {
-    QPointer<QWidget> host(ctx.page());
-    if (!host) co_return;
+}  // namespace
+
+void _showPtPackModal(OwnerDashboardContext& ctx, std::optional<QJsonObject> pack) {
     OwnerDashboardContext* c = &ctx;
     std::function<QWidget*(const DialogRoute<bool>&)> build = [c, pack](const DialogRoute<bool>& route) -> QWidget* {
         return new PtPackSheet(*c, pack, route);
     };
-    const AppSheetOptions options = productSheetOptions(host, 520);
-    co_await showAppBottomSheet<bool>(host, build, QColor(Qt::transparent), options);
-}
-
-}  // namespace
-
-void _showPtPackModal(OwnerDashboardContext& ctx, std::optional<QJsonObject> pack) {
-    platform::runDetached(openPtPackSheet(ctx, std::move(pack)));
+    platform::runDetached(openProductSheet(ctx.page(), 520, std::move(build)));
 }
 
 }  // namespace products
