@@ -19,6 +19,7 @@
 #include "services/websocket_service.h"
 #include "support/session_harness.h"
 #include "widgets/coop_invite_sheet.h"
+#include "widgets/gym_invite_sheets.h"
 #include "widgets/home/home_workout_card.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
@@ -313,6 +314,17 @@ TEST_F(DashboardCardsTest, TheTrainerCardsButtonsAndTheGymInvitationsBanner) {
     }));
     EXPECT_EQ(banner->findChild<QLabel*>("homeGymInviteTitle")->text(), "Invito da Officina Fitness Navigli");
     EXPECT_TRUE(banner->isVisible());
+
+    // A tap on the invitation opens its dialog; its close control leaves it answered by nobody.
+    banner->findChild<KitPressable*>("homeGymInvite")->activate();
+    GymInviteSheet* invitation = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        invitation = page->window()->findChild<GymInviteSheet*>();
+        return invitation && !invitation->isLoading();
+    }));
+    EXPECT_EQ(invitation->record().value_or(QJsonObject()).value("id").toString(), "gi-31");
+    invitation->close();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !page->window()->findChild<GymInviteSheet*>(); }));
 
     // The chat button opens the inbox, not the trainer's profile (the page may have rebuilt meanwhile).
     trainer = page->findChild<HomeTrainerCard*>();

@@ -760,6 +760,7 @@ FakeBackend::FakeBackend(QObject* parent) : QObject(parent), d(std::make_unique<
     d->wsServer = new QWebSocketServer(QStringLiteral("movara-fake-backend"), QWebSocketServer::NonSecureMode);
     connect(d->server, &QTcpServer::newConnection, this, [this] { d->acceptConnections(); });
     connect(d->wsServer, &QWebSocketServer::newConnection, this, [this] { d->acceptWebSockets(); });
+    d->gym.setFrameLink([this](const QString& userId, const QJsonObject& frame) { return sendFrameToUser(userId, frame); });
     d->gym.chat().setLiveLink([this](const QString& userId, const QJsonObject& frame) { return sendFrameToUser(userId, frame); },
                               [this](const QString& userId) {
                                   for (QWebSocket* ws : std::as_const(d->webSockets)) {

@@ -19,8 +19,9 @@ constexpr int kReadsUntilSucceeded = 2;
 struct Gate {
     QString id;
     QString name;
-    bool online = true;
+    FakeTurnstile::Behaviour behaviour = FakeTurnstile::Behaviour::opens;
     QString lastOpenedAt;
+    bool online() const { return behaviour != FakeTurnstile::Behaviour::offline; }
 };
 
 struct Devices {
@@ -32,9 +33,11 @@ struct Devices {
         auto it = gates.find(gymId);
         if (it == gates.end()) {
             const bool torino = gymId == QLatin1String("g2");
-            QList<Gate> made{{gymId + QStringLiteral("-kiosk-ingresso"), QStringLiteral("Tornello ingresso"), true, {}},
+            using B = FakeTurnstile::Behaviour;
+            QList<Gate> made{{gymId + QStringLiteral("-kiosk-ingresso"), QStringLiteral("Tornello ingresso"), B::opens, {}},
                              {gymId + QStringLiteral("-kiosk-spogliatoi"),
-                              torino ? QStringLiteral("Varco piscina") : QStringLiteral("Varco spogliatoi"), false, {}}};
+                              torino ? QStringLiteral("Varco piscina") : QStringLiteral("Varco spogliatoi"), B::offline, {}},
+                             {gymId + QStringLiteral("-kiosk-corsi"), QStringLiteral("Porta sala corsi"), B::acknowledges, {}}};
             it = gates.insert(gymId, made);
         }
         return *it;
@@ -73,17 +76,31 @@ void addDeskDeviceRoutes(FakeGym& gym) {
     gym.route("GET", "/api/kiosk/turnstiles", [devices](const GymCall& call) {
         QJsonArray out;
         for (const Gate& g : devices->gatesOf(gymOf(call)))
-            out.append(QJsonObject{{"id", g.id}, {"name", g.name}, {"online", g.online},
-                                   {"last_opened_at", g.lastOpenedAt.isEmpty() ? QJsonValue() : QJsonValue(g.lastOpenedAt)}});
+        {
+            QJsonObject device{{"id", g.id}, {"online", g.online()},
+                               {"last_opened_at", g.lastOpenedAt.isEmpty() ? QJsonValue() : QJsonValue(g.lastOpenedAt)}};
+            if (!g.name.isEmpty()) device.insert("name", g.name);
+            out.append(device);
+        }
         return Reply::json(QJsonObject{{"devices", out}});
     });
     gym.route("POST", "/api/kiosk/turnstiles/open", [devices](const GymCall& call) {
         const QString id = call.request.jsonObject().value("device_id").toString();
         for (Gate& g : devices->gatesOf(gymOf(call))) {
             if (g.id != id) continue;
-            if (!g.online)
+            switch (g.behaviour) {
+            case FakeTurnstile::Behaviour::acknowledges:
                 return Reply::json(QJsonObject{{"ok", false}, {"status", "sent"},
                                                {"message", QStringLiteral("Comando inviato, il varco non ha confermato")}});
+            case FakeTurnstile::Behaviour::offline:
+                return Reply::detail(409, QStringLiteral("%1 è offline: controlla la centralina").arg(g.name.isEmpty() ? QStringLiteral("Il varco") : g.name));
+            case FakeTurnstile::Behaviour::noAnswer:
+                return Reply::dropped();
+            case FakeTurnstile::Behaviour::noVerdict:
+                return Reply::json(QJsonObject{{"status", "opened"}});
+            case FakeTurnstile::Behaviour::opens:
+                break;
+            }
             g.lastOpenedAt = core::currentDateTime().time().toString(QStringLiteral("HH:mm:ss"));
             return Reply::json(QJsonObject{{"ok", true}, {"status", "opened"}, {"message", QStringLiteral("Tornello aperto")}});
         }
@@ -132,6 +149,14 @@ void addDeskDeviceRoutes(FakeGym& gym) {
             p->status = QStringLiteral("succeeded");
         return Reply::json(paymentJson(*p));
     });
+}
+
+void setTurnstiles(FakeGym& gym, const QString& gymId, const QList<FakeTurnstile>& turnstiles) {
+    const auto it = desk_devices::registry().constFind(&gym);
+    if (it == desk_devices::registry().constEnd()) return;
+    QList<desk_devices::Gate> gates;
+    for (const FakeTurnstile& t : turnstiles) gates.append({t.id, t.name, t.behaviour, {}});
+    (*it)->gates.insert(gymId, gates);
 }
 
 QList<TerminalPayment> terminalPayments(const FakeGym& gym) {

@@ -4,9 +4,12 @@
 //
 // Turnstiles (GET "/api/kiosk/turnstiles" {"devices": [{"id", "name",
 // "online", "last_opened_at"}]}, POST "/api/kiosk/turnstiles/open"
-// {"device_id"}): an online gate opens and answers {"ok": true, "message"};
-// an offline one takes the command and never confirms it ({"ok": false,
-// "status": "sent"}); an unknown id is 404.
+// {"device_id"}), each with the behaviour of its controller: it opens
+// ({"ok": true, "message"}), it only acknowledges the command ({"ok": false,
+// "status": "sent", "message"}), it is offline (409 with a "detail"), no
+// answer comes (the connection is closed), or 200 without "ok". An unknown id is 404. Each
+// gym starts with an entrance that opens, an offline locker gate and a
+// courses-room door that only acknowledges.
 //
 // Card reader: POST "/api/terminal/process-custom-payment" {"amount" (euros),
 // "description", "currency": "eur", "metadata"} puts a payment on the reader
@@ -37,6 +40,16 @@ struct TerminalPayment {
     QString status;       // requires_payment_method, processing, succeeded, canceled
     int readsAfterTap = -1;  // -1: not tapped
 };
+
+struct FakeTurnstile {
+    enum class Behaviour { opens, acknowledges, offline, noAnswer, noVerdict };
+    QString id;
+    QString name;  // empty: sent without "name"
+    Behaviour behaviour = Behaviour::opens;
+};
+
+// Replaces the turnstiles of a gym (tests: each device's behaviour).
+void setTurnstiles(FakeGym& gym, const QString& gymId, const QList<FakeTurnstile>& turnstiles);
 
 // Registers the turnstile and card-reader routes; the payments of every gym
 // are readable through terminalPayments (for tests: what the reader holds).

@@ -27,6 +27,7 @@
 #include "support/fake_desk_payments.h"
 #include "support/fake_gate_access.h"
 #include "support/fake_gym_membership.h"
+#include "support/fake_gym_invites.h"
 #include "support/fake_client_membership.h"
 #include "support/fake_owner_data.h"
 #include "support/fake_owner_products.h"
@@ -682,6 +683,14 @@ FakeGym::~FakeGym() = default;
 
 FakeChat& FakeGym::chat() { return *m_chat; }
 
+void FakeGym::setFrameLink(std::function<int(const QString&, const QJsonObject&)> sendFrame) {
+    m_frameLink = std::move(sendFrame);
+}
+
+int FakeGym::sendFrameToUser(const QString& userId, const QJsonObject& frame) const {
+    return m_frameLink ? m_frameLink(userId, frame) : 0;
+}
+
 void FakeGym::loadDemoData() {
     addGym({"g1", "Movara Fitness Milano", std::nullopt});
     addGym({"g2", "Movara Fitness Torino", std::nullopt});
@@ -769,6 +778,7 @@ void FakeGym::loadDemoData() {
     addShiftPlannerRoutes(*this);  // after the desk routes it wraps
     addOwnerTeamRoutes(*this);     // after the owner, desk and planner routes it wraps
     addOwnerDeviceRoutes(*this);   // after the settings bundle and the facilities it wraps
+    addGymInviteRoutes(*this);     // after the desk, client and notification routes it replaces or wraps
     addOwnerProductRoutes(*this);  // after the owner, community and booking routes it wraps
     m_coach->loadDemoData();
 }

@@ -174,6 +174,10 @@ public:
     static QList<DemoLogin> demoLogins();
     // The chat: conversations, messages, receipts and requests (fake_chat.h).
     FakeChat& chat();
+    // Live frames to a user's websocket connections (how many got it), set
+    // by the backend; 0 while none is set.
+    void setFrameLink(std::function<int(const QString& userId, const QJsonObject& frame)> sendFrame);
+    int sendFrameToUser(const QString& userId, const QJsonObject& frame) const;
 
 private:
     struct Route {
@@ -213,6 +217,7 @@ private:
     std::shared_ptr<DietStore> m_diet;
     std::shared_ptr<ClientWorkoutStore> m_clientWorkouts;
     std::shared_ptr<FakeCoach> m_coach;
+    std::function<int(const QString&, const QJsonObject&)> m_frameLink;
 };
 
 }  // namespace fake

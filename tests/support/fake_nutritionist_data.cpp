@@ -194,7 +194,7 @@ PracticePtr makePractice() {
     };
     p->requests = {request("nr-1", 1, 2, "10:30", 45, "controllo", 50, "paid", "card", "Vorrei rivedere gli spuntini del pomeriggio"),
                    request("nr-2", 3, 3, "18:00", 60, "prima_visita", 65, "pending", "cash", ""),
-                   request("nr-3", 2, 5, "09:00", 30, "online", 35, "pending", "transfer", "Videochiamata, porto il diario alimentare")};
+                   request("nr-3", 2, 5, "09:00", 30, "online", 35, "pending", "bank_transfer", "Videochiamata, porto il diario alimentare")};
     p->requests[2].insert("redeemed_offer",
                           QJsonObject{{"title", u8("Consulenza di primavera -10%")}, {"discount_type", "percent"}, {"discount_value", 10}});
     p->availability = {QJsonObject{{"day_of_week", 0}, {"start_time", "09:00"}, {"end_time", "13:00"}},

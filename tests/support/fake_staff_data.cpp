@@ -1,5 +1,8 @@
 #include "support/fake_staff_data.h"
 
+#include "support/fake_staff_roles.h"
+#include "support/fake_waiver_templates.h"
+
 #include "core/wall_clock.h"
 #include "support/fake_desk_devices.h"
 #include "support/fake_gym.h"
@@ -901,36 +904,6 @@ QJsonArray usersToInvite(const QString& query) {
     return out;
 }
 
-// The owner's staff roles (one bundle for the fake backend).
-struct Roles {
-    QJsonArray roles;
-    QJsonArray members;
-    int nextId = 10;
-};
-using RolesPtr = std::shared_ptr<Roles>;
-
-RolesPtr makeRoles() {
-    auto r = std::make_shared<Roles>();
-    const QJsonObject reception{{"clients", "edit"}, {"documents", "edit"}, {"sales", "edit"}, {"payments", "view"},
-                                {"checkin", "edit"}, {"courses", "view"},   {"community", "none"}, {"gym_profile", "none"}};
-    const QJsonObject manager{{"clients", "edit"}, {"documents", "edit"}, {"sales", "edit"},     {"payments", "edit"},
-                              {"checkin", "edit"}, {"courses", "edit"},   {"community", "edit"}, {"gym_profile", "view"}};
-    r->roles = {QJsonObject{{"id", "r-1"}, {"name", "Reception"}, {"color", "#4F8EF7"}, {"permissions", reception},
-                            {"is_default", true}, {"member_count", 2}},
-                QJsonObject{{"id", "r-2"}, {"name", "Responsabile sala"}, {"color", "#F59E0B"}, {"permissions", manager},
-                            {"is_default", false}, {"member_count", 1}}};
-    r->members = {QJsonObject{{"id", QString::fromLatin1(kStaffUserId)}, {"username", "demo.staff"},
-                              {"profile_picture", QJsonValue()}, {"is_approved", true}, {"role_ids", QJsonArray{"r-1"}},
-                              {"permissions", reception}},
-                  QJsonObject{{"id", "st-302"}, {"username", "chiara.fabbri"}, {"profile_picture", QJsonValue()},
-                              {"is_approved", true}, {"role_ids", QJsonArray{"r-1", "r-2"}}, {"permissions", manager}},
-                  QJsonObject{{"id", "st-303"}, {"username", "roberto.sala"}, {"profile_picture", QJsonValue()},
-                              {"is_approved", false}, {"role_ids", QJsonArray()}, {"permissions", QJsonObject()}}};
-    return r;
-}
-
-QJsonObject rolesBundle(const Roles& r) { return {{"roles", r.roles}, {"members", r.members}}; }
-
 Reply ok(const QJsonObject& extra = {}) {
     QJsonObject body{{"success", true}};
     for (auto it = extra.begin(); it != extra.end(); ++it) body.insert(it.key(), it.value());
@@ -1452,53 +1425,6 @@ void addInviteAndShiftRoutes(FakeGym& gym, const DesksPtr& desks) {
     });
 }
 
-void addStaffRoleRoutes(FakeGym& gym) {
-    const RolesPtr roles = makeRoles();
-    const auto ownerOnly = [](const GymCall& call) { return call.account->role == QLatin1String("owner"); };
-    gym.route("GET", "/api/owner/staff-roles", [roles, ownerOnly](const GymCall& call) {
-        if (!ownerOnly(call)) return Reply::detail(403, QStringLiteral("Solo per il titolare"));
-        return Reply::json(rolesBundle(*roles));
-    });
-    gym.route("POST", "/api/owner/staff-roles", [roles](const GymCall& call) {
-        const QJsonObject body = call.request.jsonObject();
-        QJsonObject permissions;
-        for (const QJsonValue& r : roles->roles)
-            if (r.toObject().value("id") == body.value("copy_from")) permissions = r.toObject().value("permissions").toObject();
-        const QString id = QStringLiteral("r-%1").arg(roles->nextId++);
-        roles->roles.append(QJsonObject{{"id", id}, {"name", body.value("name")}, {"color", body.value("color").toString("#8E8E93")},
-                                        {"permissions", permissions}, {"is_default", false}, {"member_count", 0}});
-        return Reply::json(QJsonObject{{"id", id}});
-    });
-    gym.route("PUT", "/api/owner/staff-roles/:id", [roles](const GymCall& call) {
-        const QJsonObject body = call.request.jsonObject();
-        for (qsizetype i = 0; i < roles->roles.size(); ++i) {
-            QJsonObject r = roles->roles.at(i).toObject();
-            if (r.value("id").toString() != call.param("id")) {
-                if (body.value("is_default") == QJsonValue(true)) r.insert("is_default", false);
-                roles->roles.replace(i, r);
-                continue;
-            }
-            for (auto it = body.begin(); it != body.end(); ++it) r.insert(it.key(), it.value());
-            roles->roles.replace(i, r);
-        }
-        return Reply::json(rolesBundle(*roles));
-    });
-    gym.route("DELETE", "/api/owner/staff-roles/:id", [roles](const GymCall& call) {
-        for (qsizetype i = 0; i < roles->roles.size(); ++i)
-            if (roles->roles.at(i).toObject().value("id").toString() == call.param("id")) roles->roles.removeAt(i--);
-        return Reply::json(rolesBundle(*roles));
-    });
-    gym.route("PUT", "/api/owner/staff/:id/roles", [roles](const GymCall& call) {
-        for (qsizetype i = 0; i < roles->members.size(); ++i) {
-            QJsonObject m = roles->members.at(i).toObject();
-            if (m.value("id").toString() != call.param("id")) continue;
-            m.insert("role_ids", call.request.jsonObject().value("role_ids"));
-            roles->members.replace(i, m);
-        }
-        return Reply::json(rolesBundle(*roles));
-    });
-}
-
 }  // namespace desk_demo
 
 QList<DeskDemoMember> deskDemoMembers(const QString& gymId) {
@@ -1531,6 +1457,7 @@ void addDeskAndPracticeDemoRoutes(FakeGym& gym) {
     addSalesRoutes(gym, desks);
     addInviteAndShiftRoutes(gym, desks);
     addStaffRoleRoutes(gym);
+    addWaiverTemplateRoutes(gym);
     addDeskDeviceRoutes(gym);
     addNutritionistDemoRoutes(gym);
 }

@@ -94,6 +94,7 @@ QList<std::span<const EnglishRow>> englishTables() {
         englishRowsDesk(),
         englishRowsCardPayments(),
         englishRowsGymAccess(),
+        englishRowsGymInvites(),
         englishRowsGymMembership(),
         englishRowsGymPage(),
         englishRowsBooking(),

@@ -107,6 +107,8 @@ std::span<const EnglishRow> englishRowsCardPayments();
 std::span<const EnglishRow> englishRowsGymAccess();
 // Joining a gym, the gym discovery and the co-op invitation (app_lang_en_gym_membership.cpp).
 std::span<const EnglishRow> englishRowsGymMembership();
+// The invited person's gym invitation dialog and payment picker (app_lang_en_gym_invites.cpp).
+std::span<const EnglishRow> englishRowsGymInvites();
 // A gym's public page, its members, the event sheet and the banner composer (app_lang_en_gym_page.cpp).
 std::span<const EnglishRow> englishRowsGymPage();
 

@@ -14,6 +14,8 @@ constexpr EnglishRow kEnglishRowsSession[] = {
      "Local storage not available: the workout is recorded, but if you close the program before finishing it, it will not be resumed."},
     // The login page's biometric shortcut (its accessible name).
     {"Sblocco biometrico", "Biometric unlock"},
+    // The account pages' biometric row on a computer without it.
+    {"Non disponibile su questo computer", "Not available on this computer"},
     // A finished workout sent again after a restart and refused.
     {"Un allenamento concluso è stato rifiutato dal server: {detail}",
      "A finished workout was refused by the server: {detail}"},

@@ -5,15 +5,14 @@
 #include "screens/dashboard_cards.h"
 
 #include "core/provider_container.h"
-#include "l10n/app_lang.h"
 #include "platform/crash_reporting.h"
 #include "providers/client_data_providers.h"
 #include "widgets/home/home_progress_tiles.h"
 #include "widgets/home/home_slots.h"
 #include "widgets/home/start_here_card.h"
 #include "widgets/home/home_streak_card.h"
+#include "widgets/gym_invite_sheets.h"
 #include "widgets/home/home_trainer_cards.h"
-#include "widgets/surface_openers.h"
 
 #include <QPointer>
 
@@ -65,10 +64,7 @@ QWidget* buildGymInvitesSlot(const HomeSlotArgs& a) {
     core::ProviderContainer* c = &a.container;
     auto holder = std::make_shared<QPointer<QWidget>>();
     auto* banner = new IncomingGymInvitesBanner(a.container, [holder, c](const QString& id) {
-        if (QWidget* context = holder->data())
-            platform::runDetached(showSurfaceSheet(context, *c, QStringLiteral("GymInviteSheet"),
-                                                   AppLang::t(QStringLiteral("Invito in palestra")),
-                                                   QVariantMap{{QStringLiteral("inviteId"), id}}));
+        if (QWidget* context = holder->data()) platform::runDetached(showGymInviteSheet(context, *c, id));
     });
     *holder = banner;
     return banner;

@@ -47,10 +47,10 @@ QString lastSeenLabel(const QJsonObject& device, qint64 referenceMs) {
     if (!seen) return QStringLiteral("mai collegato");
     const qint64 minutes = (referenceMs - *seen) / 60000;
     if (minutes <= 0) return QStringLiteral("ultimo contatto: adesso");
-    if (minutes < 60) return QStringLiteral("ultimo contatto: %1 min fa").arg(minutes);
+    if (minutes < 60) return QString(QStringLiteral("ultimo contatto: ") + QString::number(minutes) + QStringLiteral(" min fa"));
     const qint64 hours = minutes / 60;
     if (hours == 1) return QStringLiteral("ultimo contatto: 1 ora fa");
-    return QStringLiteral("ultimo contatto: %1 ore fa").arg(hours);
+    return QString(QStringLiteral("ultimo contatto: ") + QString::number(hours) + QStringLiteral(" ore fa"));
 }
 
 QString deviceTitle(const QJsonObject& device) {

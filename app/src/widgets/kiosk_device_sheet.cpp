@@ -40,6 +40,7 @@ KioskDeviceSheetBody::KioskDeviceSheetBody(core::ProviderContainer& container, Q
                                            const QList<QJsonObject>& facilities, std::function<void(bool)> close, QWidget* parent)
     : QWidget(parent), m_container(container), m_deviceId(std::move(deviceId)), m_close(std::move(close)) {
     setObjectName(QStringLiteral("kioskDeviceSheet"));
+    setMinimumWidth(px(420));
     const QJsonValue chosen = device.value(QStringLiteral("facility_id"));
     if (chosen.isString() && !chosen.toString().isEmpty()) m_chosen = chosen.toString();
     _picker = kiosk::facilityChoices(facilities, device);

@@ -1,8 +1,8 @@
 #pragma once
 // The biometric unlock switch of the account pages ("Sblocco biometrico"):
 // it asks the biometric service whether local authentication can be used
-// (again after every change of the session) and shows nothing while it
-// cannot, as on this desktop. Turning it on asks for a confirmation first;
+// (again after every change of the session) and, while it cannot (as on
+// this desktop), says "Non disponibile su questo computer". Turning it on asks for a confirmation first;
 // turning it off does not.
 
 #include <QWidget>
@@ -32,6 +32,7 @@ private:
     core::ProviderContainer& m_container;
     QVBoxLayout* m_column;
     SettingsSwitchRow* m_switch = nullptr;
+    QWidget* m_unavailable = nullptr;
     bool m_available = false;
     bool m_enabled = false;
 };

@@ -417,6 +417,9 @@ void SidePanelSwitcher::rebuild() {
             w->setOnPressed([this, kind] { switchSidePanel(this, m_container, kind); });
         }
         row->addWidget(w, 1);
+        // Shown now: a strip rebuilt while it is on screen (a count that changed, the look
+        // switched) would otherwise wait for a later turn of the event loop to draw its tabs.
+        w->show();
         m_tabWidgets.append(w);
     }
     if (hadFocus && focusedIndex >= 0 && focusedIndex < m_tabWidgets.size())

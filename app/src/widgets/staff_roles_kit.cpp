@@ -266,7 +266,8 @@ std::optional<QStringList> staffRolesAfterToggle(const StaffRolesData& bundle, c
 
 QString staffRoleError(std::exception_ptr error, const QString& fallback) {
     try {
-        if (const std::optional<QString> detail = replyDetailOf(error)) return *detail;
+        // An empty "detail" explains nothing: the fallback says more.
+        if (const std::optional<QString> detail = replyDetailOf(error); detail && !detail->trimmed().isEmpty()) return *detail;
     } catch (...) {
     }
     return fallback;

@@ -1,10 +1,12 @@
 #pragma once
-// The outcome of importing a sports body's reply file: "Import completato",
-// the rows read ("total_rows" followed by " righe nel file"), four counters
-// ("Promosse" = "updated", "Nuove" = "created", "Saltate" and "Errori" = the
-// number of "skipped" and "errors" entries), then the non-empty lists
+// The outcome of importing the sports body's card file: "Import completato"
+// (a green leading icon, a close button, at most 440 px wide), the rows read
+// ("total_rows" followed by " righe nel file"), four tiles ("Promosse" =
+// "updated", "Nuove" = "created", "Saltate" and "Errori" = the number of
+// "skipped" and "errors" entries), then the non-empty sections
 // ("Tessere promosse → Attiva", "Nuove tessere create", "Righe saltate",
-// "Errori") and "Chiudi". Absent numbers count 0, absent lists as empty.
+// "Errori") and "Chiudi". Absent numbers count 0, absent lists as empty,
+// list entries that are not maps are left out. It only reads the reply.
 
 #include <QJsonObject>
 #include <QList>
@@ -16,29 +18,41 @@
 
 class QWidget;
 
+// One promoted or new card as a row shows it.
+struct TesseramentoOutcome {
+    QString name;    // "member_name", or "—"
+    QString number;  // "tessera_number", or "—"
+    QString detail;  // "Scade … ·  match: …", "Scade …", "match: …" or empty
+};
+// One skipped or failed row: "#" + "row" ("#?" without one) and "detail", else "reason".
+struct TesseramentoIssue {
+    QString row;
+    QString text;
+};
+
 struct TesseramentoImportSummary {
     int totalRows = 0;
     int updated = 0;
     int created = 0;
     int skipped = 0;
     int errors = 0;
-    struct Section {
-        QString title;
-        QStringList lines;
-    };
-    QList<Section> sections;  // only the non-empty ones, in order
+    QList<TesseramentoOutcome> updatedClients;
+    QList<TesseramentoOutcome> createdClients;
+    QList<TesseramentoIssue> skippedRows;
+    QList<TesseramentoIssue> errorRows;
+    // The titles of the sections shown, in order.
+    QStringList sectionTitles() const;
 
     static TesseramentoImportSummary of(const QJsonObject& reply);
 };
 
-// One member line: "member_name", then " · " with "tessera_number" and
-// "Scade " + "expiry_date" when present and "via " the match ("codice
-// fiscale", "email", "nome e data di nascita").
-QString tesseramentoMemberLine(const QJsonObject& row);
-// One issue line: "Riga " + "row" + ": " + "detail" (or "reason").
-QString tesseramentoIssueLine(const QJsonObject& row);
+// "fiscal_code" → "Codice Fiscale", "email" → "Email", "name_dob" → "Nome + Data Nascita", else unchanged.
+QString tesseramentoMatchLabel(const QString& matchBy);
+TesseramentoOutcome tesseramentoOutcome(const QJsonObject& row);
+TesseramentoIssue tesseramentoIssue(const QJsonObject& row);
 
-// The dialog's view (named "tesseramentoImportResult"); a tap on "Chiudi" runs onClose.
+// The dialog (named "tesseramentoImportResult"): its frame, content and
+// "Chiudi", which runs onClose, as is the close button of its title bar.
 QWidget* TesseramentoImportResultDialog(const QJsonObject& reply, std::function<void()> onClose);
-// Shows it as a dialog and completes when it is closed.
+// Shows it as a dialog (a tap outside closes it) and completes when it is closed.
 QCoro::Task<void> showTesseramentoImportResult(QWidget* context, QJsonObject reply);

@@ -1,12 +1,15 @@
 #include "widgets/turnstile_open_panel.h"
 
+#include "config/app_border.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/clock.h"
 #include "core/http_types.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/provider_container.h"
 #include "icons/app_glyph.h"
+#include "providers/staff_permissions_provider.h"
 #include "widgets/app_button.h"
 #include "widgets/client_record_kit.h"
 #include "widgets/layout.h"
@@ -20,16 +23,27 @@
 
 namespace {
 
-// Below this width the button goes on its own line under the name.
+// Below this width (times the text scale) the button goes on its own line under the name.
 constexpr int kTurnstileNarrowBelow = 300;
+// The indent of the compact button and of the outcome line (past the icon).
+constexpr int kTurnstileIndent = 28;
 
 QColor turnstileToneColor(TurnstileOpenPanel::Tone tone) {
     switch (tone) {
     case TurnstileOpenPanel::Tone::ok: return ClientColors::success();
-    case TurnstileOpenPanel::Tone::sent: return ClientColors::warning();
-    case TurnstileOpenPanel::Tone::failed: break;
+    case TurnstileOpenPanel::Tone::warn: return ClientColors::warning();
+    case TurnstileOpenPanel::Tone::error: break;
     }
     return ClientColors::danger();
+}
+
+QWidget* turnstileHairline() {
+    auto* line = new QWidget();
+    line->setObjectName(QStringLiteral("turnstileDivider"));
+    line->setFixedHeight(std::max(1, px(AppBorder::width())));
+    line->setAttribute(Qt::WA_StyledBackground);
+    line->setStyleSheet(QStringLiteral("background:%1;").arg(AppBorder::color().name(QColor::HexArgb)));
+    return line;
 }
 
 }  // namespace
@@ -55,29 +69,36 @@ TurnstileOpenPanel::Outcome TurnstileOpenPanel::outcomeOfReply(const QJsonObject
     const QString message = json::textOf(reply.value(QLatin1StringView("message")));
     if (reply.value(QLatin1StringView("ok")) == QJsonValue(true))
         return {Tone::ok, message.isEmpty() ? QStringLiteral("Tornello aperto") : message};
-    const bool sent = json::textOf(reply.value(QLatin1StringView("status"))) == QLatin1String("sent");
-    return {sent ? Tone::sent : Tone::failed, message.isEmpty() ? QStringLiteral("Apertura non riuscita, riprova") : message};
+    const bool sent = reply.value(QLatin1StringView("status")) == QJsonValue(QStringLiteral("sent"));
+    return {sent ? Tone::warn : Tone::error, message.isEmpty() ? QStringLiteral("Apertura non riuscita, riprova") : message};
 }
 
 TurnstileOpenPanel::Outcome TurnstileOpenPanel::outcomeOfFailure(std::exception_ptr error) {
     try {
         if (error) std::rethrow_exception(error);
     } catch (const http::HttpError& e) {
-        if (!e.response()) return {Tone::failed, QStringLiteral("Nessuna connessione con il server")};
+        if (!e.response()) return {Tone::error, QStringLiteral("Nessuna connessione con il server")};
         if (e.response()->data.isObject()) {
             const QJsonValue detail = e.response()->data.toObject().value(QLatin1StringView("detail"));
-            if (!(detail.isNull() || detail.isUndefined()) && !json::textOf(detail).isEmpty())
-                return {Tone::failed, json::textOf(detail)};
+            if (detail.isString() && !detail.toString().isEmpty()) return {Tone::error, detail.toString()};
         }
     } catch (...) {
     }
-    return {Tone::failed, QStringLiteral("Apertura non riuscita, riprova")};
+    return {Tone::error, QStringLiteral("Apertura non riuscita, riprova")};
 }
 
 void TurnstileOpenPanel::start() {
     if (m_loadStarted) return;
     m_loadStarted = true;
     load();
+}
+
+void TurnstileOpenPanel::setOpenRight(bool allowed, const QString& reason) {
+    if (allowed == m_mayOpen && reason == m_refusal) return;
+    m_mayOpen = allowed;
+    m_refusal = reason;
+    rebuild();
+    Q_EMIT changed();
 }
 
 void TurnstileOpenPanel::resizeEvent(QResizeEvent* event) {
@@ -92,17 +113,20 @@ void TurnstileOpenPanel::resizeEvent(QResizeEvent* event) {
 QCoro::Task<void> TurnstileOpenPanel::load() {
     if (!m_loader) co_return;
     QPointer<TurnstileOpenPanel> self(this);
+    const int seq = ++m_loadSeq;
     QJsonObject reply;
     try {
         reply = co_await m_loader();
     } catch (...) {
         if (!self) co_return;
+        if (seq != self->m_loadSeq) co_return;  // a newer read is under way
         core::logLine(QStringLiteral("[DESK] Turnstiles could not be read"));
         ++self->m_loadsDone;
         Q_EMIT self->changed();
         co_return;  // the previous list stays
     }
     if (!self) co_return;
+    if (seq != m_loadSeq) co_return;  // an older read finishing late: the newest one decides
     QList<QJsonObject> devices;
     for (const QJsonValue& v : reply.value(QLatin1StringView("devices")).toArray()) {
         const QJsonObject d = v.toObject();
@@ -117,7 +141,7 @@ QCoro::Task<void> TurnstileOpenPanel::load() {
 }
 
 QCoro::Task<void> TurnstileOpenPanel::open(QString deviceId) {
-    if (!m_opener || m_opening.contains(deviceId)) co_return;
+    if (!m_opener || !m_mayOpen || m_opening.contains(deviceId)) co_return;
     QPointer<TurnstileOpenPanel> self(this);
     m_opening.insert(deviceId);
     m_outcomes.remove(deviceId);
@@ -148,52 +172,98 @@ QCoro::Task<void> TurnstileOpenPanel::open(QString deviceId) {
 void TurnstileOpenPanel::rebuild() {
     ui::clear(m_rows);
     setVisible(!m_devices.isEmpty());
+    if (m_devices.isEmpty()) return;
+    auto* card = new TintedBox({.fill = ClientColors::fg(0.03), .border = AppBorder::color(), .borderWidth = 1, .radius = 12});
+    card->setObjectName(QStringLiteral("turnstileCard"));
+    auto* list = new QVBoxLayout(card);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
+    bool first = true;
     for (const QJsonObject& d : m_devices) {
         const QString id = json::textOf(d.value(QLatin1StringView("id")));
-        const QString name = d.contains(QLatin1StringView("name")) && !d.value(QLatin1StringView("name")).isNull()
-                                 ? json::textOf(d.value(QLatin1StringView("name")))
-                                 : QStringLiteral("Tornello");
+        const QJsonValue rawName = d.value(QLatin1StringView("name"));
+        const QString name = rawName.isUndefined() || rawName.isNull() ? QStringLiteral("Tornello") : json::textOf(rawName);
         const bool online = d.value(QLatin1StringView("online")) == QJsonValue(true);
         const bool opening = m_opening.contains(id);
-        auto* box = new TintedBox({.fill = ClientColors::fg(0.03), .border = ClientColors::fg(0.08), .borderWidth = 1, .radius = 12});
-        box->setObjectName(QStringLiteral("turnstileRow"));
-        box->setProperty("deviceId", id);
-        auto* column = new QVBoxLayout(box);
+        if (!first) list->addWidget(turnstileHairline());
+        first = false;
+        auto* row = new QWidget();
+        row->setObjectName(QStringLiteral("turnstileRow"));
+        row->setProperty("deviceId", id);
+        auto* column = new QVBoxLayout(row);
         column->setContentsMargins(px(12), px(10), px(12), px(10));
         column->setSpacing(px(6));
         auto* line = new QHBoxLayout();
         line->setSpacing(px(10));
-        line->addWidget(new AppGlyphIcon(AppIcons::accessGate, 18, online ? ClientColors::success() : record_kit::mutedText(), box));
+        line->addWidget(new AppGlyphIcon(AppIcons::accessGate, 18, online ? ClientColors::success() : record_kit::mutedText(), row),
+                        0, Qt::AlignTop);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(0);
-        QLabel* title = record_kit::label(name, 13.5, 700, ClientColors::textPrimary(), false, box);
+        QLabel* title = record_kit::label(name, 14, 700, ClientColors::textPrimary(), false, row);
         title->setObjectName(QStringLiteral("turnstileName"));
+        title->setMinimumWidth(px(40));
+        title->setText(title->fontMetrics().elidedText(name, Qt::ElideRight, px(m_narrow ? 200 : 320)));
+        title->setToolTip(name);
         texts->addWidget(title);
-        QLabel* state = record_kit::label(opening ? QString::fromUtf8("Apertura…") : online ? QStringLiteral("Online") : QStringLiteral("Offline"),
-                                          11.5, 600, opening ? ClientColors::textSecondary() : online ? ClientColors::success() : record_kit::mutedText(), false, box);
+        const QString stateText = opening ? QString::fromUtf8("Apertura…") : online ? QStringLiteral("Online") : QStringLiteral("Offline");
+        QLabel* state = record_kit::label(stateText, 12, 600, !opening && online ? ClientColors::success() : record_kit::mutedText(), false, row);
         state->setObjectName(QStringLiteral("turnstileState"));
         texts->addWidget(state);
         line->addLayout(texts, 1);
         QPointer<TurnstileOpenPanel> self(this);
         auto* button = new AppActionButton(QStringLiteral("Apri tornello"), [self, id] {
             if (self) self->open(id);
-        }, AppActionVariant::primary);
+        }, AppActionVariant::neutral);
         button->setObjectName(QStringLiteral("turnstileOpen"));
         button->setIcon(AppIcons::accessGate);
-        button->setEnabledOverride(!opening);
+        button->setEnabledOverride(!opening && m_mayOpen);
+        if (!m_mayOpen) button->setToolTip(m_refusal);
         if (m_narrow) {
             column->addLayout(line);
-            column->addWidget(button, 0, Qt::AlignLeft);
+            auto* under = new QHBoxLayout();
+            under->setContentsMargins(px(kTurnstileIndent), 0, 0, 0);
+            under->addWidget(button, 0, Qt::AlignLeft);
+            under->addStretch(1);
+            column->addLayout(under);
         } else {
-            line->addWidget(button);
+            line->addWidget(button, 0, Qt::AlignVCenter);
             column->addLayout(line);
         }
-        if (const auto outcome = outcomeOf(id)) {
-            QLabel* result = record_kit::label(outcome->text, 12, 600, turnstileToneColor(outcome->tone), false, box);
+        if (const auto outcome = outcomeOf(id); outcome && !opening) {
+            QLabel* result = record_kit::label(outcome->text, 12, 600, turnstileToneColor(outcome->tone), false, row);
             result->setObjectName(QStringLiteral("turnstileOutcome"));
             result->setWordWrap(true);
+            result->setContentsMargins(px(kTurnstileIndent), 0, 0, 0);
             column->addWidget(result);
         }
-        m_rows->addWidget(box);
+        list->addWidget(row);
     }
+    m_rows->addWidget(card);
+    // Shown now, not on the layout's next turn, so that the size the embedding
+    // view reads on changed() already counts the new rows.
+    card->show();
+    if (!m_mayOpen && !m_refusal.isEmpty()) {
+        QLabel* why = record_kit::label(m_refusal, 12, 500, record_kit::mutedText(), false, this);
+        why->setObjectName(QStringLiteral("turnstileRefusal"));
+        why->setWordWrap(true);
+        m_rows->addWidget(why);
+        why->show();
+    }
+}
+
+void bindTurnstileOpenRight(TurnstileOpenPanel* panel, core::ProviderContainer& container) {
+    if (!panel) return;
+    QPointer<TurnstileOpenPanel> target(panel);
+    container.watch(myStaffPermissionsProvider, panel, [target](const core::AsyncValue<StaffPermissions>& value) {
+        if (!target) return;
+        if (staffPermissionsLoading(value)) {
+            target->setOpenRight(false, QString::fromUtf8("Verifico i permessi…"));
+        } else if (value.hasError() || staffPermissionsUnavailable(value)) {
+            target->setOpenRight(false, QStringLiteral("Permessi non disponibili: i tornelli restano chiusi finché non li rileggo."));
+        } else if (!staffPermissionsOf(value).canEdit(QStringLiteral("checkin"))) {
+            target->setOpenRight(false, QStringLiteral("Per aprire i tornelli serve il permesso Modifica su Ingressi."));
+        } else {
+            target->setOpenRight(true);
+        }
+    });
 }

@@ -6,7 +6,14 @@
 // Each device row has its name, "Online" / "Offline" (or "Apertura…" while it
 // opens) and "Apri tornello"; an opening shows its outcome line under the row
 // for the given time on the program clock and then reads the devices again.
-// One opening per device at a time.
+// One opening per device at a time. Only a boolean "ok" true counts as
+// opened; "status" "sent" without it is a warning. Of overlapping reads of
+// the devices only the newest one started is applied.
+//
+// Opening fails closed: the panel opens gates only once it is told the user
+// may (setOpenRight); until then, and when refused, every button is disabled
+// and the reason is shown. bindTurnstileOpenRight gives it the signed-in
+// user's "checkin" edit right (owners and other roles always may).
 
 #include <QHash>
 #include <QJsonObject>
@@ -16,10 +23,14 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
 class QVBoxLayout;
+namespace core {
+class ProviderContainer;
+}
 
 class TurnstileOpenPanel : public QWidget {
     Q_OBJECT
@@ -27,9 +38,9 @@ public:
     using Loader = std::function<QCoro::Task<QJsonObject>()>;
     using Opener = std::function<QCoro::Task<QJsonObject>(QString deviceId)>;
 
-    enum class Tone { ok, sent, failed };
+    enum class Tone { ok, warn, error };
     struct Outcome {
-        Tone tone = Tone::failed;
+        Tone tone = Tone::error;
         QString text;
     };
 
@@ -48,6 +59,12 @@ public:
     // The first read (once; the panel is hidden until devices are known, so
     // its opener starts it).
     void start();
+    // Whether the user may open gates; the reason is shown while not.
+    void setOpenRight(bool allowed, const QString& reason = QString());
+    bool mayOpen() const { return m_mayOpen; }
+    QString refusalReason() const { return m_mayOpen ? QString() : m_refusal; }
+    // The row is laid out compact (the button under the name).
+    bool compact() const { return m_narrow; }
     QCoro::Task<void> load();
     QCoro::Task<void> open(QString deviceId);
 
@@ -68,7 +85,15 @@ private:
     QHash<QString, Outcome> m_outcomes;
     QHash<QString, int> m_outcomeSeq;
     int m_loadsDone = 0;
+    int m_loadSeq = 0;
+    bool m_mayOpen = false;
+    QString m_refusal;
     bool m_loadStarted = false;
     bool m_narrow = false;
     QVBoxLayout* m_rows = nullptr;
 };
+
+// Keeps the panel's right to open in step with the signed-in user's rights:
+// "checkin" at edit; while the rights load, or when they could not be read,
+// the buttons stay disabled with the reason.
+void bindTurnstileOpenRight(TurnstileOpenPanel* panel, core::ProviderContainer& container);

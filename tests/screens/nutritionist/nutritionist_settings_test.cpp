@@ -6,16 +6,12 @@
 
 #include "screens/nutritionist/nutritionist_settings_screen.h"
 
-#include "core/navigator_key.h"
-#include "core/router.h"
 #include "models/user.h"
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
 #include "providers/nutritionist_data_providers.h"
 #include "screens/nutritionist/availability_editor.h"
-#include "support/fake_backend.h"
-#include "widgets/account_sheets_fixture.h"
-#include "widgets/elided_label.h"
+#include "screens/settings_pages_fixture.h"
 #include "widgets/file_pickers.h"
 #include "widgets/image_crop_sheet.h"
 #include "widgets/stripe_branding_nudge.h"
@@ -24,10 +20,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QJsonArray>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 
 using fake::Reply;
 using testsupport::waitUntil;
@@ -72,64 +66,18 @@ TEST(NutritionistSettingsRules, SpecialtiesAndTheIdentityName) {
     for (const auto& c : names) EXPECT_EQ(ns::displayName(c.bundle, c.user), QString::fromUtf8(c.name));
 }
 
-class NutritionistSettingsTest : public testsupport::AccountSheetsTest {
+class NutritionistSettingsTest : public testsupport::SettingsPagesTest {
 protected:
     void SetUp() override {
-        AccountSheetsTest::SetUp();
-        ASSERT_TRUE(session->signIn(QStringLiteral("demo.nutri")));
-        auto* column = new QVBoxLayout(window.get());
-        column->setContentsMargins(0, 0, 0, 0);
-        root = new core::Navigator(nullptr, window.get());
-        column->addWidget(root);
-        globalNavigatorKey().attach(root);
-        home = new QLabel(QStringLiteral("home"));
-        root->pushPage(home);
-        window->resize(1440, 900);
-        settle();
+        SettingsPagesTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(showHome(QStringLiteral("demo.nutri")));
         ASSERT_TRUE(waitUntil([&] { return c().read(nutritionistDataProvider).hasValue(); }));
-    }
-    void TearDown() override {
-        globalNavigatorKey().detach(root);
-        AccountSheetsTest::TearDown();
     }
     void openPage(const QString& key) {
         openNutritionistSettings(home, c());
         ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("settingsNavItem_") + key));
         press(QStringLiteral("settingsNavItem_") + key);
     }
-    void pressRowButton(const QString& row) {
-        settle();
-        QWidget* view = shown<QWidget>(row);
-        ASSERT_NE(view, nullptr) << row.toStdString();
-        auto* button = view->findChild<KitPressable*>(QStringLiteral("settingsRowButton"));
-        if (!button) button = qobject_cast<KitPressable*>(view);
-        ASSERT_NE(button, nullptr) << row.toStdString();
-        button->activate();
-        settle();
-    }
-    bool hasRowButton(const QString& row) const {
-        QWidget* view = shown<QWidget>(row);
-        auto* button = view ? view->findChild<KitPressable*>(QStringLiteral("settingsRowButton")) : nullptr;
-        return button && button->isVisible();
-    }
-    QString rowValue(const QString& row) const {
-        QWidget* view = shown<QWidget>(row);
-        auto* label = view ? view->findChild<QLabel*>(QStringLiteral("settingsRowValue")) : nullptr;
-        if (auto* elided = qobject_cast<ElidedLabel*>(label)) return elided->fullText();
-        return label ? label->text() : QStringLiteral("<none>");
-    }
-    void typeInto(const QString& name, const QString& text) {
-        ASSERT_TRUE(waitShown<QLineEdit>(name)) << name.toStdString();
-        shown<QLineEdit>(name)->setText(text);
-    }
-    QList<QJsonObject> sent(const QString& method, const QString& path) const {
-        QList<QJsonObject> bodies;
-        for (const fake::RecordedRequest& r : backend.requests(method, path)) bodies.append(r.jsonObject());
-        return bodies;
-    }
-
-    core::Navigator* root = nullptr;
-    QLabel* home = nullptr;
 };
 
 TEST_F(NutritionistSettingsTest, ThePagesShowTheBundleAndTheAccountAndFollowTheWidth) {
@@ -142,7 +90,8 @@ TEST_F(NutritionistSettingsTest, ThePagesShowTheBundleAndTheAccountAndFollowTheW
     EXPECT_EQ(rowValue(QStringLiteral("emailRow")), QStringLiteral("************@example.com"));
     press(QStringLiteral("settingsRevealLink"));
     ASSERT_TRUE(waitUntil([&] { return rowValue(QStringLiteral("emailRow")) == QStringLiteral("francesca.ferrari@example.com"); }));
-    EXPECT_TRUE(shown<QWidget>(QStringLiteral("biometricRow")));
+    // No biometric unlock on this computer: the row says so.
+    EXPECT_TRUE(waitUntil([&] { return shownText(QStringLiteral("biometricUnavailableNote")) == QStringLiteral("Non disponibile su questo computer"); }));
 
     press(QStringLiteral("settingsNavItem_profile"));
     ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("bioRow")));

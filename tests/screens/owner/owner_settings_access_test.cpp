@@ -28,6 +28,8 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QJsonArray>
+#include <QScrollArea>
 #include <QTest>
 
 #include <ZXing/ReadBarcode.h>
@@ -112,11 +114,18 @@ protected:
         for (const fake::RecordedRequest& r : backend.requests(method, path)) out << r.jsonObject();
         return out;
     }
+    QList<QWidget*> deviceRows() { return allShown<QWidget>(QStringLiteral("kioskDeviceRow")); }
+    // The content of the settings view on screen (a narrow page has one of its own).
+    OwnerSettingsContent* live() {
+        OwnerSettingsContent* found = nullptr;
+        for (OwnerSettingsContent* c : app->findChildren<OwnerSettingsContent*>())
+            if (c->pageView() && c->pageView()->isVisible()) found = c;
+        return found ? found : content();
+    }
     bool expandTurnstile() {
         if (!press(QStringLiteral("turnstileHeader"))) return false;
-        return testsupport::waitUntilAdvancing(clock, [&] { return !content()->kioskLoading() && content()->kioskDevices().size() > 0; });
+        return testsupport::waitUntilAdvancing(clock, [&] { return !live()->kioskLoading() && live()->kioskDevices().size() > 0; });
     }
-    QList<QWidget*> deviceRows() { return allShown<QWidget>(QStringLiteral("kioskDeviceRow")); }
     // What a turnstile device sends to the backend (no sign-in of its own); the status.
     int devicePost(const QString& path, const QJsonObject& body) {
         QNetworkAccessManager net;
@@ -403,6 +412,71 @@ TEST_F(OwnerSettingsAccessTest, PairingShowsBothCodesAndTheNewDeviceTurnsOnline)
     ASSERT_EQ(deviceRows().size(), 4);
     EXPECT_TRUE(deviceRows().last()->property("online").toBool());
     EXPECT_EQ(deviceRows().last()->findChild<QLabel*>(QStringLiteral("kioskDeviceTitle"))->text(), "Tornello · feed01");
+}
+
+// The pages and sheets as an owner sees them, at both widths, for the screenshot script.
+TEST_F(OwnerSettingsAccessTest, TheCardsAtBothWidths) {
+    ASSERT_TRUE(openPage(QStringLiteral("accessi")));
+    for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+        app->resize(size);
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        // Crossing 1024 px builds the other layout afresh: a page of its own.
+        router()->go(QStringLiteral("/owner"));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        router()->go(QStringLiteral("/owner/settings?section=palestra"));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return live() && !live()->loading(); }));
+        live()->showPage(QStringLiteral("accessi"));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return live() && shown<QWidget>(QStringLiteral("turnstileHeader")); }));
+        if (!live()->turnstileExpanded()) ASSERT_TRUE(expandTurnstile());
+        if (!shown<QWidget>(QStringLiteral("deviceKeyBox"))) ASSERT_TRUE(press(QStringLiteral("turnstileAdvanced")));
+        EXPECT_EQ(deviceRows().size(), 3) << tag.toStdString();
+        keepShot(QStringLiteral("owner-settings-accessi-") + tag + QStringLiteral(".png"));
+        static_cast<KitPressable*>(deviceRows().at(2))->activate();
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<KioskDeviceSheetBody>() != nullptr; }));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        keepShot(QStringLiteral("owner-settings-device-sheet-") + tag + QStringLiteral(".png"));
+        QTest::keyClick(shown<KioskDeviceSheetBody>(), Qt::Key_Escape);
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<KioskDeviceSheetBody>() == nullptr; }));
+        ASSERT_TRUE(press(QStringLiteral("kioskPairButton")));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("pairActivationQr")) != nullptr; }));
+        ASSERT_TRUE(press(QStringLiteral("pairChipWifi")));
+        ASSERT_TRUE(typeInto(QStringLiteral("pairWifiName"), QStringLiteral("Movara Ospiti")));
+        ASSERT_TRUE(typeInto(QStringLiteral("pairWifiPassword"), QStringLiteral("pesi2026")));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        keepShot(QStringLiteral("owner-settings-pairing-") + tag + QStringLiteral(".png"));
+        ASSERT_TRUE(press(QStringLiteral("pairDone")));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !live()->pairingSheetOpen() && !live()->kioskLoading(); }));
+        live()->showPage(QStringLiteral("palestra"));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        if (QWidget* courses = shown<QWidget>(QStringLiteral("ownerSettingsCourses"))) {
+            for (QWidget* p = courses->parentWidget(); p; p = p->parentWidget())
+                if (auto* area = qobject_cast<QScrollArea*>(p)) {
+                    area->ensureWidgetVisible(courses);
+                    break;
+                }
+        }
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        keepShot(QStringLiteral("owner-settings-corsi-") + tag + QStringLiteral(".png"));
+        live()->showPage(QStringLiteral("comunicazioni"));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        keepShot(QStringLiteral("owner-settings-comunicazioni-") + tag + QStringLiteral(".png"));
+        live()->_showSmtpModal();
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("smtpDialog")) != nullptr; }));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        keepShot(QStringLiteral("owner-settings-smtp-dialog-") + tag + QStringLiteral(".png"));
+        ASSERT_TRUE(press(QStringLiteral("smtpCancel")));
+        live()->showPage(QStringLiteral("dati"));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        keepShot(QStringLiteral("owner-settings-dati-") + tag + QStringLiteral(".png"));
+        live()->_showImportResultDialog(QJsonObject{{"created", 12}, {"updated", 3}, {"skipped", 1}, {"subscriptions_created", 9},
+                                                       {"plans_created", QJsonArray{"Mensile Open"}}, {"platform_detected", "Wellness in Cloud"},
+                                                       {"warnings", QJsonArray{"Riga 14: data di scadenza non leggibile"}}});
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("importResult")) != nullptr; }));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        keepShot(QStringLiteral("owner-settings-import-result-") + tag + QStringLiteral(".png"));
+        ASSERT_TRUE(press(QStringLiteral("importResultOk")));
+    }
 }
 
 }  // namespace owner_settings_access_test

@@ -7,7 +7,9 @@
 #include "widgets/trainer_requests_panel.h"
 
 #include "platform/crash_reporting.h"
+#include "providers/nutritionist_data_providers.h"
 #include "providers/trainer_data_providers.h"
+#include "services/nutritionist_service.h"
 #include "screens/console_fixture.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
@@ -224,12 +226,45 @@ TEST_F(TrainerRequestsPanelTest, NineHundredPixelsPushThePageNineHundredAndOneDo
         EXPECT_EQ(panel->property("docked").toBool(), width == 901);
         EXPECT_EQ(panel->findChild<SidePanelSwitcher*>() != nullptr, width == 900);
         ASSERT_TRUE(until([&] { return panel->pendingRows().size() == 5; }));
+        // The page's strip draws its tabs as soon as it was rebuilt (the counts arrived meanwhile).
+        if (auto* strip = panel->findChild<SidePanelSwitcher*>()) {
+            ASSERT_EQ(strip->tabWidgets().size(), 4);
+            for (QWidget* tab : strip->tabWidgets()) EXPECT_TRUE(tab->isVisible()) << tab->objectName().toStdString();
+        }
         keepShot(QStringLiteral("trainer-requests-%1x760.png").arg(width));
         if (SidePanelHostView* open = openSidePanelHost()) open->close();
         app.reset();
         QCoreApplication::processEvents();
         session->container().invalidate(trainerPendingAppointmentsProvider);
     }
+}
+
+}  // namespace trainer_requests_panel_test
+
+namespace trainer_requests_panel_test {
+
+// The nutritionist's panel reads the same paths: demo.nutri's three
+// requests (card, cash, transfer with an offer) and her consultations still
+// to collect; an accepted request joins her consultations.
+TEST_F(TrainerRequestsPanelTest, TheNutritionistAnswersHerOwnRequests) {
+    startApp(QSize(1440, 900));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.nutri"), QStringLiteral("/nutritionist")));
+    platform::runDetached(showTrainerRequestsPanel(app.get(), session->container()));
+    TrainerRequestsScreen* panel = nullptr;
+    ASSERT_TRUE(until([&] { return (panel = shown<TrainerRequestsScreen>(QStringLiteral("trainerRequestsScreen"))) != nullptr; }));
+    ASSERT_TRUE(until([&] { return panel->pendingRows().size() == 3 && panel->collectRows().size() == 2; }));
+    EXPECT_EQ(ids(panel->pendingRows()), (QStringList{"nr-1", "nr-2", "nr-3"}));
+    for (const QJsonObject& s : panel->collectRows()) EXPECT_GE(s.value(QStringLiteral("days_overdue")).toInt(), 1);
+    keepShot(QStringLiteral("nutritionist-requests-1440x900.png"));
+    platform::runDetached(panel->accept(panel->pendingRows().first()));
+    ASSERT_TRUE(until([&] { return panel->pendingRows().size() == 2; }));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/trainer/appointments/nr-1/accept")), 1);
+    const std::shared_ptr<NutritionistService> service = session->container().read(nutritionistServiceProvider);
+    const QList<QJsonObject> booked = testsupport::run(service->getAppointments());
+    const auto accepted = std::find_if(booked.begin(), booked.end(), [](const QJsonObject& a) { return a.value("id") == QLatin1String("nr-1"); });
+    ASSERT_NE(accepted, booked.end());
+    EXPECT_EQ(accepted->value("status").toString(), QStringLiteral("scheduled"));
 }
 
 }  // namespace trainer_requests_panel_test

@@ -195,7 +195,7 @@ TEST_F(DayPassTest, AFormerVisitorPaysByPosAfterAPhoneSignatureAndTheDeskOpensTh
     // The turnstile, from the dialog.
     auto* panel = shown<TurnstileOpenPanel>(QStringLiteral("dayResultTurnstiles"));
     ASSERT_TRUE(panel);
-    ASSERT_TRUE(waitUntil([&] { return !panel->devices().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !panel->devices().isEmpty() && panel->mayOpen(); }));
     settle();
     shot(QStringLiteral("day-result"));
     const QString gate = panel->devices().first().value("id").toString();

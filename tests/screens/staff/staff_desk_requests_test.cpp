@@ -123,6 +123,13 @@ TEST_F(DeskRequestsTest, TransfersAndInvitations) {
     ASSERT_TRUE(waitToast(QStringLiteral("Trasferimento rifiutato")));
     EXPECT_EQ(backend.requests(kPost, QStringLiteral("/api/staff/reject-transfer/tr-32")).first().jsonObject(), (QJsonObject{{"note", ""}}));
     ASSERT_TRUE(waitUntil([&] { return !transfers->isVisible(); }));
+
+    // The invitations bar opens the list of invitations in progress.
+    QWidget* bar = shown<QWidget>(QStringLiteral("outgoingInvitesBar"));
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton);
+    ASSERT_TRUE(waitShown<QLabel>(QStringLiteral("outgoingInviteName")));
+    EXPECT_EQ(shownText(QStringLiteral("outgoingInviteName")), QStringLiteral("Stefano Longo"));
 }
 
 TEST_F(DeskRequestsTest, TheJoinQrCodeHoldsTheJoinLink) {

@@ -7,6 +7,7 @@
 // account and the former members' search.
 
 #include "screens/staff/staff_enrolment_wizard.h"
+#include "widgets/gym_invite_sheets.h"
 
 #include "../../widgets/desk/desk_sheets_fixture.h"
 #include "config/client_colors.h"
@@ -424,6 +425,14 @@ TEST_F(EnrolmentWizardTest, ATapOutsideAsksFirstOnceSomethingWasTyped) {
     ASSERT_TRUE(waitShown(QStringLiteral("appDialogConfirm")));
     press(QStringLiteral("appDialogConfirm"));
     ASSERT_TRUE(waitUntil([&] { return !wizard(); }));
+}
+
+TEST_F(EnrolmentWizardTest, TheRemoteInvitationClosesTheWizardAndOpensTheInvitationSheet) {
+    open();
+    tap(QStringLiteral("enrolShortcutAccount"));
+    press(QStringLiteral("enrolAccountInvite"));
+    ASSERT_TRUE(waitUntil([&] { return !wizard() && shown<InviteExistingUserSheet>(QStringLiteral("inviteExistingSheet")); }));
+    EXPECT_EQ(shownText(QStringLiteral("inviteExistingTitle")), QStringLiteral("Invita utente esistente"));
 }
 
 TEST_F(EnrolmentWizardTest, AnExistingAccountIsSearchedAndItsWarningsBlockTheChoice) {

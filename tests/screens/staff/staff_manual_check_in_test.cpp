@@ -237,7 +237,7 @@ TEST_F(ManualCheckInTest, AFailedReadOffersRiprovaAndTheTurnstilesStay) {
     EXPECT_EQ(shownText(QStringLiteral("checkInError")), QStringLiteral("Impossibile caricare i clienti"));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("checkInTabs")));
     EXPECT_FALSE(shown<AppSearchField>(QStringLiteral("checkInSearch")));
-    ASSERT_TRUE(waitUntil([&] { return s->turnstiles()->devices().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return s->turnstiles()->devices().size() == 3; }));
     settle();
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("turnstileRow")));
     press(QStringLiteral("checkInRetry"));
@@ -268,10 +268,11 @@ TEST_F(ManualCheckInTest, TurnstileOpeningsShowTheirOutcomeForSixSeconds) {
     ManualCheckInSheet* s = open();
     ASSERT_TRUE(s);
     TurnstileOpenPanel* panel = s->turnstiles();
-    ASSERT_TRUE(waitUntil([&] { return panel->devices().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return panel->devices().size() == 3 && panel->mayOpen(); }));
     settle();
     const QString gate = panel->devices().at(0).value("id").toString();
     const QString lockers = panel->devices().at(1).value("id").toString();
+    const QString door = panel->devices().at(2).value("id").toString();
     struct Case {
         const char* name;
         QString device;
@@ -280,13 +281,15 @@ TEST_F(ManualCheckInTest, TurnstileOpeningsShowTheirOutcomeForSixSeconds) {
         const char* text;
     } cases[] = {
         {"online gate opens", gate, std::nullopt, TurnstileOpenPanel::Tone::ok, "Tornello aperto"},
-        {"offline gate takes the command only", lockers, std::nullopt, TurnstileOpenPanel::Tone::sent,
+        {"a controller that only takes the command", door, std::nullopt, TurnstileOpenPanel::Tone::warn,
          "Comando inviato, il varco non ha confermato"},
+        {"an offline gate is refused with the backend's detail", lockers, std::nullopt, TurnstileOpenPanel::Tone::error,
+         "Varco spogliatoi è offline: controlla la centralina"},
         {"refused with a detail", gate, Reply::detail(423, QStringLiteral("Varco bloccato dall'allarme")),
-         TurnstileOpenPanel::Tone::failed, "Varco bloccato dall'allarme"},
-        {"refused without a text", gate, Reply::json(QJsonObject{{"ok", false}}), TurnstileOpenPanel::Tone::failed,
+         TurnstileOpenPanel::Tone::error, "Varco bloccato dall'allarme"},
+        {"refused without a text", gate, Reply::json(QJsonObject{{"ok", false}}), TurnstileOpenPanel::Tone::error,
          "Apertura non riuscita, riprova"},
-        {"no answer", gate, Reply::dropped(), TurnstileOpenPanel::Tone::failed, "Nessuna connessione con il server"},
+        {"no answer", gate, Reply::dropped(), TurnstileOpenPanel::Tone::error, "Nessuna connessione con il server"},
     };
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.name);
@@ -299,7 +302,7 @@ TEST_F(ManualCheckInTest, TurnstileOpeningsShowTheirOutcomeForSixSeconds) {
         settle();
         EXPECT_EQ(panel->outcomeOf(cs.device)->tone, cs.tone);
         EXPECT_EQ(outcomeLine(cs.device), QString::fromUtf8(cs.text));
-        if (cs.tone == TurnstileOpenPanel::Tone::sent) shot(QStringLiteral("checkin-turnstile-sent"));
+        if (cs.tone == TurnstileOpenPanel::Tone::warn) shot(QStringLiteral("checkin-turnstile-sent"));
         advance(5900);
         EXPECT_EQ(outcomeLine(cs.device), QString::fromUtf8(cs.text)) << "still there before 6 s";
         advance(200);
@@ -310,7 +313,7 @@ TEST_F(ManualCheckInTest, TurnstileOpeningsShowTheirOutcomeForSixSeconds) {
     const int loads = panel->loadsDone();
     panel->load();
     ASSERT_TRUE(waitUntil([&] { return panel->loadsDone() > loads; }));
-    EXPECT_EQ(panel->devices().size(), 2);
+    EXPECT_EQ(panel->devices().size(), 3);
 }
 
 }  // namespace staff_manual_check_in_test

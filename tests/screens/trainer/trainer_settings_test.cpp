@@ -18,6 +18,7 @@
 #include "providers/trainer_data_providers.h"
 #include "screens/trainer/trainer_plans_rules.h"
 #include "screens/trainer/trainer_plans_section.h"
+#include "screens/settings_pages_fixture.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
 #include "utils/date_format_pref.h"
@@ -216,58 +217,20 @@ TEST(TrainerSettingsRules, WeekSpecialtiesAndPictures) {
 
 // ---- against the demo backend ---------------------------------------------------
 
-class TrainerSettingsTest : public testsupport::AccountSheetsTest {
+class TrainerSettingsTest : public testsupport::SettingsPagesTest {
 protected:
     void SetUp() override {
-        AccountSheetsTest::SetUp();
+        SettingsPagesTest::SetUp();
         beforeSignIn();
-        ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
-        auto* column = new QVBoxLayout(window.get());
-        column->setContentsMargins(0, 0, 0, 0);
-        root = new core::Navigator(nullptr, window.get());
-        column->addWidget(root);
-        globalNavigatorKey().attach(root);
-        home = new QLabel(QStringLiteral("home"));
-        root->pushPage(home);
-        window->resize(1440, 900);
-        settle();
+        ASSERT_NO_FATAL_FAILURE(showHome(QStringLiteral("demo.trainer")));
         c().read(trainerDataProvider);
         settle();
-    }
-    void TearDown() override {
-        globalNavigatorKey().detach(root);
-        AccountSheetsTest::TearDown();
     }
     virtual void beforeSignIn() {}
     void openPage(const QString& key) {
         openTrainerSettings(home, c());
         ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("settingsNavItem_") + key));
         press(QStringLiteral("settingsNavItem_") + key);
-    }
-    void pressRowButton(const QString& row) {
-        settle();
-        QWidget* view = shown<QWidget>(row);
-        ASSERT_NE(view, nullptr) << row.toStdString();
-        auto* button = view->findChild<KitPressable*>(QStringLiteral("settingsRowButton"));
-        if (!button) button = qobject_cast<KitPressable*>(view);
-        ASSERT_NE(button, nullptr) << row.toStdString();
-        button->activate();
-        settle();
-    }
-    QString rowValue(const QString& row) const {
-        QWidget* view = shown<QWidget>(row);
-        auto* label = view ? view->findChild<QLabel*>(QStringLiteral("settingsRowValue")) : nullptr;
-        if (auto* elided = qobject_cast<ElidedLabel*>(label)) return elided->fullText();
-        return label ? label->text() : QStringLiteral("<none>");
-    }
-    void typeInto(const QString& name, const QString& text) {
-        ASSERT_TRUE(waitShown<QLineEdit>(name)) << name.toStdString();
-        shown<QLineEdit>(name)->setText(text);
-    }
-    QList<QJsonObject> sent(const QString& method, const QString& path) const {
-        QList<QJsonObject> bodies;
-        for (const fake::RecordedRequest& r : backend.requests(method, path)) bodies.append(r.jsonObject());
-        return bodies;
     }
     TrainerPlansSection* plans() const { return shown<TrainerPlansSection>(QStringLiteral("trainerPlansSection")); }
     QStringList tileTitles(const QString& name) const {
@@ -277,9 +240,6 @@ protected:
         return out;
     }
     QWidget* tile(const QString& name) const { return shown<QWidget>(name); }
-
-    core::Navigator* root = nullptr;
-    QLabel* home = nullptr;
 };
 
 TEST_F(TrainerSettingsTest, TheWindowAndTheListFollowTheWidthAndTheGymList) {

@@ -134,6 +134,13 @@ AvailabilityEditor::AvailabilityEditor(core::ProviderContainer& container, Surfa
     ui::padding(column, 20, surface == Surface::sheet ? 8 : 16, 20, 16);
     column->setSpacing(px(12));
     if (surface == Surface::sheet) column->addWidget(kitGrabHandle(), 0, Qt::AlignHCenter);
+    if (surface == Surface::page) {
+        // A page of its own: it paints the look's background over whatever lies under it.
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, ClientColors::background());
+        setPalette(pal);
+    }
 
     auto* header = new QHBoxLayout();
     if (surface == Surface::page) {

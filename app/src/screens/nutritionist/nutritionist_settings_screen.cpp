@@ -23,8 +23,6 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
 #include "widgets/date_format_picker.h"
-#include "widgets/feedback_sheet.h"
-#include "widgets/language_sheet.h"
 #include "widgets/layout.h"
 #include "widgets/professional_fiscal_section.h"
 #include "widgets/professional_stripe_connect_card.h"
@@ -164,14 +162,8 @@ QJsonObject NutritionistSettingsContent::bundle() const {
 QList<SettingsGroupSpec> NutritionistSettingsContent::settingsGroups() {
     core::ProviderContainer* container = &m_container;
     QPointer<QWidget> host = view();
-    SettingsPageSpec language = settingsPageSpec("language", "Lingua", AppIcons::language, {QStringLiteral("Lingua")});
-    language.onOpen = [container, host] {
-        if (host) platform::runDetached(showLanguageSheet(host, *container->read(prefsProvider)));
-    };
-    SettingsPageSpec feedback = settingsPageSpec("feedback", "Invia feedback", AppIcons::megaphone, {QStringLiteral("Feedback")});
-    feedback.onOpen = [container, host] {
-        if (host) platform::runDetached(showFeedbackSheet(host, *container));
-    };
+    SettingsPageSpec language = proLanguagePage(host, *container);
+    SettingsPageSpec feedback = proFeedbackPage(host, *container);
     return {
         {std::nullopt,
          {settingsPageSpec("account", "Account", AppIcons::profile,
@@ -215,13 +207,7 @@ QList<QList<SettingsRow>> NutritionistSettingsContent::settingsRowLists(const QS
                                 },
                                 QStringLiteral("consultHoursRow"))}};
     }
-    if (key == QLatin1String("language")) {
-        return {{settingsNavRow(QStringLiteral("Lingua"), QStringLiteral("Italiano o inglese"),
-                                [host, container] {
-                                    if (host) platform::runDetached(showLanguageSheet(host, *container->read(prefsProvider)));
-                                },
-                                QStringLiteral("languageRow"))}};
-    }
+    if (key == QLatin1String("language")) return proLanguageRows(host, *container);
     if (key == QLatin1String("payments")) {
         // A new reminder (and status request) each time the page is built anew.
         return {{settingsCustomRow([container] { return static_cast<QWidget*>(StripeBrandingNudge::professional(*container)); },
@@ -233,13 +219,7 @@ QList<QList<SettingsRow>> NutritionistSettingsContent::settingsRowLists(const QS
         return {{settingsCustomRow([container] { return static_cast<QWidget*>(new ProfessionalFiscalSection(*container)); },
                                    QStringLiteral("nutritionistFiscalSection"))}};
     }
-    if (key == QLatin1String("feedback")) {
-        return {{settingsButtonRow(QStringLiteral("Invia feedback"), std::nullopt, QStringLiteral("Scrivi"),
-                                   [host, container] {
-                                       if (host) platform::runDetached(showFeedbackSheet(host, *container));
-                                   },
-                                   QStringLiteral("feedbackRow"), QStringLiteral("Bug, suggerimenti, domande"))}};
-    }
+    if (key == QLatin1String("feedback")) return proFeedbackRows(host, *container);
     return {};
 }
 
@@ -316,25 +296,12 @@ QList<QList<SettingsRow>> NutritionistSettingsContent::profileRows() {
 }
 
 QList<QList<SettingsRow>> NutritionistSettingsContent::preferenceRows() {
-    QPointer<QWidget> host = view();
     core::ProviderContainer* container = &m_container;
-    SettingsRow light;
-    light.label = QStringLiteral("Tema chiaro");
-    light.badge = QStringLiteral("Beta");
-    light.subtitle = QStringLiteral("Sfondo chiaro al posto di quello scuro. Alcune schermate sono ancora da rifinire.");
-    light.switchValue = ClientColors::isLight();
-    light.name = QStringLiteral("lightThemeRow");
-    // The look flips for the running program only; nothing is stored.
-    light.onSwitch = [this, host](bool) {
-        if (!host) return;
-        ClientColors::toggle();
-        requestRebuild();
-    };
     QList<SettingsRow> dates{settingsCustomRow(
         [container] { return static_cast<QWidget*>(new DateFormatPicker(*container->read(prefsProvider))); }, QStringLiteral("dateFormatRow"))};
     QList<SettingsRow> scale{settingsCustomRow(
         [container] { return static_cast<QWidget*>(new UiScalePicker(*container->read(prefsProvider))); }, QStringLiteral("uiScaleRow"))};
-    return {{light}, dates, scale};
+    return {{proLightThemeRow(*this)}, dates, scale};
 }
 
 QCoro::Task<void> NutritionistSettingsContent::_openProfileDialog() {

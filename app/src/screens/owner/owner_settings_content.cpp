@@ -14,6 +14,7 @@
 #include "platform/crash_reporting.h"
 #include "screens/owner/owner_receipts_screen.h"
 #include "screens/owner/owner_settings_rules.h"
+#include "screens/owner/staff_roles_screen.h"
 #include "utils/api_error_text.h"
 #include "services/api_client.h"
 #include "services/owner_service.h"
@@ -637,10 +638,13 @@ QList<QList<SettingsRow>> OwnerSettingsContent::pageRows(const QString& key) {
         roles.actionLabel = QStringLiteral("Gestisci");
         roles.navigates = true;
         roles.name = QStringLiteral("ownerSettingsRoles");
+        roles.onTap = [self, container] {
+            if (self && self->view()) platform::runDetached(openStaffRolesScreen(self->view(), *container));
+        };
         return {{roles}, {card(&OwnerSettingsContent::_buildCommissionsCard)}};
     }
-    if (key == QLatin1String("comunicazioni")) return {{unavailable(QStringLiteral("ownerSettingsEmails"))}};
-    if (key == QLatin1String("dati")) return {{unavailable(QStringLiteral("ownerSettingsImport"))}};
+    if (key == QLatin1String("comunicazioni")) return {_smtpRows()};
+    if (key == QLatin1String("dati")) return {{card(&OwnerSettingsContent::_buildImportCard)}};
     if (key == QLatin1String("feedback")) {
         SettingsRow row;
         row.label = QStringLiteral("Invia feedback");

@@ -160,6 +160,10 @@ public:
     QCoro::Task<void> _openKioskPairingSheet();
     QCoro::Task<void> _regeneratePairCode();
     static QString _b32Lower(const QString& text);
+    // The device rows of the turnstile card (only those in view are widgets).
+    QWidget* _kioskDeviceList();
+    // The QR view of a pairing payload: 190 px, level L, on a white panel.
+    QWidget* _pairQr(const QString& payload);
     QList<SettingsRow> _smtpRows();
     QCoro::Task<void> _loadSmtpSettings();
     QCoro::Task<void> _testSmtp();
@@ -223,7 +227,6 @@ private:
     QWidget* _kioskDeviceRow(const QJsonObject& device);
     QWidget* _sshCommandBox(const QString& shown, const QString& command, const QString& toast);
     QCoro::Task<bool> _confirmRegenerateKey();
-    QWidget* _pairQr(const QString& payload);
     QWidget* _netChip(const QString& name, const QString& label, bool selected, std::function<void()> onTap);
     QWidget* _pairingBody();
     QWidget* _smtpStatusRow(const std::optional<QString>& providerLabel);

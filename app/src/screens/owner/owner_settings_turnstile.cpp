@@ -27,6 +27,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/form_field.h"
 #include "widgets/kiosk_device_sheet.h"
+#include "widgets/lazy_row_list.h"
 #include "widgets/layout.h"
 #include "widgets/secret_clipboard.h"
 #include "widgets/sheet_drag_handle.h"
@@ -49,6 +50,8 @@ const QColor kOnlineGreen = QColor::fromRgba(0xFF22C55E);
 const QColor kWarnAmber = QColor::fromRgba(0xFFEAB308);
 constexpr qint64 kDevicePollMs = 45000;
 constexpr qint64 kPairLabelMs = 20000;
+constexpr int kDeviceRowHeight = 58;
+constexpr int kDeviceRowsInView = 6;
 
 QString turnstileError(std::exception_ptr e) { return QStringLiteral("Errore: ") + owner_settings::backendError(e); }
 
@@ -128,6 +131,7 @@ QWidget* OwnerSettingsContent::_kioskDeviceRow(const QJsonObject& device) {
     row->setProperty("deviceId", kiosk::deviceId(device).value_or(QString()));
     row->setProperty("online", online);
     row->setLook(ClientColors::fg(0.03), ClientColors::fg(0.07), 12);
+    row->setFixedHeight(px(kDeviceRowHeight));
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(px(12), px(10), px(10), px(10));
     line->setSpacing(px(10));
@@ -141,13 +145,38 @@ QWidget* OwnerSettingsContent::_kioskDeviceRow(const QJsonObject& device) {
     texts->addWidget(title);
     QLabel* sub = ui::text(kiosk::deviceSubtitle(device, kioskReferenceMs()), ui::TextStyle::of(11.5, 400, ClientColors::textSecondary()));
     sub->setObjectName(QStringLiteral("kioskDeviceSubtitle"));
-    sub->setWordWrap(true);
     texts->addWidget(sub);
     line->addLayout(texts, 1);
     line->addWidget(_badge(online ? QStringLiteral("Online") : QStringLiteral("Offline"), tone), 0, Qt::AlignVCenter);
     line->addWidget(new AppGlyphIcon(AppIcons::chevronRight, 14, ClientColors::textTertiary()), 0, Qt::AlignVCenter);
     for (QWidget* w : row->findChildren<QWidget*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
     return row;
+}
+
+QWidget* OwnerSettingsContent::_kioskDeviceList() {
+    QPointer<OwnerSettingsContent> self(this);
+    // Only the rows in view are built: a gym with hundreds of readers costs the few on screen.
+    auto* list = new LazyRowList();
+    list->setObjectName(QStringLiteral("kioskDeviceList"));
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::clearScrollArea(list);
+    const int rowHeight = px(kDeviceRowHeight);
+    const int gap = px(6);
+    QList<LazyRowList::Row> rows;
+    rows.reserve(_kioskDevices.size());
+    const qint64 reference = kioskReferenceMs();
+    for (const QJsonObject& d : std::as_const(_kioskDevices)) {
+        const bool online = kiosk::deviceOnline(d, reference, _kioskPingSeconds);
+        const QString key = kiosk::deviceId(d).value_or(QString()) + (online ? QStringLiteral(":on:") : QStringLiteral(":off:")) +
+                            kiosk::deviceTitle(d) + QLatin1Char(':') + kiosk::deviceSubtitle(d, reference);
+        rows.append({key, [rowHeight, gap](int) { return rowHeight + gap; }, [self, d]() -> QWidget* {
+                         return self ? self->_kioskDeviceRow(d) : new QWidget();
+                     }, {}});
+    }
+    const int shown = std::min<int>(int(rows.size()), kDeviceRowsInView);
+    list->setFixedHeight(std::max(shown, 1) * (rowHeight + gap) + (int(rows.size()) > kDeviceRowsInView ? rowHeight / 2 : 0));
+    list->setRows(std::move(rows));
+    return list;
 }
 
 QCoro::Task<void> OwnerSettingsContent::_openDeviceManageSheet(QJsonObject device) {
@@ -237,13 +266,7 @@ QWidget* OwnerSettingsContent::_turnstileBody() {
     column->addLayout(head);
 
     if (!_kioskDevices.isEmpty() || _kioskLoading) {
-        auto* list = new QWidget();
-        list->setObjectName(QStringLiteral("kioskDeviceList"));
-        auto* rows = new QVBoxLayout(list);
-        rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(px(6));
-        for (const QJsonObject& d : std::as_const(_kioskDevices)) rows->addWidget(_kioskDeviceRow(d));
-        column->addWidget(list);
+        column->addWidget(_kioskDeviceList());
     } else {
         auto* box = new TintedBox({.fill = ClientColors::fg(0.04), .border = ClientColors::fg(0.08), .borderWidth = 1, .radius = 12});
         box->setObjectName(QStringLiteral("kioskDevicesEmpty"));
@@ -727,6 +750,7 @@ QCoro::Task<void> OwnerSettingsContent::_openKioskPairingSheet() {
         scroll->setWidget(self->_pairingBody());
         const double windowHeight = self->window() ? self->window()->height() : 800;
         scroll->setMinimumHeight(int(std::min(windowHeight * 0.9, double(px(720)))));
+        scroll->setMinimumWidth(std::min(px(460), self->window() ? self->window()->width() - px(24) : px(460)));
         return scroll;
     };
     AppSheetOptions options;

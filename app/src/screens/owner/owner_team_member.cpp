@@ -19,6 +19,7 @@
 #include "providers/pt_pack_service_provider.h"
 #include "providers/staff_data_providers.h"
 #include "screens/owner/owner_dashboard_context.h"
+#include "screens/owner/staff_roles_screen.h"
 #include "services/client_service.h"
 #include "services/owner_service.h"
 #include "services/pt_pack_service.h"
@@ -370,9 +371,7 @@ void _showTrainerDetailSheet(OwnerDashboardContext& ctx, const QString& memberId
         if (host) platform::runDetached(_changeTeamMemberUsername(*c, memberId, username));
     });
     in.onManageRoles = closing([host, c] {
-        if (!host) return;
-        QWidget* page = surfacePage(QStringLiteral("StaffRolesScreen"), QStringLiteral("Ruoli staff"), {}, c->container());
-        platform::runDetached(pushInPlace<bool>(host, page));
+        if (host) platform::runDetached(openStaffRolesScreen(host, c->container()));
     });
     in.onClose = [sheetHolder] {
         if (*sheetHolder) OverlayRoute::pop(*sheetHolder);

@@ -1,8 +1,11 @@
 #include "screens/pro/pro_settings_kit.h"
 
 #include "config/client_colors.h"
+#include "core/prefs.h"
+#include "core/provider_container.h"
 #include "config/window_metrics.h"
 #include "l10n/app_lang.h"
+#include "providers/session_providers.h"
 #include "platform/crash_reporting.h"
 #include "services/api_client.h"
 #include "services/upload_service.h"
@@ -11,8 +14,10 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
+#include "widgets/feedback_sheet.h"
 #include "widgets/file_pickers.h"
 #include "widgets/image_crop_sheet.h"
+#include "widgets/language_sheet.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_route.h"
 #include "widgets/settings_frame.h"
@@ -188,4 +193,61 @@ QCoro::Task<void> removeProProfilePicture(QWidget* context, ApiClient& api, std:
         showAppToast(host, AppLang::tArgs(QStringLiteral("Errore: {e}"), {{QStringLiteral("e"), apiErrorText(failure)}}),
                      ToastOptions{.isError = true});
     else showAppToast(host, AppLang::t(QStringLiteral("Foto profilo rimossa")));
+}
+
+SettingsPageSpec proLanguagePage(QWidget* context, core::ProviderContainer& container) {
+    core::ProviderContainer* c = &container;
+    QPointer<QWidget> host(context);
+    SettingsPageSpec page = settingsPageSpec("language", "Lingua", AppIcons::language, {QStringLiteral("Lingua")});
+    page.onOpen = [c, host] {
+        if (host) platform::runDetached(showLanguageSheet(host, *c->read(prefsProvider)));
+    };
+    return page;
+}
+
+SettingsPageSpec proFeedbackPage(QWidget* context, core::ProviderContainer& container) {
+    core::ProviderContainer* c = &container;
+    QPointer<QWidget> host(context);
+    SettingsPageSpec page = settingsPageSpec("feedback", "Invia feedback", AppIcons::megaphone, {QStringLiteral("Feedback")});
+    page.onOpen = [c, host] {
+        if (host) platform::runDetached(showFeedbackSheet(host, *c));
+    };
+    return page;
+}
+
+QList<QList<SettingsRow>> proLanguageRows(QWidget* context, core::ProviderContainer& container) {
+    core::ProviderContainer* c = &container;
+    QPointer<QWidget> host(context);
+    return {{settingsNavRow(QStringLiteral("Lingua"), QStringLiteral("Italiano o inglese"),
+                            [host, c] {
+                                if (host) platform::runDetached(showLanguageSheet(host, *c->read(prefsProvider)));
+                            },
+                            QStringLiteral("languageRow"))}};
+}
+
+QList<QList<SettingsRow>> proFeedbackRows(QWidget* context, core::ProviderContainer& container) {
+    core::ProviderContainer* c = &container;
+    QPointer<QWidget> host(context);
+    return {{settingsButtonRow(QStringLiteral("Invia feedback"), std::nullopt, QStringLiteral("Scrivi"),
+                               [host, c] {
+                                   if (host) platform::runDetached(showFeedbackSheet(host, *c));
+                               },
+                               QStringLiteral("feedbackRow"), QStringLiteral("Bug, suggerimenti, domande"))}};
+}
+
+SettingsRow proLightThemeRow(SettingsContent& content) {
+    SettingsRow light;
+    light.label = QStringLiteral("Tema chiaro");
+    light.badge = QStringLiteral("Beta");
+    light.subtitle = QStringLiteral("Sfondo chiaro al posto di quello scuro. Alcune schermate sono ancora da rifinire.");
+    light.switchValue = ClientColors::isLight();
+    light.name = QStringLiteral("lightThemeRow");
+    SettingsContent* owner = &content;
+    QPointer<QWidget> host = content.view();
+    light.onSwitch = [owner, host](bool) {
+        if (!host) return;
+        ClientColors::toggle();
+        owner->requestRebuild();
+    };
+    return light;
 }

@@ -4,13 +4,16 @@
 // the current one) with its verification mail, the pieces of the other
 // account dialogs (the cancel/save pair, the note, the failure text) and
 // the profile picture's change (pick, crop, upload as the cropped JPEG,
-// then "/api/profile/picture/complete") and removal. Each role passes the
+// then "/api/profile/picture/complete") and removal; the pages and rows
+// both roles show alike ("Lingua", "Invia feedback", "Tema chiaro"). Each role passes the
 // calls of its own service and what to reload once the server took it.
 // Typed passwords stay in the fields and the request body: nothing of them
 // is logged or stored.
 //
 //   ProAccountCalls calls{.update = …, .resendVerification = …};
 //   co_await showProAccountDialog(view(), email, calls);
+
+#include "widgets/settings_frame.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -24,6 +27,9 @@
 class ApiClient;
 class QLabel;
 class QWidget;
+namespace core {
+class ProviderContainer;
+}
 template <typename T>
 class DialogRoute;
 
@@ -60,3 +66,14 @@ QCoro::Task<void> changeProProfilePicture(QWidget* host, ApiClient& api, std::fu
 // DELETE "/api/profile/picture" at once; `removed` runs after it, then "Foto
 // profilo rimossa" (else "Errore: {e}").
 QCoro::Task<void> removeProProfilePicture(QWidget* host, ApiClient& api, std::function<void()> removed);
+
+// The pages "Lingua" and "Invia feedback"; their narrow entries open the
+// language sheet and the feedback sheet over `host`.
+SettingsPageSpec proLanguagePage(QWidget* host, core::ProviderContainer& container);
+SettingsPageSpec proFeedbackPage(QWidget* host, core::ProviderContainer& container);
+// Their rows: "Lingua" ("Italiano o inglese", the sheet) and "Invia feedback" ("Scrivi").
+QList<QList<SettingsRow>> proLanguageRows(QWidget* host, core::ProviderContainer& container);
+QList<QList<SettingsRow>> proFeedbackRows(QWidget* host, core::ProviderContainer& container);
+// "Tema chiaro" (badge "Beta"): flips the look for the running program only
+// (nothing is stored) and asks the content to redraw.
+SettingsRow proLightThemeRow(SettingsContent& content);

@@ -618,6 +618,7 @@ QCoro::Task<void> showDayPassResult(QPointer<QWidget> host, core::ProviderContai
                                               [service](QString deviceId) { return service->openTurnstile(deviceId); },
                                               kDayTurnstileNoticeMs);
     turnstiles->setObjectName(QStringLiteral("dayResultTurnstiles"));
+    bindTurnstileOpenRight(turnstiles, container);
     column->addWidget(turnstiles);
     turnstiles->start();
     AppDialogOptions<bool> options;

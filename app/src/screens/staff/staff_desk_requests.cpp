@@ -7,6 +7,7 @@
 #include "core/json.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
+#include "platform/crash_reporting.h"
 #include "providers/pt_pack_service_provider.h"
 #include "providers/staff_data_providers.h"
 #include "services/pt_pack_service.h"
@@ -20,6 +21,7 @@
 #include "widgets/qr_panel.h"
 #include "widgets/client_record_kit.h"
 #include "widgets/desk_avatar.h"
+#include "widgets/gym_invite_sheets.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 
@@ -298,7 +300,7 @@ void OutgoingInvitesChip::rebuild() {
     line->addWidget(new AppGlyphIcon(AppIcons::chevronRight, 16, record_kit::mutedText(), bar));
     QPointer<OutgoingInvitesChip> self(this);
     bar->setOnTap([self] {
-        if (self) showAppToast(self, QStringLiteral("L'elenco degli inviti non è ancora disponibile"));
+        if (self) platform::runDetached(showOutgoingInvitesSheet(self, self->m_container));
     });
     bar->setCursor(Qt::PointingHandCursor);
     m_column->addWidget(bar);

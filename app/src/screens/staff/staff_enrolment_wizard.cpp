@@ -36,7 +36,7 @@
 #include "widgets/desk_prompts.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/file_pickers.h"
-#include "widgets/invite_existing_user_sheet.h"
+#include "widgets/gym_invite_sheets.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_route.h"
 #include "widgets/phone_handoff.h"
@@ -465,8 +465,9 @@ QWidget* ClientRegistrationWizard::buildAccountBox() {
     auto* invite = new AppActionButton(QString::fromUtf8("Non è allo sportello? Invia un invito a distanza"), [self] {
         if (!self) return;
         QPointer<QWidget> host = self->m_host;
+        core::ProviderContainer* container = &self->m_container;
         self->closeWizard();
-        if (host) platform::runDetached(showInviteExistingUserSheet(host.data()));
+        if (host) platform::runDetached(showInviteExistingUserSheet(host.data(), *container));
     });
     invite->setObjectName(QStringLiteral("enrolAccountInvite"));
     column->addWidget(invite, 0, Qt::AlignRight);

@@ -75,6 +75,7 @@ ManualCheckInSheet::ManualCheckInSheet(core::ProviderContainer& container, QWidg
     m_turnstiles = new TurnstileOpenPanel([service]() { return service->getTurnstiles(); },
                                           [service](QString deviceId) { return service->openTurnstile(deviceId); },
                                           kCheckInTurnstileOutcomeMs);
+    bindTurnstileOpenRight(m_turnstiles, m_container);
     auto* turnstileHolder = new QWidget();
     auto* turnstileColumn = new QVBoxLayout(turnstileHolder);
     turnstileColumn->setContentsMargins(px(20), px(12), px(20), px(4));

@@ -13,6 +13,7 @@
 #include "providers/trainer_data_providers.h"
 #include "providers/trainer_service_provider.h"
 #include "screens/pro/pro_busy_screen.h"
+#include "screens/pro/pro_settings_kit.h"
 #include "screens/trainer/trainer_plans_section.h"
 #include "services/trainer_service.h"
 #include "utils/api_error_text.h"
@@ -20,9 +21,7 @@
 #include "widgets/accent_color_picker.h"
 #include "widgets/app_toast.h"
 #include "widgets/date_format_picker.h"
-#include "widgets/feedback_sheet.h"
 #include "widgets/in_place_pages.h"
-#include "widgets/language_sheet.h"
 #include "widgets/professional_fiscal_section.h"
 #include "widgets/professional_stripe_connect_card.h"
 #include "widgets/settings_window.h"
@@ -57,14 +56,8 @@ QList<SettingsGroupSpec> TrainerSettingsContent::settingsGroups() {
     QPointer<QWidget> host = view();
     QStringList profileSections{QStringLiteral("Profilo pubblico"), QStringLiteral("In evidenza"), QStringLiteral("Disponibilità")};
     if (_inGym()) profileSections.append(QStringLiteral("Visibilità clienti"));
-    SettingsPageSpec language = settingsPageSpec("language", "Lingua", AppIcons::language, {QStringLiteral("Lingua")});
-    language.onOpen = [container, host] {
-        if (host) platform::runDetached(showLanguageSheet(host, *container->read(prefsProvider)));
-    };
-    SettingsPageSpec feedback = settingsPageSpec("feedback", "Invia feedback", AppIcons::megaphone, {QStringLiteral("Feedback")});
-    feedback.onOpen = [container, host] {
-        if (host) platform::runDetached(showFeedbackSheet(host, *container));
-    };
+    SettingsPageSpec language = proLanguagePage(host, *container);
+    SettingsPageSpec feedback = proFeedbackPage(host, *container);
     return {
         {std::nullopt,
          {settingsPageSpec("account", "Account", AppIcons::profile,
@@ -104,13 +97,7 @@ QList<QList<SettingsRow>> TrainerSettingsContent::settingsRowLists(const QString
     if (key == QLatin1String("account")) return _accountRows();
     if (key == QLatin1String("profile")) return profileRows();
     if (key == QLatin1String("preferences")) return preferenceRows();
-    if (key == QLatin1String("language")) {
-        return {{settingsNavRow(QStringLiteral("Lingua"), QStringLiteral("Italiano o inglese"),
-                               [host, container] {
-                                   if (host) platform::runDetached(showLanguageSheet(host, *container->read(prefsProvider)));
-                               },
-                               QStringLiteral("languageRow"))}};
-    }
+    if (key == QLatin1String("language")) return proLanguageRows(host, *container);
     if (key == QLatin1String("plans")) {
         return {{settingsCustomRow(
             [this, container] {
@@ -126,17 +113,7 @@ QList<QList<SettingsRow>> TrainerSettingsContent::settingsRowLists(const QString
         return {{settingsCustomRow([container] { return static_cast<QWidget*>(new ProfessionalFiscalSection(*container)); },
                                   QStringLiteral("trainerFiscalSection"))}};
     }
-    if (key == QLatin1String("feedback")) {
-        SettingsRow row;
-        row.label = QStringLiteral("Invia feedback");
-        row.subtitle = QStringLiteral("Bug, suggerimenti, domande");
-        row.actionLabel = QStringLiteral("Scrivi");
-        row.name = QStringLiteral("feedbackRow");
-        row.onTap = [host, container] {
-            if (host) platform::runDetached(showFeedbackSheet(host, *container));
-        };
-        return {{row}};
-    }
+    if (key == QLatin1String("feedback")) return proFeedbackRows(host, *container);
     return {};
 }
 
@@ -244,21 +221,10 @@ QList<QList<SettingsRow>> TrainerSettingsContent::preferenceRows() {
         exercises.append(ask);
     }
 
-    SettingsRow light;
-    light.label = QStringLiteral("Tema chiaro");
-    light.badge = QStringLiteral("Beta");
-    light.subtitle = QStringLiteral("Sfondo chiaro al posto di quello scuro. Alcune schermate sono ancora da rifinire.");
-    light.switchValue = ClientColors::isLight();
-    light.name = QStringLiteral("lightThemeRow");
-    // The look flips for the running program only; nothing is stored.
-    light.onSwitch = [this, host](bool) {
-        if (!host) return;
-        ClientColors::toggle();
-        requestRebuild();
-    };
     QList<SettingsRow> appearance{
-        light, settingsCustomRow([container] { return static_cast<QWidget*>(new AccentColorPicker(*container->read(prefsProvider))); },
-                                QStringLiteral("accentColorRow"))};
+        proLightThemeRow(*this),
+        settingsCustomRow([container] { return static_cast<QWidget*>(new AccentColorPicker(*container->read(prefsProvider))); },
+                          QStringLiteral("accentColorRow"))};
     QList<SettingsRow> dates{settingsCustomRow(
         [container] { return static_cast<QWidget*>(new DateFormatPicker(*container->read(prefsProvider))); },
         QStringLiteral("dateFormatRow"))};

@@ -1,0 +1,466 @@
+#include "screens/owner/staff_roles_screen.h"
+
+#include "config/app_border.h"
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "core/provider_container.h"
+#include "icons/app_glyph.h"
+#include "models/staff_permissions.h"
+#include "platform/crash_reporting.h"
+#include "providers/staff_permissions_provider.h"
+#include "screens/owner/staff_role_editor.h"
+#include "widgets/app_button.h"
+#include "widgets/app_dialogs.h"
+#include "widgets/app_menu.h"
+#include "widgets/app_routes.h"
+#include "widgets/app_switch.h"
+#include "widgets/desktop_layout_pieces.h"
+#include "widgets/form_field.h"
+#include "widgets/in_place_pages.h"
+#include "widgets/layout.h"
+#include "widgets/staff_roles_kit.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kRoleListWidth = 300;
+
+QLabel* rolesText(const QString& text, double size, int weight, const QColor& color) {
+    return ui::text(text, ui::TextStyle::of(size, weight, color));
+}
+
+// One role of the list: dot, name, members (" · ruolo dei nuovi"), chevron when asked.
+class StaffRoleRow : public QWidget {
+public:
+    StaffRoleRow(const StaffRole& role, bool selected, bool chevron, std::function<void()> onTap)
+        : m_selected(selected), m_onTap(std::move(onTap)) {
+        setObjectName(QStringLiteral("roleRow"));
+        setProperty("roleId", role.id);
+        setProperty("selected", selected);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        auto* h = new QHBoxLayout(this);
+        h->setContentsMargins(px(14), px(10), px(12), px(10));
+        h->setSpacing(px(12));
+        h->addWidget(new StaffRoleDot(role.color, 12), 0, Qt::AlignVCenter);
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(px(2));
+        QLabel* name = rolesText(role.name, 14, 600, ClientColors::textPrimary());
+        name->setObjectName(QStringLiteral("roleRowName"));
+        name->setMinimumWidth(px(40));
+        name->setTextFormat(Qt::PlainText);
+        texts->addWidget(name);
+        QString sub = staffRoleMembersLabel(role.memberCount);
+        if (role.isDefault) sub += QStringLiteral(" · ruolo dei nuovi");
+        QLabel* subLabel = rolesText(sub, 12, 400, ClientColors::textTertiary());
+        subLabel->setObjectName(QStringLiteral("roleRowMembers"));
+        texts->addWidget(subLabel);
+        h->addLayout(texts, 1);
+        if (chevron) {
+            auto* icon = new AppGlyphIcon(AppIcons::chevronRight, 16, ClientColors::textTertiary(), this);
+            icon->setObjectName(QStringLiteral("roleRowChevron"));
+            h->addWidget(icon, 0, Qt::AlignVCenter);
+        }
+        m_name = name;
+        m_fullName = role.name;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const double alpha = m_selected ? 0.08 : (m_hovered ? 0.04 : 0.0);
+        if (alpha <= 0) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ClientColors::fg(alpha));
+        p.drawRoundedRect(QRectF(rect()).adjusted(pxF(6), pxF(2), -pxF(6), -pxF(2)), pxF(10), pxF(10));
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        if (m_name) m_name->setText(m_name->fontMetrics().elidedText(m_fullName, Qt::ElideRight, std::max(0, m_name->width())));
+    }
+    void enterEvent(QEnterEvent*) override {
+        m_hovered = true;
+        update();
+    }
+    void leaveEvent(QEvent*) override {
+        m_hovered = false;
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && m_onTap) m_onTap();
+    }
+
+private:
+    bool m_selected;
+    bool m_hovered = false;
+    std::function<void()> m_onTap;
+    QLabel* m_name = nullptr;
+    QString m_fullName;
+};
+
+// The hint and one row per role, in bundle order.
+QWidget* staffRoleList(const StaffRolesData& bundle, const QString& selectedId, bool chevrons,
+                       const std::function<void(QString)>& onSelect) {
+    auto* scroll = new QScrollArea();
+    scroll->setObjectName(QStringLiteral("roleList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::clearScrollBackground(scroll);
+    auto* inner = new QWidget();
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(px(10), px(14), px(10), px(14));
+    column->setSpacing(px(2));
+    QLabel* hint = rolesText(QStringLiteral("Dai a ogni membro dello staff uno o più ruoli. Con più ruoli vale il permesso più alto."), 12.5,
+                             400, ClientColors::textSecondary());
+    hint->setObjectName(QStringLiteral("roleListHint"));
+    hint->setWordWrap(true);
+    hint->setContentsMargins(px(8), 0, px(8), px(8));
+    column->addWidget(hint);
+    for (const StaffRole& role : bundle.roles) {
+        const QString id = role.id;
+        column->addWidget(new StaffRoleRow(role, !selectedId.isEmpty() && id == selectedId, chevrons, [onSelect, id] { onSelect(id); }));
+    }
+    column->addStretch(1);
+    scroll->setWidget(inner);
+    inner->setAutoFillBackground(false);
+    return scroll;
+}
+
+// "Nuovo ruolo": name, the role to copy from, "Annulla" / "Crea".
+// The content of the dialog, holding its state; its frame is an AppDialogBox.
+class NewStaffRoleForm : public QWidget {
+public:
+    NewStaffRoleForm(core::ProviderContainer& container, const StaffRolesData& bundle, DialogRoute<QString> route)
+        : m_container(container), m_bundle(bundle), m_route(route) {
+        setObjectName(QStringLiteral("newRoleForm"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(px(6));
+        m_name = formField(QStringLiteral("Es. Pulizie, Bar, Coordinatore"));
+        m_name->setObjectName(QStringLiteral("newRoleName"));
+        m_name->setMaxLength(30);
+        column->addWidget(labelledField(QStringLiteral("Nome"), m_name));
+        m_error = rolesText(QString(), 12, 500, ClientColors::danger());
+        m_error->setObjectName(QStringLiteral("newRoleError"));
+        m_error->setWordWrap(true);
+        m_error->hide();
+        column->addWidget(m_error);
+        column->addSpacing(px(10));
+        auto* copyRow = new QHBoxLayout();
+        copyRow->setSpacing(px(10));
+        copyRow->addWidget(rolesText(QStringLiteral("Parti dai permessi di"), 13.5, 500, ClientColors::textPrimary()), 1);
+        QList<AppDropdownItem> items{{QString(), QStringLiteral("Nessuno")}};
+        for (const StaffRole& r : bundle.roles) items.append({r.id, r.name});
+        m_copy = new AppDropdown(QString(), items, [this](const QVariant& value) {
+            m_copyFrom = value.isValid() ? value.toString() : QString();
+            _updateCopyNote();
+        });
+        m_copy->setObjectName(QStringLiteral("newRoleCopyFrom"));
+        m_copy->setFixedWidth(px(190));
+        copyRow->addWidget(m_copy);
+        column->addLayout(copyRow);
+        m_copyNote = rolesText(QString(), 12, 400, ClientColors::textTertiary());
+        m_copyNote->setObjectName(QStringLiteral("newRoleCopyNote"));
+        m_copyNote->setWordWrap(true);
+        column->addWidget(m_copyNote);
+        _updateCopyNote();
+        connect(m_name, &QLineEdit::returnPressed, this, [this] { platform::runDetached(create()); });
+    }
+
+    // The dialog's actions: "Annulla" and "Crea".
+    QList<QWidget*> makeActions() {
+        const DialogRoute<QString> route = m_route;
+        auto* cancel = new AppActionButton(QStringLiteral("Annulla"), [route] { route.dismiss(); }, AppActionVariant::neutral);
+        cancel->setObjectName(QStringLiteral("newRoleCancel"));
+        QPointer<NewStaffRoleForm> self(this);
+        m_create = new AppActionButton(QStringLiteral("Crea"), [self] {
+            if (self) platform::runDetached(self->create());
+        }, AppActionVariant::primary);
+        m_create->setObjectName(QStringLiteral("newRoleCreate"));
+        return {cancel, m_create};
+    }
+
+    QCoro::Task<void> create() {
+        if (m_busy) co_return;  // Enter pressed again while the role is being created
+        const QString name = m_name->text().trimmed();
+        if (name.isEmpty()) {
+            _showError(QStringLiteral("Dai un nome al ruolo"));
+            co_return;
+        }
+        m_busy = true;
+        _showError(QString());
+        if (m_create) {
+            m_create->setLabel(QStringLiteral("Creo..."));
+            m_create->setEnabledOverride(false);
+        }
+        const std::optional<QString> copyFrom = m_copyFrom.isEmpty() ? std::nullopt : std::optional<QString>(m_copyFrom);
+        const QColor color = staffRoleFreeColor(m_bundle);
+        QPointer<NewStaffRoleForm> self(this);
+        core::ProviderContainer* container = &m_container;
+        const DialogRoute<QString> route = m_route;
+        QString id;
+        std::exception_ptr failure;
+        try {
+            id = co_await container->notifier(staffRolesProvider).createRole(name, copyFrom, color);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure) {
+            route.pop(id);  // closes the dialog (busy until it is gone)
+            co_return;
+        }
+        if (!self) co_return;
+        m_busy = false;
+        if (m_create) {
+            m_create->setLabel(QStringLiteral("Crea"));
+            m_create->setEnabledOverride(std::nullopt);
+        }
+        _showError(staffRoleError(failure, QStringLiteral("Ruolo non creato. Riprova tra poco.")));
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        QWidget::showEvent(e);
+        m_name->setFocus(Qt::OtherFocusReason);
+    }
+
+private:
+    void _showError(const QString& text) {
+        m_error->setText(text);
+        m_error->setVisible(!text.isEmpty());
+    }
+    void _updateCopyNote() {
+        m_copyNote->setText(m_copyFrom.isEmpty() ? QStringLiteral("Parte senza permessi: li accendi tu, uno per uno.")
+                                                 : QStringLiteral("Parte con gli stessi permessi; poi li cambi come vuoi."));
+    }
+
+    core::ProviderContainer& m_container;
+    StaffRolesData m_bundle;
+    DialogRoute<QString> m_route;
+    QLineEdit* m_name = nullptr;
+    QLabel* m_error = nullptr;
+    AppDropdown* m_copy = nullptr;
+    QLabel* m_copyNote = nullptr;
+    QPointer<AppActionButton> m_create;
+    QString m_copyFrom;
+    bool m_busy = false;
+};
+
+// The narrow layout's page of one role: a bar with its name and the editor.
+// Deleted: the page closes; duplicated: it closes with the new role's id,
+// which the screen opens in its place.
+class StaffRoleEditorPage : public QWidget {
+public:
+    StaffRoleEditorPage(core::ProviderContainer& container, const QString& roleId) {
+        setObjectName(QStringLiteral("roleEditorPage"));
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        const core::AsyncValue<StaffRolesData> value = container.read(staffRolesProvider);
+        const std::optional<StaffRole> role = value.hasValue() ? value.value().role(roleId) : std::nullopt;
+        auto* bar = new AppModuleBar(role ? role->name : QStringLiteral("Ruolo"), QStringLiteral("Ruolo dello staff"));
+        bar->setObjectName(QStringLiteral("roleEditorPageBar"));
+        column->addWidget(bar);
+        QPointer<StaffRoleEditorPage> self(this);
+        QPointer<AppModuleBar> title(bar);
+        auto* editor = new StaffRoleEditor(
+            container, roleId, [self] { if (self) popRoute(self); },
+            [self](QString newId) { if (self) popRoute(self, QVariant(newId)); });
+        column->addWidget(editor, 1);
+        container.watch(staffRolesProvider, this, [title, roleId](const core::AsyncValue<StaffRolesData>& v) {
+            if (!title || !v.hasValue()) return;
+            if (const auto r = v.value().role(roleId)) title->titleLabel()->setText(r->name);
+        });
+    }
+};
+
+}  // namespace
+
+StaffRolesScreen::StaffRolesScreen(core::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container) {
+    setObjectName(QStringLiteral("staffRolesScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QPointer<StaffRolesScreen> self(this);
+    m_newButton = new AppActionButton(QStringLiteral("Nuovo ruolo"), [self] {
+        if (self) platform::runDetached(self->newRole());
+    }, AppActionVariant::neutral);
+    m_newButton->setObjectName(QStringLiteral("staffRolesNew"));
+    m_newButton->setIcon(AppIcons::add);
+    m_newButton->hide();
+    auto* bar = new AppModuleBar(QStringLiteral("Ruoli e permessi"), QStringLiteral("Cosa vede e cosa fa lo staff"), {m_newButton});
+    bar->setObjectName(QStringLiteral("staffRolesBar"));
+    column->addWidget(bar);
+    auto* body = new QWidget();
+    m_body = new QVBoxLayout(body);
+    m_body->setContentsMargins(0, 0, 0, 0);
+    m_body->setSpacing(0);
+    column->addWidget(body, 1);
+    m_container.watch(staffRolesProvider, this, [self](const core::AsyncValue<StaffRolesData>&) {
+        if (self) self->rebuild();
+    });
+}
+
+StaffRoleEditor* StaffRolesScreen::editor() const { return m_editor.data(); }
+
+QString StaffRolesScreen::shownRoleId() const {
+    const core::AsyncValue<StaffRolesData> value = m_container.read(staffRolesProvider);
+    if (!value.hasValue()) return {};
+    const StaffRolesData& bundle = value.value();
+    if (!m_selected.isEmpty() && bundle.role(m_selected)) return m_selected;
+    const std::optional<StaffRole> fallback = bundle.defaultRole();
+    return fallback ? fallback->id : QString();
+}
+
+void StaffRolesScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool wide = WindowMetrics::logicalWidth(this) >= kStaffRolesWideFrom;
+    if (wide != m_wide) {
+        m_wide = wide;
+        rebuild();
+    }
+}
+
+void StaffRolesScreen::rebuild() {
+    const core::AsyncValue<StaffRolesData> value = m_container.read(staffRolesProvider);
+    m_newButton->setVisible(value.hasValue());
+    // The editor survives a rebuild while it shows the same role.
+    if (m_editor) m_editor->setParent(nullptr);
+    ui::clear(m_body);
+    m_editorArea = nullptr;
+    m_editorSlot = nullptr;
+    QPointer<StaffRolesScreen> self(this);
+    if (!value.hasValue()) {
+        if (m_editor) m_editor->deleteLater();
+        if (value.hasError() && !value.isLoading()) {
+            auto* error = new QWidget();
+            error->setObjectName(QStringLiteral("staffRolesError"));
+            auto* v = new QVBoxLayout(error);
+            v->addStretch(1);
+            QLabel* text = rolesText(QStringLiteral("Non riesco a caricare i ruoli."), 14, 500, ClientColors::textSecondary());
+            text->setAlignment(Qt::AlignCenter);
+            v->addWidget(text);
+            v->addSpacing(px(10));
+            auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self] {
+                if (self) self->m_container.invalidate(staffRolesProvider);
+            }, AppActionVariant::neutral);
+            retry->setObjectName(QStringLiteral("staffRolesRetry"));
+            v->addWidget(retry, 0, Qt::AlignHCenter);
+            v->addStretch(1);
+            m_body->addWidget(error, 1);
+        } else {
+            auto* spinner = new KitSpinner(24);
+            spinner->setObjectName(QStringLiteral("staffRolesLoading"));
+            m_body->addWidget(spinner, 1, Qt::AlignCenter);
+        }
+        return;
+    }
+    const StaffRolesData& bundle = value.value();
+    const auto select = [self](QString id) {
+        if (self) self->open(id);
+    };
+    if (!m_wide) {
+        if (m_editor) m_editor->deleteLater();
+        m_body->addWidget(staffRoleList(bundle, QString(), true, select), 1);
+        return;
+    }
+    auto* row = new QWidget();
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    QWidget* list = staffRoleList(bundle, shownRoleId(), false, select);
+    list->setFixedWidth(px(kRoleListWidth));
+    h->addWidget(list);
+    auto* line = new QWidget();
+    line->setObjectName(QStringLiteral("staffRolesDivider"));
+    line->setFixedWidth(std::max(1, px(AppBorder::width())));
+    line->setAttribute(Qt::WA_StyledBackground);
+    line->setStyleSheet(QStringLiteral("background:%1;").arg(AppBorder::color().name(QColor::HexArgb)));
+    h->addWidget(line);
+    m_editorArea = new QWidget();
+    m_editorArea->setObjectName(QStringLiteral("staffRolesEditorArea"));
+    m_editorSlot = new QVBoxLayout(m_editorArea);
+    m_editorSlot->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(m_editorArea, 1);
+    m_body->addWidget(row, 1);
+    _placeEditor();
+}
+
+void StaffRolesScreen::_placeEditor() {
+    const QString id = shownRoleId();
+    if (m_editor && m_editor->roleId() != id) {
+        m_editor->deleteLater();
+        m_editor = nullptr;
+    }
+    if (id.isEmpty() || !m_editorSlot) return;
+    if (!m_editor) {
+        QPointer<StaffRolesScreen> self(this);
+        m_editor = new StaffRoleEditor(
+            m_container, id,
+            [self] {
+                if (!self) return;
+                self->m_selected.clear();
+                self->rebuild();
+            },
+            [self](QString newId) {
+                if (self) self->open(newId);
+            });
+    }
+    m_editorSlot->addWidget(m_editor);
+    m_editor->show();
+}
+
+void StaffRolesScreen::open(const QString& roleId) {
+    if (m_wide) {
+        m_selected = roleId;
+        rebuild();
+        return;
+    }
+    platform::runDetached(_openPage(roleId));
+}
+
+QCoro::Task<void> StaffRolesScreen::_openPage(QString roleId) {
+    QPointer<StaffRolesScreen> self(this);
+    std::optional<QString> next = roleId;
+    while (next && !next->isEmpty()) {
+        QWidget* page = new StaffRoleEditorPage(m_container, *next);
+        next = co_await pushInPlace<QString>(this, page);
+        if (!self) co_return;
+    }
+}
+
+QCoro::Task<void> StaffRolesScreen::newRole() {
+    const core::AsyncValue<StaffRolesData> value = m_container.read(staffRolesProvider);
+    if (!value.hasValue()) co_return;
+    const StaffRolesData bundle = value.value();
+    core::ProviderContainer* container = &m_container;
+    std::function<QWidget*(const DialogRoute<QString>&)> build = [container, bundle](const DialogRoute<QString>& route) -> QWidget* {
+        auto* form = new NewStaffRoleForm(*container, bundle, route);
+        auto* box = new AppDialogBox(QStringLiteral("Nuovo ruolo"), form, AppDialogBoxOptions{.maxWidth = 440});
+        box->setObjectName(QStringLiteral("newRoleDialog"));
+        box->setActions(form->makeActions());
+        return box;
+    };
+    QPointer<StaffRolesScreen> self(this);
+    const std::optional<QString> id = co_await showAppDialogBox<QString>(this, build);
+    if (!self || !id || id->isEmpty()) co_return;
+    self->open(*id);
+}
+
+QCoro::Task<void> openStaffRolesScreen(QWidget* context, core::ProviderContainer& container) {
+    co_await pushInPlace<bool>(context, new StaffRolesScreen(container));
+}

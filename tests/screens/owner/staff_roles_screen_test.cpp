@@ -1,0 +1,440 @@
+// The owner's staff roles: the screen's layouts, the new-role dialog, the
+// role editor's saves (strictly in order, with "Salvataggio…" / "Salvato" on
+// the program clock, a refused save restored), members, duplicates and
+// deletion, against the fake backend's roles, whose own rules are checked
+// here too (levels merged area by area, owners only, members of a deleted
+// role moved to the role of new members, clashing names refused).
+
+#include "screens/owner/staff_role_editor.h"
+#include "screens/owner/staff_roles_screen.h"
+
+#include "core/http_types.h"
+#include "core/provider_container.h"
+#include "models/staff_permissions.h"
+#include "platform/crash_reporting.h"
+#include "providers/session_providers.h"
+#include "providers/staff_permissions_provider.h"
+#include "services/api_client.h"
+#include "support/fake_backend.h"
+#include "support/fake_staff_roles.h"
+#include "widgets/account_sheets_fixture.h"
+#include "widgets/app_menu.h"
+#include "widgets/staff_roles_kit.h"
+
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace staff_roles_screen_test {
+
+using testsupport::waitUntil;
+
+using fake::Reply;
+
+const QString kRoles = QStringLiteral("/api/owner/staff-roles");
+const QString kStaffId = QStringLiteral("e9a4c7d2-3b5f-4a1e-9c86-7d2b0e4f6c04");  // demo.staff, "Reception" only
+
+StaffRole roleNamed(const QString& id, const QString& name, const QColor& color = QColor(0x8E8E93), bool isDefault = false) {
+    StaffRole r;
+    r.id = id;
+    r.name = name;
+    r.color = color;
+    r.isDefault = isDefault;
+    return r;
+}
+
+TEST(StaffRolesRules, FreeColourMembersLabelAndCopyNames) {
+    StaffRolesData none;
+    EXPECT_EQ(staffRoleFreeColor(none), QColor(0x3B82F6));
+    StaffRolesData foreign;
+    foreign.roles = {roleNamed("a", "A", QColor(0x4F8EF7)), roleNamed("b", "B", QColor(0x123456))};
+    EXPECT_EQ(staffRoleFreeColor(foreign), QColor(0x3B82F6)) << "colours outside the palette take none of it";
+    StaffRolesData two;
+    two.roles = {roleNamed("a", "A", QColor(0x3B82F6)), roleNamed("b", "B", QColor(0xA855F7))};
+    EXPECT_EQ(staffRoleFreeColor(two), QColor(0x22C55E));
+    StaffRolesData all;
+    for (const QColor& c : staffRolePalette()) all.roles << roleNamed(c.name(), c.name(), c);
+    EXPECT_EQ(staffRoleFreeColor(all), QColor(0x8E8E93)) << "all ten taken: grey";
+    EXPECT_EQ(staffRolePalette().size(), 10);
+
+    const struct {
+        qint64 n;
+        const char* text;
+    } labels[] = {{0, "Nessun membro"}, {1, "1 membro"}, {2, "2 membri"}, {300, "300 membri"}};
+    for (const auto& l : labels) EXPECT_EQ(staffRoleMembersLabel(l.n), QString::fromUtf8(l.text)) << l.n;
+
+    StaffRolesData names;
+    names.roles = {roleNamed("1", "Reception"), roleNamed("2", "RECEPTION COPIA"), roleNamed("3", "Bar"),
+                   roleNamed("4", "Bar copia"), roleNamed("5", "Bar copia 2")};
+    const QString long28 = QStringLiteral("Responsabile sala pesi turno");  // 28 characters
+    ASSERT_EQ(long28.size(), 28);
+    const struct {
+        QString name;
+        QString copy;
+    } copies[] = {
+        {"Reception", "Reception copia 2"},
+        {"Bar", "Bar copia 3"},
+        {"Pulizie", "Pulizie copia"},
+        {long28, long28.left(24) + " copia"},
+    };
+    for (const auto& c : copies) {
+        const QString got = staffRoleDuplicateName(names, c.name);
+        EXPECT_EQ(got, c.copy) << c.name.toStdString();
+        EXPECT_LE(got.size(), 30);
+    }
+}
+
+TEST(StaffRolesRules, DeleteQuestionCountsMembersHoldingOnlyThatRole) {
+    StaffRolesData bundle;
+    bundle.roles = {roleNamed("r", "Reception", QColor(), true), roleNamed("x", "Bar")};
+    const auto member = [](const QString& id, const QStringList& roles) {
+        StaffRoleMember m;
+        m.id = id;
+        m.roleIds = roles;
+        return m;
+    };
+    EXPECT_EQ(staffRoleDeleteTitle("Bar"), QStringLiteral("Eliminare \"Bar\"?"));
+    const struct {
+        QList<StaffRoleMember> members;
+        const char* body;
+    } cases[] = {
+        {{member("1", {"r", "x"})}, "Chi ha questo ruolo perde i permessi che gli dava. Gli altri suoi ruoli restano."},
+        {{member("1", {"x"}), member("2", {"r", "x"})}, "1 membro ha solo questo ruolo: passerà a \"Reception\"."},
+        {{member("1", {"x"}), member("2", {"x"}), member("3", {"r"})},
+         "2 membri hanno solo questo ruolo: passeranno a \"Reception\"."},
+    };
+    for (const auto& c : cases) {
+        bundle.members = c.members;
+        EXPECT_EQ(staffRoleDeleteBody(bundle, "x"), QString::fromUtf8(c.body));
+    }
+}
+
+class StaffRolesScreenTest : public testsupport::AccountSheetsTest {
+protected:
+    core::ProviderContainer& c() { return session->container(); }
+    void TearDown() override {
+        backend.releaseHeld();
+        screen = nullptr;
+        closeWindow();
+        AccountSheetsTest::TearDown();
+    }
+    StaffRolesScreen* open(int width = 1100) {
+        EXPECT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+        window->resize(width, 760);
+        auto* column = new QHBoxLayout(window.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        screen = new StaffRolesScreen(c());
+        column->addWidget(screen);
+        EXPECT_TRUE(waitUntil([&] { return c().read(staffRolesProvider).hasValue(); }));
+        settle();
+        return screen;
+    }
+    StaffRolesData bundle() { return c().read(staffRolesProvider).value(); }
+    StaffRoleEditor* editor() const { return screen ? screen->editor() : nullptr; }
+    QStringList rowIds() const {
+        QStringList out;
+        for (QWidget* r : window->findChildren<QWidget*>(QStringLiteral("roleRow")))
+            if (r->isVisible()) out << r->property("roleId").toString();
+        return out;
+    }
+    int chevrons() const {
+        int n = 0;
+        for (QWidget* w : window->findChildren<QWidget*>(QStringLiteral("roleRowChevron")))
+            if (w->isVisible()) ++n;
+        return n;
+    }
+    void tapRow(const QString& roleId) {
+        for (QWidget* r : window->findChildren<QWidget*>(QStringLiteral("roleRow")))
+            if (r->isVisible() && r->property("roleId").toString() == roleId) {
+                QTest::mouseClick(r, Qt::LeftButton, {}, r->rect().center());
+                settle();
+                return;
+            }
+        ADD_FAILURE() << "no row " << roleId.toStdString();
+    }
+    void choose(const QString& name, int position) {
+        auto* dropdown = shown<AppDropdown>(name);
+        ASSERT_NE(dropdown, nullptr) << name.toStdString();
+        platform::runDetached(dropdown->openMenu());
+        ASSERT_TRUE(waitUntil([&] { return !menuEntries().isEmpty(); }));
+        QWidget* entry = menuEntries().value(position);
+        ASSERT_NE(entry, nullptr);
+        QTest::mouseClick(entry, Qt::LeftButton, Qt::NoModifier, entry->rect().center());
+        settle();
+    }
+    QList<QWidget*> menuEntries() const {
+        QList<QWidget*> out;
+        for (QWidget* m : window->findChildren<QWidget*>(QStringLiteral("appMenu")))
+            if (m->isVisible()) out << m->findChildren<QWidget*>(QStringLiteral("menuEntry"));
+        return out;
+    }
+    void advance(qint64 ms) { ASSERT_TRUE(testsupport::advanceQuietly(clock, ms, 100)); }
+    QString putPath(const QString& id) const { return kRoles + QLatin1Char('/') + id; }
+
+    StaffRolesScreen* screen = nullptr;
+};
+
+TEST_F(StaffRolesScreenTest, TheWidthDecidesTheLayoutAndTheRoleOfNewMembersShowsFirst) {
+    open(819);
+    EXPECT_FALSE(screen->wideLayout());
+    EXPECT_EQ(rowIds(), (QStringList{"r-1", "r-2"}));
+    EXPECT_EQ(chevrons(), 2) << "narrow: the list alone, with chevrons";
+    EXPECT_FALSE(shown<StaffRoleEditor>(QStringLiteral("staffRoleEditor")));
+
+    window->resize(820, 760);
+    settle();
+    ASSERT_TRUE(screen->wideLayout());
+    EXPECT_EQ(chevrons(), 0);
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->roleId(), QStringLiteral("r-1")) << "nothing chosen: the role of new members";
+    EXPECT_EQ(shownText(QStringLiteral("roleRowMembers")), QStringLiteral("4 membri · ruolo dei nuovi"));
+
+    tapRow("r-2");
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->roleId(), QStringLiteral("r-2"));
+    EXPECT_EQ(editor()->nameField()->text(), QStringLiteral("Responsabile sala"));
+    window->resize(700, 760);
+    settle();
+    EXPECT_FALSE(shown<StaffRoleEditor>(QStringLiteral("staffRoleEditor")));
+    window->resize(1200, 760);
+    settle();
+    ASSERT_TRUE(editor());
+    EXPECT_EQ(editor()->roleId(), QStringLiteral("r-2")) << "widening again shows the same role";
+    shot(QStringLiteral("staff-roles-wide"));
+}
+
+TEST_F(StaffRolesScreenTest, ANewRoleFromReceptionIsCreatedOnceAndOpened) {
+    open();
+    press(QStringLiteral("staffRolesNew"));
+    ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("newRoleDialog")));
+    auto* name = shown<QLineEdit>(QStringLiteral("newRoleName"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(shownText(QStringLiteral("newRoleCopyNote")), QStringLiteral("Parte senza permessi: li accendi tu, uno per uno."));
+
+    QTest::keyClicks(name, QStringLiteral("   "));
+    QTest::keyClick(name, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(shownText(QStringLiteral("newRoleError")), QStringLiteral("Dai un nome al ruolo"));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kRoles), 0) << "a blank name sends nothing";
+
+    // A clash is the backend's to refuse; its detail shows in the dialog.
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("reception"));
+    press(QStringLiteral("newRoleCreate"));
+    ASSERT_TRUE(waitUntil([&] { return shownText(QStringLiteral("newRoleError")).startsWith("Esiste già"); }));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("newRoleDialog"))) << "the dialog stays open";
+
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("Pulizie"));
+    choose(QStringLiteral("newRoleCopyFrom"), 1);
+    EXPECT_EQ(shownText(QStringLiteral("newRoleCopyNote")), QStringLiteral("Parte con gli stessi permessi; poi li cambi come vuoi."));
+    backend.setAnswersHeld(true, kRoles);
+    backend.clearRequests();
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), kRoles, 1));
+    EXPECT_EQ(shown<AppActionButton>(QStringLiteral("newRoleCreate"))->label(), QStringLiteral("Creo..."));
+    QTest::keyClick(name, Qt::Key_Return);  // Enter again while it is under way
+    settle();
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kRoles), 1) << "one role, not two";
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), kRoles).first().jsonObject(),
+              (QJsonObject{{"name", "Pulizie"}, {"color", "#22C55E"}, {"copy_from", "r-1"}}));
+    backend.setAnswersHeld(false, kRoles);
+    backend.releaseHeld(kRoles);
+    ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("newRoleDialog")) && editor() && editor()->roleId() != "r-1"; }));
+    const QString id = editor()->roleId();
+    const std::optional<StaffRole> made = bundle().role(id);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->name, QStringLiteral("Pulizie"));
+    EXPECT_EQ(made->levels, bundle().role("r-1")->levels) << "it starts from Reception's permissions";
+    EXPECT_EQ(rowIds().last(), id);
+}
+
+TEST_F(StaffRolesScreenTest, OneEditorsSavesGoStrictlyInTheOrderMade) {
+    open();
+    tapRow("r-2");
+    ASSERT_TRUE(editor() && editor()->roleId() == "r-2");
+    const QString path = putPath("r-2");
+    backend.setAnswersHeld(true, path);
+    editor()->setLevel("clients", StaffLevel::view);
+    editor()->setLevel("payments", StaffLevel::none);
+    editor()->setLevel("clients", StaffLevel::none);
+    EXPECT_EQ(editor()->statusText(), QString::fromUtf8("Salvataggio…"));
+    EXPECT_EQ(editor()->levelOverride("clients"), StaffLevel::none) << "the pick shows at once";
+    const QList<QJsonObject> expected{{{"permissions", QJsonObject{{"clients", "view"}}}},
+                                      {{"permissions", QJsonObject{{"payments", "none"}}}},
+                                      {{"permissions", QJsonObject{{"clients", "none"}}}}};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(backend.waitForRequests(QStringLiteral("PUT"), path, i + 1));
+        settle();
+        EXPECT_EQ(backend.count(QStringLiteral("PUT"), path), i + 1) << "one request at a time";
+        EXPECT_EQ(backend.requests(QStringLiteral("PUT"), path).at(i).jsonObject(), expected.at(i));
+        EXPECT_EQ(editor()->statusText(), QString::fromUtf8("Salvataggio…")) << "until the last save ends";
+        if (i == 2) backend.setAnswersHeld(false, path);
+        backend.releaseHeld(path);
+    }
+    ASSERT_TRUE(waitUntil([&] { return editor()->pendingSaves() == 0; }));
+    EXPECT_EQ(editor()->statusText(), QStringLiteral("Salvato"));
+    EXPECT_FALSE(editor()->levelOverride("clients"));
+    const StaffRole saved = *bundle().role("r-2");
+    EXPECT_EQ(saved.levels.level("clients"), StaffLevel::none);
+    EXPECT_EQ(saved.levels.level("payments"), StaffLevel::none);
+    EXPECT_EQ(saved.levels.level("courses"), StaffLevel::edit) << "the areas not sent keep their level";
+    advance(1900);
+    EXPECT_EQ(editor()->statusText(), QStringLiteral("Salvato"));
+    advance(200);
+    EXPECT_EQ(editor()->statusText(), QString()) << "gone 2 s later";
+
+    // A failed last save: no "Salvato".
+    backend.script(QStringLiteral("PUT"), path, Reply::detail(500, QStringLiteral("x")), 1);
+    editor()->setLevel("community", StaffLevel::view);
+    ASSERT_TRUE(waitUntil([&] { return editor()->pendingSaves() == 0; }));
+    EXPECT_EQ(editor()->statusText(), QString());
+}
+
+TEST_F(StaffRolesScreenTest, ARefusedSaveRestoresTheNameOrLevelAndSaysWhy) {
+    open();
+    tapRow("r-2");
+    ASSERT_TRUE(editor());
+    const QString path = putPath("r-2");
+    const struct {
+        const char* name;
+        Reply reply;
+        const char* toast;
+    } cases[] = {
+        {"a refusal with a detail", Reply::detail(400, QStringLiteral("Nome non ammesso")), "Nome non ammesso"},
+        {"a server error", Reply::detail(500, QString()), "Nome non salvato"},
+        {"no answer", Reply::dropped(), "Nome non salvato"},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        backend.script(QStringLiteral("PUT"), path, cs.reply, 1);
+        QLineEdit* field = editor()->nameField();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("Capo sala"));
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(waitToast(QString::fromUtf8(cs.toast)));
+        ASSERT_TRUE(waitUntil([&] { return editor()->pendingSaves() == 0; }));
+        EXPECT_EQ(field->text(), QStringLiteral("Responsabile sala"));
+        EXPECT_EQ(bundle().role("r-2")->name, QStringLiteral("Responsabile sala"));
+    }
+    // A level: the override goes and the stored level shows again.
+    backend.script(QStringLiteral("PUT"), path, Reply::detail(409, QStringLiteral("Ruolo bloccato")), 1);
+    editor()->setLevel("gym_profile", StaffLevel::edit);
+    ASSERT_TRUE(waitToast(QStringLiteral("Ruolo bloccato")));
+    ASSERT_TRUE(waitUntil([&] { return editor()->pendingSaves() == 0; }));
+    EXPECT_FALSE(editor()->levelOverride("gym_profile"));
+    auto* row = shown<QWidget>(QStringLiteral("roleArea_gym_profile"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->property("level").toString(), QStringLiteral("view"));
+
+    // An emptied or unchanged name sends nothing.
+    const int puts = backend.count(QStringLiteral("PUT"), path);
+    editor()->nameField()->setText(QStringLiteral("   "));
+    editor()->saveName();
+    EXPECT_EQ(editor()->nameField()->text(), QStringLiteral("Responsabile sala"));
+    editor()->saveName();
+    settle();
+    EXPECT_EQ(backend.count(QStringLiteral("PUT"), path), puts);
+}
+
+TEST_F(StaffRolesScreenTest, MembersDuplicateAndDeleteGoThroughTheBackend) {
+    open();
+    ASSERT_TRUE(editor() && editor()->roleId() == "r-1");
+    // The only role of demo.staff is the role of new members: refused here.
+    const QString memberPath = QStringLiteral("/api/owner/staff/") + kStaffId + QStringLiteral("/roles");
+    editor()->toggleMember(kStaffId);
+    ASSERT_TRUE(waitToast(kStaffLastRoleRefusal));
+    EXPECT_EQ(backend.count(QStringLiteral("PUT"), memberPath), 0);
+    EXPECT_EQ(shownText(QStringLiteral("roleMembersCount")), QStringLiteral("4 membri"));
+
+    // Duplicate Reception: the copy opens beside the list.
+    backend.clearRequests();
+    press(QStringLiteral("roleDuplicate"));
+    ASSERT_TRUE(waitUntil([&] { return editor() && editor()->roleId() != "r-1"; }));
+    const QString copy = editor()->roleId();
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), kRoles).first().jsonObject(),
+              (QJsonObject{{"name", "Reception copia"}, {"copy_from", "r-1"}})) << "no colour for a copy";
+    EXPECT_EQ(bundle().role(copy)->name, QStringLiteral("Reception copia"));
+
+    // Tick demo.staff: the copy goes at the end of the member's roles.
+    StaffRoleMemberList* list = editor()->memberList();
+    ASSERT_TRUE(list);
+    int index = -1;
+    for (int i = 0; i < list->rows().size(); ++i)
+        if (list->rows().at(i).id == kStaffId) index = i;
+    ASSERT_GE(index, 0);
+    EXPECT_FALSE(list->rows().at(index).ticked);
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(index).center());
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("PUT"), memberPath, 1));
+    EXPECT_EQ(backend.requests(QStringLiteral("PUT"), memberPath).first().jsonObject(),
+              (QJsonObject{{"role_ids", QJsonArray{"r-1", copy}}}));
+    ASSERT_TRUE(waitUntil([&] { return !editor()->memberBusy(kStaffId) && editor()->memberList()->rows().value(index).ticked; }));
+    EXPECT_EQ(shownText(QStringLiteral("roleMembersCount")), QStringLiteral("1 membro"));
+
+    // Delete it: the question, then the request and the toast.
+    press(QStringLiteral("roleDelete"));
+    ASSERT_TRUE(waitShown<QLabel>(QStringLiteral("roleDeleteBody")));
+    EXPECT_EQ(shownText(QStringLiteral("roleDeleteBody")),
+              QStringLiteral("Chi ha questo ruolo perde i permessi che gli dava. Gli altri suoi ruoli restano."));
+    press(QStringLiteral("roleDeleteConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return editor() && editor()->roleId() == "r-1"; })) << "back to the role of new members";
+    EXPECT_EQ(backend.count(QStringLiteral("DELETE"), putPath(copy)), 1);
+    EXPECT_FALSE(bundle().role(copy));
+    EXPECT_EQ(bundle().member(kStaffId)->roleIds, QStringList{"r-1"});
+
+    // The role of new members cannot be deleted and its switch cannot be turned off.
+    auto* remove = shown<AppActionButton>(QStringLiteral("roleDelete"));
+    ASSERT_TRUE(remove);
+    EXPECT_FALSE(remove->isShownEnabled());
+    EXPECT_EQ(shownText(QStringLiteral("roleDefaultNote")), QStringLiteral("Il ruolo dei nuovi membri non si elimina."));
+    auto* toggle = shown<QWidget>(QStringLiteral("roleDefaultSwitch"));
+    ASSERT_TRUE(toggle);
+    EXPECT_FALSE(toggle->isEnabled());
+}
+
+// --- the fake backend's roles ------------------------------------------------------
+
+TEST_F(StaffRolesScreenTest, TheBackendMergesLevelsGuardsTheOwnersRightsAndMovesMembersOfADeletedRole) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    const std::shared_ptr<ApiClient> api = c().read(apiClientProvider);
+    const auto bundleNow = [&] { return StaffRolesData::fromJson(fake::staffRolesBundle(backend.gym())); };
+    const StaffLevelMap before = bundleNow().role("r-2")->levels;
+    testsupport::run(api->put(putPath("r-2"), QJsonObject{{"permissions", QJsonObject{{"community", "none"}}}}));
+    StaffLevelMap after = before;
+    after.set("community", StaffLevel::none);
+    EXPECT_EQ(bundleNow().role("r-2")->levels, after) << "only the area sent changes";
+
+    const auto refusal = [&](QCoro::Task<http::HttpResponse>&& call) -> std::pair<int, QString> {
+        try {
+            testsupport::run(std::move(call));
+        } catch (const http::HttpError& e) {
+            const int status = e.response() ? e.response()->statusCode : 0;
+            const QString detail = e.response() ? e.response()->data.toObject().value("detail").toString() : QString();
+            return {status, detail};
+        }
+        return {200, QString()};
+    };
+    EXPECT_EQ(refusal(api->put(putPath("r-2"), QJsonObject{{"name", "RECEPTION"}})).first, 409);
+    EXPECT_FALSE(refusal(api->post(kRoles, QJsonObject{{"name", " reception "}})).second.isEmpty()) << "a clash has a detail";
+    EXPECT_EQ(refusal(api->put(putPath("r-2"), QJsonObject{{"permissions", QJsonObject{{"clients", "all"}}}})).first, 400);
+    EXPECT_EQ(bundleNow().role("r-2")->levels, after) << "a refused change changes nothing";
+
+    // Members who held only the deleted role move to the role of new members.
+    testsupport::run(api->put(QStringLiteral("/api/owner/staff/st-304/roles"), QJsonObject{{"role_ids", QJsonArray{"r-2"}}}));
+    testsupport::run(api->del(putPath("r-2")));
+    EXPECT_EQ(bundleNow().member("st-304")->roleIds, QStringList{"r-1"});
+    EXPECT_EQ(bundleNow().member("st-302")->roleIds, QStringList{"r-1"});
+
+    // Staff may not change roles.
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    const std::shared_ptr<ApiClient> staffApi = c().read(apiClientProvider);
+    EXPECT_EQ(refusal(staffApi->post(kRoles, QJsonObject{{"name", "Mio ruolo"}})).first, 403);
+    EXPECT_EQ(refusal(staffApi->put(putPath("r-1"), QJsonObject{{"name", "Capo"}})).first, 403);
+    EXPECT_EQ(refusal(staffApi->del(putPath("r-1"))).first, 403);
+    EXPECT_EQ(bundleNow().roles.size(), 1);
+}
+
+}  // namespace staff_roles_screen_test

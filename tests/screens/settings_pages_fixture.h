@@ -1,0 +1,75 @@
+#pragma once
+// A role's settings pages over a program run against the demo backend: a
+// navigator with a "home" page in a 1440x900 window (the settings open from
+// it), and the pages' rows read and pressed by their names, the fields
+// typed into, the bodies the backend received.
+
+#include "core/navigator_key.h"
+#include "core/router.h"
+#include "support/fake_backend.h"
+#include "widgets/account_sheets_fixture.h"
+#include "widgets/elided_label.h"
+
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace testsupport {
+
+class SettingsPagesTest : public AccountSheetsTest {
+protected:
+    void TearDown() override {
+        if (root) globalNavigatorKey().detach(root);
+        AccountSheetsTest::TearDown();
+    }
+    // Signs in as `username` and shows the home page.
+    void showHome(const QString& username) {
+        ASSERT_TRUE(session->signIn(username));
+        auto* column = new QVBoxLayout(window.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        root = new core::Navigator(nullptr, window.get());
+        column->addWidget(root);
+        globalNavigatorKey().attach(root);
+        home = new QLabel(QStringLiteral("home"));
+        root->pushPage(home);
+        window->resize(1440, 900);
+        settle();
+    }
+    // The row's button (or the row itself when it is the control).
+    void pressRowButton(const QString& row) {
+        settle();
+        QWidget* view = shown<QWidget>(row);
+        ASSERT_NE(view, nullptr) << row.toStdString();
+        auto* button = view->findChild<KitPressable*>(QStringLiteral("settingsRowButton"));
+        if (!button) button = qobject_cast<KitPressable*>(view);
+        ASSERT_NE(button, nullptr) << row.toStdString();
+        button->activate();
+        settle();
+    }
+    bool hasRowButton(const QString& row) const {
+        QWidget* view = shown<QWidget>(row);
+        auto* button = view ? view->findChild<KitPressable*>(QStringLiteral("settingsRowButton")) : nullptr;
+        return button && button->isVisible();
+    }
+    // The row's whole value text ("<none>" without one).
+    QString rowValue(const QString& row) const {
+        QWidget* view = shown<QWidget>(row);
+        auto* label = view ? view->findChild<QLabel*>(QStringLiteral("settingsRowValue")) : nullptr;
+        if (auto* elided = qobject_cast<ElidedLabel*>(label)) return elided->fullText();
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+    void typeInto(const QString& name, const QString& text) {
+        ASSERT_TRUE(waitShown<QLineEdit>(name)) << name.toStdString();
+        shown<QLineEdit>(name)->setText(text);
+    }
+    QList<QJsonObject> sent(const QString& method, const QString& path) const {
+        QList<QJsonObject> bodies;
+        for (const fake::RecordedRequest& r : backend.requests(method, path)) bodies.append(r.jsonObject());
+        return bodies;
+    }
+
+    core::Navigator* root = nullptr;
+    QLabel* home = nullptr;
+};
+
+}  // namespace testsupport

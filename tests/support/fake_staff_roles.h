@@ -1,0 +1,28 @@
+#pragma once
+// The owner's staff roles behind the fake backend, as the backend keeps them
+// (one bundle per fake gym). Every route is the owner's (403 for anyone else).
+//
+// GET "/api/owner/staff-roles" {"roles": [{"id", "name", "color",
+// "permissions" (all eight areas), "is_default", "member_count"}], "members":
+// [{"id", "username", "profile_picture", "is_approved", "role_ids",
+// "permissions" (per area the highest level of the member's roles)}]}.
+// POST {"name", "color"?, "copy_from"?} answers {"id"}; PUT ".../<id>" with
+// any of "name", "color", "permissions" (merged area by area), "is_default"
+// (true moves the mark; false is refused) answers the bundle; DELETE moves
+// the members who held only that role to the role of new members (the
+// default role itself is refused); PUT "/api/owner/staff/<id>/roles"
+// {"role_ids"} (at least one known role). A blank name, a name another role
+// has (in any letter case), a malformed colour or level is a 4xx with a
+// "detail"; an unknown id is 404.
+
+#include <QJsonObject>
+
+namespace fake {
+
+class FakeGym;
+
+void addStaffRoleRoutes(FakeGym& gym);
+// The bundle as GET answers it (for tests: what the backend holds).
+QJsonObject staffRolesBundle(const FakeGym& gym);
+
+}  // namespace fake
