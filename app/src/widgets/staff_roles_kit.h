@@ -102,6 +102,12 @@ class StaffLevelPicker : public QWidget {
 public:
     StaffLevelPicker(StaffLevel level, std::function<void(StaffLevel)> onChanged, QWidget* parent = nullptr);
     StaffLevel level() const { return m_level; }
+    // Shows another selected level (an owner's view that follows a new bundle).
+    void setLevel(StaffLevel level) {
+        if (level == m_level) return;
+        m_level = level;
+        update();
+    }
     // What a tap on a segment does (nothing on the selected one).
     void tapSegment(StaffLevel level);
     // The picker's word for a level: "No", "Vede", "Modifica".

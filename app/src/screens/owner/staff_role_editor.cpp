@@ -96,9 +96,13 @@ public:
         hint->setWordWrap(true);
         texts->addWidget(hint);
         m_box->addLayout(texts, 1);
-        auto* picker = new StaffLevelPicker(shown, std::move(onChanged));
-        picker->setObjectName(QStringLiteral("roleAreaPicker"));
-        m_box->addWidget(picker, 0, Qt::AlignVCenter | Qt::AlignLeft);
+        m_picker = new StaffLevelPicker(shown, std::move(onChanged));
+        m_picker->setObjectName(QStringLiteral("roleAreaPicker"));
+        m_box->addWidget(m_picker, 0, Qt::AlignVCenter | Qt::AlignLeft);
+    }
+    void setShown(StaffLevel level) {
+        m_picker->setLevel(level);
+        setProperty("level", staffLevelName(level));
     }
 
 protected:
@@ -112,6 +116,7 @@ protected:
 
 private:
     QBoxLayout* m_box;
+    StaffLevelPicker* m_picker = nullptr;
 };
 
 }  // namespace
@@ -334,16 +339,47 @@ StaffRoleEditor::StaffRoleEditor(core::ProviderContainer& container, QString rol
     column->addWidget(nameRow);
     column->addSpacing(px(20));
 
-    // 2.–6. Rebuilt from each bundle.
-    auto* sections = new QWidget();
-    m_areasSlot = new QVBoxLayout(sections);
+    // 2. Colour, rebuilt from each bundle.
+    auto* colours = new QWidget();
+    m_areasSlot = new QVBoxLayout(colours);
     m_areasSlot->setContentsMargins(0, 0, 0, 0);
     m_areasSlot->setSpacing(0);
-    column->addWidget(sections);
-    column->addStretch(1);
+    column->addWidget(colours);
 
+    // 3. Levels: built once, their pickers follow each bundle.
     m_status = roleEditorText(QString(), 12.5, 600, ClientColors::textTertiary());
     m_status->setObjectName(QStringLiteral("roleSaveStatus"));
+    auto* levels = new QWidget();
+    auto* levelsColumn = new QVBoxLayout(levels);
+    levelsColumn->setContentsMargins(0, 0, 0, 0);
+    levelsColumn->setSpacing(0);
+    levelsColumn->addWidget(new StaffSectionLabel(QStringLiteral("Permessi"), m_status));
+    QLabel* hint = roleEditorText(QStringLiteral("No: l'area non compare. Vede: la apre ma non cambia nulla. Modifica: ci lavora."), 12.5,
+                                  400, ClientColors::textSecondary());
+    hint->setWordWrap(true);
+    levelsColumn->addWidget(hint);
+    levelsColumn->addSpacing(px(10));
+    QList<QWidget*> areaRows;
+    for (const StaffArea& area : staffAreas()) {
+        const QString key = area.key;
+        auto* row = new RoleAreaRow(area, StaffLevel::none, [self, key](StaffLevel level) {
+            if (self) self->setLevel(key, level);
+        });
+        m_areaRows.insert(key, row);
+        areaRows << row;
+    }
+    levelsColumn->addWidget(new StaffBox(areaRows));
+    levelsColumn->addSpacing(px(22));
+    column->addWidget(levels);
+
+    // 4.–6. Rebuilt from each bundle.
+    auto* tail = new QWidget();
+    m_tailSlot = new QVBoxLayout(tail);
+    m_tailSlot->setContentsMargins(0, 0, 0, 0);
+    m_tailSlot->setSpacing(0);
+    column->addWidget(tail);
+    column->addStretch(1);
+
     m_membersCount = roleEditorText(QString(), 12.5, 600, ClientColors::textTertiary());
     m_membersCount->setObjectName(QStringLiteral("roleMembersCount"));
     m_members = new StaffRoleMemberList([self](const QString& memberId) {
@@ -357,7 +393,7 @@ StaffRoleEditor::StaffRoleEditor(core::ProviderContainer& container, QString rol
 
 StaffRoleEditor::~StaffRoleEditor() {
     // The pieces kept across rebuilds may be out of the layout at this moment.
-    for (QWidget* kept : {static_cast<QWidget*>(m_status), static_cast<QWidget*>(m_membersCount), static_cast<QWidget*>(m_members)})
+    for (QWidget* kept : {static_cast<QWidget*>(m_membersCount), static_cast<QWidget*>(m_members)})
         if (kept && !kept->parent()) delete kept;
 }
 
@@ -396,10 +432,10 @@ void StaffRoleEditor::refresh() {
 
 void StaffRoleEditor::_rebuildSections() {
     // Keep the pieces that live across rebuilds out of the clearing.
-    for (QWidget* kept : {static_cast<QWidget*>(m_status), static_cast<QWidget*>(m_membersCount), static_cast<QWidget*>(m_members)})
-        kept->setParent(nullptr);
+    for (QWidget* kept : {static_cast<QWidget*>(m_membersCount), static_cast<QWidget*>(m_members)}) kept->setParent(nullptr);
     ui::clear(m_areasSlot);
     ui::clear(m_colorSlot);
+    ui::clear(m_tailSlot);
     const std::optional<StaffRolesData> bundle = _bundle();
     const std::optional<StaffRole> role = bundle ? bundle->role(m_roleId) : std::nullopt;
     if (!role) return;
@@ -421,35 +457,23 @@ void StaffRoleEditor::_rebuildSections() {
     m_areasSlot->addSpacing(px(22));
 
     // 3. Levels.
-    m_areasSlot->addWidget(new StaffSectionLabel(QStringLiteral("Permessi"), m_status));
     _updateStatus();
-    QLabel* hint = roleEditorText(QStringLiteral("No: l'area non compare. Vede: la apre ma non cambia nulla. Modifica: ci lavora."), 12.5,
-                                  400, ClientColors::textSecondary());
-    hint->setWordWrap(true);
-    m_areasSlot->addWidget(hint);
-    m_areasSlot->addSpacing(px(10));
-    QList<QWidget*> areaRows;
     for (const StaffArea& area : staffAreas()) {
         const StaffLevel shown = m_overrides.contains(area.key) ? m_overrides.value(area.key) : role->levels.level(area.key);
-        const QString key = area.key;
-        areaRows << new RoleAreaRow(area, shown, [self, key](StaffLevel level) {
-            if (self) self->setLevel(key, level);
-        });
+        if (RoleAreaRow* row = static_cast<RoleAreaRow*>(m_areaRows.value(area.key))) row->setShown(shown);
     }
-    m_areasSlot->addWidget(new StaffBox(areaRows));
-    m_areasSlot->addSpacing(px(22));
 
     // 4. Members.
     const QList<StaffRoleMember> holders = bundle->membersOf(m_roleId);
     m_membersCount->setText(staffRoleMembersLabel(holders.size()));
-    m_areasSlot->addWidget(new StaffSectionLabel(QStringLiteral("Chi ha questo ruolo"), m_membersCount));
+    m_tailSlot->addWidget(new StaffSectionLabel(QStringLiteral("Chi ha questo ruolo"), m_membersCount));
     if (bundle->members.isEmpty()) {
         QLabel* none = roleEditorText(QStringLiteral("Non c'è ancora nessuno nello staff. Invitalo dalla sezione Team: partirà dal "
                                                      "ruolo dei nuovi membri."),
                                       13, 400, ClientColors::textSecondary());
         none->setObjectName(QStringLiteral("roleNoMembers"));
         none->setWordWrap(true);
-        m_areasSlot->addWidget(none);
+        m_tailSlot->addWidget(none);
     } else {
         QList<StaffRoleMemberList::Row> rows;
         rows.reserve(bundle->members.size());
@@ -470,9 +494,9 @@ void StaffRoleEditor::_rebuildSections() {
             rows.append(row);
         }
         m_members->setRows(std::move(rows));
-        m_areasSlot->addWidget(new StaffBox({m_members}, QMargins()));
+        m_tailSlot->addWidget(new StaffBox({m_members}, QMargins()));
     }
-    m_areasSlot->addSpacing(px(18));
+    m_tailSlot->addSpacing(px(18));
 
     // 5. Role of new members.
     auto* defaultLine = new QWidget();
@@ -496,8 +520,8 @@ void StaffRoleEditor::_rebuildSections() {
         if (self && on) self->makeDefault();
     });
     dh->addWidget(toggle, 0, Qt::AlignVCenter);
-    m_areasSlot->addWidget(new StaffBox({defaultLine}));
-    m_areasSlot->addSpacing(px(18));
+    m_tailSlot->addWidget(new StaffBox({defaultLine}));
+    m_tailSlot->addSpacing(px(18));
 
     // 6. Duplicate and delete.
     auto* buttons = new QHBoxLayout();
@@ -516,12 +540,12 @@ void StaffRoleEditor::_rebuildSections() {
     buttons->addWidget(duplicateButton);
     buttons->addWidget(deleteButton);
     buttons->addStretch(1);
-    m_areasSlot->addLayout(buttons);
+    m_tailSlot->addLayout(buttons);
     if (role->isDefault) {
-        m_areasSlot->addSpacing(px(8));
+        m_tailSlot->addSpacing(px(8));
         QLabel* note = roleEditorText(QStringLiteral("Il ruolo dei nuovi membri non si elimina."), 12, 400, ClientColors::textTertiary());
         note->setObjectName(QStringLiteral("roleDefaultNote"));
-        m_areasSlot->addWidget(note);
+        m_tailSlot->addWidget(note);
     }
 }
 

@@ -109,6 +109,7 @@ private:
     QVBoxLayout* m_membersSlot = nullptr;
     StaffRoleMemberList* m_members = nullptr;
     QVBoxLayout* m_tailSlot = nullptr;
+    QHash<QString, QWidget*> m_areaRows;  // area key -> its row (built once)
 };
 
 // The role's members as painted rows (one widget for the whole staff): avatar

@@ -335,7 +335,23 @@ void StaffRolesScreen::resizeEvent(QResizeEvent* event) {
     }
 }
 
+// What the screen's own part shows (the editor redraws itself): a reply that
+// changes only levels or members leaves the list as it is.
+QString StaffRolesScreen::_shownKey() const {
+    const core::AsyncValue<StaffRolesData> value = m_container.read(staffRolesProvider);
+    QString key = QString::number(int(m_wide)) + QLatin1Char(value.hasValue() ? 'v' : value.hasError() && !value.isLoading() ? 'e' : 'l');
+    if (!value.hasValue()) return key;
+    key += shownRoleId();
+    for (const StaffRole& r : value.value().roles)
+        key += QLatin1Char('|') + r.id + QLatin1Char(':') + r.name + QLatin1Char(':') + staffRoleHex(r.color) + QLatin1Char(':') +
+               QString::number(r.memberCount) + QLatin1Char(r.isDefault ? 'd' : '-');
+    return key;
+}
+
 void StaffRolesScreen::rebuild() {
+    const QString key = _shownKey();
+    if (key == m_shownKey) return;
+    m_shownKey = key;
     const core::AsyncValue<StaffRolesData> value = m_container.read(staffRolesProvider);
     m_newButton->setVisible(value.hasValue());
     // The editor survives a rebuild while it shows the same role.

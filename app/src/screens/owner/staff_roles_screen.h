@@ -44,11 +44,13 @@ protected:
 
 private:
     void rebuild();
+    QString _shownKey() const;
     void _placeEditor();
     QCoro::Task<void> _openPage(QString roleId);
 
     core::ProviderContainer& m_container;
     QString m_selected;
+    QString m_shownKey;
     bool m_wide = true;
     AppActionButton* m_newButton = nullptr;
     QVBoxLayout* m_body = nullptr;

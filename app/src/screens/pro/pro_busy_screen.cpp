@@ -21,6 +21,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/calendar/agenda_blocks.h"
 #include "widgets/calendar/agenda_common.h"
+#include "widgets/calendar/agenda_page_stack.h"
 #include "widgets/calendar/calendar_toolbar.h"
 #include "widgets/calendar/month_calendar_grid.h"
 #include "widgets/calendar/week_calendar_grid.h"
@@ -134,50 +135,25 @@ ProBusyScreen::ProBusyScreen(core::ProviderContainer& container, QWidget* parent
     outer->addWidget(new AppModuleBar(AppLang::t(QStringLiteral("Impegni")), QString(), {google, more}, {}, this, AppModuleBarExit::back));
 
     m_stack = new QStackedWidget();
-    auto* loading = new QWidget();
-    loading->setObjectName(QStringLiteral("busyLoading"));
-    auto* lc = new QVBoxLayout(loading);
-    lc->addStretch();
-    lc->addWidget(new KitSpinner(24), 0, Qt::AlignHCenter);
-    lc->addStretch();
-    m_stack->addWidget(loading);
-    auto* failed = new QWidget();
-    failed->setObjectName(QStringLiteral("busyFailed"));
-    auto* fc = new QVBoxLayout(failed);
-    fc->addStretch();
-    QLabel* failText = ui::text(AppLang::t(QStringLiteral("Impossibile caricare gli impegni")),
-                                ui::TextStyle::of(14, 600, ClientColors::textSecondary()));
-    failText->setAlignment(Qt::AlignCenter);
-    fc->addWidget(failText);
-    auto* retry = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), [self] {
+    AgendaPageStackSpec faces;
+    faces.prefix = "busy";
+    faces.failureText = AppLang::t(QStringLiteral("Impossibile caricare gli impegni"));
+    faces.retryLabel = AppLang::t(QStringLiteral("Riprova"));
+    faces.retry = [self] {
         if (self) self->m_container.invalidate(proAgendaProvider);
-    });
-    retry->setObjectName(QStringLiteral("busyRetry"));
-    fc->addWidget(retry, 0, Qt::AlignHCenter);
-    fc->addStretch();
-    m_stack->addWidget(failed);
-    auto* scroll = new QScrollArea();
-    m_scroll = scroll;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setObjectName(QStringLiteral("busyScroll"));
-    auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("busyPage"));
-    m_column = new QVBoxLayout(content);
-    scroll->setWidget(content);
-    ui::clearScrollArea(scroll);
+    };
+    faces.refresh = faces.retry;
     // A pull past the top reloads the agenda and spins until the shown period answered.
-    WheelPullRefresh::whileRunning(scroll, this, [self]() -> QCoro::Task<void> {
+    faces.pull = [self]() -> QCoro::Task<void> {
         if (!self) co_return;
         core::ProviderContainer& c = self->m_container;
         const DateRange shown = self->period();
         c.invalidate(proAgendaProvider);
         co_await core::settledRead(c, proAgendaProvider(shown));
-    });
-    m_stack->addWidget(new RefreshShortcut([self] {
-        if (self) self->m_container.invalidate(proAgendaProvider);
-    }, scroll));
+    };
+    const AgendaPageStack page = buildAgendaPageStack(m_stack, this, std::move(faces));
+    m_scroll = page.scroll;
+    m_column = page.column;
     outer->addWidget(m_stack, 1);
 
     m_floating = new AppActionButton(AppLang::t(QStringLiteral("Impegno")), [self] {

@@ -22,6 +22,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/calendar/agenda_blocks.h"
 #include "widgets/calendar/agenda_common.h"
+#include "widgets/calendar/agenda_page_stack.h"
 #include "widgets/calendar/calendar_toolbar.h"
 #include "widgets/calendar/month_calendar_grid.h"
 #include "widgets/calendar/week_calendar_grid.h"
@@ -73,47 +74,22 @@ TeamAgendaScreen::TeamAgendaScreen(core::ProviderContainer& container, QWidget* 
 
     QPointer<TeamAgendaScreen> self(this);
     m_stack = new QStackedWidget();
-    auto* loading = new QWidget();
-    loading->setObjectName(QStringLiteral("teamLoading"));
-    auto* lc = new QVBoxLayout(loading);
-    lc->addStretch();
-    lc->addWidget(new KitSpinner(24), 0, Qt::AlignHCenter);
-    lc->addStretch();
-    m_stack->addWidget(loading);
-    auto* failed = new QWidget();
-    failed->setObjectName(QStringLiteral("teamFailed"));
-    auto* fc = new QVBoxLayout(failed);
-    fc->addStretch();
-    QLabel* failText = ui::text(QStringLiteral("Impossibile caricare l'agenda"), ui::TextStyle::of(14, 600, ClientColors::textSecondary()));
-    failText->setAlignment(Qt::AlignCenter);
-    fc->addWidget(failText);
-    auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self] {
+    AgendaPageStackSpec faces;
+    faces.prefix = "team";
+    faces.failureText = QStringLiteral("Impossibile caricare l'agenda");
+    faces.retryLabel = QStringLiteral("Riprova");
+    faces.retry = [self] {
         if (self) self->refetch();
-    });
-    retry->setObjectName(QStringLiteral("teamRetry"));
-    fc->addWidget(retry, 0, Qt::AlignHCenter);
-    fc->addStretch();
-    m_stack->addWidget(failed);
-    auto* scroll = new QScrollArea();
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setObjectName(QStringLiteral("teamScroll"));
-    auto* content = new QWidget();
-    content->setObjectName(QStringLiteral("teamPage"));
-    m_column = new QVBoxLayout(content);
-    scroll->setWidget(content);
-    ui::clearScrollArea(scroll);
-    WheelPullRefresh::whileRunning(scroll, this, [self]() -> QCoro::Task<void> {
+    };
+    faces.refresh = faces.retry;
+    faces.pull = [self]() -> QCoro::Task<void> {
         if (!self) co_return;
         core::ProviderContainer& c = self->m_container;
         const DateRange shown = self->period();
         c.invalidate(teamCalendarProvider);
         co_await core::settledRead(c, teamCalendarProvider(shown));
-    });
-    m_stack->addWidget(new RefreshShortcut([self] {
-        if (self) self->refetch();
-    }, scroll));
+    };
+    m_column = buildAgendaPageStack(m_stack, this, std::move(faces)).column;
     outer->addWidget(m_stack, 1);
 
     m_floating = new AppActionButton(QStringLiteral("Prenota incontro"), [self] {

@@ -217,8 +217,6 @@ void ChatConversationView::buildLayout() {
     rebuildHeader();
 
     m_area = new WallpaperArea();
-    m_skeleton = listShimmer(6);
-    m_skeleton->setObjectName(QStringLiteral("chatSkeleton"));
     m_empty = chat_sheet::emptyState(AppLang::t(QStringLiteral("Nessun messaggio")), QStringLiteral("chat-dots"));
     auto* ringBox = new QWidget();
     ringBox->setObjectName(QStringLiteral("chatProgressRing"));
@@ -227,7 +225,8 @@ void ChatConversationView::buildLayout() {
     m_ring = ringBox;
     m_list = new ChatListView();
     m_list->setObjectName(QStringLiteral("chatMessageList"));
-    for (QWidget* w : {m_skeleton, m_empty, m_ring, static_cast<QWidget*>(m_list)}) m_area->addWidget(w);
+    // The loading skeleton is made when a load first shows it (a conversation in the store opens without).
+    for (QWidget* w : {m_empty, m_ring, static_cast<QWidget*>(m_list)}) m_area->addWidget(w);
     ChatListView::Source source;
     source.count = [this] { return int(m_messages.size()); };
     source.key = [this](int position) -> QString {
@@ -378,8 +377,14 @@ void ChatConversationView::rebuildBottom() {
 
 void ChatConversationView::rebuildMessageArea() {
     QWidget* shown = m_ring;
-    if (m_loading)
+    if (m_loading) {
+        if (!m_skeleton) {
+            m_skeleton = listShimmer(6);
+            m_skeleton->setObjectName(QStringLiteral("chatSkeleton"));
+            m_area->addWidget(m_skeleton);
+        }
         shown = m_skeleton;
+    }
     else if (!m_messages.isEmpty())
         shown = m_list;
     else if (m_loadedOnce)

@@ -1,0 +1,52 @@
+#include "widgets/calendar/agenda_page_stack.h"
+
+#include "config/client_colors.h"
+#include "widgets/app_button.h"
+#include "widgets/app_switch.h"
+#include "widgets/layout.h"
+#include "widgets/refresh_shortcut.h"
+#include "widgets/wheel_pull_refresh.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+AgendaPageStack buildAgendaPageStack(QStackedWidget* stack, QWidget* host, AgendaPageStackSpec spec) {
+    const QString prefix = QString::fromLatin1(spec.prefix);
+    auto* loading = new QWidget();
+    loading->setObjectName(prefix + QStringLiteral("Loading"));
+    auto* lc = new QVBoxLayout(loading);
+    lc->addStretch();
+    lc->addWidget(new KitSpinner(24), 0, Qt::AlignHCenter);
+    lc->addStretch();
+    stack->addWidget(loading);
+
+    auto* failed = new QWidget();
+    failed->setObjectName(prefix + QStringLiteral("Failed"));
+    auto* fc = new QVBoxLayout(failed);
+    fc->addStretch();
+    QLabel* failText = ui::text(spec.failureText, ui::TextStyle::of(14, 600, ClientColors::textSecondary()));
+    failText->setAlignment(Qt::AlignCenter);
+    fc->addWidget(failText);
+    auto* retry = new AppActionButton(spec.retryLabel, std::move(spec.retry));
+    retry->setObjectName(prefix + QStringLiteral("Retry"));
+    fc->addWidget(retry, 0, Qt::AlignHCenter);
+    fc->addStretch();
+    stack->addWidget(failed);
+
+    auto* scroll = new QScrollArea();
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setObjectName(prefix + QStringLiteral("Scroll"));
+    auto* content = new QWidget();
+    content->setObjectName(prefix + QStringLiteral("Page"));
+    auto* column = new QVBoxLayout(content);
+    scroll->setWidget(content);
+    ui::clearScrollArea(scroll);
+    WheelPullRefresh::whileRunning(scroll, host, std::move(spec.pull));
+    stack->addWidget(new RefreshShortcut(std::move(spec.refresh), scroll));
+    return {scroll, column};
+}
