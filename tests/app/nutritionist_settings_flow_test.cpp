@@ -146,6 +146,7 @@ TEST_F(NutritionistSettingsFlowTest, TheProfileTabOpensTheSettingsWindowWideAndT
         // Narrow: the list, the profile and payments pages, the hours page.
         app->resize(1000, 760);
         quiet();
+        keep(QStringLiteral("nutritionist-profile"));
         press(QStringLiteral("proProfileSettings"));
         ASSERT_TRUE(waitShown(QStringLiteral("settingsMobileList")));
         keep(QStringLiteral("nutritionist-settings-list"));

@@ -60,6 +60,8 @@ TEST_F(TrainerSettingsFlowTest, TheProfileTabOpensTheSettingsWindowWideAndTheLis
         press(QStringLiteral("trainerNav4"));
         ASSERT_TRUE(waitShown(QStringLiteral("proProfileView")));
         EXPECT_EQ(app->router()->location(), QStringLiteral("/trainer/profile"));
+        // The own posts under the profile.
+        EXPECT_TRUE(waitShown(QStringLiteral("profilePostsTabs")));
         keep(QStringLiteral("trainer-profile"));
         press(QStringLiteral("proProfileSettings"));
         ASSERT_TRUE(waitShown(QStringLiteral("settingsDesktop")));
@@ -114,6 +116,8 @@ TEST_F(TrainerSettingsFlowTest, TheProfileTabOpensTheSettingsWindowWideAndTheLis
         // Narrow: the list, the plans page and its way to the payments.
         app->resize(1000, 700);
         quiet();
+        EXPECT_TRUE(waitShown(QStringLiteral("profilePostsTabs")));
+        keep(QStringLiteral("trainer-profile"));
         press(QStringLiteral("proProfileSettings"));
         ASSERT_TRUE(waitShown(QStringLiteral("settingsMobileList")));
         keep(QStringLiteral("trainer-settings-list"));

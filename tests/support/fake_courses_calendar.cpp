@@ -19,6 +19,8 @@ namespace fake {
 // A named namespace: the test support is built as one unity file, where the
 // other fakes' own helpers (StatePtr, arrayOf, lessonById …) live too.
 namespace calendar_demo {
+struct CalendarState;
+void addScheduleRoutes(FakeGym& gym, const std::shared_ptr<CalendarState>& state);
 
 // A lesson moved to another day or hour.
 struct LessonMove {
@@ -702,10 +704,144 @@ void addRoutes(FakeGym& gym) {
         const EditOutcome outcome = applyEdits(*state, body);
         return Reply::json(QJsonObject{{"applied", outcome.applied}, {"repeated", outcome.repeated}, {"skipped", outcome.skipped}});
     });
+    addScheduleRoutes(gym, state);
+}
+
+// The owner's schedule calls of the facilities calendar, on the same
+// store. Other callers keep what was registered before (the coach's).
+QHash<const FakeGym*, std::shared_ptr<const CourseTimetable>>& timetables() {
+    static QHash<const FakeGym*, std::shared_ptr<const CourseTimetable>> all;
+    return all;
+}
+
+int intOf(const QJsonValue& v, int fallback) {
+    if (v.isDouble()) return v.toInt();
+    bool ok = false;
+    const int n = v.toString().toInt(&ok);
+    return ok ? n : fallback;
+}
+
+void addScheduleRoutes(FakeGym& gym, const CalendarStatePtr& state) {
+    auto timetable = std::make_shared<CourseTimetable>();
+    const std::weak_ptr<CalendarState> weak = state;
+    timetable->lessons = [weak](const QDate& from, const QDate& to) {
+        const auto s = weak.lock();
+        return s ? lessonsOf(*s, from, to) : QList<QJsonObject>();
+    };
+    timetables().insert(&gym, timetable);
+    const auto ownerOnly = [&gym](const char* method, const char* pattern, FakeGym::RouteHandler mine) {
+        const FakeGym::RouteHandler before = gym.routeHandler(QString::fromLatin1(method), QString::fromLatin1(pattern));
+        gym.route(method, pattern, [before, mine](const GymCall& call) {
+            if (demoGym(call) && isOwner(call)) return mine(call);
+            return before ? before(call) : Reply::detail(404, QStringLiteral("Not found"));
+        });
+    };
+    ownerOnly("GET", "/api/schedule/courses", [state](const GymCall&) {
+        QJsonArray out;
+        for (const QJsonObject& c : coursesOf(*state, QString(), true)) {
+            if (c.value("status") == QLatin1String("rejected")) continue;
+            QJsonObject course{{"id", c.value("id")}, {"name", c.value("name")}, {"default_trainer_id", c.value("trainer_id")},
+                               {"facility_id", c.value("facility_id")}, {"status", c.value("status")}};
+            if (c.value("duration").isDouble()) course.insert("duration", c.value("duration"));
+            out.append(course);
+        }
+        return Reply::json(out);
+    });
+    ownerOnly("POST", "/api/schedule/lessons", [state](const GymCall& call) {
+        const QJsonObject body = call.request.jsonObject();
+        std::optional<QJsonObject> course;
+        for (const QJsonObject& c : coursesOf(*state, QString(), true))
+            if (c.value("id").toString() == body.value("course_id").toString()) course = c;
+        if (!course) return Reply::detail(404, QStringLiteral("Corso non trovato"));
+        const QDate day = QDate::fromString(body.value("date").toString(), Qt::ISODate);
+        const QString time = body.value("time").toString();
+        if (!day.isValid() || !hhmmPattern().match(time).hasMatch()) return Reply::detail(422, QStringLiteral("Data o orario non validi"));
+        const int minutes = std::clamp(intOf(body.value("duration"), course->value("duration").toInt(60)), 15, 240);
+        const QString trainerId = body.contains("trainer_id") ? body.value("trainer_id").toString() : course->value("trainer_id").toString();
+        if (const auto taken = trainerClash(*state, trainerId, day, minutesOf(time), minutes, {}))
+            return Reply::detail(409, QStringLiteral("Il trainer ha già «%1» a quell'ora").arg(taken->value("course_name").toString()));
+        int onDay = 0;
+        for (const QJsonObject& l : state->extras)
+            if (l.value("date").toString() == day.toString(Qt::ISODate)) ++onDay;
+        if (onDay >= 39) return Reply::detail(409, QStringLiteral("Troppe lezioni extra in questo giorno"));
+        const QJsonValue capacity = course->value("max_capacity");
+        QJsonObject lesson{{"id", day.toJulianDay() * 100 + 60 + onDay},
+                           {"course_id", course->value("id")},
+                           {"course_name", course->value("name")},
+                           {"course_type", course->value("course_type")},
+                           {"course_status", course->value("status")},
+                           {"date", day.toString(Qt::ISODate)},
+                           {"start_time", time},
+                           {"end_time", addMinutes(time, minutes)},
+                           {"duration", minutes},
+                           {"max_capacity", capacity.isDouble() ? capacity : QJsonValue(QJsonValue::Null)},
+                           {"participant_count", 0},
+                           {"trainer_id", trainerId},
+                           {"trainer_name", trainerNameOf(trainerId)},
+                           {"facility_id", course->value("facility_id")},
+                           {"facility_name", course->value("facility_name")},
+                           {"completed", false},
+                           {"is_recurring", false}};
+        state->extras.append(lesson);
+        return Reply::json(lesson, 201);
+    });
+    ownerOnly("PATCH", "/api/schedule/lessons/:id", [state](const GymCall& call) {
+        const auto lesson = lessonById(*state, call.param("id"));
+        if (!lesson) return Reply::detail(404, QStringLiteral("Lezione non trovata"));
+        if (lesson->value("completed").toBool()) return Reply::detail(409, QStringLiteral("La lezione si è già svolta"));
+        const QJsonObject body = call.request.jsonObject();
+        const qint64 id = lesson->value("id").toInteger();
+        if (body.contains("trainer_id")) {
+            const QString trainer = body.value("trainer_id").toString();
+            if (trainer.isEmpty()) return Reply::detail(422, QStringLiteral("Trainer mancante"));
+            if (trainerClash(*state, trainer, QDate::fromString(lesson->value("date").toString(), Qt::ISODate),
+                             minutesOf(lesson->value("start_time").toString()), lesson->value("duration").toInt(60), {id}))
+                return Reply::detail(409, QStringLiteral("Il trainer ha già una lezione a quell'ora"));
+            state->trainerOf.insert(id, trainer);
+            return Reply::json(QJsonObject{{"id", id}, {"notified_count", 0}});
+        }
+        const QDate day = QDate::fromString(body.value("date").toString(), Qt::ISODate);
+        const QString time = body.value("time").toString();
+        if (!day.isValid() || !hhmmPattern().match(time).hasMatch()) return Reply::detail(422, QStringLiteral("Data o orario non validi"));
+        if (QDateTime(day, QTime::fromString(time, QStringLiteral("HH:mm"))) < core::currentDateTime())
+            return Reply::detail(409, QStringLiteral("Non puoi spostare una lezione nel passato"));
+        if (const auto taken = trainerClash(*state, lesson->value("trainer_id").toString(), day, minutesOf(time),
+                                            lesson->value("duration").toInt(60), {id}))
+            return Reply::detail(409, QStringLiteral("Il trainer ha già «%1» a quell'ora").arg(taken->value("course_name").toString()));
+        state->moves.insert(id, LessonMove{day, time});
+        const bool notify = body.value("notify").toBool();
+        return Reply::json(QJsonObject{{"id", id}, {"notified_count", notify ? lesson->value("participant_count").toInt() : 0}});
+    });
+    ownerOnly("POST", "/api/schedule/lessons/:id/cancel", [state](const GymCall& call) {
+        const auto lesson = lessonById(*state, call.param("id"));
+        if (!lesson) return Reply::detail(404, QStringLiteral("Lezione non trovata"));
+        if (lesson->value("completed").toBool()) return Reply::detail(409, QStringLiteral("La lezione si è già svolta"));
+        const QString scope = call.request.jsonObject().value("scope").toString();
+        const QDate day = QDate::fromString(lesson->value("date").toString(), Qt::ISODate);
+        if (scope == QLatin1String("series")) {
+            const QString courseId = lesson->value("course_id").toString();
+            int cancelled = 0, notified = 0;
+            for (const QJsonObject& l : lessonsOf(*state, day, day.addDays(62)))
+                if (l.value("course_id").toString() == courseId) {
+                    ++cancelled;
+                    notified += l.value("participant_count").toInt();
+                }
+            const auto was = state->cancelledFrom.constFind(courseId);
+            state->cancelledFrom.insert(courseId, was == state->cancelledFrom.constEnd() ? day : std::min(*was, day));
+            return Reply::json(QJsonObject{{"cancelled_count", cancelled}, {"notified_count", notified}});
+        }
+        if (scope != QLatin1String("single")) return Reply::detail(422, QStringLiteral("Ambito non valido"));
+        state->deleted.insert(lesson->value("id").toInteger());
+        return Reply::json(QJsonObject{{"cancelled_count", 1}, {"notified_count", lesson->value("participant_count").toInt()}});
+    });
 }
 
 }  // namespace calendar_demo
 
 void addCoursesCalendarRoutes(FakeGym& gym) { calendar_demo::addRoutes(gym); }
+
+std::shared_ptr<const CourseTimetable> courseTimetableOf(const FakeGym& gym) {
+    return calendar_demo::timetables().value(&gym);
+}
 
 }  // namespace fake

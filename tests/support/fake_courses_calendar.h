@@ -14,10 +14,26 @@
 // people: who booked (who came and who did not, once held), who still has
 // to reconfirm a moved lesson, and the waiting list of a full one.
 
+#include <QDate>
+#include <QJsonObject>
+#include <QList>
+#include <functional>
+#include <memory>
+
 namespace fake {
 
 class FakeGym;
 
 void addCoursesCalendarRoutes(FakeGym& gym);
+
+// The same timetable as other fakes read it (the owner's facilities
+// calendar): the run's lessons of from..to as the corsi bundle shows them.
+// The owner's schedule calls ("/api/schedule/courses", "/api/schedule/lessons":
+// add, move or reassign, cancel one or the series) change it.
+struct CourseTimetable {
+    std::function<QList<QJsonObject>(const QDate& from, const QDate& to)> lessons;
+};
+// The timetable of a gym's run; none before its courses routes were added.
+std::shared_ptr<const CourseTimetable> courseTimetableOf(const FakeGym& gym);
 
 }  // namespace fake

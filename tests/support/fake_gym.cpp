@@ -14,6 +14,7 @@
 #include "support/fake_client_data.h"
 #include "support/fake_client_record.h"
 #include "support/fake_coach.h"
+#include "support/fake_facilities_calendar.h"
 #include "support/fake_community_data.h"
 #include "support/fake_user_profiles.h"
 #include "support/fake_courses_calendar.h"
@@ -779,6 +780,7 @@ void FakeGym::loadDemoData() {
     addOwnerTeamRoutes(*this);     // after the owner, desk and planner routes it wraps
     addOwnerDeviceRoutes(*this);   // after the settings bundle and the facilities it wraps
     addGymInviteRoutes(*this);     // after the desk, client and notification routes it replaces or wraps
+    addFacilitiesCalendarRoutes(*this);  // after the owner routes: it wraps the facilities bundle
     addOwnerProductRoutes(*this);  // after the owner, community and booking routes it wraps
     m_coach->loadDemoData();
 }

@@ -332,7 +332,9 @@ namespace {
 // The rounded pill around the field: hairline border in the accent while focused.
 class ComposerPill : public QWidget {
 public:
-    ComposerPill(QWidget* toggle, ChatComposerField* field) : m_field(field) {
+    // The field is made inside the pill: a styled field made elsewhere and
+    // moved in would be styled a second time.
+    ComposerPill(QWidget* toggle, QWidget* parent) : QWidget(parent), m_field(new ChatComposerField(this)) {
         setObjectName(QStringLiteral("chatComposerPill"));
         setAttribute(Qt::WA_TranslucentBackground);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -340,9 +342,10 @@ public:
         row->setContentsMargins(px(6), px(5), px(10), px(5));
         row->setSpacing(px(4));
         row->addWidget(toggle, 0, Qt::AlignBottom);
-        row->addWidget(field, 1, Qt::AlignVCenter);
-        QObject::connect(field, &ChatComposerField::focusChanged, this, [this](bool) { update(); });
+        row->addWidget(m_field, 1, Qt::AlignVCenter);
+        QObject::connect(m_field, &ChatComposerField::focusChanged, this, [this](bool) { update(); });
     }
+    ChatComposerField* field() const { return m_field; }
     QSize sizeHint() const override {
         return {px(200), std::max(px(42), m_field->wantedHeight() + px(12))};
     }
@@ -371,13 +374,14 @@ ChatComposerBar::ChatComposerBar(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("chatComposerBar"));
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_field = new ChatComposerField();
     m_emoji = new ChatIconButton(QStringLiteral("emoji-smile"), [this] { Q_EMIT emojiToggleRequested(); });
     m_emoji->setObjectName(QStringLiteral("chatEmojiToggle"));
     m_emoji->m_bare = true;
     m_emoji->setFixedSize(m_emoji->sizeHint());
     m_emoji->setToolTip(QStringLiteral("Emoji · GIF · Sticker"));
-    m_pill = new ComposerPill(m_emoji, m_field);
+    auto* pill = new ComposerPill(m_emoji, this);
+    m_pill = pill;
+    m_field = pill->field();
     m_attach = new ChatIconButton(QStringLiteral("paperclip"), [this] { Q_EMIT attachRequested(); });
     m_attach->setObjectName(QStringLiteral("chatAttachButton"));
     m_attach->setToolTip(AppLang::t(QStringLiteral("Allega")));

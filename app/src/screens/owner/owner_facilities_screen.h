@@ -1,0 +1,173 @@
+#pragma once
+// "Gestione Strutture" ("/owner/facilities"): the owner's facilities page.
+// Four key figures of the moment, the facility cards ("Le tue strutture"),
+// the turnstile readers ("I tuoi tornelli") and the occupancy calendar.
+// The facilities bundle comes from `ownerFacilitiesBundleProvider`; the
+// page reloads on the realtime channel "owner-facilities" (facility
+// bookings added or changed), on a new bundle value, on a change of the
+// readers and on a gym switch. Loads may overlap: only the newest one that
+// ends is applied, so an answer from before a gym switch never shows the
+// other gym. A failed first load shows a notice with "Riprova" rather than
+// an empty gym; later failures keep what is shown. From the dashboard's
+// checklist the page opens with its three-step guided tour.
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class InScreenSpotlight;
+class OccupancyCalendarSection;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace core {
+class ProviderContainer;
+}
+namespace platform {
+class RealtimeChannel;
+}
+
+// The facility editor this page opens belongs to the gym editors; until it
+// is set here the page says that editing is not available.
+struct FacilityPageOpeners {
+    // The facility editor (none: a new facility); true when it saved.
+    std::function<QCoro::Task<bool>(QWidget* context, core::ProviderContainer& c, std::optional<QJsonObject> facility)>
+        facilityEditor;
+};
+FacilityPageOpeners& facilityPageOpeners();
+
+namespace owner_facilities {
+
+// KPI notes.
+QString kpiDeltaText(qint64 delta);
+QString activeSpacesNote(qint64 active, qint64 total);
+// The note colour of "TASSO OCCUPAZIONE".
+unsigned occupancyNoteRgb(qint64 percent);
+
+// Card grid: columns and card width of an available width.
+int cardColumns(double width);
+double cardWidth(double width);
+
+// What a card shows of a facility and its occupancy.
+struct CardStatus {
+    QString text;
+    unsigned rgb = 0;
+};
+CardStatus cardStatus(const QJsonObject& facility, const QJsonObject& occupancy);
+int cardCapacity(const QJsonObject& facility);
+QString cardCount(const QJsonObject& facility, const QJsonObject& occupancy);
+QString cardMeta(const QJsonObject& facility);
+QString priceText(double euros);
+
+// Readers.
+QString readerLabel(const QJsonObject& reader);
+// Online when last seen at most ping × 2.5 s (rounded) before the reference.
+bool readerOnline(const QJsonObject& reader, int pingSeconds, const std::optional<QDateTime>& serverTime);
+std::optional<QDateTime> readerTime(const QJsonValue& v);
+
+// Row badges.
+QString enteredBadgeText(const std::optional<QString>& time, bool walkIn);
+QString insideSourceText(const QString& source);
+QString insideTimes(const QJsonObject& person);
+
+}  // namespace owner_facilities
+
+class OwnerFacilitiesScreen : public QWidget {
+    Q_OBJECT
+public:
+    OwnerFacilitiesScreen(core::ProviderContainer& container, bool startTour = false, bool embedded = false,
+                          QWidget* parent = nullptr);
+    ~OwnerFacilitiesScreen() override;
+
+    // ---- state (also read by tests) ----
+    bool loading() const { return m_loading; }
+    bool firstLoadFailed() const { return m_firstLoadFailed; }
+    const QList<QJsonObject>& facilities() const { return m_facilities; }
+    const QJsonObject& stats() const { return m_stats; }
+    int reloadToken() const { return m_reloadToken; }
+    int tourStep() const { return m_tourStep; }
+    const QList<QJsonObject>& readers() const { return m_readers; }
+    const QList<QJsonObject>& courses() const { return m_courses; }
+    OccupancyCalendarSection* calendar() const { return m_calendar; }
+    bool isWideLayout() const;
+    QStringList openChannels() const;
+
+    QCoro::Task<void> _loadAll(bool forceRefresh = false);
+    QCoro::Task<void> _loadSchedulingData();
+    QCoro::Task<void> _loadReaders();
+    void _focusCalendarOn(const QJsonObject& facility);
+    void _advanceStruttureTour();
+    void skipTour();
+    QCoro::Task<void> _showFacilityModal(std::optional<QJsonObject> facility = std::nullopt);
+    QCoro::Task<void> _deleteFacility(QJsonObject facility);
+    QCoro::Task<void> _openReader(QJsonObject reader);
+    QCoro::Task<void> _openReadersForFacility(QList<QJsonObject> readers);
+    QCoro::Task<void> _showInsideSheet(QJsonObject facility);
+    bool _readerOnline(const QJsonObject& reader) const;
+
+Q_SIGNALS:
+    // A load ended (applied, dropped or failed).
+    void loadFinished();
+    void readersLoaded();
+
+protected:
+    void showEvent(QShowEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    QCoro::Task<std::optional<QList<QJsonObject>>> _fallbackFlatFacilities(QList<QJsonObject> activityTypes);
+    void _subscribeToBookings();
+    void onGym(const std::optional<QString>& id);
+    void rebuild();
+    QWidget* buildHeader();
+    QWidget* buildKpiTiles();
+    QWidget* buildStructuresSection();
+    QWidget* buildReadersSection();
+    QWidget* buildFailureNotice();
+    void updateCalendarInputs();
+    void updateTour();
+    void queueLoad(bool force);
+
+    core::ProviderContainer& m_container;
+    bool m_startTour = false;
+    bool m_embedded = false;
+    bool m_started = false;
+    bool m_wide = false;
+
+    bool m_loading = true;
+    bool m_firstLoadFailed = false;
+    bool m_everApplied = false;
+    quint64 m_loadsStarted = 0;
+    quint64 m_newestApplied = 0;
+    QList<QJsonObject> m_facilities;
+    QJsonObject m_stats;
+    QHash<QString, QJsonObject> m_occupancy;
+    int m_reloadToken = 0;
+    int m_focusToken = 0;
+    std::optional<QString> m_focusedFacilityId;
+    QList<QJsonObject> m_courses;
+    QList<QJsonObject> m_trainers;
+    QList<QJsonObject> m_readers;
+    QHash<QString, QList<QJsonObject>> m_readersByFacility;
+    QList<QJsonObject> m_deviceFacilities;
+    int m_pingSeconds = 60;
+    std::optional<QDateTime> m_serverTime;
+    bool m_readersExpanded = false;
+    std::optional<QString> m_knownGymId;
+    std::unique_ptr<platform::RealtimeChannel> m_channel;
+    int m_tourStep = -1;
+
+    QScrollArea* m_scroll = nullptr;
+    QVBoxLayout* m_column = nullptr;
+    OccupancyCalendarSection* m_calendar = nullptr;
+    QPointer<InScreenSpotlight> m_spotlight;
+};

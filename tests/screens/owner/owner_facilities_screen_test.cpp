@@ -1,0 +1,523 @@
+// The facilities page of demo.owner against the demo backend: the key
+// figures, cards and readers, the occupancy calendar (week and month, the
+// facility chips, a real right-button marquee), the live refresh from the
+// realtime channel, the newest load winning over an older one after a gym
+// switch, a failed first load with "Riprova", and a failed calendar load.
+// Pictures of the page when MOVARA_SCREENSHOT_DIR names a folder.
+
+#include "screens/owner/owner_facilities_calendar.h"
+#include "screens/owner/owner_facilities_screen.h"
+#include "screens/owner/facility_edits.h"
+#include "providers/session_providers.h"
+#include "services/facility_availability_writer.h"
+
+#include "config/client_colors.h"
+#include "core/wall_clock.h"
+#include "providers/gym_providers.h"
+#include "support/fake_hosted_db.h"
+#include "support/test_util.h"
+#include "widgets/account_sheets_fixture.h"
+#include "widgets/calendar/month_calendar_grid.h"
+#include "widgets/calendar/week_calendar_grid.h"
+
+#include <QJsonArray>
+#include <QCheckBox>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+
+using testsupport::waitUntil;
+namespace fo_alias = facility_occupancy;
+
+namespace {
+
+const QString kFacilitiesBundle = QStringLiteral("/api/owner/facilities-bundle");
+const QString kFacilitiesCalendar = QStringLiteral("/api/owner/facilities-calendar");
+
+class OwnerFacilitiesTest : public testsupport::AccountSheetsTest {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
+        AccountSheetsTest::SetUp();
+    }
+    void TearDown() override {
+        closeWindow();
+        ClientColors::setLight(false);
+        AccountSheetsTest::TearDown();
+    }
+    OwnerFacilitiesScreen* open(int width = 1440, int height = 900, bool tour = false) {
+        const QStringList size = qEnvironmentVariable("MOVARA_SCREENSHOT_SIZE").split(QLatin1Char('x'));
+        if (size.size() == 2 && width == 1440) {
+            width = size.at(0).toInt();
+            height = size.at(1).toInt();
+        }
+        window->resize(width, height);
+        auto* screen = new OwnerFacilitiesScreen(c(), tour, false, window.get());
+        screen->setGeometry(0, 0, width, height);
+        screen->show();
+        EXPECT_TRUE(waitUntil([&] { return !screen->loading(); }));
+        EXPECT_TRUE(waitUntil([&] { return screen->calendar() && screen->calendar()->dataKey().has_value(); }));
+        settle();
+        return screen;
+    }
+    int count(const QString& method, const QString& path) const {
+        int n = 0;
+        for (const fake::RecordedRequest& r : backend.requests())
+            if (r.method == method && r.path == path) ++n;
+        return n;
+    }
+    QList<fake::RecordedRequest> sent(const QString& method, const QString& path) const {
+        QList<fake::RecordedRequest> out;
+        for (const fake::RecordedRequest& r : backend.requests())
+            if (r.method == method && r.path == path) out.append(r);
+        return out;
+    }
+    QDate monday() const { return core::currentDate().addDays(1 - core::currentDate().dayOfWeek()); }
+};
+
+TEST_F(OwnerFacilitiesTest, TheOwnerSeesFiguresCardsReadersAndTheWeeksOccupancy) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    EXPECT_TRUE(screen->isWideLayout());
+    EXPECT_EQ(shownText(QStringLiteral("facilitiesTitle")), "Gestione Strutture");
+    EXPECT_NE(shownText(QStringLiteral("kpiBookingsValue")), "<none>");
+    EXPECT_TRUE(shownText(QStringLiteral("kpiBookingsNote")).endsWith(QStringLiteral("rispetto a ieri")));
+    EXPECT_TRUE(shownText(QStringLiteral("kpiOccupancyNote")).contains(QStringLiteral(" / 6")));
+    EXPECT_EQ(shownText(QStringLiteral("kpiCancellationsNote")), "Ultime 24 ore");
+    // Six facilities of Milano as cards; the weights room without a booking rule.
+    EXPECT_EQ(screen->facilities().size(), 6);
+    EXPECT_NE(shown<QWidget>(QStringLiteral("facilityCard-g1-fac-pesi")), nullptr);
+    EXPECT_TRUE(shownText(QStringLiteral("facilityMeta-g1-fac-padel-1")).contains(QStringLiteral("€ 24")));
+    // The calendar of this week, asked once with its range.
+    OccupancyCalendarSection* cal = screen->calendar();
+    const auto [from, to] = cal->_visibleRange();
+    EXPECT_EQ(from, monday());
+    const QList<fake::RecordedRequest> gets = sent("GET", kFacilitiesCalendar);
+    ASSERT_FALSE(gets.isEmpty());
+    EXPECT_EQ(gets.last().queryValue("date_from"), from.toString(Qt::ISODate));
+    EXPECT_EQ(gets.last().queryValue("date_to"), to.toString(Qt::ISODate));
+    ASSERT_NE(cal->weekGrid(), nullptr);
+    EXPECT_FALSE(cal->weekGrid()->config().events.isEmpty());
+    EXPECT_DOUBLE_EQ(cal->weekGrid()->config().labelScale, 1.1);
+    EXPECT_FALSE(cal->weekGrid()->config().onCellsSelected) << "no marquee with all facilities";
+    shot(QStringLiteral("facilities-week"));
+
+    // Month: six weeks asked, one dot per day that has something; back to a week by a tap.
+    cal->_setView(CalendarView::month);
+    ASSERT_TRUE(waitUntil([&] { return cal->monthGrid() != nullptr; }));
+    const auto [mFrom, mTo] = cal->_visibleRange();
+    EXPECT_EQ(mFrom.daysTo(mTo), 41);
+    EXPECT_EQ(sent("GET", kFacilitiesCalendar).last().queryValue("date_from"), mFrom.toString(Qt::ISODate));
+    shot(QStringLiteral("facilities-month"));
+    cal->_setView(CalendarView::week);
+    ASSERT_TRUE(waitUntil([&] { return cal->weekGrid() != nullptr; }));
+    const int before = count("GET", kFacilitiesCalendar);
+    cal->_shift(1);
+    ASSERT_TRUE(waitUntil([&] { return cal->weekGrid() != nullptr && cal->anchor() == monday().addDays(7); }));
+    cal->_shift(-1);
+    settle();
+    EXPECT_EQ(count("GET", kFacilitiesCalendar), before + 1) << "going back to a loaded week asks nothing";
+}
+
+TEST_F(OwnerFacilitiesTest, OneFacilityChosenTheMarqueeSelectsHoursWithRealDrags) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    OccupancyCalendarSection* cal = screen->calendar();
+    // A tap on the card focuses the calendar on the facility.
+    screen->_focusCalendarOn(QJsonObject{{"id", "g1-fac-piscina"}});
+    ASSERT_TRUE(waitUntil([&] { return cal->selectedFacilityId() == QStringLiteral("g1-fac-piscina") && cal->weekGrid(); }));
+    settle();
+    WeekCalendarGrid* grid = cal->weekGrid();
+    ASSERT_TRUE(grid->config().onCellsSelected);
+    const QDate day = monday().addDays(2);
+    const QPointF a = grid->pointFor(day, 9 * 60 + 10);
+    const QPointF b = grid->pointFor(day, 11 * 60 + 10);
+    QTest::mousePress(grid, Qt::RightButton, Qt::NoModifier, a.toPoint());
+    QTest::mouseMove(grid, (a + QPointF(0, 30)).toPoint());
+    QTest::mouseMove(grid, b.toPoint());
+    QTest::mouseRelease(grid, Qt::RightButton, Qt::NoModifier, b.toPoint());
+    settle();
+    const QString iso = day.toString(Qt::ISODate);
+    EXPECT_EQ(cal->selectedCells(), (QStringList{iso + "|10", iso + "|11", iso + "|9"}));
+    // A Ctrl right-click on a selected cell takes it out again.
+    grid = cal->weekGrid();
+    const QPointF c10 = grid->pointFor(day, 10 * 60 + 20);
+    QTest::mouseClick(grid, Qt::RightButton, Qt::ControlModifier, c10.toPoint());
+    settle();
+    EXPECT_FALSE(cal->selectedCells().contains(iso + "|10"));
+    EXPECT_EQ(cal->selectedCells().size(), 2);
+    // "Tutte" again: no selection, no marquee.
+    cal->selectFacility(std::nullopt);
+    EXPECT_TRUE(cal->selectedCells().isEmpty());
+    EXPECT_FALSE(cal->weekGrid()->config().onCellsSelected);
+}
+
+TEST_F(OwnerFacilitiesTest, BookingEventsReloadTheCalendarOnceEachWithoutTheBundle) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    auto* db = session->hostedDb->fakeClient();
+    ASSERT_NE(db, nullptr);
+    QStringList bindings;
+    for (const auto& b : db->bindingsOf(QStringLiteral("owner-facilities"))) bindings << b.event + QLatin1Char(':') + b.table;
+    EXPECT_EQ(bindings, (QStringList{"INSERT:facility_bookings", "UPDATE:facility_bookings"}));
+    const int bundles = count("GET", kFacilitiesBundle);
+    const int calendars = count("GET", kFacilitiesCalendar);
+    const int token = screen->reloadToken();
+    ASSERT_TRUE(db->deliver(QStringLiteral("owner-facilities"), QStringLiteral("INSERT"), QStringLiteral("facility_bookings")));
+    settle();
+    ASSERT_TRUE(db->deliver(QStringLiteral("owner-facilities"), QStringLiteral("UPDATE"), QStringLiteral("facility_bookings")));
+    settle();
+    ASSERT_TRUE(db->deliver(QStringLiteral("owner-facilities"), QStringLiteral("INSERT"), QStringLiteral("facility_bookings")));
+    settle();
+    EXPECT_EQ(screen->reloadToken(), token + 3);
+    EXPECT_EQ(count("GET", kFacilitiesCalendar), calendars + 3);
+    EXPECT_EQ(count("GET", kFacilitiesBundle), bundles) << "the cached bundle is read again, not fetched";
+    delete screen;
+    settle();
+    EXPECT_FALSE(db->openChannels().contains(QStringLiteral("owner-facilities")));
+}
+
+TEST_F(OwnerFacilitiesTest, AFailingSubscribeLeavesThePageWorking) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    session->hostedDb->fakeClient()->setRealtimeFailing(true);
+    OwnerFacilitiesScreen* screen = open();
+    EXPECT_TRUE(screen->openChannels().isEmpty());
+    EXPECT_EQ(screen->facilities().size(), 6);
+    EXPECT_NE(screen->calendar()->weekGrid(), nullptr);
+}
+
+TEST_F(OwnerFacilitiesTest, AFailedFirstLoadOffersRiprovaInsteadOfAnEmptyGym) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    backend.script("GET", kFacilitiesBundle, fake::Reply::detail(500, QStringLiteral("boom")), 1);
+    window->resize(1440, 900);
+    auto* screen = new OwnerFacilitiesScreen(c(), false, false, window.get());
+    screen->setGeometry(0, 0, 1440, 900);
+    screen->show();
+    ASSERT_TRUE(waitUntil([&] { return !screen->loading(); }));
+    settle();
+    EXPECT_TRUE(screen->firstLoadFailed());
+    EXPECT_NE(shown<QWidget>(QStringLiteral("facilitiesLoadFailed")), nullptr);
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("facilitiesEmpty")), nullptr) << "no empty gym inviting duplicates";
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("kpiBookings")), nullptr);
+    press(QStringLiteral("facilitiesRetry"));
+    ASSERT_TRUE(waitUntil([&] { return !screen->firstLoadFailed() && screen->facilities().size() == 6; }));
+    // A later failure keeps what is shown.
+    backend.script("GET", kFacilitiesBundle, fake::Reply::detail(500, QStringLiteral("boom")), 1);
+    QCoro::Task<void> reload = screen->_loadAll(true);
+    testsupport::Pending<std::monostate> done;
+    testsupport::start(std::move(reload), done);
+    ASSERT_TRUE(waitUntil([&] { return done.done; }));
+    settle();
+    EXPECT_FALSE(screen->firstLoadFailed());
+    EXPECT_EQ(screen->facilities().size(), 6);
+}
+
+TEST_F(OwnerFacilitiesTest, AnOlderLoadEndingLastDoesNotShowTheOtherGym) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    c().notifier(activeGymIdProvider).set(std::optional<QString>(QStringLiteral("g1")));
+    OwnerFacilitiesScreen* screen = open();
+    ASSERT_EQ(screen->facilities().size(), 6);
+    // A load for Milano whose answer is held back, then the switch to Torino.
+    backend.script("GET", kFacilitiesBundle, fake::Reply::json(QJsonObject{{"facilities", QJsonArray{QJsonObject{{"id", "old"}, {"name", "Vecchia"}}}}})
+                                        .heldBack(), 1);
+    QCoro::Task<void> older = screen->_loadAll(true);
+    testsupport::Pending<std::monostate> olderDone;
+    testsupport::start(std::move(older), olderDone);
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount() == 1; }));
+    c().notifier(activeGymIdProvider).set(std::optional<QString>(QStringLiteral("g2")));
+    settle();
+    backend.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return olderDone.done; }));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QJsonObject& f : screen->facilities())
+            if (f.value("id").toString().startsWith(QLatin1String("g2-"))) return true;
+        return false;
+    })) << (screen->facilities().isEmpty() ? std::string("none") : screen->facilities().first().value("id").toString().toStdString())
+        << " bundles " << count("GET", kFacilitiesBundle);
+    settle();
+    for (const QJsonObject& f : screen->facilities()) EXPECT_TRUE(f.value("id").toString().startsWith(QLatin1String("g2-")));
+}
+
+TEST_F(OwnerFacilitiesTest, AFailedCalendarLoadShowsTheErrorWithRiprova) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    // The first load and the forced one after the page's first bundle value both fail.
+    backend.script("GET", kFacilitiesCalendar, fake::Reply::detail(500, QStringLiteral("boom")), 2);
+    window->resize(1440, 900);
+    auto* screen = new OwnerFacilitiesScreen(c(), false, false, window.get());
+    screen->setGeometry(0, 0, 1440, 900);
+    screen->show();
+    ASSERT_TRUE(waitUntil([&] { return screen->calendar() && screen->calendar()->error().has_value(); }));
+    settle();
+    EXPECT_EQ(shownText(QStringLiteral("occupancyError")), "Errore di caricamento");
+    press(QStringLiteral("occupancyRetry"));
+    ASSERT_TRUE(waitUntil([&] { return !screen->calendar()->error() && screen->calendar()->weekGrid(); }));
+}
+
+TEST_F(OwnerFacilitiesTest, TheChecklistTourWalksTheThreeSections) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open(1000, 760, true);
+    EXPECT_FALSE(screen->isWideLayout());
+    ASSERT_TRUE(waitUntil([&] { return screen->tourStep() == 0; }));
+    shot(QStringLiteral("facilities-tour"));
+    screen->_advanceStruttureTour();
+    EXPECT_EQ(screen->tourStep(), 1);
+    screen->_advanceStruttureTour();
+    EXPECT_EQ(screen->tourStep(), 2);
+    screen->_advanceStruttureTour();
+    EXPECT_EQ(screen->tourStep(), -1);
+}
+
+TEST_F(OwnerFacilitiesTest, TorinoHasNoReadersAndARoomWithoutHours) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    c().notifier(activeGymIdProvider).set(std::optional<QString>(QStringLiteral("g2")));
+    OwnerFacilitiesScreen* screen = open(1000, 760);
+    ASSERT_TRUE(waitUntil([&] { return !screen->facilities().isEmpty() && screen->facilities().first().value("id").toString().startsWith("g2-"); }));
+    settle();
+    EXPECT_EQ(shownText(QStringLiteral("facilityStatus-g2-fac-spinning")), "Senza orari — tocca per configurarli");
+    shot(QStringLiteral("facilities-torino"));
+}
+
+// The pool, chosen, with two hours of Wednesday next week selected by a real drag.
+class OwnerFacilitiesEditsTest : public OwnerFacilitiesTest {
+protected:
+    OccupancyCalendarSection* choosePool(OwnerFacilitiesScreen* screen) {
+        OccupancyCalendarSection* cal = screen->calendar();
+        cal->_shift(1);
+        EXPECT_TRUE(waitUntil([&] { return cal->weekGrid() && cal->anchor() == monday().addDays(7); }));
+        cal->selectFacility(QStringLiteral("g1-fac-piscina"));
+        settle();
+        return cal;
+    }
+    void drag(OccupancyCalendarSection* cal, const QDate& day, int fromHour, int toHour, Qt::KeyboardModifiers mods = {}) {
+        WeekCalendarGrid* grid = cal->weekGrid();
+        const QPointF a = grid->pointFor(day, fromHour * 60 + 10);
+        const QPointF b = grid->pointFor(day, toHour * 60 + 10);
+        QTest::mousePress(grid, Qt::RightButton, mods, a.toPoint());
+        QTest::mouseMove(grid, (a + QPointF(0, 30)).toPoint());
+        QTest::mouseMove(grid, b.toPoint());
+        QTest::mouseRelease(grid, Qt::RightButton, mods, b.toPoint());
+        settle();
+    }
+    // A tap on a painted box (a pick row).
+    void tapBox(const QString& name) {
+        settle();
+        QWidget* box = shown<QWidget>(name);
+        ASSERT_NE(box, nullptr) << name.toStdString();
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, box->rect().center());
+        settle();
+    }
+    QJsonObject lastBody(const QString& method, const QString& path) const {
+        const QList<fake::RecordedRequest> list = sent(method, path);
+        return list.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(list.last().body).object();
+    }
+};
+
+TEST_F(OwnerFacilitiesEditsTest, ClosingSuspendingAndReopeningDraggedHours) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    OccupancyCalendarSection* cal = choosePool(screen);
+    const QDate wednesday = monday().addDays(9);
+    drag(cal, wednesday, 10, 11);
+    ASSERT_EQ(cal->selectedCells().size(), 2);
+    EXPECT_EQ(shownText(QStringLiteral("selectionCount")), "2 fasce selezionate");
+    shot(QStringLiteral("facilities-selection"));
+    const QString bulk = QStringLiteral("/api/owner/facilities/g1-fac-piscina/closures/bulk");
+
+    // Close, without a reason: no "reason" key; one forced calendar GET after it.
+    const int gets = count("GET", kFacilitiesCalendar);
+    testsupport::Pending<std::monostate> closing;
+    testsupport::start(cal->_bulkCloseSelected(), closing);
+    ASSERT_TRUE(waitShown(QStringLiteral("closeDialogConfirm")));
+    EXPECT_TRUE(cal->busy());
+    // A second press while the dialog is up does nothing.
+    testsupport::Pending<std::monostate> second;
+    testsupport::start(cal->_bulkSuspendSelected(), second);
+    ASSERT_TRUE(waitUntil([&] { return second.done; }));
+    press(QStringLiteral("closeDialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return closing.done; }));
+    const QJsonObject closeBody = lastBody("POST", bulk);
+    ASSERT_EQ(closeBody.value("closures").toArray().size(), 1);
+    const QJsonObject w = closeBody.value("closures").toArray().at(0).toObject();
+    EXPECT_EQ(w, (QJsonObject{{"date", wednesday.toString(Qt::ISODate)}, {"start_time", "10:00"}, {"end_time", "12:00"}}));
+    EXPECT_EQ(count("POST", bulk), 1);
+    EXPECT_EQ(count("GET", kFacilitiesCalendar), gets + 1);
+    EXPECT_TRUE(cal->selectedCells().isEmpty());
+    EXPECT_FALSE(cal->busy());
+
+    // The closed hours offer "Riapri"; reopening with the later weeks.
+    drag(cal, wednesday, 10, 11);
+    ASSERT_TRUE(waitShown(QStringLiteral("selectionReopen")));
+    testsupport::Pending<std::monostate> reopening;
+    testsupport::start(cal->_bulkReopenSelected(), reopening);
+    ASSERT_TRUE(waitShown<QCheckBox>(QStringLiteral("reopenFutureWeeks")));
+    shown<QCheckBox>(QStringLiteral("reopenFutureWeeks"))->setChecked(true);
+    press(QStringLiteral("reopenDialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return reopening.done; }));
+    const QJsonObject reopen = lastBody("POST", QStringLiteral("/api/owner/facilities/g1-fac-piscina/closures/reopen"));
+    EXPECT_EQ(reopen.value("future_weeks"), true);
+    EXPECT_EQ(reopen.value("windows").toArray().size(), 1);
+
+    // Suspend with an empty reason: "Sospensione temporanea", the start day and the next week.
+    drag(cal, wednesday, 15, 15);
+    testsupport::Pending<std::monostate> suspending;
+    testsupport::start(cal->_bulkSuspendSelected(), suspending);
+    ASSERT_TRUE(waitShown(QStringLiteral("suspendDialogConfirm")));
+    EXPECT_EQ(shownText(QStringLiteral("suspensionUntilText")), facility_edits::untilText(wednesday.addDays(7)));
+    press(QStringLiteral("suspendDialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return suspending.done; }));
+    const QJsonArray suspended = lastBody("POST", bulk).value("closures").toArray();
+    ASSERT_EQ(suspended.size(), 2);
+    EXPECT_EQ(suspended.at(1).toObject().value("date"), wednesday.addDays(7).toString(Qt::ISODate));
+    EXPECT_EQ(suspended.at(0).toObject().value("reason"), "Sospensione temporanea");
+}
+
+TEST_F(OwnerFacilitiesEditsTest, ARefusedCloseKeepsTheSelectionAndReloads) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    OccupancyCalendarSection* cal = choosePool(screen);
+    drag(cal, monday().addDays(8), 9, 9);
+    backend.script("POST", QStringLiteral("/api/owner/facilities/g1-fac-piscina/closures/bulk"),
+                   fake::Reply::detail(400, QStringLiteral("Fascia non valida")), 1);
+    const int gets = count("GET", kFacilitiesCalendar);
+    testsupport::Pending<std::monostate> closing;
+    testsupport::start(cal->_bulkCloseSelected(), closing);
+    ASSERT_TRUE(waitShown(QStringLiteral("closeDialogConfirm")));
+    press(QStringLiteral("closeDialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return closing.done; }));
+    EXPECT_TRUE(waitToast(QStringLiteral("Impossibile chiudere le fasce")));
+    EXPECT_EQ(cal->selectedCells().size(), 1);
+    EXPECT_EQ(count("GET", kFacilitiesCalendar), gets + 1);
+}
+
+TEST_F(OwnerFacilitiesEditsTest, RemovingHoursAndAddingAWindowRewriteTheWeekOnce) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    OccupancyCalendarSection* cal = choosePool(screen);
+    const QString path = QStringLiteral("/api/owner/facilities/g1-fac-piscina/availability");
+    // Monday 12:00 of two weeks selected: one pair, "1 fascia".
+    drag(cal, monday().addDays(7), 12, 12);
+    testsupport::Pending<std::monostate> removing;
+    testsupport::start(cal->_bulkRemoveHoursSelected(), removing);
+    ASSERT_TRUE(waitShown(QStringLiteral("removeHoursDialogConfirm")));
+    press(QStringLiteral("removeHoursDialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return removing.done; }));
+    const QJsonArray week = lastBody("POST", path).value("availability").toArray();
+    QJsonArray monday0, others;
+    for (const QJsonValue& v : week) (v.toObject().value("day_of_week").toInt() == 0 ? monday0 : others).append(v);
+    EXPECT_EQ(monday0, (QJsonArray{QJsonObject{{"day_of_week", 0}, {"start_time", "07:00"}, {"end_time", "12:00"}},
+                                   QJsonObject{{"day_of_week", 0}, {"start_time", "13:00"}, {"end_time", "21:00"}}}));
+    EXPECT_EQ(others.size(), 5) << "the other weekdays are sent back unchanged";
+
+    // Two writes of the same facility at once: the second reads the first's result.
+    std::shared_ptr<ApiClient> api = c().read(apiClientProvider);
+    testsupport::Pending<std::monostate> first, secondWrite;
+    testsupport::start(FacilityAvailabilityWriter::shared().write(api, QStringLiteral("g1-fac-piscina"),
+                                                                  [](const QJsonArray& now) { return facility_edits::addWindow(now, 6, "08:00", "10:00"); }),
+                       first);
+    testsupport::start(FacilityAvailabilityWriter::shared().write(api, QStringLiteral("g1-fac-piscina"),
+                                                                  [](const QJsonArray& now) { return facility_edits::addWindow(now, 6, "18:00", "20:00"); }),
+                       secondWrite);
+    ASSERT_TRUE(waitUntil([&] { return first.done && secondWrite.done; }));
+    int sunday = 0;
+    for (const QJsonValue& v : lastBody("POST", path).value("availability").toArray())
+        if (v.toObject().value("day_of_week").toInt() == 6) ++sunday;
+    EXPECT_EQ(sunday, 2) << "neither change is lost";
+}
+
+TEST_F(OwnerFacilitiesEditsTest, TorinosRoomWithoutHoursGetsItsWeekInOneGo) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    c().notifier(activeGymIdProvider).set(std::optional<QString>(QStringLiteral("g2")));
+    OwnerFacilitiesScreen* screen = open();
+    OccupancyCalendarSection* cal = screen->calendar();
+    cal->selectFacility(QStringLiteral("g2-fac-spinning"));
+    ASSERT_TRUE(waitShown(QStringLiteral("occupancyAddAvailability")));
+    shot(QStringLiteral("facilities-without-hours"));
+    testsupport::Pending<std::monostate> saving;
+    testsupport::start(cal->_showBulkAvailabilityDialog(), saving);
+    ASSERT_TRUE(waitShown(QStringLiteral("bulkAvailabilityConfirm")));
+    shot(QStringLiteral("facilities-availability-dialog"));
+    press(QStringLiteral("bulkAvailabilityConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return saving.done; }));
+    const QJsonArray week = lastBody("POST", QStringLiteral("/api/owner/facilities/g2-fac-spinning/availability")).value("availability").toArray();
+    ASSERT_EQ(week.size(), 7);
+    EXPECT_EQ(week.at(0).toObject(), (QJsonObject{{"day_of_week", 0}, {"start_time", "09:00"}, {"end_time", "21:00"}}));
+    ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("occupancyAddAvailability")); }));
+}
+
+TEST_F(OwnerFacilitiesEditsTest, TheHourSheetClosesAnHourAndReopensIt) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    OccupancyCalendarSection* cal = choosePool(screen);
+    const QDate thursday = monday().addDays(10);
+    const fo_alias::DayAgg& day = cal->_dayFor(thursday);
+    ASSERT_TRUE(day.contains(9));
+    // The sheet of 9:00: the pool's percentage, then "Chiudi fascia" with a reason.
+    cal->_showHourSheet(thursday, 9);
+    ASSERT_TRUE(waitShown(QStringLiteral("hourSheetClose")));
+    EXPECT_TRUE(shownText(QStringLiteral("hourSheetSubtitle")).contains(QStringLiteral(" occupata")));
+    shot(QStringLiteral("facilities-hour-sheet"));
+    press(QStringLiteral("hourSheetClose"));
+    ASSERT_TRUE(waitShown(QStringLiteral("closureDialogConfirm")));
+    shown<QLineEdit>(QStringLiteral("closureReason"))->setText(QStringLiteral("  Gara  "));
+    press(QStringLiteral("closureDialogConfirm"));
+    const QString path = QStringLiteral("/api/owner/facilities/g1-fac-piscina/closures");
+    ASSERT_TRUE(waitUntil([&] { return count("POST", path) == 1; }));
+    EXPECT_EQ(lastBody("POST", path), (QJsonObject{{"date", thursday.toString(Qt::ISODate)}, {"start_time", "09:00"},
+                                                   {"end_time", "10:00"}, {"reason", "Gara"}}));
+    ASSERT_TRUE(waitUntil([&] { return cal->_dayFor(thursday).value(9).isClosed(); }));
+    // Reopening deletes the closure record.
+    cal->_showHourSheet(thursday, 9);
+    ASSERT_TRUE(waitShown(QStringLiteral("hourSheetReopen")));
+    EXPECT_EQ(shownText(QStringLiteral("hourSheetClosed")), "Fascia chiusa: Gara");
+    press(QStringLiteral("hourSheetReopen"));
+    ASSERT_TRUE(waitUntil([&] { return !cal->_dayFor(thursday).value(9).isClosed(); }));
+    int deletes = 0;
+    for (const fake::RecordedRequest& r : backend.requests())
+        if (r.method == "DELETE" && r.path.startsWith(QLatin1String("/api/owner/facility-closures/"))) ++deletes;
+    EXPECT_EQ(deletes, 1);
+}
+
+TEST_F(OwnerFacilitiesEditsTest, ALessonAddedInTheCourseRoomShowsInTheCalendarAndInCorsi) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    ASSERT_TRUE(waitUntil([&] { return !screen->courses().isEmpty(); }));
+    OccupancyCalendarSection* cal = screen->calendar();
+    cal->_shift(1);
+    ASSERT_TRUE(waitUntil([&] { return cal->weekGrid() && cal->anchor() == monday().addDays(7); }));
+    cal->selectFacility(QStringLiteral("g1-fac-corsi-a"));
+    settle();
+    const QDate day = monday().addDays(7);
+    int hour = -1;
+    for (int h = 13; h < 17 && hour < 0; ++h) {
+        const fo_alias::DayAgg& agg = cal->_dayFor(day);
+        bool lesson = false;
+        for (const fo_alias::EntryRef& e : agg.value(h).entries) lesson = lesson || e->isLesson;
+        if (agg.contains(h) && !lesson) hour = h;
+    }
+    ASSERT_GE(hour, 0);
+    const QJsonObject course = cal->inputs().courses.first();
+    const QString courseId = course.value("id").toString();
+    cal->_showHourSheet(day, hour);
+    ASSERT_TRUE(waitShown(QStringLiteral("hourSheetAddLesson")));
+    press(QStringLiteral("hourSheetAddLesson"));
+    ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("pickRow-") + courseId));
+    tapBox(QStringLiteral("pickRow-") + courseId);
+    // The trainer: the course's own carries the check mark.
+    ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("pickCurrent")));
+    const QString trainer = course.value("default_trainer_id").toString();
+    tapBox(QStringLiteral("pickRow-") + trainer);
+    ASSERT_TRUE(waitUntil([&] { return count("POST", QStringLiteral("/api/schedule/lessons")) == 1; }));
+    const QJsonObject body = lastBody("POST", QStringLiteral("/api/schedule/lessons"));
+    EXPECT_EQ(body.value("course_id"), courseId);
+    EXPECT_EQ(body.value("date"), day.toString(Qt::ISODate));
+    EXPECT_EQ(body.value("time"), QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0')));
+    EXPECT_EQ(body.value("trainer_id"), trainer);
+    EXPECT_EQ(body.contains("duration"), course.contains("duration"));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const fo_alias::EntryRef& e : cal->_dayFor(day).value(hour).entries)
+            if (e->isLesson) return true;
+        return false;
+    }));
+}
+
+}  // namespace

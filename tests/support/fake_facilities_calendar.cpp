@@ -1,0 +1,510 @@
+#include "support/fake_facilities_calendar.h"
+
+#include "core/wall_clock.h"
+#include "support/fake_courses_calendar.h"
+#include "support/fake_gym.h"
+#include "support/fake_owner_model.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <memory>
+
+namespace fake {
+
+// Named: the test support is one unity file.
+namespace facilities_calendar_demo {
+
+struct GymFacilities {
+    bool seeded = false;
+    QHash<QString, QJsonArray> availability;  // facility → weekly slots as stored
+    QList<QJsonObject> closures;
+    QSet<QString> canceledBookings;
+    QSet<QString> deleted;
+    int nextClosure = 1;
+};
+
+struct State {
+    FakeGym* gym = nullptr;
+    QDate builtOn;
+    QHash<QString, std::shared_ptr<const OwnerDemoGym>> demo;
+    QHash<QString, GymFacilities> byGym;
+
+    std::shared_ptr<const OwnerDemoGym> demoOf(const QString& gymId) {
+        const QDate today = core::currentDate();
+        if (builtOn != today) {
+            demo.clear();
+            builtOn = today;
+        }
+        auto it = demo.constFind(gymId);
+        if (it != demo.constEnd()) return *it;
+        const GymInfo* info = gym->gymById(gymId);
+        auto built = buildOwnerDemoGym(gymId, info ? info->name : gymId, core::currentDateTime(), gym->accounts());
+        demo.insert(gymId, built);
+        return built;
+    }
+};
+using StatePtr = std::shared_ptr<State>;
+
+QString gymOf(const GymCall& call) {
+    const QString asked = QString::fromUtf8(call.request.header("x-gym-id").value_or(QByteArray()));
+    if (!asked.isEmpty() && call.account->gymIds.contains(asked)) return asked;
+    return call.account->gymIds.value(0);
+}
+
+bool owner(const GymCall& call) { return call.account && call.account->role == QLatin1String("owner"); }
+
+QString clock(int minute) {
+    return QStringLiteral("%1:%2").arg(std::clamp(minute, 0, 1439) / 60, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0'));
+}
+
+int minuteOf(const QString& hhmm) {
+    static const QRegularExpression re(QStringLiteral("^([01][0-9]|2[0-4]):([0-5][0-9])$"));
+    const auto m = re.match(hhmm);
+    if (!m.hasMatch()) return -1;
+    const int v = m.captured(1).toInt() * 60 + m.captured(2).toInt();
+    return v > 1440 ? -1 : v;
+}
+
+quint32 mix(const QString& text) {
+    quint32 h = 2166136261u;
+    for (const QChar c : text) h = (h ^ c.unicode()) * 16777619u;
+    return h;
+}
+
+QJsonArray slots(const QList<int>& days, const char* start, const char* end) {
+    QJsonArray out;
+    for (int d : days) out.append(QJsonObject{{"day_of_week", d}, {"start_time", start}, {"end_time", end}});
+    return out;
+}
+
+QJsonArray joined(QJsonArray a, const QJsonArray& b) {
+    for (const QJsonValue& v : b) a.append(v);
+    return a;
+}
+
+bool isPool(const OwnerDemoFacility& f) { return f.id.endsWith(QLatin1String("-piscina")); }
+bool isPadel(const OwnerDemoFacility& f) { return f.id.contains(QLatin1String("-padel")); }
+bool isWeights(const OwnerDemoFacility& f) { return f.id.endsWith(QLatin1String("-pesi")); }
+
+void seed(GymFacilities& s, const OwnerDemoGym& g) {
+    if (s.seeded) return;
+    s.seeded = true;
+    const QList<int> weekdays{0, 1, 2, 3, 4};
+    for (const OwnerDemoFacility& f : g.facilities) {
+        QJsonArray week;
+        if (isPadel(f)) week = slots({0, 1, 2, 3, 4, 5, 6}, "08:00", "22:00");
+        else if (isPool(f)) week = slots({0, 1, 2, 3, 4, 5}, "07:00", "21:00");
+        else if (isWeights(f)) week = joined(slots(weekdays, "06:30", "23:00"), slots({5}, "09:00", "19:00"));
+        else if (g.gymId != QLatin1String("g1") && f.id.endsWith(QLatin1String("-spinning"))) week = {};  // no hours yet
+        else week = joined(slots(weekdays, "07:00", "22:00"), slots({5}, "09:00", "14:00"));
+        s.availability.insert(f.id, week);
+    }
+    const QDate today = g.today;
+    const auto closure = [&](const QString& facility, const QDate& day, const char* start, const char* end, const QString& reason) {
+        QJsonObject c{{"id", QStringLiteral("%1-cl-%2").arg(g.gymId).arg(s.nextClosure++)},
+                      {"facility_id", facility},
+                      {"date", day.toString(Qt::ISODate)},
+                      {"start_time", start},
+                      {"end_time", end}};
+        if (!reason.isEmpty()) c.insert("reason", reason);
+        s.closures.append(c);
+    };
+    if (g.gymId == QLatin1String("g1")) {
+        closure(g.gymId + QStringLiteral("-fac-piscina"), today.addDays(2), "10:00", "12:00", QStringLiteral("Manutenzione filtri"));
+        for (int w = 0; w < 3; ++w)
+            closure(g.gymId + QStringLiteral("-fac-padel-2"), today.addDays(1 + 7 * w), "18:00", "20:00",
+                    QStringLiteral("Sospensione temporanea"));
+    } else {
+        closure(g.gymId + QStringLiteral("-fac-pesi"), today.addDays(3), "14:00", "16:00", QStringLiteral("Disinfestazione"));
+    }
+}
+
+const OwnerDemoFacility* facilityOf(const OwnerDemoGym& g, const GymFacilities& s, const QString& id) {
+    for (const OwnerDemoFacility& f : g.facilities)
+        if (f.id == id && !s.deleted.contains(id)) return &f;
+    return nullptr;
+}
+
+// The weekday windows of a facility on a day, in minutes.
+QList<std::pair<int, int>> openOn(const GymFacilities& s, const QString& facility, const QDate& day) {
+    QList<std::pair<int, int>> out;
+    for (const QJsonValue& v : s.availability.value(facility)) {
+        const QJsonObject slot = v.toObject();
+        if (slot.value("day_of_week").toInt(-1) != day.dayOfWeek() - 1) continue;
+        const int a = minuteOf(slot.value("start_time").toString()), b = minuteOf(slot.value("end_time").toString());
+        if (a >= 0 && b > a) out.append({a, b});
+    }
+    return out;
+}
+
+struct Booking {
+    QJsonObject json;
+    int start = 0;
+    int end = 0;
+    QDate day;
+    QString facility;
+    int member = 0;
+};
+
+// The bookings of the pool and the padel courts on one day: lanes by the
+// hour in the pool, 90-minute matches on the courts.
+QList<Booking> bookingsOn(const OwnerDemoGym& g, const GymFacilities& s, const QDate& day) {
+    QList<Booking> out;
+    if (g.members.isEmpty()) return out;
+    for (const OwnerDemoFacility& f : g.facilities) {
+        if (s.deleted.contains(f.id) || !(isPool(f) || isPadel(f))) continue;
+        const QList<std::pair<int, int>> open = openOn(s, f.id, day);
+        for (const auto& [a, b] : open) {
+            const int step = isPadel(f) ? 90 : 60;
+            for (int start = a; start + step <= b; start += step) {
+                const quint32 h = mix(f.id + day.toString(Qt::ISODate) + QString::number(start));
+                const int count = isPadel(f) ? (h % 3 == 0 ? 0 : 1) : int(h % 7);
+                for (int k = 0; k < count; ++k) {
+                    const int member = int((h / 7 + quint32(k) * 37u) % quint32(g.members.size()));
+                    const OwnerDemoMember& m = g.members.at(member);
+                    const QString id = QStringLiteral("fb-%1-%2-%3-%4").arg(f.id, day.toString(QStringLiteral("yyyyMMdd"))).arg(start).arg(k);
+                    QString status = QStringLiteral("confirmed");
+                    // One cancellation of the day by the client.
+                    if (isPool(f) && k == 0 && start == 18 * 60) status = QStringLiteral("canceled");
+                    if (s.canceledBookings.contains(id)) status = QStringLiteral("canceled");
+                    QJsonObject json{{"id", id},
+                                     {"date", day.toString(Qt::ISODate)},
+                                     {"status", status},
+                                     {"facility_id", f.id},
+                                     {"facility_name", f.name},
+                                     {"start_time", clock(start)},
+                                     {"end_time", clock(start + step)},
+                                     {"duration", step},
+                                     {"client_id", m.id},
+                                     {"client_name", m.name()}};
+                    out.append({json, start, start + step, day, f.id, member});
+                }
+            }
+        }
+    }
+    return out;
+}
+
+QDateTime at(const QDate& day, int minute) { return QDateTime(day, QTime(0, 0)).addSecs(qint64(minute) * 60); }
+
+QJsonObject calendarOf(const OwnerDemoGym& g, GymFacilities& s, const CourseTimetable* timetable, const QDate& from, const QDate& to) {
+    QJsonArray facilities, bookings, entries, lessons, closures;
+    for (const OwnerDemoFacility& f : g.facilities) {
+        if (s.deleted.contains(f.id)) continue;
+        facilities.append(QJsonObject{{"id", f.id},
+                                      {"name", f.name},
+                                      {"availability", s.availability.value(f.id)},
+                                      {"slot_duration", f.slotMinutes},
+                                      {"max_participants", f.maxParticipants},
+                                      {"linked_calendar", f.hostsCourses ? QJsonValue("corsi") : QJsonValue(QJsonValue::Null)}});
+    }
+    const QDateTime now = core::currentDateTime();
+    for (QDate d = from; d <= to; d = d.addDays(1)) {
+        for (const Booking& b : bookingsOn(g, s, d)) {
+            QJsonObject json = b.json;
+            // Most people who came were let in by the turnstile a few minutes before.
+            const bool held = at(d, b.start) < now && json.value("status") != QLatin1String("canceled");
+            if (held && mix(json.value("id").toString()) % 5 != 0) {
+                const QString time = clock(std::max(0, b.start - 4 - int(mix(json.value("id").toString()) % 6)));
+                entries.append(QJsonObject{{"id", QString(QStringLiteral("ck-") + json.value("id").toString())},
+                                           {"date", d.toString(Qt::ISODate)},
+                                           {"facility_id", b.facility},
+                                           {"time", time},
+                                           {"booking_id", json.value("id")},
+                                           {"member_id", json.value("client_id")},
+                                           {"client_name", json.value("client_name")},
+                                           {"via", "booking"}});
+            }
+            bookings.append(json);
+        }
+    }
+    // The weights room: the turnstile's check-ins of the month.
+    QString weights;
+    for (const OwnerDemoFacility& f : g.facilities)
+        if (isWeights(f) && !s.deleted.contains(f.id)) weights = f.id;
+    if (!weights.isEmpty()) {
+        for (int i = 0; i < g.checkins.size(); ++i) {
+            const OwnerDemoCheckin& c = g.checkins.at(i);
+            if (c.at.date() < from || c.at.date() > to) continue;
+            const OwnerDemoMember& m = g.members.at(c.memberIndex);
+            entries.append(QJsonObject{{"id", QStringLiteral("ck-%1-%2").arg(g.gymId).arg(i)},
+                                       {"date", c.at.date().toString(Qt::ISODate)},
+                                       {"facility_id", weights},
+                                       {"time", c.at.time().toString(QStringLiteral("HH:mm"))},
+                                       {"member_id", m.id},
+                                       {"client_name", m.name()},
+                                       {"via", "qr"}});
+        }
+    }
+    if (g.gymId == QLatin1String("g1") && timetable && timetable->lessons) {
+        for (const QJsonObject& l : timetable->lessons(from, to))
+            if (facilityOf(g, s, l.value("facility_id").toString())) lessons.append(l);
+    } else {
+        for (int row = 0; row < g.courses.size(); ++row) {
+            const OwnerDemoCourse& c = g.courses.at(row);
+            const OwnerDemoFacility& f = g.facilities.at(c.facilityIndex);
+            if (s.deleted.contains(f.id)) continue;
+            for (QDate d = from; d <= to; d = d.addDays(1)) {
+                if (!c.days.contains(d.dayOfWeek() - 1)) continue;
+                const int start = minuteOf(c.startTime);
+                const OwnerDemoTeamMember* t = c.trainerIndex < g.team.size() ? &g.team.at(c.trainerIndex) : nullptr;
+                lessons.append(QJsonObject{{"id", d.toJulianDay() * 100 + row},
+                                           {"date", d.toString(Qt::ISODate)},
+                                           {"facility_id", f.id},
+                                           {"start_time", c.startTime},
+                                           {"end_time", clock(start + c.durationMinutes)},
+                                           {"max_capacity", c.capacity},
+                                           {"participant_count", std::max(0, c.enrolled - int(d.toJulianDay() % 4))},
+                                           {"course_name", c.name},
+                                           {"trainer_id", t ? QJsonValue(t->id) : QJsonValue()},
+                                           {"trainer_name", t ? QJsonValue(t->name()) : QJsonValue()}});
+            }
+        }
+    }
+    for (const QJsonObject& c : s.closures) {
+        const QDate d = QDate::fromString(c.value("date").toString(), Qt::ISODate);
+        if (d >= from && d <= to && !s.deleted.contains(c.value("facility_id").toString())) closures.append(c);
+    }
+    QJsonArray hours;
+    for (int d = 0; d < 7; ++d) {
+        if (d == 6) hours.append(QJsonObject{{"day", d}, {"closed", true}});
+        else if (d == 5) hours.append(QJsonObject{{"day", d}, {"closed", false}, {"open", "09:00"}, {"close", "19:00"}});
+        else hours.append(QJsonObject{{"day", d}, {"closed", false}, {"open", "06:30"}, {"close", "23:00"}});
+    }
+    return QJsonObject{{"facilities", facilities}, {"bookings", bookings},   {"entries", entries},
+                       {"lessons", lessons},       {"closures", closures},   {"gym_opening_hours", hours}};
+}
+
+// A closure window as sent; an empty text when it is fine.
+QString windowError(const QJsonObject& w) {
+    if (!QDate::fromString(w.value("date").toString(), Qt::ISODate).isValid()) return QStringLiteral("Data non valida");
+    const int a = minuteOf(w.value("start_time").toString()), b = minuteOf(w.value("end_time").toString());
+    if (a < 0 || b < 0 || a >= b) return QStringLiteral("Orario non valido");
+    return {};
+}
+
+// Closes a window: the bookings inside it are cancelled (their clients told).
+int closeWindow(const OwnerDemoGym& g, GymFacilities& s, const QString& facility, const QJsonObject& w) {
+    const QDate day = QDate::fromString(w.value("date").toString(), Qt::ISODate);
+    const int a = minuteOf(w.value("start_time").toString()), b = minuteOf(w.value("end_time").toString());
+    int canceled = 0;
+    for (const Booking& booking : bookingsOn(g, s, day)) {
+        if (booking.facility != facility || booking.json.value("status") == QLatin1String("canceled")) continue;
+        if (booking.start < b && booking.end > a) {
+            s.canceledBookings.insert(booking.json.value("id").toString());
+            ++canceled;
+        }
+    }
+    QJsonObject c{{"id", QStringLiteral("%1-cl-%2").arg(g.gymId).arg(s.nextClosure++)},
+                  {"facility_id", facility},
+                  {"date", day.toString(Qt::ISODate)},
+                  {"start_time", w.value("start_time")},
+                  {"end_time", w.value("end_time")}};
+    const QString reason = w.value("reason").toString().trimmed();
+    if (!reason.isEmpty()) c.insert("reason", reason);
+    s.closures.append(c);
+    return canceled;
+}
+
+// Cuts a window out of the facility's closures of that day (with later
+// weeks: of the same weekday after it too); what lies outside stays closed.
+void reopen(GymFacilities& s, const QString& facility, const QJsonObject& w, bool futureWeeks) {
+    const QDate day = QDate::fromString(w.value("date").toString(), Qt::ISODate);
+    const int a = minuteOf(w.value("start_time").toString()), b = minuteOf(w.value("end_time").toString());
+    if (!day.isValid() || a < 0 || b <= a) return;
+    QList<QJsonObject> kept;
+    for (const QJsonObject& c : s.closures) {
+        const QDate d = QDate::fromString(c.value("date").toString(), Qt::ISODate);
+        const bool hit = c.value("facility_id").toString() == facility &&
+                         (d == day || (futureWeeks && d > day && d.dayOfWeek() == day.dayOfWeek()));
+        const int cs = minuteOf(c.value("start_time").toString()), ce = minuteOf(c.value("end_time").toString());
+        if (!hit || cs < 0 || ce <= cs || ce <= a || cs >= b) {
+            kept.append(c);
+            continue;
+        }
+        if (cs < a) {
+            QJsonObject before = c;
+            before.insert("end_time", clock(a));
+            kept.append(before);
+        }
+        if (ce > b) {
+            QJsonObject after = c;
+            after.insert("id", QString(c.value("id").toString() + QStringLiteral("b")));
+            after.insert("start_time", clock(b));
+            if (ce >= 1440) after.insert("end_time", c.value("end_time"));
+            kept.append(after);
+        }
+    }
+    s.closures = kept;
+}
+
+// Who is in a facility now: the turnstile's last hour in the weights room,
+// the bookings and the lesson running elsewhere.
+QJsonArray insideNow(const OwnerDemoGym& g, GymFacilities& s, const CourseTimetable* timetable, const OwnerDemoFacility& f) {
+    QJsonArray out;
+    const QDateTime now = core::currentDateTime();
+    const QDate today = now.date();
+    const int minute = now.time().hour() * 60 + now.time().minute();
+    if (isWeights(f)) {
+        QSet<int> seen;
+        for (int i = int(g.checkins.size()) - 1; i >= 0; --i) {
+            const OwnerDemoCheckin& c = g.checkins.at(i);
+            if (c.at.date() != today || c.at.secsTo(now) > 75 * 60 || c.at > now || seen.contains(c.memberIndex)) continue;
+            seen.insert(c.memberIndex);
+            out.append(QJsonObject{{"name", g.members.at(c.memberIndex).name()},
+                                   {"since", c.at.time().toString(QStringLiteral("HH:mm"))},
+                                   {"until", c.at.time().addSecs(f.slotMinutes * 60).toString(QStringLiteral("HH:mm"))},
+                                   {"source", "walkin"}});
+        }
+    }
+    for (const Booking& b : bookingsOn(g, s, today))
+        if (b.facility == f.id && b.start <= minute && minute < b.end && b.json.value("status") != QLatin1String("canceled"))
+            out.append(QJsonObject{{"name", b.json.value("client_name")},
+                                   {"since", b.json.value("start_time")},
+                                   {"until", b.json.value("end_time")},
+                                   {"source", "booking"}});
+    if (timetable && timetable->lessons && g.gymId == QLatin1String("g1"))
+        for (const QJsonObject& l : timetable->lessons(today, today)) {
+            if (l.value("facility_id").toString() != f.id) continue;
+            const int a = minuteOf(l.value("start_time").toString()), b = minuteOf(l.value("end_time").toString());
+            if (a > minute || minute >= b) continue;
+            const int n = l.value("participant_count").toInt();
+            for (int i = 0; i < n && !g.members.isEmpty(); ++i)
+                out.append(QJsonObject{{"name", g.members.at((a + i * 13) % g.members.size()).name()},
+                                       {"since", l.value("start_time")},
+                                       {"until", l.value("end_time")},
+                                       {"source", "lesson"}});
+        }
+    return out;
+}
+
+void addRoutes(FakeGym& gym) {
+    auto state = std::make_shared<State>();
+    state->gym = &gym;
+    const FakeGym* gymPtr = &gym;
+    using Answer = std::function<Reply(const GymCall&, const OwnerDemoGym&, GymFacilities&)>;
+    const auto ownerRoute = [&gym, state](const char* method, const char* pattern, Answer answer) {
+        gym.route(method, pattern, [state, answer](const GymCall& call) {
+            if (!owner(call)) return Reply::detail(403, QStringLiteral("Owners only"));
+            const QString gymId = gymOf(call);
+            if (gymId.isEmpty()) return Reply::detail(404, QStringLiteral("No gym"));
+            const auto g = state->demoOf(gymId);
+            GymFacilities& s = state->byGym[gymId];
+            seed(s, *g);
+            return answer(call, *g, s);
+        });
+    };
+    ownerRoute("GET", "/api/owner/facilities-calendar", [gymPtr](const GymCall& call, const OwnerDemoGym& g, GymFacilities& s) {
+        const QDate from = QDate::fromString(call.request.queryValue(QStringLiteral("date_from")).value_or(QString()), Qt::ISODate);
+        const QDate to = QDate::fromString(call.request.queryValue(QStringLiteral("date_to")).value_or(QString()), Qt::ISODate);
+        if (!from.isValid() || !to.isValid() || to < from || from.daysTo(to) > 62)
+            return Reply::detail(422, QStringLiteral("Periodo non valido"));
+        const auto timetable = courseTimetableOf(*gymPtr);
+        return Reply::json(calendarOf(g, s, timetable.get(), from, to));
+    });
+    ownerRoute("POST", "/api/owner/facilities/:id/closures", [](const GymCall& call, const OwnerDemoGym& g, GymFacilities& s) {
+        if (!facilityOf(g, s, call.param("id"))) return Reply::detail(404, QStringLiteral("Struttura non trovata"));
+        const QJsonObject body = call.request.jsonObject();
+        if (const QString error = windowError(body); !error.isEmpty()) return Reply::detail(400, error);
+        const int canceled = closeWindow(g, s, call.param("id"), body);
+        return Reply::json(QJsonObject{{"id", s.closures.last().value("id")}, {"canceled_bookings", canceled}}, 201);
+    });
+    ownerRoute("POST", "/api/owner/facilities/:id/closures/bulk", [](const GymCall& call, const OwnerDemoGym& g, GymFacilities& s) {
+        if (!facilityOf(g, s, call.param("id"))) return Reply::detail(404, QStringLiteral("Struttura non trovata"));
+        const QJsonValue list = call.request.jsonObject().value("closures");
+        if (!list.isArray() || list.toArray().isEmpty()) return Reply::detail(400, QStringLiteral("Nessuna fascia da chiudere"));
+        if (list.toArray().size() > 400) return Reply::detail(400, QStringLiteral("Troppe fasce in una richiesta"));
+        for (const QJsonValue& v : list.toArray())
+            if (const QString error = windowError(v.toObject()); !error.isEmpty()) return Reply::detail(400, error);
+        int canceled = 0;
+        for (const QJsonValue& v : list.toArray()) canceled += closeWindow(g, s, call.param("id"), v.toObject());
+        return Reply::json(QJsonObject{{"created", list.toArray().size()}, {"canceled_bookings", canceled}});
+    });
+    ownerRoute("POST", "/api/owner/facilities/:id/closures/reopen", [](const GymCall& call, const OwnerDemoGym& g, GymFacilities& s) {
+        if (!facilityOf(g, s, call.param("id"))) return Reply::detail(404, QStringLiteral("Struttura non trovata"));
+        const QJsonObject body = call.request.jsonObject();
+        if (!body.value("windows").isArray()) return Reply::detail(400, QStringLiteral("Nessuna fascia da riaprire"));
+        for (const QJsonValue& v : body.value("windows").toArray())
+            if (const QString error = windowError(v.toObject()); !error.isEmpty()) return Reply::detail(400, error);
+        for (const QJsonValue& v : body.value("windows").toArray())
+            reopen(s, call.param("id"), v.toObject(), body.value("future_weeks").toBool());
+        return Reply::json(QJsonObject{{"ok", true}});
+    });
+    ownerRoute("DELETE", "/api/owner/facility-closures/:id", [](const GymCall& call, const OwnerDemoGym&, GymFacilities& s) {
+        for (int i = 0; i < s.closures.size(); ++i)
+            if (s.closures.at(i).value("id").toString() == call.param("id")) {
+                s.closures.removeAt(i);
+                return Reply::empty();
+            }
+        return Reply::detail(404, QStringLiteral("Chiusura non trovata"));
+    });
+    ownerRoute("GET", "/api/owner/facilities/:id/availability", [](const GymCall& call, const OwnerDemoGym& g, GymFacilities& s) {
+        if (!facilityOf(g, s, call.param("id"))) return Reply::detail(404, QStringLiteral("Struttura non trovata"));
+        return Reply::json(s.availability.value(call.param("id")));
+    });
+    ownerRoute("POST", "/api/owner/facilities/:id/availability", [](const GymCall& call, const OwnerDemoGym& g, GymFacilities& s) {
+        if (!facilityOf(g, s, call.param("id"))) return Reply::detail(404, QStringLiteral("Struttura non trovata"));
+        const QJsonValue list = call.request.jsonObject().value("availability");
+        if (!list.isArray()) return Reply::detail(400, QStringLiteral("Orari mancanti"));
+        for (const QJsonValue& v : list.toArray()) {
+            const QJsonObject slot = v.toObject();
+            const int d = slot.value("day_of_week").toInt(-1);
+            const int a = minuteOf(slot.value("start_time").toString()), b = minuteOf(slot.value("end_time").toString());
+            if (!slot.value("day_of_week").isDouble() || d < 0 || d > 6 || a < 0 || b <= a)
+                return Reply::detail(400, QStringLiteral("Fascia oraria non valida"));
+        }
+        s.availability.insert(call.param("id"), list.toArray());
+        return Reply::json(QJsonObject{{"ok", true}});
+    });
+    ownerRoute("GET", "/api/owner/facilities/:id/inside", [gymPtr](const GymCall& call, const OwnerDemoGym& g, GymFacilities& s) {
+        const OwnerDemoFacility* f = facilityOf(g, s, call.param("id"));
+        if (!f) return Reply::detail(404, QStringLiteral("Struttura non trovata"));
+        const auto timetable = courseTimetableOf(*gymPtr);
+        return Reply::json(insideNow(g, s, timetable.get(), *f));
+    });
+    {
+        const FakeGym::RouteHandler before = gym.routeHandler(QStringLiteral("DELETE"), QStringLiteral("/api/owner/facilities/:id"));
+        ownerRoute("DELETE", "/api/owner/facilities/:id", [before](const GymCall& call, const OwnerDemoGym& g, GymFacilities& s) {
+            if (!facilityOf(g, s, call.param("id"))) {
+                if (before) return before(call);
+                return Reply::detail(404, QStringLiteral("Struttura non trovata"));
+            }
+            s.deleted.insert(call.param("id"));
+            return Reply::empty();
+        });
+    }
+    // The bundle: without deleted facilities, its hours counted as they are now.
+    const FakeGym::RouteHandler bundleBefore = gym.routeHandler(QStringLiteral("GET"), QStringLiteral("/api/owner/facilities-bundle"));
+    if (bundleBefore)
+        ownerRoute("GET", "/api/owner/facilities-bundle", [bundleBefore](const GymCall& call, const OwnerDemoGym&, GymFacilities& s) {
+            Reply reply = bundleBefore(call);
+            if (reply.status != 200) return reply;
+            QJsonObject bundle = QJsonDocument::fromJson(reply.body).object();
+            QJsonArray kept;
+            for (const QJsonValue& v : bundle.value("facilities").toArray()) {
+                QJsonObject f = v.toObject();
+                const QString id = f.value("id").toString();
+                if (s.deleted.contains(id)) continue;
+                if (s.availability.contains(id)) {
+                    QSet<int> days;
+                    for (const QJsonValue& slot : s.availability.value(id)) days.insert(slot.toObject().value("day_of_week").toInt());
+                    f.insert("availability_days", int(days.size()));
+                }
+                kept.append(f);
+            }
+            bundle.insert("facilities", kept);
+            return Reply::json(bundle);
+        });
+}
+
+}  // namespace facilities_calendar_demo
+
+void addFacilitiesCalendarRoutes(FakeGym& gym) { facilities_calendar_demo::addRoutes(gym); }
+
+}  // namespace fake
