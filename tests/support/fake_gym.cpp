@@ -31,6 +31,7 @@
 #include "support/fake_gym_invites.h"
 #include "support/fake_client_membership.h"
 #include "support/fake_owner_data.h"
+#include "support/fake_owner_products.h"
 #include "support/fake_owner_team.h"
 #include "support/fake_gym_editors.h"
 #include "support/fake_plan_tools.h"
@@ -782,6 +783,7 @@ void FakeGym::loadDemoData() {
     addGymInviteRoutes(*this);     // after the desk, client and notification routes it replaces or wraps
     addFacilitiesCalendarRoutes(*this);  // after the owner routes: it wraps the facilities bundle
     addGymEditorRoutes(*this);     // after the owner routes it wraps
+    addOwnerProductRoutes(*this);  // after the owner, community and booking routes it wraps
     m_coach->loadDemoData();
 }
 

@@ -264,7 +264,9 @@ QJsonObject planJson(const OwnerDemoGym& g, int i) {
                      {"price", euros(p.priceCents)},
                      {"trial_period_days", p.trialDays},
                      {"features", QJsonArray::fromStringList(p.features)},
-                     {"iva_rate_percent", QJsonValue::Null},
+                     {"iva_rate_percent", p.id.endsWith(QLatin1String("-corsi-1m"))      ? QJsonValue(10)
+                                          : p.id.endsWith(QLatin1String("-estate-2025")) ? QJsonValue(0)
+                                                                                          : QJsonValue(QJsonValue::Null)},
                      {"iva_category", QStringLiteral("abbonamenti")},
                      {"access_scope", p.accessScope},
                      {"access_windows", QJsonArray()},
@@ -276,7 +278,7 @@ QJsonObject planJson(const OwnerDemoGym& g, int i) {
     if (p.months == 1) plan.insert("monthly_price", euros(p.priceCents));
     else if (p.months == 12) {
         plan.insert("annual_price", euros(p.priceCents));
-        plan.insert("installment_count", 12);
+        plan.insert("installment_count", 4);
     } else {
         plan.insert("term_price", euros(p.priceCents));
     }
@@ -296,30 +298,46 @@ QJsonArray plansJson(const OwnerDemoGym& g, bool includeInactive) {
 
 QJsonArray offersJson(const OwnerDemoGym& g) {
     const QString o = g.gymId + QStringLiteral("-offer-");
-    const QString inTwoMonths = day(g.today.addMonths(2));
+    const QString inTwoMonths = endOfDay(g.today.addMonths(2));
+    const QString trainer = g.team.isEmpty() ? QString() : g.team.first().id;
+    const QJsonArray withTrainer = trainer.isEmpty() ? QJsonArray()
+                                                     : QJsonArray{QJsonObject{{"trainer_id", trainer}, {"trainer_offering_id", QJsonValue::Null}}};
+    const QJsonArray here{g.gymName};
     return QJsonArray{
         QJsonObject{{"id", QString(o + "amico")}, {"title", "Porta un amico"}, {"description", "Il tuo amico si iscrive, voi due risparmiate il 20%"},
-                    {"discount_type", "percent"}, {"discount_value", 20}, {"coupon_code", "AMICO20"}, {"plan_id", QJsonValue::Null},
-                    {"offer_target", "new_clients"}, {"first_time_only", true}, {"publish_to_feed", true}, {"is_active", true},
+                    {"discount_type", "percent"}, {"discount_value", 20}, {"coupon_code", "AMICO20"}, {"plan_id", g.plans.value(0).id},
+                    {"offer_target", "plan"}, {"status", "active"}, {"first_time_only", true}, {"publish_to_feed", true}, {"is_active", true},
                     {"trainers", QJsonArray()}, {"max_redemptions", 100}, {"per_user_limit", 1}, {"expires_at", inTwoMonths},
-                    {"redemptions_count", 23}, {"gym_names", QJsonArray{g.gymName}}, {"all_gyms", false}},
+                    {"discount_duration_months", 1}, {"redemptions_count", 23}, {"gym_ids", QJsonArray{g.gymId}}, {"gym_names", here},
+                    {"all_gyms", false}},
         QJsonObject{{"id", QString(o + "rinnovo")}, {"title", "Rinnovo anticipato"}, {"description", "Rinnova l'annuale prima della scadenza: 30 € di sconto"},
                     {"discount_type", "fixed"}, {"discount_value", 30}, {"coupon_code", "RINNOVO30"},
-                    {"plan_id", g.plans.value(3).id}, {"offer_target", "renewal"}, {"first_time_only", false},
-                    {"publish_to_feed", false}, {"is_active", true}, {"trainers", QJsonArray()}, {"max_redemptions", QJsonValue::Null},
+                    {"plan_id", g.plans.value(3).id}, {"offer_target", "plan"}, {"status", "paused"}, {"first_time_only", false},
+                    {"publish_to_feed", false}, {"is_active", false}, {"trainers", QJsonArray()}, {"max_redemptions", QJsonValue::Null},
                     {"per_user_limit", 1}, {"expires_at", QJsonValue::Null}, {"redemptions_count", 9},
-                    {"gym_names", QJsonArray{g.gymName}}, {"all_gyms", false}},
-        QJsonObject{{"id", QString(o + "studenti")}, {"title", "Studenti universitari"}, {"description", "Con il libretto universitario, -10% su ogni piano"},
-                    {"discount_type", "percent"}, {"discount_value", 10}, {"coupon_code", "STUDENTI10"}, {"plan_id", QJsonValue::Null},
-                    {"offer_target", "all"}, {"first_time_only", false}, {"publish_to_feed", true}, {"is_active", true},
-                    {"trainers", QJsonArray()}, {"max_redemptions", QJsonValue::Null}, {"per_user_limit", 12},
-                    {"expires_at", QJsonValue::Null}, {"redemptions_count", 41}, {"gym_names", QJsonArray{g.gymName}}, {"all_gyms", false}},
+                    {"gym_ids", QJsonArray{g.gymId}}, {"gym_names", here}, {"all_gyms", false}},
+        QJsonObject{{"id", QString(o + "studenti")}, {"title", "Studenti universitari"}, {"description", "Con il libretto universitario, -10% sul piano e sulle sessioni PT"},
+                    {"discount_type", "percent"}, {"discount_value", 10}, {"coupon_code", "STUDENTI10"}, {"plan_id", g.plans.value(0).id},
+                    {"offer_target", "mixed"}, {"status", "active"}, {"first_time_only", false}, {"publish_to_feed", true}, {"is_active", true},
+                    {"trainers", withTrainer}, {"max_redemptions", QJsonValue::Null}, {"per_user_limit", 12},
+                    {"expires_at", QJsonValue::Null}, {"redemptions_count", 41}, {"gym_ids", QJsonArray{g.gymId}}, {"gym_names", here},
+                    {"all_gyms", false}},
         QJsonObject{{"id", QString(o + "blackfriday")}, {"title", "Black Friday"}, {"description", "Annuale a 349 € per chi si iscrive entro domenica"},
                     {"discount_type", "fixed"}, {"discount_value", 100}, {"coupon_code", "BLACK100"}, {"plan_id", g.plans.value(3).id},
-                    {"offer_target", "new_clients"}, {"first_time_only", true}, {"publish_to_feed", true}, {"is_active", false},
+                    {"offer_target", "plan"}, {"status", "expired"}, {"first_time_only", true}, {"publish_to_feed", true}, {"is_active", false},
                     {"trainers", QJsonArray()}, {"max_redemptions", 50}, {"per_user_limit", 1},
-                    {"expires_at", day(QDate(g.today.year() - (g.today.month() < 12 ? 1 : 0), 11, 30))}, {"redemptions_count", 50},
-                    {"gym_names", QJsonArray{g.gymName}}, {"all_gyms", false}},
+                    {"expires_at", endOfDay(QDate(g.today.year() - (g.today.month() < 12 ? 1 : 0), 11, 30))}, {"redemptions_count", 31},
+                    {"gym_ids", QJsonArray{g.gymId}}, {"gym_names", here}, {"all_gyms", false}},
+        QJsonObject{{"id", QString(o + "pt-prova")}, {"title", "Prima sessione PT"}, {"description", "La prima sessione con il trainer a metà prezzo"},
+                    {"discount_type", "percent"}, {"discount_value", 50}, {"coupon_code", ""}, {"plan_id", QJsonValue::Null},
+                    {"offer_target", "trainer"}, {"status", "scheduled"}, {"first_time_only", true}, {"publish_to_feed", false}, {"is_active", true},
+                    {"trainers", withTrainer}, {"max_redemptions", 30}, {"per_user_limit", 1}, {"expires_at", inTwoMonths},
+                    {"redemptions_count", 0}, {"gym_ids", QJsonArray{g.gymId}}, {"gym_names", here}, {"all_gyms", false}},
+        QJsonObject{{"id", QString(o + "capodanno")}, {"title", "Open Day di Capodanno"}, {"description", "I primi 20 iscritti a -25€"},
+                    {"discount_type", "fixed"}, {"discount_value", 25}, {"coupon_code", "NEWYEAR25"}, {"plan_id", g.plans.value(0).id},
+                    {"offer_target", "plan"}, {"status", "ended"}, {"first_time_only", true}, {"publish_to_feed", false}, {"is_active", true},
+                    {"trainers", QJsonArray()}, {"max_redemptions", 20}, {"per_user_limit", 1}, {"expires_at", inTwoMonths},
+                    {"redemptions_count", 20}, {"gym_ids", QJsonArray{g.gymId}}, {"gym_names", here}, {"all_gyms", false}},
     };
 }
 

@@ -119,9 +119,10 @@ QCoro::Task<QJsonObject> PtPackService::createPack(const std::optional<QString>&
 QCoro::Task<QJsonObject> PtPackService::updatePack(const QString& packId, bool clearTrainers, const QString& description,
                                                    bool active, const QString& name, double price, int sessions,
                                                    const std::optional<QStringList>& trainerIds,
-                                                   std::optional<int> validityDays) {
+                                                   std::optional<int> validityDays, bool clearValidity) {
     QJsonObject body{{"name", name}, {"sessions", sessions}, {"price", price}, {"description", description}};
     if (validityDays) body.insert(QStringLiteral("validity_days"), *validityDays);
+    else if (clearValidity) body.insert(QStringLiteral("validity_days"), QJsonValue::Null);
     if (trainerIds) body.insert(QStringLiteral("trainer_ids"), pd::idList(*trainerIds));
     if (clearTrainers) body.insert(QStringLiteral("clear_trainers"), true);
     body.insert(QStringLiteral("is_active"), active);

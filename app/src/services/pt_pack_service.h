@@ -58,11 +58,12 @@ public:
     QCoro::Task<QJsonObject> createPack(const std::optional<QString>& description, const QString& name, int sessions,
                                         const QStringList& trainerIds, std::optional<int> validityDays, double price);
     // "validity_days" and "trainer_ids" only when given; "clear_trainers": true
-    // only when clearTrainers is set (the pack then applies to every trainer).
+    // only when clearTrainers is set (the pack then applies to every trainer);
+    // clearValidity without days sends "validity_days": null (no expiry any more).
     QCoro::Task<QJsonObject> updatePack(const QString& packId, bool clearTrainers, const QString& description,
                                         bool active, const QString& name, double price, int sessions,
                                         const std::optional<QStringList>& trainerIds,
-                                        std::optional<int> validityDays);
+                                        std::optional<int> validityDays, bool clearValidity = false);
     // The reply's "status" as text, "deleted" when missing or null;
     // "deactivated": the pack had been sold and was only taken off sale.
     QCoro::Task<QString> deletePack(const QString& packId);

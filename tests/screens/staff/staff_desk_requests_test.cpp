@@ -59,10 +59,12 @@ TEST_F(DeskRequestsTest, PackRequestsAreDecidedOneAtATime) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
     auto* banner = new PendingPackRequestsBanner(c());
     place(banner);
-    ASSERT_TRUE(waitUntil([&] { return banner->requests().size() == 2; }));
+    // The desk's two and demo.client's own request waiting for the cash.
+    ASSERT_TRUE(waitUntil([&] { return banner->requests().size() == 3; }));
     settle();
     EXPECT_EQ(texts(QStringLiteral("packRequestTitle")),
-              (QStringList{QString::fromUtf8("Alice Caruso · Pacchetto 10 sessioni"), QString::fromUtf8("Matteo Colombo · Pacchetto Prova 3")}));
+              (QStringList{QString::fromUtf8("Alice Caruso · Pacchetto 10 sessioni"), QString::fromUtf8("Matteo Colombo · Pacchetto Prova 3"),
+                           QString::fromUtf8("Giulia Rossi · Pacchetto 5 sessioni PT")}));
     EXPECT_EQ(texts(QStringLiteral("packRequestDetail")).first(), QString::fromUtf8("10 sessioni · €450,00 · paga in contanti al banco"));
     shot(QStringLiteral("desk-pack-requests"));
 
@@ -79,17 +81,20 @@ TEST_F(DeskRequestsTest, PackRequestsAreDecidedOneAtATime) {
     backend.releaseHeld();
     ASSERT_TRUE(waitToast(QStringLiteral("Pacchetto di Alice Caruso attivato, incasso registrato")));
     EXPECT_EQ(backend.requests(kPost, accept).first().jsonObject(), (QJsonObject{{"method", "cash"}}));
-    ASSERT_EQ(banner->requests().size(), 1);
+    ASSERT_EQ(banner->requests().size(), 2);
 
     backend.script(kPost, QStringLiteral("/api/staff/pt-packs/requests/ptr-42/decline"), Reply::detail(500, QStringLiteral("no")), 1);
     buttons(QStringLiteral("packRequestDecline")).first()->activate();
     ASSERT_TRUE(waitToast(QStringLiteral("Operazione non riuscita")));
-    EXPECT_EQ(banner->requests().size(), 1) << "the request stays";
+    EXPECT_EQ(banner->requests().size(), 2) << "the request stays";
     settle();
     EXPECT_TRUE(buttons(QStringLiteral("packRequestDecline")).first()->isShownEnabled());
     buttons(QStringLiteral("packRequestDecline")).first()->activate();
     ASSERT_TRUE(waitToast(QStringLiteral("Richiesta rifiutata")));
-    EXPECT_TRUE(banner->requests().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return banner->requests().size() == 1; }));
+    settle();
+    buttons(QStringLiteral("packRequestDecline")).first()->activate();
+    ASSERT_TRUE(waitUntil([&] { return banner->requests().isEmpty(); }));
     settle();
     EXPECT_FALSE(banner->isVisible()) << "no requests: no room";
     EXPECT_TRUE(testsupport::run(c().read(ptPackServiceProvider)->pendingRequests()).isEmpty());

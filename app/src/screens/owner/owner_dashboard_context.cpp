@@ -22,6 +22,11 @@ QHash<int, OwnerZoneFactory>& ownerZoneFactories() {
     return factories;
 }
 
+QHash<int, std::function<void(OwnerDashboardContext&)>>& ownerLoadHooks() {
+    static QHash<int, std::function<void(OwnerDashboardContext&)>> hooks;
+    return hooks;
+}
+
 std::function<void(OwnerDashboardContext&)>& ownerPlanTemplates() {
     static std::function<void(OwnerDashboardContext&)> action;
     return action;
@@ -199,6 +204,15 @@ QWidget* buildOwnerDashboardZone(OwnerZone zone, OwnerDashboardContext& context)
     const auto it = ownerZoneFactories().constFind(int(zone));
     if (it == ownerZoneFactories().constEnd() || !*it) return nullptr;
     return (*it)(context);
+}
+
+void registerOwnerDashboardLoadHook(OwnerZone zone, std::function<void(OwnerDashboardContext&)> hook) {
+    ownerLoadHooks()[int(zone)] = std::move(hook);
+}
+
+void runOwnerDashboardLoadHooks(OwnerDashboardContext& context) {
+    for (const auto& hook : std::as_const(ownerLoadHooks()))
+        if (hook) hook(context);
 }
 
 void setOwnerPlanTemplatesAction(std::function<void(OwnerDashboardContext&)> action) { ownerPlanTemplates() = std::move(action); }

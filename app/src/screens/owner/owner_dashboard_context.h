@@ -98,6 +98,10 @@ using OwnerZoneFactory = std::function<QWidget*(OwnerDashboardContext&)>;
 void registerOwnerDashboardZone(OwnerZone zone, OwnerZoneFactory factory);
 // The zone's view, or nullptr when no console registered the zone.
 QWidget* buildOwnerDashboardZone(OwnerZone zone, OwnerDashboardContext& context);
+// A zone's step at the start of every load of the page (before the bundle
+// is awaited; the zone runs its own loads from it without blocking the page).
+void registerOwnerDashboardLoadHook(OwnerZone zone, std::function<void(OwnerDashboardContext&)> hook);
+void runOwnerDashboardLoadHooks(OwnerDashboardContext& context);
 // The action behind the checklist's "Crea piani predefiniti" (the products
 // zone sets it; without it the button is not offered).
 void setOwnerPlanTemplatesAction(std::function<void(OwnerDashboardContext&)> action);

@@ -273,6 +273,7 @@ void OwnerDashboardScreen::_syncGymContext() {
 
 QCoro::Task<void> OwnerDashboardScreen::_loadAll(bool forceRefresh) {
     QPointer<OwnerDashboardScreen> self(this);
+    runOwnerDashboardLoadHooks(*this);
     const quint64 ticket = ++m_loadsStarted;
     core::ProviderContainer& c = m_container;
     if (forceRefresh) c.invalidate(ownerDashboardBundleProvider);

@@ -1,0 +1,110 @@
+#pragma once
+// The small pieces the products zone's cards and editors share: the status
+// and shared-gyms pills, the section header of the narrow rows, the editors'
+// labels, text fields (with an error line), drop-downs and the expiry date
+// row, the sheet frame, the delete-scope question ("Solo da qui" / "Da
+// tutte") and the report of gyms where a save was not applied.
+
+#include <QColor>
+#include <QDate>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+template <typename T>
+class DialogRoute;
+class AppDropdown;
+struct AppDropdownItem;
+struct AppSheetOptions;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QPlainTextEdit;
+class QPointF;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace products {
+
+// A rounded pill with a 5 px dot and the label (9 pt, bold) in the colour
+// (green when active, grey otherwise, unless a colour is given) on 15 % of it.
+QWidget* _statusPill(const QString& label, bool active, std::optional<QColor> color = std::nullopt);
+// Paints the same pill with its top-left corner at `at`; answers its width.
+double paintStatusPill(QPainter& p, const QPointF& at, const QString& label, const QColor& color, double scale = 1.0);
+// The pill of an item shared by two or more gyms ("Tutte" or the count), its
+// tooltip listing the names; nullptr for fewer than two gyms.
+QWidget* _sharedGymsPill(const QJsonObject& item);
+// The title (14 pt bold) with the trailing view at the end.
+QWidget* _carouselSectionHeader(const QString& title, QWidget* trailing);
+
+QLabel* _modalLabel(const QString& text);
+QWidget* _modalLabelWithHint(const QString& label, const QString& hint);
+
+// A text field with its hint, and an error line under it in red (the border
+// turns red too) while an error is set.
+class ModalInput : public QWidget {
+    Q_OBJECT
+public:
+    ModalInput(const QString& hint, const QString& text, int maxLines = 1, QWidget* parent = nullptr);
+    QString text() const;
+    void setText(const QString& text);
+    void setError(const std::optional<QString>& error);
+    std::optional<QString> error() const { return m_error; }
+    QLineEdit* line() const { return m_line; }
+    QPlainTextEdit* area() const { return m_area; }
+    // Runs after every change of the text.
+    void setOnChanged(std::function<void(const QString&)> onChanged) { m_onChanged = std::move(onChanged); }
+    void setDigitsOnly();
+    void setDecimal();
+
+private:
+    void restyle();
+    QLineEdit* m_line = nullptr;
+    QPlainTextEdit* m_area = nullptr;
+    QLabel* m_errorLabel = nullptr;
+    std::optional<QString> m_error;
+    std::function<void(const QString&)> m_onChanged;
+};
+ModalInput* _modalInput(const QString& hint, const QString& text = QString(), int maxLines = 1);
+
+// A drop-down filling the width in a rounded, bordered box.
+AppDropdown* _planModalDropdown(const QVariant& value, const QList<AppDropdownItem>& items,
+                                std::function<void(const QVariant&)> onChanged);
+
+// "Nessuna scadenza", or "5 Mar 2026" (amber with "  · scaduta" when the day
+// is before today) with a clear icon; a tap elsewhere picks.
+QString dateFieldText(const std::optional<QDate>& date, const QDate& today);
+QWidget* _modalDateField(std::function<void()> onClear, std::function<void()> onPick, const std::optional<QDate>& date,
+                         const QDate& today);
+
+// Shows "Non applicato in:" with one line per gym, when a gym failed.
+void _toastGymsFailed(QWidget* host, const QJsonObject& answer);
+// "Annulla" (none), "Solo da qui" (false), "Da tutte" (true); outside: none.
+QCoro::Task<std::optional<bool>> _askDeleteScope(QWidget* context, QString message, QString title);
+// A two-button question ("Annulla", and the danger button); true only for it.
+QCoro::Task<bool> askDanger(QWidget* context, QString title, QString message, QString confirm);
+
+// Thin scroll bars in the look's ink (no stock bar on the painted rows and sheets).
+void styleThinScrollBars(QWidget* area);
+// A status colour as text: the colour itself in the dark look, a darker shade in the light one.
+QColor inkOf(const QColor& color);
+
+// The scrolling form of an editor's sheet: as wide as the sheet, never wider,
+// thin scroll bars; `form` is its content (padding 20 × 8, 6 apart).
+QScrollArea* productSheetForm(QWidget*& form, QVBoxLayout*& column);
+// Opens an editor's sheet built by `build` and waits until it closes.
+QCoro::Task<void> openProductSheet(QWidget* host, double maxWidth, std::function<QWidget*(const DialogRoute<bool>&)> build);
+
+// The editors' sheet: transparent, scroll-controlled, centred on the desktop.
+AppSheetOptions productSheetOptions(QWidget* host, double maxWidth);
+// The sheet's surface: rounded all round on windows at least 600 wide,
+// else at the top only; at most 90 % of the window's height.
+QWidget* productSheetSurface(QWidget* host);
+
+}  // namespace products

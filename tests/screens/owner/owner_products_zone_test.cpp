@@ -1,0 +1,734 @@
+// The owner dashboard's "Prodotti" zone in the real program, as demo.owner
+// (two gyms) against the fake backend: the zone collapses and opens, the
+// plan and offer rows, the plan editor (a 12-month plan in 4 instalments
+// with a morning window), plan deletion with the switch-off of a plan in
+// use, offer pause and revival, the PT packs and the desk requests; every
+// change reloads the bundle, double taps send once, refusals keep the
+// sheet. Screenshots when asked for.
+
+#include "screens/owner/owner_dashboard_screen.h"
+#include "screens/owner/owner_plan_editor.h"
+#include "screens/owner/owner_products_zone.h"
+
+#include "config/window_metrics.h"
+#include "screens/console_fixture.h"
+#include "screens/owner/owner_products_kit.h"
+#include "platform/crash_reporting.h"
+#include "providers/owner_data_providers.h"
+#include "providers/pt_pack_service_provider.h"
+#include "services/pt_pack_service.h"
+#include "support/fake_backend.h"
+#include "widgets/banner_editor_panel.h"
+#include "widgets/file_pickers.h"
+#include "widgets/trainer_multi_select.h"
+#include "widgets/app_button.h"
+#include "widgets/app_menu.h"
+#include "widgets/app_switch.h"
+#include "widgets/app_toast.h"
+#include "widgets/tinted_box.h"
+
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTest>
+
+namespace owner_products_zone_test {
+
+using products::CarouselRow;
+
+const QString kBundle = QStringLiteral("/api/owner/dashboard-bundle");
+const QString kPlans = QStringLiteral("/api/owner/subscription-plans");
+const QString kOffers = QStringLiteral("/api/owner/offers");
+
+class OwnerProductsZoneTest : public testsupport::ConsoleTest {
+protected:
+    OwnerDashboardScreen* dash() { return shown<OwnerDashboardScreen>(); }
+    bool opened(QSize size = QSize(1440, 900)) {
+        startApp(size);
+        if (!signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner"))) return false;
+        return testsupport::waitUntilAdvancing(clock, [&] { return dash() && !dash()->loading() && plansRow(); }) &&
+               testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPtPackList")) != nullptr; }) &&
+               testsupport::waitUntilQuiet();
+    }
+    CarouselRow* plansRow() { return shown<CarouselRow>(QStringLiteral("productsPlansRow")); }
+    CarouselRow* offersRow() { return shown<CarouselRow>(QStringLiteral("productsOffersRow")); }
+    void showZone() {
+        if (dash() && dash()->body())
+            if (QWidget* zone = shown<QWidget>(QStringLiteral("ownerProductsZone"))) dash()->body()->ensureWidgetVisible(zone, 0, 0);
+        testsupport::waitUntilQuiet();
+    }
+    // Taps a part of a card, scrolling the row to it first.
+    bool tapCard(CarouselRow* row, int index, CarouselRow::Part part = CarouselRow::Part::card) {
+        if (!row || index < 0) return false;
+        const QRect r = row->partRect(index, part);
+        if (auto* scroll = qobject_cast<QScrollArea*>(row->parentWidget() ? row->parentWidget()->parentWidget() : nullptr))
+            scroll->ensureVisible(r.center().x(), r.center().y(), r.width(), 0);
+        if (dash() && dash()->body()) dash()->body()->ensureWidgetVisible(row, 0, 0);
+        testsupport::waitUntilQuiet();
+        QTest::mouseClick(row, Qt::LeftButton, {}, r.center());
+        return testsupport::waitUntilQuiet();
+    }
+    bool tapAddPlan() {
+        testsupport::waitUntil([&] { return plansRow() != nullptr; });
+        CarouselRow* row = plansRow();
+        return row && tapCard(row, int(row->cards().size()) - 1);
+    }
+    int planIndex(const QString& name) {
+        CarouselRow* row = plansRow();
+        if (!row) return -1;
+        for (int i = 0; i < row->cards().size(); ++i)
+            if (row->cards().at(i).title == name) return i;
+        return -1;
+    }
+    int offerIndex(const QString& title) {
+        CarouselRow* row = offersRow();
+        if (!row) return -1;
+        for (int i = 0; i < row->cards().size(); ++i)
+            if (row->cards().at(i).title == title) return i;
+        return -1;
+    }
+    // The card of the row with this title once the row is on screen (an empty card when not).
+    products::CarouselCard cardOf(CarouselRow* (OwnerProductsZoneTest::*row)(), const QString& title) {
+        testsupport::waitUntil([&] { return (this->*row)() != nullptr; });
+        CarouselRow* r = (this->*row)();
+        if (!r) return {};
+        for (const products::CarouselCard& c : r->cards())
+            if (c.title == title) return c;
+        return {};
+    }
+    products::CarouselCard offerCardNamed(const QString& title) { return cardOf(&OwnerProductsZoneTest::offersRow, title); }
+    products::CarouselCard planCardNamed(const QString& title) { return cardOf(&OwnerProductsZoneTest::plansRow, title); }
+    bool press(const QString& name) {
+        auto* b = shown<KitPressable>(name);
+        if (!b) return false;
+        b->activate();
+        return testsupport::waitUntilQuiet();
+    }
+    bool tapBox(const QString& name) {
+        auto* w = shown<QWidget>(name);
+        if (!w) return false;
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        return testsupport::waitUntilQuiet();
+    }
+    bool type(const QString& name, const QString& text) {
+        QWidget* holder = shown<QWidget>(name);
+        if (!holder) return false;
+        if (auto* line = holder->findChild<QLineEdit*>()) line->setText(text);
+        else if (auto* area = holder->findChild<QPlainTextEdit*>()) area->setPlainText(text);
+        else return false;
+        return testsupport::waitUntilQuiet();
+    }
+    // Opens a drop-down and clicks its entry at the position.
+    bool pick(const QString& name, int position) {
+        auto* d = shown<AppDropdown>(name);
+        if (!d) return false;
+        d->openMenu();
+        if (!testsupport::waitUntil([&] { return !menuEntries().isEmpty(); })) return false;
+        QWidget* entry = menuEntries().value(position);
+        if (!entry) return false;
+        QTest::mouseClick(entry, Qt::LeftButton, Qt::NoModifier, entry->rect().center());
+        return testsupport::waitUntilQuiet();
+    }
+    QList<QWidget*> menuEntries() const {
+        QList<QWidget*> out;
+        for (QWidget* m : app->findChildren<QWidget*>(QStringLiteral("appMenu")))
+            if (m->isVisible()) out << m->findChildren<QWidget*>(QStringLiteral("menuEntry"));
+        return out;
+    }
+    QString toastText() {
+        QWidget* toast = currentAppToast();
+        auto* label = toast ? toast->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
+        return label ? label->text() : QString();
+    }
+    int bundles() { return backend.count(QStringLiteral("GET"), kBundle); }
+    bool bundleReloaded(int before) {
+        return testsupport::waitUntil([&] { return bundles() > before; }) && testsupport::waitUntilQuiet();
+    }
+    QJsonObject lastBody(const QString& method, const QString& path) {
+        const QList<fake::RecordedRequest> r = backend.requests(method, path);
+        return r.isEmpty() ? QJsonObject() : r.last().jsonObject();
+    }
+    QString shotSize() const { return app ? QStringLiteral("%1x%2").arg(app->width()).arg(app->height()) : QString(); }
+};
+
+TEST_F(OwnerProductsZoneTest, TheZoneShowsPlansOffersAndPacksAndCollapses) {
+    ASSERT_TRUE(opened());
+    showZone();
+    keepShot(QStringLiteral("owner-products-") + shotSize() + QStringLiteral(".png"));
+    auto* body = shown<QWidget>(QStringLiteral("productsZoneBody"));
+    ASSERT_TRUE(body);
+    EXPECT_TRUE(body->property("wide").toBool()) << "plans and offers side by side at 1440 px";
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("productsPlansCard")));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("productsOffersCard")));
+
+    // The plan cards read as the demo gym's plans.
+    CarouselRow* plans = plansRow();
+    ASSERT_TRUE(plans);
+    EXPECT_EQ(plans->cards().last().title, QStringLiteral("Aggiungi piano"));
+    const int annual = planIndex(QStringLiteral("Open annuale"));
+    ASSERT_GE(annual, 0);
+    EXPECT_EQ(plans->cards().at(annual).suffix, QStringLiteral("/anno · 4x"));
+    EXPECT_EQ(plans->cards().at(annual).sharedPill, QStringLiteral("Tutte")) << "sold in both of the owner's gyms";
+    const int courses = planIndex(QStringLiteral("Solo corsi"));
+    ASSERT_GE(courses, 0);
+    EXPECT_EQ(plans->cards().at(courses).vatLine, QStringLiteral("€35,45 + €3,55 IVA 10%"));
+    EXPECT_LT(plans->paintedCards(), plans->cards().size()) << "only the cards in sight are drawn";
+
+    // Offers: every state is shown with its action.
+    CarouselRow* offers = offersRow();
+    ASSERT_TRUE(offers);
+    QStringList pills;
+    for (const products::CarouselCard& c : offers->cards()) pills << c.pill;
+    for (const char* pill : {"Attiva", "In pausa", "Scaduta", "Programmata", "Esaurita"})
+        EXPECT_TRUE(pills.contains(QString::fromUtf8(pill))) << pill;
+    EXPECT_EQ(offers->cards().at(offerIndex(QStringLiteral("Black Friday"))).action, QStringLiteral("Riattiva"));
+
+    // The packs card and demo.client's request at the desk.
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("productsPtPacksCard")));
+
+    // Collapsing keeps the header only; opening brings the blocks back.
+    auto* header = shown<QWidget>(QStringLiteral("ownerZoneHeader"));
+    QWidget* productsHeader = nullptr;
+    for (QWidget* h : allShown<QWidget>(QStringLiteral("ownerZoneHeader")))
+        if (h->property("zoneTitle").toString() == QStringLiteral("Prodotti")) productsHeader = h;
+    ASSERT_TRUE(header && productsHeader);
+    QTest::mouseClick(productsHeader, Qt::LeftButton, {}, QPoint(10, 10));
+    testsupport::waitUntilQuiet();
+    EXPECT_FALSE(plansRow());
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("productsPtPacksCard")));
+    for (QWidget* h : allShown<QWidget>(QStringLiteral("ownerZoneHeader")))
+        if (h->property("zoneTitle").toString() == QStringLiteral("Prodotti")) productsHeader = h;
+    EXPECT_TRUE(productsHeader->property("collapsed").toBool());
+    QTest::mouseClick(productsHeader, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return plansRow() != nullptr; }));
+}
+
+TEST_F(OwnerProductsZoneTest, ANarrowZoneStacksTheRows) {
+    ASSERT_TRUE(opened(QSize(1000, 700)));
+    showZone();
+    auto* body = shown<QWidget>(QStringLiteral("productsZoneBody"));
+    ASSERT_TRUE(body);
+    const bool wide = body->width() / pxF(1) > 600;
+    EXPECT_EQ(body->property("wide").toBool(), wide);
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("productsPlansCarousel")) != nullptr, !wide);
+    keepShot(QStringLiteral("owner-products-") + shotSize() + QStringLiteral(".png"));
+}
+
+TEST_F(OwnerProductsZoneTest, ANewTwelveMonthPlanInFourInstalmentsWithAMorningWindowInBothGyms) {
+    ASSERT_TRUE(opened());
+    showZone();
+    ASSERT_TRUE(tapAddPlan());
+    ASSERT_TRUE(shown<QWidget>(QStringLiteral("productsPlanSheet")));
+    EXPECT_EQ(labelText(QStringLiteral("productsSheetTitle")), QStringLiteral("Crea Piano"));
+    EXPECT_EQ(shown<AppDropdown>(QStringLiteral("productsPlanDuration"))->value().toInt(), 12) << "a new plan starts at 12 months";
+    EXPECT_EQ(shown<AppDropdown>(QStringLiteral("productsPlanInstalments"))->value().toInt(), 12);
+    auto* preview = shown<CarouselRow>(QStringLiteral("productsPlanPreview"));
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->cards().first().title, QStringLiteral("Nome piano"));
+    EXPECT_EQ(preview->cards().first().amount, QStringLiteral("€0,00"));
+    EXPECT_EQ(preview->cards().first().suffix, QStringLiteral("/anno · 12x"));
+    EXPECT_EQ(preview->cards().first().pill, QStringLiteral("Attivo"));
+
+    ASSERT_TRUE(type(QStringLiteral("productsPlanName"), QStringLiteral("Mattino annuale")));
+    ASSERT_TRUE(type(QStringLiteral("productsPlanAnnualPrice"), QStringLiteral("480,00")));
+    ASSERT_TRUE(pick(QStringLiteral("productsPlanInstalments"), 3));  // 1, 2, 3, 4
+    ASSERT_TRUE(shown<CarouselRow>(QStringLiteral("productsPlanPreview")));
+    EXPECT_EQ(shown<CarouselRow>(QStringLiteral("productsPlanPreview"))->cards().first().suffix, QStringLiteral("/anno · 4x"));
+    auto* restrict = shown<AppSwitch>(QStringLiteral("productsPlanRestrict"));
+    ASSERT_TRUE(restrict);
+    restrict->toggle();
+    testsupport::waitUntilQuiet();
+    auto* row = shown<AccessWindowRow>(QStringLiteral("productsWindowRow"));
+    ASSERT_TRUE(row) << "turning the switch on adds Monday to Friday 08:00–13:00";
+    EXPECT_EQ(row->days(), (QList<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(row->chipText(QStringLiteral("start")), QStringLiteral("08:00"));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("productsWindowRemove"))) << "the only window cannot be removed";
+    keepShot(QStringLiteral("owner-products-plan-editor.png"));
+
+    const int before = bundles();
+    ASSERT_TRUE(press(QStringLiteral("productsPlanSave")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("POST"), kPlans) == 1; }));
+    const QJsonObject sent = lastBody(QStringLiteral("POST"), kPlans);
+    EXPECT_EQ(sent.value("duration_months").toInt(), 12);
+    EXPECT_EQ(sent.value("annual_price").toDouble(), 480.0);
+    EXPECT_EQ(sent.value("installment_count").toInt(), 4);
+    EXPECT_FALSE(sent.contains("term_price"));
+    EXPECT_EQ(sent.value("access_windows").toArray().size(), 1);
+    ASSERT_TRUE(bundleReloaded(before));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return planIndex(QStringLiteral("Mattino annuale")) >= 0; }));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("productsPlanSheet")));
+}
+
+TEST_F(OwnerProductsZoneTest, AnUnreadablePriceIsRefusedAtItsFieldAndNothingIsSent) {
+    ASSERT_TRUE(opened());
+    showZone();
+    ASSERT_TRUE(tapAddPlan());
+    ASSERT_TRUE(type(QStringLiteral("productsPlanName"), QStringLiteral("Gratis per errore")));
+    for (const char* text : {"", "abc", "1.234,50"}) {
+        ASSERT_TRUE(type(QStringLiteral("productsPlanAnnualPrice"), QString::fromUtf8(text)));
+        ASSERT_TRUE(press(QStringLiteral("productsPlanSave")));
+        auto* field = shown<products::ModalInput>(QStringLiteral("productsPlanAnnualPrice"));
+        ASSERT_TRUE(field);
+        EXPECT_TRUE(field->error().has_value()) << text;
+    }
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kPlans), 0);
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("productsPlanSheet")));
+}
+
+TEST_F(OwnerProductsZoneTest, ADoubleTapOnCreaPianoSendsOnePlan) {
+    ASSERT_TRUE(opened());
+    showZone();
+    ASSERT_TRUE(tapAddPlan());
+    ASSERT_TRUE(type(QStringLiteral("productsPlanName"), QStringLiteral("Doppio")));
+    ASSERT_TRUE(type(QStringLiteral("productsPlanAnnualPrice"), QStringLiteral("300")));
+    backend.script(QStringLiteral("POST"), kPlans, fake::Reply::json(QJsonObject{{"id", "p-x"}}, 201).heldBack(), 1);
+    auto* save = shown<KitPressable>(QStringLiteral("productsPlanSave"));
+    ASSERT_TRUE(save);
+    save->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
+    save->activate();
+    testsupport::waitUntilQuiet();
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kPlans), 1);
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<QWidget>(QStringLiteral("productsPlanSheet")); }));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kPlans), 1);
+}
+
+TEST_F(OwnerProductsZoneTest, ARefusedSaveKeepsTheSheetWithWhatWasTyped) {
+    ASSERT_TRUE(opened());
+    showZone();
+    const struct {
+        const char* name;
+        fake::Reply reply;
+        QString toast;
+    } cases[] = {
+        {"400 detail", fake::Reply::detail(400, QStringLiteral("Nome già usato")), QStringLiteral("Nome già usato")},
+        {"500", fake::Reply::json(QJsonObject{}, 500), QString()},
+        {"offline", fake::Reply::dropped(), QString()},
+    };
+    ASSERT_TRUE(tapAddPlan());
+    ASSERT_TRUE(type(QStringLiteral("productsPlanName"), QStringLiteral("Serale")));
+    ASSERT_TRUE(type(QStringLiteral("productsPlanAnnualPrice"), QStringLiteral("390")));
+    for (const auto& c : cases) {
+        backend.script(QStringLiteral("POST"), kPlans, c.reply, 1);
+        ASSERT_TRUE(press(QStringLiteral("productsPlanSave")));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !toastText().isEmpty(); })) << c.name;
+        if (!c.toast.isEmpty()) EXPECT_EQ(toastText(), c.toast) << c.name;
+        else EXPECT_TRUE(toastText().startsWith(QStringLiteral("Errore: "))) << c.name << " " << toastText().toStdString();
+        ASSERT_TRUE(shown<QWidget>(QStringLiteral("productsPlanSheet"))) << c.name;
+        EXPECT_EQ(shown<QWidget>(QStringLiteral("productsPlanName"))->findChild<QLineEdit*>()->text(), QStringLiteral("Serale"));
+    }
+}
+
+TEST_F(OwnerProductsZoneTest, DeletingAPlanInUseOffersToSwitchItOff) {
+    ASSERT_TRUE(opened());
+    showZone();
+    const int index = planIndex(QStringLiteral("Open mensile"));
+    ASSERT_GE(index, 0);
+    ASSERT_TRUE(tapCard(plansRow(), index, CarouselRow::Part::trash));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("productsPlanSheet"))) << "the trash icon does not open the editor";
+    ASSERT_TRUE(press(QStringLiteral("appDialogConfirm")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return labelText(QStringLiteral("appDialogTitle")) == QStringLiteral("Piano in uso"); }));
+    const QList<fake::RecordedRequest> deletes = backend.requests(QStringLiteral("DELETE"), QStringLiteral("/api/owner/subscription-plans/g1-plan-open-1m"));
+    ASSERT_EQ(deletes.size(), 1);
+    EXPECT_FALSE(deletes.first().queryValue("everywhere").has_value());
+    const int before = bundles();
+    ASSERT_TRUE(press(QStringLiteral("appDialogConfirm")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toastText() == QStringLiteral("Piano disattivato"); }));
+    EXPECT_EQ(lastBody(QStringLiteral("PUT"), QStringLiteral("/api/owner/subscription-plans/g1-plan-open-1m")),
+              (QJsonObject{{"is_active", false}}));
+    ASSERT_TRUE(bundleReloaded(before));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return planCardNamed(QStringLiteral("Open mensile")).pill == QStringLiteral("Disattivo"); }));
+}
+
+TEST_F(OwnerProductsZoneTest, ASharedPlanAsksWhereAndDeletesEverywhere) {
+    ASSERT_TRUE(opened());
+    showZone();
+    // A plan nobody holds, sold in both gyms.
+    backend.script(QStringLiteral("DELETE"), QStringLiteral("/api/owner/subscription-plans/shared-open-12m"), fake::Reply::empty(204), 1);
+    ASSERT_TRUE(tapCard(plansRow(), planIndex(QStringLiteral("Open annuale")), CarouselRow::Part::trash));
+    ASSERT_TRUE(shown<QWidget>(QStringLiteral("productScopeHere")));
+    keepShot(QStringLiteral("owner-products-delete-scope.png"));
+    EXPECT_TRUE(labelText(QStringLiteral("productDeleteScopeMessage")).contains(QStringLiteral("Movara Fitness Milano, Movara Fitness Torino")));
+    ASSERT_TRUE(press(QStringLiteral("productScopeAll")));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return backend.count(QStringLiteral("DELETE"), QStringLiteral("/api/owner/subscription-plans/shared-open-12m")) == 1;
+    }));
+    EXPECT_EQ(backend.requests(QStringLiteral("DELETE"), QStringLiteral("/api/owner/subscription-plans/shared-open-12m"))
+                  .first()
+                  .queryValue("everywhere"),
+              QStringLiteral("true"));
+}
+
+TEST_F(OwnerProductsZoneTest, TwoQuickPauseTapsSendOnePutAndAFailureRollsBack) {
+    ASSERT_TRUE(opened());
+    showZone();
+    const int index = offerIndex(QStringLiteral("Porta un amico"));
+    ASSERT_GE(index, 0);
+    const QString path = QStringLiteral("/api/owner/offers/g1-offer-amico");
+    backend.script(QStringLiteral("PUT"), path, fake::Reply::detail(400, QStringLiteral("Offerta bloccata")).heldBack(), 1);
+    ASSERT_TRUE(tapCard(offersRow(), index, CarouselRow::Part::action));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
+    EXPECT_EQ(offerCardNamed(QStringLiteral("Porta un amico")).action, QStringLiteral("Attiva")) << "the change shows at once";
+    ASSERT_TRUE(tapCard(offersRow(), index, CarouselRow::Part::action));
+    EXPECT_EQ(backend.count(QStringLiteral("PUT"), path), 1);
+    EXPECT_EQ(lastBody(QStringLiteral("PUT"), path), (QJsonObject{{"is_active", false}}));
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toastText() == QStringLiteral("Offerta bloccata"); }));
+    EXPECT_EQ(offerCardNamed(QStringLiteral("Porta un amico")).action, QStringLiteral("Pausa"));
+}
+
+TEST_F(OwnerProductsZoneTest, ReviveForThirtyDaysEndsOnTheLocalDay) {
+    ASSERT_TRUE(opened());
+    showZone();
+    const int index = offerIndex(QStringLiteral("Black Friday"));
+    ASSERT_GE(index, 0);
+    ASSERT_TRUE(tapCard(offersRow(), index, CarouselRow::Part::action));
+    ASSERT_TRUE(shown<QWidget>(QStringLiteral("productsReviveSheet")));
+    keepShot(QStringLiteral("owner-products-revive.png"));
+    const int before = bundles();
+    ASSERT_TRUE(press(QStringLiteral("productsRevive30")));
+    const QString path = QStringLiteral("/api/owner/offers/g1-offer-blackfriday");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("PUT"), path) == 1; }));
+    EXPECT_EQ(lastBody(QStringLiteral("PUT"), path),
+              (QJsonObject{{"is_active", true},
+                           {"expires_at", QString(QDate::currentDate().addDays(30).toString(Qt::ISODate) + QStringLiteral("T23:59:59"))}}));
+    ASSERT_TRUE(bundleReloaded(before));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return offerCardNamed(QStringLiteral("Black Friday")).pill == QStringLiteral("Attiva"); }));
+}
+
+TEST_F(OwnerProductsZoneTest, TheClientsPackRequestIsPaidAtTheDeskOnce) {
+    ASSERT_TRUE(opened());
+    showZone();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPtRequest")) != nullptr; }));
+    auto* request = shown<QWidget>(QStringLiteral("productsPtRequest"));
+    const QString id = request->property("requestId").toString();
+    const QString path = QStringLiteral("/api/staff/pt-packs/requests/") + id + QStringLiteral("/accept");
+    backend.script(QStringLiteral("POST"), path, fake::Reply::json(QJsonObject{{"status", "active"}}).heldBack(), 1);
+    ASSERT_TRUE(press(QStringLiteral("productsPtAccept")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
+    // While it runs the buttons wait; a second tap records nothing.
+    for (auto* b : allShown<AppActionButton>(QStringLiteral("productsPtAccept")))
+        if (b->parentWidget()->property("requestId").toString() == id) {
+            EXPECT_EQ(b->label(), QStringLiteral("Attendi…"));
+            b->activate();
+        }
+    testsupport::waitUntilQuiet();
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), path), 1);
+    EXPECT_EQ(lastBody(QStringLiteral("POST"), path), (QJsonObject{{"method", "cash"}}));
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toastText() == QStringLiteral("Pacchetto attivato e incasso registrato"); }));
+}
+
+}  // namespace owner_products_zone_test
+
+namespace owner_products_zone_test {
+
+class OwnerProductsEditorsTest : public OwnerProductsZoneTest {
+protected:
+    void TearDown() override {
+        setFileDialogForTesting({});
+        OwnerProductsZoneTest::TearDown();
+    }
+    std::shared_ptr<PtPackService> packs() { return session->container().read(ptPackServiceProvider); }
+    bool openNewOffer() {
+        if (!press(QStringLiteral("productsNewOffer"))) {
+            auto* chip = shown<QWidget>(QStringLiteral("productsNewOffer"));
+            if (!chip) return false;
+            QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+            testsupport::waitUntilQuiet();
+        }
+        return testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsOfferSheet")) != nullptr; });
+    }
+    bool tapWidget(QWidget* w) {
+        if (!w) return false;
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        return testsupport::waitUntilQuiet();
+    }
+    // The target picker's segment with this label.
+    bool chooseTarget(const QString& label) {
+        auto* picker = shown<QWidget>(QStringLiteral("productsOfferTarget"));
+        if (!picker) return false;
+        for (QLabel* l : picker->findChildren<QLabel*>())
+            if (l->text() == label) return tapWidget(l->parentWidget());
+        return false;
+    }
+    QString writePicture(const QString& name, const char* format) {
+        QImage image(64, 40, QImage::Format_RGB32);
+        image.fill(QColor(240, 120, 30));
+        const QString path = QDir::temp().filePath(name);
+        image.save(path, format);
+        return path;
+    }
+};
+
+TEST_F(OwnerProductsEditorsTest, AMixedOfferWithCouponAndBannerUploadsThePictureFirst) {
+    ASSERT_TRUE(opened());
+    showZone();
+    ASSERT_TRUE(openNewOffer());
+    ASSERT_TRUE(chooseTarget(QStringLiteral("Misto")));
+    ASSERT_TRUE(shown<QWidget>(QStringLiteral("productsOfferPlan"))) << "mixed: plan and trainers";
+    auto* trainers = shown<TrainerMultiSelect>(QStringLiteral("productsOfferTrainers"));
+    ASSERT_TRUE(trainers);
+    ASSERT_FALSE(trainers->chips().isEmpty());
+    ASSERT_TRUE(type(QStringLiteral("productsOfferTitle"), QStringLiteral("Estate insieme")));
+    ASSERT_TRUE(type(QStringLiteral("productsOfferDescription"), QStringLiteral("Piano e sessioni PT")));
+    ASSERT_TRUE(type(QStringLiteral("productsOfferDiscount"), QStringLiteral("12,5")));
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("productsOfferPill"))->property("label").toString(), QStringLiteral("-12.5%"));
+    ASSERT_TRUE(type(QStringLiteral("productsOfferCoupon"), QStringLiteral("estate25")));
+    // Without a trainer the save is refused.
+    ASSERT_TRUE(press(QStringLiteral("productsOfferSave")));
+    EXPECT_EQ(toastText(), QStringLiteral("Seleziona almeno un trainer"));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kOffers), 0);
+    ASSERT_TRUE(tapWidget(shown<TrainerMultiSelect>(QStringLiteral("productsOfferTrainers"))->chips().first()));
+    const QString trainerId = shown<TrainerMultiSelect>(QStringLiteral("productsOfferTrainers"))->chips().first()->trainerId();
+    // Publishing fills the banner from the form; a PNG goes up before the offer.
+    shown<AppSwitch>(QStringLiteral("productsOfferPublish"))->toggle();
+    testsupport::waitUntilQuiet();
+    auto* banner = shown<BannerEditorPanel>(QStringLiteral("productsOfferBanner"));
+    ASSERT_TRUE(banner);
+    const QString png = writePicture(QStringLiteral("promo-estate.png"), "PNG");
+    setFileDialogForTesting([png](const FileDialogRequest&) { return QStringList{png}; });
+    banner->pickImage();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("bannerPickedPicture")) != nullptr; }));
+    keepShot(QStringLiteral("owner-products-offer-editor.png"));
+    const int before = bundles();
+    ASSERT_TRUE(press(QStringLiteral("productsOfferSave")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("POST"), kOffers) == 1; }));
+    const QJsonObject sent = lastBody(QStringLiteral("POST"), kOffers);
+    EXPECT_EQ(sent.value("offer_target").toString(), QStringLiteral("mixed"));
+    EXPECT_EQ(sent.value("coupon_code").toString(), QStringLiteral("ESTATE25"));
+    EXPECT_EQ(sent.value("discount_value").toDouble(), 12.5);
+    EXPECT_TRUE(sent.value("is_active").toBool()) << "published: created active";
+    EXPECT_EQ(sent.value("trainers").toArray(),
+              (QJsonArray{QJsonObject{{"trainer_id", trainerId}, {"trainer_offering_id", QJsonValue::Null}}}));
+    EXPECT_EQ(sent.value("banner_headline").toString(), QStringLiteral("Estate insieme"));
+    EXPECT_EQ(sent.value("banner_subhead").toString(), QStringLiteral("Piano e sessioni PT"));
+    EXPECT_TRUE(sent.value("banner_image_url").toString().startsWith(QStringLiteral("http"))) << sent.value("banner_image_url").toString().toStdString();
+    EXPECT_TRUE(sent.value("plan_id").isString());
+    ASSERT_TRUE(bundleReloaded(before));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return offerIndex(QStringLiteral("Estate insieme")) >= 0; }));
+}
+
+TEST_F(OwnerProductsEditorsTest, ACouponConflictShowsAtTheCouponFieldAndClearsWhenTyped) {
+    ASSERT_TRUE(opened());
+    showZone();
+    ASSERT_TRUE(openNewOffer());
+    ASSERT_TRUE(type(QStringLiteral("productsOfferTitle"), QStringLiteral("Doppione")));
+    ASSERT_TRUE(type(QStringLiteral("productsOfferDiscount"), QStringLiteral("10")));
+    ASSERT_TRUE(type(QStringLiteral("productsOfferCoupon"), QStringLiteral("amico20")));  // the demo's "Porta un amico"
+    ASSERT_TRUE(press(QStringLiteral("productsOfferSave")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsCouponStrip")) != nullptr; }));
+    auto* coupon = shown<products::ModalInput>(QStringLiteral("productsOfferCoupon"));
+    ASSERT_TRUE(coupon && coupon->error());
+    EXPECT_TRUE(coupon->error()->contains(QStringLiteral("AMICO20")));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("productsOfferSheet"))) << "the sheet stays open";
+    ASSERT_TRUE(type(QStringLiteral("productsOfferCoupon"), QStringLiteral("amico21")));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("productsCouponStrip")));
+    EXPECT_FALSE(coupon->error());
+}
+
+TEST_F(OwnerProductsEditorsTest, AnUnreadableDiscountIsRefusedAtItsField) {
+    ASSERT_TRUE(opened());
+    showZone();
+    ASSERT_TRUE(openNewOffer());
+    ASSERT_TRUE(type(QStringLiteral("productsOfferTitle"), QStringLiteral("Sconto strano")));
+    ASSERT_TRUE(type(QStringLiteral("productsOfferDiscount"), QStringLiteral("abc")));
+    ASSERT_TRUE(press(QStringLiteral("productsOfferSave")));
+    auto* field = shown<products::ModalInput>(QStringLiteral("productsOfferDiscount"));
+    ASSERT_TRUE(field);
+    EXPECT_TRUE(field->error().has_value());
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kOffers), 0);
+}
+
+TEST_F(OwnerProductsEditorsTest, PackBodiesCarryNullsAndAClearedExpiry) {
+    ASSERT_TRUE(opened());
+    showZone();
+    ASSERT_TRUE(tapWidget(shown<QWidget>(QStringLiteral("productsNewPack"))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPtPackSheet")) != nullptr; }));
+    ASSERT_TRUE(type(QStringLiteral("productsPtName"), QStringLiteral("8 sessioni funzionale")));
+    ASSERT_TRUE(type(QStringLiteral("productsPtSessions"), QStringLiteral("8")));
+    ASSERT_TRUE(type(QStringLiteral("productsPtPrice"), QStringLiteral("1.234,50")));
+    ASSERT_TRUE(press(QStringLiteral("productsPtSave")));
+    EXPECT_EQ(labelText(QStringLiteral("productsPtError")), QStringLiteral("Inserisci un prezzo valido"));
+    ASSERT_TRUE(type(QStringLiteral("productsPtPrice"), QStringLiteral("280")));
+    EXPECT_EQ(labelText(QStringLiteral("productsPtUnitHint")), QStringLiteral("€35,00 a sessione"));
+    keepShot(QStringLiteral("owner-products-pack-editor.png"));
+    ASSERT_TRUE(press(QStringLiteral("productsPtSave")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("POST"), QStringLiteral("/api/owner/pt-packs")) == 1; }));
+    const QJsonObject created = lastBody(QStringLiteral("POST"), QStringLiteral("/api/owner/pt-packs"));
+    EXPECT_TRUE(created.value("description").isNull());
+    EXPECT_TRUE(created.value("validity_days").isNull());
+    EXPECT_TRUE(created.value("trainer_ids").isNull());
+    EXPECT_EQ(created.value("price").toDouble(), 280.0);
+
+    // The demo's 10-session pack has an expiry and a trainer: clearing both.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<QWidget>(QStringLiteral("productsPtPackSheet")); }));
+    auto* list = shown<QWidget>(QStringLiteral("productsPtPackList"));
+    ASSERT_TRUE(list);
+    QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(px(40), px(30)));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPtPackSheet")) != nullptr; }));
+    ASSERT_TRUE(type(QStringLiteral("productsPtValidity"), QString()));
+    for (TrainerChip* chip : shown<TrainerMultiSelect>(QStringLiteral("productsPtTrainers"))->chips())
+        if (chip->isSelected()) tapWidget(chip);
+    ASSERT_TRUE(press(QStringLiteral("productsPtSave")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("PATCH"), QStringLiteral("/api/owner/pt-packs/pk-10")) == 1; }));
+    const QJsonObject patched = lastBody(QStringLiteral("PATCH"), QStringLiteral("/api/owner/pt-packs/pk-10"));
+    EXPECT_TRUE(patched.contains("validity_days") && patched.value("validity_days").isNull()) << "the old expiry is cleared";
+    EXPECT_TRUE(patched.value("clear_trainers").toBool());
+    EXPECT_FALSE(patched.contains("trainer_ids"));
+}
+
+TEST_F(OwnerProductsEditorsTest, AMissedPackLoadRunsOnceMoreAfterTheOneInFlight) {
+    ASSERT_TRUE(opened());
+    showZone();
+    const QString path = QStringLiteral("/api/owner/pt-packs");
+    const int before = backend.count(QStringLiteral("GET"), path);
+    backend.script(QStringLiteral("GET"), path, fake::Reply::json(QJsonArray()).heldBack(), 1);
+    products::ProductsZoneState& s = products::state(*dash());
+    testsupport::run(dash()->_loadAll(false));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
+    EXPECT_TRUE(s.ptPacksLoading);
+    // A pack saved meanwhile asks for the lists again.
+    platform::runDetached(products::_loadPtPacks(*dash()));
+    testsupport::waitUntilQuiet();
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), path), before + 1);
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("GET"), path) == before + 2; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !products::state(*dash()).ptPacksLoading; }));
+    EXPECT_FALSE(products::state(*dash()).ptPacks.isEmpty()) << "the second load brought the packs";
+}
+
+TEST_F(OwnerProductsEditorsTest, DecidingASecondRequestKeepsTheFirstWaiting) {
+    ASSERT_TRUE(opened());
+    showZone();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return allShown<QWidget>(QStringLiteral("productsPtRequest")).size() >= 2; }));
+    const QList<QWidget*> rows = allShown<QWidget>(QStringLiteral("productsPtRequest"));
+    const QString first = rows.at(0)->property("requestId").toString();
+    const QString second = rows.at(1)->property("requestId").toString();
+    const QString base = QStringLiteral("/api/staff/pt-packs/requests/");
+    backend.script(QStringLiteral("POST"), base + first + QStringLiteral("/accept"), fake::Reply::json(QJsonObject{}).heldBack(), 1);
+    backend.script(QStringLiteral("POST"), base + second + QStringLiteral("/decline"), fake::Reply::empty(204), 1);
+    rows.at(0)->findChild<AppActionButton*>(QStringLiteral("productsPtAccept"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
+    for (QWidget* r : allShown<QWidget>(QStringLiteral("productsPtRequest")))
+        if (r->property("requestId").toString() == second) r->findChild<AppActionButton*>(QStringLiteral("productsPtDecline"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toastText() == QStringLiteral("Richiesta rifiutata"); }));
+    // The first still waits for its own answer: "Incassato" cannot record the cash twice.
+    for (QWidget* r : allShown<QWidget>(QStringLiteral("productsPtRequest"))) {
+        if (r->property("requestId").toString() != first) continue;
+        auto* accept = r->findChild<AppActionButton*>(QStringLiteral("productsPtAccept"));
+        EXPECT_EQ(accept->label(), QStringLiteral("Attendi…"));
+        accept->activate();
+    }
+    testsupport::waitUntilQuiet();
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), base + first + QStringLiteral("/accept")), 1);
+    backend.releaseHeld();
+}
+
+TEST_F(OwnerProductsEditorsTest, AnAcceptedPackReachesTheClient) {
+    ASSERT_TRUE(opened());
+    showZone();
+    QWidget* giulia = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (QWidget* r : allShown<QWidget>(QStringLiteral("productsPtRequest")))
+            if (r->findChild<QLabel*>(QStringLiteral("productsPtRequestTitle"))->text().startsWith(QStringLiteral("Giulia Rossi"))) giulia = r;
+        return giulia != nullptr;
+    })) << "demo.client's request waits at the desk";
+    giulia->findChild<AppActionButton*>(QStringLiteral("productsPtAccept"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toastText() == QStringLiteral("Pacchetto attivato e incasso registrato"); }));
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    const QList<QJsonObject> mine = testsupport::run(packs()->myPacks());
+    bool active = false;
+    for (const QJsonObject& p : mine)
+        if (p.value("name").toString() == QStringLiteral("Pacchetto 5 sessioni PT") && p.value("status").toString() == QStringLiteral("active"))
+            active = true;
+    EXPECT_TRUE(active);
+}
+
+TEST_F(OwnerProductsEditorsTest, TheDefaultPlansAreCreatedOnceFromTheChecklist) {
+    ASSERT_TRUE(opened());
+    // An empty gym: its checklist offers the default plans.
+    auto* d = dash();
+    QJsonObject bundle = testsupport::run(session->container().future(ownerDashboardBundleProvider));
+    bundle.insert("plans", QJsonArray());
+    QJsonObject onboarding = bundle.value("onboarding").toObject();
+    onboarding.insert("completed", 0);
+    bundle.insert("onboarding", onboarding);
+    ASSERT_TRUE(d->applyBundleJson(bundle));
+    testsupport::waitUntilQuiet();
+    auto* button = shown<KitPressable>(QStringLiteral("onboardingPlanTemplates"));
+    ASSERT_TRUE(button) << "no plan yet: the checklist offers the default plans";
+    const QString path = QStringLiteral("/api/owner/setup-plan-templates");
+    backend.script(QStringLiteral("POST"), path, fake::Reply::json(QJsonObject{{"message", "Fatto"}}).heldBack(), 1);
+    button->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
+    if (auto* again = shown<KitPressable>(QStringLiteral("onboardingPlanTemplates"))) again->activate();
+    testsupport::waitUntilQuiet();
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), path), 1);
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toastText() == QStringLiteral("Fatto"); }));
+}
+
+TEST_F(OwnerProductsEditorsTest, TheCoachPointsAtTheHeaderThenAtNuovo) {
+    ASSERT_TRUE(opened());
+    showZone();
+    dash()->zoneState(OwnerZone::products).collapsed = true;
+    dash()->refreshLayout();
+    testsupport::waitUntilQuiet();
+    testsupport::run(dash()->_handleOnboardingStep(QStringLiteral("plans")));
+    EXPECT_EQ(dash()->zoneState(OwnerZone::products).coachStep, std::optional<int>(0)) << "collapsed: open the zone first";
+    dash()->toggleZone(OwnerZone::products);
+    testsupport::waitUntilQuiet();
+    EXPECT_EQ(dash()->zoneState(OwnerZone::products).coachStep, std::optional<int>(1)) << "open: press + Nuovo";
+    const int before = bundles();
+    ASSERT_TRUE(tapWidget(shown<QWidget>(QStringLiteral("productsNewPlan"))));
+    EXPECT_FALSE(dash()->zoneState(OwnerZone::products).coachStep) << "the coach ends";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPlanSheet")) != nullptr; }));
+    ASSERT_TRUE(bundleReloaded(before));
+}
+
+TEST_F(OwnerProductsEditorsTest, UnreadableStoredWindowsGoBackAsTheyCame) {
+    ASSERT_TRUE(opened());
+    showZone();
+    const QJsonArray stored{QJsonObject{{"days", QJsonArray{0, 1, 2, 3, 4}}, {"start", "06:30"}, {"end", "13:00"}},
+                            QJsonObject{{"days", "weekend"}, {"start", "09:00"}, {"end", "12:00"}}};
+    QJsonObject* plan = products::planById(*dash(), QStringLiteral("g1-plan-mattina-1m"));
+    ASSERT_TRUE(plan);
+    plan->insert("access_windows", stored);
+    products::_showPlanModal(*dash(), QStringLiteral("g1-plan-mattina-1m"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPlanSheet")) != nullptr; }));
+    EXPECT_EQ(allShown<AccessWindowRow>(QStringLiteral("productsWindowRow")).size(), 1) << "only the readable window is shown";
+    ASSERT_TRUE(type(QStringLiteral("productsPlanName"), QStringLiteral("Mattina plus")));
+    ASSERT_TRUE(press(QStringLiteral("productsPlanSave")));
+    const QString path = QStringLiteral("/api/owner/subscription-plans/g1-plan-mattina-1m");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("PUT"), path) == 1; }));
+    EXPECT_EQ(lastBody(QStringLiteral("PUT"), path).value("access_windows").toArray(), stored) << "no restriction is lifted";
+}
+
+TEST_F(OwnerProductsEditorsTest, TheWindowRowKeepsItsLastDayAndStoresPickedTimes) {
+    ASSERT_TRUE(opened());
+    showZone();
+    QJsonObject window{{"days", QJsonArray{2}}, {"start", "22:00"}, {"end", "02:00"}};
+    int changes = 0;
+    auto* row = new AccessWindowRow(&window, [&] { ++changes; });
+    row->show();
+    row->toggleDay(2);
+    EXPECT_EQ(row->days(), QList<int>{2}) << "the last day stays";
+    EXPECT_EQ(changes, 0);
+    row->toggleDay(5);
+    row->toggleDay(0);
+    EXPECT_EQ(row->days(), (QList<int>{0, 2, 5}));
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(row->description().endsWith(QStringLiteral(" · oltre la mezzanotte")));
+    QJsonObject open{{"days", QJsonArray{0}}};
+    AccessWindowRow noStart(&open, [] {});
+    EXPECT_EQ(noStart.chipText(QStringLiteral("start")), QStringLiteral("--:--"));
+    delete row;
+}
+
+}  // namespace owner_products_zone_test
