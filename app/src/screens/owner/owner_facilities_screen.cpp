@@ -24,6 +24,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_sheets.h"
+#include "widgets/facility_editor_dialog.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/kiosk_device_sheet.h"
@@ -46,11 +47,6 @@
 #include <cmath>
 
 namespace fo = facility_occupancy;
-
-FacilityPageOpeners& facilityPageOpeners() {
-    static FacilityPageOpeners openers;
-    return openers;
-}
 
 namespace owner_facilities {
 
@@ -1115,12 +1111,7 @@ QWidget* OwnerFacilitiesScreen::buildReadersSection() {
 
 QCoro::Task<void> OwnerFacilitiesScreen::_showFacilityModal(std::optional<QJsonObject> facility) {
     QPointer<OwnerFacilitiesScreen> self(this);
-    const auto opener = facilityPageOpeners().facilityEditor;
-    if (!opener) {
-        showAppToast(this, QStringLiteral("L'editor delle strutture non è disponibile in questa versione"));
-        co_return;
-    }
-    QCoro::Task<bool> shown = opener(this, m_container, std::move(facility));
+    QCoro::Task<bool> shown = showFacilityEditor(this, m_container, std::move(facility));
     const bool saved = co_await std::move(shown);
     if (!self || !saved) co_return;
     QCoro::Task<void> reload = self->_loadAll(true);

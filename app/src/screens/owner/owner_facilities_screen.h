@@ -36,15 +36,6 @@ namespace platform {
 class RealtimeChannel;
 }
 
-// The facility editor this page opens belongs to the gym editors; until it
-// is set here the page says that editing is not available.
-struct FacilityPageOpeners {
-    // The facility editor (none: a new facility); true when it saved.
-    std::function<QCoro::Task<bool>(QWidget* context, core::ProviderContainer& c, std::optional<QJsonObject> facility)>
-        facilityEditor;
-};
-FacilityPageOpeners& facilityPageOpeners();
-
 namespace owner_facilities {
 
 // KPI notes.
