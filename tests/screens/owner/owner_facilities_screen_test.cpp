@@ -277,6 +277,31 @@ TEST_F(OwnerFacilitiesTest, TorinoHasNoReadersAndARoomWithoutHours) {
     shot(QStringLiteral("facilities-torino"));
 }
 
+TEST_F(OwnerFacilitiesTest, ThePencilAndNuovaOpenTheFacilityEditorAndASaveReloadsThePage) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    press(QStringLiteral("facilitiesNew"));
+    ASSERT_TRUE(waitShown<QLineEdit>(QStringLiteral("facilityName")));
+    EXPECT_TRUE(shown<QLineEdit>(QStringLiteral("facilityName"))->text().isEmpty()) << "a new facility starts blank";
+    press(QStringLiteral("facilityCancel"));
+    ASSERT_TRUE(waitUntil([&] { return shown<QLineEdit>(QStringLiteral("facilityName")) == nullptr; }));
+
+    press(QStringLiteral("facilityEdit-g1-fac-pesi"));
+    ASSERT_TRUE(waitShown<QLineEdit>(QStringLiteral("facilityName")));
+    QLineEdit* name = shown<QLineEdit>(QStringLiteral("facilityName"));
+    EXPECT_FALSE(name->text().isEmpty());
+    name->setText(QStringLiteral("Sala pesi grande"));
+    const int bundles = count("GET", kFacilitiesBundle);
+    press(QStringLiteral("facilitySave"));
+    ASSERT_TRUE(waitUntil([&] { return count("PUT", QStringLiteral("/api/owner/facilities/g1-fac-pesi")) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return count("GET", kFacilitiesBundle) > bundles && !screen->loading(); }));
+    settle();
+    bool renamed = false;
+    for (const QJsonObject& f : screen->facilities())
+        if (f.value("id").toString() == QLatin1String("g1-fac-pesi")) renamed = f.value("name").toString() == QLatin1String("Sala pesi grande");
+    EXPECT_TRUE(renamed) << "the page shows the saved name";
+}
+
 // The pool, chosen, with two hours of Wednesday next week selected by a real drag.
 class OwnerFacilitiesEditsTest : public OwnerFacilitiesTest {
 protected:
