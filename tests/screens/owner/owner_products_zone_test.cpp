@@ -20,6 +20,7 @@
 #include "support/fake_backend.h"
 #include "widgets/banner_editor_panel.h"
 #include "widgets/file_pickers.h"
+#include "widgets/gym_scope_picker.h"
 #include "widgets/trainer_multi_select.h"
 #include "widgets/app_button.h"
 #include "widgets/app_menu.h"
@@ -729,6 +730,40 @@ TEST_F(OwnerProductsEditorsTest, TheWindowRowKeepsItsLastDayAndStoresPickedTimes
     AccessWindowRow noStart(&open, [] {});
     EXPECT_EQ(noStart.chipText(QStringLiteral("start")), QStringLiteral("--:--"));
     delete row;
+}
+
+}  // namespace owner_products_zone_test
+
+
+namespace owner_products_zone_test {
+
+TEST_F(OwnerProductsEditorsTest, APlanInBothGymsSendsTheGymKeysOnlyWhenTheScopeChanged) {
+    ASSERT_TRUE(opened());
+    showZone();
+    ASSERT_TRUE(tapAddPlan());
+    auto* picker = shown<GymScopePicker>(QStringLiteral("productsPlanGyms"));
+    ASSERT_TRUE(picker) << "an owner of two gyms chooses where the plan applies";
+    EXPECT_EQ(labelText(QStringLiteral("productsPlanGymsNote")), QStringLiteral("Vale solo in questa palestra."));
+    ASSERT_TRUE(picker->tapChip(2));  // Torino
+    testsupport::waitUntilQuiet();
+    EXPECT_TRUE(labelText(QStringLiteral("productsPlanGymsNote")).startsWith(QStringLiteral("Chi lo sottoscrive")));
+    ASSERT_TRUE(type(QStringLiteral("productsPlanName"), QStringLiteral("Open due sedi")));
+    ASSERT_TRUE(type(QStringLiteral("productsPlanAnnualPrice"), QStringLiteral("520")));
+    ASSERT_TRUE(press(QStringLiteral("productsPlanSave")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("POST"), kPlans) == 1; }));
+    const QJsonObject sent = lastBody(QStringLiteral("POST"), kPlans);
+    EXPECT_EQ(sent.value("gym_ids").toArray(), (QJsonArray{"g1", "g2"}));
+    EXPECT_FALSE(sent.value("all_gyms").toBool());
+
+    // Editing the shared plan without touching its gyms sends neither key.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return planIndex(QStringLiteral("Open annuale")) >= 0; }));
+    ASSERT_TRUE(tapCard(plansRow(), planIndex(QStringLiteral("Open annuale"))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPlanSheet")) != nullptr; }));
+    ASSERT_TRUE(press(QStringLiteral("productsPlanSave")));
+    const QString path = QStringLiteral("/api/owner/subscription-plans/shared-open-12m");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("PUT"), path) == 1; }));
+    EXPECT_FALSE(lastBody(QStringLiteral("PUT"), path).contains("gym_ids"));
+    EXPECT_FALSE(lastBody(QStringLiteral("PUT"), path).contains("all_gyms"));
 }
 
 }  // namespace owner_products_zone_test

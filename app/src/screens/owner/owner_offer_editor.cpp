@@ -32,6 +32,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/banner_editor_panel.h"
 #include "widgets/date_picker.h"
+#include "widgets/gym_scope_picker.h"
 #include "widgets/layout.h"
 #include "widgets/offer_form_widgets.h"
 #include "widgets/tinted_box.h"
@@ -454,6 +455,15 @@ private:
             const std::optional<QSet<QString>> reachable = reachableGyms(m_form.target, m_form.planId, m_allPlans, m_current);
             m_dynamic->addSpacing(px(8));
             m_dynamic->addWidget(_modalLabel(QStringLiteral("Attiva in")));
+            GymScopeInputs in{m_gyms, m_current, m_form.gymIds, m_form.allGyms, reachable,
+                              reachable ? QStringLiteral("Tutte quelle del piano") : QStringLiteral("Tutte le palestre")};
+            auto* picker = new GymScopePicker(in, [this](QSet<QString> ids, bool all) {
+                m_form.gymIds = std::move(ids);
+                m_form.allGyms = all;
+                QTimer::singleShot(0, this, [this] { refreshDynamic(); });
+            });
+            picker->setObjectName(QStringLiteral("productsOfferGyms"));
+            m_dynamic->addWidget(picker);
             QLabel* note = ui::text(!reachable ? QStringLiteral("Vale nelle palestre in cui lavora almeno uno dei trainer scelti. La "
                                                                 "promo compare solo ai clienti di quelle palestre.")
                                                : QStringLiteral("Un'offerta può essere attiva solo dove vale il suo piano. La promo "

@@ -24,6 +24,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
+#include "widgets/gym_scope_picker.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 #include "widgets/time_picker.h"
@@ -238,8 +239,10 @@ public:
         m_storedUnreadable = parsed.droppedAny;
         f.storedWindows = plan.value(QLatin1String("access_windows"));
         const QList<GymInfo> gyms = ctx.container().read(ownerGymsProvider);
+        m_gyms = gyms;
         f.ownerGymCount = int(gyms.size());
         const std::optional<QString> current = ctx._currentGymId();
+        m_current = current;
         for (const QJsonValue& id : plan.value(QLatin1String("gym_ids")).toArray()) f.initialGymIds.insert(json::textOf(id));
         if (current) f.initialGymIds.insert(*current);
         f.gymIds = f.initialGymIds;
@@ -519,6 +522,14 @@ private:
         // The gym scope's chips: the owner's gyms, with the current one fixed.
         m_gymSlot->addSpacing(px(10));
         m_gymSlot->addWidget(_modalLabel(QStringLiteral("Valido in")));
+        GymScopeInputs in{m_gyms, m_current, m_form.gymIds, m_form.allGyms, std::nullopt, QStringLiteral("Tutte le palestre")};
+        auto* picker = new GymScopePicker(in, [this](QSet<QString> ids, bool all) {
+            m_form.gymIds = std::move(ids);
+            m_form.allGyms = all;
+            QTimer::singleShot(0, this, [this] { refresh(); });
+        });
+        picker->setObjectName(QStringLiteral("productsPlanGyms"));
+        m_gymSlot->addWidget(picker);
         QString note;
         if (m_form.allGyms)
             note = QStringLiteral("Vale in tutte le tue palestre, comprese quelle che aprirai. Chi lo sottoscrive in una entra in tutte.");
@@ -662,6 +673,8 @@ private:
     DialogRoute<bool> m_route;
     PlanForm m_form;
     int m_subscribers = 0;
+    QList<GymInfo> m_gyms;
+    std::optional<QString> m_current;
     QList<QJsonObject> m_windows;
     bool m_storedUnreadable = false;
     bool m_windowsTouched = false;
