@@ -182,7 +182,7 @@ QCoro::Task<Category> categoryFor(OwnerService& service, QString name) {
 
 }  // namespace facility_editor
 
-namespace fe = facility_editor;
+namespace fed = facility_editor;
 
 namespace {
 
@@ -239,7 +239,7 @@ FacilityEditor::FacilityEditor(core::ProviderContainer& container, std::optional
                                QWidget* parent)
     : QWidget(parent), m_container(container), m_record(std::move(facility)), m_planList(std::move(plans)) {
     setObjectName(QStringLiteral("facilityEditor"));
-    const fe::Form initial = fe::formOf(m_record);
+    const fed::Form initial = fed::formOf(m_record);
     m_plans = initial.plans;
     if (m_record) m_imageUrl = m_record->value(QLatin1String("image_url")).toString();
 
@@ -423,7 +423,7 @@ void FacilityEditor::rebuildPlanChips() {
         ui::spacing(h, 5);
         if (selected) h->addWidget(new AppGlyphIcon(AppIcons::tickCircle, 14, accent));
         const ui::TextStyle style = ui::TextStyle::of(12.5, 600, selected ? accent : ClientColors::textPrimary());
-        const QString full = fe::planChipLabel(plan);
+        const QString full = fed::planChipLabel(plan);
         QLabel* label = ui::text(QFontMetrics(style.font()).elidedText(full, Qt::ElideRight, px(200)), style);
         label->setObjectName(QStringLiteral("facilityPlanChipLabel"));
         label->setToolTip(full);
@@ -447,8 +447,8 @@ void FacilityEditor::setActions(AppActionButton* cancel, AppActionButton* primar
     setSaving(m_saving);
 }
 
-fe::Form FacilityEditor::form() const {
-    fe::Form f;
+fed::Form FacilityEditor::form() const {
+    fed::Form f;
     f.name = m_name->text();
     f.duration = m_duration->text();
     f.price = m_price->text();
@@ -468,7 +468,7 @@ void FacilityEditor::resizeEvent(QResizeEvent* event) {
 }
 
 void FacilityEditor::placeHalves() {
-    const bool wide = width() >= px(fe::sideBySideWidth);
+    const bool wide = width() >= px(fed::sideBySideWidth);
     m_halves->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     m_halves->setStretchFactor(m_identity, wide ? 5 : 0);
     m_halves->setStretchFactor(m_access, wide ? 6 : 0);
@@ -536,8 +536,8 @@ void FacilityEditor::_pickImage() {
 
 QCoro::Task<void> FacilityEditor::_save() {
     if (m_saving) co_return;
-    const fe::Form f = form();
-    if (const std::optional<QString> refused = fe::validationError(f)) {
+    const fed::Form f = form();
+    if (const std::optional<QString> refused = fed::validationError(f)) {
         showError(refused);
         co_return;
     }
@@ -549,7 +549,7 @@ QCoro::Task<void> FacilityEditor::_save() {
     const std::optional<QJsonObject> record = m_record;
     const QByteArray photo = m_pickedBytes;
     const QString photoName = m_pickedName.isEmpty() ? QStringLiteral("facility.jpg") : m_pickedName;
-    QJsonObject body = fe::saveBody(f);
+    QJsonObject body = fed::saveBody(f);
     std::optional<QString> createdType;
     std::exception_ptr failure;
     bool photoFailed = false;
@@ -557,8 +557,8 @@ QCoro::Task<void> FacilityEditor::_save() {
         if (!service || !api) throw std::runtime_error("no session");
         std::optional<QString> facilityId;
         if (!record) {
-            QCoro::Task<fe::Category> lookup = fe::categoryFor(*service, body.value(QLatin1String("name")).toString());
-            const fe::Category category = co_await std::move(lookup);
+            QCoro::Task<fed::Category> lookup = fed::categoryFor(*service, body.value(QLatin1String("name")).toString());
+            const fed::Category category = co_await std::move(lookup);
             if (category.created) createdType = category.id;
             body.insert(QStringLiteral("activity_type_id"), category.id);
             QCoro::Task<QJsonObject> created = service->createFacility(body);
@@ -592,7 +592,7 @@ QCoro::Task<void> FacilityEditor::_save() {
         }
         if (!self) co_return;
         self->setSaving(false);
-        self->showError(fe::errText(failure));
+        self->showError(fed::errText(failure));
         co_return;
     }
     if (!self) co_return;
