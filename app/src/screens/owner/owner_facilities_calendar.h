@@ -41,6 +41,9 @@ class CalendarToolbar;
 namespace core {
 class ProviderContainer;
 }
+namespace http {
+struct HttpResponse;
+}
 
 struct OccupancyCalendarInputs {
     int reloadToken = 0;
@@ -124,6 +127,18 @@ public:
     QCoro::Task<std::optional<QString>> _pickFromList(QList<QJsonObject> items, std::function<QString(const QJsonObject&)> label,
                                                       QString title, std::optional<QString> currentId);
     bool _selectedFacilityIsCorsi() const;
+    // The lesson menu of an hour sheet's lesson row: move it, change its
+    // trainer, cancel it (this one or the series). Each ends with a reload.
+    QCoro::Task<void> _moveLessonFlow(facility_occupancy::OccEntry lesson, QDate day);
+    QCoro::Task<void> _changeTrainerFlow(facility_occupancy::OccEntry lesson);
+    QCoro::Task<void> _cancelLessonFlow(facility_occupancy::OccEntry lesson);
+
+    // One request of an edit ("POST" or "PATCH").
+    struct EditCall {
+        QString method;
+        QString path;
+        QJsonObject body;
+    };
 
 Q_SIGNALS:
     // A payload was installed or a load ended (tests wait for it).
@@ -146,6 +161,8 @@ private:
     void placeOverlays();
     void setBusy(bool busy);
     QCoro::Task<void> _postBulkClosures(QString facilityId, QJsonArray windows, QString errorText);
+    QCoro::Task<std::optional<http::HttpResponse>> _sendEdit(EditCall call, QString fallback, bool detailWins,
+                                                             std::function<QString(const http::HttpResponse&)> done = {});
     QCoro::Task<std::optional<std::pair<QString, QString>>> _askTimeWindow(QString title, QString message, QString confirm, int hour);
 
     core::ProviderContainer& m_container;
