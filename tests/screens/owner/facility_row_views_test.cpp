@@ -2,6 +2,9 @@
 
 #include "screens/owner/facility_row_views.h"
 
+#include <QColor>
+#include <QList>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace fr = facility_rows;

@@ -809,3 +809,27 @@ TEST_F(OwnerFacilitiesTest, TheInsideSheetOffersRiprovaWhenItsLoadFails) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OwnerFacilitiesTest, AnOlderCalendarLoadEndingLastIsNotShown) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    OccupancyCalendarSection* cal = screen->calendar();
+    const int facilities = int(cal->payload().facilities().size());
+    ASSERT_GT(facilities, 2);
+    // The older answer (two facilities) is held back until the newer one is shown.
+    backend.script("GET", kFacilitiesCalendar, fake::Reply::json(badgesPayload(core::currentDate())).heldBack(), 1);
+    testsupport::Pending<std::monostate> older, newer;
+    testsupport::start(cal->_fetch(true), older);
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount() == 1; }));
+    testsupport::start(cal->_fetch(true), newer);
+    ASSERT_TRUE(waitUntil([&] { return newer.done; }));
+    backend.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return older.done; }));
+    settle();
+    EXPECT_EQ(cal->payload().facilities().size(), facilities) << "the newest load stays shown";
+    EXPECT_NE(cal->weekGrid(), nullptr);
+}
+
+}  // namespace

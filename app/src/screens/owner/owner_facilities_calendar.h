@@ -78,7 +78,7 @@ public:
     bool loading() const { return m_loading; }
     const std::optional<QString>& error() const { return m_error; }
     const std::optional<QString>& dataKey() const { return m_dataKey; }
-    const facility_occupancy::OccupancyPayload& payload() const { return m_payload; }
+    const facility_occupancy::OccupancyPayload& payload() const { return *m_payload; }
     int fetchCount() const { return m_fetchSeq; }
     WeekCalendarGrid* weekGrid() const { return m_week; }
     MonthCalendarGrid* monthGrid() const { return m_month; }
@@ -150,7 +150,9 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
-    void _setData(const QJsonObject& payload, const QString& key);
+    // Shows a payload prepared off the UI thread (its days join the day cache
+    // when they were computed for the facility chosen now).
+    void _setData(facility_occupancy::PreparedPayload prepared, const QString& key);
     QList<int> scope() const;
     void rebuild();
     void rebuildBody();
@@ -173,13 +175,14 @@ private:
     QDate m_anchor;
     std::optional<QString> m_selectedFacilityId;
     QStringList m_selectedCells;  // insertion order
-    QHash<QString, QJsonObject> m_rangeCache;
-    std::optional<QJsonObject> m_data;
+    // Installed payloads by range; a range shown again is not read again.
+    QHash<QString, std::shared_ptr<const facility_occupancy::OccupancyPayload>> m_rangeCache;
+    bool m_hasData = false;
     std::optional<QString> m_dataKey;
     int m_fetchSeq = 0;
     bool m_loading = true;
     std::optional<QString> m_error;
-    facility_occupancy::OccupancyPayload m_payload;
+    std::shared_ptr<const facility_occupancy::OccupancyPayload> m_payload = std::make_shared<const facility_occupancy::OccupancyPayload>();
     QHash<QString, facility_occupancy::DayAgg> m_dayCache;
     QHash<QString, std::pair<QDate, int>> m_eventCells;
     bool m_busy = false;
