@@ -16,6 +16,7 @@
 #include "screens/owner/owner_dashboard_screen.h"
 #include "screens/owner/owner_products_kit.h"
 #include "support/fake_backend.h"
+#include "support/fake_gym.h"
 #include "support/fake_gym_challenges.h"
 #include "support/window_driver.h"
 #include "widgets/app_button.h"
@@ -30,6 +31,9 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTest>
 
 namespace owner_gym_challenges_test {
@@ -211,7 +215,7 @@ protected:
         return loaded();
     }
     bool loaded() {
-        return testsupport::waitUntil([&] {
+        return testsupport::waitUntilAdvancing(clock, [&] {
             return screen() && !screen()->challenges().loading && !screen()->pending().loading;
         }) && testsupport::waitUntilQuiet();
     }
@@ -276,7 +280,24 @@ protected:
             if (l->text() == text) return l->text();
         return QString();
     }
-    products::ModalInput* input(const char* name) { return shown<products::ModalInput>(QString::fromUtf8(name)); }
+    products::ModalInput* input(const char* name) {
+        products::ModalInput* field = shown<products::ModalInput>(QString::fromUtf8(name));
+        if (!field) ADD_FAILURE() << "no field " << name;
+        return field;
+    }
+    void setField(const char* name, const QString& text) {
+        if (products::ModalInput* field = input(name)) field->setText(text);
+        testsupport::waitUntilQuiet();
+    }
+    QString fieldText(const char* name) {
+        products::ModalInput* field = input(name);
+        return field ? field->text() : QStringLiteral("<none>");
+    }
+    void press(const char* name) {
+        auto* b = shown<KitPressable>(QString::fromUtf8(name));
+        if (!b) ADD_FAILURE() << "no button " << name;
+        else b->activate();
+    }
 };
 
 TEST_F(OwnerGymChallengesTest, ProductsZoneChipDocksTheChallengesAndTheOwnerStripHasTheTab) {
@@ -346,7 +367,8 @@ TEST_F(OwnerGymChallengesTest, ADoubleTapConfirmsOnceAndBothListsReload) {
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.first().jsonObject(), (QJsonObject{{"approve", false}}));
     ASSERT_TRUE(loaded());
-    EXPECT_EQ(rows(QStringLiteral("gymCompletionRow")).size(), 1);
+    EXPECT_EQ(rowWith(QStringLiteral("gymCompletionRow"), "completionId", QStringLiteral("cc-2")), nullptr);
+    EXPECT_EQ(rows(QStringLiteral("gymCompletionRow")).size(), 2);  // the held answer above never reached the gym
 }
 
 TEST_F(OwnerGymChallengesTest, RefusedConfirmationsSayErrorAndFreeTheRow) {
@@ -369,7 +391,7 @@ TEST_F(OwnerGymChallengesTest, RefusedConfirmationsSayErrorAndFreeTheRow) {
 
 TEST_F(OwnerGymChallengesTest, AFailedLoadShowsRetryNotAnEmptyList) {
     backend.script("GET", "/api/gym-challenges/admin", fake::Reply::detail(500, QStringLiteral("Database non raggiungibile")), 1);
-    backend.script("GET", "/api/gym-challenges/admin/pending", fake::Reply::dropped(), 1);
+    backend.script("GET", "/api/gym-challenges/admin/pending", fake::Reply::dropped());  // offline until cleared
     ASSERT_TRUE(opened());
     EXPECT_FALSE(anyLabelReads(QStringLiteral("Nessuna sfida pubblicata")));
     auto* error = shown<LoadErrorView>();
@@ -381,6 +403,7 @@ TEST_F(OwnerGymChallengesTest, AFailedLoadShowsRetryNotAnEmptyList) {
     ASSERT_NE(shown<LoadErrorView>(), nullptr);
     EXPECT_EQ(shown<LoadErrorView>()->heading(), QStringLiteral("Impossibile caricare le richieste"));
     ASSERT_NE(shown<LoadErrorView>()->retryButton(), nullptr);
+    backend.clearScripts();
     shown<LoadErrorView>()->retryButton()->activate();
     ASSERT_TRUE(loaded());
     EXPECT_EQ(rows(QStringLiteral("gymCompletionRow")).size(), 3);
@@ -454,31 +477,31 @@ TEST_F(OwnerGymChallengesTest, EditSendsTheBodyAndARefusalKeepsTheValues) {
     // The demo's two confirmers are chosen among the gym's three trainers.
     EXPECT_EQ(labelText(QStringLiteral("gymChallengeSelectedCount")), QStringLiteral("2 selezionati"));
     // 30 winners × 50 gems = 1500 points, more than the 1200 + 350 set aside: the backend refuses.
-    input("gymChallengeWinners")->setText(QStringLiteral("40"));
-    input("gymChallengeTitle")->setText(QStringLiteral("Squat 100 kg, edizione estiva"));
+    setField("gymChallengeWinners", QStringLiteral("40"));
+    setField("gymChallengeTitle", QStringLiteral("Squat 100 kg, edizione estiva"));
     testsupport::waitUntilQuiet();
     EXPECT_EQ(labelText(QStringLiteral("gymChallengeCost")),
               QStringLiteral("Servono 2000 punti in totale (hai 1200 punti). Il saldo si riadatta al salvataggio."));
-    shown<AppActionButton>(QStringLiteral("gymChallengeSave"))->activate();
+    press("gymChallengeSave");
     ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::shownToastText().startsWith(QStringLiteral("Punti insufficienti")); }));
     ASSERT_NE(shown<QWidget>(QStringLiteral("gymChallengeEditor")), nullptr);
-    EXPECT_EQ(input("gymChallengeWinners")->text(), QStringLiteral("40"));
-    EXPECT_EQ(input("gymChallengeTitle")->text(), QStringLiteral("Squat 100 kg, edizione estiva"));
+    EXPECT_EQ(fieldText("gymChallengeWinners"), QStringLiteral("40"));
+    EXPECT_EQ(fieldText("gymChallengeTitle"), QStringLiteral("Squat 100 kg, edizione estiva"));
     EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("gymChallengeSave"))->isBusy());
 
     // Below the winners so far: refused before anything is sent.
     backend.clearRequests();
-    input("gymChallengeWinners")->setText(QStringLiteral("2"));
-    shown<AppActionButton>(QStringLiteral("gymChallengeSave"))->activate();
+    setField("gymChallengeWinners", QStringLiteral("2"));
+    press("gymChallengeSave");
     ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::shownToastText() == QStringLiteral("Ci sono già 3 vincitori: non puoi scendere sotto."); }));
     EXPECT_EQ(backend.count("PUT", "/api/gym-challenges/501"), 0);
 
     // Unlimited, end removed: "max_winners" null, "ends_at" "", the confirmers as chosen.
     click(shown<TintedBox>(QStringLiteral("gymChallengeUnlimited")));
-    EXPECT_FALSE(input("gymChallengeWinners")->isVisible());
-    shown<AppActionIconButton>(QStringLiteral("gymChallengeEndClear"))->activate();
+    EXPECT_EQ(shown<products::ModalInput>(QStringLiteral("gymChallengeWinners")), nullptr);
+    press("gymChallengeEndClear");
     EXPECT_EQ(labelText(QStringLiteral("gymChallengeEndText")), QStringLiteral("Nessuna scadenza"));
-    shown<AppActionButton>(QStringLiteral("gymChallengeSave"))->activate();
+    press("gymChallengeSave");
     ASSERT_TRUE(backend.waitForRequests("PUT", "/api/gym-challenges/501", 1));
     ASSERT_TRUE(loaded());
     const QJsonObject body = backend.requests("PUT", "/api/gym-challenges/501").first().jsonObject();
@@ -500,7 +523,7 @@ TEST_F(OwnerGymChallengesTest, AnAutomaticEditSendsNoConfirmersAndTheSelectAllWo
     ASSERT_TRUE(choose(QStringLiteral("502"), QStringLiteral("Modifica")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("gymChallengeEditor")) != nullptr; }));
     EXPECT_EQ(shown<QWidget>(QStringLiteral("gymChallengeTrainerSearch")), nullptr);
-    shown<AppActionButton>(QStringLiteral("gymChallengeSave"))->activate();
+    press("gymChallengeSave");
     ASSERT_TRUE(backend.waitForRequests("PUT", "/api/gym-challenges/502", 1));
     ASSERT_TRUE(loaded());
     const QJsonObject body = backend.requests("PUT", "/api/gym-challenges/502").first().jsonObject();
@@ -515,7 +538,7 @@ TEST_F(OwnerGymChallengesTest, AnAutomaticEditSendsNoConfirmersAndTheSelectAllWo
     ASSERT_TRUE(choose(QStringLiteral("501"), QStringLiteral("Modifica")));
     ASSERT_TRUE(pressDialog(QStringLiteral("Continua")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("gymChallengeTrainerSearch")) != nullptr; }));
-    shown<QWidget>(QStringLiteral("gymChallengeTrainerSearch"))->findChild<QLineEdit*>()->setText(QStringLiteral("marco"));
+    QTest::keyClicks(shown<QWidget>(QStringLiteral("gymChallengeTrainerSearch"))->findChild<QLineEdit*>(), QStringLiteral("marco"));
     testsupport::waitUntilQuiet();
     EXPECT_EQ(allShown<QWidget>(QStringLiteral("gymChallengeTrainer")).size(), 2);
     click(shown<TintedBox>(QStringLiteral("gymChallengeSelectAll")));
@@ -591,11 +614,22 @@ TEST_F(OwnerGymChallengesTest, TheLoopbackPagePaysThePointsForTheRun) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymPointsBody>() != nullptr; }));
     allShown<QWidget>(QStringLiteral("gymPointsPack")).at(0)->findChild<KitPressable*>(QStringLiteral("gymPointsPackBuy"))->activate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !opened.isEmpty(); }));
-    fake::RecordedRequest pay;
-    pay.method = QStringLiteral("POST");
-    pay.path = opened.first().path() + QStringLiteral("/pay");
-    ASSERT_TRUE(backend.gym().handle(pay).has_value());
-    EXPECT_EQ(backend.gym().handle(pay)->status, 200);  // a second visit adds nothing
+    // The page on loopback, then its "Paga" twice (a second visit adds nothing).
+    QNetworkAccessManager browser;
+    const auto visit = [&](const QUrl& url, bool post) {
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+        QNetworkReply* reply = post ? browser.post(request, QByteArray()) : browser.get(request);
+        testsupport::waitUntil([&] { return reply->isFinished(); });
+        const QByteArray page = reply->readAll();
+        reply->deleteLater();
+        return QString::fromUtf8(page);
+    };
+    EXPECT_TRUE(visit(opened.first(), false).contains(QStringLiteral("Paga")));
+    QUrl pay = opened.first();
+    pay.setPath(pay.path() + QStringLiteral("/pay"));
+    EXPECT_TRUE(visit(pay, true).contains(QStringLiteral("Pagamento completato.")));
+    visit(pay, true);
     EXPECT_EQ(fake::gymPointsBalance(backend.gym(), QStringLiteral("g1")), 1200 + 1000);
 }
 

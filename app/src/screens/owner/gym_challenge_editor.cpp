@@ -177,7 +177,7 @@ private:
     bool m_checked;
 };
 
-QLabel* editorLabel(const QString& text) {
+QLabel* challengeEditorLabel(const QString& text) {
     QLabel* l = ui::text(text, ui::TextStyle::of(12, 600, ClientColors::textSecondary()));
     l->setContentsMargins(0, px(6), 0, 0);
     return l;
@@ -248,7 +248,7 @@ public:
             m_form.description = t;
         });
 
-        f->addWidget(editorLabel(QStringLiteral("Scadenza")));
+        f->addWidget(challengeEditorLabel(QStringLiteral("Scadenza")));
         m_dateRow = new TintedBox({ClientColors::fg(0.05), AppBorder::color(), 1, 10});
         m_dateRow->setObjectName(QStringLiteral("gymChallengeEndRow"));
         m_dateRow->setCursor(Qt::PointingHandCursor);
@@ -272,7 +272,7 @@ public:
         d->addWidget(m_clearDate);
         f->addWidget(m_dateRow);
 
-        f->addWidget(editorLabel(QStringLiteral("Quante persone possono vincere?")));
+        f->addWidget(challengeEditorLabel(QStringLiteral("Quante persone possono vincere?")));
         m_unlimitedRow = new TintedBox({QColor(Qt::transparent), QColor(), 0, 10});
         m_unlimitedRow->setObjectName(QStringLiteral("gymChallengeUnlimited"));
         m_unlimitedRow->setCursor(Qt::PointingHandCursor);
@@ -321,7 +321,7 @@ public:
 private:
     products::ModalInput* field(QVBoxLayout* into, const QString& label, const QString& name, const QString& text, int maxLines,
                                 int maxLen, bool digits = false) {
-        into->addWidget(editorLabel(label));
+        into->addWidget(challengeEditorLabel(label));
         products::ModalInput* input = products::_modalInput(QString(), text, maxLines);
         input->setObjectName(name);
         if (digits) input->setDigitsOnly();

@@ -119,7 +119,7 @@ private:
 };
 
 // One pack on sale.
-QWidget* packCard(const QJsonObject& pack, bool busy, std::function<void()> onBuy) {
+QWidget* pointsPackCard(const QJsonObject& pack, bool busy, std::function<void()> onBuy) {
     auto* card = new TintedBox({ClientColors::surface(), AppBorder::color(), 1, 14});
     card->setObjectName(QStringLiteral("gymPointsPack"));
     card->setProperty("packKey", json::textOf(pack.value(QLatin1String("key"))));
@@ -144,7 +144,7 @@ QWidget* packCard(const QJsonObject& pack, bool busy, std::function<void()> onBu
     return card;
 }
 
-QLabel* smallCaps(const QString& text) {
+QLabel* pointsSmallCaps(const QString& text) {
     ui::TextStyle style = ui::TextStyle::of(11, 800, ClientColors::textSecondary());
     style.letterSpacing = 1.0;
     return ui::text(text, style);
@@ -327,7 +327,7 @@ GymPointsBody::GymPointsBody(core::ProviderContainer& container, qint64 balance,
     b->addWidget(tile);
     auto* bt = new QVBoxLayout();
     bt->setSpacing(px(2));
-    bt->addWidget(smallCaps(QStringLiteral("SALDO")));
+    bt->addWidget(pointsSmallCaps(QStringLiteral("SALDO")));
     QLabel* amount = ui::text(QString::number(balance) + QStringLiteral(" punti"), ui::TextStyle::of(24, 900, ClientColors::textPrimary()));
     amount->setObjectName(QStringLiteral("gymPointsBalance"));
     bt->addWidget(amount);
@@ -335,7 +335,7 @@ GymPointsBody::GymPointsBody(core::ProviderContainer& container, qint64 balance,
     v->addWidget(balanceCard);
 
     v->addSpacing(px(4));
-    v->addWidget(smallCaps(QStringLiteral("PACCHETTI")));
+    v->addWidget(pointsSmallCaps(QStringLiteral("PACCHETTI")));
     m_packList = new QWidget();
     m_packList->setObjectName(QStringLiteral("gymPointsPacks"));
     auto* list = new QVBoxLayout(m_packList);
@@ -356,7 +356,7 @@ void GymPointsBody::rebuildPacks() {
     QPointer<GymPointsBody> self(this);
     for (const QJsonObject& pack : std::as_const(m_packs)) {
         const bool busy = m_buying && *m_buying == json::textOf(pack.value(QLatin1String("key")));
-        list->addWidget(packCard(pack, busy, [self, pack] {
+        list->addWidget(pointsPackCard(pack, busy, [self, pack] {
             if (self) platform::runDetached(self->buy(pack));
         }));
     }

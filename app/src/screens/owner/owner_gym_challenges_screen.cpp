@@ -115,8 +115,8 @@ using namespace gym_challenges;
 
 namespace {
 
-constexpr int kRowGap = 10;
-constexpr int kStateHeight = 260;
+constexpr int kChallengeRowGap = 10;
+constexpr int kChallengeStateHeight = 260;
 
 QString idText(const QJsonObject& o) {
     const QJsonValue v = o.value(QLatin1String("id"));
@@ -131,7 +131,7 @@ int cardHeight(const QString& subtitle, int textWidth, int minHeight) {
     const QFontMetrics title(rowTitleStyle().font());
     const QFontMetrics line(rowLineStyle().font());
     const int wrapped = line.boundingRect(QRect(0, 0, std::max(textWidth, px(60)), 100000), Qt::TextWordWrap, subtitle).height();
-    return std::max(minHeight, px(12) + title.height() + px(3) + wrapped + px(12)) + px(kRowGap);
+    return std::max(minHeight, px(12) + title.height() + px(3) + wrapped + px(12)) + px(kChallengeRowGap);
 }
 
 // One row card: title and muted line, the trailing controls at the right.
@@ -139,7 +139,7 @@ QWidget* rowCard(const QString& name, const QString& title, const QString& subti
     auto* outer = new QWidget();
     outer->setObjectName(name);
     auto* column = new QVBoxLayout(outer);
-    column->setContentsMargins(0, 0, 0, px(kRowGap));
+    column->setContentsMargins(0, 0, 0, px(kChallengeRowGap));
     auto* card = new TintedBox({ClientColors::surface(), AppBorder::color(), 1, 14});
     column->addWidget(card);
     auto* h = new QHBoxLayout(card);
@@ -332,7 +332,7 @@ void OwnerGymChallengesScreen::rebuild() {
     const auto fixed = [](int h) { return [h](int) { return px(h); }; };
     const QString prefix = challengesShown ? QStringLiteral("c:") : QStringLiteral("p:");
     if (s.loading) {
-        rows.append({prefix + QStringLiteral("loading"), fixed(kStateHeight), [] {
+        rows.append({prefix + QStringLiteral("loading"), fixed(kChallengeStateHeight), [] {
                          auto* box = new QWidget();
                          box->setObjectName(QStringLiteral("gymChallengesLoading"));
                          auto* l = new QVBoxLayout(box);
@@ -344,7 +344,7 @@ void OwnerGymChallengesScreen::rebuild() {
         const QString message = *s.error;
         const QString heading = challengesShown ? QStringLiteral("Impossibile caricare le sfide")
                                                 : QStringLiteral("Impossibile caricare le richieste");
-        rows.append({prefix + QStringLiteral("failed:") + message, fixed(kStateHeight), [self, message, heading] {
+        rows.append({prefix + QStringLiteral("failed:") + message, fixed(kChallengeStateHeight), [self, message, heading] {
                          LoadErrorView::Options options;
                          options.icon = AppIcons::warning;
                          options.heading = heading;
@@ -358,7 +358,7 @@ void OwnerGymChallengesScreen::rebuild() {
                      }, {}});
     } else if (!s.rows || s.rows->isEmpty()) {
         const QString text = challengesShown ? QStringLiteral("Nessuna sfida pubblicata") : QStringLiteral("Nessuna richiesta da confermare");
-        rows.append({prefix + QStringLiteral("empty"), fixed(kStateHeight), [text] { return centredNote(QStringLiteral("gymChallengesEmpty"), text); }, {}});
+        rows.append({prefix + QStringLiteral("empty"), fixed(kChallengeStateHeight), [text] { return centredNote(QStringLiteral("gymChallengesEmpty"), text); }, {}});
     } else if (challengesShown) {
         rows.reserve(s.rows->size());
         int index = 0;
