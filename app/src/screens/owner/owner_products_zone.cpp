@@ -28,6 +28,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
 #include "widgets/offer_redemptions_sheet.h"
+#include "widgets/surface_openers.h"
 #include "widgets/tinted_box.h"
 #include "widgets/view_keys.h"
 
@@ -639,6 +640,21 @@ QWidget* _buildOffersCarousel(OwnerDashboardContext& ctx) {
 
 // --- the zone ----------------------------------------------------------------------------------------
 
+namespace {
+
+// "Sfide" in the zone's header: the gym's challenges (docked in the side panel on wide windows).
+QWidget* challengesChip(OwnerDashboardContext& ctx) {
+    QPointer<QWidget> host(ctx.page());
+    core::ProviderContainer* container = &ctx.container();
+    QWidget* chip = _buildActionChip(QStringLiteral("Sfide"), kViolet, [host, container] {
+        if (host) platform::runDetached(showGymChallengesPanel(host, *container));
+    });
+    chip->setObjectName(QStringLiteral("productsChallengesChip"));
+    return chip;
+}
+
+}  // namespace
+
 QWidget* _buildProductsZone(OwnerDashboardContext& ctx) {
     OwnerZoneState& z = ctx.zoneState(OwnerZone::products);
     auto* zone = new QWidget();
@@ -654,7 +670,7 @@ QWidget* _buildProductsZone(OwnerDashboardContext& ctx) {
                                        [host, c] {
                                            if (host) c->toggleZone(OwnerZone::products);
                                        },
-                                       nullptr, animate);
+                                       challengesChip(ctx), animate);
     ViewKeys::tag(header, z.headerKey);
     v->addWidget(header);
     if (z.collapsed) return zone;
