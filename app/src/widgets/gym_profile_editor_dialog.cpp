@@ -75,7 +75,7 @@ QString errorText(std::exception_ptr error) {
 
 namespace {
 
-QString profileText(const QJsonObject& profile, const char* key) {
+QString editorProfileText(const QJsonObject& profile, const char* key) {
     const QJsonValue v = profile.value(QLatin1String(key));
     return v.isString() ? v.toString() : QString();
 }
@@ -140,13 +140,13 @@ GymProfileEditor::GymProfileEditor(core::ProviderContainer& container, const QJs
                                    std::function<void()> onStep, QWidget* parent)
     : QWidget(parent), m_container(container), m_brand(brand), m_site(site), m_onStep(std::move(onStep)) {
     setObjectName(QStringLiteral("gymProfileEditor"));
-    m_savedName = profileText(profile, "name");
-    m_savedBio = profileText(profile, "bio");
-    m_savedAddress = profileText(profile, "address");
+    m_savedName = editorProfileText(profile, "name");
+    m_savedBio = editorProfileText(profile, "bio");
+    m_savedAddress = editorProfileText(profile, "address");
     m_savedHours = parseGymHours(profile.value(QLatin1String("opening_hours")));
     m_hours = m_savedHours;
-    m_coverUrl = profileText(profile, "cover_image");
-    m_logoUrl = profileText(profile, "logo");
+    m_coverUrl = editorProfileText(profile, "cover_image");
+    m_logoUrl = editorProfileText(profile, "logo");
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
