@@ -19,6 +19,7 @@
 #include "support/test_util.h"
 #include "widgets/account_sheets_fixture.h"
 #include "widgets/calendar/month_calendar_grid.h"
+#include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/calendar/week_calendar_grid.h"
 
 #include <QJsonArray>
@@ -259,11 +260,27 @@ TEST_F(OwnerFacilitiesTest, TheChecklistTourWalksTheThreeSections) {
     OwnerFacilitiesScreen* screen = open(1000, 760, true);
     EXPECT_FALSE(screen->isWideLayout());
     ASSERT_TRUE(waitUntil([&] { return screen->tourStep() == 0; }));
+    // Each step's hole lies over its section, built after the first load (the
+    // spotlight follows its target on the frames of the clock).
+    auto* spotlight = screen->findChild<InScreenSpotlight*>(QStringLiteral("facilitiesTour"));
+    ASSERT_NE(spotlight, nullptr);
+    const auto holeOver = [&](const QString& name) {
+        QWidget* target = shown<QWidget>(name);
+        if (!target || !spotlight->targetRect()) return false;
+        const QRectF at(target->mapTo(screen, QPoint(0, 0)), QSizeF(target->size()));
+        const QRectF hole = *spotlight->targetRect();
+        return std::abs(hole.top() - at.top()) < 2 && std::abs(hole.height() - at.height()) < 2 && std::abs(hole.width() - at.width()) < 2;
+    };
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return holeOver(QStringLiteral("facilitiesKpis")); }));
     shot(QStringLiteral("facilities-tour"));
     screen->_advanceStruttureTour();
     EXPECT_EQ(screen->tourStep(), 1);
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return holeOver(QStringLiteral("facilitiesStructures")); }));
+    shot(QStringLiteral("facilities-tour-2"));
     screen->_advanceStruttureTour();
     EXPECT_EQ(screen->tourStep(), 2);
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return holeOver(QStringLiteral("occupancyCalendar")); }));
+    shot(QStringLiteral("facilities-tour-3"));
     screen->_advanceStruttureTour();
     EXPECT_EQ(screen->tourStep(), -1);
 }

@@ -711,6 +711,7 @@ void OwnerFacilitiesScreen::_advanceStruttureTour() {
                 const QPoint at = target->mapTo(self->m_scroll->widget(), QPoint(0, 0));
                 self->m_scroll->verticalScrollBar()->setValue(std::max(0, at.y() - int(self->m_scroll->viewport()->height() * 0.1)));
             }
+            if (self->m_spotlight) self->m_spotlight->track();
         });
     } else {
         skipTour();
@@ -848,7 +849,13 @@ void OwnerFacilitiesScreen::rebuild() {
     m_calendar->show();
     QPointer<OwnerFacilitiesScreen> self(this);
     QTimer::singleShot(0, this, [self, scrollY] {
-        if (self) self->m_scroll->verticalScrollBar()->setValue(scrollY);
+        if (!self) return;
+        self->m_scroll->verticalScrollBar()->setValue(scrollY);
+        // The tour's targets were built again: the spotlight finds the new ones.
+        if (self->m_spotlight) {
+            self->m_spotlight->raise();
+            self->m_spotlight->track();
+        }
     });
 }
 
