@@ -27,6 +27,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using testsupport::waitUntil;
 namespace fo_alias = facility_occupancy;
@@ -131,9 +133,13 @@ TEST_F(OwnerFacilitiesTest, OneFacilityChosenTheMarqueeSelectsHoursWithRealDrags
     settle();
     WeekCalendarGrid* grid = cal->weekGrid();
     ASSERT_TRUE(grid->config().onCellsSelected);
+    auto* page = screen->findChild<QScrollArea*>(QStringLiteral("facilitiesScroll"));
+    ASSERT_NE(page, nullptr);
+    const int scrolled = page->verticalScrollBar()->value();
     const QDate day = monday().addDays(2);
     const QPointF a = grid->pointFor(day, 9 * 60 + 10);
     const QPointF b = grid->pointFor(day, 11 * 60 + 10);
+    grid->setFocus(Qt::MouseFocusReason);
     QTest::mousePress(grid, Qt::RightButton, Qt::NoModifier, a.toPoint());
     QTest::mouseMove(grid, (a + QPointF(0, 30)).toPoint());
     QTest::mouseMove(grid, b.toPoint());
@@ -141,6 +147,7 @@ TEST_F(OwnerFacilitiesTest, OneFacilityChosenTheMarqueeSelectsHoursWithRealDrags
     settle();
     const QString iso = day.toString(Qt::ISODate);
     EXPECT_EQ(cal->selectedCells(), (QStringList{iso + "|10", iso + "|11", iso + "|9"}));
+    EXPECT_EQ(page->verticalScrollBar()->value(), scrolled) << "the grid built again does not scroll the page";
     // A Ctrl right-click on a selected cell takes it out again.
     grid = cal->weekGrid();
     const QPointF c10 = grid->pointFor(day, 10 * 60 + 20);
