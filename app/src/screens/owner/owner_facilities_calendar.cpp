@@ -521,9 +521,9 @@ void OccupancyCalendarSection::rebuildBody() {
 void OccupancyCalendarSection::placeOverlays() {
     if (!m_gridHost) return;
     if (m_bar) {
-        // As wide as its buttons need, at most 560 and the grid's width.
+        // As wide as its buttons need (four with "Riapri"), at most the grid's width.
         m_bar->adjustSize();
-        const int width = std::min({m_bar->sizeHint().width(), m_gridHost->width() - px(16), px(620)});
+        const int width = std::min(m_bar->sizeHint().width(), m_gridHost->width() - px(16));
         m_bar->resize(std::max(px(200), width), m_bar->sizeHint().height());
         m_bar->move(m_gridHost->width() - m_bar->width() - px(8), px(8));
         m_bar->raise();

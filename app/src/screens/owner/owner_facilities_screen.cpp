@@ -6,6 +6,7 @@
 #include "core/async_value.h"
 #include "core/http_types.h"
 #include "core/log.h"
+#include "core/router.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
 #include "platform/hosted_db.h"
@@ -28,6 +29,7 @@
 #include "widgets/facility_editor_dialog.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
+#include "widgets/desktop_layout_pieces.h"
 #include "widgets/kiosk_device_sheet.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
@@ -480,6 +482,15 @@ OwnerFacilitiesScreen::OwnerFacilitiesScreen(core::ProviderContainer& container,
     setObjectName(QStringLiteral("ownerFacilitiesScreen"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    // Opened over another page (the checklist's step), the page has a bar
+    // that goes back, and paints its own background.
+    m_bar = new AppModuleBar(QStringLiteral("Strutture"), QString(), {}, [this] {
+        if (core::Navigator* n = core::Navigator::of(this)) n->pop();
+    }, nullptr, AppModuleBarExit::back);
+    m_bar->setObjectName(QStringLiteral("facilitiesPageBar"));
+    m_bar->hide();
+    outer->addWidget(m_bar);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("facilitiesScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -511,6 +522,15 @@ bool OwnerFacilitiesScreen::isWideLayout() const {
 
 void OwnerFacilitiesScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    const core::Navigator* n = core::Navigator::of(this);
+    const bool pushed = !m_embedded && n && n->canPop() && n->topPage() && (n->topPage() == this || n->topPage()->isAncestorOf(this));
+    m_bar->setVisible(pushed);
+    setAutoFillBackground(pushed);
+    if (pushed) {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, ClientColors::background());
+        setPalette(pal);
+    }
     if (m_started) return;
     m_started = true;
     m_wide = isWideLayout();
