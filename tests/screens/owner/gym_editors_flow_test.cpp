@@ -42,9 +42,13 @@ TEST_P(GymEditorsFlowTest, TheGalleryOpensTheScopePickerAndTheFacilityEditorOnTh
     ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
     router()->push(QStringLiteral("/dev/kit"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymScopePicker>() != nullptr; }));
+    // Between two builds of the picker (the old one gone, the new one not
+    // shown yet) there is no picker to read.
     const auto chipLabels = [&] {
         QStringList out;
-        for (TintedBox* chip : shown<GymScopePicker>()->findChildren<TintedBox*>())
+        GymScopePicker* picker = shown<GymScopePicker>();
+        if (!picker) return out;
+        for (TintedBox* chip : picker->findChildren<TintedBox*>())
             out << chip->findChild<QLabel*>()->text() + (chip->property("selected").toBool() ? QStringLiteral(" ✓") : QString());
         return out;
     };
