@@ -26,8 +26,10 @@
 #include "widgets/app_menu.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
+#include "widgets/time_picker.h"
 #include "widgets/tinted_box.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
@@ -887,6 +889,29 @@ TEST_F(OwnerProductsEditorsTest, ThePlanSwitchAndSalvaModificheSendOnceAndReload
     ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<QWidget>(QStringLiteral("productsPlanSheet")); }));
     ASSERT_TRUE(bundleReloaded(before));
     EXPECT_EQ(backend.count(QStringLiteral("PUT"), path), 2);
+}
+
+TEST_F(OwnerProductsEditorsTest, APickedWindowTimeIsStoredAsHoursAndMinutes) {
+    ASSERT_TRUE(opened());
+    QJsonObject window{{"days", QJsonArray{0}}, {"start", "08:00"}, {"end", "13:00"}};
+    int changes = 0;
+    auto* row = new AccessWindowRow(&window, [&] { ++changes; });
+    row->show();
+    row->pick(QStringLiteral("start"));
+    AppTimePickerDialog* picker = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<AppTimePickerDialog*>(w); d && d->isVisible()) picker = d;
+        return picker != nullptr;
+    }));
+    picker->hourField()->input()->setText(QStringLiteral("7"));
+    picker->minuteField()->input()->setText(QStringLiteral("5"));
+    picker->submit();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return changes == 1; }));
+    EXPECT_EQ(window.value("start").toString(), QStringLiteral("07:05"));
+    EXPECT_EQ(row->chipText(QStringLiteral("start")), QStringLiteral("07:05"));
+    EXPECT_EQ(window.value("end").toString(), QStringLiteral("13:00"));
+    delete row;
 }
 
 }  // namespace owner_products_zone_test
