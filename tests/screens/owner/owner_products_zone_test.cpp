@@ -38,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTest>
+#include <functional>
 
 namespace owner_products_zone_test {
 
@@ -156,6 +157,29 @@ protected:
         return r.isEmpty() ? QJsonObject() : r.last().jsonObject();
     }
     QString shotSize() const { return app ? QStringLiteral("%1x%2").arg(app->width()).arg(app->height()) : QString(); }
+    // Each refusal of a save POSTed to the path (400 with the detail, 500, no answer) toasts its text
+    // ("Errore: …" when the backend gave none) and keeps the sheet open; typedStays checks what was typed.
+    void refusalsKeepTheSheet(const QString& path, const QString& save, const QString& sheet, const QString& detail,
+                              const std::function<void(const char*)>& typedStays) {
+        const struct {
+            const char* name;
+            fake::Reply reply;
+            QString toast;
+        } cases[] = {
+            {"400 detail", fake::Reply::detail(400, detail), detail},
+            {"500", fake::Reply::json(QJsonObject{}, 500), QString()},
+            {"offline", fake::Reply::dropped(), QString()},
+        };
+        for (const auto& c : cases) {
+            backend.script(QStringLiteral("POST"), path, c.reply, 1);
+            ASSERT_TRUE(press(save)) << c.name;
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !toastText().isEmpty(); })) << c.name;
+            if (!c.toast.isEmpty()) EXPECT_EQ(toastText(), c.toast) << c.name;
+            else EXPECT_TRUE(toastText().startsWith(QStringLiteral("Errore: "))) << c.name << " " << toastText().toStdString();
+            ASSERT_TRUE(shown<QWidget>(sheet)) << c.name;
+            typedStays(c.name);
+        }
+    }
 };
 
 TEST_F(OwnerProductsZoneTest, TheZoneShowsPlansOffersAndPacksAndCollapses) {
@@ -304,27 +328,15 @@ TEST_F(OwnerProductsZoneTest, ADoubleTapOnCreaPianoSendsOnePlan) {
 TEST_F(OwnerProductsZoneTest, ARefusedSaveKeepsTheSheetWithWhatWasTyped) {
     ASSERT_TRUE(opened());
     showZone();
-    const struct {
-        const char* name;
-        fake::Reply reply;
-        QString toast;
-    } cases[] = {
-        {"400 detail", fake::Reply::detail(400, QStringLiteral("Nome già usato")), QStringLiteral("Nome già usato")},
-        {"500", fake::Reply::json(QJsonObject{}, 500), QString()},
-        {"offline", fake::Reply::dropped(), QString()},
-    };
     ASSERT_TRUE(tapAddPlan());
     ASSERT_TRUE(type(QStringLiteral("productsPlanName"), QStringLiteral("Serale")));
     ASSERT_TRUE(type(QStringLiteral("productsPlanAnnualPrice"), QStringLiteral("390")));
-    for (const auto& c : cases) {
-        backend.script(QStringLiteral("POST"), kPlans, c.reply, 1);
-        ASSERT_TRUE(press(QStringLiteral("productsPlanSave")));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !toastText().isEmpty(); })) << c.name;
-        if (!c.toast.isEmpty()) EXPECT_EQ(toastText(), c.toast) << c.name;
-        else EXPECT_TRUE(toastText().startsWith(QStringLiteral("Errore: "))) << c.name << " " << toastText().toStdString();
-        ASSERT_TRUE(shown<QWidget>(QStringLiteral("productsPlanSheet"))) << c.name;
-        EXPECT_EQ(shown<QWidget>(QStringLiteral("productsPlanName"))->findChild<QLineEdit*>()->text(), QStringLiteral("Serale"));
-    }
+    refusalsKeepTheSheet(kPlans, QStringLiteral("productsPlanSave"), QStringLiteral("productsPlanSheet"), QStringLiteral("Nome già usato"),
+                         [&](const char* name) {
+                             EXPECT_EQ(shown<QWidget>(QStringLiteral("productsPlanName"))->findChild<QLineEdit*>()->text(),
+                                       QStringLiteral("Serale"))
+                                 << name;
+                         });
 }
 
 TEST_F(OwnerProductsZoneTest, DeletingAPlanInUseOffersToSwitchItOff) {
@@ -807,28 +819,17 @@ TEST_F(OwnerProductsEditorsTest, ANewOfferSavesTheEditorsDefaultsWithoutBannerKe
 TEST_F(OwnerProductsEditorsTest, ARefusedOfferSaveKeepsTheSheetWithWhatWasTyped) {
     ASSERT_TRUE(opened());
     showZone();
-    const struct {
-        const char* name;
-        fake::Reply reply;
-        QString toast;
-    } cases[] = {
-        {"400 detail", fake::Reply::detail(400, QStringLiteral("Titolo già usato")), QStringLiteral("Titolo già usato")},
-        {"500", fake::Reply::json(QJsonObject{}, 500), QString()},
-        {"offline", fake::Reply::dropped(), QString()},
-    };
     ASSERT_TRUE(openNewOffer());
     ASSERT_TRUE(type(QStringLiteral("productsOfferTitle"), QStringLiteral("Sera")));
     ASSERT_TRUE(type(QStringLiteral("productsOfferDiscount"), QStringLiteral("10")));
-    for (const auto& c : cases) {
-        backend.script(QStringLiteral("POST"), kOffers, c.reply, 1);
-        ASSERT_TRUE(press(QStringLiteral("productsOfferSave")));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !toastText().isEmpty(); })) << c.name;
-        if (!c.toast.isEmpty()) EXPECT_EQ(toastText(), c.toast) << c.name;
-        else EXPECT_TRUE(toastText().startsWith(QStringLiteral("Errore: "))) << c.name << " " << toastText().toStdString();
-        ASSERT_TRUE(shown<QWidget>(QStringLiteral("productsOfferSheet"))) << c.name;
-        EXPECT_EQ(shown<products::ModalInput>(QStringLiteral("productsOfferTitle"))->text(), QStringLiteral("Sera")) << c.name;
-        EXPECT_EQ(shown<products::ModalInput>(QStringLiteral("productsOfferDiscount"))->text(), QStringLiteral("10")) << c.name;
-    }
+    refusalsKeepTheSheet(kOffers, QStringLiteral("productsOfferSave"), QStringLiteral("productsOfferSheet"),
+                         QStringLiteral("Titolo già usato"), [&](const char* name) {
+                             const auto textOf = [&](const char* field) {
+                                 return shown<products::ModalInput>(QString::fromLatin1(field))->text();
+                             };
+                             EXPECT_EQ(textOf("productsOfferTitle"), QStringLiteral("Sera")) << name;
+                             EXPECT_EQ(textOf("productsOfferDiscount"), QStringLiteral("10")) << name;
+                         });
 }
 
 TEST_F(OwnerProductsEditorsTest, DeletingAnOfferFromItsSheetReloadsTheBundle) {
