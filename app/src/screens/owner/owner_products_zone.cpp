@@ -152,6 +152,8 @@ QWidget* cardRow(QList<CarouselCard> cards, CarouselRow::OnTap onTap, const QStr
     auto* row = new CarouselRow(std::move(cards), std::move(onTap));
     row->setObjectName(name);
     scroll->setWidget(row);
+    // The area fills the row it is given: the row paints its cards on the zone's own background.
+    row->setAutoFillBackground(false);
     scroll->setFixedHeight(px(kCardH) + px(10));
     return scroll;
 }
