@@ -236,6 +236,35 @@ TEST_F(SettingsFrameTest, TheOpenerPicksTheWindowAbove1024AndTheListUpTo1024) {
     EXPECT_EQ(state.started, 2);
 }
 
+TEST_F(SettingsFrameTest, AnOpenWindowNarrowedTo1024GivesWayToTheNarrowPageItShowed) {
+    open(1440, 900);
+    ASSERT_NE(desktop(), nullptr);
+    desktop()->_openPage(QStringLiteral("long"));
+    settle();
+    // Still wide: the window stays.
+    window->resize(1100, 800);
+    settle();
+    ASSERT_NE(desktop(), nullptr);
+    EXPECT_EQ(root->depth(), 1);
+
+    window->resize(1000, 700);
+    ASSERT_TRUE(waitUntil([&] { return closed.done && root->depth() == 3; })) << "the window closes, the list and the page open";
+    EXPECT_EQ(desktop(), nullptr);
+    auto* pageView = qobject_cast<SettingsMobilePageView*>(root->topPage());
+    ASSERT_NE(pageView, nullptr);
+    EXPECT_EQ(pageView->pageKey(), "long");
+    EXPECT_EQ(state.built, 3) << "the list and the page make their own contents";
+    // Back from the page: the narrow list.
+    root->pop();
+    settle();
+    EXPECT_NE(shown<SettingsMobileListView>(QStringLiteral("settingsMobileList")), nullptr);
+    // Widening again keeps the narrow list.
+    window->resize(1440, 900);
+    settle();
+    EXPECT_EQ(desktop(), nullptr);
+    EXPECT_EQ(root->depth(), 2);
+}
+
 TEST_F(SettingsFrameTest, TheWindowSwitchesPagesFollowsAnchorsAndFilters) {
     open(1440, 900);
     SettingsDesktopView* view = desktop();

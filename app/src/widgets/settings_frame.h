@@ -216,8 +216,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The application window became too narrow for the window view: the
+    // settings window closes and the narrow pages open in its place.
+    void _narrowed();
     void setQuery(const QString& query);
     void _rebuildKeys();
     void _buildContent();
@@ -251,6 +256,8 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_body = nullptr;
     QVBoxLayout* m_sectionsColumn = nullptr;
+    QPointer<QWidget> m_watchedWindow;
+    bool m_narrowing = false;
 };
 
 // The narrow list of pages.
@@ -292,7 +299,9 @@ private:
 
 // Opens a role's settings by the window width: wider than 1024 px the modal
 // window (completes when it closes), else the narrow list pushed in place
-// (completes when it is popped). Decided once; resizing does not switch.
+// (completes when it is popped). An open window whose application window is
+// narrowed to 1024 px or less gives way to the narrow list with the page it
+// showed opened on it; widening the narrow pages again does not switch back.
 QCoro::Task<void> openSettingsFrame(QWidget* context, core::ProviderContainer& container, SettingsContentFactory factory);
 
 // The shared controls (texts shown as passed: callers translate them).

@@ -33,6 +33,8 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -704,6 +706,44 @@ void SettingsDesktopView::styleAnchors() {
 void SettingsDesktopView::closeWindow() {
     if (closeSettingsWindow(this)) return;
     popRoute(this);
+}
+
+void SettingsDesktopView::showEvent(QShowEvent* event) {
+    SettingsFrameView::showEvent(event);
+    QWidget* app = window();
+    if (app == this || app == m_watchedWindow) return;
+    if (m_watchedWindow) m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = app;
+    app->installEventFilter(this);
+}
+
+bool SettingsDesktopView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize && isVisible() && !opensInPlace(this)) _narrowed();
+    return SettingsFrameView::eventFilter(watched, event);
+}
+
+void SettingsDesktopView::_narrowed() {
+    if (m_narrowing) return;
+    QPointer<QWidget> app(window());
+    core::ProviderContainer* container = &m_container;
+    const SettingsContentFactory factory = m_factory;
+    const QString key = _page;
+    m_narrowing = true;
+    if (!closeSettingsWindow(this)) {  // not shown in the settings window: stays as it is
+        m_narrowing = false;
+        return;
+    }
+    QPointer<SettingsDesktopView> self(this);
+    QTimer::singleShot(0, app.data(), [app, self, container, factory, key] {
+        if (!app) return;
+        if (self && self->isVisible()) {  // the window was kept open
+            self->m_narrowing = false;
+            return;
+        }
+        auto* list = new SettingsMobileListView(*container, factory);
+        platform::runDetached(pushInPlaceRaw(app, list));
+        if (!key.isEmpty()) list->openSettingsPage(key);
+    });
 }
 
 void SettingsDesktopView::keyPressEvent(QKeyEvent* event) {

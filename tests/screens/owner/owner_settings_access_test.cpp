@@ -389,7 +389,11 @@ TEST_F(OwnerSettingsAccessTest, PairingShowsBothCodesAndTheNewDeviceTurnsOnline)
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("pairEthernetText")));
     ASSERT_TRUE(press(QStringLiteral("pairChipWifi")));
     ASSERT_TRUE(typeInto(QStringLiteral("pairWifiName"), QStringLiteral("   ")));
-    EXPECT_TRUE(shown<QWidget>(QStringLiteral("pairWifiPrompt")));
+    auto* prompt = shown<QLabel>(QStringLiteral("pairWifiPrompt"));
+    ASSERT_TRUE(prompt);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_GE(prompt->height(), prompt->heightForWidth(prompt->width())) << "the wrapped prompt shows all its lines";
+    EXPECT_GE(prompt->width(), prompt->parentWidget()->width() - 2) << "the prompt takes the width of its place";
     ASSERT_TRUE(typeInto(QStringLiteral("pairWifiName"), QStringLiteral("Palestra Ospiti")));
     ASSERT_TRUE(typeInto(QStringLiteral("pairWifiPassword"), QStringLiteral("pesi2026!")));
     ASSERT_TRUE(testsupport::waitUntilQuiet());

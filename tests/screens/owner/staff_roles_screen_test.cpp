@@ -19,6 +19,7 @@
 #include "support/fake_staff_roles.h"
 #include "widgets/account_sheets_fixture.h"
 #include "widgets/app_menu.h"
+#include "widgets/desktop_layout_pieces.h"
 #include "widgets/staff_roles_kit.h"
 
 #include <QHBoxLayout>
@@ -393,6 +394,85 @@ TEST_F(StaffRolesScreenTest, MembersDuplicateAndDeleteGoThroughTheBackend) {
     auto* toggle = shown<QWidget>(QStringLiteral("roleDefaultSwitch"));
     ASSERT_TRUE(toggle);
     EXPECT_FALSE(toggle->isEnabled());
+}
+
+// --- below 820 px: the role on its own page --------------------------------------
+
+class StaffRolePageTest : public testsupport::NavigatorHomeTest {
+protected:
+    void TearDown() override {
+        backend.releaseHeld();
+        closeWindow();
+        NavigatorHomeTest::TearDown();
+    }
+    // The screen pushed over the home page of a window 800 px wide.
+    void openNarrow() {
+        ASSERT_NO_FATAL_FAILURE(showHome(QStringLiteral("demo.owner"), QSize(800, 700)));
+        screen = new StaffRolesScreen(c());
+        root->pushPage(screen);
+        ASSERT_TRUE(waitUntil([&] { return c().read(staffRolesProvider).hasValue() && shown<QWidget>(QStringLiteral("roleRow")); }));
+        settle();
+    }
+    StaffRolesData bundle() { return c().read(staffRolesProvider).value(); }
+    StaffRoleEditor* pageEditor() const { return shown<StaffRoleEditor>(QStringLiteral("staffRoleEditor")); }
+    // A tap on a level of an area's picker ("No", "Vede", "Modifica" from the left).
+    void tapLevel(const QString& area, int segment) {
+        QWidget* row = shown<QWidget>(QStringLiteral("roleArea_") + area);
+        ASSERT_NE(row, nullptr) << area.toStdString();
+        auto* picker = row->findChild<StaffLevelPicker*>(QStringLiteral("roleAreaPicker"));
+        ASSERT_NE(picker, nullptr);
+        QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->width() * (2 * segment + 1) / 6, picker->height() / 2));
+    }
+
+    StaffRolesScreen* screen = nullptr;
+};
+
+TEST_F(StaffRolePageTest, BelowTheWideLayoutARoleOpensOnItsOwnPageSavesInOrderAndGoesBack) {
+    ASSERT_NO_FATAL_FAILURE(openNarrow());
+    EXPECT_FALSE(screen->wideLayout());
+    EXPECT_EQ(pageEditor(), nullptr) << "the list alone";
+    shot(QStringLiteral("staff-roles-800"));
+    QWidget* row = nullptr;
+    for (QWidget* r : window->findChildren<QWidget*>(QStringLiteral("roleRow")))
+        if (r->isVisible() && r->property("roleId").toString() == "r-2") row = r;
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return root->depth() == 3 && pageEditor(); })) << "the role's page over the list";
+    settle();
+    EXPECT_EQ(pageEditor()->roleId(), QStringLiteral("r-2"));
+    EXPECT_EQ(shownText(QStringLiteral("appModuleBarTitle")), QStringLiteral("Responsabile sala"));
+    EXPECT_GE(pageEditor()->width(), 790) << "the editor takes the page's width";
+    shot(QStringLiteral("staff-role-page-800"));
+
+    // Two quick picks: sent one at a time, in the order made.
+    const QString path = kRoles + QStringLiteral("/r-2");
+    backend.setAnswersHeld(true, path);
+    ASSERT_NO_FATAL_FAILURE(tapLevel(QStringLiteral("clients"), 1));
+    ASSERT_NO_FATAL_FAILURE(tapLevel(QStringLiteral("payments"), 0));
+    EXPECT_EQ(pageEditor()->levelOverride("clients"), StaffLevel::view) << "the pick shows at once";
+    EXPECT_EQ(pageEditor()->statusText(), QString::fromUtf8("Salvataggio…"));
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("PUT"), path, 1));
+    settle();
+    EXPECT_EQ(backend.count(QStringLiteral("PUT"), path), 1) << "the second waits for the first";
+    backend.setAnswersHeld(false, path);
+    backend.releaseHeld(path);
+    ASSERT_TRUE(waitUntil([&] { return pageEditor()->pendingSaves() == 0; }));
+    const QList<fake::RecordedRequest> puts = backend.requests(QStringLiteral("PUT"), path);
+    ASSERT_EQ(puts.size(), 2);
+    EXPECT_EQ(puts.at(0).jsonObject(), (QJsonObject{{"permissions", QJsonObject{{"clients", "view"}}}}));
+    EXPECT_EQ(puts.at(1).jsonObject(), (QJsonObject{{"permissions", QJsonObject{{"payments", "none"}}}}));
+    EXPECT_EQ(pageEditor()->statusText(), QStringLiteral("Salvato"));
+    EXPECT_EQ(bundle().role("r-2")->levels.level("clients"), StaffLevel::view);
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("roleArea_clients"))->property("level").toString(), QStringLiteral("view"));
+    shot(QStringLiteral("staff-role-page-800-saved"));
+
+    // Back: the list again, showing the role's new state.
+    auto* bar = shown<AppModuleBar>(QStringLiteral("roleEditorPageBar"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->closeButton(), nullptr);
+    QTest::mouseClick(bar->closeButton(), Qt::LeftButton, {}, bar->closeButton()->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return root->depth() == 2 && !pageEditor(); }));
+    EXPECT_EQ(root->topPage(), screen);
 }
 
 // --- the fake backend's roles ------------------------------------------------------

@@ -653,7 +653,9 @@ QWidget* OwnerSettingsContent::_netChip(const QString& name, const QString& labe
 
 namespace {
 
-void replaceHolderContent(QWidget* holder, QWidget* next) {
+// The holder's content replaced (centred; a text that wraps takes the whole
+// width, so that its lines get their height).
+void replaceHolderContent(QWidget* holder, QWidget* next, Qt::Alignment alignment = Qt::AlignHCenter) {
     auto* layout = static_cast<QVBoxLayout*>(holder->layout());
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
@@ -662,7 +664,7 @@ void replaceHolderContent(QWidget* holder, QWidget* next) {
         }
         delete item;
     }
-    layout->addWidget(next, 0, Qt::AlignHCenter);
+    layout->addWidget(next, 0, alignment);
 }
 
 QWidget* pairHolder(const QString& name) {
@@ -788,7 +790,8 @@ QWidget* OwnerSettingsContent::_pairingBody() {
             if (wifiNow.isEmpty()) {
                 QLabel* prompt = turnstileText(QStringLiteral("Inserisci nome e password per generare il QR Wi-Fi."), 12);
                 prompt->setObjectName(QStringLiteral("pairWifiPrompt"));
-                replaceHolderContent(s->wifiQrHolder, prompt);
+                prompt->setAlignment(Qt::AlignHCenter);
+                replaceHolderContent(s->wifiQrHolder, prompt, {});
             } else {
                 auto* qrBox = new QWidget();
                 auto* qrColumn = new QVBoxLayout(qrBox);
