@@ -34,6 +34,7 @@
 #include "support/fake_owner_products.h"
 #include "support/fake_owner_team.h"
 #include "support/fake_gym_editors.h"
+#include "support/fake_spaces.h"
 #include "support/fake_plan_tools.h"
 #include "support/fake_pro_requests.h"
 #include "support/fake_trainer_data.h"
@@ -783,6 +784,7 @@ void FakeGym::loadDemoData() {
     addGymInviteRoutes(*this);     // after the desk, client and notification routes it replaces or wraps
     addFacilitiesCalendarRoutes(*this);  // after the owner routes: it wraps the facilities bundle
     addGymEditorRoutes(*this);     // after the owner routes it wraps
+    addSpacesRoutes(*this);        // after the editor and calendar routes it reads
     addOwnerProductRoutes(*this);  // after the owner, community and booking routes it wraps
     m_coach->loadDemoData();
 }

@@ -379,11 +379,22 @@ QCoro::Task<void> FacilityPlacePrototypeScreen::_load(bool quiet) {
                 for (const QJsonObject& space : fp::objectsOf(co_await std::move(ofType))) spaces.append(spaceOfType(space, type));
             }
             if (!self) co_return;
+            // The home data names the gym (read once when it has not come yet).
+            std::optional<ClientProfile> home;
+            if (const core::AsyncValue<ClientProfile> now = c.read(clientDataProvider); now.hasValue()) home = now.value();
+            if (!home) {
+                try {
+                    QCoro::Task<ClientProfile> read = c.future(clientDataProvider);
+                    home = co_await std::move(read);
+                } catch (...) {
+                    core::logLine(QStringLiteral("[Spaces] home data not loaded: the gym's plans are left out"));
+                }
+                if (!self) co_return;
+            }
             std::optional<QString> gymId;
-            const core::AsyncValue<ClientProfile> home = c.read(clientDataProvider);
-            if (home.hasValue()) {
-                gymId = home.value().gymId;
-                m_clientGymName = home.value().gymName;
+            if (home) {
+                gymId = home->gymId;
+                m_clientGymName = home->gymName;
             }
             if (gymId && !gymId->isEmpty()) {
                 QCoro::Task<QList<QJsonObject>> plansTask = client->getGymSubscriptionPlans(*gymId);
