@@ -126,6 +126,12 @@ TEST(FacilityPlaces, LessonsOfASpace) {
     EXPECT_EQ(ids(fp::lessonsOf(placesObj(R"({"id": "12"})"), lessons)), (QList<int>{4, 1}));
     EXPECT_EQ(ids(fp::lessonsOf(placesObj(R"({"id": 40, "linked_calendar": "corsi"})"), lessons)), (QList<int>{3, 2}));
     EXPECT_EQ(ids(fp::lessonsOf(placesObj(R"({"id": 41})"), lessons)), QList<int>());
+    // The list's counts agree with the lists.
+    const QHash<QString, int> counts =
+        fp::lessonCounts({placesObj(R"({"id": 12})"), placesObj(R"({"id": 40, "linked_calendar": "corsi"})"), placesObj(R"({"id": 41})")}, lessons);
+    EXPECT_EQ(counts.value("12"), 2);
+    EXPECT_EQ(counts.value("40"), 2);
+    EXPECT_EQ(counts.value("41"), 0);
 }
 
 TEST(FacilityPlaces, OwnerTurnsOfADay) {

@@ -273,8 +273,11 @@ void FacilityOwnerWorkspace::rebuildList() {
     allRow->addLayout(allTexts, 1);
     m_listBox->addWidget(all);
 
-    for (const QJsonObject& stored : m_spaces) {
-        const QJsonObject space = _live(stored);
+    QList<QJsonObject> live;
+    live.reserve(m_spaces.size());
+    for (const QJsonObject& stored : m_spaces) live.append(_live(stored));
+    const QHash<QString, int> lessonCounts = fp::lessonCounts(live, m_lessons);
+    for (const QJsonObject& space : live) {
         const QString id = idOf(space);
         KitTapRow* entry = workspaceEntry(id == m_selectedId, [self, id] {
             if (self) self->select(id);
@@ -297,7 +300,7 @@ void FacilityOwnerWorkspace::rebuildList() {
         QStringList meta;
         const QString type = fp::textOf(space.value(L("activity_type_name")));
         if (!type.isEmpty()) meta.append(type);
-        const qsizetype lessons = lessonsIn(space).size();
+        const int lessons = lessonCounts.value(id);
         if (lessons > 0) meta.append(QString::number(lessons) + QStringLiteral(" lezioni"));
         if (!meta.isEmpty()) {
             auto* metaLine = new ElidedLabel(meta.join(QStringLiteral(" · ")));

@@ -122,6 +122,8 @@ FacilityPlacePrototypeScreen::FacilityPlacePrototypeScreen(core::ProviderContain
 
 FacilityPlacePrototypeScreen::~FacilityPlacePrototypeScreen() = default;
 
+FacilityOwnerWorkspace* FacilityPlacePrototypeScreen::workspace() const { return m_workspace.data(); }
+
 void FacilityPlacePrototypeScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (m_started) return;

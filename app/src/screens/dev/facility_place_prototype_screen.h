@@ -45,7 +45,7 @@ public:
     bool simulate() const { return m_simulate; }
     void setSimulate(bool on);
     // The workspace when it is shown.
-    FacilityOwnerWorkspace* workspace() const { return m_workspace; }
+    FacilityOwnerWorkspace* workspace() const;
     QString title() const;
 
     QCoro::Task<void> _load(bool quiet = false);

@@ -17,6 +17,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -108,23 +109,59 @@ QWidget* topRow(const QString& title) {
     return bar;
 }
 
+namespace {
+
+// A space without a picture: its initial on its accent tint, painted.
+class SpaceInitialTile : public QWidget {
+public:
+    SpaceInitialTile(QString initial, QColor accent, int size) : m_initial(std::move(initial)), m_accent(std::move(accent)), m_size(size) {
+        setFixedSize(px(size), px(size));
+        m_font = ui::TextStyle::of(size * 0.4, 700).font();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(placeAlpha(m_accent, 0.18));
+        const double r = pxF(m_size / 4.0);
+        p.drawRoundedRect(QRectF(rect()), r, r);
+        p.setPen(m_accent);
+        p.setFont(m_font);
+        p.drawText(rect(), Qt::AlignCenter, m_initial);
+    }
+
+private:
+    QString m_initial;
+    QColor m_accent;
+    int m_size;
+    QFont m_font;
+};
+
+}  // namespace
+
 QWidget* spacePhoto(const QJsonObject& space, int size) {
     const QColor accent = spaceAccent(space);
     const QString own = space.value(L("image_url")).toString();
     const QString typeImage = space.value(L("activity_type_image_url")).toString();
     const QString url = !own.isEmpty() ? own : typeImage;
     const QString name = fp::textOf(space.value(L("name")));
-    auto* initial = new QLabel(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper());
-    initial->setAlignment(Qt::AlignCenter);
-    ui::TextStyle::of(size * 0.4, 700, accent).apply(initial);
+    const QString initial = name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
+    if (url.isEmpty()) {
+        auto* tile = new SpaceInitialTile(initial, accent, size);
+        tile->setObjectName(QStringLiteral("spacePhoto"));
+        return tile;
+    }
+    auto* fallback = new SpaceInitialTile(initial, accent, size);
     NetImageOptions options;
-    if (!url.isEmpty()) options.url = url;
+    options.url = url;
     options.size = NetImageSize::thumb;
     options.width = px(size);
     options.height = px(size);
     options.radius = pxF(size / 4.0);
     options.background = placeAlpha(accent, 0.18);
-    auto* photo = new NetImage(options, nullptr, initial);
+    auto* photo = new NetImage(options, nullptr, fallback);
     photo->setObjectName(QStringLiteral("spacePhoto"));
     photo->setFixedSize(px(size), px(size));
     return photo;

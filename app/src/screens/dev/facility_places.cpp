@@ -116,6 +116,22 @@ QList<QJsonObject> lessonsOf(const QJsonObject& space, const QList<QJsonObject>&
     return out;
 }
 
+QHash<QString, int> lessonCounts(const QList<QJsonObject>& spaces, const QList<QJsonObject>& lessons) {
+    QHash<QString, int> byFacility;
+    int unassigned = 0;
+    for (const QJsonObject& lesson : lessons) {
+        const QString facility = textOf(lesson.value(L("facility_id")));
+        if (facility.isEmpty()) ++unassigned;
+        else ++byFacility[facility];
+    }
+    QHash<QString, int> out;
+    for (const QJsonObject& space : spaces) {
+        const QString id = textOf(space.value(L("id")));
+        out.insert(id, byFacility.value(id) + (space.value(L("linked_calendar")).toString() == L("corsi") ? unassigned : 0));
+    }
+    return out;
+}
+
 QColor Access::color() const {
     if (locked) return ClientColors::warning();
     if (paid) return ClientColors::textSecondary();

@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -47,6 +48,8 @@ QStringList includedPlanIds(const QJsonObject& space);
 // id, and those naming no facility when the space is the course room
 // ("linked_calendar" "corsi").
 QList<QJsonObject> lessonsOf(const QJsonObject& space, const QList<QJsonObject>& lessons);
+// How many lessons each space holds, by space id, in one pass (as lessonsOf counts them).
+QHash<QString, int> lessonCounts(const QList<QJsonObject>& spaces, const QList<QJsonObject>& lessons);
 
 // How a viewer may use a space.
 struct Access {
