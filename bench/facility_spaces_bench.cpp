@@ -106,6 +106,7 @@ void BM_SpacesWorkspaceListAndDetail(benchmark::State& state) {
         ws->rebuildList();
         ws->rebuildDetail();
         ws->layout()->activate();
+        // The layout of the new rows, then the old rows go.
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -7,6 +7,7 @@
 #include "core/prefs.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
+#include "icons/icon_library.h"
 #include "platform/crash_reporting.h"
 #include "providers/owner_service_provider.h"
 #include "providers/session_providers.h"
@@ -28,6 +29,7 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -59,6 +61,128 @@ KitTapRow* workspaceEntry(bool selected, std::function<void()> onTap) {
     entry->setProperty("selected", selected);
     return entry;
 }
+
+// One space of the list, painted in one widget (a list of many spaces stays
+// light): picture, accent dot and name, type and lessons, the access line.
+class SpaceListRow : public KitTapRow {
+public:
+    SpaceListRow(const QJsonObject& space, const fp::Access& access, QString meta, bool selected, std::function<void()> onTap)
+        : KitTapRow(std::move(onTap)),
+          m_name(fp::textOf(space.value(L("name")))),
+          m_meta(std::move(meta)),
+          m_access(access),
+          m_accent(fv::spaceAccent(space)) {
+        const QColor accent = AppColors::primary();
+        if (selected) setLook(workspaceAlpha(accent, 0.08), workspaceAlpha(accent, 0.45), 14);
+        else setLook(ClientColors::fg(0.03), ClientColors::fg(0.07), 14);
+        setProperty("selected", selected);
+        setProperty("name", m_name);
+        setProperty("access", m_access.label);
+        setProperty("meta", m_meta);
+        setFixedHeight(px(m_meta.isEmpty() ? 62 : 72));
+        m_photo = fv::spacePhoto(space, 44);
+        m_photo->setParent(this);
+        m_nameFont = ui::TextStyle::of(14, 600).font();
+        m_metaFont = ui::TextStyle::of(12, 400).font();
+        m_accessFont = ui::TextStyle::of(12.5, 500).font();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        KitTapRow::resizeEvent(e);
+        m_photo->move(px(10), (height() - m_photo->height()) / 2);
+    }
+    void paintEvent(QPaintEvent* e) override {
+        KitTapRow::paintEvent(e);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double left = pxF(10 + 44 + 12);
+        const double right = width() - pxF(10);
+        const double lineH = pxF(19);
+        double y = (height() - lineH * (m_meta.isEmpty() ? 2 : 3)) / 2;
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_accent);
+        p.drawEllipse(QPointF(left + pxF(3.5), y + lineH / 2), pxF(3.5), pxF(3.5));
+        const auto line = [&](const QString& text, const QFont& font, const QColor& color, double x) {
+            p.setFont(font);
+            p.setPen(color);
+            const QRectF box(x, y, std::max(0.0, right - x), lineH);
+            p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width()));
+        };
+        line(m_name, m_nameFont, ClientColors::textPrimary(), left + pxF(13));
+        y += lineH;
+        if (!m_meta.isEmpty()) {
+            line(m_meta, m_metaFont, ClientColors::textSecondary(), left);
+            y += lineH;
+        }
+        const QColor color = m_access.color();
+        if (m_access.locked) {
+            IconLibrary::paintTinted(p, QRectF(left, y + (lineH - pxF(13)) / 2, pxF(13), pxF(13)),
+                                     IconLibrary::setIconPath(QStringLiteral("lock-fill")), color);
+        } else {
+            p.setPen(Qt::NoPen);
+            p.setBrush(color);
+            p.drawEllipse(QPointF(left + pxF(3.5), y + lineH / 2), pxF(3.5), pxF(3.5));
+        }
+        line(m_access.label, m_accessFont, color, left + pxF(m_access.locked ? 19 : 13));
+    }
+
+private:
+    QString m_name;
+    QString m_meta;
+    fp::Access m_access;
+    QColor m_accent;
+    QWidget* m_photo = nullptr;
+    QFont m_nameFont, m_metaFont, m_accessFont;
+};
+
+// A plan of the plans tab: name and price painted, its switch on the right.
+class OwnerPlanRow : public QWidget {
+public:
+    OwnerPlanRow(const QJsonObject& plan, bool included, std::function<void(bool)> onChange) {
+        const QString name = plan.value(L("name")).toString();
+        m_name = name.isEmpty() ? QStringLiteral("Piano") : name;
+        m_price = fp::planPriceText(plan);
+        setProperty("name", m_name);
+        setProperty("price", m_price);
+        setFixedHeight(px(52));
+        m_switch = new AppSwitch(included, this);
+        m_switch->setObjectName(QStringLiteral("planSwitch-") + fp::textOf(plan.value(L("id"))));
+        m_switch->setOnToggled(std::move(onChange));
+        m_switch->resize(m_switch->sizeHint());
+        m_nameFont = ui::TextStyle::of(14, 600).font();
+        m_priceFont = ui::TextStyle::of(13.5, 500).font();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        m_switch->move(width() - px(14) - m_switch->width(), (height() - m_switch->height()) / 2);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(ClientColors::fg(0.09), 1));
+        p.setBrush(ClientColors::fg(0.03));
+        p.drawRoundedRect(r, pxF(12), pxF(12));
+        const double priceRight = m_switch->x() - pxF(12);
+        const double priceWidth = QFontMetricsF(m_priceFont).horizontalAdvance(m_price);
+        p.setFont(m_priceFont);
+        p.setPen(ClientColors::textSecondary());
+        p.drawText(QRectF(priceRight - priceWidth, 0, priceWidth, height()), Qt::AlignVCenter | Qt::AlignRight, m_price);
+        const QRectF nameBox(pxF(14), 0, std::max(0.0, priceRight - priceWidth - pxF(26)), height());
+        p.setFont(m_nameFont);
+        p.setPen(ClientColors::textPrimary());
+        p.drawText(nameBox, Qt::AlignVCenter | Qt::AlignLeft, QFontMetricsF(m_nameFont).elidedText(m_name, Qt::ElideRight, nameBox.width()));
+    }
+
+private:
+    QString m_name;
+    QString m_price;
+    AppSwitch* m_switch = nullptr;
+    QFont m_nameFont, m_priceFont;
+};
 
 // A figure of the overview: label, value, caption.
 QWidget* workspaceTile(const fp::OverviewTile& t) {
@@ -279,38 +403,15 @@ void FacilityOwnerWorkspace::rebuildList() {
     const QHash<QString, int> lessonCounts = fp::lessonCounts(live, m_lessons);
     for (const QJsonObject& space : live) {
         const QString id = idOf(space);
-        KitTapRow* entry = workspaceEntry(id == m_selectedId, [self, id] {
-            if (self) self->select(id);
-        });
-        entry->setObjectName(QStringLiteral("spaceRow-") + id);
-        auto* row = new QHBoxLayout(entry);
-        ui::padding(row, 10, 10);
-        row->setSpacing(px(12));
-        row->addWidget(fv::spacePhoto(space, 44), 0, Qt::AlignVCenter);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(px(3));
-        auto* nameRow = new QHBoxLayout;
-        nameRow->setSpacing(px(6));
-        nameRow->addWidget(ui::dot(7, fv::spaceAccent(space)), 0, Qt::AlignVCenter);
-        auto* name = new ElidedLabel(fp::textOf(space.value(L("name"))));
-        ui::TextStyle::of(14, 600, ClientColors::textPrimary()).apply(name);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        nameRow->addWidget(name, 1);
-        texts->addLayout(nameRow);
         QStringList meta;
         const QString type = fp::textOf(space.value(L("activity_type_name")));
         if (!type.isEmpty()) meta.append(type);
         const int lessons = lessonCounts.value(id);
         if (lessons > 0) meta.append(QString::number(lessons) + QStringLiteral(" lezioni"));
-        if (!meta.isEmpty()) {
-            auto* metaLine = new ElidedLabel(meta.join(QStringLiteral(" · ")));
-            metaLine->setObjectName(QStringLiteral("spaceRowMeta"));
-            ui::TextStyle::of(12, 400, ClientColors::textSecondary()).apply(metaLine);
-            metaLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            texts->addWidget(metaLine);
-        }
-        texts->addWidget(fv::accessLine(_ownerAccess(space), QStringLiteral("spaceRowAccess")));
-        row->addLayout(texts, 1);
+        auto* entry = new SpaceListRow(space, _ownerAccess(space), meta.join(QStringLiteral(" · ")), id == m_selectedId, [self, id] {
+            if (self) self->select(id);
+        });
+        entry->setObjectName(QStringLiteral("spaceRow-") + id);
         m_listBox->addWidget(entry);
     }
     m_listBox->addStretch(1);
@@ -497,24 +598,10 @@ void FacilityOwnerWorkspace::fillPlans(const QJsonObject& space) {
     const QStringList included = fp::includedPlanIds(space);
     for (const QJsonObject& plan : m_plans) {
         const QString planId = fp::textOf(plan.value(L("id")));
-        auto* card = fv::borderedBox(nullptr, 12);
-        card->setObjectName(QStringLiteral("ownerPlanRow-") + planId);
-        auto* row = new QHBoxLayout(card);
-        ui::padding(row, 14, 10);
-        row->setSpacing(px(12));
-        const QString name = plan.value(L("name")).toString();
-        auto* nameLabel = new ElidedLabel(name.isEmpty() ? QStringLiteral("Piano") : name);
-        ui::TextStyle::of(14, 600, ClientColors::textPrimary()).apply(nameLabel);
-        nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        row->addWidget(nameLabel, 1);
-        QLabel* price = ui::text(fp::planPriceText(plan), ui::TextStyle::of(13.5, 500, ClientColors::textSecondary()));
-        row->addWidget(price);
-        auto* sw = new AppSwitch(included.contains(planId));
-        sw->setObjectName(QStringLiteral("planSwitch-") + planId);
-        sw->setOnToggled([self, space, planId](bool on) {
+        auto* card = new OwnerPlanRow(plan, included.contains(planId), [self, space, planId](bool on) {
             if (self) self->_togglePlan(space, planId, on);
         });
-        row->addWidget(sw, 0, Qt::AlignVCenter);
+        card->setObjectName(QStringLiteral("ownerPlanRow-") + planId);
         m_plansBox->addWidget(card);
     }
     m_plansBox->addStretch(1);
