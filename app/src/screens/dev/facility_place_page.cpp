@@ -106,11 +106,12 @@ FacilityPlacePage::FacilityPlacePage(QJsonObject space, QString gymName, QList<Q
     header->addWidget(fv::spacePhoto(m_space, 64), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(px(6));
-    auto* title = new QLabel(QStringLiteral("<span style='font-size:%1px;font-weight:600;color:%2'>%3</span>"
-                                            "<span style='color:%4'> · %5</span>")
-                                 .arg(pxF(18))
+    auto* title = new QLabel(QStringLiteral("<span style='font-size:%6px;font-weight:600;color:%2'>%3</span>"
+                                            "<span style='font-size:%1px;color:%4'> · %5</span>")
+                                 .arg(pxF(15))
                                  .arg(ClientColors::textPrimary().name(), name.toHtmlEscaped(), ClientColors::textSecondary().name(),
-                                      m_gymName.toHtmlEscaped()));
+                                      m_gymName.toHtmlEscaped())
+                                 .arg(pxF(18)));
     title->setObjectName(QStringLiteral("placeTitle"));
     title->setTextFormat(Qt::RichText);
     title->setWordWrap(true);

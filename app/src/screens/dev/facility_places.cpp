@@ -133,7 +133,8 @@ QHash<QString, int> lessonCounts(const QList<QJsonObject>& spaces, const QList<Q
 }
 
 QColor Access::color() const {
-    if (locked) return ClientColors::warning();
+    // (The light look's deeper yellow stays legible on white.)
+    if (locked) return ClientColors::isLight() ? ClientColors::amber() : ClientColors::warning();
     if (paid) return ClientColors::textSecondary();
     return ClientColors::success();
 }

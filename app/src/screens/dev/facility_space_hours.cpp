@@ -199,7 +199,7 @@ void FacilityOwnerWorkspace::showHours() {
         row->setSpacing(px(8));
         QLabel* name = fv::bodyText(QString::fromLatin1(kHoursDayNames[day]), 14, 600);
         name->setFixedWidth(px(110));
-        row->addWidget(name, 0, Qt::AlignTop);
+        row->addWidget(name, 0, Qt::AlignVCenter);
         const QList<QJsonObject> rows = fp::rowsOfDay(m_hoursRows, day);
         if (rows.isEmpty()) {
             QLabel* closed = fv::mutedText(QStringLiteral("Chiuso"), 13.5, QStringLiteral("hoursClosed"));
