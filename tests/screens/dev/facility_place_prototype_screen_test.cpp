@@ -323,6 +323,33 @@ TEST_F(SpacesScreenTest, TheListFoldsAwayAndStaysFolded) {
     EXPECT_TRUE(screen->workspace()->listOpen());
 }
 
+TEST_F(SpacesScreenTest, DeletingTheSelectedSpaceGoesBackToAllFacilities) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    FacilityPlacePrototypeScreen* screen = open(1440);
+    FacilityOwnerWorkspace* ws = workspaceOf(screen);
+    const QString padel = QStringLiteral("g1-fac-padel-2");
+    ws->select(padel);
+    settle();
+    // Refused first: the space stays selected.
+    backend.script("DELETE", "/api/owner/facilities/" + padel, Reply::detail(500, QStringLiteral("Errore")), 1);
+    press(QStringLiteral("spaceDelete"));
+    ASSERT_TRUE(waitShown(QStringLiteral("appDialogConfirm")));
+    EXPECT_EQ(label(QStringLiteral("appDialogTitle")), QStringLiteral("Eliminare Campo padel 2?"));
+    AppActionButton* confirm = shown(QStringLiteral("appDialogConfirm"));
+    EXPECT_EQ(confirm->label(), QStringLiteral("Elimina"));
+    confirm->activate();
+    ASSERT_TRUE(waitToast(QStringLiteral("Non eliminato, riprova")));
+    EXPECT_EQ(ws->selectedId(), padel);
+    press(QStringLiteral("spaceDelete"));
+    ASSERT_TRUE(waitShown(QStringLiteral("appDialogConfirm")));
+    shown(QStringLiteral("appDialogConfirm"))->activate();
+    ASSERT_TRUE(waitToast(QStringLiteral("Campo padel 2 eliminato")));
+    ASSERT_TRUE(waitUntil([&] { return screen->spaces().size() == 5; }));
+    settle();
+    EXPECT_EQ(screen->workspace()->selectedId(), QStringLiteral("__all__"));
+    EXPECT_EQ(label(QStringLiteral("spacesCount")), QStringLiteral("5 spazi"));
+}
+
 TEST_F(SpacesScreenTest, TheMemberSeesAccessAndSimulatesThePlan) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
     FacilityPlacePrototypeScreen* screen = open(1440);
