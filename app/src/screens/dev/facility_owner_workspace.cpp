@@ -389,10 +389,9 @@ void FacilityOwnerWorkspace::rebuildList() {
     auto* allTexts = new QVBoxLayout;
     allTexts->setSpacing(px(2));
     allTexts->addWidget(fv::bodyText(QStringLiteral("Tutte le strutture"), 14, 600));
-    auto* allLine = new ElidedLabel(QStringLiteral("Occupazione, presenze e tornelli · ") + QString::number(m_spaces.size()) +
-                                    QStringLiteral(" spazi"));
-    ui::TextStyle::of(12, 400, ClientColors::textSecondary()).apply(allLine);
-    allLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QLabel* allLine = fv::elided(QStringLiteral("Occupazione, presenze e tornelli · ") + QString::number(m_spaces.size()) +
+                                     QStringLiteral(" spazi"),
+                                 12, 400, ClientColors::textSecondary());
     allTexts->addWidget(allLine);
     allRow->addLayout(allTexts, 1);
     m_listBox->addWidget(all);

@@ -89,10 +89,7 @@ FacilityPlacePage::FacilityPlacePage(QJsonObject space, QString gymName, QList<Q
       m_slotSource(std::move(slots)),
       m_day(core::currentDateTime()) {
     setObjectName(QStringLiteral("facilityPlacePage"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ClientColors::background());
-    setPalette(pal);
+    fv::pageBackground(this);
     const QString name = fp::textOf(m_space.value(L("name")));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -285,15 +282,8 @@ QWidget* FacilityPlacePage::buildCourses() {
         auto* texts = new QVBoxLayout;
         texts->setSpacing(px(3));
         const QString course = lesson.value(L("course_name")).toString();
-        auto* name = new ElidedLabel(course.isEmpty() ? QStringLiteral("Corso") : course);
-        ui::TextStyle::of(14, 600, ClientColors::textPrimary()).apply(name);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        texts->addWidget(name);
-        auto* detail = new ElidedLabel(fp::lessonDetail(lesson));
-        detail->setObjectName(QStringLiteral("placeLessonDetail"));
-        ui::TextStyle::of(12.5, 400, ClientColors::textSecondary()).apply(detail);
-        detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        texts->addWidget(detail);
+        texts->addWidget(fv::elided(course.isEmpty() ? QStringLiteral("Corso") : course, 14, 600, ClientColors::textPrimary()));
+        texts->addWidget(fv::elided(fp::lessonDetail(lesson), 12.5, 400, ClientColors::textSecondary(), QStringLiteral("placeLessonDetail")));
         if (m_access.locked) {
             auto* lockRow = new QHBoxLayout;
             lockRow->setSpacing(px(5));
@@ -340,10 +330,7 @@ QWidget* FacilityPlacePage::buildPlans() {
         box->setSpacing(px(6));
         auto* first = new QHBoxLayout;
         const QString planName = plan.value(L("name")).toString();
-        auto* name = new ElidedLabel(planName.isEmpty() ? QStringLiteral("Piano") : planName);
-        ui::TextStyle::of(15, 600, ClientColors::textPrimary()).apply(name);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        first->addWidget(name, 1);
+        first->addWidget(fv::elided(planName.isEmpty() ? QStringLiteral("Piano") : planName, 15, 600, ClientColors::textPrimary()), 1);
         QLabel* price = ui::text(fp::planPriceText(plan), ui::TextStyle::of(14, 600, ClientColors::textPrimary()));
         price->setObjectName(QStringLiteral("placePlanPrice"));
         first->addWidget(price);

@@ -71,10 +71,7 @@ QWidget* spaceCard(const QJsonObject& space, const fp::Access& access, std::func
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(px(7));
     nameRow->addWidget(ui::dot(8, fv::spaceAccent(space)), 0, Qt::AlignVCenter);
-    auto* name = new ElidedLabel(fp::textOf(space.value(L("name"))));
-    ui::TextStyle::of(15, 600, ClientColors::textPrimary()).apply(name);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    nameRow->addWidget(name, 1);
+    nameRow->addWidget(fv::elided(fp::textOf(space.value(L("name"))), 15, 600, ClientColors::textPrimary()), 1);
     texts->addLayout(nameRow);
     const QString type = fp::textOf(space.value(L("activity_type_name")));
     if (!type.isEmpty()) {
@@ -100,10 +97,7 @@ QCoro::Task<QList<QJsonObject>> spaceSlotsOf(QPointer<FacilityPlacePrototypeScre
 FacilityPlacePrototypeScreen::FacilityPlacePrototypeScreen(core::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
     setObjectName(QStringLiteral("facilityPlacePrototypeScreen"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ClientColors::background());
-    setPalette(pal);
+    fv::pageBackground(this);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);

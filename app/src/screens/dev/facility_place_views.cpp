@@ -42,6 +42,21 @@ QWidget* setIcon(const QString& name, double size, const QColor& color) {
     return new AppAnyIcon(std::nullopt, IconLibrary::setIconPath(name), size, color);
 }
 
+QLabel* elided(const QString& text, double size, int weight, const QColor& color, const QString& objectName) {
+    auto* label = new ElidedLabel(text);
+    ui::TextStyle::of(size, weight, color).apply(label);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    if (!objectName.isEmpty()) label->setObjectName(objectName);
+    return label;
+}
+
+void pageBackground(QWidget* page) {
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, ClientColors::background());
+    page->setPalette(pal);
+}
+
 QLabel* mutedText(const QString& text, double size, const QString& objectName) {
     QLabel* l = ui::text(text, ui::TextStyle::of(size, 400, ClientColors::textSecondary()));
     l->setTextFormat(Qt::PlainText);
@@ -95,10 +110,7 @@ QWidget* topRow(const QString& title) {
     back->setObjectName(QStringLiteral("spacesBack"));
     back->setTip(QStringLiteral("Indietro"));
     row->addWidget(back);
-    auto* titleLabel = new ElidedLabel(title);
-    titleLabel->setObjectName(QStringLiteral("spacesTitle"));
-    ui::TextStyle::of(17, 700, ClientColors::textPrimary()).apply(titleLabel);
-    titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QLabel* titleLabel = elided(title, 17, 700, ClientColors::textPrimary(), QStringLiteral("spacesTitle"));
     row->addWidget(titleLabel, 1);
     auto* pill = new TintedBox(TintedBox::Look{QColor(Qt::transparent), ClientColors::fg(0.16), 1, 999});
     pill->setObjectName(QStringLiteral("spacesPrototypePill"));
@@ -175,10 +187,7 @@ QWidget* accessLine(const fp::Access& access, const QString& objectName) {
     const QColor color = access.color();
     if (access.locked) row->addWidget(setIcon(QStringLiteral("lock-fill"), 13, color), 0, Qt::AlignVCenter);
     else row->addWidget(ui::dot(7, color), 0, Qt::AlignVCenter);
-    auto* label = new ElidedLabel(access.label);
-    label->setObjectName(objectName.isEmpty() ? QStringLiteral("accessLabel") : objectName);
-    ui::TextStyle::of(12.5, 500, color).apply(label);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QLabel* label = elided(access.label, 12.5, 500, color, objectName.isEmpty() ? QStringLiteral("accessLabel") : objectName);
     row->addWidget(label, 1);
     return line;
 }

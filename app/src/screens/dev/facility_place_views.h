@@ -30,6 +30,10 @@ QWidget* accessLine(const facility_places::Access& access, const QString& object
 // A title over a small muted subtitle, a switch in the accent colour on the right.
 QWidget* switchRow(const QString& title, const QString& subtitle, bool on, std::function<void(bool)> onChange,
                    const QString& objectName, AppSwitch** switchOut = nullptr);
+// One line of text cut with "…" at the width it gets.
+QLabel* elided(const QString& text, double size, int weight, const QColor& color, const QString& objectName = QString());
+// The theme's background behind a page of its own.
+void pageBackground(QWidget* page);
 QLabel* mutedText(const QString& text, double size = 13, const QString& objectName = QString());
 QLabel* bodyText(const QString& text, double size = 14, int weight = 400, const QString& objectName = QString());
 // A rounded box with a hairline border (the cards of the screen).
