@@ -5,6 +5,7 @@
 
 #include "screens/dev/dev_icons_screen.h"
 #include "screens/dev/dev_settings_page.h"
+#include "screens/dev/facility_place_prototype_screen.h"
 #include "screens/dev/dev_style_guide_screen.h"
 #include "screens/dev/theme_tuning_tiles.h"
 
@@ -254,12 +255,22 @@ TEST_F(DeveloperEntryTest, TheAccountMenuOpensTheDeveloperPageWithItsToolsAndPag
     EXPECT_TRUE(page->findChild<DevHueOverrideTile*>());
     QStringList rows;
     for (QWidget* r : page->findChildren<QWidget*>(QStringLiteral("devRow"))) rows << r->property("title").toString();
-    EXPECT_EQ(rows, (QStringList{"Stile", "Icone", "Kit"}));
+    EXPECT_EQ(rows, (QStringList{"Stile", "Icone", "Kit", "Spazi (prova)"}));
 
     // "Stile" pushes the style guide; its back arrow returns.
     click(page->findChildren<QWidget*>(QStringLiteral("devRow")).first());
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<DevStyleGuideScreen*>(navigator->topPage()) != nullptr; }));
     click(navigator->topPage()->findChild<QWidget*>(QStringLiteral("devPageBack")));
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<DevSettingsPage*>(navigator->topPage()) != nullptr; }));
+
+    // "Spazi (prova)" pushes the spaces screen; a trainer gets the member view, its back arrow returns.
+    page = navigator->topPage();
+    click(page->findChildren<QWidget*>(QStringLiteral("devRow")).last());
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<FacilityPlacePrototypeScreen*>(navigator->topPage()) != nullptr; }));
+    auto* spaces = qobject_cast<FacilityPlacePrototypeScreen*>(navigator->topPage());
+    ASSERT_TRUE(waitUntil([&] { return !spaces->loading(); }));
+    EXPECT_EQ(spaces->workspace(), nullptr);
+    click(spaces->findChild<QWidget*>(QStringLiteral("spacesBack")));
     ASSERT_TRUE(waitUntil([&] { return qobject_cast<DevSettingsPage*>(navigator->topPage()) != nullptr; }));
 }
 

@@ -1,4 +1,5 @@
 #include "support/fake_courses_data.h"
+#include "support/fake_spaces.h"
 
 #include "core/wall_clock.h"
 #include "support/fake_demo_media.h"
@@ -271,6 +272,7 @@ QJsonObject facilityJson(const Facility& f) {
     if (f.pricePerSlot >= 0) o.insert("price_per_slot", f.pricePerSlot);
     if (f.clientPrice >= 0) o.insert("client_price", f.clientPrice);
     if (f.inside >= 0) o.insert("current_occupancy", f.inside);
+    addMemberSpaceKeys(o);
     return o;
 }
 

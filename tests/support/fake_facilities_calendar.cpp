@@ -1,4 +1,5 @@
 #include "support/fake_facilities_calendar.h"
+#include "support/fake_spaces.h"
 
 #include "core/wall_clock.h"
 #include "support/fake_courses_calendar.h"
@@ -103,7 +104,7 @@ void seed(GymFacilities& s, const OwnerDemoGym& g) {
         else if (isWeights(f)) week = joined(slots(weekdays, "06:30", "23:00"), slots({5}, "09:00", "19:00"));
         else if (g.gymId != QLatin1String("g1") && f.id.endsWith(QLatin1String("-spinning"))) week = {};  // no hours yet
         else week = joined(slots(weekdays, "07:00", "22:00"), slots({5}, "09:00", "14:00"));
-        s.availability.insert(f.id, week);
+        s.availability.insert(f.id, withClosedSpaceRow(f.id, week));
     }
     const QDate today = g.today;
     const auto closure = [&](const QString& facility, const QDate& day, const char* start, const char* end, const QString& reason) {

@@ -24,6 +24,7 @@
 #include "support/fake_owner_devices.h"
 #include "support/fake_owner_settings.h"
 #include "support/fake_shift_planner.h"
+#include "support/fake_spaces.h"
 #include "support/fake_promo_offers.h"
 #include "support/fake_desk_payments.h"
 #include "support/fake_gate_access.h"
@@ -784,6 +785,7 @@ void FakeGym::loadDemoData() {
     addGymInviteRoutes(*this);     // after the desk, client and notification routes it replaces or wraps
     addFacilitiesCalendarRoutes(*this);  // after the owner routes: it wraps the facilities bundle
     addGymEditorRoutes(*this);     // after the owner routes it wraps
+    addSpacesRoutes(*this);        // after the editor and calendar routes it reads
     addOwnerProductRoutes(*this);  // after the owner, community and booking routes it wraps
     addGymChallengeRoutes(*this);
     m_coach->loadDemoData();

@@ -1,4 +1,5 @@
 #include "support/fake_owner_data.h"
+#include "support/fake_spaces.h"
 
 #include "core/wall_clock.h"
 #include "support/fake_client_import.h"
@@ -717,7 +718,7 @@ QList<int> occupancyNow(const OwnerDemoGym& g) {
 QJsonObject facilityJson(const OwnerDemoGym& g, int i) {
     const OwnerDemoFacility& f = g.facilities.at(i);
     const OwnerDemoActivityType& t = g.activityTypes.at(f.typeIndex);
-    return QJsonObject{{"id", f.id},
+    QJsonObject out{{"id", f.id},
                        {"name", f.name},
                        {"image_url", ""},
                        {"activity_type_id", t.id},
@@ -733,6 +734,8 @@ QJsonObject facilityJson(const OwnerDemoGym& g, int i) {
                        {"slot_duration", f.slotMinutes},
                        {"price_per_slot", euros(f.priceCentsPerSlot)},
                        {"max_participants", f.maxParticipants}};
+    addSpaceRules(out, g.gymId);
+    return out;
 }
 
 QJsonArray facilitiesJson(const OwnerDemoGym& g) {

@@ -11,6 +11,7 @@
 #include "screens/dev/dev_icons_screen.h"
 #include "screens/dev/dev_page_frame.h"
 #include "screens/dev/dev_style_guide_screen.h"
+#include "screens/dev/facility_place_prototype_screen.h"
 #include "screens/dev/kit_gallery.h"
 #include "screens/dev/theme_tuning_tiles.h"
 #include "widgets/app_anim.h"
@@ -81,6 +82,9 @@ DevSettingsPage::DevSettingsPage(core::ProviderContainer& container, QWidget* pa
                                    return gallery;
                                },
                                self));
+        col->addSpacing(px(8));
+        col->addWidget(pageRow(QStringLiteral("Spazi (prova)"), QStringLiteral("La struttura come luogo: prenota, corsi, piani"),
+                               NavIcons::building, [galleryContainer] { return new FacilityPlacePrototypeScreen(*galleryContainer); }, self));
         col->addWidget(devSectionHeading(QStringLiteral("Prova il design"),
                                          QStringLiteral("Le modifiche valgono subito in tutta l'app; si annullano con Reset.")));
         const QString version = QCoreApplication::applicationVersion();
