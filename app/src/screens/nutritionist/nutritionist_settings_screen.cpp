@@ -8,6 +8,7 @@
 #include "l10n/app_lang.h"
 #include "models/user.h"
 #include "platform/crash_reporting.h"
+#include "providers/auth_provider.h"
 #include "providers/nutritionist_data_providers.h"
 #include "providers/session_providers.h"
 #include "screens/nutritionist/availability_editor.h"
