@@ -1,3 +1,4 @@
+// bench: movara-calendar-bench
 // The calendar kit at a busy gym's size: a week of 500 lessons (many at the
 // same hours) laid out and painted into an offscreen image, a month grid of
 // 1,500 dots, and turning the week (a bundle of 2,000 lessons made into
@@ -11,7 +12,6 @@
 
 #include "bench_profile.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QPainter>
@@ -125,12 +125,3 @@ void BM_TurnTheWeek2000Lessons(benchmark::State& state) {
 BENCHMARK(BM_TurnTheWeek2000Lessons)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

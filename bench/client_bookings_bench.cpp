@@ -1,3 +1,4 @@
+// bench: movara-client-bookings-bench
 // The client's bookings at a busy gym's size: a month of 1,200 lessons
 // turned into the agenda's month grid (the dots of every day, laid out), the
 // same lessons as the week grid's placed events, and the appointments sheet
@@ -8,7 +9,6 @@
 #include "widgets/calendar/month_calendar_grid.h"
 #include "widgets/course_booking_model.h"
 
-#include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <benchmark/benchmark.h>
@@ -109,12 +109,3 @@ void BM_AppointmentsMerge3x1000(benchmark::State& state) {
 BENCHMARK(BM_AppointmentsMerge3x1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

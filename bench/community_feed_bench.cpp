@@ -1,3 +1,4 @@
+// bench: movara-community-bench
 // The community feed at size: a stats patch merged into 1,000 posts, the
 // flags of mutations in flight put back over a fresh list of 1,000, and the
 // gym feed's first screen — the pinned showcase and the cards the list builds
@@ -13,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QVBoxLayout>
@@ -137,12 +137,3 @@ void BM_GymFeedAllTwentyCards(benchmark::State& state) { firstScreen(state, 20);
 BENCHMARK(BM_GymFeedAllTwentyCards)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,3 +1,4 @@
+// bench: movara-community-side-bench
 // The community's side screens on the UI thread: a reels page change (the
 // one player pointed at the next video, the next page built and laid out;
 // decoding runs on the engine's own threads) and a post statistics chart
@@ -9,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QPainter>
@@ -104,12 +104,3 @@ void BM_InsightsChartHover(benchmark::State& state) {
 BENCHMARK(BM_InsightsChartHover)->Arg(720)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,3 +1,4 @@
+// bench: movara-course-calendar-bench
 // Running the courses calendar: staging one dropped lesson against a busy
 // gym's week of 2,000 lessons (the trainer clash test included), and what
 // one second of the live class's countdown repaints.
@@ -7,7 +8,6 @@
 #include "screens/trainer/lesson_edit_model.h"
 #include "screens/trainer/live_class_view.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QJsonArray>
 #include <QPaintEvent>
@@ -162,12 +162,3 @@ void BM_CountdownTickRepaint(benchmark::State& state) {
 BENCHMARK(BM_CountdownTickRepaint)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

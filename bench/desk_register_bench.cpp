@@ -1,3 +1,4 @@
+// bench: movara-desk-bench
 // The desk's register of clients at a large gym: 5,000 members. One search
 // keystroke (filtering the rows, the model reset, the layout of the list and
 // the repaint of the visible lines at 1440x900) and one step of a column
@@ -8,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QListView>
 
@@ -79,12 +79,3 @@ void BM_DeskRegisterColumnDragStep(benchmark::State& state) {
 BENCHMARK(BM_DeskRegisterColumnDragStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

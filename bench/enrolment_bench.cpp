@@ -1,3 +1,4 @@
+// bench: movara-enrolment-bench
 // The enrolment's waiver and signature on the UI thread:
 // - the filled waiver of a 40 KB template holding 300 placeholders, as the
 //   document step recomputes it on every keystroke (target: under 1 ms);
@@ -13,7 +14,6 @@
 #include "services/staff_enrolment.h"
 #include "widgets/waiver_signing_screen.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -138,12 +138,3 @@ void BM_SignatureExport(benchmark::State& state) {
 BENCHMARK(BM_SignatureExport)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

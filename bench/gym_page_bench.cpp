@@ -1,3 +1,4 @@
+// bench: movara-gym-page-bench
 // A gym's public page with 100 posts, the week's opening hours and 20
 // trainers: the UI-thread work of building it, laying it out and painting
 // its first screen at 1000 × 900 (target: under 16 ms). Then one keystroke
@@ -159,12 +160,3 @@ void BM_BannerPreviewKeystroke(benchmark::State& state) {
 BENCHMARK(BM_BannerPreviewKeystroke)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

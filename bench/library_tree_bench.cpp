@@ -1,3 +1,4 @@
+// bench: movara-library-bench
 // The trainer library at practice size: a generated library of 2,000
 // workouts in 300 nested folders (four levels, some workouts in two
 // folders, some in none). Building the tree (index and rows with every
@@ -14,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QPainter>
@@ -197,12 +197,3 @@ void BM_LibraryNestedChain(benchmark::State& state) {
 BENCHMARK(BM_LibraryNestedChain)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,3 +1,4 @@
+// bench: movara-nutritionist-agenda-bench
 // The nutritionist's agenda at a busy practice: 5,000 consultations over two
 // years, of which one week is shown; each rebuild keeps the week's rows,
 // places their pills with the grid's hours and sums the four figures.
@@ -6,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QJsonObject>
 
 namespace {
@@ -49,12 +49,3 @@ void BM_AgendaWeekFromFiveThousand(benchmark::State& state) {
 BENCHMARK(BM_AgendaWeekFromFiveThousand)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

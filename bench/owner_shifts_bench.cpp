@@ -1,3 +1,4 @@
+// bench: movara-shifts-bench
 // The shift planner at a big gym's size: a month of 1,500 shifts for 60
 // people turned into the week grid's events, the month's dots and the key
 // figures, the shown week laid out by the grid, and one step of a drag
@@ -129,12 +130,3 @@ void BM_ShiftsDragStep(benchmark::State& state) {
 BENCHMARK(BM_ShiftsDragStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

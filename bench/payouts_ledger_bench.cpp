@@ -1,3 +1,4 @@
+// bench: movara-payouts-bench
 // The payouts ledger of a busy gym: 500 card and desk transactions.
 // - BM_LedgerApply500: the payload applied to the owner's ledger (tiles,
 //   refunded ids, the lazy list's first rows built) and laid out and painted
@@ -92,12 +93,3 @@ void BM_ReceiptPdf(benchmark::State& state) {
 BENCHMARK(BM_ReceiptPdf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,3 +1,4 @@
+// bench: movara-photo-compare-bench
 // One frame of the progress photos' heavier moments, on the UI thread: the
 // full-screen viewer dragged toward closing (the page scaled and the window
 // behind it blurred at the drag's depth, painted whole), and the comparison's
@@ -143,12 +144,3 @@ void BM_InkRepaintAllOf50StrokesOf200Points(benchmark::State& state) {
 BENCHMARK(BM_InkRepaintAllOf50StrokesOf200Points)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

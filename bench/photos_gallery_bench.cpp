@@ -1,3 +1,4 @@
+// bench: movara-photos-bench
 // The progress photo gallery at 600 photos over two years: a column change
 // (the photos grouped by month again and the tiles of every month laid out
 // at the new side), and the filter applied and grouped.
@@ -6,7 +7,6 @@
 #include "widgets/progress/photo_gallery_logic.h"
 #include "widgets/progress/photos_gallery_page.h"
 
-#include <QApplication>
 #include <QJsonObject>
 #include <benchmark/benchmark.h>
 
@@ -59,12 +59,3 @@ void BM_FilterAndGroup600Photos(benchmark::State& state) {
 BENCHMARK(BM_FilterAndGroup600Photos)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

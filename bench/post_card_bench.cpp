@@ -1,3 +1,4 @@
+// bench: movara-post-card-bench
 // One community post card of each kind built and laid out 600 px wide (the
 // UI-thread work of putting a card on screen): plain text with its fold,
 // three pictures, a video still, an event, a promotion, an attached plan, a
@@ -14,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -114,12 +114,3 @@ void BM_EventCountdownSecond(benchmark::State& state) {
 BENCHMARK(BM_EventCountdownSecond)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,3 +1,4 @@
+// bench: movara-post-comments-bench
 // A post's comments at size: 2,000 comments in 300 threads put one level
 // deep (every thread expanded, and all collapsed), and the comment rows of
 // the post page for 20 comments with 40 replies shown, built, laid out in
@@ -10,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QVBoxLayout>
 
@@ -72,12 +72,3 @@ void BM_PostPageCommentRows(benchmark::State& state) {
 BENCHMARK(BM_PostPageCommentRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

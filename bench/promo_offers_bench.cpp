@@ -1,3 +1,4 @@
+// bench: movara-promo-offers-bench
 // The offers of the gym's promotions: the promotion sheet of an offer that
 // covers 30 trainers with 5 discounted offerings each, built and laid out
 // 560 px wide (the UI-thread work of opening it; target under 8 ms); and the
@@ -11,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QListView>
@@ -91,12 +91,3 @@ void BM_RedemptionsList(benchmark::State& state) {
 BENCHMARK(BM_RedemptionsList)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

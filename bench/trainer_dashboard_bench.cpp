@@ -1,3 +1,4 @@
+// bench: movara-trainer-dashboard-bench
 // The trainer's client page at gym size: one search keystroke over 2,000
 // clients (the filter, the list model's reset, the view's layout and one
 // painted frame of the visible rows, 380 × 700 px), and one paint of the
@@ -9,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <cmath>
@@ -89,12 +89,3 @@ void BM_StrengthChartPaint(benchmark::State& state) {
 BENCHMARK(BM_StrengthChartPaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

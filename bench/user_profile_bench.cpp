@@ -1,3 +1,4 @@
+// bench: movara-user-profile-bench
 // A person's public page with 200 posts and 30 showcased mentions, 1440 px
 // wide: the UI-thread work from the loaded profile to the first painted
 // frame (cards are built as they come within reach of the viewport, so the
@@ -11,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QPainter>
@@ -97,12 +97,3 @@ void BM_UserProfilePatch(benchmark::State& state) {
 BENCHMARK(BM_UserProfilePatch)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

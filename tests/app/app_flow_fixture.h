@@ -12,6 +12,7 @@
 #include "support/test_util.h"
 #include "support/window_driver.h"
 #include "widgets/app_button.h"
+#include "widgets/app_routes.h"
 
 #include <QTest>
 #include <functional>
@@ -87,6 +88,48 @@ protected:
     }
 
     std::unique_ptr<GymApp> app;
+};
+
+// A professional's settings in the whole program: the "Profilo" tab, the
+// settings window over it, their rows pressed and their dialogs closed.
+class ProSettingsFlowTest : public AppFlowTest {
+protected:
+    // Opens the program at 1440x900 in the look asked (signed in by the
+    // dark pass, kept by the light one), waits for `home`, presses the
+    // "Profilo" tab `nav` and waits for the profile at `profile`.
+    void openOwnProfile(const QString& username, const QString& home, const QString& nav, const QString& profile, bool light) {
+        ClientColors::setLight(light);
+        ASSERT_TRUE(openAppAs(username, QSize(1440, 900), [home](const QString& at) { return at == home; }, !light));
+        quiet();
+        press(nav);
+        ASSERT_TRUE(waitShown(QStringLiteral("proProfileView")));
+        EXPECT_EQ(app->router()->location(), profile);
+    }
+    // The profile's gear: the settings window on its account page (`accountRow` shown).
+    void openSettingsWindow(const QString& accountRow) {
+        press(QStringLiteral("proProfileSettings"));
+        ASSERT_TRUE(waitShown(QStringLiteral("settingsDesktop")));
+        EXPECT_TRUE(waitShown(accountRow));
+    }
+    // Closes the dialog, sheet or page that holds the shown widget `name`.
+    void closeTop(const QString& name) {
+        QWidget* w = shown(name);
+        ASSERT_TRUE(w) << name.toStdString();
+        popRoute(w);
+        ASSERT_TRUE(until([&] { return !shown(name); }));
+        quiet();
+    }
+    // The row's button (or the row itself when it is the control).
+    void rowButton(const QString& row) {
+        quiet();
+        QWidget* view = waitShown(row);
+        ASSERT_TRUE(view) << row.toStdString();
+        auto* button = view->findChild<KitPressable*>(QStringLiteral("settingsRowButton"));
+        if (!button) button = qobject_cast<KitPressable*>(view);
+        ASSERT_TRUE(button) << row.toStdString();
+        button->activate();
+        quiet();
+    }
 };
 
 }  // namespace testsupport

@@ -32,25 +32,8 @@
 
 namespace {
 
-class NutritionistSettingsFlowTest : public testsupport::AppFlowTest {
+class NutritionistSettingsFlowTest : public testsupport::ProSettingsFlowTest {
 protected:
-    void closeTop(const QString& name) {
-        QWidget* w = shown(name);
-        ASSERT_TRUE(w) << name.toStdString();
-        popRoute(w);
-        ASSERT_TRUE(until([&] { return !shown(name); }));
-        quiet();
-    }
-    void rowButton(const QString& row) {
-        quiet();
-        QWidget* view = waitShown(row);
-        ASSERT_TRUE(view) << row.toStdString();
-        auto* button = view->findChild<KitPressable*>(QStringLiteral("settingsRowButton"));
-        if (!button) button = qobject_cast<KitPressable*>(view);
-        ASSERT_TRUE(button) << row.toStdString();
-        button->activate();
-        quiet();
-    }
     bool editorReady() {
         return until([&] {
             auto* editor = shown<AvailabilityEditor>(QStringLiteral("availabilityEditor"));
@@ -71,18 +54,11 @@ TEST_F(NutritionistSettingsFlowTest, TheProfileTabOpensTheSettingsWindowWideAndT
     testsupport::ProgramTheme theme(testsupport::ProgramTheme::picturesWanted());
     for (const bool light : {false, true}) {
         SCOPED_TRACE(light ? "light" : "dark");
-        ClientColors::setLight(light);
-        ASSERT_TRUE(openAppAs(QStringLiteral("demo.nutri"), QSize(1440, 900),
-                              [](const QString& at) { return at == QStringLiteral("/nutritionist"); }, !light));
-        quiet();
-        press(QStringLiteral("proNav3"));
-        ASSERT_TRUE(waitShown(QStringLiteral("proProfileView")));
-        EXPECT_EQ(app->router()->location(), QStringLiteral("/nutritionist/profile"));
+        ASSERT_NO_FATAL_FAILURE(openOwnProfile(QStringLiteral("demo.nutri"), QStringLiteral("/nutritionist"), QStringLiteral("proNav3"),
+                                               QStringLiteral("/nutritionist/profile"), light));
         EXPECT_TRUE(waitShown<ProfilePostsSection>(QStringLiteral("profilePostsSection")));
         keep(QStringLiteral("nutritionist-profile"));
-        press(QStringLiteral("proProfileSettings"));
-        ASSERT_TRUE(waitShown(QStringLiteral("settingsDesktop")));
-        EXPECT_TRUE(waitShown(QStringLiteral("emailRow")));
+        ASSERT_NO_FATAL_FAILURE(openSettingsWindow(QStringLiteral("emailRow")));
         keep(QStringLiteral("nutritionist-settings-account"));
         press(QStringLiteral("settingsNavItem_profile"));
         EXPECT_TRUE(waitShown(QStringLiteral("specialtiesRow")));

@@ -16,7 +16,6 @@
 #include "support/program_theme.h"
 #include "widgets/app_button.h"
 #include "widgets/onboarding/onboarding_tour.h"
-#include "widgets/overlay_route.h"
 #include "widgets/settings_frame.h"
 #include "widgets/tinted_box.h"
 
@@ -24,24 +23,8 @@
 
 namespace {
 
-class TrainerSettingsFlowTest : public testsupport::AppFlowTest {
+class TrainerSettingsFlowTest : public testsupport::ProSettingsFlowTest {
 protected:
-    void closeTop(const QString& name) {
-        QWidget* w = shown(name);
-        ASSERT_TRUE(w) << name.toStdString();
-        OverlayRoute::pop(w);
-        ASSERT_TRUE(until([&] { return !shown(name); }));
-        quiet();
-    }
-    void rowButton(const QString& row) {
-        quiet();
-        QWidget* view = waitShown(row);
-        ASSERT_TRUE(view) << row.toStdString();
-        auto* button = view->findChild<KitPressable*>(QStringLiteral("settingsRowButton"));
-        ASSERT_TRUE(button) << row.toStdString();
-        button->activate();
-        quiet();
-    }
     QString gymShown() const {
         auto* label = shown<QLabel>(QStringLiteral("gymName"));
         return label ? label->text() : QString();
@@ -53,19 +36,12 @@ TEST_F(TrainerSettingsFlowTest, TheProfileTabOpensTheSettingsWindowWideAndTheLis
     testsupport::ProgramTheme theme(testsupport::ProgramTheme::picturesWanted());
     for (const bool light : {false, true}) {
         SCOPED_TRACE(light ? "light" : "dark");
-        ClientColors::setLight(light);
-        ASSERT_TRUE(openAppAs(QStringLiteral("demo.trainer"), QSize(1440, 900),
-                              [](const QString& at) { return at == QStringLiteral("/trainer"); }, !light));
-        quiet();
-        press(QStringLiteral("trainerNav4"));
-        ASSERT_TRUE(waitShown(QStringLiteral("proProfileView")));
-        EXPECT_EQ(app->router()->location(), QStringLiteral("/trainer/profile"));
+        ASSERT_NO_FATAL_FAILURE(openOwnProfile(QStringLiteral("demo.trainer"), QStringLiteral("/trainer"), QStringLiteral("trainerNav4"),
+                                               QStringLiteral("/trainer/profile"), light));
         // The own posts under the profile.
         EXPECT_TRUE(waitShown(QStringLiteral("profilePostsTabs")));
         keep(QStringLiteral("trainer-profile"));
-        press(QStringLiteral("proProfileSettings"));
-        ASSERT_TRUE(waitShown(QStringLiteral("settingsDesktop")));
-        EXPECT_TRUE(waitShown(QStringLiteral("deleteAllWorkoutsRow")));
+        ASSERT_NO_FATAL_FAILURE(openSettingsWindow(QStringLiteral("deleteAllWorkoutsRow")));
         keep(QStringLiteral("trainer-settings-account"));
         press(QStringLiteral("settingsNavItem_profile"));
         EXPECT_TRUE(waitShown(QStringLiteral("viewAllClientsRow")));

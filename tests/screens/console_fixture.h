@@ -10,6 +10,8 @@
 #include "screens/shell_back.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
+#include "widgets/app_button.h"
+#include "widgets/app_toast.h"
 #include "widgets/elided_text.h"
 #include "widgets/onboarding/onboarding_tour.h"
 #include "widgets/side_panel.h"
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QTest>
+#include <functional>
 
 namespace testsupport {
 
@@ -77,6 +80,21 @@ protected:
         for (ElidedText* l : app->findChildren<ElidedText*>())
             if (l->isVisible() && l->text() == text) return true;
         return false;
+    }
+    // Waits, the virtual clock advancing, until f holds.
+    bool until(const std::function<bool()>& f) { return waitUntilAdvancing(clock, f); }
+    // The text of the toast shown now (empty without one).
+    QString toastText() {
+        QWidget* t = currentAppToast();
+        auto* text = t ? t->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
+        return text ? text->text() : QString();
+    }
+    // The shown kit button of that name, pressed as its shortcut does; false when none shows.
+    bool press(const QString& name) {
+        KitPressable* b = nullptr;
+        if (!until([&] { return (b = shown<KitPressable>(name)) != nullptr; })) return false;
+        b->activate();
+        return true;
     }
     // Closes the topmost dialog or sheet of the window; false when none is open.
     bool closeTopModalEntryForTest() { return closeTopModalEntry(app.get()); }

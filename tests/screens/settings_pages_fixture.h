@@ -7,9 +7,11 @@
 #include "support/fake_backend.h"
 #include "widgets/account_sheets_fixture.h"
 #include "widgets/elided_label.h"
+#include "widgets/image_crop_sheet.h"
 
 #include <QJsonObject>
 #include <QLineEdit>
+#include <optional>
 
 namespace testsupport {
 
@@ -41,6 +43,26 @@ protected:
     void typeInto(const QString& name, const QString& text) {
         ASSERT_TRUE(waitShown<QLineEdit>(name)) << name.toStdString();
         shown<QLineEdit>(name)->setText(text);
+    }
+    // The account dialog from `row`: the fields given typed (the e-mail, the
+    // new password, the current password), then "Salva".
+    void saveAccountDialog(const QString& row, const std::optional<QString>& email, const std::optional<QString>& newPassword,
+                           const QString& current) {
+        pressRowButton(row);
+        if (email) typeInto(QStringLiteral("editEmailField"), *email);
+        if (newPassword) typeInto(QStringLiteral("editNewPasswordField"), *newPassword);
+        typeInto(QStringLiteral("editCurrentPasswordField"), current);
+        press(QStringLiteral("settingsPrimaryDialogButton"));
+    }
+    // The crop page once its picture is decoded; null when none came.
+    ImageCropSheet* waitCropSheet() {
+        ImageCropSheet* crop = nullptr;
+        waitUntil([&] {
+            for (ImageCropSheet* s : window->findChildren<ImageCropSheet*>())
+                if (s->isVisible() && s->isDecoded()) crop = s;
+            return crop != nullptr;
+        });
+        return crop;
     }
     QList<QJsonObject> sent(const QString& method, const QString& path) const {
         QList<QJsonObject> bodies;

@@ -172,10 +172,7 @@ TEST_F(NutritionistSettingsTest, TheAccountDialogSendsWhatWasTypedAndSaysWhatThe
     const QString current = QStringLiteral("demo1234");
     openPage(QStringLiteral("account"));
     // A wrong password: the server's text, the dialog kept with the input.
-    pressRowButton(QStringLiteral("emailRow"));
-    typeInto(QStringLiteral("editNewPasswordField"), QStringLiteral("  "));
-    typeInto(QStringLiteral("editCurrentPasswordField"), QStringLiteral("sbagliata"));
-    press(QStringLiteral("settingsPrimaryDialogButton"));
+    saveAccountDialog(QStringLiteral("emailRow"), std::nullopt, QStringLiteral("  "), QStringLiteral("sbagliata"));
     ASSERT_TRUE(waitToast(QStringLiteral("Password errata")));
     ASSERT_TRUE(shown<QLineEdit>(QStringLiteral("editCurrentPasswordField")));
     EXPECT_EQ(shown<QLineEdit>(QStringLiteral("editCurrentPasswordField"))->text(), QStringLiteral("sbagliata"));
@@ -184,11 +181,7 @@ TEST_F(NutritionistSettingsTest, TheAccountDialogSendsWhatWasTypedAndSaysWhatThe
     press(QStringLiteral("settingsPrimaryDialogButton"));
     ASSERT_TRUE(waitToast(QStringLiteral("Account aggiornato")));
     // A new address and password from "Password": the verification mail asked for.
-    pressRowButton(QStringLiteral("passwordRow"));
-    typeInto(QStringLiteral("editEmailField"), QStringLiteral(" f.ferrari@studio.it "));
-    typeInto(QStringLiteral("editNewPasswordField"), QStringLiteral(" nuova-password-9 "));
-    typeInto(QStringLiteral("editCurrentPasswordField"), current);
-    press(QStringLiteral("settingsPrimaryDialogButton"));
+    saveAccountDialog(QStringLiteral("passwordRow"), QStringLiteral(" f.ferrari@studio.it "), QStringLiteral(" nuova-password-9 "), current);
     ASSERT_TRUE(waitToast(QStringLiteral("Account aggiornato — email di verifica inviata a f.ferrari@studio.it")));
     EXPECT_EQ(sent("PUT", "/api/trainer/account"),
               (QList<QJsonObject>{
@@ -214,12 +207,8 @@ TEST_F(NutritionistSettingsTest, ThePictureIsRemovedAtOnceAndGoesUpAsTheCroppedJ
     ASSERT_TRUE(image.save(picked, "PNG"));
     setFileDialogForTesting([&picked](const FileDialogRequest&) { return QStringList{picked}; });
     pressRowButton(QStringLiteral("profilePictureRow"));
-    ImageCropSheet* crop = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (ImageCropSheet* s : window->findChildren<ImageCropSheet*>())
-            if (s->isVisible() && s->isDecoded()) crop = s;
-        return crop != nullptr;
-    }));
+    ImageCropSheet* crop = waitCropSheet();
+    ASSERT_NE(crop, nullptr);
     backend.setAnswersHeld(true, QStringLiteral("/api/profile/picture/complete"));
     crop->finish();
     ASSERT_TRUE(waitUntil([&] { return backend.heldCount(QStringLiteral("/api/profile/picture/complete")) == 1; }));

@@ -120,18 +120,6 @@ protected:
         setCalendarUriOpener({});
         ConsoleTest::TearDown();
     }
-    bool until(const std::function<bool()>& f) { return testsupport::waitUntilAdvancing(clock, f); }
-    QString toastText() {
-        QWidget* t = currentAppToast();
-        auto* text = t ? t->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
-        return text ? text->text() : QString();
-    }
-    bool press(const QString& name) {
-        KitPressable* b = nullptr;
-        if (!until([&] { return (b = shown<KitPressable>(name)) != nullptr; })) return false;
-        b->activate();
-        return true;
-    }
     // demo.nutri's agenda, then "Impegni".
     ProBusyScreen* openBusy(QSize size = QSize(1440, 900)) {
         startApp(size);

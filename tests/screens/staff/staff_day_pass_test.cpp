@@ -8,7 +8,7 @@
 
 #include "screens/staff/staff_enrolment_wizard.h"
 
-#include "../../widgets/desk/desk_sheets_fixture.h"
+#include "screens/staff/enrolment_wizard_fixture.h"
 #include "config/client_colors.h"
 #include "platform/crash_reporting.h"
 #include "providers/staff_data_providers.h"
@@ -39,23 +39,11 @@ const QString kDayPass = QStringLiteral("/api/staff/day-pass");
 const QString kConfig = QStringLiteral("/api/staff/day-pass/config");
 const QString kVisitors = QStringLiteral("/api/staff/day-pass/visitors");
 
-class DayPassTest : public testsupport::DeskSheetsTest {
+class DayPassTest : public testsupport::EnrolmentWizardFixture {
 protected:
-    void SetUp() override {
-        DeskSheetsTest::SetUp();
-        if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
-        window->resize(1280, 800);
-    }
-    void TearDown() override {
-        DeskSheetsTest::TearDown();
-        ClientColors::setLight(false);
-    }
     // The wizard in day mode with its configuration.
     ClientRegistrationWizard* openDay(const QString& user = QStringLiteral("demo.staff")) {
-        EXPECT_TRUE(session->signIn(user));
-        start(showClientRegistrationWizard(window.get(), c()), m_presented);
-        ClientRegistrationWizard* w = nullptr;
-        EXPECT_TRUE(waitUntil([&] { return (w = wizard()) != nullptr; }));
+        ClientRegistrationWizard* w = openWizard(user);
         if (!w) return nullptr;
         settle();
         tap(QStringLiteral("enrolShortcutDay"));
@@ -63,12 +51,6 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return w->state().dayConfig.has_value(); }));
         settle();
         return w;
-    }
-    ClientRegistrationWizard* wizard() const { return shown<ClientRegistrationWizard>(QStringLiteral("enrolmentWizard")); }
-    void type(const QString& field, const QString& text) {
-        auto* edit = shown<QLineEdit>(field + QStringLiteral("Edit"));
-        ASSERT_TRUE(edit) << field.toStdString();
-        edit->setText(text);
     }
     void fillVisitor(ClientRegistrationWizard* w) {
         type(QStringLiteral("dayLastName"), QStringLiteral("Ferrante"));
@@ -105,8 +87,6 @@ protected:
             if (t->property("optionId").toString() == id && t->isVisible()) return t;
         return nullptr;
     }
-
-    testsupport::Pending<std::monostate> m_presented;
 };
 
 TEST_F(DayPassTest, AFormerVisitorPaysByPosAfterAPhoneSignatureAndTheDeskOpensTheTurnstile) {
@@ -227,16 +207,8 @@ TEST_F(DayPassTest, AFormerVisitorPaysByPosAfterAPhoneSignatureAndTheDeskOpensTh
 
     // Then the receipt of the POS payment, printed and read back.
     press(QStringLiteral("dayResultOk"));
-    ASSERT_TRUE(waitShown(QStringLiteral("receiptPrintYes")));
-    press(QStringLiteral("receiptPrintYes"));
-    ASSERT_TRUE(waitUntil([&] { return !printed.isEmpty(); }));
-    const QString path = testsupport::freshDir(QStringLiteral("day-pass-receipt")) + QStringLiteral("/ricevuta.pdf");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(printed.last());
-    file.close();
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString text = testsupport::pdfText(file.readAll());
+    const QString text = printedReceiptText(QStringLiteral("day-pass-receipt"));
+    ASSERT_FALSE(text.isEmpty());
     EXPECT_TRUE(text.contains(QStringLiteral("Accesso giornaliero: Ingresso + corso"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("18,00")));
 }

@@ -9,7 +9,7 @@
 #include "screens/staff/staff_enrolment_wizard.h"
 #include "widgets/gym_invite_sheets.h"
 
-#include "../../widgets/desk/desk_sheets_fixture.h"
+#include "screens/staff/enrolment_wizard_fixture.h"
 #include "config/client_colors.h"
 #include "screens/staff/staff_enrolment_dialogs.h"
 #include "support/fake_backend.h"
@@ -51,12 +51,10 @@ const QString kPost = QStringLiteral("POST");
 const QString kOnboard = QStringLiteral("/api/staff/onboard-client");
 const QString kSigning = QStringLiteral("/api/staff/signing-session");
 
-class EnrolmentWizardTest : public testsupport::DeskSheetsTest {
+class EnrolmentWizardTest : public testsupport::EnrolmentWizardFixture {
 protected:
     void SetUp() override {
-        DeskSheetsTest::SetUp();
-        if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
-        window->resize(1280, 800);
+        EnrolmentWizardFixture::SetUp();
         setExternalUrlOpenerForTesting([this](const QUrl& url) {
             opened.append(url);
             return true;
@@ -64,24 +62,15 @@ protected:
     }
     void TearDown() override {
         setExternalUrlOpenerForTesting({});
-        DeskSheetsTest::TearDown();
-        ClientColors::setLight(false);
+        EnrolmentWizardFixture::TearDown();
     }
     ClientRegistrationWizard* open(const QString& user = QStringLiteral("demo.staff"), EnrolmentWizardOptions options = {}) {
-        EXPECT_TRUE(session->signIn(user));
-        start(showClientRegistrationWizard(window.get(), c(), options), m_presented);
-        ClientRegistrationWizard* w = nullptr;
-        EXPECT_TRUE(waitUntil([&] { return (w = wizard()) != nullptr; }));
+        ClientRegistrationWizard* w = openWizard(user, options);
+        if (!w) return nullptr;
         // The three loads at opening.
         EXPECT_TRUE(waitUntil([&] { return !w->state().plans.isEmpty() && w->state().waiverTemplate && !w->state().offers.isEmpty(); }));
         settle();
         return w;
-    }
-    ClientRegistrationWizard* wizard() const { return shown<ClientRegistrationWizard>(QStringLiteral("enrolmentWizard")); }
-    void type(const QString& field, const QString& text) {
-        auto* edit = shown<QLineEdit>(field + QStringLiteral("Edit"));
-        ASSERT_TRUE(edit) << field.toStdString();
-        edit->setText(text);
     }
     void fillIdentity() {
         type(QStringLiteral("enrolLastName"), QStringLiteral(" Tassalo "));
@@ -115,7 +104,6 @@ protected:
         settle();
     }
 
-    testsupport::Pending<std::monostate> m_presented;
     QList<QUrl> opened;
 };
 
@@ -218,16 +206,8 @@ TEST_F(EnrolmentWizardTest, TheDeskEnrolsWithAPhoneSignatureAnOfferAndCashThenSe
     press(QStringLiteral("credentialsOk"));
 
     // Then the receipt, fetched by its payment id and printed.
-    ASSERT_TRUE(waitShown(QStringLiteral("receiptPrintYes")));
-    press(QStringLiteral("receiptPrintYes"));
-    ASSERT_TRUE(waitUntil([&] { return !printed.isEmpty(); }));
-    const QString path = testsupport::freshDir(QStringLiteral("enrolment-receipt")) + QStringLiteral("/ricevuta.pdf");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(printed.last());
-    file.close();
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString text = testsupport::pdfText(file.readAll());
+    const QString text = printedReceiptText(QStringLiteral("enrolment-receipt"));
+    ASSERT_FALSE(text.isEmpty());
     EXPECT_TRUE(text.contains(QStringLiteral("Velbo Tassalo"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("135,00"))) << "the offer's price";
 }

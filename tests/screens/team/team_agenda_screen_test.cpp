@@ -44,18 +44,6 @@ const QString kBook = QStringLiteral("/api/team/calendar/book");
 
 class TeamAgendaTest : public testsupport::ConsoleTest {
 protected:
-    bool until(const std::function<bool()>& f) { return testsupport::waitUntilAdvancing(clock, f); }
-    QString toastText() {
-        QWidget* t = currentAppToast();
-        auto* text = t ? t->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
-        return text ? text->text() : QString();
-    }
-    bool press(const QString& name) {
-        KitPressable* b = nullptr;
-        if (!until([&] { return (b = shown<KitPressable>(name)) != nullptr; })) return false;
-        b->activate();
-        return true;
-    }
     bool tapBox(TintedBox* box) {
         if (!box) return false;
         testsupport::clickThrough(app.get(), box);

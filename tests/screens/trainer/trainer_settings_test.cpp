@@ -293,18 +293,10 @@ TEST_F(TrainerSettingsTest, AccountDialogsSendTheirBodiesAndKeepSecretsOffTheLog
     openPage(QStringLiteral("account"));
 
     // E-mail always (trimmed), no password when blank, the current password as typed.
-    pressRowButton(QStringLiteral("emailRow"));
-    typeInto(QStringLiteral("editEmailField"), QStringLiteral(" marco.bianchi@example.com "));
-    typeInto(QStringLiteral("editNewPasswordField"), QStringLiteral("   "));
-    typeInto(QStringLiteral("editCurrentPasswordField"), current);
-    press(QStringLiteral("settingsPrimaryDialogButton"));
+    saveAccountDialog(QStringLiteral("emailRow"), QStringLiteral(" marco.bianchi@example.com "), QStringLiteral("   "), current);
     ASSERT_TRUE(waitToast(QStringLiteral("Account aggiornato")));
     // A new address and a new password with blanks around it.
-    pressRowButton(QStringLiteral("passwordRow"));
-    typeInto(QStringLiteral("editEmailField"), QStringLiteral("marco.pt@esempio.it"));
-    typeInto(QStringLiteral("editNewPasswordField"), QStringLiteral(" segreta-nuova-42 "));
-    typeInto(QStringLiteral("editCurrentPasswordField"), current);
-    press(QStringLiteral("settingsPrimaryDialogButton"));
+    saveAccountDialog(QStringLiteral("passwordRow"), QStringLiteral("marco.pt@esempio.it"), QStringLiteral(" segreta-nuova-42 "), current);
     ASSERT_TRUE(waitToast(QStringLiteral("Account aggiornato — email di verifica inviata a marco.pt@esempio.it")));
     EXPECT_EQ(sent("PUT", "/api/trainer/account"),
               (QList<QJsonObject>{QJsonObject{{"email", "marco.bianchi@example.com"}, {"current_password", current}},
@@ -313,10 +305,7 @@ TEST_F(TrainerSettingsTest, AccountDialogsSendTheirBodiesAndKeepSecretsOffTheLog
 
     // A verification mail that fails is not reported as sent.
     backend.script("POST", "/api/auth/resend-verification", Reply::detail(500, QStringLiteral("mail giù")), 1);
-    pressRowButton(QStringLiteral("emailRow"));
-    typeInto(QStringLiteral("editEmailField"), QStringLiteral("marco.coach@esempio.it"));
-    typeInto(QStringLiteral("editCurrentPasswordField"), QStringLiteral("segreta-nuova-42"));
-    press(QStringLiteral("settingsPrimaryDialogButton"));
+    saveAccountDialog(QStringLiteral("emailRow"), QStringLiteral("marco.coach@esempio.it"), std::nullopt, QStringLiteral("segreta-nuova-42"));
     ASSERT_TRUE(waitUntil([&] { return toastText().contains(QStringLiteral("non inviata")); })) << toastText().toStdString();
 
     // Refusals keep the dialog with what was typed and say why.
@@ -426,12 +415,8 @@ TEST_F(TrainerSettingsTest, ThePictureGoesUpAsTheCroppedJpegAndCanBeRemoved) {
     openPage(QStringLiteral("profile"));
     EXPECT_EQ(rowValue(QStringLiteral("profilePictureRow")), QStringLiteral("Nessuna foto"));
     pressRowButton(QStringLiteral("profilePictureRow"));
-    ImageCropSheet* crop = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (ImageCropSheet* s : window->findChildren<ImageCropSheet*>())
-            if (s->isVisible() && s->isDecoded()) crop = s;
-        return crop != nullptr;
-    }));
+    ImageCropSheet* crop = waitCropSheet();
+    ASSERT_NE(crop, nullptr);
     crop->finish();
     ASSERT_TRUE(waitToast(QStringLiteral("Foto profilo aggiornata")));
     // Whatever was picked, the crop is a JPEG and goes up as one.

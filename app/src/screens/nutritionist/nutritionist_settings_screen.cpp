@@ -3,14 +3,12 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
-#include "core/prefs.h"
 #include "core/provider_container.h"
+#include "core/provider_reads.h"
 #include "l10n/app_lang.h"
 #include "models/user.h"
 #include "platform/crash_reporting.h"
-#include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
-#include "providers/community_providers.h"
 #include "providers/nutritionist_data_providers.h"
 #include "providers/session_providers.h"
 #include "screens/nutritionist/availability_editor.h"
@@ -18,17 +16,11 @@
 #include "services/nutritionist_service.h"
 #include "utils/api_error_text.h"
 #include "utils/image_urls.h"
-#include "widgets/account_deletion.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
-#include "widgets/date_format_picker.h"
 #include "widgets/layout.h"
-#include "widgets/professional_fiscal_section.h"
-#include "widgets/professional_stripe_connect_card.h"
-#include "widgets/settings_biometric_row.h"
 #include "widgets/stripe_branding_nudge.h"
-#include "widgets/ui_scale_picker.h"
 #include "widgets/wrap_layout.h"
 
 #include <QJsonArray>
@@ -166,17 +158,13 @@ QList<SettingsGroupSpec> NutritionistSettingsContent::settingsGroups() {
     SettingsPageSpec feedback = proFeedbackPage(host, *container);
     return {
         {std::nullopt,
-         {settingsPageSpec("account", "Account", AppIcons::profile,
-                           {QStringLiteral("Informazioni dell'account"), QStringLiteral("Password e sicurezza"),
-                            QStringLiteral("Stato dell'account")}),
+         {proAccountPage(),
           settingsPageSpec("profile", "Profilo", AppIcons::cardEdit, {QStringLiteral("Profilo pubblico")}),
           settingsPageSpec("consults", "Consulenze", AppIcons::calendar, {QStringLiteral("Disponibilità")}),
           settingsPageSpec("preferences", "Preferenze", AppIcons::setting,
                            {QStringLiteral("Aspetto"), QStringLiteral("Formato data"), QStringLiteral("Scala interfaccia")}),
           language}},
-        {QStringLiteral("Business"),
-         {settingsPageSpec("payments", "Pagamenti", AppIcons::wallet, {QStringLiteral("Stripe Connect")}),
-          settingsPageSpec("fiscal", "Anagrafica fiscale", AppIcons::documentText, {QStringLiteral("Dati fiscali")})}},
+        {QStringLiteral("Business"), {proPaymentsPage(), proFiscalPage()}},
         {QStringLiteral("Assistenza"), {feedback}},
     };
 }
@@ -212,13 +200,9 @@ QList<QList<SettingsRow>> NutritionistSettingsContent::settingsRowLists(const QS
         // A new reminder (and status request) each time the page is built anew.
         return {{settingsCustomRow([container] { return static_cast<QWidget*>(StripeBrandingNudge::professional(*container)); },
                                    QStringLiteral("nutritionistBrandingNudge")),
-                 settingsCustomRow([container] { return static_cast<QWidget*>(new ProfessionalStripeConnectCard(*container)); },
-                                   QStringLiteral("nutritionistStripeCard"))}};
+                 proStripeCardRow(*container, QStringLiteral("nutritionistStripeCard"))}};
     }
-    if (key == QLatin1String("fiscal")) {
-        return {{settingsCustomRow([container] { return static_cast<QWidget*>(new ProfessionalFiscalSection(*container)); },
-                                   QStringLiteral("nutritionistFiscalSection"))}};
-    }
+    if (key == QLatin1String("fiscal")) return {{proFiscalRow(*container, QStringLiteral("nutritionistFiscalSection"))}};
     if (key == QLatin1String("feedback")) return proFeedbackRows(host, *container);
     return {};
 }
@@ -236,45 +220,18 @@ QList<QList<SettingsRow>> NutritionistSettingsContent::accountRows() {
     SettingsRow name = settingsButtonRow(QStringLiteral("Username"), username.isEmpty() ? QStringLiteral("—") : username, QString(), {},
                                          QStringLiteral("usernameRow"));
     name.reserveActionSpace = true;
-    SettingsRow mail = settingsButtonRow(
-        QStringLiteral("E-mail"), email.isEmpty() ? QStringLiteral("Non impostata") : _emailRevealed ? email : settingsMaskEmail(email),
-        QStringLiteral("Modifica"), openAccount, QStringLiteral("emailRow"));
-    if (!email.isEmpty()) {
-        mail.revealed = _emailRevealed;
-        mail.onToggleReveal = [this] {
-            _emailRevealed = !_emailRevealed;
-            requestRebuild();
-        };
-    }
-    SettingsRow password = settingsButtonRow(QStringLiteral("Password"), std::nullopt, QStringLiteral("Modifica"), openAccount,
-                                             QStringLiteral("passwordRow"));
-    SettingsRow biometric = settingsCustomRow([container] { return static_cast<QWidget*>(new SettingsBiometricRow(*container)); },
-                                              QStringLiteral("biometricRow"));
-    SettingsRow signOut = settingsButtonRow(QStringLiteral("Disconnetti"), std::nullopt, QStringLiteral("Disconnetti"),
-                                            [container] { platform::runDetached(container->notifier(authProvider).logout()); },
-                                            QStringLiteral("accountSignOutRow"), QStringLiteral("Esci dal tuo account"));
-    SettingsRow erase = settingsButtonRow(QStringLiteral("Elimina account"), std::nullopt, QStringLiteral("Elimina"),
-                                          [host, container] {
-                                              if (host) platform::runDetached(showAccountDeletionDialog(host, *container));
-                                          },
-                                          QStringLiteral("deleteAccountRow"), QStringLiteral("Rimuove i tuoi dati personali. Irreversibile."));
-    erase.danger = true;
-    return {{name, mail}, {password, biometric}, {signOut, erase}};
+    return {{name, proEmailRow(*this, email, &_emailRevealed, openAccount)},
+            {proPasswordRow(openAccount), proBiometricRow(*container)},
+            {proSignOutRow(*container), proDeleteAccountRow(*this, *container)}};
 }
 
 QList<QList<SettingsRow>> NutritionistSettingsContent::profileRows() {
     QPointer<QWidget> host = view();
     const QJsonObject data = bundle();
     const bool hasPicture = !nutriText(data.value(QLatin1String("profile_picture"))).isEmpty();
-    SettingsRow picture = settingsButtonRow(
-        QStringLiteral("Foto profilo"),
-        _uploadingPicture ? QStringLiteral("Caricamento…") : hasPicture ? QStringLiteral("Impostata") : QStringLiteral("Nessuna foto"),
-        hasPicture ? QStringLiteral("Cambia") : QStringLiteral("Carica"), {}, QStringLiteral("profilePictureRow"));
-    if (!_uploadingPicture)
-        picture.onTap = [this, host] {
-            if (host) platform::runDetached(_changePicture());
-        };
-    QList<SettingsRow> rows{picture};
+    QList<SettingsRow> rows{proPictureRow(_uploadingPicture, hasPicture, QStringLiteral("Cambia"), [this, host] {
+        if (host) platform::runDetached(_changePicture());
+    })};
     if (hasPicture && !_uploadingPicture) {
         SettingsRow remove = settingsButtonRow(QStringLiteral("Rimuovi foto"), std::nullopt, QStringLiteral("Rimuovi"),
                                                [this, host] {
@@ -288,44 +245,28 @@ QList<QList<SettingsRow>> NutritionistSettingsContent::profileRows() {
         if (host) platform::runDetached(_openProfileDialog());
     };
     const QString bio = nutriText(data.value(QLatin1String("bio"))).trimmed();
-    rows.append(settingsButtonRow(QStringLiteral("Bio"), bio.isEmpty() ? QStringLiteral("Aggiungi una bio") : bio, QStringLiteral("Modifica"),
-                                  openProfile, QStringLiteral("bioRow")));
+    rows.append(proBioRow(bio, openProfile));
     rows.append(settingsButtonRow(QStringLiteral("Specializzazioni"), ns::specialtiesShown(data.value(QLatin1String("specialties"))),
                                   QStringLiteral("Modifica"), openProfile, QStringLiteral("specialtiesRow")));
     return {rows};
 }
 
 QList<QList<SettingsRow>> NutritionistSettingsContent::preferenceRows() {
-    core::ProviderContainer* container = &m_container;
-    QList<SettingsRow> dates{settingsCustomRow(
-        [container] { return static_cast<QWidget*>(new DateFormatPicker(*container->read(prefsProvider))); }, QStringLiteral("dateFormatRow"))};
-    QList<SettingsRow> scale{settingsCustomRow(
-        [container] { return static_cast<QWidget*>(new UiScalePicker(*container->read(prefsProvider))); }, QStringLiteral("uiScaleRow"))};
-    return {{proLightThemeRow(*this)}, dates, scale};
+    return QList<QList<SettingsRow>>{{proLightThemeRow(*this)}} + proDateAndScaleRows(m_container);
 }
 
 QCoro::Task<void> NutritionistSettingsContent::_openProfileDialog() {
     QPointer<QWidget> host = view();
     core::ProviderContainer* container = &m_container;
     // The dialog starts from the stored profile: it waits for it, and a failed read opens nothing.
-    core::AsyncValue<QJsonObject> data = container->read(nutritionistDataProvider);
-    std::exception_ptr failure;
-    if (!data.hasValue()) {
-        if (data.hasError() && !data.isLoading()) container->invalidate(nutritionistDataProvider);
-        try {
-            co_await container->future(nutritionistDataProvider);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!host) co_return;
-        data = container->read(nutritionistDataProvider);
-    }
-    if (!data.hasValue()) {
-        showAppToast(host, QStringLiteral("Non riesco a leggere il tuo profilo: ") + (failure ? apiErrorText(failure) : QString()),
+    const core::StoredValue<QJsonObject> data = co_await core::storedValue(*container, nutritionistDataProvider, host.data());
+    if (!host) co_return;
+    if (!data.value) {
+        showAppToast(host, QStringLiteral("Non riesco a leggere il tuo profilo: ") + (data.failure ? apiErrorText(data.failure) : QString()),
                      ToastOptions{.isError = true});
         co_return;
     }
-    const QJsonObject stored = data.value();
+    const QJsonObject stored = *data.value;
     auto state = std::make_shared<NutriProfileDialogState>();
     state->selected = ns::specialtyItems(stored.value(QLatin1String("specialties")));
     QPlainTextEdit* bio =
@@ -346,42 +287,27 @@ QCoro::Task<void> NutritionistSettingsContent::_openProfileDialog() {
     content->setLayout(ui::vbox({bio, ui::gap(14),
                                  ui::text(QStringLiteral("Specializzazioni"), ui::TextStyle::of(13, 600, ClientColors::textSecondary())),
                                  ui::gap(8), chips}));
-    AppDialogOptions<bool> options;
-    options.actionsBuilder = proAccountDialogActions([container, host, state](DialogRoute<bool> route) {
+    const std::function<void(DialogRoute<bool>)> save = [container, host, state](DialogRoute<bool> route) {
         platform::runDetached(saveNutriProfile(container, host, route, state));
-    });
+    };
     const QString title = QStringLiteral("Modifica profilo");
-    co_await showAppDialog<bool>(host, title, content, std::move(options));
+    co_await showProAccountForm(host, title, content, save);
 }
 
 QCoro::Task<void> NutritionistSettingsContent::_changePicture() {
-    QPointer<QWidget> host = view();
-    core::ProviderContainer* container = &m_container;
-    const std::function<void(bool)> uploading = [this](bool on) {
-        _uploadingPicture = on;
-        requestRebuild();
-    };
-    const std::function<void()> stored = [container] {
-        container->invalidate(nutritionistDataProvider);
-        container->invalidate(communityFeedProvider);
-    };
-    const std::shared_ptr<ApiClient> api = container->read(apiClientProvider);
-    co_await changeProProfilePicture(host, *api, uploading, stored);
+    const std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+    co_await changeProPicture(*this, m_container, &_uploadingPicture, *api, nutritionistDataProvider);
 }
 
 QCoro::Task<void> NutritionistSettingsContent::_removePicture() {
-    core::ProviderContainer* container = &m_container;
-    const std::function<void()> removed = [container] { container->invalidate(nutritionistDataProvider); };
-    const std::shared_ptr<ApiClient> api = container->read(apiClientProvider);
-    QWidget* host = view();
-    co_await removeProProfilePicture(host, *api, removed);
+    const std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+    co_await removeProPicture(*this, m_container, *api, nutritionistDataProvider);
 }
 
 QCoro::Task<void> NutritionistSettingsContent::_openAccountDialog() {
     QPointer<QWidget> host = view();
     if (!host) co_return;
     core::ProviderContainer* container = &m_container;
-    const std::optional<User> user = m_container.read(currentUserProvider);
     ProAccountCalls calls;
     calls.update = [container](const QString& current, const QString& email,
                                 const std::optional<QString>& password) -> QCoro::Task<QJsonObject> {
@@ -389,12 +315,7 @@ QCoro::Task<void> NutritionistSettingsContent::_openAccountDialog() {
         const QJsonObject reply = co_await service->updateAccount(current, email, password);
         co_return reply;
     };
-    calls.resendVerification = [container]() -> QCoro::Task<void> {
-        const std::shared_ptr<NutritionistService> service = container->read(nutritionistServiceProvider);
-        co_await service->resendEmailVerification();
-    };
-    const QString email = user && user->email ? *user->email : QString();
-    co_await showProAccountDialog(host, email, calls);
+    co_await showProAccountDialog(host, *container, calls);
 }
 
 QCoro::Task<void> NutritionistSettingsContent::_openAvailability() {

@@ -97,8 +97,6 @@ QList<CalendarCellEvent> monthDots(const QList<QJsonObject>& events) {
 
 namespace {
 
-constexpr int kBusyWideMin = 1025;
-
 std::optional<QString> busyDateOf(const QJsonObject& event) {
     const QJsonValue v = event.value(QLatin1String("date"));
     if (!v.isString() || v.toString().isEmpty()) return std::nullopt;
@@ -109,18 +107,8 @@ bool busyIsBlock(const QJsonObject& event) { return json::textOf(event.value(QLa
 
 }  // namespace
 
-ProBusyScreen::ProBusyScreen(core::ProviderContainer& container, QWidget* parent) : QWidget(parent), m_container(container) {
-    setObjectName(QStringLiteral("proBusyScreen"));
-    setFocusPolicy(Qt::StrongFocus);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ClientColors::background());
-    setPalette(pal);
-    m_anchor = core::currentDate();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
+ProBusyScreen::ProBusyScreen(core::ProviderContainer& container, QWidget* parent)
+    : AgendaPeriodScreen(container, proAgendaProvider, QStringLiteral("proBusyScreen"), parent) {
     QPointer<ProBusyScreen> self(this);
     auto* google = new AppActionButton(AppLang::t(QStringLiteral("Google Calendar")), [self] {
         if (self) self->subscribeGoogle();
@@ -132,137 +120,37 @@ ProBusyScreen::ProBusyScreen(core::ProviderContainer& container, QWidget* parent
     });
     more->setObjectName(QStringLiteral("busyFeed"));
     more->setTip(AppLang::t(QStringLiteral("Altri calendari e link")));
-    outer->addWidget(new AppModuleBar(AppLang::t(QStringLiteral("Impegni")), QString(), {google, more}, {}, this, AppModuleBarExit::back));
-
-    m_stack = new QStackedWidget();
-    AgendaPageStackSpec faces;
-    faces.prefix = "busy";
-    faces.failureText = AppLang::t(QStringLiteral("Impossibile caricare gli impegni"));
-    faces.retryLabel = AppLang::t(QStringLiteral("Riprova"));
-    faces.retry = [self] {
-        if (self) self->m_container.invalidate(proAgendaProvider);
-    };
-    faces.refresh = faces.retry;
-    // A pull past the top reloads the agenda and spins until the shown period answered.
-    faces.pull = [self]() -> QCoro::Task<void> {
-        if (!self) co_return;
-        core::ProviderContainer& c = self->m_container;
-        const DateRange shown = self->period();
-        c.invalidate(proAgendaProvider);
-        co_await core::settledRead(c, proAgendaProvider(shown));
-    };
-    const AgendaPageStack page = buildAgendaPageStack(m_stack, this, std::move(faces));
-    m_scroll = page.scroll;
-    m_column = page.column;
-    outer->addWidget(m_stack, 1);
-
-    m_floating = new AppActionButton(AppLang::t(QStringLiteral("Impegno")), [self] {
+    outer()->addWidget(new AppModuleBar(AppLang::t(QStringLiteral("Impegni")), QString(), {google, more}, {}, this, AppModuleBarExit::back));
+    addFaces("busy", AppLang::t(QStringLiteral("Impossibile caricare gli impegni")), AppLang::t(QStringLiteral("Riprova")));
+    addFloating(AppLang::t(QStringLiteral("Impegno")), QStringLiteral("busyFloatingNew"), [self] {
         if (self) self->openEditor();
-    }, AppActionVariant::primary, this);
-    m_floating->setObjectName(QStringLiteral("busyFloatingNew"));
-    m_floating->setIcon(AppIcons::add);
-    m_floating->hide();
+    });
     watchPeriod();
 }
 
 ProBusyScreen::~ProBusyScreen() = default;
 
-DateRange ProBusyScreen::period() const {
-    const auto [from, to] = courses_calendar::visibleRange(m_view, m_anchor);
-    return {from, to};
-}
-
-void ProBusyScreen::watchPeriod() {
-    if (m_subscription) m_subscription->close();
-    m_events.reset();
-    m_failed = false;
-    const DateRange range = period();
-    m_subscription = m_container.watch(proAgendaProvider(range), this, [this](const core::AsyncValue<QJsonObject>& v) {
-        // An invalidation keeps the events on screen until the new reply.
-        if (v.hasValue()) m_events = busy_rules::eventsOf(v.value());
-        m_failed = v.hasError() && !v.isLoading();
-        rebuild();
-    });
-}
-
-void ProBusyScreen::setView(CalendarView view) {
-    if (view == m_view) return;
-    m_view = view;
-    watchPeriod();
-}
-
-void ProBusyScreen::shift(int step) {
-    m_anchor = courses_calendar::shiftAnchor(m_view, m_anchor, step);
-    watchPeriod();
-}
+void ProBusyScreen::takeReply(const QJsonObject& reply) { m_events = busy_rules::eventsOf(reply); }
 
 void ProBusyScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
     // The page itself takes the keyboard focus, so that no top bar button
     // looks chosen when it opens.
     if (!m_focused) {
         m_focused = true;
         setFocus(Qt::OtherFocusReason);
     }
-    const bool wide = WindowMetrics::logicalWidth(window()) >= kBusyWideMin;
-    if (wide != m_wide) rebuild();
-    placeFloating();
-}
-
-void ProBusyScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    const bool wide = WindowMetrics::logicalWidth(window()) >= kBusyWideMin;
-    if (wide != m_wide) rebuild();
-    placeFloating();
-}
-
-void ProBusyScreen::placeFloating() {
-    const bool show = !m_wide && m_events && !m_failed;
-    m_floating->setVisible(show);
-    if (!show) return;
-    m_floating->adjustSize();
-    const QSize s = m_floating->sizeHint();
-    m_floating->setGeometry(width() - s.width() - px(20), height() - s.height() - px(24), s.width(), s.height());
-    m_floating->raise();
-    m_floating->setEnabledOverride(!m_busy);
+    AgendaPeriodScreen::showEvent(event);
 }
 
 void ProBusyScreen::rebuild() {
-    m_wide = WindowMetrics::logicalWidth(window()) >= kBusyWideMin;
-    if (!m_events) {
-        m_stack->setCurrentIndex(m_failed ? 1 : 0);
-        placeFloating();
-        return;
-    }
-    if (m_failed) {
-        m_stack->setCurrentIndex(1);
-        placeFloating();
-        return;
-    }
-    m_stack->setCurrentIndex(2);
+    if (!showFace()) return;
     // Built again in place (a reload after a change, another period), the page stays where it was scrolled to.
     const ui::ScrollKeeper keep(m_scroll);
-    ui::clear(m_column);
+    clearPage();
     m_toolbar = nullptr;
-    m_week = nullptr;
-    m_month = nullptr;
-    if (m_wide) ui::padding(m_column, 24, 20, 24, 24);
-    else ui::padding(m_column, 16, 12, 16, 96);
-    m_column->setSpacing(px(12));
     QPointer<ProBusyScreen> self(this);
 
-    CalendarToolbarConfig config;
-    config.view = m_view;
-    config.onViewChanged = [self](CalendarView v) {
-        if (self) self->setView(v);
-    };
-    config.periodLabel = courses_calendar::rangeLabel(m_view, m_anchor);
-    config.onPrevious = [self] {
-        if (self) self->shift(-1);
-    };
-    config.onNext = [self] {
-        if (self) self->shift(1);
-    };
+    const CalendarToolbarConfig config = periodToolbar();
     QWidget* trailing = nullptr;
     if (m_wide) {
         auto* create = new AppActionButton(AppLang::t(QStringLiteral("+ Impegno")), [self] {
@@ -291,16 +179,9 @@ void ProBusyScreen::rebuild() {
     legend->setObjectName(QStringLiteral("busyLegend"));
     m_column->addWidget(legend);
 
-    const DateRange range = period();
     if (m_view == CalendarView::week) {
         const QList<CalendarPlacedEvent> placed = busy_rules::weekEvents(*m_events, ClientColors::isLight());
-        const auto [first, last] = busy_rules::hourRange(placed);
-        WeekGridConfig grid;
-        grid.weekStart = range.from;
-        grid.events = placed;
-        grid.startHour = first;
-        grid.endHour = last;
-        grid.hourHeight = 56;
+        WeekGridConfig grid = periodWeekGrid(placed, busy_rules::hourRange(placed));
         grid.eventView = AgendaPill::view([self](const CalendarPlacedEvent& e) {
             if (self && !self->m_busy) self->onEventTap(e);
         });
@@ -460,11 +341,7 @@ QCoro::Task<void> ProBusyScreen::openDaySheet(QDate day) {
         return json::textOf(a.value(QLatin1String("start_time"))) < json::textOf(b.value(QLatin1String("start_time")));
     });
     std::function<QWidget*(const DialogRoute<int>&)> builder = [dayEvents, day, self](const DialogRoute<int>& route) -> QWidget* {
-        auto* body = new QWidget();
-        body->setObjectName(QStringLiteral("busyDaySheet"));
-        auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(px(8));
+        const auto [body, column] = agendaSheetBody(QStringLiteral("busyDaySheet"), 8);
         if (dayEvents.isEmpty()) {
             QLabel* none = ui::text(AppLang::t(QStringLiteral("Nessun impegno in questo giorno.")),
                                     ui::TextStyle::of(13, 500, ClientColors::textSecondary()));
@@ -488,10 +365,7 @@ QCoro::Task<void> ProBusyScreen::openDaySheet(QDate day) {
         column->addWidget(add);
         return new AgendaSheetFrame(agendaDayLabel(day), body);
     };
-    AppSheetOptions options;
-    options.isScrollControlled = true;
-    const QColor background = ClientColors::surface();
-    QCoro::Task<std::optional<int>> sheet = showAppBottomSheet<int>(this, builder, background, options);
+    QCoro::Task<std::optional<int>> sheet = showAgendaSheet(this, builder);
     const std::optional<int> picked = co_await std::move(sheet);
     if (!self || !picked) co_return;
     const int index = *picked;
@@ -512,11 +386,7 @@ QCoro::Task<void> ProBusyScreen::openDaySheet(QDate day) {
 
 QCoro::Task<void> ProBusyScreen::showDetails(QJsonObject event) {
     std::function<QWidget*(const DialogRoute<bool>&)> builder = [event](const DialogRoute<bool>& route) -> QWidget* {
-        auto* body = new QWidget();
-        body->setObjectName(QStringLiteral("busyDetails"));
-        auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(px(8));
+        const auto [body, column] = agendaSheetBody(QStringLiteral("busyDetails"), 8);
         const QColor color = agendaKindColor(event);
         const QDate day = QDate::fromString(json::textOf(event.value(QLatin1String("date"))), QStringLiteral("yyyy-MM-dd"));
         const QString when = (day.isValid() ? agendaDayLabel(day) : QString()) + QStringLiteral(" · ") +
@@ -539,10 +409,7 @@ QCoro::Task<void> ProBusyScreen::showDetails(QJsonObject event) {
         column->addLayout(buttons);
         return new AgendaSheetFrame(json::textOf(event.value(QLatin1String("title"))), body);
     };
-    AppSheetOptions options;
-    options.isScrollControlled = true;
-    const QColor background = ClientColors::surface();
-    QCoro::Task<std::optional<bool>> sheet = showAppBottomSheet<bool>(this, builder, background, options);
+    QCoro::Task<std::optional<bool>> sheet = showAgendaSheet(this, builder);
     co_await std::move(sheet);
 }
 

@@ -12,13 +12,12 @@
 //
 // Registered page "ProBusyScreen" (the nutritionist agenda's "Impegni").
 
-#include "models/date_range.h"
+#include "screens/agenda_period_screen.h"
 #include "widgets/calendar/calendar_event.h"
 
 #include <QDate>
 #include <QJsonObject>
 #include <QList>
-#include <QWidget>
 #include <functional>
 #include <optional>
 
@@ -26,14 +25,7 @@
 
 namespace core {
 class ProviderContainer;
-class Subscription;
 }  // namespace core
-class QScrollArea;
-class QStackedWidget;
-class QVBoxLayout;
-class AppActionButton;
-class WeekCalendarGrid;
-class MonthCalendarGrid;
 class CalendarToolbar;
 struct BusyEditorResult;
 
@@ -58,23 +50,15 @@ QList<CalendarCellEvent> monthDots(const QList<QJsonObject>& events);
 
 }  // namespace busy_rules
 
-class ProBusyScreen : public QWidget {
+class ProBusyScreen : public AgendaPeriodScreen {
     Q_OBJECT
 public:
     explicit ProBusyScreen(core::ProviderContainer& container, QWidget* parent = nullptr);
     ~ProBusyScreen() override;
 
-    CalendarView view() const { return m_view; }
-    QDate anchor() const { return m_anchor; }
-    DateRange period() const;
     bool isBusy() const { return m_busy; }
-    bool isWide() const { return m_wide; }
     const std::optional<QList<QJsonObject>>& events() const { return m_events; }
-    WeekCalendarGrid* weekGrid() const { return m_week; }
-    MonthCalendarGrid* monthGrid() const { return m_month; }
 
-    void setView(CalendarView view);
-    void shift(int step);
     QCoro::Task<void> openEditor(std::optional<QDate> date = std::nullopt, std::optional<QJsonObject> existing = std::nullopt,
                                  std::optional<int> startMinute = std::nullopt);
     QCoro::Task<void> openDaySheet(QDate day);
@@ -88,34 +72,23 @@ Q_SIGNALS:
     void busyChanged(bool busy);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void dropReply() override { m_events.reset(); }
+    void takeReply(const QJsonObject& reply) override;
+    bool hasReply() const override { return m_events.has_value(); }
+    void rebuild() override;
+    std::optional<bool> floatingEnabled() const override { return !m_busy; }
 
 private:
-    void watchPeriod();
-    void rebuild();
-    void placeFloating();
     void onEventTap(const CalendarPlacedEvent& event);
     QCoro::Task<void> showDetails(QJsonObject event);
     // The save runner: one change at a time; answers that come while one
     // runs wait for it.
     QCoro::Task<void> run(std::function<QCoro::Task<void>()> action, QString success);
 
-    core::ProviderContainer& m_container;
-    CalendarView m_view = CalendarView::week;
-    QDate m_anchor;
     bool m_busy = false;
-    bool m_wide = true;
     bool m_focused = false;
     std::optional<QList<QJsonObject>> m_events;
-    bool m_failed = false;
-    core::Subscription* m_subscription = nullptr;
     QList<std::pair<std::function<QCoro::Task<void>()>, QString>> m_waiting;
-    QStackedWidget* m_stack = nullptr;
-    QVBoxLayout* m_column = nullptr;
-    QScrollArea* m_scroll = nullptr;
     CalendarToolbar* m_toolbar = nullptr;
-    WeekCalendarGrid* m_week = nullptr;
-    MonthCalendarGrid* m_month = nullptr;
-    AppActionButton* m_floating = nullptr;
 };

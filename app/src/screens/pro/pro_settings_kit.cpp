@@ -5,11 +5,17 @@
 #include "core/provider_container.h"
 #include "config/window_metrics.h"
 #include "l10n/app_lang.h"
+#include "models/user.h"
+#include "providers/auth_notifier.h"
+#include "providers/auth_provider.h"
+#include "providers/community_providers.h"
 #include "providers/session_providers.h"
 #include "platform/crash_reporting.h"
 #include "services/api_client.h"
+#include "services/client_service_replies.h"
 #include "services/upload_service.h"
 #include "utils/api_error_text.h"
+#include "widgets/account_deletion.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_sheets.h"
@@ -19,8 +25,13 @@
 #include "widgets/image_crop_sheet.h"
 #include "widgets/language_sheet.h"
 #include "widgets/layout.h"
+#include "widgets/date_format_picker.h"
 #include "widgets/overlay_route.h"
+#include "widgets/professional_fiscal_section.h"
+#include "widgets/professional_stripe_connect_card.h"
+#include "widgets/settings_biometric_row.h"
 #include "widgets/settings_frame.h"
+#include "widgets/ui_scale_picker.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -45,20 +56,10 @@ QCoro::Task<void> saveProAccount(ProAccountCalls calls, QPointer<QWidget> host, 
     const QString next = state->newPassword->text().trimmed();
     const std::optional<QString> password = next.isEmpty() ? std::nullopt : std::optional<QString>(next);
     const QString current = state->currentPassword->text();
-    QJsonObject reply;
-    std::exception_ptr failure;
-    try {
-        reply = co_await calls.update(current, email, password);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        state->busy = false;
-        if (host) showAppToast(host, proAccountFailureText(failure), ToastOptions{.isError = true});
-        co_return;
-    }
-    if (!route.route()) co_return;
-    route.pop(true);
+    QCoro::Task<QJsonObject> request = calls.update(current, email, password);
+    const std::optional<QJsonObject> saved = co_await proAccountSaved(host, route, request, &state->busy);
+    if (!saved) co_return;
+    const QJsonObject reply = *saved;
     const bool changed = reply.value(QLatin1String("email_changed")).toBool();
     const QString address = reply.value(QLatin1String("email")).toString();
     bool mailSent = true;
@@ -94,13 +95,46 @@ QLabel* proAccountNote(const QString& text) {
     return note;
 }
 
-std::function<QList<QWidget*>(const DialogRoute<bool>&)> proAccountDialogActions(std::function<void(DialogRoute<bool>)> onSave) {
-    return [onSave](const DialogRoute<bool>& route) {
+QWidget* proAccountFields(const QList<QWidget*>& fields, const QString& note) {
+    QVBoxLayout* column = ui::vbox({});
+    for (QWidget* field : fields) ui::add(column, {field, ui::gap(10)});
+    ui::add(column, {proAccountNote(note)});
+    auto* content = new QWidget();
+    content->setLayout(column);
+    return content;
+}
+
+QCoro::Task<void> showProAccountForm(QWidget* context, QString title, QWidget* content, std::function<void(DialogRoute<bool>)> onSave) {
+    QPointer<QWidget> host(context);
+    if (!host) co_return;
+    AppDialogOptions<bool> options;
+    options.actionsBuilder = [onSave](const DialogRoute<bool>& route) {
         auto* cancel = new AppActionButton(AppLang::t(QStringLiteral("Annulla")), [route] { route.dismiss(); });
         cancel->setObjectName(QStringLiteral("accountDialogCancel"));
         QWidget* save = settingsPrimaryDialogButton(QStringLiteral("Salva"), [onSave, route] { onSave(route); });
         return QList<QWidget*>{cancel, save};
     };
+    co_await showAppDialog<bool>(host, title, content, std::move(options));
+}
+
+QCoro::Task<std::optional<QJsonObject>> proAccountSaved(QWidget* context, DialogRoute<bool> route, QCoro::Task<QJsonObject>& request,
+                                                        bool* busy) {
+    QPointer<QWidget> host(context);
+    QJsonObject reply;
+    std::exception_ptr failure;
+    try {
+        reply = co_await request;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        *busy = false;
+        if (host) showAppToast(host, proAccountFailureText(failure), ToastOptions{.isError = true});
+        co_return std::nullopt;
+    }
+    if (!route.route()) co_return std::nullopt;
+    route.pop(true);
+    co_return reply;
 }
 
 QCoro::Task<void> showProAccountDialog(QWidget* context, QString email, ProAccountCalls calls) {
@@ -117,16 +151,27 @@ QCoro::Task<void> showProAccountDialog(QWidget* context, QString email, ProAccou
     state->email = mail;
     state->newPassword = next;
     state->currentPassword = current;
-    auto* content = new QWidget();
-    content->setLayout(ui::vbox(
-        {mail, ui::gap(10), next, ui::gap(10), current, ui::gap(10),
-         proAccountNote(QStringLiteral("Cambiando email dovrai verificarla di nuovo: ti invieremo subito il link al nuovo indirizzo."))}));
-    AppDialogOptions<bool> options;
-    options.actionsBuilder = proAccountDialogActions([calls, host, state](DialogRoute<bool> route) {
+    const QList<QWidget*> fields{mail, next, current};
+    QWidget* content = proAccountFields(
+        fields, QStringLiteral("Cambiando email dovrai verificarla di nuovo: ti invieremo subito il link al nuovo indirizzo."));
+    const std::function<void(DialogRoute<bool>)> save = [calls, host, state](DialogRoute<bool> route) {
         platform::runDetached(saveProAccount(calls, host, route, state));
-    });
+    };
     const QString title = AppLang::t(QStringLiteral("Modifica account"));
-    co_await showAppDialog<bool>(host, title, content, std::move(options));
+    co_await showProAccountForm(host, title, content, save);
+}
+
+QCoro::Task<void> showProAccountDialog(QWidget* host, core::ProviderContainer& container, ProAccountCalls calls) {
+    const std::optional<User> user = container.read(currentUserProvider);
+    const QString email = user && user->email ? *user->email : QString();
+    if (!calls.resendVerification) {
+        core::ProviderContainer* c = &container;
+        calls.resendVerification = [c]() -> QCoro::Task<void> {
+            const std::shared_ptr<ApiClient> api = c->read(apiClientProvider);
+            return client_replies::asNothing(api->post(QStringLiteral("/api/auth/resend-verification")));
+        };
+    }
+    return showProAccountDialog(host, email, std::move(calls));
 }
 
 QCoro::Task<void> changeProProfilePicture(QWidget* context, ApiClient& api, std::function<void(bool)> uploading,
@@ -195,6 +240,54 @@ QCoro::Task<void> removeProProfilePicture(QWidget* context, ApiClient& api, std:
     else showAppToast(host, AppLang::t(QStringLiteral("Foto profilo rimossa")));
 }
 
+QCoro::Task<void> changeProPicture(SettingsContent& content, core::ProviderContainer& providers, bool* uploading, ApiClient& api,
+                                   const core::ProviderBase& data) {
+    SettingsContent* owner = &content;
+    core::ProviderContainer* container = &providers;
+    const core::ProviderBase* stale = &data;
+    std::function<void(bool)> flag = [owner, uploading](bool on) {
+        *uploading = on;
+        owner->requestRebuild();
+    };
+    std::function<void()> stored = [container, stale] {
+        container->invalidate(*stale);
+        container->invalidate(communityFeedProvider);
+    };
+    return changeProProfilePicture(content.view(), api, std::move(flag), std::move(stored));
+}
+
+QCoro::Task<void> removeProPicture(SettingsContent& content, core::ProviderContainer& providers, ApiClient& api,
+                                   const core::ProviderBase& data) {
+    core::ProviderContainer* container = &providers;
+    const core::ProviderBase* stale = &data;
+    std::function<void()> removed = [container, stale] { container->invalidate(*stale); };
+    return removeProProfilePicture(content.view(), api, std::move(removed));
+}
+
+SettingsPageSpec proAccountPage() {
+    return settingsPageSpec("account", "Account", AppIcons::profile,
+                            {QStringLiteral("Informazioni dell'account"), QStringLiteral("Password e sicurezza"),
+                             QStringLiteral("Stato dell'account")});
+}
+
+SettingsPageSpec proPaymentsPage() {
+    return settingsPageSpec("payments", "Pagamenti", AppIcons::wallet, {QStringLiteral("Stripe Connect")});
+}
+
+SettingsPageSpec proFiscalPage() {
+    return settingsPageSpec("fiscal", "Anagrafica fiscale", AppIcons::documentText, {QStringLiteral("Dati fiscali")});
+}
+
+SettingsRow proStripeCardRow(core::ProviderContainer& container, const QString& name) {
+    core::ProviderContainer* c = &container;
+    return settingsCustomRow([c] { return static_cast<QWidget*>(new ProfessionalStripeConnectCard(*c)); }, name);
+}
+
+SettingsRow proFiscalRow(core::ProviderContainer& container, const QString& name) {
+    core::ProviderContainer* c = &container;
+    return settingsCustomRow([c] { return static_cast<QWidget*>(new ProfessionalFiscalSection(*c)); }, name);
+}
+
 SettingsPageSpec proLanguagePage(QWidget* context, core::ProviderContainer& container) {
     core::ProviderContainer* c = &container;
     QPointer<QWidget> host(context);
@@ -250,4 +343,71 @@ SettingsRow proLightThemeRow(SettingsContent& content) {
         owner->requestRebuild();
     };
     return light;
+}
+
+QList<QList<SettingsRow>> proDateAndScaleRows(core::ProviderContainer& container) {
+    core::ProviderContainer* c = &container;
+    QList<SettingsRow> dates{settingsCustomRow([c] { return static_cast<QWidget*>(new DateFormatPicker(*c->read(prefsProvider))); },
+                                               QStringLiteral("dateFormatRow"))};
+    QList<SettingsRow> scale{settingsCustomRow([c] { return static_cast<QWidget*>(new UiScalePicker(*c->read(prefsProvider))); },
+                                               QStringLiteral("uiScaleRow"))};
+    return {dates, scale};
+}
+
+SettingsRow proEmailRow(SettingsContent& content, const QString& email, bool* revealed, std::function<void()> onEdit) {
+    SettingsRow mail = settingsButtonRow(
+        QStringLiteral("E-mail"), email.isEmpty() ? QStringLiteral("Non impostata") : *revealed ? email : settingsMaskEmail(email),
+        QStringLiteral("Modifica"), std::move(onEdit), QStringLiteral("emailRow"));
+    if (!email.isEmpty()) {
+        SettingsContent* owner = &content;
+        mail.revealed = *revealed;
+        mail.onToggleReveal = [owner, revealed] {
+            *revealed = !*revealed;
+            owner->requestRebuild();
+        };
+    }
+    return mail;
+}
+
+SettingsRow proPasswordRow(std::function<void()> onEdit) {
+    return settingsButtonRow(QStringLiteral("Password"), std::nullopt, QStringLiteral("Modifica"), std::move(onEdit),
+                             QStringLiteral("passwordRow"));
+}
+
+SettingsRow proBiometricRow(core::ProviderContainer& container) {
+    core::ProviderContainer* c = &container;
+    return settingsCustomRow([c] { return static_cast<QWidget*>(new SettingsBiometricRow(*c)); }, QStringLiteral("biometricRow"));
+}
+
+SettingsRow proSignOutRow(core::ProviderContainer& container) {
+    core::ProviderContainer* c = &container;
+    return settingsButtonRow(QStringLiteral("Disconnetti"), std::nullopt, QStringLiteral("Disconnetti"),
+                             [c] { platform::runDetached(c->notifier(authProvider).logout()); }, QStringLiteral("accountSignOutRow"),
+                             QStringLiteral("Esci dal tuo account"));
+}
+
+SettingsRow proDeleteAccountRow(SettingsContent& content, core::ProviderContainer& container) {
+    core::ProviderContainer* c = &container;
+    QPointer<QWidget> host = content.view();
+    SettingsRow erase = settingsButtonRow(QStringLiteral("Elimina account"), std::nullopt, QStringLiteral("Elimina"),
+                                          [host, c] {
+                                              if (host) platform::runDetached(showAccountDeletionDialog(host, *c));
+                                          },
+                                          QStringLiteral("deleteAccountRow"), QStringLiteral("Rimuove i tuoi dati personali. Irreversibile."));
+    erase.danger = true;
+    return erase;
+}
+
+SettingsRow proPictureRow(bool uploading, bool hasPicture, const QString& changeLabel, std::function<void()> onTap) {
+    SettingsRow picture = settingsButtonRow(
+        QStringLiteral("Foto profilo"),
+        uploading ? QStringLiteral("Caricamento…") : hasPicture ? QStringLiteral("Impostata") : QStringLiteral("Nessuna foto"),
+        hasPicture ? changeLabel : QStringLiteral("Carica"), {}, QStringLiteral("profilePictureRow"));
+    if (!uploading) picture.onTap = std::move(onTap);
+    return picture;
+}
+
+SettingsRow proBioRow(const QString& bio, std::function<void()> onEdit) {
+    return settingsButtonRow(QStringLiteral("Bio"), bio.isEmpty() ? QStringLiteral("Aggiungi una bio") : bio, QStringLiteral("Modifica"),
+                             std::move(onEdit), QStringLiteral("bioRow"));
 }

@@ -94,12 +94,8 @@ void ClientRegistrationWizard::leaveDayMode() {
 QCoro::Task<void> ClientRegistrationWizard::loadDayPassConfig() {
     QPointer<ClientRegistrationWizard> self(this);
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-    std::optional<QJsonObject> reply;
-    try {
-        QCoro::Task<QJsonObject> request = service->getDayPassConfig();
-        reply = co_await std::move(request);
-    } catch (...) {
-    }
+    QCoro::Task<QJsonObject> request = service->getDayPassConfig();
+    const std::optional<QJsonObject> reply = co_await replyOrNone(request);
     if (!self || m_closed) co_return;
     if (reply)
         enrolment::applyDayConfig(m_state, *reply);
@@ -170,14 +166,8 @@ QWidget* ClientRegistrationWizard::buildDayConfigLine() {
         text->setObjectName(QStringLiteral("dayConfigLoading"));
         line->addWidget(text, 1);
     } else {
-        QLabel* text = enrolNote(QStringLiteral("Impostazioni dell'accesso giornaliero non caricate."), ClientColors::danger());
-        text->setObjectName(QStringLiteral("dayConfigFailed"));
-        line->addWidget(text, 1);
-        auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self] {
-            if (self) platform::runDetached(self->loadDayPassConfig());
-        });
-        retry->setObjectName(QStringLiteral("dayConfigRetry"));
-        line->addWidget(retry);
+        addRetryLine(line, QStringLiteral("Impostazioni dell'accesso giornaliero non caricate."), QStringLiteral("dayConfig"),
+                     &ClientRegistrationWizard::loadDayPassConfig);
     }
     return row;
 }
@@ -265,21 +255,10 @@ QWidget* ClientRegistrationWizard::buildDayVisitorSearch() {
     column->setContentsMargins(px(14), px(10), px(14), px(12));
     column->setSpacing(px(8));
     QPointer<ClientRegistrationWizard> self(this);
-    auto* search = new QHBoxLayout();
-    search->setSpacing(px(8));
     IdentityTextField* query = enrolField({.label = QString::fromUtf8("Già venuto/a? Cerca per cognome o telefono")},
                                           &m_state.dayVisitorQuery, {}, QStringLiteral("dayVisitorQuery"));
-    connect(query->lineEdit(), &QLineEdit::returnPressed, this, [self] {
-        if (self) platform::runDetached(self->searchDayVisitors());
-    });
-    search->addWidget(query, 1);
-    auto* find = new AppActionButton(QStringLiteral("Cerca"), [self] {
-        if (self) platform::runDetached(self->searchDayVisitors());
-    }, AppActionVariant::primary);
-    find->setObjectName(QStringLiteral("dayVisitorSearch"));
-    find->setBusy(m_state.dayVisitorSearching);
-    search->addWidget(find, 0, Qt::AlignBottom);
-    column->addLayout(search);
+    column->addLayout(searchLine(query, QStringLiteral("dayVisitorSearch"), m_state.dayVisitorSearching,
+                                 &ClientRegistrationWizard::searchDayVisitors));
     for (const QJsonObject& visitor : m_state.dayVisitorResults) {
         auto* row = new QWidget();
         row->setObjectName(QStringLiteral("dayVisitorRow"));
@@ -313,27 +292,14 @@ QCoro::Task<void> ClientRegistrationWizard::searchDayVisitors() {
         toast(QStringLiteral("Scrivi almeno due lettere o cifre"), true);
         co_return;
     }
-    QPointer<ClientRegistrationWizard> self(this);
-    const quint64 mine = ++m_dayVisitorSearch;
-    m_state.dayVisitorSearching = true;
-    rebuild();
-    std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-    std::optional<QList<QJsonObject>> rows;
-    QString failure;
-    try {
-        QCoro::Task<QList<QJsonObject>> request = service->searchDayVisitors(text);
-        rows = co_await std::move(request);
-    } catch (...) {
-        failure = deskApiErrorMessage(std::current_exception());
-    }
-    // Only the newest search is applied: Enter can start one while another runs.
-    if (!self || m_closed || mine != m_dayVisitorSearch) co_return;
-    m_state.dayVisitorSearching = false;
-    if (rows) {
-        m_state.dayVisitorResults = *rows;
+    const std::optional<SearchAnswer> answer =
+        co_await runSearch(&m_dayVisitorSearch, &m_state.dayVisitorSearching, &StaffService::searchDayVisitors, text);
+    if (!answer) co_return;
+    if (answer->rows) {
+        m_state.dayVisitorResults = *answer->rows;
         m_state.dayVisitorSearched = true;
     } else {
-        toast(QStringLiteral("Ricerca non riuscita: ") + failure, true);
+        toast(QStringLiteral("Ricerca non riuscita: ") + answer->failure, true);
     }
     rebuild();
 }
@@ -377,54 +343,13 @@ QWidget* ClientRegistrationWizard::buildDayAccountLink() {
     head->addWidget(remove);
     column->addLayout(head);
     column->addWidget(enrolNote(QStringLiteral("L'ingresso di oggi e la ricevuta restano sul suo account; l'iscrizione alla sua palestra non cambia.")));
-    const auto accountTile = [&](const QJsonObject& account, bool selected) {
-        enrol_ui::EnrolAccountRow spec;
-        spec.prefix = QStringLiteral("dayAccount");
+    addAccountPicker(column, QStringLiteral("dayAccount"), [](enrol_ui::EnrolAccountRow& spec, const QJsonObject& account) {
         spec.statusName = QStringLiteral("dayAccountStatus");
         if (account.value(QLatin1StringView("is_member_of_this_gym")) == QJsonValue(true))
             spec.status = QStringLiteral("Già membro di questa palestra");
         else if (account.value(QLatin1StringView("has_gym")) == QJsonValue(true))
             spec.status = QStringLiteral("Iscritto a un'altra palestra: l'ingresso di oggi va sul suo account");
-        spec.onChange = [self] {
-            if (!self) return;
-            self->m_state.selectedAccount.reset();
-            self->m_state.accountResults.clear();
-            self->rebuild();
-        };
-        spec.onSelect = [self, account] {
-            if (!self) return;
-            self->m_state.selectedAccount = account;
-            self->m_state.accountResults.clear();
-            self->m_state.accountSearchMessage.reset();
-            self->rebuild();
-        };
-        return enrol_ui::enrolAccountRow(account, selected, spec);
-    };
-    if (m_state.selectedAccount) {
-        column->addWidget(accountTile(*m_state.selectedAccount, true));
-        return card;
-    }
-    auto* search = new QHBoxLayout();
-    search->setSpacing(px(8));
-    IdentityTextField* query = enrolField({.label = QString(), .hint = QStringLiteral("Username o email (completi)")}, &m_state.accountQuery,
-                                          {}, QStringLiteral("dayAccountQuery"));
-    connect(query->lineEdit(), &QLineEdit::returnPressed, this, [self] {
-        if (self) platform::runDetached(self->searchExistingUser());
     });
-    search->addWidget(query, 1);
-    auto* find = new AppActionButton(QStringLiteral("Cerca"), [self] {
-        if (self) platform::runDetached(self->searchExistingUser());
-    }, AppActionVariant::primary);
-    find->setObjectName(QStringLiteral("dayAccountSearch"));
-    find->setBusy(m_state.accountSearching);
-    search->addWidget(find, 0, Qt::AlignBottom);
-    column->addLayout(search);
-    if (m_state.accountSearchMessage) {
-        QLabel* message = enrolNote(*m_state.accountSearchMessage, ClientColors::danger());
-        message->setObjectName(QStringLiteral("dayAccountMessage"));
-        column->addWidget(message);
-    }
-    for (const QJsonObject& account : m_state.accountResults) column->addWidget(accountTile(account, false));
     return card;
 }
 
@@ -446,20 +371,7 @@ QWidget* ClientRegistrationWizard::buildDayStepData() {
                                  QStringLiteral("dayFirstName")));
     column->addWidget(enrolField({.label = QStringLiteral("Data di nascita *"), .hint = QStringLiteral("AAAA-MM-GG"),
                                   .helper = QStringLiteral("Solo maggiorenni: per un minore serve la registrazione completa"),
-                                  .onTap = [self] {
-                                      if (!self) return;
-                                      AppDatePickerOptions o;
-                                      o.first = QDate(1920, 1, 1);
-                                      o.last = core::currentDate();
-                                      o.initial = QDate(1995, 1, 1);
-                                      platform::runDetached([](QPointer<ClientRegistrationWizard> w, AppDatePickerOptions o) -> QCoro::Task<void> {
-                                          QCoro::Task<std::optional<QDate>> picking = showAppDatePicker(w.data(), o);
-                                          const std::optional<QDate> d = co_await std::move(picking);
-                                          if (!w || !d) co_return;
-                                          w->m_state.birthDate = enrolDate(*d);
-                                          w->rebuild();
-                                      }(self, o));
-                                  }},
+                                  .onTap = birthDatePicker(QDate(1995, 1, 1))},
                                  &m_state.birthDate, touched, QStringLiteral("dayBirthDate")));
     column->addWidget(enrolField({.label = QStringLiteral("Numero di telefono *")}, &m_state.phone, touched, QStringLiteral("dayPhone")));
     column->addWidget(enrolHeading(QStringLiteral("Tipo di ingresso"), 14));
@@ -560,19 +472,7 @@ QWidget* ClientRegistrationWizard::buildDayStepPayment() {
     column->addWidget(tile);
     if (enrolment::dayPrice(m_state).value_or(0) > 0) {
         column->addWidget(enrolHeading(QStringLiteral("Metodo di pagamento"), 14));
-        auto* methods = new QHBoxLayout();
-        methods->setSpacing(px(8));
-        for (const auto& [code, label, icon] : {std::tuple{"cash", "Contanti", AppIcons::wallet}, std::tuple{"pos", "POS", AppIcons::terminal}}) {
-            const QString c = QString::fromLatin1(code);
-            methods->addWidget(enrol_ui::enrolChoiceTile(icon, QString::fromUtf8(label), m_state.paymentMethod == c, QStringLiteral("dayPay_") + c,
-                                                         [self, c] {
-                                                             if (!self) return;
-                                                             self->m_state.paymentMethod = c;
-                                                             self->rebuild();
-                                                         }),
-                               1);
-        }
-        column->addLayout(methods);
+        column->addLayout(paymentMethodTiles(QStringLiteral("dayPay_"), QStringLiteral("pos")));
     }
     TintedBox* note = dayTinted(AppColors::primary(), 12);
     auto* noteLine = new QHBoxLayout(note);

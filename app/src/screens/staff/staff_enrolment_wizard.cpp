@@ -362,24 +362,9 @@ QWidget* ClientRegistrationWizard::buildStepInfo() {
     column->addWidget(enrolField({.label = QStringLiteral("Numero di telefono *")}, &m_state.phone, touched, QStringLiteral("enrolPhone")));
     if (!m_state.existingAccountMode)
         column->addWidget(enrolField({.label = QStringLiteral("Email (opzionale)")}, &m_state.email, touched, QStringLiteral("enrolEmail")));
-    IdentityTextField* birth = nullptr;
-    birth = enrolField({.label = QStringLiteral("Data di Nascita"), .hint = QStringLiteral("AAAA-MM-GG"),
-                        .helper = QStringLiteral("Necessario per tessera EPS"),
-                        .onTap = [self] {
-                            if (!self) return;
-                            AppDatePickerOptions o;
-                            o.first = QDate(1920, 1, 1);
-                            o.last = QDate::currentDate();
-                            o.initial = QDate(2000, 1, 1);
-                            platform::runDetached([](QPointer<ClientRegistrationWizard> w, AppDatePickerOptions o) -> QCoro::Task<void> {
-                                QCoro::Task<std::optional<QDate>> picking = showAppDatePicker(w.data(), o);
-                                const std::optional<QDate> d = co_await std::move(picking);
-                                if (!w || !d) co_return;
-                                w->m_state.birthDate = enrolDate(*d);
-                                w->rebuild();
-                            }(self, o));
-                        }},
-                       &m_state.birthDate, touched, QStringLiteral("enrolBirthDate"));
+    IdentityTextField* birth = enrolField({.label = QStringLiteral("Data di Nascita"), .hint = QStringLiteral("AAAA-MM-GG"),
+                                           .helper = QStringLiteral("Necessario per tessera EPS"), .onTap = birthDatePicker(QDate(2000, 1, 1))},
+                                          &m_state.birthDate, touched, QStringLiteral("enrolBirthDate"));
     column->addWidget(birth);
     if (!m_state.existingAccountMode) {
         column->addWidget(enrolField({.label = QStringLiteral("Username *")}, &m_state.username, touched, QStringLiteral("enrolUsername")));
@@ -411,17 +396,35 @@ QWidget* ClientRegistrationWizard::buildAccountBox() {
     column->addLayout(head);
     column->addWidget(enrolNote(QString::fromUtf8("Compila la registrazione come sempre: anagrafica, documento e piano finiscono sul suo "
                                                   "account, che resta il suo — nessuna nuova password.")));
-    const auto accountRow = [&](const QJsonObject& account, bool chosen) {
+    addAccountPicker(column, QStringLiteral("enrolAccount"), [](enrol_ui::EnrolAccountRow& spec, const QJsonObject& account) {
         const bool member = account.value(QLatin1StringView("is_member_of_this_gym")) == QJsonValue(true);
         const bool elsewhere = !member && account.value(QLatin1StringView("has_gym")) == QJsonValue(true);
-        enrol_ui::EnrolAccountRow spec;
-        spec.prefix = QStringLiteral("enrolAccount");
         spec.statusName = QStringLiteral("enrolAccountWarning");
         if (member || elsewhere)
             spec.status = member ? QString::fromUtf8("Già membro di questa palestra — usa il rinnovo dal CRM")
                                  : QStringLiteral("Iscritto a un'altra palestra");
         spec.statusColor = ClientColors::danger();
         spec.selectable = !(member || elsewhere);
+    });
+    auto* invite = new AppActionButton(QString::fromUtf8("Non è allo sportello? Invia un invito a distanza"), [self] {
+        if (!self) return;
+        QPointer<QWidget> host = self->m_host;
+        core::ProviderContainer* container = &self->m_container;
+        self->closeWizard();
+        if (host) platform::runDetached(showInviteExistingUserSheet(host.data(), *container));
+    });
+    invite->setObjectName(QStringLiteral("enrolAccountInvite"));
+    column->addWidget(invite, 0, Qt::AlignRight);
+    return box;
+}
+
+void ClientRegistrationWizard::addAccountPicker(QVBoxLayout* column, const QString& prefix,
+                                                const std::function<void(enrol_ui::EnrolAccountRow&, const QJsonObject&)>& describe) {
+    QPointer<ClientRegistrationWizard> self(this);
+    const auto accountRow = [&](const QJsonObject& account, bool chosen) {
+        enrol_ui::EnrolAccountRow spec;
+        spec.prefix = prefix;
+        describe(spec, account);
         spec.onChange = [self] {
             if (!self) return;
             self->m_state.selectedAccount.reset();
@@ -439,39 +442,112 @@ QWidget* ClientRegistrationWizard::buildAccountBox() {
     };
     if (m_state.selectedAccount) {
         column->addWidget(accountRow(*m_state.selectedAccount, true));
-    } else {
-        auto* search = new QHBoxLayout();
-        search->setSpacing(px(8));
-        IdentityTextField* query = enrolField({.label = QString(), .hint = QStringLiteral("Username o email (completi)")},
-                                              &m_state.accountQuery, {}, QStringLiteral("enrolAccountQuery"));
-        connect(query->lineEdit(), &QLineEdit::returnPressed, this, [self] {
-            if (self) platform::runDetached(self->searchExistingUser());
-        });
-        search->addWidget(query, 1);
-        auto* find = new AppActionButton(QStringLiteral("Cerca"), [self] {
-            if (self) platform::runDetached(self->searchExistingUser());
-        }, AppActionVariant::primary);
-        find->setObjectName(QStringLiteral("enrolAccountSearch"));
-        find->setBusy(m_state.accountSearching);
-        search->addWidget(find, 0, Qt::AlignBottom);
-        column->addLayout(search);
-        if (m_state.accountSearchMessage) {
-            QLabel* message = enrolNote(*m_state.accountSearchMessage, ClientColors::danger());
-            message->setObjectName(QStringLiteral("enrolAccountMessage"));
-            column->addWidget(message);
-        }
-        for (const QJsonObject& account : m_state.accountResults) column->addWidget(accountRow(account, false));
+        return;
     }
-    auto* invite = new AppActionButton(QString::fromUtf8("Non è allo sportello? Invia un invito a distanza"), [self] {
-        if (!self) return;
-        QPointer<QWidget> host = self->m_host;
-        core::ProviderContainer* container = &self->m_container;
-        self->closeWizard();
-        if (host) platform::runDetached(showInviteExistingUserSheet(host.data(), *container));
+    IdentityTextField* query = enrolField({.label = QString(), .hint = QStringLiteral("Username o email (completi)")}, &m_state.accountQuery,
+                                          {}, prefix + QStringLiteral("Query"));
+    column->addLayout(searchLine(query, prefix + QStringLiteral("Search"), m_state.accountSearching,
+                                 &ClientRegistrationWizard::searchExistingUser));
+    if (m_state.accountSearchMessage) {
+        QLabel* message = enrolNote(*m_state.accountSearchMessage, ClientColors::danger());
+        message->setObjectName(prefix + QStringLiteral("Message"));
+        column->addWidget(message);
+    }
+    for (const QJsonObject& account : m_state.accountResults) column->addWidget(accountRow(account, false));
+}
+
+QHBoxLayout* ClientRegistrationWizard::searchLine(IdentityTextField* query, const QString& findName, bool searching, WizardRequest search) {
+    QPointer<ClientRegistrationWizard> self(this);
+    const auto run = [self, search] {
+        if (self) platform::runDetached(((*self).*search)());
+    };
+    auto* line = new QHBoxLayout();
+    line->setSpacing(px(8));
+    connect(query->lineEdit(), &QLineEdit::returnPressed, this, run);
+    line->addWidget(query, 1);
+    auto* find = new AppActionButton(QStringLiteral("Cerca"), run, AppActionVariant::primary);
+    find->setObjectName(findName);
+    find->setBusy(searching);
+    line->addWidget(find, 0, Qt::AlignBottom);
+    return line;
+}
+
+void ClientRegistrationWizard::addRetryLine(QHBoxLayout* line, const QString& text, const QString& prefix, WizardRequest load) {
+    QPointer<ClientRegistrationWizard> self(this);
+    QLabel* label = enrolNote(text, ClientColors::danger());
+    label->setObjectName(prefix + QStringLiteral("Failed"));
+    line->addWidget(label, 1);
+    auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self, load] {
+        if (self) platform::runDetached(((*self).*load)());
     });
-    invite->setObjectName(QStringLiteral("enrolAccountInvite"));
-    column->addWidget(invite, 0, Qt::AlignRight);
-    return box;
+    retry->setObjectName(prefix + QStringLiteral("Retry"));
+    line->addWidget(retry);
+}
+
+QHBoxLayout* ClientRegistrationWizard::paymentMethodTiles(const QString& prefix, const QString& cardCode) {
+    QPointer<ClientRegistrationWizard> self(this);
+    auto* methods = new QHBoxLayout();
+    methods->setSpacing(px(8));
+    const std::pair<QString, AppGlyph> cash{QStringLiteral("cash"), AppIcons::wallet};
+    const std::pair<QString, AppGlyph> card{cardCode, AppIcons::terminal};
+    for (const auto& [code, icon] : {cash, card}) {
+        const QString label = code == QLatin1String("cash") ? QStringLiteral("Contanti") : QStringLiteral("POS");
+        methods->addWidget(enrolChoiceTile(icon, label, m_state.paymentMethod == code, prefix + code,
+                                           [self, c = code] {
+                                               if (!self) return;
+                                               self->m_state.paymentMethod = c;
+                                               self->rebuild();
+                                           }),
+                           1);
+    }
+    return methods;
+}
+
+QCoro::Task<std::optional<QJsonObject>> ClientRegistrationWizard::replyOrNone(QCoro::Task<QJsonObject>& request) {
+    std::optional<QJsonObject> reply;
+    try {
+        reply = co_await std::move(request);
+    } catch (...) {
+    }
+    co_return reply;
+}
+
+std::function<void()> ClientRegistrationWizard::birthDatePicker(QDate initial) {
+    QPointer<ClientRegistrationWizard> self(this);
+    return [self, initial] {
+        if (!self) return;
+        AppDatePickerOptions o;
+        o.first = QDate(1920, 1, 1);
+        o.last = core::currentDate();
+        o.initial = initial;
+        platform::runDetached([](QPointer<ClientRegistrationWizard> w, AppDatePickerOptions o) -> QCoro::Task<void> {
+            QCoro::Task<std::optional<QDate>> picking = showAppDatePicker(w.data(), o);
+            const std::optional<QDate> d = co_await std::move(picking);
+            if (!w || !d) co_return;
+            w->m_state.birthDate = enrolDate(*d);
+            w->rebuild();
+        }(self, o));
+    };
+}
+
+QCoro::Task<std::optional<ClientRegistrationWizard::SearchAnswer>> ClientRegistrationWizard::runSearch(quint64* generation, bool* searching,
+                                                                                                      SearchCall call, const QString& text) {
+    QPointer<ClientRegistrationWizard> self(this);
+    const quint64 mine = ++*generation;
+    *searching = true;
+    rebuild();
+    std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
+    SearchAnswer answer;
+    try {
+        QCoro::Task<QList<QJsonObject>> request = ((*service).*call)(text);
+        answer.rows = co_await std::move(request);
+    } catch (...) {
+        answer.failure = deskApiErrorMessage(std::current_exception());
+    }
+    // Only the newest search is applied: a keyboard submit can start one while another runs.
+    if (!self || m_closed || mine != *generation) co_return std::nullopt;
+    *searching = false;
+    co_return answer;
 }
 
 QCoro::Task<void> ClientRegistrationWizard::searchExistingUser() {
@@ -482,30 +558,17 @@ QCoro::Task<void> ClientRegistrationWizard::searchExistingUser() {
         rebuild();
         co_return;
     }
-    QPointer<ClientRegistrationWizard> self(this);
-    const quint64 mine = ++m_accountSearch;
-    m_state.accountSearching = true;
     m_state.accountSearchMessage.reset();
-    rebuild();
-    std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-    std::optional<QList<QJsonObject>> rows;
-    QString failure;
-    try {
-        QCoro::Task<QList<QJsonObject>> request = service->searchUsersToInvite(text);
-        rows = co_await std::move(request);
-    } catch (...) {
-        failure = deskApiErrorMessage(std::current_exception());
-    }
-    // Only the newest search is applied (a keyboard submit can start one while another runs).
-    if (!self || m_closed || mine != m_accountSearch) co_return;
-    m_state.accountSearching = false;
-    if (rows) {
-        m_state.accountResults = *rows;
-        if (rows->isEmpty())
+    const std::optional<SearchAnswer> answer =
+        co_await runSearch(&m_accountSearch, &m_state.accountSearching, &StaffService::searchUsersToInvite, text);
+    if (!answer) co_return;
+    if (answer->rows) {
+        m_state.accountResults = *answer->rows;
+        if (answer->rows->isEmpty())
             m_state.accountSearchMessage = QStringLiteral("Nessun account per \"") + text +
                                            QStringLiteral("\". Username o email devono essere esatti.");
     } else {
-        m_state.accountSearchMessage = QStringLiteral("Ricerca non riuscita: ") + failure;
+        m_state.accountSearchMessage = QStringLiteral("Ricerca non riuscita: ") + answer->failure;
     }
     rebuild();
 }
@@ -806,14 +869,8 @@ QWidget* ClientRegistrationWizard::buildStepDocument() {
             textColumn->addWidget(scroll);
         } else if (m_state.waiverTemplateFailed) {
             auto* failed = new QHBoxLayout();
-            QLabel* text = enrolNote(QStringLiteral("Liberatoria non caricata"), ClientColors::danger());
-            text->setObjectName(QStringLiteral("enrolWaiverFailed"));
-            failed->addWidget(text, 1);
-            auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self] {
-                if (self) platform::runDetached(self->loadWaiverTemplate());
-            });
-            retry->setObjectName(QStringLiteral("enrolWaiverRetry"));
-            failed->addWidget(retry);
+            addRetryLine(failed, QStringLiteral("Liberatoria non caricata"), QStringLiteral("enrolWaiver"),
+                         &ClientRegistrationWizard::loadWaiverTemplate);
             textColumn->addLayout(failed);
         } else {
             QLabel* loading = enrolNote(QStringLiteral("Caricamento..."));
@@ -1115,19 +1172,7 @@ QWidget* ClientRegistrationWizard::buildStepSummary() {
     column->addWidget(tile);
     if (m_state.selectedPlanId) {
         column->addWidget(enrolHeading(QStringLiteral("Metodo di pagamento"), 14));
-        auto* methods = new QHBoxLayout();
-        methods->setSpacing(px(8));
-        for (const auto& [code, label, icon] : {std::tuple{"cash", "Contanti", AppIcons::wallet}, std::tuple{"terminal", "POS", AppIcons::terminal}}) {
-            const QString c = QString::fromLatin1(code);
-            methods->addWidget(enrolChoiceTile(icon, QString::fromUtf8(label), m_state.paymentMethod == c, QStringLiteral("enrolPay_") + c,
-                                               [self, c] {
-                                                   if (!self) return;
-                                                   self->m_state.paymentMethod = c;
-                                                   self->rebuild();
-                                               }),
-                               1);
-        }
-        column->addLayout(methods);
+        column->addLayout(paymentMethodTiles(QStringLiteral("enrolPay_"), QStringLiteral("terminal")));
     }
     column->addStretch();
     return page;
@@ -1176,12 +1221,8 @@ QCoro::Task<void> ClientRegistrationWizard::loadWaiverTemplate() {
     m_state.waiverTemplateFailed = false;
     if (m_state.step == enrolment::kDocument) rebuild();
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-    std::optional<QJsonObject> reply;
-    try {
-        QCoro::Task<QJsonObject> request = service->getWaiverTemplate();
-        reply = co_await std::move(request);
-    } catch (...) {
-    }
+    QCoro::Task<QJsonObject> request = service->getWaiverTemplate();
+    const std::optional<QJsonObject> reply = co_await replyOrNone(request);
     if (!self || m_closed) co_return;
     const QJsonValue text = reply ? (reply->contains(QLatin1StringView("waiver_text")) ? reply->value(QLatin1StringView("waiver_text"))
                                                                                        : reply->value(QLatin1StringView("text")))

@@ -28,9 +28,12 @@
 
 #include "services/staff_enrolment.h"
 
+#include <QDate>
 #include <QJsonObject>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -40,9 +43,14 @@ class QScrollArea;
 class QVBoxLayout;
 class QHBoxLayout;
 class AppActionButton;
+class IdentityTextField;
 struct PhoneHandoffResult;
+class StaffService;
 namespace core {
 class ProviderContainer;
+}
+namespace enrol_ui {
+struct EnrolAccountRow;
 }
 
 struct EnrolmentWizardOptions {
@@ -117,6 +125,34 @@ private:
     QWidget* buildDayVisitorSearch();
     QWidget* buildDayAccountLink();
     QWidget* buildSignatureCard(bool textReady, const QString& unsignedNote);
+    // The account picker of the account boxes (enrolment and day pass): the
+    // chosen account's row, else the search (the query, "Cerca", the search's
+    // message, the accounts found). Object names from `prefix` (<prefix>Query,
+    // <prefix>Search, <prefix>Message and the rows'); `describe` fills a row's status.
+    void addAccountPicker(QVBoxLayout* column, const QString& prefix,
+                          const std::function<void(enrol_ui::EnrolAccountRow&, const QJsonObject&)>& describe);
+    // The birth date field's tap: the date picker from 1920 to today, opening on `initial`.
+    std::function<void()> birthDatePicker(QDate initial);
+    // One of the wizard's searches: `*searching` holds (the page redrawn)
+    // until `call` answered for `text`; the answer only while it is the newest
+    // of `*generation` and the wizard is open (then `*searching` is cleared).
+    struct SearchAnswer {
+        std::optional<QList<QJsonObject>> rows;  // none: it failed
+        QString failure;                         // the desk's text of the failure
+    };
+    using SearchCall = QCoro::Task<QList<QJsonObject>> (StaffService::*)(const QString&);
+    QCoro::Task<std::optional<SearchAnswer>> runSearch(quint64* generation, bool* searching, SearchCall call, const QString& text);
+    // A wizard's own request run from a button ("Cerca", "Riprova").
+    using WizardRequest = QCoro::Task<void> (ClientRegistrationWizard::*)();
+    // A search line: the query field and "Cerca" (`findName`, busy while
+    // `searching`); Enter in the field and the button run `search`.
+    QHBoxLayout* searchLine(IdentityTextField* query, const QString& findName, bool searching, WizardRequest search);
+    // A read that failed: `text` (<prefix>Failed) beside "Riprova" (<prefix>Retry), which runs `load`.
+    void addRetryLine(QHBoxLayout* line, const QString& text, const QString& prefix, WizardRequest load);
+    // The payment method tiles "Contanti" ("cash") and "POS" (`cardCode`), named <prefix><code>.
+    QHBoxLayout* paymentMethodTiles(const QString& prefix, const QString& cardCode);
+    // The reply of a read whose failure only leaves it missing.
+    static QCoro::Task<std::optional<QJsonObject>> replyOrNone(QCoro::Task<QJsonObject>& request);
     QCoro::Task<void> askBeforeClosing();
     void toastHandoff(const PhoneHandoffResult& result, const QString& unreadable, const QString& empty);
 

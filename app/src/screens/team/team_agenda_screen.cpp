@@ -44,8 +44,6 @@
 
 namespace {
 
-constexpr int kTeamWideMin = 1025;
-
 QWidget* teamDetailLine(AppGlyph icon, const QColor& color, QLabel* text) {
     auto* row = new QWidget();
     auto* line = new QHBoxLayout(row);
@@ -59,82 +57,24 @@ QWidget* teamDetailLine(AppGlyph icon, const QColor& color, QLabel* text) {
 
 }  // namespace
 
-TeamAgendaScreen::TeamAgendaScreen(core::ProviderContainer& container, QWidget* parent) : QWidget(parent), m_container(container) {
-    setObjectName(QStringLiteral("teamAgendaScreen"));
-    setFocusPolicy(Qt::StrongFocus);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ClientColors::background());
-    setPalette(pal);
-    m_anchor = core::currentDate();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new AppModuleBar(QStringLiteral("Agenda team"), QString(), {}, {}, this, AppModuleBarExit::back));
-
+TeamAgendaScreen::TeamAgendaScreen(core::ProviderContainer& container, QWidget* parent)
+    : AgendaPeriodScreen(container, teamCalendarProvider, QStringLiteral("teamAgendaScreen"), parent) {
+    outer()->addWidget(new AppModuleBar(QStringLiteral("Agenda team"), QString(), {}, {}, this, AppModuleBarExit::back));
     QPointer<TeamAgendaScreen> self(this);
-    m_stack = new QStackedWidget();
-    AgendaPageStackSpec faces;
-    faces.prefix = "team";
-    faces.failureText = QStringLiteral("Impossibile caricare l'agenda");
-    faces.retryLabel = QStringLiteral("Riprova");
-    faces.retry = [self] {
-        if (self) self->refetch();
-    };
-    faces.refresh = faces.retry;
-    faces.pull = [self]() -> QCoro::Task<void> {
-        if (!self) co_return;
-        core::ProviderContainer& c = self->m_container;
-        const DateRange shown = self->period();
-        c.invalidate(teamCalendarProvider);
-        co_await core::settledRead(c, teamCalendarProvider(shown));
-    };
-    m_column = buildAgendaPageStack(m_stack, this, std::move(faces)).column;
-    outer->addWidget(m_stack, 1);
-
-    m_floating = new AppActionButton(QStringLiteral("Prenota incontro"), [self] {
+    addFaces("team", QStringLiteral("Impossibile caricare l'agenda"), QStringLiteral("Riprova"));
+    addFloating(QStringLiteral("Prenota incontro"), QStringLiteral("teamFloatingBook"), [self] {
         if (self) platform::runDetached(self->openBooking(std::nullopt, std::nullopt, std::nullopt));
-    }, AppActionVariant::primary, this);
-    m_floating->setObjectName(QStringLiteral("teamFloatingBook"));
-    m_floating->setIcon(AppIcons::add);
-    m_floating->hide();
+    });
     watchPeriod();
 }
 
 TeamAgendaScreen::~TeamAgendaScreen() = default;
 
-DateRange TeamAgendaScreen::period() const {
-    const auto [from, to] = courses_calendar::visibleRange(m_view, m_anchor);
-    return {from, to};
-}
-
-void TeamAgendaScreen::watchPeriod() {
-    if (m_subscription) m_subscription->close();
-    m_reply.reset();
-    m_failed = false;
-    const DateRange range = period();
-    m_subscription = m_container.watch(teamCalendarProvider(range), this, [this](const core::AsyncValue<QJsonObject>& v) {
-        // A refetch keeps the calendar on screen until the new reply.
-        if (v.hasValue()) {
-            m_reply = v.value();
-            team_agenda::Reply parsed = team_agenda::parseReply(*m_reply);
-            m_members = std::move(parsed.members);
-            m_events = std::move(parsed.events);
-        }
-        m_failed = v.hasError() && !v.isLoading();
-        rebuild();
-    });
-}
-
-void TeamAgendaScreen::setView(CalendarView view) {
-    if (view == m_view) return;
-    m_view = view;
-    watchPeriod();
-}
-
-void TeamAgendaScreen::shift(int step) {
-    m_anchor = courses_calendar::shiftAnchor(m_view, m_anchor, step);
-    watchPeriod();
+void TeamAgendaScreen::takeReply(const QJsonObject& reply) {
+    m_reply = reply;
+    team_agenda::Reply parsed = team_agenda::parseReply(reply);
+    m_members = std::move(parsed.members);
+    m_events = std::move(parsed.events);
 }
 
 void TeamAgendaScreen::setFilter(const std::optional<QString>& memberId) {
@@ -142,44 +82,10 @@ void TeamAgendaScreen::setFilter(const std::optional<QString>& memberId) {
     rebuild();
 }
 
-void TeamAgendaScreen::refetch() { m_container.invalidate(teamCalendarProvider); }
-
-void TeamAgendaScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    const bool wide = WindowMetrics::logicalWidth(window()) >= kTeamWideMin;
-    if (wide != m_wide) rebuild();
-    placeFloating();
-}
-
-void TeamAgendaScreen::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    const bool wide = WindowMetrics::logicalWidth(window()) >= kTeamWideMin;
-    if (wide != m_wide) rebuild();
-    placeFloating();
-}
-
-void TeamAgendaScreen::placeFloating() {
-    const bool show = !m_wide && m_reply && !m_failed && !m_members.isEmpty();
-    m_floating->setVisible(show);
-    if (!show) return;
-    m_floating->adjustSize();
-    const QSize s = m_floating->sizeHint();
-    m_floating->setGeometry(width() - s.width() - px(20), height() - s.height() - px(24), s.width(), s.height());
-    m_floating->raise();
-}
+void TeamAgendaScreen::refetch() { reloadAgenda(); }
 
 void TeamAgendaScreen::rebuild() {
-    m_wide = WindowMetrics::logicalWidth(window()) >= kTeamWideMin;
-    if (!m_reply || (m_failed && !m_reply)) {
-        m_stack->setCurrentIndex(m_failed ? 1 : 0);
-        placeFloating();
-        return;
-    }
-    if (m_failed) {
-        m_stack->setCurrentIndex(1);
-        placeFloating();
-        return;
-    }
+    if (!showFace()) return;
     // A professional no longer listed: back to "Tutti" after this frame.
     if (m_filter && !team_agenda::keptFilter(m_filter, m_members)) {
         QPointer<TeamAgendaScreen> self(this);
@@ -187,27 +93,10 @@ void TeamAgendaScreen::rebuild() {
             if (self && self->m_filter && !team_agenda::keptFilter(self->m_filter, self->m_members)) self->setFilter(std::nullopt);
         });
     }
-    m_stack->setCurrentIndex(2);
-    ui::clear(m_column);
-    m_week = nullptr;
-    m_month = nullptr;
-    if (m_wide) ui::padding(m_column, 24, 20, 24, 24);
-    else ui::padding(m_column, 16, 12, 16, 16 + 80);
-    m_column->setSpacing(px(12));
+    clearPage();
     QPointer<TeamAgendaScreen> self(this);
 
-    CalendarToolbarConfig config;
-    config.view = m_view;
-    config.onViewChanged = [self](CalendarView v) {
-        if (self) self->setView(v);
-    };
-    config.periodLabel = courses_calendar::rangeLabel(m_view, m_anchor);
-    config.onPrevious = [self] {
-        if (self) self->shift(-1);
-    };
-    config.onNext = [self] {
-        if (self) self->shift(1);
-    };
+    const CalendarToolbarConfig config = periodToolbar();
     QWidget* trailing = nullptr;
     if (m_wide && !m_members.isEmpty()) {
         auto* book = new AppActionButton(QStringLiteral("+ Prenota incontro"), [self] {
@@ -256,16 +145,9 @@ void TeamAgendaScreen::rebuild() {
     legend->setObjectName(QStringLiteral("teamLegend"));
     m_column->addWidget(legend);
 
-    const DateRange range = period();
     if (m_view == CalendarView::week) {
         const QList<CalendarPlacedEvent> placed = team_agenda::weekEvents(m_events, filter);
-        const auto [first, last] = team_agenda::hourRange(placed);
-        WeekGridConfig grid;
-        grid.weekStart = range.from;
-        grid.events = placed;
-        grid.startHour = first;
-        grid.endHour = last;
-        grid.hourHeight = 56;
+        WeekGridConfig grid = periodWeekGrid(placed, team_agenda::hourRange(placed));
         grid.eventView = AgendaPill::view([self](const CalendarPlacedEvent& e) {
             // Busy blocks open nothing.
             if (self && !team_agenda::isBusy(e.data)) platform::runDetached(self->showDetails(e.data));
@@ -293,11 +175,7 @@ QCoro::Task<void> TeamAgendaScreen::openDaySheet(QDate day) {
     const QList<QJsonObject> rows = team_agenda::dayEvents(team_agenda::filteredEvents(m_events, filter), day);
     const bool filtered = filter.has_value();
     std::function<QWidget*(const DialogRoute<int>&)> builder = [rows, day, filtered](const DialogRoute<int>& route) -> QWidget* {
-        auto* body = new QWidget();
-        body->setObjectName(QStringLiteral("teamDaySheet"));
-        auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(px(8));
+        const auto [body, column] = agendaSheetBody(QStringLiteral("teamDaySheet"), 8);
         if (rows.isEmpty()) {
             QLabel* none = ui::text(QStringLiteral("Nessun impegno in questo giorno."), ui::TextStyle::of(13, 500, ClientColors::textSecondary()));
             none->setObjectName(QStringLiteral("teamDayEmpty"));
@@ -320,10 +198,7 @@ QCoro::Task<void> TeamAgendaScreen::openDaySheet(QDate day) {
         column->addWidget(add);
         return new AgendaSheetFrame(agendaDayLabel(day), body);
     };
-    AppSheetOptions options;
-    options.isScrollControlled = true;
-    const QColor background = ClientColors::surface();
-    QCoro::Task<std::optional<int>> sheet = showAppBottomSheet<int>(this, builder, background, options);
+    QCoro::Task<std::optional<int>> sheet = showAgendaSheet(this, builder);
     const std::optional<int> picked = co_await std::move(sheet);
     if (!self || !picked) co_return;
     if (*picked < 0) {
@@ -340,11 +215,7 @@ QCoro::Task<void> TeamAgendaScreen::showDetails(QJsonObject event) {
     QPointer<TeamAgendaScreen> self(this);
     const QColor color = team_agenda::colorFor(event, team_agenda::keptFilter(m_filter, m_members).has_value());
     std::function<QWidget*(const DialogRoute<bool>&)> builder = [event, color](const DialogRoute<bool>& route) -> QWidget* {
-        auto* body = new QWidget();
-        body->setObjectName(QStringLiteral("teamDetails"));
-        auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(px(10));
+        const auto [body, column] = agendaSheetBody(QStringLiteral("teamDetails"), 10);
         const auto text = [&](const char* key) { return json::textOf(event.value(QLatin1StringView(key))); };
         const auto line = [&](AppGlyph icon, const QString& value, const QString& name, bool muted = false) {
             QLabel* l = ui::text(value, ui::TextStyle::of(13.5, muted ? 500 : 600, muted ? ClientColors::textSecondary() : ClientColors::textPrimary()));
@@ -369,10 +240,7 @@ QCoro::Task<void> TeamAgendaScreen::showDetails(QJsonObject event) {
         column->addLayout(buttons);
         return new AgendaSheetFrame(text("title"), body);
     };
-    AppSheetOptions options;
-    options.isScrollControlled = true;
-    const QColor background = ClientColors::surface();
-    QCoro::Task<std::optional<bool>> sheet = showAppBottomSheet<bool>(this, builder, background, options);
+    QCoro::Task<std::optional<bool>> sheet = showAgendaSheet(this, builder);
     const std::optional<bool> book = co_await std::move(sheet);
     if (!self || !book || !*book) co_return;
     const QDate day = QDate::fromString(json::textOf(event.value(QLatin1StringView("date"))), QStringLiteral("yyyy-MM-dd"));

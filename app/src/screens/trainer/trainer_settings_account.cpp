@@ -19,14 +19,12 @@
 #include "screens/pro/pro_settings_kit.h"
 #include "services/trainer_service.h"
 #include "utils/api_error_text.h"
-#include "widgets/account_deletion.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
 #include "widgets/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/library_backup_flow.h"
-#include "widgets/settings_biometric_row.h"
 
 #include <QJsonObject>
 #include <QLabel>
@@ -61,20 +59,11 @@ QCoro::Task<void> saveUsername(core::ProviderContainer* container, QPointer<QWid
     TrainerService::AccountChanges changes;
     changes.username = username;
     const QString current = state->currentPassword->text();
-    QJsonObject reply;
-    std::exception_ptr failure;
-    try {
-        reply = co_await container->read(trainerServiceProvider)->updateAccount(current, changes);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        state->busy = false;
-        if (host) showAppToast(host, proAccountFailureText(failure), ToastOptions{.isError = true});
-        co_return;
-    }
-    if (!route.route()) co_return;
-    route.pop(true);
+    const std::shared_ptr<TrainerService> service = container->read(trainerServiceProvider);
+    QCoro::Task<QJsonObject> request = service->updateAccount(current, changes);
+    const std::optional<QJsonObject> saved = co_await proAccountSaved(host, route, request, &state->busy);
+    if (!saved) co_return;
+    const QJsonObject reply = *saved;
     AuthNotifier& auth = container->notifier(authProvider);
     const QString stored = reply.value(QLatin1String("username")).toString();
     if (const std::optional<User> user = auth.state().user; user && !stored.isEmpty()) {
@@ -161,33 +150,12 @@ QList<QList<SettingsRow>> TrainerSettingsContent::_accountRows() {
                                if (host) platform::runDetached(_showEditUsernameDialog());
                            },
                            QStringLiteral("usernameRow")));
-    SettingsRow mail = accountRow(QStringLiteral("E-mail"),
-                                  email.isEmpty() ? QStringLiteral("Non impostata") : _emailRevealed ? email : settingsMaskEmail(email),
-                                  std::nullopt, QStringLiteral("Modifica"),
-                                  [this, host] {
-                                      if (host) platform::runDetached(_showEditAccountDialog());
-                                  },
-                                  QStringLiteral("emailRow"));
-    if (!email.isEmpty()) {
-        mail.revealed = _emailRevealed;
-        mail.onToggleReveal = [this] {
-            _emailRevealed = !_emailRevealed;
-            requestRebuild();
-        };
-    }
-    info.append(mail);
+    const auto editAccount = [this, host] {
+        if (host) platform::runDetached(_showEditAccountDialog());
+    };
+    info.append(proEmailRow(*this, email, &_emailRevealed, editAccount));
 
-    QList<SettingsRow> security;
-    security.append(accountRow(QStringLiteral("Password"), std::nullopt, std::nullopt, QStringLiteral("Modifica"),
-                               [this, host] {
-                                   if (host) platform::runDetached(_showEditAccountDialog());
-                               },
-                               QStringLiteral("passwordRow")));
-    SettingsRow biometric;
-    biometric.custom = [container] { return static_cast<QWidget*>(new SettingsBiometricRow(*container)); };
-    biometric.customKey = QStringLiteral("biometricRow");
-    biometric.name = QStringLiteral("biometricRow");
-    security.append(biometric);
+    const QList<SettingsRow> security{proPasswordRow(editAccount), proBiometricRow(*container)};
 
     const auto signOut = [container] { platform::runDetached(container->notifier(authProvider).logout()); };
     QList<SettingsRow> status;
@@ -217,16 +185,8 @@ QList<QList<SettingsRow>> TrainerSettingsContent::_accountRows() {
         wipe.danger = true;
         status.append(wipe);
     }
-    status.append(accountRow(QStringLiteral("Disconnetti"), std::nullopt, QStringLiteral("Esci dal tuo account"),
-                             QStringLiteral("Disconnetti"), signOut, QStringLiteral("accountSignOutRow")));
-    SettingsRow erase = accountRow(QStringLiteral("Elimina account"), std::nullopt, QStringLiteral("Rimuove i tuoi dati personali. Irreversibile."),
-                                   QStringLiteral("Elimina"),
-                                   [host, container] {
-                                       if (host) platform::runDetached(showAccountDeletionDialog(host, *container));
-                                   },
-                                   QStringLiteral("deleteAccountRow"));
-    erase.danger = true;
-    status.append(erase);
+    status.append(proSignOutRow(*container));
+    status.append(proDeleteAccountRow(*this, *container));
     return {info, security, status};
 }
 
@@ -243,24 +203,21 @@ QCoro::Task<void> TrainerSettingsContent::_showEditUsernameDialog() {
     current->setObjectName(QStringLiteral("usernamePasswordField"));
     state->username = name;
     state->currentPassword = current;
-    auto* content = new QWidget();
-    content->setLayout(ui::vbox({name, ui::gap(10), current, ui::gap(10),
-                                 proAccountNote(AppLang::t(QStringLiteral(
-                                     "Lo username è il nome con cui accedi e quello che i clienti vedono in chat e community: "
-                                     "dal prossimo accesso usa quello nuovo.")))}));
-    AppDialogOptions<bool> options;
-    options.actionsBuilder = proAccountDialogActions([container, host, state](DialogRoute<bool> route) {
+    const QList<QWidget*> fields{name, current};
+    QWidget* content = proAccountFields(fields, AppLang::t(QStringLiteral(
+                                                    "Lo username è il nome con cui accedi e quello che i clienti vedono in chat e community: "
+                                                    "dal prossimo accesso usa quello nuovo.")));
+    const std::function<void(DialogRoute<bool>)> save = [container, host, state](DialogRoute<bool> route) {
         platform::runDetached(saveUsername(container, host, route, state));
-    });
+    };
     const QString title = AppLang::t(QStringLiteral("Modifica username"));
-    co_await showAppDialog<bool>(host, title, content, std::move(options));
+    co_await showProAccountForm(host, title, content, save);
 }
 
 QCoro::Task<void> TrainerSettingsContent::_showEditAccountDialog() {
     QPointer<QWidget> host = view();
     if (!host) co_return;
     core::ProviderContainer* container = &m_container;
-    const std::optional<User> user = m_container.read(currentUserProvider);
     ProAccountCalls calls;
     calls.update = [container](const QString& current, const QString& email,
                                 const std::optional<QString>& password) -> QCoro::Task<QJsonObject> {
@@ -271,12 +228,7 @@ QCoro::Task<void> TrainerSettingsContent::_showEditAccountDialog() {
         const QJsonObject reply = co_await service->updateAccount(current, changes);
         co_return reply;
     };
-    calls.resendVerification = [container]() -> QCoro::Task<void> {
-        const std::shared_ptr<TrainerService> service = container->read(trainerServiceProvider);
-        co_await service->resendEmailVerification();
-    };
-    const QString email = user && user->email ? *user->email : QString();
-    co_await showProAccountDialog(host, email, calls);
+    co_await showProAccountDialog(host, *container, calls);
 }
 
 QCoro::Task<void> TrainerSettingsContent::_confirmDeleteAllWorkouts() {

@@ -15,7 +15,6 @@
 #include "models/user.h"
 #include "platform/crash_reporting.h"
 #include "providers/auth_provider.h"
-#include "providers/community_providers.h"
 #include "providers/trainer_data_providers.h"
 #include "providers/trainer_service_provider.h"
 #include "screens/pro/pro_settings_kit.h"
@@ -498,26 +497,15 @@ QCoro::Task<void> TrainerSettingsContent::_openEditProfile() {
     QPointer<QWidget> host = view();
     core::ProviderContainer* container = &m_container;
     // The sheet starts from the stored data: it waits for it, and a failed read opens nothing.
-    core::AsyncValue<TrainerProfile> data = container->read(trainerDataProvider);
-    std::exception_ptr failure;
-    if (!data.hasValue()) {
-        // A failed read is tried again; one still running is waited for.
-        if (data.hasError() && !data.isLoading()) container->invalidate(trainerDataProvider);
-        try {
-            co_await container->future(trainerDataProvider);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!host) co_return;
-        data = container->read(trainerDataProvider);
-    }
-    if (!data.hasValue()) {
+    const core::StoredValue<TrainerProfile> data = co_await core::storedValue(*container, trainerDataProvider, host.data());
+    if (!host) co_return;
+    if (!data.value) {
         showAppToast(host, AppLang::tArgs(QStringLiteral("Non riesco a leggere il tuo profilo: {e}"),
-                                          {{QStringLiteral("e"), failure ? apiErrorText(failure) : QString()}}),
+                                          {{QStringLiteral("e"), data.failure ? apiErrorText(data.failure) : QString()}}),
                      ToastOptions{.isError = true});
         co_return;
     }
-    const TrainerProfile profile = data.value();
+    const TrainerProfile profile = *data.value;
     const TrainerEditProfileSheet::Save save = [container](QString bio, QStringList specialties) -> QCoro::Task<ProfileSaveResult> {
         ProfileSaveResult result;
         std::shared_ptr<TrainerService> service = container->read(trainerServiceProvider);
@@ -577,26 +565,13 @@ QCoro::Task<void> TrainerSettingsContent::_showPictureOptions() {
 }
 
 QCoro::Task<void> TrainerSettingsContent::_changeProfilePicture() {
-    QPointer<QWidget> host = view();
-    core::ProviderContainer* container = &m_container;
-    const std::function<void(bool)> uploading = [this](bool on) {
-        _uploadingPicture = on;
-        requestRebuild();
-    };
-    const std::function<void()> stored = [container] {
-        container->invalidate(trainerDataProvider);
-        container->invalidate(communityFeedProvider);
-    };
-    const std::shared_ptr<TrainerService> service = container->read(trainerServiceProvider);
-    co_await changeProProfilePicture(host, service->api(), uploading, stored);
+    const std::shared_ptr<TrainerService> service = m_container.read(trainerServiceProvider);
+    co_await changeProPicture(*this, m_container, &_uploadingPicture, service->api(), trainerDataProvider);
 }
 
 QCoro::Task<void> TrainerSettingsContent::_deleteProfilePicture() {
-    core::ProviderContainer* container = &m_container;
-    const std::function<void()> removed = [container] { container->invalidate(trainerDataProvider); };
-    const std::shared_ptr<TrainerService> service = container->read(trainerServiceProvider);
-    QWidget* host = view();
-    co_await removeProProfilePicture(host, service->api(), removed);
+    const std::shared_ptr<TrainerService> service = m_container.read(trainerServiceProvider);
+    co_await removeProPicture(*this, m_container, service->api(), trainerDataProvider);
 }
 
 QCoro::Task<void> TrainerSettingsContent::_openShowcaseManager() {

@@ -20,12 +20,8 @@
 #include "utils/image_urls.h"
 #include "widgets/accent_color_picker.h"
 #include "widgets/app_toast.h"
-#include "widgets/date_format_picker.h"
 #include "widgets/in_place_pages.h"
-#include "widgets/professional_fiscal_section.h"
-#include "widgets/professional_stripe_connect_card.h"
 #include "widgets/settings_window.h"
-#include "widgets/ui_scale_picker.h"
 
 #include <QPointer>
 
@@ -60,18 +56,14 @@ QList<SettingsGroupSpec> TrainerSettingsContent::settingsGroups() {
     SettingsPageSpec feedback = proFeedbackPage(host, *container);
     return {
         {std::nullopt,
-         {settingsPageSpec("account", "Account", AppIcons::profile,
-                      {QStringLiteral("Informazioni dell'account"), QStringLiteral("Password e sicurezza"),
-                       QStringLiteral("Stato dell'account")}),
+         {proAccountPage(),
           settingsPageSpec("profile", "Profilo", AppIcons::cardEdit, profileSections),
           settingsPageSpec("preferences", "Preferenze", AppIcons::setting,
                       {QStringLiteral("Esercizi"), QStringLiteral("Aspetto"), QStringLiteral("Formato data"),
                        QStringLiteral("Scala interfaccia")}),
           language}},
         {QStringLiteral("Business"),
-         {settingsPageSpec("plans", "I miei piani", AppIcons::receiptText, {QStringLiteral("Piani")}),
-          settingsPageSpec("payments", "Pagamenti", AppIcons::wallet, {QStringLiteral("Stripe Connect")}),
-          settingsPageSpec("fiscal", "Anagrafica fiscale", AppIcons::documentText, {QStringLiteral("Dati fiscali")})}},
+         {settingsPageSpec("plans", "I miei piani", AppIcons::receiptText, {QStringLiteral("Piani")}), proPaymentsPage(), proFiscalPage()}},
         {QStringLiteral("Assistenza"), {feedback}},
     };
 }
@@ -105,14 +97,8 @@ QList<QList<SettingsRow>> TrainerSettingsContent::settingsRowLists(const QString
             },
             QStringLiteral("trainerPlansSection"))}};
     }
-    if (key == QLatin1String("payments")) {
-        return {{settingsCustomRow([container] { return static_cast<QWidget*>(new ProfessionalStripeConnectCard(*container)); },
-                                  QStringLiteral("trainerStripeCard"))}};
-    }
-    if (key == QLatin1String("fiscal")) {
-        return {{settingsCustomRow([container] { return static_cast<QWidget*>(new ProfessionalFiscalSection(*container)); },
-                                  QStringLiteral("trainerFiscalSection"))}};
-    }
+    if (key == QLatin1String("payments")) return {{proStripeCardRow(*container, QStringLiteral("trainerStripeCard"))}};
+    if (key == QLatin1String("fiscal")) return {{proFiscalRow(*container, QStringLiteral("trainerFiscalSection"))}};
     if (key == QLatin1String("feedback")) return proFeedbackRows(host, *container);
     return {};
 }
@@ -123,24 +109,15 @@ QList<QList<SettingsRow>> TrainerSettingsContent::profileRows() {
     const std::optional<TrainerProfile> profile = loadedTrainer(m_container);
 
     const bool hasPicture = profile && profile->profilePicture.has_value();
-    SettingsRow picture = settingsButtonRow(
-        QStringLiteral("Foto profilo"),
-        _uploadingPicture ? QStringLiteral("Caricamento…") : hasPicture ? QStringLiteral("Impostata") : QStringLiteral("Nessuna foto"),
-        hasPicture ? QStringLiteral("Modifica") : QStringLiteral("Carica"), {}, QStringLiteral("profilePictureRow"));
-    if (!_uploadingPicture) {
-        picture.onTap = [this, host, hasPicture] {
-            if (!host) return;
-            if (hasPicture) platform::runDetached(_showPictureOptions());
-            else platform::runDetached(_changeProfilePicture());
-        };
-    }
+    SettingsRow picture = proPictureRow(_uploadingPicture, hasPicture, QStringLiteral("Modifica"), [this, host, hasPicture] {
+        if (!host) return;
+        if (hasPicture) platform::runDetached(_showPictureOptions());
+        else platform::runDetached(_changeProfilePicture());
+    });
     const QString bio = profile && profile->bio ? profile->bio->trimmed() : QString();
-    SettingsRow bioRow = settingsButtonRow(QStringLiteral("Bio"), bio.isEmpty() ? QStringLiteral("Aggiungi una bio") : bio,
-                                          QStringLiteral("Modifica"),
-                                          [this, host] {
-                                              if (host) platform::runDetached(_openEditProfile());
-                                          },
-                                          QStringLiteral("bioRow"));
+    SettingsRow bioRow = proBioRow(bio, [this, host] {
+        if (host) platform::runDetached(_openEditProfile());
+    });
     SettingsRow specialties = settingsButtonRow(QStringLiteral("Specializzazioni"),
                                                trainer_plans::specialtiesValue(profile ? profile->specialties : std::nullopt),
                                                QStringLiteral("Modifica"),
@@ -225,12 +202,7 @@ QList<QList<SettingsRow>> TrainerSettingsContent::preferenceRows() {
         proLightThemeRow(*this),
         settingsCustomRow([container] { return static_cast<QWidget*>(new AccentColorPicker(*container->read(prefsProvider))); },
                           QStringLiteral("accentColorRow"))};
-    QList<SettingsRow> dates{settingsCustomRow(
-        [container] { return static_cast<QWidget*>(new DateFormatPicker(*container->read(prefsProvider))); },
-        QStringLiteral("dateFormatRow"))};
-    QList<SettingsRow> scale{settingsCustomRow(
-        [container] { return static_cast<QWidget*>(new UiScalePicker(*container->read(prefsProvider))); }, QStringLiteral("uiScaleRow"))};
-    return {exercises, appearance, dates, scale};
+    return QList<QList<SettingsRow>>{exercises, appearance} + proDateAndScaleRows(*container);
 }
 
 QCoro::Task<void> TrainerSettingsContent::_setShareExercises(std::optional<bool> enabled, std::optional<bool> ask) {

@@ -1,7 +1,9 @@
 #include "widgets/calendar/agenda_page_stack.h"
 
 #include "config/client_colors.h"
+#include "config/window_metrics.h"
 #include "widgets/app_button.h"
+#include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/layout.h"
 #include "widgets/refresh_shortcut.h"
@@ -49,4 +51,33 @@ AgendaPageStack buildAgendaPageStack(QStackedWidget* stack, QWidget* host, Agend
     WheelPullRefresh::whileRunning(scroll, host, std::move(spec.pull));
     stack->addWidget(new RefreshShortcut(std::move(spec.refresh), scroll));
     return {scroll, column};
+}
+
+std::pair<QWidget*, QVBoxLayout*> agendaSheetBody(const QString& name, int spacing) {
+    auto* body = new QWidget();
+    body->setObjectName(name);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(px(spacing));
+    return {body, column};
+}
+
+namespace {
+
+template <typename T>
+QCoro::Task<std::optional<T>> showAgendaSheetOf(QWidget* host, const std::function<QWidget*(const DialogRoute<T>&)>& builder) {
+    AppSheetOptions options;
+    options.isScrollControlled = true;
+    const QColor background = ClientColors::surface();
+    return showAppBottomSheet<T>(host, builder, background, options);
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<int>> showAgendaSheet(QWidget* host, const std::function<QWidget*(const DialogRoute<int>&)>& builder) {
+    return showAgendaSheetOf<int>(host, builder);
+}
+
+QCoro::Task<std::optional<bool>> showAgendaSheet(QWidget* host, const std::function<QWidget*(const DialogRoute<bool>&)>& builder) {
+    return showAgendaSheetOf<bool>(host, builder);
 }

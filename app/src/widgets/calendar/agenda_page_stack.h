@@ -7,9 +7,14 @@
 // <prefix>Page (the page's column is returned).
 //
 //   const AgendaPageStack faces = buildAgendaPageStack(m_stack, this, {.prefix = "busy", ...});
+//
+// Also the agenda's sheets (a day's events, an event's details): their body
+// and the scroll-controlled sheet on the surface colour they open in.
 
 #include <QString>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -17,6 +22,8 @@ class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class QWidget;
+template <typename T>
+class DialogRoute;
 
 struct AgendaPageStackSpec {
     const char* prefix = "";
@@ -33,3 +40,10 @@ struct AgendaPageStack {
 };
 
 AgendaPageStack buildAgendaPageStack(QStackedWidget* stack, QWidget* host, AgendaPageStackSpec spec);
+
+// A sheet's body named `name`: its column without margins, `spacing` px between rows.
+std::pair<QWidget*, QVBoxLayout*> agendaSheetBody(const QString& name, int spacing);
+// The sheet over `host` (scroll-controlled, on the surface colour); the
+// builder is taken by reference (pass a named one, it is used at once).
+QCoro::Task<std::optional<int>> showAgendaSheet(QWidget* host, const std::function<QWidget*(const DialogRoute<int>&)>& builder);
+QCoro::Task<std::optional<bool>> showAgendaSheet(QWidget* host, const std::function<QWidget*(const DialogRoute<bool>&)>& builder);
