@@ -101,6 +101,8 @@ std::optional<qint64> quickServerTimeMs(const QString& s) {
 
 std::optional<QDateTime> parseServerTime(const std::optional<QString>& text) {
     if (!text || text->isEmpty()) return std::nullopt;
+    // The usual form read directly: the same instant, in local time, as the general reader gives.
+    if (const std::optional<qint64> quick = quickServerTimeMs(*text)) return QDateTime::fromMSecsSinceEpoch(*quick);
     QString s = *text;
     if (!s.endsWith(QLatin1Char('Z')) && !serverTimeOffsetPattern().match(s).hasMatch())
         s += QLatin1Char('Z');
