@@ -131,8 +131,11 @@ TEST_P(GymEditorsFlowTest, TheTeamTheSwitcherTheWaiverAndTheDayPassEditorsOnTheC
     EXPECT_TRUE(dayPass.value && *dayPass.value);
 }
 
+// The gym page's editor and the waiver cards, also at 1000 px, where the settings show one page at a time.
+class GymPageAndWaiverFlowTest : public GymEditorsFlowTest {};
+
 // The profile tab's gym page: "Modifica profilo", a new name with the password, the page reads it back.
-TEST_P(GymEditorsFlowTest, TheGymPageOfTheProfileTabEditsItsProfile) {
+TEST_P(GymPageAndWaiverFlowTest, TheGymPageOfTheProfileTabEditsItsProfile) {
     startApp(GetParam());
     ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
     const QString size = QStringLiteral("%1x%2").arg(GetParam().width()).arg(GetParam().height());
@@ -161,7 +164,7 @@ TEST_P(GymEditorsFlowTest, TheGymPageOfTheProfileTabEditsItsProfile) {
 
 // "Liberatoria": three cards in the order adult, minor, day; a card's button opens its kind's editor
 // and the card shows the saved text once the editor closes.
-TEST_P(GymEditorsFlowTest, TheLiberatoriaPageShowsTheWaiverCardsThatOpenTheEditor) {
+TEST_P(GymPageAndWaiverFlowTest, TheLiberatoriaPageShowsTheWaiverCardsThatOpenTheEditor) {
     startApp(GetParam());
     ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
     const QString size = QStringLiteral("%1x%2").arg(GetParam().width()).arg(GetParam().height());
@@ -209,5 +212,6 @@ TEST_P(GymEditorsFlowTest, TheLiberatoriaPageShowsTheWaiverCardsThatOpenTheEdito
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, GymEditorsFlowTest, ::testing::Values(QSize(1440, 900), QSize(800, 700)));
+INSTANTIATE_TEST_SUITE_P(Sizes, GymPageAndWaiverFlowTest, ::testing::Values(QSize(1440, 900), QSize(1000, 700), QSize(800, 700)));
 
 }  // namespace gym_editors_flow_test
