@@ -26,6 +26,7 @@
 #include "widgets/form_field.h"
 #include "widgets/gym_hours_editor.h"
 #include "widgets/layout.h"
+#include "widgets/scroll_into_view.h"
 #include "widgets/network_image.h"
 #include "widgets/password_field.h"
 
@@ -39,8 +40,6 @@
 #include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QPointer>
-#include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 #include <memory>
@@ -601,15 +600,7 @@ void GymProfileEditor::showError(std::optional<QString> text) {
     m_errorLabel->setVisible(m_error.has_value());
     if (!m_error) return;
     // After the next frame the error line scrolls into view.
-    QPointer<QLabel> label(m_errorLabel);
-    QTimer::singleShot(0, m_errorLabel, [label] {
-        if (!label) return;
-        for (QWidget* w = label->parentWidget(); w; w = w->parentWidget())
-            if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
-                scroll->ensureWidgetVisible(label, 0, px(12));
-                return;
-            }
-    });
+    scrollIntoViewSoon(m_errorLabel);
 }
 
 void GymProfileEditor::setSaving(bool saving) {
