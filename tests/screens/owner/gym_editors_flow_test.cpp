@@ -18,6 +18,7 @@
 #include "widgets/family_team_sheet.h"
 #include "widgets/gym_switcher_sheet.h"
 #include "widgets/in_place_pages.h"
+#include "widgets/choice_chip_flow.h"
 #include "widgets/facility_editor_dialog.h"
 #include "widgets/gym_profile_editor_dialog.h"
 #include "widgets/gym_scope_picker.h"
@@ -27,6 +28,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace gym_editors_flow_test {
@@ -44,7 +46,9 @@ TEST_P(GymEditorsFlowTest, TheGalleryOpensTheScopePickerAndTheFacilityEditorOnTh
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymScopePicker>() != nullptr; }));
     const auto chipLabels = [&] {
         QStringList out;
-        for (TintedBox* chip : shown<GymScopePicker>()->findChildren<TintedBox*>())
+        GymScopePicker* picker = shown<GymScopePicker>();
+        if (!picker) return out;  // between the old picker and the one built again
+        for (TintedBox* chip : picker->findChildren<TintedBox*>())
             out << chip->findChild<QLabel*>()->text() + (chip->property("selected").toBool() ? QStringLiteral(" ✓") : QString());
         return out;
     };
@@ -74,6 +78,10 @@ TEST_P(GymEditorsFlowTest, TheGalleryOpensTheScopePickerAndTheFacilityEditorOnTh
     editor = shown<FacilityEditor>();
     editor->findChild<QLineEdit*>(QStringLiteral("facilityName"))->setText(QStringLiteral("Sauna finlandese"));
     editor->findChild<QLineEdit*>(QStringLiteral("facilityPrice"))->setText(QStringLiteral("8,50"));
+    auto* plans = editor->findChild<ChoiceChipFlow*>(QStringLiteral("facilityPlanChips"));
+    ASSERT_NE(plans, nullptr);
+    QTest::mouseClick(plans, Qt::LeftButton, {}, plans->chipRect(1).center());
+    EXPECT_TRUE(plans->isChosen(1));
     keepShot(QStringLiteral("facility-editor-new-") + size + QStringLiteral(".png"));
     shown<AppActionButton>(QStringLiteral("facilitySave"))->activate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<FacilityEditor>() == nullptr; }));
