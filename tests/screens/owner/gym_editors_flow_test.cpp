@@ -44,10 +44,12 @@ TEST_P(GymEditorsFlowTest, TheGalleryOpensTheScopePickerAndTheFacilityEditorOnTh
     ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
     router()->push(QStringLiteral("/dev/kit"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymScopePicker>() != nullptr; }));
+    // Between two builds of the picker (the old one gone, the new one not
+    // shown yet) there is no picker to read.
     const auto chipLabels = [&] {
         QStringList out;
         GymScopePicker* picker = shown<GymScopePicker>();
-        if (!picker) return out;  // between the old picker and the one built again
+        if (!picker) return out;
         for (TintedBox* chip : picker->findChildren<TintedBox*>())
             out << chip->findChild<QLabel*>()->text() + (chip->property("selected").toBool() ? QStringLiteral(" ✓") : QString());
         return out;
