@@ -292,6 +292,12 @@ protected:
             if (l->text() == text) return l->text();
         return QString();
     }
+    // A picture once the toasts of the steps before have gone.
+    void settledShot(const QString& name) {
+        clock.advance(6000);
+        testsupport::waitUntilQuiet();
+        keepShot(name);
+    }
     products::ModalInput* input(const char* name) {
         products::ModalInput* field = shown<products::ModalInput>(QString::fromUtf8(name));
         if (!field) ADD_FAILURE() << "no field " << name;
@@ -644,6 +650,81 @@ TEST_F(OwnerGymChallengesTest, OnANarrowWindowThePurchaseIsASheet) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymPointsBody>() != nullptr; }));
     EXPECT_EQ(shown<QWidget>(QStringLiteral("gymPointsPage")), nullptr);
     EXPECT_NE(shown<QWidget>(QStringLiteral("gymPointsSheet")), nullptr);
+}
+
+// The way a new owner goes, with pictures when asked for (MOVARA_SCREENSHOT_DIR,
+// MOVARA_SCREENSHOT_SIZE=1000x760): "Sfide" from the products zone, a
+// completion confirmed, a challenge edited, points bought on the loopback
+// page (the browser is a client of this test that pays there).
+TEST_F(OwnerGymChallengesTest, AnOwnerConfirmsEditsAndBuysPointsFromTheProductsZone) {
+    QSize size(1440, 900);
+    const QStringList asked = qEnvironmentVariable("MOVARA_SCREENSHOT_SIZE").split(QLatin1Char('x'));
+    if (asked.size() == 2 && asked.at(0).toInt() > 0 && asked.at(1).toInt() > 0) size = QSize(asked.at(0).toInt(), asked.at(1).toInt());
+    const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    QNetworkAccessManager browser;
+    QList<QUrl> visited;
+    setExternalUrlOpenerForTesting([&](const QUrl& url) {
+        visited << url;
+        return true;
+    });
+    ASSERT_TRUE(signedIn(size));
+    QWidget* chip = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (chip = shown<QWidget>(QStringLiteral("productsChallengesChip"))) != nullptr; }));
+    if (auto* dash = shown<OwnerDashboardScreen>(); dash && dash->body()) dash->body()->ensureWidgetVisible(chip, 0, 80);
+    testsupport::waitUntilQuiet();
+    settledShot(QStringLiteral("gym-challenges-%1-0-products.png").arg(tag));
+    click(chip);
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return screen()->pointsChip()->balance().has_value(); }));
+    testsupport::waitUntilQuiet();
+    settledShot(QStringLiteral("gym-challenges-%1-1-list.png").arg(tag));
+
+    tapSegment(1);
+    settledShot(QStringLiteral("gym-challenges-%1-2-pending.png").arg(tag));
+    ASSERT_TRUE(tap(completions(), QStringLiteral("cc-1"), GymChallengeListView::Part::confirm));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::shownToastText() == QString::fromUtf8("Confermato ✓"); }));
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(shownRows(completions()), 2);
+    settledShot(QStringLiteral("gym-challenges-%1-3-confirmed.png").arg(tag));
+
+    tapSegment(0);
+    // The approval made a fourth winner of "Squat 100 kg".
+    EXPECT_TRUE(challenges()->shownLines(challenges()->indexOf(QStringLiteral("501"))).join(QLatin1Char(' ')).contains(QStringLiteral("4/10 vincitori")));
+    ASSERT_TRUE(choose(QStringLiteral("502"), QStringLiteral("Modifica")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("gymChallengeEditor")) != nullptr; }));
+    setField("gymChallengeReward", QStringLiteral("30"));
+    settledShot(QStringLiteral("gym-challenges-%1-4-editor.png").arg(tag));
+    press("gymChallengeSave");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("gymChallengeEditor")) == nullptr; }));
+    ASSERT_TRUE(loaded());
+    EXPECT_TRUE(challenges()->shownLines(challenges()->indexOf(QStringLiteral("502"))).join(QLatin1Char(' ')).contains(QString::fromUtf8("30 💎")));
+    // 25 winners × 10 more gems set aside.
+    EXPECT_EQ(fake::gymPointsBalance(backend.gym(), QStringLiteral("g1")), 1200 - 250);
+
+    screen()->pointsChip()->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymPointsBody>() != nullptr; }));
+    testsupport::waitUntilQuiet();
+    settledShot(QStringLiteral("gym-challenges-%1-5-points.png").arg(tag));
+    allShown<QWidget>(QStringLiteral("gymPointsPack")).at(1)->findChild<KitPressable*>(QStringLiteral("gymPointsPackBuy"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !visited.isEmpty(); }));
+    // The browser: the page, then its "Paga".
+    QUrl pay = visited.first();
+    pay.setPath(pay.path() + QStringLiteral("/pay"));
+    QNetworkRequest request(pay);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+    QNetworkReply* paid = browser.post(request, QByteArray());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return paid->isFinished(); }));
+    EXPECT_TRUE(QString::fromUtf8(paid->readAll()).contains(QStringLiteral("Pagamento completato.")));
+    paid->deleteLater();
+    // The purchase opened again shows the points.
+    if (QWidget* close = shown<QWidget>(QStringLiteral("gymPointsClose"))) click(close);
+    else closeTopModalEntry(shown<GymPointsBody>());  // the sheet lies in the panel's own layer
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymPointsBody>() == nullptr; }));
+    screen()->pointsChip()->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymPointsBody>() != nullptr; }));
+    EXPECT_EQ(labelText(QStringLiteral("gymPointsBalance")), QStringLiteral("5950 punti"));
+    testsupport::waitUntilQuiet();
+    settledShot(QStringLiteral("gym-challenges-%1-6-paid.png").arg(tag));
 }
 
 }  // namespace owner_gym_challenges_test

@@ -12,6 +12,7 @@
 #include "icons/app_svg_icon.h"
 #include "platform/crash_reporting.h"
 #include "providers/owner_service_provider.h"
+#include "screens/owner/owner_products_kit.h"
 #include "services/owner_service.h"
 #include "utils/web_links.h"
 #include "widgets/app_button.h"
@@ -194,6 +195,7 @@ public:
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         ui::clearScrollBackground(scroll);
+        products::styleThinScrollBars(scroll);
         scroll->setWidget(body);
         v->addWidget(scroll, 1);
         m_column = column;
@@ -233,6 +235,7 @@ QWidget* pointsSheetContent(QWidget* body) {
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui::clearScrollBackground(scroll);
+    products::styleThinScrollBars(scroll);
     scroll->setWidget(body);
     v->addWidget(scroll, 1);
     return sheet;
@@ -422,5 +425,7 @@ QCoro::Task<void> showBuyGymPointsSheet(QWidget* context, core::ProviderContaine
     AppSheetOptions options;
     options.isScrollControlled = true;
     options.shapeRadius = 20;
-    co_await showAppBottomSheet<bool>(guard, build, ClientColors::surface(), options);
+    // Over the whole window (not inside the side panel that may hold the screen).
+    QWidget* over = guard->window() ? guard->window() : guard.data();
+    co_await showAppBottomSheet<bool>(over, build, ClientColors::surface(), options);
 }
