@@ -500,6 +500,24 @@ TEST_F(OwnerGymChallengesTest, EditSendsTheBodyAndARefusalKeepsTheValues) {
     EXPECT_EQ(fieldText("gymChallengeTitle"), QStringLiteral("Squat 100 kg, edizione estiva"));
     EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("gymChallengeSave"))->isBusy());
 
+    // Other refusals: the reply's "detail" when it has one, else "Errore, riprova"; the values stay.
+    const struct {
+        fake::Reply reply;
+        QString toast;
+    } refusals[] = {{fake::Reply::detail(400, QStringLiteral("Titolo già usato da un'altra sfida")), QStringLiteral("Titolo già usato da un'altra sfida")},
+                    {fake::Reply::text("Internal Server Error", 500), QStringLiteral("Errore, riprova")},
+                    {fake::Reply::dropped(), QStringLiteral("Errore, riprova")}};
+    for (const auto& refusal : refusals) {
+        clock.advance(6000);  // the toast before has gone
+        testsupport::waitUntilQuiet();
+        backend.script("PUT", "/api/gym-challenges/501", refusal.reply, 1);
+        press("gymChallengeSave");
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return testsupport::shownToastText() == refusal.toast; })) << refusal.toast.toStdString();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<AppActionButton>(QStringLiteral("gymChallengeSave"))->isBusy(); }));
+        EXPECT_EQ(fieldText("gymChallengeTitle"), QStringLiteral("Squat 100 kg, edizione estiva"));
+        clock.advance(6000);
+    }
+
     // Below the winners so far: refused before anything is sent.
     backend.clearRequests();
     setField("gymChallengeWinners", QStringLiteral("2"));
