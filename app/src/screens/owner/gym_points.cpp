@@ -151,6 +151,18 @@ QLabel* pointsSmallCaps(const QString& text) {
     return ui::text(text, style);
 }
 
+// The body scrolling in the page or the sheet.
+QScrollArea* pointsScroll(QWidget* body) {
+    auto* scroll = new QScrollArea();
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::clearScrollBackground(scroll);
+    products::styleThinScrollBars(scroll);
+    scroll->setWidget(body);
+    return scroll;
+}
+
 // The page of wide windows: a 56 px bar (title in the centre, close at the
 // right), a thin line, and the body scrolling below, at most 600 px wide.
 class GymPointsPage : public QWidget {
@@ -190,14 +202,7 @@ public:
         auto* line = new TintedBox({AppBorder::color(), QColor(), 0, 0});
         line->setFixedHeight(std::max(1, px(1)));
         v->addWidget(line);
-        auto* scroll = new QScrollArea();
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        ui::clearScrollBackground(scroll);
-        products::styleThinScrollBars(scroll);
-        scroll->setWidget(body);
-        v->addWidget(scroll, 1);
+        v->addWidget(pointsScroll(body), 1);
         m_column = column;
     }
 
@@ -230,14 +235,7 @@ QWidget* pointsSheetContent(QWidget* body) {
     title->setObjectName(QStringLiteral("gymPointsTitle"));
     title->setAlignment(Qt::AlignCenter);
     v->addWidget(title);
-    auto* scroll = new QScrollArea();
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui::clearScrollBackground(scroll);
-    products::styleThinScrollBars(scroll);
-    scroll->setWidget(body);
-    v->addWidget(scroll, 1);
+    v->addWidget(pointsScroll(body), 1);
     return sheet;
 }
 

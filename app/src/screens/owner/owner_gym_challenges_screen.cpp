@@ -277,47 +277,28 @@ void OwnerGymChallengesScreen::_reload() {
     const int challengesGen = ++m_challenges.generation;
     const int pendingGen = ++m_pending.generation;
     rebuild();
-    platform::runDetached(loadChallenges(challengesGen));
-    platform::runDetached(loadPending(pendingGen));
+    platform::runDetached(loadList(&OwnerGymChallengesScreen::m_challenges, challengesGen));
+    platform::runDetached(loadList(&OwnerGymChallengesScreen::m_pending, pendingGen));
 }
 
-QCoro::Task<void> OwnerGymChallengesScreen::loadChallenges(int generation) {
+QCoro::Task<void> OwnerGymChallengesScreen::loadList(ListState OwnerGymChallengesScreen::*list, int generation) {
     QPointer<OwnerGymChallengesScreen> self(this);
+    const bool challenges = list == &OwnerGymChallengesScreen::m_challenges;
     std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
     std::optional<QList<QJsonObject>> rows;
     std::optional<QString> error;
     try {
         if (!service) throw std::runtime_error("Servizio non disponibile");
-        QCoro::Task<QList<QJsonObject>> request = service->getAdminGymChallenges();
+        QCoro::Task<QList<QJsonObject>> request = challenges ? service->getAdminGymChallenges() : service->getGymChallengePending();
         rows = co_await std::move(request);
     } catch (...) {
         error = apiErrorText(std::current_exception());
-        core::logLine(QStringLiteral("[GymChallenges] challenges not loaded: ") + http::errorTextForLog(std::current_exception()));
+        core::logLine((challenges ? QStringLiteral("[GymChallenges] challenges not loaded: ") : QStringLiteral("[GymChallenges] completions not loaded: ")) +
+                      http::errorTextForLog(std::current_exception()));
     }
     // Only the newest load is applied: an older answer arriving late is dropped.
-    if (!self || generation != self->m_challenges.generation) co_return;
-    ListState& s = self->m_challenges;
-    s.loading = false;
-    s.error = error;
-    if (rows) s.rows = std::move(rows);
-    self->rebuild();
-}
-
-QCoro::Task<void> OwnerGymChallengesScreen::loadPending(int generation) {
-    QPointer<OwnerGymChallengesScreen> self(this);
-    std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
-    std::optional<QList<QJsonObject>> rows;
-    std::optional<QString> error;
-    try {
-        if (!service) throw std::runtime_error("Servizio non disponibile");
-        QCoro::Task<QList<QJsonObject>> request = service->getGymChallengePending();
-        rows = co_await std::move(request);
-    } catch (...) {
-        error = apiErrorText(std::current_exception());
-        core::logLine(QStringLiteral("[GymChallenges] completions not loaded: ") + http::errorTextForLog(std::current_exception()));
-    }
-    if (!self || generation != self->m_pending.generation) co_return;
-    ListState& s = self->m_pending;
+    if (!self || generation != (self.data()->*list).generation) co_return;
+    ListState& s = self.data()->*list;
     s.loading = false;
     s.error = error;
     if (rows) s.rows = std::move(rows);

@@ -92,8 +92,8 @@ public:
     void rebuild();
 
 private:
-    QCoro::Task<void> loadChallenges(int generation);
-    QCoro::Task<void> loadPending(int generation);
+    // Loads one list (m_challenges or m_pending) for a generation of _reload.
+    QCoro::Task<void> loadList(ListState OwnerGymChallengesScreen::*list, int generation);
     void refreshSegments();
     void toast(const QString& message, bool error = false);
 
