@@ -662,6 +662,16 @@ TEST_F(OwnerGymChallengesTest, TheLoopbackPagePaysThePointsForTheRun) {
     EXPECT_EQ(fake::gymPointsBalance(backend.gym(), QStringLiteral("g1")), 1200 + 1000);
 }
 
+TEST_F(OwnerGymChallengesTest, At1025PixelsThePurchaseIsAPageWithItsCloseButton) {
+    ASSERT_TRUE(opened(QSize(1025, 760)));
+    screen()->pointsChip()->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymPointsBody>() != nullptr; }));
+    EXPECT_NE(shown<QWidget>(QStringLiteral("gymPointsPage")), nullptr);
+    click(shown<QWidget>(QStringLiteral("gymPointsClose")));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return shown<GymPointsBody>() == nullptr; }));
+    EXPECT_NE(screen(), nullptr);
+}
+
 TEST_F(OwnerGymChallengesTest, OnANarrowWindowThePurchaseIsASheet) {
     ASSERT_TRUE(opened(QSize(1024, 760)));
     screen()->pointsChip()->activate();
