@@ -22,6 +22,7 @@
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
@@ -141,6 +142,14 @@ QWidget* chipView(const QString& label, bool selected, const QColor& dot, const 
     return box;
 }
 
+// A focused view that is hidden hands the focus on, and the page's scroll
+// area then scrolls to the next focusable view: a click on the grid followed
+// by its rebuild would jump the page. The focus is let go first.
+void releaseFocusIn(QWidget* host) {
+    QWidget* focused = QApplication::focusWidget();
+    if (host && focused && (focused == host || host->isAncestorOf(focused))) focused->clearFocus();
+}
+
 void runSectionTask(QCoro::Task<void> task) {
     [](QCoro::Task<void> t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(task));
 }
@@ -197,7 +206,7 @@ void OccupancyCalendarSection::setInputs(OccupancyCalendarInputs inputs) {
         m_selectedFacilityId = m_inputs.focusFacilityId;
         m_selectedCells.clear();
         m_dayCache.clear();
-        if (m_payload.facilityIndex(*m_selectedFacilityId) < 0) {
+        if (m_payload->facilityIndex(*m_selectedFacilityId) < 0) {
             m_rangeCache.clear();
             refetch = true;
         }
@@ -225,8 +234,9 @@ QCoro::Task<void> OccupancyCalendarSection::_fetch(bool force) {
         const auto hit = m_rangeCache.constFind(key);
         if (hit != m_rangeCache.constEnd()) {
             ++m_fetchSeq;
-            const QJsonObject payload = *hit;
-            _setData(payload, key);
+            fo::PreparedPayload cached;
+            cached.payload = *hit;
+            _setData(std::move(cached), key);
             m_loading = false;
             m_error.reset();
             rebuild();
@@ -235,7 +245,7 @@ QCoro::Task<void> OccupancyCalendarSection::_fetch(bool force) {
         }
     }
     const int n = ++m_fetchSeq;
-    m_loading = !m_data.has_value();
+    m_loading = !m_hasData;
     m_error.reset();
     rebuild();
     std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
@@ -256,8 +266,16 @@ QCoro::Task<void> OccupancyCalendarSection::_fetch(bool force) {
         Q_EMIT loaded();
         co_return;
     }
-    m_rangeCache.insert(key, *body);
-    _setData(*body, key);
+    // Reading and grouping the records and the range's days run on a worker
+    // thread; the UI thread only takes the result, and only from the newest fetch.
+    const std::optional<QString> facility = m_selectedFacilityId;
+    QFuture<fo::PreparedPayload> work = QtConcurrent::run([raw = *body, range, facility] {
+        return fo::preparePayload(raw, range.first, range.second, facility);
+    });
+    fo::PreparedPayload prepared = co_await work;
+    if (!self || m_fetchSeq != n) co_return;
+    m_rangeCache.insert(key, prepared.payload);
+    _setData(std::move(prepared), key);
     m_loading = false;
     rebuild();
     Q_EMIT loaded();
@@ -271,28 +289,24 @@ QCoro::Task<void> OccupancyCalendarSection::_refetchAfterMutation() {
     co_await std::move(load);
 }
 
-void OccupancyCalendarSection::_setData(const QJsonObject& payload, const QString& key) {
-    m_data = payload;
+void OccupancyCalendarSection::_setData(fo::PreparedPayload prepared, const QString& key) {
+    m_hasData = true;
     m_dataKey = key;
-    m_payload.install(payload);
+    m_payload = std::move(prepared.payload);
     m_dayCache.clear();
-    if (m_selectedFacilityId && m_payload.facilityIndex(*m_selectedFacilityId) < 0) {
+    if (m_selectedFacilityId && m_payload->facilityIndex(*m_selectedFacilityId) < 0) {
         m_selectedFacilityId.reset();
         m_selectedCells.clear();
     }
+    if (prepared.facility == m_selectedFacilityId) m_dayCache = std::move(prepared.days);
 }
 
-QList<int> OccupancyCalendarSection::scope() const {
-    QList<int> out;
-    for (int i = 0; i < m_payload.facilities().size(); ++i)
-        if (!m_selectedFacilityId || m_payload.facilities().at(i).id == *m_selectedFacilityId) out.append(i);
-    return out;
-}
+QList<int> OccupancyCalendarSection::scope() const { return fo::scopeOf(*m_payload, m_selectedFacilityId); }
 
 const fo::DayAgg& OccupancyCalendarSection::_dayFor(const QDate& day) {
     const QString iso = fo::dayIso(day);
     auto it = m_dayCache.find(iso);
-    if (it == m_dayCache.end()) it = m_dayCache.insert(iso, m_payload.computeDay(day, scope()));
+    if (it == m_dayCache.end()) it = m_dayCache.insert(iso, m_payload->computeDay(day, scope()));
     return *it;
 }
 
@@ -310,9 +324,9 @@ bool OccupancyCalendarSection::_selectedFacilityWithoutHours() const {
 
 std::optional<QJsonObject> OccupancyCalendarSection::_selectedFacilityMap() const {
     if (!m_selectedFacilityId) return std::nullopt;
-    const int i = m_payload.facilityIndex(*m_selectedFacilityId);
+    const int i = m_payload->facilityIndex(*m_selectedFacilityId);
     if (i < 0) return std::nullopt;
-    return m_payload.facilities().at(i).record;
+    return m_payload->facilities().at(i).record;
 }
 
 void OccupancyCalendarSection::_shift(int step) {
@@ -370,6 +384,7 @@ std::optional<std::pair<QDate, int>> OccupancyCalendarSection::cellOfEvent(const
 // ---- views ------------------------------------------------------------------------------
 
 void OccupancyCalendarSection::rebuild() {
+    releaseFocusIn(this);
     ui::clear(m_body);
     m_toolbar = nullptr;
     m_week = nullptr;
@@ -406,7 +421,7 @@ void OccupancyCalendarSection::rebuild() {
         m_body->addStretch(1);
         return;
     }
-    if (m_loading && !m_data) {
+    if (m_loading && !m_hasData) {
         auto* spinner = new KitSpinner(24, AppColors::primary());
         spinner->setObjectName(QStringLiteral("occupancyLoading"));
         m_body->addSpacing(px(30));
@@ -452,6 +467,7 @@ void OccupancyCalendarSection::rebuild() {
 void OccupancyCalendarSection::rebuildBody() {
     if (!m_gridHost) return;
     auto* box = static_cast<QVBoxLayout*>(m_gridHost->layout());
+    releaseFocusIn(m_gridHost);
     ui::clear(box);
     for (QWidget* overlay : {m_bar, m_addAvailability})
         if (overlay) ui::discard(overlay);
@@ -468,7 +484,7 @@ void OccupancyCalendarSection::rebuildBody() {
         box->addStretch(1);
     };
     if (m_dataKey != shownKey) return spinner();
-    if (m_payload.facilities().isEmpty()) {
+    if (m_payload->facilities().isEmpty()) {
         QLabel* empty = ui::text(QStringLiteral("Nessuna struttura configurata"), ui::TextStyle::of(14, 500, ClientColors::textSecondary()));
         empty->setObjectName(QStringLiteral("occupancyEmpty"));
         box->addSpacing(px(24));
@@ -476,7 +492,7 @@ void OccupancyCalendarSection::rebuildBody() {
         box->addStretch(1);
         return;
     }
-    if (m_selectedFacilityId && m_payload.facilityIndex(*m_selectedFacilityId) < 0) return spinner();
+    if (m_selectedFacilityId && m_payload->facilityIndex(*m_selectedFacilityId) < 0) return spinner();
     QWidget* grid = m_view == CalendarView::week ? buildWeekGrid() : buildMonthGrid();
     box->addWidget(grid, 1);
     if (m_selectedFacilityId && m_view == CalendarView::week && !m_selectedCells.isEmpty()) m_bar = buildSelectionBar();
@@ -505,9 +521,9 @@ void OccupancyCalendarSection::rebuildBody() {
 void OccupancyCalendarSection::placeOverlays() {
     if (!m_gridHost) return;
     if (m_bar) {
-        // As wide as its buttons need, at most 560 and the grid's width.
+        // As wide as its buttons need (four with "Riapri"), at most the grid's width.
         m_bar->adjustSize();
-        const int width = std::min({m_bar->sizeHint().width(), m_gridHost->width() - px(16), px(620)});
+        const int width = std::min(m_bar->sizeHint().width(), m_gridHost->width() - px(16));
         m_bar->resize(std::max(px(200), width), m_bar->sizeHint().height());
         m_bar->move(m_gridHost->width() - m_bar->width() - px(8), px(8));
         m_bar->raise();
@@ -521,7 +537,7 @@ void OccupancyCalendarSection::placeOverlays() {
 }
 
 QWidget* OccupancyCalendarSection::buildChips() {
-    const QList<fo::FacilityInfo>& facilities = m_payload.facilities();
+    const QList<fo::FacilityInfo>& facilities = m_payload->facilities();
     if (facilities.isEmpty()) return nullptr;
     auto* scroll = new QScrollArea();
     scroll->setObjectName(QStringLiteral("occupancyChips"));
@@ -577,7 +593,7 @@ QWidget* OccupancyCalendarSection::buildChips() {
 }
 
 QWidget* OccupancyCalendarSection::buildWeekGrid() {
-    const std::optional<GymWeek> gymHours = parseGymHours(m_payload.raw().value(L("gym_opening_hours")));
+    const std::optional<GymWeek> gymHours = parseGymHours(m_payload->raw().value(L("gym_opening_hours")));
     QList<fo::DayAgg> days;
     for (int i = 0; i < 7; ++i) days.append(_dayFor(m_anchor.addDays(i)));
     fo::WeekCells cells = fo::weekCells(m_anchor, days, m_selectedFacilityId.has_value());

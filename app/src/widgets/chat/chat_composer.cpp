@@ -4,12 +4,14 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/color_ops.h"
+#include "config/rounded_outline.h"
 #include "config/window_metrics.h"
 #include "icons/icon_library.h"
 #include "l10n/app_lang.h"
 #include "widgets/app_anim.h"
 #include "widgets/chat/chat_parts.h"
 #include "widgets/elided_label.h"
+#include "widgets/layout.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBoxLayout>
@@ -47,9 +49,11 @@ ChatComposerField::ChatComposerField(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(true);
     setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; color: %1; }")
-                      .arg(ClientColors::textPrimary().name(QColor::HexArgb)));
+    // Colours by palette, not a style sheet: a sheet restyles the field and
+    // its children each time a conversation opens.
     QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, ClientColors::textPrimary());
     pal.setColor(QPalette::PlaceholderText, ClientColors::textTertiary());
     setPalette(pal);
     document()->setDocumentMargin(px(2));
@@ -239,9 +243,7 @@ ChatRecordingPill::ChatRecordingPill(std::function<void()> onDiscard, QWidget* p
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(px(16), 0, px(10), 0);
     row->setSpacing(px(10));
-    auto* dot = new QWidget();
-    dot->setFixedSize(px(8), px(8));
-    dot->setStyleSheet(QStringLiteral("background: #EF4444; border-radius: %1px;").arg(px(4)));
+    QWidget* dot = ui::dot(8, kRecordingRed);
     row->addWidget(dot, 0, Qt::AlignVCenter);
     auto* label = new ChatPlainText(AppLang::t(QStringLiteral("Registrando…")), chat_look::font(14, 600), kRecordingRed, px(200));
     label->setObjectName(QStringLiteral("chatRecordingLabel"));
@@ -356,12 +358,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath path;
-        path.addRoundedRect(r, pxF(21), pxF(21));
-        p.fillPath(path, ClientColors::isLight() ? QColor(Qt::white) : ClientColors::fg(0.06));
         const bool focused = m_field->hasFocus();
-        p.setPen(QPen(focused ? AppColors::primary() : AppBorder::controlColor(), std::max(1.0, pxF(AppBorder::width()))));
-        p.drawPath(path);
+        rounded_outline::paint(p, r, pxF(21), ClientColors::isLight() ? QColor(Qt::white) : ClientColors::fg(0.06),
+                               focused ? AppColors::primary() : AppBorder::controlColor(), std::max(1.0, pxF(AppBorder::width())));
     }
 
 private:
