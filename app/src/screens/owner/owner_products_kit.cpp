@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace products {
@@ -294,13 +295,19 @@ void styleThinScrollBars(QWidget* area) {
     if (!area) return;
     const QColor handle = ClientColors::fg(0.25);
     const QString rgba = QStringLiteral("rgba(%1,%2,%3,%4)").arg(handle.red()).arg(handle.green()).arg(handle.blue()).arg(handle.alphaF());
-    area->setStyleSheet(area->styleSheet() +
-                        QStringLiteral("QScrollBar:horizontal{height:6px;background:transparent;margin:0;border:none}"
-                                       "QScrollBar:vertical{width:6px;background:transparent;margin:0;border:none}"
-                                       "QScrollBar::handle{background:%1;border-radius:3px;min-width:24px;min-height:24px}"
-                                       "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;border:none;background:none}"
-                                       "QScrollBar::add-page,QScrollBar::sub-page{background:transparent}")
-                            .arg(rgba));
+    const QString sheet = QStringLiteral("QScrollBar:horizontal{height:6px;background:transparent;margin:0;border:none}"
+                                         "QScrollBar:vertical{width:6px;background:transparent;margin:0;border:none}"
+                                         "QScrollBar::handle{background:%1;border-radius:3px;min-width:24px;min-height:24px}"
+                                         "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;border:none;background:none}"
+                                         "QScrollBar::add-page,QScrollBar::sub-page{background:transparent}")
+                              .arg(rgba);
+    // Only the bars take the style sheet: on the scroll area itself it would
+    // give the viewport (and everything in it) the stock light background.
+    QList<QAbstractScrollArea*> areas = area->findChildren<QAbstractScrollArea*>();
+    if (auto* self = qobject_cast<QAbstractScrollArea*>(area)) areas.prepend(self);
+    for (QAbstractScrollArea* scroll : areas)
+        for (QScrollBar* bar : {scroll->verticalScrollBar(), scroll->horizontalScrollBar()})
+            if (bar) bar->setStyleSheet(sheet);
 }
 
 QColor inkOf(const QColor& color) { return ClientColors::isLight() ? color.darker(170) : color; }
