@@ -2,6 +2,7 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/color_ops.h"
 #include "config/window_metrics.h"
 #include "core/json.h"
 #include "core/provider_container.h"
@@ -118,11 +119,6 @@ std::optional<QJsonObject> saveBody(const QList<OptionRow>& rows, std::optional<
 namespace dps = day_pass_settings;
 
 namespace {
-
-QColor dayPassAlpha(QColor c, double a) {
-    c.setAlphaF(float(a));
-    return c;
-}
 
 QLabel* dayPassText(const QString& text, double size, int weight, const QColor& color) {
     QLabel* l = ui::text(text, ui::TextStyle::of(size, weight, color));
@@ -350,7 +346,7 @@ void DayPassSettingsSheet::rebuildChips() {
     QPointer<DayPassSettingsSheet> self(this);
     const auto chip = [&](const QString& label, std::optional<int> value) {
         const bool on = value == m_rate;
-        auto* box = new TintedBox({on ? dayPassAlpha(accent, 0.14) : QColor(Qt::transparent), on ? accent : ClientColors::border(), 1, 999});
+        auto* box = new TintedBox({on ? colors::withAlpha(accent, 0.14) : QColor(Qt::transparent), on ? accent : ClientColors::border(), 1, 999});
         box->setObjectName(value ? QStringLiteral("dayPassIvaChip") : QStringLiteral("dayPassIvaAuto"));
         box->setProperty("selected", on);
         box->setProperty("label", label);

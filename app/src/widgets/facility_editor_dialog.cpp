@@ -2,6 +2,7 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/color_ops.h"
 #include "config/window_metrics.h"
 #include "core/close_hold.h"
 #include "core/http_types.h"
@@ -185,11 +186,6 @@ QCoro::Task<Category> categoryFor(OwnerService& service, QString name) {
 namespace fed = facility_editor;
 
 namespace {
-
-QColor facilityAlpha(QColor c, double a) {
-    c.setAlphaF(float(a));
-    return c;
-}
 
 // The picked photo, drawn with rounded corners.
 class FacilityPickedThumb : public QWidget {
@@ -413,7 +409,7 @@ void FacilityEditor::rebuildPlanChips() {
     for (const QJsonObject& plan : m_planList) {
         const QString id = json::idOr(plan, QLatin1String("id"));
         const bool selected = m_plans.contains(id);
-        auto* chip = new TintedBox({selected ? facilityAlpha(accent, 0.14) : QColor(Qt::transparent),
+        auto* chip = new TintedBox({selected ? colors::withAlpha(accent, 0.14) : QColor(Qt::transparent),
                                     selected ? accent : ClientColors::border(), 1, 999});
         chip->setObjectName(QStringLiteral("facilityPlanChip"));
         chip->setProperty("planId", id);
