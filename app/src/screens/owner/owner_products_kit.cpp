@@ -3,9 +3,15 @@
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/color_ops.h"
 #include "config/window_metrics.h"
+#include "core/provider_container.h"
 #include "icons/app_glyph.h"
+#include "providers/owner_service_provider.h"
+#include "screens/owner/owner_dashboard_context.h"
 #include "screens/owner/owner_products_rules.h"
+#include "services/owner_service.h"
+#include "utils/api_error_text.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_menu.h"
@@ -30,11 +36,6 @@
 namespace products {
 
 namespace {
-
-QColor kitAlpha(QColor c, double a) {
-    c.setAlphaF(float(a));
-    return c;
-}
 
 const QStringList kMonthNames{"Gen", "Feb", "Mar", "Apr", "Mag", "Giu", "Lug", "Ago", "Set", "Ott", "Nov", "Dic"};
 
@@ -86,7 +87,7 @@ double paintStatusPill(QPainter& p, const QPointF& at, const QString& label, con
     const QRectF box(at, QSizeF(w, px(20 * scale)));
     p.save();
     p.setPen(Qt::NoPen);
-    p.setBrush(kitAlpha(color, 0.15));
+    p.setBrush(colors::withAlpha(color, 0.15));
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     p.setBrush(color);
     p.drawEllipse(QRectF(box.left() + px(8 * scale), box.center().y() - px(2.5 * scale), px(5 * scale), px(5 * scale)));
@@ -109,7 +110,7 @@ QWidget* _sharedGymsPill(const QJsonObject& item) {
     if (names.size() < 2) return nullptr;
     const bool all = item.value(QLatin1String("all_gyms")).toBool(false);
     TintedBox::Look look;
-    look.fill = kitAlpha(AppColors::primary(), 0.14);
+    look.fill = colors::withAlpha(AppColors::primary(), 0.14);
     look.radius = 999;
     auto* pill = new TintedBox(look);
     pill->setObjectName(QStringLiteral("productSharedPill"));
@@ -340,6 +341,101 @@ AppSheetOptions productSheetOptions(QWidget* host, double maxWidth) {
 QWidget* productSheetSurface(QWidget* host) {
     const bool wide = host && host->window() && WindowMetrics::logicalWidth(host->window()) >= 600;
     return new ProductSheetSurface(wide);
+}
+
+// --- the editors' sheets -------------------------------------------------------------------------------
+
+std::shared_ptr<OwnerService> editorOwnerService(OwnerDashboardContext& ctx) { return ctx.container().read(ownerServiceProvider); }
+
+QString fieldNumberText(const QJsonValue& value) {
+    if (value.isDouble()) return QString::number(value.toDouble(), 'g', 12);
+    if (value.isString()) return value.toString();
+    return QString();
+}
+
+QVBoxLayout* productEditorFrame(QWidget* sheet, QWidget* host, int tallest, int widest) {
+    if (host && host->window()) {
+        sheet->setMinimumHeight(std::min(int(host->window()->height() * 0.9), px(tallest)));
+        sheet->setMinimumWidth(std::min(host->window()->width() - px(32), px(widest)));
+    }
+    auto* outer = new QVBoxLayout(sheet);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QWidget* surface = productSheetSurface(host);
+    outer->addWidget(surface);
+    auto* column = new QVBoxLayout(surface);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+TintedBox* productSheetDot(bool on) {
+    auto* dot = new TintedBox({on ? kDotGreen : kGrey, QColor(), 0, 999});
+    dot->setObjectName(QStringLiteral("productsSheetDot"));
+    dot->setProperty("active", on);
+    dot->setFixedSize(px(8), px(8));
+    return dot;
+}
+
+QLabel* productSheetTitle(const QString& text) {
+    QLabel* title = ui::text(text, ui::TextStyle::of(17, 800, ClientColors::textPrimary()));
+    title->setObjectName(QStringLiteral("productsSheetTitle"));
+    return title;
+}
+
+void addProductSheetButtons(QHBoxLayout* row, const ProductSheetButtons& b, const AppGlyph& switchOn) {
+    if (b.editing) {
+        auto* toggle = new AppActionIconButton(b.active ? AppIcons::close : switchOn, b.onSwitch,
+                                               AppIconButtonLook{false, true, false, false, b.active ? kYellow : kGreen});
+        toggle->setObjectName(b.names + QStringLiteral("Toggle"));
+        toggle->setTip((b.active ? QStringLiteral("Disattiva ") : QStringLiteral("Attiva ")) + b.noun);
+        if (b.switching) toggle->setEnabled(false);
+        row->addWidget(toggle);
+        auto* del = new AppActionIconButton(AppIcons::trash, b.onDelete, AppIconButtonLook{false, true, false, false, kRed});
+        del->setObjectName(b.names + QStringLiteral("Delete"));
+        del->setTip(QStringLiteral("Elimina ") + b.noun);
+        row->addWidget(del);
+    }
+    auto* close = new AppCloseButton(b.onClose);
+    close->setObjectName(b.names + QStringLiteral("Close"));
+    row->addWidget(close);
+}
+
+AppActionButton* addProductSheetFooter(QVBoxLayout* column, const QString& names, const QString& saveLabel,
+                                       std::function<void()> onSave, std::function<void()> onCancel) {
+    auto* footer = new QHBoxLayout();
+    footer->setContentsMargins(px(20), px(8), px(20), px(18));
+    ui::spacing(footer, 10);
+    if (onCancel) {
+        auto* cancel = new AppActionButton(QStringLiteral("Annulla"), std::move(onCancel), AppActionVariant::neutral);
+        cancel->setObjectName(names + QStringLiteral("Cancel"));
+        footer->addWidget(cancel, 1);
+    }
+    auto* save = new AppActionButton(saveLabel, std::move(onSave), AppActionVariant::primary);
+    save->setObjectName(names + QStringLiteral("Save"));
+    footer->addWidget(save, 2);
+    column->addLayout(footer);
+    return save;
+}
+
+QString productFailureText(std::exception_ptr failure) {
+    return _apiError(failure).message.value_or(QStringLiteral("Errore: ") + apiErrorText(failure));
+}
+
+QCoro::Task<void> runProductEditorCall(std::shared_ptr<OwnerService> service, ProductEditorCall steps) {
+    std::optional<QJsonObject> answer;
+    std::exception_ptr failure;
+    try {
+        if (!service) throw std::runtime_error("Servizio non disponibile");
+        answer = co_await steps.call(*service);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (steps.sheet && steps.failed) steps.failed(failure);
+        co_return;
+    }
+    if (steps.sheet && steps.done) steps.done(*answer);
+    if (steps.host && steps.afterwards) steps.afterwards(*answer);
 }
 
 }  // namespace products

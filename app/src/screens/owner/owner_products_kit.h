@@ -3,25 +3,34 @@
 // and shared-gyms pills, the section header of the narrow rows, the editors'
 // labels, text fields (with an error line), drop-downs and the expiry date
 // row, the sheet frame, the delete-scope question ("Solo da qui" / "Da
-// tutte") and the report of gyms where a save was not applied.
+// tutte") and the report of gyms where a save was not applied; the editors'
+// frame, header buttons and footer, and their one call to the owner service.
 
 #include <QColor>
 #include <QDate>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
 template <typename T>
 class DialogRoute;
+class AppActionButton;
 class AppDropdown;
 struct AppDropdownItem;
+struct AppGlyph;
 struct AppSheetOptions;
+class OwnerDashboardContext;
+class OwnerService;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPainter;
@@ -29,6 +38,7 @@ class QPlainTextEdit;
 class QPointF;
 class QScrollArea;
 class QVBoxLayout;
+class TintedBox;
 
 namespace products {
 
@@ -106,5 +116,58 @@ AppSheetOptions productSheetOptions(QWidget* host, double maxWidth);
 // The sheet's surface: rounded all round on windows at least 600 wide,
 // else at the top only; at most 90 % of the window's height.
 QWidget* productSheetSurface(QWidget* host);
+
+// --- the editors' sheets (plans, offers, PT packs) ---
+
+// The dashboard's owner service (none when it is not there).
+std::shared_ptr<OwnerService> editorOwnerService(OwnerDashboardContext& ctx);
+// A stored number or text as the text of its field ("49.9", "20"); empty for anything else.
+QString fieldNumberText(const QJsonValue& value);
+
+// Lays an editor's sheet out: as tall as the window allows (at most 90 per
+// cent, and `tallest`), at most `widest` wide and 32 px narrower than the
+// window, one surface filling it; answers the surface's column.
+QVBoxLayout* productEditorFrame(QWidget* sheet, QWidget* host, int tallest, int widest);
+// The header's 8 px dot (green while on, grey while off) and the title (17 pt, heavy).
+TintedBox* productSheetDot(bool on);
+QLabel* productSheetTitle(const QString& text);
+
+// The end of an editor's header: for an item being edited the switch and the
+// delete button, then the close button. `names` prefixes the object names
+// ("productsPlan": productsPlanToggle, productsPlanDelete, productsPlanClose),
+// `noun` ends the tips ("piano": "Attiva piano", "Disattiva piano", "Elimina piano").
+struct ProductSheetButtons {
+    QString names;
+    QString noun;
+    bool editing = false;
+    bool active = false;
+    bool switching = false;  // the switch waits for its answer
+    std::function<void()> onSwitch = {};
+    std::function<void()> onDelete = {};
+    std::function<void()> onClose = {};
+};
+// `switchOn` is the switch's icon while the item is off.
+void addProductSheetButtons(QHBoxLayout* row, const ProductSheetButtons& buttons, const AppGlyph& switchOn);
+// The footer: "Annulla" (when onCancel is given) and the primary save button
+// (`names` + "Cancel" / "Save"); answers the save button.
+AppActionButton* addProductSheetFooter(QVBoxLayout* column, const QString& names, const QString& saveLabel,
+                                       std::function<void()> onSave, std::function<void()> onCancel = {});
+
+// What a failed save says: the reply's "detail", else "Errore: " and the failure's text.
+QString productFailureText(std::exception_ptr failure);
+
+// One call of an editor to the owner service (a save or a switch) and what
+// follows it: `failed` or `done` run only while the sheet is open,
+// `afterwards` (after `done`) only while the page that opened it is.
+struct ProductEditorCall {
+    QPointer<QWidget> sheet;
+    QPointer<QWidget> host;
+    std::function<QCoro::Task<QJsonObject>(OwnerService&)> call = {};
+    std::function<void(std::exception_ptr)> failed = {};
+    std::function<void(const QJsonObject&)> done = {};
+    std::function<void(const QJsonObject&)> afterwards = {};
+};
+// A missing service fails as "Servizio non disponibile".
+QCoro::Task<void> runProductEditorCall(std::shared_ptr<OwnerService> service, ProductEditorCall steps);
 
 }  // namespace products
