@@ -55,6 +55,8 @@ namespace products {
 
 namespace {
 
+const ProductItemKind kOfferItem{offerById, &OwnerService::createOffer, &OwnerService::updateOffer, _deleteOffer, afterOfferChange};
+
 QString contentTypeFor(const QString& ext) {
     if (ext == QLatin1String("png")) return QStringLiteral("image/png");
     if (ext == QLatin1String("webp")) return QStringLiteral("image/webp");
@@ -328,14 +330,7 @@ private:
         m_headerRow->addStretch(1);
         ProductSheetButtons buttons{QStringLiteral("productsOffer"), QStringLiteral("offerta"), m_form.editing, on, m_toggling};
         buttons.onSwitch = [this] { switchActive(); };
-        buttons.onDelete = [this] {
-            OwnerDashboardContext* ctx = m_ctx;
-            QPointer<QWidget> host = m_host;
-            const std::optional<QString> id = m_offerId;
-            m_route.dismiss();
-            if (!host || !id) return;
-            if (const QJsonObject* offer = offerById(*ctx, *id)) platform::runDetached(_deleteOffer(*ctx, *offer));
-        };
+        buttons.onDelete = productDeleteAction(*m_ctx, kOfferItem, m_offerId, [this] { m_route.dismiss(); });
         buttons.onClose = [this] { m_route.dismiss(); };
         addProductSheetButtons(m_headerRow, buttons, AppIcons::play);
     }
@@ -553,26 +548,19 @@ private:
             b.insert(QStringLiteral("banner_image_zoom"), m_draft.zoom);
             b.insert(QStringLiteral("banner_image_url"), json::orNull(imageUrl));
         }
-        co_await runProductEditorCall(editorOwnerService(*ctx), saveSteps(body.body));
+        co_await sendSave(body.body);
     }
 
-    // What follows the save: the sheet closes, the zone reloads, gyms not reached are named.
-    ProductEditorCall saveSteps(QJsonObject body) {
-        OwnerDashboardContext* ctx = m_ctx;
-        ProductEditorCall steps{this, m_host};
-        steps.call = [id = m_offerId, body](OwnerService& s) { return id ? s.updateOffer(*id, body) : s.createOffer(body); };
-        steps.failed = [this](std::exception_ptr failure) {
-            m_saving = false;
-            refresh();
-            showFailure(failure);
-        };
-        steps.done = [this](const QJsonObject&) { m_route.pop(true); };
-        QPointer<QWidget> host = m_host;
-        steps.afterwards = [ctx, host](const QJsonObject& answer) {
-            afterOfferChange(*ctx);
-            _toastGymsFailed(host, answer);
-        };
-        return steps;
+    // The save itself (the lambdas are made here, outside the coroutine).
+    QCoro::Task<void> sendSave(QJsonObject body) {
+        return saveProductItem(
+            *m_ctx, kOfferItem, m_offerId, std::move(body), this,
+            [this](std::exception_ptr failure) {
+                m_saving = false;
+                refresh();
+                showFailure(failure);
+            },
+            [this] { m_route.pop(true); });
     }
 
     void switchActive() {
@@ -580,22 +568,17 @@ private:
         const bool to = !offerActive();
         m_toggling = true;
         refreshHeader();
-        OwnerDashboardContext* ctx = m_ctx;
-        const QString id = *m_offerId;
-        ProductEditorCall steps{this, m_host};
-        steps.call = [id, changes = QJsonObject{{QStringLiteral("is_active"), to}}](OwnerService& s) { return s.updateOffer(id, changes); };
-        steps.failed = [this](std::exception_ptr failure) {
-            m_toggling = false;
-            refreshHeader();
-            showFailure(failure);
-        };
-        steps.done = [this, ctx, id, to](const QJsonObject&) {
-            m_toggling = false;
-            if (QJsonObject* offer = offerById(*ctx, id)) offer->insert(QStringLiteral("is_active"), to);
-            refresh();
-            afterOfferChange(*ctx);
-        };
-        platform::runDetached(runProductEditorCall(editorOwnerService(*ctx), std::move(steps)));
+        platform::runDetached(switchProductItem(
+            *m_ctx, kOfferItem, *m_offerId, to, this,
+            [this](std::exception_ptr failure) {
+                m_toggling = false;
+                refreshHeader();
+                showFailure(failure);
+            },
+            [this] {
+                m_toggling = false;
+                refresh();
+            }));
     }
 
     OwnerDashboardContext* m_ctx;
@@ -643,11 +626,9 @@ QWidget* _buildOfferSheet(OwnerDashboardContext& ctx, std::optional<QString> off
 }
 
 void _showOfferModal(OwnerDashboardContext& ctx, std::optional<QString> offerId) {
-    OwnerDashboardContext* c = &ctx;
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [c, offerId](const DialogRoute<bool>& route) -> QWidget* {
-        return _buildOfferSheet(*c, offerId, route);
-    };
-    platform::runDetached(openProductSheet(ctx.page(), 560, std::move(build)));
+    showProductEditor(ctx, 560, [offerId](OwnerDashboardContext& c, const DialogRoute<bool>& route) -> QWidget* {
+        return _buildOfferSheet(c, offerId, route);
+    });
 }
 
 }  // namespace products

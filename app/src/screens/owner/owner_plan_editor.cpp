@@ -203,6 +203,8 @@ namespace products {
 
 namespace {
 
+const ProductItemKind kPlanItem{planById, &OwnerService::createPlan, &OwnerService::updatePlan, _deletePlan, afterPlanChange};
+
 void sectionGap(QVBoxLayout* v) { v->addSpacing(px(10)); }
 
 class PlanSheet : public QWidget {
@@ -438,14 +440,7 @@ private:
         }
         ProductSheetButtons buttons{QStringLiteral("productsPlan"), QStringLiteral("piano"), m_form.editing, on, m_toggling};
         buttons.onSwitch = [this] { switchActive(); };
-        buttons.onDelete = [this] {
-            OwnerDashboardContext* ctx = m_ctx;
-            QPointer<QWidget> host = m_host;
-            const std::optional<QString> id = m_planId;
-            m_route.dismiss();
-            if (!host || !id) return;
-            if (const QJsonObject* plan = planById(*ctx, *id)) platform::runDetached(_deletePlan(*ctx, *plan));
-        };
+        buttons.onDelete = productDeleteAction(*m_ctx, kPlanItem, m_planId, [this] { m_route.dismiss(); });
         buttons.onClose = [this] { m_route.dismiss(); };
         addProductSheetButtons(m_headerRow, buttons, AppIcons::tickCircle);
     }
@@ -567,23 +562,14 @@ private:
         }
         m_saving = true;
         refresh();
-        OwnerDashboardContext* ctx = m_ctx;
-        ProductEditorCall steps{this, m_host};
-        steps.call = [id = m_planId, changes = body.body](OwnerService& s) {
-            return id ? s.updatePlan(*id, changes) : s.createPlan(changes);
-        };
-        steps.failed = [this](std::exception_ptr failure) {
-            m_saving = false;
-            refresh();
-            showAppToast(this, productFailureText(failure), ToastOptions::errorIf(true));
-        };
-        steps.done = [this](const QJsonObject&) { m_route.pop(true); };
-        QPointer<QWidget> host = m_host;
-        steps.afterwards = [ctx, host](const QJsonObject& answer) {
-            afterPlanChange(*ctx);
-            _toastGymsFailed(host, answer);
-        };
-        platform::runDetached(runProductEditorCall(editorOwnerService(*ctx), std::move(steps)));
+        platform::runDetached(saveProductItem(
+            *m_ctx, kPlanItem, m_planId, body.body, this,
+            [this](std::exception_ptr failure) {
+                m_saving = false;
+                refresh();
+                showAppToast(this, productFailureText(failure), ToastOptions::errorIf(true));
+            },
+            [this] { m_route.pop(true); }));
     }
 
     void switchActive() {
@@ -591,22 +577,17 @@ private:
         const bool to = !active();
         m_toggling = true;
         refreshHeader();
-        OwnerDashboardContext* ctx = m_ctx;
-        const QString id = *m_planId;
-        ProductEditorCall steps{this, m_host};
-        steps.call = [id, changes = QJsonObject{{QStringLiteral("is_active"), to}}](OwnerService& s) { return s.updatePlan(id, changes); };
-        steps.failed = [this](std::exception_ptr failure) {
-            m_toggling = false;
-            refreshHeader();
-            showAppToast(this, QStringLiteral("Errore: ") + apiErrorText(failure));
-        };
-        steps.done = [this, ctx, id, to](const QJsonObject&) {
-            m_toggling = false;
-            if (QJsonObject* plan = planById(*ctx, id)) plan->insert(QStringLiteral("is_active"), to);
-            refresh();
-            afterPlanChange(*ctx);
-        };
-        platform::runDetached(runProductEditorCall(editorOwnerService(*ctx), std::move(steps)));
+        platform::runDetached(switchProductItem(
+            *m_ctx, kPlanItem, *m_planId, to, this,
+            [this](std::exception_ptr failure) {
+                m_toggling = false;
+                refreshHeader();
+                showAppToast(this, QStringLiteral("Errore: ") + apiErrorText(failure));
+            },
+            [this] {
+                m_toggling = false;
+                refresh();
+            }));
     }
 
     OwnerDashboardContext* m_ctx;
@@ -654,11 +635,9 @@ QWidget* _buildPlanSheet(OwnerDashboardContext& ctx, std::optional<QString> plan
 }
 
 void _showPlanModal(OwnerDashboardContext& ctx, std::optional<QString> planId) {
-    OwnerDashboardContext* c = &ctx;
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [c, planId](const DialogRoute<bool>& route) -> QWidget* {
-        return _buildPlanSheet(*c, planId, route);
-    };
-    platform::runDetached(openProductSheet(ctx.page(), 560, std::move(build)));
+    showProductEditor(ctx, 560, [planId](OwnerDashboardContext& c, const DialogRoute<bool>& route) -> QWidget* {
+        return _buildPlanSheet(c, planId, route);
+    });
 }
 
 }  // namespace products

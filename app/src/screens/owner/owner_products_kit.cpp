@@ -6,6 +6,7 @@
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
 #include "core/provider_container.h"
+#include "platform/crash_reporting.h"
 #include "icons/app_glyph.h"
 #include "providers/owner_service_provider.h"
 #include "screens/owner/owner_dashboard_context.h"
@@ -421,7 +422,21 @@ QString productFailureText(std::exception_ptr failure) {
     return _apiError(failure).message.value_or(QStringLiteral("Errore: ") + apiErrorText(failure));
 }
 
-QCoro::Task<void> runProductEditorCall(std::shared_ptr<OwnerService> service, ProductEditorCall steps) {
+namespace {
+
+// One call of an editor to the owner service and what follows it: `failed`
+// or `done` run only while the sheet is open, `afterwards` (after `done`)
+// only while the page that opened it is.
+struct EditorCall {
+    QPointer<QWidget> sheet;
+    QPointer<QWidget> host;
+    std::function<QCoro::Task<QJsonObject>(OwnerService&)> call;
+    std::function<void(std::exception_ptr)> failed;
+    std::function<void(const QJsonObject&)> done;
+    std::function<void(const QJsonObject&)> afterwards;
+};
+
+QCoro::Task<void> runEditorCall(std::shared_ptr<OwnerService> service, EditorCall steps) {
     std::optional<QJsonObject> answer;
     std::exception_ptr failure;
     try {
@@ -436,6 +451,69 @@ QCoro::Task<void> runProductEditorCall(std::shared_ptr<OwnerService> service, Pr
     }
     if (steps.sheet && steps.done) steps.done(*answer);
     if (steps.host && steps.afterwards) steps.afterwards(*answer);
+}
+
+}  // namespace
+
+QCoro::Task<void> saveProductItem(OwnerDashboardContext& ctx, const ProductItemKind& kind, std::optional<QString> id,
+                                  QJsonObject body, QWidget* sheet, std::function<void(std::exception_ptr)> failed,
+                                  std::function<void()> close) {
+    EditorCall steps;
+    steps.sheet = sheet;
+    steps.host = ctx.page();
+    const auto create = kind.create;
+    const auto update = kind.update;
+    steps.call = [id = std::move(id), body = std::move(body), create, update](OwnerService& s) {
+        return id ? (s.*update)(*id, body) : (s.*create)(body);
+    };
+    steps.failed = std::move(failed);
+    steps.done = [close = std::move(close)](const QJsonObject&) { close(); };
+    OwnerDashboardContext* c = &ctx;
+    const auto afterChange = kind.afterChange;
+    steps.afterwards = [c, afterChange, host = steps.host](const QJsonObject& answer) {
+        afterChange(*c);
+        _toastGymsFailed(host, answer);
+    };
+    return runEditorCall(editorOwnerService(ctx), std::move(steps));
+}
+
+QCoro::Task<void> switchProductItem(OwnerDashboardContext& ctx, const ProductItemKind& kind, QString id, bool to, QWidget* sheet,
+                                    std::function<void(std::exception_ptr)> failed, std::function<void()> switched) {
+    EditorCall steps;
+    steps.sheet = sheet;
+    steps.host = ctx.page();
+    const auto update = kind.update;
+    steps.call = [id, update, changes = QJsonObject{{QStringLiteral("is_active"), to}}](OwnerService& s) {
+        return (s.*update)(id, changes);
+    };
+    steps.failed = std::move(failed);
+    OwnerDashboardContext* c = &ctx;
+    steps.done = [c, kind, id, to, switched = std::move(switched)](const QJsonObject&) {
+        if (QJsonObject* item = kind.find(*c, id)) item->insert(QStringLiteral("is_active"), to);
+        switched();
+        kind.afterChange(*c);
+    };
+    return runEditorCall(editorOwnerService(ctx), std::move(steps));
+}
+
+std::function<void()> productDeleteAction(OwnerDashboardContext& ctx, const ProductItemKind& kind, std::optional<QString> id,
+                                          std::function<void()> close) {
+    OwnerDashboardContext* c = &ctx;
+    QPointer<QWidget> page = ctx.page();
+    return [c, page, kind, id, close] {
+        close();
+        if (!page || !id) return;
+        if (const QJsonObject* found = kind.find(*c, *id)) platform::runDetached(kind.remove(*c, *found));
+    };
+}
+
+void showProductEditor(OwnerDashboardContext& ctx, double maxWidth,
+                       std::function<QWidget*(OwnerDashboardContext&, const DialogRoute<bool>&)> build) {
+    OwnerDashboardContext* c = &ctx;
+    std::function<QWidget*(const DialogRoute<bool>&)> make = [c, build = std::move(build)](const DialogRoute<bool>& route) {
+        return build(*c, route);
+    };
+    platform::runDetached(openProductSheet(ctx.page(), maxWidth, std::move(make)));
 }
 
 }  // namespace products

@@ -10,7 +10,6 @@
 #include <QDate>
 #include <QJsonObject>
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -156,18 +155,35 @@ AppActionButton* addProductSheetFooter(QVBoxLayout* column, const QString& names
 // What a failed save says: the reply's "detail", else "Errore: " and the failure's text.
 QString productFailureText(std::exception_ptr failure);
 
-// One call of an editor to the owner service (a save or a switch) and what
-// follows it: `failed` or `done` run only while the sheet is open,
-// `afterwards` (after `done`) only while the page that opened it is.
-struct ProductEditorCall {
-    QPointer<QWidget> sheet;
-    QPointer<QWidget> host;
-    std::function<QCoro::Task<QJsonObject>(OwnerService&)> call = {};
-    std::function<void(std::exception_ptr)> failed = {};
-    std::function<void(const QJsonObject&)> done = {};
-    std::function<void(const QJsonObject&)> afterwards = {};
+// How an editor's item (a plan, an offer) is found among the zone's copies,
+// created, changed and deleted, and what follows a confirmed change.
+struct ProductItemKind {
+    QJsonObject* (*find)(OwnerDashboardContext&, const QString&);
+    QCoro::Task<QJsonObject> (OwnerService::*create)(const QJsonObject&);
+    QCoro::Task<QJsonObject> (OwnerService::*update)(const QString&, const QJsonObject&);
+    QCoro::Task<void> (*remove)(OwnerDashboardContext&, QJsonObject);
+    void (*afterChange)(OwnerDashboardContext&);
 };
-// A missing service fails as "Servizio non disponibile".
-QCoro::Task<void> runProductEditorCall(std::shared_ptr<OwnerService> service, ProductEditorCall steps);
+
+// The save: creates the item (no id) or changes it. A failure runs `failed`
+// on the sheet while it is open; once saved `close` runs on the open sheet,
+// then, while the dashboard page is there, the zone reloads and the gyms where
+// the save was not applied are named. A missing service fails as "Servizio
+// non disponibile".
+QCoro::Task<void> saveProductItem(OwnerDashboardContext& ctx, const ProductItemKind& kind, std::optional<QString> id,
+                                  QJsonObject body, QWidget* sheet, std::function<void(std::exception_ptr)> failed,
+                                  std::function<void()> close);
+// The switch: sends "is_active" `to`. A failure runs `failed`; once switched
+// the zone's copy follows, `switched` runs and the zone reloads; all of it only
+// while the sheet is open.
+QCoro::Task<void> switchProductItem(OwnerDashboardContext& ctx, const ProductItemKind& kind, QString id, bool to, QWidget* sheet,
+                                    std::function<void(std::exception_ptr)> failed, std::function<void()> switched);
+// The header's delete button: `close` shuts the sheet, then (the page still
+// there) the zone's deletion of the item asks and deletes.
+std::function<void()> productDeleteAction(OwnerDashboardContext& ctx, const ProductItemKind& kind, std::optional<QString> id,
+                                          std::function<void()> close);
+// Opens an editor's sheet (at most `maxWidth` wide) over the dashboard page.
+void showProductEditor(OwnerDashboardContext& ctx, double maxWidth,
+                       std::function<QWidget*(OwnerDashboardContext&, const DialogRoute<bool>&)> build);
 
 }  // namespace products
