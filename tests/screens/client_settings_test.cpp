@@ -16,7 +16,7 @@
 #include "screens/profile_screen.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
-#include "widgets/account_sheets_fixture.h"
+#include "screens/settings_pages_fixture.h"
 #include "widgets/app_switch.h"
 #include "widgets/plan_format_sheet.h"
 
@@ -35,27 +35,17 @@ namespace {
 const QString kProfile = QStringLiteral("/api/client/profile");
 const QString kPrivacy = QStringLiteral("/api/client/privacy");
 
-class ClientSettingsTest : public testsupport::AccountSheetsTest {
+class ClientSettingsTest : public testsupport::SettingsPagesTest {
 protected:
     void SetUp() override {
-        AccountSheetsTest::SetUp();
-        ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
-        auto* column = new QVBoxLayout(window.get());
-        column->setContentsMargins(0, 0, 0, 0);
-        root = new core::Navigator(nullptr, window.get());
-        column->addWidget(root);
-        globalNavigatorKey().attach(root);
-        home = new QLabel(QStringLiteral("home"));
-        root->pushPage(home);
-        window->resize(1440, 900);
-        settle();
+        SettingsPagesTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(showHome(QStringLiteral("demo.client")));
         c().read(clientDataProvider);
         settle();
     }
     void TearDown() override {
         setPlanFileDialogsForTesting({});
-        globalNavigatorKey().detach(root);
-        AccountSheetsTest::TearDown();
+        SettingsPagesTest::TearDown();
     }
     // The settings window on a page.
     void openPage(const QString& key) {
@@ -63,33 +53,7 @@ protected:
         ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("settingsNavItem_") + key));
         press(QStringLiteral("settingsNavItem_") + key);
     }
-    void pressRowButton(const QString& row) {
-        settle();
-        QWidget* view = shown<QWidget>(row);
-        ASSERT_NE(view, nullptr) << row.toStdString();
-        auto* button = view->findChild<KitPressable*>(QStringLiteral("settingsRowButton"));
-        ASSERT_NE(button, nullptr) << row.toStdString();
-        button->activate();
-        settle();
-    }
-    QString rowValue(const QString& row) const {
-        QWidget* view = shown<QWidget>(row);
-        auto* label = view ? view->findChild<QLabel*>(QStringLiteral("settingsRowValue")) : nullptr;
-        return label ? label->text() : QStringLiteral("<none>");
-    }
     QLineEdit* field(const QString& name) const { return shown<QLineEdit>(name); }
-    void typeInto(const QString& name, const QString& text) {
-        ASSERT_TRUE(waitShown<QLineEdit>(name)) << name.toStdString();
-        field(name)->setText(text);
-    }
-    QList<QJsonObject> sent(const QString& method, const QString& path) const {
-        QList<QJsonObject> bodies;
-        for (const RecordedRequest& r : backend.requests(method, path)) bodies.append(r.jsonObject());
-        return bodies;
-    }
-
-    core::Navigator* root = nullptr;
-    QLabel* home = nullptr;
 };
 
 TEST_F(ClientSettingsTest, AccountEditorsSendOneKeyEachAndRefuseBadInputLocally) {

@@ -39,31 +39,21 @@ namespace {
 const QString kSubsGymPath = QStringLiteral("/api/client/subscription/g1");
 const QString kSubsReceipts = QStringLiteral("/api/client/receipts");
 
-class ClientSubscriptionsTest : public testsupport::AccountSheetsTest {
+class ClientSubscriptionsTest : public testsupport::NavigatorHomeTest {
 protected:
     void SetUp() override {
-        AccountSheetsTest::SetUp();
-        ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
-        auto* column = new QVBoxLayout(window.get());
-        column->setContentsMargins(0, 0, 0, 0);
-        root = new core::Navigator(nullptr, window.get());
-        column->addWidget(root);
-        globalNavigatorKey().attach(root);
-        home = new QLabel(QStringLiteral("home"));
-        root->pushPage(home);
-        window->resize(1440, 900);
+        NavigatorHomeTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(showHome(QStringLiteral("demo.client")));
         setExternalUrlOpenerForTesting([this](const QUrl& url) {
             opened.append(url.toString());
             return true;
         });
-        settle();
         c().read(clientDataProvider);
         settle();
     }
     void TearDown() override {
         setExternalUrlOpenerForTesting({});
-        globalNavigatorKey().detach(root);
-        AccountSheetsTest::TearDown();
+        NavigatorHomeTest::TearDown();
     }
     void openSubscriptions(const QString& shownRow = QStringLiteral("gymSubscriptionRow")) {
         openClientSettings(home, c());
@@ -86,8 +76,6 @@ protected:
         return n;
     }
 
-    core::Navigator* root = nullptr;
-    QLabel* home = nullptr;
     QStringList opened;
 };
 

@@ -21,30 +21,18 @@ using testsupport::waitUntil;
 
 namespace {
 
-class ProfilePictureTest : public testsupport::AccountSheetsTest {
+class ProfilePictureTest : public testsupport::NavigatorHomeTest {
 protected:
     void SetUp() override {
-        AccountSheetsTest::SetUp();
-        ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
-        auto* column = new QVBoxLayout(window.get());
-        column->setContentsMargins(0, 0, 0, 0);
-        root = new core::Navigator(nullptr, window.get());
-        column->addWidget(root);
-        globalNavigatorKey().attach(root);
-        home = new QLabel(QStringLiteral("home"));
-        root->pushPage(home);
-        window->resize(1000, 700);
-        settle();
+        NavigatorHomeTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(showHome(QStringLiteral("demo.client"), QSize(1000, 700)));
         c().read(clientDataProvider);
         settle();
     }
     void TearDown() override {
         setFileDialogForTesting({});
-        globalNavigatorKey().detach(root);
-        AccountSheetsTest::TearDown();
+        NavigatorHomeTest::TearDown();
     }
-    core::Navigator* root = nullptr;
-    QLabel* home = nullptr;
 };
 
 TEST_F(ProfilePictureTest, APickedPngGoesUpAsTheCroppedJpeg) {

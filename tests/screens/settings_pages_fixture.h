@@ -1,40 +1,20 @@
 #pragma once
 // A role's settings pages over a program run against the demo backend: a
 // navigator with a "home" page in a 1440x900 window (the settings open from
-// it), and the pages' rows read and pressed by their names, the fields
-// typed into, the bodies the backend received.
+// it, showHome), and the pages' rows read and pressed by their names, the
+// fields typed into, the bodies the backend received.
 
-#include "core/navigator_key.h"
-#include "core/router.h"
 #include "support/fake_backend.h"
 #include "widgets/account_sheets_fixture.h"
 #include "widgets/elided_label.h"
 
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 namespace testsupport {
 
-class SettingsPagesTest : public AccountSheetsTest {
+class SettingsPagesTest : public NavigatorHomeTest {
 protected:
-    void TearDown() override {
-        if (root) globalNavigatorKey().detach(root);
-        AccountSheetsTest::TearDown();
-    }
-    // Signs in as `username` and shows the home page.
-    void showHome(const QString& username) {
-        ASSERT_TRUE(session->signIn(username));
-        auto* column = new QVBoxLayout(window.get());
-        column->setContentsMargins(0, 0, 0, 0);
-        root = new core::Navigator(nullptr, window.get());
-        column->addWidget(root);
-        globalNavigatorKey().attach(root);
-        home = new QLabel(QStringLiteral("home"));
-        root->pushPage(home);
-        window->resize(1440, 900);
-        settle();
-    }
     // The row's button (or the row itself when it is the control).
     void pressRowButton(const QString& row) {
         settle();
@@ -67,9 +47,6 @@ protected:
         for (const fake::RecordedRequest& r : backend.requests(method, path)) bodies.append(r.jsonObject());
         return bodies;
     }
-
-    core::Navigator* root = nullptr;
-    QLabel* home = nullptr;
 };
 
 }  // namespace testsupport

@@ -2,10 +2,14 @@
 // A shown window over a program run against the demo backend (SessionTest),
 // for the sheets and dialogs of the account: find visible widgets by name,
 // press kit buttons, read the toast. Saves a picture of the window when
-// MOVARA_SCREENSHOT_DIR names a folder (shot()).
+// MOVARA_SCREENSHOT_DIR names a folder (shot()). NavigatorHomeTest adds
+// the signed-in user's navigator with a "home" page in that window, where
+// the sheets and settings open from.
 
 #include "config/app_theme.h"
+#include "core/navigator_key.h"
 #include "core/provider_container.h"
+#include "core/router.h"
 #include "support/program_theme.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
@@ -15,7 +19,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QSize>
 #include <QTest>
+#include <QVBoxLayout>
+#include <optional>
 
 namespace testsupport {
 
@@ -88,6 +95,32 @@ protected:
 
 private:
     std::optional<testsupport::ProgramTheme> m_theme;
+};
+
+class NavigatorHomeTest : public AccountSheetsTest {
+protected:
+    void TearDown() override {
+        if (root) globalNavigatorKey().detach(root);
+        AccountSheetsTest::TearDown();
+    }
+    // Signs in as `username` and shows the home page in the window, resized
+    // to `size` (then settled) when one is given.
+    void showHome(const QString& username, std::optional<QSize> size = QSize(1440, 900)) {
+        ASSERT_TRUE(session->signIn(username));
+        auto* column = new QVBoxLayout(window.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        root = new core::Navigator(nullptr, window.get());
+        column->addWidget(root);
+        globalNavigatorKey().attach(root);
+        home = new QLabel(QStringLiteral("home"));
+        root->pushPage(home);
+        if (!size) return;
+        window->resize(*size);
+        settle();
+    }
+
+    core::Navigator* root = nullptr;
+    QLabel* home = nullptr;
 };
 
 }  // namespace testsupport

@@ -167,22 +167,12 @@ private:
     FixtureState* m_state;
 };
 
-class SettingsFrameTest : public testsupport::AccountSheetsTest {
+class SettingsFrameTest : public testsupport::NavigatorHomeTest {
 protected:
     void SetUp() override {
-        AccountSheetsTest::SetUp();
-        ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
-        auto* column = new QVBoxLayout(window.get());
-        column->setContentsMargins(0, 0, 0, 0);
-        root = new core::Navigator(nullptr, window.get());
-        column->addWidget(root);
-        globalNavigatorKey().attach(root);
-        home = new QLabel(QStringLiteral("home"));
-        root->pushPage(home);
-    }
-    void TearDown() override {
-        globalNavigatorKey().detach(root);
-        AccountSheetsTest::TearDown();
+        NavigatorHomeTest::SetUp();
+        // Each test sizes the window itself (open()).
+        ASSERT_NO_FATAL_FAILURE(showHome(QStringLiteral("demo.client"), std::nullopt));
     }
     SettingsContentFactory factory() {
         return [s = &state] { return std::make_unique<FixtureContent>(s); };
@@ -222,8 +212,6 @@ protected:
 
     FixtureState state;
     Pending<bool> closed;
-    core::Navigator* root = nullptr;
-    QLabel* home = nullptr;
 };
 
 TEST_F(SettingsFrameTest, TheOpenerPicksTheWindowAbove1024AndTheListUpTo1024) {

@@ -168,13 +168,9 @@ public:
         OwnerDashboardContext* ctx = m_ctx;
         const std::shared_ptr<PtPackService> service = ctx->container().read(ptPackServiceProvider);
         const QString id = m_id;
-        std::exception_ptr failure;
-        try {
-            if (!service) throw std::runtime_error("Servizio non disponibile");
-            co_await service->setTrainerSessionRate(id, rate);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        const auto request = [id, rate](PtPackService& s) { return s.setTrainerSessionRate(id, rate); };
+        const TeamRequestOutcome outcome = co_await teamRequest(service, request);
+        const std::exception_ptr failure = outcome.error;
         if (!failure && host) {
             if (QJsonObject* m = memberById(*ctx, id))
                 m->insert(QStringLiteral("session_rate"), rate ? QJsonValue(*rate) : QJsonValue(QJsonValue::Null));
@@ -296,8 +292,6 @@ protected:
     }
 };
 
-}  // namespace
-
 QWidget* teamCheckTile() {
     auto* tile = new TintedBox({memberAlpha(AppColors::primary(), 0.18), QColor(), 0, 10});
     tile->setFixedSize(px(36), px(36));
@@ -311,10 +305,28 @@ QWidget* teamCheckTile() {
     return tile;
 }
 
+}  // namespace
+
 QWidget* newTeamDialogCard(const QString& objectName) {
     auto* card = new TeamDialogCard();
     card->setObjectName(objectName);
     return card;
+}
+
+TeamCheckDialog newTeamCheckDialog(const QString& objectName) {
+    TeamCheckDialog dialog;
+    dialog.card = newTeamDialogCard(objectName);
+    dialog.column = new QVBoxLayout(dialog.card);
+    ui::padding(dialog.column, 24);
+    dialog.column->setSpacing(0);
+    auto* head = new QHBoxLayout();
+    ui::spacing(head, 12);
+    head->addWidget(teamCheckTile(), 0, Qt::AlignTop);
+    dialog.titles = new QVBoxLayout();
+    dialog.titles->setSpacing(px(2));
+    head->addLayout(dialog.titles, 1);
+    dialog.column->addLayout(head);
+    return dialog;
 }
 
 void _showTeamResult(OwnerDashboardContext& ctx, const QString& message, bool isError) {
@@ -393,13 +405,9 @@ QCoro::Task<void> _toggleShiftPermission(OwnerDashboardContext& ctx, QString mem
     const bool next = !before.value(QLatin1String("can_manage_shifts")).toBool(false);
     const QString username = before.value(QLatin1String("username")).toString();
     const std::shared_ptr<OwnerService> service = ctx.container().read(ownerServiceProvider);
-    std::exception_ptr failure;
-    try {
-        if (!service) throw std::runtime_error("Servizio non disponibile");
-        co_await service->setShiftPermission(memberId, next);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const auto request = [memberId, next](OwnerService& s) { return s.setShiftPermission(memberId, next); };
+    const TeamRequestOutcome outcome = co_await teamRequest(service, request);
+    const std::exception_ptr failure = outcome.error;
     if (!host) co_return;
     if (failure) {
         _showTeamResult(ctx, _teamErr(failure, QStringLiteral("Impossibile aggiornare il permesso")), true);
@@ -456,13 +464,10 @@ QCoro::Task<void> _changeTeamMemberUsername(OwnerDashboardContext& ctx, QString 
     }
     if (*next == username) co_return;
     const std::shared_ptr<StaffService> service = ctx.container().read(staffServiceProvider);
-    std::exception_ptr failure;
-    try {
-        if (!service) throw std::runtime_error("Servizio non disponibile");
-        co_await service->changeMemberUsername(memberId, *next);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const QString chosen = *next;
+    const auto request = [memberId, chosen](StaffService& s) { return s.changeMemberUsername(memberId, chosen); };
+    const TeamRequestOutcome outcome = co_await teamRequest(service, request);
+    const std::exception_ptr failure = outcome.error;
     if (!host) co_return;
     if (failure) {
         _showTeamResult(ctx, _teamErr(failure, QStringLiteral("Impossibile cambiare username")), true);
@@ -546,15 +551,10 @@ void _showCredentialsDialog(OwnerDashboardContext& ctx, const QString& displayNa
                             const QString& username, const QString& title, const QString& subtitle) {
     QPointer<QWidget> host(ctx.page());
     if (!host) return;
-    QWidget* card = newTeamDialogCard(QStringLiteral("teamCredentialsDialog"));
-    auto* v = new QVBoxLayout(card);
-    ui::padding(v, 24);
-    v->setSpacing(0);
-    auto* head = new QHBoxLayout();
-    ui::spacing(head, 12);
-    head->addWidget(teamCheckTile(), 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(px(2));
+    const TeamCheckDialog dialog = newTeamCheckDialog(QStringLiteral("teamCredentialsDialog"));
+    QWidget* card = dialog.card;
+    QVBoxLayout* v = dialog.column;
+    QVBoxLayout* texts = dialog.titles;
     QLabel* t = ui::text(title.isEmpty() ? QStringLiteral("Account ") + credentialsRoleLabel(role) + QStringLiteral(" creato") : title,
                          ui::TextStyle::of(16, 800, ClientColors::textPrimary()));
     t->setObjectName(QStringLiteral("teamCredentialsTitle"));
@@ -562,8 +562,6 @@ void _showCredentialsDialog(OwnerDashboardContext& ctx, const QString& displayNa
     QLabel* name = ui::text(displayName, ui::TextStyle::of(12, 400, ClientColors::textSecondary()));
     name->setObjectName(QStringLiteral("teamCredentialsName"));
     texts->addWidget(name);
-    head->addLayout(texts, 1);
-    v->addLayout(head);
     v->addSpacing(px(16));
     QLabel* sub = ui::text(subtitle.isEmpty() ? QStringLiteral("Salva o passa subito queste credenziali — la password non sarà più visibile.")
                                               : subtitle,

@@ -263,14 +263,9 @@ QCoro::Task<void> decideTrainer(OwnerDashboardContext& ctx, QString memberId, bo
     s.deciding.insert(memberId);
     ctx.refreshLayout();
     const std::shared_ptr<OwnerService> service = ownerServiceOf(ctx);
-    std::exception_ptr failure;
-    try {
-        if (!service) throw std::runtime_error("Servizio non disponibile");
-        if (approve) co_await service->approveTrainer(memberId);
-        else co_await service->rejectTrainer(memberId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const auto request = [memberId, approve](OwnerService& s) { return approve ? s.approveTrainer(memberId) : s.rejectTrainer(memberId); };
+    const TeamRequestOutcome outcome = co_await teamRequest(service, request);
+    const std::exception_ptr failure = outcome.error;
     if (!host) co_return;
     state(ctx).deciding.remove(memberId);
     if (failure) {
@@ -531,24 +526,17 @@ void _showInviteStaffDialog(OwnerDashboardContext& ctx) {
 void _showInviteCodeDialog(OwnerDashboardContext& ctx, const QString& code, const QString& label, const QString& role) {
     QPointer<QWidget> host(ctx.page());
     if (!host) return;
-    QWidget* card = newTeamDialogCard(QStringLiteral("teamInviteCodeDialog"));
+    const TeamCheckDialog dialog = newTeamCheckDialog(QStringLiteral("teamInviteCodeDialog"));
+    QWidget* card = dialog.card;
     card->setProperty("code", code);
-    auto* v = new QVBoxLayout(card);
-    ui::padding(v, 24);
-    v->setSpacing(0);
-    auto* head = new QHBoxLayout();
-    ui::spacing(head, 12);
-    head->addWidget(teamCheckTile(), 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(px(2));
+    QVBoxLayout* v = dialog.column;
+    QVBoxLayout* texts = dialog.titles;
     texts->addWidget(sheetLabel(QStringLiteral("Codice invito generato"), 18, 700, ClientColors::textPrimary()));
     if (!label.isEmpty()) {
         QLabel* l = sheetLabel(label, 12, 400, ClientColors::textSecondary());
         l->setObjectName(QStringLiteral("teamInviteCodeLabel"));
         texts->addWidget(l);
     }
-    head->addLayout(texts, 1);
-    v->addLayout(head);
     v->addSpacing(px(18));
     auto* box = new TintedBox({sheetAlpha(AppColors::primary(), 0.1), sheetAlpha(AppColors::primary(), 0.25), 1, 14});
     auto* bl = new QVBoxLayout(box);
@@ -893,13 +881,10 @@ QCoro::Task<void> saveCommissionRate(OwnerDashboardContext& ctx, QString trainer
         co_return;
     }
     const std::shared_ptr<OwnerService> service = ownerServiceOf(ctx);
-    std::exception_ptr failure;
-    try {
-        if (!service) throw std::runtime_error("Servizio non disponibile");
-        co_await service->setCommissionRate(trainerId, *rate);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const double value = *rate;
+    const auto request = [trainerId, value](OwnerService& s) { return s.setCommissionRate(trainerId, value); };
+    const TeamRequestOutcome outcome = co_await teamRequest(service, request);
+    const std::exception_ptr failure = outcome.error;
     if (!host) co_return;
     if (failure) {
         showAppToast(host, _teamErr(failure, QStringLiteral("Impossibile aggiornare la commissione")), ToastOptions::errorIf(true));

@@ -29,10 +29,12 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include <qcoro/qcorotask.h>
 
 class OwnerDashboardContext;
+class QVBoxLayout;
 
 namespace team_zone {
 
@@ -95,6 +97,28 @@ QString wholeEuros(double amount);
 // The text of a failed team request: the reply's "detail"; the fallback and
 // " (errore N)"; the fallback and " (connessione non riuscita)"; the fallback.
 QString _teamErr(std::exception_ptr error, const QString& fallback);
+// One team request that changes something: `call(service)` runs (a missing
+// service fails as "Servizio non disponibile"); `error` holds the failure,
+// empty on success (a task's value cannot be an exception_ptr). Both are
+// taken by reference (GCC 12 may destroy a by-value temporary of an
+// awaiting expression twice): name the call before awaiting.
+//   const auto approve = [id](OwnerService& s) { return s.approveTrainer(id); };
+//   const TeamRequestOutcome outcome = co_await teamRequest(service, approve);
+struct TeamRequestOutcome {
+    std::exception_ptr error;
+};
+template <class Service, class Call>
+QCoro::Task<TeamRequestOutcome> teamRequest(const std::shared_ptr<Service>& service, const Call& call) {
+    TeamRequestOutcome outcome;
+    try {
+        if (!service) throw std::runtime_error("Servizio non disponibile");
+        co_await call(*service);
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    co_return outcome;
+}
+
 // "€12,50": two decimals, decimal comma.
 QString _eurLabel(double amount);
 // "€1250.50": two decimals, decimal point, half-way cents away from zero.
@@ -160,8 +184,15 @@ QWidget* _buildPendingBanner(OwnerDashboardContext& ctx);
 QWidget* teamAvatar(const QString& username, double size);
 // The card of the team's own dialogs (credentials, invitation, code): 460 px at most, corners of 20.
 QWidget* newTeamDialogCard(const QString& objectName);
-// The check on an accent tile that heads the credentials and invite-code dialogs.
-QWidget* teamCheckTile();
+// The credentials and invite-code dialogs' card (newTeamDialogCard) with its
+// column (padded 24) and its head: the check on an accent tile beside the
+// column for the title lines, left for the caller to fill.
+struct TeamCheckDialog {
+    QWidget* card = nullptr;
+    QVBoxLayout* column = nullptr;
+    QVBoxLayout* titles = nullptr;
+};
+TeamCheckDialog newTeamCheckDialog(const QString& objectName);
 // The role badge of a pending or active member.
 QWidget* _buildRoleBadge(const QJsonObject& member);
 
