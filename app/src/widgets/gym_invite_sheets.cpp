@@ -1331,7 +1331,7 @@ QCoro::Task<void> GymInviteSheet::accept() {
 QCoro::Task<void> GymInviteSheet::reject() {
     if (m_busy || m_transitioning) co_return;
     QPointer<GymInviteSheet> self(this);
-    auto* field = formTextArea(AppLang::t(QStringLiteral("Motivo (opzionale)")), QString(), 3, 500);
+    auto* field = formTextArea(AppLang::t(QStringLiteral("Motivo (opzionale)")), m_reasonDraft, 3, 500);
     field->setObjectName(QStringLiteral("gymInviteReason"));
     AppDialogOptions<QString> options;
     options.actionsBuilder = [field](const DialogRoute<QString>& route) {
@@ -1365,6 +1365,7 @@ QCoro::Task<void> GymInviteSheet::reject() {
     if (!self) co_return;
     if (!ok) {
         self->m_busy = false;
+        self->m_reasonDraft = *reason;
         self->rebuild();
         giToast(self, AppLang::t(QStringLiteral("Impossibile rifiutare l'invito")), true);
         co_return;

@@ -548,7 +548,9 @@ private:
             b.insert(QStringLiteral("banner_image_zoom"), m_draft.zoom);
             b.insert(QStringLiteral("banner_image_url"), json::orNull(imageUrl));
         }
-        co_await sendSave(body.body);
+        // The task in a local: a by-value argument inside the co_await expression would be destroyed twice (GCC 12).
+        QCoro::Task<void> saving = sendSave(body.body);
+        co_await std::move(saving);
     }
 
     // The save itself (the lambdas are made here, outside the coroutine).
