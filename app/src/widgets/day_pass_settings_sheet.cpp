@@ -26,7 +26,6 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -126,24 +125,6 @@ QLabel* dayPassText(const QString& text, double size, int weight, const QColor& 
     return l;
 }
 
-// A small coloured dot.
-class LegalDot : public QWidget {
-public:
-    explicit LegalDot(QColor color) : m_color(color) { setFixedSize(px(8), px(8)); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_color);
-        p.drawEllipse(rect());
-    }
-
-private:
-    QColor m_color;
-};
-
 // The frame of both sheets: a rounded panel with the header bar over a scrolling body.
 QWidget* sheetFrame(const QString& title, const QString& subtitle, QList<QWidget*> actions, QWidget* body, const std::function<void()>& onClose) {
     auto* panel = new TintedBox({ClientColors::isLight() ? QColor(Qt::white) : ClientColors::surface(), QColor(), 0, 20});
@@ -203,7 +184,7 @@ DayPassLegalNotes::DayPassLegalNotes(const QJsonObject& config, QWidget* parent)
         ui::spacing(cardCol, 4);
         auto* head = new QHBoxLayout();
         head->setSpacing(px(8));
-        head->addWidget(new LegalDot(dot), 0, Qt::AlignVCenter);
+        head->addWidget(ui::dot(8, dot), 0, Qt::AlignVCenter);
         QLabel* title = dayPassText(note.value(QLatin1String("title")).toString(), 13.5, 700, ClientColors::textPrimary());
         title->setObjectName(QStringLiteral("dayPassLegalTitle"));
         head->addWidget(title, 1);
