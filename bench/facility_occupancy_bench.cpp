@@ -1,12 +1,15 @@
 // bench: movara-facility-occupancy-bench
 // The occupancy calendar at a big gym's size: a six-week payload of 8
 // facilities, 4,000 bookings, 8,000 turnstile check-ins, 600 lessons and 200
-// closures. Measured: the month view's work on the UI thread (the payload
-// installed, i.e. grouped by day once, then the 42 day aggregates and their
-// dots), and the week grid rebuilt from the cached days (its events made and
+// closures. The calendar reads and groups a payload and computes the shown
+// range's day aggregates on a worker thread (preparePayload); measured here:
+// that worker's work, the UI thread's share of the month view (the prepared
+// days taken into the day cache, the 42 dots and the month grid built from
+// them), and the week grid rebuilt from the cached days (its events made and
 // handed to the grid).
 
 #include "screens/owner/facility_occupancy.h"
+#include "widgets/calendar/month_calendar_grid.h"
 #include "widgets/calendar/week_calendar_grid.h"
 
 #include <QJsonArray>
@@ -84,25 +87,37 @@ QList<int> allFacilities(const fo::OccupancyPayload& p) {
     return scope;
 }
 
-// The month view of a freshly installed payload: install, 42 days, their dots.
-void BM_MonthAggregatesAndDots(benchmark::State& state) {
+// The worker thread's share of a month: the payload installed and the 42 days computed.
+void BM_PrepareMonthOnWorker(benchmark::State& state) {
     const QJsonObject payload = sixWeekPayload();
+    for (auto _ : state) {
+        fo::PreparedPayload prepared = fo::preparePayload(payload, kFirstMonday, kFirstMonday.addDays(41), std::nullopt);
+        benchmark::DoNotOptimize(prepared.days.size());
+    }
+}
+BENCHMARK(BM_PrepareMonthOnWorker)->Unit(benchmark::kMillisecond);
+
+// The UI thread's share of a month: the prepared days taken as the day
+// cache, the 42 dots read from it and the month grid built with them.
+void BM_MonthUiThreadWork(benchmark::State& state) {
+    const fo::PreparedPayload prepared = fo::preparePayload(sixWeekPayload(), kFirstMonday, kFirstMonday.addDays(41), std::nullopt);
     int dots = 0;
     for (auto _ : state) {
-        fo::OccupancyPayload p;
-        p.install(payload);
-        const QList<int> scope = allFacilities(p);
-        QHash<QString, fo::DayAgg> cache;
+        std::shared_ptr<const fo::OccupancyPayload> shown = prepared.payload;
+        QHash<QString, fo::DayAgg> cache = prepared.days;
+        QList<CalendarCellEvent> entries;
         for (int i = 0; i < 42; ++i) {
             const QDate d = kFirstMonday.addDays(i);
-            const fo::DayAgg& day = cache[fo::dayIso(d)] = p.computeDay(d, scope);
-            if (fo::monthDotColor(day)) ++dots;
+            const QString iso = fo::dayIso(d);
+            if (const std::optional<QColor> colour = fo::monthDotColor(cache[iso])) entries.append({iso, d, *colour});
         }
-        benchmark::DoNotOptimize(cache);
+        MonthCalendarGrid grid(QDate(2026, 3, 1), entries);
+        dots += int(entries.size());
+        benchmark::DoNotOptimize(shown);
     }
     benchmark::DoNotOptimize(dots);
 }
-BENCHMARK(BM_MonthAggregatesAndDots)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthUiThreadWork)->Unit(benchmark::kMillisecond);
 
 // The week grid rebuilt from the day cache: events made and set on the grid.
 void BM_WeekGridFromDayCache(benchmark::State& state) {

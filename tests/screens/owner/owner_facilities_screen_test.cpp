@@ -8,6 +8,7 @@
 #include "screens/owner/owner_facilities_calendar.h"
 #include "screens/owner/owner_facilities_screen.h"
 #include "screens/owner/facility_edits.h"
+#include "support/window_driver.h"
 #include "providers/session_providers.h"
 #include "services/facility_availability_writer.h"
 
@@ -543,6 +544,292 @@ TEST_F(OwnerFacilitiesEditsTest, ALessonAddedInTheCourseRoomShowsInTheCalendarAn
             if (e->isLesson) return true;
         return false;
     }));
+}
+
+}  // namespace
+
+namespace {
+
+// The hour sheet's lesson rows and their menu, in the course room next week.
+class OwnerFacilitiesLessonsTest : public OwnerFacilitiesEditsTest {
+protected:
+    struct Found {
+        QDate day;
+        int hour = -1;
+        fo_alias::OccEntry lesson;
+    };
+    OccupancyCalendarSection* courseRoom(OwnerFacilitiesScreen* screen) {
+        EXPECT_TRUE(waitUntil([&] { return !screen->calendar()->inputs().courses.isEmpty() && !screen->calendar()->inputs().trainers.isEmpty(); }));
+        OccupancyCalendarSection* cal = screen->calendar();
+        cal->_shift(1);
+        EXPECT_TRUE(waitUntil([&] { return cal->weekGrid() && cal->anchor() == monday().addDays(7); }));
+        cal->selectFacility(QStringLiteral("g1-fac-corsi-a"));
+        settle();
+        return cal;
+    }
+    // The first lesson with an id of next week, from Tuesday on.
+    Found firstLesson(OccupancyCalendarSection* cal) {
+        for (int d = 1; d < 7; ++d)
+            for (int h = 6; h < 23; ++h) {
+                const QDate day = monday().addDays(7 + d);
+                for (const fo_alias::EntryRef& e : cal->_dayFor(day).value(h).entries)
+                    if (e->isLesson && e->lessonId && e->startMin / 60 == h) return {day, h, *e};
+            }
+        return {};
+    }
+    int participantsOf(OccupancyCalendarSection* cal, qint64 id) const {
+        for (const QJsonValue& l : cal->payload().raw().value("lessons").toArray())
+            if (l.toObject().value("id").toInteger() == id) return l.toObject().value("participant_count").toInt();
+        return -1;
+    }
+    QWidget* lessonActions() const {
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (w->isVisible() && w->objectName().startsWith(QLatin1String("hourRowLessonActions-"))) return w;
+        return nullptr;
+    }
+    void chooseMenu(const QString& label) {
+        QWidget* entry = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (entry = testsupport::menuEntryLabelled(window.get(), label)) != nullptr; })) << label.toStdString();
+        QTest::mouseClick(entry, Qt::LeftButton, Qt::NoModifier, entry->rect().center());
+        settle();
+    }
+    QString path(qint64 id, const QString& tail = QString()) const {
+        return QStringLiteral("/api/schedule/lessons/") + QString::number(id) + tail;
+    }
+};
+
+TEST_F(OwnerFacilitiesLessonsTest, TheLessonMenuOfTheHourSheetMovesALesson) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    OccupancyCalendarSection* cal = courseRoom(screen);
+    const Found found = firstLesson(cal);
+    ASSERT_GE(found.hour, 0) << "a lesson in the course room next week";
+    const qint64 id = *found.lesson.lessonId;
+    cal->_showHourSheet(found.day, found.hour);
+    ASSERT_TRUE(waitUntil([&] { return lessonActions() != nullptr; }));
+    EXPECT_NE(shown<QWidget>(QStringLiteral("lessonBadge")), nullptr) << "a lesson row leads with the lesson badge";
+    shot(QStringLiteral("facilities-hour-sheet-lesson"));
+    QWidget* actions = lessonActions();
+    QTest::mouseClick(actions, Qt::LeftButton, Qt::NoModifier, actions->rect().center());
+    settle();
+    shot(QStringLiteral("facilities-lesson-menu"));
+    chooseMenu(QStringLiteral("Sposta"));
+    ASSERT_TRUE(waitShown(QStringLiteral("moveLessonDialogConfirm")));
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("hourSheet")), nullptr) << "the sheet closed before the flow";
+    EXPECT_EQ(shownText(QStringLiteral("moveLessonDateText")), facility_edits::dayMonthYearText(found.day));
+    EXPECT_EQ(shown<QLineEdit>(QStringLiteral("moveLessonTime"))->text(), fo_alias::hhmm(found.lesson.startMin));
+    shot(QStringLiteral("facilities-move-lesson"));
+    // A half-typed time is refused: nothing sent, no reload.
+    const int gets = count("GET", kFacilitiesCalendar);
+    shown<QLineEdit>(QStringLiteral("moveLessonTime"))->setText(QStringLiteral("9:3"));
+    press(QStringLiteral("moveLessonDialogConfirm"));
+    EXPECT_TRUE(waitToast(QStringLiteral("Ora non valida")));
+    EXPECT_EQ(count("PATCH", path(id)), 0);
+    EXPECT_EQ(count("GET", kFacilitiesCalendar), gets);
+
+    // Moved to 20:30 of the same day, clients told: the body holds only its three keys.
+    testsupport::Pending<std::monostate> moving;
+    testsupport::start(cal->_moveLessonFlow(found.lesson, found.day), moving);
+    ASSERT_TRUE(waitShown(QStringLiteral("moveLessonDialogConfirm")));
+    shown<QLineEdit>(QStringLiteral("moveLessonTime"))->setText(QStringLiteral("20:30"));
+    press(QStringLiteral("moveLessonDialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return moving.done; }));
+    EXPECT_EQ(lastBody("PATCH", path(id)),
+              (QJsonObject{{"date", found.day.toString(Qt::ISODate)}, {"time", "20:30"}, {"notify", true}}));
+    const int participants = participantsOf(cal, id);
+    if (participants > 0) EXPECT_TRUE(waitToast(facility_edits::movedLessonText(participants)));
+    EXPECT_EQ(count("GET", kFacilitiesCalendar), gets + 1) << "one forced calendar load per edit";
+    ASSERT_TRUE(waitUntil([&] {
+        for (const fo_alias::EntryRef& e : cal->_dayFor(found.day).value(20).entries)
+            if (e->lessonId == id) return true;
+        return false;
+    })) << "the calendar shows the lesson at its new hour";
+}
+
+TEST_F(OwnerFacilitiesLessonsTest, ChangingTheTrainerAndCancellingSendOnlyWhatChanged) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    OccupancyCalendarSection* cal = courseRoom(screen);
+    const Found found = firstLesson(cal);
+    ASSERT_GE(found.hour, 0);
+    const qint64 id = *found.lesson.lessonId;
+    ASSERT_TRUE(found.lesson.trainerId.has_value());
+    const int gets = count("GET", kFacilitiesCalendar);
+
+    // The current trainer again: nothing sent, nothing reloaded.
+    testsupport::Pending<std::monostate> same;
+    testsupport::start(cal->_changeTrainerFlow(found.lesson), same);
+    ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("pickCurrent")));
+    tapBox(QStringLiteral("pickRow-") + *found.lesson.trainerId);
+    ASSERT_TRUE(waitUntil([&] { return same.done; }));
+    EXPECT_EQ(count("PATCH", path(id)), 0);
+    EXPECT_EQ(count("GET", kFacilitiesCalendar), gets);
+
+    // Another trainer: "trainer_id" and "notify" false, nothing else.
+    QString other;
+    for (const QJsonObject& t : cal->inputs().trainers)
+        if (fo_alias::idText(t.value("id")) != *found.lesson.trainerId) other = fo_alias::idText(t.value("id"));
+    ASSERT_FALSE(other.isEmpty());
+    testsupport::Pending<std::monostate> changing;
+    testsupport::start(cal->_changeTrainerFlow(found.lesson), changing);
+    tapBox(QStringLiteral("pickRow-") + other);
+    ASSERT_TRUE(waitUntil([&] { return changing.done; }));
+    EXPECT_EQ(lastBody("PATCH", path(id)), (QJsonObject{{"trainer_id", other}, {"notify", false}}));
+    EXPECT_EQ(count("GET", kFacilitiesCalendar), gets + 1);
+
+    // The series cancelled: the counts of the reply in the toast.
+    backend.script("POST", path(id, "/cancel"), fake::Reply::json(QJsonObject{{"cancelled_count", 5}, {"notified_count", 12}}), 1);
+    testsupport::Pending<std::monostate> cancelling;
+    testsupport::start(cal->_cancelLessonFlow(found.lesson), cancelling);
+    ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("cancelScope-series")));
+    shot(QStringLiteral("facilities-cancel-lesson"));
+    tapBox(QStringLiteral("cancelScope-series"));
+    ASSERT_TRUE(waitUntil([&] { return cancelling.done; }));
+    EXPECT_EQ(lastBody("POST", path(id, "/cancel")), (QJsonObject{{"scope", "series"}}));
+    EXPECT_TRUE(waitToast(QStringLiteral("5 lezioni annullate · 12 clienti avvisati")));
+    EXPECT_EQ(count("GET", kFacilitiesCalendar), gets + 2);
+    // "Indietro" sends nothing.
+    testsupport::Pending<std::monostate> back;
+    testsupport::start(cal->_cancelLessonFlow(found.lesson), back);
+    ASSERT_TRUE(waitShown(QStringLiteral("cancelLessonBack")));
+    press(QStringLiteral("cancelLessonBack"));
+    ASSERT_TRUE(waitUntil([&] { return back.done; }));
+    EXPECT_EQ(count("POST", path(id, "/cancel")), 1);
+}
+
+TEST_F(OwnerFacilitiesLessonsTest, RefusedLessonEditsToastTheirTextAndReloadTheCalendar) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    OccupancyCalendarSection* cal = courseRoom(screen);
+    const Found found = firstLesson(cal);
+    ASSERT_GE(found.hour, 0);
+    const qint64 id = *found.lesson.lessonId;
+    struct Case {
+        const char* what;
+        fake::Reply reply;
+        QString toast;
+    };
+    const QList<Case> cases{
+        {"a refusal with its detail", fake::Reply::detail(409, QStringLiteral("Il trainer ha già «Pilates» a quell'ora")),
+         QStringLiteral("Il trainer ha già «Pilates» a quell'ora")},
+        {"a server error without detail", fake::Reply::empty(500), QStringLiteral("Impossibile spostare la lezione")},
+        {"no answer at all", fake::Reply::dropped(), QStringLiteral("Impossibile spostare la lezione")},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        backend.script("PATCH", path(id), k.reply, 1);
+        const int gets = count("GET", kFacilitiesCalendar);
+        testsupport::Pending<std::monostate> moving;
+        testsupport::start(cal->_moveLessonFlow(found.lesson, found.day), moving);
+        ASSERT_TRUE(waitShown(QStringLiteral("moveLessonDialogConfirm")));
+        press(QStringLiteral("moveLessonDialogConfirm"));
+        ASSERT_TRUE(waitUntil([&] { return moving.done; }));
+        EXPECT_TRUE(waitToast(k.toast)) << toastText().toStdString();
+        EXPECT_EQ(count("GET", kFacilitiesCalendar), gets + 1);
+    }
+    // The cancel's own fallback.
+    backend.script("POST", path(id, "/cancel"), fake::Reply::empty(500), 1);
+    testsupport::Pending<std::monostate> cancelling;
+    testsupport::start(cal->_cancelLessonFlow(found.lesson), cancelling);
+    tapBox(QStringLiteral("cancelScope-single"));
+    ASSERT_TRUE(waitUntil([&] { return cancelling.done; }));
+    EXPECT_TRUE(waitToast(QStringLiteral("Impossibile annullare la lezione")));
+}
+
+}  // namespace
+
+namespace {
+
+// One small payload: the weights room (it has a reader) and a room without
+// readers, yesterday at 10:00.
+QJsonObject badgesPayload(const QDate& day) {
+    const QString iso = day.toString(Qt::ISODate);
+    const QJsonArray week{QJsonObject{{"day_of_week", day.dayOfWeek() - 1}, {"start_time", "08:00"}, {"end_time", "20:00"}}};
+    return QJsonObject{
+        {"facilities", QJsonArray{QJsonObject{{"id", "g1-fac-pesi"}, {"name", "Sala Pesi"}, {"max_participants", 10}, {"availability", week}},
+                                  QJsonObject{{"id", "g1-fac-box"}, {"name", "Box"}, {"max_participants", 4}, {"availability", week}}}},
+        {"bookings", QJsonArray{QJsonObject{{"id", 1}, {"date", iso}, {"facility_id", "g1-fac-pesi"}, {"start_time", "10:00"}, {"duration", 60},
+                                            {"client_id", "c1"}, {"client_name", "Anna Neri"}, {"status", "confirmed"}},
+                                QJsonObject{{"id", 2}, {"date", iso}, {"facility_id", "g1-fac-pesi"}, {"start_time", "10:00"}, {"duration", 60},
+                                            {"client_id", "c2"}, {"client_name", "Bruno Galli"}, {"status", "confirmed"}},
+                                QJsonObject{{"id", 3}, {"date", iso}, {"facility_id", "g1-fac-box"}, {"start_time", "10:00"}, {"duration", 60},
+                                            {"client_id", "c3"}, {"client_name", "Carla Riva"}, {"status", "completed"}}}},
+        // Anna checked in on her booking and was seen again by the reader: listed once.
+        {"entries", QJsonArray{QJsonObject{{"id", 10}, {"date", iso}, {"facility_id", "g1-fac-pesi"}, {"time", "10:04"}, {"booking_id", 1}},
+                               QJsonObject{{"id", 11}, {"date", iso}, {"facility_id", "g1-fac-pesi"}, {"time", "10:20"}, {"member_id", "c1"},
+                                           {"client_name", "Anna Neri"}}}},
+        {"lessons", QJsonArray{}},
+        {"closures", QJsonArray{}}};
+}
+
+TEST_F(OwnerFacilitiesTest, TheHourSheetRowsCarryAvatarsAndTheirBadges) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    ASSERT_TRUE(waitUntil([&] { return !screen->calendar()->inputs().facilitiesWithReaders.isEmpty(); }));
+    OccupancyCalendarSection* cal = screen->calendar();
+    const QDate yesterday = core::currentDate().addDays(-1);
+    backend.script("GET", kFacilitiesCalendar, fake::Reply::json(badgesPayload(yesterday)), 1);
+    testsupport::Pending<std::monostate> reload;
+    testsupport::start(cal->_refetchAfterMutation(), reload);
+    ASSERT_TRUE(waitUntil([&] { return reload.done; }));
+    ASSERT_TRUE(cal->_dayFor(yesterday).contains(10));
+    cal->_showHourSheet(yesterday, 10);
+    ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("hourSheet")));
+    settle();
+    // Sorted by start: Anna (entered), Bruno (booked in a room with a reader, never seen), Carla (no reader).
+    EXPECT_EQ(shownText(QStringLiteral("hourRowBadge-0")), "Entrato 10:04");
+    EXPECT_EQ(shownText(QStringLiteral("hourRowBadge-1")), "Non entrato");
+    EXPECT_EQ(shownText(QStringLiteral("hourRowBadge-2")), "OK");
+    EXPECT_EQ(shownText(QStringLiteral("hourRowBadge-3")), "<none>") << "Anna's walk-in is her booking's row";
+    QStringList initials;
+    for (QWidget* a : window->findChildren<QWidget*>(QStringLiteral("initialAvatar")))
+        if (a->isVisible()) initials << a->accessibleName();
+    EXPECT_EQ(initials, (QStringList{"A", "B", "C"}));
+    EXPECT_TRUE(shownText(QStringLiteral("hourSheetSubtitle")).endsWith(QStringLiteral(" · 1 entrato")));
+    shot(QStringLiteral("facilities-hour-sheet-badges"));
+}
+
+TEST_F(OwnerFacilitiesTest, TheInsideSheetOffersRiprovaWhenItsLoadFails) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    const QString inside = QStringLiteral("/api/owner/facilities/g1-fac-pesi/inside");
+    backend.script("GET", inside, fake::Reply::detail(500, QStringLiteral("boom")), 1);
+    testsupport::Pending<std::monostate> sheet;
+    testsupport::start(screen->_showInsideSheet(QJsonObject{{"id", "g1-fac-pesi"}, {"name", "Sala Pesi"}}), sheet);
+    ASSERT_TRUE(waitShown<QLabel>(QStringLiteral("insideFailed")));
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("insideCount")), nullptr) << "no count after a failure";
+    shot(QStringLiteral("facilities-inside-failed"));
+    press(QStringLiteral("insideRetry"));
+    ASSERT_TRUE(waitUntil([&] { return shown<QLabel>(QStringLiteral("insideCount")) != nullptr; }));
+    EXPECT_EQ(count("GET", inside), 2);
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("insideFailed")), nullptr);
+    const bool listed = shown<QWidget>(QStringLiteral("insideList")) != nullptr;
+    EXPECT_EQ(listed, shownText(QStringLiteral("insideCount")) != QStringLiteral("0"));
+    shot(QStringLiteral("facilities-inside"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OwnerFacilitiesTest, AnOlderCalendarLoadEndingLastIsNotShown) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open();
+    OccupancyCalendarSection* cal = screen->calendar();
+    const int facilities = int(cal->payload().facilities().size());
+    ASSERT_GT(facilities, 2);
+    // The older answer (two facilities) is held back until the newer one is shown.
+    backend.script("GET", kFacilitiesCalendar, fake::Reply::json(badgesPayload(core::currentDate())).heldBack(), 1);
+    testsupport::Pending<std::monostate> older, newer;
+    testsupport::start(cal->_fetch(true), older);
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount() == 1; }));
+    testsupport::start(cal->_fetch(true), newer);
+    ASSERT_TRUE(waitUntil([&] { return newer.done; }));
+    backend.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return older.done; }));
+    settle();
+    EXPECT_EQ(cal->payload().facilities().size(), facilities) << "the newest load stays shown";
+    EXPECT_NE(cal->weekGrid(), nullptr);
 }
 
 }  // namespace

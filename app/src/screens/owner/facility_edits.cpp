@@ -220,10 +220,11 @@ QString formatTimeInput(const QString& typed) {
     return two(hour) + QLatin1Char(':') + rest;
 }
 
-QString untilText(const QDate& day) {
-    return QStringLiteral("Fino al ") + QString::number(day.day()) + QLatin1Char(' ') + shortMonths().at(day.month() - 1) +
-           QLatin1Char(' ') + QString::number(day.year());
+QString dayMonthYearText(const QDate& day) {
+    return QString::number(day.day()) + QLatin1Char(' ') + shortMonths().at(day.month() - 1) + QLatin1Char(' ') + QString::number(day.year());
 }
+
+QString untilText(const QDate& day) { return QStringLiteral("Fino al ") + dayMonthYearText(day); }
 
 QString weekdayName(int index) {
     static const QStringList names{"Lunedì", "Martedì", "Mercoledì", "Giovedì", "Venerdì", "Sabato", "Domenica"};

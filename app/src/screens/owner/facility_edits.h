@@ -62,6 +62,8 @@ bool isHhmm(const QString& text);
 // from three digits on (hour at most 23, minute at most 59).
 QString formatTimeInput(const QString& typed);
 
+// "7 Mag 2025".
+QString dayMonthYearText(const QDate& day);
 // "Fino al 7 Mag 2025".
 QString untilText(const QDate& day);
 // "Lunedì" … "Domenica".

@@ -469,6 +469,25 @@ DayAgg OccupancyPayload::computeDay(const QDate& date, const QList<int>& scope) 
     return result;
 }
 
+QList<int> scopeOf(const OccupancyPayload& payload, const std::optional<QString>& facility) {
+    const int chosen = facility ? payload.facilityIndex(*facility) : -1;
+    if (chosen >= 0) return {chosen};
+    QList<int> out;
+    for (int i = 0; i < payload.facilities().size(); ++i) out.append(i);
+    return out;
+}
+
+PreparedPayload preparePayload(const QJsonObject& raw, const QDate& first, const QDate& last, const std::optional<QString>& facility) {
+    auto installed = std::make_shared<OccupancyPayload>();
+    installed->install(raw);
+    PreparedPayload out;
+    if (facility && installed->facilityIndex(*facility) >= 0) out.facility = facility;
+    const QList<int> scope = scopeOf(*installed, out.facility);
+    for (QDate d = first; d.isValid() && d <= last; d = d.addDays(1)) out.days.insert(dayIso(d), installed->computeDay(d, scope));
+    out.payload = std::move(installed);
+    return out;
+}
+
 // ---- what the views show --------------------------------------------------------------
 
 QColor occupancyColor(double r, bool withEntries) {

@@ -174,6 +174,21 @@ private:
     QHash<QString, DayRecords> m_days;
 };
 
+// The facilities of a payload in scope: the one of that id, or all of them
+// when none is given or the payload has no such facility.
+QList<int> scopeOf(const OccupancyPayload& payload, const std::optional<QString>& facility);
+
+// What a worker thread makes of a payload: installed once, and the day
+// aggregates of the shown range over the facilities in scope. Plain values
+// only, shared with the UI thread once complete.
+struct PreparedPayload {
+    std::shared_ptr<const OccupancyPayload> payload = std::make_shared<const OccupancyPayload>();
+    // The facility the days were computed for (none: all), as scopeOf read it.
+    std::optional<QString> facility;
+    QHash<QString, DayAgg> days;  // "YYYY-MM-DD" → its aggregate
+};
+PreparedPayload preparePayload(const QJsonObject& payload, const QDate& first, const QDate& last, const std::optional<QString>& facility);
+
 // A payload value as a list of objects: a missing or null value reads as
 // empty, items that are not objects are dropped.
 QList<QJsonObject> _parseList(const QJsonValue& value);

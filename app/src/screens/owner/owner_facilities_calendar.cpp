@@ -197,7 +197,7 @@ void OccupancyCalendarSection::setInputs(OccupancyCalendarInputs inputs) {
         m_selectedFacilityId = m_inputs.focusFacilityId;
         m_selectedCells.clear();
         m_dayCache.clear();
-        if (m_payload.facilityIndex(*m_selectedFacilityId) < 0) {
+        if (m_payload->facilityIndex(*m_selectedFacilityId) < 0) {
             m_rangeCache.clear();
             refetch = true;
         }
@@ -225,8 +225,9 @@ QCoro::Task<void> OccupancyCalendarSection::_fetch(bool force) {
         const auto hit = m_rangeCache.constFind(key);
         if (hit != m_rangeCache.constEnd()) {
             ++m_fetchSeq;
-            const QJsonObject payload = *hit;
-            _setData(payload, key);
+            fo::PreparedPayload cached;
+            cached.payload = *hit;
+            _setData(std::move(cached), key);
             m_loading = false;
             m_error.reset();
             rebuild();
@@ -235,7 +236,7 @@ QCoro::Task<void> OccupancyCalendarSection::_fetch(bool force) {
         }
     }
     const int n = ++m_fetchSeq;
-    m_loading = !m_data.has_value();
+    m_loading = !m_hasData;
     m_error.reset();
     rebuild();
     std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
@@ -256,8 +257,16 @@ QCoro::Task<void> OccupancyCalendarSection::_fetch(bool force) {
         Q_EMIT loaded();
         co_return;
     }
-    m_rangeCache.insert(key, *body);
-    _setData(*body, key);
+    // Reading and grouping the records and the range's days run on a worker
+    // thread; the UI thread only takes the result, and only from the newest fetch.
+    const std::optional<QString> facility = m_selectedFacilityId;
+    QFuture<fo::PreparedPayload> work = QtConcurrent::run([raw = *body, range, facility] {
+        return fo::preparePayload(raw, range.first, range.second, facility);
+    });
+    fo::PreparedPayload prepared = co_await work;
+    if (!self || m_fetchSeq != n) co_return;
+    m_rangeCache.insert(key, prepared.payload);
+    _setData(std::move(prepared), key);
     m_loading = false;
     rebuild();
     Q_EMIT loaded();
@@ -271,28 +280,24 @@ QCoro::Task<void> OccupancyCalendarSection::_refetchAfterMutation() {
     co_await std::move(load);
 }
 
-void OccupancyCalendarSection::_setData(const QJsonObject& payload, const QString& key) {
-    m_data = payload;
+void OccupancyCalendarSection::_setData(fo::PreparedPayload prepared, const QString& key) {
+    m_hasData = true;
     m_dataKey = key;
-    m_payload.install(payload);
+    m_payload = std::move(prepared.payload);
     m_dayCache.clear();
-    if (m_selectedFacilityId && m_payload.facilityIndex(*m_selectedFacilityId) < 0) {
+    if (m_selectedFacilityId && m_payload->facilityIndex(*m_selectedFacilityId) < 0) {
         m_selectedFacilityId.reset();
         m_selectedCells.clear();
     }
+    if (prepared.facility == m_selectedFacilityId) m_dayCache = std::move(prepared.days);
 }
 
-QList<int> OccupancyCalendarSection::scope() const {
-    QList<int> out;
-    for (int i = 0; i < m_payload.facilities().size(); ++i)
-        if (!m_selectedFacilityId || m_payload.facilities().at(i).id == *m_selectedFacilityId) out.append(i);
-    return out;
-}
+QList<int> OccupancyCalendarSection::scope() const { return fo::scopeOf(*m_payload, m_selectedFacilityId); }
 
 const fo::DayAgg& OccupancyCalendarSection::_dayFor(const QDate& day) {
     const QString iso = fo::dayIso(day);
     auto it = m_dayCache.find(iso);
-    if (it == m_dayCache.end()) it = m_dayCache.insert(iso, m_payload.computeDay(day, scope()));
+    if (it == m_dayCache.end()) it = m_dayCache.insert(iso, m_payload->computeDay(day, scope()));
     return *it;
 }
 
@@ -310,9 +315,9 @@ bool OccupancyCalendarSection::_selectedFacilityWithoutHours() const {
 
 std::optional<QJsonObject> OccupancyCalendarSection::_selectedFacilityMap() const {
     if (!m_selectedFacilityId) return std::nullopt;
-    const int i = m_payload.facilityIndex(*m_selectedFacilityId);
+    const int i = m_payload->facilityIndex(*m_selectedFacilityId);
     if (i < 0) return std::nullopt;
-    return m_payload.facilities().at(i).record;
+    return m_payload->facilities().at(i).record;
 }
 
 void OccupancyCalendarSection::_shift(int step) {
@@ -406,7 +411,7 @@ void OccupancyCalendarSection::rebuild() {
         m_body->addStretch(1);
         return;
     }
-    if (m_loading && !m_data) {
+    if (m_loading && !m_hasData) {
         auto* spinner = new KitSpinner(24, AppColors::primary());
         spinner->setObjectName(QStringLiteral("occupancyLoading"));
         m_body->addSpacing(px(30));
@@ -468,7 +473,7 @@ void OccupancyCalendarSection::rebuildBody() {
         box->addStretch(1);
     };
     if (m_dataKey != shownKey) return spinner();
-    if (m_payload.facilities().isEmpty()) {
+    if (m_payload->facilities().isEmpty()) {
         QLabel* empty = ui::text(QStringLiteral("Nessuna struttura configurata"), ui::TextStyle::of(14, 500, ClientColors::textSecondary()));
         empty->setObjectName(QStringLiteral("occupancyEmpty"));
         box->addSpacing(px(24));
@@ -476,7 +481,7 @@ void OccupancyCalendarSection::rebuildBody() {
         box->addStretch(1);
         return;
     }
-    if (m_selectedFacilityId && m_payload.facilityIndex(*m_selectedFacilityId) < 0) return spinner();
+    if (m_selectedFacilityId && m_payload->facilityIndex(*m_selectedFacilityId) < 0) return spinner();
     QWidget* grid = m_view == CalendarView::week ? buildWeekGrid() : buildMonthGrid();
     box->addWidget(grid, 1);
     if (m_selectedFacilityId && m_view == CalendarView::week && !m_selectedCells.isEmpty()) m_bar = buildSelectionBar();
@@ -521,7 +526,7 @@ void OccupancyCalendarSection::placeOverlays() {
 }
 
 QWidget* OccupancyCalendarSection::buildChips() {
-    const QList<fo::FacilityInfo>& facilities = m_payload.facilities();
+    const QList<fo::FacilityInfo>& facilities = m_payload->facilities();
     if (facilities.isEmpty()) return nullptr;
     auto* scroll = new QScrollArea();
     scroll->setObjectName(QStringLiteral("occupancyChips"));
@@ -577,7 +582,7 @@ QWidget* OccupancyCalendarSection::buildChips() {
 }
 
 QWidget* OccupancyCalendarSection::buildWeekGrid() {
-    const std::optional<GymWeek> gymHours = parseGymHours(m_payload.raw().value(L("gym_opening_hours")));
+    const std::optional<GymWeek> gymHours = parseGymHours(m_payload->raw().value(L("gym_opening_hours")));
     QList<fo::DayAgg> days;
     for (int i = 0; i < 7; ++i) days.append(_dayFor(m_anchor.addDays(i)));
     fo::WeekCells cells = fo::weekCells(m_anchor, days, m_selectedFacilityId.has_value());

@@ -41,6 +41,9 @@ class CalendarToolbar;
 namespace core {
 class ProviderContainer;
 }
+namespace http {
+struct HttpResponse;
+}
 
 struct OccupancyCalendarInputs {
     int reloadToken = 0;
@@ -75,7 +78,7 @@ public:
     bool loading() const { return m_loading; }
     const std::optional<QString>& error() const { return m_error; }
     const std::optional<QString>& dataKey() const { return m_dataKey; }
-    const facility_occupancy::OccupancyPayload& payload() const { return m_payload; }
+    const facility_occupancy::OccupancyPayload& payload() const { return *m_payload; }
     int fetchCount() const { return m_fetchSeq; }
     WeekCalendarGrid* weekGrid() const { return m_week; }
     MonthCalendarGrid* monthGrid() const { return m_month; }
@@ -124,6 +127,18 @@ public:
     QCoro::Task<std::optional<QString>> _pickFromList(QList<QJsonObject> items, std::function<QString(const QJsonObject&)> label,
                                                       QString title, std::optional<QString> currentId);
     bool _selectedFacilityIsCorsi() const;
+    // The lesson menu of an hour sheet's lesson row: move it, change its
+    // trainer, cancel it (this one or the series). Each ends with a reload.
+    QCoro::Task<void> _moveLessonFlow(facility_occupancy::OccEntry lesson, QDate day);
+    QCoro::Task<void> _changeTrainerFlow(facility_occupancy::OccEntry lesson);
+    QCoro::Task<void> _cancelLessonFlow(facility_occupancy::OccEntry lesson);
+
+    // One request of an edit ("POST" or "PATCH").
+    struct EditCall {
+        QString method;
+        QString path;
+        QJsonObject body;
+    };
 
 Q_SIGNALS:
     // A payload was installed or a load ended (tests wait for it).
@@ -135,7 +150,9 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
-    void _setData(const QJsonObject& payload, const QString& key);
+    // Shows a payload prepared off the UI thread (its days join the day cache
+    // when they were computed for the facility chosen now).
+    void _setData(facility_occupancy::PreparedPayload prepared, const QString& key);
     QList<int> scope() const;
     void rebuild();
     void rebuildBody();
@@ -146,6 +163,8 @@ private:
     void placeOverlays();
     void setBusy(bool busy);
     QCoro::Task<void> _postBulkClosures(QString facilityId, QJsonArray windows, QString errorText);
+    QCoro::Task<std::optional<http::HttpResponse>> _sendEdit(EditCall call, QString fallback, bool detailWins,
+                                                             std::function<QString(const http::HttpResponse&)> done = {});
     QCoro::Task<std::optional<std::pair<QString, QString>>> _askTimeWindow(QString title, QString message, QString confirm, int hour);
 
     core::ProviderContainer& m_container;
@@ -156,13 +175,14 @@ private:
     QDate m_anchor;
     std::optional<QString> m_selectedFacilityId;
     QStringList m_selectedCells;  // insertion order
-    QHash<QString, QJsonObject> m_rangeCache;
-    std::optional<QJsonObject> m_data;
+    // Installed payloads by range; a range shown again is not read again.
+    QHash<QString, std::shared_ptr<const facility_occupancy::OccupancyPayload>> m_rangeCache;
+    bool m_hasData = false;
     std::optional<QString> m_dataKey;
     int m_fetchSeq = 0;
     bool m_loading = true;
     std::optional<QString> m_error;
-    facility_occupancy::OccupancyPayload m_payload;
+    std::shared_ptr<const facility_occupancy::OccupancyPayload> m_payload = std::make_shared<const facility_occupancy::OccupancyPayload>();
     QHash<QString, facility_occupancy::DayAgg> m_dayCache;
     QHash<QString, std::pair<QDate, int>> m_eventCells;
     bool m_busy = false;

@@ -12,13 +12,16 @@
 #include "core/log.h"
 #include "core/provider_container.h"
 #include "core/wall_clock.h"
+#include "icons/app_glyph.h"
 #include "providers/session_providers.h"
 #include "screens/owner/facility_edits.h"
+#include "screens/owner/facility_row_views.h"
 #include "screens/owner/owner_facilities_screen.h"
 #include "services/api_client.h"
 #include "services/facility_availability_writer.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
+#include "widgets/app_menu.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/date_picker.h"
@@ -123,42 +126,86 @@ struct SuspensionForm {
     std::shared_ptr<QDate> until;
 };
 
-SuspensionForm suspensionForm(QWidget* context, const QDate& start) {
-    SuspensionForm f;
-    f.until = std::make_shared<QDate>(start.addDays(7));
-    f.content = new QWidget();
+// A tappable date box with a calendar icon: the date as `text` writes it;
+// a tap opens the date picker with the options `pick` gives for the date
+// shown, and a picked date becomes the shown one.
+QWidget* dateBox(QWidget* context, std::shared_ptr<QDate> date, std::function<QString(const QDate&)> text,
+                 std::function<AppDatePickerOptions(const QDate&)> pick, const QString& name) {
     TintedBox::Look look;
     look.fill = ClientColors::fg(0.05);
     look.border = ClientColors::border();
     look.borderWidth = 1;
     look.radius = 10;
     auto* box = new TintedBox(look);
-    box->setObjectName(QStringLiteral("suspensionUntil"));
-    QLabel* text = ui::text(fe::untilText(*f.until), ui::TextStyle::of(14, 600, ClientColors::textPrimary()));
-    text->setObjectName(QStringLiteral("suspensionUntilText"));
-    auto* row = ui::hbox({ui::text(QStringLiteral("📅"), ui::TextStyle::of(14, 400)), ui::gap(8), text, ui::stretch()});
+    box->setObjectName(name);
+    QLabel* label = ui::text(text(*date), ui::TextStyle::of(14, 600, ClientColors::textPrimary()));
+    label->setObjectName(name + QStringLiteral("Text"));
+    auto* row = ui::hbox({new AppGlyphIcon(AppIcons::calendar, 16, ClientColors::textSecondary()), ui::gap(8), label, ui::stretch()});
     ui::padding(row, 12, 10);
     box->setLayout(row);
-    const std::shared_ptr<QDate> until = f.until;
-    QPointer<QLabel> label(text);
+    QPointer<QLabel> shown(label);
     QPointer<QWidget> ctx(context);
-    box->setOnTap([until, label, ctx, start] {
+    box->setOnTap([date, text, pick, shown, ctx] {
         if (!ctx) return;
+        [](QWidget* c, AppDatePickerOptions options, std::shared_ptr<QDate> target, std::function<QString(const QDate&)> write,
+           QPointer<QLabel> view) -> QCoro::Task<void> {
+            QCoro::Task<std::optional<QDate>> ask = showAppDatePicker(c, options);
+            const std::optional<QDate> picked = co_await std::move(ask);
+            if (!picked || !view) co_return;
+            *target = *picked;
+            view->setText(write(*picked));
+        }(ctx, pick(*date), date, text, shown);
+    });
+    return box;
+}
+
+SuspensionForm suspensionForm(QWidget* context, const QDate& start) {
+    SuspensionForm f;
+    f.until = std::make_shared<QDate>(start.addDays(7));
+    f.content = new QWidget();
+    QWidget* box = dateBox(context, f.until, fe::untilText, [start](const QDate& shown) {
         AppDatePickerOptions o;
         o.first = start;
-        o.initial = *until;
+        o.initial = shown;
         o.last = start.addDays(180);
-        [](QWidget* c, AppDatePickerOptions options, std::shared_ptr<QDate> target, QPointer<QLabel> shown) -> QCoro::Task<void> {
-            const std::optional<QDate> picked = co_await showAppDatePicker(c, options);
-            if (!picked || !shown) co_return;
-            *target = *picked;
-            shown->setText(fe::untilText(*picked));
-        }(ctx, o, until, label);
-    });
+        return o;
+    }, QStringLiteral("suspensionUntil"));
     f.reason = editsField(QStringLiteral("Motivo (opzionale) — es. manutenzione"), QString(), QStringLiteral("suspensionReason"));
     f.content->setLayout(ui::vbox({muted(QStringLiteral("Le fasce selezionate restano chiuse ogni settimana, nello stesso giorno e orario, "
                                                         "fino alla data scelta. Potrai riaprirle in anticipo selezionandole di nuovo.")),
                                    ui::gap(12), box, ui::gap(10), f.reason}));
+    return f;
+}
+
+// The move dialog: the lesson's title, the date box, the time and "notify".
+struct MoveForm {
+    QWidget* content = nullptr;
+    std::shared_ptr<QDate> date;
+    QLineEdit* time = nullptr;
+    AppSwitch* notify = nullptr;
+};
+
+MoveForm moveForm(QWidget* context, const fo::OccEntry& lesson, const QDate& day) {
+    MoveForm f;
+    f.date = std::make_shared<QDate>(day);
+    f.content = new QWidget();
+    f.content->setObjectName(QStringLiteral("moveLesson"));
+    QWidget* box = dateBox(context, f.date, fe::dayMonthYearText, [](const QDate& shown) {
+        const QDate today = core::currentDate();
+        AppDatePickerOptions o;
+        o.first = today.addDays(-1);
+        o.initial = std::max(shown, o.first);
+        o.last = today.addDays(180);
+        return o;
+    }, QStringLiteral("moveLessonDate"));
+    f.time = timeField(fo::hhmm(lesson.startMin), QStringLiteral("moveLessonTime"));
+    f.notify = new AppSwitch(true);
+    f.notify->setObjectName(QStringLiteral("moveLessonNotify"));
+    auto* notifyRow = ui::hbox({ui::text(QStringLiteral("Avvisa i clienti iscritti"), ui::TextStyle::of(13, 600, ClientColors::textPrimary())),
+                                ui::stretch(), f.notify});
+    auto* column = ui::vbox({muted(lesson.title), ui::gap(12), box, ui::gap(10), labelled(QStringLiteral("Ora"), f.time), ui::gap(10)});
+    column->addLayout(notifyRow);
+    f.content->setLayout(column);
     return f;
 }
 
@@ -306,20 +353,60 @@ QList<fo::EntryRef> shownEntries(const fo::HourAgg& agg) {
     return out;
 }
 
-// The badge of a row: its text and colour.
-std::pair<QString, QRgb> rowBadge(const fo::OccEntry& e, const QDate& day, const QSet<QString>& withReaders) {
-    if (e.isLesson) return {QString(), 0};
-    if (e.isWalkIn || e.checkedInAt) return {owner_facilities::enteredBadgeText(e.checkedInAt, e.isWalkIn), fo::kGreen};
-    const QDateTime end = QDateTime(day, QTime(0, 0)).addSecs(qint64(e.endMin) * 60);
-    if (e.facilityId && withReaders.contains(*e.facilityId) && end < core::currentDateTime()) return {QStringLiteral("Non entrato"), fo::kDim};
-    if (e.status == QLatin1String("canceled")) return {QStringLiteral("Annullato"), fo::kRed};
-    return {QStringLiteral("OK"), fo::kGreen};
+// The hour sheet answers its actions through its dialog's route, which only
+// its actions builder knows: the sheet's own buttons and the lesson menus of
+// its rows call this handler once the builder has set it.
+using PickHandler = std::shared_ptr<std::function<void(const QString&)>>;
+PickHandler newPickHandler() { return std::make_shared<std::function<void(const QString&)>>(); }
+
+// The lesson menu under a row's "Azioni lezione" button; a choice made while
+// the sheet is still open closes it with "lesson-<choice>:<row>".
+QCoro::Task<void> lessonMenu(QPointer<QWidget> anchor, PickHandler onAction, int row) {
+    if (!anchor) co_return;
+    CtxMenuRowOptions red;
+    red.color = QColor::fromRgba(fo::kRed);
+    red.icon = AppIcons::close;
+    CtxMenuRowOptions move;
+    move.icon = AppIcons::calendar;
+    CtxMenuRowOptions trainer;
+    trainer.icon = AppIcons::profile;
+    const QList<AppMenuEntry> entries{ctxMenuRow(QStringLiteral("Sposta"), QStringLiteral("move"), move),
+                                      ctxMenuRow(QStringLiteral("Cambia trainer"), QStringLiteral("trainer"), trainer), ctxMenuDivider(),
+                                      ctxMenuRow(QStringLiteral("Annulla lezione"), QStringLiteral("cancel"), red)};
+    const QRect below = menuBelow(anchor);
+    AppMenuConstraints limits;
+    limits.minWidth = px(200);
+    QCoro::Task<std::optional<QVariant>> ask = showAppMenu(anchor, entries, QRect(below.right() - px(200), below.top(), px(200), below.height()), limits);
+    const std::optional<QVariant> choice = co_await std::move(ask);
+    // The anchor lives in the sheet: gone means the sheet closed meanwhile.
+    if (!choice || !anchor || !*onAction) co_return;
+    (*onAction)(QStringLiteral("lesson-") + choice->toString() + QLatin1Char(':') + QString::number(row));
 }
 
-QWidget* hourSheetContent(const QDate& day, int hour, const fo::HourAgg& agg, bool oneFacility, const QSet<QString>& withReaders) {
+// What a row shows at its right: the lesson menu button, or its badge.
+QWidget* rowTrailing(const fo::OccEntry& e, const QDate& day, const QSet<QString>& withReaders, int row, const PickHandler& onAction) {
+    const QString name = QStringLiteral("hourRowBadge-") + QString::number(row);
+    if (e.isLesson) {
+        if (!e.lessonId) return nullptr;
+        AppIconButtonLook ghost;
+        ghost.ghost = true;
+        auto* button = new AppActionIconButton(AppIcons::setting, {}, ghost);
+        QPointer<QWidget> anchor(button);
+        button->setOnPressed([anchor, onAction, row] { runEditTask(lessonMenu(anchor, onAction, row)); });
+        button->setTip(QStringLiteral("Azioni lezione"));
+        button->setObjectName(QStringLiteral("hourRowLessonActions-") + QString::number(row));
+        return button;
+    }
+    if (e.isWalkIn || e.checkedInAt) return facility_rows::enteredBadge(e.checkedInAt, e.isWalkIn, name);
+    const QDateTime end = QDateTime(day, QTime(0, 0)).addSecs(qint64(e.endMin) * 60);
+    if (e.facilityId && withReaders.contains(*e.facilityId) && end < core::currentDateTime()) return facility_rows::noShowBadge(name);
+    return facility_rows::statusBadge(e.status, name);
+}
+
+QWidget* hourSheetContent(const fo::HourAgg& agg, const QList<fo::EntryRef>& entries, const QDate& day, bool oneFacility,
+                          const QSet<QString>& withReaders, const PickHandler& onAction) {
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("hourSheet"));
-    const QList<fo::EntryRef> entries = shownEntries(agg);
     int entered = 0;
     for (const fo::EntryRef& e : entries)
         if (!e->isLesson && (e->isWalkIn || e->checkedInAt)) ++entered;
@@ -357,16 +444,14 @@ QWidget* hourSheetContent(const QDate& day, int hour, const fo::HourAgg& agg, bo
             if (!e.facilityName.isEmpty()) line += QStringLiteral(" · ") + e.facilityName;
             if (e.trainerName && !e.trainerName->isEmpty()) line += QStringLiteral(" · ") + *e.trainerName;
             QLabel* title = ui::text(e.title, ui::TextStyle::of(14, 700, ClientColors::textPrimary()));
+            title->setMinimumWidth(px(60));
             QLabel* times = ui::text(line, ui::TextStyle::of(12, 400, ClientColors::textSecondary()));
             auto* texts = ui::vbox({title, times});
-            auto* row = ui::hbox({});
+            QWidget* leading = e.isLesson ? facility_rows::lessonBadge(AppColors::primary()) : facility_rows::initialAvatar(e.title);
+            auto* row = ui::hbox({leading, ui::gap(10)});
             row->addLayout(texts, 1);
-            const auto [badge, colour] = rowBadge(e, day, withReaders);
-            if (!badge.isEmpty()) {
-                QLabel* b = ui::text(badge, ui::TextStyle::of(12, 800, QColor::fromRgba(colour)));
-                b->setObjectName(QStringLiteral("hourRowBadge-") + QString::number(i));
-                row->addWidget(b);
-            }
+            if (QWidget* trailing = rowTrailing(e, day, withReaders, i, onAction)) row->addWidget(trailing);
+            row->setContentsMargins(0, px(6), 0, px(6));
             rows->addLayout(row);
             if (i + 1 < entries.size()) rows->addWidget(ui::hairline());
         }
@@ -379,18 +464,18 @@ QWidget* hourSheetContent(const QDate& day, int hour, const fo::HourAgg& agg, bo
         column->addWidget(muted(QStringLiteral("Per chiudere la fascia o cambiare gli orari, scegli prima una struttura sopra il calendario.")));
     }
     content->setLayout(column);
-    (void)hour;
     return content;
 }
 
 // The sheet's buttons: each closes it with its action's name.
-AppDialogOptions<QString> hourSheetOptions(const fo::HourAgg& agg, bool oneFacility, bool lessonCanBeAdded) {
+AppDialogOptions<QString> hourSheetOptions(const fo::HourAgg& agg, bool oneFacility, bool lessonCanBeAdded, const PickHandler& onAction) {
     AppDialogOptions<QString> o;
     o.maxWidth = 480;
     o.closeButton = true;
     const bool closures = !agg.closures.isEmpty();
     const bool open = agg.openMin > 0;
-    o.actionsBuilder = [oneFacility, closures, open, lessonCanBeAdded](const DialogRoute<QString>& route) {
+    o.actionsBuilder = [oneFacility, closures, open, lessonCanBeAdded, onAction](const DialogRoute<QString>& route) {
+        *onAction = [route](const QString& action) { route.pop(action); };
         QList<QWidget*> out;
         if (!oneFacility) return out;
         if (!closures && open) {
@@ -482,9 +567,6 @@ QString scheduleErr(std::exception_ptr error, const QString& fallback) {
     return fallback;
 }
 
-using PickHandler = std::shared_ptr<std::function<void(const QString&)>>;
-PickHandler newPickHandler() { return std::make_shared<std::function<void(const QString&)>>(); }
-
 QWidget* pickListContent(const QList<QJsonObject>& items, const std::function<QString(const QJsonObject&)>& label,
                          const std::optional<QString>& currentId, const PickHandler& onPick) {
     auto* content = new QWidget();
@@ -518,16 +600,77 @@ QWidget* pickListContent(const QList<QJsonObject>& items, const std::function<QS
     return content;
 }
 
-AppDialogOptions<QString> pickListOptions(const PickHandler& onPick) {
+// A dialog whose content answers through `onPick`, with one button that closes it with nothing.
+AppDialogOptions<QString> handlerOptions(const PickHandler& onPick, const QString& label, const QString& name) {
     AppDialogOptions<QString> o;
-    o.actionsBuilder = [onPick](const DialogRoute<QString>& route) {
-        // The rows answer their id through the dialog's route, known here.
+    o.actionsBuilder = [onPick, label, name](const DialogRoute<QString>& route) {
+        // The content answers through the dialog's route, known here.
         *onPick = [route](const QString& id) { route.pop(id); };
-        auto* cancel = new AppActionButton(QStringLiteral("Annulla"), [route] { route.dismiss(); });
-        cancel->setObjectName(QStringLiteral("pickCancel"));
+        auto* cancel = new AppActionButton(label, [route] { route.dismiss(); });
+        cancel->setObjectName(name);
         return QList<QWidget*>{cancel};
     };
     return o;
+}
+
+// The path of a lesson, with an optional tail ("/cancel").
+QString lessonPath(qint64 id, const QString& tail) { return QStringLiteral("/api/schedule/lessons/") + QString::number(id) + tail; }
+
+QJsonObject moveLessonBody(const QDate& date, const QString& time, bool notify) {
+    return QJsonObject{{QStringLiteral("date"), fo::dayIso(date)}, {QStringLiteral("time"), time}, {QStringLiteral("notify"), notify}};
+}
+
+// A count of a reply as an integer; 0 for a reply that is not a map or a missing value.
+int replyCount(const http::HttpResponse& reply, const char* key) {
+    if (!reply.data.isObject()) return 0;
+    return int(fo::integerOf(reply.data.toObject().value(QLatin1StringView(key))).value_or(0));
+}
+
+QCoro::Task<http::HttpResponse> sendCall(std::shared_ptr<ApiClient> api, OccupancyCalendarSection::EditCall call) {
+    if (call.method == QLatin1String("PATCH")) {
+        QCoro::Task<http::HttpResponse> patch = api->patch(call.path, call.body);
+        co_return co_await std::move(patch);
+    }
+    QCoro::Task<http::HttpResponse> post = api->post(call.path, call.body);
+    co_return co_await std::move(post);
+}
+
+// One option card of the cancel dialog: tapping it answers its value.
+QWidget* _cancelScopeOption(bool danger, const QString& description, const QString& title, const QString& value, const PickHandler& onPick) {
+    const QColor red = QColor::fromRgba(fo::kRed);
+    TintedBox::Look look;
+    look.fill = ClientColors::fg(0.03);
+    look.border = danger ? red : ClientColors::border();
+    look.borderWidth = 1;
+    look.radius = 12;
+    auto* card = new TintedBox(look);
+    card->setObjectName(QStringLiteral("cancelScope-") + value);
+    QLabel* t = ui::text(title, ui::TextStyle::of(14, 700, danger ? red : ClientColors::textPrimary()));
+    QLabel* d = ui::text(description, ui::TextStyle::of(12, 400, ClientColors::textSecondary()));
+    d->setWordWrap(true);
+    auto* texts = ui::vbox({t, ui::gap(2), d});
+    auto* row = ui::hbox({});
+    row->addLayout(texts, 1);
+    row->addWidget(new AppGlyphIcon(AppIcons::chevronRight, 16, danger ? red : ClientColors::textSecondary()));
+    ui::padding(row, 14, 12);
+    card->setLayout(row);
+    card->setOnTap([onPick, value] {
+        if (*onPick) (*onPick)(value);
+    });
+    return card;
+}
+
+QWidget* cancelLessonContent(const QString& title, const PickHandler& onPick) {
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("cancelLesson"));
+    content->setLayout(ui::vbox({muted(QStringLiteral("Cosa vuoi annullare di \"") + title + QStringLiteral("\"? I clienti iscritti verranno avvisati.")),
+                                 ui::gap(12),
+                                 _cancelScopeOption(false, QStringLiteral("Annulla l'incontro di questo giorno"), QStringLiteral("Solo questa lezione"),
+                                                    QStringLiteral("single"), onPick),
+                                 ui::gap(8),
+                                 _cancelScopeOption(true, QStringLiteral("Interrompe la programmazione ricorrente"),
+                                                    QStringLiteral("Questa e tutte le successive"), QStringLiteral("series"), onPick)}));
+    return content;
 }
 
 void editsToast(QWidget* context, const QString& text, bool error) {
@@ -838,26 +981,32 @@ QCoro::Task<void> OccupancyCalendarSection::hourSheet(QDate day, int hour) {
     if (!dayAgg.contains(hour)) co_return;
     const fo::HourAgg agg = dayAgg.value(hour);
     const bool oneFacility = m_selectedFacilityId.has_value();
-    QWidget* content = hourSheetContent(day, hour, agg, oneFacility, m_inputs.facilitiesWithReaders);
+    const QList<fo::EntryRef> entries = shownEntries(agg);
     bool hourHasLesson = false;
-    for (const fo::EntryRef& e : agg.entries) hourHasLesson = hourHasLesson || (e->isLesson && e->lessonId);
-    AppDialogOptions<QString> options = hourSheetOptions(agg, oneFacility, oneFacility && _selectedFacilityIsCorsi() && !hourHasLesson);
+    for (const fo::EntryRef& e : entries) hourHasLesson = hourHasLesson || (e->isLesson && e->lessonId);
+    const PickHandler onAction = newPickHandler();
+    QWidget* content = hourSheetContent(agg, entries, day, oneFacility, m_inputs.facilitiesWithReaders, onAction);
+    AppDialogOptions<QString> options = hourSheetOptions(agg, oneFacility, oneFacility && _selectedFacilityIsCorsi() && !hourHasLesson, onAction);
     QCoro::Task<std::optional<QString>> sheet = showAppDialog<QString>(this, hourSheetTitle(day, hour), content, options);
     const std::optional<QString> action = co_await std::move(sheet);
     if (!self || !action) co_return;
-    if (*action == QLatin1String("close")) {
-        QCoro::Task<void> run = self->_showClosureDialog(day, hour);
-        co_await std::move(run);
-    } else if (*action == QLatin1String("reopen")) {
-        QCoro::Task<void> run = self->_reopenClosures(agg);
-        co_await std::move(run);
-    } else if (*action == QLatin1String("remove")) {
-        QCoro::Task<void> run = self->_removeHourFromWeekly(day, hour);
-        co_await std::move(run);
-    } else if (*action == QLatin1String("lesson")) {
-        QCoro::Task<void> run = self->_addLessonFlow(day, hour);
-        co_await std::move(run);
+    QCoro::Task<void> run = []() -> QCoro::Task<void> { co_return; }();
+    if (*action == QLatin1String("close")) run = self->_showClosureDialog(day, hour);
+    else if (*action == QLatin1String("reopen")) run = self->_reopenClosures(agg);
+    else if (*action == QLatin1String("remove")) run = self->_removeHourFromWeekly(day, hour);
+    else if (*action == QLatin1String("lesson")) run = self->_addLessonFlow(day, hour);
+    else if (action->startsWith(QLatin1String("lesson-"))) {
+        // "lesson-move:2": the choice of the lesson menu of the sheet's third row.
+        const QString choice = action->section(QLatin1Char(':'), 0, 0).mid(7);
+        const int row = action->section(QLatin1Char(':'), 1, 1).toInt();
+        if (row >= 0 && row < entries.size()) {
+            const fo::OccEntry lesson = *entries.at(row);
+            if (choice == QLatin1String("move")) run = self->_moveLessonFlow(lesson, day);
+            else if (choice == QLatin1String("trainer")) run = self->_changeTrainerFlow(lesson);
+            else if (choice == QLatin1String("cancel")) run = self->_cancelLessonFlow(lesson);
+        }
     }
+    co_await std::move(run);
 }
 
 // ---- lessons ------------------------------------------------------------------------------
@@ -867,7 +1016,7 @@ QCoro::Task<std::optional<QString>> OccupancyCalendarSection::_pickFromList(QLis
                                                                             QString title, std::optional<QString> currentId) {
     const PickHandler onPick = newPickHandler();
     QWidget* content = pickListContent(items, label, currentId, onPick);
-    AppDialogOptions<QString> options = pickListOptions(onPick);
+    AppDialogOptions<QString> options = handlerOptions(onPick, QStringLiteral("Annulla"), QStringLiteral("pickCancel"));
     QCoro::Task<std::optional<QString>> ask = showAppDialog<QString>(this, title, content, options);
     const std::optional<QString> picked = co_await std::move(ask);
     co_return picked;
@@ -893,18 +1042,95 @@ QCoro::Task<void> OccupancyCalendarSection::_addLessonFlow(QDate day, int hour) 
         if (!self || !picked) co_return;
         trainer = picked;
     }
+    const EditCall call{QStringLiteral("POST"), QStringLiteral("/api/schedule/lessons"), addLessonBody(*courseId, day, hour, course, trainer)};
+    QCoro::Task<std::optional<http::HttpResponse>> send = _sendEdit(call, QStringLiteral("Impossibile aggiungere la lezione"), true);
+    co_await std::move(send);
+}
+
+// ---- the lesson menu's flows ------------------------------------------------------------
+
+QCoro::Task<void> OccupancyCalendarSection::_moveLessonFlow(fo::OccEntry lesson, QDate day) {
+    if (!lesson.lessonId) co_return;
+    QPointer<OccupancyCalendarSection> self(this);
+    const MoveForm form = moveForm(this, lesson, day);
+    QPointer<QLineEdit> time(form.time);
+    QPointer<AppSwitch> notifySwitch(form.notify);
+    const std::shared_ptr<QDate> date = form.date;
+    AppDialogOptions<bool> options = confirmOptions(QStringLiteral("Sposta"), AppActionVariant::primary, QStringLiteral("moveLessonDialog"));
+    QCoro::Task<std::optional<bool>> ask = showAppDialog<bool>(this, QStringLiteral("Sposta lezione"), form.content, options);
+    const std::optional<bool> ok = co_await std::move(ask);
+    if (!self || !ok.value_or(false)) co_return;
+    const QString typed = time ? time->text().trimmed() : QString();
+    const bool notify = notifySwitch && notifySwitch->isOn();
+    if (!fe::isHhmm(typed)) {
+        editsToast(this, QStringLiteral("Ora non valida"), true);
+        co_return;
+    }
+    const EditCall call{QStringLiteral("PATCH"), lessonPath(*lesson.lessonId, QString()), moveLessonBody(*date, typed, notify)};
+    QCoro::Task<std::optional<http::HttpResponse>> send = _sendEdit(call, QStringLiteral("Impossibile spostare la lezione"), true,
+                                                                   [notify](const http::HttpResponse& reply) {
+                                                                       return notify ? fe::movedLessonText(replyCount(reply, "notified_count")) : QString();
+                                                                   });
+    co_await std::move(send);
+}
+
+QCoro::Task<void> OccupancyCalendarSection::_changeTrainerFlow(fo::OccEntry lesson) {
+    if (!lesson.lessonId) co_return;
+    QPointer<OccupancyCalendarSection> self(this);
+    if (m_inputs.trainers.isEmpty()) {
+        editsToast(this, QStringLiteral("Nessun trainer disponibile"), false);
+        co_return;
+    }
+    QCoro::Task<std::optional<QString>> pick = _pickFromList(m_inputs.trainers, trainerLabel(), QStringLiteral("Cambia trainer"), lesson.trainerId);
+    const std::optional<QString> picked = co_await std::move(pick);
+    if (!self || !picked || picked == lesson.trainerId) co_return;
+    const EditCall call{QStringLiteral("PATCH"), lessonPath(*lesson.lessonId, QString()),
+                        QJsonObject{{QStringLiteral("trainer_id"), *picked}, {QStringLiteral("notify"), false}}};
+    QCoro::Task<std::optional<http::HttpResponse>> send = _sendEdit(call, QStringLiteral("Impossibile cambiare trainer"), true);
+    co_await std::move(send);
+}
+
+QCoro::Task<void> OccupancyCalendarSection::_cancelLessonFlow(fo::OccEntry lesson) {
+    if (!lesson.lessonId) co_return;
+    QPointer<OccupancyCalendarSection> self(this);
+    const PickHandler onPick = newPickHandler();
+    QWidget* content = cancelLessonContent(lesson.title, onPick);
+    AppDialogOptions<QString> options = handlerOptions(onPick, QStringLiteral("Indietro"), QStringLiteral("cancelLessonBack"));
+    QCoro::Task<std::optional<QString>> ask = showAppDialog<QString>(this, QStringLiteral("Annulla lezione"), content, options);
+    const std::optional<QString> scope = co_await std::move(ask);
+    if (!self || !scope) co_return;
+    const QString chosen = *scope;
+    const EditCall call{QStringLiteral("POST"), lessonPath(*lesson.lessonId, QStringLiteral("/cancel")), QJsonObject{{QStringLiteral("scope"), chosen}}};
+    QCoro::Task<std::optional<http::HttpResponse>> send =
+        _sendEdit(call, QStringLiteral("Impossibile annullare la lezione"), true, [chosen](const http::HttpResponse& reply) {
+            return fe::cancelledLessonText(chosen, replyCount(reply, "notified_count"), replyCount(reply, "cancelled_count"));
+        });
+    co_await std::move(send);
+}
+
+// One edit's request: a failure toasts the server's "detail" (when
+// `detailWins`) or the fallback, a success the text `done` gives (if any);
+// the calendar is reloaded whatever the outcome.
+QCoro::Task<std::optional<http::HttpResponse>> OccupancyCalendarSection::_sendEdit(EditCall call, QString fallback, bool detailWins,
+                                                                                   std::function<QString(const http::HttpResponse&)> done) {
+    QPointer<OccupancyCalendarSection> self(this);
     std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
-    const QJsonObject body = addLessonBody(*courseId, day, hour, course, trainer);
+    std::optional<http::HttpResponse> reply;
     try {
-        QCoro::Task<http::HttpResponse> post = api->post(QStringLiteral("/api/schedule/lessons"), body);
-        co_await std::move(post);
+        QCoro::Task<http::HttpResponse> request = sendCall(api, call);
+        reply = co_await std::move(request);
     } catch (...) {
-        const QString text = scheduleErr(std::current_exception(), QStringLiteral("Impossibile aggiungere la lezione"));
+        core::logLine(QStringLiteral("[Facilities] ") + call.method + QLatin1Char(' ') + call.path + QStringLiteral(" refused: ") +
+                      http::errorTextForLog(std::current_exception()));
+        const QString text = detailWins ? scheduleErr(std::current_exception(), fallback) : fallback;
         if (self) editsToast(self, text, true);
     }
-    if (!self) co_return;
-    QCoro::Task<void> reload = self->_refetchAfterMutation();
+    if (!self) co_return std::nullopt;
+    if (reply && done)
+        if (const QString text = done(*reply); !text.isEmpty()) editsToast(this, text, false);
+    QCoro::Task<void> reload = _refetchAfterMutation();
     co_await std::move(reload);
+    co_return reply;
 }
 
 QCoro::Task<void> OccupancyCalendarSection::_showClosureDialog(QDate day, int hour) {
@@ -928,17 +1154,10 @@ QCoro::Task<void> OccupancyCalendarSection::_showClosureDialog(QDate day, int ho
         editsToast(this, QStringLiteral("Orario non valido"), true);
         co_return;
     }
-    std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
-    const QJsonObject body = closureBody(day, window->first, window->second, reason ? reason->text().trimmed() : QString());
-    try {
-        QCoro::Task<http::HttpResponse> post = api->post(closuresPath(facility, QStringLiteral("/closures")), body);
-        co_await std::move(post);
-    } catch (...) {
-        if (self) editsToast(self, QStringLiteral("Impossibile creare la chiusura"), true);
-    }
-    if (!self) co_return;
-    QCoro::Task<void> reload = self->_refetchAfterMutation();
-    co_await std::move(reload);
+    const EditCall call{QStringLiteral("POST"), closuresPath(facility, QStringLiteral("/closures")),
+                        closureBody(day, window->first, window->second, reason ? reason->text().trimmed() : QString())};
+    QCoro::Task<std::optional<http::HttpResponse>> send = _sendEdit(call, QStringLiteral("Impossibile creare la chiusura"), false);
+    co_await std::move(send);
 }
 
 QCoro::Task<void> OccupancyCalendarSection::_reopenClosures(fo::HourAgg agg) {

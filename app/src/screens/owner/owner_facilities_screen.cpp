@@ -15,6 +15,7 @@
 #include "providers/owner_service_provider.h"
 #include "providers/session_providers.h"
 #include "screens/owner/facility_occupancy.h"
+#include "screens/owner/facility_row_views.h"
 #include "screens/owner/owner_facilities_calendar.h"
 #include "screens/page_registry.h"
 #include "services/api_client.h"
@@ -29,6 +30,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/kiosk_device_sheet.h"
 #include "widgets/layout.h"
+#include "widgets/network_image.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/overlay_route.h"
 #include "widgets/skeleton.h"
@@ -300,63 +302,123 @@ std::function<QWidget*(const DialogRoute<int>&)> readerPickerBuilder(const QList
     };
 }
 
-std::function<QWidget*(const DialogRoute<bool>&)> insideSheetBuilder(const QString& name, const std::optional<QList<QJsonObject>>& people,
-                                                                     bool failed) {
-    return [name, people, failed](const DialogRoute<bool>&) -> QWidget* {
+// The "Adesso dentro" sheet: loading, failed (with "Riprova"), empty, or
+// the people inside in reply order.
+struct InsideState {
+    QList<QJsonObject> people;
+    bool loading = true;
+    bool failed = false;
+};
+using InsideLoader = std::function<QCoro::Task<QList<QJsonObject>>()>;
+
+QWidget* insidePersonRow(const QJsonObject& p) {
+    QString who = fo::textOf(p.value(L("name")));
+    if (who.isEmpty()) who = QStringLiteral("Cliente");
+    const QString picture = fo::textOf(p.value(L("profile_picture")));
+    QWidget* avatar = picture.isEmpty() ? facility_rows::initialAvatar(who)
+                                        : new NetAvatar(picture, 13, NetImageSize::avatarSm, std::nullopt, facility_rows::initialAvatar(who));
+    QLabel* n = ui::text(who, ui::TextStyle::of(14, 700, ClientColors::textPrimary()));
+    n->setMinimumWidth(px(40));
+    QLabel* times = ui::text(of::insideTimes(p), ui::TextStyle::of(12, 400, ClientColors::textSecondary()));
+    TintedBox::Look pill;
+    pill.fill = QColor(0x60, 0xA5, 0xFA, 31);
+    pill.radius = 999;
+    auto* source = new TintedBox(pill);
+    QLabel* s = ui::text(of::insideSourceText(fo::textOf(p.value(L("source")))), ui::TextStyle::of(11, 700, QColor(0xFF60A5FA)));
+    auto* sl = ui::hbox({s});
+    ui::padding(sl, 8, 2);
+    source->setLayout(sl);
+    auto* row = new QWidget();
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, px(8), 0, px(8));
+    line->setSpacing(px(10));
+    line->addWidget(avatar);
+    line->addLayout(ui::vbox({n, times}), 1);
+    line->addWidget(source);
+    return row;
+}
+
+void fillInsideSheet(QWidget* sheet, const QString& name, const InsideState& state, const std::function<void()>& retry) {
+    auto* column = static_cast<QVBoxLayout*>(sheet->layout());
+    ui::clear(column);
+    QLabel* title = ui::text(QStringLiteral("Dentro adesso · ") + name, ui::TextStyle::of(16, 700, ClientColors::textPrimary()));
+    title->setMinimumWidth(px(80));
+    auto* head = ui::hbox({new AppGlyphIcon(AppIcons::accessGate, 18, rgb(fo::kGreen)), ui::gap(8)});
+    head->addWidget(title, 1);
+    if (!state.loading && !state.failed) {
+        QLabel* count = ui::text(QString::number(state.people.size()), ui::TextStyle::of(18, 900, rgb(fo::kGreen)));
+        count->setObjectName(QStringLiteral("insideCount"));
+        head->addWidget(count);
+    }
+    column->addLayout(head);
+    column->addWidget(ui::text(QStringLiteral("Prenotazioni in corso, ingressi dal tornello e lezione in corso"),
+                               ui::TextStyle::of(12, 400, ClientColors::textSecondary())));
+    column->addSpacing(px(10));
+    if (state.loading) {
+        auto* spinner = new KitSpinner(22, AppColors::primary());
+        spinner->setObjectName(QStringLiteral("insideLoading"));
+        column->addWidget(spinner, 0, Qt::AlignHCenter);
+    } else if (state.failed) {
+        QLabel* failed = ui::text(QStringLiteral("Impossibile caricare"), ui::TextStyle::of(14, 500, ClientColors::textSecondary()));
+        failed->setObjectName(QStringLiteral("insideFailed"));
+        auto* again = new AppActionButton(QStringLiteral("Riprova"), retry);
+        again->setTone(AppColors::primary(), AppToneStyle::text);
+        again->setObjectName(QStringLiteral("insideRetry"));
+        column->addLayout(ui::hbox({failed, ui::stretch(), again}));
+    } else if (state.people.isEmpty()) {
+        QLabel* none = ui::text(QStringLiteral("Nessuno dentro adesso"), ui::TextStyle::of(14, 500, ClientColors::textSecondary()));
+        none->setObjectName(QStringLiteral("insideNone"));
+        column->addWidget(none, 0, Qt::AlignHCenter);
+    } else {
+        auto* scroll = new QScrollArea();
+        scroll->setObjectName(QStringLiteral("insideList"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setMaximumHeight(px(420));
+        auto* list = new QWidget();
+        auto* rows = new QVBoxLayout(list);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        for (int i = 0; i < state.people.size(); ++i) {
+            if (i > 0) rows->addWidget(ui::hairline());
+            rows->addWidget(insidePersonRow(state.people.at(i)));
+        }
+        scroll->setWidget(list);
+        ui::clearScrollArea(scroll);
+        column->addWidget(scroll);
+    }
+}
+
+// Loads the people (at the start and by "Riprova"); the previous list stays
+// while loading and after a failure, and nothing happens once the sheet closed.
+QCoro::Task<void> loadInside(QPointer<QWidget> sheet, QString name, std::shared_ptr<InsideState> state, InsideLoader loader) {
+    if (!sheet) co_return;
+    const std::function<void()> retry = [sheet, name, state, loader] { runDetached(loadInside(sheet, name, state, loader)); };
+    state->loading = true;
+    state->failed = false;
+    fillInsideSheet(sheet, name, *state, retry);
+    try {
+        QCoro::Task<QList<QJsonObject>> read = loader();
+        QList<QJsonObject> people = co_await std::move(read);
+        if (!sheet) co_return;
+        state->people = std::move(people);
+    } catch (...) {
+        core::logLine(QStringLiteral("[Facilities] people inside not loaded: ") + http::errorTextForLog(std::current_exception()));
+        if (!sheet) co_return;
+        state->failed = true;
+    }
+    state->loading = false;
+    fillInsideSheet(sheet, name, *state, retry);
+}
+
+std::function<QWidget*(const DialogRoute<bool>&)> insideSheetBuilder(const QString& name, const InsideLoader& loader) {
+    return [name, loader](const DialogRoute<bool>&) -> QWidget* {
         auto* sheet = new QWidget();
         sheet->setObjectName(QStringLiteral("insideSheet"));
-        QLabel* title = ui::text(QStringLiteral("Dentro adesso · ") + name, ui::TextStyle::of(16, 700, ClientColors::textPrimary()));
-        auto* head = ui::hbox({title, ui::stretch()});
-        if (!failed && people) {
-            QLabel* count = ui::text(QString::number(people->size()), ui::TextStyle::of(18, 900, rgb(fo::kGreen)));
-            count->setObjectName(QStringLiteral("insideCount"));
-            head->addWidget(count);
-        }
-        auto* column = ui::vbox({});
-        column->addLayout(head);
-        column->addWidget(ui::text(QStringLiteral("Prenotazioni in corso, ingressi dal tornello e lezione in corso"),
-                                   ui::TextStyle::of(12, 400, ClientColors::textSecondary())));
-        column->addSpacing(px(10));
-        if (failed) {
-            column->addWidget(ui::text(QStringLiteral("Impossibile caricare"), ui::TextStyle::of(14, 500, ClientColors::textSecondary())));
-        } else if (!people || people->isEmpty()) {
-            QLabel* none = ui::text(QStringLiteral("Nessuno dentro adesso"), ui::TextStyle::of(14, 500, ClientColors::textSecondary()));
-            none->setObjectName(QStringLiteral("insideNone"));
-            column->addWidget(none, 0, Qt::AlignHCenter);
-        } else {
-            auto* scroll = new QScrollArea();
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->setWidgetResizable(true);
-            scroll->setMaximumHeight(px(420));
-            auto* list = new QWidget();
-            auto* rows = new QVBoxLayout(list);
-            rows->setContentsMargins(0, 0, 0, 0);
-            for (const QJsonObject& p : *people) {
-                QString who = fo::textOf(p.value(L("name")));
-                if (who.isEmpty()) who = QStringLiteral("Cliente");
-                QLabel* n = ui::text(who, ui::TextStyle::of(14, 700, ClientColors::textPrimary()));
-                QLabel* times = ui::text(of::insideTimes(p), ui::TextStyle::of(12, 400, ClientColors::textSecondary()));
-                TintedBox::Look pill;
-                pill.fill = QColor(0x60, 0xA5, 0xFA, 31);
-                pill.radius = 999;
-                auto* source = new TintedBox(pill);
-                QLabel* s = ui::text(of::insideSourceText(fo::textOf(p.value(L("source")))), ui::TextStyle::of(11, 700, QColor(0xFF60A5FA)));
-                auto* sl = ui::hbox({s});
-                ui::padding(sl, 8, 2);
-                source->setLayout(sl);
-                auto* texts = ui::vbox({n, times});
-                auto* line = ui::hbox({});
-                line->addLayout(texts, 1);
-                line->addWidget(source);
-                rows->addLayout(line);
-                rows->addWidget(ui::hairline());
-            }
-            scroll->setWidget(list);
-            ui::clearScrollArea(scroll);
-            column->addWidget(scroll);
-        }
-        ui::padding(column, 20, 18);
-        sheet->setLayout(column);
+        auto* column = new QVBoxLayout(sheet);
+        column->setContentsMargins(px(20), px(18), px(20), px(18));
+        column->setSpacing(px(4));
+        runDetached(loadInside(sheet, name, std::make_shared<InsideState>(), loader));
         return sheet;
     };
 }
@@ -1178,16 +1240,8 @@ QCoro::Task<void> OwnerFacilitiesScreen::_showInsideSheet(QJsonObject facility) 
     QString name = fo::textOf(facility.value(L("name")));
     if (name.isEmpty()) name = QStringLiteral("Struttura");
     std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
-    std::optional<QList<QJsonObject>> people;
-    bool failed = false;
-    try {
-        QCoro::Task<QList<QJsonObject>> read = service->getFacilityInside(id);
-        people = co_await std::move(read);
-    } catch (...) {
-        failed = true;
-    }
-    if (!self) co_return;
-    std::function<QWidget*(const DialogRoute<bool>&)> build = insideSheetBuilder(name, people, failed);
+    const InsideLoader loader = [service, id]() { return service->getFacilityInside(id); };
+    std::function<QWidget*(const DialogRoute<bool>&)> build = insideSheetBuilder(name, loader);
     AppSheetOptions options;
     options.isScrollControlled = true;
     options.centerOnDesktop = true;

@@ -10,6 +10,7 @@
 #include "widgets/app_anim.h"
 #include "widgets/chat/chat_parts.h"
 #include "widgets/elided_label.h"
+#include "widgets/layout.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBoxLayout>
@@ -47,9 +48,11 @@ ChatComposerField::ChatComposerField(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(true);
     setAttribute(Qt::WA_TranslucentBackground);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; color: %1; }")
-                      .arg(ClientColors::textPrimary().name(QColor::HexArgb)));
+    // Colours by palette, not a style sheet: a sheet restyles the field and
+    // its children each time a conversation opens.
     QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, ClientColors::textPrimary());
     pal.setColor(QPalette::PlaceholderText, ClientColors::textTertiary());
     setPalette(pal);
     document()->setDocumentMargin(px(2));
@@ -239,9 +242,7 @@ ChatRecordingPill::ChatRecordingPill(std::function<void()> onDiscard, QWidget* p
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(px(16), 0, px(10), 0);
     row->setSpacing(px(10));
-    auto* dot = new QWidget();
-    dot->setFixedSize(px(8), px(8));
-    dot->setStyleSheet(QStringLiteral("background: #EF4444; border-radius: %1px;").arg(px(4)));
+    QWidget* dot = ui::dot(8, kRecordingRed);
     row->addWidget(dot, 0, Qt::AlignVCenter);
     auto* label = new ChatPlainText(AppLang::t(QStringLiteral("Registrando…")), chat_look::font(14, 600), kRecordingRed, px(200));
     label->setObjectName(QStringLiteral("chatRecordingLabel"));
@@ -360,8 +361,14 @@ protected:
         path.addRoundedRect(r, pxF(21), pxF(21));
         p.fillPath(path, ClientColors::isLight() ? QColor(Qt::white) : ClientColors::fg(0.06));
         const bool focused = m_field->hasFocus();
-        p.setPen(QPen(focused ? AppColors::primary() : AppBorder::controlColor(), std::max(1.0, pxF(AppBorder::width()))));
-        p.drawPath(path);
+        // The outline as the ring between two rounded rectangles, filled: the
+        // same pixels as a stroke of the path, without the stroker's cost.
+        const double w = std::max(1.0, pxF(AppBorder::width()));
+        QPainterPath ring;
+        ring.setFillRule(Qt::OddEvenFill);
+        ring.addRoundedRect(r.adjusted(-w / 2, -w / 2, w / 2, w / 2), pxF(21) + w / 2, pxF(21) + w / 2);
+        ring.addRoundedRect(r.adjusted(w / 2, w / 2, -w / 2, -w / 2), pxF(21) - w / 2, pxF(21) - w / 2);
+        p.fillPath(ring, focused ? AppColors::primary() : AppBorder::controlColor());
     }
 
 private:

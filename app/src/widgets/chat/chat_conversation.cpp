@@ -232,10 +232,16 @@ void ChatConversationView::buildLayout() {
     source.key = [this](int position) -> QString {
         const qsizetype index = m_messages.size() - 1 - position;
         if (index < 0 || index >= m_messages.size()) return QString::number(position);
-        QJsonObject& m = m_messages[index];
-        // The row keeps the id it was first built with, so it keeps its identity.
-        if (!m.contains(QLatin1String("_lk"))) m.insert(QStringLiteral("_lk"), chat_thread::idOf(m));
-        const QString key = mapText(m, "_lk");
+        const QJsonObject& held = std::as_const(m_messages)[index];
+        QString key;
+        if (const auto kept = held.constFind(QLatin1String("_lk")); kept != held.constEnd()) {
+            key = json::textOf(kept.value());
+        } else {
+            key = chat_thread::idOf(held);
+            // A pending row keeps the id it was first built with once the
+            // server names it, so it keeps its identity (a stored id stays as it is).
+            if (chat_thread::isPendingId(key)) m_messages[index].insert(QStringLiteral("_lk"), key);
+        }
         return key.isEmpty() ? QStringLiteral("pos-") + QString::number(position) : QStringLiteral("row-") + key;
     };
     source.signature = [this](int position) {
@@ -247,7 +253,6 @@ void ChatConversationView::buildLayout() {
         return wrapEnteringRow(row, index);
     };
     m_list->setSource(std::move(source));
-    connect(m_list, &ChatListView::rowWidthChanged, this, [this](int) { reloadList(); });
     connect(m_list, &ChatListView::reachedTop, this, [this] { loadOlderFromStore(); });
     column->addWidget(m_area, 1);
 
@@ -272,7 +277,8 @@ void ChatConversationView::buildLayout() {
     });
     column->addWidget(m_bottom);
     rebuildBottom();
-    rebuildMessageArea();
+    // The message area is chosen by the first load, right after (the store's
+    // rows, the ring or the empty state): no skeleton is built to be dropped.
 
     std::shared_ptr<core::Prefs> prefs;
     try {

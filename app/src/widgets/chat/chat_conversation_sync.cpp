@@ -30,6 +30,8 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QPointer>
+#include <QTimer>
+#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -71,6 +73,15 @@ QCoro::Task<void> ChatConversationView::load() {
         m_loading = false;
         rebuildMessageArea();
     }
+    // The server is asked on the next turn of the event loop: the stored
+    // rows reach the screen before the requests are put together.
+    {
+        QTimer turn;
+        turn.setSingleShot(true);
+        turn.start(0);
+        co_await qCoro(&turn, &QTimer::timeout);
+    }
+    if (!self || m_closed) co_return;
     markReadDetached();
     co_await refreshFromServer(true);
 }

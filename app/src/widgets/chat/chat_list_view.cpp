@@ -76,15 +76,34 @@ void ChatListView::reload() {
         present.insert(key);
         if (const auto it = m_measured.constFind(key); it != m_measured.cend()) m_heights[size_t(i)] = *it;
     }
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (!present.contains(it.key())) {
-            listViewDropRow(it->widget);
-            it = m_rows.erase(it);
+    dropRowsUnless([&](const Row& r) { return present.contains(r.key); });
+    layoutRows();
+}
+
+ChatListView::Row* ChatListView::findRow(const QString& key) {
+    for (Row& r : m_rows)
+        if (r.key == key) return &r;
+    return nullptr;
+}
+
+const ChatListView::Row* ChatListView::findRow(const QString& key) const {
+    for (const Row& r : m_rows)
+        if (r.key == key) return &r;
+    return nullptr;
+}
+
+template <typename Keep>
+void ChatListView::dropRowsUnless(Keep keep) {
+    auto kept = m_rows.begin();
+    for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {
+        if (keep(*it)) {
+            if (kept != it) *kept = std::move(*it);
+            ++kept;
         } else {
-            ++it;
+            listViewDropRow(it->widget);
         }
     }
-    layoutRows();
+    m_rows.erase(kept, m_rows.end());
 }
 
 QWidget* ChatListView::ensureRow(int position, const QString& key, Row& row) {
@@ -130,7 +149,7 @@ void ChatListView::layoutRows() {
     const int n = int(m_keys.size());
     // An empty list fills the view first and its margin on the next turn of
     // the event loop: the first screen waits only for the rows it shows.
-    if (m_rows.isEmpty() && n > 0 && !m_marginDeferred && !m_buildingMargin) {
+    if (m_rows.empty() && n > 0 && !m_marginDeferred && !m_buildingMargin) {
         m_marginDeferred = true;
         // A timer of its own: a zero single shot would be a posted call, run
         // with the layout's own posted events before the first frame.
@@ -164,7 +183,13 @@ void ChatListView::layoutRows() {
             }
             if (rowBottom > m_offset + vh + margin) break;
             const QString& key = m_keys.at(i);
-            Row& row = m_rows[key];
+            Row* found = findRow(key);
+            if (!found) {
+                m_rows.push_back(Row{});
+                found = &m_rows.back();
+                found->key = key;
+            }
+            Row& row = *found;
             QWidget* w = ensureRow(i, key, row);
             row.position = i;
             if (m_heights[size_t(i)] < 0) {
@@ -182,14 +207,7 @@ void ChatListView::layoutRows() {
             y += h;
             if (i == n - 1) oldestInReach = true;
         }
-        for (auto it = m_rows.begin(); it != m_rows.end();) {
-            if (!wanted.contains(it.key())) {
-                listViewDropRow(it->widget);
-                it = m_rows.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        dropRowsUnless([&](const Row& r) { return wanted.contains(r.key); });
         m_offset = std::clamp(m_offset, 0.0, maxOffset());
         if (std::abs(m_offset - before) < 0.5) break;
     }
@@ -264,8 +282,8 @@ void ChatListView::reveal(int position, double alignment, int ms) {
 
 QWidget* ChatListView::rowWidget(int position) const {
     if (position < 0 || position >= int(m_keys.size())) return nullptr;
-    const auto it = m_rows.constFind(m_keys.at(position));
-    return it == m_rows.cend() ? nullptr : it->widget.data();
+    const Row* row = findRow(m_keys.at(position));
+    return row ? row->widget.data() : nullptr;
 }
 
 QList<int> ChatListView::builtPositions() const {
@@ -309,8 +327,8 @@ void ChatListView::scrollContentsBy(int, int) {
 bool ChatListView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::LayoutRequest && !m_layingOut) {
         const QString key = watched->property("rowKey").toString();
-        const auto it = m_rows.constFind(key);
-        if (it != m_rows.cend() && it->widget == watched && it->position >= 0 &&
+        const Row* it = findRow(key);
+        if (it && it->widget == watched && it->position >= 0 &&
             it->position < int(m_heights.size())) {
             auto* w = static_cast<QWidget*>(watched);
             const int real = measuredHeight(w, rowWidth());

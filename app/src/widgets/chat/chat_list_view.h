@@ -89,6 +89,7 @@ protected:
 
 private:
     struct Row {
+        QString key;
         QPointer<QWidget> widget;
         QByteArray signature;
         int position = -1;
@@ -102,6 +103,12 @@ private:
     int heightAt(int position) const;
     void setOffset(double offset, bool fromScrollBar = false);
     QWidget* ensureRow(int position, const QString& key, Row& row);
+    // The built row of a key, or nullptr.
+    Row* findRow(const QString& key);
+    const Row* findRow(const QString& key) const;
+    // Drops the built rows `keep` says no to.
+    template <typename Keep>
+    void dropRowsUnless(Keep keep);
 
     Source m_source;
     double m_offset = 0;
@@ -109,7 +116,7 @@ private:
     std::vector<int> m_heights;  // by position: measured height, or -1
     QStringList m_keys;          // by position
     QHash<QString, int> m_measured;  // key -> height at m_lastWidth
-    QHash<QString, Row> m_rows;      // key -> built row
+    std::vector<Row> m_rows;         // the built rows (a few screens' worth: looked up in order)
     bool m_layingOut = false;
     bool m_syncingBar = false;
     bool m_topSignalQueued = false;

@@ -133,9 +133,19 @@ ChatTimestamp::State ChatTimestamp::stateOf(bool mine, bool queued, bool read, b
     return State::sent;
 }
 
+int ChatTimestamp::timeWidth(const QFont& font) const {
+    // Measured once for its font: the size hint and every paint ask again.
+    if (m_timeWidth < 0 || font != m_timeFont) {
+        m_timeFont = font;
+        m_timeWidth = QFontMetrics(font).horizontalAdvance(m_time);
+    }
+    return m_timeWidth;
+}
+
 QSize ChatTimestamp::sizeHint() const {
-    const QFontMetrics fm(chat_look::font(10));
-    int w = fm.horizontalAdvance(m_time);
+    const QFont f = chat_look::font(10);
+    const QFontMetrics fm(f);
+    int w = timeWidth(f);
     int h = fm.height();
     if (m_state != State::none) {
         w += px(3) + px(14);
@@ -150,9 +160,9 @@ void ChatTimestamp::paintEvent(QPaintEvent*) {
     const QFont f = chat_look::font(10);
     p.setFont(f);
     p.setPen(m_color);
-    const QFontMetrics fm(f);
-    const int tw = fm.horizontalAdvance(m_time);
-    p.drawText(QRect(0, 0, tw, height()), Qt::AlignLeft | Qt::AlignVCenter, m_time);
+    const int tw = timeWidth(f);
+    // The line's glyphs are kept between paints (the same time in many rows).
+    emoji_text::drawLine(p, QRectF(0, 0, tw, height()), Qt::AlignLeft | Qt::AlignVCenter, m_time);
     if (m_state == State::none) return;
     QString icon;
     QColor color = m_color;
@@ -236,9 +246,14 @@ void ChatTapBox::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), pxF(m_radius), pxF(m_radius));
+    if (m_barWidth <= 0 || m_bar.alpha() == 0) {
+        // No bar: the shape filled at once (a clip to the shape costs more than the fill).
+        p.fillPath(path, m_fill);
+        return;
+    }
     p.setClipPath(path);
     p.fillRect(rect(), m_fill);
-    if (m_barWidth > 0) p.fillRect(QRectF(0, 0, pxF(m_barWidth), height()), m_bar);
+    p.fillRect(QRectF(0, 0, pxF(m_barWidth), height()), m_bar);
 }
 
 void ChatTapBox::mousePressEvent(QMouseEvent* event) {

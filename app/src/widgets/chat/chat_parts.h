@@ -91,10 +91,14 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    int timeWidth(const QFont& font) const;
+
     QString m_time;
     bool m_mine;
     State m_state;
     QColor m_color;
+    mutable QFont m_timeFont;
+    mutable int m_timeWidth = -1;
 };
 
 // One icon of the icon set, tinted, in a square box.
