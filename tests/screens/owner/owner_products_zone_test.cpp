@@ -455,7 +455,9 @@ TEST_F(OwnerProductsZoneTest, TheEditorsSwitchWaitsForItsAnswerAndTheirDeleteAsk
             return shown<QWidget>(QStringLiteral("appDialogConfirm")) || shown<QWidget>(QStringLiteral("productScopeHere"));
         }));
         EXPECT_EQ(backend.count(QStringLiteral("DELETE"), c.path), 0);
-        if (!press(QStringLiteral("appDialogCancel"))) ASSERT_TRUE(press(QStringLiteral("productScopeCancel")));
+        if (!press(QStringLiteral("appDialogCancel"))) {
+            ASSERT_TRUE(press(QStringLiteral("productScopeCancel")));
+        }
         showZone();
     }
 }

@@ -153,14 +153,10 @@ public:
         m_previewSlot = new QHBoxLayout();
         b->addLayout(m_previewSlot);
         b->addSpacing(px(8));
-        b->addWidget(_modalLabel(QStringLiteral("Titolo Offerta")));
-        m_title = _modalInput(QStringLiteral("es. Offerta Capodanno"), offer.value(QLatin1String("title")).toString());
-        m_title->setObjectName(QStringLiteral("productsOfferTitle"));
-        b->addWidget(m_title);
-        b->addWidget(_modalLabel(QStringLiteral("Descrizione")));
-        m_description = _modalInput(QStringLiteral("Descrivi l'offerta"), offer.value(QLatin1String("description")).toString(), 2);
-        m_description->setObjectName(QStringLiteral("productsOfferDescription"));
-        b->addWidget(m_description);
+        m_title = addModalField(b, _modalLabel(QStringLiteral("Titolo Offerta")), QStringLiteral("es. Offerta Capodanno"),
+                                offer.value(QLatin1String("title")).toString(), QStringLiteral("productsOfferTitle"));
+        m_description = addModalField(b, _modalLabel(QStringLiteral("Descrizione")), QStringLiteral("Descrivi l'offerta"),
+                                      offer.value(QLatin1String("description")).toString(), QStringLiteral("productsOfferDescription"), 2);
         b->addSpacing(px(8));
         b->addWidget(_modalLabel(QStringLiteral("Tipo Offerta")));
         m_target = new OfferTargetPicker(f.target, [this](const QString& key) {
@@ -194,18 +190,14 @@ public:
         typeCol->addStretch(1);
         discountRow->addLayout(typeCol, 1);
         auto* valueCol = new QVBoxLayout();
-        valueCol->addWidget(_modalLabel(QStringLiteral("Valore Sconto")));
-        m_discount = _modalInput(QStringLiteral("es. 20"), fieldNumberText(offer.value(QLatin1String("discount_value"))));
-        m_discount->setObjectName(QStringLiteral("productsOfferDiscount"));
+        m_discount = addModalField(valueCol, _modalLabel(QStringLiteral("Valore Sconto")), QStringLiteral("es. 20"),
+                                   fieldNumberText(offer.value(QLatin1String("discount_value"))), QStringLiteral("productsOfferDiscount"));
         m_discount->setDecimal();
-        valueCol->addWidget(m_discount);
         valueCol->addStretch(1);
         discountRow->addLayout(valueCol, 1);
         b->addLayout(discountRow);
-        b->addWidget(_modalLabel(QStringLiteral("Codice Coupon")));
-        m_coupon = _modalInput(QStringLiteral("es. SUMMER50"), offer.value(QLatin1String("coupon_code")).toString());
-        m_coupon->setObjectName(QStringLiteral("productsOfferCoupon"));
-        b->addWidget(m_coupon);
+        m_coupon = addModalField(b, _modalLabel(QStringLiteral("Codice Coupon")), QStringLiteral("es. SUMMER50"),
+                                 offer.value(QLatin1String("coupon_code")).toString(), QStringLiteral("productsOfferCoupon"));
         auto* limits = new QHBoxLayout();
         ui::spacing(limits, 12);
         auto* maxCol = new QVBoxLayout();
@@ -218,11 +210,10 @@ public:
         maxCol->addWidget(m_max);
         limits->addLayout(maxCol, 1);
         auto* perCol = new QVBoxLayout();
-        perCol->addWidget(_modalLabelWithHint(QStringLiteral("Per persona"), QStringLiteral("(0 = illimitato)")));
-        m_perUser = _modalInput(QStringLiteral("1"), f.editing ? fieldNumberText(offer.value(QLatin1String("per_user_limit"))) : QStringLiteral("1"));
-        m_perUser->setObjectName(QStringLiteral("productsOfferPerUser"));
+        m_perUser = addModalField(perCol, _modalLabelWithHint(QStringLiteral("Per persona"), QStringLiteral("(0 = illimitato)")),
+                                  QStringLiteral("1"), f.editing ? fieldNumberText(offer.value(QLatin1String("per_user_limit"))) : QStringLiteral("1"),
+                                  QStringLiteral("productsOfferPerUser"));
         m_perUser->setDigitsOnly();
-        perCol->addWidget(m_perUser);
         limits->addLayout(perCol, 1);
         b->addLayout(limits);
         b->addWidget(_modalLabelWithHint(QStringLiteral("Scadenza"), QStringLiteral("(opzionale)")));

@@ -252,14 +252,10 @@ public:
         m_previewSlot = new QHBoxLayout();
         b->addLayout(m_previewSlot);
         sectionGap(b);
-        b->addWidget(_modalLabel(QStringLiteral("Nome Piano")));
-        m_name = _modalInput(QStringLiteral("es. Base, Premium, VIP"), plan.value(QLatin1String("name")).toString());
-        m_name->setObjectName(QStringLiteral("productsPlanName"));
-        b->addWidget(m_name);
-        b->addWidget(_modalLabel(QStringLiteral("Descrizione")));
-        m_description = _modalInput(QStringLiteral("Breve descrizione del piano"), plan.value(QLatin1String("description")).toString(), 3);
-        m_description->setObjectName(QStringLiteral("productsPlanDescription"));
-        b->addWidget(m_description);
+        m_name = addModalField(b, _modalLabel(QStringLiteral("Nome Piano")), QStringLiteral("es. Base, Premium, VIP"),
+                               plan.value(QLatin1String("name")).toString(), QStringLiteral("productsPlanName"));
+        m_description = addModalField(b, _modalLabel(QStringLiteral("Descrizione")), QStringLiteral("Breve descrizione del piano"),
+                                      plan.value(QLatin1String("description")).toString(), QStringLiteral("productsPlanDescription"), 3);
         m_gymSlot = new QVBoxLayout();
         b->addLayout(m_gymSlot);
         sectionGap(b);
@@ -341,18 +337,15 @@ public:
         trialRow->addLayout(vatCol, 1);
         b->addLayout(trialRow);
         sectionGap(b);
-        b->addWidget(_modalLabelWithHint(QStringLiteral("Caratteristiche"), QStringLiteral("(una per riga)")));
         QStringList features;
         for (const QJsonValue& line : plan.value(QLatin1String("features")).toArray()) features.append(json::textOf(line));
-        m_features = _modalInput(QStringLiteral("Allenamenti illimitati\nPiani alimentari\nCoaching 1-a-1"), features.join(QLatin1Char('\n')), 4);
-        m_features->setObjectName(QStringLiteral("productsPlanFeatures"));
-        b->addWidget(m_features);
+        m_features = addModalField(b, _modalLabelWithHint(QStringLiteral("Caratteristiche"), QStringLiteral("(una per riga)")),
+                                   QStringLiteral("Allenamenti illimitati\nPiani alimentari\nCoaching 1-a-1"), features.join(QLatin1Char('\n')),
+                                   QStringLiteral("productsPlanFeatures"), 4);
         sectionGap(b);
-        b->addWidget(_modalLabelWithHint(QStringLiteral("Categoria Fiscale"), QStringLiteral("(opzionale)")));
-        m_category = _modalInput(QStringLiteral("es. Abbonamento, Personal training, Integratori"),
-                                 plan.value(QLatin1String("iva_category")).toString());
-        m_category->setObjectName(QStringLiteral("productsPlanCategory"));
-        b->addWidget(m_category);
+        m_category = addModalField(b, _modalLabelWithHint(QStringLiteral("Categoria Fiscale"), QStringLiteral("(opzionale)")),
+                                   QStringLiteral("es. Abbonamento, Personal training, Integratori"),
+                                   plan.value(QLatin1String("iva_category")).toString(), QStringLiteral("productsPlanCategory"));
         b->addWidget(ui::text(QStringLiteral("Raggruppa le righe nel report per il commercialista."),
                               ui::TextStyle::of(11, 400, ClientColors::textTertiary())));
         sectionGap(b);

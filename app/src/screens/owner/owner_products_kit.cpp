@@ -216,6 +216,15 @@ void ModalInput::setDecimal() {
 
 ModalInput* _modalInput(const QString& hint, const QString& text, int maxLines) { return new ModalInput(hint, text, maxLines); }
 
+ModalInput* addModalField(QVBoxLayout* column, QWidget* label, const QString& hint, const QString& text, const QString& name,
+                          int maxLines) {
+    if (label) column->addWidget(label);
+    ModalInput* field = _modalInput(hint, text, maxLines);
+    field->setObjectName(name);
+    column->addWidget(field);
+    return field;
+}
+
 AppDropdown* _planModalDropdown(const QVariant& value, const QList<AppDropdownItem>& items,
                                 std::function<void(const QVariant&)> onChanged) {
     auto* d = new AppDropdown(value, items, std::move(onChanged));

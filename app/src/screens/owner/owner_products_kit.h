@@ -81,6 +81,9 @@ private:
     std::function<void(const QString&)> m_onChanged;
 };
 ModalInput* _modalInput(const QString& hint, const QString& text = QString(), int maxLines = 1);
+// An editor's field row: the label (none when null) over the text field named `name`, both added to `column`.
+ModalInput* addModalField(QVBoxLayout* column, QWidget* label, const QString& hint, const QString& text, const QString& name,
+                          int maxLines = 1);
 
 // A drop-down filling the width in a rounded, bordered box.
 AppDropdown* _planModalDropdown(const QVariant& value, const QList<AppDropdownItem>& items,

@@ -356,26 +356,20 @@ public:
         QWidget* form = nullptr;
         QVBoxLayout* f = nullptr;
         QScrollArea* scroll = productSheetForm(form, f);
-        f->addWidget(_modalLabel(QStringLiteral("Nome Pacchetto")));
-        m_name = _modalInput(QStringLiteral("es. 10 sessioni PT"), p.value(QLatin1String("name")).toString());
-        m_name->setObjectName(QStringLiteral("productsPtName"));
-        f->addWidget(m_name);
+        m_name = addModalField(f, _modalLabel(QStringLiteral("Nome Pacchetto")), QStringLiteral("es. 10 sessioni PT"),
+                               p.value(QLatin1String("name")).toString(), QStringLiteral("productsPtName"));
         auto* pair = new QHBoxLayout();
         ui::spacing(pair, 12);
         auto* left = new QVBoxLayout();
-        left->addWidget(_modalLabel(QStringLiteral("Sessioni")));
-        m_sessions = _modalInput(QStringLiteral("10"),
-                                 editing ? QString::number(intOf(p.value(QLatin1String("sessions"))).value_or(0)) : QString());
-        m_sessions->setObjectName(QStringLiteral("productsPtSessions"));
+        m_sessions = addModalField(left, _modalLabel(QStringLiteral("Sessioni")), QStringLiteral("10"),
+                                   editing ? QString::number(intOf(p.value(QLatin1String("sessions"))).value_or(0)) : QString(),
+                                   QStringLiteral("productsPtSessions"));
         m_sessions->setDigitsOnly();
-        left->addWidget(m_sessions);
         auto* right = new QVBoxLayout();
-        right->addWidget(_modalLabel(QStringLiteral("Prezzo (€)")));
-        m_price = _modalInput(QStringLiteral("350.00"),
-                              editing ? QString::number(double(centsOf(p.value(QLatin1String("price")))) / 100.0, 'f', 2) : QString());
-        m_price->setObjectName(QStringLiteral("productsPtPrice"));
+        m_price = addModalField(right, _modalLabel(QStringLiteral("Prezzo (€)")), QStringLiteral("350.00"),
+                                editing ? QString::number(double(centsOf(p.value(QLatin1String("price")))) / 100.0, 'f', 2) : QString(),
+                                QStringLiteral("productsPtPrice"));
         m_price->setDecimal();
-        right->addWidget(m_price);
         pair->addLayout(left, 1);
         pair->addLayout(right, 1);
         f->addLayout(pair);
@@ -384,17 +378,13 @@ public:
         f->addWidget(m_unitHint);
         m_sessions->setOnChanged([this](const QString&) { refreshHint(); });
         m_price->setOnChanged([this](const QString&) { refreshHint(); });
-        f->addWidget(_modalLabel(QStringLiteral("Validità (giorni, facoltativa)")));
-        m_validity = _modalInput(QStringLiteral("vuoto = senza scadenza"), m_form.hadValidity ? QString::number(*validity) : QString());
-        m_validity->setObjectName(QStringLiteral("productsPtValidity"));
+        m_validity = addModalField(f, _modalLabel(QStringLiteral("Validità (giorni, facoltativa)")), QStringLiteral("vuoto = senza scadenza"),
+                                   m_form.hadValidity ? QString::number(*validity) : QString(), QStringLiteral("productsPtValidity"));
         m_validity->setDigitsOnly();
-        f->addWidget(m_validity);
         f->addWidget(ui::text(QStringLiteral("Giorni dalla vendita entro cui usare le sessioni."),
                               ui::TextStyle::of(11, 400, ClientColors::textTertiary())));
-        f->addWidget(_modalLabel(QStringLiteral("Descrizione (facoltativa)")));
-        m_description = _modalInput(QStringLiteral("Cosa include il pacchetto"), p.value(QLatin1String("description")).toString(), 3);
-        m_description->setObjectName(QStringLiteral("productsPtDescription"));
-        f->addWidget(m_description);
+        m_description = addModalField(f, _modalLabel(QStringLiteral("Descrizione (facoltativa)")), QStringLiteral("Cosa include il pacchetto"),
+                                      p.value(QLatin1String("description")).toString(), QStringLiteral("productsPtDescription"), 3);
         f->addWidget(_modalLabel(QStringLiteral("Trainer Inclusi")));
         m_picker = new TrainerMultiSelect(m_trainers, m_selected, [this](const QString& id) {
             if (m_selected.contains(id)) m_selected.remove(id);
