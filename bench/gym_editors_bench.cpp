@@ -7,6 +7,9 @@
 // - BM_FacilityEditor200Plans: the facility editor built with 200 plan
 //   chips and laid out at the width of a 1440x900 window's dialog.
 //   Target: under 16 ms.
+// - BM_GymProfileEditorKeystroke: one keystroke in the gym profile editor's
+//   name (the change checks, the password row and "Salva" follow each
+//   keystroke) and in its bio. Target: under 2 ms.
 
 #include "config/api_config.h"
 #include "core/clock.h"
@@ -17,10 +20,12 @@
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
 #include "widgets/facility_editor_dialog.h"
+#include "widgets/gym_profile_editor_dialog.h"
 
 #include <QApplication>
 #include <QJsonArray>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,5 +117,29 @@ void BM_FacilityEditor200Plans(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FacilityEditor200Plans)->Unit(benchmark::kMillisecond);
+
+void BM_GymProfileEditorKeystroke(benchmark::State& state) {
+    GymEditorsFixture& f = fixture();
+    QJsonArray week;
+    for (int d = 0; d < 7; ++d) week.append(QJsonObject{{"day", d}, {"closed", d == 6}, {"open", "07:00"}, {"close", "22:00"}});
+    const QJsonObject profile{{"name", "Movara Fitness Milano"}, {"bio", QString(600, QLatin1Char('b'))},
+                              {"address", "Corso di Porta Romana 61, Milano"}, {"opening_hours", week}};
+    QWidget host;
+    host.resize(520, 820);
+    auto* editor = new GymProfileEditor(f.session->container(), profile, true, true, [] {}, &host);
+    editor->resize(472, 800);
+    host.show();
+    QCoreApplication::processEvents();
+    const bool bio = state.range(0) == 1;
+    QWidget* field = bio ? static_cast<QWidget*>(editor->findChild<QPlainTextEdit*>(QStringLiteral("gymProfileBio")))
+                         : static_cast<QWidget*>(editor->findChild<QLineEdit*>(QStringLiteral("gymProfileName")));
+    field->setFocus();
+    for (auto _ : state) {
+        QTest::keyClick(field, Qt::Key_A);
+        benchmark::DoNotOptimize(editor->_canSave());
+    }
+    state.SetLabel(bio ? "bio" : "name");
+}
+BENCHMARK(BM_GymProfileEditorKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,7 +8,8 @@
 // - BM_AccessPageRebuildWith500: for reference, the whole page built again
 //   with that list (what a device load redraws).
 // - BM_OnlineStateAndLabelPer1k: the online state and the last-contact
-//   label of 1,000 devices. Target: under 1 ms.
+//   label of 1,000 devices, as the list makes them for each row (one reading
+//   of the contact time for both). Target: under 1 ms.
 // - BM_WifiQrPerKeystroke: the network code of a typed name and password
 //   and its QR picture (level L, 190 px) built again, as at each keystroke
 //   of the pairing sheet. Target: under 2 ms.
@@ -158,8 +159,9 @@ void BM_OnlineStateAndLabelPer1k(benchmark::State& state) {
     for (auto _ : state) {
         online = 0;
         for (const QJsonObject& d : devices) {
-            online += kiosk::deviceOnline(d, now, 60) ? 1 : 0;
-            benchmark::DoNotOptimize(kiosk::lastSeenLabel(d, now));
+            const kiosk::DeviceStatus status = kiosk::deviceStatus(d, now, 60);
+            online += status.online ? 1 : 0;
+            benchmark::DoNotOptimize(status.lastSeen);
         }
     }
     state.counters["online"] = online;

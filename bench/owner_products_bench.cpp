@@ -142,7 +142,8 @@ BENCHMARK(BM_ProductsZoneRebuildWide)->Unit(benchmark::kMillisecond);
 void BM_ProductsZoneRebuildStacked(benchmark::State& state) { zoneRebuild(state, 560, 520); }
 BENCHMARK(BM_ProductsZoneRebuildStacked)->Unit(benchmark::kMillisecond);
 
-// The rebuilt zone painted once (only the cards in sight are drawn).
+// The rebuilt zone painted once (only the cards in sight are drawn);
+// MOVARA_BENCH_FRAME=x.png keeps the last frame.
 void BM_ProductsZonePaint(benchmark::State& state) {
     BenchDashboard dash;
     QWidget* zone = products::_buildProductsZone(dash);
@@ -153,6 +154,7 @@ void BM_ProductsZonePaint(benchmark::State& state) {
         zone->render(&target);
         benchmark::DoNotOptimize(target);
     }
+    if (const QString frame = qEnvironmentVariable("MOVARA_BENCH_FRAME"); !frame.isEmpty()) target.save(frame);
     delete zone;
 }
 BENCHMARK(BM_ProductsZonePaint)->Unit(benchmark::kMillisecond);

@@ -34,6 +34,7 @@
 #include "support/fake_owner_products.h"
 #include "support/fake_owner_team.h"
 #include "support/fake_gym_editors.h"
+#include "support/fake_gym_challenges.h"
 #include "support/fake_plan_tools.h"
 #include "support/fake_pro_requests.h"
 #include "support/fake_trainer_data.h"
@@ -784,6 +785,7 @@ void FakeGym::loadDemoData() {
     addFacilitiesCalendarRoutes(*this);  // after the owner routes: it wraps the facilities bundle
     addGymEditorRoutes(*this);     // after the owner routes it wraps
     addOwnerProductRoutes(*this);  // after the owner, community and booking routes it wraps
+    addGymChallengeRoutes(*this);
     m_coach->loadDemoData();
 }
 

@@ -2,6 +2,7 @@
 
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
+#include "support/fake_owner_settings.h"
 #include "support/fake_waiver_templates.h"
 
 #include <QHash>
@@ -34,9 +35,32 @@ struct EditorStates {
     QHash<QString, EditorGymState> byGym;
     bool dayWaiverEdited = false;  // the day text was saved or reset in this run (the desk then signs it)
     QHash<QString, DayPassSaved> dayPass;
-    QHash<QString, QByteArray> images;  // "/uploads/facilities/..." → bytes
+    QHash<QString, QByteArray> images;  // "/uploads/facilities/...", "/uploads/gym-covers/..." → bytes
+    QHash<QString, QString> covers;     // gym → its cover's path ("" once removed)
     int next = 0;
 };
+
+// "png", "jpg" or "webp" for the bytes of such a picture; none for anything else.
+std::optional<QString> pictureExtension(const QByteArray& bytes) {
+    if (bytes.startsWith("\x89PNG")) return QStringLiteral("png");
+    if (bytes.startsWith("\xFF\xD8")) return QStringLiteral("jpg");
+    if (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP") return QStringLiteral("webp");
+    return std::nullopt;
+}
+
+// The multipart part "file" of a request, when it holds bytes.
+std::optional<FormPart> uploadedFile(const GymCall& call) {
+    for (const FormPart& part : call.request.multipartParts())
+        if (part.name == QLatin1String("file") && !part.bytes.isEmpty()) return part;
+    return std::nullopt;
+}
+
+const QString kPictureRefused = QStringLiteral("Formato non supportato: carica JPG, PNG o WEBP");
+
+QByteArray pictureContentType(const QByteArray& bytes) {
+    const QString ext = pictureExtension(bytes).value_or(QStringLiteral("jpg"));
+    return ext == QLatin1String("png") ? "image/png" : ext == QLatin1String("webp") ? "image/webp" : "image/jpeg";
+}
 
 bool editorIsOwner(const GymCall& call) { return call.account && call.account->role == QLatin1String("owner"); }
 
@@ -125,6 +149,57 @@ std::optional<QJsonObject> typeWithId(const QJsonArray& types, const QString& id
 }  // namespace gym_editors_fake
 
 using namespace gym_editors_fake;
+
+// The public page's editor: the cover picture (POST as a multipart "file",
+// DELETE), served back from its "cover_image", and the public profile
+// answering what the owner saved (name, bio, address, hours, logo, cover).
+void addGymProfileEditorRoutes(FakeGym& gym, const std::shared_ptr<EditorStates>& states) {
+    gym.route("POST", "/api/owner/gym-cover-image", [states](const GymCall& call) {
+        if (!editorIsOwner(call)) return Reply::detail(403, QStringLiteral("Solo per il titolare"));
+        const std::optional<FormPart> file = uploadedFile(call);
+        if (!file) return Reply::detail(400, QStringLiteral("Nessun file ricevuto"));
+        const std::optional<QString> ext = pictureExtension(file->bytes);
+        if (!ext) return Reply::detail(415, kPictureRefused);
+        const QString gymId = editorGymOf(call);
+        const QString path = QStringLiteral("/uploads/gym-covers/%1-%2.%3").arg(gymId).arg(++states->next).arg(*ext);
+        states->images.insert(path, file->bytes);
+        states->covers.insert(gymId, path);
+        return Reply::json(QJsonObject{{"cover_image", path}});
+    });
+    gym.route("DELETE", "/api/owner/gym-cover-image", [states](const GymCall& call) {
+        if (!editorIsOwner(call)) return Reply::detail(403, QStringLiteral("Solo per il titolare"));
+        states->covers.insert(editorGymOf(call), QString());
+        return Reply::json(QJsonObject{{"ok", true}});
+    });
+    gym.route("GET", "/uploads/gym-covers/:file", [states](const GymCall& call) {
+        const QString path = QStringLiteral("/uploads/gym-covers/") + call.param("file");
+        if (!states->images.contains(path)) return Reply::detail(404, QStringLiteral("Non trovato"));
+        const QByteArray bytes = states->images.value(path);
+        return Reply::text(bytes, 200, pictureContentType(bytes));
+    }, GymAccess::open);
+
+    const FakeGym::RouteHandler storedProfile = gym.routeHandler("GET", "/api/gyms/:id/profile");
+    if (!storedProfile) return;
+    const FakeGym* g0 = &gym;
+    gym.route("GET", "/api/gyms/:id/profile", [storedProfile, states, g0](const GymCall& call) {
+        const Reply stored = storedProfile(call);
+        if (stored.status != 200) return stored;
+        QJsonObject profile = QJsonDocument::fromJson(stored.body).object();
+        const QString gymId = profile.value("id").toString();
+        const QJsonObject saved = ownerSavedGymSettings(*g0, gymId);
+        const struct {
+            const char* saved;
+            const char* shown;
+        } keys[] = {{"gym_name", "name"}, {"bio", "bio"}, {"gym_address", "address"}, {"opening_hours", "opening_hours"}, {"gym_logo", "logo"}};
+        for (const auto& k : keys)
+            if (saved.contains(QLatin1String(k.saved))) profile.insert(QLatin1String(k.shown), saved.value(QLatin1String(k.saved)));
+        if (states->covers.contains(gymId)) {
+            const QString cover = states->covers.value(gymId);
+            profile.insert("cover_image", cover.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(cover));
+        }
+        return Reply::json(profile);
+    });
+}
 
 void addGymEditorRoutes(FakeGym& gym) {
     auto states = std::make_shared<EditorStates>();
@@ -223,15 +298,11 @@ void addGymEditorRoutes(FakeGym& gym) {
         bool known = false;
         for (const QJsonValue& v : facilitiesNow(call)) known = known || v.toObject().value("id").toVariant().toString() == id;
         if (!known) return Reply::detail(404, QStringLiteral("Struttura non trovata"));
-        std::optional<FormPart> file;
-        for (const FormPart& part : call.request.multipartParts())
-            if (part.name == QLatin1String("file")) file = part;
-        if (!file || file->bytes.isEmpty()) return Reply::detail(400, QStringLiteral("Nessun file ricevuto"));
-        const bool png = file->bytes.startsWith("\x89PNG");
-        const bool jpeg = file->bytes.startsWith("\xFF\xD8");
-        const bool webp = file->bytes.startsWith("RIFF") && file->bytes.mid(8, 4) == "WEBP";
-        if (!png && !jpeg && !webp) return Reply::detail(415, QStringLiteral("Formato non supportato: carica JPG, PNG o WEBP"));
-        const QString path = QStringLiteral("/uploads/facilities/%1-%2.%3").arg(id).arg(++states->next).arg(png ? "png" : jpeg ? "jpg" : "webp");
+        const std::optional<FormPart> file = uploadedFile(call);
+        if (!file) return Reply::detail(400, QStringLiteral("Nessun file ricevuto"));
+        const std::optional<QString> ext = pictureExtension(file->bytes);
+        if (!ext) return Reply::detail(415, kPictureRefused);
+        const QString path = QStringLiteral("/uploads/facilities/%1-%2.%3").arg(id).arg(++states->next).arg(*ext);
         states->images.insert(path, file->bytes);
         states->byGym[editorGymOf(call)].changedFacilities[id].insert("image_url", path);
         return Reply::json(QJsonObject{{"image_url", path}});
@@ -240,8 +311,9 @@ void addGymEditorRoutes(FakeGym& gym) {
         const QString path = QStringLiteral("/uploads/facilities/") + call.param("file");
         if (!states->images.contains(path)) return Reply::detail(404, QStringLiteral("Non trovato"));
         const QByteArray bytes = states->images.value(path);
-        return Reply::text(bytes, 200, bytes.startsWith("\x89PNG") ? "image/png" : bytes.startsWith("RIFF") ? "image/webp" : "image/jpeg");
+        return Reply::text(bytes, 200, pictureContentType(bytes));
     }, GymAccess::open);
+    addGymProfileEditorRoutes(gym, states);
 
     // The waiver texts (kept by the waiver template routes) with the platform's
     // text where the gym has none and the placeholders; saving the platform's

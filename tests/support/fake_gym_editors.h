@@ -5,7 +5,10 @@
 // and an "activity_type_id" of the gym required) and changed, and a
 // facility's photo (a multipart "file" of PNG, JPEG or WEBP bytes, served
 // back from its "image_url"). The owner's lists of activity types and
-// facilities and the facilities bundle answer with these changes.
+// facilities and the facilities bundle answer with these changes. The gym's
+// cover picture (POST a multipart "file", DELETE), and the public gym
+// profile answering what the owner saved (name, bio, address, hours, logo
+// and cover).
 
 namespace fake {
 

@@ -654,7 +654,7 @@ QJsonObject onboarding(const OwnerDemoGym& g, bool importSkipped) {
                             {"payment_mode", "Modalità di pagamento", "payment", true},
                             {"plans", "Crea i piani di abbonamento", "card_membership", true},
                             {"staff", "Aggiungi il tuo team", "group", big},
-                            {"strutture", "Sale e strutture", "place", true},
+                            {"strutture", "Sale e strutture", "place", big},
                             {"crm_tour", "Scopri la gestione clienti", "dashboard", big},
                             {"import_clients", "Importa i clienti", "upload_file", importSkipped},
                             {"community_banner", "Pubblica un banner in community", "campaign", false},

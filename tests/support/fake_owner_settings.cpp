@@ -197,6 +197,13 @@ QByteArray ownerFiscalExportBytes(FakeGym& gym, const QString& gymId, const QDat
     return exportWorkbook(gym, gymId, from, to);
 }
 
+QJsonObject ownerSavedGymSettings(const FakeGym& gym, const QString& gymId) {
+    const SettingsStatesPtr states = settingsRegistry().value(&gym);
+    if (!states) return {};
+    const auto it = states->byGym.constFind(gymId);
+    return it == states->byGym.constEnd() ? QJsonObject() : it->settings;
+}
+
 void addOwnerSettingsRoutes(FakeGym& gym) {
     auto states = std::make_shared<SettingsStates>();
     settingsRegistry().insert(&gym, states);

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QJsonObject>
 #include <QString>
 
 namespace fake {
@@ -21,6 +22,11 @@ namespace fake {
 class FakeGym;
 
 void addOwnerSettingsRoutes(FakeGym& gym);
+
+// The gym settings the owner saved in this run (the keys as posted:
+// "gym_name", "bio", "gym_address", "opening_hours", "gym_logo" …); empty
+// before any save.
+QJsonObject ownerSavedGymSettings(const FakeGym& gym, const QString& gymId);
 
 // The workbook the export of gym `gymId` for from..to answers (the same bytes
 // the route serves on that day), for tests that compare the saved file.

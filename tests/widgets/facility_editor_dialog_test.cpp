@@ -20,10 +20,11 @@
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
+#include "widgets/choice_chip_flow.h"
 #include "widgets/file_pickers.h"
 #include "widgets/overlay_route.h"
-#include "widgets/tinted_box.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
@@ -198,7 +199,8 @@ TEST_F(FacilityEditorTest, ANewFacilityReusesTheTypeOfItsNameAndItsPhotoGoesUpAf
     FacilityEditor* e = open();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(button("facilitySave")->label(), QStringLiteral("Crea struttura"));
-    EXPECT_FALSE(e->findChildren<TintedBox*>(QStringLiteral("facilityPlanChip")).isEmpty()) << "the gym's plans as chips";
+    ASSERT_NE(e->findChild<ChoiceChipFlow*>(QStringLiteral("facilityPlanChips")), nullptr);
+    EXPECT_GT(e->findChild<ChoiceChipFlow*>(QStringLiteral("facilityPlanChips"))->count(), 0) << "the gym's plans as chips";
     type("facilityName", QStringLiteral("  piscina "));
     type("facilityPrice", QStringLiteral("12,5"));
     pickFile(QStringLiteral("vasca.png"), imageBytes("PNG"));
@@ -338,7 +340,7 @@ TEST_F(FacilityEditorTest, WithoutPlansTheStoredRulesGoBackUnchanged) {
     FacilityEditor* e = open(QJsonObject{{"id", "g1-fac-corsi-a"}, {"name", "Sala corsi A"}, {"plan_restricted", true},
                                          {"included_plan_ids", QJsonArray{"g1-plan-open-1m"}}});
     ASSERT_NE(e, nullptr);
-    EXPECT_TRUE(e->findChildren<TintedBox*>(QStringLiteral("facilityPlanChip")).isEmpty());
+    EXPECT_EQ(e->findChild<ChoiceChipFlow*>(QStringLiteral("facilityPlanChips")), nullptr);
     EXPECT_FALSE(e->findChild<AppSwitch*>("facilityPlanRestricted")->isVisibleTo(e));
     button("facilitySave")->activate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return result.done; }));
@@ -350,15 +352,46 @@ TEST_F(FacilityEditorTest, WithoutPlansTheStoredRulesGoBackUnchanged) {
 TEST_F(FacilityEditorTest, PlanChipsToggleAndTheHalvesStackBelowTheirWidth) {
     FacilityEditor* e = open();
     ASSERT_NE(e, nullptr);
-    const auto chips = [&] { return e->findChildren<TintedBox*>(QStringLiteral("facilityPlanChip")); };
-    ASSERT_GE(chips().size(), 2);
-    const QString second = chips().at(1)->property("planId").toString();
-    const QString first = chips().at(0)->property("planId").toString();
-    QTest::mouseClick(chips().at(1), Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return chips().at(1)->property("selected").toBool(); }));
-    QTest::mouseClick(chips().at(0), Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return chips().at(0)->property("selected").toBool(); }));
-    EXPECT_EQ(e->form().plans, (QStringList{second, first})) << "in the order chosen";
+    auto* chips = e->findChild<ChoiceChipFlow*>(QStringLiteral("facilityPlanChips"));
+    ASSERT_NE(chips, nullptr);
+    ASSERT_GE(chips->count(), 3);
+    const auto idOf = [&](int row) { return chips->model()->index(row, 0).data(ChoiceChipModel::IdRole).toString(); };
+    // A click toggles the chip under the pointer, in the order chosen.
+    QTest::mouseClick(chips, Qt::LeftButton, {}, chips->chipRect(1).center());
+    ASSERT_TRUE(chips->isChosen(1));
+    QTest::mouseClick(chips, Qt::LeftButton, {}, chips->chipRect(0).center());
+    ASSERT_TRUE(chips->isChosen(0));
+    EXPECT_EQ(e->form().plans, (QStringList{idOf(1), idOf(0)})) << "in the order chosen";
+
+    // The keyboard: the arrows move, Space toggles.
+    chips->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(chips, Qt::Key_Home);
+    QTest::keyClick(chips, Qt::Key_Right);
+    QTest::keyClick(chips, Qt::Key_Right);
+    EXPECT_EQ(chips->currentRow(), 2);
+    QTest::keyClick(chips, Qt::Key_Space);
+    EXPECT_TRUE(chips->isChosen(2));
+    QTest::keyClick(chips, Qt::Key_Home);
+    QTest::keyClick(chips, Qt::Key_Space);
+    EXPECT_FALSE(chips->isChosen(0));
+    EXPECT_EQ(e->form().plans, (QStringList{idOf(1), idOf(2)}));
+
+    // Screen readers: a list of check boxes named after the plans, toggled by their action.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(chips);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), chips->count());
+    QAccessibleInterface* third = list->child(2);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->role(), QAccessible::CheckBox);
+    EXPECT_EQ(third->text(QAccessible::Name), chips->fullText(2));
+    EXPECT_TRUE(third->state().checked);
+    EXPECT_EQ(list->indexOfChild(third), 2);
+    ASSERT_NE(third->actionInterface(), nullptr);
+    third->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(chips->isChosen(2));
+    EXPECT_FALSE(third->state().checked);
+    EXPECT_EQ(e->form().plans, (QStringList{idOf(1)}));
 
     EXPECT_TRUE(e->sideBySide()) << "the 1100 px window leaves the content " << e->width() << " px";
     window->resize(700, 860);

@@ -254,7 +254,8 @@ TEST_F(SidePanelTest, TheTabStripFollowsTheRoleAndShowsADotForCounts) {
         return out;
     };
     EXPECT_EQ(kinds(SidePanelSwitcher::tabsForRole(QStringLiteral("owner"), 0, 0, 0)),
-              (QList<SidePanel>{SidePanel::notifiche, SidePanel::messaggi, SidePanel::veyla}));
+              (QList<SidePanel>{SidePanel::notifiche, SidePanel::messaggi, SidePanel::sfide, SidePanel::veyla}));
+    EXPECT_EQ(SidePanelSwitcher::tabsForRole(QStringLiteral("owner"), 0, 0, 0)[2].icon, QStringLiteral("_trophy"));
     EXPECT_EQ(kinds(SidePanelSwitcher::tabsForRole(QStringLiteral("trainer"), 0, 0, 2)),
               (QList<SidePanel>{SidePanel::notifiche, SidePanel::messaggi, SidePanel::richieste, SidePanel::veyla}));
     EXPECT_EQ(kinds(SidePanelSwitcher::tabsForRole(QStringLiteral("client"), 0, 0, 0)),

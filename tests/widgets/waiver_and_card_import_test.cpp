@@ -52,7 +52,6 @@ TEST(WaiverTemplateStatus, TextsByKindAndStatus) {
 class WaiverCardTest : public testsupport::AccountSheetsTest {
 protected:
     void TearDown() override {
-        setWaiverEditorOpener({});
         closeWindow();
         AccountSheetsTest::TearDown();
     }
@@ -70,23 +69,17 @@ protected:
     }
 };
 
-TEST_F(WaiverCardTest, ACardReadsItsKindAndReadsAgainAfterTheEditor) {
+TEST_F(WaiverCardTest, ACardReadsItsKindAndReadsAgain) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     WaiverTemplateCard* minor = card("minor");
     ASSERT_TRUE(waitUntil([&] { return minor->loadsDone() == 1; }));
     EXPECT_EQ(text(minor, "waiverTemplateStatus"), QStringLiteral("Testo di Movara Fit"));
     EXPECT_EQ(minor->findChild<AppActionButton*>(QStringLiteral("waiverTemplateEdit"))->label(), QStringLiteral("Leggi e modifica"));
 
-    // The editor saves a text; back on the card the new version shows.
-    int opened = 0;
-    core::ProviderContainer* container = &c();
-    setWaiverEditorOpener([&opened, container](QWidget*, QString kind) -> QCoro::Task<void> {
-        ++opened;
-        co_await container->read(ownerServiceProvider)->saveWaiverTemplate(kind, QStringLiteral("Testo per i minori"));
-    });
-    press(QStringLiteral("waiverTemplateEdit"));
+    // A text saved meanwhile (the editor's save): read again, the card shows its version.
+    testsupport::run(c().read(ownerServiceProvider)->saveWaiverTemplate(QStringLiteral("minor"), QStringLiteral("Testo per i minori")));
+    platform::runDetached(minor->load());
     ASSERT_TRUE(waitUntil([&] { return minor->loadsDone() == 2; }));
-    EXPECT_EQ(opened, 1);
     EXPECT_TRUE(text(minor, "waiverTemplateStatus").startsWith(QString::fromUtf8("Testo della palestra · versione 1 · dal ")));
     EXPECT_EQ(minor->findChild<AppActionButton*>(QStringLiteral("waiverTemplateEdit"))->label(), QStringLiteral("Modifica il testo"));
 
@@ -98,17 +91,15 @@ TEST_F(WaiverCardTest, ACardReadsItsKindAndReadsAgainAfterTheEditor) {
     EXPECT_TRUE(text(minor, "waiverTemplateStatus").startsWith(QString::fromUtf8("Testo della palestra")));
 }
 
-TEST_F(WaiverCardTest, AMissingKindIsUnavailableAndTheButtonSaysTheEditorIsNotReady) {
+TEST_F(WaiverCardTest, AMissingKindIsUnavailable) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/owner/waiver-templates"),
                    fake::Reply::json(QJsonObject{{"adult", QJsonObject{{"is_custom", false}}}}), 1);
     WaiverTemplateCard* minor = card("minor");
     ASSERT_TRUE(waitUntil([&] { return minor->loadsDone() == 1; }));
     EXPECT_EQ(text(minor, "waiverTemplateStatus"), QStringLiteral("Stato non disponibile"));
-    press(QStringLiteral("waiverTemplateEdit"));
-    EXPECT_EQ(toastText(), QStringLiteral("L'editor delle liberatorie non è ancora disponibile."));
-    settle();
-    EXPECT_EQ(minor->loadsDone(), 1);
+    EXPECT_TRUE(minor->findChild<AppActionButton*>(QStringLiteral("waiverTemplateEdit"))->isShownEnabled())
+        << "the editor opens also without a status";
 }
 
 TEST(CardImportResult, CountsSectionsAndRows) {

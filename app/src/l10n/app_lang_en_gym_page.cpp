@@ -79,6 +79,28 @@ constexpr EnglishRow kEnglishRowsGymPage[] = {
     {"Valore Sconto", "Discount value"},
     {"Codice Coupon", "Coupon code"},
     {"Limite Utilizzo", "Usage limit"},
+    // The gym page's profile editor.
+    {"Copertina", "Cover"},
+    {"Rimuovi copertina", "Remove cover"},
+    {"Cambia", "Change"},
+    {"Aggiungi", "Add"},
+    {"Logo", "Logo"},
+    {"Nome palestra", "Gym name"},
+    {"Nome visibile in Community", "Name shown in Community"},
+    {"La tua password", "Your password"},
+    {"Il cambio nome richiede conferma — usa la TUA password (non quella dell'owner).",
+     "Changing the name needs confirming — use YOUR password (not the owner's)."},
+    {"Bio", "Bio"},
+    {"Descrizione mostrata sul profilo pubblico", "Description shown on the public profile"},
+    {"Indirizzo", "Address"},
+    {"Via, città", "Street, city"},
+    {"Non impostato", "Not set"},
+    {"Modifica", "Edit"},
+    {"Annulla", "Cancel"},
+    {"Salva", "Save"},
+    {"Salvataggio…", "Saving…"},
+    {"Errore: {e}", "Error: {e}"},
+    {"Password errata", "Wrong password"},
 };
 
 }  // namespace

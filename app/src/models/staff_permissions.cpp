@@ -3,6 +3,7 @@
 #include "core/json.h"
 
 #include <QJsonArray>
+#include <array>
 #include <cmath>
 
 namespace staff_permissions_detail {
@@ -53,9 +54,17 @@ const QList<StaffArea>& staffAreas() {
 }
 
 StaffLevelMap StaffLevelMap::uniform(StaffLevel level) {
-    StaffLevelMap map;
-    for (const StaffArea& a : staffAreas()) map.m_entries.append({a.key, level});
-    return map;
+    // Made once per level; a copy shares the entries until it is changed.
+    static const std::array<StaffLevelMap, 3> maps = [] {
+        std::array<StaffLevelMap, 3> out;
+        const StaffLevel levels[] = {StaffLevel::none, StaffLevel::view, StaffLevel::edit};
+        for (size_t i = 0; i < out.size(); ++i) {
+            out[i].m_entries.reserve(staffAreas().size());
+            for (const StaffArea& a : staffAreas()) out[i].m_entries.append({a.key, levels[i]});
+        }
+        return out;
+    }();
+    return maps[level == StaffLevel::edit ? 2 : level == StaffLevel::view ? 1 : 0];
 }
 
 StaffLevel StaffLevelMap::level(const QString& key) const {
@@ -82,13 +91,14 @@ QJsonObject StaffLevelMap::toJson() const {
 
 StaffLevelMap staffLevelsFrom(const QJsonValue& value) {
     const QJsonObject map = value.toObject();  // not a map: empty
-    StaffLevelMap levels;
+    StaffLevelMap levels = StaffLevelMap::uniform(StaffLevel::none);
+    if (map.isEmpty()) return levels;
     for (const StaffArea& a : staffAreas()) {
         const QJsonValue v = map.value(a.key);
-        StaffLevel level = StaffLevel::none;
-        if (v == QJsonValue(QStringLiteral("edit"))) level = StaffLevel::edit;
-        else if (v == QJsonValue(QStringLiteral("view"))) level = StaffLevel::view;
-        levels.set(a.key, level);
+        if (!v.isString()) continue;
+        const QString name = v.toString();
+        if (name == QLatin1String("edit")) levels.set(a.key, StaffLevel::edit);
+        else if (name == QLatin1String("view")) levels.set(a.key, StaffLevel::view);
     }
     return levels;
 }

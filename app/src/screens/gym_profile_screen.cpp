@@ -32,6 +32,7 @@
 #include "services/offline_mutations.h"
 #include "utils/image_urls.h"
 #include "utils/reply_details.h"
+#include "widgets/gym_profile_editor_dialog.h"
 #include "widgets/app_anim.h"
 #include "widgets/wheel_pull_refresh.h"
 #include "widgets/app_button.h"
@@ -1032,18 +1033,14 @@ void GymProfileScreen::openInMaps() {
 QCoro::Task<void> GymProfileScreen::openProfileEditor() {
     if (!m_profile) co_return;
     QPointer<GymProfileScreen> self(this);
-    const QVariantMap values{{QStringLiteral("profile"), m_profile->toVariantMap()},
-                             {QStringLiteral("canEditBrand"), canEditBrand()},
-                             {QStringLiteral("canEditSite"), canEditSite()}};
-    // The editor answers true once it saved something.
-    const bool saved = co_await community_open::showSurfaceSheetForResult(this, m_container, QStringLiteral("GymProfileEditor"),
-                                                                           AppLang::t(QStringLiteral("Modifica profilo")), values);
-    if (!self || !saved) co_return;
+    QCoro::Task<GymProfileEditOutcome> shown = showGymProfileEditor(this, m_container, canEditBrand(), canEditSite(), *m_profile);
+    const GymProfileEditOutcome outcome = co_await std::move(shown);
+    if (!self || outcome == GymProfileEditOutcome::unchanged) co_return;
     co_await load(false);
     if (!self) co_return;
     m_container.invalidate(staffGymInfoProvider);
     m_container.invalidate(pinnedShowcaseProvider);
-    toast(AppLang::t(QStringLiteral("Modifiche salvate")), true);
+    if (outcome == GymProfileEditOutcome::saved) toast(AppLang::t(QStringLiteral("Modifiche salvate")), true);
 }
 
 void GymProfileScreen::toast(const QString& message, bool ok) {

@@ -63,6 +63,8 @@ public:
     QCoro::Task<void> updateGymSettings(const QJsonObject& settings);
     // A rename, confirmed with the owner's password.
     QCoro::Task<void> updateGymName(const QString& newName, const QString& password);
+    // Removes the gym's cover picture (DELETE, no body).
+    QCoro::Task<void> deleteGymCoverImage();
     QCoro::Task<QJsonObject> createGym(const QString& name);
     QCoro::Task<QJsonObject> getGymDeletePreview(const QString& gymId);
     // Empty when the reply is not an object.

@@ -52,6 +52,10 @@ QCoro::Task<void> OwnerService::updateGymSettings(const QJsonObject& settings) {
     return cr::asNothing(m_api.post(QStringLiteral("/api/owner/gym-settings"), settings));
 }
 
+QCoro::Task<void> OwnerService::deleteGymCoverImage() {
+    return cr::asNothing(m_api.del(QStringLiteral("/api/owner/gym-cover-image")));
+}
+
 QCoro::Task<void> OwnerService::updateGymName(const QString& newName, const QString& password) {
     return cr::asNothing(m_api.post(QStringLiteral("/api/owner/gym-settings"), owner_gym_detail::renameBody(newName, password)));
 }

@@ -16,6 +16,23 @@ std::optional<QString> kioskText(const QJsonObject& o, const char* key) {
     return v.toString();
 }
 
+bool kioskOnlineSince(std::optional<qint64> seen, qint64 referenceMs, int pingSeconds) {
+    if (!seen) return false;
+    // Whole seconds, cut toward zero.
+    const qint64 elapsed = (referenceMs - *seen) / 1000;
+    return elapsed <= onlineLimitSeconds(pingSeconds);
+}
+
+QString kioskSeenLabel(std::optional<qint64> seen, qint64 referenceMs) {
+    if (!seen) return QStringLiteral("mai collegato");
+    const qint64 minutes = (referenceMs - *seen) / 60000;
+    if (minutes <= 0) return QStringLiteral("ultimo contatto: adesso");
+    if (minutes < 60) return QString(QStringLiteral("ultimo contatto: ") + QString::number(minutes) + QStringLiteral(" min fa"));
+    const qint64 hours = minutes / 60;
+    if (hours == 1) return QStringLiteral("ultimo contatto: 1 ora fa");
+    return QString(QStringLiteral("ultimo contatto: ") + QString::number(hours) + QStringLiteral(" ore fa"));
+}
+
 }  // namespace
 
 std::optional<QString> deviceId(const QJsonObject& device) {
@@ -35,22 +52,14 @@ std::optional<qint64> lastSeenMs(const QJsonObject& device) {
 qint64 onlineLimitSeconds(int pingSeconds) { return std::llround(double(pingSeconds) * 2.5); }
 
 bool deviceOnline(const QJsonObject& device, qint64 referenceMs, int pingSeconds) {
-    const std::optional<qint64> seen = lastSeenMs(device);
-    if (!seen) return false;
-    // Whole seconds, cut toward zero.
-    const qint64 elapsed = (referenceMs - *seen) / 1000;
-    return elapsed <= onlineLimitSeconds(pingSeconds);
+    return kioskOnlineSince(lastSeenMs(device), referenceMs, pingSeconds);
 }
 
-QString lastSeenLabel(const QJsonObject& device, qint64 referenceMs) {
+QString lastSeenLabel(const QJsonObject& device, qint64 referenceMs) { return kioskSeenLabel(lastSeenMs(device), referenceMs); }
+
+DeviceStatus deviceStatus(const QJsonObject& device, qint64 referenceMs, int pingSeconds) {
     const std::optional<qint64> seen = lastSeenMs(device);
-    if (!seen) return QStringLiteral("mai collegato");
-    const qint64 minutes = (referenceMs - *seen) / 60000;
-    if (minutes <= 0) return QStringLiteral("ultimo contatto: adesso");
-    if (minutes < 60) return QString(QStringLiteral("ultimo contatto: ") + QString::number(minutes) + QStringLiteral(" min fa"));
-    const qint64 hours = minutes / 60;
-    if (hours == 1) return QStringLiteral("ultimo contatto: 1 ora fa");
-    return QString(QStringLiteral("ultimo contatto: ") + QString::number(hours) + QStringLiteral(" ore fa"));
+    return {kioskOnlineSince(seen, referenceMs, pingSeconds), kioskSeenLabel(seen, referenceMs)};
 }
 
 QString deviceTitle(const QJsonObject& device) {
@@ -61,10 +70,11 @@ QString deviceTitle(const QJsonObject& device) {
     return QStringLiteral("Tornello · ") + serial;
 }
 
-QString deviceSubtitle(const QJsonObject& device, qint64 referenceMs) {
+QString deviceSubtitle(const QJsonObject& device, qint64 referenceMs) { return deviceSubtitle(device, lastSeenLabel(device, referenceMs)); }
+
+QString deviceSubtitle(const QJsonObject& device, const QString& lastSeenLabel) {
     const QString facility = kioskText(device, "facility_name").value_or(QString()).trimmed();
-    const QString label = lastSeenLabel(device, referenceMs);
-    return facility.isEmpty() ? label : facility + QStringLiteral(" · ") + label;
+    return facility.isEmpty() ? lastSeenLabel : facility + QStringLiteral(" · ") + lastSeenLabel;
 }
 
 QList<QJsonObject> facilityChoices(const QList<QJsonObject>& facilities, const QJsonObject& device) {

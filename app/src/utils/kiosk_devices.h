@@ -25,10 +25,19 @@ qint64 onlineLimitSeconds(int pingSeconds);
 bool deviceOnline(const QJsonObject& device, qint64 referenceMs, int pingSeconds);
 // "mai collegato", "ultimo contatto: adesso", "… 1 min fa", "… 12 min fa", "… 1 ora fa", "… 3 ore fa".
 QString lastSeenLabel(const QJsonObject& device, qint64 referenceMs);
+// The online state and the last-contact label together, from one reading
+// of "last_seen" (what a list of many devices computes per row).
+struct DeviceStatus {
+    bool online = false;
+    QString lastSeen;
+};
+DeviceStatus deviceStatus(const QJsonObject& device, qint64 referenceMs, int pingSeconds);
 // The "name" trimmed, else "Tornello · " and the last 6 characters of the serial (or "—").
 QString deviceTitle(const QJsonObject& device);
 // The facility name (trimmed) and " · " before the last-contact label, or the label alone.
 QString deviceSubtitle(const QJsonObject& device, qint64 referenceMs);
+// The same with the last-contact label already made.
+QString deviceSubtitle(const QJsonObject& device, const QString& lastSeenLabel);
 // The facility choices for a device: the list given, and first, when the
 // device's facility is not in it, that facility named "(non attiva)".
 QList<QJsonObject> facilityChoices(const QList<QJsonObject>& facilities, const QJsonObject& device);

@@ -30,6 +30,23 @@ int digitsAt(const QString& s, qsizetype at, int count) {
     return v;
 }
 
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar
+// (counting by eras of 400 years; no date object built).
+qint64 civilDaysFromEpoch(int year, int month, int day) {
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return qint64(era) * 146097 + dayOfEra - 719468;
+}
+
+int civilMonthDays(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 // The usual form "YYYY-MM-DDTHH:MM:SS[.fraction][Z|+HH:MM|+HHMM]" read
 // without building a date object; none for any other form (the caller then
 // takes the general reader, which gives the same instant for these).
@@ -42,7 +59,7 @@ std::optional<qint64> quickServerTimeMs(const QString& s) {
     if (year < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
         second < 0 || second > 59)
         return std::nullopt;
-    if (day > QDate(year, month, 1).daysInMonth()) return std::nullopt;
+    if (day > civilMonthDays(year, month)) return std::nullopt;
     qsizetype at = 19;
     int millis = 0;
     if (at < s.size() && (s.at(at) == QLatin1Char('.') || s.at(at) == QLatin1Char(','))) {
@@ -76,7 +93,7 @@ std::optional<qint64> quickServerTimeMs(const QString& s) {
     } else {
         return std::nullopt;
     }
-    const qint64 days = QDate(year, month, day).toJulianDay() - QDate(1970, 1, 1).toJulianDay();
+    const qint64 days = civilDaysFromEpoch(year, month, day);
     return ((days * 24 + hour) * 60 + minute) * 60000 + qint64(second) * 1000 + millis - offsetMs;
 }
 
@@ -84,6 +101,8 @@ std::optional<qint64> quickServerTimeMs(const QString& s) {
 
 std::optional<QDateTime> parseServerTime(const std::optional<QString>& text) {
     if (!text || text->isEmpty()) return std::nullopt;
+    // The usual form read directly: the same instant, in local time, as the general reader gives.
+    if (const std::optional<qint64> quick = quickServerTimeMs(*text)) return QDateTime::fromMSecsSinceEpoch(*quick);
     QString s = *text;
     if (!s.endsWith(QLatin1Char('Z')) && !serverTimeOffsetPattern().match(s).hasMatch())
         s += QLatin1Char('Z');

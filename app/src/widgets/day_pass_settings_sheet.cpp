@@ -1,3 +1,4 @@
+#include "widgets/waiver_template_card.h"
 #include "widgets/day_pass_settings_sheet.h"
 
 #include "config/app_colors.h"
@@ -16,9 +17,7 @@
 #include "widgets/desk_prompts.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/form_field.h"
-#include "widgets/in_place_pages.h"
 #include "widgets/layout.h"
-#include "widgets/surface_views.h"
 #include "widgets/tinted_box.h"
 #include "widgets/wrap_layout.h"
 
@@ -251,11 +250,7 @@ DayPassSettingsSheet::DayPassSettingsSheet(core::ProviderContainer& container, Q
     core::ProviderContainer* ref = &m_container;
     auto* waiver = new AppActionButton(dps::hasOwnWaiver(m_config) ? QStringLiteral("Modifica il testo") : QStringLiteral("Leggi e modifica"),
                                        [self, ref] {
-                                           if (!self) return;
-                                           QWidget* page = SurfaceViews::buildOrNeutral(
-                                               QStringLiteral("OwnerWaiverEditorScreen"), QStringLiteral("Liberatoria accesso giornaliero"),
-                                               QVariantMap{{QStringLiteral("kind"), QStringLiteral("day")}}, *ref);
-                                           platform::runDetached(pushInPlace<bool>(self, page));
+                                           if (self) platform::runDetached(openWaiverEditor(self, *ref, QStringLiteral("day")));
                                        });
     waiver->setObjectName(QStringLiteral("dayPassWaiver"));
     col->addWidget(waiver, 0, Qt::AlignRight);

@@ -2,7 +2,6 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
-#include "config/color_ops.h"
 #include "config/window_metrics.h"
 #include "core/close_hold.h"
 #include "core/http_types.h"
@@ -20,15 +19,14 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
+#include "widgets/choice_chip_flow.h"
 #include "widgets/file_pickers.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/tinted_box.h"
-#include "widgets/wrap_layout.h"
 
 #include <QBoxLayout>
-#include <QFontMetrics>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -378,12 +376,23 @@ QWidget* FacilityEditor::_accessColumn() {
     col->addWidget(fieldCaption(QStringLiteral("Chi entra"), 15, 700, ClientColors::textPrimary()));
     if (!m_planList.isEmpty()) {
         col->addWidget(fieldCaption(QStringLiteral("Gratis con questi piani:"), 12.5, 600, ClientColors::textSecondary()));
-        m_planChips = new QWidget();
+        // One painted widget for all the plans: hundreds of chips lay out at once.
+        m_planModel = new ChoiceChipModel(this);
+        QList<ChoiceChip> chips;
+        chips.reserve(m_planList.size());
+        for (const QJsonObject& plan : m_planList) {
+            const QString id = json::idOr(plan, QLatin1String("id"));
+            chips.append({id, fed::planChipLabel(plan), m_plans.contains(id)});
+        }
+        m_planModel->setChips(std::move(chips));
+        m_planChips = new ChoiceChipFlow(m_planModel);
         m_planChips->setObjectName(QStringLiteral("facilityPlanChips"));
-        auto* flow = new WrapLayout(px(6), px(6), m_planChips);
-        flow->setContentsMargins(0, 0, 0, 0);
+        m_planChips->setAccessibleName(QStringLiteral("Gratis con questi piani"));
+        QPointer<FacilityEditor> self(this);
+        connect(m_planChips, &ChoiceChipFlow::toggled, this, [self](int row) {
+            if (self) self->togglePlan(row);
+        });
         col->addWidget(m_planChips);
-        rebuildPlanChips();
     }
     col->addWidget(_switchRow(QStringLiteral("Serve la prenotazione"), QStringLiteral("Il tornello fa entrare solo chi ha prenotato."),
                               m_requiresBooking));
@@ -400,41 +409,13 @@ QWidget* FacilityEditor::_accessColumn() {
     return w;
 }
 
-void FacilityEditor::rebuildPlanChips() {
-    if (!m_planChips) return;
-    QLayout* flow = m_planChips->layout();
-    ui::clear(flow);
-    const QColor accent = AppColors::primary();
-    QPointer<FacilityEditor> self(this);
-    for (const QJsonObject& plan : m_planList) {
-        const QString id = json::idOr(plan, QLatin1String("id"));
-        const bool selected = m_plans.contains(id);
-        auto* chip = new TintedBox({selected ? colors::withAlpha(accent, 0.14) : QColor(Qt::transparent),
-                                    selected ? accent : ClientColors::border(), 1, 999});
-        chip->setObjectName(QStringLiteral("facilityPlanChip"));
-        chip->setProperty("planId", id);
-        chip->setProperty("selected", selected);
-        auto* h = new QHBoxLayout(chip);
-        ui::padding(h, 12, 6);
-        ui::spacing(h, 5);
-        if (selected) h->addWidget(new AppGlyphIcon(AppIcons::tickCircle, 14, accent));
-        const ui::TextStyle style = ui::TextStyle::of(12.5, 600, selected ? accent : ClientColors::textPrimary());
-        const QString full = fed::planChipLabel(plan);
-        QLabel* label = ui::text(QFontMetrics(style.font()).elidedText(full, Qt::ElideRight, px(200)), style);
-        label->setObjectName(QStringLiteral("facilityPlanChipLabel"));
-        label->setToolTip(full);
-        h->addWidget(label);
-        chip->setOnTap([self, id] {
-            if (!self || self->m_saving) return;
-            if (self->m_plans.contains(id)) self->m_plans.removeAll(id);
-            else self->m_plans.append(id);
-            // Rebuilt once the tap has returned: the chip is one of those replaced.
-            QMetaObject::invokeMethod(self, [self] {
-                if (self) self->rebuildPlanChips();
-            }, Qt::QueuedConnection);
-        });
-        flow->addWidget(chip);
-    }
+void FacilityEditor::togglePlan(int row) {
+    if (m_saving || !m_planModel || row < 0 || row >= m_planModel->rowCount()) return;
+    const QString id = m_planModel->chips().at(row).id;
+    const bool chosen = !m_plans.contains(id);
+    if (chosen) m_plans.append(id);
+    else m_plans.removeAll(id);
+    m_planModel->setChosen(row, chosen);
 }
 
 void FacilityEditor::setActions(AppActionButton* cancel, AppActionButton* primary) {
@@ -495,6 +476,7 @@ void FacilityEditor::setSaving(bool saving) {
     core::holdClose(this, saving);
     for (QLineEdit* f : {m_name, m_duration, m_price, m_capacity}) f->setReadOnly(saving);
     for (AppSwitch* s : {m_requiresBooking, m_planRestricted, m_linkedCorsi}) s->setEnabled(!saving);
+    if (m_planChips) m_planChips->setReadOnly(saving);
     m_pickButton->setEnabledOverride(saving ? std::optional<bool>(false) : std::nullopt);
     if (m_cancel) m_cancel->setEnabledOverride(saving ? std::optional<bool>(false) : std::nullopt);
     if (m_primary) {

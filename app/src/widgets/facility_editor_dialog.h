@@ -27,6 +27,8 @@ class ProviderContainer;
 }
 class AppActionButton;
 class AppSwitch;
+class ChoiceChipFlow;
+class ChoiceChipModel;
 class OwnerService;
 class QBoxLayout;
 class QLabel;
@@ -97,7 +99,7 @@ private:
     QWidget* _accessColumn();
     QWidget* _photoRow();
     QWidget* _switchRow(const QString& title, const QString& line, AppSwitch* toggle);
-    void rebuildPlanChips();
+    void togglePlan(int row);
     void refreshPhoto();
     void showError(std::optional<QString> text);
     void setSaving(bool saving);
@@ -126,7 +128,8 @@ private:
     QWidget* m_access = nullptr;
     QWidget* m_verticalRule = nullptr;
     QWidget* m_horizontalRule = nullptr;
-    QWidget* m_planChips = nullptr;
+    ChoiceChipModel* m_planModel = nullptr;
+    ChoiceChipFlow* m_planChips = nullptr;
     QVBoxLayout* m_thumbHolder = nullptr;
     AppActionButton* m_pickButton = nullptr;
     QLabel* m_errorLabel = nullptr;

@@ -10,6 +10,7 @@
 #include "core/provider_container.h"
 #include "core/result_slot.h"
 #include "core/router.h"
+#include "icons/app_svg_icon.h"
 #include "icons/named_icon.h"
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
@@ -161,8 +162,10 @@ protected:
         const double size = pxF(m_tab.icon == QLatin1String("_trophy") ? 18 : 17);
         const QColor ink = m_selected ? AppColors::primary() : (isHovered() ? ClientColors::textPrimary()
                                                                              : ClientColors::textSecondary());
-        paintNamedIcon(p, QRectF(box.center().x() - size / 2, box.center().y() - size / 2, size, size), m_tab.icon,
-                       ink);
+        const QRectF iconBox(box.center().x() - size / 2, box.center().y() - size / 2, size, size);
+        // "_trophy": the set icon of that name (the challenges).
+        if (m_tab.icon == QLatin1String("_trophy")) AppSvgIcon::paintAsset(p, iconBox, QStringLiteral("trophy"), ink);
+        else paintNamedIcon(p, iconBox, m_tab.icon, ink);
         if (m_tab.count > 0) {
             const double d = pxF(7);
             p.setBrush(ClientColors::danger());
@@ -351,6 +354,7 @@ QList<SidePanelSwitcher::Tab> SidePanelSwitcher::tabsForRole(const QString& role
     if (role == QLatin1String("trainer") || role == QLatin1String("nutritionist"))
         tabs.append({SidePanel::richieste, QStringLiteral("calendar"), pendingRequests});
     if (role == QLatin1String("client")) tabs.append({SidePanel::amici, QStringLiteral("contact"), 0});
+    if (role == QLatin1String("owner")) tabs.append({SidePanel::sfide, QStringLiteral("_trophy"), 0});
     tabs.append({SidePanel::veyla, QStringLiteral("_logo"), 0});
     return tabs;
 }

@@ -82,7 +82,7 @@ class SidePanelSwitcher : public QWidget {
 public:
     struct Tab {
         SidePanel kind;
-        QString icon;  // an Iconsax name, or "_logo" for the product mark
+        QString icon;  // an Iconsax name, "_logo" for the product mark, "_trophy" for the challenges
         int count = 0;
     };
     SidePanelSwitcher(SidePanel shown, core::ProviderContainer& container, QWidget* parent = nullptr);

@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QVBoxLayout>
 
 #include <array>
@@ -200,7 +202,34 @@ void StaffLevelPicker::tapSegment(StaffLevel level) {
 }
 
 void StaffLevelPicker::paintEvent(QPaintEvent*) {
+    // The three looks of a picker of a size are the same for every area:
+    // drawn once, then copied.
+    const double dpr = devicePixelRatioF();
+    const QString key = QStringLiteral("staffLevelPicker:%1:%2x%3@%4:%5:%6:%7:%8:%9")
+                            .arg(int(m_level))
+                            .arg(width())
+                            .arg(height())
+                            .arg(dpr)
+                            .arg(AppColors::primary().rgba())
+                            .arg(ClientColors::textPrimary().rgba())
+                            .arg(AppBorder::controlColor().rgba())
+                            .arg(ClientColors::textTertiary().rgba())
+                            .arg(ui::TextStyle::of(13, 400).font().key());
+    QPixmap look;
+    if (!QPixmapCache::find(key, &look)) {
+        look = QPixmap((QSizeF(size()) * dpr).toSize());
+        look.setDevicePixelRatio(dpr);
+        look.fill(Qt::transparent);
+        QPainter p(&look);
+        paintLook(p);
+        p.end();
+        QPixmapCache::insert(key, look);
+    }
     QPainter p(this);
+    p.drawPixmap(0, 0, look);
+}
+
+void StaffLevelPicker::paintLook(QPainter& p) const {
     p.setRenderHint(QPainter::Antialiasing);
     const double line = std::max(1.0, AppBorder::width() * WindowMetrics::scale());
     const QRectF box = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);

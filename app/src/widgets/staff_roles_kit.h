@@ -24,6 +24,8 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+class QPainter;
 #include <exception>
 #include <functional>
 #include <optional>
@@ -120,6 +122,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The picker as it looks at its level (what the kept copy is drawn from).
+    void paintLook(QPainter& p) const;
+
     StaffLevel m_level;
     std::function<void(StaffLevel)> m_onChanged;
 };

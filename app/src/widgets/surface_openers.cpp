@@ -62,7 +62,7 @@ const bool openersInstalled = [] {
         case SidePanel::chat: showConversationsSheet(context, container); break;
         case SidePanel::richieste: showTrainerRequestsPanel(context, container); break;
         case SidePanel::amici: showFriendsSheet(context, container); break;
-        case SidePanel::sfide: showSidePanelHost(context, container, SidePanel::sfide); break;
+        case SidePanel::sfide: showGymChallengesPanel(context, container); break;
         case SidePanel::veyla: showVeylaPanel(context, container); break;
         }
     });

@@ -1,5 +1,6 @@
 #include "widgets/tinted_box.h"
 
+#include "config/rounded_outline.h"
 #include "config/window_metrics.h"
 #include "widgets/focus_ring.h"
 
@@ -28,15 +29,17 @@ void TintedBox::paintEvent(QPaintEvent*) {
     const double bw = m_look.border.isValid() && m_look.border.alpha() > 0 ? std::max(0.5, pxF(m_look.borderWidth)) : 0.0;
     const QRectF box = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
     const double r = std::min(pxF(m_look.radius), std::min(box.width(), box.height()) / 2);
-    if (bw > 0) {
+    const QBrush fill = m_look.fill.isValid() ? QBrush(m_look.fill) : QBrush(Qt::NoBrush);
+    if (bw > 0 && m_look.dashed) {
         QPen pen(m_look.border, bw);
-        if (m_look.dashed) pen.setStyle(Qt::DashLine);
+        pen.setStyle(Qt::DashLine);
         p.setPen(pen);
+        p.setBrush(fill);
+        p.drawRoundedRect(box, r, r);
     } else {
-        p.setPen(Qt::NoPen);
+        // A solid outline as a filled ring: many boxes are painted at once.
+        rounded_outline::paint(p, box, r, fill, m_look.border, bw);
     }
-    p.setBrush(m_look.fill.isValid() ? QBrush(m_look.fill) : QBrush(Qt::NoBrush));
-    p.drawRoundedRect(box, r, r);
     if (m_onTap && focus_ring::visible(this)) focus_ring::paint(p, box, r);
 }
 

@@ -101,6 +101,26 @@ void TurnstileOpenPanel::setOpenRight(bool allowed, const QString& reason) {
     Q_EMIT changed();
 }
 
+void TurnstileOpenPanel::setOfflineClosed(bool closed) {
+    if (closed == m_offlineClosed) return;
+    m_offlineClosed = closed;
+    rebuild();
+    Q_EMIT changed();
+}
+
+QString TurnstileOpenPanel::offlineReason() {
+    return QStringLiteral("Tornello offline: si potrà aprire quando torna in linea.");
+}
+
+bool TurnstileOpenPanel::canOpen(const QString& deviceId) const {
+    if (!m_mayOpen || m_opening.contains(deviceId)) return false;
+    for (const QJsonObject& d : m_devices) {
+        if (json::textOf(d.value(QLatin1StringView("id"))) != deviceId) continue;
+        return !m_offlineClosed || d.value(QLatin1StringView("online")) == QJsonValue(true);
+    }
+    return false;
+}
+
 void TurnstileOpenPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     const bool narrow = event->size().width() < px(kTurnstileNarrowBelow);
@@ -141,7 +161,7 @@ QCoro::Task<void> TurnstileOpenPanel::load() {
 }
 
 QCoro::Task<void> TurnstileOpenPanel::open(QString deviceId) {
-    if (!m_opener || !m_mayOpen || m_opening.contains(deviceId)) co_return;
+    if (!m_opener || !canOpen(deviceId)) co_return;
     QPointer<TurnstileOpenPanel> self(this);
     m_opening.insert(deviceId);
     m_outcomes.remove(deviceId);
@@ -216,8 +236,10 @@ void TurnstileOpenPanel::rebuild() {
         }, AppActionVariant::neutral);
         button->setObjectName(QStringLiteral("turnstileOpen"));
         button->setIcon(AppIcons::accessGate);
-        button->setEnabledOverride(!opening && m_mayOpen);
+        const bool closedOffline = m_offlineClosed && !online;
+        button->setEnabledOverride(!opening && m_mayOpen && !closedOffline);
         if (!m_mayOpen) button->setToolTip(m_refusal);
+        else if (closedOffline) button->setToolTip(offlineReason());
         if (m_narrow) {
             column->addLayout(line);
             auto* under = new QHBoxLayout();
@@ -228,6 +250,13 @@ void TurnstileOpenPanel::rebuild() {
         } else {
             line->addWidget(button, 0, Qt::AlignVCenter);
             column->addLayout(line);
+        }
+        if (closedOffline && m_mayOpen) {
+            QLabel* why = record_kit::label(offlineReason(), 12, 500, record_kit::mutedText(), false, row);
+            why->setObjectName(QStringLiteral("turnstileOfflineReason"));
+            why->setWordWrap(true);
+            why->setContentsMargins(px(kTurnstileIndent), 0, 0, 0);
+            column->addWidget(why);
         }
         if (const auto outcome = outcomeOf(id); outcome && !opening) {
             QLabel* result = record_kit::label(outcome->text, 12, 600, turnstileToneColor(outcome->tone), false, row);

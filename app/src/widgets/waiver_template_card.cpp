@@ -4,13 +4,13 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/log.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
 #include "platform/crash_reporting.h"
 #include "providers/owner_service_provider.h"
 #include "services/owner_service.h"
 #include "widgets/app_button.h"
-#include "widgets/app_toast.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 
@@ -31,6 +31,15 @@ const QColor kWaiverDefaultDot = QColor::fromRgba(0xFF4ADE80);
 }  // namespace
 
 void setWaiverEditorOpener(WaiverEditorOpener opener) { waiverEditorOpener() = std::move(opener); }
+
+QCoro::Task<void> openWaiverEditor(QWidget* context, core::ProviderContainer& container, QString kind) {
+    const WaiverEditorOpener opener = waiverEditorOpener();
+    if (!opener || !context) {
+        core::logLine(QStringLiteral("[Waiver] no editor for ") + kind);
+        co_return;
+    }
+    co_await opener(context, container, std::move(kind));
+}
 
 QString waiverTemplateKind(const QString& kind) {
     return kind == QLatin1String("minor") || kind == QLatin1String("day") ? kind : QStringLiteral("adult");
@@ -165,13 +174,8 @@ QCoro::Task<void> WaiverTemplateCard::load() {
 }
 
 QCoro::Task<void> WaiverTemplateCard::openEditor() {
-    const WaiverEditorOpener opener = waiverEditorOpener();
-    if (!opener) {
-        showAppToast(this, QStringLiteral("L'editor delle liberatorie non è ancora disponibile."), ToastOptions::errorIf(false));
-        co_return;
-    }
     QPointer<WaiverTemplateCard> self(this);
-    co_await opener(this, m_kind);
+    co_await openWaiverEditor(this, m_container, m_kind);
     if (!self) co_return;
     co_await self->load();
 }

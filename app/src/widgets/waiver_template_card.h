@@ -8,8 +8,9 @@
 // shows "Stato non disponibile" until a status was ever read, and keeps the
 // last one afterwards.
 //
-// The editor belongs to the owner's gym editors; until one registers itself
-// with setWaiverEditorOpener, the button says that it is not available yet.
+// The editor is a screen of the owner's console: it registers itself with
+// setWaiverEditorOpener when the program starts, and every caller (the
+// cards, the day-pass settings) opens it through openWaiverEditor.
 
 #include <QJsonObject>
 #include <QString>
@@ -28,8 +29,11 @@ class AppActionButton;
 class TintedBox;
 
 // Opens the waiver editor of a kind and completes when it closes.
-using WaiverEditorOpener = std::function<QCoro::Task<void>(QWidget* context, QString kind)>;
+using WaiverEditorOpener = std::function<QCoro::Task<void>(QWidget* context, core::ProviderContainer& container, QString kind)>;
 void setWaiverEditorOpener(WaiverEditorOpener opener);
+// The editor of the kind over `context`; completes when it closes (at once
+// when no editor registered).
+QCoro::Task<void> openWaiverEditor(QWidget* context, core::ProviderContainer& container, QString kind);
 
 // "adult", "minor" or "day" (anything else is "adult").
 QString waiverTemplateKind(const QString& kind);

@@ -1,12 +1,16 @@
 // The gym editors in the real program as demo.owner: the developers'
-// gallery opens the scope picker and the facility editor on the demo gym
-// (their pictures are kept at 1440x900 and 800x700 when
-// MOVARA_SCREENSHOT_DIR names a folder).
+// gallery opens the scope picker and the facility editor on the demo gym;
+// the gym page of the profile tab opens the profile editor; the settings'
+// "Liberatoria" page shows the three waiver cards, whose buttons open the
+// waiver editor of their kind (their pictures are kept at 1440x900 and
+// 800x700 when MOVARA_SCREENSHOT_DIR names a folder).
 
 #include "screens/console_fixture.h"
 #include "support/program_theme.h"
 #include "core/provider_container.h"
 #include "providers/session_providers.h"
+#include "screens/owner/owner_settings_content.h"
+#include "screens/owner/owner_settings_screen.h"
 #include "screens/owner/owner_waiver_editor_screen.h"
 #include "services/api_client.h"
 #include "widgets/app_button.h"
@@ -15,7 +19,10 @@
 #include "widgets/gym_switcher_sheet.h"
 #include "widgets/in_place_pages.h"
 #include "widgets/facility_editor_dialog.h"
+#include "widgets/gym_profile_editor_dialog.h"
 #include "widgets/gym_scope_picker.h"
+#include "widgets/password_field.h"
+#include "widgets/waiver_template_card.h"
 #include "widgets/tinted_box.h"
 
 #include <QLineEdit>
@@ -35,9 +42,13 @@ TEST_P(GymEditorsFlowTest, TheGalleryOpensTheScopePickerAndTheFacilityEditorOnTh
     ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
     router()->push(QStringLiteral("/dev/kit"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymScopePicker>() != nullptr; }));
+    // Between two builds of the picker (the old one gone, the new one not
+    // shown yet) there is no picker to read.
     const auto chipLabels = [&] {
         QStringList out;
-        for (TintedBox* chip : shown<GymScopePicker>()->findChildren<TintedBox*>())
+        GymScopePicker* picker = shown<GymScopePicker>();
+        if (!picker) return out;
+        for (TintedBox* chip : picker->findChildren<TintedBox*>())
             out << chip->findChild<QLabel*>()->text() + (chip->property("selected").toBool() ? QStringLiteral(" ✓") : QString());
         return out;
     };
@@ -122,6 +133,83 @@ TEST_P(GymEditorsFlowTest, TheTeamTheSwitcherTheWaiverAndTheDayPassEditorsOnTheC
     shown<AppActionButton>(QStringLiteral("dayPassSave"))->activate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return dayPass.done; }));
     EXPECT_TRUE(dayPass.value && *dayPass.value);
+}
+
+// The profile tab's gym page: "Modifica profilo", a new name with the password, the page reads it back.
+TEST_P(GymEditorsFlowTest, TheGymPageOfTheProfileTabEditsItsProfile) {
+    startApp(GetParam());
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    const QString size = QStringLiteral("%1x%2").arg(GetParam().width()).arg(GetParam().height());
+    router()->go(QStringLiteral("/owner/profile"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<AppActionButton>(QStringLiteral("gymEditProfile")) != nullptr; }));
+    shown<AppActionButton>(QStringLiteral("gymEditProfile"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymProfileEditor>() != nullptr; }));
+    GymProfileEditor* editor = shown<GymProfileEditor>();
+    EXPECT_TRUE(editor->_brand() && editor->_site()) << "the owner edits both parts";
+    EXPECT_TRUE(editor->_hasCover());
+    testsupport::waitUntilQuiet();
+    keepShot(QStringLiteral("gym-profile-editor-") + size + QStringLiteral(".png"));
+    editor->findChild<QLineEdit*>(QStringLiteral("gymProfileName"))->setText(QStringLiteral("Movara Porta Romana"));
+    editor->findChild<PasswordField*>(QStringLiteral("gymProfilePassword"))->setText(QStringLiteral("demo1234"));
+    editor->findChild<QPlainTextEdit*>(QStringLiteral("gymProfileBio"))->setPlainText(QStringLiteral("Sala pesi, functional e sauna."));
+    testsupport::waitUntilQuiet();
+    keepShot(QStringLiteral("gym-profile-editor-name-") + size + QStringLiteral(".png"));
+    shown<AppActionButton>(QStringLiteral("gymProfileSave"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymProfileEditor>() == nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return anyLabelReads(QStringLiteral("Modifiche salvate")); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return labelText(QStringLiteral("gymProfileTitle")) == QStringLiteral("Movara Porta Romana"); }))
+        << labelText(QStringLiteral("gymProfileTitle")).toStdString();
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), QStringLiteral("/api/owner/gym-settings")).last().jsonObject().keys(),
+              (QStringList{"bio", "gym_name", "password"}));
+}
+
+// "Liberatoria": three cards in the order adult, minor, day; a card's button opens its kind's editor
+// and the card shows the saved text once the editor closes.
+TEST_P(GymEditorsFlowTest, TheLiberatoriaPageShowsTheWaiverCardsThatOpenTheEditor) {
+    startApp(GetParam());
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    const QString size = QStringLiteral("%1x%2").arg(GetParam().width()).arg(GetParam().height());
+    router()->go(QStringLiteral("/owner/settings"));
+    const auto content = [&]() -> OwnerSettingsContent* {
+        auto* screen = shown<OwnerSettingsScreen>(QStringLiteral("ownerSettingsScreen"));
+        return screen ? screen->content() : nullptr;
+    };
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return content() && !content()->loading(); }));
+    content()->showPage(QStringLiteral("liberatoria"));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        const QList<WaiverTemplateCard*> cards = allShown<WaiverTemplateCard>();
+        return cards.size() == 3 && std::all_of(cards.begin(), cards.end(), [](WaiverTemplateCard* c) { return c->loadsDone() > 0; });
+    }));
+    QList<WaiverTemplateCard*> cards = allShown<WaiverTemplateCard>();
+    std::sort(cards.begin(), cards.end(), [](WaiverTemplateCard* a, WaiverTemplateCard* b) {
+        return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y();
+    });
+    EXPECT_EQ((QStringList{cards[0]->kind(), cards[1]->kind(), cards[2]->kind()}), (QStringList{"adult", "minor", "day"}));
+    EXPECT_EQ(cards[1]->statusText(), QStringLiteral("Testo di Movara Fit"));
+    EXPECT_TRUE(cards[2]->statusText().startsWith(QString::fromUtf8("Testo della palestra · versione 3"))) << "Milano's own day text";
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("ownerSettingsWaiverAdult")), nullptr) << "no second way into the same editor";
+    testsupport::waitUntilQuiet();
+    keepShot(QStringLiteral("liberatoria-") + size + QStringLiteral(".png"));
+
+    QPointer<WaiverTemplateCard> minor = cards[1];
+    minor->findChild<AppActionButton*>(QStringLiteral("waiverTemplateEdit"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        auto* page = shown<OwnerWaiverEditorScreen>();
+        return page && page->loaded();
+    }));
+    OwnerWaiverEditorScreen* page = shown<OwnerWaiverEditorScreen>();
+    EXPECT_EQ(page->kind(), QStringLiteral("minor"));
+    page->editor()->setPlainText(page->text() + QStringLiteral("\nIl genitore accompagna il minore nelle prime tre lezioni."));
+    shown<AppActionButton>(QStringLiteral("waiverSave"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !page->saving() && !page->_dirty(); }));
+    const int loads = minor->loadsDone();
+    page->requestLeave();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<OwnerWaiverEditorScreen>() == nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return minor && minor->loadsDone() > loads; }));
+    EXPECT_TRUE(minor->statusText().startsWith(QString::fromUtf8("Testo della palestra · versione 1 · dal "))) << minor->statusText().toStdString();
+    EXPECT_EQ(minor->findChild<AppActionButton*>(QStringLiteral("waiverTemplateEdit"))->label(), QStringLiteral("Modifica il testo"));
+    testsupport::waitUntilQuiet();
+    keepShot(QStringLiteral("liberatoria-saved-") + size + QStringLiteral(".png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, GymEditorsFlowTest, ::testing::Values(QSize(1440, 900), QSize(800, 700)));

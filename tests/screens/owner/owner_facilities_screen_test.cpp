@@ -19,6 +19,7 @@
 #include "support/test_util.h"
 #include "widgets/account_sheets_fixture.h"
 #include "widgets/calendar/month_calendar_grid.h"
+#include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/calendar/week_calendar_grid.h"
 
 #include <QJsonArray>
@@ -26,6 +27,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using testsupport::waitUntil;
 namespace fo_alias = facility_occupancy;
@@ -130,9 +133,13 @@ TEST_F(OwnerFacilitiesTest, OneFacilityChosenTheMarqueeSelectsHoursWithRealDrags
     settle();
     WeekCalendarGrid* grid = cal->weekGrid();
     ASSERT_TRUE(grid->config().onCellsSelected);
+    auto* page = screen->findChild<QScrollArea*>(QStringLiteral("facilitiesScroll"));
+    ASSERT_NE(page, nullptr);
+    const int scrolled = page->verticalScrollBar()->value();
     const QDate day = monday().addDays(2);
     const QPointF a = grid->pointFor(day, 9 * 60 + 10);
     const QPointF b = grid->pointFor(day, 11 * 60 + 10);
+    grid->setFocus(Qt::MouseFocusReason);
     QTest::mousePress(grid, Qt::RightButton, Qt::NoModifier, a.toPoint());
     QTest::mouseMove(grid, (a + QPointF(0, 30)).toPoint());
     QTest::mouseMove(grid, b.toPoint());
@@ -140,6 +147,7 @@ TEST_F(OwnerFacilitiesTest, OneFacilityChosenTheMarqueeSelectsHoursWithRealDrags
     settle();
     const QString iso = day.toString(Qt::ISODate);
     EXPECT_EQ(cal->selectedCells(), (QStringList{iso + "|10", iso + "|11", iso + "|9"}));
+    EXPECT_EQ(page->verticalScrollBar()->value(), scrolled) << "the grid built again does not scroll the page";
     // A Ctrl right-click on a selected cell takes it out again.
     grid = cal->weekGrid();
     const QPointF c10 = grid->pointFor(day, 10 * 60 + 20);
@@ -259,11 +267,27 @@ TEST_F(OwnerFacilitiesTest, TheChecklistTourWalksTheThreeSections) {
     OwnerFacilitiesScreen* screen = open(1000, 760, true);
     EXPECT_FALSE(screen->isWideLayout());
     ASSERT_TRUE(waitUntil([&] { return screen->tourStep() == 0; }));
+    // Each step's hole lies over its section, built after the first load (the
+    // spotlight follows its target on the frames of the clock).
+    auto* spotlight = screen->findChild<InScreenSpotlight*>(QStringLiteral("facilitiesTour"));
+    ASSERT_NE(spotlight, nullptr);
+    const auto holeOver = [&](const QString& name) {
+        QWidget* target = shown<QWidget>(name);
+        if (!target || !spotlight->targetRect()) return false;
+        const QRectF at(target->mapTo(screen, QPoint(0, 0)), QSizeF(target->size()));
+        const QRectF hole = *spotlight->targetRect();
+        return std::abs(hole.top() - at.top()) < 2 && std::abs(hole.height() - at.height()) < 2 && std::abs(hole.width() - at.width()) < 2;
+    };
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return holeOver(QStringLiteral("facilitiesKpis")); }));
     shot(QStringLiteral("facilities-tour"));
     screen->_advanceStruttureTour();
     EXPECT_EQ(screen->tourStep(), 1);
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return holeOver(QStringLiteral("facilitiesStructures")); }));
+    shot(QStringLiteral("facilities-tour-2"));
     screen->_advanceStruttureTour();
     EXPECT_EQ(screen->tourStep(), 2);
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return holeOver(QStringLiteral("occupancyCalendar")); }));
+    shot(QStringLiteral("facilities-tour-3"));
     screen->_advanceStruttureTour();
     EXPECT_EQ(screen->tourStep(), -1);
 }

@@ -343,6 +343,10 @@ TEST(OwnerProductsRules, PackRowsAndTheirChecks) {
         {"zero price", {false, "P", "10", "0", "", "", {}, true}, "Inserisci un prezzo valido"},
         {"zero validity", {false, "P", "10", "350", "0", "", {}, true}, "Validità non valida (giorni interi, almeno 1)"},
         {"fine", {false, "P", "10", "49,90", "30", "", {}, true}, ""},
+        // Several faults: the first in the order name, sessions, price, validity is the one reported.
+        {"everything wrong", {false, "", "0", "abc", "0", "", {}, true}, "Inserisci un nome"},
+        {"sessions, price and validity wrong", {false, "P", "", "abc", "0", "", {}, true}, "Le sessioni devono essere almeno 1"},
+        {"price and validity wrong", {false, "P", "10", "", "-2", "", {}, true}, "Inserisci un prezzo valido"},
     };
     for (const auto& c : cases) {
         const PtPackInput in = ptPackInput(c.form);

@@ -26,8 +26,10 @@
 #include "widgets/app_menu.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
+#include "widgets/time_picker.h"
 #include "widgets/tinted_box.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
@@ -36,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTest>
+#include <functional>
 
 namespace owner_products_zone_test {
 
@@ -154,6 +157,29 @@ protected:
         return r.isEmpty() ? QJsonObject() : r.last().jsonObject();
     }
     QString shotSize() const { return app ? QStringLiteral("%1x%2").arg(app->width()).arg(app->height()) : QString(); }
+    // Each refusal of a save POSTed to the path (400 with the detail, 500, no answer) toasts its text
+    // ("Errore: …" when the backend gave none) and keeps the sheet open; typedStays checks what was typed.
+    void refusalsKeepTheSheet(const QString& path, const QString& save, const QString& sheet, const QString& detail,
+                              const std::function<void(const char*)>& typedStays) {
+        const struct {
+            const char* name;
+            fake::Reply reply;
+            QString toast;
+        } cases[] = {
+            {"400 detail", fake::Reply::detail(400, detail), detail},
+            {"500", fake::Reply::json(QJsonObject{}, 500), QString()},
+            {"offline", fake::Reply::dropped(), QString()},
+        };
+        for (const auto& c : cases) {
+            backend.script(QStringLiteral("POST"), path, c.reply, 1);
+            ASSERT_TRUE(press(save)) << c.name;
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !toastText().isEmpty(); })) << c.name;
+            if (!c.toast.isEmpty()) EXPECT_EQ(toastText(), c.toast) << c.name;
+            else EXPECT_TRUE(toastText().startsWith(QStringLiteral("Errore: "))) << c.name << " " << toastText().toStdString();
+            ASSERT_TRUE(shown<QWidget>(sheet)) << c.name;
+            typedStays(c.name);
+        }
+    }
 };
 
 TEST_F(OwnerProductsZoneTest, TheZoneShowsPlansOffersAndPacksAndCollapses) {
@@ -302,27 +328,15 @@ TEST_F(OwnerProductsZoneTest, ADoubleTapOnCreaPianoSendsOnePlan) {
 TEST_F(OwnerProductsZoneTest, ARefusedSaveKeepsTheSheetWithWhatWasTyped) {
     ASSERT_TRUE(opened());
     showZone();
-    const struct {
-        const char* name;
-        fake::Reply reply;
-        QString toast;
-    } cases[] = {
-        {"400 detail", fake::Reply::detail(400, QStringLiteral("Nome già usato")), QStringLiteral("Nome già usato")},
-        {"500", fake::Reply::json(QJsonObject{}, 500), QString()},
-        {"offline", fake::Reply::dropped(), QString()},
-    };
     ASSERT_TRUE(tapAddPlan());
     ASSERT_TRUE(type(QStringLiteral("productsPlanName"), QStringLiteral("Serale")));
     ASSERT_TRUE(type(QStringLiteral("productsPlanAnnualPrice"), QStringLiteral("390")));
-    for (const auto& c : cases) {
-        backend.script(QStringLiteral("POST"), kPlans, c.reply, 1);
-        ASSERT_TRUE(press(QStringLiteral("productsPlanSave")));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !toastText().isEmpty(); })) << c.name;
-        if (!c.toast.isEmpty()) EXPECT_EQ(toastText(), c.toast) << c.name;
-        else EXPECT_TRUE(toastText().startsWith(QStringLiteral("Errore: "))) << c.name << " " << toastText().toStdString();
-        ASSERT_TRUE(shown<QWidget>(QStringLiteral("productsPlanSheet"))) << c.name;
-        EXPECT_EQ(shown<QWidget>(QStringLiteral("productsPlanName"))->findChild<QLineEdit*>()->text(), QStringLiteral("Serale"));
-    }
+    refusalsKeepTheSheet(kPlans, QStringLiteral("productsPlanSave"), QStringLiteral("productsPlanSheet"), QStringLiteral("Nome già usato"),
+                         [&](const char* name) {
+                             EXPECT_EQ(shown<QWidget>(QStringLiteral("productsPlanName"))->findChild<QLineEdit*>()->text(),
+                                       QStringLiteral("Serale"))
+                                 << name;
+                         });
 }
 
 TEST_F(OwnerProductsZoneTest, DeletingAPlanInUseOffersToSwitchItOff) {
@@ -843,6 +857,141 @@ TEST_F(OwnerProductsEditorsTest, APlanInBothGymsSendsTheGymKeysOnlyWhenTheScopeC
     ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("PUT"), path) == 1; }));
     EXPECT_FALSE(lastBody(QStringLiteral("PUT"), path).contains("gym_ids"));
     EXPECT_FALSE(lastBody(QStringLiteral("PUT"), path).contains("all_gyms"));
+}
+
+}  // namespace owner_products_zone_test
+
+namespace owner_products_zone_test {
+
+// A new offer as it opens: only a title and a discount typed, the rest as the editor starts it.
+TEST_F(OwnerProductsEditorsTest, ANewOfferSavesTheEditorsDefaultsWithoutBannerKeys) {
+    ASSERT_TRUE(opened());
+    showZone();
+    QString firstActivePlan;
+    for (const QJsonValue& v : testsupport::run(session->container().future(ownerDashboardBundleProvider)).value("plans").toArray())
+        if (firstActivePlan.isEmpty() && v.toObject().value("is_active").toBool()) firstActivePlan = v.toObject().value("id").toString();
+    ASSERT_FALSE(firstActivePlan.isEmpty());
+    ASSERT_TRUE(openNewOffer());
+    EXPECT_EQ(labelText(QStringLiteral("productsSheetTitle")), QStringLiteral("Crea Offerta"));
+    ASSERT_TRUE(type(QStringLiteral("productsOfferTitle"), QStringLiteral("Primavera")));
+    ASSERT_TRUE(type(QStringLiteral("productsOfferDiscount"), QStringLiteral("15")));
+    const int before = bundles();
+    ASSERT_TRUE(press(QStringLiteral("productsOfferSave")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("POST"), kOffers) == 1; }));
+    const QJsonObject sent = lastBody(QStringLiteral("POST"), kOffers);
+    const struct {
+        const char* key;
+        QJsonValue value;
+    } defaults[] = {
+        {"offer_target", "plan"},     {"discount_type", "percent"}, {"plan_id", firstActivePlan},
+        {"per_user_limit", 1},        {"first_time_only", false},   {"expires_at", QJsonValue::Null},
+        {"discount_value", 15},       {"title", "Primavera"},
+    };
+    for (const auto& d : defaults) EXPECT_EQ(sent.value(QLatin1String(d.key)), d.value) << d.key;
+    EXPECT_FALSE(sent.contains("is_active")) << "not published: the backend's default applies";
+    for (const QString& key : sent.keys()) EXPECT_FALSE(key.startsWith(QLatin1String("banner_"))) << key.toStdString();
+    EXPECT_FALSE(sent.contains("gym_ids")) << "only the current gym";
+    EXPECT_FALSE(sent.contains("all_gyms"));
+    ASSERT_TRUE(bundleReloaded(before)) << "a forced reload after the change";
+}
+
+TEST_F(OwnerProductsEditorsTest, ARefusedOfferSaveKeepsTheSheetWithWhatWasTyped) {
+    ASSERT_TRUE(opened());
+    showZone();
+    ASSERT_TRUE(openNewOffer());
+    ASSERT_TRUE(type(QStringLiteral("productsOfferTitle"), QStringLiteral("Sera")));
+    ASSERT_TRUE(type(QStringLiteral("productsOfferDiscount"), QStringLiteral("10")));
+    refusalsKeepTheSheet(kOffers, QStringLiteral("productsOfferSave"), QStringLiteral("productsOfferSheet"),
+                         QStringLiteral("Titolo già usato"), [&](const char* name) {
+                             const auto textOf = [&](const char* field) {
+                                 return shown<products::ModalInput>(QString::fromLatin1(field))->text();
+                             };
+                             EXPECT_EQ(textOf("productsOfferTitle"), QStringLiteral("Sera")) << name;
+                             EXPECT_EQ(textOf("productsOfferDiscount"), QStringLiteral("10")) << name;
+                         });
+}
+
+TEST_F(OwnerProductsEditorsTest, DeletingAnOfferFromItsSheetReloadsTheBundle) {
+    ASSERT_TRUE(opened());
+    showZone();
+    const int index = offerIndex(QStringLiteral("Porta un amico"));
+    ASSERT_GE(index, 0);
+    ASSERT_TRUE(tapCard(offersRow(), index));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsOfferSheet")) != nullptr; }));
+    EXPECT_EQ(labelText(QStringLiteral("productsSheetTitle")), QStringLiteral("Modifica Offerta"));
+    ASSERT_TRUE(tapWidget(shown<QWidget>(QStringLiteral("productsOfferDelete"))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return labelText(QStringLiteral("appDialogTitle")) == QStringLiteral("Elimina Offerta"); }));
+    const int before = bundles();
+    ASSERT_TRUE(press(QStringLiteral("appDialogConfirm")));
+    const QString path = QStringLiteral("/api/owner/offers/g1-offer-amico");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("DELETE"), path) == 1; }));
+    ASSERT_TRUE(bundleReloaded(before));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return offerIndex(QStringLiteral("Porta un amico")) < 0; })) << "the offer is gone";
+}
+
+// The plan editor's switch sends the flag alone, once however often it is tapped while it runs; a
+// "Salva Modifiche" tapped twice sends one PUT; each change reloads the bundle.
+TEST_F(OwnerProductsEditorsTest, ThePlanSwitchAndSalvaModificheSendOnceAndReload) {
+    ASSERT_TRUE(opened());
+    showZone();
+    const QString path = QStringLiteral("/api/owner/subscription-plans/g1-plan-open-1m");
+    ASSERT_TRUE(tapCard(plansRow(), planIndex(QStringLiteral("Open mensile"))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPlanSheet")) != nullptr; }));
+    EXPECT_EQ(labelText(QStringLiteral("productsSheetTitle")), QStringLiteral("Modifica Piano"));
+    backend.script(QStringLiteral("PUT"), path, fake::Reply::json(QJsonObject{{"id", "g1-plan-open-1m"}}).heldBack(), 1);
+    int before = bundles();
+    auto* toggle = shown<QWidget>(QStringLiteral("productsPlanToggle"));
+    ASSERT_TRUE(tapWidget(toggle));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
+    if (QWidget* again = shown<QWidget>(QStringLiteral("productsPlanToggle"))) tapWidget(again);
+    EXPECT_EQ(backend.count(QStringLiteral("PUT"), path), 1);
+    EXPECT_EQ(lastBody(QStringLiteral("PUT"), path), (QJsonObject{{"is_active", false}}));
+    backend.releaseHeld();
+    ASSERT_TRUE(bundleReloaded(before));
+    EXPECT_EQ(backend.count(QStringLiteral("PUT"), path), 1);
+
+    if (!shown<QWidget>(QStringLiteral("productsPlanSheet"))) {
+        ASSERT_TRUE(tapCard(plansRow(), planIndex(QStringLiteral("Open mensile"))));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPlanSheet")) != nullptr; }));
+    }
+    ASSERT_TRUE(type(QStringLiteral("productsPlanName"), QStringLiteral("Open mensile plus")));
+    backend.script(QStringLiteral("PUT"), path, fake::Reply::json(QJsonObject{{"id", "g1-plan-open-1m"}}).heldBack(), 1);
+    before = bundles();
+    auto* save = shown<KitPressable>(QStringLiteral("productsPlanSave"));
+    ASSERT_TRUE(save);
+    save->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
+    save->activate();
+    testsupport::waitUntilQuiet();
+    EXPECT_EQ(backend.count(QStringLiteral("PUT"), path), 2);
+    EXPECT_EQ(lastBody(QStringLiteral("PUT"), path).value("name").toString(), QStringLiteral("Open mensile plus"));
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<QWidget>(QStringLiteral("productsPlanSheet")); }));
+    ASSERT_TRUE(bundleReloaded(before));
+    EXPECT_EQ(backend.count(QStringLiteral("PUT"), path), 2);
+}
+
+TEST_F(OwnerProductsEditorsTest, APickedWindowTimeIsStoredAsHoursAndMinutes) {
+    ASSERT_TRUE(opened());
+    QJsonObject window{{"days", QJsonArray{0}}, {"start", "08:00"}, {"end", "13:00"}};
+    int changes = 0;
+    auto* row = new AccessWindowRow(&window, [&] { ++changes; });
+    row->show();
+    row->pick(QStringLiteral("start"));
+    AppTimePickerDialog* picker = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<AppTimePickerDialog*>(w); d && d->isVisible()) picker = d;
+        return picker != nullptr;
+    }));
+    picker->hourField()->input()->setText(QStringLiteral("7"));
+    picker->minuteField()->input()->setText(QStringLiteral("5"));
+    picker->submit();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return changes == 1; }));
+    EXPECT_EQ(window.value("start").toString(), QStringLiteral("07:05"));
+    EXPECT_EQ(row->chipText(QStringLiteral("start")), QStringLiteral("07:05"));
+    EXPECT_EQ(window.value("end").toString(), QStringLiteral("13:00"));
+    delete row;
 }
 
 }  // namespace owner_products_zone_test

@@ -219,8 +219,8 @@ TEST_F(OwnerSettingsAccessTest, TheDeviceListLoadsEvery45SecondsOnlyWhileTheCard
     QStringList badges;
     for (QWidget* row : deviceRows()) badges << (row->property("online").toBool() ? "Online" : "Offline");
     EXPECT_EQ(badges, (QStringList{"Online", "Offline", "Offline"}));
-    EXPECT_EQ(deviceRows().at(1)->findChild<QLabel*>(QStringLiteral("kioskDeviceTitle"))->text(), "Tornello · 1d04aa");
-    EXPECT_EQ(deviceRows().at(2)->findChild<QLabel*>(QStringLiteral("kioskDeviceSubtitle"))->text(), "Sauna finlandese · mai collegato");
+    EXPECT_EQ(deviceRows().at(1)->property("title").toString(), "Tornello · 1d04aa");
+    EXPECT_EQ(deviceRows().at(2)->property("subtitle").toString(), "Sauna finlandese · mai collegato");
     const int first = backend.count(QStringLiteral("GET"), kDevices);
     clock.advance(45000);
     ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("GET"), kDevices) == first + 1; }));
@@ -265,7 +265,7 @@ TEST_F(OwnerSettingsAccessTest, TheDeviceSheetRenamesTiesAFacilityAndRemovesOneR
     EXPECT_EQ(bodies(QStringLiteral("PATCH"), kDevices + QStringLiteral("/3")).last(), (QJsonObject{{"name", "Sauna nuova"}, {"facility_id", ""}}));
     EXPECT_EQ(session->container().read(kioskDevicesRevisionProvider), revision + 1);
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return backend.count(QStringLiteral("GET"), kDevices) > loads && !content()->kioskLoading(); }));
-    EXPECT_EQ(deviceRows().at(2)->findChild<QLabel*>(QStringLiteral("kioskDeviceTitle"))->text(), "Sauna nuova");
+    EXPECT_EQ(deviceRows().at(2)->property("title").toString(), "Sauna nuova");
 
     // Removal: busy from the question on, so a save or a second removal waits.
     static_cast<KitPressable*>(deviceRows().at(1))->activate();
@@ -411,7 +411,7 @@ TEST_F(OwnerSettingsAccessTest, PairingShowsBothCodesAndTheNewDeviceTurnsOnline)
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !content()->pairingSheetOpen() && backend.count(QStringLiteral("GET"), kDevices) > loads && !content()->kioskLoading(); }));
     ASSERT_EQ(deviceRows().size(), 4);
     EXPECT_TRUE(deviceRows().last()->property("online").toBool());
-    EXPECT_EQ(deviceRows().last()->findChild<QLabel*>(QStringLiteral("kioskDeviceTitle"))->text(), "Tornello · feed01");
+    EXPECT_EQ(deviceRows().last()->property("title").toString(), "Tornello · feed01");
 }
 
 // The pages and sheets as an owner sees them, at both widths, for the screenshot script.

@@ -33,8 +33,11 @@ TEST(KioskDeviceRules, OnlineWithinTwoAndAHalfContactIntervals) {
     };
     const Case cases[] = {{60, 150, true}, {60, 151, false}, {45, 113, true}, {45, 114, false},
                           {30, 75, true},  {30, 76, false},  {60, -300, true}};
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(kiosk::deviceOnline(seenAgo(c.ago), kRef, c.ping), c.online) << c.ping << " " << c.ago;
+        // The list's one-reading form agrees.
+        EXPECT_EQ(kiosk::deviceStatus(seenAgo(c.ago), kRef, c.ping).online, c.online) << c.ping << " " << c.ago;
+    }
     EXPECT_FALSE(kiosk::deviceOnline(QJsonObject{{"id", 1}}, kRef, 60));
     EXPECT_FALSE(kiosk::deviceOnline(QJsonObject{{"id", 1}, {"last_seen", "ieri"}}, kRef, 60));
     // No offset: UTC.
@@ -49,6 +52,8 @@ TEST(KioskDeviceRules, LastContactLabelsAndTitles) {
     EXPECT_EQ(kiosk::lastSeenLabel(seenAgo(70 * 60), kRef), "ultimo contatto: 1 ora fa");
     EXPECT_EQ(kiosk::lastSeenLabel(seenAgo(125 * 60), kRef), "ultimo contatto: 2 ore fa");
     EXPECT_EQ(kiosk::lastSeenLabel(QJsonObject{{"id", 1}}, kRef), "mai collegato");
+    EXPECT_EQ(kiosk::deviceStatus(seenAgo(125 * 60), kRef, 60).lastSeen, "ultimo contatto: 2 ore fa");
+    EXPECT_EQ(kiosk::deviceStatus(QJsonObject{{"last_seen", "ieri"}}, kRef, 60).lastSeen, "mai collegato");
 
     EXPECT_EQ(kiosk::deviceTitle(QJsonObject{{"hw_serial", "10000000a3f9"}}), "Tornello · 00a3f9");
     EXPECT_EQ(kiosk::deviceTitle(QJsonObject{{"hw_serial", "c0ffee"}, {"name", "   "}}), "Tornello · c0ffee");

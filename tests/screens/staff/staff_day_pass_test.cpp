@@ -198,6 +198,25 @@ TEST_F(DayPassTest, AFormerVisitorPaysByPosAfterAPhoneSignatureAndTheDeskOpensTh
     ASSERT_TRUE(waitUntil([&] { return !panel->devices().isEmpty() && panel->mayOpen(); }));
     settle();
     shot(QStringLiteral("day-result"));
+    // The desk's offline gate stays closed here, with the reason under its row; pressing it sends nothing.
+    EXPECT_TRUE(panel->offlineClosed());
+    QWidget* offlineRow = nullptr;
+    for (QWidget* r : panel->findChildren<QWidget*>(QStringLiteral("turnstileRow")))
+        if (r->isVisible() && !panel->canOpen(r->property("deviceId").toString())) offlineRow = r;
+    ASSERT_TRUE(offlineRow) << "the demo desk has an offline gate";
+    const QString offlineGate = offlineRow->property("deviceId").toString();
+    auto* closedButton = offlineRow->findChild<AppActionButton*>(QStringLiteral("turnstileOpen"));
+    ASSERT_TRUE(closedButton);
+    EXPECT_FALSE(closedButton->isShownEnabled());
+    EXPECT_EQ(closedButton->toolTip(), TurnstileOpenPanel::offlineReason());
+    auto* why = offlineRow->findChild<QLabel*>(QStringLiteral("turnstileOfflineReason"));
+    ASSERT_TRUE(why && why->isVisible());
+    EXPECT_EQ(why->text(), QStringLiteral("Tornello offline: si potrà aprire quando torna in linea."));
+    const int opensBefore = backend.count(kPost, QStringLiteral("/api/kiosk/turnstiles/open"));
+    platform::runDetached(panel->open(offlineGate));
+    settle();
+    EXPECT_EQ(backend.count(kPost, QStringLiteral("/api/kiosk/turnstiles/open")), opensBefore);
+    EXPECT_FALSE(panel->outcomeOf(offlineGate).has_value());
     const QString gate = panel->devices().first().value("id").toString();
     platform::runDetached(panel->open(gate));
     ASSERT_TRUE(waitUntil([&] { return panel->outcomeOf(gate).has_value(); }));

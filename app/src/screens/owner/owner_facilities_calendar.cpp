@@ -22,6 +22,7 @@
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
@@ -139,6 +140,14 @@ QWidget* chipView(const QString& label, bool selected, const QColor& dot, const 
         row->addWidget(pencil);
     }
     return box;
+}
+
+// A focused view that is hidden hands the focus on, and the page's scroll
+// area then scrolls to the next focusable view: a click on the grid followed
+// by its rebuild would jump the page. The focus is let go first.
+void releaseFocusIn(QWidget* host) {
+    QWidget* focused = QApplication::focusWidget();
+    if (host && focused && (focused == host || host->isAncestorOf(focused))) focused->clearFocus();
 }
 
 void runSectionTask(QCoro::Task<void> task) {
@@ -375,6 +384,7 @@ std::optional<std::pair<QDate, int>> OccupancyCalendarSection::cellOfEvent(const
 // ---- views ------------------------------------------------------------------------------
 
 void OccupancyCalendarSection::rebuild() {
+    releaseFocusIn(this);
     ui::clear(m_body);
     m_toolbar = nullptr;
     m_week = nullptr;
@@ -457,6 +467,7 @@ void OccupancyCalendarSection::rebuild() {
 void OccupancyCalendarSection::rebuildBody() {
     if (!m_gridHost) return;
     auto* box = static_cast<QVBoxLayout*>(m_gridHost->layout());
+    releaseFocusIn(m_gridHost);
     ui::clear(box);
     for (QWidget* overlay : {m_bar, m_addAvailability})
         if (overlay) ui::discard(overlay);
@@ -510,9 +521,9 @@ void OccupancyCalendarSection::rebuildBody() {
 void OccupancyCalendarSection::placeOverlays() {
     if (!m_gridHost) return;
     if (m_bar) {
-        // As wide as its buttons need, at most 560 and the grid's width.
+        // As wide as its buttons need (four with "Riapri"), at most the grid's width.
         m_bar->adjustSize();
-        const int width = std::min({m_bar->sizeHint().width(), m_gridHost->width() - px(16), px(620)});
+        const int width = std::min(m_bar->sizeHint().width(), m_gridHost->width() - px(16));
         m_bar->resize(std::max(px(200), width), m_bar->sizeHint().height());
         m_bar->move(m_gridHost->width() - m_bar->width() - px(8), px(8));
         m_bar->raise();

@@ -6,6 +6,7 @@
 #include "core/async_value.h"
 #include "core/http_types.h"
 #include "core/log.h"
+#include "core/router.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
 #include "platform/hosted_db.h"
@@ -28,6 +29,7 @@
 #include "widgets/facility_editor_dialog.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
+#include "widgets/desktop_layout_pieces.h"
 #include "widgets/kiosk_device_sheet.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
@@ -252,13 +254,57 @@ QWidget* sectionHeader(const QString& title, const QString& subtitle, QWidget* t
     return host;
 }
 
-QWidget* emptyBox(const QString& title, const QString& hint, const QString& objectName) {
+// A rounded box: its fill, and a 1 px border when one is given.
+TintedBox* roundBox(const QColor& fill, int radius, std::optional<QColor> border = std::nullopt) {
     TintedBox::Look look;
-    look.fill = ClientColors::fg(0.03);
-    look.border = ClientColors::border();
-    look.borderWidth = 1;
-    look.radius = 14;
-    auto* box = new TintedBox(look);
+    look.fill = fill;
+    look.radius = radius;
+    if (border) {
+        look.border = *border;
+        look.borderWidth = 1;
+    }
+    return new TintedBox(look);
+}
+
+// The bordered box of the page's tiles, cards and rows.
+TintedBox* surfaceBox(int radius, const QString& objectName) {
+    TintedBox* box = roundBox(ClientColors::surface(), radius, ClientColors::border());
+    box->setObjectName(objectName);
+    return box;
+}
+
+// A 40 px square in a tone at `alpha` holding a centred text in the tone.
+TintedBox* toneTile(const QColor& tone, double alpha, const QString& text, int size, int weight) {
+    QColor fill = tone;
+    fill.setAlphaF(float(alpha));
+    TintedBox* tile = roundBox(fill, 10);
+    tile->setFixedSize(px(40), px(40));
+    QLabel* label = ui::text(text, ui::TextStyle::of(size, weight, tone));
+    label->setAlignment(Qt::AlignCenter);
+    tile->setLayout(ui::vbox({label}));
+    return tile;
+}
+
+// A section of the side column: a named host whose column has no margins.
+QVBoxLayout* sectionColumn(QWidget* host, const QString& objectName, int spacing) {
+    host->setObjectName(objectName);
+    auto* column = new QVBoxLayout(host);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(px(spacing));
+    return column;
+}
+
+// An icon button of a facility card.
+AppActionIconButton* cardAction(const AppGlyph& glyph, const AppIconButtonLook& look, const QString& tip, const QString& objectName,
+                                std::function<void()> onPressed) {
+    auto* button = new AppActionIconButton(glyph, std::move(onPressed), look);
+    button->setTip(tip);
+    button->setObjectName(objectName);
+    return button;
+}
+
+QWidget* emptyBox(const QString& title, const QString& hint, const QString& objectName) {
+    TintedBox* box = roundBox(ClientColors::fg(0.03), 14, ClientColors::border());
     box->setObjectName(objectName);
     QLabel* t = ui::text(title, ui::TextStyle::of(14, 700, ClientColors::textPrimary()));
     t->setObjectName(objectName + QStringLiteral("Title"));
@@ -281,10 +327,7 @@ std::function<QWidget*(const DialogRoute<int>&)> readerPickerBuilder(const QList
         for (int i = 0; i < readers.size(); ++i) {
             const QJsonObject& r = readers.at(i);
             const bool online = onlineFlags.value(i);
-            TintedBox::Look look;
-            look.fill = ClientColors::fg(0.03);
-            look.radius = 12;
-            auto* row = new TintedBox(look);
+            TintedBox* row = roundBox(ClientColors::fg(0.03), 12);
             row->setObjectName(QStringLiteral("readerPick-") + QString::number(i));
             row->setOnTap([route, i] { route.pop(i); });
             QLabel* label = ui::text(owner_facilities::readerLabel(r), ui::TextStyle::of(14, 700, ClientColors::textPrimary()));
@@ -320,10 +363,7 @@ QWidget* insidePersonRow(const QJsonObject& p) {
     QLabel* n = ui::text(who, ui::TextStyle::of(14, 700, ClientColors::textPrimary()));
     n->setMinimumWidth(px(40));
     QLabel* times = ui::text(of::insideTimes(p), ui::TextStyle::of(12, 400, ClientColors::textSecondary()));
-    TintedBox::Look pill;
-    pill.fill = QColor(0x60, 0xA5, 0xFA, 31);
-    pill.radius = 999;
-    auto* source = new TintedBox(pill);
+    TintedBox* source = roundBox(QColor(0x60, 0xA5, 0xFA, 31), 999);
     QLabel* s = ui::text(of::insideSourceText(fo::textOf(p.value(L("source")))), ui::TextStyle::of(11, 700, QColor(0xFF60A5FA)));
     auto* sl = ui::hbox({s});
     ui::padding(sl, 8, 2);
@@ -442,6 +482,15 @@ OwnerFacilitiesScreen::OwnerFacilitiesScreen(core::ProviderContainer& container,
     setObjectName(QStringLiteral("ownerFacilitiesScreen"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    // Opened over another page (the checklist's step), the page has a bar
+    // that goes back, and paints its own background.
+    m_bar = new AppModuleBar(QStringLiteral("Strutture"), QString(), {}, [this] {
+        if (core::Navigator* n = core::Navigator::of(this)) n->pop();
+    }, nullptr, AppModuleBarExit::back);
+    m_bar->setObjectName(QStringLiteral("facilitiesPageBar"));
+    m_bar->hide();
+    outer->addWidget(m_bar);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("facilitiesScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -473,6 +522,15 @@ bool OwnerFacilitiesScreen::isWideLayout() const {
 
 void OwnerFacilitiesScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    const core::Navigator* n = core::Navigator::of(this);
+    const bool pushed = !m_embedded && n && n->canPop() && n->topPage() && (n->topPage() == this || n->topPage()->isAncestorOf(this));
+    m_bar->setVisible(pushed);
+    setAutoFillBackground(pushed);
+    if (pushed) {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, ClientColors::background());
+        setPalette(pal);
+    }
     if (m_started) return;
     m_started = true;
     m_wide = isWideLayout();
@@ -711,6 +769,7 @@ void OwnerFacilitiesScreen::_advanceStruttureTour() {
                 const QPoint at = target->mapTo(self->m_scroll->widget(), QPoint(0, 0));
                 self->m_scroll->verticalScrollBar()->setValue(std::max(0, at.y() - int(self->m_scroll->viewport()->height() * 0.1)));
             }
+            if (self->m_spotlight) self->m_spotlight->track();
         });
     } else {
         skipTour();
@@ -848,7 +907,13 @@ void OwnerFacilitiesScreen::rebuild() {
     m_calendar->show();
     QPointer<OwnerFacilitiesScreen> self(this);
     QTimer::singleShot(0, this, [self, scrollY] {
-        if (self) self->m_scroll->verticalScrollBar()->setValue(scrollY);
+        if (!self) return;
+        self->m_scroll->verticalScrollBar()->setValue(scrollY);
+        // The tour's targets were built again: the spotlight finds the new ones.
+        if (self->m_spotlight) {
+            self->m_spotlight->raise();
+            self->m_spotlight->track();
+        }
     });
 }
 
@@ -911,13 +976,7 @@ QWidget* OwnerFacilitiesScreen::buildKpiTiles() {
             grid->addLayout(row);
         }
         const Tile& t = tiles.at(i);
-        TintedBox::Look look;
-        look.fill = ClientColors::surface();
-        look.border = ClientColors::border();
-        look.borderWidth = 1;
-        look.radius = 16;
-        auto* tile = new TintedBox(look);
-        tile->setObjectName(t.name);
+        TintedBox* tile = surfaceBox(16, t.name);
         QLabel* caption = ui::text(t.caption, ui::TextStyle::of(11, 700, ClientColors::textSecondary()));
         QLabel* value = ui::text(t.value, ui::TextStyle::of(30, 900, ClientColors::textPrimary()));
         value->setObjectName(t.name + QStringLiteral("Value"));
@@ -933,10 +992,7 @@ QWidget* OwnerFacilitiesScreen::buildKpiTiles() {
 
 QWidget* OwnerFacilitiesScreen::buildStructuresSection() {
     auto* host = new QWidget();
-    host->setObjectName(QStringLiteral("facilitiesStructures"));
-    auto* column = new QVBoxLayout(host);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(px(12));
+    QVBoxLayout* column = sectionColumn(host, QStringLiteral("facilitiesStructures"), 12);
     QPointer<OwnerFacilitiesScreen> self(this);
     auto* add = new AppActionButton(QStringLiteral("Nuova"), [self] {
         if (self) runDetached(self->_showFacilityModal(std::nullopt));
@@ -969,30 +1025,14 @@ QWidget* OwnerFacilitiesScreen::buildStructuresSection() {
         const QColor accent = fo::facilityAccentColor(id);
         const of::CardStatus status = of::cardStatus(f, occupancy);
 
-        TintedBox::Look look;
-        look.fill = ClientColors::surface();
-        look.border = ClientColors::border();
-        look.borderWidth = 1;
-        look.radius = 16;
-        auto* card = new TintedBox(look);
-        card->setObjectName(QStringLiteral("facilityCard-") + id);
+        TintedBox* card = surfaceBox(16, QStringLiteral("facilityCard-") + id);
         card->setFixedWidth(px(std::min(width, available)));
         card->setOnTap([self, f] {
             if (self) self->_focusCalendarOn(f);
         });
         // Top row: the letter box, the turnstile button, edit and delete.
-        TintedBox::Look letterLook;
-        QColor tint = accent;
-        tint.setAlphaF(0.16f);
-        letterLook.fill = tint;
-        letterLook.radius = 10;
-        auto* letter = new TintedBox(letterLook);
-        letter->setFixedSize(px(40), px(40));
         const QString name = fo::textOf(f.value(L("name")));
-        QLabel* initial = ui::text(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), ui::TextStyle::of(17, 800, accent));
-        initial->setAlignment(Qt::AlignCenter);
-        auto* letterBox = ui::vbox({initial});
-        letter->setLayout(letterBox);
+        TintedBox* letter = toneTile(accent, 0.16, name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), 17, 800);
         auto* top = ui::hbox({letter, ui::stretch()});
         if (!readers.isEmpty()) {
             AppIconButtonLook gateLook;
@@ -1009,20 +1049,14 @@ QWidget* OwnerFacilitiesScreen::buildStructuresSection() {
         }
         AppIconButtonLook ghost;
         ghost.ghost = true;
-        auto* edit = new AppActionIconButton(NavIcons::pencil, [self, f] {
+        top->addWidget(cardAction(NavIcons::pencil, ghost, QStringLiteral("Modifica"), QStringLiteral("facilityEdit-") + id, [self, f] {
             if (self) runDetached(self->_showFacilityModal(f));
-        }, ghost);
-        edit->setTip(QStringLiteral("Modifica"));
-        edit->setObjectName(QStringLiteral("facilityEdit-") + id);
+        }));
         AppIconButtonLook danger;
         danger.danger = true;
-        auto* del = new AppActionIconButton(AppIcons::trash, [self, f] {
+        top->addWidget(cardAction(AppIcons::trash, danger, QStringLiteral("Elimina"), QStringLiteral("facilityDelete-") + id, [self, f] {
             if (self) runDetached(self->_deleteFacility(f));
-        }, danger);
-        del->setTip(QStringLiteral("Elimina"));
-        del->setObjectName(QStringLiteral("facilityDelete-") + id);
-        top->addWidget(edit);
-        top->addWidget(del);
+        }));
         QLabel* nameLabel = ui::text(name, ui::TextStyle::of(15, 700, ClientColors::textPrimary()));
         nameLabel->setObjectName(QStringLiteral("facilityName-") + id);
         auto* nameRow = ui::hbox({ui::dot(8, accent), ui::gap(8), nameLabel, ui::stretch()});
@@ -1034,10 +1068,7 @@ QWidget* OwnerFacilitiesScreen::buildStructuresSection() {
         QLabel* insideLabel = ui::text(QStringLiteral("Adesso dentro ›"), ui::TextStyle::of(12, 600, inside > 0 ? statusColour : rgb(fo::kDim)));
         QLabel* count = ui::text(of::cardCount(f, occupancy), ui::TextStyle::of(13, 800, statusColour));
         count->setObjectName(QStringLiteral("facilityCount-") + id);
-        TintedBox::Look insideLook;
-        insideLook.fill = Qt::transparent;
-        insideLook.radius = 8;
-        auto* insideRow = new TintedBox(insideLook);
+        TintedBox* insideRow = roundBox(Qt::transparent, 8);
         insideRow->setObjectName(QStringLiteral("facilityInside-") + id);
         insideRow->setOnTap([self, f] {
             if (self) runDetached(self->_showInsideSheet(f));
@@ -1045,19 +1076,13 @@ QWidget* OwnerFacilitiesScreen::buildStructuresSection() {
         auto* insideLine = ui::hbox({insideLabel, ui::stretch(), count});
         const int capacity = of::cardCapacity(f);
         const double fraction = capacity >= 1 ? std::clamp(double(inside) / capacity, 0.0, 1.0) : 0.0;
-        TintedBox::Look trackLook;
-        trackLook.fill = ClientColors::fg(0.08);
-        trackLook.radius = 3;
-        auto* track = new TintedBox(trackLook);
+        TintedBox* track = roundBox(ClientColors::fg(0.08), 3);
         track->setFixedHeight(px(6));
         auto* trackRow = new QHBoxLayout(track);
         trackRow->setContentsMargins(0, 0, 0, 0);
         trackRow->setSpacing(0);
         if (fraction > 0) {
-            TintedBox::Look fillLook;
-            fillLook.fill = statusColour;
-            fillLook.radius = 3;
-            auto* fill = new TintedBox(fillLook);
+            TintedBox* fill = roundBox(statusColour, 3);
             trackRow->addWidget(fill, int(std::lround(fraction * 1000)));
             if (fraction < 1) trackRow->addStretch(int(std::lround((1 - fraction) * 1000)));
         } else {
@@ -1091,10 +1116,7 @@ QWidget* OwnerFacilitiesScreen::buildStructuresSection() {
 
 QWidget* OwnerFacilitiesScreen::buildReadersSection() {
     auto* host = new QWidget();
-    host->setObjectName(QStringLiteral("facilitiesReaders"));
-    auto* column = new QVBoxLayout(host);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(px(10));
+    QVBoxLayout* column = sectionColumn(host, QStringLiteral("facilitiesReaders"), 10);
     QPointer<OwnerFacilitiesScreen> self(this);
     QWidget* toggle = nullptr;
     if (!m_readersByFacility.isEmpty()) {
@@ -1128,27 +1150,12 @@ QWidget* OwnerFacilitiesScreen::buildReadersSection() {
     for (const QJsonObject& r : shown) {
         const bool online = _readerOnline(r);
         const bool general = fo::idText(r.value(L("facility_id"))).isEmpty();
-        TintedBox::Look look;
-        look.fill = ClientColors::surface();
-        look.border = ClientColors::border();
-        look.borderWidth = 1;
-        look.radius = 14;
-        auto* row = new TintedBox(look);
-        row->setObjectName(QStringLiteral("readerRow-") + fo::idText(r.value(L("id"))));
+        TintedBox* row = surfaceBox(14, QStringLiteral("readerRow-") + fo::idText(r.value(L("id"))));
         row->setOnTap([self, r] {
             if (self) runDetached(self->_openReader(r));
         });
         const QColor tone = rgb(online ? fo::kGreen : fo::kGrey);
-        TintedBox::Look tileLook;
-        QColor tileFill = tone;
-        tileFill.setAlphaF(0.12f);
-        tileLook.fill = tileFill;
-        tileLook.radius = 10;
-        auto* tile = new TintedBox(tileLook);
-        tile->setFixedSize(px(40), px(40));
-        QLabel* gate = ui::text(QStringLiteral("⇆"), ui::TextStyle::of(18, 700, tone));
-        gate->setAlignment(Qt::AlignCenter);
-        tile->setLayout(ui::vbox({gate}));
+        TintedBox* tile = toneTile(tone, 0.12, QStringLiteral("⇆"), 18, 700);
         QString place = QStringLiteral("Ingresso generale");
         if (!general) {
             place = fo::textOf(r.value(L("facility_name"))).trimmed();

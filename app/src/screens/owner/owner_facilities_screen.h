@@ -24,6 +24,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class AppModuleBar;
 class InScreenSpotlight;
 class OccupancyCalendarSection;
 class QScrollArea;
@@ -157,6 +158,7 @@ private:
     std::unique_ptr<platform::RealtimeChannel> m_channel;
     int m_tourStep = -1;
 
+    AppModuleBar* m_bar = nullptr;
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_column = nullptr;
     OccupancyCalendarSection* m_calendar = nullptr;

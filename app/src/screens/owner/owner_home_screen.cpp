@@ -15,6 +15,7 @@
 #include "providers/unread_counters.h"
 #include "providers/websocket_providers.h"
 #include "screens/owner/owner_settings_opener.h"
+#include "screens/owner/owner_waiver_editor_screen.h"
 #include "screens/page_registry.h"
 #include "screens/shell_parts.h"
 #include "screens/pro/pro_shell_frame.h"
@@ -24,11 +25,13 @@
 #include "widgets/app_sheets.h"
 #include "widgets/focus_mark.h"
 #include "widgets/gate_event_notice.h"
+#include "widgets/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/sheet_drag_handle.h"
 #include "widgets/side_panel.h"
 #include "widgets/surface_openers.h"
 #include "widgets/tinted_box.h"
+#include "widgets/waiver_template_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -191,6 +194,10 @@ const bool ownerShellRegistered = [] {
                                 [](core::StatefulNavigationShell& shell, core::ProviderContainer& c) -> QWidget* {
                                     return new OwnerHomeScreen(shell, c);
                                 });
+    // The waiver cards and the day-pass settings open the owner's waiver editor.
+    setWaiverEditorOpener([](QWidget* context, core::ProviderContainer& c, QString kind) -> QCoro::Task<void> {
+        co_await pushInPlace<bool>(context, new OwnerWaiverEditorScreen(c, std::move(kind)));
+    });
     return true;
 }();
 

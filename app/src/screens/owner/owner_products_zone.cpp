@@ -6,6 +6,7 @@
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/rounded_outline.h"
 #include "config/window_metrics.h"
 #include "core/json.h"
 #include "core/provider_container.h"
@@ -20,6 +21,7 @@
 #include "screens/owner/owner_products_rules.h"
 #include "services/owner_service.h"
 #include "utils/api_error_text.h"
+#include "utils/emoji_text.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_card.h"
@@ -28,6 +30,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
 #include "widgets/offer_redemptions_sheet.h"
+#include "widgets/surface_openers.h"
 #include "widgets/tinted_box.h"
 #include "widgets/view_keys.h"
 
@@ -312,9 +315,7 @@ void CarouselRow::paintEvent(QPaintEvent* event) {
         const double pad = px(12);
         p.setOpacity(c.opacity);
         if (c.kind == CarouselCard::Kind::add) {
-            p.setPen(QPen(zoneAlpha(kViolet, 0.4), 1));
-            p.setBrush(zoneAlpha(kViolet, 0.06));
-            p.drawRoundedRect(box, px(16), px(16));
+            rounded_outline::paint(p, box, px(16), zoneAlpha(kViolet, 0.06), zoneAlpha(kViolet, 0.4), 1);
             const QRectF iconBox(box.center().x() - px(13), box.center().y() - px(26), px(26), px(26));
             paintGlyph(p, iconBox, AppIcons::add, kViolet);
             p.setPen(kViolet);
@@ -324,9 +325,7 @@ void CarouselRow::paintEvent(QPaintEvent* event) {
             p.setOpacity(1.0);
             continue;
         }
-        p.setPen(QPen(AppBorder::color(), 1));
-        p.setBrush(ClientColors::fg(0.04));
-        p.drawRoundedRect(box, px(16), px(16));
+        rounded_outline::paint(p, box, px(16), ClientColors::fg(0.04), AppBorder::color(), 1);
         // Top row: pills on the left, icons on the right.
         double x = box.left() + pad;
         const double top = box.top() + pad;
@@ -350,7 +349,8 @@ void CarouselRow::paintEvent(QPaintEvent* event) {
                        NavIcons::building, AppColors::primary());
             p.setPen(AppColors::primary());
             p.setFont(f);
-            p.drawText(pill.adjusted(px(19 * scale), 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, c.sharedPill);
+            emoji_text::drawLine(p, pill.adjusted(px(19 * scale), 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                                 c.sharedPill);
         }
         paintGlyph(p, QRectF(trash), AppIcons::trash, kRed);
         if (c.kind == CarouselCard::Kind::offer)
@@ -368,14 +368,16 @@ void CarouselRow::paintEvent(QPaintEvent* event) {
                        ClientColors::textSecondary());
             p.setFont(small);
             p.setPen(ClientColors::textSecondary());
-            p.drawText(QRectF(box.left() + pad + px(16), y, inner - px(16), lineH), Qt::AlignVCenter | Qt::AlignLeft, c.subscribers);
+            emoji_text::drawLine(p, QRectF(box.left() + pad + px(16), y, inner - px(16), lineH),
+                                 Qt::AlignVCenter | Qt::AlignLeft, c.subscribers);
             if (!c.accessLine.isEmpty()) {
                 y -= lineH + px(2);
                 const QColor accent = zoneAlpha(AppColors::primary(), 0.85);
                 paintGlyph(p, QRectF(box.left() + pad, y + (lineH - px(12)) / 2, px(12), px(12)), AppIcons::calendarPending, accent);
                 p.setPen(accent);
-                p.drawText(QRectF(box.left() + pad + px(16), y, inner - px(16), lineH), Qt::AlignVCenter | Qt::AlignLeft,
-                           QFontMetricsF(small).elidedText(c.accessLine, Qt::ElideRight, inner - px(16)));
+                emoji_text::drawLine(p, QRectF(box.left() + pad + px(16), y, inner - px(16), lineH),
+                                     Qt::AlignVCenter | Qt::AlignLeft,
+                                     QFontMetricsF(small).elidedText(c.accessLine, Qt::ElideRight, inner - px(16)));
             }
             if (!c.vatLine.isEmpty()) {
                 const QFont vat = ui::TextStyle::of(10, 500).font();
@@ -383,8 +385,8 @@ void CarouselRow::paintEvent(QPaintEvent* event) {
                 y -= h + px(4);
                 p.setFont(vat);
                 p.setPen(ClientColors::textSecondary());
-                p.drawText(QRectF(box.left() + pad, y, inner, h), Qt::AlignVCenter | Qt::AlignLeft,
-                           QFontMetricsF(vat).elidedText(c.vatLine, Qt::ElideRight, inner));
+                emoji_text::drawLine(p, QRectF(box.left() + pad, y, inner, h), Qt::AlignVCenter | Qt::AlignLeft,
+                                     QFontMetricsF(vat).elidedText(c.vatLine, Qt::ElideRight, inner));
             }
             const QFont suffixFont = ui::TextStyle::of(11, 500).font();
             const double suffixW = QFontMetricsF(suffixFont).horizontalAdvance(c.suffix) + px(3);
@@ -399,19 +401,21 @@ void CarouselRow::paintEvent(QPaintEvent* event) {
             p.setFont(amountFont);
             p.setPen(ClientColors::textPrimary());
             const double amountW = std::min(inner, am.horizontalAdvance(c.amount));
-            p.drawText(QRectF(box.left() + pad, y, amountW + 1, am.height()), Qt::AlignVCenter | Qt::AlignLeft, c.amount);
+            emoji_text::drawLine(p, QRectF(box.left() + pad, y, amountW + 1, am.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                                 c.amount);
             p.setFont(suffixFont);
             p.setPen(ClientColors::textSecondary());
             const double sx = box.left() + pad + amountW + px(3);
-            p.drawText(QRectF(sx, y, std::max(0.0, box.right() - pad - sx), am.height() - px(3)), Qt::AlignBottom | Qt::AlignLeft,
-                       QFontMetricsF(suffixFont).elidedText(c.suffix, Qt::ElideRight, std::max(0.0, box.right() - pad - sx)));
+            emoji_text::drawLine(p, QRectF(sx, y, std::max(0.0, box.right() - pad - sx), am.height() - px(3)),
+                                 Qt::AlignBottom | Qt::AlignLeft,
+                                 QFontMetricsF(suffixFont).elidedText(c.suffix, Qt::ElideRight, std::max(0.0, box.right() - pad - sx)));
         } else {
             const QFont big = ui::TextStyle::of(28, 900).font();
             const QFontMetricsF bm(big);
             p.setFont(big);
             p.setPen(kViolet);
-            p.drawText(QRectF(box.left() + pad, top + px(28), inner, bm.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                       bm.elidedText(c.amount, Qt::ElideRight, inner));
+            emoji_text::drawLine(p, QRectF(box.left() + pad, top + px(28), inner, bm.height()),
+                                 Qt::AlignVCenter | Qt::AlignLeft, bm.elidedText(c.amount, Qt::ElideRight, inner));
             p.setPen(ClientColors::textPrimary());
             drawLines(p, QRectF(box.left() + pad, top + px(28) + bm.height() + px(4), inner, px(40)), c.title,
                       ui::TextStyle::of(13, 700).font(), 2);
@@ -429,8 +433,8 @@ void CarouselRow::paintEvent(QPaintEvent* event) {
             else paintGlyph(p, iconBox, AppIcons::play, ink);
             p.setFont(af);
             p.setPen(ink);
-            p.drawText(QRectF(iconBox.right() + px(6), action.top(), tw + 2, action.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                       c.action);
+            emoji_text::drawLine(p, QRectF(iconBox.right() + px(6), action.top(), tw + 2, action.height()),
+                                 Qt::AlignVCenter | Qt::AlignLeft, c.action);
         }
         p.setOpacity(1.0);
     }
@@ -639,6 +643,21 @@ QWidget* _buildOffersCarousel(OwnerDashboardContext& ctx) {
 
 // --- the zone ----------------------------------------------------------------------------------------
 
+namespace {
+
+// "Sfide" in the zone's header: the gym's challenges (docked in the side panel on wide windows).
+QWidget* challengesChip(OwnerDashboardContext& ctx) {
+    QPointer<QWidget> host(ctx.page());
+    core::ProviderContainer* container = &ctx.container();
+    QWidget* chip = _buildActionChip(QStringLiteral("Sfide"), kViolet, [host, container] {
+        if (host) platform::runDetached(showGymChallengesPanel(host, *container));
+    });
+    chip->setObjectName(QStringLiteral("productsChallengesChip"));
+    return chip;
+}
+
+}  // namespace
+
 QWidget* _buildProductsZone(OwnerDashboardContext& ctx) {
     OwnerZoneState& z = ctx.zoneState(OwnerZone::products);
     auto* zone = new QWidget();
@@ -654,7 +673,7 @@ QWidget* _buildProductsZone(OwnerDashboardContext& ctx) {
                                        [host, c] {
                                            if (host) c->toggleZone(OwnerZone::products);
                                        },
-                                       nullptr, animate);
+                                       challengesChip(ctx), animate);
     ViewKeys::tag(header, z.headerKey);
     v->addWidget(header);
     if (z.collapsed) return zone;

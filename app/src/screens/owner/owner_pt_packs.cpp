@@ -6,6 +6,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/color_ops.h"
+#include "config/rounded_outline.h"
 #include "config/window_metrics.h"
 #include "core/http_types.h"
 #include "core/json.h"
@@ -19,6 +20,7 @@
 #include "screens/owner/owner_products_rules.h"
 #include "screens/owner/owner_team_zone.h"
 #include "services/pt_pack_service.h"
+#include "utils/emoji_text.h"
 #include "utils/money.h"
 #include "widgets/app_button.h"
 #include "widgets/app_card.h"
@@ -72,9 +74,7 @@ protected:
             const PtPackLines& l = m_rows.at(i);
             p.setOpacity(l.active ? 1.0 : 0.55);
             const QRectF box = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
-            p.setPen(QPen(AppBorder::color(), 1));
-            p.setBrush(ClientColors::fg(0.03));
-            p.drawRoundedRect(box, px(12), px(12));
+            rounded_outline::paint(p, box, px(12), ClientColors::fg(0.03), AppBorder::color(), 1);
             const double pad = px(12);
             // The sold count at the end.
             const QFont countFont = ui::TextStyle::of(16, 900).font();
@@ -84,10 +84,12 @@ protected:
             const QRectF countBox(box.right() - pad - countW, box.top(), countW, box.height());
             p.setPen(ClientColors::textPrimary());
             p.setFont(countFont);
-            p.drawText(QRectF(countBox.left(), box.center().y() - px(20), countW, px(22)), Qt::AlignCenter, QString::number(l.sold));
+            emoji_text::drawLine(p, QRectF(countBox.left(), box.center().y() - px(20), countW, px(22)), Qt::AlignCenter,
+                                 QString::number(l.sold));
             p.setFont(soldFont);
             p.setPen(ClientColors::textSecondary());
-            p.drawText(QRectF(countBox.left(), box.center().y() + px(2), countW, px(16)), Qt::AlignCenter, l.soldLabel);
+            emoji_text::drawLine(p, QRectF(countBox.left(), box.center().y() + px(2), countW, px(16)), Qt::AlignCenter,
+                                 l.soldLabel);
             const double textW = countBox.left() - px(12) - (box.left() + pad);
             // First line: name and pill.
             const QFont nameFont = ui::TextStyle::of(13, 800).font();
@@ -97,19 +99,20 @@ protected:
             p.setFont(nameFont);
             p.setPen(ClientColors::textPrimary());
             const QString name = QFontMetricsF(nameFont).elidedText(l.name, Qt::ElideRight, nameW);
-            p.drawText(QRectF(box.left() + pad, box.top() + px(10), nameW, px(20)), Qt::AlignVCenter | Qt::AlignLeft, name);
+            emoji_text::drawLine(p, QRectF(box.left() + pad, box.top() + px(10), nameW, px(20)), Qt::AlignVCenter | Qt::AlignLeft,
+                                 name);
             const double pillX = box.left() + pad + QFontMetricsF(nameFont).horizontalAdvance(name) + px(8);
             paintStatusPill(p, QPointF(pillX, box.top() + px(10)), pill, l.active ? kGreen : kGrey);
             const QFont figures = ui::TextStyle::of(12, 600).font();
             p.setFont(figures);
             p.setPen(ClientColors::textPrimary());
-            p.drawText(QRectF(box.left() + pad, box.top() + px(32), textW, px(18)), Qt::AlignVCenter | Qt::AlignLeft,
-                       QFontMetricsF(figures).elidedText(l.figures, Qt::ElideRight, textW));
+            emoji_text::drawLine(p, QRectF(box.left() + pad, box.top() + px(32), textW, px(18)), Qt::AlignVCenter | Qt::AlignLeft,
+                                 QFontMetricsF(figures).elidedText(l.figures, Qt::ElideRight, textW));
             const QFont detail = ui::TextStyle::of(11, 400).font();
             p.setFont(detail);
             p.setPen(ClientColors::textSecondary());
-            p.drawText(QRectF(box.left() + pad, box.top() + px(51), textW, px(16)), Qt::AlignVCenter | Qt::AlignLeft,
-                       QFontMetricsF(detail).elidedText(l.detail, Qt::ElideRight, textW));
+            emoji_text::drawLine(p, QRectF(box.left() + pad, box.top() + px(51), textW, px(16)), Qt::AlignVCenter | Qt::AlignLeft,
+                                 QFontMetricsF(detail).elidedText(l.detail, Qt::ElideRight, textW));
         }
         p.setOpacity(1.0);
     }

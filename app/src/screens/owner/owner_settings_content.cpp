@@ -13,7 +13,6 @@
 #include "providers/owner_service_provider.h"
 #include "platform/crash_reporting.h"
 #include "screens/owner/owner_receipts_screen.h"
-#include "screens/owner/owner_waiver_editor_screen.h"
 #include "screens/owner/owner_settings_rules.h"
 #include "screens/owner/staff_roles_screen.h"
 #include "utils/api_error_text.h"
@@ -25,6 +24,7 @@
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
 #include "utils/image_urls.h"
+#include "widgets/waiver_template_card.h"
 #include "widgets/accent_color_picker.h"
 #include "widgets/app_anim.h"
 #include "widgets/date_format_picker.h"
@@ -628,24 +628,12 @@ QList<QList<SettingsRow>> OwnerSettingsContent::pageRows(const QString& key) {
         return {{card(&OwnerSettingsContent::_buildFiscalCard)}, {card(&OwnerSettingsContent::_buildPaymentModeCard)}, {receipts}};
     }
     if (key == QLatin1String("liberatoria")) {
-        // One row per waiver text, each opening its editor.
-        const auto waiver = [self, container](const QString& kind, const QString& subtitle, const QString& name) {
-            SettingsRow row;
-            row.label = OwnerWaiverEditorScreen::titleOf(kind);
-            row.subtitle = subtitle;
-            row.actionLabel = QStringLiteral("Modifica");
-            row.navigates = true;
-            row.name = name;
-            row.onTap = [self, container, kind] {
-                if (self && self->view()) platform::runDetached(pushInPlace<bool>(self->view(), new OwnerWaiverEditorScreen(*container, kind)));
-            };
-            return row;
+        // One card per waiver text, adult, minor, day: its status and the way into its editor.
+        const auto waiver = [container](const QString& kind) {
+            return cardRow([container, kind]() -> QWidget* { return new WaiverTemplateCard(*container, kind); },
+                           QStringLiteral("ownerSettingsWaiver_") + kind, QStringLiteral("waiver_") + kind);
         };
-        return {{waiver(QStringLiteral("adult"), QStringLiteral("Il testo che firmano i nuovi iscritti maggiorenni"),
-                        QStringLiteral("ownerSettingsWaiverAdult"))},
-                {waiver(QStringLiteral("minor"), QStringLiteral("Il testo che firma il genitore di un minorenne"),
-                        QStringLiteral("ownerSettingsWaiverMinor"))},
-                {waiver(QStringLiteral("day"), QStringLiteral("Il testo di chi entra per un giorno"), QStringLiteral("ownerSettingsWaiverDay"))}};
+        return {{waiver(QStringLiteral("adult"))}, {waiver(QStringLiteral("minor"))}, {waiver(QStringLiteral("day"))}};
     }
     if (key == QLatin1String("pagamenti"))
         return {{card(&OwnerSettingsContent::_buildOwnerQuorinCard)}, {card(&OwnerSettingsContent::_buildPosCard)}};

@@ -6,6 +6,7 @@
 #include "screens/owner/owner_settings_content.h"
 
 #include "config/api_config.h"
+#include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/kiosk_setup.h"
@@ -41,6 +42,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -74,6 +76,133 @@ QList<QJsonObject> objectsOf(const QJsonValue& list) {
         if (v.isObject()) out << v.toObject();
     return out;
 }
+
+// A device of the list drawn in one widget (state dot, name, facility and
+// last contact, "Online"/"Offline" pill, chevron): a list of hundreds of
+// readers builds and lays out no child widgets per row. The rounded row and
+// the pills are the same for every row of a size and state, so they are
+// drawn once and kept.
+class KioskDeviceRowView : public KitTapRow {
+public:
+    KioskDeviceRowView(const QString& title, const QString& subtitle, bool online, std::function<void()> onPressed)
+        : KitTapRow(std::move(onPressed)), m_title(title), m_subtitle(subtitle), m_online(online) {
+        setLook(fill(), border(), kRadius);
+        setProperty("title", title);
+        setProperty("subtitle", subtitle);
+        setProperty("online", online);
+        setAccessibleName(title + QStringLiteral(", ") + state() + QStringLiteral(", ") + subtitle);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QRect box = rect();
+        const QColor tone = m_online ? kOnlineGreen : ClientColors::textTertiary();
+        p.drawPixmap(0, 0, background(box.size(), isHovered() && isActive()));
+        const int left = px(12), right = px(10), gap = px(10);
+        p.setRenderHint(QPainter::Antialiasing);
+        // The state dot.
+        const int dot = px(9);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tone);
+        p.drawEllipse(QRectF(left, box.center().y() - dot / 2.0 + 0.5, dot, dot));
+        // The chevron, then the pill, from the right.
+        const int chevron = px(14);
+        const int chevronX = box.right() - right - chevron + 1;
+        paintGlyph(p, QRectF(chevronX, box.center().y() - chevron / 2.0 + 0.5, chevron, chevron), AppIcons::chevronRight,
+                   ClientColors::textTertiary());
+        const QPixmap badge = pill(tone);
+        const QSize badgeSize = badge.deviceIndependentSize().toSize();
+        const int pillX = chevronX - gap - badgeSize.width();
+        p.drawPixmap(pillX, box.center().y() - badgeSize.height() / 2, badge);
+        // Name and subtitle between the dot and the pill, elided when narrow.
+        const int textX = left + dot + gap;
+        const int textW = std::max(0, pillX - gap - textX);
+        const QFont titleFont = ui::TextStyle::of(13.5, 600).font();
+        const QFont subFont = ui::TextStyle::of(11.5, 400).font();
+        const QFontMetrics titleMetrics(titleFont), subMetrics(subFont);
+        const int spacing = px(2);
+        const int textH = titleMetrics.height() + spacing + subMetrics.height();
+        const int top = box.center().y() - textH / 2 + 1;
+        p.setFont(titleFont);
+        p.setPen(ClientColors::textPrimary());
+        p.drawText(QPoint(textX, top + titleMetrics.ascent()), fitted(titleMetrics, m_title, textW));
+        p.setFont(subFont);
+        p.setPen(ClientColors::textSecondary());
+        p.drawText(QPoint(textX, top + titleMetrics.height() + spacing + subMetrics.ascent()), fitted(subMetrics, m_subtitle, textW));
+    }
+
+private:
+    static constexpr double kRadius = 12;
+    static QColor fill() { return ClientColors::fg(0.03); }
+    static QColor border() { return ClientColors::fg(0.07); }
+    QString state() const { return m_online ? QStringLiteral("Online") : QStringLiteral("Offline"); }
+
+    // The text whole when it fits (most names do), else cut with an ellipsis.
+    static QString fitted(const QFontMetrics& metrics, const QString& text, int width) {
+        if (metrics.maxWidth() > 0 && text.size() * metrics.maxWidth() <= width) return text;
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    }
+
+    QPixmap background(const QSize& size, bool hovered) const {
+        const double dpr = devicePixelRatioF();
+        const QColor base = fill(), edge = border();
+        const QString key = QStringLiteral("kioskDeviceRow:%1x%2@%3:%4:%5:%6")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(dpr)
+                                .arg(base.rgba())
+                                .arg(edge.rgba())
+                                .arg(hovered ? 1 : 0);
+        QPixmap out;
+        if (QPixmapCache::find(key, &out)) return out;
+        out = QPixmap((QSizeF(size) * dpr).toSize());
+        out.setDevicePixelRatio(dpr);
+        out.fill(Qt::transparent);
+        QPainter p(&out);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor shown = hovered ? base.lighter(112) : base;
+        const double bw = AppBorder::width();
+        const QRectF r = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
+        p.setPen(QPen(edge, bw));
+        p.setBrush(shown);
+        p.drawRoundedRect(r, pxF(kRadius), pxF(kRadius));
+        p.end();
+        QPixmapCache::insert(key, out);
+        return out;
+    }
+
+    QPixmap pill(const QColor& tone) const {
+        const double dpr = devicePixelRatioF();
+        const QString text = state();
+        const QFont font = ui::TextStyle::of(11, 600).font();
+        const QString key = QStringLiteral("kioskDevicePill:%1@%2:%3:%4").arg(text).arg(dpr).arg(tone.rgba()).arg(font.key());
+        QPixmap out;
+        if (QPixmapCache::find(key, &out)) return out;
+        const QFontMetrics metrics(font);
+        const QSize size(metrics.horizontalAdvance(text) + 2 * px(8), metrics.height() + 2 * px(3));
+        out = QPixmap((QSizeF(size) * dpr).toSize());
+        out.setDevicePixelRatio(dpr);
+        out.fill(Qt::transparent);
+        QPainter p(&out);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor tint = tone;
+        tint.setAlphaF(0.15f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
+        p.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), size.height() / 2.0, size.height() / 2.0);
+        p.setFont(font);
+        p.setPen(tone);
+        p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, text);
+        p.end();
+        QPixmapCache::insert(key, out);
+        return out;
+    }
+
+    QString m_title;
+    QString m_subtitle;
+    bool m_online;
+};
 
 }  // namespace
 
@@ -121,35 +250,14 @@ QCoro::Task<void> OwnerSettingsContent::_loadKioskDevices() {
 }
 
 QWidget* OwnerSettingsContent::_kioskDeviceRow(const QJsonObject& device) {
-    const bool online = _deviceOnline(device);
-    const QColor tone = online ? kOnlineGreen : ClientColors::textTertiary();
+    const kiosk::DeviceStatus status = kiosk::deviceStatus(device, kioskReferenceMs(), _kioskPingSeconds);
     QPointer<OwnerSettingsContent> self(this);
-    auto* row = new KitTapRow([self, device] {
+    auto* row = new KioskDeviceRowView(kiosk::deviceTitle(device), kiosk::deviceSubtitle(device, status.lastSeen), status.online, [self, device] {
         if (self) self->_openDeviceManageSheet(device);
     });
     row->setObjectName(QStringLiteral("kioskDeviceRow"));
     row->setProperty("deviceId", kiosk::deviceId(device).value_or(QString()));
-    row->setProperty("online", online);
-    row->setLook(ClientColors::fg(0.03), ClientColors::fg(0.07), 12);
     row->setFixedHeight(px(kDeviceRowHeight));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(px(12), px(10), px(10), px(10));
-    line->setSpacing(px(10));
-    auto* dot = new TintedBox({.fill = tone, .border = Qt::transparent, .radius = 999});
-    dot->setFixedSize(px(9), px(9));
-    line->addWidget(dot, 0, Qt::AlignVCenter);
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(px(2));
-    QLabel* title = ui::text(kiosk::deviceTitle(device), ui::TextStyle::of(13.5, 600, ClientColors::textPrimary()));
-    title->setObjectName(QStringLiteral("kioskDeviceTitle"));
-    texts->addWidget(title);
-    QLabel* sub = ui::text(kiosk::deviceSubtitle(device, kioskReferenceMs()), ui::TextStyle::of(11.5, 400, ClientColors::textSecondary()));
-    sub->setObjectName(QStringLiteral("kioskDeviceSubtitle"));
-    texts->addWidget(sub);
-    line->addLayout(texts, 1);
-    line->addWidget(_badge(online ? QStringLiteral("Online") : QStringLiteral("Offline"), tone), 0, Qt::AlignVCenter);
-    line->addWidget(new AppGlyphIcon(AppIcons::chevronRight, 14, ClientColors::textTertiary()), 0, Qt::AlignVCenter);
-    for (QWidget* w : row->findChildren<QWidget*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
     return row;
 }
 
@@ -166,9 +274,9 @@ QWidget* OwnerSettingsContent::_kioskDeviceList() {
     rows.reserve(_kioskDevices.size());
     const qint64 reference = kioskReferenceMs();
     for (const QJsonObject& d : std::as_const(_kioskDevices)) {
-        const bool online = kiosk::deviceOnline(d, reference, _kioskPingSeconds);
-        const QString key = kiosk::deviceId(d).value_or(QString()) + (online ? QStringLiteral(":on:") : QStringLiteral(":off:")) +
-                            kiosk::deviceTitle(d) + QLatin1Char(':') + kiosk::deviceSubtitle(d, reference);
+        const kiosk::DeviceStatus status = kiosk::deviceStatus(d, reference, _kioskPingSeconds);
+        const QString key = kiosk::deviceId(d).value_or(QString()) + (status.online ? QStringLiteral(":on:") : QStringLiteral(":off:")) +
+                            kiosk::deviceTitle(d) + QLatin1Char(':') + kiosk::deviceSubtitle(d, status.lastSeen);
         rows.append({key, [rowHeight, gap](int) { return rowHeight + gap; }, [self, d]() -> QWidget* {
                          return self ? self->_kioskDeviceRow(d) : new QWidget();
                      }, {}});

@@ -182,9 +182,13 @@ StaffRoleMemberList::StaffRoleMemberList(std::function<void(QString)> onTap, QWi
 }
 
 void StaffRoleMemberList::setRows(QList<Row> rows) {
+    if (rows == m_rows) return;
+    const bool resized = rows.size() != m_rows.size();
     m_rows = std::move(rows);
-    setFixedHeight(px(kRoleMemberRowHeight) * int(m_rows.size()));
-    updateGeometry();
+    if (resized) {
+        setFixedHeight(px(kRoleMemberRowHeight) * int(m_rows.size()));
+        updateGeometry();
+    }
     update();
 }
 
@@ -417,10 +421,14 @@ QString StaffRoleEditor::statusText() const {
 
 void StaffRoleEditor::_updateStatus() {
     if (!m_status) return;
-    m_status->setText(statusText());
-    QPalette palette = m_status->palette();
-    palette.setColor(QPalette::WindowText, m_pending > 0 ? ClientColors::textTertiary() : ClientColors::success());
-    m_status->setPalette(palette);
+    const QString text = statusText();
+    if (m_status->text() != text) m_status->setText(text);
+    const QColor tone = m_pending > 0 ? ClientColors::textTertiary() : ClientColors::success();
+    if (m_status->palette().color(QPalette::WindowText) != tone) {
+        QPalette palette = m_status->palette();
+        palette.setColor(QPalette::WindowText, tone);
+        m_status->setPalette(palette);
+    }
 }
 
 void StaffRoleEditor::refresh() {
@@ -431,30 +439,40 @@ void StaffRoleEditor::refresh() {
 }
 
 void StaffRoleEditor::_rebuildSections() {
-    // Keep the pieces that live across rebuilds out of the clearing.
-    for (QWidget* kept : {static_cast<QWidget*>(m_membersCount), static_cast<QWidget*>(m_members)}) kept->setParent(nullptr);
-    ui::clear(m_areasSlot);
-    ui::clear(m_colorSlot);
-    ui::clear(m_tailSlot);
     const std::optional<StaffRolesData> bundle = _bundle();
     const std::optional<StaffRole> role = bundle ? bundle->role(m_roleId) : std::nullopt;
-    if (!role) return;
-    QPointer<StaffRoleEditor> self(this);
-    m_colorSlot->addWidget(new StaffRoleDot(role->color, 12), 0, Qt::AlignVCenter);
-
-    // 2. Colour.
-    m_areasSlot->addWidget(new StaffSectionLabel(QStringLiteral("Colore")));
-    auto* swatches = new QWidget();
-    swatches->setObjectName(QStringLiteral("roleSwatches"));
-    auto* flow = new WrapLayout(px(8), px(8), swatches);
-    flow->setContentsMargins(0, 0, 0, 0);
-    for (const QColor& c : staffRolePalette()) {
-        flow->addWidget(new RoleSwatch(c, c.rgba() == role->color.rgba(), [self, c] {
-            if (self) self->setColor(c);
-        }));
+    if (!role) {
+        // Keep the pieces that live across rebuilds out of the clearing.
+        for (QWidget* kept : {static_cast<QWidget*>(m_membersCount), static_cast<QWidget*>(m_members)}) kept->setParent(nullptr);
+        ui::clear(m_areasSlot);
+        ui::clear(m_colorSlot);
+        ui::clear(m_tailSlot);
+        m_colourKey.clear();
+        m_tailKey.clear();
+        return;
     }
-    m_areasSlot->addWidget(swatches);
-    m_areasSlot->addSpacing(px(22));
+    QPointer<StaffRoleEditor> self(this);
+
+    // 2. Colour: built again only when the role's colour changed.
+    const QString colourKey = staffRoleHex(role->color);
+    if (colourKey != m_colourKey) {
+        m_colourKey = colourKey;
+        ui::clear(m_areasSlot);
+        ui::clear(m_colorSlot);
+        m_colorSlot->addWidget(new StaffRoleDot(role->color, 12), 0, Qt::AlignVCenter);
+        m_areasSlot->addWidget(new StaffSectionLabel(QStringLiteral("Colore")));
+        auto* swatches = new QWidget();
+        swatches->setObjectName(QStringLiteral("roleSwatches"));
+        auto* flow = new WrapLayout(px(8), px(8), swatches);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (const QColor& c : staffRolePalette()) {
+            flow->addWidget(new RoleSwatch(c, c.rgba() == role->color.rgba(), [self, c] {
+                if (self) self->setColor(c);
+            }));
+        }
+        m_areasSlot->addWidget(swatches);
+        m_areasSlot->addSpacing(px(22));
+    }
 
     // 3. Levels.
     _updateStatus();
@@ -463,9 +481,40 @@ void StaffRoleEditor::_rebuildSections() {
         if (RoleAreaRow* row = static_cast<RoleAreaRow*>(m_areaRows.value(area.key))) row->setShown(shown);
     }
 
-    // 4. Members.
+    // 4. Members: their rows and count follow each reply in place.
     const QList<StaffRoleMember> holders = bundle->membersOf(m_roleId);
-    m_membersCount->setText(staffRoleMembersLabel(holders.size()));
+    const QString count = staffRoleMembersLabel(holders.size());
+    if (m_membersCount->text() != count) m_membersCount->setText(count);
+    QList<StaffRoleMemberList::Row> rows;
+    rows.reserve(bundle->members.size());
+    for (const StaffRoleMember& m : bundle->members) {
+        StaffRoleMemberList::Row row;
+        row.id = m.id;
+        row.username = m.username;
+        row.ticked = m.roleIds.contains(m_roleId);
+        row.busy = m_busyMembers.contains(m.id);
+        if (!m.approved) {
+            row.detail = QStringLiteral("In attesa di approvazione");
+        } else {
+            QStringList others;
+            for (const StaffRole& r : bundle->rolesOf(m))
+                if (r.id != m_roleId) others << r.name;
+            if (!others.isEmpty()) row.detail = QStringLiteral("Anche ") + others.join(QStringLiteral(", "));
+        }
+        rows.append(row);
+    }
+    m_members->setRows(std::move(rows));
+
+    // 4.–6. Built again only when what they show of the role changed.
+    const QString tailKey = QLatin1Char(role->isDefault ? 'd' : '-') + QLatin1Char(bundle->members.isEmpty() ? 'e' : 'm');
+    if (tailKey == m_tailKey) {
+        // A refused "ruolo dei nuovi" puts the switch back.
+        if (m_defaultSwitch && m_defaultSwitch->isOn() != role->isDefault) m_defaultSwitch->setOn(role->isDefault);
+        return;
+    }
+    m_tailKey = tailKey;
+    for (QWidget* kept : {static_cast<QWidget*>(m_membersCount), static_cast<QWidget*>(m_members)}) kept->setParent(nullptr);
+    ui::clear(m_tailSlot);
     m_tailSlot->addWidget(new StaffSectionLabel(QStringLiteral("Chi ha questo ruolo"), m_membersCount));
     if (bundle->members.isEmpty()) {
         QLabel* none = roleEditorText(QStringLiteral("Non c'è ancora nessuno nello staff. Invitalo dalla sezione Team: partirà dal "
@@ -475,25 +524,6 @@ void StaffRoleEditor::_rebuildSections() {
         none->setWordWrap(true);
         m_tailSlot->addWidget(none);
     } else {
-        QList<StaffRoleMemberList::Row> rows;
-        rows.reserve(bundle->members.size());
-        for (const StaffRoleMember& m : bundle->members) {
-            StaffRoleMemberList::Row row;
-            row.id = m.id;
-            row.username = m.username;
-            row.ticked = m.roleIds.contains(m_roleId);
-            row.busy = m_busyMembers.contains(m.id);
-            if (!m.approved) {
-                row.detail = QStringLiteral("In attesa di approvazione");
-            } else {
-                QStringList others;
-                for (const StaffRole& r : bundle->rolesOf(m))
-                    if (r.id != m_roleId) others << r.name;
-                if (!others.isEmpty()) row.detail = QStringLiteral("Anche ") + others.join(QStringLiteral(", "));
-            }
-            rows.append(row);
-        }
-        m_members->setRows(std::move(rows));
         m_tailSlot->addWidget(new StaffBox({m_members}, QMargins()));
     }
     m_tailSlot->addSpacing(px(18));
@@ -515,6 +545,7 @@ void StaffRoleEditor::_rebuildSections() {
     dh->addLayout(dt, 1);
     auto* toggle = new AppSwitch(role->isDefault);
     toggle->setObjectName(QStringLiteral("roleDefaultSwitch"));
+    m_defaultSwitch = toggle;
     toggle->setEnabled(!role->isDefault);
     toggle->setOnToggled([self](bool on) {
         if (self && on) self->makeDefault();

@@ -26,6 +26,7 @@
 namespace core {
 class ProviderContainer;
 }
+class AppSwitch;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -110,6 +111,11 @@ private:
     StaffRoleMemberList* m_members = nullptr;
     QVBoxLayout* m_tailSlot = nullptr;
     QHash<QString, QWidget*> m_areaRows;  // area key -> its row (built once)
+    // What the colour and the lower sections were last built for: a reply
+    // that leaves them alike updates them in place.
+    QString m_colourKey;
+    QString m_tailKey;
+    QPointer<AppSwitch> m_defaultSwitch;
 };
 
 // The role's members as painted rows (one widget for the whole staff): avatar
@@ -123,6 +129,7 @@ public:
         QString detail;
         bool ticked = false;
         bool busy = false;
+        bool operator==(const Row&) const = default;
     };
     explicit StaffRoleMemberList(std::function<void(QString)> onTap, QWidget* parent = nullptr);
     void setRows(QList<Row> rows);

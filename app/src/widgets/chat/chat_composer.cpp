@@ -4,6 +4,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/color_ops.h"
+#include "config/rounded_outline.h"
 #include "config/window_metrics.h"
 #include "icons/icon_library.h"
 #include "l10n/app_lang.h"
@@ -357,18 +358,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath path;
-        path.addRoundedRect(r, pxF(21), pxF(21));
-        p.fillPath(path, ClientColors::isLight() ? QColor(Qt::white) : ClientColors::fg(0.06));
         const bool focused = m_field->hasFocus();
-        // The outline as the ring between two rounded rectangles, filled: the
-        // same pixels as a stroke of the path, without the stroker's cost.
-        const double w = std::max(1.0, pxF(AppBorder::width()));
-        QPainterPath ring;
-        ring.setFillRule(Qt::OddEvenFill);
-        ring.addRoundedRect(r.adjusted(-w / 2, -w / 2, w / 2, w / 2), pxF(21) + w / 2, pxF(21) + w / 2);
-        ring.addRoundedRect(r.adjusted(w / 2, w / 2, -w / 2, -w / 2), pxF(21) - w / 2, pxF(21) - w / 2);
-        p.fillPath(ring, focused ? AppColors::primary() : AppBorder::controlColor());
+        rounded_outline::paint(p, r, pxF(21), ClientColors::isLight() ? QColor(Qt::white) : ClientColors::fg(0.06),
+                               focused ? AppColors::primary() : AppBorder::controlColor(), std::max(1.0, pxF(AppBorder::width())));
     }
 
 private:

@@ -18,6 +18,7 @@
 #include "services/client_service.h"
 #include "services/websocket_service.h"
 #include "utils/chat_texts.h"
+#include "utils/emoji_text.h"
 #include "utils/reply_details.h"
 #include "widgets/app_switch.h"
 #include "widgets/chat/chat_message_content.h"
@@ -736,7 +737,7 @@ protected:
             const QRectF col(d * w, 0, w, height());
             const bool current = m_showCurrent && d == m_current;
             p.setPen(current ? m_currentInk : m_letterInk);
-            p.drawText(QRectF(col.left(), 0, w, px(16)), Qt::AlignCenter, QLatin1String(letters[d]));
+            emoji_text::drawLine(p, QRectF(col.left(), 0, w, px(16)), Qt::AlignCenter, QLatin1String(letters[d]));
             QColor dot;
             switch (m_week.dots[size_t(d)]) {
             case shared_cards::DayDot::meals: dot = m_mealsDot; break;

@@ -1,0 +1,99 @@
+#pragma once
+// "Sfide palestra": the gym's challenges (edit, deactivate, delete) and the
+// completions waiting for a confirmation (confirm or reject), under the
+// gym points chip that opens the purchase of points. It is the side panel's
+// "Sfide" body (docked) and, on narrow windows, a page with its top bar.
+//
+// Both lists load at once and again after every change; only the newest
+// load of a list is applied. A list that could not be read says so, with
+// "Riprova" (it is not "nothing published"). A completion being confirmed
+// is busy until its answer comes: a second tap sends nothing. Rows are
+// built only while near the view.
+
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace core {
+class ProviderContainer;
+}
+class GymPointsChip;
+class LazyRowList;
+class QLabel;
+class TintedBox;
+
+namespace gym_challenges {
+
+// "winners_count" as a whole number (a real one truncated); missing: 0.
+int winnersOf(const QJsonObject& challenge);
+// "active" is exactly true.
+bool isActive(const QJsonObject& challenge);
+// "verification" is exactly "manual".
+bool isManual(const QJsonObject& challenge);
+// The second line of a challenge row: its parts joined by "  ·  ".
+QString challengeSubtitle(const QJsonObject& challenge);
+// The second line of a completion row: "Cliente  ·  50 💎".
+QString completionSubtitle(const QJsonObject& completion);
+// The menu of a row, (value, label): "edit" and "deactivate" only while the
+// challenge is active, "delete" always.
+QList<QPair<QString, QString>> menuEntries(const QJsonObject& challenge);
+// The text of the delete question for a number of winners.
+QString deleteText(int winners);
+// The text of the question before editing a challenge with winners.
+QString alreadyCompletedText(int winners);
+
+}  // namespace gym_challenges
+
+class OwnerGymChallengesScreen : public QWidget {
+    Q_OBJECT
+public:
+    OwnerGymChallengesScreen(core::ProviderContainer& container, bool docked, QWidget* parent = nullptr);
+
+    // A list as loaded: rows once read, the failure's text when the last read failed.
+    struct ListState {
+        bool loading = true;
+        std::optional<QList<QJsonObject>> rows;
+        std::optional<QString> error;
+        int generation = 0;
+    };
+
+    int segment() const { return m_segment; }
+    void setSegment(int segment);
+    const ListState& challenges() const { return m_challenges; }
+    const ListState& pending() const { return m_pending; }
+    bool isBusy(const QString& completionId) const { return m_busy.contains(completionId); }
+    LazyRowList* list() const { return m_list; }
+    GymPointsChip* pointsChip() const { return m_chip; }
+
+    // Loads both lists again (pull, "Riprova", after every change).
+    void _reload();
+    QCoro::Task<void> _confirm(QString completionId, bool approve);
+    QCoro::Task<void> _confirmDelete(QJsonObject challenge);
+    QCoro::Task<void> _deactivate(QString challengeId);
+    QCoro::Task<void> _openEdit(QJsonObject challenge);
+    QCoro::Task<void> _openMenu(QWidget* anchor, QJsonObject challenge);
+    // Builds the rows of the shown segment again.
+    void rebuild();
+
+private:
+    QCoro::Task<void> loadChallenges(int generation);
+    QCoro::Task<void> loadPending(int generation);
+    void refreshSegments();
+    void toast(const QString& message, bool error = false);
+
+    core::ProviderContainer& m_container;
+    bool m_docked;
+    int m_segment = 0;
+    ListState m_challenges;
+    ListState m_pending;
+    QSet<QString> m_busy;
+    LazyRowList* m_list = nullptr;
+    GymPointsChip* m_chip = nullptr;
+    QList<TintedBox*> m_segments;
+};

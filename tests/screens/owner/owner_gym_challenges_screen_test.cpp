@@ -1,0 +1,644 @@
+// The gym challenges of demo.owner in the real program against the fake
+// backend: the rules of the rows, the editor and the points packs as tables;
+// then the screen reached from the products zone's "Sfide" chip and the side
+// panel's tab, completions confirmed once for a double tap, edits sent with
+// their exact body (a refusal keeps what was typed), deactivation and
+// deletion, the purchase of points through the browser opener, and lists
+// that could not be read shown with "Riprova".
+
+#include "screens/owner/gym_challenge_editor.h"
+#include "screens/owner/gym_points.h"
+#include "screens/owner/owner_gym_challenges_screen.h"
+
+#include "core/wall_clock.h"
+#include "platform/crash_reporting.h"
+#include "screens/console_fixture.h"
+#include "screens/owner/owner_dashboard_screen.h"
+#include "screens/owner/owner_products_kit.h"
+#include "support/fake_backend.h"
+#include "support/fake_gym.h"
+#include "support/fake_gym_challenges.h"
+#include "support/window_driver.h"
+#include "widgets/app_button.h"
+#include "widgets/date_picker.h"
+#include "widgets/external_links.h"
+#include "widgets/lazy_row_list.h"
+#include "widgets/load_error_view.h"
+#include "widgets/surface_openers.h"
+#include "widgets/tinted_box.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTest>
+
+namespace owner_gym_challenges_test {
+
+using namespace gym_challenge_editor;
+using namespace gym_challenges;
+
+QJsonObject obj(const char* json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
+
+// --- rows -----------------------------------------------------------------------------------------
+
+struct RowCase {
+    const char* name;
+    const char* challenge;
+    const char* subtitle;
+    QStringList menu;
+};
+
+TEST(GymChallengeRows, SubtitleAndMenuFollowTheRecord) {
+    const QList<RowCase> cases = {
+        {"manual with winners and end", R"({"active":true,"verification":"manual","reward":50,"max_winners":10,"winners_count":3,"ends_at":"2026-03-07T23:59:00+01:00"})",
+         "Conferma manuale  ·  50 💎  ·  3/10 vincitori  ·  scade 2026-03-07", {"edit", "deactivate", "delete"}},
+        {"automatic unlimited", R"({"active":true,"verification":"auto","target":10,"reward":20,"max_winners":null})",
+         "Automatica · obiettivo 10  ·  20 💎  ·  fino a esaurimento", {"edit", "deactivate", "delete"}},
+        {"limit without count", R"({"active":true,"verification":"auto","target":"5 km","reward":5,"max_winners":10,"ends_at":""})",
+         "Automatica · obiettivo 5 km  ·  5 💎  ·  0/10 vincitori", {"edit", "deactivate", "delete"}},
+        {"closed", R"({"active":false,"verification":"manual","reward":40,"max_winners":12,"winners_count":12,"ends_at":"2026-01"})",
+         "Conferma manuale  ·  40 💎  ·  12/12 vincitori  ·  scade 2026-01  ·  chiusa", {"delete"}},
+        {"active not exactly true", R"({"active":"true","verification":"Manual","target":3,"reward":1})",
+         "Automatica · obiettivo 3  ·  1 💎  ·  fino a esaurimento  ·  chiusa", {"delete"}},
+    };
+    for (const RowCase& c : cases) {
+        const QJsonObject ch = obj(c.challenge);
+        EXPECT_EQ(challengeSubtitle(ch), QString::fromUtf8(c.subtitle)) << c.name;
+        QStringList values;
+        for (const auto& [value, label] : menuEntries(ch)) values << value;
+        EXPECT_EQ(values, c.menu) << c.name;
+    }
+    EXPECT_EQ(completionSubtitle(obj(R"({"client_name":"Giulia Rossi","reward":50})")), QString::fromUtf8("Giulia Rossi  ·  50 💎"));
+    EXPECT_EQ(completionSubtitle(obj(R"({"reward":50})")), QString::fromUtf8("Cliente  ·  50 💎"));
+}
+
+TEST(GymChallengeRows, WinnersCountDecidesTheQuestions) {
+    EXPECT_EQ(winnersOf(obj(R"({})")), 0);
+    EXPECT_EQ(winnersOf(obj(R"({"winners_count":2.9})")), 2);
+    EXPECT_EQ(winnersOf(obj(R"({"winners_count":"4"})")), 0);
+    EXPECT_EQ(deleteText(0), QStringLiteral("I punti bloccati tornano nel saldo. L'azione è definitiva."));
+    EXPECT_TRUE(deleteText(2).startsWith(QStringLiteral("2 persone hanno già completato questa sfida (i premi già assegnati restano loro).")));
+    EXPECT_TRUE(deleteText(2).endsWith(QStringLiteral("I punti non ancora assegnati tornano nel saldo. L'azione è definitiva.")));
+    EXPECT_EQ(alreadyCompletedText(3), QStringLiteral("3 persone hanno già completato questa sfida. Vuoi modificarla lo stesso? Le "
+                                                      "modifiche valgono da ora in poi e non toccano i premi già assegnati."));
+}
+
+// --- editor rules ---------------------------------------------------------------------------------
+
+TEST(GymChallengeEditorRules, FormStartsFromTheRecord) {
+    const EditorForm open = formFromChallenge(obj(R"({"title":"T","verification":"auto","ends_at":"2026-05-02T10:00:00Z"})"));
+    EXPECT_TRUE(open.unlimited);
+    EXPECT_EQ(open.maxWinners, QStringLiteral("10"));
+    EXPECT_EQ(open.reward, QStringLiteral("0"));
+    EXPECT_EQ(open.end, QDate(2026, 5, 2));
+    EXPECT_FALSE(open.manual);
+    const EditorForm manual = formFromChallenge(obj(R"({"verification":"manual","max_winners":8,"winners_count":4,"confirmers":[7,"t-2"],"ends_at":"not a date"})"));
+    EXPECT_TRUE(manual.manual);
+    EXPECT_FALSE(manual.unlimited);
+    EXPECT_EQ(manual.maxWinners, QStringLiteral("8"));
+    EXPECT_EQ(manual.winnersSoFar, 4);
+    EXPECT_EQ(manual.confirmers, (QStringList{"7", "t-2"}));
+    EXPECT_FALSE(manual.end.has_value());
+}
+
+TEST(GymChallengeEditorRules, ValidationStopsAtTheFirstRuleInOrder) {
+    struct Case {
+        bool unlimited;
+        const char* winners;
+        int soFar;
+        const char* title;
+        std::optional<QString> error;
+    };
+    const QList<Case> cases = {
+        {false, "", 0, "", QStringLiteral("Inserisci il numero di vincitori")},  // before the title
+        {false, "0", 0, "Titolo", QStringLiteral("Inserisci il numero di vincitori")},
+        {false, "3", 4, "", QStringLiteral("Ci sono già 4 vincitori: non puoi scendere sotto.")},
+        {false, "4", 4, "  ", QStringLiteral("Inserisci un titolo")},
+        {false, "4", 4, "Titolo", std::nullopt},
+        {true, "", 9, "Titolo", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EditorForm f;
+        f.unlimited = c.unlimited;
+        f.maxWinners = QString::fromUtf8(c.winners);
+        f.winnersSoFar = c.soFar;
+        f.title = QString::fromUtf8(c.title);
+        EXPECT_EQ(validationError(f), c.error) << c.winners << " " << c.title;
+    }
+}
+
+TEST(GymChallengeEditorRules, BodyCostLineTrainersAndPicker) {
+    EditorForm f;
+    f.title = QStringLiteral("  Squat  ");
+    f.description = QStringLiteral(" ");
+    f.reward = QStringLiteral("50");
+    f.maxWinners = QStringLiteral("10");
+    f.unlimited = false;
+    EXPECT_EQ(costLine(f, 300), QStringLiteral("Servono 500 punti in totale (hai 300 punti). Il saldo si riadatta al salvataggio."));
+    QJsonObject body = saveBody(f);
+    EXPECT_EQ(body.keys(), (QStringList{"description", "ends_at", "max_winners", "reward", "title"}));
+    EXPECT_EQ(body.value("title"), QJsonValue("Squat"));
+    EXPECT_EQ(body.value("ends_at"), QJsonValue(""));
+    EXPECT_EQ(body.value("max_winners"), QJsonValue(10));
+    f.unlimited = true;
+    f.manual = true;
+    f.end = QDate(2026, 3, 7);
+    body = saveBody(f);
+    EXPECT_TRUE(body.value("max_winners").isNull());
+    EXPECT_EQ(body.value("ends_at"), QJsonValue("2026-03-07"));
+    EXPECT_EQ(body.value("confirmers"), QJsonValue(QJsonArray()));  // by hand: always sent, even empty
+    EXPECT_EQ(costLine(f, 300), QStringLiteral("La sfida si chiude da sola quando i punti finiscono."));
+    f.unlimited = false;
+    f.reward = QStringLiteral("abc");
+    EXPECT_EQ(costLine(f, 0), QStringLiteral("Servono 0 punti in totale (hai 0 punti). Il saldo si riadatta al salvataggio."));
+
+    QList<QJsonObject> trainers;
+    for (const char* name : {"marco.b", "Paolo", "silvia", "MARCO.R", "anna"})
+        trainers << QJsonObject{{"id", QString::fromUtf8(name).toLower()}, {"username", QString::fromUtf8(name)}};
+    EXPECT_EQ(filteredTrainers(trainers, QStringLiteral(" marco ")).size(), 2);
+    EXPECT_EQ(filteredTrainers(trainers, QString()).size(), 5);
+    // "Seleziona tutti" under a filter that lists two selects all five.
+    const QStringList all = allTrainerIds(trainers);
+    EXPECT_EQ(all.size(), 5);
+    EXPECT_TRUE(allSelected(trainers, all));
+    EXPECT_FALSE(allSelected(trainers, all.mid(0, 2)));
+    EXPECT_FALSE(allSelected({}, {}));
+
+    const QDate today(2026, 6, 10);
+    EXPECT_EQ(pickerInitial(std::nullopt, today), QDate(2026, 6, 17));
+    EXPECT_EQ(pickerInitial(QDate(2026, 6, 1), today), today);  // a stored end before the first day offered
+    EXPECT_EQ(pickerInitial(QDate(2026, 7, 1), today), QDate(2026, 7, 1));
+    EXPECT_EQ(pickerInitial(QDate(2028, 1, 1), today), today.addDays(365));
+}
+
+// --- points ----------------------------------------------------------------------------------------
+
+TEST(GymPointsRules, PackLinesAndCheckoutAddresses) {
+    EXPECT_EQ(gym_points::packLine(obj(R"({"points":5000,"price_eur":20,"label":"Il più scelto"})")),
+              QString::fromUtf8("Il più scelto · €4.00 / 1000"));
+    EXPECT_EQ(gym_points::packLine(obj(R"({"points":0,"price_eur":20,"label":"Zero"})")), QStringLiteral("Zero"));
+    EXPECT_EQ(gym_points::packLine(obj(R"({"points":1000,"price_eur":"5","label":"Testo"})")), QStringLiteral("Testo"));
+    EXPECT_EQ(gym_points::packLine(obj(R"({"points":1000,"price_eur":"5","label":null})")), QString());
+    EXPECT_EQ(gym_points::packLine(obj(R"({"points":3000,"price_eur":10})")), QString::fromUtf8("€3.33 / 1000"));
+    EXPECT_EQ(gym_points::packTitle(obj(R"({"points":5000})")), QStringLiteral("5000 punti"));
+    EXPECT_EQ(gym_points::packPriceText(obj(R"({"price_eur":19.9})")), QString::fromUtf8("€19.9"));
+
+    EXPECT_EQ(gym_points::checkoutAddress(QStringLiteral("https://checkout.stripe.com/c/pay/cs_1")),
+              std::optional<QString>(QStringLiteral("https://checkout.stripe.com/c/pay/cs_1")));
+    EXPECT_TRUE(gym_points::checkoutAddress(QStringLiteral("http://127.0.0.1:5000/demo/x")).has_value());
+    for (const char* refused : {"", "  ", "http://example.com/pay", "file:///etc/passwd", "javascript:alert(1)", "ftp://host/x"})
+        EXPECT_FALSE(gym_points::checkoutAddress(QString::fromUtf8(refused)).has_value()) << refused;
+    EXPECT_FALSE(gym_points::checkoutAddress(std::nullopt).has_value());
+}
+
+// --- the screen --------------------------------------------------------------------------------------
+
+class OwnerGymChallengesTest : public testsupport::ConsoleTest {
+protected:
+    void TearDown() override {
+        setExternalUrlOpenerForTesting({});
+        ConsoleTest::TearDown();
+    }
+    OwnerGymChallengesScreen* screen() { return shown<OwnerGymChallengesScreen>(); }
+    bool signedIn(QSize size = QSize(1440, 900)) {
+        startApp(size);
+        return signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner"));
+    }
+    // Opens the screen through its opener and waits for both lists.
+    bool opened(QSize size = QSize(1440, 900)) {
+        if (!signedIn(size)) return false;
+        platform::runDetached(showGymChallengesPanel(app.get(), session->container()));
+        return loaded();
+    }
+    bool loaded() {
+        return testsupport::waitUntilAdvancing(clock, [&] {
+            return screen() && !screen()->challenges().loading && !screen()->pending().loading;
+        }) && testsupport::waitUntilQuiet();
+    }
+    QList<QWidget*> rows(const QString& name) {
+        QList<QWidget*> out;
+        if (!screen()) return out;
+        for (QWidget* w : screen()->list()->builtWidgets())
+            if (w->objectName() == name) out << w;
+        return out;
+    }
+    QWidget* rowWith(const QString& name, const char* property, const QString& id) {
+        for (QWidget* w : rows(name))
+            if (w->property(property).toString() == id) return w;
+        return nullptr;
+    }
+    void click(QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    }
+    void tapSegment(int i) {
+        click(shown<TintedBox>(QStringLiteral("gymChallengesSegment%1").arg(i)));
+        testsupport::waitUntilQuiet();
+    }
+    // Chooses an entry of the challenge's menu.
+    bool choose(const QString& challengeId, const QString& label) {
+        QWidget* row = rowWith(QStringLiteral("gymChallengeRow"), "challengeId", challengeId);
+        if (!row) return false;
+        auto* more = row->findChild<AppActionIconButton*>(QStringLiteral("gymChallengeMenu"));
+        if (!more) return false;
+        more->activate();
+        QWidget* entry = nullptr;
+        if (!testsupport::waitUntil([&] { return (entry = testsupport::menuEntryLabelled(app.get(), label)) != nullptr; })) return false;
+        QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+        return testsupport::waitUntilQuiet();
+    }
+    QStringList menuLabels(const QString& challengeId) {
+        QStringList out;
+        QWidget* row = rowWith(QStringLiteral("gymChallengeRow"), "challengeId", challengeId);
+        auto* more = row ? row->findChild<AppActionIconButton*>(QStringLiteral("gymChallengeMenu")) : nullptr;
+        if (!more) return out;
+        more->activate();
+        testsupport::waitUntil([&] { return testsupport::menuEntryLabelled(app.get(), QStringLiteral("Elimina")) != nullptr; });
+        for (const char* l : {"Modifica", "Disattiva", "Elimina"})
+            if (testsupport::menuEntryLabelled(app.get(), QString::fromUtf8(l))) out << QString::fromUtf8(l);
+        closeTopModalEntryForTest();
+        testsupport::waitUntilQuiet();
+        return out;
+    }
+    bool pressDialog(const QString& label) {
+        AppActionButton* found = nullptr;
+        testsupport::waitUntil([&] {
+            for (AppActionButton* b : allShown<AppActionButton>())
+                if (b->label() == label) found = b;
+            return found != nullptr;
+        });
+        if (!found) return false;
+        found->activate();
+        return testsupport::waitUntilQuiet();
+    }
+    QString dialogText(const QString& text) {
+        for (QLabel* l : allShown<QLabel>())
+            if (l->text() == text) return l->text();
+        return QString();
+    }
+    products::ModalInput* input(const char* name) {
+        products::ModalInput* field = shown<products::ModalInput>(QString::fromUtf8(name));
+        if (!field) ADD_FAILURE() << "no field " << name;
+        return field;
+    }
+    void setField(const char* name, const QString& text) {
+        if (products::ModalInput* field = input(name)) field->setText(text);
+        testsupport::waitUntilQuiet();
+    }
+    QString fieldText(const char* name) {
+        products::ModalInput* field = input(name);
+        return field ? field->text() : QStringLiteral("<none>");
+    }
+    void press(const char* name) {
+        auto* b = shown<KitPressable>(QString::fromUtf8(name));
+        if (!b) ADD_FAILURE() << "no button " << name;
+        else b->activate();
+    }
+};
+
+TEST_F(OwnerGymChallengesTest, ProductsZoneChipDocksTheChallengesAndTheOwnerStripHasTheTab) {
+    ASSERT_TRUE(signedIn());
+    QWidget* chip = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (chip = shown<QWidget>(QStringLiteral("productsChallengesChip"))) != nullptr; }));
+    click(chip);
+    ASSERT_TRUE(loaded());
+    SidePanelHostView* panel = openSidePanelHost();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->current(), SidePanel::sfide);
+    EXPECT_TRUE(screen()->property("docked").toBool());
+    QStringList tabs;
+    for (const SidePanelSwitcher::Tab& t : panel->switcher()->tabs()) tabs << sidePanelName(t.kind);
+    EXPECT_TRUE(tabs.contains(QStringLiteral("SidePanel.sfide")));
+    // Milano's four challenges in the order received, with their lines.
+    ASSERT_TRUE(screen()->challenges().rows.has_value());
+    EXPECT_EQ(screen()->challenges().rows->size(), 4);
+    EXPECT_EQ(rows(QStringLiteral("gymChallengeRow")).size(), 4);
+    EXPECT_EQ(menuLabels(QStringLiteral("501")), (QStringList{"Modifica", "Disattiva", "Elimina"}));
+    EXPECT_EQ(menuLabels(QStringLiteral("504")), (QStringList{"Elimina"}));
+    EXPECT_EQ(screen()->pointsChip()->shownText(), QStringLiteral("1200"));
+}
+
+TEST_F(OwnerGymChallengesTest, BelowNineHundredPixelsTheChallengesAreAPage) {
+    ASSERT_TRUE(opened(QSize(860, 760)));
+    EXPECT_EQ(openSidePanelHost(), nullptr);
+    EXPECT_FALSE(screen()->property("docked").toBool());
+    EXPECT_EQ(rows(QStringLiteral("gymChallengeRow")).size(), 4);
+}
+
+TEST_F(OwnerGymChallengesTest, ADoubleTapConfirmsOnceAndBothListsReload) {
+    ASSERT_TRUE(opened());
+    tapSegment(1);
+    ASSERT_EQ(rows(QStringLiteral("gymCompletionRow")).size(), 3);
+    const QString confirmPath = QStringLiteral("/api/gym-challenges/completions/cc-1/confirm");
+    backend.script("POST", confirmPath, fake::Reply::json(QJsonObject{{"ok", true}}).heldBack(), 1);
+    QWidget* row = rowWith(QStringLiteral("gymCompletionRow"), "completionId", QStringLiteral("cc-1"));
+    ASSERT_NE(row, nullptr);
+    auto* confirm = row->findChild<AppActionButton*>(QStringLiteral("gymCompletionConfirm"));
+    ASSERT_NE(confirm, nullptr);
+    confirm->activate();
+    // The second tap reaches the screen while the first waits.
+    platform::runDetached(screen()->_confirm(QStringLiteral("cc-1"), true));
+    ASSERT_TRUE(backend.waitForRequests("POST", confirmPath, 1));
+    EXPECT_TRUE(screen()->isBusy(QStringLiteral("cc-1")));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        QWidget* r = rowWith(QStringLiteral("gymCompletionRow"), "completionId", QStringLiteral("cc-1"));
+        return r && r->findChild<QWidget*>(QStringLiteral("gymCompletionSpinner"));
+    }));
+    backend.clearRequests();
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::shownToastText() == QString::fromUtf8("Confermato ✓"); }));
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(backend.count("POST", confirmPath), 0);  // nothing sent again
+    EXPECT_EQ(backend.count("GET", "/api/gym-challenges/admin"), 1);
+    EXPECT_EQ(backend.count("GET", "/api/gym-challenges/admin/pending"), 1);
+    EXPECT_FALSE(screen()->isBusy(QStringLiteral("cc-1")));
+    EXPECT_EQ(backend.requests("POST", confirmPath).size(), 0);
+
+    // A rejection sends approve false and says so.
+    QWidget* second = rowWith(QStringLiteral("gymCompletionRow"), "completionId", QStringLiteral("cc-2"));
+    ASSERT_NE(second, nullptr);
+    second->findChild<AppActionIconButton*>(QStringLiteral("gymCompletionReject"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::shownToastText() == QStringLiteral("Rifiutato"); }));
+    const QList<fake::RecordedRequest> sent = backend.requests("POST", "/api/gym-challenges/completions/cc-2/confirm");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().jsonObject(), (QJsonObject{{"approve", false}}));
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(rowWith(QStringLiteral("gymCompletionRow"), "completionId", QStringLiteral("cc-2")), nullptr);
+    EXPECT_EQ(rows(QStringLiteral("gymCompletionRow")).size(), 2);  // the held answer above never reached the gym
+}
+
+TEST_F(OwnerGymChallengesTest, RefusedConfirmationsSayErrorAndFreeTheRow) {
+    ASSERT_TRUE(opened());
+    tapSegment(1);
+    const QString path = QStringLiteral("/api/gym-challenges/completions/cc-3/confirm");
+    for (const fake::Reply& refusal : {fake::Reply::detail(400, QStringLiteral("Già confermata")), fake::Reply::detail(500, QStringLiteral("x")),
+                                       fake::Reply::dropped()}) {
+        backend.script("POST", path, refusal, 1);
+        QWidget* row = rowWith(QStringLiteral("gymCompletionRow"), "completionId", QStringLiteral("cc-3"));
+        ASSERT_NE(row, nullptr);
+        row->findChild<AppActionButton*>(QStringLiteral("gymCompletionConfirm"))->activate();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::shownToastText() == QStringLiteral("Errore"); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !screen()->isBusy(QStringLiteral("cc-3")); }));
+        testsupport::waitUntilQuiet();
+        closeTopModalEntryForTest();
+    }
+    EXPECT_EQ(rows(QStringLiteral("gymCompletionRow")).size(), 3);
+}
+
+TEST_F(OwnerGymChallengesTest, AFailedLoadShowsRetryNotAnEmptyList) {
+    backend.script("GET", "/api/gym-challenges/admin", fake::Reply::detail(500, QStringLiteral("Database non raggiungibile")), 1);
+    backend.script("GET", "/api/gym-challenges/admin/pending", fake::Reply::dropped());  // offline until cleared
+    ASSERT_TRUE(opened());
+    EXPECT_FALSE(anyLabelReads(QStringLiteral("Nessuna sfida pubblicata")));
+    auto* error = shown<LoadErrorView>();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->heading(), QStringLiteral("Impossibile caricare le sfide"));
+    EXPECT_EQ(error->message(), QStringLiteral("Database non raggiungibile"));
+    tapSegment(1);
+    EXPECT_FALSE(anyLabelReads(QStringLiteral("Nessuna richiesta da confermare")));
+    ASSERT_NE(shown<LoadErrorView>(), nullptr);
+    EXPECT_EQ(shown<LoadErrorView>()->heading(), QStringLiteral("Impossibile caricare le richieste"));
+    ASSERT_NE(shown<LoadErrorView>()->retryButton(), nullptr);
+    backend.clearScripts();
+    shown<LoadErrorView>()->retryButton()->activate();
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(rows(QStringLiteral("gymCompletionRow")).size(), 3);
+    tapSegment(0);
+    EXPECT_EQ(rows(QStringLiteral("gymChallengeRow")).size(), 4);
+}
+
+TEST_F(OwnerGymChallengesTest, OnlyTheNewestLoadIsApplied) {
+    ASSERT_TRUE(opened());
+    // An older load that answers last must not bring back what a newer one replaced.
+    backend.script("GET", "/api/gym-challenges/admin",
+                   fake::Reply::json(QJsonObject{{"challenges", QJsonArray{QJsonObject{{"id", 1}, {"title", "Vecchia"}, {"active", true}}}}})
+                       .heldBack(),
+                   1);
+    screen()->_reload();
+    ASSERT_TRUE(backend.waitForRequests("GET", "/api/gym-challenges/admin", 2));
+    screen()->_reload();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !screen()->challenges().loading; }));
+    ASSERT_EQ(screen()->challenges().rows->size(), 4);
+    backend.releaseHeld();
+    testsupport::waitUntilQuiet();
+    EXPECT_EQ(screen()->challenges().rows->size(), 4);
+    EXPECT_FALSE(screen()->challenges().loading);
+}
+
+TEST_F(OwnerGymChallengesTest, DeleteAsksWithTheWinnersAndDeactivateSendsAtOnce) {
+    ASSERT_TRUE(opened());
+    // 504 has 12 winners: the long text; "Annulla" sends nothing.
+    ASSERT_TRUE(choose(QStringLiteral("504"), QStringLiteral("Elimina")));
+    EXPECT_FALSE(dialogText(deleteText(12)).isEmpty());
+    ASSERT_TRUE(pressDialog(QStringLiteral("Annulla")));
+    EXPECT_EQ(backend.count("DELETE", "/api/gym-challenges/504"), 0);
+    ASSERT_TRUE(choose(QStringLiteral("502"), QStringLiteral("Elimina")));
+    EXPECT_FALSE(dialogText(deleteText(0)).isEmpty());
+    ASSERT_TRUE(pressDialog(QStringLiteral("Elimina")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::shownToastText() == QStringLiteral("Sfida eliminata"); }));
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(backend.count("DELETE", "/api/gym-challenges/502"), 1);
+    EXPECT_EQ(rows(QStringLiteral("gymChallengeRow")).size(), 3);
+    // 502's 25 × 20 points come back.
+    EXPECT_EQ(fake::gymPointsBalance(backend.gym(), QStringLiteral("g1")), 1200 + 500);
+
+    backend.clearRequests();
+    ASSERT_TRUE(choose(QStringLiteral("503"), QStringLiteral("Disattiva")));
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(backend.count("POST", "/api/gym-challenges/503/deactivate"), 1);
+    EXPECT_EQ(backend.count("GET", "/api/gym-challenges/admin"), 1);
+    EXPECT_EQ(menuLabels(QStringLiteral("503")), (QStringList{"Elimina"}));
+
+    backend.script("DELETE", "/api/gym-challenges/503", fake::Reply::detail(500, QStringLiteral("x")), 1);
+    ASSERT_TRUE(choose(QStringLiteral("503"), QStringLiteral("Elimina")));
+    ASSERT_TRUE(pressDialog(QStringLiteral("Elimina")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::shownToastText() == QStringLiteral("Errore"); }));
+    EXPECT_EQ(rows(QStringLiteral("gymChallengeRow")).size(), 3);
+}
+
+TEST_F(OwnerGymChallengesTest, EditSendsTheBodyAndARefusalKeepsTheValues) {
+    ASSERT_TRUE(opened());
+    // 501 has 3 winners: the question first; "Annulla" opens nothing.
+    ASSERT_TRUE(choose(QStringLiteral("501"), QStringLiteral("Modifica")));
+    EXPECT_FALSE(dialogText(alreadyCompletedText(3)).isEmpty());
+    ASSERT_TRUE(pressDialog(QStringLiteral("Annulla")));
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("gymChallengeEditor")), nullptr);
+    ASSERT_TRUE(choose(QStringLiteral("501"), QStringLiteral("Modifica")));
+    ASSERT_TRUE(pressDialog(QStringLiteral("Continua")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("gymChallengeEditor")) != nullptr; }));
+    testsupport::waitUntilQuiet();
+    EXPECT_NE(shown<QWidget>(QStringLiteral("gymChallengeEditorWarning")), nullptr);
+    EXPECT_EQ(labelText(QStringLiteral("gymChallengeCost")),
+              QStringLiteral("Servono 500 punti in totale (hai 1200 punti). Il saldo si riadatta al salvataggio."));
+    // The demo's two confirmers are chosen among the gym's three trainers.
+    EXPECT_EQ(labelText(QStringLiteral("gymChallengeSelectedCount")), QStringLiteral("2 selezionati"));
+    // 30 winners × 50 gems = 1500 points, more than the 1200 + 350 set aside: the backend refuses.
+    setField("gymChallengeWinners", QStringLiteral("40"));
+    setField("gymChallengeTitle", QStringLiteral("Squat 100 kg, edizione estiva"));
+    testsupport::waitUntilQuiet();
+    EXPECT_EQ(labelText(QStringLiteral("gymChallengeCost")),
+              QStringLiteral("Servono 2000 punti in totale (hai 1200 punti). Il saldo si riadatta al salvataggio."));
+    press("gymChallengeSave");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::shownToastText().startsWith(QStringLiteral("Punti insufficienti")); }));
+    ASSERT_NE(shown<QWidget>(QStringLiteral("gymChallengeEditor")), nullptr);
+    EXPECT_EQ(fieldText("gymChallengeWinners"), QStringLiteral("40"));
+    EXPECT_EQ(fieldText("gymChallengeTitle"), QStringLiteral("Squat 100 kg, edizione estiva"));
+    EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("gymChallengeSave"))->isBusy());
+
+    // Below the winners so far: refused before anything is sent.
+    backend.clearRequests();
+    setField("gymChallengeWinners", QStringLiteral("2"));
+    press("gymChallengeSave");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::shownToastText() == QStringLiteral("Ci sono già 3 vincitori: non puoi scendere sotto."); }));
+    EXPECT_EQ(backend.count("PUT", "/api/gym-challenges/501"), 0);
+
+    // Unlimited, end removed: "max_winners" null, "ends_at" "", the confirmers as chosen.
+    click(shown<TintedBox>(QStringLiteral("gymChallengeUnlimited")));
+    EXPECT_EQ(shown<products::ModalInput>(QStringLiteral("gymChallengeWinners")), nullptr);
+    press("gymChallengeEndClear");
+    EXPECT_EQ(labelText(QStringLiteral("gymChallengeEndText")), QStringLiteral("Nessuna scadenza"));
+    press("gymChallengeSave");
+    ASSERT_TRUE(backend.waitForRequests("PUT", "/api/gym-challenges/501", 1));
+    ASSERT_TRUE(loaded());
+    const QJsonObject body = backend.requests("PUT", "/api/gym-challenges/501").first().jsonObject();
+    EXPECT_EQ(body, (QJsonObject{{"title", "Squat 100 kg, edizione estiva"},
+                                 {"description", QString::fromUtf8("Un squat completo con 100 kg, davanti a un trainer.")},
+                                 {"reward", 50},
+                                 {"ends_at", ""},
+                                 {"max_winners", QJsonValue::Null},
+                                 {"confirmers", QJsonArray{"t-202", "t-203"}}}));
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("gymChallengeEditor")), nullptr);
+    EXPECT_GE(backend.count("GET", "/api/gym-challenges/admin"), 1);
+    QWidget* row = rowWith(QStringLiteral("gymChallengeRow"), "challengeId", QStringLiteral("501"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->findChild<QLabel*>(QStringLiteral("gymChallengeRowLine"))->text().contains(QStringLiteral("fino a esaurimento")));
+}
+
+TEST_F(OwnerGymChallengesTest, AnAutomaticEditSendsNoConfirmersAndTheSelectAllWorksUnderAFilter) {
+    ASSERT_TRUE(opened());
+    ASSERT_TRUE(choose(QStringLiteral("502"), QStringLiteral("Modifica")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("gymChallengeEditor")) != nullptr; }));
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("gymChallengeTrainerSearch")), nullptr);
+    press("gymChallengeSave");
+    ASSERT_TRUE(backend.waitForRequests("PUT", "/api/gym-challenges/502", 1));
+    ASSERT_TRUE(loaded());
+    const QJsonObject body = backend.requests("PUT", "/api/gym-challenges/502").first().jsonObject();
+    EXPECT_FALSE(body.contains("confirmers"));
+    EXPECT_EQ(body.value("max_winners"), QJsonValue(25));
+    EXPECT_EQ(body.value("ends_at").toString().size(), 10);
+
+    // Five trainers, a search listing two: "Seleziona tutti" selects all five.
+    QJsonArray five;
+    for (const char* n : {"marco.b", "paolo", "silvia", "marco.r", "anna"}) five.append(QJsonObject{{"id", QString::fromUtf8(n)}, {"username", QString::fromUtf8(n)}});
+    backend.script("GET", "/api/gym-challenges/trainers", fake::Reply::json(QJsonObject{{"trainers", five}}), 1);
+    ASSERT_TRUE(choose(QStringLiteral("501"), QStringLiteral("Modifica")));
+    ASSERT_TRUE(pressDialog(QStringLiteral("Continua")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("gymChallengeTrainerSearch")) != nullptr; }));
+    QTest::keyClicks(shown<QWidget>(QStringLiteral("gymChallengeTrainerSearch"))->findChild<QLineEdit*>(), QStringLiteral("marco"));
+    testsupport::waitUntilQuiet();
+    EXPECT_EQ(allShown<QWidget>(QStringLiteral("gymChallengeTrainer")).size(), 2);
+    click(shown<TintedBox>(QStringLiteral("gymChallengeSelectAll")));
+    EXPECT_EQ(labelText(QStringLiteral("gymChallengeSelectedCount")), QStringLiteral("5 selezionati"));
+    EXPECT_EQ(shown<TintedBox>(QStringLiteral("gymChallengeSelectAll"))->property("label").toString(), QStringLiteral("Deseleziona tutti"));
+}
+
+TEST_F(OwnerGymChallengesTest, TheDatePickerOpensOnTodayForAnEndAlreadyPast) {
+    // A challenge whose stored end is before today, the first day offered.
+    QJsonObject past{{"id", 900}, {"title", "Vecchia"}, {"active", true}, {"verification", "auto"}, {"target", 3}, {"reward", 1},
+                     {"max_winners", 5}, {"ends_at", core::currentDate().addDays(-30).toString(Qt::ISODate)}};
+    backend.script("GET", "/api/gym-challenges/admin", fake::Reply::json(QJsonObject{{"challenges", QJsonArray{past}}}), 1);
+    ASSERT_TRUE(opened());
+    ASSERT_TRUE(choose(QStringLiteral("900"), QStringLiteral("Modifica")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("gymChallengeEndRow")) != nullptr; }));
+    click(shown<QWidget>(QStringLiteral("gymChallengeEndRow")));
+    AppDatePicker* picker = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (picker = shown<AppDatePicker>()) != nullptr; }));
+    EXPECT_EQ(picker->selected(), core::currentDate());
+}
+
+TEST_F(OwnerGymChallengesTest, BuyingPointsOpensOnlyTheCheckoutAddress) {
+    QList<QUrl> opened;
+    setExternalUrlOpenerForTesting([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    ASSERT_TRUE(this->opened());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return screen()->pointsChip()->balance().has_value(); }));
+    screen()->pointsChip()->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymPointsBody>() != nullptr; }));
+    EXPECT_NE(shown<QWidget>(QStringLiteral("gymPointsPage")), nullptr);  // wider than 1024: a page
+    EXPECT_EQ(labelText(QStringLiteral("gymPointsBalance")), QStringLiteral("1200 punti"));
+    QList<QLabel*> lines = allShown<QLabel>(QStringLiteral("gymPointsPackLine"));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(1)->text(), QString::fromUtf8("Il più scelto · €4.00 / 1000"));
+    QList<QWidget*> packs = allShown<QWidget>(QStringLiteral("gymPointsPack"));
+    ASSERT_EQ(packs.size(), 3);
+    packs.at(1)->findChild<KitPressable*>(QStringLiteral("gymPointsPackBuy"))->activate();
+    ASSERT_TRUE(backend.waitForRequests("POST", "/api/gym-points/checkout", 1));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(backend.requests("POST", "/api/gym-points/checkout").first().jsonObject(), (QJsonObject{{"pack", "points_5000"}}));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().host(), QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(opened.first().path().startsWith(QStringLiteral("/demo/gym-points-checkout/")));
+
+    // An address the program does not hand out, or none: nothing opens.
+    for (const QString& answer : {QStringLiteral("http://pay.example.com/x"), QStringLiteral("")}) {
+        backend.script("POST", "/api/gym-points/checkout", fake::Reply::json(QJsonObject{{"checkout_url", answer}}), 1);
+        allShown<QWidget>(QStringLiteral("gymPointsPack")).at(0)->findChild<KitPressable*>(QStringLiteral("gymPointsPackBuy"))->activate();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::shownToastText() == QStringLiteral("Pagamento non disponibile"); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<GymPointsBody>()->buying().has_value(); }));
+        closeTopModalEntryForTest();
+        testsupport::waitUntilQuiet();
+    }
+    backend.script("POST", "/api/gym-points/checkout", fake::Reply::detail(500, QStringLiteral("x")), 1);
+    allShown<QWidget>(QStringLiteral("gymPointsPack")).at(0)->findChild<KitPressable*>(QStringLiteral("gymPointsPackBuy"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::shownToastText() == QStringLiteral("Errore, riprova"); }));
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(OwnerGymChallengesTest, TheLoopbackPagePaysThePointsForTheRun) {
+    ASSERT_TRUE(signedIn());
+    // The checkout as the program asks for it, then the page's "Paga".
+    QList<QUrl> opened;
+    setExternalUrlOpenerForTesting([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    platform::runDetached(showGymChallengesPanel(app.get(), session->container()));
+    ASSERT_TRUE(loaded());
+    screen()->pointsChip()->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymPointsBody>() != nullptr; }));
+    allShown<QWidget>(QStringLiteral("gymPointsPack")).at(0)->findChild<KitPressable*>(QStringLiteral("gymPointsPackBuy"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !opened.isEmpty(); }));
+    // The page on loopback, then its "Paga" twice (a second visit adds nothing).
+    QNetworkAccessManager browser;
+    const auto visit = [&](const QUrl& url, bool post) {
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+        QNetworkReply* reply = post ? browser.post(request, QByteArray()) : browser.get(request);
+        testsupport::waitUntil([&] { return reply->isFinished(); });
+        const QByteArray page = reply->readAll();
+        reply->deleteLater();
+        return QString::fromUtf8(page);
+    };
+    EXPECT_TRUE(visit(opened.first(), false).contains(QStringLiteral("Paga")));
+    QUrl pay = opened.first();
+    pay.setPath(pay.path() + QStringLiteral("/pay"));
+    EXPECT_TRUE(visit(pay, true).contains(QStringLiteral("Pagamento completato.")));
+    visit(pay, true);
+    EXPECT_EQ(fake::gymPointsBalance(backend.gym(), QStringLiteral("g1")), 1200 + 1000);
+}
+
+TEST_F(OwnerGymChallengesTest, OnANarrowWindowThePurchaseIsASheet) {
+    ASSERT_TRUE(opened(QSize(1024, 760)));
+    screen()->pointsChip()->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymPointsBody>() != nullptr; }));
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("gymPointsPage")), nullptr);
+    EXPECT_NE(shown<QWidget>(QStringLiteral("gymPointsSheet")), nullptr);
+}
+
+}  // namespace owner_gym_challenges_test
