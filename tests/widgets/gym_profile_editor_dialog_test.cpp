@@ -19,6 +19,7 @@
 #include "support/test_util.h"
 #include "widgets/account_sheets_fixture.h"
 #include "widgets/app_switch.h"
+#include "widgets/elided_text.h"
 #include "widgets/file_pickers.h"
 #include "widgets/overlay_route.h"
 #include "widgets/password_field.h"
@@ -125,6 +126,36 @@ protected:
     testsupport::Pending<GymProfileEditOutcome> outcome;
     QTemporaryDir dir;
 };
+
+// Lines of the hours summary break between the runs of days, never inside a
+// time range: at every width each full line is a list of whole runs.
+TEST_F(GymProfileEditorTest, TheHoursSummaryWrapsOnlyBetweenItsRuns) {
+    QJsonObject profile = publicProfile();
+    QJsonArray days;
+    for (int d = 0; d < 7; ++d)
+        days.append(d == 6 ? QJsonObject{{"day", d}, {"closed", true}}
+                           : QJsonObject{{"day", d}, {"open", d < 5 ? "07:00" : "09:00"}, {"close", d < 5 ? "22:00" : "19:00"}});
+    profile.insert(QStringLiteral("opening_hours"), days);
+    ASSERT_NE(open(true, true, profile), nullptr);
+    auto* summary = field<ElidedText>("gymProfileHoursSummary");
+    ASSERT_NE(summary, nullptr);
+    const auto plain = [](QString s) { return s.remove(QChar(0x2060)).replace(QChar(0x00A0), QLatin1Char(' ')); };
+    const QString separator = QString::fromUtf8(" · ");
+    const QStringList runs = plain(summary->text()).split(separator);
+    ASSERT_EQ(runs, (QStringList{QString::fromUtf8("Lun–Ven 07:00–22:00"), QString::fromUtf8("Sab 09:00–19:00"),
+                                 QStringLiteral("Dom chiuso")}));
+    int wrapped = 0;
+    for (int width : {140, 170, 200, 240, 280, 330}) {
+        const QStringList lines = summary->linesAt(width);
+        if (lines.size() > 1) ++wrapped;
+        for (const QString& line : lines) {
+            if (line.endsWith(QChar(0x2026))) continue;  // the cut last line
+            for (const QString& part : plain(line).split(QStringLiteral("·"), Qt::SkipEmptyParts))
+                EXPECT_TRUE(part.trimmed().isEmpty() || runs.contains(part.trimmed())) << width << ": " << line.toStdString();
+        }
+    }
+    EXPECT_GT(wrapped, 0);
+}
 
 TEST_F(GymProfileEditorTest, SpacesAreNoChangeAndANewNameNeedsThePassword) {
     GymProfileEditor* e = open();

@@ -200,14 +200,18 @@ QRect sheetCentredPlacement(const QRect& area, SheetSurface* s, const AppSheetOp
                                            : QMargins(px(40), px(24), px(40), px(24));
     const QRect inner = area.marginsRemoved(margins);
     const int w = std::max(0, std::min({inner.width(), px(o.desktopMaxWidth), std::max(s->preferredWidth(), px(280))}));
-    const int maxH = std::min(inner.height(), int(area.height() * 0.85));
-    const int h = std::clamp(s->preferredHeight(w), 0, std::max(0, maxH));
+    const int h = std::clamp(s->preferredHeight(w), 0, centredSheetMaxHeight(area.height(), o.forceCenter));
     QRect r(0, 0, w, h);
     r.moveCenter(area.center());
     return r;
 }
 
 }  // namespace
+
+int centredSheetMaxHeight(int areaHeight, bool forceCenter) {
+    const int margins = forceCenter ? px(36) * 2 : px(24) * 2;
+    return std::max(0, std::min(areaHeight - margins, int(areaHeight * 0.85)));
+}
 
 bool growSheet(QWidget* inside, double fraction, int durationMs) {
     for (QWidget* w = inside; w; w = w->parentWidget())

@@ -62,6 +62,10 @@ OverlayRoute* openComposer(QWidget* context, QWidget* content, const QString& la
                            const ComposerOptions& options);
 }  // namespace sheet_detail
 
+// The tallest a centred (desktop) sheet is drawn in an area this tall: what
+// a sheet's content may ask for as its height without being cut.
+int centredSheetMaxHeight(int areaHeight, bool forceCenter = false);
+
 // Grows (or shrinks) the draggable sheet holding `inside` to a fraction of
 // the window's height over durationMs; false outside a sheet with a draggable height.
 bool growSheet(QWidget* inside, double fraction, int durationMs);

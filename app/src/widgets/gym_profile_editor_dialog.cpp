@@ -73,6 +73,16 @@ QString errorText(std::exception_ptr error) {
     return text;
 }
 
+QString hoursSummaryText(const std::optional<GymWeek>& week) {
+    const QString separator = QStringLiteral(" \u00B7 ");
+    QStringList runs = formatGymHoursSummary(week).split(separator);
+    for (QString& run : runs) {
+        run.replace(QLatin1Char(' '), QChar(0x00A0));
+        run.replace(QChar(0x2013), QStringLiteral("\u2060\u2013\u2060"));
+    }
+    return runs.join(separator);
+}
+
 }  // namespace gym_profile_editor
 
 namespace {
@@ -389,7 +399,7 @@ QWidget* GymProfileEditor::_hoursRow() {
 
 void GymProfileEditor::refreshHours() {
     if (!m_hoursSummary) return;
-    m_hoursSummary->setText(AppLang::t(formatGymHoursSummary(m_hours)));
+    m_hoursSummary->setText(gpe::hoursSummaryText(m_hours));
     m_hoursButton->setLabel(AppLang::t(m_hours ? QStringLiteral("Modifica") : QStringLiteral("Aggiungi")));
 }
 

@@ -52,6 +52,9 @@ namespace gym_profile_editor {
 QString hoursKey(const std::optional<GymWeek>& week);
 // apiErrorText of the failure; the server's "Incorrect password" reads "Password errata".
 QString errorText(std::exception_ptr error);
+// The week's summary that wraps only between its runs ("Lun–Ven 07:00–22:00"
+// stays on one line): no-break spaces and word joiners inside each run.
+QString hoursSummaryText(const std::optional<GymWeek>& week);
 
 }  // namespace gym_profile_editor
 

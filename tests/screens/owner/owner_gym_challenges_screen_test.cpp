@@ -316,6 +316,29 @@ protected:
         if (!b) ADD_FAILURE() << "no button " << name;
         else b->activate();
     }
+    // Whether the open sheet and its dimmed barrier lie over the shell's
+    // bottom bar (taps there land on them, never on the bar) and the sheet
+    // shows its whole content: nothing of it is cut at its bottom edge.
+    bool coversTheBottomBar(const char* sheetName) {
+        QWidget* bar = app->findChild<QWidget*>(QStringLiteral("proBottomBar"));
+        QWidget* sheet = nullptr;
+        if (!bar || !bar->isVisible() ||
+            !testsupport::waitUntil([&] { return (sheet = shown<QWidget>(QString::fromUtf8(sheetName))) != nullptr; }))
+            return false;
+        QWidget* top = bar->window();
+        const auto overBar = [&](QPoint inBar) {
+            QWidget* hit = top->childAt(top->mapFromGlobal(bar->mapToGlobal(inBar)));
+            return hit && !bar->isAncestorOf(hit) && hit != bar && sheet->window() == top &&
+                   (hit->objectName() == QLatin1String("overlayBarrier") || sheet->isAncestorOf(hit));
+        };
+        return testsupport::waitUntilAdvancing(clock, [&] {
+            QWidget* frame = sheet->parentWidget();
+            const QRect shown = frame ? QRect(frame->mapTo(top, QPoint()), frame->size()) : QRect();
+            const QRect content(sheet->mapTo(top, QPoint()), sheet->size());
+            return overBar(QPoint(bar->width() / 10, bar->height() / 2)) && overBar(bar->rect().center()) &&
+                   shown.contains(content);
+        });
+    }
 };
 
 TEST_F(OwnerGymChallengesTest, ProductsZoneChipDocksTheChallengesAndTheOwnerStripHasTheTab) {
@@ -678,6 +701,18 @@ TEST_F(OwnerGymChallengesTest, OnANarrowWindowThePurchaseIsASheet) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymPointsBody>() != nullptr; }));
     EXPECT_EQ(shown<QWidget>(QStringLiteral("gymPointsPage")), nullptr);
     EXPECT_NE(shown<QWidget>(QStringLiteral("gymPointsSheet")), nullptr);
+}
+
+// Sheets go over the shell's bottom bar while the screen is docked on a
+// window too narrow for the shell's sidebar.
+TEST_F(OwnerGymChallengesTest, DockedOnANarrowWindowSheetsCoverTheBottomBar) {
+    ASSERT_TRUE(opened(QSize(1000, 760)));
+    ASSERT_TRUE(choose(QStringLiteral("502"), QStringLiteral("Modifica")));
+    EXPECT_TRUE(coversTheBottomBar("gymChallengeEditor"));
+    closeTopModalEntryForTest();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    screen()->pointsChip()->activate();
+    EXPECT_TRUE(coversTheBottomBar("gymPointsSheet"));
 }
 
 // The way a new owner goes, with pictures when asked for (MOVARA_SCREENSHOT_DIR,

@@ -167,6 +167,16 @@ TEST(OwnerImportRules, ResultLinesFollowTheCounts) {
     EXPECT_TRUE(full.at(9).startsWith("Ogni nuovo cliente ha una password temporanea."));
     EXPECT_EQ(full.mid(10), (QStringList{"Avvisi:", "• uno", "• due"}));
     EXPECT_EQ(lineTexts(QJsonObject{{"platform_detected", "wic"}}), (QStringList{"Creati: 0", "Piattaforma rilevata: wic"}));
+    // The counts read as plain text; only errors and warnings carry a tone.
+    using Tone = owner_cards::ImportTone;
+    QList<Tone> tones;
+    for (const owner_cards::ImportLine& l : owner_cards::importResultLines(QJsonObject{
+             {"created", 3}, {"updated", 2}, {"skipped", 1}, {"tessere_created", 4}, {"subscriptions_created", 5},
+             {"plans_created", QJsonArray{"a"}}, {"plans_linked", 6}, {"errors", QJsonArray{QJsonObject{}}},
+             {"platform_detected", "golee"}, {"warnings", QJsonArray{"uno"}}}))
+        tones << l.tone;
+    EXPECT_EQ(tones, (QList<Tone>{Tone::plain, Tone::plain, Tone::muted, Tone::plain, Tone::plain, Tone::plain, Tone::plain,
+                                  Tone::danger, Tone::faint, Tone::muted, Tone::amber, Tone::amber}));
 }
 
 // --- the set-up command, run ------------------------------------------------------------------

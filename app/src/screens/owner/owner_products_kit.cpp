@@ -372,7 +372,7 @@ QString fieldNumberText(const QJsonValue& value) {
 
 QVBoxLayout* productEditorFrame(QWidget* sheet, QWidget* host, int tallest, int widest) {
     if (host && host->window()) {
-        sheet->setMinimumHeight(std::min(int(host->window()->height() * 0.9), px(tallest)));
+        sheet->setMinimumHeight(std::min(centredSheetMaxHeight(host->window()->height()), px(tallest)));
         sheet->setMinimumWidth(std::min(host->window()->width() - px(32), px(widest)));
     }
     auto* outer = new QVBoxLayout(sheet);

@@ -160,16 +160,16 @@ int importLength(const QJsonObject& r, const char* key) {
 QList<ImportLine> importResultLines(const QJsonObject& r) {
     QList<ImportLine> out;
     const int created = importCount(r, "created");
-    out.append({QStringLiteral("Creati: %1").arg(created), ImportTone::accent, true});
+    out.append({QStringLiteral("Creati: %1").arg(created), ImportTone::plain, true});
     const auto counted = [&out](const QString& label, int n, ImportTone tone) {
         if (n > 0) out.append({label + QString::number(n), tone});
     };
-    counted(QStringLiteral("Già presenti completati: "), importCount(r, "updated"), ImportTone::accent);
+    counted(QStringLiteral("Già presenti completati: "), importCount(r, "updated"), ImportTone::plain);
     counted(QStringLiteral("Saltati: "), importCount(r, "skipped"), ImportTone::muted);
-    counted(QStringLiteral("Tessere create: "), importCount(r, "tessere_created"), ImportTone::accent);
-    counted(QStringLiteral("Abbonamenti creati: "), importCount(r, "subscriptions_created"), ImportTone::accent);
-    counted(QStringLiteral("Piani nuovi (già nella lista piani): "), importLength(r, "plans_created"), ImportTone::accent);
-    counted(QStringLiteral("Abbonamenti collegati a un piano: "), importCount(r, "plans_linked"), ImportTone::accent);
+    counted(QStringLiteral("Tessere create: "), importCount(r, "tessere_created"), ImportTone::plain);
+    counted(QStringLiteral("Abbonamenti creati: "), importCount(r, "subscriptions_created"), ImportTone::plain);
+    counted(QStringLiteral("Piani nuovi (già nella lista piani): "), importLength(r, "plans_created"), ImportTone::plain);
+    counted(QStringLiteral("Abbonamenti collegati a un piano: "), importCount(r, "plans_linked"), ImportTone::plain);
     counted(QStringLiteral("Errori: "), importLength(r, "errors"), ImportTone::danger);
     const QJsonValue platform = r.value(QStringLiteral("platform_detected"));
     if (!platform.isUndefined() && !platform.isNull())

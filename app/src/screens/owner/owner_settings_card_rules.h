@@ -66,8 +66,9 @@ std::optional<QString> smtpProviderLabel(const std::optional<QString>& provider)
 QJsonObject smtpSaveBody(const QString& host, const QString& port, const QString& user, const QString& password,
                          const QString& fromEmail, const QString& fromName);
 
-// One line of the import result dialog.
-enum class ImportTone { accent, muted, danger, faint, amber };
+// One line of the import result dialog: counts in the plain text colour,
+// errors in danger, warnings in amber.
+enum class ImportTone { plain, muted, danger, faint, amber };
 struct ImportLine {
     QString text;
     ImportTone tone;

@@ -25,7 +25,7 @@ namespace {
 
 QColor importToneColor(owner_cards::ImportTone tone) {
     switch (tone) {
-    case owner_cards::ImportTone::accent: return AppColors::primary();
+    case owner_cards::ImportTone::plain: return ClientColors::textPrimary();
     case owner_cards::ImportTone::muted: return ClientColors::textSecondary();
     case owner_cards::ImportTone::danger: return ClientColors::danger();
     case owner_cards::ImportTone::faint: return ClientColors::textTertiary();
