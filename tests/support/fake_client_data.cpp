@@ -541,16 +541,6 @@ void addClientDemoRoutes(FakeGym& gym) {
         progress->deleted[user].insert(id);
         return Reply::json(QJsonObject{{"status", "deleted"}});
     });
-    // A second gym of the city has invited the demo client.
-    gym.route("GET", "/api/client/gym-invites", [](const GymCall& call) {
-        QJsonArray invites;
-        if (isDemoClient(call))
-            invites.append(QJsonObject{{"id", "gi-31"},
-                                       {"status", "pending"},
-                                       {"created_at", QString(isoDay(-1) + QStringLiteral("T18:40:00Z"))},
-                                       {"gym", QJsonObject{{"id", "g-navigli"}, {"name", "Officina Fitness Navigli"}}}});
-        return Reply::json(QJsonObject{{"invites", invites}});
-    });
     gym.route("GET", "/api/client/gym-members", [&gym](const GymCall& call) {
         const QString gymId = call.request.queryValue("gym_id").value_or(call.account->gymIds.value(0));
         return Reply::json(gymMembers(gym, gymId));

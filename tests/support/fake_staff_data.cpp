@@ -114,7 +114,6 @@ struct Desk {
     QHash<QString, QString> certReason;      // member id -> why the certificate was refused
     QSet<QString> removedMembers;
     QList<QJsonObject> transfers;
-    QList<QJsonObject> invites;
     QList<QJsonObject> dayPasses;
     QHash<QString, QJsonObject> shiftRequests;  // shift id -> request
     QSet<QString> seededShiftRequests;          // workers whose demo requests are in place
@@ -209,14 +208,6 @@ DeskPtr makeDesk(const QString& gymId, const QString& gymName) {
                               QJsonObject{{"id", "ptr-42"}, {"client_name", "Matteo Colombo"}, {"client_id", "m-101"},
                                           {"name", "Pacchetto Prova 3"}, {"sessions_total", 3}, {"price_paid", 49.5},
                                           {"requested_at", day(-1)}}};
-        desk->invites = {QJsonObject{{"id", "inv-51"},
-                                     {"invitee_id", "u-inv-51"},
-                                     {"invitee_name", "Stefano Longo"},
-                                     {"invitee_username", "stefano.longo"},
-                                     {"plan_id", "p-mensile"},
-                                     {"plan_name", "Mensile"},
-                                     {"status", "pending"},
-                                     {"created_at", day(-2)}}};
         desk->dayPasses = {dayPassEntry("dp-71", "Emma Ricciardi", QJsonValue(), "dp-single", "Ingresso singolo", "cash",
                                         clock(now.addSecs(-60 * 55))),
                            dayPassEntry("dp-72", "Leonardo Pace", QJsonValue(), "dp-course", "Ingresso + corso", "pos",
@@ -889,21 +880,6 @@ QJsonArray formerMembers(const QString& query) {
     return out;
 }
 
-QJsonArray usersToInvite(const QString& query) {
-    const QJsonArray all{
-        QJsonObject{{"user_id", "u-inv-61"}, {"name", "Stefano Longo"}, {"username", "stefano.longo"}},
-        QJsonObject{{"user_id", "u-inv-62"}, {"name", "Ilaria Benedetti"}, {"username", "ilaria.bene"}},
-        QJsonObject{{"user_id", "u-inv-63"}, {"name", "Fabio Costa"}, {"username", "fabio.costa"}}};
-    QJsonArray out;
-    for (const QJsonValue& v : all) {
-        const QJsonObject o = v.toObject();
-        if (o.value("name").toString().contains(query, Qt::CaseInsensitive) ||
-            o.value("username").toString().contains(query, Qt::CaseInsensitive))
-            out.append(o);
-    }
-    return out;
-}
-
 Reply ok(const QJsonObject& extra = {}) {
     QJsonObject body{{"success", true}};
     for (auto it = extra.begin(); it != extra.end(); ++it) body.insert(it.key(), it.value());
@@ -1349,34 +1325,7 @@ void addSalesRoutes(FakeGym& gym, const DesksPtr& desks) {
     });
 }
 
-void addInviteAndShiftRoutes(FakeGym& gym, const DesksPtr& desks) {
-    gym.route("GET", "/api/staff/search-users-to-invite", [](const GymCall& call) {
-        return Reply::json(QJsonObject{{"results", usersToInvite(call.request.queryValue("q").value_or(QString()))}});
-    });
-    gym.route("POST", "/api/staff/gym-invite", [desks](const GymCall& call) {
-        Desk& desk = desks->of(call);
-        const QJsonObject body = call.request.jsonObject();
-        const QJsonObject invite{{"id", QStringLiteral("inv-%1").arg(desk.nextId++)},
-                                 {"invitee_id", body.value("invitee_id")},
-                                 {"plan_id", body.value("plan_id")},
-                                 {"message", body.value("message")},
-                                 {"status", "pending"},
-                                 {"created_at", day(0)}};
-        desk.invites.append(invite);
-        return Reply::json(invite);
-    });
-    gym.route("GET", "/api/staff/gym-invites", [desks](const GymCall& call) {
-        QJsonArray invites;
-        for (const QJsonObject& i : desks->of(call).invites) invites.append(i);
-        return Reply::json(QJsonObject{{"invites", invites}});
-    });
-    gym.route("POST", "/api/staff/gym-invite/:id/cancel", [desks](const GymCall& call) {
-        Desk& desk = desks->of(call);
-        desk.invites.removeIf([&](const QJsonObject& i) { return i.value("id").toString() == call.param("id"); });
-        return Reply::empty(204);
-    });
-    gym.route("POST", "/api/staff/gym-invite/:id/confirm-paperwork",
-              [](const GymCall& call) { return ok({{"invite_id", call.param("id")}, {"paperwork_confirmed", true}}); });
+void addTransferAndShiftRoutes(FakeGym& gym, const DesksPtr& desks) {
     gym.route("GET", "/api/staff/pending-transfers", [desks](const GymCall& call) {
         QJsonArray out;
         for (const QJsonObject& t : desks->of(call).transfers) out.append(t);
@@ -1455,7 +1404,7 @@ void addDeskAndPracticeDemoRoutes(FakeGym& gym) {
     addEntranceRoutes(gym, desks);
     addDocumentRoutes(gym, desks);
     addSalesRoutes(gym, desks);
-    addInviteAndShiftRoutes(gym, desks);
+    addTransferAndShiftRoutes(gym, desks);
     addStaffRoleRoutes(gym);
     addWaiverTemplateRoutes(gym);
     addDeskDeviceRoutes(gym);

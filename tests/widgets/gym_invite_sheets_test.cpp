@@ -696,6 +696,84 @@ TEST_F(GymInviteTest, AcceptAndRejectAnswersAndRefusals) {
     for (const fake::RecordedRequest& r : backend.requests().mid(before)) EXPECT_NE(r.method, QStringLiteral("POST")) << r.path.toStdString();
 }
 
+// Without a connection each answer is refused where it was given: the view and
+// what was typed stay, the buttons react again and the view says why.
+TEST_F(GymInviteTest, OfflineEachAnswerIsRefusedInPlaceAndNothingIsLost) {
+    // The desk's send.
+    InviteExistingUserSheet* sheet = openInviteSheet();
+    searchFor(sheet, QStringLiteral("chiara.neri"));
+    pressIn(window.get(), QStringLiteral("inviteExistingResult"));
+    ASSERT_TRUE(waitUntil([&] { return !allShown(window.get(), QStringLiteral("inviteExistingPlan")).isEmpty(); }));
+    sheet->selectPlan(QStringLiteral("p-mensile"));
+    const QString typed = QString::fromUtf8("Ti aspettiamo lunedì");
+    sheet->findChild<QPlainTextEdit*>(QStringLiteral("inviteExistingMessage"))->setPlainText(typed);
+    backend.script("POST", kInviteSend, fake::Reply::dropped(), 1);
+    pressIn(window.get(), QStringLiteral("inviteExistingSend"));
+    EXPECT_TRUE(waitToast(QStringLiteral("Impossibile inviare l'invito")));
+    EXPECT_FALSE(sheet->isSending());
+    EXPECT_TRUE(sheet->onConfirmStep());
+    EXPECT_EQ(sheet->selectedPlanId().value_or(QString()), QStringLiteral("p-mensile"));
+    EXPECT_EQ(sheet->findChild<QPlainTextEdit*>(QStringLiteral("inviteExistingMessage"))->toPlainText(), typed);
+    EXPECT_EQ(inWindow<StaffInviteWaitingSheet>(window.get()), nullptr);
+    // Back online the same press sends what was kept.
+    pressIn(window.get(), QStringLiteral("inviteExistingSend"));
+    ASSERT_TRUE(waitUntil([&] { return inWindow<StaffInviteWaitingSheet>(window.get()) != nullptr; }));
+    EXPECT_EQ(backend.requests("POST", kInviteSend).last().jsonObject(),
+              (QJsonObject{{"invitee_id", kInvitedChiara}, {"plan_id", "p-mensile"}, {"message", typed}}));
+
+    // The invited person's accept and reject.
+    signInClient();
+    backend.script("GET", kInvitePath, fake::Reply::json(invitation("pending")));
+    GymInviteSheet* dialog = openClientDialog(QStringLiteral("gi-9"));
+    ASSERT_NE(dialog, nullptr);
+    backend.script("POST", kInvitePath + QStringLiteral("/accept"), fake::Reply::dropped(), 1);
+    pressIn(clientWindow.get(), QStringLiteral("gymInviteAccept"));
+    EXPECT_TRUE(waitToast(QStringLiteral("Impossibile accettare l'invito")));
+    EXPECT_FALSE(dialog->isBusy());
+    EXPECT_EQ(dialog->stage(), QStringLiteral("pending"));
+    EXPECT_FALSE(allShown(clientWindow.get(), QStringLiteral("gymInviteAccept")).isEmpty()) << "the buttons react again";
+    const QString reject = kInvitePath + QStringLiteral("/reject");
+    backend.script("POST", reject, fake::Reply::dropped(), 1);
+    pressIn(clientWindow.get(), QStringLiteral("gymInviteReject"));
+    allShown<QPlainTextEdit>(clientWindow.get(), QStringLiteral("gymInviteReason")).value(0)->setPlainText(QStringLiteral("  Troppo lontana  "));
+    pressIn(clientWindow.get(), QStringLiteral("gymInviteReasonConfirm"));
+    EXPECT_TRUE(waitToast(QStringLiteral("Impossibile rifiutare l'invito")));
+    ASSERT_EQ(inWindow<GymInviteSheet>(clientWindow.get()), dialog);
+    EXPECT_FALSE(dialog->isBusy());
+    // The reason is offered again, and goes with the next try.
+    pressIn(clientWindow.get(), QStringLiteral("gymInviteReject"));
+    const QList<QPlainTextEdit*> reasons = allShown<QPlainTextEdit>(clientWindow.get(), QStringLiteral("gymInviteReason"));
+    ASSERT_EQ(reasons.size(), 1);
+    EXPECT_EQ(reasons.first()->toPlainText(), QStringLiteral("Troppo lontana"));
+    backend.script("POST", reject, fake::Reply::json(QJsonObject{{"status", "rejected"}}), 1);
+    pressIn(clientWindow.get(), QStringLiteral("gymInviteReasonConfirm"));
+    EXPECT_TRUE(waitToast(QStringLiteral("Invito rifiutato")));
+    EXPECT_EQ(backend.requests("POST", reject).last().jsonObject(), (QJsonObject{{"reason", "Troppo lontana"}}));
+
+    // The payment choice.
+    const QString start = kInvitePath + QStringLiteral("/start-online-checkout");
+    backend.script("GET", kInvitePath + QStringLiteral("/payment-options"),
+                   fake::Reply::json(QJsonObject{{"plan", QJsonObject{{"name", "Open"}, {"price", 49.5}}},
+                                                 {"methods", QJsonArray{QJsonObject{{"method", "online_card"}, {"available", true}}}}}));
+    platform::runDetached(showPaymentMethodPickerSheet(clientWindow.get(), client->container(), QStringLiteral("gi-9")));
+    ASSERT_TRUE(waitUntil([&] { return !allShown(clientWindow.get(), QStringLiteral("paymentPickerMethod")).isEmpty(); }));
+    auto* picker = inWindow<PaymentMethodPickerSheet>(clientWindow.get());
+    ASSERT_NE(picker, nullptr);
+    QStringList opened;
+    setExternalUrlOpenerForTesting([&](const QUrl& url) {
+        opened << url.toString();
+        return true;
+    });
+    backend.script("POST", start, fake::Reply::dropped(), 1);
+    pressIn(clientWindow.get(), QStringLiteral("paymentPickerMethod"));
+    EXPECT_TRUE(waitToast(QStringLiteral("Errore nell'avvio del pagamento")));
+    EXPECT_FALSE(picker->isBusy());
+    EXPECT_EQ(inWindow<PaymentMethodPickerSheet>(clientWindow.get()), picker);
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_FALSE(allShown(clientWindow.get(), QStringLiteral("paymentPickerMethod")).isEmpty());
+    EXPECT_TRUE(allShown(clientWindow.get(), QStringLiteral("paymentPickerMethod")).first()->property("reacts").toBool());
+}
+
 TEST_F(GymInviteTest, PickerMethodsAndOnlineStart) {
     signInClient();
     const QString options = kInvitePath + QStringLiteral("/payment-options");

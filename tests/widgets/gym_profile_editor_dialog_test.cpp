@@ -185,6 +185,9 @@ TEST_F(GymProfileEditorTest, EverythingGoesUpInOrderAndThePublicPageAnswersIt) {
     GymProfileEditor* e = open();
     ASSERT_NE(e, nullptr);
     ASSERT_TRUE(e->_hasCover()) << "Milano has a cover";
+    const QWidget* preview = field<QWidget>("gymProfileCoverPreview");
+    EXPECT_TRUE(waitUntil([&] { return preview->width() > 200 && std::abs(preview->height() - preview->width() * 3 / 10) <= 1; }))
+        << "the cover shows at 10:3: " << preview->width() << "x" << preview->height();
     EXPECT_EQ(window->findChild<AppActionButton*>(QStringLiteral("gymProfilePickCover"))->label(), QStringLiteral("Cambia"));
     typeName(QStringLiteral("  Movara Porta Romana "));
     typePassword(QStringLiteral("demo1234"));

@@ -3,6 +3,7 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/color_ops.h"
 #include "config/window_metrics.h"
 #include "core/json.h"
 #include "core/provider_container.h"
@@ -24,7 +25,6 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -118,34 +118,11 @@ namespace dps = day_pass_settings;
 
 namespace {
 
-QColor dayPassAlpha(QColor c, double a) {
-    c.setAlphaF(float(a));
-    return c;
-}
-
 QLabel* dayPassText(const QString& text, double size, int weight, const QColor& color) {
     QLabel* l = ui::text(text, ui::TextStyle::of(size, weight, color));
     l->setWordWrap(true);
     return l;
 }
-
-// A small coloured dot.
-class LegalDot : public QWidget {
-public:
-    explicit LegalDot(QColor color) : m_color(color) { setFixedSize(px(8), px(8)); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_color);
-        p.drawEllipse(rect());
-    }
-
-private:
-    QColor m_color;
-};
 
 // The frame of both sheets: a rounded panel with the header bar over a scrolling body.
 QWidget* sheetFrame(const QString& title, const QString& subtitle, QList<QWidget*> actions, QWidget* body, const std::function<void()>& onClose) {
@@ -206,7 +183,7 @@ DayPassLegalNotes::DayPassLegalNotes(const QJsonObject& config, QWidget* parent)
         ui::spacing(cardCol, 4);
         auto* head = new QHBoxLayout();
         head->setSpacing(px(8));
-        head->addWidget(new LegalDot(dot), 0, Qt::AlignVCenter);
+        head->addWidget(ui::dot(8, dot), 0, Qt::AlignVCenter);
         QLabel* title = dayPassText(note.value(QLatin1String("title")).toString(), 13.5, 700, ClientColors::textPrimary());
         title->setObjectName(QStringLiteral("dayPassLegalTitle"));
         head->addWidget(title, 1);
@@ -345,7 +322,7 @@ void DayPassSettingsSheet::rebuildChips() {
     QPointer<DayPassSettingsSheet> self(this);
     const auto chip = [&](const QString& label, std::optional<int> value) {
         const bool on = value == m_rate;
-        auto* box = new TintedBox({on ? dayPassAlpha(accent, 0.14) : QColor(Qt::transparent), on ? accent : ClientColors::border(), 1, 999});
+        auto* box = new TintedBox({on ? colors::withAlpha(accent, 0.14) : QColor(Qt::transparent), on ? accent : ClientColors::border(), 1, 999});
         box->setObjectName(value ? QStringLiteral("dayPassIvaChip") : QStringLiteral("dayPassIvaAuto"));
         box->setProperty("selected", on);
         box->setProperty("label", label);

@@ -23,6 +23,7 @@
 #include "widgets/file_pickers.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
+#include "widgets/scroll_into_view.h"
 #include "widgets/network_image.h"
 #include "widgets/tinted_box.h"
 
@@ -33,8 +34,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QScrollArea>
-#include <QTimer>
 #include <QUrl>
 #include <cmath>
 
@@ -459,15 +458,7 @@ void FacilityEditor::showError(std::optional<QString> text) {
     m_errorLabel->setVisible(m_error.has_value());
     if (!m_error) return;
     // The text stands under the form: the body scrolls to it.
-    QPointer<QLabel> label(m_errorLabel);
-    QTimer::singleShot(0, m_errorLabel, [label] {
-        if (!label) return;
-        for (QWidget* w = label->parentWidget(); w; w = w->parentWidget())
-            if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
-                scroll->ensureWidgetVisible(label, 0, px(12));
-                return;
-            }
-    });
+    scrollIntoViewSoon(m_errorLabel);
 }
 
 void FacilityEditor::setSaving(bool saving) {

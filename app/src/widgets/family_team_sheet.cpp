@@ -2,6 +2,7 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/color_ops.h"
 #include "config/window_metrics.h"
 #include "core/json.h"
 #include "core/provider_container.h"
@@ -54,11 +55,6 @@ QString avatarLetter(const QString& username) { return username.isEmpty() ? QStr
 }  // namespace family_team
 
 namespace {
-
-QColor familyAlpha(QColor c, double a) {
-    c.setAlphaF(float(a));
-    return c;
-}
 
 QLabel* familyText(const QString& text, double size, int weight, const QColor& color, bool wrap = true) {
     QLabel* l = ui::text(text, ui::TextStyle::of(size, weight, color));
@@ -187,7 +183,7 @@ QWidget* FamilyTeamSheet::_memberRow(const QJsonObject& member, const QString& g
     letter->setAlignment(Qt::AlignCenter);
     const QString picture = member.value(QLatin1String("profile_picture")).toString();
     auto* avatar = new NetAvatar(picture.isEmpty() ? std::nullopt : std::optional<QString>(picture), 15, NetImageSize::avatarSm,
-                                 familyAlpha(accent, 0.15), letter);
+                                 colors::withAlpha(accent, 0.15), letter);
     avatar->setFixedSize(px(30), px(30));
     row->addWidget(avatar);
     auto* texts = new QVBoxLayout();
@@ -216,7 +212,7 @@ QCoro::Task<void> showFamilyTeamSheet(QWidget* context, core::ProviderContainer&
         auto* sheet = new FamilyTeamSheet(*ref);
         platform::runDetached(sheet->_load());
         const QColor accent = AppColors::primary();
-        auto* leading = new TintedBox({familyAlpha(accent, 0.14), QColor(), 0, 9});
+        auto* leading = new TintedBox({colors::withAlpha(accent, 0.14), QColor(), 0, 9});
         leading->setFixedSize(px(30), px(30));
         auto* l = new QVBoxLayout(leading);
         l->setContentsMargins(0, 0, 0, 0);

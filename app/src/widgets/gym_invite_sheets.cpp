@@ -254,7 +254,7 @@ QCoro::Task<GiDeskOutcome> giDeskAction(core::ProviderContainer* container, QStr
 }
 
 // A sheet presentation: a centred card (dialog) or a bottom sheet, that only its own controls close.
-QCoro::Task<void> giPresent(QWidget* context, const std::function<QWidget*()>& build, bool asDialog, bool dismissible,
+QCoro::Task<void> giPresent(QWidget* context, std::function<QWidget*()> build, bool asDialog, bool dismissible,
                             double maxWidth = 460) {
     if (!context) co_return;
     std::function<QWidget*(const DialogRoute<bool>&)> builder = [build](const DialogRoute<bool>&) { return build(); };
@@ -267,6 +267,46 @@ QCoro::Task<void> giPresent(QWidget* context, const std::function<QWidget*()>& b
     options.isScrollControlled = true;
     const QColor background = ClientColors::surface();
     co_await showAppBottomSheet<bool>(context, builder, background, options);
+}
+
+// Opens a sheet that `make` builds for the container and the host context
+// (the sheet keeps the host for what follows its closing).
+QCoro::Task<void> giOpen(QWidget* context, core::ProviderContainer& container,
+                         std::function<QWidget*(core::ProviderContainer&, QWidget*)> make, bool dismissible, double maxWidth = 460) {
+    QPointer<QWidget> host(context);
+    core::ProviderContainer* c = &container;
+    std::function<QWidget*()> build = [host, c, make = std::move(make)] { return make(*c, host.data()); };
+    return giPresent(context, std::move(build), true, dismissible, maxWidth);
+}
+
+// The frame of the invited person's dialog and picker: at most 460 px wide
+// and 85 % of the window high, the title bar over a scrolling body (answered).
+QVBoxLayout* giClientSheetFrame(QWidget* sheet, QWidget* host, QWidget* titleBar) {
+    giSheetWidth(sheet, host, 460);
+    sheet->setFocusPolicy(Qt::StrongFocus);
+    sheet->setMaximumHeight(int(giWindowHeight(host) * 0.85));
+    auto* column = new QVBoxLayout(sheet);
+    ui::padding(column, 20, 8, 20, 20);
+    column->setSpacing(0);
+    column->addWidget(titleBar);
+    auto* inner = new QWidget();
+    auto* body = new QVBoxLayout(inner);
+    body->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(giScroller(inner), 1);
+    return body;
+}
+
+// A person's avatar in the row and the name over "@username" (when that says
+// more than the name); answers the column of texts, for more lines under them.
+QVBoxLayout* giPersonTexts(QHBoxLayout* row, const QString& picture, const QString& name, const QString& username,
+                           double avatarRadius, double nameSize, int nameWeight, const char* nameObject, double usernameSize) {
+    row->addWidget(giAvatar(picture, name, avatarRadius));
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(px(2));
+    texts->addWidget(giLabel(name, nameSize, nameWeight, ClientColors::textPrimary(), nameObject));
+    if (!username.isEmpty() && username != name)
+        texts->addWidget(giLabel(QStringLiteral("@") + username, usernameSize, 400, ClientColors::textSecondary()));
+    return texts;
 }
 
 }  // namespace
@@ -558,13 +598,8 @@ QWidget* InviteExistingUserSheet::resultTile(const QJsonObject& person) {
     auto* row = new QHBoxLayout(tile);
     ui::padding(row, 12, 10);
     row->setSpacing(px(10));
-    const QString name = staffLabel(person, QStringLiteral("Utente"));
-    row->addWidget(giAvatar(giText(person, "profile_picture"), name, 18));
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(px(2));
-    texts->addWidget(giLabel(name, 14, 700, ClientColors::textPrimary(), "inviteExistingResultName"));
-    const QString username = giText(person, "username");
-    if (!username.isEmpty() && username != name) texts->addWidget(giLabel(QStringLiteral("@") + username, 12, 400, ClientColors::textSecondary()));
+    QVBoxLayout* texts = giPersonTexts(row, giText(person, "profile_picture"), staffLabel(person, QStringLiteral("Utente")),
+                                       giText(person, "username"), 18, 14, 700, "inviteExistingResultName", 12);
     QString status;
     QColor tone;
     if (member) status = QString::fromUtf8("Già membro di questa palestra"), tone = ClientColors::success();
@@ -581,14 +616,9 @@ QWidget* InviteExistingUserSheet::personHeader(const QJsonObject& person) {
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(px(12));
-    const QString name = staffLabel(person, QStringLiteral("Utente"));
-    row->addWidget(giAvatar(giText(person, "profile_picture"), name, 24));
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(px(2));
-    texts->addWidget(giLabel(name, 16, 800, ClientColors::textPrimary(), "inviteExistingPerson"));
-    const QString username = giText(person, "username");
-    if (!username.isEmpty() && username != name) texts->addWidget(giLabel(QStringLiteral("@") + username, 12.5, 400, ClientColors::textSecondary()));
-    row->addLayout(texts, 1);
+    row->addLayout(giPersonTexts(row, giText(person, "profile_picture"), staffLabel(person, QStringLiteral("Utente")),
+                                 giText(person, "username"), 24, 16, 800, "inviteExistingPerson", 12.5),
+                   1);
     QPointer<InviteExistingUserSheet> self(this);
     auto* change = new AppActionButton(QStringLiteral("Cambia"), [self] {
         if (self) self->backToSearch();
@@ -680,11 +710,7 @@ void InviteExistingUserSheet::rebuild() {
 }
 
 QCoro::Task<void> showInviteExistingUserSheet(QWidget* context, core::ProviderContainer& container) {
-    if (!context) co_return;
-    QPointer<QWidget> host(context);
-    core::ProviderContainer* c = &container;
-    std::function<QWidget*()> build = [host, c] { return new InviteExistingUserSheet(*c, host.data()); };
-    co_await giPresent(context, build, true, true, 520);
+    return giOpen(context, container, [](core::ProviderContainer& c, QWidget* host) { return new InviteExistingUserSheet(c, host); }, true, 520);
 }
 
 // ============================================================================
@@ -1000,11 +1026,7 @@ QWidget* OutgoingInvitesSheet::buildRow(const QJsonObject& record) {
     const QString username = giText(record, "invitee_username").isEmpty() ? QStringLiteral("Utente") : giText(record, "invitee_username");
     const QString trimmed = giText(record, "invitee_name").trimmed();
     const QString name = trimmed.isEmpty() ? username : trimmed;
-    row->addWidget(giAvatar(giText(record, "invitee_profile_picture"), name, 18));
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(px(2));
-    texts->addWidget(giLabel(name, 14, 700, ClientColors::textPrimary(), "outgoingInviteName"));
-    if (username != name) texts->addWidget(giLabel(QStringLiteral("@") + username, 12, 400, ClientColors::textSecondary()));
+    QVBoxLayout* texts = giPersonTexts(row, giText(record, "invitee_profile_picture"), name, username, 18, 14, 700, "outgoingInviteName", 12);
     const QString status = giText(record, "status").isEmpty() ? QStringLiteral("pending") : giText(record, "status");
     const bool signedPaperwork = !giText(record, "paperwork_signed_at").isEmpty();
     QString line;
@@ -1095,11 +1117,7 @@ QCoro::Task<void> OutgoingInvitesSheet::confirmRow(QString id, QString username)
 }
 
 QCoro::Task<void> showOutgoingInvitesSheet(QWidget* context, core::ProviderContainer& container) {
-    if (!context) co_return;
-    QPointer<QWidget> host(context);
-    core::ProviderContainer* c = &container;
-    std::function<QWidget*()> build = [host, c] { return new OutgoingInvitesSheet(*c, host.data()); };
-    co_await giPresent(context, build, true, true, 560);
+    return giOpen(context, container, [](core::ProviderContainer& c, QWidget* host) { return new OutgoingInvitesSheet(c, host); }, true, 560);
 }
 
 // ============================================================================
@@ -1135,19 +1153,9 @@ QWidget* giPaymentTile(const char* name, const AppGlyph& glyph, const QString& t
 GymInviteSheet::GymInviteSheet(core::ProviderContainer& container, QWidget* hostContext, QString inviteId, QWidget* parent)
     : QWidget(parent), m_container(container), m_host(hostContext), m_id(std::move(inviteId)) {
     setObjectName(QStringLiteral("gymInviteSheet"));
-    giSheetWidth(this, hostContext, 460);
-    setFocusPolicy(Qt::StrongFocus);
-    setMaximumHeight(int(giWindowHeight(hostContext) * 0.85));
-    auto* column = new QVBoxLayout(this);
-    ui::padding(column, 20, 8, 20, 20);
-    column->setSpacing(0);
     QLabel* title = giLabel(AppLang::t(QStringLiteral("Invito in palestra")), 16, 800, ClientColors::textPrimary());
     QPointer<GymInviteSheet> self(this);
-    column->addWidget(giTitleBar(title, [self] { if (self) self->close(); }, "gymInviteClose"));
-    auto* inner = new QWidget();
-    m_body = new QVBoxLayout(inner);
-    m_body->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(giScroller(inner), 1);
+    m_body = giClientSheetFrame(this, hostContext, giTitleBar(title, [self] { if (self) self->close(); }, "gymInviteClose"));
     m_timer = core::Clock::instance().createTimer(this);
     connect(m_timer, &core::ClockTimer::timeout, this, [this] { platform::runDetached(pollOnce()); });
     rebuild();
@@ -1323,7 +1331,7 @@ QCoro::Task<void> GymInviteSheet::accept() {
 QCoro::Task<void> GymInviteSheet::reject() {
     if (m_busy || m_transitioning) co_return;
     QPointer<GymInviteSheet> self(this);
-    auto* field = formTextArea(AppLang::t(QStringLiteral("Motivo (opzionale)")), QString(), 3, 500);
+    auto* field = formTextArea(AppLang::t(QStringLiteral("Motivo (opzionale)")), m_reasonDraft, 3, 500);
     field->setObjectName(QStringLiteral("gymInviteReason"));
     AppDialogOptions<QString> options;
     options.actionsBuilder = [field](const DialogRoute<QString>& route) {
@@ -1357,6 +1365,7 @@ QCoro::Task<void> GymInviteSheet::reject() {
     if (!self) co_return;
     if (!ok) {
         self->m_busy = false;
+        self->m_reasonDraft = *reason;
         self->rebuild();
         giToast(self, AppLang::t(QStringLiteral("Impossibile rifiutare l'invito")), true);
         co_return;
@@ -1594,11 +1603,8 @@ void GymInviteSheet::rebuild() {
 }
 
 QCoro::Task<void> showGymInviteSheet(QWidget* context, core::ProviderContainer& container, QString inviteId) {
-    if (!context) co_return;
-    QPointer<QWidget> host(context);
-    core::ProviderContainer* c = &container;
-    std::function<QWidget*()> build = [host, c, inviteId] { return new GymInviteSheet(*c, host.data(), inviteId); };
-    co_await giPresent(context, build, true, false);
+    return giOpen(context, container, [inviteId](core::ProviderContainer& c, QWidget* host) { return new GymInviteSheet(c, host, inviteId); },
+                  false);
 }
 
 // ============================================================================
@@ -1609,21 +1615,12 @@ PaymentMethodPickerSheet::PaymentMethodPickerSheet(core::ProviderContainer& cont
                                                    QWidget* parent)
     : QWidget(parent), m_container(container), m_host(hostContext), m_id(std::move(inviteId)) {
     setObjectName(QStringLiteral("paymentPickerSheet"));
-    giSheetWidth(this, hostContext, 460);
-    setFocusPolicy(Qt::StrongFocus);
-    setMaximumHeight(int(giWindowHeight(hostContext) * 0.85));
-    auto* column = new QVBoxLayout(this);
-    ui::padding(column, 20, 8, 20, 20);
-    column->setSpacing(0);
     // Closing chooses nothing: the notification opens the picker again.
     QPointer<PaymentMethodPickerSheet> self(this);
-    column->addWidget(giTitleBar(giLabel(QString(), 16, 800, ClientColors::textPrimary()), [self] {
+    QWidget* titleBar = giTitleBar(giLabel(QString(), 16, 800, ClientColors::textPrimary()), [self] {
         if (self) OverlayRoute::pop(self);
-    }, "paymentPickerDismiss"));
-    auto* inner = new QWidget();
-    m_body = new QVBoxLayout(inner);
-    m_body->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(giScroller(inner), 1);
+    }, "paymentPickerDismiss");
+    m_body = giClientSheetFrame(this, hostContext, titleBar);
     rebuild();
     platform::runDetached(load());
 }
@@ -1768,9 +1765,7 @@ void PaymentMethodPickerSheet::rebuild() {
 }
 
 QCoro::Task<void> showPaymentMethodPickerSheet(QWidget* context, core::ProviderContainer& container, QString inviteId) {
-    if (!context) co_return;
-    QPointer<QWidget> host(context);
-    core::ProviderContainer* c = &container;
-    std::function<QWidget*()> build = [host, c, inviteId] { return new PaymentMethodPickerSheet(*c, host.data(), inviteId); };
-    co_await giPresent(context, build, true, false);
+    return giOpen(
+        context, container, [inviteId](core::ProviderContainer& c, QWidget* host) { return new PaymentMethodPickerSheet(c, host, inviteId); },
+        false);
 }

@@ -257,6 +257,7 @@ private:
     bool m_reading = false;
     bool m_readAgain = false;
     int m_reads = 0;
+    QString m_reasonDraft;  // a reason whose rejection did not go through, offered again
     std::shared_ptr<WebSocketService> m_socket;
     core::ClockTimer* m_timer = nullptr;
     QVBoxLayout* m_body = nullptr;

@@ -26,6 +26,7 @@
 #include "widgets/form_field.h"
 #include "widgets/gym_hours_editor.h"
 #include "widgets/layout.h"
+#include "widgets/scroll_into_view.h"
 #include "widgets/network_image.h"
 #include "widgets/password_field.h"
 
@@ -33,13 +34,14 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QResizeEvent>
 #include <QPointer>
-#include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 #include <memory>
 
 namespace gpe = gym_profile_editor;
@@ -121,20 +123,42 @@ private:
     double m_radius;
 };
 
-// The cover's box: as tall as three tenths of its width.
+}  // namespace
+
+// The cover's box: as tall as three tenths of its width; its picture fills it.
 class GymCoverBox : public QWidget {
 public:
     GymCoverBox() {
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
     }
+    void setPicture(QWidget* picture) {
+        delete m_picture;
+        m_picture = picture;
+        if (!picture) return;
+        picture->setParent(this);
+        picture->setGeometry(rect());
+        picture->show();
+    }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override { return width * 3 / 10; }
-    QSize sizeHint() const override { return {px(472), heightForWidth(px(472))}; }
-};
+    // At the width it has (the dialog's frame asks for size hints, not heights for widths).
+    QSize sizeHint() const override {
+        const int w = width() > 1 && testAttribute(Qt::WA_Resized) ? width() : px(472);
+        return {w, heightForWidth(w)};
+    }
 
-}  // namespace
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (m_picture) m_picture->setGeometry(rect());
+        if (event->oldSize().width() != width()) updateGeometry();
+    }
+
+private:
+    QPointer<QWidget> m_picture;
+};
 
 GymProfileEditor::GymProfileEditor(core::ProviderContainer& container, const QJsonObject& profile, bool brand, bool site,
                                    std::function<void()> onStep, QWidget* parent)
@@ -197,34 +221,28 @@ QWidget* GymProfileEditor::_coverSection() {
     col->addLayout(row);
     m_coverPreview = new GymCoverBox();
     m_coverPreview->setObjectName(QStringLiteral("gymProfileCoverPreview"));
-    m_coverHolder = new QVBoxLayout(m_coverPreview);
-    m_coverHolder->setContentsMargins(0, 0, 0, 0);
     col->addWidget(m_coverPreview);
     refreshCover();
     return w;
 }
 
 void GymProfileEditor::refreshCover() {
-    if (!m_coverHolder) return;
-    ui::clear(m_coverHolder);
+    if (!m_coverPreview) return;
     const bool has = _hasCover();
-    if (has) {
-        QWidget* shown = nullptr;
-        if (m_pickedCover) {
-            shown = new GymPickedPicture(m_pickedCover->bytes, false, 12);
-            shown->setObjectName(QStringLiteral("gymProfileCoverPicked"));
-        } else {
-            NetImageOptions options;
-            options.url = m_coverUrl;
-            options.size = NetImageSize::feed;
-            options.radius = 12;
-            options.fit = NetImageFit::cover;
-            auto* image = new NetImage(options);
-            image->setObjectName(QStringLiteral("gymProfileCoverStored"));
-            shown = image;
-        }
-        m_coverHolder->addWidget(shown);
+    QWidget* shown = nullptr;
+    if (has && m_pickedCover) {
+        shown = new GymPickedPicture(m_pickedCover->bytes, false, 12);
+        shown->setObjectName(QStringLiteral("gymProfileCoverPicked"));
+    } else if (has) {
+        NetImageOptions options;
+        options.url = m_coverUrl;
+        options.size = NetImageSize::feed;
+        options.radius = 12;
+        options.fit = NetImageFit::cover;
+        shown = new NetImage(options);
+        shown->setObjectName(QStringLiteral("gymProfileCoverStored"));
     }
+    m_coverPreview->setPicture(shown);
     m_coverPreview->setVisible(has);
     m_clearCoverButton->setVisible(has);
     m_coverButton->setLabel(AppLang::t(has ? QStringLiteral("Cambia") : QStringLiteral("Aggiungi")));
@@ -311,11 +329,16 @@ QWidget* GymProfileEditor::_brandFields() {
     m_bio = formTextArea(AppLang::t(QStringLiteral("Descrizione mostrata sul profilo pubblico")), m_savedBio, 3);
     m_bio->setObjectName(QStringLiteral("gymProfileBio"));
     {
-        // From three to five lines.
-        const int line = m_bio->fontMetrics().lineSpacing();
-        const int frame = m_bio->height() - 3 * line;
-        m_bio->setMinimumHeight(m_bio->height());
-        m_bio->setMaximumHeight(frame + 5 * line);
+        // From three to five lines: the field grows with its text, then scrolls.
+        QPlainTextEdit* bio = m_bio;
+        const int threeLines = bio->height();
+        const int line = QFontMetrics(bio->document()->defaultFont()).lineSpacing();
+        const auto fit = [bio, threeLines, line] {
+            const int lines = std::clamp(int(std::ceil(bio->document()->documentLayout()->documentSize().height())), 3, 5);
+            bio->setFixedHeight(threeLines + (lines - 3) * line);
+        };
+        connect(m_bio->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, m_bio, fit);
+        fit();
     }
     connect(m_bio, &QPlainTextEdit::textChanged, this, changed);
     col->addWidget(labelledField(AppLang::t(QStringLiteral("Bio")), m_bio));
@@ -577,15 +600,7 @@ void GymProfileEditor::showError(std::optional<QString> text) {
     m_errorLabel->setVisible(m_error.has_value());
     if (!m_error) return;
     // After the next frame the error line scrolls into view.
-    QPointer<QLabel> label(m_errorLabel);
-    QTimer::singleShot(0, m_errorLabel, [label] {
-        if (!label) return;
-        for (QWidget* w = label->parentWidget(); w; w = w->parentWidget())
-            if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
-                scroll->ensureWidgetVisible(label, 0, px(12));
-                return;
-            }
-    });
+    scrollIntoViewSoon(m_errorLabel);
 }
 
 void GymProfileEditor::setSaving(bool saving) {

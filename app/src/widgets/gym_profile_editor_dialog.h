@@ -32,6 +32,7 @@ class ProviderContainer;
 class AppActionButton;
 class AppActionIconButton;
 class ElidedText;
+class GymCoverBox;
 class PasswordField;
 class QLabel;
 class QLineEdit;
@@ -132,8 +133,7 @@ private:
     QLineEdit* m_address = nullptr;
     PasswordField* m_password = nullptr;
     QWidget* m_passwordBox = nullptr;
-    QWidget* m_coverPreview = nullptr;
-    QVBoxLayout* m_coverHolder = nullptr;
+    GymCoverBox* m_coverPreview = nullptr;
     AppActionIconButton* m_clearCoverButton = nullptr;
     AppActionButton* m_coverButton = nullptr;
     QVBoxLayout* m_logoHolder = nullptr;

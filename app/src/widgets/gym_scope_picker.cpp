@@ -2,6 +2,7 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/color_ops.h"
 #include "config/window_metrics.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
@@ -13,19 +14,14 @@
 
 namespace {
 
-QColor scopeChipAlpha(QColor c, double a) {
-    c.setAlphaF(float(a));
-    return c;
-}
-
 // A compact chip without a check mark: accent-tinted with an accent border
 // when selected; faded when it can be neither tapped nor is locked.
 TintedBox* scopeChip(const GymScopeChipState& chip, std::function<void()> tap) {
     const QColor accent = AppColors::primary();
     const bool faded = !chip.enabled && !chip.locked;
     TintedBox::Look look;
-    look.fill = chip.selected ? scopeChipAlpha(accent, 0.14) : ClientColors::fg(0.04);
-    look.border = chip.selected ? scopeChipAlpha(accent, 0.6) : ClientColors::fg(0.12);
+    look.fill = chip.selected ? colors::withAlpha(accent, 0.14) : ClientColors::fg(0.04);
+    look.border = chip.selected ? colors::withAlpha(accent, 0.6) : ClientColors::fg(0.12);
     look.borderWidth = 1;
     look.radius = 8;
     auto* box = new TintedBox(look);
@@ -36,7 +32,7 @@ TintedBox* scopeChip(const GymScopeChipState& chip, std::function<void()> tap) {
     auto* row = new QHBoxLayout(box);
     ui::padding(row, 10, 5);
     QColor ink = chip.selected ? accent : ClientColors::textSecondary();
-    if (faded) ink = scopeChipAlpha(ink, 0.45);
+    if (faded) ink = colors::withAlpha(ink, 0.45);
     QLabel* label = ui::text(chip.label, ui::TextStyle::of(12.5, 600, ink));
     label->setObjectName(QStringLiteral("gymScopeChipLabel"));
     row->addWidget(label);

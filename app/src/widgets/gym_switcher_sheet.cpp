@@ -3,6 +3,7 @@
 #include "config/api_config.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/color_ops.h"
 #include "config/window_metrics.h"
 #include "core/json.h"
 #include "core/provider_container.h"
@@ -66,15 +67,10 @@ GymInfo gymToOpen(const QList<GymInfo>& refreshed, const QString& id, const QJso
 
 namespace {
 
-QColor switcherAlpha(QColor c, double a) {
-    c.setAlphaF(float(a));
-    return c;
-}
-
 // The gym's logo in a rounded square, or its initial while it loads, when it fails and without one.
 QWidget* gymTileAvatar(const GymInfo& gym, bool inUse) {
     const QColor accent = AppColors::primary();
-    auto* box = new TintedBox({inUse ? switcherAlpha(accent, 0.16) : ClientColors::fg(0.06), QColor(), 0, 10});
+    auto* box = new TintedBox({inUse ? colors::withAlpha(accent, 0.16) : ClientColors::fg(0.06), QColor(), 0, 10});
     box->setObjectName(QStringLiteral("gymTileAvatar"));
     box->setFixedSize(px(38), px(38));
     auto* l = new QVBoxLayout(box);
@@ -174,8 +170,8 @@ void GymSwitcherSheet::rebuild() {
     QPointer<GymSwitcherSheet> self(this);
     for (const GymInfo& gym : m_container.read(ownerGymsProvider)) {
         const bool active = gym.id == inUse;
-        auto* tile = new TintedBox({active ? switcherAlpha(accent, 0.10) : ClientColors::fg(0.04),
-                                    active ? switcherAlpha(accent, 0.6) : ClientColors::fg(0.08), 1, 12});
+        auto* tile = new TintedBox({active ? colors::withAlpha(accent, 0.10) : ClientColors::fg(0.04),
+                                    active ? colors::withAlpha(accent, 0.6) : ClientColors::fg(0.08), 1, 12});
         tile->setObjectName(QStringLiteral("gymSwitcherRow"));
         tile->setProperty("gymId", gym.id);
         tile->setProperty("active", active);
@@ -255,7 +251,7 @@ QCoro::Task<void> showGymSwitcherSheet(QWidget* context, core::ProviderContainer
         sheet->m_route = route;
         QPointer<GymSwitcherSheet> held(sheet);
         const QColor accent = AppColors::primary();
-        auto* leading = new TintedBox({switcherAlpha(accent, 0.14), QColor(), 0, 9});
+        auto* leading = new TintedBox({colors::withAlpha(accent, 0.14), QColor(), 0, 9});
         leading->setFixedSize(px(30), px(30));
         auto* l = new QVBoxLayout(leading);
         l->setContentsMargins(0, 0, 0, 0);

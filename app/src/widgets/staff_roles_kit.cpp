@@ -171,12 +171,30 @@ StaffBox::StaffBox(const QList<QWidget*>& children, QMargins insets, QWidget* pa
 }
 
 void StaffBox::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    // The rounded box is drawn again only when its size or look changed: a
+    // redraw of the screen copies it.
+    const double dpr = devicePixelRatioF();
     const double w = std::max(1.0, AppBorder::width() * WindowMetrics::scale());
-    p.setPen(QPen(AppBorder::color(), w));
-    p.setBrush(ClientColors::fg(0.025));
-    p.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), px(14), px(14));
+    const QString key = QStringLiteral("%1x%2@%3:%4:%5:%6")
+                            .arg(width())
+                            .arg(height())
+                            .arg(dpr)
+                            .arg(AppBorder::color().rgba())
+                            .arg(ClientColors::fg(0.025).rgba())
+                            .arg(w);
+    if (key != m_lookKey || m_look.isNull()) {
+        m_lookKey = key;
+        m_look = QPixmap((QSizeF(size()) * dpr).toSize());
+        m_look.setDevicePixelRatio(dpr);
+        m_look.fill(Qt::transparent);
+        QPainter p(&m_look);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(AppBorder::color(), w));
+        p.setBrush(ClientColors::fg(0.025));
+        p.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), px(14), px(14));
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_look);
 }
 
 // --- StaffLevelPicker -----------------------------------------------------------------------

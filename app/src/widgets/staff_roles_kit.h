@@ -21,6 +21,7 @@
 
 #include <QColor>
 #include <QMargins>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -97,6 +98,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+
+private:
+    QPixmap m_look;
+    QString m_lookKey;
 };
 
 class StaffLevelPicker : public QWidget {

@@ -18,6 +18,7 @@
 #include "widgets/family_team_sheet.h"
 #include "widgets/gym_switcher_sheet.h"
 #include "widgets/in_place_pages.h"
+#include "widgets/choice_chip_flow.h"
 #include "widgets/facility_editor_dialog.h"
 #include "widgets/gym_profile_editor_dialog.h"
 #include "widgets/gym_scope_picker.h"
@@ -27,6 +28,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace gym_editors_flow_test {
@@ -78,6 +80,10 @@ TEST_P(GymEditorsFlowTest, TheGalleryOpensTheScopePickerAndTheFacilityEditorOnTh
     editor = shown<FacilityEditor>();
     editor->findChild<QLineEdit*>(QStringLiteral("facilityName"))->setText(QStringLiteral("Sauna finlandese"));
     editor->findChild<QLineEdit*>(QStringLiteral("facilityPrice"))->setText(QStringLiteral("8,50"));
+    auto* plans = editor->findChild<ChoiceChipFlow*>(QStringLiteral("facilityPlanChips"));
+    ASSERT_NE(plans, nullptr);
+    QTest::mouseClick(plans, Qt::LeftButton, {}, plans->chipRect(1).center());
+    EXPECT_TRUE(plans->isChosen(1));
     keepShot(QStringLiteral("facility-editor-new-") + size + QStringLiteral(".png"));
     shown<AppActionButton>(QStringLiteral("facilitySave"))->activate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<FacilityEditor>() == nullptr; }));
@@ -135,8 +141,11 @@ TEST_P(GymEditorsFlowTest, TheTeamTheSwitcherTheWaiverAndTheDayPassEditorsOnTheC
     EXPECT_TRUE(dayPass.value && *dayPass.value);
 }
 
+// The gym page's editor and the waiver cards, also at 1000 px, where the settings show one page at a time.
+class GymPageAndWaiverFlowTest : public GymEditorsFlowTest {};
+
 // The profile tab's gym page: "Modifica profilo", a new name with the password, the page reads it back.
-TEST_P(GymEditorsFlowTest, TheGymPageOfTheProfileTabEditsItsProfile) {
+TEST_P(GymPageAndWaiverFlowTest, TheGymPageOfTheProfileTabEditsItsProfile) {
     startApp(GetParam());
     ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
     const QString size = QStringLiteral("%1x%2").arg(GetParam().width()).arg(GetParam().height());
@@ -165,7 +174,7 @@ TEST_P(GymEditorsFlowTest, TheGymPageOfTheProfileTabEditsItsProfile) {
 
 // "Liberatoria": three cards in the order adult, minor, day; a card's button opens its kind's editor
 // and the card shows the saved text once the editor closes.
-TEST_P(GymEditorsFlowTest, TheLiberatoriaPageShowsTheWaiverCardsThatOpenTheEditor) {
+TEST_P(GymPageAndWaiverFlowTest, TheLiberatoriaPageShowsTheWaiverCardsThatOpenTheEditor) {
     startApp(GetParam());
     ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
     const QString size = QStringLiteral("%1x%2").arg(GetParam().width()).arg(GetParam().height());
@@ -213,5 +222,6 @@ TEST_P(GymEditorsFlowTest, TheLiberatoriaPageShowsTheWaiverCardsThatOpenTheEdito
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, GymEditorsFlowTest, ::testing::Values(QSize(1440, 900), QSize(800, 700)));
+INSTANTIATE_TEST_SUITE_P(Sizes, GymPageAndWaiverFlowTest, ::testing::Values(QSize(1440, 900), QSize(1000, 700), QSize(800, 700)));
 
 }  // namespace gym_editors_flow_test

@@ -601,7 +601,16 @@ protected:
             }
         return {};
     }
-    int participantsOf(OccupancyCalendarSection* cal, qint64 id) const {
+    // Signed in as demo.owner, next week's course room shown: its first lesson (in `cal`).
+    Found lessonOfNextWeek() {
+        EXPECT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+        cal = courseRoom(open());
+        const Found found = firstLesson(cal);
+        EXPECT_GE(found.hour, 0) << "a lesson in the course room next week";
+        return found;
+    }
+    OccupancyCalendarSection* cal = nullptr;
+    int participantsOf(qint64 id) const {
         for (const QJsonValue& l : cal->payload().raw().value("lessons").toArray())
             if (l.toObject().value("id").toInteger() == id) return l.toObject().value("participant_count").toInt();
         return -1;
@@ -623,11 +632,8 @@ protected:
 };
 
 TEST_F(OwnerFacilitiesLessonsTest, TheLessonMenuOfTheHourSheetMovesALesson) {
-    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
-    OwnerFacilitiesScreen* screen = open();
-    OccupancyCalendarSection* cal = courseRoom(screen);
-    const Found found = firstLesson(cal);
-    ASSERT_GE(found.hour, 0) << "a lesson in the course room next week";
+    const Found found = lessonOfNextWeek();
+    ASSERT_GE(found.hour, 0);
     const qint64 id = *found.lesson.lessonId;
     cal->_showHourSheet(found.day, found.hour);
     ASSERT_TRUE(waitUntil([&] { return lessonActions() != nullptr; }));
@@ -660,7 +666,7 @@ TEST_F(OwnerFacilitiesLessonsTest, TheLessonMenuOfTheHourSheetMovesALesson) {
     ASSERT_TRUE(waitUntil([&] { return moving.done; }));
     EXPECT_EQ(lastBody("PATCH", path(id)),
               (QJsonObject{{"date", found.day.toString(Qt::ISODate)}, {"time", "20:30"}, {"notify", true}}));
-    const int participants = participantsOf(cal, id);
+    const int participants = participantsOf(id);
     if (participants > 0) EXPECT_TRUE(waitToast(facility_edits::movedLessonText(participants)));
     EXPECT_EQ(count("GET", kFacilitiesCalendar), gets + 1) << "one forced calendar load per edit";
     ASSERT_TRUE(waitUntil([&] {
@@ -671,10 +677,7 @@ TEST_F(OwnerFacilitiesLessonsTest, TheLessonMenuOfTheHourSheetMovesALesson) {
 }
 
 TEST_F(OwnerFacilitiesLessonsTest, ChangingTheTrainerAndCancellingSendOnlyWhatChanged) {
-    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
-    OwnerFacilitiesScreen* screen = open();
-    OccupancyCalendarSection* cal = courseRoom(screen);
-    const Found found = firstLesson(cal);
+    const Found found = lessonOfNextWeek();
     ASSERT_GE(found.hour, 0);
     const qint64 id = *found.lesson.lessonId;
     ASSERT_TRUE(found.lesson.trainerId.has_value());
@@ -722,10 +725,7 @@ TEST_F(OwnerFacilitiesLessonsTest, ChangingTheTrainerAndCancellingSendOnlyWhatCh
 }
 
 TEST_F(OwnerFacilitiesLessonsTest, RefusedLessonEditsToastTheirTextAndReloadTheCalendar) {
-    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
-    OwnerFacilitiesScreen* screen = open();
-    OccupancyCalendarSection* cal = courseRoom(screen);
-    const Found found = firstLesson(cal);
+    const Found found = lessonOfNextWeek();
     ASSERT_GE(found.hour, 0);
     const qint64 id = *found.lesson.lessonId;
     struct Case {

@@ -7,6 +7,7 @@
 // that could not be read shown with "Riprova".
 
 #include "screens/owner/gym_challenge_editor.h"
+#include "screens/owner/gym_challenge_list_view.h"
 #include "screens/owner/gym_points.h"
 #include "screens/owner/owner_gym_challenges_screen.h"
 
@@ -22,7 +23,6 @@
 #include "widgets/app_button.h"
 #include "widgets/date_picker.h"
 #include "widgets/external_links.h"
-#include "widgets/lazy_row_list.h"
 #include "widgets/load_error_view.h"
 #include "widgets/surface_openers.h"
 #include "widgets/tinted_box.h"
@@ -34,6 +34,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScrollArea>
 #include <QTest>
 
 namespace owner_gym_challenges_test {
@@ -85,6 +86,23 @@ TEST(GymChallengeRows, WinnersCountDecidesTheQuestions) {
     EXPECT_TRUE(deleteText(2).endsWith(QStringLiteral("I punti non ancora assegnati tornano nel saldo. L'azione è definitiva.")));
     EXPECT_EQ(alreadyCompletedText(3), QStringLiteral("3 persone hanno già completato questa sfida. Vuoi modificarla lo stesso? Le "
                                                       "modifiche valgono da ora in poi e non toccano i premi già assegnati."));
+}
+
+TEST(GymChallengeRows, TheListWrapsAtTheJointsAndKeepsEveryPart) {
+    const QJsonObject c = obj(R"({"active":false,"verification":"manual","reward":50,"max_winners":10,"winners_count":3,"ends_at":"2026-03-07"})");
+    for (int width : {1000, 420, 260}) {
+        GymChallengeListView view(GymChallengeListView::Kind::challenges);
+        view.resize(width, 10);
+        view.setRows({{QStringLiteral("1"), QStringLiteral("Squat"), challengeSubtitleParts(c), false}});
+        const QStringList lines = view.shownLines(0);
+        ASSERT_FALSE(lines.isEmpty()) << width;
+        EXPECT_EQ(lines.join(QStringLiteral("  ·  ")), challengeSubtitle(c)) << width;  // nothing lost, joints only between lines
+        if (width == 1000) EXPECT_EQ(lines.size(), 1);
+        if (width == 260) EXPECT_GE(lines.size(), 2);
+        EXPECT_EQ(view.height(), view.contentHeight(width)) << width;
+        EXPECT_FALSE(view.partRect(0, GymChallengeListView::Part::menu).isEmpty());
+        EXPECT_TRUE(view.partRect(0, GymChallengeListView::Part::confirm).isEmpty());
+    }
 }
 
 // --- editor rules ---------------------------------------------------------------------------------
@@ -219,21 +237,22 @@ protected:
             return screen() && !screen()->challenges().loading && !screen()->pending().loading;
         }) && testsupport::waitUntilQuiet();
     }
-    QList<QWidget*> rows(const QString& name) {
-        QList<QWidget*> out;
-        if (!screen()) return out;
-        for (QWidget* w : screen()->list()->builtWidgets())
-            if (w->objectName() == name) out << w;
-        return out;
-    }
-    QWidget* rowWith(const QString& name, const char* property, const QString& id) {
-        for (QWidget* w : rows(name))
-            if (w->property(property).toString() == id) return w;
-        return nullptr;
-    }
+    GymChallengeListView* challenges() { return screen() ? screen()->challengeList() : nullptr; }
+    GymChallengeListView* completions() { return screen() ? screen()->completionList() : nullptr; }
+    // The rows a list shows now (0 while it is hidden).
+    int shownRows(GymChallengeListView* list) { return list && list->isVisible() ? list->rowCount() : 0; }
     void click(QWidget* w) {
         ASSERT_NE(w, nullptr);
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    }
+    // A real click on a part of a row.
+    bool tap(GymChallengeListView* list, const QString& id, GymChallengeListView::Part part) {
+        if (!list) return false;
+        const QRect r = list->partRect(list->indexOf(id), part);
+        if (r.isEmpty()) return false;
+        screen()->scroll()->ensureVisible(0, list->y() + r.center().y(), 0, r.height());
+        QTest::mouseClick(list, Qt::LeftButton, {}, r.center());
+        return true;
     }
     void tapSegment(int i) {
         click(shown<TintedBox>(QStringLiteral("gymChallengesSegment%1").arg(i)));
@@ -241,11 +260,7 @@ protected:
     }
     // Chooses an entry of the challenge's menu.
     bool choose(const QString& challengeId, const QString& label) {
-        QWidget* row = rowWith(QStringLiteral("gymChallengeRow"), "challengeId", challengeId);
-        if (!row) return false;
-        auto* more = row->findChild<AppActionIconButton*>(QStringLiteral("gymChallengeMenu"));
-        if (!more) return false;
-        more->activate();
+        if (!tap(challenges(), challengeId, GymChallengeListView::Part::menu)) return false;
         QWidget* entry = nullptr;
         if (!testsupport::waitUntil([&] { return (entry = testsupport::menuEntryLabelled(app.get(), label)) != nullptr; })) return false;
         QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
@@ -253,10 +268,7 @@ protected:
     }
     QStringList menuLabels(const QString& challengeId) {
         QStringList out;
-        QWidget* row = rowWith(QStringLiteral("gymChallengeRow"), "challengeId", challengeId);
-        auto* more = row ? row->findChild<AppActionIconButton*>(QStringLiteral("gymChallengeMenu")) : nullptr;
-        if (!more) return out;
-        more->activate();
+        if (!tap(challenges(), challengeId, GymChallengeListView::Part::menu)) return out;
         testsupport::waitUntil([&] { return testsupport::menuEntryLabelled(app.get(), QStringLiteral("Elimina")) != nullptr; });
         for (const char* l : {"Modifica", "Disattiva", "Elimina"})
             if (testsupport::menuEntryLabelled(app.get(), QString::fromUtf8(l))) out << QString::fromUtf8(l);
@@ -279,6 +291,12 @@ protected:
         for (QLabel* l : allShown<QLabel>())
             if (l->text() == text) return l->text();
         return QString();
+    }
+    // A picture once the toasts of the steps before have gone.
+    void settledShot(const QString& name) {
+        clock.advance(6000);
+        testsupport::waitUntilQuiet();
+        keepShot(name);
     }
     products::ModalInput* input(const char* name) {
         products::ModalInput* field = shown<products::ModalInput>(QString::fromUtf8(name));
@@ -316,7 +334,7 @@ TEST_F(OwnerGymChallengesTest, ProductsZoneChipDocksTheChallengesAndTheOwnerStri
     // Milano's four challenges in the order received, with their lines.
     ASSERT_TRUE(screen()->challenges().rows.has_value());
     EXPECT_EQ(screen()->challenges().rows->size(), 4);
-    EXPECT_EQ(rows(QStringLiteral("gymChallengeRow")).size(), 4);
+    EXPECT_EQ(shownRows(challenges()), 4);
     EXPECT_EQ(menuLabels(QStringLiteral("501")), (QStringList{"Modifica", "Disattiva", "Elimina"}));
     EXPECT_EQ(menuLabels(QStringLiteral("504")), (QStringList{"Elimina"}));
     EXPECT_EQ(screen()->pointsChip()->shownText(), QStringLiteral("1200"));
@@ -326,28 +344,25 @@ TEST_F(OwnerGymChallengesTest, BelowNineHundredPixelsTheChallengesAreAPage) {
     ASSERT_TRUE(opened(QSize(860, 760)));
     EXPECT_EQ(openSidePanelHost(), nullptr);
     EXPECT_FALSE(screen()->property("docked").toBool());
-    EXPECT_EQ(rows(QStringLiteral("gymChallengeRow")).size(), 4);
+    EXPECT_EQ(shownRows(challenges()), 4);
 }
 
 TEST_F(OwnerGymChallengesTest, ADoubleTapConfirmsOnceAndBothListsReload) {
     ASSERT_TRUE(opened());
     tapSegment(1);
-    ASSERT_EQ(rows(QStringLiteral("gymCompletionRow")).size(), 3);
+    ASSERT_EQ(shownRows(completions()), 3);
     const QString confirmPath = QStringLiteral("/api/gym-challenges/completions/cc-1/confirm");
     backend.script("POST", confirmPath, fake::Reply::json(QJsonObject{{"ok", true}}).heldBack(), 1);
-    QWidget* row = rowWith(QStringLiteral("gymCompletionRow"), "completionId", QStringLiteral("cc-1"));
-    ASSERT_NE(row, nullptr);
-    auto* confirm = row->findChild<AppActionButton*>(QStringLiteral("gymCompletionConfirm"));
-    ASSERT_NE(confirm, nullptr);
-    confirm->activate();
+    ASSERT_TRUE(tap(completions(), QStringLiteral("cc-1"), GymChallengeListView::Part::confirm));
     // The second tap reaches the screen while the first waits.
     platform::runDetached(screen()->_confirm(QStringLiteral("cc-1"), true));
     ASSERT_TRUE(backend.waitForRequests("POST", confirmPath, 1));
     EXPECT_TRUE(screen()->isBusy(QStringLiteral("cc-1")));
     ASSERT_TRUE(testsupport::waitUntil([&] {
-        QWidget* r = rowWith(QStringLiteral("gymCompletionRow"), "completionId", QStringLiteral("cc-1"));
-        return r && r->findChild<QWidget*>(QStringLiteral("gymCompletionSpinner"));
+        QWidget* spinner = completions()->findChild<QWidget*>(QStringLiteral("gymCompletionSpinner"));
+        return spinner && spinner->property("completionId").toString() == QStringLiteral("cc-1");
     }));
+    EXPECT_TRUE(completions()->partRect(completions()->indexOf(QStringLiteral("cc-1")), GymChallengeListView::Part::reject).isEmpty());
     backend.clearRequests();
     backend.releaseHeld();
     ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::shownToastText() == QString::fromUtf8("Confermato ✓"); }));
@@ -359,16 +374,14 @@ TEST_F(OwnerGymChallengesTest, ADoubleTapConfirmsOnceAndBothListsReload) {
     EXPECT_EQ(backend.requests("POST", confirmPath).size(), 0);
 
     // A rejection sends approve false and says so.
-    QWidget* second = rowWith(QStringLiteral("gymCompletionRow"), "completionId", QStringLiteral("cc-2"));
-    ASSERT_NE(second, nullptr);
-    second->findChild<AppActionIconButton*>(QStringLiteral("gymCompletionReject"))->activate();
+    ASSERT_TRUE(tap(completions(), QStringLiteral("cc-2"), GymChallengeListView::Part::reject));
     ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::shownToastText() == QStringLiteral("Rifiutato"); }));
     const QList<fake::RecordedRequest> sent = backend.requests("POST", "/api/gym-challenges/completions/cc-2/confirm");
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.first().jsonObject(), (QJsonObject{{"approve", false}}));
     ASSERT_TRUE(loaded());
-    EXPECT_EQ(rowWith(QStringLiteral("gymCompletionRow"), "completionId", QStringLiteral("cc-2")), nullptr);
-    EXPECT_EQ(rows(QStringLiteral("gymCompletionRow")).size(), 2);  // the held answer above never reached the gym
+    EXPECT_EQ(completions()->indexOf(QStringLiteral("cc-2")), -1);
+    EXPECT_EQ(shownRows(completions()), 2);  // the held answer above never reached the gym
 }
 
 TEST_F(OwnerGymChallengesTest, RefusedConfirmationsSayErrorAndFreeTheRow) {
@@ -378,15 +391,13 @@ TEST_F(OwnerGymChallengesTest, RefusedConfirmationsSayErrorAndFreeTheRow) {
     for (const fake::Reply& refusal : {fake::Reply::detail(400, QStringLiteral("Già confermata")), fake::Reply::detail(500, QStringLiteral("x")),
                                        fake::Reply::dropped()}) {
         backend.script("POST", path, refusal, 1);
-        QWidget* row = rowWith(QStringLiteral("gymCompletionRow"), "completionId", QStringLiteral("cc-3"));
-        ASSERT_NE(row, nullptr);
-        row->findChild<AppActionButton*>(QStringLiteral("gymCompletionConfirm"))->activate();
+        ASSERT_TRUE(tap(completions(), QStringLiteral("cc-3"), GymChallengeListView::Part::confirm));
         ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::shownToastText() == QStringLiteral("Errore"); }));
         ASSERT_TRUE(testsupport::waitUntil([&] { return !screen()->isBusy(QStringLiteral("cc-3")); }));
         testsupport::waitUntilQuiet();
         closeTopModalEntryForTest();
     }
-    EXPECT_EQ(rows(QStringLiteral("gymCompletionRow")).size(), 3);
+    EXPECT_EQ(shownRows(completions()), 3);
 }
 
 TEST_F(OwnerGymChallengesTest, AFailedLoadShowsRetryNotAnEmptyList) {
@@ -406,9 +417,9 @@ TEST_F(OwnerGymChallengesTest, AFailedLoadShowsRetryNotAnEmptyList) {
     backend.clearScripts();
     shown<LoadErrorView>()->retryButton()->activate();
     ASSERT_TRUE(loaded());
-    EXPECT_EQ(rows(QStringLiteral("gymCompletionRow")).size(), 3);
+    EXPECT_EQ(shownRows(completions()), 3);
     tapSegment(0);
-    EXPECT_EQ(rows(QStringLiteral("gymChallengeRow")).size(), 4);
+    EXPECT_EQ(shownRows(challenges()), 4);
 }
 
 TEST_F(OwnerGymChallengesTest, OnlyTheNewestLoadIsApplied) {
@@ -442,7 +453,7 @@ TEST_F(OwnerGymChallengesTest, DeleteAsksWithTheWinnersAndDeactivateSendsAtOnce)
     ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::shownToastText() == QStringLiteral("Sfida eliminata"); }));
     ASSERT_TRUE(loaded());
     EXPECT_EQ(backend.count("DELETE", "/api/gym-challenges/502"), 1);
-    EXPECT_EQ(rows(QStringLiteral("gymChallengeRow")).size(), 3);
+    EXPECT_EQ(shownRows(challenges()), 3);
     // 502's 25 × 20 points come back.
     EXPECT_EQ(fake::gymPointsBalance(backend.gym(), QStringLiteral("g1")), 1200 + 500);
 
@@ -457,7 +468,7 @@ TEST_F(OwnerGymChallengesTest, DeleteAsksWithTheWinnersAndDeactivateSendsAtOnce)
     ASSERT_TRUE(choose(QStringLiteral("503"), QStringLiteral("Elimina")));
     ASSERT_TRUE(pressDialog(QStringLiteral("Elimina")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::shownToastText() == QStringLiteral("Errore"); }));
-    EXPECT_EQ(rows(QStringLiteral("gymChallengeRow")).size(), 3);
+    EXPECT_EQ(shownRows(challenges()), 3);
 }
 
 TEST_F(OwnerGymChallengesTest, EditSendsTheBodyAndARefusalKeepsTheValues) {
@@ -489,6 +500,24 @@ TEST_F(OwnerGymChallengesTest, EditSendsTheBodyAndARefusalKeepsTheValues) {
     EXPECT_EQ(fieldText("gymChallengeTitle"), QStringLiteral("Squat 100 kg, edizione estiva"));
     EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("gymChallengeSave"))->isBusy());
 
+    // Other refusals: the reply's "detail" when it has one, else "Errore, riprova"; the values stay.
+    const struct {
+        fake::Reply reply;
+        QString toast;
+    } refusals[] = {{fake::Reply::detail(400, QStringLiteral("Titolo già usato da un'altra sfida")), QStringLiteral("Titolo già usato da un'altra sfida")},
+                    {fake::Reply::text("Internal Server Error", 500), QStringLiteral("Errore, riprova")},
+                    {fake::Reply::dropped(), QStringLiteral("Errore, riprova")}};
+    for (const auto& refusal : refusals) {
+        clock.advance(6000);  // the toast before has gone
+        testsupport::waitUntilQuiet();
+        backend.script("PUT", "/api/gym-challenges/501", refusal.reply, 1);
+        press("gymChallengeSave");
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return testsupport::shownToastText() == refusal.toast; })) << refusal.toast.toStdString();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<AppActionButton>(QStringLiteral("gymChallengeSave"))->isBusy(); }));
+        EXPECT_EQ(fieldText("gymChallengeTitle"), QStringLiteral("Squat 100 kg, edizione estiva"));
+        clock.advance(6000);
+    }
+
     // Below the winners so far: refused before anything is sent.
     backend.clearRequests();
     setField("gymChallengeWinners", QStringLiteral("2"));
@@ -513,9 +542,9 @@ TEST_F(OwnerGymChallengesTest, EditSendsTheBodyAndARefusalKeepsTheValues) {
                                  {"confirmers", QJsonArray{"t-202", "t-203"}}}));
     EXPECT_EQ(shown<QWidget>(QStringLiteral("gymChallengeEditor")), nullptr);
     EXPECT_GE(backend.count("GET", "/api/gym-challenges/admin"), 1);
-    QWidget* row = rowWith(QStringLiteral("gymChallengeRow"), "challengeId", QStringLiteral("501"));
-    ASSERT_NE(row, nullptr);
-    EXPECT_TRUE(row->findChild<QLabel*>(QStringLiteral("gymChallengeRowLine"))->text().contains(QStringLiteral("fino a esaurimento")));
+    const int row = challenges()->indexOf(QStringLiteral("501"));
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(challenges()->shownLines(row).join(QLatin1Char(' ')).contains(QStringLiteral("fino a esaurimento")));
 }
 
 TEST_F(OwnerGymChallengesTest, AnAutomaticEditSendsNoConfirmersAndTheSelectAllWorksUnderAFilter) {
@@ -633,12 +662,97 @@ TEST_F(OwnerGymChallengesTest, TheLoopbackPagePaysThePointsForTheRun) {
     EXPECT_EQ(fake::gymPointsBalance(backend.gym(), QStringLiteral("g1")), 1200 + 1000);
 }
 
+TEST_F(OwnerGymChallengesTest, At1025PixelsThePurchaseIsAPageWithItsCloseButton) {
+    ASSERT_TRUE(opened(QSize(1025, 760)));
+    screen()->pointsChip()->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymPointsBody>() != nullptr; }));
+    EXPECT_NE(shown<QWidget>(QStringLiteral("gymPointsPage")), nullptr);
+    click(shown<QWidget>(QStringLiteral("gymPointsClose")));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return shown<GymPointsBody>() == nullptr; }));
+    EXPECT_NE(screen(), nullptr);
+}
+
 TEST_F(OwnerGymChallengesTest, OnANarrowWindowThePurchaseIsASheet) {
     ASSERT_TRUE(opened(QSize(1024, 760)));
     screen()->pointsChip()->activate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymPointsBody>() != nullptr; }));
     EXPECT_EQ(shown<QWidget>(QStringLiteral("gymPointsPage")), nullptr);
     EXPECT_NE(shown<QWidget>(QStringLiteral("gymPointsSheet")), nullptr);
+}
+
+// The way a new owner goes, with pictures when asked for (MOVARA_SCREENSHOT_DIR,
+// MOVARA_SCREENSHOT_SIZE=1000x760): "Sfide" from the products zone, a
+// completion confirmed, a challenge edited, points bought on the loopback
+// page (the browser is a client of this test that pays there).
+TEST_F(OwnerGymChallengesTest, AnOwnerConfirmsEditsAndBuysPointsFromTheProductsZone) {
+    QSize size(1440, 900);
+    const QStringList asked = qEnvironmentVariable("MOVARA_SCREENSHOT_SIZE").split(QLatin1Char('x'));
+    if (asked.size() == 2 && asked.at(0).toInt() > 0 && asked.at(1).toInt() > 0) size = QSize(asked.at(0).toInt(), asked.at(1).toInt());
+    const QString tag = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    QNetworkAccessManager browser;
+    QList<QUrl> visited;
+    setExternalUrlOpenerForTesting([&](const QUrl& url) {
+        visited << url;
+        return true;
+    });
+    ASSERT_TRUE(signedIn(size));
+    QWidget* chip = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (chip = shown<QWidget>(QStringLiteral("productsChallengesChip"))) != nullptr; }));
+    if (auto* dash = shown<OwnerDashboardScreen>(); dash && dash->body()) dash->body()->ensureWidgetVisible(chip, 0, 80);
+    testsupport::waitUntilQuiet();
+    settledShot(QStringLiteral("gym-challenges-%1-0-products.png").arg(tag));
+    click(chip);
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return screen()->pointsChip()->balance().has_value(); }));
+    testsupport::waitUntilQuiet();
+    settledShot(QStringLiteral("gym-challenges-%1-1-list.png").arg(tag));
+
+    tapSegment(1);
+    settledShot(QStringLiteral("gym-challenges-%1-2-pending.png").arg(tag));
+    ASSERT_TRUE(tap(completions(), QStringLiteral("cc-1"), GymChallengeListView::Part::confirm));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::shownToastText() == QString::fromUtf8("Confermato ✓"); }));
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(shownRows(completions()), 2);
+    settledShot(QStringLiteral("gym-challenges-%1-3-confirmed.png").arg(tag));
+
+    tapSegment(0);
+    // The approval made a fourth winner of "Squat 100 kg".
+    EXPECT_TRUE(challenges()->shownLines(challenges()->indexOf(QStringLiteral("501"))).join(QLatin1Char(' ')).contains(QStringLiteral("4/10 vincitori")));
+    ASSERT_TRUE(choose(QStringLiteral("502"), QStringLiteral("Modifica")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("gymChallengeEditor")) != nullptr; }));
+    setField("gymChallengeReward", QStringLiteral("30"));
+    settledShot(QStringLiteral("gym-challenges-%1-4-editor.png").arg(tag));
+    press("gymChallengeSave");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("gymChallengeEditor")) == nullptr; }));
+    ASSERT_TRUE(loaded());
+    EXPECT_TRUE(challenges()->shownLines(challenges()->indexOf(QStringLiteral("502"))).join(QLatin1Char(' ')).contains(QString::fromUtf8("30 💎")));
+    // 25 winners × 10 more gems set aside.
+    EXPECT_EQ(fake::gymPointsBalance(backend.gym(), QStringLiteral("g1")), 1200 - 250);
+
+    screen()->pointsChip()->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymPointsBody>() != nullptr; }));
+    testsupport::waitUntilQuiet();
+    settledShot(QStringLiteral("gym-challenges-%1-5-points.png").arg(tag));
+    allShown<QWidget>(QStringLiteral("gymPointsPack")).at(1)->findChild<KitPressable*>(QStringLiteral("gymPointsPackBuy"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !visited.isEmpty(); }));
+    // The browser: the page, then its "Paga".
+    QUrl pay = visited.first();
+    pay.setPath(pay.path() + QStringLiteral("/pay"));
+    QNetworkRequest request(pay);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+    QNetworkReply* paid = browser.post(request, QByteArray());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return paid->isFinished(); }));
+    EXPECT_TRUE(QString::fromUtf8(paid->readAll()).contains(QStringLiteral("Pagamento completato.")));
+    paid->deleteLater();
+    // The purchase opened again shows the points.
+    if (QWidget* close = shown<QWidget>(QStringLiteral("gymPointsClose"))) click(close);
+    else closeTopModalEntry(shown<GymPointsBody>());  // the sheet lies in the panel's own layer
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymPointsBody>() == nullptr; }));
+    screen()->pointsChip()->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymPointsBody>() != nullptr; }));
+    EXPECT_EQ(labelText(QStringLiteral("gymPointsBalance")), QStringLiteral("5950 punti"));
+    testsupport::waitUntilQuiet();
+    settledShot(QStringLiteral("gym-challenges-%1-6-paid.png").arg(tag));
 }
 
 }  // namespace owner_gym_challenges_test

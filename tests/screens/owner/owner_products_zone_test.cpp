@@ -397,6 +397,85 @@ TEST_F(OwnerProductsZoneTest, TwoQuickPauseTapsSendOnePutAndAFailureRollsBack) {
     EXPECT_EQ(offerCardNamed(QStringLiteral("Porta un amico")).action, QStringLiteral("Pausa"));
 }
 
+// The editors' own header: the switch waits for its answer and keeps its
+// state when refused; the delete button closes the sheet and asks first.
+TEST_F(OwnerProductsZoneTest, TheEditorsSwitchWaitsForItsAnswerAndTheirDeleteAsksFirst) {
+    ASSERT_TRUE(opened());
+    showZone();
+    const struct {
+        const char* what;
+        bool plan;
+        QString title;
+        QString path;
+        QString names;
+        QString noun;
+        bool detailShown;  // the offer's switch says the detail, the plan's "Errore: " before it
+    } cases[] = {
+        {"plan", true, QStringLiteral("Open mensile"),
+         QStringLiteral("/api/owner/subscription-plans/g1-plan-open-1m"), QStringLiteral("productsPlan"), QStringLiteral("piano"), false},
+        {"offer", false, QStringLiteral("Porta un amico"), QStringLiteral("/api/owner/offers/g1-offer-amico"),
+         QStringLiteral("productsOffer"), QStringLiteral("offerta"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CarouselRow* row = c.plan ? plansRow() : offersRow();
+        ASSERT_TRUE(row);
+        int index = -1;
+        for (int i = 0; i < row->cards().size(); ++i)
+            if (row->cards().at(i).title == c.title) index = i;
+        ASSERT_TRUE(tapCard(row, index));
+        const auto dotOn = [&] {
+            auto* dot = shown<QWidget>(QStringLiteral("productsSheetDot"));
+            return dot && dot->property("active").toBool();
+        };
+        auto* toggle = shown<AppActionIconButton>(c.names + QStringLiteral("Toggle"));
+        ASSERT_TRUE(toggle);
+        EXPECT_EQ(toggle->toolTip(), QStringLiteral("Disattiva ") + c.noun);
+        EXPECT_TRUE(dotOn());
+
+        // Refused: one request for two taps, the state kept, the reason said.
+        backend.script(QStringLiteral("PUT"), c.path, fake::Reply::detail(400, QStringLiteral("Non ora")).heldBack(), 1);
+        ASSERT_TRUE(press(c.names + QStringLiteral("Toggle")));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
+        auto* waiting = shown<AppActionIconButton>(c.names + QStringLiteral("Toggle"));
+        ASSERT_TRUE(waiting);
+        EXPECT_FALSE(waiting->isEnabled()) << "the switch waits for its answer";
+        waiting->activate();
+        testsupport::waitUntilQuiet();
+        EXPECT_EQ(backend.count(QStringLiteral("PUT"), c.path), 1);
+        backend.releaseHeld();
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            auto* again = shown<AppActionIconButton>(c.names + QStringLiteral("Toggle"));
+            return again && again->isEnabled();
+        })) << "the switch reacts again";
+        const QString said = c.detailShown ? QStringLiteral("Non ora") : QStringLiteral("Errore: Non ora");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return toastText() == said; })) << toastText().toStdString();
+        EXPECT_TRUE(dotOn());
+
+        // Accepted: the sheet and the zone follow, the bundle reloads.
+        const int before = bundles();
+        ASSERT_TRUE(press(c.names + QStringLiteral("Toggle")));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("PUT"), c.path) == 2; }));
+        EXPECT_EQ(lastBody(QStringLiteral("PUT"), c.path), (QJsonObject{{"is_active", false}}));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !dotOn(); }));
+        ASSERT_TRUE(shown<AppActionIconButton>(c.names + QStringLiteral("Toggle")));
+        EXPECT_EQ(shown<AppActionIconButton>(c.names + QStringLiteral("Toggle"))->toolTip(), QStringLiteral("Attiva ") + c.noun);
+        ASSERT_TRUE(bundleReloaded(before));
+
+        // Delete: the sheet closes and the zone asks before anything is sent.
+        ASSERT_TRUE(press(c.names + QStringLiteral("Delete")));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<QWidget>(c.names + QStringLiteral("Sheet")); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return shown<QWidget>(QStringLiteral("appDialogConfirm")) || shown<QWidget>(QStringLiteral("productScopeHere"));
+        }));
+        EXPECT_EQ(backend.count(QStringLiteral("DELETE"), c.path), 0);
+        if (!press(QStringLiteral("appDialogCancel"))) {
+            ASSERT_TRUE(press(QStringLiteral("productScopeCancel")));
+        }
+        showZone();
+    }
+}
+
 TEST_F(OwnerProductsZoneTest, ReviveForThirtyDaysEndsOnTheLocalDay) {
     ASSERT_TRUE(opened());
     showZone();

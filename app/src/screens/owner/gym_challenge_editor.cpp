@@ -531,11 +531,12 @@ QCoro::Task<bool> showEditGymChallengeSheet(QWidget* context, core::ProviderCont
     if (!guard) co_return false;
     auto saved = std::make_shared<bool>(false);
     core::ProviderContainer* c = &container;
-    QPointer<QWidget> host = guard;
+    // Over the whole window, centred like the product editors (not inside the side panel).
+    QPointer<QWidget> host = guard->window() ? guard->window() : guard.data();
     std::function<QWidget*(const DialogRoute<bool>&)> build = [c, host, challenge, balance, trainers, saved](const DialogRoute<bool>& route) {
         return new ChallengeEditorSheet(*c, host, challenge, balance, trainers, saved.get(), route);
     };
-    const AppSheetOptions options = products::productSheetOptions(guard, 520);
-    co_await showAppBottomSheet<bool>(guard, build, QColor(Qt::transparent), options);
+    const AppSheetOptions options = products::productSheetOptions(host, 520);
+    co_await showAppBottomSheet<bool>(host, build, QColor(Qt::transparent), options);
     co_return *saved;
 }

@@ -12,6 +12,7 @@
 #include "icons/app_svg_icon.h"
 #include "platform/crash_reporting.h"
 #include "providers/owner_service_provider.h"
+#include "screens/owner/owner_products_kit.h"
 #include "services/owner_service.h"
 #include "utils/web_links.h"
 #include "widgets/app_button.h"
@@ -150,6 +151,18 @@ QLabel* pointsSmallCaps(const QString& text) {
     return ui::text(text, style);
 }
 
+// The body scrolling in the page or the sheet.
+QScrollArea* pointsScroll(QWidget* body) {
+    auto* scroll = new QScrollArea();
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::clearScrollBackground(scroll);
+    products::styleThinScrollBars(scroll);
+    scroll->setWidget(body);
+    return scroll;
+}
+
 // The page of wide windows: a 56 px bar (title in the centre, close at the
 // right), a thin line, and the body scrolling below, at most 600 px wide.
 class GymPointsPage : public QWidget {
@@ -189,13 +202,7 @@ public:
         auto* line = new TintedBox({AppBorder::color(), QColor(), 0, 0});
         line->setFixedHeight(std::max(1, px(1)));
         v->addWidget(line);
-        auto* scroll = new QScrollArea();
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        ui::clearScrollBackground(scroll);
-        scroll->setWidget(body);
-        v->addWidget(scroll, 1);
+        v->addWidget(pointsScroll(body), 1);
         m_column = column;
     }
 
@@ -228,13 +235,7 @@ QWidget* pointsSheetContent(QWidget* body) {
     title->setObjectName(QStringLiteral("gymPointsTitle"));
     title->setAlignment(Qt::AlignCenter);
     v->addWidget(title);
-    auto* scroll = new QScrollArea();
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui::clearScrollBackground(scroll);
-    scroll->setWidget(body);
-    v->addWidget(scroll, 1);
+    v->addWidget(pointsScroll(body), 1);
     return sheet;
 }
 
@@ -422,5 +423,7 @@ QCoro::Task<void> showBuyGymPointsSheet(QWidget* context, core::ProviderContaine
     AppSheetOptions options;
     options.isScrollControlled = true;
     options.shapeRadius = 20;
-    co_await showAppBottomSheet<bool>(guard, build, ClientColors::surface(), options);
+    // Over the whole window (not inside the side panel that may hold the screen).
+    QWidget* over = guard->window() ? guard->window() : guard.data();
+    co_await showAppBottomSheet<bool>(over, build, ClientColors::surface(), options);
 }

@@ -12,6 +12,7 @@
 #include "platform/crash_reporting.h"
 #include "providers/owner_service_provider.h"
 #include "screens/owner/gym_challenge_editor.h"
+#include "screens/owner/gym_challenge_list_view.h"
 #include "screens/owner/gym_points.h"
 #include "screens/page_registry.h"
 #include "services/owner_service.h"
@@ -23,16 +24,17 @@
 #include "widgets/app_toast.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/layout.h"
-#include "widgets/lazy_row_list.h"
 #include "widgets/load_error_view.h"
+#include "widgets/overlay_host.h"
 #include "widgets/side_panel.h"
 #include "widgets/tinted_box.h"
 #include "widgets/wheel_pull_refresh.h"
 
-#include <QFontMetrics>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -41,7 +43,7 @@ namespace gym_challenges {
 
 namespace {
 
-const QString kDot = QStringLiteral("  ·  ");
+const QString kChallengeJoint = QStringLiteral("  ·  ");
 
 bool isMissing(const QJsonValue& v) { return v.isUndefined() || v.isNull(); }
 
@@ -62,7 +64,7 @@ bool isManual(const QJsonObject& challenge) {
     return challenge.value(QLatin1String("verification")) == QJsonValue(QStringLiteral("manual"));
 }
 
-QString challengeSubtitle(const QJsonObject& c) {
+QStringList challengeSubtitleParts(const QJsonObject& c) {
     QStringList parts;
     parts << (isManual(c) ? QStringLiteral("Conferma manuale")
                           : QStringLiteral("Automatica · obiettivo ") + json::textOf(c.value(QLatin1String("target"))));
@@ -78,14 +80,18 @@ QString challengeSubtitle(const QJsonObject& c) {
     const QJsonValue ends = c.value(QLatin1String("ends_at"));
     if (ends.isString() && !ends.toString().isEmpty()) parts << QStringLiteral("scade ") + ends.toString().left(10);
     if (!isActive(c)) parts << QStringLiteral("chiusa");
-    return parts.join(kDot);
+    return parts;
 }
 
-QString completionSubtitle(const QJsonObject& completion) {
+QString challengeSubtitle(const QJsonObject& c) { return challengeSubtitleParts(c).join(kChallengeJoint); }
+
+QStringList completionSubtitleParts(const QJsonObject& completion) {
     const QJsonValue name = completion.value(QLatin1String("client_name"));
     const QString who = isMissing(name) ? QStringLiteral("Cliente") : json::textOf(name);
-    return who + kDot + json::textOf(completion.value(QLatin1String("reward"))) + QStringLiteral(" 💎");
+    return {who, json::textOf(completion.value(QLatin1String("reward"))) + QStringLiteral(" 💎")};
 }
+
+QString completionSubtitle(const QJsonObject& completion) { return completionSubtitleParts(completion).join(kChallengeJoint); }
 
 QList<QPair<QString, QString>> menuEntries(const QJsonObject& challenge) {
     QList<QPair<QString, QString>> out;
@@ -115,50 +121,11 @@ using namespace gym_challenges;
 
 namespace {
 
-constexpr int kChallengeRowGap = 10;
 constexpr int kChallengeStateHeight = 260;
 
 QString idText(const QJsonObject& o) {
     const QJsonValue v = o.value(QLatin1String("id"));
     return v.isUndefined() || v.isNull() ? QString() : json::textOf(v);
-}
-
-ui::TextStyle rowTitleStyle() { return ui::TextStyle::of(14, 700, ClientColors::textPrimary()); }
-ui::TextStyle rowLineStyle() { return ui::TextStyle::of(12, 500, ClientColors::textSecondary()); }
-
-// The height of a two-line card whose second line wraps in textWidth.
-int cardHeight(const QString& subtitle, int textWidth, int minHeight) {
-    const QFontMetrics title(rowTitleStyle().font());
-    const QFontMetrics line(rowLineStyle().font());
-    const int wrapped = line.boundingRect(QRect(0, 0, std::max(textWidth, px(60)), 100000), Qt::TextWordWrap, subtitle).height();
-    return std::max(minHeight, px(12) + title.height() + px(3) + wrapped + px(12)) + px(kChallengeRowGap);
-}
-
-// One row card: title and muted line, the trailing controls at the right.
-QWidget* rowCard(const QString& name, const QString& title, const QString& subtitle, QWidget* trailing) {
-    auto* outer = new QWidget();
-    outer->setObjectName(name);
-    auto* column = new QVBoxLayout(outer);
-    column->setContentsMargins(0, 0, 0, px(kChallengeRowGap));
-    auto* card = new TintedBox({ClientColors::surface(), AppBorder::color(), 1, 14});
-    column->addWidget(card);
-    auto* h = new QHBoxLayout(card);
-    h->setContentsMargins(px(14), px(12), px(8), px(12));
-    ui::spacing(h, 10);
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(px(3));
-    QLabel* t = ui::text(title, rowTitleStyle());
-    t->setObjectName(QStringLiteral("gymChallengeRowTitle"));
-    t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    texts->addWidget(t);
-    QLabel* s = ui::text(subtitle, rowLineStyle());
-    s->setObjectName(QStringLiteral("gymChallengeRowLine"));
-    s->setWordWrap(true);
-    s->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    texts->addWidget(s);
-    h->addLayout(texts, 1);
-    if (trailing) h->addWidget(trailing, 0, Qt::AlignVCenter);
-    return outer;
 }
 
 QWidget* centredNote(const QString& name, const QString& text) {
@@ -233,11 +200,44 @@ OwnerGymChallengesScreen::OwnerGymChallengesScreen(core::ProviderContainer& cont
     }
     column->addLayout(segments);
 
-    m_list = new LazyRowList(this);
-    m_list->setObjectName(QStringLiteral("gymChallengesList"));
-    m_list->setSidePadding(px(16), px(16));
-    column->addWidget(m_list, 1);
-    new WheelPullRefresh(m_list, this, [self] {
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("gymChallengesScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::clearScrollBackground(m_scroll);
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("gymChallengesContent"));
+    auto* contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(px(16), 0, px(16), px(16));
+    contentColumn->setSpacing(0);
+    m_state = new QWidget(content);
+    m_state->setMinimumHeight(px(kChallengeStateHeight));
+    m_stateLayout = new QVBoxLayout(m_state);
+    m_stateLayout->setContentsMargins(0, 0, 0, 0);
+    contentColumn->addWidget(m_state);
+    m_challengeList = new GymChallengeListView(GymChallengeListView::Kind::challenges, content);
+    m_challengeList->onPress = [self](int index, GymChallengeListView::Part part) {
+        if (!self || part != GymChallengeListView::Part::menu) return;
+        const ListState& s = self->m_challenges;
+        if (!s.rows || index < 0 || index >= s.rows->size()) return;
+        platform::runDetached(self->_openMenu(self->m_challengeList->partRect(index, part), s.rows->at(index)));
+    };
+    contentColumn->addWidget(m_challengeList);
+    m_completionList = new GymChallengeListView(GymChallengeListView::Kind::completions, content);
+    m_completionList->onPress = [self](int index, GymChallengeListView::Part part) {
+        if (!self) return;
+        const QList<GymChallengeListView::Row>& rows = self->m_completionList->rows();
+        if (index < 0 || index >= rows.size()) return;
+        const QString id = rows.at(index).id;
+        if (part == GymChallengeListView::Part::confirm) platform::runDetached(self->_confirm(id, true));
+        else if (part == GymChallengeListView::Part::reject) platform::runDetached(self->_confirm(id, false));
+    };
+    contentColumn->addWidget(m_completionList);
+    contentColumn->addStretch(1);
+    m_scroll->setWidget(content);
+    column->addWidget(m_scroll, 1);
+    new WheelPullRefresh(m_scroll, this, [self] {
         if (self) self->_reload();
     });
     refreshSegments();
@@ -277,47 +277,28 @@ void OwnerGymChallengesScreen::_reload() {
     const int challengesGen = ++m_challenges.generation;
     const int pendingGen = ++m_pending.generation;
     rebuild();
-    platform::runDetached(loadChallenges(challengesGen));
-    platform::runDetached(loadPending(pendingGen));
+    platform::runDetached(loadList(&OwnerGymChallengesScreen::m_challenges, challengesGen));
+    platform::runDetached(loadList(&OwnerGymChallengesScreen::m_pending, pendingGen));
 }
 
-QCoro::Task<void> OwnerGymChallengesScreen::loadChallenges(int generation) {
+QCoro::Task<void> OwnerGymChallengesScreen::loadList(ListState OwnerGymChallengesScreen::*list, int generation) {
     QPointer<OwnerGymChallengesScreen> self(this);
+    const bool challenges = list == &OwnerGymChallengesScreen::m_challenges;
     std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
     std::optional<QList<QJsonObject>> rows;
     std::optional<QString> error;
     try {
         if (!service) throw std::runtime_error("Servizio non disponibile");
-        QCoro::Task<QList<QJsonObject>> request = service->getAdminGymChallenges();
+        QCoro::Task<QList<QJsonObject>> request = challenges ? service->getAdminGymChallenges() : service->getGymChallengePending();
         rows = co_await std::move(request);
     } catch (...) {
         error = apiErrorText(std::current_exception());
-        core::logLine(QStringLiteral("[GymChallenges] challenges not loaded: ") + http::errorTextForLog(std::current_exception()));
+        core::logLine((challenges ? QStringLiteral("[GymChallenges] challenges not loaded: ") : QStringLiteral("[GymChallenges] completions not loaded: ")) +
+                      http::errorTextForLog(std::current_exception()));
     }
     // Only the newest load is applied: an older answer arriving late is dropped.
-    if (!self || generation != self->m_challenges.generation) co_return;
-    ListState& s = self->m_challenges;
-    s.loading = false;
-    s.error = error;
-    if (rows) s.rows = std::move(rows);
-    self->rebuild();
-}
-
-QCoro::Task<void> OwnerGymChallengesScreen::loadPending(int generation) {
-    QPointer<OwnerGymChallengesScreen> self(this);
-    std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
-    std::optional<QList<QJsonObject>> rows;
-    std::optional<QString> error;
-    try {
-        if (!service) throw std::runtime_error("Servizio non disponibile");
-        QCoro::Task<QList<QJsonObject>> request = service->getGymChallengePending();
-        rows = co_await std::move(request);
-    } catch (...) {
-        error = apiErrorText(std::current_exception());
-        core::logLine(QStringLiteral("[GymChallenges] completions not loaded: ") + http::errorTextForLog(std::current_exception()));
-    }
-    if (!self || generation != self->m_pending.generation) co_return;
-    ListState& s = self->m_pending;
+    if (!self || generation != (self.data()->*list).generation) co_return;
+    ListState& s = self.data()->*list;
     s.loading = false;
     s.error = error;
     if (rows) s.rows = std::move(rows);
@@ -327,102 +308,60 @@ QCoro::Task<void> OwnerGymChallengesScreen::loadPending(int generation) {
 void OwnerGymChallengesScreen::rebuild() {
     const bool challengesShown = m_segment == 0;
     const ListState& s = challengesShown ? m_challenges : m_pending;
-    QList<LazyRowList::Row> rows;
     QPointer<OwnerGymChallengesScreen> self(this);
-    const auto fixed = [](int h) { return [h](int) { return px(h); }; };
-    const QString prefix = challengesShown ? QStringLiteral("c:") : QStringLiteral("p:");
-    if (s.loading) {
-        rows.append({prefix + QStringLiteral("loading"), fixed(kChallengeStateHeight), [] {
-                         auto* box = new QWidget();
-                         box->setObjectName(QStringLiteral("gymChallengesLoading"));
-                         auto* l = new QVBoxLayout(box);
-                         l->addWidget(new KitSpinner(26, AppColors::primary(), 2.5), 0, Qt::AlignCenter);
-                         return box;
-                     }, {}});
-    } else if (s.error) {
-        // A list that could not be read says so: it is not an empty list.
-        const QString message = *s.error;
-        const QString heading = challengesShown ? QStringLiteral("Impossibile caricare le sfide")
-                                                : QStringLiteral("Impossibile caricare le richieste");
-        rows.append({prefix + QStringLiteral("failed:") + message, fixed(kChallengeStateHeight), [self, message, heading] {
-                         LoadErrorView::Options options;
-                         options.icon = AppIcons::warning;
-                         options.heading = heading;
-                         options.messageName = QStringLiteral("gymChallengesError");
-                         options.retryName = QStringLiteral("gymChallengesRetry");
-                         auto* view = new LoadErrorView(message, options);
-                         QObject::connect(view, &LoadErrorView::retryRequested, view, [self] {
-                             if (self) self->_reload();
-                         });
-                         return view;
-                     }, {}});
-    } else if (!s.rows || s.rows->isEmpty()) {
-        const QString text = challengesShown ? QStringLiteral("Nessuna sfida pubblicata") : QStringLiteral("Nessuna richiesta da confermare");
-        rows.append({prefix + QStringLiteral("empty"), fixed(kChallengeStateHeight), [text] { return centredNote(QStringLiteral("gymChallengesEmpty"), text); }, {}});
-    } else if (challengesShown) {
-        rows.reserve(s.rows->size());
-        int index = 0;
-        for (const QJsonObject& c : *s.rows) {
-            const QString title = c.value(QLatin1String("title")).toString();
-            const QString line = challengeSubtitle(c);
-            // What the row shows is in its key: a changed challenge is built again.
-            const QString key = QStringLiteral("c:%1:").arg(index++) + idText(c) + QLatin1Char(':') + title + QLatin1Char(':') + line;
-            rows.append({key, [line](int width) { return cardHeight(line, width - px(14 + 8 + 10 + 34), px(64)); },
-                         [self, c, title, line] {
-                             auto* more = new AppActionIconButton(std::nullopt, {}, AppIconButtonLook{false, true, false, false, QColor()});
-                             more->setAssetName(QStringLiteral("three-dots-vertical"));
-                             more->setObjectName(QStringLiteral("gymChallengeMenu"));
-                             more->setTip(QStringLiteral("Azioni"));
-                             QPointer<AppActionIconButton> anchor(more);
-                             more->setOnPressed([self, anchor, c] {
-                                 if (self && anchor) platform::runDetached(self->_openMenu(anchor, c));
-                             });
-                             QWidget* row = rowCard(QStringLiteral("gymChallengeRow"), title, line, more);
-                             row->setProperty("challengeId", idText(c));
-                             return row;
-                         }, {}});
-        }
-    } else {
-        rows.reserve(s.rows->size());
-        int index = 0;
-        for (const QJsonObject& p : *s.rows) {
-            const QString id = idText(p);
-            const bool busy = m_busy.contains(id);
-            const QString title = p.value(QLatin1String("challenge_title")).toString();
-            const QString line = completionSubtitle(p);
-            const QString key = QStringLiteral("p:%1:").arg(index++) + id + (busy ? QStringLiteral(":busy:") : QStringLiteral("::")) + title +
-                                QLatin1Char(':') + line;
-            rows.append({key, [line](int width) { return cardHeight(line, width - px(14 + 8 + 10 + 34 + 8 + 100), px(64)); },
-                         [self, id, busy, title, line] {
-                             auto* trailing = new QWidget();
-                             auto* h = new QHBoxLayout(trailing);
-                             h->setContentsMargins(0, 0, px(4), 0);
-                             ui::spacing(h, 8);
-                             if (busy) {
-                                 auto* spinner = new KitSpinner(18, AppColors::primary(), 2);
-                                 spinner->setObjectName(QStringLiteral("gymCompletionSpinner"));
-                                 h->addWidget(spinner);
-                             } else {
-                                 auto* reject = new AppActionIconButton(AppIcons::close, [self, id] {
-                                     if (self) platform::runDetached(self->_confirm(id, false));
-                                 }, AppIconButtonLook{false, true, false, false, ClientColors::danger()});
-                                 reject->setObjectName(QStringLiteral("gymCompletionReject"));
-                                 reject->setTip(QStringLiteral("Rifiuta"));
-                                 h->addWidget(reject);
-                                 auto* confirm = new AppActionButton(QStringLiteral("Conferma"), [self, id] {
-                                     if (self) platform::runDetached(self->_confirm(id, true));
-                                 }, AppActionVariant::primary);
-                                 confirm->setObjectName(QStringLiteral("gymCompletionConfirm"));
-                                 h->addWidget(confirm);
-                             }
-                             QWidget* row = rowCard(QStringLiteral("gymCompletionRow"), title, line, trailing);
-                             row->setProperty("completionId", id);
-                             row->setProperty("busy", busy);
-                             return row;
-                         }, {}});
+    const bool listed = !s.loading && !s.error && s.rows && !s.rows->isEmpty();
+    // The state shown instead of the rows: built again only when it changes.
+    QString stateKey;
+    if (s.loading) stateKey = QStringLiteral("loading");
+    else if (s.error) stateKey = QStringLiteral("failed:") + *s.error;
+    else if (!listed) stateKey = QStringLiteral("empty");
+    stateKey += QLatin1Char(':') + QString::number(m_segment);
+    if (listed) stateKey.clear();
+    if (stateKey != m_stateKey) {
+        m_stateKey = stateKey;
+        ui::clear(m_stateLayout);
+        if (s.loading) {
+            auto* box = new QWidget();
+            box->setObjectName(QStringLiteral("gymChallengesLoading"));
+            auto* l = new QVBoxLayout(box);
+            l->addWidget(new KitSpinner(26, AppColors::primary(), 2.5), 0, Qt::AlignCenter);
+            m_stateLayout->addWidget(box);
+        } else if (s.error) {
+            // A list that could not be read says so: it is not an empty list.
+            LoadErrorView::Options options;
+            options.icon = AppIcons::warning;
+            options.heading = challengesShown ? QStringLiteral("Impossibile caricare le sfide") : QStringLiteral("Impossibile caricare le richieste");
+            options.messageName = QStringLiteral("gymChallengesError");
+            options.retryName = QStringLiteral("gymChallengesRetry");
+            auto* view = new LoadErrorView(*s.error, options);
+            QObject::connect(view, &LoadErrorView::retryRequested, view, [self] {
+                if (self) self->_reload();
+            });
+            m_stateLayout->addWidget(view);
+        } else if (!listed) {
+            m_stateLayout->addWidget(centredNote(QStringLiteral("gymChallengesEmpty"), challengesShown ? QStringLiteral("Nessuna sfida pubblicata")
+                                                                                                       : QStringLiteral("Nessuna richiesta da confermare")));
         }
     }
-    m_list->setRows(std::move(rows));
+    m_state->setVisible(!listed);
+    QList<GymChallengeListView::Row> rows;
+    if (listed) {
+        rows.reserve(s.rows->size());
+        for (const QJsonObject& o : *s.rows) {
+            if (challengesShown) {
+                rows.append({idText(o), o.value(QLatin1String("title")).toString(), challengeSubtitleParts(o), false});
+            } else {
+                const QString id = idText(o);
+                rows.append({id, o.value(QLatin1String("challenge_title")).toString(), completionSubtitleParts(o), m_busy.contains(id)});
+            }
+        }
+    }
+    GymChallengeListView* shown = challengesShown ? m_challengeList : m_completionList;
+    GymChallengeListView* other = challengesShown ? m_completionList : m_challengeList;
+    other->setVisible(false);
+    other->setRows({});
+    shown->setRows(std::move(rows));
+    shown->setVisible(listed);
 }
 
 QCoro::Task<void> OwnerGymChallengesScreen::_confirm(QString completionId, bool approve) {
@@ -514,7 +453,7 @@ QCoro::Task<void> OwnerGymChallengesScreen::_openEdit(QJsonObject challenge) {
     if (self && saved) self->_reload();
 }
 
-QCoro::Task<void> OwnerGymChallengesScreen::_openMenu(QWidget* anchor, QJsonObject challenge) {
+QCoro::Task<void> OwnerGymChallengesScreen::_openMenu(QRect button, QJsonObject challenge) {
     QPointer<OwnerGymChallengesScreen> self(this);
     QList<AppMenuEntry> entries;
     for (const auto& [value, label] : menuEntries(challenge)) {
@@ -524,9 +463,12 @@ QCoro::Task<void> OwnerGymChallengesScreen::_openMenu(QWidget* anchor, QJsonObje
     }
     AppMenuConstraints constraints;
     constraints.minWidth = px(160);
-    QRect at = menuBelow(anchor);
-    at.setLeft(at.right() - px(160));
-    QCoro::Task<std::optional<QVariant>> menu = showAppMenu(anchor, entries, at, constraints);
+    // Under the button, its right edge on the button's.
+    OverlayHost* host = OverlayHost::of(m_challengeList);
+    QWidget* area = host ? host->area() : window();
+    const QPoint below = m_challengeList->mapTo(area, QPoint(button.right() + 1, button.bottom() + 1));
+    const QRect at(below + QPoint(-px(160), 4), QSize(px(160), 0));
+    QCoro::Task<std::optional<QVariant>> menu = showAppMenu(m_challengeList, entries, at, constraints);
     const std::optional<QVariant> chosen = co_await std::move(menu);
     if (!self || !chosen) co_return;
     const QString value = chosen->toString();

@@ -7,14 +7,16 @@
 // Both lists load at once and again after every change; only the newest
 // load of a list is applied. A list that could not be read says so, with
 // "Riprova" (it is not "nothing published"). A completion being confirmed
-// is busy until its answer comes: a second tap sends nothing. Rows are
-// built only while near the view.
+// is busy until its answer comes: a second tap sends nothing. The rows are
+// painted by GymChallengeListView.
 
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
+#include <QRect>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <optional>
 
@@ -23,9 +25,11 @@
 namespace core {
 class ProviderContainer;
 }
+class GymChallengeListView;
 class GymPointsChip;
-class LazyRowList;
 class QLabel;
+class QScrollArea;
+class QVBoxLayout;
 class TintedBox;
 
 namespace gym_challenges {
@@ -37,8 +41,10 @@ bool isActive(const QJsonObject& challenge);
 // "verification" is exactly "manual".
 bool isManual(const QJsonObject& challenge);
 // The second line of a challenge row: its parts joined by "  ·  ".
+QStringList challengeSubtitleParts(const QJsonObject& challenge);
 QString challengeSubtitle(const QJsonObject& challenge);
 // The second line of a completion row: "Cliente  ·  50 💎".
+QStringList completionSubtitleParts(const QJsonObject& completion);
 QString completionSubtitle(const QJsonObject& completion);
 // The menu of a row, (value, label): "edit" and "deactivate" only while the
 // challenge is active, "delete" always.
@@ -68,7 +74,10 @@ public:
     const ListState& challenges() const { return m_challenges; }
     const ListState& pending() const { return m_pending; }
     bool isBusy(const QString& completionId) const { return m_busy.contains(completionId); }
-    LazyRowList* list() const { return m_list; }
+    // The scrolling column, and the lists (shown while their segment has rows).
+    QScrollArea* scroll() const { return m_scroll; }
+    GymChallengeListView* challengeList() const { return m_challengeList; }
+    GymChallengeListView* completionList() const { return m_completionList; }
     GymPointsChip* pointsChip() const { return m_chip; }
 
     // Loads both lists again (pull, "Riprova", after every change).
@@ -77,13 +86,14 @@ public:
     QCoro::Task<void> _confirmDelete(QJsonObject challenge);
     QCoro::Task<void> _deactivate(QString challengeId);
     QCoro::Task<void> _openEdit(QJsonObject challenge);
-    QCoro::Task<void> _openMenu(QWidget* anchor, QJsonObject challenge);
+    // The row's menu under its button (`button`: the button's box in the list's coordinates).
+    QCoro::Task<void> _openMenu(QRect button, QJsonObject challenge);
     // Builds the rows of the shown segment again.
     void rebuild();
 
 private:
-    QCoro::Task<void> loadChallenges(int generation);
-    QCoro::Task<void> loadPending(int generation);
+    // Loads one list (m_challenges or m_pending) for a generation of _reload.
+    QCoro::Task<void> loadList(ListState OwnerGymChallengesScreen::*list, int generation);
     void refreshSegments();
     void toast(const QString& message, bool error = false);
 
@@ -93,7 +103,12 @@ private:
     ListState m_challenges;
     ListState m_pending;
     QSet<QString> m_busy;
-    LazyRowList* m_list = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_state = nullptr;  // loading, failure or empty
+    QVBoxLayout* m_stateLayout = nullptr;
+    QString m_stateKey;
+    GymChallengeListView* m_challengeList = nullptr;
+    GymChallengeListView* m_completionList = nullptr;
     GymPointsChip* m_chip = nullptr;
     QList<TintedBox*> m_segments;
 };

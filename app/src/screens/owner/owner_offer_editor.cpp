@@ -8,6 +8,7 @@
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/color_ops.h"
 #include "config/window_metrics.h"
 #include "core/json.h"
 #include "core/provider_container.h"
@@ -54,13 +55,7 @@ namespace products {
 
 namespace {
 
-std::shared_ptr<OwnerService> offerServiceOf(OwnerDashboardContext& ctx) { return ctx.container().read(ownerServiceProvider); }
-
-QString valueText(const QJsonValue& v) {
-    if (v.isDouble()) return QString::number(v.toDouble(), 'g', 12);
-    if (v.isString()) return v.toString();
-    return QString();
-}
+const ProductItemKind kOfferItem{offerById, &OwnerService::createOffer, &OwnerService::updateOffer, _deleteOffer, afterOfferChange};
 
 QString contentTypeFor(const QString& ext) {
     if (ext == QLatin1String("png")) return QStringLiteral("image/png");
@@ -89,11 +84,6 @@ public:
     OfferSheet(OwnerDashboardContext& ctx, std::optional<QString> offerId, const DialogRoute<bool>& route)
         : m_ctx(&ctx), m_host(ctx.page()), m_offerId(std::move(offerId)), m_route(route) {
         setObjectName(QStringLiteral("productsOfferSheet"));
-        // As tall as the window allows (at most 90 per cent), the form scrolling inside.
-        if (m_host && m_host->window()) {
-            setMinimumHeight(std::min(int(m_host->window()->height() * 0.9), px(760)));
-            setMinimumWidth(std::min(m_host->window()->width() - px(32), px(560)));
-        }
         const QJsonObject offer = m_offerId && offerById(ctx, *m_offerId) ? *offerById(ctx, *m_offerId) : QJsonObject();
         OfferForm& f = m_form;
         f.editing = m_offerId.has_value();
@@ -131,19 +121,14 @@ public:
         m_draft = f.editing ? BannerDraft::fromMap(offer) : BannerDraft();
         if (const std::optional<int> m = intOf(offer.value(QLatin1String("discount_duration_months")))) m_durationMonths = m;
 
-        auto* outer = new QVBoxLayout(this);
-        outer->setContentsMargins(0, 0, 0, 0);
-        QWidget* surface = productSheetSurface(m_host);
-        outer->addWidget(surface);
-        auto* v = new QVBoxLayout(surface);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(0);
+        // As tall as the window allows (at most 90 per cent), the form scrolling inside.
+        QVBoxLayout* v = productEditorFrame(this, m_host, 760, 560);
         auto* header = new QWidget();
         m_headerRow = new QHBoxLayout(header);
         m_headerRow->setContentsMargins(px(20), px(16), px(14), px(8));
         ui::spacing(m_headerRow, 10);
         v->addWidget(header);
-        m_couponStrip = new TintedBox({zoneTint(kRed, 0.12), zoneTint(kRed, 0.5), 1, 10});
+        m_couponStrip = new TintedBox({colors::withAlpha(kRed, 0.12), colors::withAlpha(kRed, 0.5), 1, 10});
         m_couponStrip->setObjectName(QStringLiteral("productsCouponStrip"));
         m_couponStrip->setCursor(Qt::PointingHandCursor);
         m_couponStrip->setOnTap([this] { scrollToCoupon(); });
@@ -168,14 +153,10 @@ public:
         m_previewSlot = new QHBoxLayout();
         b->addLayout(m_previewSlot);
         b->addSpacing(px(8));
-        b->addWidget(_modalLabel(QStringLiteral("Titolo Offerta")));
-        m_title = _modalInput(QStringLiteral("es. Offerta Capodanno"), offer.value(QLatin1String("title")).toString());
-        m_title->setObjectName(QStringLiteral("productsOfferTitle"));
-        b->addWidget(m_title);
-        b->addWidget(_modalLabel(QStringLiteral("Descrizione")));
-        m_description = _modalInput(QStringLiteral("Descrivi l'offerta"), offer.value(QLatin1String("description")).toString(), 2);
-        m_description->setObjectName(QStringLiteral("productsOfferDescription"));
-        b->addWidget(m_description);
+        m_title = addModalField(b, _modalLabel(QStringLiteral("Titolo Offerta")), QStringLiteral("es. Offerta Capodanno"),
+                                offer.value(QLatin1String("title")).toString(), QStringLiteral("productsOfferTitle"));
+        m_description = addModalField(b, _modalLabel(QStringLiteral("Descrizione")), QStringLiteral("Descrivi l'offerta"),
+                                      offer.value(QLatin1String("description")).toString(), QStringLiteral("productsOfferDescription"), 2);
         b->addSpacing(px(8));
         b->addWidget(_modalLabel(QStringLiteral("Tipo Offerta")));
         m_target = new OfferTargetPicker(f.target, [this](const QString& key) {
@@ -209,35 +190,30 @@ public:
         typeCol->addStretch(1);
         discountRow->addLayout(typeCol, 1);
         auto* valueCol = new QVBoxLayout();
-        valueCol->addWidget(_modalLabel(QStringLiteral("Valore Sconto")));
-        m_discount = _modalInput(QStringLiteral("es. 20"), valueText(offer.value(QLatin1String("discount_value"))));
-        m_discount->setObjectName(QStringLiteral("productsOfferDiscount"));
+        m_discount = addModalField(valueCol, _modalLabel(QStringLiteral("Valore Sconto")), QStringLiteral("es. 20"),
+                                   fieldNumberText(offer.value(QLatin1String("discount_value"))), QStringLiteral("productsOfferDiscount"));
         m_discount->setDecimal();
-        valueCol->addWidget(m_discount);
         valueCol->addStretch(1);
         discountRow->addLayout(valueCol, 1);
         b->addLayout(discountRow);
-        b->addWidget(_modalLabel(QStringLiteral("Codice Coupon")));
-        m_coupon = _modalInput(QStringLiteral("es. SUMMER50"), offer.value(QLatin1String("coupon_code")).toString());
-        m_coupon->setObjectName(QStringLiteral("productsOfferCoupon"));
-        b->addWidget(m_coupon);
+        m_coupon = addModalField(b, _modalLabel(QStringLiteral("Codice Coupon")), QStringLiteral("es. SUMMER50"),
+                                 offer.value(QLatin1String("coupon_code")).toString(), QStringLiteral("productsOfferCoupon"));
         auto* limits = new QHBoxLayout();
         ui::spacing(limits, 12);
         auto* maxCol = new QVBoxLayout();
         maxCol->addWidget(_modalLabelWithHint(QStringLiteral("Riscatti totali"), QStringLiteral("(0 = illimitato)")));
         QJsonValue max = offer.value(QLatin1String("max_redemptions"));
         if (max.isUndefined() || max.isNull()) max = offer.value(QLatin1String("max_uses"));
-        m_max = _modalInput(QStringLiteral("Illimitato"), valueText(max));
+        m_max = _modalInput(QStringLiteral("Illimitato"), fieldNumberText(max));
         m_max->setObjectName(QStringLiteral("productsOfferMax"));
         m_max->setDigitsOnly();
         maxCol->addWidget(m_max);
         limits->addLayout(maxCol, 1);
         auto* perCol = new QVBoxLayout();
-        perCol->addWidget(_modalLabelWithHint(QStringLiteral("Per persona"), QStringLiteral("(0 = illimitato)")));
-        m_perUser = _modalInput(QStringLiteral("1"), f.editing ? valueText(offer.value(QLatin1String("per_user_limit"))) : QStringLiteral("1"));
-        m_perUser->setObjectName(QStringLiteral("productsOfferPerUser"));
+        m_perUser = addModalField(perCol, _modalLabelWithHint(QStringLiteral("Per persona"), QStringLiteral("(0 = illimitato)")),
+                                  QStringLiteral("1"), f.editing ? fieldNumberText(offer.value(QLatin1String("per_user_limit"))) : QStringLiteral("1"),
+                                  QStringLiteral("productsOfferPerUser"));
         m_perUser->setDigitsOnly();
-        perCol->addWidget(m_perUser);
         limits->addLayout(perCol, 1);
         b->addLayout(limits);
         b->addWidget(_modalLabelWithHint(QStringLiteral("Scadenza"), QStringLiteral("(opzionale)")));
@@ -261,17 +237,9 @@ public:
         m_scroll->setWidget(form);
         v->addWidget(m_scroll, 1);
 
-        auto* footer = new QHBoxLayout();
-        footer->setContentsMargins(px(20), px(8), px(20), px(18));
-        ui::spacing(footer, 10);
-        auto* cancel = new AppActionButton(QStringLiteral("Annulla"), [this] { m_route.dismiss(); }, AppActionVariant::neutral);
-        cancel->setObjectName(QStringLiteral("productsOfferCancel"));
-        footer->addWidget(cancel, 1);
-        m_save = new AppActionButton(f.editing ? QStringLiteral("Salva Modifiche") : QStringLiteral("Crea Offerta"),
-                                     [this] { platform::runDetached(handleSave()); }, AppActionVariant::primary);
-        m_save->setObjectName(QStringLiteral("productsOfferSave"));
-        footer->addWidget(m_save, 2);
-        v->addLayout(footer);
+        m_save = addProductSheetFooter(v, QStringLiteral("productsOffer"),
+                                       f.editing ? QStringLiteral("Salva Modifiche") : QStringLiteral("Crea Offerta"),
+                                       [this] { platform::runDetached(handleSave()); }, [this] { m_route.dismiss(); });
 
         m_title->setOnChanged([this](const QString&) { refreshPreview(); });
         m_discount->setOnChanged([this](const QString&) {
@@ -286,11 +254,6 @@ public:
     }
 
 private:
-    static QColor zoneTint(QColor c, double a) {
-        c.setAlphaF(float(a));
-        return c;
-    }
-
     bool offerActive() const {
         if (!m_offerId) return false;
         const QJsonObject* o = offerById(*m_ctx, *m_offerId);
@@ -343,18 +306,11 @@ private:
     void refreshHeader() {
         ui::clear(m_headerRow);
         const bool on = offerActive();
-        auto* dot = new TintedBox({on ? kDotGreen : kGrey, QColor(), 0, 999});
-        dot->setObjectName(QStringLiteral("productsSheetDot"));
-        dot->setProperty("active", on);
-        dot->setFixedSize(px(8), px(8));
-        m_headerRow->addWidget(dot);
-        QLabel* title = ui::text(m_form.editing ? QStringLiteral("Modifica Offerta") : QStringLiteral("Crea Offerta"),
-                                 ui::TextStyle::of(17, 800, ClientColors::textPrimary()));
-        title->setObjectName(QStringLiteral("productsSheetTitle"));
-        m_headerRow->addWidget(title);
+        m_headerRow->addWidget(productSheetDot(on));
+        m_headerRow->addWidget(productSheetTitle(m_form.editing ? QStringLiteral("Modifica Offerta") : QStringLiteral("Crea Offerta")));
         const QString pill = offerHeaderPill(m_form.discountType, readDiscount(m_discount->text()));
         if (!pill.isEmpty()) {
-            auto* box = new TintedBox({zoneTint(kAmber, 0.15), QColor(), 0, 999});
+            auto* box = new TintedBox({colors::withAlpha(kAmber, 0.15), QColor(), 0, 999});
             box->setObjectName(QStringLiteral("productsOfferPill"));
             box->setProperty("label", pill);
             auto* h = new QHBoxLayout(box);
@@ -363,29 +319,11 @@ private:
             m_headerRow->addWidget(box);
         }
         m_headerRow->addStretch(1);
-        if (m_form.editing) {
-            auto* toggle = new AppActionIconButton(on ? AppIcons::close : AppIcons::play,
-                                                   [this] { platform::runDetached(handleToggleActive()); },
-                                                   AppIconButtonLook{false, true, false, false, on ? kYellow : kGreen});
-            toggle->setObjectName(QStringLiteral("productsOfferToggle"));
-            toggle->setTip(on ? QStringLiteral("Disattiva offerta") : QStringLiteral("Attiva offerta"));
-            if (m_toggling) toggle->setEnabled(false);
-            m_headerRow->addWidget(toggle);
-            auto* del = new AppActionIconButton(AppIcons::trash, [this] {
-                OwnerDashboardContext* ctx = m_ctx;
-                QPointer<QWidget> host = m_host;
-                const std::optional<QString> id = m_offerId;
-                m_route.dismiss();
-                if (!host || !id) return;
-                if (const QJsonObject* offer = offerById(*ctx, *id)) platform::runDetached(_deleteOffer(*ctx, *offer));
-            }, AppIconButtonLook{false, true, false, false, kRed});
-            del->setObjectName(QStringLiteral("productsOfferDelete"));
-            del->setTip(QStringLiteral("Elimina offerta"));
-            m_headerRow->addWidget(del);
-        }
-        auto* close = new AppCloseButton([this] { m_route.dismiss(); });
-        close->setObjectName(QStringLiteral("productsOfferClose"));
-        m_headerRow->addWidget(close);
+        ProductSheetButtons buttons{QStringLiteral("productsOffer"), QStringLiteral("offerta"), m_form.editing, on, m_toggling};
+        buttons.onSwitch = [this] { switchActive(); };
+        buttons.onDelete = productDeleteAction(*m_ctx, kOfferItem, m_offerId, [this] { m_route.dismiss(); });
+        buttons.onClose = [this] { m_route.dismiss(); };
+        addProductSheetButtons(m_headerRow, buttons, AppIcons::play);
     }
 
     void refreshPreview() {
@@ -542,7 +480,7 @@ private:
             });
             return;
         }
-        showAppToast(this, e.message.value_or(QStringLiteral("Errore: ") + apiErrorText(failure)), ToastOptions::errorIf(true));
+        showAppToast(this, productFailureText(failure), ToastOptions::errorIf(true));
     }
 
     QCoro::Task<void> handleSave() {
@@ -560,7 +498,6 @@ private:
         m_saving = true;
         refresh();
         QPointer<OfferSheet> self(this);
-        QPointer<QWidget> host = m_host;
         OwnerDashboardContext* ctx = m_ctx;
         std::optional<QString> imageUrl = m_draft.imageUrl;
         if (m_form.publish && m_draft.imageBytes) {
@@ -602,56 +539,39 @@ private:
             b.insert(QStringLiteral("banner_image_zoom"), m_draft.zoom);
             b.insert(QStringLiteral("banner_image_url"), json::orNull(imageUrl));
         }
-        std::shared_ptr<OwnerService> service = offerServiceOf(*ctx);
-        std::optional<QJsonObject> answer;
-        std::exception_ptr failure;
-        try {
-            if (!service) throw std::runtime_error("Servizio non disponibile");
-            if (m_offerId) answer = co_await service->updateOffer(*m_offerId, body.body);
-            else answer = co_await service->createOffer(body.body);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            if (!self) co_return;
-            m_saving = false;
-            refresh();
-            showFailure(failure);
-            co_return;
-        }
-        if (self) self->m_route.pop(true);
-        if (!host) co_return;
-        afterOfferChange(*ctx);
-        _toastGymsFailed(host, *answer);
+        // The task in a local: a by-value argument inside the co_await expression would be destroyed twice (GCC 12).
+        QCoro::Task<void> saving = sendSave(body.body);
+        co_await std::move(saving);
     }
 
-    QCoro::Task<void> handleToggleActive() {
-        if (m_toggling || !m_offerId) co_return;
+    // The save itself (the lambdas are made here, outside the coroutine).
+    QCoro::Task<void> sendSave(QJsonObject body) {
+        return saveProductItem(
+            *m_ctx, kOfferItem, m_offerId, std::move(body), this,
+            [this](std::exception_ptr failure) {
+                m_saving = false;
+                refresh();
+                showFailure(failure);
+            },
+            [this] { m_route.pop(true); });
+    }
+
+    void switchActive() {
+        if (m_toggling || !m_offerId) return;
         const bool to = !offerActive();
         m_toggling = true;
         refreshHeader();
-        QPointer<OfferSheet> self(this);
-        OwnerDashboardContext* ctx = m_ctx;
-        const QString id = *m_offerId;
-        std::shared_ptr<OwnerService> service = offerServiceOf(*ctx);
-        std::exception_ptr failure;
-        try {
-            if (!service) throw std::runtime_error("Servizio non disponibile");
-            const QJsonObject toggleBody{{QStringLiteral("is_active"), to}};
-            co_await service->updateOffer(id, toggleBody);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self) co_return;
-        m_toggling = false;
-        if (failure) {
-            refreshHeader();
-            showFailure(failure);
-            co_return;
-        }
-        if (QJsonObject* offer = offerById(*ctx, id)) offer->insert(QStringLiteral("is_active"), to);
-        refresh();
-        afterOfferChange(*ctx);
+        platform::runDetached(switchProductItem(
+            *m_ctx, kOfferItem, *m_offerId, to, this,
+            [this](std::exception_ptr failure) {
+                m_toggling = false;
+                refreshHeader();
+                showFailure(failure);
+            },
+            [this] {
+                m_toggling = false;
+                refresh();
+            }));
     }
 
     OwnerDashboardContext* m_ctx;
@@ -699,11 +619,9 @@ QWidget* _buildOfferSheet(OwnerDashboardContext& ctx, std::optional<QString> off
 }
 
 void _showOfferModal(OwnerDashboardContext& ctx, std::optional<QString> offerId) {
-    OwnerDashboardContext* c = &ctx;
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [c, offerId](const DialogRoute<bool>& route) -> QWidget* {
-        return _buildOfferSheet(*c, offerId, route);
-    };
-    platform::runDetached(openProductSheet(ctx.page(), 560, std::move(build)));
+    showProductEditor(ctx, 560, [offerId](OwnerDashboardContext& c, const DialogRoute<bool>& route) -> QWidget* {
+        return _buildOfferSheet(c, offerId, route);
+    });
 }
 
 }  // namespace products

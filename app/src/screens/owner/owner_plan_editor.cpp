@@ -203,13 +203,7 @@ namespace products {
 
 namespace {
 
-std::shared_ptr<OwnerService> planServiceOf(OwnerDashboardContext& ctx) { return ctx.container().read(ownerServiceProvider); }
-
-QString numberText(const QJsonValue& v) {
-    if (v.isDouble()) return QString::number(v.toDouble(), 'g', 12);
-    if (v.isString()) return v.toString();
-    return QString();
-}
+const ProductItemKind kPlanItem{planById, &OwnerService::createPlan, &OwnerService::updatePlan, _deletePlan, afterPlanChange};
 
 void sectionGap(QVBoxLayout* v) { v->addSpacing(px(10)); }
 
@@ -218,11 +212,6 @@ public:
     PlanSheet(OwnerDashboardContext& ctx, std::optional<QString> planId, const DialogRoute<bool>& route)
         : m_ctx(&ctx), m_host(ctx.page()), m_planId(std::move(planId)), m_route(route) {
         setObjectName(QStringLiteral("productsPlanSheet"));
-        // As tall as the window allows (at most 90 per cent), the form scrolling inside.
-        if (m_host && m_host->window()) {
-            setMinimumHeight(std::min(int(m_host->window()->height() * 0.9), px(760)));
-            setMinimumWidth(std::min(m_host->window()->width() - px(32), px(560)));
-        }
         const QJsonObject plan = m_planId && planById(ctx, *m_planId) ? *planById(ctx, *m_planId) : QJsonObject();
         PlanForm& f = m_form;
         f.editing = m_planId.has_value();
@@ -248,13 +237,8 @@ public:
         f.gymIds = f.initialGymIds;
         f.initialAllGyms = f.allGyms = plan.value(QLatin1String("all_gyms")).toBool(false) && plan.value(QLatin1String("all_gyms")).isBool();
 
-        auto* outer = new QVBoxLayout(this);
-        outer->setContentsMargins(0, 0, 0, 0);
-        QWidget* surface = productSheetSurface(m_host);
-        outer->addWidget(surface);
-        auto* v = new QVBoxLayout(surface);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(0);
+        // As tall as the window allows (at most 90 per cent), the form scrolling inside.
+        QVBoxLayout* v = productEditorFrame(this, m_host, 760, 560);
         m_header = new QWidget();
         m_headerRow = new QHBoxLayout(m_header);
         m_headerRow->setContentsMargins(px(20), px(16), px(14), px(8));
@@ -268,14 +252,10 @@ public:
         m_previewSlot = new QHBoxLayout();
         b->addLayout(m_previewSlot);
         sectionGap(b);
-        b->addWidget(_modalLabel(QStringLiteral("Nome Piano")));
-        m_name = _modalInput(QStringLiteral("es. Base, Premium, VIP"), plan.value(QLatin1String("name")).toString());
-        m_name->setObjectName(QStringLiteral("productsPlanName"));
-        b->addWidget(m_name);
-        b->addWidget(_modalLabel(QStringLiteral("Descrizione")));
-        m_description = _modalInput(QStringLiteral("Breve descrizione del piano"), plan.value(QLatin1String("description")).toString(), 3);
-        m_description->setObjectName(QStringLiteral("productsPlanDescription"));
-        b->addWidget(m_description);
+        m_name = addModalField(b, _modalLabel(QStringLiteral("Nome Piano")), QStringLiteral("es. Base, Premium, VIP"),
+                               plan.value(QLatin1String("name")).toString(), QStringLiteral("productsPlanName"));
+        m_description = addModalField(b, _modalLabel(QStringLiteral("Descrizione")), QStringLiteral("Breve descrizione del piano"),
+                                      plan.value(QLatin1String("description")).toString(), QStringLiteral("productsPlanDescription"), 3);
         m_gymSlot = new QVBoxLayout();
         b->addLayout(m_gymSlot);
         sectionGap(b);
@@ -289,14 +269,14 @@ public:
         m_duration->setObjectName(QStringLiteral("productsPlanDuration"));
         b->addWidget(m_duration);
         // Prices: the three fields keep their text when the duration changes.
-        const QString price = numberText(plan.value(QLatin1String("price")));
+        const QString price = fieldNumberText(plan.value(QLatin1String("price")));
         const QJsonValue annual = plan.value(QLatin1String("annual_price"));
         const QJsonValue term = plan.value(QLatin1String("term_price"));
         m_monthly = _modalInput(QStringLiteral("49.90"), price);
         m_monthly->setObjectName(QStringLiteral("productsPlanMonthlyPrice"));
-        m_annual = _modalInput(QStringLiteral("600.00"), annual.isDouble() || annual.isString() ? numberText(annual) : price);
+        m_annual = _modalInput(QStringLiteral("600.00"), annual.isDouble() || annual.isString() ? fieldNumberText(annual) : price);
         m_annual->setObjectName(QStringLiteral("productsPlanAnnualPrice"));
-        m_term = _modalInput(QStringLiteral("150.00"), term.isDouble() || term.isString() ? numberText(term) : price);
+        m_term = _modalInput(QStringLiteral("150.00"), term.isDouble() || term.isString() ? fieldNumberText(term) : price);
         m_term->setObjectName(QStringLiteral("productsPlanTermPrice"));
         for (ModalInput* field : {m_monthly, m_annual, m_term}) {
             field->setDecimal();
@@ -339,7 +319,7 @@ public:
         auto* trialCol = new QVBoxLayout();
         trialCol->addWidget(_modalLabel(QStringLiteral("Periodo di Prova (giorni)")));
         const QJsonValue trial = plan.value(QLatin1String("trial_period_days"));
-        m_trial = _modalInput(QStringLiteral("0"), trial.isDouble() || trial.isString() ? numberText(trial) : QStringLiteral("0"));
+        m_trial = _modalInput(QStringLiteral("0"), trial.isDouble() || trial.isString() ? fieldNumberText(trial) : QStringLiteral("0"));
         m_trial->setObjectName(QStringLiteral("productsPlanTrial"));
         m_trial->setDecimal();
         trialCol->addWidget(m_trial);
@@ -357,18 +337,15 @@ public:
         trialRow->addLayout(vatCol, 1);
         b->addLayout(trialRow);
         sectionGap(b);
-        b->addWidget(_modalLabelWithHint(QStringLiteral("Caratteristiche"), QStringLiteral("(una per riga)")));
         QStringList features;
         for (const QJsonValue& line : plan.value(QLatin1String("features")).toArray()) features.append(json::textOf(line));
-        m_features = _modalInput(QStringLiteral("Allenamenti illimitati\nPiani alimentari\nCoaching 1-a-1"), features.join(QLatin1Char('\n')), 4);
-        m_features->setObjectName(QStringLiteral("productsPlanFeatures"));
-        b->addWidget(m_features);
+        m_features = addModalField(b, _modalLabelWithHint(QStringLiteral("Caratteristiche"), QStringLiteral("(una per riga)")),
+                                   QStringLiteral("Allenamenti illimitati\nPiani alimentari\nCoaching 1-a-1"), features.join(QLatin1Char('\n')),
+                                   QStringLiteral("productsPlanFeatures"), 4);
         sectionGap(b);
-        b->addWidget(_modalLabelWithHint(QStringLiteral("Categoria Fiscale"), QStringLiteral("(opzionale)")));
-        m_category = _modalInput(QStringLiteral("es. Abbonamento, Personal training, Integratori"),
-                                 plan.value(QLatin1String("iva_category")).toString());
-        m_category->setObjectName(QStringLiteral("productsPlanCategory"));
-        b->addWidget(m_category);
+        m_category = addModalField(b, _modalLabelWithHint(QStringLiteral("Categoria Fiscale"), QStringLiteral("(opzionale)")),
+                                   QStringLiteral("es. Abbonamento, Personal training, Integratori"),
+                                   plan.value(QLatin1String("iva_category")).toString(), QStringLiteral("productsPlanCategory"));
         b->addWidget(ui::text(QStringLiteral("Raggruppa le righe nel report per il commercialista."),
                               ui::TextStyle::of(11, 400, ClientColors::textTertiary())));
         sectionGap(b);
@@ -409,17 +386,9 @@ public:
         scroll->setWidget(form);
         v->addWidget(scroll, 1);
 
-        auto* footer = new QHBoxLayout();
-        footer->setContentsMargins(px(20), px(8), px(20), px(18));
-        ui::spacing(footer, 10);
-        auto* cancel = new AppActionButton(QStringLiteral("Annulla"), [this] { m_route.dismiss(); }, AppActionVariant::neutral);
-        cancel->setObjectName(QStringLiteral("productsPlanCancel"));
-        footer->addWidget(cancel, 1);
-        m_save = new AppActionButton(f.editing ? QStringLiteral("Salva Modifiche") : QStringLiteral("Crea Piano"),
-                                     [this] { platform::runDetached(handleSave()); }, AppActionVariant::primary);
-        m_save->setObjectName(QStringLiteral("productsPlanSave"));
-        footer->addWidget(m_save, 2);
-        v->addLayout(footer);
+        m_save = addProductSheetFooter(v, QStringLiteral("productsPlan"),
+                                       f.editing ? QStringLiteral("Salva Modifiche") : QStringLiteral("Crea Piano"), [this] { save(); },
+                                       [this] { m_route.dismiss(); });
         refresh();
     }
 
@@ -451,15 +420,8 @@ private:
     void refreshHeader() {
         ui::clear(m_headerRow);
         const bool on = active();
-        auto* dot = new TintedBox({on ? kDotGreen : kGrey, QColor(), 0, 999});
-        dot->setObjectName(QStringLiteral("productsSheetDot"));
-        dot->setProperty("active", on);
-        dot->setFixedSize(px(8), px(8));
-        m_headerRow->addWidget(dot);
-        QLabel* title = ui::text(m_form.editing ? QStringLiteral("Modifica Piano") : QStringLiteral("Crea Piano"),
-                                 ui::TextStyle::of(17, 800, ClientColors::textPrimary()));
-        title->setObjectName(QStringLiteral("productsSheetTitle"));
-        m_headerRow->addWidget(title, 1);
+        m_headerRow->addWidget(productSheetDot(on));
+        m_headerRow->addWidget(productSheetTitle(m_form.editing ? QStringLiteral("Modifica Piano") : QStringLiteral("Crea Piano")), 1);
         if (m_form.editing && m_subscribers > 0) {
             auto* pill = new TintedBox({ClientColors::fg(0.06), QColor(), 0, 999});
             auto* h = new QHBoxLayout(pill);
@@ -469,29 +431,11 @@ private:
             h->addWidget(ui::text(subscribersText(m_subscribers), ui::TextStyle::of(11, 600, ClientColors::textSecondary())));
             m_headerRow->addWidget(pill);
         }
-        if (m_form.editing) {
-            auto* toggle = new AppActionIconButton(on ? AppIcons::close : AppIcons::tickCircle,
-                                                   [this] { platform::runDetached(handleToggleActive()); },
-                                                   AppIconButtonLook{false, true, false, false, on ? kYellow : kGreen});
-            toggle->setObjectName(QStringLiteral("productsPlanToggle"));
-            toggle->setTip(on ? QStringLiteral("Disattiva piano") : QStringLiteral("Attiva piano"));
-            if (m_toggling) toggle->setEnabled(false);
-            m_headerRow->addWidget(toggle);
-            auto* del = new AppActionIconButton(AppIcons::trash, [this] {
-                OwnerDashboardContext* ctx = m_ctx;
-                QPointer<QWidget> host = m_host;
-                const std::optional<QString> id = m_planId;
-                m_route.dismiss();
-                if (!host || !id) return;
-                if (const QJsonObject* plan = planById(*ctx, *id)) platform::runDetached(_deletePlan(*ctx, *plan));
-            }, AppIconButtonLook{false, true, false, false, kRed});
-            del->setObjectName(QStringLiteral("productsPlanDelete"));
-            del->setTip(QStringLiteral("Elimina piano"));
-            m_headerRow->addWidget(del);
-        }
-        auto* close = new AppCloseButton([this] { m_route.dismiss(); });
-        close->setObjectName(QStringLiteral("productsPlanClose"));
-        m_headerRow->addWidget(close);
+        ProductSheetButtons buttons{QStringLiteral("productsPlan"), QStringLiteral("piano"), m_form.editing, on, m_toggling};
+        buttons.onSwitch = [this] { switchActive(); };
+        buttons.onDelete = productDeleteAction(*m_ctx, kPlanItem, m_planId, [this] { m_route.dismiss(); });
+        buttons.onClose = [this] { m_route.dismiss(); };
+        addProductSheetButtons(m_headerRow, buttons, AppIcons::tickCircle);
     }
 
     void refreshPreview() {
@@ -601,70 +545,42 @@ private:
 
     ModalInput* priceField() const { return m_form.months == 1 ? m_monthly : (m_form.months == 12 ? m_annual : m_term); }
 
-    QCoro::Task<void> handleSave() {
-        if (m_saving) co_return;
+    void save() {
+        if (m_saving) return;
         collect();
         const PlanBody body = planBody(m_form);
         if (body.priceError) {
             priceField()->setError(body.priceError);
-            co_return;
+            return;
         }
         m_saving = true;
         refresh();
-        QPointer<PlanSheet> self(this);
-        QPointer<QWidget> host = m_host;
-        OwnerDashboardContext* ctx = m_ctx;
-        std::shared_ptr<OwnerService> service = planServiceOf(*ctx);
-        std::optional<QJsonObject> answer;
-        std::exception_ptr failure;
-        try {
-            if (!service) throw std::runtime_error("Servizio non disponibile");
-            if (m_planId) answer = co_await service->updatePlan(*m_planId, body.body);
-            else answer = co_await service->createPlan(body.body);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            if (!self) co_return;
-            m_saving = false;
-            refresh();
-            const ApiErrorParts e = _apiError(failure);
-            showAppToast(this, e.message.value_or(QStringLiteral("Errore: ") + apiErrorText(failure)), ToastOptions::errorIf(true));
-            co_return;
-        }
-        if (self) self->m_route.pop(true);
-        if (!host) co_return;
-        afterPlanChange(*ctx);
-        _toastGymsFailed(host, *answer);
+        platform::runDetached(saveProductItem(
+            *m_ctx, kPlanItem, m_planId, body.body, this,
+            [this](std::exception_ptr failure) {
+                m_saving = false;
+                refresh();
+                showAppToast(this, productFailureText(failure), ToastOptions::errorIf(true));
+            },
+            [this] { m_route.pop(true); }));
     }
 
-    QCoro::Task<void> handleToggleActive() {
-        if (m_toggling || !m_planId) co_return;
+    void switchActive() {
+        if (m_toggling || !m_planId) return;
         const bool to = !active();
         m_toggling = true;
         refreshHeader();
-        QPointer<PlanSheet> self(this);
-        OwnerDashboardContext* ctx = m_ctx;
-        const QString id = *m_planId;
-        std::shared_ptr<OwnerService> service = planServiceOf(*ctx);
-        std::exception_ptr failure;
-        try {
-            if (!service) throw std::runtime_error("Servizio non disponibile");
-            const QJsonObject toggleBody{{QStringLiteral("is_active"), to}};
-            co_await service->updatePlan(id, toggleBody);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self) co_return;
-        m_toggling = false;
-        if (failure) {
-            refreshHeader();
-            showAppToast(this, QStringLiteral("Errore: ") + apiErrorText(failure));
-            co_return;
-        }
-        if (QJsonObject* plan = planById(*ctx, id)) plan->insert(QStringLiteral("is_active"), to);
-        refresh();
-        afterPlanChange(*ctx);
+        platform::runDetached(switchProductItem(
+            *m_ctx, kPlanItem, *m_planId, to, this,
+            [this](std::exception_ptr failure) {
+                m_toggling = false;
+                refreshHeader();
+                showAppToast(this, QStringLiteral("Errore: ") + apiErrorText(failure));
+            },
+            [this] {
+                m_toggling = false;
+                refresh();
+            }));
     }
 
     OwnerDashboardContext* m_ctx;
@@ -712,11 +628,9 @@ QWidget* _buildPlanSheet(OwnerDashboardContext& ctx, std::optional<QString> plan
 }
 
 void _showPlanModal(OwnerDashboardContext& ctx, std::optional<QString> planId) {
-    OwnerDashboardContext* c = &ctx;
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [c, planId](const DialogRoute<bool>& route) -> QWidget* {
-        return _buildPlanSheet(*c, planId, route);
-    };
-    platform::runDetached(openProductSheet(ctx.page(), 560, std::move(build)));
+    showProductEditor(ctx, 560, [planId](OwnerDashboardContext& c, const DialogRoute<bool>& route) -> QWidget* {
+        return _buildPlanSheet(c, planId, route);
+    });
 }
 
 }  // namespace products

@@ -3,9 +3,16 @@
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/color_ops.h"
 #include "config/window_metrics.h"
+#include "core/provider_container.h"
+#include "platform/crash_reporting.h"
 #include "icons/app_glyph.h"
+#include "providers/owner_service_provider.h"
+#include "screens/owner/owner_dashboard_context.h"
 #include "screens/owner/owner_products_rules.h"
+#include "services/owner_service.h"
+#include "utils/api_error_text.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_menu.h"
@@ -25,17 +32,13 @@
 #include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <memory>
 
 namespace products {
 
 namespace {
-
-QColor kitAlpha(QColor c, double a) {
-    c.setAlphaF(float(a));
-    return c;
-}
 
 const QStringList kMonthNames{"Gen", "Feb", "Mar", "Apr", "Mag", "Giu", "Lug", "Ago", "Set", "Ott", "Nov", "Dic"};
 
@@ -87,7 +90,7 @@ double paintStatusPill(QPainter& p, const QPointF& at, const QString& label, con
     const QRectF box(at, QSizeF(w, px(20 * scale)));
     p.save();
     p.setPen(Qt::NoPen);
-    p.setBrush(kitAlpha(color, 0.15));
+    p.setBrush(colors::withAlpha(color, 0.15));
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     p.setBrush(color);
     p.drawEllipse(QRectF(box.left() + px(8 * scale), box.center().y() - px(2.5 * scale), px(5 * scale), px(5 * scale)));
@@ -110,7 +113,7 @@ QWidget* _sharedGymsPill(const QJsonObject& item) {
     if (names.size() < 2) return nullptr;
     const bool all = item.value(QLatin1String("all_gyms")).toBool(false);
     TintedBox::Look look;
-    look.fill = kitAlpha(AppColors::primary(), 0.14);
+    look.fill = colors::withAlpha(AppColors::primary(), 0.14);
     look.radius = 999;
     auto* pill = new TintedBox(look);
     pill->setObjectName(QStringLiteral("productSharedPill"));
@@ -215,6 +218,15 @@ void ModalInput::setDecimal() {
 
 ModalInput* _modalInput(const QString& hint, const QString& text, int maxLines) { return new ModalInput(hint, text, maxLines); }
 
+ModalInput* addModalField(QVBoxLayout* column, QWidget* label, const QString& hint, const QString& text, const QString& name,
+                          int maxLines) {
+    if (label) column->addWidget(label);
+    ModalInput* field = _modalInput(hint, text, maxLines);
+    field->setObjectName(name);
+    column->addWidget(field);
+    return field;
+}
+
 AppDropdown* _planModalDropdown(const QVariant& value, const QList<AppDropdownItem>& items,
                                 std::function<void(const QVariant&)> onChanged) {
     // The box shows the pick at once; the editor's own state follows through onChanged.
@@ -301,13 +313,19 @@ void styleThinScrollBars(QWidget* area) {
     if (!area) return;
     const QColor handle = ClientColors::fg(0.25);
     const QString rgba = QStringLiteral("rgba(%1,%2,%3,%4)").arg(handle.red()).arg(handle.green()).arg(handle.blue()).arg(handle.alphaF());
-    area->setStyleSheet(area->styleSheet() +
-                        QStringLiteral("QScrollBar:horizontal{height:6px;background:transparent;margin:0;border:none}"
-                                       "QScrollBar:vertical{width:6px;background:transparent;margin:0;border:none}"
-                                       "QScrollBar::handle{background:%1;border-radius:3px;min-width:24px;min-height:24px}"
-                                       "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;border:none;background:none}"
-                                       "QScrollBar::add-page,QScrollBar::sub-page{background:transparent}")
-                            .arg(rgba));
+    const QString sheet = QStringLiteral("QScrollBar:horizontal{height:6px;background:transparent;margin:0;border:none}"
+                                         "QScrollBar:vertical{width:6px;background:transparent;margin:0;border:none}"
+                                         "QScrollBar::handle{background:%1;border-radius:3px;min-width:24px;min-height:24px}"
+                                         "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;border:none;background:none}"
+                                         "QScrollBar::add-page,QScrollBar::sub-page{background:transparent}")
+                              .arg(rgba);
+    // Only the bars take the style sheet: on the scroll area itself it would
+    // give the viewport (and everything in it) the stock light background.
+    QList<QAbstractScrollArea*> areas = area->findChildren<QAbstractScrollArea*>();
+    if (auto* self = qobject_cast<QAbstractScrollArea*>(area)) areas.prepend(self);
+    for (QAbstractScrollArea* scroll : areas)
+        for (QScrollBar* bar : {scroll->verticalScrollBar(), scroll->horizontalScrollBar()})
+            if (bar) bar->setStyleSheet(sheet);
 }
 
 QColor inkOf(const QColor& color) { return ClientColors::isLight() ? color.darker(170) : color; }
@@ -347,6 +365,178 @@ AppSheetOptions productSheetOptions(QWidget* host, double maxWidth) {
 QWidget* productSheetSurface(QWidget* host) {
     const bool wide = host && host->window() && WindowMetrics::logicalWidth(host->window()) >= 600;
     return new ProductSheetSurface(wide);
+}
+
+// --- the editors' sheets -------------------------------------------------------------------------------
+
+std::shared_ptr<OwnerService> editorOwnerService(OwnerDashboardContext& ctx) { return ctx.container().read(ownerServiceProvider); }
+
+QString fieldNumberText(const QJsonValue& value) {
+    if (value.isDouble()) return QString::number(value.toDouble(), 'g', 12);
+    if (value.isString()) return value.toString();
+    return QString();
+}
+
+QVBoxLayout* productEditorFrame(QWidget* sheet, QWidget* host, int tallest, int widest) {
+    if (host && host->window()) {
+        sheet->setMinimumHeight(std::min(int(host->window()->height() * 0.9), px(tallest)));
+        sheet->setMinimumWidth(std::min(host->window()->width() - px(32), px(widest)));
+    }
+    auto* outer = new QVBoxLayout(sheet);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QWidget* surface = productSheetSurface(host);
+    outer->addWidget(surface);
+    auto* column = new QVBoxLayout(surface);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+TintedBox* productSheetDot(bool on) {
+    auto* dot = new TintedBox({on ? kDotGreen : kGrey, QColor(), 0, 999});
+    dot->setObjectName(QStringLiteral("productsSheetDot"));
+    dot->setProperty("active", on);
+    dot->setFixedSize(px(8), px(8));
+    return dot;
+}
+
+QLabel* productSheetTitle(const QString& text) {
+    QLabel* title = ui::text(text, ui::TextStyle::of(17, 800, ClientColors::textPrimary()));
+    title->setObjectName(QStringLiteral("productsSheetTitle"));
+    return title;
+}
+
+void addProductSheetButtons(QHBoxLayout* row, const ProductSheetButtons& b, const AppGlyph& switchOn) {
+    if (b.editing) {
+        auto* toggle = new AppActionIconButton(b.active ? AppIcons::close : switchOn, b.onSwitch,
+                                               AppIconButtonLook{false, true, false, false, b.active ? kYellow : kGreen});
+        toggle->setObjectName(b.names + QStringLiteral("Toggle"));
+        toggle->setTip((b.active ? QStringLiteral("Disattiva ") : QStringLiteral("Attiva ")) + b.noun);
+        if (b.switching) toggle->setEnabled(false);
+        row->addWidget(toggle);
+        auto* del = new AppActionIconButton(AppIcons::trash, b.onDelete, AppIconButtonLook{false, true, false, false, kRed});
+        del->setObjectName(b.names + QStringLiteral("Delete"));
+        del->setTip(QStringLiteral("Elimina ") + b.noun);
+        row->addWidget(del);
+    }
+    auto* close = new AppCloseButton(b.onClose);
+    close->setObjectName(b.names + QStringLiteral("Close"));
+    row->addWidget(close);
+}
+
+AppActionButton* addProductSheetFooter(QVBoxLayout* column, const QString& names, const QString& saveLabel,
+                                       std::function<void()> onSave, std::function<void()> onCancel) {
+    auto* footer = new QHBoxLayout();
+    footer->setContentsMargins(px(20), px(8), px(20), px(18));
+    ui::spacing(footer, 10);
+    if (onCancel) {
+        auto* cancel = new AppActionButton(QStringLiteral("Annulla"), std::move(onCancel), AppActionVariant::neutral);
+        cancel->setObjectName(names + QStringLiteral("Cancel"));
+        footer->addWidget(cancel, 1);
+    }
+    auto* save = new AppActionButton(saveLabel, std::move(onSave), AppActionVariant::primary);
+    save->setObjectName(names + QStringLiteral("Save"));
+    footer->addWidget(save, 2);
+    column->addLayout(footer);
+    return save;
+}
+
+QString productFailureText(std::exception_ptr failure) {
+    return _apiError(failure).message.value_or(QStringLiteral("Errore: ") + apiErrorText(failure));
+}
+
+namespace {
+
+// One call of an editor to the owner service and what follows it: `failed`
+// or `done` run only while the sheet is open, `afterwards` (after `done`)
+// only while the page that opened it is.
+struct EditorCall {
+    QPointer<QWidget> sheet;
+    QPointer<QWidget> host;
+    std::function<QCoro::Task<QJsonObject>(OwnerService&)> call;
+    std::function<void(std::exception_ptr)> failed;
+    std::function<void(const QJsonObject&)> done;
+    std::function<void(const QJsonObject&)> afterwards;
+};
+
+QCoro::Task<void> runEditorCall(std::shared_ptr<OwnerService> service, EditorCall steps) {
+    std::optional<QJsonObject> answer;
+    std::exception_ptr failure;
+    try {
+        if (!service) throw std::runtime_error("Servizio non disponibile");
+        answer = co_await steps.call(*service);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (steps.sheet && steps.failed) steps.failed(failure);
+        co_return;
+    }
+    if (steps.sheet && steps.done) steps.done(*answer);
+    if (steps.host && steps.afterwards) steps.afterwards(*answer);
+}
+
+}  // namespace
+
+QCoro::Task<void> saveProductItem(OwnerDashboardContext& ctx, const ProductItemKind& kind, std::optional<QString> id,
+                                  QJsonObject body, QWidget* sheet, std::function<void(std::exception_ptr)> failed,
+                                  std::function<void()> close) {
+    EditorCall steps;
+    steps.sheet = sheet;
+    steps.host = ctx.page();
+    const auto create = kind.create;
+    const auto update = kind.update;
+    steps.call = [id = std::move(id), body = std::move(body), create, update](OwnerService& s) {
+        return id ? (s.*update)(*id, body) : (s.*create)(body);
+    };
+    steps.failed = std::move(failed);
+    steps.done = [close = std::move(close)](const QJsonObject&) { close(); };
+    OwnerDashboardContext* c = &ctx;
+    const auto afterChange = kind.afterChange;
+    steps.afterwards = [c, afterChange, host = steps.host](const QJsonObject& answer) {
+        afterChange(*c);
+        _toastGymsFailed(host, answer);
+    };
+    return runEditorCall(editorOwnerService(ctx), std::move(steps));
+}
+
+QCoro::Task<void> switchProductItem(OwnerDashboardContext& ctx, const ProductItemKind& kind, QString id, bool to, QWidget* sheet,
+                                    std::function<void(std::exception_ptr)> failed, std::function<void()> switched) {
+    EditorCall steps;
+    steps.sheet = sheet;
+    steps.host = ctx.page();
+    const auto update = kind.update;
+    steps.call = [id, update, changes = QJsonObject{{QStringLiteral("is_active"), to}}](OwnerService& s) {
+        return (s.*update)(id, changes);
+    };
+    steps.failed = std::move(failed);
+    OwnerDashboardContext* c = &ctx;
+    steps.done = [c, kind, id, to, switched = std::move(switched)](const QJsonObject&) {
+        if (QJsonObject* item = kind.find(*c, id)) item->insert(QStringLiteral("is_active"), to);
+        switched();
+        kind.afterChange(*c);
+    };
+    return runEditorCall(editorOwnerService(ctx), std::move(steps));
+}
+
+std::function<void()> productDeleteAction(OwnerDashboardContext& ctx, const ProductItemKind& kind, std::optional<QString> id,
+                                          std::function<void()> close) {
+    OwnerDashboardContext* c = &ctx;
+    QPointer<QWidget> page = ctx.page();
+    return [c, page, kind, id, close] {
+        close();
+        if (!page || !id) return;
+        if (const QJsonObject* found = kind.find(*c, *id)) platform::runDetached(kind.remove(*c, *found));
+    };
+}
+
+void showProductEditor(OwnerDashboardContext& ctx, double maxWidth,
+                       std::function<QWidget*(OwnerDashboardContext&, const DialogRoute<bool>&)> build) {
+    OwnerDashboardContext* c = &ctx;
+    std::function<QWidget*(const DialogRoute<bool>&)> make = [c, build = std::move(build)](const DialogRoute<bool>& route) {
+        return build(*c, route);
+    };
+    platform::runDetached(openProductSheet(ctx.page(), maxWidth, std::move(make)));
 }
 
 }  // namespace products

@@ -3,7 +3,8 @@
 // and shared-gyms pills, the section header of the narrow rows, the editors'
 // labels, text fields (with an error line), drop-downs and the expiry date
 // row, the sheet frame, the delete-scope question ("Solo da qui" / "Da
-// tutte") and the report of gyms where a save was not applied.
+// tutte") and the report of gyms where a save was not applied; the editors'
+// frame, header buttons and footer, and their one call to the owner service.
 
 #include <QColor>
 #include <QDate>
@@ -12,16 +13,23 @@
 #include <QString>
 #include <QVariant>
 #include <QWidget>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
 template <typename T>
 class DialogRoute;
+class AppActionButton;
 class AppDropdown;
 struct AppDropdownItem;
+struct AppGlyph;
 struct AppSheetOptions;
+class OwnerDashboardContext;
+class OwnerService;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPainter;
@@ -29,6 +37,7 @@ class QPlainTextEdit;
 class QPointF;
 class QScrollArea;
 class QVBoxLayout;
+class TintedBox;
 
 namespace products {
 
@@ -72,6 +81,9 @@ private:
     std::function<void(const QString&)> m_onChanged;
 };
 ModalInput* _modalInput(const QString& hint, const QString& text = QString(), int maxLines = 1);
+// An editor's field row: the label (none when null) over the text field named `name`, both added to `column`.
+ModalInput* addModalField(QVBoxLayout* column, QWidget* label, const QString& hint, const QString& text, const QString& name,
+                          int maxLines = 1);
 
 // A drop-down filling the width in a rounded, bordered box.
 AppDropdown* _planModalDropdown(const QVariant& value, const QList<AppDropdownItem>& items,
@@ -106,5 +118,75 @@ AppSheetOptions productSheetOptions(QWidget* host, double maxWidth);
 // The sheet's surface: rounded all round on windows at least 600 wide,
 // else at the top only; at most 90 % of the window's height.
 QWidget* productSheetSurface(QWidget* host);
+
+// --- the editors' sheets (plans, offers, PT packs) ---
+
+// The dashboard's owner service (none when it is not there).
+std::shared_ptr<OwnerService> editorOwnerService(OwnerDashboardContext& ctx);
+// A stored number or text as the text of its field ("49.9", "20"); empty for anything else.
+QString fieldNumberText(const QJsonValue& value);
+
+// Lays an editor's sheet out: as tall as the window allows (at most 90 per
+// cent, and `tallest`), at most `widest` wide and 32 px narrower than the
+// window, one surface filling it; answers the surface's column.
+QVBoxLayout* productEditorFrame(QWidget* sheet, QWidget* host, int tallest, int widest);
+// The header's 8 px dot (green while on, grey while off) and the title (17 pt, heavy).
+TintedBox* productSheetDot(bool on);
+QLabel* productSheetTitle(const QString& text);
+
+// The end of an editor's header: for an item being edited the switch and the
+// delete button, then the close button. `names` prefixes the object names
+// ("productsPlan": productsPlanToggle, productsPlanDelete, productsPlanClose),
+// `noun` ends the tips ("piano": "Attiva piano", "Disattiva piano", "Elimina piano").
+struct ProductSheetButtons {
+    QString names;
+    QString noun;
+    bool editing = false;
+    bool active = false;
+    bool switching = false;  // the switch waits for its answer
+    std::function<void()> onSwitch = {};
+    std::function<void()> onDelete = {};
+    std::function<void()> onClose = {};
+};
+// `switchOn` is the switch's icon while the item is off.
+void addProductSheetButtons(QHBoxLayout* row, const ProductSheetButtons& buttons, const AppGlyph& switchOn);
+// The footer: "Annulla" (when onCancel is given) and the primary save button
+// (`names` + "Cancel" / "Save"); answers the save button.
+AppActionButton* addProductSheetFooter(QVBoxLayout* column, const QString& names, const QString& saveLabel,
+                                       std::function<void()> onSave, std::function<void()> onCancel = {});
+
+// What a failed save says: the reply's "detail", else "Errore: " and the failure's text.
+QString productFailureText(std::exception_ptr failure);
+
+// How an editor's item (a plan, an offer) is found among the zone's copies,
+// created, changed and deleted, and what follows a confirmed change.
+struct ProductItemKind {
+    QJsonObject* (*find)(OwnerDashboardContext&, const QString&);
+    QCoro::Task<QJsonObject> (OwnerService::*create)(const QJsonObject&);
+    QCoro::Task<QJsonObject> (OwnerService::*update)(const QString&, const QJsonObject&);
+    QCoro::Task<void> (*remove)(OwnerDashboardContext&, QJsonObject);
+    void (*afterChange)(OwnerDashboardContext&);
+};
+
+// The save: creates the item (no id) or changes it. A failure runs `failed`
+// on the sheet while it is open; once saved `close` runs on the open sheet,
+// then, while the dashboard page is there, the zone reloads and the gyms where
+// the save was not applied are named. A missing service fails as "Servizio
+// non disponibile".
+QCoro::Task<void> saveProductItem(OwnerDashboardContext& ctx, const ProductItemKind& kind, std::optional<QString> id,
+                                  QJsonObject body, QWidget* sheet, std::function<void(std::exception_ptr)> failed,
+                                  std::function<void()> close);
+// The switch: sends "is_active" `to`. A failure runs `failed`; once switched
+// the zone's copy follows, `switched` runs and the zone reloads; all of it only
+// while the sheet is open.
+QCoro::Task<void> switchProductItem(OwnerDashboardContext& ctx, const ProductItemKind& kind, QString id, bool to, QWidget* sheet,
+                                    std::function<void(std::exception_ptr)> failed, std::function<void()> switched);
+// The header's delete button: `close` shuts the sheet, then (the page still
+// there) the zone's deletion of the item asks and deletes.
+std::function<void()> productDeleteAction(OwnerDashboardContext& ctx, const ProductItemKind& kind, std::optional<QString> id,
+                                          std::function<void()> close);
+// Opens an editor's sheet (at most `maxWidth` wide) over the dashboard page.
+void showProductEditor(OwnerDashboardContext& ctx, double maxWidth,
+                       std::function<QWidget*(OwnerDashboardContext&, const DialogRoute<bool>&)> build);
 
 }  // namespace products

@@ -5,6 +5,7 @@
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/color_ops.h"
 #include "config/rounded_outline.h"
 #include "config/window_metrics.h"
 #include "core/http_types.h"
@@ -44,11 +45,6 @@
 namespace products {
 
 namespace {
-
-QColor packAlpha(QColor c, double a) {
-    c.setAlphaF(float(a));
-    return c;
-}
 
 std::shared_ptr<PtPackService> packServiceOf(OwnerDashboardContext& ctx) { return ctx.container().read(ptPackServiceProvider); }
 
@@ -138,7 +134,7 @@ private:
 QWidget* requestRow(OwnerDashboardContext& ctx, const QJsonObject& request) {
     const QString id = json::textOf(request.value(QLatin1String("id")));
     const bool busy = state(ctx).decidingPtPackRequests.contains(id);
-    auto* row = new TintedBox({packAlpha(AppColors::primary(), 0.08), packAlpha(AppColors::primary(), 0.35), 1, 12});
+    auto* row = new TintedBox({colors::withAlpha(AppColors::primary(), 0.08), colors::withAlpha(AppColors::primary(), 0.35), 1, 12});
     row->setObjectName(QStringLiteral("productsPtRequest"));
     row->setProperty("requestId", id);
     auto* h = new QHBoxLayout(row);
@@ -325,11 +321,6 @@ public:
     PtPackSheet(OwnerDashboardContext& ctx, std::optional<QJsonObject> pack, const DialogRoute<bool>& route)
         : m_ctx(&ctx), m_host(ctx.page()), m_pack(std::move(pack)), m_route(route) {
         setObjectName(QStringLiteral("productsPtPackSheet"));
-        // As tall as the window allows (at most 90 per cent), the form scrolling inside.
-        if (m_host && m_host->window()) {
-            setMinimumHeight(std::min(int(m_host->window()->height() * 0.9), px(620)));
-            setMinimumWidth(std::min(m_host->window()->width() - px(32), px(520)));
-        }
         const bool editing = m_pack.has_value();
         const QJsonObject p = m_pack.value_or(QJsonObject());
         m_form.editing = editing;
@@ -344,24 +335,15 @@ public:
             if (role.isUndefined() || role.isNull() || role.toString() == QLatin1String("trainer")) m_trainers.append(m);
         }
 
-        auto* outer = new QVBoxLayout(this);
-        outer->setContentsMargins(0, 0, 0, 0);
-        QWidget* surface = productSheetSurface(m_host);
-        outer->addWidget(surface);
-        auto* v = new QVBoxLayout(surface);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(0);
+        // As tall as the window allows (at most 90 per cent), the form scrolling inside.
+        QVBoxLayout* v = productEditorFrame(this, m_host, 620, 520);
         // Header.
         auto* header = new QHBoxLayout();
         header->setContentsMargins(px(20), px(16), px(14), px(8));
         ui::spacing(header, 10);
-        m_dot = new TintedBox({m_form.active ? kDotGreen : kGrey, QColor(), 0, 999});
-        m_dot->setObjectName(QStringLiteral("productsSheetDot"));
-        m_dot->setFixedSize(px(8), px(8));
+        m_dot = productSheetDot(m_form.active);
         header->addWidget(m_dot);
-        header->addWidget(ui::text(editing ? QStringLiteral("Modifica Pacchetto PT") : QStringLiteral("Nuovo Pacchetto PT"),
-                                   ui::TextStyle::of(17, 800, ClientColors::textPrimary())),
-                          1);
+        header->addWidget(productSheetTitle(editing ? QStringLiteral("Modifica Pacchetto PT") : QStringLiteral("Nuovo Pacchetto PT")), 1);
         if (editing) {
             auto* del = new AppActionIconButton(AppIcons::trash, [this] { platform::runDetached(handleDelete()); },
                                                 AppIconButtonLook{false, true, false, false, kRed});
@@ -377,26 +359,20 @@ public:
         QWidget* form = nullptr;
         QVBoxLayout* f = nullptr;
         QScrollArea* scroll = productSheetForm(form, f);
-        f->addWidget(_modalLabel(QStringLiteral("Nome Pacchetto")));
-        m_name = _modalInput(QStringLiteral("es. 10 sessioni PT"), p.value(QLatin1String("name")).toString());
-        m_name->setObjectName(QStringLiteral("productsPtName"));
-        f->addWidget(m_name);
+        m_name = addModalField(f, _modalLabel(QStringLiteral("Nome Pacchetto")), QStringLiteral("es. 10 sessioni PT"),
+                               p.value(QLatin1String("name")).toString(), QStringLiteral("productsPtName"));
         auto* pair = new QHBoxLayout();
         ui::spacing(pair, 12);
         auto* left = new QVBoxLayout();
-        left->addWidget(_modalLabel(QStringLiteral("Sessioni")));
-        m_sessions = _modalInput(QStringLiteral("10"),
-                                 editing ? QString::number(intOf(p.value(QLatin1String("sessions"))).value_or(0)) : QString());
-        m_sessions->setObjectName(QStringLiteral("productsPtSessions"));
+        m_sessions = addModalField(left, _modalLabel(QStringLiteral("Sessioni")), QStringLiteral("10"),
+                                   editing ? QString::number(intOf(p.value(QLatin1String("sessions"))).value_or(0)) : QString(),
+                                   QStringLiteral("productsPtSessions"));
         m_sessions->setDigitsOnly();
-        left->addWidget(m_sessions);
         auto* right = new QVBoxLayout();
-        right->addWidget(_modalLabel(QStringLiteral("Prezzo (€)")));
-        m_price = _modalInput(QStringLiteral("350.00"),
-                              editing ? QString::number(double(centsOf(p.value(QLatin1String("price")))) / 100.0, 'f', 2) : QString());
-        m_price->setObjectName(QStringLiteral("productsPtPrice"));
+        m_price = addModalField(right, _modalLabel(QStringLiteral("Prezzo (€)")), QStringLiteral("350.00"),
+                                editing ? QString::number(double(centsOf(p.value(QLatin1String("price")))) / 100.0, 'f', 2) : QString(),
+                                QStringLiteral("productsPtPrice"));
         m_price->setDecimal();
-        right->addWidget(m_price);
         pair->addLayout(left, 1);
         pair->addLayout(right, 1);
         f->addLayout(pair);
@@ -405,17 +381,13 @@ public:
         f->addWidget(m_unitHint);
         m_sessions->setOnChanged([this](const QString&) { refreshHint(); });
         m_price->setOnChanged([this](const QString&) { refreshHint(); });
-        f->addWidget(_modalLabel(QStringLiteral("Validità (giorni, facoltativa)")));
-        m_validity = _modalInput(QStringLiteral("vuoto = senza scadenza"), m_form.hadValidity ? QString::number(*validity) : QString());
-        m_validity->setObjectName(QStringLiteral("productsPtValidity"));
+        m_validity = addModalField(f, _modalLabel(QStringLiteral("Validità (giorni, facoltativa)")), QStringLiteral("vuoto = senza scadenza"),
+                                   m_form.hadValidity ? QString::number(*validity) : QString(), QStringLiteral("productsPtValidity"));
         m_validity->setDigitsOnly();
-        f->addWidget(m_validity);
         f->addWidget(ui::text(QStringLiteral("Giorni dalla vendita entro cui usare le sessioni."),
                               ui::TextStyle::of(11, 400, ClientColors::textTertiary())));
-        f->addWidget(_modalLabel(QStringLiteral("Descrizione (facoltativa)")));
-        m_description = _modalInput(QStringLiteral("Cosa include il pacchetto"), p.value(QLatin1String("description")).toString(), 3);
-        m_description->setObjectName(QStringLiteral("productsPtDescription"));
-        f->addWidget(m_description);
+        m_description = addModalField(f, _modalLabel(QStringLiteral("Descrizione (facoltativa)")), QStringLiteral("Cosa include il pacchetto"),
+                                      p.value(QLatin1String("description")).toString(), QStringLiteral("productsPtDescription"), 3);
         f->addWidget(_modalLabel(QStringLiteral("Trainer Inclusi")));
         m_picker = new TrainerMultiSelect(m_trainers, m_selected, [this](const QString& id) {
             if (m_selected.contains(id)) m_selected.remove(id);
@@ -459,14 +431,10 @@ public:
         f->addStretch(1);
         scroll->setWidget(form);
         v->addWidget(scroll, 1);
-        auto* footer = new QHBoxLayout();
-        footer->setContentsMargins(px(20), px(8), px(20), px(18));
-        m_save = new AppActionButton(editing ? QStringLiteral("Salva Modifiche") : QStringLiteral("Crea Pacchetto"),
-                                     [this] { platform::runDetached(handleSave()); }, AppActionVariant::primary);
-        m_save->setObjectName(QStringLiteral("productsPtSave"));
+        m_save = addProductSheetFooter(v, QStringLiteral("productsPt"),
+                                       editing ? QStringLiteral("Salva Modifiche") : QStringLiteral("Crea Pacchetto"),
+                                       [this] { platform::runDetached(handleSave()); });
         m_save->setTone(kViolet);
-        footer->addWidget(m_save, 1);
-        v->addLayout(footer);
         refreshHint();
         refreshTrainerNote();
         refreshActive();
@@ -486,7 +454,10 @@ private:
         if (m_activeNote)
             m_activeNote->setText(m_form.active ? QStringLiteral("In vendita al banco")
                                                 : QStringLiteral("Nascosto al banco, chi lo ha già lo usa"));
-        if (m_dot) m_dot->setLook({m_form.active ? kDotGreen : kGrey, QColor(), 0, 999});
+        if (m_dot) {
+            m_dot->setLook({m_form.active ? kDotGreen : kGrey, QColor(), 0, 999});
+            m_dot->setProperty("active", m_form.active);
+        }
     }
     void setError(const std::optional<QString>& error) {
         m_error->setText(error.value_or(QString()));
