@@ -210,6 +210,25 @@ TEST_F(OwnerSettingsAccessTest, ShowerNumbersAreWholeFromZeroAndOnlyTheTwoKeysGo
     EXPECT_EQ(content()->_showerTimerMinutes, 9);
 }
 
+// The settings opened again after a save show the saved numbers, not the
+// bundle read before it.
+TEST_F(OwnerSettingsAccessTest, SettingsOpenedAgainAfterASaveShowTheSavedNumbers) {
+    ASSERT_TRUE(openPage(QStringLiteral("accessi")));
+    ASSERT_TRUE(typeInto(QStringLiteral("showerTimer"), QStringLiteral("10")));
+    ASSERT_TRUE(press(QStringLiteral("showerSave")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Docce salvate")));
+    router()->go(QStringLiteral("/owner"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return screen() == nullptr; }));
+    router()->go(QStringLiteral("/owner/settings"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return content() && !content()->loading(); }));
+    content()->showPage(QStringLiteral("accessi"));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        QLineEdit* timer = shown<QLineEdit>(QStringLiteral("showerTimer"));
+        return timer && timer->text() == QStringLiteral("10");
+    })) << "shows " << (shown<QLineEdit>(QStringLiteral("showerTimer")) ? shown<QLineEdit>(QStringLiteral("showerTimer"))->text().toStdString() : "no field");
+}
+
 TEST_F(OwnerSettingsAccessTest, TheDeviceListLoadsEvery45SecondsOnlyWhileTheCardIsOpen) {
     ASSERT_TRUE(openPage(QStringLiteral("accessi")));
     EXPECT_EQ(backend.count(QStringLiteral("GET"), kDevices), 0) << "nothing before the card opens";

@@ -34,6 +34,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace products {
 
@@ -228,7 +229,13 @@ ModalInput* addModalField(QVBoxLayout* column, QWidget* label, const QString& hi
 
 AppDropdown* _planModalDropdown(const QVariant& value, const QList<AppDropdownItem>& items,
                                 std::function<void(const QVariant&)> onChanged) {
-    auto* d = new AppDropdown(value, items, std::move(onChanged));
+    // The box shows the pick at once; the editor's own state follows through onChanged.
+    auto box = std::make_shared<AppDropdown*>(nullptr);
+    auto* d = new AppDropdown(value, items, [box, onChanged = std::move(onChanged)](const QVariant& picked) {
+        if (*box) (*box)->setValue(picked);
+        if (onChanged) onChanged(picked);
+    });
+    *box = d;
     d->setExpanded(true);
     d->setObjectName(QStringLiteral("productDropdown"));
     return d;

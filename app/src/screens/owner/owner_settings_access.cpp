@@ -87,6 +87,7 @@ QCoro::Task<void> OwnerSettingsContent::_setCoursesPublicBooking(bool value) {
     if (!self) co_return;
     self->m_coursesSaving = false;
     if (failure) self->_coursesPublicBooking = before;
+    else self->_bundleChanged();
     self->rebuild();
     self->_refreshActiveSheet();
     if (failure) showAppToast(self, QStringLiteral("Errore: ") + *failure, ToastOptions::errorIf(true));
@@ -155,6 +156,7 @@ QCoro::Task<void> OwnerSettingsContent::_saveShowerSettings() {
     }
     self->rebuild();
     self->_refreshActiveSheet();
+    if (!failure) self->_bundleChanged();
     if (failure)
         showAppToast(self, QStringLiteral("Errore: ") + *failure, ToastOptions::errorIf(true));
     else

@@ -113,6 +113,7 @@ OwnerSettingsContent::OwnerSettingsContent(core::ProviderContainer& container, s
 
 OwnerSettingsContent::~OwnerSettingsContent() {
     _activeSheetSetState = nullptr;
+    if (m_bundleChanged) m_container.invalidate(ownerSettingsBundleProvider);
     _removeTourOverlay();
 }
 

@@ -138,6 +138,9 @@ public:
     QCoro::Task<void> _saveCommission(QString trainerId, QString text);
     QCoro::Task<void> _applyCommissionToAll(QString text);
     void _refreshActiveSheet();
+    // A save changed what the shared settings bundle holds: the next
+    // settings view reads it again instead of the copy read before.
+    void _bundleChanged() { m_bundleChanged = true; }
 
     // "Palestra › Corsi", "Accessi e docce", "Comunicazioni" and "Dati"
     // (owner_settings_access.cpp, owner_settings_turnstile.cpp,
@@ -265,6 +268,7 @@ private:
     QPointer<core::ClockTimer> m_devicePoll;
     bool m_coursesSaving = false;
     bool m_showerSaving = false;
+    bool m_bundleChanged = false;
     bool m_gateSaving = false;
     bool m_keyBusy = false;
     bool m_smtpSaving = false;

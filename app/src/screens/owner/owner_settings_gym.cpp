@@ -421,6 +421,7 @@ QCoro::Task<void> OwnerSettingsContent::_showGymNameModal() {
     const bool saved = co_await std::move(shown);
     if (!self || !saved) co_return;
     self->_gymName = *typed;
+    self->_bundleChanged();
     self->rebuild();
     self->_refreshActiveSheet();
 }
@@ -444,6 +445,7 @@ QCoro::Task<void> OwnerSettingsContent::_showAddressModal() {
     if (!self || !saved) co_return;
     self->_gymAddress = *trimmed;
     self->rebuild();
+    self->_bundleChanged();
     showAppToast(self, QStringLiteral("Indirizzo salvato!"));
 }
 
@@ -475,6 +477,7 @@ QCoro::Task<void> OwnerSettingsContent::_showWelcomeMessageModal() {
     self->_welcomeMessage = *trimmed;
     self->rebuild();
     self->_refreshActiveSheet();
+    self->_bundleChanged();
     showAppToast(self, QStringLiteral("Messaggio salvato!"));
 }
 
@@ -496,6 +499,7 @@ QCoro::Task<void> OwnerSettingsContent::_showOpeningHoursModal() {
     // Course calendars and an open gym page read the hours again.
     self->m_container.invalidate(trainerCorsiBundleProvider);
     self->m_container.notifier(gymProfileRevisionProvider).update([](int v) { return v + 1; });
+    self->_bundleChanged();
     showAppToast(self, QStringLiteral("Orari salvati!"));
 }
 
@@ -551,6 +555,7 @@ QCoro::Task<void> OwnerSettingsContent::_pickAndUploadGymLogo() {
     const QJsonValue logo = reply.value(QStringLiteral("gym_logo"));
     if (logo.isString()) self->_gymLogo = logo.toString();
     self->rebuild();
+    self->_bundleChanged();
     showAppToast(self, QStringLiteral("Logo aggiornato!"));
     self->m_container.invalidate(ownerSettingsBundleProvider);
 }

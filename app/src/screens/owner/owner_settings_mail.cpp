@@ -230,6 +230,7 @@ QCoro::Task<void> OwnerSettingsContent::_disconnectOAuth() {
     }
     if (!self) co_return;
     self->_loadSmtpSettings();
+    self->_bundleChanged();
     showAppToast(self, QStringLiteral("OAuth disconnesso"));
 }
 
@@ -389,6 +390,7 @@ void OwnerSettingsContent::_showSmtpModal() {
                 }
                 if (button) route.pop(true);
                 self->_loadSmtpSettings();
+                self->_bundleChanged();
                 showAppToast(self, QStringLiteral("SMTP salvato!"));
             }(self, route, saveHeld, body);
         });

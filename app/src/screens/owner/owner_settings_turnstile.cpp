@@ -527,6 +527,7 @@ QCoro::Task<void> OwnerSettingsContent::_saveGateDuration() {
     self->rebuild();
     self->m_showStored.clear();
     self->_refreshActiveSheet();
+    if (!failure) self->_bundleChanged();
     if (failure)
         showAppToast(self, *failure, ToastOptions::errorIf(true));
     else
@@ -578,6 +579,7 @@ QCoro::Task<void> OwnerSettingsContent::_regenerateDeviceKey() {
     self->m_keyBusy = false;
     self->rebuild();
     self->_refreshActiveSheet();
+    if (!failure) self->_bundleChanged();
     if (failure)
         showAppToast(self, *failure, ToastOptions::errorIf(true));
     else
