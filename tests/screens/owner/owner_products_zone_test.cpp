@@ -269,6 +269,7 @@ TEST_F(OwnerProductsZoneTest, ANewTwelveMonthPlanInFourInstalmentsWithAMorningWi
     ASSERT_TRUE(restrict);
     restrict->toggle();
     testsupport::waitUntilQuiet();
+    EXPECT_TRUE(shown<AppSwitch>(QStringLiteral("productsPlanRestrict"))->isOn()) << "the switch shows what it did";
     auto* row = shown<AccessWindowRow>(QStringLiteral("productsWindowRow"));
     ASSERT_TRUE(row) << "turning the switch on adds Monday to Friday 08:00–13:00";
     EXPECT_EQ(row->days(), (QList<int>{0, 1, 2, 3, 4}));
@@ -583,6 +584,7 @@ TEST_F(OwnerProductsEditorsTest, AMixedOfferWithCouponAndBannerUploadsThePicture
     // Publishing fills the banner from the form; a PNG goes up before the offer.
     shown<AppSwitch>(QStringLiteral("productsOfferPublish"))->toggle();
     testsupport::waitUntilQuiet();
+    EXPECT_TRUE(shown<AppSwitch>(QStringLiteral("productsOfferPublish"))->isOn()) << "the switch shows what it did";
     auto* banner = shown<BannerEditorPanel>(QStringLiteral("productsOfferBanner"));
     ASSERT_TRUE(banner);
     const QString png = writePicture(QStringLiteral("promo-estate.png"), "PNG");

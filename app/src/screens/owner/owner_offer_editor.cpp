@@ -223,7 +223,10 @@ public:
         m_firstTime = new AppSwitch(f.firstTimeOnly);
         m_firstTime->setObjectName(QStringLiteral("productsOfferFirstTime"));
         m_firstTime->setEnabled(!f.editing);
-        m_firstTime->setOnToggled([this](bool on) { m_form.firstTimeOnly = on; });
+        m_firstTime->setOnToggled([this](bool on) {
+            m_form.firstTimeOnly = on;
+            m_firstTime->setOn(on);
+        });
         b->addWidget(switchBox(QStringLiteral("Solo prima volta"), m_firstTimeNote, m_firstTime));
         m_publish = new AppSwitch(f.publish);
         m_publish->setObjectName(QStringLiteral("productsOfferPublish"));
@@ -273,6 +276,7 @@ private:
 
     void setPublish(bool on) {
         m_form.publish = on;
+        if (m_publish) m_publish->setOn(on);
         if (on) {
             const QString title = m_title->text().trimmed();
             const QString description = m_description->text().trimmed();

@@ -374,6 +374,7 @@ public:
         m_restrict->setOnToggled([this](bool on) {
             m_windowsTouched = true;
             m_form.restrictHours = on;
+            m_restrict->setOn(on);
             if (on && m_windows.isEmpty())
                 m_windows.append(QJsonObject{{"days", QJsonArray{0, 1, 2, 3, 4}}, {"start", "08:00"}, {"end", "13:00"}});
             refresh();
