@@ -231,6 +231,15 @@ private:
     void refreshNav();
     void refreshPageList();
     void styleAnchors();
+    // Before the widgets of `area` go: a focus inside it moves to the view
+    // (a hidden focused widget would hand it on as if Tab had been pressed,
+    // so the next control would show the keyboard's ring after a click).
+    // True when the keyboard had brought that focus.
+    bool _parkFocus(QWidget* area);
+    // The blank under the sections of a page that scrolls: enough for its
+    // last anchored section to come up to the top, so that scrolling to the
+    // end lights that section's anchor.
+    void _fitTail();
 
     QString _page;
     int _activeSection = 0;
