@@ -353,3 +353,7 @@ SettingsRow settingsButtonRow(const QString& label, std::optional<QString> value
                               const QString& name, std::optional<QString> subtitle = std::nullopt);
 // A row showing a control of its own, kept across rebuilds under `key` (also its object name).
 SettingsRow settingsCustomRow(std::function<QWidget*()> build, const QString& key);
+// The property a custom control carries (true) while a narrow page shows it
+// inside a section's card: a control that draws a card of its own then
+// leaves the outline to that card.
+inline constexpr const char* kSettingsInGroup = "settingsInGroup";

@@ -951,6 +951,7 @@ void SettingsMobilePageView::rebuild() {
             if (row.custom) {
                 QWidget* control = customRowView(row);
                 if (!row.customKey.isEmpty()) control->setProperty("settingsKeptRow", true);
+                control->setProperty(kSettingsInGroup, true);
                 auto* padded = new QWidget();
                 padded->setObjectName(QStringLiteral("settingsCustomRow"));
                 auto* pad = new QVBoxLayout(padded);

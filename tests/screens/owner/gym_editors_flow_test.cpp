@@ -234,6 +234,8 @@ TEST_P(GymPageAndWaiverFlowTest, TheLiberatoriaPageShowsTheWaiverCardsThatOpenTh
     EXPECT_EQ(cards[1]->statusText(), QStringLiteral("Testo di Movara Fit"));
     EXPECT_TRUE(cards[2]->statusText().startsWith(QString::fromUtf8("Testo della palestra · versione 3"))) << "Milano's own day text";
     EXPECT_EQ(shown<QWidget>(QStringLiteral("ownerSettingsWaiverAdult")), nullptr) << "no second way into the same editor";
+    // One outline per card: on the narrow pages the section's card is the waiver's.
+    for (WaiverTemplateCard* card : cards) EXPECT_EQ(card->drawsOutline(), GetParam().width() > 1024) << card->kind().toStdString();
     testsupport::waitUntilQuiet();
     keepShot(QStringLiteral("liberatoria-") + size + QStringLiteral(".png"));
 

@@ -187,6 +187,28 @@ TEST_F(OwnerFacilitiesTest, BookingEventsReloadTheCalendarOnceEachWithoutTheBund
     EXPECT_FALSE(db->openChannels().contains(QStringLiteral("owner-facilities")));
 }
 
+// On a narrow window the shell's floating buttons sit beside the title: the
+// title stays above the scrolling part, so the readers' "Tutti (3)" and the
+// rest scroll below the buttons, never under them.
+TEST_F(OwnerFacilitiesTest, OnANarrowWindowNothingScrollsUnderTheTitleBand) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open(1000, 760);
+    auto* title = shown<QLabel>(QStringLiteral("facilitiesTitle"));
+    auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("facilitiesScroll"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->isAncestorOf(title)) << "the title does not scroll";
+    const int bandBottom = title->mapTo(screen, QPoint(0, title->height())).y();
+    EXPECT_GE(scroll->mapTo(screen, QPoint()).y(), bandBottom);
+    auto* toggle = shown<QWidget>(QStringLiteral("readersToggle"));
+    ASSERT_NE(toggle, nullptr);
+    // Scrolled so that the toggle would reach the top: it is clipped by the scrolling part, below the band.
+    scroll->verticalScrollBar()->setValue(toggle->mapTo(scroll->widget(), QPoint()).y());
+    settle();
+    const QRect visible = scroll->viewport()->rect().translated(scroll->viewport()->mapTo(screen, QPoint()));
+    EXPECT_GE(visible.top(), bandBottom);
+}
+
 TEST_F(OwnerFacilitiesTest, AFailingSubscribeLeavesThePageWorking) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     session->hostedDb->fakeClient()->setRealtimeFailing(true);
