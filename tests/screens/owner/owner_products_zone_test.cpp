@@ -343,12 +343,17 @@ TEST_F(OwnerProductsZoneTest, ARefusedSaveKeepsTheSheetWithWhatWasTyped) {
     ASSERT_TRUE(tapAddPlan());
     ASSERT_TRUE(type(QStringLiteral("productsPlanName"), QStringLiteral("Serale")));
     ASSERT_TRUE(type(QStringLiteral("productsPlanAnnualPrice"), QStringLiteral("390")));
+    const RefusalTexts texts{{}, QStringLiteral("Errore: Errore server (500)"),
+                             QStringLiteral("Errore: Impossibile raggiungere il server. Controlla la connessione.")};
     refusalsKeepTheSheet(kPlans, QStringLiteral("productsPlanSave"), QStringLiteral("productsPlanSheet"), QStringLiteral("Nome già usato"),
                          [&](const char* name) {
                              EXPECT_EQ(shown<QWidget>(QStringLiteral("productsPlanName"))->findChild<QLineEdit*>()->text(),
                                        QStringLiteral("Serale"))
                                  << name;
-                         });
+                             EXPECT_EQ(shown<products::ModalInput>(QStringLiteral("productsPlanAnnualPrice"))->text(), QStringLiteral("390"))
+                                 << name;
+                         },
+                         texts);
 }
 
 TEST_F(OwnerProductsZoneTest, DeletingAPlanInUseOffersToSwitchItOff) {
@@ -1061,6 +1066,11 @@ TEST_F(OwnerProductsEditorsTest, ThePlanEditorOpensWithItsDefaults) {
         auto* dot = shown<QWidget>(QStringLiteral("productsSheetDot"));
         ASSERT_TRUE(dot);
         EXPECT_TRUE(dot->property("active").toBool()) << "no is_active or true: active";
+        for (const char* field : {"productsPlanDescription", "productsPlanFeatures", "productsPlanCategory"}) {
+            auto* input = shown<products::ModalInput>(QString::fromLatin1(field));
+            ASSERT_TRUE(input) << field;
+            EXPECT_TRUE(input->text().isEmpty()) << field;
+        }
         ASSERT_TRUE(shown<AppDropdown>(QStringLiteral("productsPlanDuration")));
         EXPECT_EQ(shown<AppDropdown>(QStringLiteral("productsPlanDuration"))->value().toInt(), c.months);
         auto* instalments = shown<AppDropdown>(QStringLiteral("productsPlanInstalments"));
