@@ -156,6 +156,10 @@ protected:
         const QList<fake::RecordedRequest> r = backend.requests(method, path);
         return r.isEmpty() ? QJsonObject() : r.last().jsonObject();
     }
+    // Some of the widget shows in its window (not scrolled out of its form), within a generous wait.
+    bool inSight(QWidget* w) {
+        return w && testsupport::waitUntil([&] { return !w->visibleRegion().isEmpty(); });
+    }
     QString shotSize() const { return app ? QStringLiteral("%1x%2").arg(app->width()).arg(app->height()) : QString(); }
     // What a refused save says: a toast unless `said` reads the sheet's own error line; the texts
     // of a 500 and of no answer (empty: "Errore: " and the error's text).
@@ -313,6 +317,7 @@ TEST_F(OwnerProductsZoneTest, AnUnreadablePriceIsRefusedAtItsFieldAndNothingIsSe
         auto* field = shown<products::ModalInput>(QStringLiteral("productsPlanAnnualPrice"));
         ASSERT_TRUE(field);
         EXPECT_TRUE(field->error().has_value()) << text;
+        EXPECT_TRUE(inSight(field)) << text << ": the form scrolls to the refused price";
     }
     EXPECT_EQ(backend.count(QStringLiteral("POST"), kPlans), 0);
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("productsPlanSheet")));
@@ -817,8 +822,10 @@ TEST_F(OwnerProductsEditorsTest, ARefusedPackSaveKeepsTheSheetWithWhatWasTyped) 
                              ASSERT_TRUE(save) << name;
                              EXPECT_EQ(save->label(), QStringLiteral("Crea Pacchetto")) << name << ": no longer saving";
                              EXPECT_TRUE(save->isEnabled()) << name;
+                             EXPECT_TRUE(inSight(shown<QWidget>(QStringLiteral("productsPtError")))) << name << ": the reason is seen";
                          },
                          texts);
+    keepShot(QStringLiteral("owner-products-pack-refused.png"));
     EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/owner/pt-packs")), 3);
 }
 
@@ -1118,6 +1125,7 @@ TEST_F(OwnerProductsEditorsTest, ThePlanEditorOpensWithItsDefaults) {
         EXPECT_EQ(card.pill, QStringLiteral("Attivo"));
         EXPECT_EQ(card.subscribers, QStringLiteral("0 abbonati"));
         EXPECT_TRUE(card.vatLine.isEmpty()) << "no rate chosen: no VAT line";
+        if (c.months == 1) keepShot(QStringLiteral("owner-products-plan-monthly.png"));
 
         ASSERT_TRUE(press(QStringLiteral("productsPlanCancel")));
         ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<QWidget>(QStringLiteral("productsPlanSheet")); }));
