@@ -669,6 +669,7 @@ TEST_F(OwnerProductsEditorsTest, AnUnreadableDiscountIsRefusedAtItsField) {
     auto* field = shown<products::ModalInput>(QStringLiteral("productsOfferDiscount"));
     ASSERT_TRUE(field);
     EXPECT_TRUE(field->error().has_value());
+    EXPECT_TRUE(inSight(field)) << "the refused discount is seen";
     EXPECT_EQ(backend.count(QStringLiteral("POST"), kOffers), 0);
 }
 
