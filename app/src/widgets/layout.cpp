@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -268,10 +269,50 @@ ScrollKeeper::ScrollKeeper(QScrollArea* scroll) : m_scroll(scroll), m_value(scro
     if (focused && scroll->widget() && scroll->widget()->isAncestorOf(focused)) scroll->setFocus(Qt::OtherFocusReason);
 }
 
+namespace {
+
+// Holds a scroll area at a place while its new content takes its height,
+// which can take several turns (widgets added to a shown page show in the
+// next turn; a part of the page can build its own content once it knows its
+// width): each change of the range sets the place again, as far as the range
+// allows. It lets go as soon as something else moves the area (the user, a
+// scroll to a widget) and gives way to the next one.
+class ScrollPlaceHold : public QObject {
+public:
+    ScrollPlaceHold(QScrollArea* area, int value) : QObject(area), m_bar(area->verticalScrollBar()), m_value(value) {
+        static const QString kName = QStringLiteral("scrollPlaceHold");
+        for (QObject* earlier : area->findChildren<QObject*>(kName, Qt::FindDirectChildrenOnly)) static_cast<ScrollPlaceHold*>(earlier)->release();
+        setObjectName(kName);
+        connect(m_bar, &QScrollBar::rangeChanged, this, [this] { hold(); });
+        connect(m_bar, &QScrollBar::valueChanged, this, [this](int value) {
+            if (!m_holding && value != std::clamp(m_value, m_bar->minimum(), m_bar->maximum())) release();
+        });
+        connect(m_bar, &QScrollBar::actionTriggered, this, [this] { release(); });
+        hold();
+    }
+    void release() {
+        setObjectName(QString());
+        disconnect(m_bar, nullptr, this, nullptr);
+        deleteLater();
+    }
+
+private:
+    void hold() {
+        m_holding = true;
+        m_bar->setValue(m_value);
+        m_holding = false;
+    }
+    QScrollBar* m_bar;
+    int m_value;
+    bool m_holding = false;
+};
+
+}  // namespace
+
 ScrollKeeper::~ScrollKeeper() {
     if (!m_scroll) return;
-    m_scroll->verticalScrollBar()->setValue(m_value);
-    // The new content takes its height in the next turn.
+    new ScrollPlaceHold(m_scroll, m_value);
+    // Without a change of range the new content may still take its height in the next turn.
     QPointer<QScrollArea> area = m_scroll;
     const int value = m_value;
     QMetaObject::invokeMethod(area, [area, value] {

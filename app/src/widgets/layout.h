@@ -115,10 +115,10 @@ void clearScrollArea(QScrollArea* scroll);
 void clearScrollBackground(QAbstractScrollArea* area);
 
 // Held while a page inside a scroll area is built again in place (a reload,
-// another week): the area keeps its vertical position, set again once the
-// new content has its height. The focus leaves the widgets about to go
-// first, or Qt would hand it to another one and the area would scroll to
-// show that.
+// another week): the area keeps its vertical position, set again while the
+// new content takes its height (until the user or the program scrolls the
+// area elsewhere). The focus leaves the widgets about to go first, or Qt
+// would hand it to another one and the area would scroll to show that.
 class ScrollKeeper {
 public:
     explicit ScrollKeeper(QScrollArea* scroll);

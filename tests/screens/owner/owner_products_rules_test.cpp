@@ -211,6 +211,8 @@ TEST(OwnerProductsRules, GymKeysOnlyForAChangedScopeOfSeveralGyms) {
         bool all, initialAll;
         QSet<QString> ids, initialIds;
         bool sent;
+        QSet<QString> owned = {};     // the owner's gyms (empty: not known)
+        QStringList sentIds = {};     // checked when given
     } cases[] = {
         {"one gym", 1, false, true, false, {"g1", "g2"}, {"g1"}, false},
         {"new plan in this gym", 2, false, false, false, {"g1"}, {"g1"}, false},
@@ -219,6 +221,13 @@ TEST(OwnerProductsRules, GymKeysOnlyForAChangedScopeOfSeveralGyms) {
         {"edit untouched", 3, true, false, false, {"g1", "g2"}, {"g1", "g2"}, false},
         {"edit, a gym removed", 3, true, false, false, {"g1"}, {"g1", "g2"}, true},
         {"edit, all switched", 3, true, true, false, {"g1", "g2"}, {"g1", "g2"}, true},
+        // "g9" is a gym the owner no longer has: never sent, and not a change of scope.
+        {"edit, a stale third gym left alone", 2, true, false, false, {"g1", "g2", "g9"}, {"g1", "g2", "g9"}, false, {"g1", "g2"}},
+        {"edit, only the stale gym gone", 2, true, false, false, {"g1", "g2"}, {"g1", "g2", "g9"}, false, {"g1", "g2"}},
+        {"edit, a gym added beside a stale one", 2, true, false, false, {"g1", "g2", "g9"}, {"g1", "g9"}, true, {"g1", "g2"},
+         {"g1", "g2"}},
+        {"edit, a gym removed beside a stale one", 2, true, false, false, {"g1", "g9"}, {"g1", "g2", "g9"}, true, {"g1", "g2"},
+         {"g1"}},
     };
     for (const auto& c : cases) {
         PlanForm f = planForm(1, QStringLiteral("30"));
@@ -228,9 +237,11 @@ TEST(OwnerProductsRules, GymKeysOnlyForAChangedScopeOfSeveralGyms) {
         f.initialAllGyms = c.initialAll;
         f.gymIds = c.ids;
         f.initialGymIds = c.initialIds;
+        f.ownerGymIds = c.owned;
         const QJsonObject body = planBody(f).body;
         EXPECT_EQ(body.contains("gym_ids"), c.sent) << c.name;
         EXPECT_EQ(body.contains("all_gyms"), c.sent) << c.name;
+        if (!c.sentIds.isEmpty()) EXPECT_EQ(body.value("gym_ids").toArray(), QJsonArray::fromStringList(c.sentIds)) << c.name;
     }
 }
 

@@ -156,26 +156,41 @@ protected:
         const QList<fake::RecordedRequest> r = backend.requests(method, path);
         return r.isEmpty() ? QJsonObject() : r.last().jsonObject();
     }
+    // Some of the widget shows in its window (not scrolled out of its form), within a generous wait.
+    bool inSight(QWidget* w) {
+        return w && testsupport::waitUntil([&] { return !w->visibleRegion().isEmpty(); });
+    }
     QString shotSize() const { return app ? QStringLiteral("%1x%2").arg(app->width()).arg(app->height()) : QString(); }
-    // Each refusal of a save POSTed to the path (400 with the detail, 500, no answer) toasts its text
-    // ("Errore: …" when the backend gave none) and keeps the sheet open; typedStays checks what was typed.
+    // What a refused save says: a toast unless `said` reads the sheet's own error line; the texts
+    // of a 500 and of no answer (empty: "Errore: " and the error's text).
+    struct RefusalTexts {
+        std::function<QString()> said;
+        QString on500;
+        QString offline;
+    };
+    // Each refusal of a save POSTed to the path (400 with the detail, 500, no answer) says its text
+    // and keeps the sheet open; typedStays checks what was typed.
     void refusalsKeepTheSheet(const QString& path, const QString& save, const QString& sheet, const QString& detail,
-                              const std::function<void(const char*)>& typedStays) {
+                              const std::function<void(const char*)>& typedStays, const RefusalTexts& texts = {}) {
+        const std::function<QString()> said = texts.said ? texts.said : std::function<QString()>([this] { return toastText(); });
         const struct {
             const char* name;
             fake::Reply reply;
-            QString toast;
+            QString text;
         } cases[] = {
             {"400 detail", fake::Reply::detail(400, detail), detail},
-            {"500", fake::Reply::json(QJsonObject{}, 500), QString()},
-            {"offline", fake::Reply::dropped(), QString()},
+            {"500", fake::Reply::json(QJsonObject{}, 500), texts.on500},
+            {"offline", fake::Reply::dropped(), texts.offline},
         };
         for (const auto& c : cases) {
             backend.script(QStringLiteral("POST"), path, c.reply, 1);
             ASSERT_TRUE(press(save)) << c.name;
-            ASSERT_TRUE(testsupport::waitUntil([&] { return !toastText().isEmpty(); })) << c.name;
-            if (!c.toast.isEmpty()) EXPECT_EQ(toastText(), c.toast) << c.name;
-            else EXPECT_TRUE(toastText().startsWith(QStringLiteral("Errore: "))) << c.name << " " << toastText().toStdString();
+            if (!c.text.isEmpty()) {
+                ASSERT_TRUE(testsupport::waitUntil([&] { return said() == c.text; })) << c.name << " " << said().toStdString();
+            } else {
+                ASSERT_TRUE(testsupport::waitUntil([&] { return !said().isEmpty(); })) << c.name;
+                EXPECT_TRUE(said().startsWith(QStringLiteral("Errore: "))) << c.name << " " << said().toStdString();
+            }
             ASSERT_TRUE(shown<QWidget>(sheet)) << c.name;
             typedStays(c.name);
         }
@@ -302,6 +317,7 @@ TEST_F(OwnerProductsZoneTest, AnUnreadablePriceIsRefusedAtItsFieldAndNothingIsSe
         auto* field = shown<products::ModalInput>(QStringLiteral("productsPlanAnnualPrice"));
         ASSERT_TRUE(field);
         EXPECT_TRUE(field->error().has_value()) << text;
+        EXPECT_TRUE(inSight(field)) << text << ": the form scrolls to the refused price";
     }
     EXPECT_EQ(backend.count(QStringLiteral("POST"), kPlans), 0);
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("productsPlanSheet")));
@@ -332,12 +348,17 @@ TEST_F(OwnerProductsZoneTest, ARefusedSaveKeepsTheSheetWithWhatWasTyped) {
     ASSERT_TRUE(tapAddPlan());
     ASSERT_TRUE(type(QStringLiteral("productsPlanName"), QStringLiteral("Serale")));
     ASSERT_TRUE(type(QStringLiteral("productsPlanAnnualPrice"), QStringLiteral("390")));
+    const RefusalTexts texts{{}, QStringLiteral("Errore: Errore server (500)"),
+                             QStringLiteral("Errore: Impossibile raggiungere il server. Controlla la connessione.")};
     refusalsKeepTheSheet(kPlans, QStringLiteral("productsPlanSave"), QStringLiteral("productsPlanSheet"), QStringLiteral("Nome già usato"),
                          [&](const char* name) {
                              EXPECT_EQ(shown<QWidget>(QStringLiteral("productsPlanName"))->findChild<QLineEdit*>()->text(),
                                        QStringLiteral("Serale"))
                                  << name;
-                         });
+                             EXPECT_EQ(shown<products::ModalInput>(QStringLiteral("productsPlanAnnualPrice"))->text(), QStringLiteral("390"))
+                                 << name;
+                         },
+                         texts);
 }
 
 TEST_F(OwnerProductsZoneTest, DeletingAPlanInUseOffersToSwitchItOff) {
@@ -370,6 +391,7 @@ TEST_F(OwnerProductsZoneTest, ASharedPlanAsksWhereAndDeletesEverywhere) {
     ASSERT_TRUE(shown<QWidget>(QStringLiteral("productScopeHere")));
     keepShot(QStringLiteral("owner-products-delete-scope.png"));
     EXPECT_TRUE(labelText(QStringLiteral("productDeleteScopeMessage")).contains(QStringLiteral("Movara Fitness Milano, Movara Fitness Torino")));
+    const int before = bundles();
     ASSERT_TRUE(press(QStringLiteral("productScopeAll")));
     ASSERT_TRUE(testsupport::waitUntil([&] {
         return backend.count(QStringLiteral("DELETE"), QStringLiteral("/api/owner/subscription-plans/shared-open-12m")) == 1;
@@ -378,9 +400,10 @@ TEST_F(OwnerProductsZoneTest, ASharedPlanAsksWhereAndDeletesEverywhere) {
                   .first()
                   .queryValue("everywhere"),
               QStringLiteral("true"));
+    ASSERT_TRUE(bundleReloaded(before)) << "a forced reload after the deletion";
 }
 
-TEST_F(OwnerProductsZoneTest, TwoQuickPauseTapsSendOnePutAndAFailureRollsBack) {
+TEST_F(OwnerProductsZoneTest, TwoQuickPauseTapsSendOnePutAFailureRollsBackAndAPauseReloads) {
     ASSERT_TRUE(opened());
     showZone();
     const int index = offerIndex(QStringLiteral("Porta un amico"));
@@ -396,6 +419,14 @@ TEST_F(OwnerProductsZoneTest, TwoQuickPauseTapsSendOnePutAndAFailureRollsBack) {
     backend.releaseHeld();
     ASSERT_TRUE(testsupport::waitUntil([&] { return toastText() == QStringLiteral("Offerta bloccata"); }));
     EXPECT_EQ(offerCardNamed(QStringLiteral("Porta un amico")).action, QStringLiteral("Pausa"));
+
+    // Accepted: the bundle is fetched again and brings the offer's new state.
+    const int before = bundles();
+    ASSERT_TRUE(tapCard(offersRow(), offerIndex(QStringLiteral("Porta un amico")), CarouselRow::Part::action));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("PUT"), path) == 2; }));
+    EXPECT_EQ(lastBody(QStringLiteral("PUT"), path), (QJsonObject{{"is_active", false}}));
+    ASSERT_TRUE(bundleReloaded(before)) << "a forced reload after the pause";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return offerCardNamed(QStringLiteral("Porta un amico")).pill == QStringLiteral("In pausa"); }));
 }
 
 // The editors' own header: the switch waits for its answer and keeps its
@@ -638,6 +669,7 @@ TEST_F(OwnerProductsEditorsTest, AnUnreadableDiscountIsRefusedAtItsField) {
     auto* field = shown<products::ModalInput>(QStringLiteral("productsOfferDiscount"));
     ASSERT_TRUE(field);
     EXPECT_TRUE(field->error().has_value());
+    EXPECT_TRUE(inSight(field)) << "the refused discount is seen";
     EXPECT_EQ(backend.count(QStringLiteral("POST"), kOffers), 0);
 }
 
@@ -677,6 +709,125 @@ TEST_F(OwnerProductsEditorsTest, PackBodiesCarryNullsAndAClearedExpiry) {
     EXPECT_TRUE(patched.contains("validity_days") && patched.value("validity_days").isNull()) << "the old expiry is cleared";
     EXPECT_TRUE(patched.value("clear_trainers").toBool());
     EXPECT_FALSE(patched.contains("trainer_ids"));
+}
+
+// What the pack editor shows as it opens: a new pack, the demo's 10-session pack and an
+// inactive pack whose validity is 0 (no expiry).
+TEST_F(OwnerProductsEditorsTest, ThePackEditorOpensWithItsDefaults) {
+    ASSERT_TRUE(opened());
+    showZone();
+    int eligible = 0;
+    for (const QJsonObject& m : dash()->bundle().trainers) {
+        const QJsonValue role = m.value("role");
+        if (role.isUndefined() || role.isNull() || role.toString() == QLatin1String("trainer")) ++eligible;
+    }
+    ASSERT_GT(eligible, 0);
+    const QJsonObject inactive{{"id", "pk-old"}, {"name", "Vecchio pacchetto"}, {"sessions", 5}, {"price", 185.5},
+                               {"validity_days", 0}, {"description", "Solo mattina"}, {"is_active", false}};
+    const struct {
+        const char* name;
+        std::function<bool()> open;
+        QString title;
+        QString packName, sessions, price, validity, description;
+        int selectedTrainers;
+        bool editing, active;
+        QString unitHint;  // empty: none shown
+    } cases[] = {
+        {"new pack", [&] { return tapWidget(shown<QWidget>(QStringLiteral("productsNewPack"))); }, "Nuovo Pacchetto PT", "", "", "",
+         "", "", 0, false, true, ""},
+        {"the demo's 10-session pack",
+         [&] {
+             auto* list = shown<QWidget>(QStringLiteral("productsPtPackList"));
+             if (!list) return false;
+             QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(px(40), px(30)));
+             return testsupport::waitUntilQuiet();
+         },
+         "Modifica Pacchetto PT", "Pacchetto 10 sessioni PT", "10", "350.00", "90", "", 1, true, true, "€35,00 a sessione"},
+        {"an inactive pack without expiry",
+         [&] {
+             products::_showPtPackModal(*dash(), inactive);
+             return true;
+         },
+         "Modifica Pacchetto PT", "Vecchio pacchetto", "5", "185.50", "", "Solo mattina", 0, true, false, "€37,10 a sessione"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.open());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPtPackSheet")) != nullptr; }));
+        testsupport::waitUntilQuiet();
+        EXPECT_EQ(labelText(QStringLiteral("productsSheetTitle")), c.title);
+        const auto textOf = [&](const char* field) {
+            auto* input = shown<products::ModalInput>(QString::fromLatin1(field));
+            return input ? input->text() : QStringLiteral("<none>");
+        };
+        EXPECT_EQ(textOf("productsPtName"), c.packName);
+        EXPECT_EQ(textOf("productsPtSessions"), c.sessions);
+        EXPECT_EQ(textOf("productsPtPrice"), c.price);
+        EXPECT_EQ(textOf("productsPtValidity"), c.validity);
+        EXPECT_EQ(textOf("productsPtDescription"), c.description);
+        EXPECT_EQ(labelText(QStringLiteral("productsPtUnitHint")), c.unitHint);
+        auto* trainers = shown<TrainerMultiSelect>(QStringLiteral("productsPtTrainers"));
+        ASSERT_TRUE(trainers);
+        EXPECT_EQ(trainers->chips().size(), eligible) << "the team's trainers";
+        int selected = 0;
+        for (TrainerChip* chip : trainers->chips()) selected += chip->isSelected() ? 1 : 0;
+        EXPECT_EQ(selected, c.selectedTrainers);
+        EXPECT_TRUE(anyLabelReads(c.selectedTrainers == 0 ? QStringLiteral("Nessuna selezione = il pacchetto vale con tutti i trainer.")
+                                                           : QStringLiteral("Il pacchetto vale solo con i trainer selezionati.")));
+        auto* dot = shown<QWidget>(QStringLiteral("productsSheetDot"));
+        ASSERT_TRUE(dot);
+        EXPECT_EQ(dot->property("active").toBool(), c.active);
+        auto* active = shown<AppSwitch>(QStringLiteral("productsPtActive"));
+        EXPECT_EQ(active != nullptr, c.editing) << "the switch only for an existing pack";
+        if (active) {
+            EXPECT_EQ(active->isOn(), c.active);
+            EXPECT_TRUE(anyLabelReads(c.active ? QStringLiteral("In vendita al banco")
+                                               : QStringLiteral("Nascosto al banco, chi lo ha già lo usa")));
+        }
+        EXPECT_EQ(shown<QWidget>(QStringLiteral("productsPtDelete")) != nullptr, c.editing);
+        EXPECT_FALSE(shown<QWidget>(QStringLiteral("productsPtError"))) << "no error as it opens";
+        auto* save = shown<AppActionButton>(QStringLiteral("productsPtSave"));
+        ASSERT_TRUE(save);
+        EXPECT_EQ(save->label(), c.editing ? QStringLiteral("Salva Modifiche") : QStringLiteral("Crea Pacchetto"));
+        EXPECT_TRUE(save->isEnabled());
+
+        ASSERT_TRUE(closeTopModalEntryForTest());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<QWidget>(QStringLiteral("productsPtPackSheet")); }));
+    }
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/owner/pt-packs")), 0) << "opening sends nothing";
+}
+
+TEST_F(OwnerProductsEditorsTest, ARefusedPackSaveKeepsTheSheetWithWhatWasTyped) {
+    ASSERT_TRUE(opened());
+    showZone();
+    ASSERT_TRUE(tapWidget(shown<QWidget>(QStringLiteral("productsNewPack"))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPtPackSheet")) != nullptr; }));
+    ASSERT_TRUE(type(QStringLiteral("productsPtName"), QStringLiteral("6 sessioni sera")));
+    ASSERT_TRUE(type(QStringLiteral("productsPtSessions"), QStringLiteral("6")));
+    ASSERT_TRUE(type(QStringLiteral("productsPtPrice"), QStringLiteral("240,00")));
+    ASSERT_TRUE(type(QStringLiteral("productsPtValidity"), QStringLiteral("60")));
+    RefusalTexts texts{[this] { return labelText(QStringLiteral("productsPtError")); },
+                       QStringLiteral("Impossibile salvare il pacchetto (errore 500)"),
+                       QStringLiteral("Impossibile salvare il pacchetto (connessione non riuscita)")};
+    refusalsKeepTheSheet(QStringLiteral("/api/owner/pt-packs"), QStringLiteral("productsPtSave"), QStringLiteral("productsPtPackSheet"),
+                         QStringLiteral("Esiste già un pacchetto con questo nome"),
+                         [&](const char* name) {
+                             const auto textOf = [&](const char* field) {
+                                 return shown<products::ModalInput>(QString::fromLatin1(field))->text();
+                             };
+                             EXPECT_EQ(textOf("productsPtName"), QStringLiteral("6 sessioni sera")) << name;
+                             EXPECT_EQ(textOf("productsPtSessions"), QStringLiteral("6")) << name;
+                             EXPECT_EQ(textOf("productsPtPrice"), QStringLiteral("240,00")) << name;
+                             EXPECT_EQ(textOf("productsPtValidity"), QStringLiteral("60")) << name;
+                             auto* save = shown<AppActionButton>(QStringLiteral("productsPtSave"));
+                             ASSERT_TRUE(save) << name;
+                             EXPECT_EQ(save->label(), QStringLiteral("Crea Pacchetto")) << name << ": no longer saving";
+                             EXPECT_TRUE(save->isEnabled()) << name;
+                             EXPECT_TRUE(inSight(shown<QWidget>(QStringLiteral("productsPtError")))) << name << ": the reason is seen";
+                         },
+                         texts);
+    keepShot(QStringLiteral("owner-products-pack-refused.png"));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/owner/pt-packs")), 3);
 }
 
 TEST_F(OwnerProductsEditorsTest, AMissedPackLoadRunsOnceMoreAfterTheOneInFlight) {
@@ -854,11 +1005,132 @@ TEST_F(OwnerProductsEditorsTest, APlanInBothGymsSendsTheGymKeysOnlyWhenTheScopeC
     ASSERT_TRUE(testsupport::waitUntil([&] { return planIndex(QStringLiteral("Open annuale")) >= 0; }));
     ASSERT_TRUE(tapCard(plansRow(), planIndex(QStringLiteral("Open annuale"))));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPlanSheet")) != nullptr; }));
+    int before = bundles();
     ASSERT_TRUE(press(QStringLiteral("productsPlanSave")));
     const QString path = QStringLiteral("/api/owner/subscription-plans/shared-open-12m");
     ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("PUT"), path) == 1; }));
     EXPECT_FALSE(lastBody(QStringLiteral("PUT"), path).contains("gym_ids"));
     EXPECT_FALSE(lastBody(QStringLiteral("PUT"), path).contains("all_gyms"));
+    ASSERT_TRUE(bundleReloaded(before));
+
+    // A plan whose gyms still name one the owner no longer has ("g9"): it does not count as a
+    // second gym, and a changed scope sends only the owner's gyms.
+    const QString mattina = QStringLiteral("g1-plan-mattina-1m");
+    QJsonObject* plan = products::planById(*dash(), mattina);
+    ASSERT_TRUE(plan);
+    plan->insert("gym_ids", QJsonArray{"g1", "g9"});
+    products::_showPlanModal(*dash(), mattina);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymScopePicker>(QStringLiteral("productsPlanGyms")) != nullptr; }));
+    EXPECT_EQ(labelText(QStringLiteral("productsPlanGymsNote")), QStringLiteral("Vale solo in questa palestra."));
+    ASSERT_TRUE(shown<GymScopePicker>(QStringLiteral("productsPlanGyms"))->tapChip(2));  // Torino
+    testsupport::waitUntilQuiet();
+    before = bundles();
+    ASSERT_TRUE(press(QStringLiteral("productsPlanSave")));
+    const QString mattinaPath = QStringLiteral("/api/owner/subscription-plans/") + mattina;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("PUT"), mattinaPath) == 1; }));
+    EXPECT_EQ(lastBody(QStringLiteral("PUT"), mattinaPath).value("gym_ids").toArray(), (QJsonArray{"g1", "g2"}));
+    EXPECT_FALSE(lastBody(QStringLiteral("PUT"), mattinaPath).value("all_gyms").toBool());
+    ASSERT_TRUE(bundleReloaded(before));
+}
+
+// What the plan editor shows as it opens: a new plan, and a record that names only a monthly
+// billing type and a price.
+TEST_F(OwnerProductsEditorsTest, ThePlanEditorOpensWithItsDefaults) {
+    ASSERT_TRUE(opened());
+    showZone();
+    const std::optional<QString> current = dash()->_currentGymId();
+    ASSERT_TRUE(current);
+    const QString monthlyId = QStringLiteral("g1-plan-mattina-1m");
+    const struct {
+        const char* name;
+        std::function<bool()> open;
+        QString title;
+        int months;
+        QString priceField;  // the one price field shown
+        QString priceText;
+        QString priceLabel;
+        QString instalments;  // the instalments shown; empty: no instalments
+        QString previewName, amount, suffix;
+    } cases[] = {
+        {"new plan", [&] { return tapAddPlan(); }, "Crea Piano", 12, "productsPlanAnnualPrice", "", "Prezzo Annuale (€)", "12 rate",
+         "Nome piano", "€0,00", "/anno · 12x"},
+        {"monthly billing without months",
+         [&] {
+             QJsonObject* plan = products::planById(*dash(), monthlyId);
+             if (!plan) return false;
+             *plan = QJsonObject{{"id", monthlyId}, {"name", "Mattina essenziale"}, {"billing_type", "monthly"}, {"price", 39.5},
+                                 {"is_active", true}};
+             products::_showPlanModal(*dash(), monthlyId);
+             return true;
+         },
+         "Modifica Piano", 1, "productsPlanMonthlyPrice", "39.5", "Prezzo Mensile (€)", "", "Mattina essenziale", "€39,50", "/mese"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.open());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPlanSheet")) != nullptr; }));
+        testsupport::waitUntilQuiet();
+        EXPECT_EQ(labelText(QStringLiteral("productsSheetTitle")), c.title);
+        auto* dot = shown<QWidget>(QStringLiteral("productsSheetDot"));
+        ASSERT_TRUE(dot);
+        EXPECT_TRUE(dot->property("active").toBool()) << "no is_active or true: active";
+        for (const char* field : {"productsPlanDescription", "productsPlanFeatures", "productsPlanCategory"}) {
+            auto* input = shown<products::ModalInput>(QString::fromLatin1(field));
+            ASSERT_TRUE(input) << field;
+            EXPECT_TRUE(input->text().isEmpty()) << field;
+        }
+        ASSERT_TRUE(shown<AppDropdown>(QStringLiteral("productsPlanDuration")));
+        EXPECT_EQ(shown<AppDropdown>(QStringLiteral("productsPlanDuration"))->value().toInt(), c.months);
+        auto* instalments = shown<AppDropdown>(QStringLiteral("productsPlanInstalments"));
+        EXPECT_EQ(instalments ? instalments->shownText() : QString(), c.instalments);
+        for (const char* field : {"productsPlanMonthlyPrice", "productsPlanAnnualPrice", "productsPlanTermPrice"}) {
+            auto* input = shown<products::ModalInput>(QString::fromLatin1(field));
+            EXPECT_EQ(input != nullptr, c.priceField == QLatin1String(field)) << field;
+            if (input) EXPECT_EQ(input->text(), c.priceText) << field;
+        }
+        EXPECT_TRUE(anyLabelReads(c.priceLabel));
+        ASSERT_TRUE(shown<products::ModalInput>(QStringLiteral("productsPlanTrial")));
+        EXPECT_EQ(shown<products::ModalInput>(QStringLiteral("productsPlanTrial"))->text(), QStringLiteral("0"));
+        auto* vat = shown<AppDropdown>(QStringLiteral("productsPlanVat"));
+        ASSERT_TRUE(vat);
+        EXPECT_EQ(vat->shownText(), QStringLiteral("Eredita dal regime"));
+        auto* scope = shown<AppDropdown>(QStringLiteral("productsPlanScope"));
+        ASSERT_TRUE(scope);
+        EXPECT_EQ(scope->value().toString(), QStringLiteral("full"));
+        EXPECT_EQ(scope->shownText(), QStringLiteral("Sala pesi + corsi"));
+        EXPECT_TRUE(anyLabelReads(QStringLiteral("Accesso libero alla sala pesi e prenotazione di tutti i corsi.")));
+        auto* restrict = shown<AppSwitch>(QStringLiteral("productsPlanRestrict"));
+        ASSERT_TRUE(restrict);
+        EXPECT_FALSE(restrict->isOn());
+        EXPECT_TRUE(anyLabelReads(QStringLiteral("Ingresso in qualsiasi orario di apertura.")));
+        EXPECT_FALSE(shown<QWidget>(QStringLiteral("productsWindowRow")));
+        EXPECT_FALSE(shown<QWidget>(QStringLiteral("productsPlanAddWindow")));
+        // Only the gym in use is picked.
+        EXPECT_EQ(labelText(QStringLiteral("productsPlanGymsNote")), QStringLiteral("Vale solo in questa palestra."));
+        auto* all = shown<QWidget>(QStringLiteral("gymScopeAllChip"));
+        ASSERT_TRUE(all);
+        EXPECT_FALSE(all->property("selected").toBool());
+        const QList<QWidget*> gymChips = allShown<QWidget>(QStringLiteral("gymScopeChip"));
+        EXPECT_EQ(gymChips.size(), 2) << "demo.owner's two gyms";
+        for (QWidget* chip : gymChips)
+            EXPECT_EQ(chip->property("selected").toBool(), chip->property("gymId").toString() == *current)
+                << chip->property("gymId").toString().toStdString();
+        // The preview.
+        auto* preview = shown<CarouselRow>(QStringLiteral("productsPlanPreview"));
+        ASSERT_TRUE(preview);
+        ASSERT_EQ(preview->cards().size(), 1);
+        const products::CarouselCard& card = preview->cards().first();
+        EXPECT_EQ(card.title, c.previewName);
+        EXPECT_EQ(card.amount, c.amount);
+        EXPECT_EQ(card.suffix, c.suffix);
+        EXPECT_EQ(card.pill, QStringLiteral("Attivo"));
+        EXPECT_EQ(card.subscribers, QStringLiteral("0 abbonati"));
+        EXPECT_TRUE(card.vatLine.isEmpty()) << "no rate chosen: no VAT line";
+        if (c.months == 1) keepShot(QStringLiteral("owner-products-plan-monthly.png"));
+
+        ASSERT_TRUE(press(QStringLiteral("productsPlanCancel")));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<QWidget>(QStringLiteral("productsPlanSheet")); }));
+    }
 }
 
 }  // namespace owner_products_zone_test

@@ -344,6 +344,9 @@ TEST_F(ChatVoiceTest, OnePlayerPlaysPausesResumesAndSwitchesNotes) {
     // An end reported while the new note starts is ignored; a later one ends it.
     voice->onCompleted();
     EXPECT_TRUE(voice->isCurrent(second));
+    // Past the start window the player's end is taken whatever position was last read (at the
+    // end of a file the engine reports no position, so a read just before the end sees 0).
+    advance(1000, 1000);
     ASSERT_TRUE(waitUntil([&] { return voice->playingUrl().isEmpty(); }, 20000)) << "the note ends";
     EXPECT_EQ(voice->positionMs(), 0);
 }

@@ -374,7 +374,6 @@ void OwnerDashboardScreen::rebuild() {
     if (m_loading) return;
     m_desktop = isDesktop();
     const QString bodyName = QStringLiteral("owner-dash-body-") + (m_desktop ? QStringLiteral("desktop") : QStringLiteral("mobile"));
-    int keepScroll = -1;
     if (m_placeholder) {
         ui::discard(m_placeholder);
         m_placeholder = nullptr;
@@ -389,7 +388,10 @@ void OwnerDashboardScreen::rebuild() {
             return content;
         },
         [this] { return _loadAll(true); });  // the pull goes with the page
-    if (!fresh) keepScroll = m_scroll->verticalScrollBar()->value();
+    // The same body built again in place keeps its place (the new widgets show,
+    // and give the page its height, in the next turn).
+    std::optional<ui::ScrollKeeper> keep;
+    if (!fresh) keep.emplace(m_scroll);
     ui::clear(m_content);
     ui::padding(m_content, m_desktop ? 32 : 16);
     m_content->setSpacing(0);
@@ -457,11 +459,7 @@ void OwnerDashboardScreen::rebuild() {
     }
     m_content->addWidget(grid);
     m_content->addStretch();
-    if (keepScroll >= 0) {
-        m_scroll->widget()->layout()->activate();
-        m_scroll->widget()->adjustSize();
-        m_scroll->verticalScrollBar()->setValue(keepScroll);
-    }
+    keep.reset();
     updateCoachOverlays();
 }
 

@@ -230,6 +230,7 @@ public:
         const QList<GymInfo> gyms = ctx.container().read(ownerGymsProvider);
         m_gyms = gyms;
         f.ownerGymCount = int(gyms.size());
+        for (const GymInfo& g : gyms) f.ownerGymIds.insert(g.id);
         const std::optional<QString> current = ctx._currentGymId();
         m_current = current;
         for (const QJsonValue& id : plan.value(QLatin1String("gym_ids")).toArray()) f.initialGymIds.insert(json::textOf(id));
@@ -478,7 +479,7 @@ private:
         QString note;
         if (m_form.allGyms)
             note = QStringLiteral("Vale in tutte le tue palestre, comprese quelle che aprirai. Chi lo sottoscrive in una entra in tutte.");
-        else if (m_form.gymIds.size() < 2)
+        else if (planGymIds(m_form).size() < 2)
             note = QStringLiteral("Vale solo in questa palestra.");
         else
             note = QStringLiteral("Chi lo sottoscrive in una di queste palestre entra anche nelle altre. Prezzo e modifiche valgono per tutte.");
@@ -552,6 +553,7 @@ private:
         const PlanBody body = planBody(m_form);
         if (body.priceError) {
             priceField()->setError(body.priceError);
+            revealInSheetForm(priceField());
             return;
         }
         m_saving = true;

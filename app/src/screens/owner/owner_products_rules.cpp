@@ -174,10 +174,22 @@ QString priceTextFor(const PlanForm& form) {
 
 qint64 previewCents(const PlanForm& form) { return priceCentsOf(priceTextFor(form)).value_or(0); }
 
+namespace {
+
+QSet<QString> ownedGyms(QSet<QString> ids, const PlanForm& form) {
+    if (!form.ownerGymIds.isEmpty()) ids.intersect(form.ownerGymIds);
+    return ids;
+}
+
+}  // namespace
+
+QStringList planGymIds(const PlanForm& form) { return sortedIds(ownedGyms(form.gymIds, form)); }
+
 bool planSendsGyms(const PlanForm& form) {
     if (form.ownerGymCount <= 1) return false;
-    if (!form.editing) return form.allGyms || form.gymIds.size() > 1;
-    return form.allGyms != form.initialAllGyms || form.gymIds != form.initialGymIds;
+    const QSet<QString> ids = ownedGyms(form.gymIds, form);
+    if (!form.editing) return form.allGyms || ids.size() > 1;
+    return form.allGyms != form.initialAllGyms || ids != ownedGyms(form.initialGymIds, form);
 }
 
 PlanBody planBody(const PlanForm& form) {
@@ -202,7 +214,7 @@ PlanBody planBody(const PlanForm& form) {
     b.insert(QStringLiteral("access_scope"), form.accessScope.isEmpty() ? QStringLiteral("full") : form.accessScope);
     if (form.keepStoredWindows) b.insert(QStringLiteral("access_windows"), form.storedWindows);
     else b.insert(QStringLiteral("access_windows"), form.restrictHours ? form.windows : QJsonArray());
-    if (planSendsGyms(form)) addGymKeys(b, form.allGyms, sortedIds(form.gymIds));
+    if (planSendsGyms(form)) addGymKeys(b, form.allGyms, planGymIds(form));
     const double euros = money::eurosFromCents(*cents);
     if (form.months == 1) {
         b.insert(QStringLiteral("monthly_price"), euros);

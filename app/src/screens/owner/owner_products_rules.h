@@ -92,6 +92,9 @@ struct PlanForm {
     QJsonValue storedWindows;
     // Gyms.
     int ownerGymCount = 1;
+    // The owner's gyms; a plan's "gym_ids" may still name one the owner no
+    // longer has, which is never sent back. Empty: not known, nothing dropped.
+    QSet<QString> ownerGymIds;
     bool allGyms = false;
     bool initialAllGyms = false;
     QSet<QString> gymIds;
@@ -106,8 +109,12 @@ struct PlanBody {
     std::optional<QString> priceError;  // the price field's refusal: nothing is sent
 };
 PlanBody planBody(const PlanForm& form);
+// The gym ids a plan save sends: the selection without the gyms the owner
+// no longer has, sorted.
+QStringList planGymIds(const PlanForm& form);
 // Gym keys of a plan save: only for owners of several gyms, a new plan in
-// several gyms (or all), an existing plan whose scope changed.
+// several gyms (or all), an existing plan whose scope changed (gyms the
+// owner no longer has left out on both sides).
 bool planSendsGyms(const PlanForm& form);
 
 // --- offers ----------------------------------------------------------------------------
