@@ -245,6 +245,7 @@ private:
     int _activeSection = 0;
     QString _query;
     int m_keyCount = 0;  // anchors made at start and on page switches
+    bool m_fittingTail = false;
     QList<QPointer<QWidget>> m_sections;
     QList<QPointer<QWidget>> m_anchors;
     // The navigation's page items with their anchors, for the search to show and hide.

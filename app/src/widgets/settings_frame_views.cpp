@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -496,6 +497,7 @@ void SettingsDesktopView::rebuild() {
     const int offset = m_scroll->verticalScrollBar()->value();
     _buildContent();
     m_scroll->widget()->adjustSize();
+    _fitTail();
     m_scroll->verticalScrollBar()->setValue(offset);
 }
 
@@ -511,6 +513,8 @@ void SettingsDesktopView::_openPage(const QString& key) {
     forgetCustomRows();
     refreshNav();
     _buildContent();
+    m_scroll->widget()->adjustSize();
+    _fitTail();
     m_scroll->verticalScrollBar()->setValue(0);
 }
 
@@ -644,7 +648,10 @@ bool SettingsDesktopView::_parkFocus(QWidget* area) {
 }
 
 void SettingsDesktopView::_fitTail() {
-    if (!m_sectionsColumn) return;
+    if (!m_sectionsColumn || m_fittingTail) return;
+    m_fittingTail = true;
+    const auto done = qScopeGuard([this] { m_fittingTail = false; });
+    m_sectionsColumn->activate();  // the sections where they are now
     QMargins margins = m_sectionsColumn->contentsMargins();
     const int base = px(28);
     int tail = 0;
@@ -658,6 +665,9 @@ void SettingsDesktopView::_fitTail() {
     if (margins.bottom() == base + tail) return;
     margins.setBottom(base + tail);
     m_sectionsColumn->setContentsMargins(margins);
+    // At once, so that a scroll computed right after reaches as far as it may.
+    m_sectionsColumn->activate();
+    m_scroll->widget()->adjustSize();
 }
 
 void SettingsDesktopView::_buildContent() {
