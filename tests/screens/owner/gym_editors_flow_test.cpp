@@ -7,6 +7,7 @@
 
 #include "screens/console_fixture.h"
 #include "support/program_theme.h"
+#include "support/window_driver.h"
 #include "core/provider_container.h"
 #include "providers/session_providers.h"
 #include "screens/owner/owner_settings_content.h"

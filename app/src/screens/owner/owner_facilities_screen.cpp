@@ -789,36 +789,24 @@ void OwnerFacilitiesScreen::skipTour() {
 }
 
 void OwnerFacilitiesScreen::updateTour() {
-    if (m_tourStep < 0) {
-        if (m_spotlight) {
-            ui::discard(m_spotlight);
-            m_spotlight = nullptr;
-        }
-        return;
+    std::optional<InScreenSpotlightArgs> args;
+    if (m_tourStep >= 0) {
+        const FacilitiesTourStep& step = kFacilitiesTour[m_tourStep];
+        args.emplace();
+        args->stepIndex = m_tourStep;
+        args->totalSteps = 3;
+        args->targetKey = *step.key;
+        args->title = QString::fromUtf8(step.title);
+        args->body = QString::fromUtf8(step.body);
+        QPointer<OwnerFacilitiesScreen> self(this);
+        args->onNext = [self] {
+            if (self) self->_advanceStruttureTour();
+        };
+        args->onSkip = [self] {
+            if (self) self->skipTour();
+        };
     }
-    const FacilitiesTourStep& step = kFacilitiesTour[m_tourStep];
-    InScreenSpotlightArgs a;
-    a.stepIndex = m_tourStep;
-    a.totalSteps = 3;
-    a.targetKey = *step.key;
-    a.title = QString::fromUtf8(step.title);
-    a.body = QString::fromUtf8(step.body);
-    QPointer<OwnerFacilitiesScreen> self(this);
-    a.onNext = [self] {
-        if (self) QTimer::singleShot(0, self, [self] { if (self) self->_advanceStruttureTour(); });
-    };
-    a.onSkip = [self] {
-        if (self) QTimer::singleShot(0, self, [self] { if (self) self->skipTour(); });
-    };
-    if (!m_spotlight) {
-        m_spotlight = new InScreenSpotlight(a, this);
-        m_spotlight->setObjectName(QStringLiteral("facilitiesTour"));
-        m_spotlight->setGeometry(rect());
-        m_spotlight->show();
-    } else {
-        m_spotlight->setArgs(a);
-    }
-    m_spotlight->raise();
+    m_spotlight = showTourSpotlight(m_spotlight, this, QStringLiteral("facilitiesTour"), std::move(args));
 }
 
 void OwnerFacilitiesScreen::updateCalendarInputs() {
