@@ -30,11 +30,14 @@
 #include "widgets/plan_format_sheet.h"
 #include "widgets/receipt_print_service.h"
 #include "widgets/receipt_printer_tile.h"
+#include "widgets/settings_frame.h"
+#include "widgets/tinted_box.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextLayout>
 #include <QTest>
@@ -173,9 +176,31 @@ TEST_P(OwnerSettingsHoursTest, TheGymBoxsOpeningHoursWrapOnlyBetweenRuns) {
     EXPECT_TRUE(wrapsOnlyBetweenRuns(text, label->font(), label->contentsRect().width()));
     // Squeezed to half its length it still breaks only between runs.
     EXPECT_TRUE(wrapsOnlyBetweenRuns(text, label->font(), QFontMetricsF(label->font()).horizontalAdvance(text) / 2));
+    // One outline: on a narrow page the section's card holds the gym box's content.
+    auto* card = shown<TintedBox>(QStringLiteral("gymInfoCard"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->look().border.alpha() > 0, GetParam().width() > 1024);
+    const QString size = QStringLiteral("%1x%2").arg(GetParam().width()).arg(GetParam().height());
+    keepShot(QStringLiteral("owner-settings-palestra-") + size + QStringLiteral(".png"));
+    if (GetParam().width() <= 1024) return;
+    // "Accessi e docce" with the turnstile card open, scrolled to its end,
+    // lights "Docce", its last section.
+    content()->showPage(QStringLiteral("accessi"));
+    auto* desk = shown<SettingsDesktopView>(QStringLiteral("settingsDesktop"));
+    ASSERT_NE(desk, nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return desk->pageKey() == QStringLiteral("accessi"); }));
+    ASSERT_TRUE(press(QStringLiteral("turnstileHeader")));
+    QScrollBar* bar = desk->pageScroll()->verticalScrollBar();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("turnstileBody")) && bar->maximum() > 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(desk->activeSection(), 0);
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(desk->activeSection(), 1);
+    keepShot(QStringLiteral("owner-settings-accessi-end-") + size + QStringLiteral(".png"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, OwnerSettingsHoursTest, testing::Values(QSize(1440, 900), QSize(800, 700)));
+INSTANTIATE_TEST_SUITE_P(Sizes, OwnerSettingsHoursTest, testing::Values(QSize(1440, 900), QSize(1100, 700), QSize(800, 700)));
 
 TEST_F(OwnerSettingsTest, TheRouteShowsTheBusinessPagesAndTheSectionPicksOne) {
     ASSERT_TRUE(opened(QStringLiteral("stripe")));

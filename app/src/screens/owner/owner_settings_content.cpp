@@ -671,10 +671,13 @@ void OwnerSettingsContent::openReceiptsArchive() {
 }
 
 QWidget* OwnerSettingsContent::_settingsCard(QWidget* content, const QString& name) {
-    auto* card = new TintedBox({.fill = ClientColors::fg(0.03), .border = ClientColors::fg(0.08), .borderWidth = 1, .radius = 16});
+    // A narrow page puts each section in a card of its own: the card is then only its content.
+    const bool grouped = qobject_cast<SettingsMobilePageView*>(view()) != nullptr;
+    auto* card = grouped ? new TintedBox({.fill = Qt::transparent, .border = Qt::transparent, .radius = 16})
+                         : new TintedBox({.fill = ClientColors::fg(0.03), .border = ClientColors::fg(0.08), .borderWidth = 1, .radius = 16});
     card->setObjectName(name);
     auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(px(16), px(16), px(16), px(16));
+    column->setContentsMargins(grouped ? QMargins(px(2), px(4), px(2), px(2)) : QMargins(px(16), px(16), px(16), px(16)));
     content->setParent(card);
     column->addWidget(content);
     return card;
