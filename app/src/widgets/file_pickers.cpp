@@ -2,6 +2,7 @@
 
 #include "utils/certificate_upload.h"
 
+#include "config/window_metrics.h"
 #include "core/log.h"
 #include "l10n/app_lang.h"
 
@@ -11,8 +12,11 @@
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QHash>
+#include <QHeaderView>
 #include <QPointer>
 #include <QTranslator>
+#include <QTreeView>
+#include <algorithm>
 
 namespace {
 
@@ -120,6 +124,14 @@ QStringList openDialog(const FileDialogRequest& request) {
     dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setLabelText(QFileDialog::Accept, AppLang::t(QStringLiteral("Apri")));
     dialog.setLabelText(QFileDialog::Reject, AppLang::t(QStringLiteral("Annulla")));
+    // Wide enough for the size, type and date columns, which take what they need.
+    dialog.resize(std::max(dialog.width(), px(860)), std::max(dialog.height(), px(540)));
+    if (auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* head = tree->header();
+        head->setStretchLastSection(false);
+        head->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < head->count(); ++column) head->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     if (dialog.exec() != QDialog::Accepted) return {};
     lastFolder = dialog.directory().absolutePath();
     return dialog.selectedFiles();
