@@ -156,6 +156,10 @@ protected:
         const QList<fake::RecordedRequest> r = backend.requests(method, path);
         return r.isEmpty() ? QJsonObject() : r.last().jsonObject();
     }
+    // Some of the widget shows in its window (not scrolled out of its form), within a generous wait.
+    bool inSight(QWidget* w) {
+        return w && testsupport::waitUntil([&] { return !w->visibleRegion().isEmpty(); });
+    }
     QString shotSize() const { return app ? QStringLiteral("%1x%2").arg(app->width()).arg(app->height()) : QString(); }
     // What a refused save says: a toast unless `said` reads the sheet's own error line; the texts
     // of a 500 and of no answer (empty: "Errore: " and the error's text).
@@ -313,6 +317,7 @@ TEST_F(OwnerProductsZoneTest, AnUnreadablePriceIsRefusedAtItsFieldAndNothingIsSe
         auto* field = shown<products::ModalInput>(QStringLiteral("productsPlanAnnualPrice"));
         ASSERT_TRUE(field);
         EXPECT_TRUE(field->error().has_value()) << text;
+        EXPECT_TRUE(inSight(field)) << text << ": the form scrolls to the refused price";
     }
     EXPECT_EQ(backend.count(QStringLiteral("POST"), kPlans), 0);
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("productsPlanSheet")));
@@ -343,12 +348,17 @@ TEST_F(OwnerProductsZoneTest, ARefusedSaveKeepsTheSheetWithWhatWasTyped) {
     ASSERT_TRUE(tapAddPlan());
     ASSERT_TRUE(type(QStringLiteral("productsPlanName"), QStringLiteral("Serale")));
     ASSERT_TRUE(type(QStringLiteral("productsPlanAnnualPrice"), QStringLiteral("390")));
+    const RefusalTexts texts{{}, QStringLiteral("Errore: Errore server (500)"),
+                             QStringLiteral("Errore: Impossibile raggiungere il server. Controlla la connessione.")};
     refusalsKeepTheSheet(kPlans, QStringLiteral("productsPlanSave"), QStringLiteral("productsPlanSheet"), QStringLiteral("Nome già usato"),
                          [&](const char* name) {
                              EXPECT_EQ(shown<QWidget>(QStringLiteral("productsPlanName"))->findChild<QLineEdit*>()->text(),
                                        QStringLiteral("Serale"))
                                  << name;
-                         });
+                             EXPECT_EQ(shown<products::ModalInput>(QStringLiteral("productsPlanAnnualPrice"))->text(), QStringLiteral("390"))
+                                 << name;
+                         },
+                         texts);
 }
 
 TEST_F(OwnerProductsZoneTest, DeletingAPlanInUseOffersToSwitchItOff) {
@@ -659,6 +669,7 @@ TEST_F(OwnerProductsEditorsTest, AnUnreadableDiscountIsRefusedAtItsField) {
     auto* field = shown<products::ModalInput>(QStringLiteral("productsOfferDiscount"));
     ASSERT_TRUE(field);
     EXPECT_TRUE(field->error().has_value());
+    EXPECT_TRUE(inSight(field)) << "the refused discount is seen";
     EXPECT_EQ(backend.count(QStringLiteral("POST"), kOffers), 0);
 }
 
@@ -812,8 +823,10 @@ TEST_F(OwnerProductsEditorsTest, ARefusedPackSaveKeepsTheSheetWithWhatWasTyped) 
                              ASSERT_TRUE(save) << name;
                              EXPECT_EQ(save->label(), QStringLiteral("Crea Pacchetto")) << name << ": no longer saving";
                              EXPECT_TRUE(save->isEnabled()) << name;
+                             EXPECT_TRUE(inSight(shown<QWidget>(QStringLiteral("productsPtError")))) << name << ": the reason is seen";
                          },
                          texts);
+    keepShot(QStringLiteral("owner-products-pack-refused.png"));
     EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/owner/pt-packs")), 3);
 }
 
@@ -1061,6 +1074,11 @@ TEST_F(OwnerProductsEditorsTest, ThePlanEditorOpensWithItsDefaults) {
         auto* dot = shown<QWidget>(QStringLiteral("productsSheetDot"));
         ASSERT_TRUE(dot);
         EXPECT_TRUE(dot->property("active").toBool()) << "no is_active or true: active";
+        for (const char* field : {"productsPlanDescription", "productsPlanFeatures", "productsPlanCategory"}) {
+            auto* input = shown<products::ModalInput>(QString::fromLatin1(field));
+            ASSERT_TRUE(input) << field;
+            EXPECT_TRUE(input->text().isEmpty()) << field;
+        }
         ASSERT_TRUE(shown<AppDropdown>(QStringLiteral("productsPlanDuration")));
         EXPECT_EQ(shown<AppDropdown>(QStringLiteral("productsPlanDuration"))->value().toInt(), c.months);
         auto* instalments = shown<AppDropdown>(QStringLiteral("productsPlanInstalments"));
@@ -1108,6 +1126,7 @@ TEST_F(OwnerProductsEditorsTest, ThePlanEditorOpensWithItsDefaults) {
         EXPECT_EQ(card.pill, QStringLiteral("Attivo"));
         EXPECT_EQ(card.subscribers, QStringLiteral("0 abbonati"));
         EXPECT_TRUE(card.vatLine.isEmpty()) << "no rate chosen: no VAT line";
+        if (c.months == 1) keepShot(QStringLiteral("owner-products-plan-monthly.png"));
 
         ASSERT_TRUE(press(QStringLiteral("productsPlanCancel")));
         ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<QWidget>(QStringLiteral("productsPlanSheet")); }));

@@ -497,6 +497,7 @@ private:
         }
         if (body.discountError) {
             m_discount->setError(body.discountError);
+            revealInSheetForm(m_discount);
             co_return;
         }
         m_saving = true;

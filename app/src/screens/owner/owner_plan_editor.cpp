@@ -553,6 +553,7 @@ private:
         const PlanBody body = planBody(m_form);
         if (body.priceError) {
             priceField()->setError(body.priceError);
+            revealInSheetForm(priceField());
             return;
         }
         m_saving = true;

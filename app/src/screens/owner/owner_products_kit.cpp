@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QTimer>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <memory>
@@ -343,6 +344,17 @@ QScrollArea* productSheetForm(QWidget*& form, QVBoxLayout*& column) {
     ui::padding(column, 20, 8);
     ui::spacing(column, 6);
     return scroll;
+}
+
+void revealInSheetForm(QWidget* widget) {
+    if (!widget) return;
+    QTimer::singleShot(0, widget, [widget] {
+        for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+                scroll->ensureWidgetVisible(widget, 0, px(12));
+                return;
+            }
+    });
 }
 
 QCoro::Task<void> openProductSheet(QWidget* host, double maxWidth, std::function<QWidget*(const DialogRoute<bool>&)> build) {

@@ -110,6 +110,10 @@ QColor inkOf(const QColor& color);
 // The scrolling form of an editor's sheet: as wide as the sheet, never wider,
 // thin scroll bars; `form` is its content (padding 20 × 8, 6 apart).
 QScrollArea* productSheetForm(QWidget*& form, QVBoxLayout*& column);
+// Scrolls the form holding `widget` until the widget is in sight, once the
+// layout has settled: a refusal shown at a field, or under the form's last
+// field, is seen where the save button was pressed.
+void revealInSheetForm(QWidget* widget);
 // Opens an editor's sheet built by `build` and waits until it closes.
 QCoro::Task<void> openProductSheet(QWidget* host, double maxWidth, std::function<QWidget*(const DialogRoute<bool>&)> build);
 

@@ -462,6 +462,7 @@ private:
     void setError(const std::optional<QString>& error) {
         m_error->setText(error.value_or(QString()));
         m_error->setVisible(error.has_value());
+        if (error) revealInSheetForm(m_error);
     }
     void setSaving(bool saving) {
         m_saving = saving;
