@@ -13,13 +13,25 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTime>
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace fake {
 
 // Named: the test support is one unity file.
 namespace facilities_calendar_demo {
+
+// A lesson of a gym without the courses calendar (every gym but "g1") as the
+// owner changed it: moved, given to another trainer or cancelled.
+struct LessonEdit {
+    QDate date;
+    QString time;  // "HH:MM"; empty when not moved
+    QString trainerId;
+    bool cancelled = false;
+};
 
 struct GymFacilities {
     bool seeded = false;
@@ -28,6 +40,10 @@ struct GymFacilities {
     QSet<QString> canceledBookings;
     QSet<QString> deleted;
     int nextClosure = 1;
+    // The own timetable of a gym without the courses calendar.
+    QHash<qint64, LessonEdit> lessonEdits;  // lesson id → the owner's change
+    QHash<QString, QDate> seriesCancelledFrom;  // course id → its first cancelled date
+    QList<QJsonObject> extraLessons;        // lessons added on a free hour
 };
 
 struct State {
@@ -194,6 +210,111 @@ QList<Booking> bookingsOn(const OwnerDemoGym& g, const GymFacilities& s, const Q
 
 QDateTime at(const QDate& day, int minute) { return QDateTime(day, QTime(0, 0)).addSecs(qint64(minute) * 60); }
 
+// ---- the own timetable of a gym without the courses calendar ----------------------
+// Its lessons' ids are the date's Julian day times 100 plus 40 plus the
+// course's row (extra lessons after the courses, up to 59): never the id of
+// a lesson of the courses calendar (rows from 0, extra lessons from 60), so
+// a change sent for one gym's lesson cannot reach the other's.
+constexpr int kOwnLessonBase = 40;
+constexpr int kOwnLessonSlots = 20;
+
+const OwnerDemoTeamMember* teamMember(const OwnerDemoGym& g, const QString& id) {
+    for (const OwnerDemoTeamMember& t : g.team)
+        if (t.id == id) return &t;
+    return nullptr;
+}
+
+// The course's lesson of a day as the timetable makes it, before any change.
+QJsonObject plannedLesson(const OwnerDemoGym& g, int row, const QDate& d) {
+    const OwnerDemoCourse& c = g.courses.at(row);
+    const OwnerDemoFacility& f = g.facilities.at(c.facilityIndex);
+    const int start = minuteOf(c.startTime);
+    const OwnerDemoTeamMember* t = c.trainerIndex < g.team.size() ? &g.team.at(c.trainerIndex) : nullptr;
+    return QJsonObject{{"id", d.toJulianDay() * 100 + kOwnLessonBase + row},
+                       {"course_id", c.id},
+                       {"date", d.toString(Qt::ISODate)},
+                       {"facility_id", f.id},
+                       {"start_time", c.startTime},
+                       {"end_time", clock(start + c.durationMinutes)},
+                       {"duration", c.durationMinutes},
+                       {"max_capacity", c.capacity},
+                       {"participant_count", std::max(0, c.enrolled - int(d.toJulianDay() % 4))},
+                       {"course_name", c.name},
+                       {"trainer_id", t ? QJsonValue(t->id) : QJsonValue()},
+                       {"trainer_name", t ? QJsonValue(t->name()) : QJsonValue()},
+                       {"completed", false},
+                       {"is_recurring", true}};
+}
+
+// The lessons first planned on day (the timetable's and the added ones), unchanged.
+QList<QJsonObject> plannedOn(const OwnerDemoGym& g, const GymFacilities& s, const QDate& d) {
+    QList<QJsonObject> out;
+    for (int row = 0; row < g.courses.size() && row < kOwnLessonSlots; ++row)
+        if (g.courses.at(row).days.contains(d.dayOfWeek() - 1)) out.append(plannedLesson(g, row, d));
+    for (const QJsonObject& l : s.extraLessons)
+        if (l.value("date").toString() == d.toString(Qt::ISODate)) out.append(l);
+    return out;
+}
+
+// A planned lesson with the owner's changes; none when it was cancelled or
+// its room deleted.
+std::optional<QJsonObject> changed(const OwnerDemoGym& g, const GymFacilities& s, QJsonObject l) {
+    const qint64 id = l.value("id").toInteger();
+    const QDate planned = QDate::fromString(l.value("date").toString(), Qt::ISODate);
+    if (s.deleted.contains(l.value("facility_id").toString())) return std::nullopt;
+    if (const auto cut = s.seriesCancelledFrom.constFind(l.value("course_id").toString());
+        cut != s.seriesCancelledFrom.constEnd() && planned >= *cut)
+        return std::nullopt;
+    const auto edit = s.lessonEdits.constFind(id);
+    if (edit == s.lessonEdits.constEnd()) return l;
+    if (edit->cancelled) return std::nullopt;
+    if (!edit->time.isEmpty()) {
+        const int minutes = l.value("duration").toInt(55);
+        l.insert("date", edit->date.toString(Qt::ISODate));
+        l.insert("start_time", edit->time);
+        l.insert("end_time", clock(minuteOf(edit->time) + minutes));
+    }
+    if (!edit->trainerId.isEmpty()) {
+        const OwnerDemoTeamMember* t = teamMember(g, edit->trainerId);
+        l.insert("trainer_id", edit->trainerId);
+        l.insert("trainer_name", t ? QJsonValue(t->name()) : QJsonValue());
+    }
+    return l;
+}
+
+// The lessons of from..to as they are now, moved ones where they went.
+QList<QJsonObject> ownLessons(const OwnerDemoGym& g, const GymFacilities& s, const QDate& from, const QDate& to) {
+    QList<QJsonObject> out;
+    const auto take = [&](const QJsonObject& planned) {
+        const auto now = changed(g, s, planned);
+        if (!now) return;
+        const QDate d = QDate::fromString(now->value("date").toString(), Qt::ISODate);
+        if (d >= from && d <= to) out.append(*now);
+    };
+    for (QDate d = from; d <= to; d = d.addDays(1))
+        for (const QJsonObject& l : plannedOn(g, s, d)) take(l);
+    // Lessons moved here from days outside the period.
+    for (auto it = s.lessonEdits.constBegin(); it != s.lessonEdits.constEnd(); ++it) {
+        const QDate planned = QDate::fromJulianDay(it.key() / 100);
+        if (it->time.isEmpty() || it->date < from || it->date > to || (planned >= from && planned <= to)) continue;
+        for (const QJsonObject& l : plannedOn(g, s, planned))
+            if (l.value("id").toInteger() == it.key()) take(l);
+    }
+    return out;
+}
+
+// A lesson of the own timetable by its id, as it is now.
+std::optional<QJsonObject> ownLessonById(const OwnerDemoGym& g, const GymFacilities& s, const QString& idText) {
+    bool ok = false;
+    const qint64 id = idText.toLongLong(&ok);
+    if (!ok || id <= 0 || id % 100 < kOwnLessonBase || id % 100 >= kOwnLessonBase + kOwnLessonSlots) return std::nullopt;
+    const QDate planned = QDate::fromJulianDay(id / 100);
+    if (!planned.isValid()) return std::nullopt;
+    for (const QJsonObject& l : plannedOn(g, s, planned))
+        if (l.value("id").toInteger() == id) return changed(g, s, l);
+    return std::nullopt;
+}
+
 QJsonObject calendarOf(const OwnerDemoGym& g, GymFacilities& s, const CourseTimetable* timetable, const QDate& from, const QDate& to) {
     QJsonArray facilities, bookings, entries, lessons, closures;
     for (const OwnerDemoFacility& f : g.facilities) {
@@ -247,26 +368,7 @@ QJsonObject calendarOf(const OwnerDemoGym& g, GymFacilities& s, const CourseTime
         for (const QJsonObject& l : timetable->lessons(from, to))
             if (facilityOf(g, s, l.value("facility_id").toString())) lessons.append(l);
     } else {
-        for (int row = 0; row < g.courses.size(); ++row) {
-            const OwnerDemoCourse& c = g.courses.at(row);
-            const OwnerDemoFacility& f = g.facilities.at(c.facilityIndex);
-            if (s.deleted.contains(f.id)) continue;
-            for (QDate d = from; d <= to; d = d.addDays(1)) {
-                if (!c.days.contains(d.dayOfWeek() - 1)) continue;
-                const int start = minuteOf(c.startTime);
-                const OwnerDemoTeamMember* t = c.trainerIndex < g.team.size() ? &g.team.at(c.trainerIndex) : nullptr;
-                lessons.append(QJsonObject{{"id", d.toJulianDay() * 100 + row},
-                                           {"date", d.toString(Qt::ISODate)},
-                                           {"facility_id", f.id},
-                                           {"start_time", c.startTime},
-                                           {"end_time", clock(start + c.durationMinutes)},
-                                           {"max_capacity", c.capacity},
-                                           {"participant_count", std::max(0, c.enrolled - int(d.toJulianDay() % 4))},
-                                           {"course_name", c.name},
-                                           {"trainer_id", t ? QJsonValue(t->id) : QJsonValue()},
-                                           {"trainer_name", t ? QJsonValue(t->name()) : QJsonValue()}});
-            }
-        }
+        for (const QJsonObject& l : ownLessons(g, s, from, to)) lessons.append(l);
     }
     for (const QJsonObject& c : s.closures) {
         const QDate d = QDate::fromString(c.value("date").toString(), Qt::ISODate);
@@ -385,6 +487,114 @@ QJsonArray insideNow(const OwnerDemoGym& g, GymFacilities& s, const CourseTimeta
     return out;
 }
 
+// The owner's schedule calls for a gym without the courses calendar answer
+// from that gym's own timetable; "g1" keeps the courses calendar's (and the
+// other callers whatever answered before).
+void addOwnScheduleRoutes(FakeGym& gym, const StatePtr& state) {
+    using Answer = std::function<Reply(const GymCall&, const OwnerDemoGym&, GymFacilities&)>;
+    const auto ownSchedule = [&gym, state](const char* method, const char* pattern, Answer answer) {
+        const FakeGym::RouteHandler before = gym.routeHandler(QString::fromLatin1(method), QString::fromLatin1(pattern));
+        gym.route(method, pattern, [state, before, answer](const GymCall& call) {
+            const QString gymId = owner(call) ? gymOf(call) : QString();
+            if (gymId.isEmpty() || gymId == QLatin1String("g1"))
+                return before ? before(call) : Reply::detail(404, QStringLiteral("Not found"));
+            const auto g = state->demoOf(gymId);
+            GymFacilities& s = state->byGym[gymId];
+            seed(s, *g);
+            return answer(call, *g, s);
+        });
+    };
+    ownSchedule("GET", "/api/schedule/courses", [](const GymCall&, const OwnerDemoGym& g, GymFacilities&) {
+        QJsonArray out;
+        for (int row = 0; row < g.courses.size() && row < kOwnLessonSlots; ++row) {
+            const OwnerDemoCourse& c = g.courses.at(row);
+            const OwnerDemoTeamMember* t = c.trainerIndex < g.team.size() ? &g.team.at(c.trainerIndex) : nullptr;
+            out.append(QJsonObject{{"id", c.id}, {"name", c.name}, {"default_trainer_id", t ? QJsonValue(t->id) : QJsonValue()},
+                                   {"facility_id", g.facilities.at(c.facilityIndex).id}, {"status", "active"},
+                                   {"duration", c.durationMinutes}});
+        }
+        return Reply::json(out);
+    });
+    ownSchedule("POST", "/api/schedule/lessons", [](const GymCall& call, const OwnerDemoGym& g, GymFacilities& s) {
+        const QJsonObject body = call.request.jsonObject();
+        int row = -1;
+        for (int k = 0; k < g.courses.size() && k < kOwnLessonSlots; ++k)
+            if (g.courses.at(k).id == body.value("course_id").toString()) row = k;
+        if (row < 0) return Reply::detail(404, QStringLiteral("Corso non trovato"));
+        const QDate day = QDate::fromString(body.value("date").toString(), Qt::ISODate);
+        const QString time = body.value("time").toString();
+        if (!day.isValid() || minuteOf(time) < 0 || time.size() != 5) return Reply::detail(422, QStringLiteral("Data o orario non validi"));
+        const int slot = int(g.courses.size()) + int(std::count_if(s.extraLessons.begin(), s.extraLessons.end(), [&](const QJsonObject& l) {
+                             return l.value("date").toString() == day.toString(Qt::ISODate);
+                         }));
+        if (slot >= kOwnLessonSlots) return Reply::detail(409, QStringLiteral("Troppe lezioni extra in questo giorno"));
+        const OwnerDemoCourse& c = g.courses.at(row);
+        const int minutes = std::clamp(body.value("duration").toInt(c.durationMinutes), 15, 240);
+        const QString trainerId = body.contains("trainer_id") ? body.value("trainer_id").toString()
+                                  : c.trainerIndex < g.team.size() ? g.team.at(c.trainerIndex).id : QString();
+        const OwnerDemoTeamMember* t = teamMember(g, trainerId);
+        QJsonObject lesson{{"id", day.toJulianDay() * 100 + kOwnLessonBase + slot},
+                           {"course_id", c.id},
+                           {"date", day.toString(Qt::ISODate)},
+                           {"facility_id", g.facilities.at(c.facilityIndex).id},
+                           {"start_time", time},
+                           {"end_time", clock(minuteOf(time) + minutes)},
+                           {"duration", minutes},
+                           {"max_capacity", c.capacity},
+                           {"participant_count", 0},
+                           {"course_name", c.name},
+                           {"trainer_id", trainerId},
+                           {"trainer_name", t ? QJsonValue(t->name()) : QJsonValue()},
+                           {"completed", false},
+                           {"is_recurring", false}};
+        s.extraLessons.append(lesson);
+        return Reply::json(lesson, 201);
+    });
+    ownSchedule("PATCH", "/api/schedule/lessons/:id", [](const GymCall& call, const OwnerDemoGym& g, GymFacilities& s) {
+        const auto lesson = ownLessonById(g, s, call.param("id"));
+        if (!lesson) return Reply::detail(404, QStringLiteral("Lezione non trovata"));
+        const qint64 id = lesson->value("id").toInteger();
+        const QJsonObject body = call.request.jsonObject();
+        if (body.contains("trainer_id")) {
+            const QString trainer = body.value("trainer_id").toString();
+            if (trainer.isEmpty()) return Reply::detail(422, QStringLiteral("Trainer mancante"));
+            s.lessonEdits[id].trainerId = trainer;
+            return Reply::json(QJsonObject{{"id", id}, {"notified_count", 0}});
+        }
+        const QDate day = QDate::fromString(body.value("date").toString(), Qt::ISODate);
+        const QString time = body.value("time").toString();
+        if (!day.isValid() || minuteOf(time) < 0 || time.size() != 5) return Reply::detail(422, QStringLiteral("Data o orario non validi"));
+        if (QDateTime(day, QTime::fromString(time, QStringLiteral("HH:mm"))) < core::currentDateTime())
+            return Reply::detail(409, QStringLiteral("Non puoi spostare una lezione nel passato"));
+        LessonEdit& edit = s.lessonEdits[id];
+        edit.date = day;
+        edit.time = time;
+        const bool notify = body.value("notify").toBool();
+        return Reply::json(QJsonObject{{"id", id}, {"notified_count", notify ? lesson->value("participant_count").toInt() : 0}});
+    });
+    ownSchedule("POST", "/api/schedule/lessons/:id/cancel", [](const GymCall& call, const OwnerDemoGym& g, GymFacilities& s) {
+        const auto lesson = ownLessonById(g, s, call.param("id"));
+        if (!lesson) return Reply::detail(404, QStringLiteral("Lezione non trovata"));
+        const QString scope = call.request.jsonObject().value("scope").toString();
+        const QDate planned = QDate::fromJulianDay(lesson->value("id").toInteger() / 100);
+        if (scope == QLatin1String("series")) {
+            const QString courseId = lesson->value("course_id").toString();
+            int cancelled = 0, notified = 0;
+            for (const QJsonObject& l : ownLessons(g, s, planned, planned.addDays(62)))
+                if (l.value("course_id").toString() == courseId) {
+                    ++cancelled;
+                    notified += l.value("participant_count").toInt();
+                }
+            const auto was = s.seriesCancelledFrom.constFind(courseId);
+            s.seriesCancelledFrom.insert(courseId, was == s.seriesCancelledFrom.constEnd() ? planned : std::min(*was, planned));
+            return Reply::json(QJsonObject{{"cancelled_count", cancelled}, {"notified_count", notified}});
+        }
+        if (scope != QLatin1String("single")) return Reply::detail(422, QStringLiteral("Ambito non valido"));
+        s.lessonEdits[lesson->value("id").toInteger()].cancelled = true;
+        return Reply::json(QJsonObject{{"cancelled_count", 1}, {"notified_count", lesson->value("participant_count").toInt()}});
+    });
+}
+
 void addRoutes(FakeGym& gym) {
     auto state = std::make_shared<State>();
     state->gym = &gym;
@@ -480,6 +690,7 @@ void addRoutes(FakeGym& gym) {
             return Reply::empty();
         });
     }
+    addOwnScheduleRoutes(gym, state);
     // The bundle: without deleted facilities, its hours counted as they are now.
     const FakeGym::RouteHandler bundleBefore = gym.routeHandler(QStringLiteral("GET"), QStringLiteral("/api/owner/facilities-bundle"));
     if (bundleBefore)

@@ -13,7 +13,10 @@
 // later weeks), one deleted ("/api/owner/facility-closures/:id").
 // Availability GET/POST, the people "/inside" a facility now, facility
 // DELETE. The facilities bundle leaves deleted facilities out and counts
-// the hours as they are now.
+// the hours as they are now. A gym other than "g1" has its own timetable
+// (lesson ids apart from the courses calendar's): the owner's schedule
+// calls for it ("/api/schedule/courses", "/api/schedule/lessons": add, move
+// or reassign, cancel one or the series) change that gym's lessons only.
 
 namespace fake {
 

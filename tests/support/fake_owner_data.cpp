@@ -255,13 +255,24 @@ QJsonObject crmBundle(const OwnerDemoGym& g) {
 
 // --- plans, offers, team -----------------------------------------------------------
 
+// The billing period a plan's length reads as: a three-month plan is billed
+// per quarter, not per year.
+QString billingTypeFor(int months) {
+    switch (months) {
+    case 1: return QStringLiteral("monthly");
+    case 3: return QStringLiteral("quarterly");
+    case 6: return QStringLiteral("semiannual");
+    default: return QStringLiteral("annual");
+    }
+}
+
 QJsonObject planJson(const OwnerDemoGym& g, int i) {
     const OwnerDemoPlan& p = g.plans.at(i);
     QJsonObject plan{{"id", p.id},
                      {"name", p.name},
                      {"description", p.description},
                      {"duration_months", p.months},
-                     {"billing_type", p.months == 1 ? "monthly" : "annual"},
+                     {"billing_type", billingTypeFor(p.months)},
                      {"price", euros(p.priceCents)},
                      {"trial_period_days", p.trialDays},
                      {"features", QJsonArray::fromStringList(p.features)},

@@ -258,9 +258,21 @@ void addOwnerSettingsRoutes(FakeGym& gym) {
         return Reply::json(body);
     });
 
-    ownerRoute("POST", "/api/owner/gym-settings", [g0](const GymCall& call, GymSettingsState& s, const QString& gymId) {
+    // The owner writes every setting; the gym's front desk only the site's
+    // address and opening hours (the profile's "can_edit_site"), through the
+    // same call.
+    gym.route("POST", "/api/owner/gym-settings", [g0, states](const GymCall& call) {
+        const bool staff = call.account && call.account->role == QLatin1String("staff");
+        if (!settingsIsOwner(call) && !staff) return Reply::detail(403, QStringLiteral("Solo per il titolare"));
+        const QString gymId = settingsGymOf(call);
+        if (gymId.isEmpty()) return Reply::detail(404, QStringLiteral("Nessuna palestra"));
+        GymSettingsState& s = stateOf(*states, gymId);
         QJsonObject body = call.request.jsonObject();
         if (body.isEmpty()) return Reply::detail(400, QStringLiteral("Nessuna impostazione da salvare"));
+        if (staff)
+            for (auto it = body.constBegin(); it != body.constEnd(); ++it)
+                if (it.key() != QLatin1String("gym_address") && it.key() != QLatin1String("opening_hours"))
+                    return Reply::detail(403, QStringLiteral("Lo staff modifica solo indirizzo e orari della sede"));
         // A new name needs the password of the brand account (never stored).
         if (body.contains("gym_name")) {
             const GymAccount* owner = call.account->accountId ? g0->accountById(*call.account->accountId) : call.account;

@@ -12,10 +12,12 @@
 #include "providers/auth_provider.h"
 #include "providers/auth_state.h"
 #include "widgets/app_switch.h"
+#include "widgets/focus_ring.h"
 #include "widgets/overlay_host.h"
 #include "widgets/search_field.h"
 #include "widgets/settings_window.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -263,6 +265,52 @@ TEST_F(SettingsFrameTest, AnOpenWindowNarrowedTo1024GivesWayToTheNarrowPageItSho
     settle();
     EXPECT_EQ(desktop(), nullptr);
     EXPECT_EQ(root->depth(), 2);
+}
+
+// A page scrolled to its end lights its last anchor; a click in the
+// navigation leaves no keyboard ring anywhere, a page opened with Enter
+// keeps the ring on its item.
+TEST_F(SettingsFrameTest, TheEndOfAPageLightsItsLastAnchorAndOnlyTheKeyboardShowsTheRing) {
+    open(1440, 900);
+    SettingsDesktopView* view = desktop();
+    ASSERT_NE(view, nullptr);
+    const auto ringShown = [] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused && focus_ring::visible(focused);
+    };
+    auto* item = shown<QWidget>(QStringLiteral("settingsNavItem_long"));
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(item, Qt::LeftButton, Qt::NoModifier, item->rect().center());
+    settle();
+    ASSERT_EQ(view->pageKey(), "long");
+    EXPECT_FALSE(ringShown()) << "after a click the ring is on " << QApplication::focusWidget()->objectName().toStdString();
+
+    QScrollBar* bar = view->pageScroll()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+    bar->setValue(bar->maximum());
+    settle();
+    EXPECT_EQ(view->activeSection(), 3) << "the last anchored section comes up at the end";
+    EXPECT_EQ(anchorStates(), (QList<bool>{false, false, false, true}));
+    QWidget* last = shown<QWidget>(QStringLiteral("settingsSection_3"));
+    ASSERT_NE(last, nullptr);
+    EXPECT_LE(last->mapTo(view->pageScroll()->viewport(), QPoint()).y(), 96);
+    // The anchor of the last section scrolls it right to the top.
+    bar->setValue(0);
+    settle();
+    press(QStringLiteral("settingsAnchor_3"));
+    ASSERT_TRUE(waitUntil([&] { return std::abs(last->mapTo(view->pageScroll()->viewport(), QPoint()).y()) <= 1; }));
+    EXPECT_EQ(view->activeSection(), 3);
+
+    // From the keyboard: the page opened with Enter keeps the ring on its item.
+    auto* account = shown<QWidget>(QStringLiteral("settingsNavItem_account"));
+    ASSERT_NE(account, nullptr);
+    account->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(account, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(view->pageKey(), "account");
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("settingsNavItem_account"));
+    EXPECT_TRUE(ringShown());
 }
 
 TEST_F(SettingsFrameTest, TheWindowSwitchesPagesFollowsAnchorsAndFilters) {

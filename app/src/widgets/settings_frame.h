@@ -231,11 +231,21 @@ private:
     void refreshNav();
     void refreshPageList();
     void styleAnchors();
+    // Before the widgets of `area` go: a focus inside it moves to the view
+    // (a hidden focused widget would hand it on as if Tab had been pressed,
+    // so the next control would show the keyboard's ring after a click).
+    // True when the keyboard had brought that focus.
+    bool _parkFocus(QWidget* area);
+    // The blank under the sections of a page that scrolls: enough for its
+    // last anchored section to come up to the top, so that scrolling to the
+    // end lights that section's anchor.
+    void _fitTail();
 
     QString _page;
     int _activeSection = 0;
     QString _query;
     int m_keyCount = 0;  // anchors made at start and on page switches
+    bool m_fittingTail = false;
     QList<QPointer<QWidget>> m_sections;
     QList<QPointer<QWidget>> m_anchors;
     // The navigation's page items with their anchors, for the search to show and hide.
@@ -344,3 +354,7 @@ SettingsRow settingsButtonRow(const QString& label, std::optional<QString> value
                               const QString& name, std::optional<QString> subtitle = std::nullopt);
 // A row showing a control of its own, kept across rebuilds under `key` (also its object name).
 SettingsRow settingsCustomRow(std::function<QWidget*()> build, const QString& key);
+// The property a custom control carries (true) while a narrow page shows it
+// inside a section's card: a control that draws a card of its own then
+// leaves the outline to that card.
+inline constexpr const char* kSettingsInGroup = "settingsInGroup";

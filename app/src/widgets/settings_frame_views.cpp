@@ -19,18 +19,21 @@
 #include "widgets/app_routes.h"
 #include "widgets/app_switch.h"
 #include "widgets/elided_label.h"
+#include "widgets/focus_ring.h"
 #include "widgets/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/search_field.h"
 #include "widgets/settings_window.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -471,6 +474,8 @@ SettingsDesktopView::SettingsDesktopView(core::ProviderContainer& container, Set
     paneColumn->addWidget(m_scroll, 1);
     root->addWidget(pane, 1);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _syncActiveSection(); });
+    // Whenever the content's height changes the blank under the last section follows.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { _fitTail(); });
 
     createContent();
     const std::optional<QString> initial = m_content->initialSettingsPage();
@@ -492,6 +497,7 @@ void SettingsDesktopView::rebuild() {
     const int offset = m_scroll->verticalScrollBar()->value();
     _buildContent();
     m_scroll->widget()->adjustSize();
+    _fitTail();
     m_scroll->verticalScrollBar()->setValue(offset);
 }
 
@@ -507,6 +513,8 @@ void SettingsDesktopView::_openPage(const QString& key) {
     forgetCustomRows();
     refreshNav();
     _buildContent();
+    m_scroll->widget()->adjustSize();
+    _fitTail();
     m_scroll->verticalScrollBar()->setValue(0);
 }
 
@@ -587,6 +595,7 @@ void SettingsDesktopView::refreshPageList() {
     }
     m_pageListSignature = signature;
     auto* column = static_cast<QVBoxLayout*>(list->layout());
+    const bool keyboard = _parkFocus(list);
     ui::clear(column);
     m_anchors.clear();
     m_navEntries.clear();
@@ -624,6 +633,41 @@ void SettingsDesktopView::refreshPageList() {
         }
     }
     column->addStretch(1);
+    // A page opened from the keyboard keeps the keyboard on its item.
+    if (keyboard)
+        for (const NavEntry& entry : m_navEntries)
+            if (entry.page.key == _page && entry.item && entry.item->isVisibleTo(list)) entry.item->setFocus(Qt::TabFocusReason);
+}
+
+bool SettingsDesktopView::_parkFocus(QWidget* area) {
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !area->isAncestorOf(focused)) return false;
+    const bool byKeyboard = focus_ring::visible(focused);
+    setFocus(Qt::OtherFocusReason);
+    return byKeyboard;
+}
+
+void SettingsDesktopView::_fitTail() {
+    if (!m_sectionsColumn || m_fittingTail) return;
+    m_fittingTail = true;
+    const auto done = qScopeGuard([this] { m_fittingTail = false; });
+    m_sectionsColumn->activate();  // the sections where they are now
+    QMargins margins = m_sectionsColumn->contentsMargins();
+    const int base = px(28);
+    int tail = 0;
+    const int last = std::min<int>(m_keyCount, int(m_sections.size())) - 1;
+    if (last >= 1 && m_sections[last] && m_sections.last()) {
+        const int visible = m_scroll->viewport()->height();
+        const int end = m_sections.last()->geometry().bottom() + 1 + base;
+        // Only a page that scrolls anyway gets the blank that brings its last anchored section up.
+        if (end > visible) tail = std::max(0, visible - (end - m_sections[last]->y()));
+    }
+    if (margins.bottom() == base + tail) return;
+    margins.setBottom(base + tail);
+    m_sectionsColumn->setContentsMargins(margins);
+    // At once, so that a scroll computed right after reaches as far as it may.
+    m_sectionsColumn->activate();
+    m_scroll->widget()->adjustSize();
 }
 
 void SettingsDesktopView::_buildContent() {
@@ -668,6 +712,11 @@ void SettingsDesktopView::_buildContent() {
         m_sections.append(section);
     }
     m_sectionsColumn->addStretch(1);
+    // Once laid out, the blank under the last section fits the new page.
+    QPointer<SettingsDesktopView> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->_fitTail();
+    });
 }
 
 void SettingsDesktopView::_jumpToSection(int index) {
@@ -912,6 +961,7 @@ void SettingsMobilePageView::rebuild() {
             if (row.custom) {
                 QWidget* control = customRowView(row);
                 if (!row.customKey.isEmpty()) control->setProperty("settingsKeptRow", true);
+                control->setProperty(kSettingsInGroup, true);
                 auto* padded = new QWidget();
                 padded->setObjectName(QStringLiteral("settingsCustomRow"));
                 auto* pad = new QVBoxLayout(padded);

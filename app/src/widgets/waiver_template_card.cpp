@@ -12,6 +12,7 @@
 #include "services/owner_service.h"
 #include "widgets/app_button.h"
 #include "widgets/layout.h"
+#include "widgets/settings_frame.h"
 #include "widgets/tinted_box.h"
 
 #include <QDateTime>
@@ -91,6 +92,7 @@ WaiverTemplateCard::WaiverTemplateCard(core::ProviderContainer& container, QStri
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* card = new TintedBox({.fill = ClientColors::fg(0.03), .border = AppBorder::color(), .borderWidth = 1, .radius = 16});
+    m_card = card;
     outer->addWidget(card);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(px(16), px(16), px(16), px(14));
@@ -136,8 +138,17 @@ WaiverTemplateCard::WaiverTemplateCard(core::ProviderContainer& container, QStri
 
 QString WaiverTemplateCard::statusText() const { return waiverTemplateStatusText(m_status, m_failed); }
 
+bool WaiverTemplateCard::drawsOutline() const { return m_card->look().border.alpha() > 0; }
+
 void WaiverTemplateCard::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Inside a settings card of the narrow pages the card is that card's content.
+    const bool grouped = property(kSettingsInGroup).toBool();
+    if (grouped == drawsOutline()) {
+        m_card->setLook(grouped ? TintedBox::Look{Qt::transparent, Qt::transparent, 0, 16}
+                                : TintedBox::Look{ClientColors::fg(0.03), AppBorder::color(), 1, 16});
+        m_card->layout()->setContentsMargins(grouped ? QMargins(px(2), px(4), px(2), px(2)) : QMargins(px(16), px(16), px(16), px(14)));
+    }
     if (m_started) return;
     m_started = true;
     platform::runDetached(load());

@@ -55,6 +55,8 @@ public:
     std::optional<QJsonObject> status() const { return m_status; }
     bool failed() const { return m_failed; }
     int loadsDone() const { return m_loads; }
+    // False while a narrow settings page shows the card inside its own section card.
+    bool drawsOutline() const;
     QString statusText() const;
     QCoro::Task<void> load();
     // What the button does.
@@ -73,6 +75,7 @@ private:
     bool m_started = false;
     int m_loads = 0;
     QLabel* m_statusLabel = nullptr;
+    TintedBox* m_card = nullptr;
     TintedBox* m_dot = nullptr;
     AppActionButton* m_button = nullptr;
 };

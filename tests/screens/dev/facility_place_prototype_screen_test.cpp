@@ -21,6 +21,7 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/profile_tab_strip.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -138,6 +139,15 @@ TEST_F(SpacesScreenTest, RulesAndPlansAreSentAloneAndGuarded) {
     // Two plans on, each sent as the whole list in stored order then the new one.
     const QList<QJsonObject> plans = screen->plans();
     ASSERT_GE(plans.size(), 3);
+    // Each plan's price carries the period its length is billed by: a three-month plan is not billed per year.
+    QHash<QString, QString> prices;
+    for (QWidget* row : window->findChildren<QWidget*>())
+        if (row->isVisible() && row->property("price").isValid() && row->property("name").isValid())
+            prices.insert(row->property("name").toString(), row->property("price").toString());
+    EXPECT_EQ(prices.value(QStringLiteral("Open mensile")), QStringLiteral("€ 49/mese"));
+    EXPECT_EQ(prices.value(QStringLiteral("Open trimestrale")), QStringLiteral("€ 135"));
+    EXPECT_EQ(prices.value(QStringLiteral("Open semestrale")), QStringLiteral("€ 249"));
+    EXPECT_EQ(prices.value(QStringLiteral("Open annuale")), QStringLiteral("€ 449/anno"));
     const QString a = plans.at(2).value("id").toString(), b = plans.at(0).value("id").toString();
     flip(QStringLiteral("planSwitch-") + a);
     ASSERT_TRUE(waitUntil([&] { return switchOn(QStringLiteral("planSwitch-") + a) && screen->workspace()->overrides().isEmpty(); }));

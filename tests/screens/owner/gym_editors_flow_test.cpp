@@ -7,6 +7,7 @@
 
 #include "screens/console_fixture.h"
 #include "support/program_theme.h"
+#include "support/window_driver.h"
 #include "core/provider_container.h"
 #include "providers/session_providers.h"
 #include "screens/owner/owner_settings_content.h"
@@ -26,6 +27,7 @@
 #include "widgets/waiver_template_card.h"
 #include "widgets/tinted_box.h"
 
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -172,6 +174,42 @@ TEST_P(GymPageAndWaiverFlowTest, TheGymPageOfTheProfileTabEditsItsProfile) {
               (QStringList{"bio", "gym_name", "password"}));
 }
 
+// The front desk with the right to edit the gym profile changes the site's
+// address from the settings' "Profilo Palestra": the save goes through and
+// the page reads the new address back; a brand key is refused for staff.
+TEST_P(GymPageAndWaiverFlowTest, TheFrontDeskSavesTheSitesAddress) {
+    startApp(GetParam());
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/staff/my-permissions"),
+                   fake::Reply::json(QJsonObject{{"permissions", QJsonObject{{"clients", "edit"}, {"checkin", "edit"}, {"gym_profile", "edit"}}},
+                                                 {"roles", QJsonArray{QJsonObject{{"name", "Reception"}, {"color", "#4F8EF7"}}}}}));
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router() && router()->location().startsWith(QStringLiteral("/staff")); }));
+    router()->go(QStringLiteral("/staff/settings"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("staffSettingsGymProfile")) != nullptr; }));
+    testsupport::waitUntilQuiet();
+    testsupport::clickThrough(app.get(), shown<QWidget>(QStringLiteral("staffSettingsGymProfile")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<AppActionButton>(QStringLiteral("gymEditProfile")) != nullptr; }));
+    shown<AppActionButton>(QStringLiteral("gymEditProfile"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymProfileEditor>() != nullptr; }));
+    GymProfileEditor* editor = shown<GymProfileEditor>();
+    EXPECT_TRUE(!editor->_brand() && editor->_site()) << "the front desk edits the site only";
+    editor->findChild<QLineEdit*>(QStringLiteral("gymProfileAddress"))->setText(QStringLiteral("Via Tortona 31, Milano"));
+    shown<AppActionButton>(QStringLiteral("gymProfileSave"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymProfileEditor>() == nullptr; })) << labelText(QStringLiteral("gymProfileError")).toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return anyLabelReads(QStringLiteral("Modifiche salvate")); }));
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), QStringLiteral("/api/owner/gym-settings")).last().jsonObject(),
+              (QJsonObject{{"gym_address", "Via Tortona 31, Milano"}}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return labelText(QStringLiteral("gymLocationText")).endsWith(QStringLiteral("Via Tortona 31, Milano")); }))
+        << labelText(QStringLiteral("gymLocationText")).toStdString();
+    // The brand stays the owner's: a rename from the desk is refused.
+    const std::shared_ptr<ApiClient> api = session->container().read(apiClientProvider);
+    testsupport::Pending<http::HttpResponse> rename;
+    testsupport::start(api->post(QStringLiteral("/api/owner/gym-settings"), QJsonObject{{"gym_name", "Altro nome"}, {"password", "demo1234"}}),
+                       rename);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return rename.done; }));
+    EXPECT_TRUE(rename.error) << "a staff rename is refused";
+}
+
 // "Liberatoria": three cards in the order adult, minor, day; a card's button opens its kind's editor
 // and the card shows the saved text once the editor closes.
 TEST_P(GymPageAndWaiverFlowTest, TheLiberatoriaPageShowsTheWaiverCardsThatOpenTheEditor) {
@@ -197,6 +235,8 @@ TEST_P(GymPageAndWaiverFlowTest, TheLiberatoriaPageShowsTheWaiverCardsThatOpenTh
     EXPECT_EQ(cards[1]->statusText(), QStringLiteral("Testo di Movara Fit"));
     EXPECT_TRUE(cards[2]->statusText().startsWith(QString::fromUtf8("Testo della palestra · versione 3"))) << "Milano's own day text";
     EXPECT_EQ(shown<QWidget>(QStringLiteral("ownerSettingsWaiverAdult")), nullptr) << "no second way into the same editor";
+    // One outline per card: on the narrow pages the section's card is the waiver's.
+    for (WaiverTemplateCard* card : cards) EXPECT_EQ(card->drawsOutline(), GetParam().width() > 1024) << card->kind().toStdString();
     testsupport::waitUntilQuiet();
     keepShot(QStringLiteral("liberatoria-") + size + QStringLiteral(".png"));
 

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 
 using testsupport::waitUntil;
 namespace fo_alias = facility_occupancy;
@@ -184,6 +185,28 @@ TEST_F(OwnerFacilitiesTest, BookingEventsReloadTheCalendarOnceEachWithoutTheBund
     delete screen;
     settle();
     EXPECT_FALSE(db->openChannels().contains(QStringLiteral("owner-facilities")));
+}
+
+// On a narrow window the shell's floating buttons sit beside the title: the
+// title stays above the scrolling part, so the readers' "Tutti (3)" and the
+// rest scroll below the buttons, never under them.
+TEST_F(OwnerFacilitiesTest, OnANarrowWindowNothingScrollsUnderTheTitleBand) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open(1000, 760);
+    auto* title = shown<QLabel>(QStringLiteral("facilitiesTitle"));
+    auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("facilitiesScroll"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->isAncestorOf(title)) << "the title does not scroll";
+    const int bandBottom = title->mapTo(screen, QPoint(0, title->height())).y();
+    EXPECT_GE(scroll->mapTo(screen, QPoint()).y(), bandBottom);
+    auto* toggle = shown<QWidget>(QStringLiteral("readersToggle"));
+    ASSERT_NE(toggle, nullptr);
+    // Scrolled so that the toggle would reach the top: it is clipped by the scrolling part, below the band.
+    scroll->verticalScrollBar()->setValue(toggle->mapTo(scroll->widget(), QPoint()).y());
+    settle();
+    const QRect visible = scroll->viewport()->rect().translated(scroll->viewport()->mapTo(screen, QPoint()));
+    EXPECT_GE(visible.top(), bandBottom);
 }
 
 TEST_F(OwnerFacilitiesTest, AFailingSubscribeLeavesThePageWorking) {
@@ -722,6 +745,76 @@ TEST_F(OwnerFacilitiesLessonsTest, ChangingTheTrainerAndCancellingSendOnlyWhatCh
     press(QStringLiteral("cancelLessonBack"));
     ASSERT_TRUE(waitUntil([&] { return back.done; }));
     EXPECT_EQ(count("POST", path(id, "/cancel")), 1);
+}
+
+// Torino's lessons have ids of their own: moving and cancelling them changes
+// Torino's calendar, and Milano's lessons stay as they were.
+TEST_F(OwnerFacilitiesLessonsTest, TorinosLessonEditsStayInTorino) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    c().notifier(activeGymIdProvider).set(std::optional<QString>(QStringLiteral("g1")));
+    OwnerFacilitiesScreen* screen = open();
+    cal = courseRoom(screen);
+    const auto lessonsOf = [&](const char* gymPrefix) {
+        QJsonArray out;
+        for (const QJsonValue& l : cal->payload().raw().value("lessons").toArray())
+            if (l.toObject().value("facility_id").toString().startsWith(QLatin1String(gymPrefix))) out.append(l);
+        return out;
+    };
+    const QJsonArray milano = lessonsOf("g1-");
+    ASSERT_FALSE(milano.isEmpty());
+    QSet<qint64> milanoIds;
+    for (const QJsonValue& l : milano) milanoIds.insert(l.toObject().value("id").toInteger());
+    // The same week in Torino, whose courses the calendar offers now.
+    const auto switchTo = [&](const QString& gym) {
+        c().notifier(activeGymIdProvider).set(std::optional<QString>(gym));
+        EXPECT_TRUE(waitUntil([&] {
+            cal = screen->calendar();
+            // Torino's courses carry the gym's id; Milano's are the courses calendar's.
+            if (!cal || cal->inputs().courses.isEmpty() ||
+                cal->inputs().courses.first().value("id").toString().startsWith(QLatin1String("g2-")) != (gym == QLatin1String("g2")))
+                return false;
+            const QJsonArray facilities = cal->payload().raw().value("facilities").toArray();
+            return !facilities.isEmpty() && facilities.first().toObject().value("id").toString().startsWith(gym + "-");
+        })) << gym.toStdString();
+        if (cal->anchor() != monday().addDays(7)) cal->_shift(int(cal->anchor().daysTo(monday().addDays(7)) / 7));
+        EXPECT_TRUE(waitUntil([&] { return cal->weekGrid() && cal->anchor() == monday().addDays(7) && cal->dataKey().has_value(); }));
+        cal->selectFacility(gym + QStringLiteral("-fac-corsi-a"));
+        settle();
+    };
+    switchTo(QStringLiteral("g2"));
+    const Found moved = firstLesson(cal);
+    ASSERT_GE(moved.hour, 0) << "a lesson in Torino's course room next week";
+    const qint64 id = *moved.lesson.lessonId;
+    EXPECT_FALSE(milanoIds.contains(id)) << "Torino's lesson " << id << " has an id of Milano's";
+
+    testsupport::Pending<std::monostate> moving;
+    testsupport::start(cal->_moveLessonFlow(moved.lesson, moved.day), moving);
+    ASSERT_TRUE(waitShown(QStringLiteral("moveLessonDialogConfirm")));
+    shown<QLineEdit>(QStringLiteral("moveLessonTime"))->setText(QStringLiteral("20:30"));
+    press(QStringLiteral("moveLessonDialogConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return moving.done; }));
+    EXPECT_EQ(lastBody("PATCH", path(id)).value("time"), QStringLiteral("20:30"));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const fo_alias::EntryRef& e : cal->_dayFor(moved.day).value(20).entries)
+            if (e->lessonId == id) return true;
+        return false;
+    })) << "Torino's calendar shows the lesson at its new hour";
+
+    testsupport::Pending<std::monostate> cancelling;
+    testsupport::start(cal->_cancelLessonFlow(moved.lesson), cancelling);
+    tapBox(QStringLiteral("cancelScope-single"));
+    ASSERT_TRUE(waitUntil([&] { return cancelling.done; }));
+    EXPECT_EQ(lastBody("POST", path(id, "/cancel")), (QJsonObject{{"scope", "single"}}));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QJsonValue& l : cal->payload().raw().value("lessons").toArray())
+            if (l.toObject().value("id").toInteger() == id) return false;
+        return true;
+    })) << "the cancelled lesson left Torino's calendar";
+
+    // Milano's week is as it was.
+    switchTo(QStringLiteral("g1"));
+    ASSERT_TRUE(waitUntil([&] { return !lessonsOf("g1-").isEmpty(); }));
+    EXPECT_EQ(lessonsOf("g1-"), milano);
 }
 
 TEST_F(OwnerFacilitiesLessonsTest, RefusedLessonEditsToastTheirTextAndReloadTheCalendar) {

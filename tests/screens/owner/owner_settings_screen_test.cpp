@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QTest>
 
 namespace owner_settings_screen_test {
@@ -140,6 +141,41 @@ protected:
     }
     void switchGym(const QString& id) { session->container().notifier(activeGymIdProvider).set(id); }
 };
+
+// Where the gym box's opening hours wrap, at a width: the text before each
+// new line ends with the separator between two runs, never inside a run
+// ("Lun–Ven 06:30–23:00" stays whole).
+testing::AssertionResult wrapsOnlyBetweenRuns(const QString& text, const QFont& font, double width) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QList<int> starts;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        starts << line.textStart();
+    }
+    layout.endLayout();
+    for (int start : starts.mid(1))
+        if (!text.left(start).endsWith(QStringLiteral("\u00B7 ")))
+            return testing::AssertionFailure() << "a line starts at \"" << text.mid(start).toStdString() << "\"";
+    return testing::AssertionSuccess() << starts.size() << " lines";
+}
+
+class OwnerSettingsHoursTest : public OwnerSettingsTest, public testing::WithParamInterface<QSize> {};
+
+TEST_P(OwnerSettingsHoursTest, TheGymBoxsOpeningHoursWrapOnlyBetweenRuns) {
+    ASSERT_TRUE(opened(QStringLiteral("palestra"), GetParam()));
+    QWidget* box = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (box = shown<QWidget>(QStringLiteral("gymHoursValue"))) != nullptr; }));
+    auto* label = box->findChild<QLabel*>(QStringLiteral("gymValue"));
+    ASSERT_NE(label, nullptr);
+    const QString text = label->text();
+    ASSERT_TRUE(text.contains(QStringLiteral("\u00B7"))) << text.toStdString() << ": the demo week has several runs";
+    EXPECT_TRUE(wrapsOnlyBetweenRuns(text, label->font(), label->contentsRect().width()));
+    // Squeezed to half its length it still breaks only between runs.
+    EXPECT_TRUE(wrapsOnlyBetweenRuns(text, label->font(), QFontMetricsF(label->font()).horizontalAdvance(text) / 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OwnerSettingsHoursTest, testing::Values(QSize(1440, 900), QSize(800, 700)));
 
 TEST_F(OwnerSettingsTest, TheRouteShowsTheBusinessPagesAndTheSectionPicksOne) {
     ASSERT_TRUE(opened(QStringLiteral("stripe")));

@@ -521,37 +521,24 @@ void OwnerCrmScreen::_finishCrmTour() {
 }
 
 void OwnerCrmScreen::updateTour() {
-    if (m_tourStep < 0) {
-        if (m_spotlight) {
-            ui::discard(m_spotlight);
-            m_spotlight = nullptr;
-        }
-        return;
+    std::optional<InScreenSpotlightArgs> args;
+    if (m_tourStep >= 0) {
+        const CrmTourStep& step = kCrmTour[m_tourStep];
+        args.emplace();
+        args->stepIndex = m_tourStep;
+        args->totalSteps = kTourSteps;
+        args->targetKey = *step.key;
+        args->title = QString::fromUtf8(step.title);
+        args->body = QString::fromUtf8(step.body);
+        QPointer<OwnerCrmScreen> self(this);
+        args->onNext = [self] {
+            if (self) self->_advanceCrmTour();
+        };
+        args->onSkip = [self] {
+            if (self) self->_finishCrmTour();
+        };
     }
-    const CrmTourStep& step = kCrmTour[m_tourStep];
-    InScreenSpotlightArgs a;
-    a.stepIndex = m_tourStep;
-    a.totalSteps = kTourSteps;
-    a.targetKey = *step.key;
-    a.title = QString::fromUtf8(step.title);
-    a.body = QString::fromUtf8(step.body);
-    a.canAdvance = true;
-    QPointer<OwnerCrmScreen> self(this);
-    a.onNext = [self] {
-        if (self) QTimer::singleShot(0, self, [self] { if (self) self->_advanceCrmTour(); });
-    };
-    a.onSkip = [self] {
-        if (self) QTimer::singleShot(0, self, [self] { if (self) self->_finishCrmTour(); });
-    };
-    if (!m_spotlight) {
-        m_spotlight = new InScreenSpotlight(a, this);
-        m_spotlight->setObjectName(QStringLiteral("crmTour"));
-        m_spotlight->setGeometry(rect());
-        m_spotlight->show();
-    } else {
-        m_spotlight->setArgs(a);
-    }
-    m_spotlight->raise();
+    m_spotlight = showTourSpotlight(m_spotlight, this, QStringLiteral("crmTour"), std::move(args));
 }
 
 // --- client details ------------------------------------------------------------------------------------

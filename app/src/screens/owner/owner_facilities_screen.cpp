@@ -491,6 +491,13 @@ OwnerFacilitiesScreen::OwnerFacilitiesScreen(core::ProviderContainer& container,
     m_bar->setObjectName(QStringLiteral("facilitiesPageBar"));
     m_bar->hide();
     outer->addWidget(m_bar);
+    // The title stays above the scrolling part: on narrow windows the shell's
+    // floating buttons sit beside it, and nothing scrolls under them.
+    m_headerSlot = new QWidget(this);
+    m_headerSlot->setObjectName(QStringLiteral("facilitiesHeaderSlot"));
+    auto* headerColumn = new QVBoxLayout(m_headerSlot);
+    headerColumn->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_headerSlot);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("facilitiesScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -782,36 +789,24 @@ void OwnerFacilitiesScreen::skipTour() {
 }
 
 void OwnerFacilitiesScreen::updateTour() {
-    if (m_tourStep < 0) {
-        if (m_spotlight) {
-            ui::discard(m_spotlight);
-            m_spotlight = nullptr;
-        }
-        return;
+    std::optional<InScreenSpotlightArgs> args;
+    if (m_tourStep >= 0) {
+        const FacilitiesTourStep& step = kFacilitiesTour[m_tourStep];
+        args.emplace();
+        args->stepIndex = m_tourStep;
+        args->totalSteps = 3;
+        args->targetKey = *step.key;
+        args->title = QString::fromUtf8(step.title);
+        args->body = QString::fromUtf8(step.body);
+        QPointer<OwnerFacilitiesScreen> self(this);
+        args->onNext = [self] {
+            if (self) self->_advanceStruttureTour();
+        };
+        args->onSkip = [self] {
+            if (self) self->skipTour();
+        };
     }
-    const FacilitiesTourStep& step = kFacilitiesTour[m_tourStep];
-    InScreenSpotlightArgs a;
-    a.stepIndex = m_tourStep;
-    a.totalSteps = 3;
-    a.targetKey = *step.key;
-    a.title = QString::fromUtf8(step.title);
-    a.body = QString::fromUtf8(step.body);
-    QPointer<OwnerFacilitiesScreen> self(this);
-    a.onNext = [self] {
-        if (self) QTimer::singleShot(0, self, [self] { if (self) self->_advanceStruttureTour(); });
-    };
-    a.onSkip = [self] {
-        if (self) QTimer::singleShot(0, self, [self] { if (self) self->skipTour(); });
-    };
-    if (!m_spotlight) {
-        m_spotlight = new InScreenSpotlight(a, this);
-        m_spotlight->setObjectName(QStringLiteral("facilitiesTour"));
-        m_spotlight->setGeometry(rect());
-        m_spotlight->show();
-    } else {
-        m_spotlight->setArgs(a);
-    }
-    m_spotlight->raise();
+    m_spotlight = showTourSpotlight(m_spotlight, this, QStringLiteral("facilitiesTour"), std::move(args));
 }
 
 void OwnerFacilitiesScreen::updateCalendarInputs() {
@@ -839,9 +834,13 @@ void OwnerFacilitiesScreen::rebuild() {
     // The calendar keeps its state across rebuilds of the page.
     if (m_calendar) m_calendar->setParent(nullptr);
     ui::clear(m_column);
+    ui::clear(m_headerSlot->layout());
     const bool wide = isWideLayout();
     const int margin = px(wide ? 24 : 16);
-    m_column->setContentsMargins(margin, margin, margin, margin);
+    const bool header = !m_loading && !m_embedded;
+    m_headerSlot->layout()->setContentsMargins(margin, margin, margin, 0);
+    m_headerSlot->setVisible(header);
+    m_column->setContentsMargins(margin, header ? m_column->spacing() : margin, margin, margin);
     if (m_loading) {
         for (int i = 0; i < 6; ++i) {
             ShimmerBox* row = ShimmerBox::filling(44, 10);
@@ -850,7 +849,7 @@ void OwnerFacilitiesScreen::rebuild() {
         m_column->addStretch(1);
         return;
     }
-    if (!m_embedded) m_column->addWidget(buildHeader());
+    if (header) m_headerSlot->layout()->addWidget(buildHeader());
     if (m_firstLoadFailed) {
         m_column->addWidget(buildFailureNotice());
         m_column->addStretch(1);

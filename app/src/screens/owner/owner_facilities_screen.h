@@ -159,6 +159,7 @@ private:
     int m_tourStep = -1;
 
     AppModuleBar* m_bar = nullptr;
+    QWidget* m_headerSlot = nullptr;  // the page's title, above the scrolling part
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_column = nullptr;
     OccupancyCalendarSection* m_calendar = nullptr;

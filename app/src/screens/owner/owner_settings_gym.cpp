@@ -43,6 +43,7 @@
 #include "widgets/file_pickers.h"
 #include "widgets/form_field.h"
 #include "widgets/gym_hours_editor.h"
+#include "widgets/gym_profile_editor_dialog.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/tinted_box.h"
@@ -349,7 +350,7 @@ QWidget* OwnerSettingsContent::_buildGymInfoCard() {
         tap->setLook(Qt::transparent, Qt::transparent, 10);
         auto* t = new QVBoxLayout(tap);
         t->setContentsMargins(0, 0, 0, 0);
-        QWidget* box = gymValueBox(QStringLiteral("gymHoursValue"), formatGymHoursSummary(_openingHours), !_openingHours, 13, 2);
+        QWidget* box = gymValueBox(QStringLiteral("gymHoursValue"), gym_profile_editor::hoursSummaryText(_openingHours), !_openingHours, 13, 2);
         box->setAttribute(Qt::WA_TransparentForMouseEvents);
         t->addWidget(box);
         QVBoxLayout* hours = valueRow(QStringLiteral("Orari di Apertura"), QString(), tap, _iconBtn(QStringLiteral("gymHoursEdit"), [self] {

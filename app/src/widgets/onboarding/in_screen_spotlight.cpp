@@ -342,3 +342,31 @@ void InScreenSpotlight::paintEvent(QPaintEvent*) {
     holes.append(m_extras);
     paintSpotlightScrim(p, rect(), holes, pxF(kHoleGrow), pxF(kHoleRadius), AppColors::primary(), pxF(1.5));
 }
+
+InScreenSpotlight* showTourSpotlight(InScreenSpotlight* current, QWidget* host, const QString& name,
+                                     std::optional<InScreenSpotlightArgs> step) {
+    if (!step) {
+        if (current) ui::discard(current);
+        return nullptr;
+    }
+    InScreenSpotlightArgs a = std::move(*step);
+    const QPointer<QWidget> guard(host);
+    const auto later = [guard](std::function<void()> action) -> std::function<void()> {
+        if (!action) return {};
+        return [guard, action] {
+            if (guard) QTimer::singleShot(0, guard, action);
+        };
+    };
+    a.onNext = later(std::move(a.onNext));
+    a.onSkip = later(std::move(a.onSkip));
+    if (!current) {
+        current = new InScreenSpotlight(std::move(a), host);
+        current->setObjectName(name);
+        current->setGeometry(host->rect());
+        current->show();
+    } else {
+        current->setArgs(std::move(a));
+    }
+    current->raise();
+    return current;
+}

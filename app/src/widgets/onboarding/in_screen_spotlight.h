@@ -115,6 +115,15 @@ private:
     QList<QPointer<QWidget>> m_watched;
 };
 
+// One step of a page's tour: with a step, the page's spotlight (made on the
+// first step as a child of `host` named `name`, filling it) shows that step
+// and stays on top; without one, the spotlight goes. The step's next and
+// skip actions run on the next turn of the loop, while the host lives (they
+// may rebuild the page or remove the spotlight). Answers the spotlight now
+// shown, or none.
+InScreenSpotlight* showTourSpotlight(InScreenSpotlight* current, QWidget* host, const QString& name,
+                                     std::optional<InScreenSpotlightArgs> step);
+
 // The dimming of a spotlight: black at 72 % over the area except the holes
 // (each rectangle grown by `grow`, rounded by `radius`), each hole outlined
 // in the accent colour. Shared by the in-screen spotlight and the owner's
