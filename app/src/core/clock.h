@@ -56,6 +56,8 @@ public:
     // Wall clock, milliseconds since the epoch.
     virtual qint64 nowMs() const = 0;
     QDateTime now() const { return QDateTime::fromMSecsSinceEpoch(nowMs()); }
+    // The calendar day on this machine (local time, not UTC).
+    QDate localToday() const { return now().toLocalTime().date(); }
     // Monotonic milliseconds (never jumps back).
     virtual qint64 monotonicMs() const = 0;
 

@@ -63,7 +63,6 @@ QString certText(const QJsonObject& o, const char* key) { return json::textOf(o.
 
 
 QString certDateText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-QDate certToday() { return core::Clock::instance().now().toLocalTime().date(); }
 
 // A backend path that stays on the backend: one leading "/", no second one
 // (a protocol-relative address would leave the host), no "..", no backslash.
@@ -400,7 +399,7 @@ QCoro::Task<void> CertificateDetailSheet::_uploadCertificate(QWidget* anchor) {
         extension = picked->extension;
     }
     if (_busy) co_return;
-    const QDate today = certToday();
+    const QDate today = core::Clock::instance().localToday();
     AppDatePickerOptions o;
     o.helpText = QStringLiteral("Scadenza certificato");
     o.initial = today.addDays(365);
@@ -454,7 +453,7 @@ QCoro::Task<void> CertificateDetailSheet::_updateExpiry() {
     QPointer<CertificateDetailSheet> self(this);
     // Taken now: the sheet (and its inputs) may be gone when the request returns.
     const std::function<void()> changed = m_in.onChanged;
-    const QDate today = certToday();
+    const QDate today = core::Clock::instance().localToday();
     QDate initial = QDate::fromString(certText(*_cert, "expiration_date"), QStringLiteral("yyyy-MM-dd"));
     if (!initial.isValid()) initial = today.addDays(365);
     AppDatePickerOptions o;

@@ -2,16 +2,21 @@
 
 #include "utils/certificate_upload.h"
 
+#include "config/window_metrics.h"
 #include "core/log.h"
 #include "l10n/app_lang.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QHash>
+#include <QHeaderView>
 #include <QPointer>
 #include <QTranslator>
+#include <QTreeView>
+#include <algorithm>
 
 namespace {
 
@@ -88,9 +93,12 @@ public:
                 {"QFileSystemModel", "Date Modified", "Ultima modifica"},
                 {"QFileSystemModel", "My Computer", "Computer"},
                 {"QFileSystemModel", "Computer", "Computer"},
-                {"QFileSystemModel", "Folder", "Cartella"},
-                {"QFileSystemModel", "Drive", "Unità"},
-                {"QFileSystemModel", "Unknown", "Sconosciuto"},
+                {"QAbstractFileIconProvider", "Folder", "Cartella"},
+                {"QAbstractFileIconProvider", "Drive", "Unità"},
+                {"QAbstractFileIconProvider", "File", "File"},
+                {"QAbstractFileIconProvider", "%1 File", "File %1"},
+                {"QAbstractFileIconProvider", "Shortcut", "Collegamento"},
+                {"QAbstractFileIconProvider", "Unknown", "Sconosciuto"},
             };
             QHash<QByteArray, QString> out;
             for (const auto& r : rows) out.insert(QByteArray(r.context) + '|' + r.source, QString::fromUtf8(r.italian));
@@ -108,13 +116,24 @@ QStringList openDialog(const FileDialogRequest& request) {
         return QCoreApplication::installTranslator(new FileDialogItalian(qApp));
     }();
     Q_UNUSED(italian);
-    QFileDialog dialog(pickerParent(), request.title, QString(), request.filter);
+    // It opens where the last file was chosen, the first time in the home folder.
+    static QString lastFolder = QDir::homePath();
+    QFileDialog dialog(pickerParent(), request.title, lastFolder, request.filter);
     dialog.setObjectName(QStringLiteral("filePickerDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setLabelText(QFileDialog::Accept, AppLang::t(QStringLiteral("Apri")));
     dialog.setLabelText(QFileDialog::Reject, AppLang::t(QStringLiteral("Annulla")));
+    // Wide enough for the size, type and date columns, which take what they need.
+    dialog.resize(std::max(dialog.width(), px(860)), std::max(dialog.height(), px(540)));
+    if (auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* head = tree->header();
+        head->setStretchLastSection(false);
+        head->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < head->count(); ++column) head->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     if (dialog.exec() != QDialog::Accepted) return {};
+    lastFolder = dialog.directory().absolutePath();
     return dialog.selectedFiles();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Photo, video, audio and certificate choices through the system file-open
-// dialog. The functions keep the names and options of a mobile media picker
+// dialog (Qt's own, in Italian, where the desktop has none). The functions keep the names and options of a mobile media picker
 // ("compat"); options that only make sense for a camera roll (quality,
 // maximum size) are accepted and not applied. Each returns the chosen
 // file's bytes in a small record.

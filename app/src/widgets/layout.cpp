@@ -228,6 +228,8 @@ void clear(QLayout* layout, QWidget* keep) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             if (w != keep) {
+                if (QWidget* focused = QApplication::focusWidget(); focused && w->isAncestorOf(focused))
+                    if (QWidget* owner = layout->parentWidget()) owner->setFocus(Qt::OtherFocusReason);
                 w->hide();
                 w->deleteLater();
             }

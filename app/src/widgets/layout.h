@@ -95,6 +95,10 @@ QWidget* centredColumn(QWidget* host, double maxWidth);
 
 // Empties a layout for a rebuild: nested layouts are emptied too and their
 // widgets hidden and deleted later, except `keep`, which is only taken out.
+// The keyboard focus inside a widget about to go moves to the layout's own
+// widget first: Qt would hand it to the next widget in the tab order, and
+// the scroll area around would scroll to show that one (a tapped chip
+// rebuilt with its row made the sheet or page jump).
 void clear(QLayout* layout, QWidget* keep = nullptr);
 // Takes a view that a rebuild replaced out of the widget tree at once
 // (hidden, without a parent: no search below its old parent finds it, no

@@ -522,7 +522,7 @@ TEST_F(OwnerProductsZoneTest, ReviveForThirtyDaysEndsOnTheLocalDay) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("PUT"), path) == 1; }));
     EXPECT_EQ(lastBody(QStringLiteral("PUT"), path),
               (QJsonObject{{"is_active", true},
-                           {"expires_at", QString(QDate::currentDate().addDays(30).toString(Qt::ISODate) + QStringLiteral("T23:59:59"))}}));
+                           {"expires_at", QString(clock.localToday().addDays(30).toString(Qt::ISODate) + QStringLiteral("T23:59:59"))}}));
     ASSERT_TRUE(bundleReloaded(before));
     ASSERT_TRUE(testsupport::waitUntil([&] { return offerCardNamed(QStringLiteral("Black Friday")).pill == QStringLiteral("Attiva"); }));
 }

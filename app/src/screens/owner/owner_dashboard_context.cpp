@@ -163,7 +163,7 @@ QWidget* _buildZoneHeader(const QColor& color, AppGlyph icon, const QString& sub
     layout->addWidget(tile);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(px(1));
-    ui::TextStyle titleStyle = ui::TextStyle::of(12, 700, color);
+    ui::TextStyle titleStyle = ui::TextStyle::of(12, 700, ClientColors::isLight() ? color.darker(165) : color);
     titleStyle.letterSpacing = 0.5;
     QLabel* titleLabel = ui::text(title, titleStyle);
     titleLabel->setObjectName(QStringLiteral("ownerZoneTitle"));
@@ -194,7 +194,9 @@ QWidget* _buildActionChip(const QString& label, const QColor& color, std::functi
     chip->setOnTap(std::move(action));
     auto* row = new QHBoxLayout(chip);
     ui::padding(row, 10, 5);
-    row->addWidget(ui::text(label, ui::TextStyle::of(11, 600, color)));
+    // The zones' accents are light shades: on the light look's pale tint the label takes a deeper one.
+    const QColor ink = ClientColors::isLight() ? color.darker(165) : color;
+    row->addWidget(ui::text(label, ui::TextStyle::of(11, 600, ink)));
     return chip;
 }
 

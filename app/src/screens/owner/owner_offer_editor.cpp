@@ -10,6 +10,7 @@
 #include "config/client_colors.h"
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
+#include "core/clock.h"
 #include "core/json.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
@@ -87,7 +88,7 @@ public:
         const QJsonObject offer = m_offerId && offerById(ctx, *m_offerId) ? *offerById(ctx, *m_offerId) : QJsonObject();
         OfferForm& f = m_form;
         f.editing = m_offerId.has_value();
-        m_today = QDate::currentDate();
+        m_today = core::Clock::instance().localToday();
         m_current = ctx._currentGymId();
         m_allPlans = state(ctx).plans;
         for (const QJsonObject& p : m_allPlans)

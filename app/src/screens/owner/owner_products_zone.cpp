@@ -8,6 +8,7 @@
 #include "config/client_colors.h"
 #include "config/rounded_outline.h"
 #include "config/window_metrics.h"
+#include "core/clock.h"
 #include "core/json.h"
 #include "core/provider_container.h"
 #include "core/provider_reads.h"
@@ -895,7 +896,7 @@ QCoro::Task<void> _reviveOffer(OwnerDashboardContext& ctx, QString offerId) {
         _showOfferModal(ctx, offerId);
         co_return;
     }
-    const std::optional<QString> expiry = reviveExpiry(QDate::currentDate(), *days);
+    const std::optional<QString> expiry = reviveExpiry(core::Clock::instance().localToday(), *days);
     const std::optional<bool> on = true;
     co_await _toggleOffer(ctx, offerId, on, expiry);
 }

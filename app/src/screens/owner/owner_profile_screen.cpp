@@ -54,7 +54,6 @@ const bool kOwnerProfileRegistered = [] {
     return true;
 }();
 
-QDate localToday() { return core::Clock::instance().now().toLocalTime().date(); }
 
 // Written whole or not at all: a temporary file next to the target, then renamed.
 void writeWhole(const QString& path, const QByteArray& bytes) {
@@ -350,7 +349,7 @@ QCoro::Task<void> OwnerDataLegalScreen::_exportData() {
         if (!self) co_return;
         // Kept in memory only: written once, where the owner chooses.
         const QByteArray bytes = QJsonDocument(reply).toJson(QJsonDocument::Indented);
-        const QString path = saveFilePathWithSystemDialog(self, QStringLiteral("Salva esportazione"), owner_profile::exportFileName(localToday()));
+        const QString path = saveFilePathWithSystemDialog(self, QStringLiteral("Salva esportazione"), owner_profile::exportFileName(core::Clock::instance().localToday()));
         if (!self || path.isEmpty()) co_return;
         writeWhole(path, bytes);
         showAppToast(self, QStringLiteral("Esportazione salvata"));
@@ -437,7 +436,7 @@ QCoro::Task<void> OwnerDataLegalScreen::_downloadTesseramentoCsv(QString epsCode
         busy->close();
         if (!self) co_return;
         const QString path = saveFilePathWithSystemDialog(self, QStringLiteral("Salva CSV tesseramento"),
-                                                          owner_profile::tesseramentoFileName(epsCode, localToday()));
+                                                          owner_profile::tesseramentoFileName(epsCode, core::Clock::instance().localToday()));
         if (!self || path.isEmpty()) co_return;
         writeWhole(path, reply.bytes);
         const auto [text, warning] = owner_profile::tesseramentoSavedToast(epsCode, reply.rows, reply.incomplete);
