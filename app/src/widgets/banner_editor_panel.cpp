@@ -14,6 +14,7 @@
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/panel_button.h"
+#include "widgets/wrap_layout.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -306,9 +307,10 @@ BannerEditorPanel::BannerEditorPanel(Config config, QWidget* parent) : QWidget(p
         }, QStringLiteral("bannerQuickLabel")));
     quick->addStretch(1);
     column->addLayout(quick);
-    m_targetRow = new QHBoxLayout();
-    m_targetRow->setSpacing(px(6));
-    column->addLayout(m_targetRow);
+    // The link kinds wrap onto a second line where the sheet is narrow.
+    auto* targets = new QWidget(this);
+    m_targetRow = new WrapLayout(px(6), px(6), targets);
+    column->addWidget(targets);
 
     m_ctaTarget = BannerCtaTargetX::fromUri(draft.ctaTarget);
     connect(m_subhead, &QPlainTextEdit::textChanged, this, [self] {
@@ -449,7 +451,6 @@ void BannerEditorPanel::rebuildTargets() {
         chip->setProperty("target", BannerCtaTargetX::textOf(t));
         m_targetRow->addWidget(chip);
     }
-    m_targetRow->addStretch(1);
 }
 
 void BannerEditorPanel::pickImage() {

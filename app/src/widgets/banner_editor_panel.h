@@ -27,7 +27,7 @@ class BannerPublishPreview;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QHBoxLayout;
+class WrapLayout;
 class QVBoxLayout;
 
 class BannerEditorPanel : public QWidget {
@@ -79,7 +79,7 @@ private:
     QPointer<QWidget> m_headlineBox;
     QVBoxLayout* m_textColumn = nullptr;
     QVBoxLayout* m_imageSlot = nullptr;
-    QHBoxLayout* m_targetRow = nullptr;
+    WrapLayout* m_targetRow = nullptr;
     BannerPublishPreview* m_preview = nullptr;
 };
 

@@ -8,7 +8,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QIcon>
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QHash>
@@ -124,6 +127,9 @@ QStringList openDialog(const FileDialogRequest& request) {
     dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setLabelText(QFileDialog::Accept, AppLang::t(QStringLiteral("Apri")));
     dialog.setLabelText(QFileDialog::Reject, AppLang::t(QStringLiteral("Annulla")));
+    // Plain text buttons: the style's stock icons sat on top of the shorter Italian labels.
+    for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
+        for (QAbstractButton* button : box->buttons()) button->setIcon(QIcon());
     // Wide enough for the size, type and date columns, which take what they need.
     dialog.resize(std::max(dialog.width(), px(860)), std::max(dialog.height(), px(540)));
     if (auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {

@@ -58,6 +58,15 @@ TEST_F(OwnerOfferBannerDialogTest, TheBannerPictureComesThroughTheItalianFileDia
     ASSERT_TRUE(shown<BannerEditorPanel>(QStringLiteral("productsOfferBanner")));
     QWidget* tile = shown<QWidget>(QStringLiteral("bannerImageTile"));
     ASSERT_TRUE(tile);
+    // Every link kind is whole inside the panel (they wrap rather than run off its edge).
+    auto* panel = shown<BannerEditorPanel>(QStringLiteral("productsOfferBanner"));
+    const QList<QWidget*> targets = panel->findChildren<QWidget*>(QStringLiteral("bannerTarget"));
+    ASSERT_GE(targets.size(), 4);
+    for (QWidget* chip : targets) {
+        const QRect inPanel(chip->mapTo(panel, QPoint(0, 0)), chip->size());
+        EXPECT_TRUE(panel->rect().contains(inPanel)) << chip->property("target").toString().toStdString();
+        EXPECT_GE(chip->width(), chip->sizeHint().width()) << chip->property("target").toString().toStdString();
+    }
 
     const QString dir = testsupport::freshDir(QStringLiteral("offer-banner-dialog"));
     const QString png = QDir(dir).filePath(QStringLiteral("promo-estate.png"));
