@@ -254,7 +254,7 @@ void addOwnerProductRoutes(FakeGym& gym) {
                              {"name", QString::fromUtf8(t.name)},
                              {"description", QString()},
                              {"duration_months", t.months},
-                             {"billing_type", t.months == 1 ? "monthly" : "annual"},
+                             {"billing_type", t.months == 1 ? "monthly" : t.months == 3 ? "quarterly" : "annual"},
                              {"price", t.price},
                              {"installment_count", t.months == 12 ? 12 : 1},
                              {"features", QJsonArray{"Accesso illimitato"}},

@@ -917,8 +917,21 @@ TEST_F(OwnerProductsEditorsTest, TheDefaultPlansAreCreatedOnceFromTheChecklist) 
     if (auto* again = shown<KitPressable>(QStringLiteral("onboardingPlanTemplates"))) again->activate();
     testsupport::waitUntilQuiet();
     EXPECT_EQ(backend.count(QStringLiteral("POST"), path), 1);
+    const int before = bundles();
     backend.releaseHeld();
     ASSERT_TRUE(testsupport::waitUntil([&] { return toastText() == QStringLiteral("Fatto"); }));
+    ASSERT_TRUE(bundleReloaded(before));
+    // Without a scripted answer the backend makes its own defaults, on the cards after the reload.
+    ASSERT_TRUE(d->applyBundleJson(bundle));
+    testsupport::waitUntilQuiet();
+    ASSERT_TRUE((button = shown<KitPressable>(QStringLiteral("onboardingPlanTemplates"))));
+    button->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("POST"), path) == 2; }));
+    showZone();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !planCardNamed(QStringLiteral("Annuale")).suffix.isEmpty(); }));
+    EXPECT_EQ(planCardNamed(QStringLiteral("Base mensile")).suffix, QStringLiteral("/mese"));
+    EXPECT_EQ(planCardNamed(QStringLiteral("Trimestrale")).suffix, QStringLiteral("/ 3 mesi"));
+    EXPECT_EQ(planCardNamed(QStringLiteral("Annuale")).suffix, QStringLiteral("/anno · 12x"));
 }
 
 TEST_F(OwnerProductsEditorsTest, TheCoachPointsAtTheHeaderThenAtNuovo) {
