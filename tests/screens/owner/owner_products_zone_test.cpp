@@ -850,6 +850,32 @@ TEST_F(OwnerProductsEditorsTest, AMissedPackLoadRunsOnceMoreAfterTheOneInFlight)
     EXPECT_FALSE(products::state(*dash()).ptPacks.isEmpty()) << "the second load brought the packs";
 }
 
+TEST_F(OwnerProductsEditorsTest, AGymWithoutPacksSaysSoAndALoadWithoutPacksShowsAVioletSpinner) {
+    ASSERT_TRUE(opened());
+    showZone();
+    const QString path = QStringLiteral("/api/owner/pt-packs");
+    products::ProductsZoneState& s = products::state(*dash());
+    backend.script(QStringLiteral("GET"), path, fake::Reply::json(QJsonArray()), 1);
+    testsupport::run(dash()->_loadAll(false));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !s.ptPacksLoading && s.ptPacks.isEmpty(); }));
+    testsupport::waitUntilQuiet();
+    auto* empty = shown<QLabel>(QStringLiteral("productsPtEmpty"));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->text(), QStringLiteral("Nessun pacchetto. Crea il primo per vendere sessioni PT al banco."));
+    // The next load, still without packs on screen: a spinner instead of the empty text.
+    const QJsonObject pack{{"id", "pk-only"}, {"name", "Pacchetto 5"}, {"sessions", 5}, {"price", 200}, {"is_active", true}};
+    backend.script(QStringLiteral("GET"), path, fake::Reply::json(QJsonArray{pack}).heldBack(), 1);
+    testsupport::run(dash()->_loadAll(false));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount() == 1; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<KitSpinner>(QStringLiteral("productsPtLoading")) != nullptr; }));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("productsPtEmpty")));
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !s.ptPacksLoading && s.ptPacks.size() == 1; }));
+    testsupport::waitUntilQuiet();
+    EXPECT_FALSE(shown<KitSpinner>(QStringLiteral("productsPtLoading")));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("productsPtEmpty")));
+}
+
 TEST_F(OwnerProductsEditorsTest, DecidingASecondRequestKeepsTheFirstWaiting) {
     ASSERT_TRUE(opened());
     showZone();

@@ -200,9 +200,9 @@ void fillPtPacksCard(OwnerDashboardContext& ctx, QVBoxLayout* v) {
     v->addWidget(note);
     for (const QJsonObject& request : s.ptPackRequests) v->addWidget(requestRow(ctx, request));
     if (s.ptPacksLoading && s.ptPacks.isEmpty()) {
-        QLabel* loading = ui::text(QStringLiteral("Caricamento…"), ui::TextStyle::of(11, 500, kViolet));
+        auto* loading = new KitSpinner(18, kViolet, 2);
         loading->setObjectName(QStringLiteral("productsPtLoading"));
-        v->addWidget(loading);
+        v->addWidget(loading, 0, Qt::AlignHCenter);
     } else if (s.ptPacks.isEmpty()) {
         QLabel* empty = ui::text(QStringLiteral("Nessun pacchetto. Crea il primo per vendere sessioni PT al banco."),
                                  ui::TextStyle::of(12, 400, ClientColors::textSecondary()));
