@@ -24,6 +24,9 @@
 #include "widgets/chat/chat_shared_cards.h"
 #include "widgets/chat/diet_import_sheet.h"
 #include "widgets/chat/plan_import_sheet.h"
+#include "services/share_intent_service.h"
+#include "support/test_video.h"
+#include "widgets/notification_intent_listener.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 
@@ -33,7 +36,9 @@
 #include <QGuiApplication>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QUrl>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QBackingStore>
@@ -407,6 +412,74 @@ TEST_F(ChatSharedCardsTest, ContentSharedInIsSortedAndSentToThePickedPeople) {
     const QList<shared_cards::ShareInItem> unusable{{write(QStringLiteral("solo"), QByteArray("x")), K::file, {}, {}}};
     platform::runDetached(showIncomingSharePicker(window.get(), c(), unusable));
     ASSERT_TRUE(waitToast(QStringLiteral("Contenuto condiviso non supportato")));
+}
+
+// The shells' share intake: what the system hands over lands in
+// `pendingIncomingShare`; the intent listener around a shell takes it,
+// empties it and opens the chat's share picker, and every item reaches the
+// person picked: texts and links in one message, a photo, a video (sent with
+// its duration and a still of its first frame) and documents, a document
+// given as a "file://" address among them.
+TEST_F(ChatSharedCardsTest, ContentHandedToTheShellReachesThePersonPicked) {
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    QImage photo(48, 48, QImage::Format_RGB32);
+    photo.fill(QColor(0x3B, 0x82, 0xF6));
+    QByteArray photoBytes;
+    QBuffer photoBuffer(&photoBytes);
+    photoBuffer.open(QIODevice::WriteOnly);
+    photo.save(&photoBuffer, "PNG");
+    const QString video = testsupport::writeTestVideo(dir.path(), QStringLiteral("serie.y4m"), 25, QSize(64, 48));
+    const QString docx = write(QStringLiteral("scheda.docx"), QByteArray("PK\x03\x04 scheda"));
+    const QList<SharedMediaItem> handed{
+        {QStringLiteral("Ecco la mia serie di oggi"), SharedMediaKind::text, {}, {}},
+        {QStringLiteral("https://movara.app/p/p-103"), SharedMediaKind::url, {}, {}},
+        {write(QStringLiteral("foto.png"), photoBytes), SharedMediaKind::image, QStringLiteral("image/png"), {}},
+        {video, SharedMediaKind::video, {}, 2000},
+        {write(QStringLiteral("referto.pdf"), QByteArray("%PDF-1.4 referto")), SharedMediaKind::file, {}, {}},
+        {QUrl::fromLocalFile(docx).toString(), SharedMediaKind::url, {}, {}},
+    };
+    auto* shell = new NotificationIntentListener(c(), new QLabel(QStringLiteral("home")), window.get());
+    shell->resize(window->size());
+    shell->show();
+    backend.clearRequests();
+    c().notifier(pendingIncomingShare).set(handed);
+    ForwardPickerSheet* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        picker = window->findChild<ForwardPickerSheet*>();
+        return picker && !picker->isLoading() && !picker->targets().isEmpty();
+    })) << "the shell opened the share picker";
+    EXPECT_FALSE(c().read(pendingIncomingShare).has_value()) << "taken out of the intake";
+    EXPECT_TRUE(shell->opened().contains(QStringLiteral("share")));
+    picker->toggle(kMarco);
+    picker->send();
+    ASSERT_TRUE(waitToast(QStringLiteral("Inviato")));
+
+    const QList<fake::RecordedRequest> texts = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/messages/send"));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts.last().jsonObject().value("content").toString(),
+              QStringLiteral("Ecco la mia serie di oggi\nhttps://movara.app/p/p-103"));
+    EXPECT_EQ(texts.last().jsonObject().value("receiver_id").toString(), kMarco);
+    QStringList mimes, durations;
+    for (const fake::RecordedRequest& r : backend.requests(QStringLiteral("POST"), QStringLiteral("/api/messages/upload-media"))) {
+        for (const fake::FormPart& part : r.multipartParts()) {
+            if (part.name == QLatin1String("mime_type")) mimes << part.text();
+            if (part.name == QLatin1String("duration")) durations << part.text();
+            if (part.name == QLatin1String("receiver_id")) EXPECT_EQ(part.text(), kMarco);
+        }
+    }
+    EXPECT_EQ(mimes, (QStringList{"image/png", "video/mp4", "application/pdf",
+                                  "application/vnd.openxmlformats-officedocument.wordprocessingml.document"}));
+    EXPECT_EQ(durations, QStringList{QStringLiteral("2")}) << "the video's length in seconds";
+    int stills = 0;
+    for (const fake::RecordedRequest& r : backend.requests(QStringLiteral("POST"), QStringLiteral("/api/uploads/signed-url")))
+        if (r.jsonObject().value("with_thumb") == QJsonValue(true)) ++stills;
+    EXPECT_EQ(stills, 1) << "the video went with a still of its first frame";
 }
 
 // A card in an open conversation that grows after it was laid out (its
