@@ -89,7 +89,8 @@ constexpr EnglishRow kEnglishRowsChatCards[] = {
     {" · limite raggiunto", " · limit reached"},
     {"Importazione non riuscita", "Import failed"},
     {"Nessuno sticker importato", "No sticker imported"},
-    {"Nessuno sticker importato: il pacchetto è animato", "No sticker imported: the pack is animated"},
+    {"Pacchetto animato non supportato ({n} sticker)", "Animated pack not supported ({n} stickers)"},
+    {"Import non riuscito", "Import failed"},
     // Content shared in from the system.
     {"Contenuto condiviso non supportato", "Shared content not supported"},
     {"Invio in corso...", "Sending..."},

@@ -258,14 +258,15 @@ QCoro::Task<void> GifGrid::importTelegramLink(QString link) {
     m_importingTelegram = false;
     if (!reply) {
         const QString detail = stickerImportDetail(failure);
-        stickerImportError(this, detail.isEmpty() ? AppLang::t(QStringLiteral("Importazione non riuscita")) : detail);
+        stickerImportError(this, detail.isEmpty() ? AppLang::t(QStringLiteral("Import non riuscito")) : detail);
         co_return;
     }
     const int added = reply->value(QLatin1String("added")).toInt();
     const int animated = reply->value(QLatin1String("animated_skipped")).toInt();
     const bool truncated = reply->value(QLatin1String("truncated")).toBool();
     if (added == 0) {
-        stickerImportError(this, animated > 0 ? AppLang::t(QStringLiteral("Nessuno sticker importato: il pacchetto è animato"))
+        stickerImportError(this, animated > 0 ? AppLang::tArgs(QStringLiteral("Pacchetto animato non supportato ({n} sticker)"),
+                                                               {{QStringLiteral("n"), animated}})
                                               : AppLang::t(QStringLiteral("Nessuno sticker importato")));
         co_return;
     }
