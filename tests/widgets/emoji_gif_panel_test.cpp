@@ -302,7 +302,7 @@ TEST_F(EmojiGifPanelTest, StickersComeFromFilesTheClipboardAndTelegramAndUnfitPi
                              {huge, QStringLiteral("enorme.png")}};
     testsupport::run(grid->uploadStickerBatch(files));
     EXPECT_EQ(backend.count(QStringLiteral("POST"), uploads), 1);
-    EXPECT_EQ(toastText(), QStringLiteral("Sticker aggiunto · 2 ignorati"));
+    EXPECT_EQ(toastText(), QStringLiteral("Sticker aggiunto · 2 ignorati (solo PNG, WebP, GIF o JPEG fino a 5 MB)"));
     EXPECT_EQ(grid->saved().size(), 4);
     // The clipboard: nothing on it is said; a picture on it is uploaded as "paste.png".
     QGuiApplication::clipboard()->clear();

@@ -74,6 +74,7 @@ constexpr EnglishRow kEnglishRowsChatCards[] = {
     {"Sticker aggiunto", "Sticker added"},
     {"{n} sticker aggiunti", "{n} stickers added"},
     {" ignorati", " ignored"},
+    {" (solo PNG, WebP, GIF o JPEG fino a 5 MB)", " (only PNG, WebP, GIF or JPEG up to 5 MB)"},
     {" aggiunti)", " added)"},
     {"Nessuno sticker aggiunto", "No sticker added"},
     {"Nessuno sticker aggiunto: usa PNG, WebP, GIF o JPEG fino a 5 MB", "No sticker added: use PNG, WebP, GIF or JPEG up to 5 MB"},

@@ -19,6 +19,7 @@
 #include "widgets/chat/chat_parts.h"
 #include "widgets/chat/chat_post_share.h"
 #include "services/local_db.h"
+#include "providers/auth_notifier.h"
 #include "providers/session_providers.h"
 #include "widgets/chat/chat_share_in.h"
 #include "widgets/chat/chat_shared_cards.h"
@@ -647,6 +648,25 @@ TEST_F(ChatSharedCardsTest, APostSentIntoChatsCountsWhatWentAndQueuesOffline) {
     EXPECT_EQ(posts, 3);
     EXPECT_EQ(notes, 2);
 
+    // A note that does not go is counted in the one toast; its post still counts as sent.
+    const QString note = QStringLiteral("Ci vediamo in sala");
+    int notesRefused = 0;
+    backend.setHandler([&](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+        if (r.method == QLatin1String("POST") && r.path == sendPath && r.jsonObject().value("content").toString() == note &&
+            notesRefused++ == 0)
+            return fake::Reply::detail(400, QStringLiteral("Messaggio non valido"));
+        return std::nullopt;
+    });
+    backend.clearRequests();
+    picker = pick(post);
+    ASSERT_NE(picker, nullptr);
+    for (const QString& key : people.mid(1)) picker->toggle(key);
+    picker->noteField()->setText(note);
+    picker->send();
+    ASSERT_TRUE(waitToast(QStringLiteral("Inviato a 2 chat · 1 nota non inviata")));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), sendPath), 4) << "both posts and both notes were tried";
+    backend.setHandler({});
+
     // Offline: queued, a local row and the preview.
     session->connectivity->setOnline(false);
     backend.script(QStringLiteral("POST"), sendPath, fake::Reply::dropped());
@@ -756,5 +776,75 @@ TEST_F(ChatSharedCardsTest, TheMealsOfADayShowWhatIsUnderThemNow) {
         backdrop->setColor(next);
         ASSERT_TRUE(waitUntil([&] { return shownAt(beside) == next; })) << "the backdrop is painted";
         EXPECT_EQ(shownAt(below).name(), next.name()) << "under the day's list";
+    }
+}
+
+// The card caches hold what one account may see: every account change
+// empties them (another account signing in, a sign-out, a sign-in).
+TEST_F(ChatSharedCardsTest, EveryAccountChangeEmptiesTheCardCaches) {
+    const auto fill = [&] {
+        chat_cards::seedPost(QStringLiteral("p-103"), QJsonObject{{"id", "p-103"}, {"content", "Stacco rumeno"}}, clock.nowMs());
+        chat_cards::storePlan(QStringLiteral("m-plan"), QJsonObject{{"title", "Upper body forza"}}, clock.nowMs());
+        chat_cards::storeDiet(QStringLiteral("m-diet"), QJsonObject{{"kind", "diet"}, {"calories", 2000}}, clock.nowMs());
+    };
+    struct Case {
+        const char* change;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"another account signs in", [&] { signInTrainer(); }},
+        {"sign-out", [&] { testsupport::run(session->notifier().logout()); }},
+        {"sign-in", [&] { ASSERT_TRUE(session->signIn(QStringLiteral("demo.client"))); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        fill();
+        ASSERT_TRUE(chat_cards::cachedPost(QStringLiteral("p-103")).has_value());
+        c.run();
+        EXPECT_FALSE(chat_cards::cachedPost(QStringLiteral("p-103")).has_value());
+        EXPECT_FALSE(chat_cards::postKnownUnavailable(QStringLiteral("p-103")));
+        EXPECT_FALSE(chat_cards::cachedPlan(QStringLiteral("m-plan")).has_value());
+        EXPECT_FALSE(chat_cards::cachedDiet(QStringLiteral("m-diet")).has_value());
+    }
+}
+
+// A card of a message still being sent, or the copy of a bubble in the
+// message-actions preview, asks the backend nothing.
+TEST_F(ChatSharedCardsTest, PendingMessagesAndTheActionsPreviewNeverFetch) {
+    struct Case {
+        const char* what;
+        QString mediaType;
+        bool pending;
+    };
+    const Case cases[] = {{"pending workout", QStringLiteral("workout"), true}, {"pending diet", QStringLiteral("diet"), true},
+                          {"workout in the preview", QStringLiteral("workout"), false},
+                          {"diet in the preview", QStringLiteral("diet"), false},
+                          {"split in the preview", QStringLiteral("split"), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chat_cards::clearCaches();
+        backend.clearRequests();
+        ChatCardInputs in = inputsFor(shared(c.mediaType), *session, false);
+        if (c.pending) in.messageId = QStringLiteral("pending-") + QString::number(clock.nowMs() * 1000);
+        else in.previewMode = true;
+        QWidget* card = c.mediaType == QLatin1String("diet") ? static_cast<QWidget*>(show<ChatDietCard>(in))
+                                                             : static_cast<QWidget*>(show<ChatPlanCard>(in));
+        settle();
+        advance(31000);
+        settle();
+        int previews = 0;
+        for (const fake::RecordedRequest& r : backend.requests())
+            previews += r.path.endsWith(QLatin1String("/attachment-preview"));
+        EXPECT_EQ(previews, 0);
+        if (auto* plan = qobject_cast<ChatPlanCard*>(card)) {
+            EXPECT_FALSE(plan->isLoading()) << "no spinner for what is never fetched";
+            EXPECT_FALSE(plan->preview().has_value());
+            EXPECT_FALSE(plan->isOpening());
+            platform::runDetached(plan->openSheet());
+            settle();
+            EXPECT_FALSE(window->findChild<PlanImportSheet*>()) << "does not open";
+        } else {
+            EXPECT_TRUE(card->findChild<QWidget*>(QStringLiteral("chatDietFallback"))) << "the message text";
+        }
     }
 }
