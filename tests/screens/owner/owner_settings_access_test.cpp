@@ -31,6 +31,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -610,6 +611,9 @@ TEST_F(OwnerSettingsAccessTest, TheCardsAtBothWidths) {
         static_cast<KitPressable*>(deviceRows().at(2))->activate();
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<KioskDeviceSheetBody>() != nullptr; }));
         ASSERT_TRUE(testsupport::waitUntilQuiet());
+        // Every choice row at its full height, however many facilities (the sheet scrolls instead).
+        for (QWidget* pick : shown<KioskDeviceSheetBody>()->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^kioskPick"))))
+            EXPECT_GE(pick->height(), pick->minimumSizeHint().height()) << tag.toStdString() << " " << pick->objectName().toStdString();
         keepShot(QStringLiteral("owner-settings-device-sheet-") + tag + QStringLiteral(".png"));
         QTest::keyClick(shown<KioskDeviceSheetBody>(), Qt::Key_Escape);
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<KioskDeviceSheetBody>() == nullptr; }));
