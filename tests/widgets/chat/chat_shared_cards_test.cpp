@@ -25,6 +25,7 @@
 #include "widgets/chat/chat_shared_cards.h"
 #include "widgets/chat/diet_import_sheet.h"
 #include "widgets/chat/plan_import_sheet.h"
+#include "widgets/elided_label.h"
 #include "services/share_intent_service.h"
 #include "support/test_video.h"
 #include "widgets/notification_intent_listener.h"
@@ -845,6 +846,39 @@ TEST_F(ChatSharedCardsTest, PendingMessagesAndTheActionsPreviewNeverFetch) {
             EXPECT_FALSE(window->findChild<PlanImportSheet*>()) << "does not open";
         } else {
             EXPECT_TRUE(card->findChild<QWidget*>(QStringLiteral("chatDietFallback"))) << "the message text";
+        }
+    }
+}
+
+// A split's days in the plan sheet: each day's name sits beside its
+// workout, never under it, also once a day is opened.
+TEST_F(ChatSharedCardsTest, ASplitsDayNamesSitBesideTheirWorkouts) {
+    ChatPlanCard* card = show<ChatPlanCard>(inputsFor(shared(QStringLiteral("split")), *session, false));
+    ASSERT_TRUE(waitUntil([&] { return card->preview().has_value(); }));
+    platform::runDetached(card->openSheet());
+    PlanImportSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = window->findChild<PlanImportSheet*>()) != nullptr && !sheet->isLoading(); }));
+    for (const bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "a day opened" : "closed");
+        if (opened) sheet->toggleDay(QStringLiteral("Lunedì"));
+        settle();
+        QList<QWidget*> rows;
+        ASSERT_TRUE(waitUntil([&] {
+            rows.clear();
+            for (QWidget* row : sheet->findChildren<QWidget*>(QStringLiteral("planImportDayRow")))
+                if (row->isVisible()) rows << row;
+            return !rows.isEmpty();
+        }));
+        for (QWidget* row : rows) {
+            const QList<ElidedLabel*> texts = row->findChildren<ElidedLabel*>();
+            ASSERT_GE(texts.size(), 2);
+            const QRect day(texts.first()->mapTo(row, QPoint(0, 0)), texts.first()->size());
+            EXPECT_FALSE(texts.first()->isElided()) << texts.first()->fullText().toStdString();
+            for (qsizetype i = 1; i < texts.size(); ++i) {
+                const QRect other(texts.at(i)->mapTo(row, QPoint(0, 0)), texts.at(i)->size());
+                EXPECT_FALSE(day.intersects(other)) << texts.first()->fullText().toStdString() << " over "
+                                                    << texts.at(i)->fullText().toStdString();
+            }
         }
     }
 }
