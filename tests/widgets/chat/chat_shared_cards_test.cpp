@@ -882,3 +882,79 @@ TEST_F(ChatSharedCardsTest, ASplitsDayNamesSitBesideTheirWorkouts) {
         }
     }
 }
+
+// The diet card's open action in the conversation: the import sheet shows
+// the diet with the name proposed once; a refused save keeps the sheet open
+// with the server's reason (a name cleared is sent as none); a save under a
+// name and a cover closes it and the card reads "Salvata nei tuoi piani".
+// The sender's own diet opens read-only; a post's diet is read through the post.
+TEST_F(ChatSharedCardsTest, TheDietSheetSavesUnderANameAndACoverAndSaysWhyWhenRefused) {
+    const QJsonObject diet = shared(QStringLiteral("diet"));
+    const QString dietId = diet.value(QLatin1String("id")).toVariant().toString();
+    const QString savePath = messagePath(diet, "/save-attachment");
+    ChatConversationView* view = open(trainerChatMap());
+    for (qsizetype i = 0; i < view->messages().size(); ++i)
+        if (view->messages().at(i).value(QLatin1String("id")).toVariant().toString() == dietId)
+            view->list()->reveal(int(view->messages().size() - 1 - i), 0.5, 0);
+    ChatDietCard* card = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        card = view->list()->findChild<ChatDietCard*>();
+        return card && card->preview().has_value() && card->findChild<QWidget*>(QStringLiteral("chatDietOpen"));
+    }));
+    QTest::mouseClick(card->findChild<QWidget*>(QStringLiteral("chatDietOpen")), Qt::LeftButton);
+    DietImportSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = window->findChild<DietImportSheet*>()) != nullptr && !sheet->isLoading(); }));
+    ASSERT_TRUE(sheet->preview().has_value());
+    ASSERT_NE(sheet->nameField(), nullptr);
+    EXPECT_EQ(sheet->nameField()->text(), QStringLiteral("Dieta di Marco Bianchi"));
+    EXPECT_TRUE(sheet->findChild<QWidget*>(QStringLiteral("dietImportPreview"))) << "the week, read-only";
+    ASSERT_NE(sheet->saveButton(), nullptr);
+
+    backend.clearRequests();
+    backend.script(QStringLiteral("POST"), savePath, fake::Reply::detail(409, QStringLiteral("Hai già salvato questa dieta")), 1);
+    sheet->nameField()->setText(QStringLiteral("   "));
+    platform::runDetached(sheet->save());
+    ASSERT_TRUE(waitToast(QStringLiteral("Hai già salvato questa dieta")));
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), savePath).last().jsonObject(), (QJsonObject{{"image_url", ""}}));
+    ASSERT_TRUE(window->findChild<DietImportSheet*>()) << "still open after a refusal";
+    EXPECT_FALSE(sheet->isSaving());
+
+    sheet->nameField()->setText(QStringLiteral("Dieta estate"));
+    sheet->setCover(QStringLiteral("/media/demo/diet-cover.jpg"));
+    platform::runDetached(sheet->save());
+    ASSERT_TRUE(waitToast(QStringLiteral("Dieta salvata nei tuoi piani")));
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), savePath).last().jsonObject(),
+              (QJsonObject{{"name", "Dieta estate"}, {"image_url", "/media/demo/diet-cover.jpg"}}));
+    ASSERT_TRUE(waitUntil([&] { return !window->findChild<DietImportSheet*>(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        card = view->list()->findChild<ChatDietCard*>();
+        return card && card->statusText() == QStringLiteral("Salvata nei tuoi piani");
+    }));
+    close(view);
+
+    // Read-only, and through the post when a post is named too.
+    struct Case {
+        const char* what;
+        bool canSave;
+        std::optional<QString> postId;
+        QString readPath;
+    };
+    const Case cases[] = {
+        {"the sender's own", false, std::nullopt, messagePath(diet, "/attachment-preview")},
+        {"a post's diet", true, QStringLiteral("p-103"), QStringLiteral("/api/community/posts/p-103/attachment-preview")},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        backend.clearRequests();
+        auto* readOnly = new DietImportSheet(c(), k.canSave, dietId, k.postId, {}, window.get());
+        cards.append(readOnly);
+        readOnly->show();
+        ASSERT_TRUE(waitUntil([&] { return !readOnly->isLoading(); }));
+        EXPECT_EQ(backend.count(QStringLiteral("GET"), k.readPath), 1);
+        if (!k.canSave) {
+            EXPECT_EQ(readOnly->nameField(), nullptr);
+            EXPECT_EQ(readOnly->saveButton(), nullptr);
+            EXPECT_EQ(readOnly->coverPicker(), nullptr);
+        }
+    }
+}
