@@ -482,6 +482,29 @@ TEST_F(ChatSharedCardsTest, ContentHandedToTheShellReachesThePersonPicked) {
     for (const fake::RecordedRequest& r : backend.requests(QStringLiteral("POST"), QStringLiteral("/api/uploads/signed-url")))
         if (r.jsonObject().value("with_thumb") == QJsonValue(true)) ++stills;
     EXPECT_EQ(stills, 1) << "the video went with a still of its first frame";
+
+    // A refusal's reason ends the toast: a "detail" text, or the "message" of a "detail" map.
+    struct Refusal {
+        QJsonValue detail;
+        QString toast;
+    };
+    const Refusal refusals[] = {
+        {QStringLiteral("Tipo di file non ammesso"), QStringLiteral("Invio fallito: Tipo di file non ammesso")},
+        {QJsonObject{{"message", "File troppo grande per la chat"}}, QStringLiteral("Invio fallito: File troppo grande per la chat")},
+        {QJsonArray{}, QStringLiteral("Invio fallito: errore di rete")},
+    };
+    for (const Refusal& r : refusals) {
+        backend.script(QStringLiteral("POST"), QStringLiteral("/api/messages/upload-media"),
+                       fake::Reply::json(QJsonObject{{"detail", r.detail}}, 422), 1);
+        c().notifier(pendingIncomingShare).set(QList<SharedMediaItem>{{docx, SharedMediaKind::file, {}, {}}});
+        ASSERT_TRUE(waitUntil([&] {
+            picker = window->findChild<ForwardPickerSheet*>();
+            return picker && !picker->isLoading() && !picker->targets().isEmpty();
+        }));
+        picker->toggle(kMarco);
+        picker->send();
+        ASSERT_TRUE(waitToast(r.toast)) << r.toast.toStdString();
+    }
 }
 
 // A card in an open conversation that grows after it was laid out (its
