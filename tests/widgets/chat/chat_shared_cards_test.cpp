@@ -52,6 +52,28 @@ using namespace testsupport;
 
 namespace {
 
+// A file handed over for sharing, in the test's folder.
+QString writeSharedFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return f.fileName();
+}
+
+// A square PNG of one colour, or of noise (which does not compress: large).
+QByteArray sharedPng(int side, bool noise) {
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(QColor(0x2D, 0xD4, 0xBF));
+    if (noise)
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) image.setPixel(x, y, QRandomGenerator::global()->generate());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 class ChatSharedCardsTest : public ChatTest {
 protected:
     void SetUp() override {
@@ -356,24 +378,8 @@ TEST_F(ChatSharedCardsTest, DietCopyRunsEachModeAndAFailedReplaceKeepsTheWeek) {
 
 TEST_F(ChatSharedCardsTest, ContentSharedInIsSortedAndSentToThePickedPeople) {
     QTemporaryDir dir;
-    const auto write = [&](const QString& name, const QByteArray& bytes) {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return f.fileName();
-    };
-    const auto png = [](int side, bool noise) {
-        QImage image(side, side, QImage::Format_RGB32);
-        image.fill(QColor(0x2D, 0xD4, 0xBF));
-        if (noise)
-            for (int y = 0; y < side; ++y)
-                for (int x = 0; x < side; ++x) image.setPixel(x, y, QRandomGenerator::global()->generate());
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    };
+    const auto write = [&](const QString& name, const QByteArray& bytes) { return writeSharedFile(dir, name, bytes); };
+    const auto png = &sharedPng;
     const QByteArray big = png(700, true);
     ASSERT_GT(big.size(), 1'048'576);
     using K = shared_cards::ShareInItem::Kind;
@@ -424,18 +430,8 @@ TEST_F(ChatSharedCardsTest, ContentSharedInIsSortedAndSentToThePickedPeople) {
 // given as a "file://" address among them.
 TEST_F(ChatSharedCardsTest, ContentHandedToTheShellReachesThePersonPicked) {
     QTemporaryDir dir;
-    const auto write = [&](const QString& name, const QByteArray& bytes) {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return f.fileName();
-    };
-    QImage photo(48, 48, QImage::Format_RGB32);
-    photo.fill(QColor(0x3B, 0x82, 0xF6));
-    QByteArray photoBytes;
-    QBuffer photoBuffer(&photoBytes);
-    photoBuffer.open(QIODevice::WriteOnly);
-    photo.save(&photoBuffer, "PNG");
+    const auto write = [&](const QString& name, const QByteArray& bytes) { return writeSharedFile(dir, name, bytes); };
+    const QByteArray photoBytes = sharedPng(48, false);
     const QString video = testsupport::writeTestVideo(dir.path(), QStringLiteral("serie.y4m"), 25, QSize(64, 48));
     const QString docx = write(QStringLiteral("scheda.docx"), QByteArray("PK\x03\x04 scheda"));
     const QList<SharedMediaItem> handed{
