@@ -29,6 +29,9 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 namespace {
 
@@ -482,11 +485,17 @@ void StaffRoleEditor::_rebuildSections() {
     }
 
     // 4. Members: their rows and count follow each reply in place.
-    const QList<StaffRoleMember> holders = bundle->membersOf(m_roleId);
-    const QString count = staffRoleMembersLabel(holders.size());
+    qint64 holders = 0;
+    for (const StaffRoleMember& m : bundle->members)
+        if (m.roleIds.contains(m_roleId)) ++holders;
+    const QString count = staffRoleMembersLabel(holders);
     if (m_membersCount->text() != count) m_membersCount->setText(count);
     QList<StaffRoleMemberList::Row> rows;
     rows.reserve(bundle->members.size());
+    // Each role's place in the bundle: a member's other roles are named in bundle order.
+    QHash<QString, int> rolePlace;
+    rolePlace.reserve(bundle->roles.size());
+    for (int i = 0; i < bundle->roles.size(); ++i) rolePlace.insert(bundle->roles.at(i).id, i);
     for (const StaffRoleMember& m : bundle->members) {
         StaffRoleMemberList::Row row;
         row.id = m.id;
@@ -496,10 +505,14 @@ void StaffRoleEditor::_rebuildSections() {
         if (!m.approved) {
             row.detail = QStringLiteral("In attesa di approvazione");
         } else {
-            QStringList others;
-            for (const StaffRole& r : bundle->rolesOf(m))
-                if (r.id != m_roleId) others << r.name;
-            if (!others.isEmpty()) row.detail = QStringLiteral("Anche ") + others.join(QStringLiteral(", "));
+            QVarLengthArray<int, 4> places;
+            for (const QString& id : m.roleIds) {
+                const auto at = rolePlace.constFind(id);
+                if (id != m_roleId && at != rolePlace.constEnd() && !places.contains(*at)) places.append(*at);
+            }
+            std::sort(places.begin(), places.end());
+            for (int place : places)
+                row.detail += (row.detail.isEmpty() ? QStringLiteral("Anche ") : QStringLiteral(", ")) + bundle->roles.at(place).name;
         }
         rows.append(row);
     }
