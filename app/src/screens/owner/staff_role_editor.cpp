@@ -32,6 +32,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -644,17 +645,22 @@ void StaffRoleEditor::saveName() {
         m_name->setText(role->name);
         return;
     }
-    const QString before = role->name;
+    // A refusal puts back the name the role had when this save began: an
+    // earlier rename still in the queue may have been accepted meanwhile.
+    auto before = std::make_shared<QString>(role->name);
     core::ProviderContainer* container = &m_container;
     const QString id = m_roleId;
     QPointer<StaffRoleEditor> self(this);
-    _send([container, id, name]() -> QCoro::Task<void> {
+    _send([container, id, name, before]() -> QCoro::Task<void> {
+              const core::AsyncValue<StaffRolesData> now = container->read(staffRolesProvider);
+              if (now.hasValue())
+                  if (const std::optional<StaffRole> stored = now.value().role(id)) *before = stored->name;
               StaffRolesNotifier::RoleChange change;
               change.name = name;
               co_await container->notifier(staffRolesProvider).updateRole(id, change);
           },
           QStringLiteral("Nome non salvato"), [self, before](bool ok) {
-              if (self && !ok) self->m_name->setText(before);
+              if (self && !ok) self->m_name->setText(*before);
           });
 }
 
