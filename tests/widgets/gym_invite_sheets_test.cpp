@@ -678,10 +678,14 @@ TEST_F(GymInviteTest, AcceptAndRejectAnswersAndRefusals) {
         QJsonObject body;
     };
     const Reason reasons[] = {{"   ", QJsonObject{}}, {"  Troppo lontana  ", QJsonObject{{"reason", "Troppo lontana"}}}};
+    clientWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(clientWindow.get()));
     for (const Reason& r : reasons) {
         backend.script("POST", reject, fake::Reply::json(QJsonObject{{"status", "rejected"}}), 1);
         openClientDialog(QStringLiteral("gi-9"));
         pressIn(clientWindow.get(), QStringLiteral("gymInviteReject"));
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == clientWindow->findChild<QPlainTextEdit*>(QStringLiteral("gymInviteReason")); }))
+            << "typing goes to the reason";
         clientWindow->findChild<QPlainTextEdit*>(QStringLiteral("gymInviteReason"))->setPlainText(QString::fromUtf8(r.typed));
         pressIn(clientWindow.get(), QStringLiteral("gymInviteReasonConfirm"));
         EXPECT_TRUE(waitToast(QStringLiteral("Invito rifiutato")));
@@ -706,8 +710,6 @@ TEST_F(GymInviteTest, AcceptAndRejectAnswersAndRefusals) {
     backend.script("GET", kInvitePath, fake::Reply::json(invitation("awaiting_paperwork")));
     GymInviteSheet* waiting = openClientDialog(QStringLiteral("gi-9"));
     ASSERT_TRUE(waiting && waiting->isPolling());
-    clientWindow->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(clientWindow.get()));
     ASSERT_TRUE(waitUntil([&] {
         QWidget* focus = QApplication::focusWidget();
         return focus && (focus == waiting || waiting->isAncestorOf(focus));

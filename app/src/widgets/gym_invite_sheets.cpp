@@ -1387,7 +1387,7 @@ QCoro::Task<void> GymInviteSheet::reject() {
         confirm->setObjectName(QStringLiteral("gymInviteReasonConfirm"));
         return QList<QWidget*>{cancel, confirm};
     };
-    field->setFocus();
+    giFocusWhenShown(field, field);  // typing goes to the reason
     const QString title = AppLang::t(QStringLiteral("Rifiuta invito"));
     QCoro::Task<std::optional<QString>> asking = showAppDialog<QString>(this, title, field, options);
     const std::optional<QString> reason = co_await std::move(asking);
