@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace facility_place_views {
 
@@ -37,6 +38,14 @@ QColor placeAlpha(QColor c, double a) {
 }  // namespace
 
 QColor spaceAccent(const QJsonObject& space) { return facility_occupancy::facilityAccentColor(fp::textOf(space.value(L("id")))); }
+
+QColor accentStrong(const QColor& accent) {
+    float h = 0, s = 0, l = 0, a = 1;
+    accent.getHslF(&h, &s, &l, &a);
+    return QColor::fromHslF(h < 0 ? 0 : h, s, std::min(l, 0.40f), a);
+}
+
+QColor accentInk(const QColor& accent) { return ClientColors::isLight() ? accentStrong(accent) : accent; }
 
 QWidget* setIcon(const QString& name, double size, const QColor& color) {
     return new AppAnyIcon(std::nullopt, IconLibrary::setIconPath(name), size, color);

@@ -19,6 +19,10 @@ namespace facility_place_views {
 
 // The space's accent colour (the facilities page's, by its id).
 QColor spaceAccent(const QJsonObject& space);
+// The accent deepened enough to carry white text (same hue and saturation).
+QColor accentStrong(const QColor& accent);
+// The accent as ink on the page (tab labels, borders, text): deepened in the light look.
+QColor accentInk(const QColor& accent);
 
 // Back arrow ("Indietro", pops the page holding it), the title in one line,
 // the muted "Prototipo" pill on the right.
