@@ -12,6 +12,9 @@
 
 class AppSwitch;
 class QLabel;
+class QFont;
+class QPainter;
+class QRectF;
 class QScrollArea;
 class QWidget;
 
@@ -29,6 +32,13 @@ QColor accentInk(const QColor& accent);
 QWidget* topRow(const QString& title);
 // A square of `size` px: the space's picture, else its initial on its accent tint.
 QWidget* spacePhoto(const QJsonObject& space, int size);
+// The picture spacePhoto shows ("image_url", else the type's; empty: none).
+QString spacePictureUrl(const QJsonObject& space);
+// The initial tile of a space without a picture, painted into `box` (a row
+// that paints itself needs no widget for it).
+void paintSpaceInitial(QPainter& p, const QRectF& box, const QJsonObject& space, const QFont& font);
+// The font of the initial on a tile of `size` px.
+QFont spaceInitialFont(int size);
 // A lock (locked) or a dot, then the label, in the access colour.
 QWidget* accessLine(const facility_places::Access& access, const QString& objectName = QString());
 // A title over a small muted subtitle, a switch in the accent colour on the right.
