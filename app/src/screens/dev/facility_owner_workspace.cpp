@@ -70,8 +70,10 @@ QVBoxLayout* freshPaneBox(const QMargins& margins, int spacing) {
 void setPaneContent(QScrollArea* scroll, QVBoxLayout* box) {
     // The pane stays where it was scrolled to (a switch far down the plans, say).
     const int y = scroll->verticalScrollBar()->value();
+    // The focus leaves the old content first (else it would jump to the next control with a focus ring).
+    if (QWidget* focused = QApplication::focusWidget(); focused && scroll->widget() && scroll->widget()->isAncestorOf(focused))
+        scroll->setFocus(Qt::OtherFocusReason);
     if (QWidget* old = scroll->takeWidget()) {
-        if (QWidget* focused = QApplication::focusWidget(); focused && old->isAncestorOf(focused)) scroll->setFocus(Qt::OtherFocusReason);
         old->hide();
         old->deleteLater();
     }
@@ -350,6 +352,11 @@ void FacilityOwnerWorkspace::setTab(int index) {
 
 void FacilityOwnerWorkspace::_setListOpen(bool open) {
     m_listOpen = open;
+    // Folding the list away takes the focus out of it quietly (else it jumps to the detail's first button, ringed).
+    if (QWidget* focused = QApplication::focusWidget(); !open && focused && m_column && m_column->isAncestorOf(focused)) {
+        setFocusPolicy(Qt::ClickFocus);
+        setFocus(Qt::OtherFocusReason);
+    }
     if (m_column) m_column->setOpen(open);
     if (m_peek) {
         m_peek->setVisible(!open);
