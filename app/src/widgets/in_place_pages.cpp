@@ -28,10 +28,13 @@ core::Navigator* inPlaceNavigator(const QWidget* context) {
 }
 
 QCoro::Task<std::optional<QVariant>> pushInPlaceRaw(QWidget* context, QWidget* page) {
-    // From inside a dialog, sheet or window of the overlay the page covers
-    // the whole window, above them: they step out of sight until it closes
-    // and are then found as they were.
-    if (QPointer<OverlayHost> host = OverlayHost::holding(context)) {
+    // From inside a dialog, sheet or window of the overlay (one that holds no
+    // navigator of its own for the page) the page covers the whole window,
+    // above them: they step out of sight until it closes and are then found
+    // as they were.
+    core::Navigator* navigator = inPlaceNavigator(context);
+    QPointer<OverlayHost> host = OverlayHost::holding(context);
+    if (host && !(navigator && host->isAncestorOf(navigator))) {
         const QList<QWidget*> below = host->entries();
         QList<QPointer<QWidget>> kept;
         for (QWidget* entry : below) kept.append(entry);
@@ -46,7 +49,6 @@ QCoro::Task<std::optional<QVariant>> pushInPlaceRaw(QWidget* context, QWidget* p
         co_return value;
     }
     const AppRoute route = inPlaceRoute(context, page);
-    core::Navigator* navigator = inPlaceNavigator(context);
     std::optional<QVariant> value = co_await presentRoute(navigator, route);
     co_return value;
 }
