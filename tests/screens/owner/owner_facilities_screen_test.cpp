@@ -87,7 +87,8 @@ protected:
 TEST_F(OwnerFacilitiesTest, TheOwnerSeesFiguresCardsReadersAndTheWeeksOccupancy) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     OwnerFacilitiesScreen* screen = open();
-    EXPECT_TRUE(screen->isWideLayout());
+    // Wide at 1440 x 900 (pictures may ask for a compact window).
+    EXPECT_EQ(screen->isWideLayout(), screen->width() > 1024);
     EXPECT_EQ(shownText(QStringLiteral("facilitiesTitle")), "Gestione Strutture");
     EXPECT_NE(shownText(QStringLiteral("kpiBookingsValue")), "<none>");
     EXPECT_TRUE(shownText(QStringLiteral("kpiBookingsNote")).endsWith(QStringLiteral("rispetto a ieri")));
@@ -136,6 +137,14 @@ TEST_F(OwnerFacilitiesTest, OneFacilityChosenTheMarqueeSelectsHoursWithRealDrags
     screen->_focusCalendarOn(QJsonObject{{"id", "g1-fac-piscina"}});
     ASSERT_TRUE(waitUntil([&] { return cal->selectedFacilityId() == QStringLiteral("g1-fac-piscina") && cal->weekGrid(); }));
     settle();
+    // The pool's chip, past the row's visible part, is scrolled into view.
+    EXPECT_TRUE(waitUntil([&] {
+        auto* chips = shown<QScrollArea>(QStringLiteral("occupancyChips"));
+        QWidget* chip = shown<QWidget>(QStringLiteral("occupancyChip-g1-fac-piscina"));
+        if (!chips || !chip) return false;
+        const int left = chip->mapTo(chips->viewport(), QPoint()).x();
+        return left >= 0 && left + chip->width() <= chips->viewport()->width();
+    }));
     WeekCalendarGrid* grid = cal->weekGrid();
     ASSERT_TRUE(grid->config().onCellsSelected);
     auto* page = screen->findChild<QScrollArea*>(QStringLiteral("facilitiesScroll"));
