@@ -1012,6 +1012,7 @@ TEST_F(OwnerFacilitiesTest, TheHourSheetRowsCarryAvatarsAndTheirBadges) {
 }
 
 TEST_F(OwnerFacilitiesTest, TheInsideSheetOffersRiprovaWhenItsLoadFails) {
+    clock.jumpWallClock(13 * 3600 * 1000LL);  // Thursday 13:00: the lunch-break crowd in the weights room
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     OwnerFacilitiesScreen* screen = open();
     const QString inside = QStringLiteral("/api/owner/facilities/g1-fac-pesi/inside");
@@ -1025,8 +1026,9 @@ TEST_F(OwnerFacilitiesTest, TheInsideSheetOffersRiprovaWhenItsLoadFails) {
     ASSERT_TRUE(waitUntil([&] { return shown<QLabel>(QStringLiteral("insideCount")) != nullptr; }));
     EXPECT_EQ(count("GET", inside), 2);
     EXPECT_EQ(shown<QLabel>(QStringLiteral("insideFailed")), nullptr);
-    const bool listed = shown<QWidget>(QStringLiteral("insideList")) != nullptr;
-    EXPECT_EQ(listed, shownText(QStringLiteral("insideCount")) != QStringLiteral("0"));
+    EXPECT_NE(shown<QWidget>(QStringLiteral("insideList")), nullptr);
+    EXPECT_NE(shownText(QStringLiteral("insideCount")), QStringLiteral("0"));
+    EXPECT_EQ(shownText(QStringLiteral("insideCount")), shownText(QStringLiteral("facilityCount-g1-fac-pesi")).section('/', 0, 0));
     shot(QStringLiteral("facilities-inside"));
 }
 
