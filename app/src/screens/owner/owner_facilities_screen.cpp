@@ -7,6 +7,7 @@
 #include "core/http_types.h"
 #include "core/log.h"
 #include "core/router.h"
+#include "core/wall_clock.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
 #include "platform/hosted_db.h"
@@ -159,7 +160,7 @@ std::optional<QDateTime> readerTime(const QJsonValue& v) {
 bool readerOnline(const QJsonObject& reader, int pingSeconds, const std::optional<QDateTime>& serverTime) {
     const std::optional<QDateTime> seen = readerTime(reader.value(L("last_seen")));
     if (!seen) return false;
-    const QDateTime reference = serverTime ? serverTime->toUTC() : QDateTime::currentDateTimeUtc();
+    const QDateTime reference = serverTime ? serverTime->toUTC() : core::currentDateTimeUtc();
     const qint64 age = seen->secsTo(reference);
     return age <= kiosk::onlineLimitSeconds(pingSeconds);
 }
