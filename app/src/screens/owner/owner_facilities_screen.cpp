@@ -382,6 +382,10 @@ QWidget* insidePersonRow(const QJsonObject& p) {
 void fillInsideSheet(QWidget* sheet, const QString& name, const InsideState& state, const std::function<void()>& retry) {
     auto* column = static_cast<QVBoxLayout*>(sheet->layout());
     ui::clear(column);
+    QWidget* grip = kitGrabHandle();
+    grip->setObjectName(QStringLiteral("insideGrip"));
+    column->addWidget(grip, 0, Qt::AlignHCenter);
+    column->addSpacing(px(10));
     QLabel* title = ui::text(QStringLiteral("Dentro adesso · ") + name, ui::TextStyle::of(16, 700, ClientColors::textPrimary()));
     title->setMinimumWidth(px(80));
     auto* head = ui::hbox({new AppGlyphIcon(AppIcons::accessGate, 18, rgb(fo::kGreen)), ui::gap(8)});
@@ -592,7 +596,17 @@ void OwnerFacilitiesScreen::resizeEvent(QResizeEvent* e) {
     if (m_started && isWideLayout() != m_wide) {
         m_wide = isWideLayout();
         rebuild();
+    } else if (m_wide) {
+        fitWideContent();
     }
+}
+
+// The wide page is exactly as tall as its window: the calendar scrolls its
+// hours inside itself. Without a bound the scroll area would give the page
+// the height its wrapped texts ask for at this width, which counts the
+// whole grid, and the calendar would run past the window's bottom.
+void OwnerFacilitiesScreen::fitWideContent() {
+    if (QWidget* content = m_scroll->widget()) content->setMaximumHeight(std::max(1, m_scroll->height()));
 }
 
 QStringList OwnerFacilitiesScreen::openChannels() const {
@@ -904,7 +918,9 @@ void OwnerFacilitiesScreen::rebuild() {
         m_column->addLayout(row, 1);
         // The page fills the window: the calendar takes the rest of the height.
         m_scroll->widget()->setMinimumHeight(0);
+        fitWideContent();
     } else {
+        m_scroll->widget()->setMaximumHeight(QWIDGETSIZE_MAX);
         m_column->addWidget(structures);
         m_column->addWidget(readers);
         m_column->addWidget(m_calendar);
