@@ -15,6 +15,7 @@
 #include "providers/intent_providers.h"
 #include "screens/console_fixture.h"
 #include "support/fake_backend.h"
+#include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
@@ -89,6 +90,19 @@ protected:
         auto* label = toast ? toast->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
         return label ? label->text() : QString();
     }
+    // A toast of an error with a reason ("Errore: " and some text), shown after the last one went.
+    testing::AssertionResult errorToastWithReason() {
+        QStringList seen;
+        if (testsupport::waitUntilAdvancing(clock, [&] {
+                const QString now = toastText();
+                if (!now.isEmpty() && !seen.contains(now)) seen << now;
+                return now.startsWith(QStringLiteral("Errore: ")) && now.size() > 10;
+            }, 20))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "toasts seen: " << seen.join(QStringLiteral(" | ")).toStdString();
+    }
+    // No toast on screen any more (they leave on the program clock).
+    bool toastGone() { return testsupport::waitUntilAdvancing(clock, [] { return currentAppToast() == nullptr; }, 60); }
     testing::AssertionResult toastSays(const QString& text) {
         QStringList seen;
         if (testsupport::waitUntilAdvancing(clock, [&] {
@@ -344,6 +358,7 @@ TEST_F(OwnerSettingsAccessTest, GateTimeIsClampedSentAloneAndOneSaveAtATime) {
 }
 
 TEST_F(OwnerSettingsAccessTest, ANewKeyShowsInTheCommandAndLeavesTheClipboardAfterAMinute) {
+    testsupport::LogCapture log;
     ASSERT_TRUE(openPage(QStringLiteral("accessi")));
     ASSERT_TRUE(expandTurnstile());
     ASSERT_TRUE(press(QStringLiteral("turnstileAdvanced")));
@@ -383,9 +398,15 @@ TEST_F(OwnerSettingsAccessTest, ANewKeyShowsInTheCommandAndLeavesTheClipboardAft
     ASSERT_TRUE(press(QStringLiteral("deviceKeyConfirm")));
     EXPECT_TRUE(toastSays(QStringLiteral("Errore: Solo il titolare")));
     EXPECT_EQ(content()->_deviceApiKey, newKey);
+    // Neither key nor the command that carries it reaches the log (which saw the refusal).
+    EXPECT_FALSE(log.linesContaining(QStringLiteral("generate-device-key")).isEmpty()) << "the log was captured";
+    EXPECT_TRUE(log.linesContaining(oldKey).isEmpty()) << log.linesContaining(oldKey).join('\n').toStdString();
+    EXPECT_TRUE(log.linesContaining(newKey).isEmpty()) << log.linesContaining(newKey).join('\n').toStdString();
+    EXPECT_TRUE(log.linesContaining(QStringLiteral("pi-setup")).isEmpty());
 }
 
 TEST_F(OwnerSettingsAccessTest, PairingShowsBothCodesAndTheNewDeviceTurnsOnline) {
+    testsupport::LogCapture log;
     ASSERT_TRUE(openPage(QStringLiteral("accessi")));
     ASSERT_TRUE(expandTurnstile());
     // A refused mint opens nothing and says why.
@@ -435,6 +456,109 @@ TEST_F(OwnerSettingsAccessTest, PairingShowsBothCodesAndTheNewDeviceTurnsOnline)
     ASSERT_EQ(deviceRows().size(), 4);
     EXPECT_TRUE(deviceRows().last()->property("online").toBool());
     EXPECT_EQ(deviceRows().last()->property("title").toString(), "Tornello · feed01");
+    EXPECT_FALSE(log.linesContaining(QStringLiteral("pair-code")).isEmpty()) << "the log was captured (the refused mint)";
+    EXPECT_TRUE(log.linesContaining(QStringLiteral("pesi2026!")).isEmpty()) << "the Wi-Fi password stays out of the log";
+}
+
+// A save refused with a reason, failing on the server or not answered at all
+// says why and keeps what was typed; the course switch goes back.
+TEST_F(OwnerSettingsAccessTest, RefusedSavesSayWhyAndKeepWhatWasTyped) {
+    ASSERT_TRUE(openPage(QStringLiteral("accessi")));
+    ASSERT_TRUE(expandTurnstile());
+    struct Refusal {
+        std::string what;
+        std::function<fake::Reply(const QString&)> reply;  // by the card refused
+        bool withDetail;
+    };
+    const QList<Refusal> refusals{
+        {"400 with a reason", [](const QString& card) { return fake::Reply::detail(400, card + QStringLiteral(" non ammesso")); }, true},
+        {"500", [](const QString& card) { return fake::Reply::detail(500, card + QStringLiteral(" non salvato")); }, true},
+        {"no answer", [](const QString&) { return fake::Reply::dropped(); }, false},
+    };
+    const auto said = [&](const Refusal& r, const QString& card) {
+        if (!r.withDetail) return errorToastWithReason();
+        return toastSays(QStringLiteral("Errore: ") + card + (r.what == "500" ? QStringLiteral(" non salvato") : QStringLiteral(" non ammesso")));
+    };
+    const int timer = content()->_showerTimerMinutes;
+    const int gate = content()->_gateDuration;
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.what);
+        // Showers: the typed numbers stay, the stored ones too.
+        ASSERT_TRUE(toastGone());
+        backend.script(QStringLiteral("PUT"), kShower, r.reply(QStringLiteral("Docce")), 1);
+        ASSERT_TRUE(typeInto(QStringLiteral("showerTimer"), QStringLiteral("11")));
+        ASSERT_TRUE(press(QStringLiteral("showerSave")));
+        EXPECT_TRUE(said(r, QStringLiteral("Docce")));
+        EXPECT_EQ(shown<QLineEdit>(QStringLiteral("showerTimer"))->text(), "11");
+        EXPECT_EQ(content()->_showerTimerMinutes, timer);
+        // The gate time.
+        ASSERT_TRUE(toastGone());
+        backend.script(QStringLiteral("PUT"), kShower, r.reply(QStringLiteral("Cancello")), 1);
+        ASSERT_TRUE(typeInto(QStringLiteral("turnstileGate"), QStringLiteral("9")));
+        ASSERT_TRUE(press(QStringLiteral("turnstileGateSave")));
+        EXPECT_TRUE(said(r, QStringLiteral("Cancello")));
+        EXPECT_EQ(shown<QLineEdit>(QStringLiteral("turnstileGate"))->text(), "9");
+        EXPECT_EQ(content()->_gateDuration, gate);
+        // The device sheet stays open with its edits, ready again.
+        ASSERT_TRUE(toastGone());
+        static_cast<KitPressable*>(deviceRows().at(0))->activate();
+        KioskDeviceSheetBody* sheet = nullptr;
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (sheet = shown<KioskDeviceSheetBody>()) != nullptr; }));
+        backend.script(QStringLiteral("PATCH"), kDevices + QStringLiteral("/1"), r.reply(QStringLiteral("Tornello")), 1);
+        sheet->nameInput()->setText(QStringLiteral("Ingresso nord"));
+        ASSERT_TRUE(press(QStringLiteral("kioskDeviceSave"), sheet));
+        EXPECT_TRUE(said(r, QStringLiteral("Tornello")));
+        ASSERT_EQ(shown<KioskDeviceSheetBody>(), sheet);
+        EXPECT_EQ(sheet->nameInput()->text(), "Ingresso nord");
+        EXPECT_FALSE(sheet->busy());
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<KioskDeviceSheetBody>() == nullptr; }));
+    }
+    EXPECT_EQ(backend.count(QStringLiteral("PUT"), kShower), 6);
+    // Course booking: the switch goes back each time.
+    content()->showPage(QStringLiteral("palestra"));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const bool before = content()->_coursesPublicBooking;
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.what);
+        ASSERT_TRUE(toastGone());
+        backend.script(QStringLiteral("POST"), kGymSettings, r.reply(QStringLiteral("Corsi")), 1);
+        auto* row = shown<QWidget>(QStringLiteral("coursesPublicBooking"));
+        ASSERT_TRUE(row);
+        row->findChild<AppSwitch*>(QStringLiteral("settingsToggle"))->toggle();
+        EXPECT_TRUE(said(r, QStringLiteral("Corsi")));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !content()->coursesSaving(); }));
+        EXPECT_EQ(content()->_coursesPublicBooking, before);
+        EXPECT_EQ(shown<QWidget>(QStringLiteral("coursesPublicBooking"))->property("switchOn").toBool(), before);
+    }
+}
+
+// The facilities page opens the same device sheet from its reader list; a
+// save there reloads the page's readers.
+TEST_F(OwnerSettingsAccessTest, TheFacilitiesReaderListOpensTheDeviceSheet) {
+    startApp(QSize(1440, 900));
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    router()->go(QStringLiteral("/owner/facilities"));
+    QWidget* reader = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (reader = shown<QWidget>(QStringLiteral("readerRow-2"))) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const int loads = backend.count(QStringLiteral("GET"), kDevices);
+    QTest::mouseClick(reader, Qt::LeftButton);
+    KioskDeviceSheetBody* sheet = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (sheet = shown<KioskDeviceSheetBody>()) != nullptr; }));
+    EXPECT_EQ(sheet->nameInput()->text(), "") << "the nameless reader at the general entrance";
+    sheet->nameInput()->setText(QStringLiteral("Ingresso via Tortona"));
+    ASSERT_TRUE(press(QStringLiteral("kioskDeviceSave"), sheet));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<KioskDeviceSheetBody>() == nullptr; }));
+    EXPECT_EQ(bodies(QStringLiteral("PATCH"), kDevices + QStringLiteral("/2")).last().value("name").toString(), "Ingresso via Tortona");
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return backend.count(QStringLiteral("GET"), kDevices) > loads; }));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        QWidget* row = shown<QWidget>(QStringLiteral("readerRow-2"));
+        if (!row) return false;
+        for (QLabel* l : row->findChildren<QLabel*>())
+            if (l->text() == QStringLiteral("Ingresso via Tortona")) return true;
+        return false;
+    })) << "the reader list shows the new name";
 }
 
 // The pages and sheets as an owner sees them, at both widths, for the screenshot script.

@@ -13,6 +13,7 @@
 #include "support/fake_backend.h"
 #include "support/fake_client_import.h"
 #include "support/fake_gym.h"
+#include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
 #include "widgets/client_import_picker.h"
@@ -93,10 +94,12 @@ protected:
         return testing::AssertionFailure() << "toasts seen: " << seen.join(QStringLiteral(" | ")).toStdString();
     }
     QLineEdit* field(const QString& name) { return shown<QLineEdit>(name); }
+    void importThroughTheCard(const QString& suffix);
     QTemporaryDir dir;
 };
 
 TEST_F(OwnerSettingsMailImportTest, SmtpRowsTheDialogAndOneSaveAtATime) {
+    testsupport::LogCapture log;
     ASSERT_TRUE(openPage(QString()));
     content()->showPage(QStringLiteral("comunicazioni"));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
@@ -137,12 +140,14 @@ TEST_F(OwnerSettingsMailImportTest, SmtpRowsTheDialogAndOneSaveAtATime) {
     EXPECT_EQ(sent, (QJsonObject{{"smtp_host", "smtp.gmail.com"}, {"smtp_port", 587}, {"smtp_user", "reception@movara-demo.it"},
                                  {"smtp_from_email", "reception@movara-demo.it"}, {"smtp_from_name", "Movara Milano"}}));
     // Accepted: closed, reloaded, "SMTP salvato!".
-    field(QStringLiteral("smtpPasswordField"))->setText(QStringLiteral(" app pw "));
+    field(QStringLiteral("smtpPasswordField"))->setText(QStringLiteral(" Segreta-Smtp 9 "));
     ASSERT_TRUE(press(QStringLiteral("smtpSave")));
     EXPECT_TRUE(toastSays(QStringLiteral("SMTP salvato!")));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return field(QStringLiteral("smtpPortField")) == nullptr && rowValue(QStringLiteral("smtpServer")) == "smtp.gmail.com:587"; }));
-    EXPECT_EQ(backend.requests(QStringLiteral("PUT"), kSmtp).last().jsonObject().value("smtp_password").toString(), " app pw ");
+    EXPECT_EQ(backend.requests(QStringLiteral("PUT"), kSmtp).last().jsonObject().value("smtp_password").toString(), " Segreta-Smtp 9 ");
     EXPECT_EQ(rowValue(QStringLiteral("smtpName")), "Movara Milano");
+    EXPECT_FALSE(log.linesContaining(QStringLiteral("smtp-settings")).isEmpty()) << "the log was captured (the refused save)";
+    EXPECT_TRUE(log.linesContaining(QStringLiteral("Segreta-Smtp")).isEmpty()) << "the SMTP password stays out of the log";
 }
 
 TEST_F(OwnerSettingsMailImportTest, GoogleSignInConnectsTheMailboxAndOnlyWebAddressesOpen) {
@@ -198,17 +203,23 @@ TEST_F(OwnerSettingsMailImportTest, GoogleSignInConnectsTheMailboxAndOnlyWebAddr
     EXPECT_TRUE(opened.isEmpty());
 }
 
-TEST_F(OwnerSettingsMailImportTest, TheImportCardRunsTheSharedFlowWithTheSampleCsv) {
+// The sample client list of another program, as CSV or XLSX, through the
+// "Dati" card: the shared flow, this page's result dialog, and the clients
+// it names members of the gym afterwards.
+void OwnerSettingsMailImportTest::importThroughTheCard(const QString& suffix) {
     ASSERT_TRUE(openPage(QStringLiteral("?section=import")));
     EXPECT_EQ(content()->pageKey(), "dati");
     QList<fake::ImportMember> members;
     for (const fake::GymAccount& a : backend.gym().accounts())
         if (a.role == QLatin1String("client") && a.gymIds.contains(QStringLiteral("g1"))) members.append({a.fullName(), a.email, {}});
-    const QString path = dir.filePath(QStringLiteral("clienti-esempio.csv"));
-    {
+    const QString path = dir.filePath(QStringLiteral("clienti-esempio.") + suffix);
+    const QList<QStringList> table = fake::importSampleTable(members, core::currentDate());
+    if (suffix == QLatin1String("xlsx")) {
+        ASSERT_TRUE(fake::writeImportSampleXlsx(table, path));
+    } else {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(fake::importSampleCsv(fake::importSampleTable(members, core::currentDate())));
+        f.write(fake::importSampleCsv(table));
     }
     // Cancelled file choice: nothing.
     setFileDialogForTesting([](const FileDialogRequest&) { return QStringList{}; });
@@ -216,16 +227,22 @@ TEST_F(OwnerSettingsMailImportTest, TheImportCardRunsTheSharedFlowWithTheSampleC
     EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/owner/import-clients/preview")), 0);
     EXPECT_FALSE(content()->_importing);
     // The preview holds the button; then the picker, the import and this page's result dialog.
-    setFileDialogForTesting([path](const FileDialogRequest&) { return QStringList{path}; });
+    QStringList offered;
+    setFileDialogForTesting([path, &offered](const FileDialogRequest& request) {
+        offered = request.extensions;
+        return QStringList{path};
+    });
     backend.setAnswersHeld(true, QStringLiteral("/api/owner/import-clients/preview"));
     ASSERT_TRUE(press(QStringLiteral("ownerSettingsImport")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(QStringLiteral("/api/owner/import-clients/preview")) == 1; }));
+    EXPECT_TRUE(offered.contains(suffix)) << offered.join(',').toStdString();
     EXPECT_TRUE(content()->_importing);
     backend.setAnswersHeld(false, QStringLiteral("/api/owner/import-clients/preview"));
     backend.releaseHeld();
     ClientImportPicker* picker = nullptr;
     ASSERT_TRUE(testsupport::waitUntil([&] { return (picker = shown<ClientImportPicker>(QStringLiteral("clientImportPicker"))) != nullptr; }));
     EXPECT_FALSE(content()->_importing) << "not busy while the owner chooses";
+    EXPECT_GT(picker->preview().rows.size(), 0) << "the file was read";
     picker->setFilter(QStringLiteral("existing"), QStringLiteral("only_new"));
     ASSERT_TRUE(press(QStringLiteral("importSelectShown")));
     ASSERT_TRUE(press(QStringLiteral("importConfirm")));
@@ -236,12 +253,24 @@ TEST_F(OwnerSettingsMailImportTest, TheImportCardRunsTheSharedFlowWithTheSampleC
     QStringList lines;
     for (QLabel* l : shown<QWidget>(QStringLiteral("importResult"))->findChildren<QLabel*>(QStringLiteral("importResultLine"))) lines << l->text();
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_TRUE(lines.first().startsWith("Creati: ")) << lines.join('|').toStdString();
-    EXPECT_NE(lines.first(), "Creati: 0") << lines.join('|').toStdString();
+    ASSERT_TRUE(lines.first().startsWith("Creati: ")) << lines.join('|').toStdString();
+    const int created = lines.first().mid(8).toInt();
+    EXPECT_GT(created, 0) << lines.join('|').toStdString();
     EXPECT_TRUE(lines.join('\n').contains("\"Invia credenziali\"")) << "the password note follows new clients";
-    EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/owner/import-clients")), 1);
+    const QList<fake::RecordedRequest> imports = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/owner/import-clients"));
+    ASSERT_EQ(imports.size(), 1);
+    EXPECT_EQ(imports.first().queryValue("respect_status_column"), "false");
     ASSERT_TRUE(press(QStringLiteral("importResultOk")));
     EXPECT_FALSE(content()->_importing);
+    // Read back: as many new members of Milano as the dialog said.
+    int imported = 0;
+    for (const fake::GymAccount& a : backend.gym().accounts())
+        if (a.userId.startsWith(QLatin1String("imp-g1-"))) ++imported;
+    EXPECT_EQ(imported, created);
 }
+
+TEST_F(OwnerSettingsMailImportTest, TheImportCardImportsTheSampleCsv) { importThroughTheCard(QStringLiteral("csv")); }
+
+TEST_F(OwnerSettingsMailImportTest, TheImportCardImportsTheSampleXlsx) { importThroughTheCard(QStringLiteral("xlsx")); }
 
 }  // namespace owner_settings_mail_import_test

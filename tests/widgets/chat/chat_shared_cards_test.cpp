@@ -19,11 +19,15 @@
 #include "widgets/chat/chat_parts.h"
 #include "widgets/chat/chat_post_share.h"
 #include "services/local_db.h"
+#include "providers/auth_notifier.h"
 #include "providers/session_providers.h"
 #include "widgets/chat/chat_share_in.h"
 #include "widgets/chat/chat_shared_cards.h"
 #include "widgets/chat/diet_import_sheet.h"
 #include "widgets/chat/plan_import_sheet.h"
+#include "services/share_intent_service.h"
+#include "support/test_video.h"
+#include "widgets/notification_intent_listener.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 
@@ -33,7 +37,9 @@
 #include <QGuiApplication>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QUrl>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QBackingStore>
@@ -409,6 +415,74 @@ TEST_F(ChatSharedCardsTest, ContentSharedInIsSortedAndSentToThePickedPeople) {
     ASSERT_TRUE(waitToast(QStringLiteral("Contenuto condiviso non supportato")));
 }
 
+// The shells' share intake: what the system hands over lands in
+// `pendingIncomingShare`; the intent listener around a shell takes it,
+// empties it and opens the chat's share picker, and every item reaches the
+// person picked: texts and links in one message, a photo, a video (sent with
+// its duration and a still of its first frame) and documents, a document
+// given as a "file://" address among them.
+TEST_F(ChatSharedCardsTest, ContentHandedToTheShellReachesThePersonPicked) {
+    QTemporaryDir dir;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    QImage photo(48, 48, QImage::Format_RGB32);
+    photo.fill(QColor(0x3B, 0x82, 0xF6));
+    QByteArray photoBytes;
+    QBuffer photoBuffer(&photoBytes);
+    photoBuffer.open(QIODevice::WriteOnly);
+    photo.save(&photoBuffer, "PNG");
+    const QString video = testsupport::writeTestVideo(dir.path(), QStringLiteral("serie.y4m"), 25, QSize(64, 48));
+    const QString docx = write(QStringLiteral("scheda.docx"), QByteArray("PK\x03\x04 scheda"));
+    const QList<SharedMediaItem> handed{
+        {QStringLiteral("Ecco la mia serie di oggi"), SharedMediaKind::text, {}, {}},
+        {QStringLiteral("https://movara.app/p/p-103"), SharedMediaKind::url, {}, {}},
+        {write(QStringLiteral("foto.png"), photoBytes), SharedMediaKind::image, QStringLiteral("image/png"), {}},
+        {video, SharedMediaKind::video, {}, 2000},
+        {write(QStringLiteral("referto.pdf"), QByteArray("%PDF-1.4 referto")), SharedMediaKind::file, {}, {}},
+        {QUrl::fromLocalFile(docx).toString(), SharedMediaKind::url, {}, {}},
+    };
+    auto* shell = new NotificationIntentListener(c(), new QLabel(QStringLiteral("home")), window.get());
+    shell->resize(window->size());
+    shell->show();
+    backend.clearRequests();
+    c().notifier(pendingIncomingShare).set(handed);
+    ForwardPickerSheet* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        picker = window->findChild<ForwardPickerSheet*>();
+        return picker && !picker->isLoading() && !picker->targets().isEmpty();
+    })) << "the shell opened the share picker";
+    EXPECT_FALSE(c().read(pendingIncomingShare).has_value()) << "taken out of the intake";
+    EXPECT_TRUE(shell->opened().contains(QStringLiteral("share")));
+    picker->toggle(kMarco);
+    picker->send();
+    ASSERT_TRUE(waitToast(QStringLiteral("Inviato")));
+
+    const QList<fake::RecordedRequest> texts = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/messages/send"));
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts.last().jsonObject().value("content").toString(),
+              QStringLiteral("Ecco la mia serie di oggi\nhttps://movara.app/p/p-103"));
+    EXPECT_EQ(texts.last().jsonObject().value("receiver_id").toString(), kMarco);
+    QStringList mimes, durations;
+    for (const fake::RecordedRequest& r : backend.requests(QStringLiteral("POST"), QStringLiteral("/api/messages/upload-media"))) {
+        for (const fake::FormPart& part : r.multipartParts()) {
+            if (part.name == QLatin1String("mime_type")) mimes << part.text();
+            if (part.name == QLatin1String("duration")) durations << part.text();
+            if (part.name == QLatin1String("receiver_id")) EXPECT_EQ(part.text(), kMarco);
+        }
+    }
+    EXPECT_EQ(mimes, (QStringList{"image/png", "video/mp4", "application/pdf",
+                                  "application/vnd.openxmlformats-officedocument.wordprocessingml.document"}));
+    EXPECT_EQ(durations, QStringList{QStringLiteral("2")}) << "the video's length in seconds";
+    int stills = 0;
+    for (const fake::RecordedRequest& r : backend.requests(QStringLiteral("POST"), QStringLiteral("/api/uploads/signed-url")))
+        if (r.jsonObject().value("with_thumb") == QJsonValue(true)) ++stills;
+    EXPECT_EQ(stills, 1) << "the video went with a still of its first frame";
+}
+
 // A card in an open conversation that grows after it was laid out (its
 // record arrives, its meals open) makes the list measure its row again:
 // the rows around it move and never overlap it.
@@ -574,6 +648,25 @@ TEST_F(ChatSharedCardsTest, APostSentIntoChatsCountsWhatWentAndQueuesOffline) {
     EXPECT_EQ(posts, 3);
     EXPECT_EQ(notes, 2);
 
+    // A note that does not go is counted in the one toast; its post still counts as sent.
+    const QString note = QStringLiteral("Ci vediamo in sala");
+    int notesRefused = 0;
+    backend.setHandler([&](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+        if (r.method == QLatin1String("POST") && r.path == sendPath && r.jsonObject().value("content").toString() == note &&
+            notesRefused++ == 0)
+            return fake::Reply::detail(400, QStringLiteral("Messaggio non valido"));
+        return std::nullopt;
+    });
+    backend.clearRequests();
+    picker = pick(post);
+    ASSERT_NE(picker, nullptr);
+    for (const QString& key : people.mid(1)) picker->toggle(key);
+    picker->noteField()->setText(note);
+    picker->send();
+    ASSERT_TRUE(waitToast(QStringLiteral("Inviato a 2 chat · 1 nota non inviata")));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), sendPath), 4) << "both posts and both notes were tried";
+    backend.setHandler({});
+
     // Offline: queued, a local row and the preview.
     session->connectivity->setOnline(false);
     backend.script(QStringLiteral("POST"), sendPath, fake::Reply::dropped());
@@ -683,5 +776,75 @@ TEST_F(ChatSharedCardsTest, TheMealsOfADayShowWhatIsUnderThemNow) {
         backdrop->setColor(next);
         ASSERT_TRUE(waitUntil([&] { return shownAt(beside) == next; })) << "the backdrop is painted";
         EXPECT_EQ(shownAt(below).name(), next.name()) << "under the day's list";
+    }
+}
+
+// The card caches hold what one account may see: every account change
+// empties them (another account signing in, a sign-out, a sign-in).
+TEST_F(ChatSharedCardsTest, EveryAccountChangeEmptiesTheCardCaches) {
+    const auto fill = [&] {
+        chat_cards::seedPost(QStringLiteral("p-103"), QJsonObject{{"id", "p-103"}, {"content", "Stacco rumeno"}}, clock.nowMs());
+        chat_cards::storePlan(QStringLiteral("m-plan"), QJsonObject{{"title", "Upper body forza"}}, clock.nowMs());
+        chat_cards::storeDiet(QStringLiteral("m-diet"), QJsonObject{{"kind", "diet"}, {"calories", 2000}}, clock.nowMs());
+    };
+    struct Case {
+        const char* change;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"another account signs in", [&] { signInTrainer(); }},
+        {"sign-out", [&] { testsupport::run(session->notifier().logout()); }},
+        {"sign-in", [&] { ASSERT_TRUE(session->signIn(QStringLiteral("demo.client"))); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        fill();
+        ASSERT_TRUE(chat_cards::cachedPost(QStringLiteral("p-103")).has_value());
+        c.run();
+        EXPECT_FALSE(chat_cards::cachedPost(QStringLiteral("p-103")).has_value());
+        EXPECT_FALSE(chat_cards::postKnownUnavailable(QStringLiteral("p-103")));
+        EXPECT_FALSE(chat_cards::cachedPlan(QStringLiteral("m-plan")).has_value());
+        EXPECT_FALSE(chat_cards::cachedDiet(QStringLiteral("m-diet")).has_value());
+    }
+}
+
+// A card of a message still being sent, or the copy of a bubble in the
+// message-actions preview, asks the backend nothing.
+TEST_F(ChatSharedCardsTest, PendingMessagesAndTheActionsPreviewNeverFetch) {
+    struct Case {
+        const char* what;
+        QString mediaType;
+        bool pending;
+    };
+    const Case cases[] = {{"pending workout", QStringLiteral("workout"), true}, {"pending diet", QStringLiteral("diet"), true},
+                          {"workout in the preview", QStringLiteral("workout"), false},
+                          {"diet in the preview", QStringLiteral("diet"), false},
+                          {"split in the preview", QStringLiteral("split"), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        chat_cards::clearCaches();
+        backend.clearRequests();
+        ChatCardInputs in = inputsFor(shared(c.mediaType), *session, false);
+        if (c.pending) in.messageId = QStringLiteral("pending-") + QString::number(clock.nowMs() * 1000);
+        else in.previewMode = true;
+        QWidget* card = c.mediaType == QLatin1String("diet") ? static_cast<QWidget*>(show<ChatDietCard>(in))
+                                                             : static_cast<QWidget*>(show<ChatPlanCard>(in));
+        settle();
+        advance(31000);
+        settle();
+        int previews = 0;
+        for (const fake::RecordedRequest& r : backend.requests())
+            previews += r.path.endsWith(QLatin1String("/attachment-preview"));
+        EXPECT_EQ(previews, 0);
+        if (auto* plan = qobject_cast<ChatPlanCard*>(card)) {
+            EXPECT_FALSE(plan->isLoading()) << "no spinner for what is never fetched";
+            EXPECT_FALSE(plan->preview().has_value());
+            EXPECT_FALSE(plan->isOpening());
+            platform::runDetached(plan->openSheet());
+            settle();
+            EXPECT_FALSE(window->findChild<PlanImportSheet*>()) << "does not open";
+        } else {
+            EXPECT_TRUE(card->findChild<QWidget*>(QStringLiteral("chatDietFallback"))) << "the message text";
+        }
     }
 }

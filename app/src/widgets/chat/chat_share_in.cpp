@@ -19,7 +19,10 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 #include <stdexcept>
+
+#include <qcoro/qcorofuture.h>
 
 namespace {
 
@@ -69,6 +72,17 @@ QByteArray shareInThumb(const QByteArray& frame) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 70);
     return jpeg;
+}
+
+// The still of a shared video: the player's first frame (muted, decoded by
+// the engine's own threads), made a JPEG on a worker thread.
+QCoro::Task<std::optional<QByteArray>> shareInVideoThumb(QString path) {
+    const std::optional<QByteArray> frame = co_await fetchVideoStill(QUrl::fromLocalFile(path).toString());
+    if (!frame) co_return std::nullopt;
+    const QByteArray png = *frame;
+    const QByteArray jpeg = co_await QtConcurrent::run([png] { return shareInThumb(png); });
+    if (jpeg.isEmpty()) co_return std::nullopt;
+    co_return jpeg;
 }
 
 }  // namespace
@@ -127,12 +141,8 @@ QCoro::Task<void> showIncomingSharePicker(QWidget* context, core::ProviderContai
                 QString mime = item.mimeType.isEmpty() ? (video ? QStringLiteral("video/mp4") : QStringLiteral("image/jpeg")) : item.mimeType;
                 ClientService::MediaExtras extras;
                 if (video) {
-                    const QString url = QUrl::fromLocalFile(shareInPath(item.value)).toString();
-                    const std::optional<QByteArray> frame = co_await fetchVideoStill(url);
-                    if (frame) {
-                        const QByteArray thumb = shareInThumb(*frame);
-                        if (!thumb.isEmpty()) extras.thumbBytes = thumb;
-                    }
+                    const std::optional<QByteArray> thumb = co_await shareInVideoThumb(shareInPath(item.value));
+                    if (thumb) extras.thumbBytes = *thumb;
                 } else if (bytes.size() > kShareInPhotoLimit) {
                     const QByteArray original = bytes;
                     bytes = co_await chat_image::prepareImageForChat(original);
