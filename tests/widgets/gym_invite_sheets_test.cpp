@@ -981,6 +981,27 @@ TEST_F(GymInviteTest, PickerMethodsAndOnlineStart) {
     EXPECT_EQ(opened.last(), QStringLiteral("https://checkout.example/c/2"));
 }
 
+// The dialog's online card hands the checkout page to the web-link opener
+// only: an address that is not a web page never reaches the browser.
+TEST_F(GymInviteTest, DialogCheckoutOpensOnlyWebPages) {
+    signInClient();
+    backend.script("GET", kInvitePath, fake::Reply::json(invitation("awaiting_payment")));
+    backend.script("POST", kInvitePath + QStringLiteral("/start-online-checkout"),
+                   fake::Reply::json(QJsonObject{{"checkout_url", "file:///etc/passwd"}}), 1);
+    QStringList opened;
+    setExternalUrlOpenerForTesting([&](const QUrl& url) {
+        opened << url.toString();
+        return true;
+    });
+    GymInviteSheet* dialog = openClientDialog(QStringLiteral("gi-9"));
+    ASSERT_NE(dialog, nullptr);
+    pressIn(clientWindow.get(), QStringLiteral("gymInvitePayOnline"));
+    advance(400);
+    ASSERT_TRUE(backend.waitForRequests("POST", kInvitePath + QStringLiteral("/start-online-checkout")));
+    ASSERT_TRUE(waitUntil([&] { return labelShown(clientWindow.get(), QStringLiteral("Impossibile aprire la pagina di pagamento.")); }));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
 TEST_F(GymInviteTest, TheNotificationListOpensBothViewsByName) {
     signInClient();
     backend.script("GET", kInvitePath, fake::Reply::json(invitation("pending")));
