@@ -259,6 +259,122 @@ TEST_F(GymInviteTest, SendingNeedsAPlanAndSendsTheMessageOnlyWhenGiven) {
     EXPECT_EQ(inWindow<StaffInviteWaitingSheet>(window.get()), nullptr);
 }
 
+// The plan picker by what the gym's plans answer; one plan is chosen by itself.
+TEST_F(GymInviteTest, PlanPickerOneOnItsOwnNoneOrFailed) {
+    const QString plans = QStringLiteral("/api/staff/subscription-plans");
+    struct Case {
+        fake::Reply reply;
+        const char* shown;  // the picker's mark
+        const char* toast;  // what "Invia invito" says ("" : it sends)
+    };
+    const Case cases[] = {
+        {fake::Reply::json(QJsonArray{}), "inviteExistingNoPlans", "Seleziona un piano da offrire"},
+        {fake::Reply::detail(500, "down"), "inviteExistingPlansError", "Seleziona un piano da offrire"},
+        {fake::Reply::json(QJsonArray{QJsonObject{{"id", "p-mensile"}, {"name", "Mensile"}, {"price", 55}, {"duration_days", 30}}}),
+         "inviteExistingPlan", ""},  // last: Chiara is invited afterwards
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.shown);
+        backend.clearScripts();
+        backend.script("GET", plans, k.reply);
+        const int sent = backend.count("POST", kInviteSend);
+        InviteExistingUserSheet* sheet = openInviteSheet();
+        searchFor(sheet, QStringLiteral("chiara.neri"));
+        pressIn(window.get(), QStringLiteral("inviteExistingResult"));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(
+            clock, [&] { return !allShown<QWidget>(window.get(), QString::fromLatin1(k.shown)).isEmpty(); }, 250));
+        if (QString::fromLatin1(k.shown) == QLatin1String("inviteExistingPlansError"))
+            EXPECT_EQ(labelsIn(window.get(), QStringLiteral("inviteExistingPlansError")),
+                      QStringList{"Impossibile caricare i piani della palestra"});
+        pressIn(window.get(), QStringLiteral("inviteExistingSend"));
+        if (*k.toast) {
+            EXPECT_TRUE(waitToast(QString::fromUtf8(k.toast)));
+            EXPECT_EQ(backend.count("POST", kInviteSend), sent);
+            OverlayRoute::pop(sheet);
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return inWindow<StaffInviteWaitingSheet>(window.get()) != nullptr; }))
+                << "the only plan was chosen without touching the picker";
+            EXPECT_EQ(backend.requests("POST", kInviteSend).last().jsonObject().value("plan_id"), QJsonValue("p-mensile"));
+            OverlayRoute::pop(inWindow<StaffInviteWaitingSheet>(window.get()));
+        }
+        settle();
+    }
+}
+
+// Refused confirmations and cancellations on the waiting sheet and the list:
+// the view stays, the buttons react again and the toast says why.
+TEST_F(GymInviteTest, DeskRefusalsKeepTheViewAndSayWhy) {
+    const QString confirm = QStringLiteral("/api/staff/gym-invite/inv-51/confirm-paperwork");
+    const QString cancel = QStringLiteral("/api/staff/gym-invite/inv-51/cancel");
+    platform::runDetached(showStaffInviteWaitingSheet(window.get(), c(), QStringLiteral("inv-51"), QStringLiteral("stefano.longo")));
+    ASSERT_TRUE(waitUntil([&] { return inWindow<StaffInviteWaitingSheet>(window.get()) != nullptr; }));
+    StaffInviteWaitingSheet* sheet = inWindow<StaffInviteWaitingSheet>(window.get());
+    sheet->applyStatusUpdate(QStringLiteral("accepted"), QString(), std::nullopt);
+    struct Case {
+        fake::Reply reply;
+        const char* toast;
+    };
+    const Case confirms[] = {{fake::Reply::detail(400, "Documenti incompleti"), "Documenti incompleti"},
+                             {fake::Reply::json(QJsonObject{{"x", 1}}, 500), "Errore nella conferma"},
+                             {fake::Reply::dropped(), "Errore nella conferma"}};
+    for (const Case& k : confirms) {
+        SCOPED_TRACE(k.toast);
+        backend.script("POST", confirm, k.reply, 1);
+        pressIn(window.get(), QStringLiteral("inviteWaitingConfirm"));
+        pressIn(window.get(), QStringLiteral("appDialogConfirm"));
+        EXPECT_TRUE(waitToast(QString::fromUtf8(k.toast)));
+        EXPECT_EQ(sheet->stage(), QStringLiteral("accepted"));
+        EXPECT_FALSE(sheet->isBusy());
+    }
+    const Case cancels[] = {{fake::Reply::detail(409, "L'invito non è più annullabile"), "L'invito non è più annullabile"},
+                            {fake::Reply::dropped(), "Errore nell'annullamento"}};
+    for (const Case& k : cancels) {
+        SCOPED_TRACE(k.toast);
+        backend.script("POST", cancel, k.reply, 1);
+        pressIn(window.get(), QStringLiteral("inviteWaitingCancel"));
+        EXPECT_TRUE(waitToast(QString::fromUtf8(k.toast)));
+        EXPECT_EQ(inWindow<StaffInviteWaitingSheet>(window.get()), sheet) << "the sheet stays";
+        EXPECT_FALSE(sheet->isBusy());
+    }
+    pressIn(window.get(), QStringLiteral("inviteWaitingClose"));
+
+    // The list: a refused cancellation keeps the row; a list that cannot be read says so.
+    c().invalidate(staffOutgoingInvitesProvider);
+    platform::runDetached(showOutgoingInvitesSheet(window.get(), c()));
+    ASSERT_TRUE(waitUntil([&] { return !allShown(window.get(), QStringLiteral("outgoingInviteCancel")).isEmpty(); }));
+    backend.script("POST", cancel, fake::Reply::dropped(), 1);
+    pressIn(window.get(), QStringLiteral("outgoingInviteCancel"));
+    EXPECT_TRUE(waitToast(QStringLiteral("Impossibile annullare l'invito")));
+    EXPECT_EQ(labelsIn(window.get(), QStringLiteral("outgoingInviteName")), QStringList{"Stefano Longo"});
+}
+
+// The invited person's dialog when the invitation cannot be read.
+TEST_F(GymInviteTest, DialogThatCannotLoadSaysWhyAndCloses) {
+    signInClient();
+    struct Case {
+        fake::Reply reply;
+        const char* text;
+    };
+    const Case cases[] = {{fake::Reply::detail(410, "La palestra ha annullato l'invito"), "La palestra ha annullato l'invito"},
+                          {fake::Reply::json(QJsonObject{{"x", 1}}, 500), "Invito non disponibile"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        backend.clearScripts();
+        backend.script("GET", QStringLiteral("/api/client/gym-invite/gi-9"), k.reply);
+        platform::runDetached(showGymInviteSheet(clientWindow.get(), client->container(), QStringLiteral("gi-9")));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+            GymInviteSheet* d = inWindow<GymInviteSheet>(clientWindow.get());
+            return d && d->errorText();
+        }, 250));
+        GymInviteSheet* dialog = inWindow<GymInviteSheet>(clientWindow.get());
+        settle();
+        EXPECT_EQ(labelsIn(clientWindow.get(), QStringLiteral("gymInviteError")), QStringList{QString::fromUtf8(k.text)});
+        EXPECT_FALSE(dialog->isPolling());
+        pressIn(clientWindow.get(), QStringLiteral("gymInviteErrorClose"));
+        EXPECT_EQ(inWindow<GymInviteSheet>(clientWindow.get()), nullptr);
+    }
+}
+
 TEST_F(GymInviteTest, SendErrorTexts) {
     const auto failure = [](const QJsonValue& body) {
         http::HttpResponse response;
@@ -863,6 +979,27 @@ TEST_F(GymInviteTest, PickerMethodsAndOnlineStart) {
     backend.releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return inWindow<PaymentMethodPickerSheet>(clientWindow.get()) == nullptr; }));
     EXPECT_EQ(opened.last(), QStringLiteral("https://checkout.example/c/2"));
+}
+
+// The dialog's online card hands the checkout page to the web-link opener
+// only: an address that is not a web page never reaches the browser.
+TEST_F(GymInviteTest, DialogCheckoutOpensOnlyWebPages) {
+    signInClient();
+    backend.script("GET", kInvitePath, fake::Reply::json(invitation("awaiting_payment")));
+    backend.script("POST", kInvitePath + QStringLiteral("/start-online-checkout"),
+                   fake::Reply::json(QJsonObject{{"checkout_url", "file:///etc/passwd"}}), 1);
+    QStringList opened;
+    setExternalUrlOpenerForTesting([&](const QUrl& url) {
+        opened << url.toString();
+        return true;
+    });
+    GymInviteSheet* dialog = openClientDialog(QStringLiteral("gi-9"));
+    ASSERT_NE(dialog, nullptr);
+    pressIn(clientWindow.get(), QStringLiteral("gymInvitePayOnline"));
+    advance(400);
+    ASSERT_TRUE(backend.waitForRequests("POST", kInvitePath + QStringLiteral("/start-online-checkout")));
+    ASSERT_TRUE(waitUntil([&] { return labelShown(clientWindow.get(), QStringLiteral("Impossibile aprire la pagina di pagamento.")); }));
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(GymInviteTest, TheNotificationListOpensBothViewsByName) {
