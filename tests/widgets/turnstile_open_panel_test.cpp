@@ -257,13 +257,27 @@ TEST_F(TurnstilePanelTest, KeptClosedAnOfflineGateIsDisabledWithItsReasonUntilAR
 
 TEST_F(TurnstilePanelTest, BelowThreeHundredPixelsTheButtonGoesUnderTheName) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    const QString longName = QStringLiteral("Tornello dell'ingresso principale lato parcheggio coperto, piano terra");
+    fake::setTurnstiles(backend.gym(), QStringLiteral("g1"), {{"t-long", longName, FakeTurnstile::Behaviour::opens}});
     TurnstileOpenPanel* panel = backendPanel(299);
     ASSERT_TRUE(waitUntil([&] { return !panel->devices().isEmpty(); }));
     settle();
     EXPECT_TRUE(panel->compact());
-    panel->setFixedWidth(300);
-    settle();
-    EXPECT_FALSE(panel->compact());
+    for (int width : {300, 420}) {
+        SCOPED_TRACE(width);
+        panel->setFixedWidth(width);
+        settle();
+        EXPECT_FALSE(panel->compact());
+        // A long name is cut at the room the row leaves it; the button keeps its place in the row.
+        QWidget* r = row("t-long");
+        ASSERT_TRUE(r && button("t-long"));
+        const QRect buttonBox(button("t-long")->mapTo(r, QPoint(0, 0)), button("t-long")->size());
+        EXPECT_LE(buttonBox.right(), r->width()) << "the button stays inside the row";
+        auto* name = r->findChild<QLabel*>(QStringLiteral("turnstileName"));
+        ASSERT_TRUE(name);
+        EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+        EXPECT_LE(QRect(name->mapTo(r, QPoint(0, 0)), name->size()).right(), buttonBox.left()) << "the name ends before the button";
+    }
 }
 
 TEST_F(TurnstilePanelTest, OpeningFailsClosedUntilTheCheckinRightIsKnown) {

@@ -12,6 +12,7 @@
 #include "providers/staff_permissions_provider.h"
 #include "widgets/app_button.h"
 #include "widgets/client_record_kit.h"
+#include "widgets/elided_label.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 
@@ -220,10 +221,11 @@ void TurnstileOpenPanel::rebuild() {
                         0, Qt::AlignTop);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(0);
-        QLabel* title = record_kit::label(name, 14, 700, ClientColors::textPrimary(), false, row);
+        // One line, cut with an ellipsis at the width the row leaves it.
+        auto* title = new ElidedLabel(name, row);
+        ui::TextStyle::of(14, 700, ClientColors::textPrimary()).apply(title);
         title->setObjectName(QStringLiteral("turnstileName"));
         title->setMinimumWidth(px(40));
-        title->setText(title->fontMetrics().elidedText(name, Qt::ElideRight, px(m_narrow ? 200 : 320)));
         title->setToolTip(name);
         texts->addWidget(title);
         const QString stateText = opening ? QString::fromUtf8("Apertura…") : online ? QStringLiteral("Online") : QStringLiteral("Offline");

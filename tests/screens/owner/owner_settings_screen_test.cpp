@@ -16,6 +16,7 @@
 #include "screens/owner/owner_receipts_screen.h"
 #include "screens/owner/owner_settings_content.h"
 #include "screens/owner/owner_settings_rules.h"
+#include "screens/owner/staff_roles_screen.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
 #include "support/fake_owner_settings.h"
@@ -231,6 +232,24 @@ TEST_F(OwnerSettingsTest, TheRouteShowsTheBusinessPagesAndTheSectionPicksOne) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("commissionsCard")) != nullptr; }));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("ownerSettingsRoles")));
     keepShot(QStringLiteral("owner-settings-team-1000x700.png"));
+}
+
+TEST_F(OwnerSettingsTest, TheTeamRowOpensTheStaffRolesScreen) {
+    ASSERT_TRUE(opened());
+    QWidget* entry = shown<QWidget>(QStringLiteral("settingsNavItem_team"));
+    ASSERT_TRUE(entry);
+    QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    ASSERT_TRUE(pressRow(QStringLiteral("ownerSettingsRoles")));
+    StaffRolesScreen* roles = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        roles = shown<StaffRolesScreen>(QStringLiteral("staffRolesScreen"));
+        return roles && shown<QWidget>(QStringLiteral("roleRow"));
+    }));
+    QStringList ids;
+    for (QWidget* r : app->findChildren<QWidget*>(QStringLiteral("roleRow")))
+        if (r->isVisible()) ids << r->property("roleId").toString();
+    EXPECT_EQ(ids, (QStringList{"r-1", "r-2"}));
 }
 
 TEST_F(OwnerSettingsTest, FiscaleHoldsTheReceiptPrinterAndOpensTheReceiptsArchive) {

@@ -6,6 +6,7 @@
 
 #include "screens/owner/owner_dashboard_screen.h"
 #include "screens/owner/owner_team_zone.h"
+#include "screens/owner/staff_roles_screen.h"
 
 #include "platform/crash_reporting.h"
 #include "screens/console_fixture.h"
@@ -372,6 +373,22 @@ TEST_F(OwnerTeamZoneTest, SheetSectionsFollowTheRole) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return in<QWidget>(sheet, QStringLiteral("teamSheetRoleChips")) ||
                                                     in<QLabel>(sheet, QStringLiteral("teamSheetRolesNote")); }));
     keepShot(QStringLiteral("owner-team-sheet-staff-") + shotSize() + QStringLiteral(".png"));
+}
+
+TEST_F(OwnerTeamZoneTest, ManageRolesClosesTheSheetAndOpensTheRolesScreen) {
+    ASSERT_TRUE(opened());
+    TeamMemberSheet* sheet = openSheet(idNamed(QStringLiteral("demo.staff")));
+    ASSERT_TRUE(sheet);
+    QWidget* link = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (link = in<QWidget>(sheet, QStringLiteral("teamSheetManageRoles"))) != nullptr; }));
+    ASSERT_TRUE(tap(link));
+    StaffRolesScreen* roles = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        roles = shown<StaffRolesScreen>(QStringLiteral("staffRolesScreen"));
+        return roles && roles->editor() && shown<QWidget>(QStringLiteral("roleRow"));
+    })) << "\"Ruoli e permessi\" opens with the gym's roles";
+    EXPECT_FALSE(shown<TeamMemberSheet>(QStringLiteral("teamMemberSheet"))) << "the sheet closes first";
+    EXPECT_EQ(roles->shownRoleId(), QStringLiteral("r-1")) << "the role of new members";
 }
 
 TEST_F(OwnerTeamZoneTest, ApprovalsRunOncePerMemberAndRejectionsAsk) {
