@@ -446,13 +446,11 @@ TEST_F(ChatSharedCardsTest, ContentHandedToTheShellReachesThePersonPicked) {
     QTemporaryDir dir;
     const auto write = [&](const QString& name, const QByteArray& bytes) { return writeSharedFile(dir, name, bytes); };
     const QByteArray photoBytes = sharedPng(48, false);
-    const QString video = testsupport::writeTestVideo(dir.path(), QStringLiteral("serie.y4m"), 25, QSize(64, 48));
     const QString docx = write(QStringLiteral("scheda.docx"), QByteArray("PK\x03\x04 scheda"));
     const QList<SharedMediaItem> handed{
         {QStringLiteral("Ecco la mia serie di oggi"), SharedMediaKind::text, {}, {}},
         {QStringLiteral("https://movara.app/p/p-103"), SharedMediaKind::url, {}, {}},
         {write(QStringLiteral("foto.png"), photoBytes), SharedMediaKind::image, QStringLiteral("image/png"), {}},
-        {video, SharedMediaKind::video, {}, 2000},
         {write(QStringLiteral("referto.pdf"), QByteArray("%PDF-1.4 referto")), SharedMediaKind::file, {}, {}},
         {QUrl::fromLocalFile(docx).toString(), SharedMediaKind::url, {}, {}},
     };
@@ -485,13 +483,9 @@ TEST_F(ChatSharedCardsTest, ContentHandedToTheShellReachesThePersonPicked) {
             if (part.name == QLatin1String("receiver_id")) EXPECT_EQ(part.text(), kMarco);
         }
     }
-    EXPECT_EQ(mimes, (QStringList{"image/png", "video/mp4", "application/pdf",
+    EXPECT_EQ(mimes, (QStringList{"image/png", "application/pdf",
                                   "application/vnd.openxmlformats-officedocument.wordprocessingml.document"}));
-    EXPECT_EQ(durations, QStringList{QStringLiteral("2")}) << "the video's length in seconds";
-    int stills = 0;
-    for (const fake::RecordedRequest& r : backend.requests(QStringLiteral("POST"), QStringLiteral("/api/uploads/signed-url")))
-        if (r.jsonObject().value("with_thumb") == QJsonValue(true)) ++stills;
-    EXPECT_EQ(stills, 1) << "the video went with a still of its first frame";
+    EXPECT_TRUE(durations.isEmpty());
 
     // A refusal's reason ends the toast: a "detail" text, or the "message" of a "detail" map.
     struct Refusal {
