@@ -4,11 +4,14 @@
 #include "support/fake_chat.h"
 #include "support/fake_demo_media.h"
 #include "support/fake_gym.h"
+#include "support/fake_telegram_bot_api.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
 #include <memory>
@@ -63,6 +66,9 @@ struct GroupsState {
     int nextGroup = 4;
     bool gifConfigured = true;
     int nextSticker = 20;
+    int stickerLimit = 60;                    // custom stickers a user may keep
+    QHash<QString, QByteArray> stickerFiles;  // "/media/stickers/<name>" -> the imported file
+    std::shared_ptr<FakeTelegramBotApi> telegram = std::make_shared<FakeTelegramBotApi>();
 };
 using StatePtr = std::shared_ptr<GroupsState>;
 
@@ -100,6 +106,7 @@ Message pollMessage(const char* id, const QString& sender, const char* name, con
 
 StatePtr demoState() {
     auto s = std::make_shared<GroupsState>();
+    s->telegram->loadDemoPacks();
     Group early;
     early.id = QStringLiteral("grp-1");
     early.name = QStringLiteral("Sala pesi 6:30");
@@ -263,6 +270,59 @@ Reply groupNotFound() { return Reply::detail(404, QStringLiteral("Gruppo non tro
 
 namespace chat_groups_demo {
 // The groups of each gym that has the demo routes.
+// The pack name of a Telegram link: "t.me/addstickers/<name>" (with or
+// without "https://", also on telegram.me).
+std::optional<QString> telegramPackName(const QString& link) {
+    static const QRegularExpression form(
+        QStringLiteral("^(?:https?://)?(?:www\\.)?(?:t|telegram)\\.me/addstickers/([A-Za-z0-9_]{1,64})/?$"));
+    const QRegularExpressionMatch m = form.match(link.trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    return m.captured(1);
+}
+
+QJsonObject telegramResult(const FakeTelegramBotApi::Answer& answer) {
+    const QJsonObject body = QJsonDocument::fromJson(answer.body).object();
+    return body.value(QLatin1String("ok")) == QJsonValue(true) ? body.value(QLatin1String("result")).toObject() : QJsonObject();
+}
+
+// Imports the static stickers of a pack as the backend does: the set, then
+// each file's path and its bytes through the Bot API. Animated and video
+// stickers are left out and counted; the user's limit ends the import.
+Reply importTelegramPack(GroupsState& s, const QString& user, const QString& packName) {
+    FakeTelegramBotApi& bot = *s.telegram;
+    const QString api = QStringLiteral("/bot") + bot.token() + QLatin1Char('/');
+    const QString setTarget = api + QStringLiteral("getStickerSet?name=") + QString::fromLatin1(QUrl::toPercentEncoding(packName));
+    const QJsonObject set = telegramResult(bot.get(setTarget));
+    if (set.isEmpty()) return Reply::detail(404, QStringLiteral("Pacchetto sticker non trovato su Telegram"));
+    QList<Sticker>& mine = s.stickers[user];
+    int added = 0, animated = 0;
+    bool truncated = false;
+    for (const QJsonValue& v : set.value(QLatin1String("stickers")).toArray()) {
+        const QJsonObject sticker = v.toObject();
+        if (sticker.value(QLatin1String("is_animated")).toBool() || sticker.value(QLatin1String("is_video")).toBool()) {
+            ++animated;
+            continue;
+        }
+        if (mine.size() >= s.stickerLimit) {
+            truncated = true;
+            break;
+        }
+        const QString fileId = sticker.value(QLatin1String("file_id")).toString();
+        const QJsonObject file =
+            telegramResult(bot.get(api + QStringLiteral("getFile?file_id=") + QString::fromLatin1(QUrl::toPercentEncoding(fileId))));
+        const QString path = file.value(QLatin1String("file_path")).toString();
+        if (path.isEmpty()) continue;
+        const FakeTelegramBotApi::Answer bytes = bot.get(QStringLiteral("/file/bot") + bot.token() + QLatin1Char('/') + path);
+        if (bytes.status != 200 || bytes.body.isEmpty()) continue;
+        const QString id = QStringLiteral("st-%1").arg(s.nextSticker++);
+        const QString name = id + QLatin1Char('.') + path.section(QLatin1Char('.'), -1);
+        s.stickerFiles.insert(name, bytes.body);
+        mine.append({id, QStringLiteral("/media/stickers/") + name});
+        ++added;
+    }
+    return Reply::json(QJsonObject{{"added", added}, {"animated_skipped", animated}, {"truncated", truncated}});
+}
+
 QHash<const FakeGym*, StatePtr>& statesByGym() {
     static QHash<const FakeGym*, StatePtr> states;
     return states;
@@ -271,6 +331,15 @@ QHash<const FakeGym*, StatePtr>& statesByGym() {
 
 void setGifProviderConfigured(FakeGym& gym, bool configured) {
     if (const auto state = chat_groups_demo::statesByGym().value(&gym)) state->gifConfigured = configured;
+}
+
+FakeTelegramBotApi* telegramBotApi(FakeGym& gym) {
+    const auto state = chat_groups_demo::statesByGym().value(&gym);
+    return state ? state->telegram.get() : nullptr;
+}
+
+void setCustomStickerLimit(FakeGym& gym, int limit) {
+    if (const auto state = chat_groups_demo::statesByGym().value(&gym)) state->stickerLimit = limit;
 }
 
 void addChatGroupDemoRoutes(FakeGym& gym) {
@@ -389,6 +458,8 @@ void addChatGroupDemoRoutes(FakeGym& gym) {
         for (const FormPart& part : call.request.multipartParts())
             if (part.name == QLatin1String("file") && !part.bytes.isEmpty()) hasFile = true;
         if (!hasFile) return Reply::detail(422, QStringLiteral("Nessuna immagine ricevuta"));
+        if (s->stickers.value(viewerOf(call)).size() >= s->stickerLimit)
+            return Reply::detail(409, QStringLiteral("Limite di %1 sticker raggiunto").arg(s->stickerLimit));
         const Sticker st{QStringLiteral("st-%1").arg(s->nextSticker++),
                          demoMediaPath(QStringLiteral("sticker-nuovo-%1.png").arg(s->nextSticker))};
         s->stickers[viewerOf(call)].append(st);
@@ -401,15 +472,18 @@ void addChatGroupDemoRoutes(FakeGym& gym) {
         return mine.size() < before ? Reply::empty(204) : Reply::detail(404, QStringLiteral("Sticker non trovato"));
     });
     gym.route("POST", "/api/messages/stickers/import-telegram", [s](const GymCall& call) {
-        const QUrl link(call.request.jsonObject().value("link").toString());
-        if (link.host() != QLatin1String("t.me") || !link.path().startsWith(QLatin1String("/addstickers/")))
-            return Reply::detail(422, QStringLiteral("Link del pacchetto non valido"));
-        QList<Sticker>& mine = s->stickers[viewerOf(call)];
-        for (int i = 0; i < 4; ++i)
-            mine.append({QStringLiteral("st-%1").arg(s->nextSticker++),
-                         demoMediaPath(QStringLiteral("sticker-telegram-%1.png").arg(s->nextSticker))});
-        return Reply::json(QJsonObject{{"added", 4}, {"animated_skipped", 2}, {"truncated", false}});
+        const std::optional<QString> pack = telegramPackName(call.request.jsonObject().value("link").toString());
+        if (!pack) return Reply::detail(422, QStringLiteral("Link del pacchetto non valido"));
+        return importTelegramPack(*s, viewerOf(call), *pack);
     });
+    gym.route(
+        "GET", "/media/stickers/:name",
+        [s](const GymCall& call) {
+            const QByteArray bytes = s->stickerFiles.value(call.param("name"));
+            if (bytes.isEmpty()) return Reply::detail(404, QStringLiteral("Not Found"));
+            return Reply::text(bytes, 200, bytes.startsWith("RIFF") ? "image/webp" : "image/png");
+        },
+        GymAccess::open);
     gym.route("GET", "/api/messages/gif/search", [s](const GymCall& call) {
         return Reply::json(pictureReply(*s, false, call.request.queryValue("q").value_or(QString())));
     });

@@ -139,6 +139,9 @@ void seed(GymFacilities& s, const OwnerDemoGym& g) {
                     QStringLiteral("Sospensione temporanea"));
     } else {
         closure(g.gymId + QStringLiteral("-fac-pesi"), today.addDays(3), "14:00", "16:00", QStringLiteral("Disinfestazione"));
+        for (int w = 0; w < 3; ++w)
+            closure(g.gymId + QStringLiteral("-fac-padel-1"), today.addDays(2 + 7 * w), "19:00", "21:00",
+                    QStringLiteral("Sospensione temporanea"));
     }
 }
 
@@ -315,6 +318,18 @@ std::optional<QJsonObject> ownLessonById(const OwnerDemoGym& g, const GymFacilit
     return std::nullopt;
 }
 
+// The lessons of from..to in rooms that still exist: the courses calendar's
+// in "g1", the gym's own timetable elsewhere.
+QList<QJsonObject> lessonsOf(const OwnerDemoGym& g, const GymFacilities& s, const CourseTimetable* timetable, const QDate& from,
+                             const QDate& to) {
+    if (g.gymId != QLatin1String("g1")) return ownLessons(g, s, from, to);
+    QList<QJsonObject> out;
+    if (timetable && timetable->lessons)
+        for (const QJsonObject& l : timetable->lessons(from, to))
+            if (facilityOf(g, s, l.value("facility_id").toString())) out.append(l);
+    return out;
+}
+
 QJsonObject calendarOf(const OwnerDemoGym& g, GymFacilities& s, const CourseTimetable* timetable, const QDate& from, const QDate& to) {
     QJsonArray facilities, bookings, entries, lessons, closures;
     for (const OwnerDemoFacility& f : g.facilities) {
@@ -364,12 +379,7 @@ QJsonObject calendarOf(const OwnerDemoGym& g, GymFacilities& s, const CourseTime
                                        {"via", "qr"}});
         }
     }
-    if (g.gymId == QLatin1String("g1") && timetable && timetable->lessons) {
-        for (const QJsonObject& l : timetable->lessons(from, to))
-            if (facilityOf(g, s, l.value("facility_id").toString())) lessons.append(l);
-    } else {
-        for (const QJsonObject& l : ownLessons(g, s, from, to)) lessons.append(l);
-    }
+    for (const QJsonObject& l : lessonsOf(g, s, timetable, from, to)) lessons.append(l);
     for (const QJsonObject& c : s.closures) {
         const QDate d = QDate::fromString(c.value("date").toString(), Qt::ISODate);
         if (d >= from && d <= to && !s.deleted.contains(c.value("facility_id").toString())) closures.append(c);
@@ -472,19 +482,67 @@ QJsonArray insideNow(const OwnerDemoGym& g, GymFacilities& s, const CourseTimeta
                                    {"since", b.json.value("start_time")},
                                    {"until", b.json.value("end_time")},
                                    {"source", "booking"}});
-    if (timetable && timetable->lessons && g.gymId == QLatin1String("g1"))
-        for (const QJsonObject& l : timetable->lessons(today, today)) {
-            if (l.value("facility_id").toString() != f.id) continue;
-            const int a = minuteOf(l.value("start_time").toString()), b = minuteOf(l.value("end_time").toString());
-            if (a > minute || minute >= b) continue;
-            const int n = l.value("participant_count").toInt();
-            for (int i = 0; i < n && !g.members.isEmpty(); ++i)
-                out.append(QJsonObject{{"name", g.members.at((a + i * 13) % g.members.size()).name()},
-                                       {"since", l.value("start_time")},
-                                       {"until", l.value("end_time")},
-                                       {"source", "lesson"}});
-        }
+    for (const QJsonObject& l : lessonsOf(g, s, timetable, today, today)) {
+        // A lesson that names no room takes place in the course room.
+        const QString room = l.value("facility_id").toString();
+        if (room.isEmpty() ? !f.hostsCourses : room != f.id) continue;
+        const int a = minuteOf(l.value("start_time").toString()), b = minuteOf(l.value("end_time").toString());
+        if (a > minute || minute >= b) continue;
+        const int n = l.value("participant_count").toInt();
+        for (int i = 0; i < n && !g.members.isEmpty(); ++i)
+            out.append(QJsonObject{{"name", g.members.at((a + i * 13) % g.members.size()).name()},
+                                   {"since", l.value("start_time")},
+                                   {"until", l.value("end_time")},
+                                   {"source", "lesson"}});
+    }
     return out;
+}
+
+// The bundle's figures of the moment from the same records as the calendar
+// and "/inside": who is inside each facility now, today's bookings and
+// lesson places against yesterday's, the cancellations of the last 24 hours
+// and the arrivals of the next hour.
+QJsonObject liveOverview(const OwnerDemoGym& g, GymFacilities& s, const CourseTimetable* timetable) {
+    const QDateTime now = core::currentDateTime();
+    const QDate today = now.date();
+    QJsonObject occupancy;
+    int current = 0, capacity = 0, active = 0, total = 0;
+    for (const OwnerDemoFacility& f : g.facilities) {
+        if (s.deleted.contains(f.id)) continue;
+        const int inside = int(insideNow(g, s, timetable, f).size());
+        occupancy.insert(f.id, QJsonObject{{"current", inside}, {"capacity", f.maxParticipants}});
+        current += inside;
+        capacity += f.maxParticipants;
+        active += inside > 0 ? 1 : 0;
+        ++total;
+    }
+    const auto placesOn = [&](const QDate& day) {
+        int n = 0;
+        for (const Booking& b : bookingsOn(g, s, day))
+            if (b.json.value("status") != QLatin1String("canceled")) ++n;
+        for (const QJsonObject& l : lessonsOf(g, s, timetable, day, day)) n += l.value("participant_count").toInt();
+        return n;
+    };
+    const int bookingsToday = placesOn(today);
+    int cancellations = 0, nextHour = 0;
+    for (const QDate& day : {today.addDays(-1), today})
+        for (const Booking& b : bookingsOn(g, s, day)) {
+            const qint64 ago = at(day, b.start).secsTo(now);
+            if (b.json.value("status") == QLatin1String("canceled") && ago <= 24 * 3600 && ago >= -24 * 3600) ++cancellations;
+            if (b.json.value("status") != QLatin1String("canceled") && ago < 0 && ago >= -3600) ++nextHour;
+        }
+    for (const QJsonObject& l : lessonsOf(g, s, timetable, today, today)) {
+        const qint64 ago = at(today, minuteOf(l.value("start_time").toString())).secsTo(now);
+        if (ago < 0 && ago >= -3600) nextHour += l.value("participant_count").toInt();
+    }
+    const QJsonObject stats{{"bookings_today", bookingsToday},
+                            {"bookings_delta_today", bookingsToday - placesOn(today.addDays(-1))},
+                            {"occupancy_percent", capacity ? (current * 100 + capacity / 2) / capacity : 0},
+                            {"active_facilities_now", active},
+                            {"total_facilities", total},
+                            {"cancellations_24h", cancellations},
+                            {"upcoming_next_hour", nextHour}};
+    return QJsonObject{{"stats", stats}, {"facility_occupancy", occupancy}};
 }
 
 // The owner's schedule calls for a gym without the courses calendar answer
@@ -691,10 +749,11 @@ void addRoutes(FakeGym& gym) {
         });
     }
     addOwnScheduleRoutes(gym, state);
-    // The bundle: without deleted facilities, its hours counted as they are now.
+    // The bundle: without deleted facilities, its hours counted as they are
+    // now, its figures from the records the calendar shows.
     const FakeGym::RouteHandler bundleBefore = gym.routeHandler(QStringLiteral("GET"), QStringLiteral("/api/owner/facilities-bundle"));
     if (bundleBefore)
-        ownerRoute("GET", "/api/owner/facilities-bundle", [bundleBefore](const GymCall& call, const OwnerDemoGym&, GymFacilities& s) {
+        ownerRoute("GET", "/api/owner/facilities-bundle", [bundleBefore, gymPtr](const GymCall& call, const OwnerDemoGym& g, GymFacilities& s) {
             Reply reply = bundleBefore(call);
             if (reply.status != 200) return reply;
             QJsonObject bundle = QJsonDocument::fromJson(reply.body).object();
@@ -711,6 +770,8 @@ void addRoutes(FakeGym& gym) {
                 kept.append(f);
             }
             bundle.insert("facilities", kept);
+            const auto timetable = courseTimetableOf(*gymPtr);
+            bundle.insert("overview", liveOverview(g, s, timetable.get()));
             return Reply::json(bundle);
         });
 }

@@ -9,6 +9,7 @@
 #include "core/prefs.h"
 #include "providers/session_providers.h"
 #include "support/fake_chat_groups_data.h"
+#include "support/fake_telegram_bot_api.h"
 #include "utils/emoji_catalog.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/emoji_gif_panel.h"
@@ -301,7 +302,7 @@ TEST_F(EmojiGifPanelTest, StickersComeFromFilesTheClipboardAndTelegramAndUnfitPi
                              {huge, QStringLiteral("enorme.png")}};
     testsupport::run(grid->uploadStickerBatch(files));
     EXPECT_EQ(backend.count(QStringLiteral("POST"), uploads), 1);
-    EXPECT_EQ(toastText(), QStringLiteral("Sticker aggiunto · 2 ignorati"));
+    EXPECT_EQ(toastText(), QStringLiteral("Sticker aggiunto · 2 ignorati (solo PNG, WebP, GIF o JPEG fino a 5 MB)"));
     EXPECT_EQ(grid->saved().size(), 4);
     // The clipboard: nothing on it is said; a picture on it is uploaded as "paste.png".
     QGuiApplication::clipboard()->clear();
@@ -319,11 +320,38 @@ TEST_F(EmojiGifPanelTest, StickersComeFromFilesTheClipboardAndTelegramAndUnfitPi
     EXPECT_TRUE(named) << "the clipboard's picture, as a PNG";
     EXPECT_EQ(grid->saved().size(), 5);
     // A Telegram pack: the whole pack, the animated ones counted; a refused link says why.
+    fake::FakeTelegramBotApi* bot = fake::telegramBotApi(backend.gym());
+    ASSERT_NE(bot, nullptr);
+    bot->clearRequests();
     testsupport::run(grid->importTelegramLink(QStringLiteral("https://t.me/addstickers/PalestraMovara")));
     EXPECT_EQ(toastText(), QStringLiteral("4 sticker importati · 2 animati ignorati"));
     EXPECT_EQ(grid->saved().size(), 9);
+    // The backend read the pack through Telegram's Bot API: the set, then the path and the bytes of each picture.
+    const QString api = QStringLiteral("/bot") + bot->token();
+    ASSERT_EQ(bot->requests().size(), 9) << bot->requests().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(bot->requests().first(), api + QStringLiteral("/getStickerSet?name=PalestraMovara"));
+    EXPECT_TRUE(bot->requests().at(1).startsWith(api + QStringLiteral("/getFile?file_id=")));
+    EXPECT_TRUE(bot->requests().at(2).startsWith(QStringLiteral("/file") + api + QStringLiteral("/stickers/file_")));
+    EXPECT_TRUE(grid->saved().last().value("url").toString().contains(QLatin1String("/media/stickers/st-")))
+        << "the pack's own picture";
     testsupport::run(grid->importTelegramLink(QStringLiteral("https://example.com/pack")));
     EXPECT_EQ(toastText(), QStringLiteral("Link del pacchetto non valido"));
+    // A pack of animated and video stickers only brings nothing; one Telegram does not know, the backend's reason.
+    testsupport::run(grid->importTelegramLink(QStringLiteral("t.me/addstickers/MovaraAnimati")));
+    EXPECT_EQ(toastText(), QStringLiteral("Pacchetto animato non supportato (3 sticker)"));
+    testsupport::run(grid->importTelegramLink(QStringLiteral("https://t.me/addstickers/NonEsiste")));
+    EXPECT_EQ(toastText(), QStringLiteral("Pacchetto sticker non trovato su Telegram"));
+    EXPECT_EQ(grid->saved().size(), 9);
+
+    // The user's limit: an import stops at it and says so; a batch is refused with the server's text.
+    fake::setCustomStickerLimit(backend.gym(), 11);
+    testsupport::run(grid->importTelegramLink(QStringLiteral("https://t.me/addstickers/PalestraMovara")));
+    EXPECT_EQ(toastText(), QStringLiteral("2 sticker importati · 1 animati ignorati · limite raggiunto"));
+    EXPECT_EQ(grid->saved().size(), 11);
+    const int sentBefore = backend.count(QStringLiteral("POST"), uploads);
+    testsupport::run(grid->uploadStickerBatch({{png(64), QStringLiteral("uno.png")}, {png(32), QStringLiteral("due.png")}}));
+    EXPECT_EQ(toastText(), QStringLiteral("Limite di 11 sticker raggiunto"));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), uploads), sentBefore + 1) << "the second file is not tried";
     EXPECT_FALSE(grid->isImportBusy());
 }
 

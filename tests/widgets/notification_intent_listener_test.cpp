@@ -23,6 +23,7 @@ class IntentListenerTest : public testsupport::SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
+        programPicker = NotificationIntentListener::installedSharePicker();
         window = std::make_unique<QWidget>();
         window->resize(1200, 800);  // wide: sheets open in the side panel
         window->show();
@@ -31,7 +32,7 @@ protected:
     void TearDown() override {
         if (SidePanelHostView* open = openSidePanelHost()) open->close();
         window.reset();
-        NotificationIntentListener::setSharePicker({});
+        NotificationIntentListener::setSharePicker(programPicker);  // the chat's own, for the tests after these
         SessionTest::TearDown();
     }
     core::ProviderContainer& c() { return session->container(); }
@@ -44,6 +45,7 @@ protected:
         return l;
     }
     std::unique_ptr<QWidget> window;
+    NotificationIntentListener::SharePicker programPicker;
 };
 
 TEST_F(IntentListenerTest, AChatTappedBeforeTheShellExistedOpensAfterItsFirstFrame) {
@@ -82,6 +84,7 @@ TEST_F(IntentListenerTest, NotificationsOpenOnlyWhenAskedAndEachIntentOpensOnce)
 }
 
 TEST_F(IntentListenerTest, SharedMediaWaitForAPickerAndAnEmptyListChangesNothing) {
+    NotificationIntentListener::setSharePicker({});
     c().notifier(pendingIncomingShare).set(QList<SharedMediaItem>{});
     listen();
     EXPECT_TRUE(c().read(pendingIncomingShare).has_value()) << "an empty list is left alone";

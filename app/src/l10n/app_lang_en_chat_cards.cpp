@@ -74,6 +74,7 @@ constexpr EnglishRow kEnglishRowsChatCards[] = {
     {"Sticker aggiunto", "Sticker added"},
     {"{n} sticker aggiunti", "{n} stickers added"},
     {" ignorati", " ignored"},
+    {" (solo PNG, WebP, GIF o JPEG fino a 5 MB)", " (only PNG, WebP, GIF or JPEG up to 5 MB)"},
     {" aggiunti)", " added)"},
     {"Nessuno sticker aggiunto", "No sticker added"},
     {"Nessuno sticker aggiunto: usa PNG, WebP, GIF o JPEG fino a 5 MB", "No sticker added: use PNG, WebP, GIF or JPEG up to 5 MB"},
@@ -89,7 +90,8 @@ constexpr EnglishRow kEnglishRowsChatCards[] = {
     {" · limite raggiunto", " · limit reached"},
     {"Importazione non riuscita", "Import failed"},
     {"Nessuno sticker importato", "No sticker imported"},
-    {"Nessuno sticker importato: il pacchetto è animato", "No sticker imported: the pack is animated"},
+    {"Pacchetto animato non supportato ({n} sticker)", "Animated pack not supported ({n} stickers)"},
+    {"Import non riuscito", "Import failed"},
     // Content shared in from the system.
     {"Contenuto condiviso non supportato", "Shared content not supported"},
     {"Invio in corso...", "Sending..."},

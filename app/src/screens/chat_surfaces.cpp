@@ -28,11 +28,18 @@ const bool kChatSurfacesRegistered = [] {
         [](QWidget* context, core::ProviderContainer& container, const QList<SharedMediaItem>& shared) {
             QList<shared_cards::ShareInItem> items;
             for (const SharedMediaItem& m : shared) {
+                using Kind = shared_cards::ShareInItem::Kind;
                 shared_cards::ShareInItem item;
-                item.value = m.path;
-                item.kind = m.kind == SharedMediaKind::image   ? shared_cards::ShareInItem::Kind::image
-                            : m.kind == SharedMediaKind::video ? shared_cards::ShareInItem::Kind::video
-                                                               : shared_cards::ShareInItem::Kind::file;
+                item.value = m.value;
+                switch (m.kind) {
+                case SharedMediaKind::image: item.kind = Kind::image; break;
+                case SharedMediaKind::video: item.kind = Kind::video; break;
+                case SharedMediaKind::text: item.kind = Kind::text; break;
+                case SharedMediaKind::url: item.kind = Kind::url; break;
+                case SharedMediaKind::file: item.kind = Kind::file; break;
+                }
+                item.mimeType = m.mimeType;
+                item.durationMs = m.durationMs;
                 items << item;
             }
             platform::runDetached(showIncomingSharePicker(context, container, items));

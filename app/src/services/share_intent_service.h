@@ -1,8 +1,9 @@
 #pragma once
-// Media shared into the app from the system. The desktop has no way to share
-// into an application, so `init` does nothing here; platforms that have one
-// put the received items into `pendingIncomingShare`. Consumers take a
-// non-empty list, set the value back to none and open the share picker.
+// What the system's share function hands the app: texts and links, photos,
+// videos and documents. The desktop has no way to share into an
+// application, so `init` does nothing here; platforms that have one put the
+// received items into `pendingIncomingShare`. Consumers take a non-empty
+// list, set the value back to none and open the share picker.
 
 #include "core/provider.h"
 
@@ -11,11 +12,13 @@
 
 #include <optional>
 
-enum class SharedMediaKind { image, video, file };
+enum class SharedMediaKind { image, video, text, file, url };
 
 struct SharedMediaItem {
-    QString path;  // local file path
+    QString value;  // a file path, a "file://" or "content://" address, a link or a text
     SharedMediaKind kind = SharedMediaKind::file;
+    QString mimeType;                 // empty when the sender named none
+    std::optional<qint64> durationMs;  // videos
     bool operator==(const SharedMediaItem&) const = default;
 };
 

@@ -480,39 +480,6 @@ QCoro::Task<void> GifGrid::deleteMine(QJsonObject item) {
     if (self) co_await loadMine();
 }
 
-QCoro::Task<void> GifGrid::uploadSticker() {
-    if (m_uploading) co_return;
-    const std::optional<PickedMedia> picked = pickImageCompat(90);
-    if (!picked || picked->bytes.isEmpty()) co_return;
-    if (picked->bytes.size() > kStickerMaxBytes || !looksLikeStickerImage(picked->bytes)) {
-        ToastOptions toast;
-        toast.isError = true;
-        showAppToast(this, AppLang::t(QStringLiteral("Immagine non valida per uno sticker")), toast);
-        co_return;
-    }
-    QPointer<GifGrid> self(this);
-    m_uploading = true;
-    const QByteArray bytes = picked->bytes;
-    const QString name = QStringLiteral("sticker.") + stickerExt(bytes);
-    bool ok = false;
-    try {
-        std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-        co_await service->uploadCustomSticker(bytes, name);
-        ok = true;
-    } catch (...) {
-    }
-    if (!self) co_return;
-    m_uploading = false;
-    if (!ok) {
-        ToastOptions toast;
-        toast.isError = true;
-        showAppToast(this, AppLang::t(QStringLiteral("Caricamento sticker non riuscito")), toast);
-        co_return;
-    }
-    co_await loadMine();
-    if (self && !m_saved.isEmpty()) setFavouritesView(true);
-}
-
 QString GifGrid::bodyText() const { return m_bodyText; }
 
 QList<QWidget*> GifGrid::cells() const { return m_body->findChildren<QWidget*>(QStringLiteral("gifCell")); }

@@ -10,7 +10,7 @@
 // Without a GIF provider the backend says "configured": false and the grid
 // says "GIF non ancora disponibili" / "Sticker non ancora disponibili".
 // GIFs animate (QMovie) once their file is in the image cache's disk layer.
-// The sticker grid's add button uploads a picture file as an own sticker.
+// The sticker grid's add button opens its sources: files, the clipboard, a Telegram pack.
 
 #include "widgets/file_pickers.h"
 
@@ -71,7 +71,6 @@ public:
     QCoro::Task<void> fetch();
     QCoro::Task<void> loadMine();
     QCoro::Task<void> deleteMine(QJsonObject item);
-    QCoro::Task<void> uploadSticker();
     // The add button's sources ("Da file", "Da Telegram", "Incolla dagli
     // appunti") and what each runs (gif_grid_import.cpp). Every sticker is
     // checked before it goes: at most 5 MB, a WebP, PNG, GIF or JPEG by its

@@ -78,11 +78,12 @@ QWidget* stickerSourceSheet(const DialogRoute<QString>& route) {
     return box;
 }
 
-// The text of the notice after a batch.
-QString stickerBatchText(int added, int skipped) {
+// The text of the notice after a batch; `refused` of the skipped files were not fit to be a sticker.
+QString stickerBatchText(int added, int skipped, int refused) {
     QString text = added == 1 ? AppLang::t(QStringLiteral("Sticker aggiunto"))
                               : AppLang::tArgs(QStringLiteral("{n} sticker aggiunti"), {{QStringLiteral("n"), added}});
     if (skipped > 0) text += QStringLiteral(" · ") + QString::number(skipped) + AppLang::t(QStringLiteral(" ignorati"));
+    if (refused > 0) text += AppLang::t(QStringLiteral(" (solo PNG, WebP, GIF o JPEG fino a 5 MB)"));
     return text;
 }
 
@@ -129,11 +130,12 @@ QCoro::Task<void> GifGrid::uploadStickerBatch(QList<PickedMedia> files) {
     QPointer<GifGrid> self(this);
     m_uploading = true;
     std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-    int added = 0, skipped = 0;
+    int added = 0, skipped = 0, refused = 0;
     QString limit;
     for (const PickedMedia& file : std::as_const(files)) {
         if (!stickerImportAcceptable(file.bytes)) {
             ++skipped;
+            ++refused;
             continue;
         }
         std::exception_ptr failure;
@@ -161,10 +163,10 @@ QCoro::Task<void> GifGrid::uploadStickerBatch(QList<PickedMedia> files) {
         stickerImportError(this, added > 0 ? limit + QStringLiteral(" (") + QString::number(added) + AppLang::t(QStringLiteral(" aggiunti)"))
                                            : limit);
     } else if (added == 0) {
-        stickerImportError(this, skipped > 0 ? AppLang::t(QStringLiteral("Nessuno sticker aggiunto: usa PNG, WebP, GIF o JPEG fino a 5 MB"))
+        stickerImportError(this, refused > 0 ? AppLang::t(QStringLiteral("Nessuno sticker aggiunto: usa PNG, WebP, GIF o JPEG fino a 5 MB"))
                                              : AppLang::t(QStringLiteral("Nessuno sticker aggiunto")));
     } else {
-        showAppToast(this, stickerBatchText(added, skipped));
+        showAppToast(this, stickerBatchText(added, skipped, refused));
         setFavouritesView(true);
     }
 }
@@ -258,14 +260,15 @@ QCoro::Task<void> GifGrid::importTelegramLink(QString link) {
     m_importingTelegram = false;
     if (!reply) {
         const QString detail = stickerImportDetail(failure);
-        stickerImportError(this, detail.isEmpty() ? AppLang::t(QStringLiteral("Importazione non riuscita")) : detail);
+        stickerImportError(this, detail.isEmpty() ? AppLang::t(QStringLiteral("Import non riuscito")) : detail);
         co_return;
     }
     const int added = reply->value(QLatin1String("added")).toInt();
     const int animated = reply->value(QLatin1String("animated_skipped")).toInt();
     const bool truncated = reply->value(QLatin1String("truncated")).toBool();
     if (added == 0) {
-        stickerImportError(this, animated > 0 ? AppLang::t(QStringLiteral("Nessuno sticker importato: il pacchetto è animato"))
+        stickerImportError(this, animated > 0 ? AppLang::tArgs(QStringLiteral("Pacchetto animato non supportato ({n} sticker)"),
+                                                               {{QStringLiteral("n"), animated}})
                                               : AppLang::t(QStringLiteral("Nessuno sticker importato")));
         co_return;
     }

@@ -31,6 +31,8 @@ QString intentIdText(const QJsonValue& v) {
 
 void NotificationIntentListener::setSharePicker(SharePicker picker) { sharePicker() = std::move(picker); }
 
+NotificationIntentListener::SharePicker NotificationIntentListener::installedSharePicker() { return sharePicker(); }
+
 NotificationIntentListener::NotificationIntentListener(core::ProviderContainer& container, QWidget* child,
                                                        QWidget* parent)
     : NotificationIntentListener(container, child, Options{}, parent) {}

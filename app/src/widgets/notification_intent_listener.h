@@ -31,6 +31,7 @@ public:
     // installs it; until then shared media are left alone).
     using SharePicker = std::function<void(QWidget* context, core::ProviderContainer&, const QList<SharedMediaItem>&)>;
     static void setSharePicker(SharePicker picker);
+    static SharePicker installedSharePicker();
 
     // The conversation map a chat intent opens: the conversation stored on
     // the device, else the one in the loaded inbox, else {"id": id}; with

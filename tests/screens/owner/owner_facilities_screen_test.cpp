@@ -9,8 +9,11 @@
 #include "screens/owner/owner_facilities_screen.h"
 #include "screens/owner/facility_edits.h"
 #include "support/window_driver.h"
+#include "providers/owner_service_provider.h"
 #include "providers/session_providers.h"
+#include "services/api_client.h"
 #include "services/facility_availability_writer.h"
+#include "services/owner_service.h"
 
 #include "config/client_colors.h"
 #include "core/wall_clock.h"
@@ -22,6 +25,7 @@
 #include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/calendar/week_calendar_grid.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QCheckBox>
 #include <QJsonDocument>
@@ -270,6 +274,45 @@ TEST_F(OwnerFacilitiesTest, AnOlderLoadEndingLastDoesNotShowTheOtherGym) {
     for (const QJsonObject& f : screen->facilities()) EXPECT_TRUE(f.value("id").toString().startsWith(QLatin1String("g2-")));
 }
 
+// The other order: a load from before the switch ends first, while the new
+// gym's load still waits. Here the old bundle has no flat list, so the load
+// gathers the facilities per category after the switch; it is not applied.
+TEST_F(OwnerFacilitiesTest, ALoadFromBeforeAGymSwitchEndingFirstIsNotShown) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    c().notifier(activeGymIdProvider).set(std::optional<QString>(QStringLiteral("g1")));
+    OwnerFacilitiesScreen* screen = open();
+    ASSERT_EQ(screen->facilities().size(), 6);
+    QStringList applied;  // the first facility of each load applied from now on
+    int token = screen->reloadToken();
+    QObject watcher;  // the connection ends with the test
+    QObject::connect(screen, &OwnerFacilitiesScreen::loadFinished, &watcher, [&] {
+        if (screen->reloadToken() == token) return;
+        token = screen->reloadToken();
+        applied << (screen->facilities().isEmpty() ? QStringLiteral("none") : screen->facilities().first().value("id").toString());
+    });
+    const QString perType = QStringLiteral("/api/owner/facilities/old-type");
+    backend.script("GET", kFacilitiesBundle, fake::Reply::json(QJsonObject{{"activity_types", QJsonArray{QJsonObject{{"id", "old-type"}, {"name", "Vecchie"}}}}}), 1);
+    // The load, and the one the new bundle value starts, both gather.
+    backend.script("GET", perType, fake::Reply::json(QJsonArray{QJsonObject{{"id", "old"}, {"name", "Vecchia"}}}).heldBack(), 2);
+    testsupport::Pending<std::monostate> olderDone;
+    testsupport::start(screen->_loadAll(true), olderDone);
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(perType) == 2; }));
+    // The switch: the new gym's bundle waits while the old load ends.
+    backend.setAnswersHeld(true, kFacilitiesBundle);
+    c().notifier(activeGymIdProvider).set(std::optional<QString>(QStringLiteral("g2")));
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(kFacilitiesBundle) >= 1; }));
+    backend.setAnswersHeld(false, kFacilitiesBundle);
+    backend.releaseHeld(perType);
+    ASSERT_TRUE(waitUntil([&] { return olderDone.done; }));
+    settle();
+    EXPECT_TRUE(applied.isEmpty()) << applied.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(screen->facilities().first().value("id").toString(), QStringLiteral("g1-fac-pesi"));
+    backend.releaseHeld(kFacilitiesBundle);
+    ASSERT_TRUE(waitUntil([&] { return !applied.isEmpty(); }));
+    settle();
+    for (const QString& id : applied) EXPECT_TRUE(id.startsWith(QLatin1String("g2-"))) << id.toStdString();
+}
+
 TEST_F(OwnerFacilitiesTest, AFailedCalendarLoadShowsTheErrorWithRiprova) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     // The first load and the forced one after the page's first bundle value both fail.
@@ -323,6 +366,59 @@ TEST_F(OwnerFacilitiesTest, TorinoHasNoReadersAndARoomWithoutHours) {
     settle();
     EXPECT_EQ(shownText(QStringLiteral("facilityStatus-g2-fac-spinning")), "Senza orari — tocca per configurarli");
     shot(QStringLiteral("facilities-torino"));
+}
+
+// Both gyms of demo.owner on a Thursday at 18:20, while Torino's Pilates
+// runs in its course room: each card counts the people its "Adesso dentro"
+// sheet lists, the lesson's participants included, and each gym has a
+// closure and a three-week suspension in its calendar.
+TEST_F(OwnerFacilitiesTest, BothGymsCardsCountWhoTheirInsideSheetLists) {
+    clock.jumpWallClock((18 * 60 + 20) * 60 * 1000LL);
+    ASSERT_EQ(core::currentDate().dayOfWeek(), 4);
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    std::shared_ptr<OwnerService> service = c().read(ownerServiceProvider);
+    std::shared_ptr<ApiClient> api = c().read(apiClientProvider);
+    c().notifier(activeGymIdProvider).set(std::optional<QString>(QStringLiteral("g1")));
+    OwnerFacilitiesScreen* screen = open();
+    for (const QString gym : {QStringLiteral("g1"), QStringLiteral("g2")}) {
+        SCOPED_TRACE(gym.toStdString());
+        c().notifier(activeGymIdProvider).set(std::optional<QString>(gym));
+        ASSERT_TRUE(waitUntil([&] {
+            return !screen->facilities().isEmpty() && screen->facilities().first().value("id").toString().startsWith(gym + "-");
+        }));
+        settle();
+        int insideAll = 0;
+        for (const QJsonObject& f : screen->facilities()) {
+            const QString id = f.value("id").toString();
+            const int listed = int(testsupport::run(service->getFacilityInside(id)).size());
+            insideAll += listed;
+            EXPECT_EQ(shownText(QStringLiteral("facilityCount-") + id).section(QLatin1Char('/'), 0, 0), QString::number(listed))
+                << id.toStdString();
+        }
+        EXPECT_GT(insideAll, 0);
+        // The calendar of the next four weeks: a closure and a suspension of three weeks.
+        http::QueryParameters range;
+        range.append({QStringLiteral("date_from"), core::currentDate().toString(Qt::ISODate)});
+        range.append({QStringLiteral("date_to"), core::currentDate().addDays(27).toString(Qt::ISODate)});
+        const QJsonObject payload = testsupport::run(api->get(kFacilitiesCalendar, range)).data.toObject();
+        int suspended = 0, closed = 0;
+        for (const QJsonValue& c : payload.value("closures").toArray())
+            ++(c.toObject().value("reason").toString() == QLatin1String("Sospensione temporanea") ? suspended : closed);
+        EXPECT_EQ(suspended, 3);
+        EXPECT_GE(closed, 1);
+        if (gym == QLatin1String("g2")) {
+            // The course room's sheet lists the lesson's participants.
+            testsupport::Pending<std::monostate> sheet;
+            testsupport::start(screen->_showInsideSheet(QJsonObject{{"id", "g2-fac-corsi-a"}, {"name", "Sala corsi A"}}), sheet);
+            ASSERT_TRUE(waitUntil([&] { return shown<QLabel>(QStringLiteral("insideCount")) != nullptr; }));
+            EXPECT_EQ(shownText(QStringLiteral("insideCount")), shownText(QStringLiteral("facilityCount-g2-fac-corsi-a")).section('/', 0, 0));
+            int lessonRows = 0;
+            for (QWidget* w : QApplication::allWidgets())
+                if (auto* l = qobject_cast<QLabel*>(w); l && l->isVisible() && l->text() == QLatin1String("Lezione")) ++lessonRows;
+            EXPECT_GT(lessonRows, 0);
+            EXPECT_EQ(QString::number(lessonRows), shownText(QStringLiteral("insideCount")));
+        }
+    }
 }
 
 TEST_F(OwnerFacilitiesTest, ThePencilAndNuovaOpenTheFacilityEditorAndASaveReloadsThePage) {

@@ -576,6 +576,8 @@ void OwnerFacilitiesScreen::onGym(const std::optional<QString>& id) {
     }
     if (id == m_knownGymId) return;
     m_knownGymId = id;
+    // The loads under way read the other gym: none of them is applied.
+    ++m_loadsStarted;
     if (auto api = m_container.read(apiClientProvider)) api->setActiveGymId(id);
     QPointer<OwnerFacilitiesScreen> self(this);
     QTimer::singleShot(0, this, [self] {
@@ -627,8 +629,8 @@ QCoro::Task<void> OwnerFacilitiesScreen::_loadAll(bool forceRefresh) {
         core::logLine(QStringLiteral("[Facilities] bundle not loaded: ") + http::errorTextForLog(std::current_exception()));
     }
     if (!self) co_return;
-    // A newer load was applied meanwhile: this older answer is dropped.
-    if (ticket < m_newestApplied) {
+    // A newer load started meanwhile (or the gym changed): only the newest is applied.
+    if (ticket != m_loadsStarted) {
         Q_EMIT loadFinished();
         co_return;
     }
@@ -648,13 +650,12 @@ QCoro::Task<void> OwnerFacilitiesScreen::_loadAll(bool forceRefresh) {
             _fallbackFlatFacilities(fo::_parseList(bundle->value(L("activity_types"))));
         const std::optional<QList<QJsonObject>> gathered = co_await std::move(gather);
         if (!self) co_return;
-        if (ticket < m_newestApplied) {
+        if (ticket != m_loadsStarted) {
             Q_EMIT loadFinished();
             co_return;
         }
         facilities = gathered.value_or(QList<QJsonObject>());
     }
-    m_newestApplied = ticket;
     m_everApplied = true;
     m_firstLoadFailed = false;
     m_facilities = facilities;
@@ -704,6 +705,8 @@ QCoro::Task<void> OwnerFacilitiesScreen::_loadSchedulingData() {
     QPointer<OwnerFacilitiesScreen> self(this);
     std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
     std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
+    const quint64 ticket = ++m_schedulingLoads;
+    const std::optional<QString> gym = m_knownGymId;
     try {
         QCoro::Task<http::HttpResponse> get = api->get(QStringLiteral("/api/schedule/courses"));
         const http::HttpResponse reply = co_await std::move(get);
@@ -711,7 +714,8 @@ QCoro::Task<void> OwnerFacilitiesScreen::_loadSchedulingData() {
         const QList<QJsonObject> courses = fo::_parseList(reply.data);
         QCoro::Task<QList<QJsonObject>> read = service->getApprovedTrainers();
         const QList<QJsonObject> trainers = co_await std::move(read);
-        if (!self) co_return;
+        // Only the newest answer, and never one of the gym shown before.
+        if (!self || ticket != m_schedulingLoads || gym != m_knownGymId) co_return;
         m_courses = courses;
         m_trainers = trainers;
         updateCalendarInputs();
@@ -723,10 +727,12 @@ QCoro::Task<void> OwnerFacilitiesScreen::_loadSchedulingData() {
 QCoro::Task<void> OwnerFacilitiesScreen::_loadReaders() {
     QPointer<OwnerFacilitiesScreen> self(this);
     std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
+    const quint64 ticket = ++m_readerLoads;
+    const std::optional<QString> gym = m_knownGymId;
     try {
         QCoro::Task<QJsonObject> read = service->listKioskDevices();
         const QJsonObject reply = co_await std::move(read);
-        if (!self) co_return;
+        if (!self || ticket != m_readerLoads || gym != m_knownGymId) co_return;
         QList<QJsonObject> readers;
         QHash<QString, QList<QJsonObject>> byFacility;
         for (const QJsonObject& d : fo::_parseList(reply.value(L("devices")))) {

@@ -5,10 +5,11 @@
 // The facilities bundle comes from `ownerFacilitiesBundleProvider`; the
 // page reloads on the realtime channel "owner-facilities" (facility
 // bookings added or changed), on a new bundle value, on a change of the
-// readers and on a gym switch. Loads may overlap: only the newest one that
-// ends is applied, so an answer from before a gym switch never shows the
-// other gym. A failed first load shows a notice with "Riprova" rather than
-// an empty gym; later failures keep what is shown. From the dashboard's
+// readers and on a gym switch. Loads may overlap: only the one started last
+// is applied, and a gym switch drops every load under way, so an answer
+// from before the switch never shows the other gym. A failed first load
+// shows a notice with "Riprova" rather than an empty gym; later failures
+// keep what is shown. From the dashboard's
 // checklist the page opens with its three-step guided tour.
 
 #include <QHash>
@@ -138,8 +139,9 @@ private:
     bool m_loading = true;
     bool m_firstLoadFailed = false;
     bool m_everApplied = false;
-    quint64 m_loadsStarted = 0;
-    quint64 m_newestApplied = 0;
+    quint64 m_loadsStarted = 0;  // the newest load's number; a gym switch moves it on too
+    quint64 m_schedulingLoads = 0;
+    quint64 m_readerLoads = 0;
     QList<QJsonObject> m_facilities;
     QJsonObject m_stats;
     QHash<QString, QJsonObject> m_occupancy;

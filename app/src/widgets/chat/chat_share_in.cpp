@@ -17,9 +17,13 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 #include <stdexcept>
+
+#include <qcoro/qcorofuture.h>
 
 namespace {
 
@@ -40,8 +44,13 @@ QByteArray shareInRead(const QString& value) {
 // The text after the colon of the final toast.
 QString shareInDescribe(std::exception_ptr error) {
     if (replyStatusOf(error)) {
-        const std::optional<QString> detail = replyDetailOf(error);
-        return detail && !detail->isEmpty() ? *detail : QStringLiteral("errore di rete");
+        // "detail" as a text, or a map's "message"; anything else reads as the network's fault.
+        const std::optional<QJsonObject> body = replyBodyOf(error);
+        const QJsonValue detail = body ? body->value(QLatin1String("detail")) : QJsonValue();
+        if (detail.isString() && !detail.toString().isEmpty()) return detail.toString();
+        const QJsonValue message = detail.toObject().value(QLatin1String("message"));
+        if (message.isString()) return message.toString();
+        return QStringLiteral("errore di rete");
     }
     QString text;
     try {
@@ -69,6 +78,17 @@ QByteArray shareInThumb(const QByteArray& frame) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 70);
     return jpeg;
+}
+
+// The still of a shared video: the player's first frame (muted, decoded by
+// the engine's own threads), made a JPEG on a worker thread.
+QCoro::Task<std::optional<QByteArray>> shareInVideoThumb(QString path) {
+    const std::optional<QByteArray> frame = co_await fetchVideoStill(QUrl::fromLocalFile(path).toString());
+    if (!frame) co_return std::nullopt;
+    const QByteArray png = *frame;
+    const QByteArray jpeg = co_await QtConcurrent::run([png] { return shareInThumb(png); });
+    if (jpeg.isEmpty()) co_return std::nullopt;
+    co_return jpeg;
 }
 
 }  // namespace
@@ -127,12 +147,8 @@ QCoro::Task<void> showIncomingSharePicker(QWidget* context, core::ProviderContai
                 QString mime = item.mimeType.isEmpty() ? (video ? QStringLiteral("video/mp4") : QStringLiteral("image/jpeg")) : item.mimeType;
                 ClientService::MediaExtras extras;
                 if (video) {
-                    const QString url = QUrl::fromLocalFile(shareInPath(item.value)).toString();
-                    const std::optional<QByteArray> frame = co_await fetchVideoStill(url);
-                    if (frame) {
-                        const QByteArray thumb = shareInThumb(*frame);
-                        if (!thumb.isEmpty()) extras.thumbBytes = thumb;
-                    }
+                    const std::optional<QByteArray> thumb = co_await shareInVideoThumb(shareInPath(item.value));
+                    if (thumb) extras.thumbBytes = *thumb;
                 } else if (bytes.size() > kShareInPhotoLimit) {
                     const QByteArray original = bytes;
                     bytes = co_await chat_image::prepareImageForChat(original);
