@@ -14,10 +14,13 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/emoji_gif_panel.h"
 #include "widgets/emoji_keyboard.h"
+#include "widgets/file_pickers.h"
 #include "widgets/gif_grid.h"
 #include "widgets/media_favourites.h"
 
 #include <QJsonArray>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QImage>
@@ -304,6 +307,37 @@ TEST_F(EmojiGifPanelTest, StickersComeFromFilesTheClipboardAndTelegramAndUnfitPi
     EXPECT_EQ(backend.count(QStringLiteral("POST"), uploads), 1);
     EXPECT_EQ(toastText(), QStringLiteral("Sticker aggiunto · 2 ignorati (solo PNG, WebP, GIF o JPEG fino a 5 MB)"));
     EXPECT_EQ(grid->saved().size(), 4);
+    // "Da file" through the system's file dialog: the chosen pictures with bytes go, in order; a cancelled
+    // dialog says nothing; files that came without bytes add nothing, and that is said.
+    QTemporaryDir dir;
+    const auto put = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QString emptyFile = put(QStringLiteral("vuoto.png"), {});
+    struct Pick {
+        QStringList paths;
+        int sent;
+        QString toast;
+    };
+    const Pick picks[] = {
+        {{put(QStringLiteral("squat.png"), png(48)), emptyFile, put(QStringLiteral("stacco.png"), png(40))}, 2,
+         QStringLiteral("2 sticker aggiunti")},
+        {{}, 0, QString()},
+        {{emptyFile}, 0, QStringLiteral("Nessuno sticker aggiunto")},
+    };
+    for (const Pick& p : picks) {
+        setFileDialogForTesting([&p](const FileDialogRequest&) { return p.paths; });
+        const int before = backend.count(QStringLiteral("POST"), uploads);
+        const QString said = toastText();
+        testsupport::run(grid->addStickerFiles());
+        EXPECT_EQ(backend.count(QStringLiteral("POST"), uploads), before + p.sent);
+        EXPECT_EQ(toastText(), p.toast.isEmpty() ? said : p.toast) << "a cancelled dialog says nothing new";
+    }
+    setFileDialogForTesting({});
+    EXPECT_EQ(grid->saved().size(), 6);
     // The clipboard: nothing on it is said; a picture on it is uploaded as "paste.png".
     QGuiApplication::clipboard()->clear();
     testsupport::run(grid->pasteSticker());
@@ -313,19 +347,19 @@ TEST_F(EmojiGifPanelTest, StickersComeFromFilesTheClipboardAndTelegramAndUnfitPi
     QGuiApplication::clipboard()->setImage(copied);
     ASSERT_TRUE(waitUntil([&] { return !QGuiApplication::clipboard()->image().isNull(); }));
     testsupport::run(grid->pasteSticker());
-    ASSERT_EQ(backend.count(QStringLiteral("POST"), uploads), 2);
+    ASSERT_EQ(backend.count(QStringLiteral("POST"), uploads), 4) << "one batch file, two from the dialog, the clipboard's";
     bool named = false;
     for (const fake::FormPart& part : backend.requests(QStringLiteral("POST"), uploads).last().multipartParts())
         if (part.name == QLatin1String("file")) named = part.filename == QLatin1String("paste.png") && QImage::fromData(part.bytes).size() == QSize(120, 120);
     EXPECT_TRUE(named) << "the clipboard's picture, as a PNG";
-    EXPECT_EQ(grid->saved().size(), 5);
+    EXPECT_EQ(grid->saved().size(), 7);
     // A Telegram pack: the whole pack, the animated ones counted; a refused link says why.
     fake::FakeTelegramBotApi* bot = fake::telegramBotApi(backend.gym());
     ASSERT_NE(bot, nullptr);
     bot->clearRequests();
     testsupport::run(grid->importTelegramLink(QStringLiteral("https://t.me/addstickers/PalestraMovara")));
     EXPECT_EQ(toastText(), QStringLiteral("4 sticker importati · 2 animati ignorati"));
-    EXPECT_EQ(grid->saved().size(), 9);
+    EXPECT_EQ(grid->saved().size(), 11);
     // The backend read the pack through Telegram's Bot API: the set, then the path and the bytes of each picture.
     const QString api = QStringLiteral("/bot") + bot->token();
     ASSERT_EQ(bot->requests().size(), 9) << bot->requests().join(QLatin1Char('\n')).toStdString();
@@ -341,16 +375,16 @@ TEST_F(EmojiGifPanelTest, StickersComeFromFilesTheClipboardAndTelegramAndUnfitPi
     EXPECT_EQ(toastText(), QStringLiteral("Pacchetto animato non supportato (3 sticker)"));
     testsupport::run(grid->importTelegramLink(QStringLiteral("https://t.me/addstickers/NonEsiste")));
     EXPECT_EQ(toastText(), QStringLiteral("Pacchetto sticker non trovato su Telegram"));
-    EXPECT_EQ(grid->saved().size(), 9);
+    EXPECT_EQ(grid->saved().size(), 11);
 
     // The user's limit: an import stops at it and says so; a batch is refused with the server's text.
-    fake::setCustomStickerLimit(backend.gym(), 11);
+    fake::setCustomStickerLimit(backend.gym(), 13);
     testsupport::run(grid->importTelegramLink(QStringLiteral("https://t.me/addstickers/PalestraMovara")));
     EXPECT_EQ(toastText(), QStringLiteral("2 sticker importati · 1 animati ignorati · limite raggiunto"));
-    EXPECT_EQ(grid->saved().size(), 11);
+    EXPECT_EQ(grid->saved().size(), 13);
     const int sentBefore = backend.count(QStringLiteral("POST"), uploads);
     testsupport::run(grid->uploadStickerBatch({{png(64), QStringLiteral("uno.png")}, {png(32), QStringLiteral("due.png")}}));
-    EXPECT_EQ(toastText(), QStringLiteral("Limite di 11 sticker raggiunto"));
+    EXPECT_EQ(toastText(), QStringLiteral("Limite di 13 sticker raggiunto"));
     EXPECT_EQ(backend.count(QStringLiteral("POST"), uploads), sentBefore + 1) << "the second file is not tried";
     EXPECT_FALSE(grid->isImportBusy());
 }

@@ -118,10 +118,15 @@ QCoro::Task<void> GifGrid::openStickerSourceMenu() {
 
 QCoro::Task<void> GifGrid::addStickerFiles() {
     if (m_uploading) co_return;
+    const QList<PickedMedia> picked = pickMultiImageCompat(100);
+    if (picked.isEmpty()) co_return;  // nothing chosen
     QList<PickedMedia> files;
-    for (const PickedMedia& m : pickMultiImageCompat(100))
+    for (const PickedMedia& m : picked)
         if (!m.bytes.isEmpty()) files << m;
-    if (files.isEmpty()) co_return;
+    if (files.isEmpty()) {
+        stickerImportError(this, AppLang::t(QStringLiteral("Nessuno sticker aggiunto")));
+        co_return;
+    }
     co_await uploadStickerBatch(files);
 }
 

@@ -191,6 +191,20 @@ TEST_F(ChatSharedCardsTest, PostCardSaysWhenThePostIsGoneAndUsesTheCacheForThirt
     EXPECT_TRUE(chat_cards::postKnownUnavailable(QStringLiteral("p-103")));
     ChatPostCard* fourth = show<ChatPostCard>(inputsFor(message, *session, false));
     EXPECT_EQ(fourth->look(), ChatPostCard::Look::unavailable);
+    // Hidden from the reader (403) reads the same; a server failure keeps the message's text, without a spinner.
+    struct Refusal {
+        fake::Reply reply;
+        ChatPostCard::Look look;
+    };
+    const Refusal refusals[] = {{fake::Reply::detail(403, QStringLiteral("Post privato")), ChatPostCard::Look::unavailable},
+                                {fake::Reply::detail(500, QStringLiteral("Errore")), ChatPostCard::Look::info}};
+    for (const Refusal& r : refusals) {
+        chat_cards::clearCaches();
+        backend.script(QStringLiteral("GET"), QStringLiteral("/api/community/posts/p-103"), r.reply, 1);
+        ChatPostCard* refused = show<ChatPostCard>(inputsFor(message, *session, false));
+        ASSERT_TRUE(waitUntil([&] { return !refused->isLoading(); }));
+        EXPECT_EQ(refused->look(), r.look);
+    }
 
     // The copy of a bubble in the action menu never fetches.
     ChatCardInputs preview = inputsFor(message, *session, false);
