@@ -451,9 +451,25 @@ TEST_F(OwnerSettingsAccessTest, PairingShowsBothCodesAndTheNewDeviceTurnsOnline)
     clock.advance(61000);
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_EQ(shown<QLabel>(QStringLiteral("pairRemaining"))->text(), "Valido ancora ~13 min");
+    // "Rigenera codice": a refusal keeps the code on screen and says why; then a fresh code.
+    backend.script(QStringLiteral("POST"), QStringLiteral("/api/kiosk/pair-code"), fake::Reply::detail(503, QStringLiteral("Servizio non disponibile")), 1);
+    ASSERT_TRUE(press(QStringLiteral("pairRegenerate")));
+    EXPECT_TRUE(toastSays(QStringLiteral("Impossibile creare il codice: Servizio non disponibile")));
+    ASSERT_TRUE(readQr(shown<QWidget>(QStringLiteral("pairActivationQr"))));
+    EXPECT_EQ(readQr(shown<QWidget>(QStringLiteral("pairActivationQr")))->text, activation->text);
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("pairRemaining"))->text(), "Valido ancora ~13 min");
+    ASSERT_TRUE(press(QStringLiteral("pairRegenerate")));
+    std::optional<ReadQr> fresh;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        fresh = readQr(shown<QWidget>(QStringLiteral("pairActivationQr")));
+        return fresh && fresh->text != activation->text;
+    }));
+    EXPECT_TRUE(fresh->text.startsWith("kalp-"));
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("pairRemaining"))->text(), "Valido ancora ~14 min");
+    EXPECT_EQ(shown<QLineEdit>(QStringLiteral("pairWifiName"))->text(), "Palestra Ospiti") << "the network typed stays";
     // The device reads the activation code; closing the sheet reloads the list.
     const int loads = backend.count(QStringLiteral("GET"), kDevices);
-    ASSERT_EQ(devicePost(QStringLiteral("/api/kiosk/activate"), QJsonObject{{"pairing", activation->text}, {"hw_serial", "10000000feed01"}}), 200);
+    ASSERT_EQ(devicePost(QStringLiteral("/api/kiosk/activate"), QJsonObject{{"pairing", fresh->text}, {"hw_serial", "10000000feed01"}}), 200);
     ASSERT_TRUE(press(QStringLiteral("pairDone")));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !content()->pairingSheetOpen() && backend.count(QStringLiteral("GET"), kDevices) > loads && !content()->kioskLoading(); }));
     ASSERT_EQ(deviceRows().size(), 4);

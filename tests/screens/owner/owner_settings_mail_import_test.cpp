@@ -188,6 +188,17 @@ TEST_F(OwnerSettingsMailImportTest, GoogleSignInConnectsTheMailboxAndOnlyWebAddr
     EXPECT_TRUE(toastSays(QStringLiteral("OAuth disconnesso")));
     EXPECT_EQ(backend.count(QStringLiteral("DELETE"), QStringLiteral("/api/owner/smtp-oauth")), 1);
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !content()->_smtpOAuthConnected; }));
+    // Microsoft the same way.
+    opened.clear();
+    content()->_startOAuth(QStringLiteral("microsoft"));
+    EXPECT_TRUE(toastSays(QStringLiteral("Completa l'accesso nel browser, poi torna qui.")));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().startsWith(backend.baseUrl() + QStringLiteral("/fake-oauth/microsoft")));
+    content()->_loadSmtpSettings();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return content()->_smtpOAuthConnected; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(badges(), (QStringList{"Microsoft", "Attivo"}));
+    EXPECT_EQ(rowValue(QStringLiteral("smtpMethod")), "OAuth2 (Microsoft)");
     // An address that is no web page never reaches the system.
     opened.clear();
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/owner/smtp-oauth/microsoft/authorize"),
