@@ -5,7 +5,9 @@
 // - BM_SpacesWorkspaceListAndDetail: the list pane (40 rows with picture,
 //   access line and lesson count) and the chosen space's header, overview
 //   figures and rules, and its 30 plan rows, built again and laid out at
-//   1440x900. Target: under 16 ms.
+//   1440x900, with the posted work that follows (the new rows shown and
+//   polished, the old ones deleted) but not the paint. Target: under 16 ms.
+// - BM_SpacesWorkspacePaint: one paint of that window (list and plans tab).
 // - BM_SpacesAccessAndLessons: the values behind those rows alone (owner
 //   access and lessons of each space).
 
@@ -92,6 +94,16 @@ QList<QJsonObject> benchLessons() {
     return out;
 }
 
+// Runs the posted events (and the work they post) but the window's repaint.
+void settleWithoutPaint(QWidget& window) {
+    for (int pass = 0; pass < 3; ++pass) {
+        QApplication::removePostedEvents(&window, QEvent::UpdateRequest);
+        QApplication::sendPostedEvents();
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::removePostedEvents(&window, QEvent::UpdateRequest);
+}
+
 void BM_SpacesWorkspaceListAndDetail(benchmark::State& state) {
     SpacesFixture& f = spacesFixture();
     QWidget window;
@@ -106,13 +118,29 @@ void BM_SpacesWorkspaceListAndDetail(benchmark::State& state) {
         ws->rebuildList();
         ws->rebuildDetail();
         ws->layout()->activate();
-        // The layout of the new rows, then the old rows go.
-        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // What the event loop does next, but the paint (measured below): the
+        // posted work of the new rows (shown, polished, laid out), then the
+        // old rows go.
+        settleWithoutPaint(window);
     }
     state.SetItemsProcessed(state.iterations() * 70);
 }
 BENCHMARK(BM_SpacesWorkspaceListAndDetail)->Unit(benchmark::kMillisecond);
+
+// One paint of the window after that rebuild: the list and the plans tab as shown.
+void BM_SpacesWorkspacePaint(benchmark::State& state) {
+    SpacesFixture& f = spacesFixture();
+    QWidget window;
+    window.resize(1440, 900);
+    auto* ws = new FacilityOwnerWorkspace(f.session->container(), benchSpaces(), benchPlans(), benchLessons(), {}, &window);
+    ws->setGeometry(0, 0, 1440, 900);
+    window.show();
+    ws->select(QStringLiteral("space-4"));
+    ws->setTab(2);
+    testsupport::waitUntilQuiet();
+    for (auto _ : state) window.repaint();
+}
+BENCHMARK(BM_SpacesWorkspacePaint)->Unit(benchmark::kMillisecond);
 
 void BM_SpacesAccessAndLessons(benchmark::State& state) {
     const QList<QJsonObject> spaces = benchSpaces(), plans = benchPlans(), lessons = benchLessons();

@@ -13,6 +13,8 @@
 #include "providers/session_providers.h"
 #include "screens/client_desktop_shell.h"
 #include "screens/client_settings_sheets.h"
+#include "screens/dev/dev_settings_page.h"
+#include "screens/dev/facility_place_prototype_screen.h"
 #include "screens/profile_screen.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
@@ -264,6 +266,45 @@ TEST_F(ClientSettingsTest, ThePagesShowTheirRowsAndTheListOpensLanguageDirectly)
     press(QStringLiteral("settingsPage_language"));
     EXPECT_EQ(root->depth(), depth);
     EXPECT_TRUE(waitShown<QWidget>(QStringLiteral("languageSheet")));
+}
+
+// With the developer tools the settings list "Sviluppatore": its page opens
+// the developer page, whose "Spazi (prova)" shows the client the member view.
+TEST_F(ClientSettingsTest, TheDeveloperPageOpensTheSpacesMemberView) {
+    struct DevTools {
+        DevTools() { qputenv("MOVARA_DEV_TOOLS", "1"); }
+        ~DevTools() { qunsetenv("MOVARA_DEV_TOOLS"); }
+    } devTools;
+    openPage(QStringLiteral("developer"));
+    ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("developerPageRow")));
+    pressRowButton(QStringLiteral("developerPageRow"));
+    ASSERT_TRUE(waitShown<DevSettingsPage>(QStringLiteral("devSettingsPage")));
+    KitTapRow* spacesRow = nullptr;
+    for (KitTapRow* r : shown<DevSettingsPage>(QStringLiteral("devSettingsPage"))->findChildren<KitTapRow*>(QStringLiteral("devRow")))
+        if (r->property("title").toString() == QLatin1String("Spazi (prova)")) spacesRow = r;
+    ASSERT_NE(spacesRow, nullptr);
+    spacesRow->activate();
+    ASSERT_TRUE(waitShown<FacilityPlacePrototypeScreen>(QStringLiteral("facilityPlacePrototypeScreen")));
+    auto* spaces = shown<FacilityPlacePrototypeScreen>(QStringLiteral("facilityPlacePrototypeScreen"));
+    ASSERT_TRUE(waitUntil([&] { return !spaces->loading(); }));
+    settle();
+    EXPECT_FALSE(spaces->errorText());
+    EXPECT_EQ(spaces->workspace(), nullptr);
+    EXPECT_TRUE(spaces->title().startsWith(QStringLiteral("Gli spazi di "))) << spaces->title().toStdString();
+    EXPECT_NE(spaces->title(), QStringLiteral("Gli spazi di Palestra"));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("spacesMemberView")));
+    EXPECT_FALSE(spaces->spaces().isEmpty());
+    EXPECT_FALSE(spaces->plans().isEmpty());
+}
+
+TEST_F(ClientSettingsTest, AProductBuildListsNoDeveloperPage) {
+#ifndef NDEBUG
+    GTEST_SKIP() << "debug builds always list the developer page";
+#endif
+    qunsetenv("MOVARA_DEV_TOOLS");
+    ClientSettingsContent content(c());
+    for (const SettingsGroupSpec& group : content.settingsGroups())
+        for (const SettingsPageSpec& page : group.pages) EXPECT_NE(page.key, QStringLiteral("developer"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/json.h"
 #include "core/wall_clock.h"
 #include "models/date_range.h"
+#include "services/trainer_service.h"
 #include "support/fake_owner_model.h"
 #include "utils/money.h"
 
@@ -170,6 +171,53 @@ TEST_F(OwnerServiceTest, DemoOwnersSecondGymIsAnotherSmallerGymAndOtherRolesAreR
     const auto refused = clientsvc::failureOf<http::HttpError>([&] { run(role->getDashboardBundle()); });
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->statusCode(), 403);
+}
+
+// The course calendar of the gym the owner works in: Torino's lessons are
+// held in Torino's rooms and are those of its facilities calendar.
+TEST_F(OwnerServiceTest, DemoCourseCalendarFollowsTheGymTheOwnerWorksIn) {
+    TrainerService courses(*api);
+    const QDate today = core::currentDate();
+    const auto facilityIds = [&] {
+        QSet<QString> ids;
+        for (const QJsonValue& f : run(role->getFacilitiesBundle()).value("facilities").toArray())
+            ids.insert(f.toObject().value("id").toString());
+        return ids;
+    };
+    const auto lessonsIn = [&](const QSet<QString>& rooms) {
+        const QJsonObject bundle = run(courses.getCorsiBundle(today, today.addDays(7)));
+        QSet<QString> ids;
+        for (const QJsonValue& v : bundle.value("lessons").toArray()) {
+            const QJsonObject l = v.toObject();
+            EXPECT_TRUE(rooms.contains(l.value("facility_id").toString())) << l.value("facility_id").toString().toStdString();
+            ids.insert(QString::number(l.value("id").toInteger()));
+        }
+        for (const QJsonValue& c : bundle.value("courses").toArray())
+            EXPECT_TRUE(rooms.contains(c.toObject().value("facility_id").toString()));
+        return ids;
+    };
+    const QSet<QString> milano = lessonsIn(facilityIds());
+    EXPECT_FALSE(milano.isEmpty());
+
+    api->setActiveGymId(QStringLiteral("g2"));
+    const QSet<QString> torinoRooms = facilityIds();
+    ASSERT_FALSE(torinoRooms.isEmpty());
+    const QSet<QString> torino = lessonsIn(torinoRooms);
+    ASSERT_FALSE(torino.isEmpty());
+    EXPECT_FALSE(torino.intersects(milano));
+    // The same lessons as the occupancy calendar of the week.
+    const http::HttpResponse calendar = run(api->get(QStringLiteral("/api/owner/facilities-calendar"),
+                                                     {{"date_from", wireDate(today)}, {"date_to", wireDate(today.addDays(7))}}));
+    QSet<QString> inCalendar;
+    for (const QJsonValue& l : calendar.map().value("lessons").toArray())
+        inCalendar.insert(QString::number(l.toObject().value("id").toInteger()));
+    EXPECT_EQ(torino, inCalendar);
+    // A lesson's people are Torino's members, and a course lists its own lessons.
+    const QJsonObject first = run(courses.getCorsiBundle(today, today.addDays(7))).value("lessons").toArray().first().toObject();
+    EXPECT_EQ(run(api->get(QStringLiteral("/api/trainer/courses/lessons/%1/attendees").arg(first.value("id").toInteger()))).statusCode, 200);
+    const QJsonArray ofCourse = run(api->get(QStringLiteral("/api/trainer/courses/%1/lessons").arg(first.value("course_id").toString()))).list();
+    ASSERT_FALSE(ofCourse.isEmpty());
+    for (const QJsonValue& l : ofCourse) EXPECT_EQ(l.toObject().value("course_id"), first.value("course_id"));
 }
 
 TEST(OwnerDemoModel, TheSameDayBuildsTheSameGym) {

@@ -498,6 +498,91 @@ QJsonArray insideNow(const OwnerDemoGym& g, GymFacilities& s, const CourseTimeta
     return out;
 }
 
+// The course type the course calendar draws a course of the own timetable with.
+QString ownCourseType(const QString& name) {
+    static const QList<std::pair<const char*, const char*>> byName{
+        {"Pilates", "pilates"}, {"Yoga", "yoga"}, {"Spinning", "spin"}, {"Functional", "hiit"}, {"Acquagym", "stretch"}};
+    for (const auto& [word, type] : byName)
+        if (name.contains(QLatin1String(word), Qt::CaseInsensitive)) return QString::fromLatin1(type);
+    return QStringLiteral("strength");
+}
+
+QString ownFacilityName(const OwnerDemoGym& g, const QString& id) {
+    for (const OwnerDemoFacility& f : g.facilities)
+        if (f.id == id) return f.name;
+    return QString();
+}
+
+// The lessons of the own timetable as the course calendar lists them, by day and hour.
+QList<QJsonObject> ownCalendarLessons(const OwnerDemoGym& g, const GymFacilities& s, const QDate& from, const QDate& to) {
+    QList<QJsonObject> out;
+    for (QJsonObject l : ownLessons(g, s, from, to)) {
+        const QString name = l.value("course_name").toString();
+        l.insert("course_type", ownCourseType(name));
+        l.insert("course_status", "active");
+        l.insert("facility_name", ownFacilityName(g, l.value("facility_id").toString()));
+        out.append(l);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return a.value("date").toString() + a.value("start_time").toString() < b.value("date").toString() + b.value("start_time").toString();
+    });
+    return out;
+}
+
+// The courses bundle of a gym without the courses calendar: its timetable's
+// courses (the owner runs them all), the lessons of from..to and the week's figures.
+QJsonObject ownCorsiBundle(const OwnerDemoGym& g, const GymFacilities& s, const QDate& from, const QDate& to) {
+    QJsonArray courses;
+    for (int row = 0; row < g.courses.size() && row < kOwnLessonSlots; ++row) {
+        const OwnerDemoCourse& c = g.courses.at(row);
+        const OwnerDemoFacility& f = g.facilities.at(c.facilityIndex);
+        if (s.deleted.contains(f.id)) continue;
+        const OwnerDemoTeamMember* t = c.trainerIndex < g.team.size() ? &g.team.at(c.trainerIndex) : nullptr;
+        QJsonArray days;
+        for (int d : c.days) days.append(d);
+        courses.append(QJsonObject{{"id", c.id},
+                                   {"name", c.name},
+                                   {"description", QStringLiteral("%1 per tutti i livelli.").arg(c.name)},
+                                   {"course_type", ownCourseType(c.name)},
+                                   {"status", "active"},
+                                   {"is_owner", true},
+                                   {"days_of_week", days},
+                                   {"time_slot", c.startTime},
+                                   {"duration", c.durationMinutes},
+                                   {"max_capacity", c.capacity},
+                                   {"waitlist_enabled", c.capacity >= 16},
+                                   {"requires_booking", true},
+                                   {"facility_id", f.id},
+                                   {"facility_name", f.name},
+                                   {"trainer_id", t ? QJsonValue(t->id) : QJsonValue()},
+                                   {"trainer_name", t ? QJsonValue(t->name()) : QJsonValue()}});
+    }
+    const QList<QJsonObject> lessons = ownCalendarLessons(g, s, from, to);
+    const QDate weekStart = from.addDays(1 - from.dayOfWeek());
+    int sessions = 0, enrolled = 0, capacity = 0;
+    QJsonArray lessonList;
+    for (const QJsonObject& l : lessons) {
+        lessonList.append(l);
+        const QDate day = QDate::fromString(l.value("date").toString(), Qt::ISODate);
+        if (day < weekStart || day > weekStart.addDays(6)) continue;
+        ++sessions;
+        enrolled += l.value("participant_count").toInt();
+        capacity += l.value("max_capacity").toInt();
+    }
+    QJsonArray hours;
+    for (int day = 0; day < 7; ++day) {
+        if (day == 6) hours.append(QJsonObject{{"day", day}, {"closed", true}, {"open", QJsonValue::Null}, {"close", QJsonValue::Null}});
+        else hours.append(QJsonObject{{"day", day}, {"closed", false}, {"open", day == 5 ? "09:00" : "07:00"}, {"close", day == 5 ? "14:00" : "22:00"}});
+    }
+    return {{"overview", QJsonObject{{"total_courses", courses.size()},
+                                     {"sessions_this_week", sessions},
+                                     {"enrollments_this_week", enrolled},
+                                     {"fill_rate_percent", capacity ? enrolled * 100 / capacity : 0}}},
+            {"lessons", lessonList},
+            {"courses", courses},
+            {"gym_opening_hours", hours}};
+}
+
 // The bundle's figures of the moment from the same records as the calendar
 // and "/inside": who is inside each facility now, today's bookings and
 // lesson places against yesterday's, the cancellations of the last 24 hours
@@ -650,6 +735,41 @@ void addOwnScheduleRoutes(FakeGym& gym, const StatePtr& state) {
         if (scope != QLatin1String("single")) return Reply::detail(422, QStringLiteral("Ambito non valido"));
         s.lessonEdits[lesson->value("id").toInteger()].cancelled = true;
         return Reply::json(QJsonObject{{"cancelled_count", 1}, {"notified_count", lesson->value("participant_count").toInt()}});
+    });
+    // The course calendar (and the spaces' "Corsi") of that gym: its own
+    // courses and lessons, not those of Milano's courses calendar.
+    ownSchedule("GET", "/api/trainer/corsi-bundle", [](const GymCall& call, const OwnerDemoGym& g, GymFacilities& s) {
+        const QDate from = QDate::fromString(call.request.queryValue(QStringLiteral("from")).value_or(QString()), Qt::ISODate);
+        const QDate to = QDate::fromString(call.request.queryValue(QStringLiteral("to")).value_or(QString()), Qt::ISODate);
+        if (!from.isValid() || !to.isValid() || to < from) return Reply::detail(422, QStringLiteral("Periodo non valido"));
+        return Reply::json(ownCorsiBundle(g, s, from, std::min(to, from.addDays(62))));
+    });
+    ownSchedule("GET", "/api/trainer/courses/:id/lessons", [](const GymCall& call, const OwnerDemoGym& g, GymFacilities& s) {
+        QJsonArray out;
+        for (QJsonObject l : ownCalendarLessons(g, s, g.today.addDays(-28), g.today.addDays(28))) {
+            if (l.value("course_id").toString() != call.param("id")) continue;
+            l.insert("time", l.value("start_time"));
+            out.append(l);
+        }
+        return Reply::json(out);
+    });
+    // The gym's own members booked on a lesson of its timetable.
+    ownSchedule("GET", "/api/trainer/courses/lessons/:id/attendees", [](const GymCall& call, const OwnerDemoGym& g, GymFacilities& s) {
+        const auto lesson = ownLessonById(g, s, call.param("id"));
+        if (!lesson) return Reply::detail(404, QStringLiteral("Lezione non trovata"));
+        const qint64 id = lesson->value("id").toInteger();
+        const QDateTime booked(QDate::fromString(lesson->value("date").toString(), Qt::ISODate).addDays(-2), QTime(19, 40));
+        QJsonArray out;
+        const int n = lesson->value("participant_count").toInt();
+        for (int i = 0; i < n && !g.members.isEmpty(); ++i) {
+            const OwnerDemoMember& m = g.members.at(int((id / 100 + i * 11) % g.members.size()));
+            out.append(QJsonObject{{"id", QStringLiteral("att-%1-%2").arg(id).arg(i)},
+                                   {"name", m.name()},
+                                   {"profile_picture", QJsonValue::Null},
+                                   {"status", "confirmed"},
+                                   {"booked_at", booked.addSecs(i * 1500).toString(Qt::ISODate)}});
+        }
+        return Reply::json(out);
     });
 }
 

@@ -68,7 +68,9 @@ void addMemberSpaceKeys(QJsonObject& f) {
         f.insert("included_plan_ids", QJsonArray{"plan-g1-year", "plan-g1-quarter"});
         f.insert("description", "Campo coperto, racchette a noleggio.");
     } else if (id == QLatin1String("fac-boxe")) {
-        f.insert("description", "Sacchi, ring e guanti per tutti.");
+        // The room that hosts the group courses naming no room.
+        f.insert("description", "Sacchi, ring e guanti per tutti; ospita anche i corsi di gruppo.");
+        f.insert("linked_calendar", "corsi");
     }
 }
 

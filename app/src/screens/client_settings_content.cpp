@@ -14,6 +14,8 @@
 #include "providers/follow_providers.h"
 #include "providers/session_providers.h"
 #include "screens/client_desktop_shell.h"
+#include "screens/dev/dev_page_frame.h"
+#include "screens/dev/dev_settings_page.h"
 #include "screens/diet_onboarding_wizard.h"
 #include "screens/diet_preferences_wizard.h"
 #include "services/client_service.h"
@@ -71,7 +73,7 @@ QList<SettingsGroupSpec> ClientSettingsContent::settingsGroups() {
     feedback.onOpen = [container, host] {
         if (host) runFrom(showFeedbackSheet(host, *container));
     };
-    return {
+    QList<SettingsGroupSpec> groups{
         {std::nullopt,
          {settingsPageSpec("account", "Account", AppIcons::profile,
                      {QStringLiteral("Informazioni dell'account"), QStringLiteral("Password e sicurezza"),
@@ -86,6 +88,15 @@ QList<SettingsGroupSpec> ClientSettingsContent::settingsGroups() {
           settingsPageSpec("display", "Schermo", AppIcons::display, {QStringLiteral("Scala interfaccia"), QStringLiteral("Tutorial")})}},
         {QStringLiteral("Assistenza"), {feedback}},
     };
+    // The developer page (its style pages and "Spazi (prova)"), in debug builds or with MOVARA_DEV_TOOLS=1.
+    if (devToolsEnabled()) {
+        SettingsPageSpec developer = settingsPageSpec("developer", "Sviluppatore", AppIcons::terminal, {QStringLiteral("Strumenti")});
+        developer.onOpen = [container, host] {
+            if (host) runFrom(openDeveloperPage(host, *container));
+        };
+        groups.last().pages.append(developer);
+    }
+    return groups;
 }
 
 SettingsIdentity ClientSettingsContent::settingsIdentity() {
@@ -174,6 +185,13 @@ QList<QList<SettingsRow>> ClientSettingsContent::settingsRowLists(const QString&
         return {{settingsCustomRow([container] { return static_cast<QWidget*>(new UiScalePicker(*container->read(prefsProvider))); },
                            QStringLiteral("uiScaleRow"))},
                 {tour}};
+    }
+    if (key == QLatin1String("developer")) {
+        return {{settingsNavRow(QStringLiteral("Pagina sviluppatore"), QStringLiteral("Stile, icone, kit e Spazi (prova)"),
+                                [host, container] {
+                                    if (host) runFrom(openDeveloperPage(host, *container));
+                                },
+                                QStringLiteral("developerPageRow"))}};
     }
     if (key == QLatin1String("feedback")) {
         SettingsRow row;

@@ -1,7 +1,8 @@
 #pragma once
 // The client's settings on the settings frame: the pages "Account",
 // "Abbonamenti", "Profilo", "Attività", "Dieta", "Aspetto", "Lingua",
-// "Schermo" and, under "Assistenza", "Invia feedback"; the identity card
+// "Schermo" and, under "Assistenza", "Invia feedback" (and "Sviluppatore",
+// the developer page, where devToolsEnabled()); the identity card
 // (the bundle's name, else the username, else "Cliente"). The account page's
 // editors (username, e-mail, password) save through PUT "/api/client/profile"
 // and refresh the session; the trainer-videos switch moves at once and falls

@@ -45,7 +45,7 @@ void ProfileTabStrip::paintEvent(QPaintEvent*) {
     for (int i = 0; i < m_items.size(); ++i) {
         const QRectF box = tabRect(i);
         const bool on = i == m_selected;
-        const QColor ink = on ? AppColors::primary() : ClientColors::textSecondary();
+        const QColor ink = on ? (m_options.accent.isValid() ? m_options.accent : AppColors::primary()) : ClientColors::textSecondary();
         if (m_options.icons) {
             const double s = pxF(m_options.iconSize);
             const QRectF icon(box.center().x() - s / 2, box.center().y() - s / 2, s, s);

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QColor>
 #include <QWidget>
 #include <functional>
 
@@ -19,6 +20,7 @@ public:
         double underline = 2;        // logical px
         double textSize = 14;        // labels
         double iconSize = 22;
+        QColor accent;               // the selected tab's ink and underline (invalid: the app's accent)
     };
     ProfileTabStrip(QStringList items, int selected, std::function<void(int)> onSelect, Options options,
                     QWidget* parent = nullptr);

@@ -25,12 +25,15 @@
 #include "widgets/profile_tab_strip.h"
 #include "widgets/tinted_box.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -51,6 +54,35 @@ QColor workspaceAlpha(QColor c, double a) {
 QString idOf(const QJsonObject& space) { return fp::textOf(space.value(L("id"))); }
 
 bool exactlyTrue(const QJsonValue& v) { return v.isBool() && v.toBool(); }
+
+// A scrolling pane's content made afresh: filled while it is not shown, then
+// set (shown at once: one layout pass, not one per row added to a shown
+// pane); the old content is hidden and goes on the next turn of the loop (a
+// tap inside it may still be running).
+QVBoxLayout* freshPaneBox(const QMargins& margins, int spacing) {
+    auto* content = new QWidget;
+    auto* box = new QVBoxLayout(content);
+    box->setContentsMargins(margins);
+    box->setSpacing(spacing);
+    return box;
+}
+
+void setPaneContent(QScrollArea* scroll, QVBoxLayout* box) {
+    // The pane stays where it was scrolled to (a switch far down the plans, say).
+    const int y = scroll->verticalScrollBar()->value();
+    // The focus leaves the old content first (else it would jump to the next control with a focus ring).
+    if (QWidget* focused = QApplication::focusWidget(); focused && scroll->widget() && scroll->widget()->isAncestorOf(focused))
+        scroll->setFocus(Qt::OtherFocusReason);
+    if (QWidget* old = scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    scroll->setWidget(box->parentWidget());
+    scroll->verticalScrollBar()->setValue(y);
+}
+
+QMargins listPaneMargins() { return QMargins(px(14), px(12), px(12), px(14)); }
+QMargins tabPaneMargins() { return QMargins(0, px(8), 0, px(16)); }
 
 // A list entry: tinted and outlined in the accent colour when selected.
 KitTapRow* workspaceEntry(bool selected, std::function<void()> onTap) {
@@ -80,8 +112,14 @@ public:
         setProperty("access", m_access.label);
         setProperty("meta", m_meta);
         setFixedHeight(px(m_meta.isEmpty() ? 62 : 72));
-        m_photo = fv::spacePhoto(space, 44);
-        m_photo->setParent(this);
+        // A picture is a child that loads it; the initial tile is painted here.
+        if (!fv::spacePictureUrl(space).isEmpty()) {
+            m_photo = fv::spacePhoto(space, 44);
+            m_photo->setParent(this);
+        } else {
+            m_space = space;
+            m_initialFont = fv::spaceInitialFont(44);
+        }
         m_nameFont = ui::TextStyle::of(14, 600).font();
         m_metaFont = ui::TextStyle::of(12, 400).font();
         m_accessFont = ui::TextStyle::of(12.5, 500).font();
@@ -90,11 +128,12 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override {
         KitTapRow::resizeEvent(e);
-        m_photo->move(px(10), (height() - m_photo->height()) / 2);
+        if (m_photo) m_photo->move(px(10), (height() - m_photo->height()) / 2);
     }
     void paintEvent(QPaintEvent* e) override {
         KitTapRow::paintEvent(e);
         QPainter p(this);
+        if (!m_photo) fv::paintSpaceInitial(p, QRectF(pxF(10), (height() - pxF(44)) / 2, pxF(44), pxF(44)), m_space, m_initialFont);
         p.setRenderHint(QPainter::Antialiasing);
         const double left = pxF(10 + 44 + 12);
         const double right = width() - pxF(10);
@@ -133,6 +172,8 @@ private:
     fp::Access m_access;
     QColor m_accent;
     QWidget* m_photo = nullptr;
+    QJsonObject m_space;  // for the painted initial tile
+    QFont m_initialFont;
     QFont m_nameFont, m_metaFont, m_accessFont;
 };
 
@@ -162,10 +203,19 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(ClientColors::fg(0.09), 1));
-        p.setBrush(ClientColors::fg(0.03));
-        p.drawRoundedRect(r, pxF(12), pxF(12));
+        // The card and its 1 px border as two fills (a ring, then the inside):
+        // much cheaper than stroking a wide rounded outline.
+        const QRectF outer(rect());
+        const QRectF inner = outer.adjusted(1, 1, -1, -1);
+        const double radius = pxF(12);
+        QPainterPath ring;
+        ring.setFillRule(Qt::OddEvenFill);
+        ring.addRoundedRect(outer, radius, radius);
+        ring.addRoundedRect(inner, radius - 1, radius - 1);
+        p.fillPath(ring, ClientColors::fg(0.09));
+        QPainterPath inside;
+        inside.addRoundedRect(inner, radius - 1, radius - 1);
+        p.fillPath(inside, ClientColors::fg(0.03));
         const double priceRight = m_switch->x() - pxF(12);
         const double priceWidth = QFontMetricsF(m_priceFont).horizontalAdvance(m_price);
         p.setFont(m_priceFont);
@@ -302,6 +352,11 @@ void FacilityOwnerWorkspace::setTab(int index) {
 
 void FacilityOwnerWorkspace::_setListOpen(bool open) {
     m_listOpen = open;
+    // Folding the list away takes the focus out of it quietly (else it jumps to the detail's first button, ringed).
+    if (QWidget* focused = QApplication::focusWidget(); !open && focused && m_column && m_column->isAncestorOf(focused)) {
+        setFocusPolicy(Qt::ClickFocus);
+        setFocus(Qt::OtherFocusReason);
+    }
     if (m_column) m_column->setOpen(open);
     if (m_peek) {
         m_peek->setVisible(!open);
@@ -339,11 +394,9 @@ QWidget* FacilityOwnerWorkspace::buildListPane() {
     auto* outer = new QHBoxLayout(pane);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* content = new QWidget;
-    m_listBox = new QVBoxLayout(content);
-    ui::padding(m_listBox, 14, 12, 12, 14);
-    m_listBox->setSpacing(px(6));
-    outer->addWidget(fv::scrolling(content, QStringLiteral("spacesList")), 1);
+    m_listBox = freshPaneBox(listPaneMargins(), px(6));
+    m_listScroll = fv::scrolling(m_listBox->parentWidget(), QStringLiteral("spacesList"));
+    outer->addWidget(m_listScroll, 1);
     auto* divider = new QWidget;
     divider->setFixedWidth(1);
     divider->setAttribute(Qt::WA_StyledBackground, true);
@@ -353,8 +406,8 @@ QWidget* FacilityOwnerWorkspace::buildListPane() {
 }
 
 void FacilityOwnerWorkspace::rebuildList() {
-    if (!m_listBox) return;
-    ui::clear(m_listBox);
+    if (!m_listScroll) return;
+    m_listBox = freshPaneBox(listPaneMargins(), px(6));
     QPointer<FacilityOwnerWorkspace> self(this);
     // Header: count, "Nuovo spazio", hide.
     auto* header = new QHBoxLayout;
@@ -414,6 +467,7 @@ void FacilityOwnerWorkspace::rebuildList() {
         m_listBox->addWidget(entry);
     }
     m_listBox->addStretch(1);
+    setPaneContent(m_listScroll, m_listBox);
 }
 
 // ---- right pane ----
@@ -455,21 +509,21 @@ void FacilityOwnerWorkspace::ensureDetail() {
     m_tabStrip->setFixedWidth(px(4 * 120));
     col->addWidget(m_tabStrip, 0, Qt::AlignLeft);
     m_tabViews = new QStackedWidget;
-    const auto host = [this](QVBoxLayout*& box, const char* name, bool scrolls) {
-        auto* content = new QWidget;
-        box = new QVBoxLayout(content);
-        box->setContentsMargins(0, px(8), 0, px(16));
-        box->setSpacing(px(10));
+    const auto host = [this](QVBoxLayout*& box, const char* name, bool scrolls) -> QScrollArea* {
+        box = freshPaneBox(tabPaneMargins(), px(10));
+        QWidget* content = box->parentWidget();
         if (!scrolls) {
             content->setObjectName(QLatin1String(name));
             m_tabViews->addWidget(content);
-            return;
+            return nullptr;
         }
-        m_tabViews->addWidget(fv::scrolling(content, QLatin1String(name)));
+        QScrollArea* scroll = fv::scrolling(content, QLatin1String(name));
+        m_tabViews->addWidget(scroll);
+        return scroll;
     };
-    host(m_overviewBox, "spaceOverview", true);
+    m_overviewScroll = host(m_overviewBox, "spaceOverview", true);
     host(m_coursesBox, "spaceCourses", false);
-    host(m_plansBox, "spacePlans", true);
+    m_plansScroll = host(m_plansBox, "spacePlans", true);
     host(m_hoursBox, "spaceHours", true);
     m_tabViews->setCurrentIndex(m_tab);
     col->addWidget(m_tabViews, 1);
@@ -530,7 +584,7 @@ void FacilityOwnerWorkspace::fillHeader(const QJsonObject& space) {
 }
 
 void FacilityOwnerWorkspace::fillOverview(const QJsonObject& space) {
-    ui::clear(m_overviewBox);
+    m_overviewBox = freshPaneBox(tabPaneMargins(), px(10));
     QPointer<FacilityOwnerWorkspace> self(this);
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(px(10));
@@ -569,6 +623,7 @@ void FacilityOwnerWorkspace::fillOverview(const QJsonObject& space) {
         },
         QStringLiteral("ruleCourseRoom")));
     m_overviewBox->addStretch(1);
+    setPaneContent(m_overviewScroll, m_overviewBox);
 }
 
 void FacilityOwnerWorkspace::fillCourses(const QJsonObject& space) {
@@ -587,7 +642,7 @@ void FacilityOwnerWorkspace::fillCourses(const QJsonObject& space) {
 }
 
 void FacilityOwnerWorkspace::fillPlans(const QJsonObject& space) {
-    ui::clear(m_plansBox);
+    m_plansBox = freshPaneBox(tabPaneMargins(), px(10));
     QPointer<FacilityOwnerWorkspace> self(this);
     QLabel* why = fv::mutedText(fp::ownerPlansExplanation(space), 13.5, QStringLiteral("spacePlansWhy"));
     m_plansBox->addWidget(why);
@@ -604,6 +659,7 @@ void FacilityOwnerWorkspace::fillPlans(const QJsonObject& space) {
         m_plansBox->addWidget(card);
     }
     m_plansBox->addStretch(1);
+    setPaneContent(m_plansScroll, m_plansBox);
 }
 
 // ---- changes ----

@@ -29,6 +29,7 @@ class CollapsibleSideColumn;
 class EdgePeekButton;
 class OwnerFacilitiesScreen;
 class ProfileTabStrip;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -131,6 +132,9 @@ private:
 
     CollapsibleSideColumn* m_column = nullptr;
     QVBoxLayout* m_listBox = nullptr;
+    QScrollArea* m_listScroll = nullptr;
+    QScrollArea* m_overviewScroll = nullptr;
+    QScrollArea* m_plansScroll = nullptr;
     QStackedWidget* m_rightStack = nullptr;
     QWidget* m_empty = nullptr;
     QWidget* m_detail = nullptr;

@@ -52,12 +52,13 @@ QWidget* slotChip(const QJsonObject& slot, const QColor& accent, bool enabled, Q
     chip->setObjectName(QStringLiteral("slotChip"));
     chip->setProperty("label", label);
     chip->setProperty("tappable", tappable);
-    if (booked) chip->setLook(placePageAlpha(accent, 0.12), accent, 12);
+    const QColor ink = fv::accentInk(accent);
+    if (booked) chip->setLook(placePageAlpha(accent, 0.12), ink, 12);
     else chip->setLook(ClientColors::fg(0.04), ClientColors::fg(0.12), 12);
     auto* col = new QVBoxLayout(chip);
     ui::padding(col, 12, 7);
     col->setSpacing(px(1));
-    QLabel* time = ui::text(label, ui::TextStyle::of(13.5, 600, booked ? accent : ClientColors::textPrimary()));
+    QLabel* time = ui::text(label, ui::TextStyle::of(13.5, 600, booked ? ink : ClientColors::textPrimary()));
     col->addWidget(time, 0, Qt::AlignHCenter);
     QString note;
     if (!available) note = QStringLiteral("pieno");
@@ -123,7 +124,7 @@ FacilityPlacePage::FacilityPlacePage(QJsonObject space, QString gymName, QList<Q
                                      [self](int i) {
                                          if (self) self->setTab(i);
                                      },
-                                     ProfileTabStrip::Options{});
+                                     ProfileTabStrip::Options{.accent = fv::accentInk(fv::spaceAccent(m_space))});
     m_tabStrip->setObjectName(QStringLiteral("placeTabs"));
     column->addWidget(m_tabStrip);
     m_views = new QStackedWidget;
@@ -184,7 +185,7 @@ void FacilityPlacePage::rebuildBook() {
         chip->setObjectName(QStringLiteral("placeDay-") + fp::iso(d));
         chip->setProperty("chosen", chosen);
         chip->setFixedSize(px(50), px(58));
-        if (chosen) chip->setLook(accent, QColor(), 12);
+        if (chosen) chip->setLook(fv::accentStrong(accent), QColor(), 12);
         else chip->setLook(QColor(Qt::transparent), ClientColors::fg(0.14), 12);
         auto* col = new QVBoxLayout(chip);
         ui::padding(col, 0, 8);

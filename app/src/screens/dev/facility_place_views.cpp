@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace facility_place_views {
 
@@ -37,6 +38,14 @@ QColor placeAlpha(QColor c, double a) {
 }  // namespace
 
 QColor spaceAccent(const QJsonObject& space) { return facility_occupancy::facilityAccentColor(fp::textOf(space.value(L("id")))); }
+
+QColor accentStrong(const QColor& accent) {
+    float h = 0, s = 0, l = 0, a = 1;
+    accent.getHslF(&h, &s, &l, &a);
+    return QColor::fromHslF(h < 0 ? 0 : h, s, std::min(l, 0.40f), a);
+}
+
+QColor accentInk(const QColor& accent) { return ClientColors::isLight() ? accentStrong(accent) : accent; }
 
 QWidget* setIcon(const QString& name, double size, const QColor& color) {
     return new AppAnyIcon(std::nullopt, IconLibrary::setIconPath(name), size, color);
@@ -123,49 +132,61 @@ QWidget* topRow(const QString& title) {
 
 namespace {
 
+QString initialOf(const QJsonObject& space) {
+    const QString name = fp::textOf(space.value(L("name")));
+    return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
+}
+
 // A space without a picture: its initial on its accent tint, painted.
 class SpaceInitialTile : public QWidget {
 public:
-    SpaceInitialTile(QString initial, QColor accent, int size) : m_initial(std::move(initial)), m_accent(std::move(accent)), m_size(size) {
+    SpaceInitialTile(QJsonObject space, int size) : m_space(std::move(space)), m_font(spaceInitialFont(size)) {
         setFixedSize(px(size), px(size));
-        m_font = ui::TextStyle::of(size * 0.4, 700).font();
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(placeAlpha(m_accent, 0.18));
-        const double r = pxF(m_size / 4.0);
-        p.drawRoundedRect(QRectF(rect()), r, r);
-        p.setPen(m_accent);
-        p.setFont(m_font);
-        p.drawText(rect(), Qt::AlignCenter, m_initial);
+        paintSpaceInitial(p, QRectF(rect()), m_space, m_font);
     }
 
 private:
-    QString m_initial;
-    QColor m_accent;
-    int m_size;
+    QJsonObject m_space;
     QFont m_font;
 };
 
 }  // namespace
 
+QFont spaceInitialFont(int size) { return ui::TextStyle::of(size * 0.4, 700).font(); }
+
+void paintSpaceInitial(QPainter& p, const QRectF& box, const QJsonObject& space, const QFont& font) {
+    const QColor accent = spaceAccent(space);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(placeAlpha(accent, 0.18));
+    const double r = box.width() / 4.0;
+    p.drawRoundedRect(box, r, r);
+    p.setPen(accent);
+    p.setFont(font);
+    p.drawText(box, Qt::AlignCenter, initialOf(space));
+    p.restore();
+}
+
+QString spacePictureUrl(const QJsonObject& space) {
+    const QString own = space.value(L("image_url")).toString();
+    return !own.isEmpty() ? own : space.value(L("activity_type_image_url")).toString();
+}
+
 QWidget* spacePhoto(const QJsonObject& space, int size) {
     const QColor accent = spaceAccent(space);
-    const QString own = space.value(L("image_url")).toString();
-    const QString typeImage = space.value(L("activity_type_image_url")).toString();
-    const QString url = !own.isEmpty() ? own : typeImage;
-    const QString name = fp::textOf(space.value(L("name")));
-    const QString initial = name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
+    const QString url = spacePictureUrl(space);
     if (url.isEmpty()) {
-        auto* tile = new SpaceInitialTile(initial, accent, size);
+        auto* tile = new SpaceInitialTile(space, size);
         tile->setObjectName(QStringLiteral("spacePhoto"));
         return tile;
     }
-    auto* fallback = new SpaceInitialTile(initial, accent, size);
+    auto* fallback = new SpaceInitialTile(space, size);
     NetImageOptions options;
     options.url = url;
     options.size = NetImageSize::thumb;

@@ -12,6 +12,9 @@
 
 class AppSwitch;
 class QLabel;
+class QFont;
+class QPainter;
+class QRectF;
 class QScrollArea;
 class QWidget;
 
@@ -19,12 +22,23 @@ namespace facility_place_views {
 
 // The space's accent colour (the facilities page's, by its id).
 QColor spaceAccent(const QJsonObject& space);
+// The accent deepened enough to carry white text (same hue and saturation).
+QColor accentStrong(const QColor& accent);
+// The accent as ink on the page (tab labels, borders, text): deepened in the light look.
+QColor accentInk(const QColor& accent);
 
 // Back arrow ("Indietro", pops the page holding it), the title in one line,
 // the muted "Prototipo" pill on the right.
 QWidget* topRow(const QString& title);
 // A square of `size` px: the space's picture, else its initial on its accent tint.
 QWidget* spacePhoto(const QJsonObject& space, int size);
+// The picture spacePhoto shows ("image_url", else the type's; empty: none).
+QString spacePictureUrl(const QJsonObject& space);
+// The initial tile of a space without a picture, painted into `box` (a row
+// that paints itself needs no widget for it).
+void paintSpaceInitial(QPainter& p, const QRectF& box, const QJsonObject& space, const QFont& font);
+// The font of the initial on a tile of `size` px.
+QFont spaceInitialFont(int size);
 // A lock (locked) or a dot, then the label, in the access colour.
 QWidget* accessLine(const facility_places::Access& access, const QString& objectName = QString());
 // A title over a small muted subtitle, a switch in the accent colour on the right.
