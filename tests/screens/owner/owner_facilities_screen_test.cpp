@@ -375,6 +375,31 @@ TEST_F(OwnerFacilitiesTest, TheChecklistTourWalksTheThreeSections) {
     EXPECT_EQ(screen->tourStep(), -1);
 }
 
+// Wide, the facility section is a column of cards taller than the window
+// beside the calendar: its step shows the section's top (the title and
+// "Nuova"), not a part below it.
+TEST_F(OwnerFacilitiesTest, TheWideTourShowsTheTopOfTheTallFacilitySection) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerFacilitiesScreen* screen = open(1400, 900, true);
+    ASSERT_TRUE(screen->isWideLayout());
+    ASSERT_TRUE(waitUntil([&] { return screen->tourStep() == 0; }));
+    screen->_advanceStruttureTour();
+    for (int i = 0; i < 20; ++i) {
+        clock.advance(50);
+        settle();
+    }
+    auto* side = screen->findChild<QScrollArea*>(QStringLiteral("facilitiesSide"));
+    QWidget* section = shown<QWidget>(QStringLiteral("facilitiesStructures"));
+    ASSERT_TRUE(side && section);
+    ASSERT_GT(section->height(), side->viewport()->height()) << "the case of a section taller than its column";
+    const int top = section->mapTo(side->viewport(), QPoint()).y();
+    EXPECT_GE(top, 0);
+    EXPECT_LE(top, side->viewport()->height() / 5);
+    QWidget* add = shown<QWidget>(QStringLiteral("facilitiesNew"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_GE(add->mapTo(side->viewport(), QPoint()).y(), 0) << "\"Nuova\" is in view";
+}
+
 TEST_F(OwnerFacilitiesTest, TorinoHasNoReadersAndARoomWithoutHours) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     c().notifier(activeGymIdProvider).set(std::optional<QString>(QStringLiteral("g2")));

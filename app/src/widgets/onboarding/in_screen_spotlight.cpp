@@ -253,7 +253,10 @@ void InScreenSpotlight::bringTargetIntoView() {
         if (!bar || bar->maximum() <= bar->minimum()) continue;
         const int inViewport = view->mapTo(area->viewport(), QPoint(0, 0)).y();
         const int contentY = inViewport + bar->value();
-        const double wanted = contentY - 0.3 * (area->viewport()->height() - view->height());
+        // A target that fits sits a little above the middle; a taller one shows
+        // its top, a tenth of the view down (never scrolled past its start).
+        const double spare = area->viewport()->height() - view->height();
+        const double wanted = spare >= 0 ? contentY - 0.3 * spare : contentY - 0.1 * area->viewport()->height();
         const int from = bar->value();
         const int to = std::clamp(int(std::lround(wanted)), bar->minimum(), bar->maximum());
         if (from == to) continue;
