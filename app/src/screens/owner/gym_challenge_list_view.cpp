@@ -3,6 +3,7 @@
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/rounded_outline.h"
 #include "config/window_metrics.h"
 #include "icons/app_glyph.h"
 #include "icons/app_svg_icon.h"
@@ -16,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 #include <QToolTip>
 
@@ -99,19 +99,6 @@ int confirmWidth() {
     return int(std::ceil(measuredWidth(QStringLiteral("Conferma"), font, QFontMetricsF(font)))) + px(32);
 }
 
-// A card with a 1 px border, as two fills (a ring, then the inside): much
-// cheaper than stroking a rounded outline.
-void paintCard(QPainter& p, const QRectF& card, double radius, const QColor& border, const QColor& fill) {
-    const QRectF inner = card.adjusted(1, 1, -1, -1);
-    QPainterPath ring;
-    ring.setFillRule(Qt::OddEvenFill);
-    ring.addRoundedRect(card, radius, radius);
-    ring.addRoundedRect(inner, radius - 1, radius - 1);
-    p.fillPath(ring, border);
-    QPainterPath inside;
-    inside.addRoundedRect(inner, radius - 1, radius - 1);
-    p.fillPath(inside, fill);
-}
 
 }  // namespace
 
@@ -283,7 +270,7 @@ void GymChallengeListView::paintEvent(QPaintEvent* event) {
         const QRect card = rowRect(i);
         if (!card.intersects(event->rect())) continue;
         const Row& row = m_rows.at(i);
-        paintCard(p, QRectF(card), px(14), AppBorder::color(), ClientColors::surface());
+        rounded_outline::paint(p, QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), px(14), ClientColors::surface(), AppBorder::color(), 1);
         const double left = card.left() + px(kListPadLeft);
         double y = card.top() + px(kListPadTop);
         p.setFont(titleFont);
