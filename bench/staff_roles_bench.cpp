@@ -5,7 +5,8 @@
 // the whole bundle: the reply applied to the roles provider, the list and
 // the editor redrawn from it, the window laid out and painted: the time from
 // the bundle applied to the frame painted, plus the parse of one reply (the
-// loopback round trip to the fake backend is left out). Target: under 16 ms.
+// loopback round trip to the fake backend is left out). Target: under 16 ms,
+// for a reply that changes a level (arg 0) and one that renames a role (arg 1).
 
 #include "config/api_config.h"
 #include "core/clock.h"
@@ -30,7 +31,9 @@ namespace {
 
 const char* const kRolesBenchAreas[] = {"clients", "documents", "sales", "payments", "checkin", "courses", "community", "gym_profile"};
 
-QJsonObject rolesBenchBundle(int variant) {
+// variant changes the level of one area of the first role; renamed also
+// changes that role's name (the list shows it, so the list is rebuilt).
+QJsonObject rolesBenchBundle(int variant, bool renamed = false) {
     QJsonArray roles;
     for (int r = 0; r < 30; ++r) {
         QJsonObject levels;
@@ -39,7 +42,8 @@ QJsonObject rolesBenchBundle(int variant) {
             levels.insert(QLatin1String(kRolesBenchAreas[a]), pick == 0 ? "none" : pick == 1 ? "view" : "edit");
         }
         roles.append(QJsonObject{{"id", QStringLiteral("r-%1").arg(r)},
-                                 {"name", QStringLiteral("Ruolo di sala %1").arg(r)},
+                                 {"name", r == 0 && renamed && variant % 2 == 1 ? QStringLiteral("Ruolo di sala 0 bis")
+                                                                                 : QStringLiteral("Ruolo di sala %1").arg(r)},
                                  {"color", QStringLiteral("#%1").arg(0x3B82F6 + r * 0x0A0B0C, 6, 16, QLatin1Char('0')).left(7)},
                                  {"permissions", levels},
                                  {"is_default", r == 0},
@@ -60,7 +64,10 @@ QJsonObject rolesBenchBundle(int variant) {
     return {{"roles", roles}, {"members", members}};
 }
 
+// Arg 0: each reply changes a level (the editor follows it, the list stays);
+// arg 1: each reply also renames a role (the list is rebuilt too).
 void BM_StaffRolesReplyRedraw(benchmark::State& state) {
+    const bool renamed = state.range(0) == 1;
     core::VirtualClock clock;
     core::Clock::setInstance(&clock);
     AppAnim::setEnabled(false);
@@ -74,8 +81,8 @@ void BM_StaffRolesReplyRedraw(benchmark::State& state) {
         backend.loadDemoData();
         const QString roles = QStringLiteral("/api/owner/staff-roles");
         backend.script(QStringLiteral("GET"), roles, fake::Reply::json(rolesBenchBundle(0)));
-        backend.script(QStringLiteral("PUT"), roles + QStringLiteral("/r-0"), fake::Reply::json(rolesBenchBundle(1)));
-        backend.script(QStringLiteral("PUT"), roles + QStringLiteral("/r-1"), fake::Reply::json(rolesBenchBundle(2)));
+        backend.script(QStringLiteral("PUT"), roles + QStringLiteral("/r-0"), fake::Reply::json(rolesBenchBundle(1, renamed)));
+        backend.script(QStringLiteral("PUT"), roles + QStringLiteral("/r-1"), fake::Reply::json(rolesBenchBundle(2, renamed)));
         testsupport::SessionHarness session(backend, &clock);
         session.settled();
         if (!session.signIn(QStringLiteral("demo.owner"))) {
@@ -121,7 +128,7 @@ void BM_StaffRolesReplyRedraw(benchmark::State& state) {
     AppAnim::setEnabled(true);
     core::Clock::setInstance(nullptr);
 }
-BENCHMARK(BM_StaffRolesReplyRedraw)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_StaffRolesReplyRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 void BM_StaffRolesBundleParse(benchmark::State& state) {
     const QJsonObject reply = rolesBenchBundle(1);

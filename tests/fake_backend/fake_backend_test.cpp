@@ -584,8 +584,8 @@ TEST_F(FakeBackendTest, LoginAnswerAndSessions) {
     EXPECT_EQ(owner.value("email_verified"), true);
     EXPECT_TRUE(owner.value("supabase_token").toString().startsWith("rt_"));
     EXPECT_EQ(owner.value("gyms"),
-              QJsonArray({QJsonObject{{"id", "g1"}, {"name", "Movara Fitness Milano"}, {"logo", QJsonValue::Null}},
-                          QJsonObject{{"id", "g2"}, {"name", "Movara Fitness Torino"}, {"logo", QJsonValue::Null}}}));
+              QJsonArray({QJsonObject{{"id", "g1"}, {"name", "Movara Fitness Milano"}, {"logo", "/media/demo/avatar-gym-milano.jpg"}},
+                          QJsonObject{{"id", "g2"}, {"name", "Movara Fitness Torino"}, {"logo", "/media/demo/avatar-gym-torino.jpg"}}}));
     const QByteArray token = owner.value("access_token").toString().toUtf8();
     ASSERT_TRUE(token.startsWith("tok_"));
 

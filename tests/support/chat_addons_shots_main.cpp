@@ -118,6 +118,26 @@ int main(int argc, char** argv) {
                 shotsWait(1500);
             }
         });
+        scene(QStringLiteral("sticker-sources-") + look, trainerChat(), [](ChatConversationView* chat, QWidget&) {
+            chat->toggleEmojiGifPanel();
+            if (EmojiGifPanel* panel = chat->emojiGifPanel()) {
+                panel->selectTab(2);
+                testsupport::waitUntil([&] { return panel->stickerGrid() && !panel->stickerGrid()->isLoading(); });
+                platform::runDetached(panel->stickerGrid()->openStickerSourceMenu());
+                shotsWait(800);
+            }
+        });
+        // The demo pack "PalestraMovara" through the Bot API: the saved stickers then hold its pictures.
+        scene(QStringLiteral("sticker-telegram-") + look, trainerChat(), [](ChatConversationView* chat, QWidget&) {
+            chat->toggleEmojiGifPanel();
+            if (EmojiGifPanel* panel = chat->emojiGifPanel()) {
+                panel->selectTab(2);
+                GifGrid* grid = panel->stickerGrid();
+                testsupport::waitUntil([&] { return grid && !grid->isLoading(); });
+                if (grid) testsupport::run(grid->importTelegramLink(QStringLiteral("https://t.me/addstickers/PalestraMovara")));
+                shotsWait(1500);
+            }
+        });
         scene(QStringLiteral("attach-") + look, trainerChat(), [](ChatConversationView* chat, QWidget&) {
             platform::runDetached(chat->openAttachMenu());
         });

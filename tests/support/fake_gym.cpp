@@ -696,8 +696,9 @@ int FakeGym::sendFrameToUser(const QString& userId, const QJsonObject& frame) co
 }
 
 void FakeGym::loadDemoData() {
-    addGym({"g1", "Movara Fitness Milano", std::nullopt});
-    addGym({"g2", "Movara Fitness Torino", std::nullopt});
+    // Milano and Torino show their logos (the pictures of their public pages); Bologna has none yet.
+    addGym({"g1", "Movara Fitness Milano", demoMediaPath(QStringLiteral("avatar-gym-milano.jpg"))});
+    addGym({"g2", "Movara Fitness Torino", demoMediaPath(QStringLiteral("avatar-gym-torino.jpg"))});
     addGym({"g3", "Movara Fitness Bologna", std::nullopt});
 
     struct Person {

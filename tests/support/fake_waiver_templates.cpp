@@ -11,8 +11,9 @@ namespace fake {
 
 namespace waiver_templates_fake {
 
+// Each gym's texts, by kind; a gym not listed uses the platform's texts.
 struct Templates {
-    QHash<QString, QJsonObject> byKind;
+    QHash<QString, QHash<QString, QJsonObject>> byGym;
 };
 using TemplatesPtr = std::shared_ptr<Templates>;
 
@@ -25,21 +26,46 @@ const QStringList kWaiverKinds{"adult", "minor", "day"};
 
 QJsonObject defaultStatus() { return {{"is_custom", false}, {"version", 0}, {"updated_at", QJsonValue()}}; }
 
+// The gym a call works in: the one it names in "X-Gym-Id" when it is one of
+// the caller's, else the gym identity signed in, else the caller's first gym.
+QString waiverGymOf(const GymCall& call) {
+    const QString asked = QString::fromUtf8(call.request.header("x-gym-id").value_or(QByteArray()));
+    if (!asked.isEmpty() && call.account->gymIds.contains(asked)) return asked;
+    if (call.account->gymIds.contains(call.account->userId)) return call.account->userId;
+    return call.account->gymIds.value(0);
+}
+
+QJsonObject statusOf(const Templates& t, const QString& gymId, const QString& kind) {
+    return t.byGym.value(gymId).value(kind, defaultStatus());
+}
+
+// Milano's own adults' text, in its third version.
+const char* const kMilanoAdultText =
+    "LIBERATORIA E DICHIARAZIONE DI BUONA SALUTE\n\n"
+    "Io sottoscritto {{nome}} {{cognome}}, nato il {{data_nascita}}, codice fiscale {{codice_fiscale}}, dichiaro di essere in "
+    "buono stato di salute, di avere consegnato il certificato medico per l'attivita' sportiva non agonistica e di non avere "
+    "controindicazioni all'allenamento in {{nome_palestra}} ({{indirizzo_palestra}}).\n\n"
+    "Mi impegno a rispettare il regolamento della sala, a usare gli attrezzi come indicato dallo staff e a segnalare subito "
+    "qualsiasi malessere.\n\n"
+    "SECONDA FIRMA\n"
+    "Approvo espressamente le clausole di limitazione della responsabilita' della palestra per gli oggetti lasciati "
+    "negli spogliatoi e per l'uso degli attrezzi senza assistenza (artt. 1341 e 1342 c.c.).\n\n"
+    "Milano, {{data}}";
+
 }  // namespace waiver_templates_fake
 
 void addWaiverTemplateRoutes(FakeGym& gym) {
     using namespace waiver_templates_fake;
     auto store = std::make_shared<Templates>();
-    store->byKind.insert("adult", QJsonObject{{"is_custom", true}, {"version", 3}, {"updated_at", "2025-01-31T23:30:00Z"},
-                                              {"text", QStringLiteral("Il sottoscritto dichiara di essere in buono stato di salute…")}});
-    store->byKind.insert("minor", defaultStatus());
-    store->byKind.insert("day", defaultStatus());
+    store->byGym["g1"].insert("adult", QJsonObject{{"is_custom", true}, {"version", 3}, {"updated_at", "2025-01-31T23:30:00Z"},
+                                                   {"text", QString::fromUtf8(kMilanoAdultText)}});
     registry().insert(&gym, store);
     const auto isOwner = [](const GymCall& call) { return call.account && call.account->role == QLatin1String("owner"); };
     gym.route("GET", "/api/owner/waiver-templates", [store, isOwner](const GymCall& call) {
         if (!isOwner(call)) return Reply::detail(403, QStringLiteral("Solo il titolare"));
         QJsonObject out;
-        for (const QString& kind : kWaiverKinds) out.insert(kind, store->byKind.value(kind));
+        const QString gymId = waiverGymOf(call);
+        for (const QString& kind : kWaiverKinds) out.insert(kind, statusOf(*store, gymId, kind));
         return Reply::json(out);
     });
     gym.route("PUT", "/api/owner/waiver-templates/:kind", [store, isOwner](const GymCall& call) {
@@ -47,7 +73,8 @@ void addWaiverTemplateRoutes(FakeGym& gym) {
         const QString kind = call.param("kind");
         if (!kWaiverKinds.contains(kind)) return Reply::detail(404, QStringLiteral("Liberatoria sconosciuta"));
         const QJsonObject body = call.request.jsonObject();
-        QJsonObject status = store->byKind.value(kind);
+        const QString gymId = waiverGymOf(call);
+        QJsonObject status = statusOf(*store, gymId, kind);
         if (body.value("reset") == QJsonValue(true)) {
             status = defaultStatus();
         } else {
@@ -58,14 +85,14 @@ void addWaiverTemplateRoutes(FakeGym& gym) {
             status.insert("updated_at", core::currentDateTime().toUTC().toString(Qt::ISODate));
             status.insert("text", text);
         }
-        store->byKind.insert(kind, status);
+        store->byGym[gymId].insert(kind, status);
         return Reply::json(status);
     });
 }
 
-void setWaiverTemplateStatus(FakeGym& gym, const QString& kind, const QJsonObject& status) {
+void setWaiverTemplateStatus(FakeGym& gym, const QString& kind, const QJsonObject& status, const QString& gymId) {
     const auto it = waiver_templates_fake::registry().constFind(&gym);
-    if (it != waiver_templates_fake::registry().constEnd()) (*it)->byKind.insert(kind, status);
+    if (it != waiver_templates_fake::registry().constEnd()) (*it)->byGym[gymId].insert(kind, status);
 }
 
 }  // namespace fake

@@ -14,7 +14,9 @@
 #include "support/fake_backend.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
+#include "config/window_metrics.h"
 #include "widgets/app_button.h"
+#include "widgets/app_sheets.h"
 #include "widgets/tinted_box.h"
 
 #include <QJsonArray>
@@ -100,6 +102,13 @@ TEST_F(DayPassSheetTest, MilanoSavesItsPricesAndTheReplyIsTheStoredConfiguration
     ASSERT_TRUE(testsupport::waitUntil([&] { return sheet() != nullptr; }));
     EXPECT_EQ(sheet()->findChildren<QWidget*>(QStringLiteral("dayPassLegalNote")).size(), 3);
     EXPECT_TRUE(sheet()->legalAck()) << "Milano acknowledged the notes already";
+    // A centred card 600 px wide, as tall as its body (the window bounds it: the body scrolls past that).
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    QWidget* frame = window->findChild<QWidget*>(QStringLiteral("dayPassSheetFrame"));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->width(), px(600));
+    EXPECT_EQ(frame->height(), std::min(frame->heightForWidth(frame->width()), centredSheetMaxHeight(window->height(), false)));
+    EXPECT_GT(frame->height(), window->height() / 2) << "not a short box over the wizard";
     EXPECT_EQ(sheet()->findChild<AppActionButton*>(QStringLiteral("dayPassWaiver"))->label(), QStringLiteral("Modifica il testo"));
     const QList<OptionRow> rows = sheet()->rows();
     ASSERT_EQ(rows.size(), 4);

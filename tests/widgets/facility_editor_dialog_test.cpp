@@ -296,6 +296,9 @@ TEST_F(FacilityEditorTest, AnEditSendsNoTypeAndTheDialogStaysWhileItSaves) {
     EXPECT_TRUE(e->saving());
     EXPECT_EQ(button("facilitySave")->label(), QStringLiteral("Salvataggio…"));
     EXPECT_FALSE(button("facilityCancel")->isShownEnabled());
+    QWidget* close = editor()->window()->findChild<QWidget*>(QStringLiteral("appCloseButton"));
+    ASSERT_TRUE(close);
+    EXPECT_FALSE(close->isVisible()) << "no close control while it saves";
     OverlayRoute::pop(e);  // what the close control and a click beside the dialog do
     QTest::keyClick(e, Qt::Key_Escape);
     ASSERT_TRUE(testsupport::waitUntilQuiet());

@@ -15,14 +15,18 @@
 #include "support/fake_gym.h"
 #include "widgets/external_links.h"
 #include "widgets/gym_invite_sheets.h"
+#include "widgets/overlay_host.h"
+#include "widgets/overlay_route.h"
 #include "widgets/surface_openers.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPlainTextEdit>
+#include <QTest>
 
 namespace {
 
@@ -171,6 +175,8 @@ TEST_F(GymInviteTest, SearchNeedsThreeCharactersAndTellsWhoCanBePicked) {
     InviteExistingUserSheet* sheet = openInviteSheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(shownText(QStringLiteral("inviteExistingTitle")), QStringLiteral("Invita utente esistente"));
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == sheet->findChild<QLineEdit*>(QStringLiteral("inviteExistingQuery")); }))
+        << "typing goes to the search field at once";
     searchFor(sheet, QStringLiteral("ab   "));
     EXPECT_EQ(sheet->infoText().value_or(QString()), QStringLiteral("Digita almeno 3 caratteri (username o email completi)"));
     EXPECT_EQ(backend.count("GET", kInviteSearch), 0) << "two characters and blanks never reach the backend";
@@ -500,6 +506,9 @@ TEST_F(GymInviteTest, OutgoingRowsByStatusAndEachActionOncePerClick) {
               (QStringList{"In attesa", "Documenti da firmare", "In attesa di pagamento", "In attesa"}));
     EXPECT_EQ(allShown(window.get(), QStringLiteral("outgoingInviteConfirm")).size(), 1);
     EXPECT_EQ(allShown(window.get(), QStringLiteral("outgoingInviteCancel")).size(), 3) << "a row without id has no actions";
+    auto* list = inWindow<OutgoingInvitesSheet>(window.get());
+    QWidget* card = OverlayRoute::of(list)->entry();
+    EXPECT_GE(card->mapTo(window.get(), QPoint(0, card->height())).y(), window->height() - 2) << "a bottom sheet, on a wide window too";
 
     // Two clicks on a cancel send one request: the row waits for its answer.
     const QString cancel = QStringLiteral("/api/staff/gym-invite/o-1/cancel");
@@ -669,10 +678,14 @@ TEST_F(GymInviteTest, AcceptAndRejectAnswersAndRefusals) {
         QJsonObject body;
     };
     const Reason reasons[] = {{"   ", QJsonObject{}}, {"  Troppo lontana  ", QJsonObject{{"reason", "Troppo lontana"}}}};
+    clientWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(clientWindow.get()));
     for (const Reason& r : reasons) {
         backend.script("POST", reject, fake::Reply::json(QJsonObject{{"status", "rejected"}}), 1);
         openClientDialog(QStringLiteral("gi-9"));
         pressIn(clientWindow.get(), QStringLiteral("gymInviteReject"));
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == clientWindow->findChild<QPlainTextEdit*>(QStringLiteral("gymInviteReason")); }))
+            << "typing goes to the reason";
         clientWindow->findChild<QPlainTextEdit*>(QStringLiteral("gymInviteReason"))->setPlainText(QString::fromUtf8(r.typed));
         pressIn(clientWindow.get(), QStringLiteral("gymInviteReasonConfirm"));
         EXPECT_TRUE(waitToast(QStringLiteral("Invito rifiutato")));
@@ -689,10 +702,21 @@ TEST_F(GymInviteTest, AcceptAndRejectAnswersAndRefusals) {
     pressIn(clientWindow.get(), QStringLiteral("gymInviteReasonConfirm"));
     EXPECT_TRUE(waitToast(QStringLiteral("Impossibile rifiutare l'invito")));
     EXPECT_NE(inWindow<GymInviteSheet>(clientWindow.get()), nullptr);
-    // The close control sends nothing, at any stage.
+    // The close control and Escape send nothing, at any stage.
     const int before = int(backend.requests().size());
     pressIn(clientWindow.get(), QStringLiteral("gymInviteClose"));
     EXPECT_EQ(inWindow<GymInviteSheet>(clientWindow.get()), nullptr);
+    backend.clearScripts();
+    backend.script("GET", kInvitePath, fake::Reply::json(invitation("awaiting_paperwork")));
+    GymInviteSheet* waiting = openClientDialog(QStringLiteral("gi-9"));
+    ASSERT_TRUE(waiting && waiting->isPolling());
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == waiting || waiting->isAncestorOf(focus));
+    })) << "the dialog has the keyboard";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(inWindow<GymInviteSheet>(clientWindow.get()), nullptr) << "Escape closes the paperwork wait";
     for (const fake::RecordedRequest& r : backend.requests().mid(before)) EXPECT_NE(r.method, QStringLiteral("POST")) << r.path.toStdString();
 }
 
@@ -851,6 +875,14 @@ TEST_F(GymInviteTest, TheNotificationListOpensBothViewsByName) {
         return d && d->record();
     }));
     EXPECT_EQ(labelsIn(clientWindow.get(), QStringLiteral("gymInviteGymName")), QStringList{"FitLab Monza"});
+    // The same dialog as from the home: a tap outside leaves it, 460 px at most.
+    GymInviteSheet* dialog = inWindow<GymInviteSheet>(clientWindow.get());
+    EXPECT_LE(OverlayRoute::of(dialog)->entry()->width(), 460);
+    QWidget* barrier = OverlayHost::of(clientWindow.get())->barrierOf(OverlayRoute::of(dialog)->entry());
+    ASSERT_NE(barrier, nullptr);
+    QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(4, 4));
+    settle();
+    EXPECT_EQ(inWindow<GymInviteSheet>(clientWindow.get()), dialog);
     pressIn(clientWindow.get(), QStringLiteral("gymInviteClose"));
     backend.script("GET", kInvitePath + QStringLiteral("/payment-options"),
                    fake::Reply::json(QJsonObject{{"plan", QJsonObject{{"name", "Open"}}}, {"methods", QJsonArray{}}}));

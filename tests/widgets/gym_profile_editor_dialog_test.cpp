@@ -11,6 +11,7 @@
 
 #include "core/http_types.h"
 #include "core/provider_container.h"
+#include "providers/gym_providers.h"
 #include "providers/intent_providers.h"
 #include "providers/session_providers.h"
 #include "screens/gym_profile_screen.h"
@@ -433,11 +434,21 @@ TEST_F(GymProfileEditorTest, TheGymPageOpensItAndReloadsAfterASave) {
     ASSERT_TRUE(waitUntil([&] { return editor() != nullptr; }));
     EXPECT_EQ(shown<QWidget>(QStringLiteral("surfacePage")), nullptr);
     field<QPlainTextEdit>("gymProfileBio")->setPlainText(QStringLiteral("Ora anche la sauna."));
+    typeName(QStringLiteral("Movara Fitness Milano Centro"));
+    typePassword(QStringLiteral("demo1234"));
     const int reads = backend.count("GET", "/api/gyms/g1/profile");
+    const int lists = backend.count("GET", "/api/owner/gyms");
     save()->activate();
     ASSERT_TRUE(waitToast(QStringLiteral("Modifiche salvate")));
     ASSERT_TRUE(waitUntil([&] { return page->profile() && page->profile()->value("bio") == QJsonValue("Ora anche la sauna."); }));
     EXPECT_GT(backend.count("GET", "/api/gyms/g1/profile"), reads);
+    // The owner's gym list follows: the dashboard title and the switcher read the new name.
+    ASSERT_TRUE(waitUntil([&] { return backend.count("GET", "/api/owner/gyms") > lists; }));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const GymInfo& g : c().read(ownerGymsProvider))
+            if (g.id == QLatin1String("g1")) return g.name == QLatin1String("Movara Fitness Milano Centro");
+        return false;
+    }));
 }
 
 }  // namespace gym_profile_editor_dialog_test

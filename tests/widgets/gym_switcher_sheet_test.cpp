@@ -117,6 +117,22 @@ TEST_F(GymSwitcherTest, ACreatedGymIsListedAndSwitchedIntoAndAReplyWithoutIdStay
     ASSERT_TRUE(testsupport::waitUntil([&] { return closed.done; }));
 }
 
+// The name prompt starts each typed word with a capital; what is pasted or corrected stays as it is.
+TEST_F(GymSwitcherTest, TheNewGymsNameStartsEachWordWithACapital) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    open();
+    platform::runDetached(sheet()->_createGym());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window->findChild<QLineEdit*>(QStringLiteral("newGymName")) != nullptr; }));
+    QLineEdit* field = window->findChild<QLineEdit*>(QStringLiteral("newGymName"));
+    QTest::keyClicks(field, QStringLiteral("movara fitness bergamo"));
+    EXPECT_EQ(field->text(), QStringLiteral("Movara Fitness Bergamo"));
+    field->setText(QStringLiteral("movara di bergamo"));
+    EXPECT_EQ(field->text(), QStringLiteral("movara di bergamo"));
+    window->findChild<AppActionButton*>(QStringLiteral("newGymCancel"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window->findChild<QLineEdit*>(QStringLiteral("newGymName")) == nullptr; }));
+    EXPECT_EQ(backend.count("POST", "/api/owner/gyms"), 0);
+}
+
 TEST_F(GymSwitcherTest, OneGymIsTheActiveOneAndDoesNotReact) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
     session->container().notifier(activeGymIdProvider).set(QStringLiteral("g1"));

@@ -75,6 +75,39 @@ TEST_F(InPlaceTest, At1025ThePageTakesTheContentsPlaceAt1024ItCoversTheWindow) {
     EXPECT_TRUE((*narrow.value)->toBool());
 }
 
+// A page opened from inside a dialog covers the window above it: the dialog
+// (and what else the overlay held) steps out of sight and input until the
+// page closes, then comes back as it was; a toast of the page still shows.
+TEST_F(InPlaceTest, APageOpenedFromADialogStandsAboveItUntilItCloses) {
+    window->resize(1440, 900);
+    QCoreApplication::processEvents();
+    OverlayHost* host = OverlayHost::of(window.get());
+    auto* body = new QLabel(QStringLiteral("contenuto"));
+    auto* box = new AppDialogBox(QStringLiteral("Finestra"), body);
+    host->insert(box, OverlayEntryOptions{.modal = true, .dimColor = QColor(0, 0, 0, 120)});
+    QWidget* barrier = host->barrierOf(box);
+    ASSERT_TRUE(barrier);
+    auto* editor = new QLabel(QStringLiteral("editor"));
+    testsupport::Pending<std::optional<QVariant>> pushed;
+    testsupport::start(pushInPlaceRaw(body, editor), pushed);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return root->topPage() == editor; })) << "the whole window, not the content beside the sidebar";
+    EXPECT_EQ(content->topPage(), screen);
+    EXPECT_FALSE(barrier->isVisible()) << "the dialog is out of sight while the page is up";
+    EXPECT_TRUE(host->testAttribute(Qt::WA_TransparentForMouseEvents)) << "and takes no clicks meant for the page";
+    auto* toast = new QLabel(QStringLiteral("avviso"));
+    host->insert(toast, OverlayEntryOptions{.takesInput = false});
+    EXPECT_TRUE(toast->isVisible()) << "what the page shows over itself is not hidden";
+    host->remove(toast);
+
+    root->pop(QVariant(true));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return pushed.done; }));
+    EXPECT_TRUE(barrier->isVisible()) << "back as it was";
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(host->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(barrier->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == barrier);
+    host->remove(box);
+}
+
 TEST_F(InPlaceTest, TheMobileOnlyNoticeShowsItsTextAndClosesWithOk) {
     testsupport::Pending<bool> done;
     testsupport::start(

@@ -23,6 +23,9 @@ qint64 truncatedCount(const QJsonValue& v) {
 
 QJsonArray listOrEmpty(const QJsonValue& v) { return v.isArray() ? v.toArray() : QJsonArray(); }
 
+// The area keys in staffAreas order, for look-ups that convert no key.
+constexpr const char* kAreaKeys[] = {"clients", "documents", "sales", "payments", "checkin", "courses", "community", "gym_profile"};
+
 }  // namespace staff_permissions_detail
 
 namespace spd = staff_permissions_detail;
@@ -41,14 +44,14 @@ QString staffLevelName(StaffLevel level) {
 
 const QList<StaffArea>& staffAreas() {
     static const QList<StaffArea> areas{
-        spd::area("clients", "Clienti", "Elenco, scheda e anagrafica, nuove iscrizioni, import"),
-        spd::area("documents", "Documenti e certificati", "Certificati medici e liberatorie"),
-        spd::area("sales", "Abbonamenti e vendite", "Vendere, rinnovare, cambiare e disdire; pacchetti PT e tessere"),
-        spd::area("payments", "Incassi e ricevute", "Pagamenti, POS e ricevute"),
-        spd::area("checkin", "Ingressi", "Check-in, tornelli e docce"),
-        spd::area("courses", "Corsi e calendario", "Creare e spostare corsi e lezioni"),
-        spd::area("community", "Community", "Post come palestra, sfide e shop"),
-        spd::area("gym_profile", "Profilo palestra", "Nome, logo, descrizione e orari"),
+        spd::area(spd::kAreaKeys[0], "Clienti", "Elenco, scheda e anagrafica, nuove iscrizioni, import"),
+        spd::area(spd::kAreaKeys[1], "Documenti e certificati", "Certificati medici e liberatorie"),
+        spd::area(spd::kAreaKeys[2], "Abbonamenti e vendite", "Vendere, rinnovare, cambiare e disdire; pacchetti PT e tessere"),
+        spd::area(spd::kAreaKeys[3], "Incassi e ricevute", "Pagamenti, POS e ricevute"),
+        spd::area(spd::kAreaKeys[4], "Ingressi", "Check-in, tornelli e docce"),
+        spd::area(spd::kAreaKeys[5], "Corsi e calendario", "Creare e spostare corsi e lezioni"),
+        spd::area(spd::kAreaKeys[6], "Community", "Post come palestra, sfide e shop"),
+        spd::area(spd::kAreaKeys[7], "Profilo palestra", "Nome, logo, descrizione e orari"),
     };
     return areas;
 }
@@ -93,12 +96,13 @@ StaffLevelMap staffLevelsFrom(const QJsonValue& value) {
     const QJsonObject map = value.toObject();  // not a map: empty
     StaffLevelMap levels = StaffLevelMap::uniform(StaffLevel::none);
     if (map.isEmpty()) return levels;
-    for (const StaffArea& a : staffAreas()) {
-        const QJsonValue v = map.value(a.key);
+    const QList<StaffArea>& areas = staffAreas();
+    for (qsizetype i = 0; i < areas.size(); ++i) {
+        const QJsonValue v = map.value(QLatin1String(spd::kAreaKeys[i]));
         if (!v.isString()) continue;
         const QString name = v.toString();
-        if (name == QLatin1String("edit")) levels.set(a.key, StaffLevel::edit);
-        else if (name == QLatin1String("view")) levels.set(a.key, StaffLevel::view);
+        if (name == QLatin1String("edit")) levels.set(areas.at(i).key, StaffLevel::edit);
+        else if (name == QLatin1String("view")) levels.set(areas.at(i).key, StaffLevel::view);
     }
     return levels;
 }
@@ -154,16 +158,23 @@ StaffRoleMember StaffRoleMember::fromJson(const QJsonObject& o) {
     const QJsonValue picture = o.value(QLatin1String("profile_picture"));
     if (picture.isString()) m.profilePicture = picture.toString();
     m.approved = o.value(QLatin1String("is_approved")) != QJsonValue(false);
-    for (const QJsonValue& id : spd::listOrEmpty(o.value(QLatin1String("role_ids")))) m.roleIds.append(json::textOf(id));
+    const QJsonArray ids = spd::listOrEmpty(o.value(QLatin1String("role_ids")));
+    m.roleIds.reserve(ids.size());
+    for (const QJsonValueConstRef id : ids) m.roleIds.append(json::textOf(id));  // const: read in place, not detached
     m.levels = staffLevelsFrom(o.value(QLatin1String("permissions")));
     return m;
 }
 
 StaffRolesData StaffRolesData::fromJson(const QJsonObject& o) {
     StaffRolesData data;
-    for (const QJsonValue& item : spd::listOrEmpty(o.value(QLatin1String("roles"))))
+    // Const lists: their elements are read in place, never copied out.
+    const QJsonArray roles = spd::listOrEmpty(o.value(QLatin1String("roles")));
+    data.roles.reserve(roles.size());
+    for (const QJsonValueConstRef item : roles)
         if (item.isObject()) data.roles.append(StaffRole::fromJson(item.toObject()));
-    for (const QJsonValue& item : spd::listOrEmpty(o.value(QLatin1String("members"))))
+    const QJsonArray members = spd::listOrEmpty(o.value(QLatin1String("members")));
+    data.members.reserve(members.size());
+    for (const QJsonValueConstRef item : members)
         if (item.isObject()) data.members.append(StaffRoleMember::fromJson(item.toObject()));
     return data;
 }

@@ -16,6 +16,7 @@
 #include "models/gym_page_rules.h"
 #include "models/user.h"
 #include "platform/crash_reporting.h"
+#include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
 #include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
@@ -1041,6 +1042,10 @@ QCoro::Task<void> GymProfileScreen::openProfileEditor() {
     m_container.invalidate(staffGymInfoProvider);
     m_container.invalidate(pinnedShowcaseProvider);
     if (outcome == GymProfileEditOutcome::saved) toast(AppLang::t(QStringLiteral("Modifiche salvate")), true);
+    // An owner's gym list carries the name and logo: the dashboard title and
+    // the gym switcher show the new ones (nothing for the other roles).
+    QCoro::Task<void> refreshed = m_container.notifier(authProvider).refreshGyms();
+    co_await std::move(refreshed);
 }
 
 void GymProfileScreen::toast(const QString& message, bool ok) {

@@ -2,9 +2,10 @@
 
 #include <QJsonObject>
 
-#include <utility>
+#include <array>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -47,8 +48,8 @@ bool eachAccessWindow(const QJsonValue& value, Take&& take) {
         return false;
     bool dropped = false;
     const QJsonArray list = value.toArray();
-    for (qsizetype i = 0, n = list.size(); i < n; ++i) {
-        const QJsonValue element = list.at(i);
+    for (auto it = list.constBegin(), endIt = list.constEnd(); it != endIt; ++it) {
+        const QJsonValueConstRef element = *it;  // read in place, not copied
         if (!element.isObject()) {
             dropped = true;
             continue;
@@ -57,10 +58,12 @@ bool eachAccessWindow(const QJsonValue& value, Take&& take) {
         ReadWindow read;
         bool unreadable = false;
         const QJsonValue rawDays = window.value(QLatin1String("days"));
+        const QJsonValue rawStart = window.value(QLatin1String("start"));
+        const QJsonValue rawEnd = window.value(QLatin1String("end"));
         if (rawDays.isArray()) {
             const QJsonArray dayList = rawDays.toArray();
-            for (qsizetype k = 0, m = dayList.size(); k < m; ++k) {
-                const QJsonValue d = dayList.at(k);
+            for (auto dayIt = dayList.constBegin(), dayEnd = dayList.constEnd(); dayIt != dayEnd; ++dayIt) {
+                const QJsonValueConstRef d = *dayIt;
                 if (!d.isDouble() || !std::isfinite(d.toDouble())) {
                     unreadable = true;  // outside the format: the whole window is left out
                     break;
@@ -72,8 +75,8 @@ bool eachAccessWindow(const QJsonValue& value, Take&& take) {
         } else if (!rawDays.isNull() && !rawDays.isUndefined()) {
             unreadable = true;
         }
-        auto start = accessTimeText(window.value(QLatin1String("start")));
-        auto end = accessTimeText(window.value(QLatin1String("end")));
+        auto start = accessTimeText(rawStart);
+        auto end = accessTimeText(rawEnd);
         if (unreadable || read.days == 0 || !start || !end) {
             dropped = true;
             continue;
@@ -85,8 +88,7 @@ bool eachAccessWindow(const QJsonValue& value, Take&& take) {
     return dropped;
 }
 
-QString describeDayMask(unsigned mask) {
-    mask &= 0x7Fu;
+QString buildDayMaskText(unsigned mask) {
     if (mask == 0)
         return {};
     if (mask == 0x7Fu)
@@ -115,6 +117,18 @@ QString describeDayMask(unsigned mask) {
         day = last + 1;
     }
     return out;
+}
+
+// The text of every set of weekdays, built once (128 entries); a caller
+// appends a shared text instead of building it again.
+const QString& describeDayMask(unsigned mask) {
+    static const std::array<QString, 128> texts = [] {
+        std::array<QString, 128> all;
+        for (unsigned m = 0; m < all.size(); ++m)
+            all[m] = buildDayMaskText(m);
+        return all;
+    }();
+    return texts[mask & 0x7Fu];
 }
 
 }  // namespace
@@ -147,6 +161,8 @@ QString describeDays(const QList<int>& days) {
 
 QString formatAccessWindows(const QJsonValue& value) {
     QString out;
+    if (value.isArray())
+        out.reserve(40 * value.toArray().size());
     eachAccessWindow(value, [&out](const ReadWindow& w) {
         if (!out.isEmpty())
             out += QStringLiteral(" · ");

@@ -37,6 +37,13 @@ std::optional<QString> replyDetailOf(std::exception_ptr error) {
     return json::textOf(detail);
 }
 
+std::optional<QJsonObject> replyBodyOf(std::exception_ptr error) {
+    std::optional<http::HttpResponse> holder;
+    const http::HttpResponse* reply = replyIn(error, holder);
+    if (!reply || !reply->data.isObject()) return std::nullopt;
+    return reply->data.toObject();
+}
+
 std::optional<QString> replyTextOf(std::exception_ptr error) {
     std::optional<http::HttpResponse> holder;
     const http::HttpResponse* reply = replyIn(error, holder);

@@ -3,6 +3,7 @@
 // an HTTP reply, its status, and the "detail" the backend explained it with.
 // Every reader accepts any error and never throws.
 
+#include <QJsonObject>
 #include <QString>
 #include <exception>
 #include <optional>
@@ -18,5 +19,7 @@ std::optional<QString> replyTextOf(std::exception_ptr error);
 // or a non-map body whose text is "email_not_verified".
 bool isEmailNotVerifiedError(std::exception_ptr error);
 
+// The reply's body when it is a map.
+std::optional<QJsonObject> replyBodyOf(std::exception_ptr error);
 // The reply's "detail" only when the body is a map whose "detail" is a text.
 std::optional<QString> replyStringDetailOf(std::exception_ptr error);

@@ -124,24 +124,51 @@ QLabel* dayPassText(const QString& text, double size, int weight, const QColor& 
     return l;
 }
 
-// The frame of both sheets: a rounded panel with the header bar over a scrolling body.
-QWidget* sheetFrame(const QString& title, const QString& subtitle, QList<QWidget*> actions, QWidget* body, const std::function<void()>& onClose) {
-    auto* panel = new TintedBox({ClientColors::isLight() ? QColor(Qt::white) : ClientColors::surface(), QColor(), 0, 20});
-    panel->setObjectName(QStringLiteral("dayPassSheetFrame"));
-    auto* col = new QVBoxLayout(panel);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addWidget(new AppModuleBar(title, subtitle, std::move(actions), onClose));
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui::clearScrollBackground(scroll);
+// The frame of both sheets: a rounded panel with the header bar over a
+// scrolling body. It asks for its full width and for the whole height of its
+// body, so that the sheet opens as tall as it needs (the window bounds it,
+// and the body scrolls beyond that).
+class DayPassSheetFrame : public TintedBox {
+public:
+    DayPassSheetFrame(double width, QWidget* bar, QWidget* inner)
+        : TintedBox({ClientColors::isLight() ? QColor(Qt::white) : ClientColors::surface(), QColor(), 0, 20}), m_width(width),
+          m_bar(bar), m_inner(inner) {}
+    QSize sizeHint() const override {
+        const int w = px(m_width);
+        return {w, heightForWidth(w)};
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        QLayout* body = m_inner->layout();
+        const int inner = body && body->hasHeightForWidth() ? body->totalHeightForWidth(width) : m_inner->sizeHint().height();
+        return m_bar->sizeHint().height() + inner;
+    }
+
+private:
+    double m_width;
+    QWidget* m_bar;
+    QWidget* m_inner;
+};
+
+QWidget* sheetFrame(double width, const QString& title, const QString& subtitle, QList<QWidget*> actions, QWidget* body,
+                    const std::function<void()>& onClose) {
+    auto* bar = new AppModuleBar(title, subtitle, std::move(actions), onClose);
     auto* inner = new QWidget();
     auto* innerCol = new QVBoxLayout(inner);
     innerCol->setContentsMargins(px(20), px(14), px(20), px(20));
     innerCol->addWidget(body);
     innerCol->addStretch();
+    auto* panel = new DayPassSheetFrame(width, bar, inner);
+    panel->setObjectName(QStringLiteral("dayPassSheetFrame"));
+    auto* col = new QVBoxLayout(panel);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(bar);
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::clearScrollBackground(scroll);
     scroll->setWidget(inner);
     col->addWidget(scroll, 1);
     return panel;
@@ -446,7 +473,7 @@ QCoro::Task<std::optional<QJsonObject>> showDayPassSettingsSheet(QWidget* contex
         }, AppActionVariant::primary);
         save->setObjectName(QStringLiteral("dayPassSave"));
         sheet->m_saveButton = save;
-        return sheetFrame(QStringLiteral("Accesso giornaliero"), QStringLiteral("Prezzi, IVA, liberatoria e avvertenze"), {save}, sheet,
+        return sheetFrame(600, QStringLiteral("Accesso giornaliero"), QStringLiteral("Prezzi, IVA, liberatoria e avvertenze"), {save}, sheet,
                           [route] { route.dismiss(); });
     };
     const AppSheetOptions options = dayPassSheetOptions(600);
@@ -456,7 +483,7 @@ QCoro::Task<std::optional<QJsonObject>> showDayPassSettingsSheet(QWidget* contex
 
 QCoro::Task<void> showDayPassLegalNotes(QWidget* context, QJsonObject config) {
     const std::function<QWidget*(const DialogRoute<bool>&)> build = [config](const DialogRoute<bool>& route) -> QWidget* {
-        return sheetFrame(QStringLiteral("Avvertenze legali"), QStringLiteral("Ingressi giornalieri"), {}, new DayPassLegalNotes(config),
+        return sheetFrame(560, QStringLiteral("Avvertenze legali"), QStringLiteral("Ingressi giornalieri"), {}, new DayPassLegalNotes(config),
                           [route] { route.dismiss(); });
     };
     const AppSheetOptions options = dayPassSheetOptions(560);

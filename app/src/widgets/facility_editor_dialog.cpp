@@ -17,6 +17,7 @@
 #include "utils/money.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
+#include "widgets/dialog_close_control.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/choice_chip_flow.h"
@@ -463,8 +464,9 @@ void FacilityEditor::showError(std::optional<QString> text) {
 
 void FacilityEditor::setSaving(bool saving) {
     m_saving = saving;
-    // While saving the dialog stays: the close control, a click beside it and Escape do nothing.
+    // While saving the dialog stays: no close control, a click beside it and Escape do nothing.
     core::holdClose(this, saving);
+    showDialogCloseControl(this, !saving);
     for (QLineEdit* f : {m_name, m_duration, m_price, m_capacity}) f->setReadOnly(saving);
     for (AppSwitch* s : {m_requiresBooking, m_planRestricted, m_linkedCorsi}) s->setEnabled(!saving);
     if (m_planChips) m_planChips->setReadOnly(saving);

@@ -40,6 +40,7 @@
 #include "widgets/service_fee_summary.h"
 #include "widgets/tinted_box.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QKeyEvent>
@@ -49,6 +50,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -272,11 +274,35 @@ QCoro::Task<void> giPresent(QWidget* context, std::function<QWidget*()> build, b
 // Opens a sheet that `make` builds for the container and the host context
 // (the sheet keeps the host for what follows its closing).
 QCoro::Task<void> giOpen(QWidget* context, core::ProviderContainer& container,
-                         std::function<QWidget*(core::ProviderContainer&, QWidget*)> make, bool dismissible, double maxWidth = 460) {
+                         std::function<QWidget*(core::ProviderContainer&, QWidget*)> make, bool dismissible, double maxWidth = 460,
+                         bool asDialog = true) {
     QPointer<QWidget> host(context);
     core::ProviderContainer* c = &container;
     std::function<QWidget*()> build = [host, c, make = std::move(make)] { return make(*c, host.data()); };
-    return giPresent(context, std::move(build), true, dismissible, maxWidth);
+    return giPresent(context, std::move(build), asDialog, dismissible, maxWidth);
+}
+
+// Once a sheet is on screen `target` (inside it) takes the keyboard focus:
+// the overlay gives it to the sheet's frame, which lies outside the sheet, so
+// typing and Escape would not reach the sheet. Nothing is taken from a view
+// shown above it meanwhile.
+void giFocusWhenShown(QWidget* sheet, QWidget* target) {
+    QPointer<QWidget> guard(sheet);
+    QPointer<QWidget> into(target);
+    QTimer::singleShot(0, sheet, [guard, into] {
+        if (!guard || !into || !guard->isVisible()) return;
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && focus != guard && !guard->isAncestorOf(focus) && !focus->isAncestorOf(guard)) return;
+        if (focus && guard->isAncestorOf(focus) && focus != into) return;
+        into->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+// Shown by name (the notification list's surfaces), the invited person's
+// views are the same 460 px dialogs that a tap outside does not close.
+void giHoldAsDialog(QWidget* sheet) {
+    sheet->setProperty("sheetHeld", true);
+    sheet->setProperty("sheetMaxWidth", 460.0);
 }
 
 // The frame of the invited person's dialog and picker: at most 460 px wide
@@ -472,8 +498,15 @@ InviteExistingUserSheet::InviteExistingUserSheet(core::ProviderContainer& contai
     column->addWidget(giScroller(inner), 1);
 
     rebuild();
-    m_query->setFocus();
     platform::runDetached(loadPlans());
+}
+
+void InviteExistingUserSheet::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The field takes the focus once the sheet is on screen.
+    if (m_focused) return;
+    m_focused = true;
+    giFocusWhenShown(this, m_query);
 }
 
 QCoro::Task<void> InviteExistingUserSheet::loadPlans() {
@@ -759,6 +792,7 @@ void StaffInviteWaitingSheet::applyStatusUpdate(const QString& status, const QSt
     const bool reasonNews = *next == QLatin1String("rejected") && m_stage == QLatin1String("rejected") && rejectReason &&
                             !rejectReason->trimmed().isEmpty() && !m_reason;
     if (gi::waitingStageRank(*next) <= gi::waitingStageRank(m_stage) && !reasonNews) return;
+    if (*next != m_stage) core::logLine(QStringLiteral("[Invites] waiting sheet of ") + m_id + QStringLiteral(": ") + *next);
     m_stage = *next;
     if (m_stage == QLatin1String("rejected") && rejectReason && !rejectReason->trimmed().isEmpty()) m_reason = rejectReason;
     rebuild();
@@ -1117,7 +1151,9 @@ QCoro::Task<void> OutgoingInvitesSheet::confirmRow(QString id, QString username)
 }
 
 QCoro::Task<void> showOutgoingInvitesSheet(QWidget* context, core::ProviderContainer& container) {
-    return giOpen(context, container, [](core::ProviderContainer& c, QWidget* host) { return new OutgoingInvitesSheet(c, host); }, true, 560);
+    // A bottom sheet at every width (its handle says so), dismissible as usual.
+    return giOpen(context, container, [](core::ProviderContainer& c, QWidget* host) { return new OutgoingInvitesSheet(c, host); }, true, 560,
+                  false);
 }
 
 // ============================================================================
@@ -1153,6 +1189,7 @@ QWidget* giPaymentTile(const char* name, const AppGlyph& glyph, const QString& t
 GymInviteSheet::GymInviteSheet(core::ProviderContainer& container, QWidget* hostContext, QString inviteId, QWidget* parent)
     : QWidget(parent), m_container(container), m_host(hostContext), m_id(std::move(inviteId)) {
     setObjectName(QStringLiteral("gymInviteSheet"));
+    giHoldAsDialog(this);
     QLabel* title = giLabel(AppLang::t(QStringLiteral("Invito in palestra")), 16, 800, ClientColors::textPrimary());
     QPointer<GymInviteSheet> self(this);
     m_body = giClientSheetFrame(this, hostContext, giTitleBar(title, [self] { if (self) self->close(); }, "gymInviteClose"));
@@ -1184,8 +1221,14 @@ void GymInviteSheet::stopLive() {
 }
 
 void GymInviteSheet::close() {
+    giLog(QStringLiteral("dialog closed"));
     stopLive();
     OverlayRoute::pop(this);
+}
+
+void GymInviteSheet::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    giFocusWhenShown(this, this);  // Escape closes it, wherever the pointer is
 }
 
 void GymInviteSheet::keyPressEvent(QKeyEvent* event) {
@@ -1344,7 +1387,7 @@ QCoro::Task<void> GymInviteSheet::reject() {
         confirm->setObjectName(QStringLiteral("gymInviteReasonConfirm"));
         return QList<QWidget*>{cancel, confirm};
     };
-    field->setFocus();
+    giFocusWhenShown(field, field);  // typing goes to the reason
     const QString title = AppLang::t(QStringLiteral("Rifiuta invito"));
     QCoro::Task<std::optional<QString>> asking = showAppDialog<QString>(this, title, field, options);
     const std::optional<QString> reason = co_await std::move(asking);
@@ -1615,14 +1658,21 @@ PaymentMethodPickerSheet::PaymentMethodPickerSheet(core::ProviderContainer& cont
                                                    QWidget* parent)
     : QWidget(parent), m_container(container), m_host(hostContext), m_id(std::move(inviteId)) {
     setObjectName(QStringLiteral("paymentPickerSheet"));
+    giHoldAsDialog(this);
     // Closing chooses nothing: the notification opens the picker again.
     QPointer<PaymentMethodPickerSheet> self(this);
-    QWidget* titleBar = giTitleBar(giLabel(QString(), 16, 800, ClientColors::textPrimary()), [self] {
+    QLabel* title = giLabel(AppLang::t(QStringLiteral("Scegli come pagare")), 18, 800, ClientColors::textPrimary(), "paymentPickerTitle");
+    QWidget* titleBar = giTitleBar(title, [self] {
         if (self) OverlayRoute::pop(self);
     }, "paymentPickerDismiss");
     m_body = giClientSheetFrame(this, hostContext, titleBar);
     rebuild();
     platform::runDetached(load());
+}
+
+void PaymentMethodPickerSheet::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    giFocusWhenShown(this, this);
 }
 
 void PaymentMethodPickerSheet::keyPressEvent(QKeyEvent* event) {
@@ -1711,8 +1761,6 @@ void PaymentMethodPickerSheet::rebuild() {
     const QJsonObject gym = options.value(QLatin1String("gym")).toObject();
     const QJsonObject plan = options.value(QLatin1String("plan")).toObject();
     m_body->setSpacing(px(10));
-    QLabel* title = giLabel(AppLang::t(QStringLiteral("Scegli come pagare")), 18, 800, ClientColors::textPrimary(), "paymentPickerTitle");
-    m_body->addWidget(title);
     QString summary = (giText(gym, "name").isEmpty() ? QStringLiteral("la palestra") : giText(gym, "name")) +
                       QString::fromUtf8(" — ") + giText(plan, "name");
     const QString price = gi::pickerPriceText(plan);

@@ -108,6 +108,9 @@ public:
     void backToSearch();
     void selectPlan(const QString& id);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QCoro::Task<void> loadPlans();
     void rebuild();
@@ -139,6 +142,7 @@ private:
     std::optional<QString> m_plansError;
     std::optional<QString> m_planId;
     bool m_sending = false;
+    bool m_focused = false;
 };
 
 // ---- The desk's waiting sheet ----
@@ -234,6 +238,7 @@ public:
     void close();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -279,6 +284,7 @@ public:
     void payAtCounter();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -21,6 +21,7 @@
 #include "utils/image_urls.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
+#include "widgets/dialog_close_control.h"
 #include "widgets/file_pickers.h"
 #include "widgets/elided_text.h"
 #include "widgets/form_field.h"
@@ -617,11 +618,7 @@ void GymProfileEditor::setSaving(bool saving) {
     m_saving = saving;
     // While saving the dialog stays: no close button, a click beside it and Escape do nothing.
     core::holdClose(this, saving);
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* box = qobject_cast<AppDialogBox*>(w)) {
-            if (QWidget* close = box->findChild<QWidget*>(QStringLiteral("appCloseButton"))) close->setVisible(!saving);
-            break;
-        }
+    showDialogCloseControl(this, !saving);
     for (QLineEdit* f : {m_name, m_address, static_cast<QLineEdit*>(m_password)})
         if (f) f->setReadOnly(saving);
     if (m_bio) m_bio->setReadOnly(saving);

@@ -19,6 +19,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_routes.h"
+#include "widgets/anagrafica_form_widgets.h"
 #include "widgets/app_toast.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
@@ -31,6 +32,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace gym_switcher {
 
@@ -106,6 +108,17 @@ QCoro::Task<std::optional<QString>> askNewGymName(QWidget* context) {
     col->setSpacing(px(10));
     QLineEdit* field = formField(AppLang::t(QStringLiteral("Nome della palestra")));
     field->setObjectName(QStringLiteral("newGymName"));
+    // Each word starts with a capital, as it is typed.
+    auto last = std::make_shared<QString>();
+    QObject::connect(field, &QLineEdit::textEdited, field, [field, last](const QString& now) {
+        const QString shaped = IdentityTextField::capitalised(*last, now, IdentityTextField::Capitalise::words);
+        if (shaped != now) {
+            const int cursor = field->cursorPosition();
+            field->setText(shaped);
+            field->setCursorPosition(cursor);
+        }
+        *last = shaped;
+    });
     col->addWidget(field);
     QLabel* note = ui::text(AppLang::t(QStringLiteral("Nasce vuota, con un suo codice palestra: clienti, staff e piani sono separati da quelli "
                                                       "delle altre. Potrai passare da una all'altra dal nome in alto.")),

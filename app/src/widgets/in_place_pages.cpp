@@ -6,9 +6,11 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/layout.h"
+#include "widgets/overlay_host.h"
 #include "config/window_metrics.h"
 
 #include <QLabel>
+#include <QPointer>
 
 bool opensInPlace(const QWidget* context) {
     return context && WindowMetrics::logicalWidth(context->window()) >= kInPlaceMinWidth;
@@ -26,8 +28,27 @@ core::Navigator* inPlaceNavigator(const QWidget* context) {
 }
 
 QCoro::Task<std::optional<QVariant>> pushInPlaceRaw(QWidget* context, QWidget* page) {
-    const AppRoute route = inPlaceRoute(context, page);
+    // From inside a dialog, sheet or window of the overlay (one that holds no
+    // navigator of its own for the page) the page covers the whole window,
+    // above them: they step out of sight until it closes and are then found
+    // as they were.
     core::Navigator* navigator = inPlaceNavigator(context);
+    QPointer<OverlayHost> host = OverlayHost::holding(context);
+    if (host && !(navigator && host->isAncestorOf(navigator))) {
+        const QList<QWidget*> below = host->entries();
+        QList<QPointer<QWidget>> kept;
+        for (QWidget* entry : below) kept.append(entry);
+        host->setEntriesHidden(below, true);
+        std::optional<QVariant> value = co_await presentRoute(rootNavigator(), AppAnim::pageRoute(page));
+        if (host) {
+            QList<QWidget*> back;
+            for (const QPointer<QWidget>& entry : kept)
+                if (entry) back.append(entry.data());
+            host->setEntriesHidden(back, false);
+        }
+        co_return value;
+    }
+    const AppRoute route = inPlaceRoute(context, page);
     std::optional<QVariant> value = co_await presentRoute(navigator, route);
     co_return value;
 }

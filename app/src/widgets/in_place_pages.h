@@ -3,8 +3,10 @@
 // page pushed from a screen takes the place of the content beside the role's
 // sidebar (the nearest navigator, without a transition), so the sidebar
 // stays; on narrower windows it slides up over the whole window (the root
-// navigator, AppAnim::pageRoute). Also the notice that workouts start from
-// the phone.
+// navigator, AppAnim::pageRoute). A page pushed from inside a dialog, sheet
+// or the settings window slides up over the whole window above them; they
+// step out of sight until it closes. Also the notice that workouts start
+// from the phone.
 //
 //   const auto saved = co_await pushInPlace<bool>(this, new MemberPage(id));
 

@@ -246,6 +246,9 @@ QCoro::Task<bool> showKioskDeviceSheet(QWidget* context, core::ProviderContainer
     options.isScrollControlled = true;
     options.shapeRadius = 20;
     options.centerOnDesktop = true;
+    // Centred at any width, and scrolling when a gym's many facilities make
+    // it taller than the window (its rows are never squeezed).
+    options.forceCenter = true;
     options.desktopMaxWidth = 480;
     QCoro::Task<std::optional<bool>> sheet = showAppBottomSheet<bool>(context, build, ClientColors::surface(), options);
     const std::optional<bool> changed = co_await std::move(sheet);

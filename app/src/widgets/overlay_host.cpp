@@ -197,6 +197,26 @@ void OverlayHost::relayout() {
     updateInput();
 }
 
+void OverlayHost::setEntriesHidden(const QList<QWidget*>& entries, bool hidden) {
+    QWidget* focusTarget = nullptr;
+    for (const Slot& s : m_slots) {
+        if (!s.entry || !s.frame || !entries.contains(s.entry.data())) continue;
+        s.frame->setVisible(!hidden);
+        if (!hidden && s.options.modal) focusTarget = s.frame.data();
+    }
+    updateInput();
+    // Back in sight, the top modal entry takes the keyboard again.
+    if (focusTarget && !focusTarget->isAncestorOf(QApplication::focusWidget())) focusTarget->setFocus(Qt::OtherFocusReason);
+}
+
+OverlayHost* OverlayHost::holding(const QWidget* inside) {
+    for (const QWidget* w = inside; w; w = w->parentWidget()) {
+        auto* host = qobject_cast<OverlayHost*>(w->parentWidget());
+        if (host && w != host) return host;
+    }
+    return nullptr;
+}
+
 void OverlayHost::unmount() {
     m_unmounted = true;
     if (m_area) {
@@ -223,8 +243,9 @@ void OverlayHost::updateInput() {
     bool anyInput = false;
     QRegion covered;
     for (const Slot& s : m_slots) {
+        if (!s.frame || s.frame->isHidden()) continue;  // out of sight for a page above it
         anyInput = anyInput || s.options.modal || s.options.takesInput;
-        if (s.frame) covered += s.frame->geometry();
+        covered += s.frame->geometry();
     }
     setAttribute(Qt::WA_TransparentForMouseEvents, !anyInput);
     // Outside its entries the overlay is not there at all: hover and clicks reach the window.

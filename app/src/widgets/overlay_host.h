@@ -52,6 +52,12 @@ public:
     QWidget* barrierOf(const QWidget* entry) const;
     // Places every entry again (after an entry's size hint changed).
     void relayout();
+    // Takes the entries (with their barriers) out of sight and input, or
+    // brings them back: a page opened from one of them stands above them
+    // meanwhile. Entries inserted later are not affected.
+    void setEntriesHidden(const QList<QWidget*>& entries, bool hidden);
+    // The host whose entries hold `inside`; nullptr outside every entry.
+    static OverlayHost* holding(const QWidget* inside);
     // Detaches the host as if its window went away (tests and teardown).
     void unmount();
 

@@ -686,7 +686,11 @@ void SettingsDesktopView::_buildContent() {
     m_sections.clear();
     const QList<SettingsSection> sections = m_content->settingsSectionsFor(_page);
     for (qsizetype i = 0; i < sections.size(); ++i) {
-        if (i > 0) m_sectionsColumn->addWidget(ui::hairline(QStringLiteral("settingsSectionDivider")));
+        if (i > 0) {
+            QWidget* divider = ui::hairline(QStringLiteral("settingsSectionDivider"));
+            m_sectionsColumn->addWidget(divider);
+            divider->show();
+        }
         auto* section = new QWidget(host);
         section->setObjectName(QStringLiteral("settingsSection_%1").arg(i));
         auto* column = new QVBoxLayout(section);
@@ -709,6 +713,9 @@ void SettingsDesktopView::_buildContent() {
             view->show();
         }
         m_sectionsColumn->addWidget(section);
+        // Shown now, not when the layout gets to it: the size measured right
+        // after a rebuild holds the sections, so the scroll offset is kept.
+        section->show();
         m_sections.append(section);
     }
     m_sectionsColumn->addStretch(1);

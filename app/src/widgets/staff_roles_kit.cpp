@@ -131,6 +131,12 @@ StaffRoleDot::StaffRoleDot(const QColor& color, double size, QWidget* parent) : 
     setFixedSize(px(size), px(size));
 }
 
+void StaffRoleDot::setColor(const QColor& color) {
+    if (color == m_color) return;
+    m_color = color;
+    update();
+}
+
 void StaffRoleDot::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

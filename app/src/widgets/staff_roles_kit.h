@@ -74,6 +74,8 @@ class StaffRoleDot : public QWidget {
 public:
     StaffRoleDot(const QColor& color, double size, QWidget* parent = nullptr);
     QColor color() const { return m_color; }
+    // Repaints only when the colour changed.
+    void setColor(const QColor& color);
 
 protected:
     void paintEvent(QPaintEvent*) override;

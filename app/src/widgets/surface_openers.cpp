@@ -19,6 +19,7 @@
 #include "widgets/surface_views.h"
 #include "config/window_metrics.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -247,11 +248,13 @@ QCoro::Task<void> showSurfaceSheet(QWidget* context, core::ProviderContainer& co
                                    const QString& title, QVariantMap values) {
     if (!context) co_return;
     core::ProviderContainer* c = &container;
-    const QString name = viewName;
     const QString heading = title;
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [c, name, heading, values](const DialogRoute<bool>&) {
-        QWidget* view = SurfaceViews::build(name, values, *c);
-        if (view) return view;
+    // The view is built first: it may ask for its presentation ("sheetHeld":
+    // only its own controls close it, not a tap outside or Escape on the
+    // barrier; "sheetMaxWidth": its widest on a desktop window).
+    QPointer<QWidget> view(SurfaceViews::build(viewName, values, *c));
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [view, heading](const DialogRoute<bool>&) -> QWidget* {
+        if (view) return view.data();
         auto* frame = new QWidget();
         auto* column = new QVBoxLayout(frame);
         column->setContentsMargins(0, 0, 0, 0);
@@ -263,8 +266,14 @@ QCoro::Task<void> showSurfaceSheet(QWidget* context, core::ProviderContainer& co
     };
     AppSheetOptions options;
     options.centerOnDesktop = true;
+    if (view) {
+        options.isDismissible = !view->property("sheetHeld").toBool();
+        if (const double widest = view->property("sheetMaxWidth").toDouble(); widest > 0) options.desktopMaxWidth = widest;
+    }
     const QColor background = ClientColors::surface();
     co_await showAppBottomSheet<bool>(context, std::move(build), background, options);
+    // Not shown (the window had gone): the view built for it goes too.
+    if (view && !view->parentWidget()) delete view.data();
 }
 
 // --- PendingRequestsOpener -------------------------------------------------------

@@ -31,7 +31,8 @@ constexpr int kTurnstileIndent = 28;
 QColor turnstileToneColor(TurnstileOpenPanel::Tone tone) {
     switch (tone) {
     case TurnstileOpenPanel::Tone::ok: return ClientColors::success();
-    case TurnstileOpenPanel::Tone::warn: return ClientColors::warning();
+    // The warning yellow is kept; on the light look's white a deeper shade of it stays readable.
+    case TurnstileOpenPanel::Tone::warn: return ClientColors::isLight() ? ClientColors::warning().darker(165) : ClientColors::warning();
     case TurnstileOpenPanel::Tone::error: break;
     }
     return ClientColors::danger();

@@ -3,6 +3,7 @@
 // summaries, the week cells, the key-figure notes, the card grid and
 // statuses, the readers' online rule and the badges.
 
+#include "core/clock.h"
 #include "screens/owner/facility_occupancy.h"
 #include "screens/owner/owner_facilities_screen.h"
 #include "screens/trainer/courses_calendar_model.h"
@@ -263,6 +264,16 @@ TEST(FacilitiesPageRules, KpiNotesCardsReadersAndBadges) {
     EXPECT_FALSE(of::readerOnline({{"last_seen", "2024-05-01T09:59:59"}}, 60, server));  // 151 s
     EXPECT_TRUE(of::readerOnline({{"last_seen", "2024-05-01T09:59:57"}}, 61, server));   // 153 s
     EXPECT_FALSE(of::readerOnline({{"last_seen", "ieri"}}, 60, server));
+    {  // Without a server time the reference is the program's clock.
+        core::VirtualClock clock;
+        core::Clock::setInstance(&clock);
+        const QJsonObject seen{{"last_seen", clock.now().toUTC().toString(Qt::ISODate)}};
+        clock.jumpWallClock(150 * 1000);
+        EXPECT_TRUE(of::readerOnline(seen, 60, std::nullopt));
+        clock.jumpWallClock(1000);
+        EXPECT_FALSE(of::readerOnline(seen, 60, std::nullopt));
+        core::Clock::setInstance(nullptr);
+    }
 
     EXPECT_EQ(of::enteredBadgeText(QStringLiteral("  09:12 "), true), "Walk-in 09:12");
     EXPECT_EQ(of::enteredBadgeText(std::nullopt, false), "Entrato");

@@ -138,6 +138,16 @@ TEST_P(GymEditorsFlowTest, TheTeamTheSwitcherTheWaiverAndTheDayPassEditorsOnTheC
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<DayPassSettingsSheet>() != nullptr; }));
     testsupport::waitUntilQuiet();
     keepShot(QStringLiteral("day-pass-settings-") + size + QStringLiteral(".png"));
+    // Its waiver button opens the day text above the sheet, which is back once the editor closes.
+    QPointer<QWidget> frame = shown<QWidget>(QStringLiteral("dayPassSheetFrame"));
+    ASSERT_TRUE(frame);
+    shown<AppActionButton>(QStringLiteral("dayPassWaiver"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<OwnerWaiverEditorScreen>() && shown<OwnerWaiverEditorScreen>()->loaded(); }));
+    EXPECT_EQ(shown<OwnerWaiverEditorScreen>()->kind(), QStringLiteral("day"));
+    EXPECT_FALSE(frame->isVisible()) << "the editor stands above the sheet";
+    shown<OwnerWaiverEditorScreen>()->requestLeave();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<OwnerWaiverEditorScreen>() == nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frame && frame->isVisible(); }));
     shown<AppActionButton>(QStringLiteral("dayPassSave"))->activate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return dayPass.done; }));
     EXPECT_TRUE(dayPass.value && *dayPass.value);

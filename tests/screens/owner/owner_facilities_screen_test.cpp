@@ -34,6 +34,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QWheelEvent>
 
 using testsupport::waitUntil;
 namespace fo_alias = facility_occupancy;
@@ -87,8 +88,16 @@ protected:
 TEST_F(OwnerFacilitiesTest, TheOwnerSeesFiguresCardsReadersAndTheWeeksOccupancy) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     OwnerFacilitiesScreen* screen = open();
-    EXPECT_TRUE(screen->isWideLayout());
+    // Wide at 1440 x 900 (pictures may ask for a compact window).
+    EXPECT_EQ(screen->isWideLayout(), screen->width() > 1024);
     EXPECT_EQ(shownText(QStringLiteral("facilitiesTitle")), "Gestione Strutture");
+    if (screen->isWideLayout()) {
+        // The page fits its window: the calendar ends above the bottom and scrolls its hours itself.
+        auto* page = screen->findChild<QScrollArea*>(QStringLiteral("facilitiesScroll"));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->verticalScrollBar()->maximum(), 0);
+        EXPECT_LE(screen->calendar()->mapTo(screen, QPoint(0, screen->calendar()->height())).y(), screen->height());
+    }
     EXPECT_NE(shownText(QStringLiteral("kpiBookingsValue")), "<none>");
     EXPECT_TRUE(shownText(QStringLiteral("kpiBookingsNote")).endsWith(QStringLiteral("rispetto a ieri")));
     EXPECT_TRUE(shownText(QStringLiteral("kpiOccupancyNote")).contains(QStringLiteral(" / 6")));
@@ -136,6 +145,14 @@ TEST_F(OwnerFacilitiesTest, OneFacilityChosenTheMarqueeSelectsHoursWithRealDrags
     screen->_focusCalendarOn(QJsonObject{{"id", "g1-fac-piscina"}});
     ASSERT_TRUE(waitUntil([&] { return cal->selectedFacilityId() == QStringLiteral("g1-fac-piscina") && cal->weekGrid(); }));
     settle();
+    // The pool's chip, past the row's visible part, is scrolled into view.
+    EXPECT_TRUE(waitUntil([&] {
+        auto* chips = shown<QScrollArea>(QStringLiteral("occupancyChips"));
+        QWidget* chip = shown<QWidget>(QStringLiteral("occupancyChip-g1-fac-piscina"));
+        if (!chips || !chip) return false;
+        const int left = chip->mapTo(chips->viewport(), QPoint()).x();
+        return left >= 0 && left + chip->width() <= chips->viewport()->width();
+    }));
     WeekCalendarGrid* grid = cal->weekGrid();
     ASSERT_TRUE(grid->config().onCellsSelected);
     auto* page = screen->findChild<QScrollArea*>(QStringLiteral("facilitiesScroll"));
@@ -459,6 +476,12 @@ protected:
     }
     void drag(OccupancyCalendarSection* cal, const QDate& day, int fromHour, int toHour, Qt::KeyboardModifiers mods = {}) {
         WeekCalendarGrid* grid = cal->weekGrid();
+        // Hours below the grid's visible part come into view with the wheel first.
+        for (int i = 0; i < 40 && grid->pointFor(day, toHour * 60 + 50).y() > grid->height() - 8; ++i) {
+            const QPointF at = grid->rect().center();
+            QWheelEvent wheel(at, grid->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(grid, &wheel);
+        }
         const QPointF a = grid->pointFor(day, fromHour * 60 + 10);
         const QPointF b = grid->pointFor(day, toHour * 60 + 10);
         QTest::mousePress(grid, Qt::RightButton, mods, a.toPoint());
@@ -1003,6 +1026,7 @@ TEST_F(OwnerFacilitiesTest, TheHourSheetRowsCarryAvatarsAndTheirBadges) {
 }
 
 TEST_F(OwnerFacilitiesTest, TheInsideSheetOffersRiprovaWhenItsLoadFails) {
+    clock.jumpWallClock(13 * 3600 * 1000LL);  // Thursday 13:00: the lunch-break crowd in the weights room
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     OwnerFacilitiesScreen* screen = open();
     const QString inside = QStringLiteral("/api/owner/facilities/g1-fac-pesi/inside");
@@ -1016,8 +1040,10 @@ TEST_F(OwnerFacilitiesTest, TheInsideSheetOffersRiprovaWhenItsLoadFails) {
     ASSERT_TRUE(waitUntil([&] { return shown<QLabel>(QStringLiteral("insideCount")) != nullptr; }));
     EXPECT_EQ(count("GET", inside), 2);
     EXPECT_EQ(shown<QLabel>(QStringLiteral("insideFailed")), nullptr);
-    const bool listed = shown<QWidget>(QStringLiteral("insideList")) != nullptr;
-    EXPECT_EQ(listed, shownText(QStringLiteral("insideCount")) != QStringLiteral("0"));
+    EXPECT_NE(shown<QWidget>(QStringLiteral("insideGrip")), nullptr) << "the sheet's grab handle";
+    EXPECT_NE(shown<QWidget>(QStringLiteral("insideList")), nullptr);
+    EXPECT_NE(shownText(QStringLiteral("insideCount")), QStringLiteral("0"));
+    EXPECT_EQ(shownText(QStringLiteral("insideCount")), shownText(QStringLiteral("facilityCount-g1-fac-pesi")).section('/', 0, 0));
     shot(QStringLiteral("facilities-inside"));
 }
 

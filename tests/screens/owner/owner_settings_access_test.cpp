@@ -18,6 +18,7 @@
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
+#include "config/window_metrics.h"
 #include "widgets/app_toast.h"
 #include "widgets/kiosk_device_sheet.h"
 #include "widgets/secret_clipboard.h"
@@ -30,7 +31,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <ZXing/ReadBarcode.h>
@@ -561,6 +564,32 @@ TEST_F(OwnerSettingsAccessTest, TheFacilitiesReaderListOpensTheDeviceSheet) {
     })) << "the reader list shows the new name";
 }
 
+// The 45 s reloads of the device list leave the page where the owner has
+// scrolled it: the shower card stays in view.
+TEST_F(OwnerSettingsAccessTest, DeviceReloadsKeepThePageWhereItWasScrolled) {
+    ASSERT_TRUE(openPage(QStringLiteral("accessi")));
+    ASSERT_TRUE(expandTurnstile());
+    ASSERT_TRUE(press(QStringLiteral("turnstileAdvanced")));
+    QWidget* showers = shown<QWidget>(QStringLiteral("ownerSettingsShowers"));
+    QScrollArea* area = nullptr;
+    for (QWidget* p = showers; p && !area; p = p->parentWidget()) area = qobject_cast<QScrollArea*>(p);
+    ASSERT_TRUE(area);
+    const auto inView = [&] {
+        QWidget* card = shown<QWidget>(QStringLiteral("ownerSettingsShowers"));
+        if (!card) return false;
+        const int top = card->mapTo(area->viewport(), QPoint(0, 0)).y();
+        return top >= 0 && top < area->viewport()->height() - px(60);
+    };
+    ASSERT_FALSE(inView()) << "the open turnstile card fills the first screen";
+    ASSERT_TRUE(press(QStringLiteral("settingsAnchor_1")));  // "Docce"
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, inView));
+    const int loads = backend.count(QStringLiteral("GET"), kDevices);
+    clock.advance(45000);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return backend.count(QStringLiteral("GET"), kDevices) > loads && !content()->kioskLoading(); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_TRUE(inView()) << "scrolled to " << area->verticalScrollBar()->value();
+}
+
 // The pages and sheets as an owner sees them, at both widths, for the screenshot script.
 TEST_F(OwnerSettingsAccessTest, TheCardsAtBothWidths) {
     ASSERT_TRUE(openPage(QStringLiteral("accessi")));
@@ -582,6 +611,9 @@ TEST_F(OwnerSettingsAccessTest, TheCardsAtBothWidths) {
         static_cast<KitPressable*>(deviceRows().at(2))->activate();
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<KioskDeviceSheetBody>() != nullptr; }));
         ASSERT_TRUE(testsupport::waitUntilQuiet());
+        // Every choice row at its full height, however many facilities (the sheet scrolls instead).
+        for (QWidget* pick : shown<KioskDeviceSheetBody>()->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^kioskPick"))))
+            EXPECT_GE(pick->height(), pick->minimumSizeHint().height()) << tag.toStdString() << " " << pick->objectName().toStdString();
         keepShot(QStringLiteral("owner-settings-device-sheet-") + tag + QStringLiteral(".png"));
         QTest::keyClick(shown<KioskDeviceSheetBody>(), Qt::Key_Escape);
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<KioskDeviceSheetBody>() == nullptr; }));

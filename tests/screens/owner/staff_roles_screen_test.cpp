@@ -24,7 +24,9 @@
 
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -339,6 +341,66 @@ TEST_F(StaffRolesScreenTest, ARefusedSaveRestoresTheNameOrLevelAndSaysWhy) {
     editor()->saveName();
     settle();
     EXPECT_EQ(backend.count(QStringLiteral("PUT"), path), puts);
+}
+
+TEST_F(StaffRolesScreenTest, ARefusedRenameAfterAnAcceptedOneGivesBackTheAcceptedName) {
+    open();
+    tapRow("r-2");
+    ASSERT_TRUE(editor() && editor()->roleId() == "r-2");
+    QPointer<QWidget> row;
+    for (QWidget* r : window->findChildren<QWidget*>(QStringLiteral("roleRow")))
+        if (r->isVisible() && r->property("roleId").toString() == "r-2") row = r;
+    ASSERT_TRUE(row);
+    const QString path = putPath("r-2");
+    backend.setAnswersHeld(true, path);
+    QLineEdit* field = editor()->nameField();
+    field->setText(QStringLiteral("Capo sala"));
+    editor()->saveName();
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("PUT"), path, 1));
+    // The second rename waits for the first, which the backend accepts; the second is refused.
+    backend.script(QStringLiteral("PUT"), path, Reply::detail(400, QStringLiteral("Nome non ammesso")), 1);
+    field->setText(QStringLiteral("Capo turno"));
+    editor()->saveName();
+    settle();
+    EXPECT_EQ(backend.count(QStringLiteral("PUT"), path), 1) << "one save at a time";
+    backend.setAnswersHeld(false, path);
+    backend.releaseHeld(path);
+    ASSERT_TRUE(waitToast(QStringLiteral("Nome non ammesso")));
+    ASSERT_TRUE(waitUntil([&] { return editor()->pendingSaves() == 0; }));
+    EXPECT_EQ(bundle().role("r-2")->name, QStringLiteral("Capo sala"));
+    EXPECT_EQ(field->text(), QStringLiteral("Capo sala")) << "the name stored when the refused save began";
+    // The list follows the rename in place: the same row, its new name.
+    ASSERT_TRUE(row) << "the row is updated, not built again";
+    auto* name = row->findChild<QLabel*>(QStringLiteral("roleRowName"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), QStringLiteral("Capo sala"));
+    EXPECT_TRUE(row->property("selected").toBool());
+}
+
+TEST_F(StaffRolesScreenTest, AnAreasPickerStandsBesideItsTextsFrom460Px) {
+    open();
+    ASSERT_TRUE(editor());
+    QWidget* row = shown<QWidget>(QStringLiteral("roleArea_clients"));
+    ASSERT_TRUE(row);
+    auto* picker = row->findChild<StaffLevelPicker*>(QStringLiteral("roleAreaPicker"));
+    ASSERT_TRUE(picker);
+    const struct {
+        int width;
+        bool beside;
+    } widths[] = {{459, false}, {460, true}, {300, false}, {640, true}};
+    for (const auto& w : widths) {
+        SCOPED_TRACE(w.width);
+        row->resize(w.width, row->height());
+        EXPECT_EQ(row->property("pickerBeside").toBool(), w.beside);
+        row->layout()->activate();
+        if (w.beside) {
+            EXPECT_GE(picker->geometry().right(), row->width() - 2) << "at the right end, beside the texts";
+            EXPECT_LT(picker->geometry().top(), row->height() / 2);
+        } else {
+            EXPECT_EQ(picker->geometry().left(), 0) << "below the texts, from the left";
+            EXPECT_GT(picker->geometry().top(), 0);
+        }
+    }
 }
 
 TEST_F(StaffRolesScreenTest, MembersDuplicateAndDeleteGoThroughTheBackend) {

@@ -25,6 +25,7 @@
 #include "widgets/chat/chat_shared_cards.h"
 #include "widgets/chat/diet_import_sheet.h"
 #include "widgets/chat/plan_import_sheet.h"
+#include "widgets/elided_label.h"
 #include "services/share_intent_service.h"
 #include "support/test_video.h"
 #include "widgets/notification_intent_listener.h"
@@ -50,6 +51,28 @@
 using namespace testsupport;
 
 namespace {
+
+// A file handed over for sharing, in the test's folder.
+QString writeSharedFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+    QFile f(dir.filePath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return f.fileName();
+}
+
+// A square PNG of one colour, or of noise (which does not compress: large).
+QByteArray sharedPng(int side, bool noise) {
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(QColor(0x2D, 0xD4, 0xBF));
+    if (noise)
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) image.setPixel(x, y, QRandomGenerator::global()->generate());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 class ChatSharedCardsTest : public ChatTest {
 protected:
@@ -355,24 +378,8 @@ TEST_F(ChatSharedCardsTest, DietCopyRunsEachModeAndAFailedReplaceKeepsTheWeek) {
 
 TEST_F(ChatSharedCardsTest, ContentSharedInIsSortedAndSentToThePickedPeople) {
     QTemporaryDir dir;
-    const auto write = [&](const QString& name, const QByteArray& bytes) {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return f.fileName();
-    };
-    const auto png = [](int side, bool noise) {
-        QImage image(side, side, QImage::Format_RGB32);
-        image.fill(QColor(0x2D, 0xD4, 0xBF));
-        if (noise)
-            for (int y = 0; y < side; ++y)
-                for (int x = 0; x < side; ++x) image.setPixel(x, y, QRandomGenerator::global()->generate());
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    };
+    const auto write = [&](const QString& name, const QByteArray& bytes) { return writeSharedFile(dir, name, bytes); };
+    const auto png = &sharedPng;
     const QByteArray big = png(700, true);
     ASSERT_GT(big.size(), 1'048'576);
     using K = shared_cards::ShareInItem::Kind;
@@ -423,18 +430,8 @@ TEST_F(ChatSharedCardsTest, ContentSharedInIsSortedAndSentToThePickedPeople) {
 // given as a "file://" address among them.
 TEST_F(ChatSharedCardsTest, ContentHandedToTheShellReachesThePersonPicked) {
     QTemporaryDir dir;
-    const auto write = [&](const QString& name, const QByteArray& bytes) {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return f.fileName();
-    };
-    QImage photo(48, 48, QImage::Format_RGB32);
-    photo.fill(QColor(0x3B, 0x82, 0xF6));
-    QByteArray photoBytes;
-    QBuffer photoBuffer(&photoBytes);
-    photoBuffer.open(QIODevice::WriteOnly);
-    photo.save(&photoBuffer, "PNG");
+    const auto write = [&](const QString& name, const QByteArray& bytes) { return writeSharedFile(dir, name, bytes); };
+    const QByteArray photoBytes = sharedPng(48, false);
     const QString video = testsupport::writeTestVideo(dir.path(), QStringLiteral("serie.y4m"), 25, QSize(64, 48));
     const QString docx = write(QStringLiteral("scheda.docx"), QByteArray("PK\x03\x04 scheda"));
     const QList<SharedMediaItem> handed{
@@ -481,6 +478,29 @@ TEST_F(ChatSharedCardsTest, ContentHandedToTheShellReachesThePersonPicked) {
     for (const fake::RecordedRequest& r : backend.requests(QStringLiteral("POST"), QStringLiteral("/api/uploads/signed-url")))
         if (r.jsonObject().value("with_thumb") == QJsonValue(true)) ++stills;
     EXPECT_EQ(stills, 1) << "the video went with a still of its first frame";
+
+    // A refusal's reason ends the toast: a "detail" text, or the "message" of a "detail" map.
+    struct Refusal {
+        QJsonValue detail;
+        QString toast;
+    };
+    const Refusal refusals[] = {
+        {QStringLiteral("Tipo di file non ammesso"), QStringLiteral("Invio fallito: Tipo di file non ammesso")},
+        {QJsonObject{{"message", "File troppo grande per la chat"}}, QStringLiteral("Invio fallito: File troppo grande per la chat")},
+        {QJsonArray{}, QStringLiteral("Invio fallito: errore di rete")},
+    };
+    for (const Refusal& r : refusals) {
+        backend.script(QStringLiteral("POST"), QStringLiteral("/api/messages/upload-media"),
+                       fake::Reply::json(QJsonObject{{"detail", r.detail}}, 422), 1);
+        c().notifier(pendingIncomingShare).set(QList<SharedMediaItem>{{docx, SharedMediaKind::file, {}, {}}});
+        ASSERT_TRUE(waitUntil([&] {
+            picker = window->findChild<ForwardPickerSheet*>();
+            return picker && !picker->isLoading() && !picker->targets().isEmpty();
+        }));
+        picker->toggle(kMarco);
+        picker->send();
+        ASSERT_TRUE(waitToast(r.toast)) << r.toast.toStdString();
+    }
 }
 
 // A card in an open conversation that grows after it was laid out (its
@@ -845,6 +865,115 @@ TEST_F(ChatSharedCardsTest, PendingMessagesAndTheActionsPreviewNeverFetch) {
             EXPECT_FALSE(window->findChild<PlanImportSheet*>()) << "does not open";
         } else {
             EXPECT_TRUE(card->findChild<QWidget*>(QStringLiteral("chatDietFallback"))) << "the message text";
+        }
+    }
+}
+
+// A split's days in the plan sheet: each day's name sits beside its
+// workout, never under it, also once a day is opened.
+TEST_F(ChatSharedCardsTest, ASplitsDayNamesSitBesideTheirWorkouts) {
+    ChatPlanCard* card = show<ChatPlanCard>(inputsFor(shared(QStringLiteral("split")), *session, false));
+    ASSERT_TRUE(waitUntil([&] { return card->preview().has_value(); }));
+    platform::runDetached(card->openSheet());
+    PlanImportSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = window->findChild<PlanImportSheet*>()) != nullptr && !sheet->isLoading(); }));
+    for (const bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "a day opened" : "closed");
+        if (opened) sheet->toggleDay(QStringLiteral("Lunedì"));
+        settle();
+        QList<QWidget*> rows;
+        ASSERT_TRUE(waitUntil([&] {
+            rows.clear();
+            for (QWidget* row : sheet->findChildren<QWidget*>(QStringLiteral("planImportDayRow")))
+                if (row->isVisible()) rows << row;
+            return !rows.isEmpty();
+        }));
+        for (QWidget* row : rows) {
+            const QList<ElidedLabel*> texts = row->findChildren<ElidedLabel*>();
+            ASSERT_GE(texts.size(), 2);
+            const QRect day(texts.first()->mapTo(row, QPoint(0, 0)), texts.first()->size());
+            EXPECT_FALSE(texts.first()->isElided()) << texts.first()->fullText().toStdString();
+            for (qsizetype i = 1; i < texts.size(); ++i) {
+                const QRect other(texts.at(i)->mapTo(row, QPoint(0, 0)), texts.at(i)->size());
+                EXPECT_FALSE(day.intersects(other)) << texts.first()->fullText().toStdString() << " over "
+                                                    << texts.at(i)->fullText().toStdString();
+            }
+        }
+    }
+}
+
+// The diet card's open action in the conversation: the import sheet shows
+// the diet with the name proposed once; a refused save keeps the sheet open
+// with the server's reason (a name cleared is sent as none); a save under a
+// name and a cover closes it and the card reads "Salvata nei tuoi piani".
+// The sender's own diet opens read-only; a post's diet is read through the post.
+TEST_F(ChatSharedCardsTest, TheDietSheetSavesUnderANameAndACoverAndSaysWhyWhenRefused) {
+    const QJsonObject diet = shared(QStringLiteral("diet"));
+    const QString dietId = diet.value(QLatin1String("id")).toVariant().toString();
+    const QString savePath = messagePath(diet, "/save-attachment");
+    ChatConversationView* view = open(trainerChatMap());
+    for (qsizetype i = 0; i < view->messages().size(); ++i)
+        if (view->messages().at(i).value(QLatin1String("id")).toVariant().toString() == dietId)
+            view->list()->reveal(int(view->messages().size() - 1 - i), 0.5, 0);
+    ChatDietCard* card = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        card = view->list()->findChild<ChatDietCard*>();
+        return card && card->preview().has_value() && card->findChild<QWidget*>(QStringLiteral("chatDietOpen"));
+    }));
+    QTest::mouseClick(card->findChild<QWidget*>(QStringLiteral("chatDietOpen")), Qt::LeftButton);
+    DietImportSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = window->findChild<DietImportSheet*>()) != nullptr && !sheet->isLoading(); }));
+    ASSERT_TRUE(sheet->preview().has_value());
+    ASSERT_NE(sheet->nameField(), nullptr);
+    EXPECT_EQ(sheet->nameField()->text(), QStringLiteral("Dieta di Marco Bianchi"));
+    EXPECT_TRUE(sheet->findChild<QWidget*>(QStringLiteral("dietImportPreview"))) << "the week, read-only";
+    ASSERT_NE(sheet->saveButton(), nullptr);
+
+    backend.clearRequests();
+    backend.script(QStringLiteral("POST"), savePath, fake::Reply::detail(409, QStringLiteral("Hai già salvato questa dieta")), 1);
+    sheet->nameField()->setText(QStringLiteral("   "));
+    platform::runDetached(sheet->save());
+    ASSERT_TRUE(waitToast(QStringLiteral("Hai già salvato questa dieta")));
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), savePath).last().jsonObject(), (QJsonObject{{"image_url", ""}}));
+    ASSERT_TRUE(window->findChild<DietImportSheet*>()) << "still open after a refusal";
+    EXPECT_FALSE(sheet->isSaving());
+
+    sheet->nameField()->setText(QStringLiteral("Dieta estate"));
+    sheet->setCover(QStringLiteral("/media/demo/diet-cover.jpg"));
+    platform::runDetached(sheet->save());
+    ASSERT_TRUE(waitToast(QStringLiteral("Dieta salvata nei tuoi piani")));
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), savePath).last().jsonObject(),
+              (QJsonObject{{"name", "Dieta estate"}, {"image_url", "/media/demo/diet-cover.jpg"}}));
+    ASSERT_TRUE(waitUntil([&] { return !window->findChild<DietImportSheet*>(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        card = view->list()->findChild<ChatDietCard*>();
+        return card && card->statusText() == QStringLiteral("Salvata nei tuoi piani");
+    }));
+    close(view);
+
+    // Read-only, and through the post when a post is named too.
+    struct Case {
+        const char* what;
+        bool canSave;
+        std::optional<QString> postId;
+        QString readPath;
+    };
+    const Case cases[] = {
+        {"the sender's own", false, std::nullopt, messagePath(diet, "/attachment-preview")},
+        {"a post's diet", true, QStringLiteral("p-103"), QStringLiteral("/api/community/posts/p-103/attachment-preview")},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        backend.clearRequests();
+        auto* readOnly = new DietImportSheet(c(), k.canSave, dietId, k.postId, {}, window.get());
+        cards.append(readOnly);
+        readOnly->show();
+        ASSERT_TRUE(waitUntil([&] { return !readOnly->isLoading(); }));
+        EXPECT_EQ(backend.count(QStringLiteral("GET"), k.readPath), 1);
+        if (!k.canSave) {
+            EXPECT_EQ(readOnly->nameField(), nullptr);
+            EXPECT_EQ(readOnly->saveButton(), nullptr);
+            EXPECT_EQ(readOnly->coverPicker(), nullptr);
         }
     }
 }

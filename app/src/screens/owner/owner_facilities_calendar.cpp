@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -545,7 +546,8 @@ QWidget* OccupancyCalendarSection::buildChips() {
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setFixedHeight(px(34 + 10));
+    // The chips' full height above the scroll bar.
+    scroll->setFixedHeight(px(34 + 2) + scroll->horizontalScrollBar()->sizeHint().height());
     auto* content = new QWidget();
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
@@ -557,6 +559,7 @@ QWidget* OccupancyCalendarSection::buildChips() {
         return std::pair<int, int>(int(fo::integerOf(it->value(L("current"))).value_or(0)),
                                    int(fo::integerOf(it->value(L("capacity"))).value_or(0)));
     };
+    QWidget* selectedChip = nullptr;
     std::optional<std::pair<int, int>> total;
     for (const fo::FacilityInfo& f : facilities)
         if (const auto live = liveFor(f.id)) {
@@ -580,15 +583,27 @@ QWidget* OccupancyCalendarSection::buildChips() {
             const auto onEdit = m_inputs.onEditFacility;
             edit = [onEdit, record] { onEdit(record); };
         }
-        row->addWidget(chipView(label, m_selectedFacilityId == id, fo::facilityAccentColor(id), liveFor(id),
-                                [self, id] {
-                                    if (self) QTimer::singleShot(0, self, [self, id] { if (self) self->selectFacility(id); });
-                                },
-                                edit, QStringLiteral("occupancyChip-") + id));
+        QWidget* chip = chipView(label, m_selectedFacilityId == id, fo::facilityAccentColor(id), liveFor(id),
+                                 [self, id] {
+                                     if (self) QTimer::singleShot(0, self, [self, id] { if (self) self->selectFacility(id); });
+                                 },
+                                 edit, QStringLiteral("occupancyChip-") + id);
+        if (m_selectedFacilityId == id) selectedChip = chip;
+        row->addWidget(chip);
     }
     row->addStretch(1);
     scroll->setWidget(content);
     ui::clearScrollArea(scroll);
+    // The chosen facility's chip stays in view (the row is built again on
+    // each choice, from its start).
+    if (selectedChip) {
+        QPointer<QScrollArea> area(scroll);
+        QPointer<QWidget> chip(selectedChip);
+        // Once the row is laid out (its scroll range known), and after a resize.
+        QObject::connect(scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, selectedChip, [area, chip] {
+            if (area && chip) area->ensureWidgetVisible(chip, px(24), 0);
+        });
+    }
     return scroll;
 }
 

@@ -7,6 +7,7 @@
 #include "core/http_types.h"
 #include "core/log.h"
 #include "core/router.h"
+#include "core/wall_clock.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
 #include "platform/hosted_db.h"
@@ -159,7 +160,7 @@ std::optional<QDateTime> readerTime(const QJsonValue& v) {
 bool readerOnline(const QJsonObject& reader, int pingSeconds, const std::optional<QDateTime>& serverTime) {
     const std::optional<QDateTime> seen = readerTime(reader.value(L("last_seen")));
     if (!seen) return false;
-    const QDateTime reference = serverTime ? serverTime->toUTC() : QDateTime::currentDateTimeUtc();
+    const QDateTime reference = serverTime ? serverTime->toUTC() : core::currentDateTimeUtc();
     const qint64 age = seen->secsTo(reference);
     return age <= kiosk::onlineLimitSeconds(pingSeconds);
 }
@@ -381,6 +382,10 @@ QWidget* insidePersonRow(const QJsonObject& p) {
 void fillInsideSheet(QWidget* sheet, const QString& name, const InsideState& state, const std::function<void()>& retry) {
     auto* column = static_cast<QVBoxLayout*>(sheet->layout());
     ui::clear(column);
+    QWidget* grip = kitGrabHandle();
+    grip->setObjectName(QStringLiteral("insideGrip"));
+    column->addWidget(grip, 0, Qt::AlignHCenter);
+    column->addSpacing(px(10));
     QLabel* title = ui::text(QStringLiteral("Dentro adesso · ") + name, ui::TextStyle::of(16, 700, ClientColors::textPrimary()));
     title->setMinimumWidth(px(80));
     auto* head = ui::hbox({new AppGlyphIcon(AppIcons::accessGate, 18, rgb(fo::kGreen)), ui::gap(8)});
@@ -591,7 +596,17 @@ void OwnerFacilitiesScreen::resizeEvent(QResizeEvent* e) {
     if (m_started && isWideLayout() != m_wide) {
         m_wide = isWideLayout();
         rebuild();
+    } else if (m_wide) {
+        fitWideContent();
     }
+}
+
+// The wide page is exactly as tall as its window: the calendar scrolls its
+// hours inside itself. Without a bound the scroll area would give the page
+// the height its wrapped texts ask for at this width, which counts the
+// whole grid, and the calendar would run past the window's bottom.
+void OwnerFacilitiesScreen::fitWideContent() {
+    if (QWidget* content = m_scroll->widget()) content->setMaximumHeight(std::max(1, m_scroll->height()));
 }
 
 QStringList OwnerFacilitiesScreen::openChannels() const {
@@ -903,7 +918,9 @@ void OwnerFacilitiesScreen::rebuild() {
         m_column->addLayout(row, 1);
         // The page fills the window: the calendar takes the rest of the height.
         m_scroll->widget()->setMinimumHeight(0);
+        fitWideContent();
     } else {
+        m_scroll->widget()->setMaximumHeight(QWIDGETSIZE_MAX);
         m_column->addWidget(structures);
         m_column->addWidget(readers);
         m_column->addWidget(m_calendar);

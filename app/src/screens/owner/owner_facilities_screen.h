@@ -128,7 +128,7 @@ private:
     QWidget* buildFailureNotice();
     void updateCalendarInputs();
     void updateTour();
-    void queueLoad(bool force);
+    void fitWideContent();
 
     core::ProviderContainer& m_container;
     bool m_startTour = false;

@@ -29,6 +29,10 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -482,11 +486,17 @@ void StaffRoleEditor::_rebuildSections() {
     }
 
     // 4. Members: their rows and count follow each reply in place.
-    const QList<StaffRoleMember> holders = bundle->membersOf(m_roleId);
-    const QString count = staffRoleMembersLabel(holders.size());
+    qint64 holders = 0;
+    for (const StaffRoleMember& m : bundle->members)
+        if (m.roleIds.contains(m_roleId)) ++holders;
+    const QString count = staffRoleMembersLabel(holders);
     if (m_membersCount->text() != count) m_membersCount->setText(count);
     QList<StaffRoleMemberList::Row> rows;
     rows.reserve(bundle->members.size());
+    // Each role's place in the bundle: a member's other roles are named in bundle order.
+    QHash<QString, int> rolePlace;
+    rolePlace.reserve(bundle->roles.size());
+    for (int i = 0; i < bundle->roles.size(); ++i) rolePlace.insert(bundle->roles.at(i).id, i);
     for (const StaffRoleMember& m : bundle->members) {
         StaffRoleMemberList::Row row;
         row.id = m.id;
@@ -496,10 +506,14 @@ void StaffRoleEditor::_rebuildSections() {
         if (!m.approved) {
             row.detail = QStringLiteral("In attesa di approvazione");
         } else {
-            QStringList others;
-            for (const StaffRole& r : bundle->rolesOf(m))
-                if (r.id != m_roleId) others << r.name;
-            if (!others.isEmpty()) row.detail = QStringLiteral("Anche ") + others.join(QStringLiteral(", "));
+            QVarLengthArray<int, 4> places;
+            for (const QString& id : m.roleIds) {
+                const auto at = rolePlace.constFind(id);
+                if (id != m_roleId && at != rolePlace.constEnd() && !places.contains(*at)) places.append(*at);
+            }
+            std::sort(places.begin(), places.end());
+            for (int place : places)
+                row.detail += (row.detail.isEmpty() ? QStringLiteral("Anche ") : QStringLiteral(", ")) + bundle->roles.at(place).name;
         }
         rows.append(row);
     }
@@ -631,17 +645,22 @@ void StaffRoleEditor::saveName() {
         m_name->setText(role->name);
         return;
     }
-    const QString before = role->name;
+    // A refusal puts back the name the role had when this save began: an
+    // earlier rename still in the queue may have been accepted meanwhile.
+    auto before = std::make_shared<QString>(role->name);
     core::ProviderContainer* container = &m_container;
     const QString id = m_roleId;
     QPointer<StaffRoleEditor> self(this);
-    _send([container, id, name]() -> QCoro::Task<void> {
+    _send([container, id, name, before]() -> QCoro::Task<void> {
+              const core::AsyncValue<StaffRolesData> now = container->read(staffRolesProvider);
+              if (now.hasValue())
+                  if (const std::optional<StaffRole> stored = now.value().role(id)) *before = stored->name;
               StaffRolesNotifier::RoleChange change;
               change.name = name;
               co_await container->notifier(staffRolesProvider).updateRole(id, change);
           },
           QStringLiteral("Nome non salvato"), [self, before](bool ok) {
-              if (self && !ok) self->m_name->setText(before);
+              if (self && !ok) self->m_name->setText(*before);
           });
 }
 

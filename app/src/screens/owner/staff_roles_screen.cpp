@@ -40,40 +40,53 @@ QLabel* rolesText(const QString& text, double size, int weight, const QColor& co
     return ui::text(text, ui::TextStyle::of(size, weight, color));
 }
 
-// One role of the list: dot, name, members (" · ruolo dei nuovi"), chevron when asked.
+// One role of the list: dot, name, members (" · ruolo dei nuovi"), chevron
+// when asked. Built once per role; each bundle updates it in place.
 class StaffRoleRow : public QWidget {
 public:
-    StaffRoleRow(const StaffRole& role, bool selected, bool chevron, std::function<void()> onTap)
-        : m_selected(selected), m_onTap(std::move(onTap)) {
+    StaffRoleRow(const QString& roleId, bool chevron, std::function<void()> onTap) : m_onTap(std::move(onTap)) {
         setObjectName(QStringLiteral("roleRow"));
-        setProperty("roleId", role.id);
-        setProperty("selected", selected);
+        setProperty("roleId", roleId);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
         auto* h = new QHBoxLayout(this);
         h->setContentsMargins(px(14), px(10), px(12), px(10));
         h->setSpacing(px(12));
-        h->addWidget(new StaffRoleDot(role.color, 12), 0, Qt::AlignVCenter);
+        m_dot = new StaffRoleDot(QColor(), 12);
+        h->addWidget(m_dot, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(px(2));
-        QLabel* name = rolesText(role.name, 14, 600, ClientColors::textPrimary());
-        name->setObjectName(QStringLiteral("roleRowName"));
-        name->setMinimumWidth(px(40));
-        name->setTextFormat(Qt::PlainText);
-        texts->addWidget(name);
-        QString sub = staffRoleMembersLabel(role.memberCount);
-        if (role.isDefault) sub += QStringLiteral(" · ruolo dei nuovi");
-        QLabel* subLabel = rolesText(sub, 12, 400, ClientColors::textTertiary());
-        subLabel->setObjectName(QStringLiteral("roleRowMembers"));
-        texts->addWidget(subLabel);
+        m_name = rolesText(QString(), 14, 600, ClientColors::textPrimary());
+        m_name->setObjectName(QStringLiteral("roleRowName"));
+        m_name->setMinimumWidth(px(40));
+        m_name->setTextFormat(Qt::PlainText);
+        texts->addWidget(m_name);
+        m_members = rolesText(QString(), 12, 400, ClientColors::textTertiary());
+        m_members->setObjectName(QStringLiteral("roleRowMembers"));
+        texts->addWidget(m_members);
         h->addLayout(texts, 1);
         if (chevron) {
             auto* icon = new AppGlyphIcon(AppIcons::chevronRight, 16, ClientColors::textTertiary(), this);
             icon->setObjectName(QStringLiteral("roleRowChevron"));
             h->addWidget(icon, 0, Qt::AlignVCenter);
         }
-        m_name = name;
-        m_fullName = role.name;
+    }
+
+    // What the row shows of the role; only what changed is set again.
+    void showRole(const StaffRole& role, bool selected) {
+        m_dot->setColor(role.color);
+        if (role.name != m_fullName) {
+            m_fullName = role.name;
+            _elide();
+        }
+        QString sub = staffRoleMembersLabel(role.memberCount);
+        if (role.isDefault) sub += QStringLiteral(" · ruolo dei nuovi");
+        if (m_members->text() != sub) m_members->setText(sub);
+        if (selected != m_selected) {
+            m_selected = selected;
+            setProperty("selected", selected);
+            update();
+        }
     }
 
 protected:
@@ -88,7 +101,7 @@ protected:
     }
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
-        if (m_name) m_name->setText(m_name->fontMetrics().elidedText(m_fullName, Qt::ElideRight, std::max(0, m_name->width())));
+        _elide();
     }
     void enterEvent(QEnterEvent*) override {
         m_hovered = true;
@@ -103,41 +116,77 @@ protected:
     }
 
 private:
-    bool m_selected;
+    void _elide() {
+        const QString shown = m_name->fontMetrics().elidedText(m_fullName, Qt::ElideRight, std::max(0, m_name->width()));
+        if (m_name->text() != shown) m_name->setText(shown);
+    }
+
+    bool m_selected = false;
     bool m_hovered = false;
     std::function<void()> m_onTap;
+    StaffRoleDot* m_dot = nullptr;
     QLabel* m_name = nullptr;
+    QLabel* m_members = nullptr;
     QString m_fullName;
 };
 
-// The hint and one row per role, in bundle order.
-QWidget* staffRoleList(const StaffRolesData& bundle, const QString& selectedId, bool chevrons,
-                       const std::function<void(QString)>& onSelect) {
-    auto* scroll = new QScrollArea();
-    scroll->setObjectName(QStringLiteral("roleList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui::clearScrollBackground(scroll);
-    auto* inner = new QWidget();
-    auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(px(10), px(14), px(10), px(14));
-    column->setSpacing(px(2));
-    QLabel* hint = rolesText(QStringLiteral("Dai a ogni membro dello staff uno o più ruoli. Con più ruoli vale il permesso più alto."), 12.5,
-                             400, ClientColors::textSecondary());
-    hint->setObjectName(QStringLiteral("roleListHint"));
-    hint->setWordWrap(true);
-    hint->setContentsMargins(px(8), 0, px(8), px(8));
-    column->addWidget(hint);
-    for (const StaffRole& role : bundle.roles) {
-        const QString id = role.id;
-        column->addWidget(new StaffRoleRow(role, !selectedId.isEmpty() && id == selectedId, chevrons, [onSelect, id] { onSelect(id); }));
+}  // namespace
+
+// The hint and one row per role, in bundle order. While the same roles stay
+// in the same order (a rename, a colour, a level, a member) the rows follow
+// each bundle in place; only a role added, removed or moved builds them again.
+class StaffRoleListView : public QScrollArea {
+public:
+    explicit StaffRoleListView(std::function<void(QString)> onSelect) : m_onSelect(std::move(onSelect)) {
+        setObjectName(QStringLiteral("roleList"));
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        ui::clearScrollBackground(this);
+        auto* inner = new QWidget();
+        m_column = new QVBoxLayout(inner);
+        m_column->setContentsMargins(px(10), px(14), px(10), px(14));
+        m_column->setSpacing(px(2));
+        QLabel* hint = rolesText(QStringLiteral("Dai a ogni membro dello staff uno o più ruoli. Con più ruoli vale il permesso più alto."),
+                                 12.5, 400, ClientColors::textSecondary());
+        hint->setObjectName(QStringLiteral("roleListHint"));
+        hint->setWordWrap(true);
+        hint->setContentsMargins(px(8), 0, px(8), px(8));
+        m_column->addWidget(hint);
+        m_column->addStretch(1);
+        setWidget(inner);
+        inner->setAutoFillBackground(false);
     }
-    column->addStretch(1);
-    scroll->setWidget(inner);
-    inner->setAutoFillBackground(false);
-    return scroll;
-}
+
+    void setRoles(const QList<StaffRole>& roles, const QString& selectedId, bool chevrons) {
+        QStringList ids;
+        ids.reserve(roles.size());
+        for (const StaffRole& r : roles) ids << r.id;
+        if (ids != m_ids || chevrons != m_chevrons) {
+            for (StaffRoleRow* row : std::as_const(m_rows)) delete row;
+            m_rows.clear();
+            m_ids = ids;
+            m_chevrons = chevrons;
+            for (const QString& id : std::as_const(ids)) {
+                auto* row = new StaffRoleRow(id, chevrons, [this, id] {
+                    if (m_onSelect) m_onSelect(id);
+                });
+                m_column->insertWidget(m_column->count() - 1, row);  // before the stretch
+                m_rows << row;
+            }
+        }
+        for (qsizetype i = 0; i < roles.size(); ++i) m_rows.at(i)->showRole(roles.at(i), !selectedId.isEmpty() && roles.at(i).id == selectedId);
+    }
+
+private:
+    std::function<void(QString)> m_onSelect;
+    QVBoxLayout* m_column = nullptr;
+    QList<StaffRoleRow*> m_rows;
+    QStringList m_ids;
+    bool m_chevrons = false;
+};
+
+namespace {
 
 // "Nuovo ruolo": name, the role to copy from, "Annulla" / "Crea".
 // The content of the dialog, holding its state; its frame is an AppDialogBox.
@@ -335,85 +384,78 @@ void StaffRolesScreen::resizeEvent(QResizeEvent* event) {
     }
 }
 
-// What the screen's own part shows (the editor redraws itself): a reply that
-// changes only levels or members leaves the list as it is.
-QString StaffRolesScreen::_shownKey() const {
-    const core::AsyncValue<StaffRolesData> value = m_container.read(staffRolesProvider);
-    QString key = QString::number(int(m_wide)) + QLatin1Char(value.hasValue() ? 'v' : value.hasError() && !value.isLoading() ? 'e' : 'l');
-    if (!value.hasValue()) return key;
-    key += shownRoleId();
-    for (const StaffRole& r : value.value().roles)
-        key += QLatin1Char('|') + r.id + QLatin1Char(':') + r.name + QLatin1Char(':') + staffRoleHex(r.color) + QLatin1Char(':') +
-               QString::number(r.memberCount) + QLatin1Char(r.isDefault ? 'd' : '-');
-    return key;
-}
-
+// The body is built again only when its state changes (loading, failed,
+// the narrow list, the wide list and editor); a new bundle updates the list
+// in place and shows the editor of the role it now selects.
 void StaffRolesScreen::rebuild() {
-    const QString key = _shownKey();
-    if (key == m_shownKey) return;
-    m_shownKey = key;
     const core::AsyncValue<StaffRolesData> value = m_container.read(staffRolesProvider);
     m_newButton->setVisible(value.hasValue());
-    // The editor survives a rebuild while it shows the same role.
-    if (m_editor) m_editor->setParent(nullptr);
+    const char state = !value.hasValue() ? (value.hasError() && !value.isLoading() ? 'e' : 'l') : (m_wide ? 'w' : 'n');
+    if (state != m_bodyState) {
+        m_bodyState = state;
+        _buildBody();
+    }
+    if (!value.hasValue() || !m_list) return;
+    m_list->setRoles(value.value().roles, m_wide ? shownRoleId() : QString(), !m_wide);
+    if (m_wide) _placeEditor();
+}
+
+void StaffRolesScreen::_buildBody() {
+    if (m_editor) m_editor->deleteLater();
+    m_editor = nullptr;
     ui::clear(m_body);
-    m_editorArea = nullptr;
+    m_list = nullptr;
     m_editorSlot = nullptr;
     QPointer<StaffRolesScreen> self(this);
-    if (!value.hasValue()) {
-        if (m_editor) m_editor->deleteLater();
-        if (value.hasError() && !value.isLoading()) {
-            auto* error = new QWidget();
-            error->setObjectName(QStringLiteral("staffRolesError"));
-            auto* v = new QVBoxLayout(error);
-            v->addStretch(1);
-            QLabel* text = rolesText(QStringLiteral("Non riesco a caricare i ruoli."), 14, 500, ClientColors::textSecondary());
-            text->setAlignment(Qt::AlignCenter);
-            v->addWidget(text);
-            v->addSpacing(px(10));
-            auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self] {
-                if (self) self->m_container.invalidate(staffRolesProvider);
-            }, AppActionVariant::neutral);
-            retry->setObjectName(QStringLiteral("staffRolesRetry"));
-            v->addWidget(retry, 0, Qt::AlignHCenter);
-            v->addStretch(1);
-            m_body->addWidget(error, 1);
-        } else {
-            auto* spinner = new KitSpinner(24);
-            spinner->setObjectName(QStringLiteral("staffRolesLoading"));
-            m_body->addWidget(spinner, 1, Qt::AlignCenter);
-        }
+    if (m_bodyState == 'e') {
+        auto* error = new QWidget();
+        error->setObjectName(QStringLiteral("staffRolesError"));
+        auto* v = new QVBoxLayout(error);
+        v->addStretch(1);
+        QLabel* text = rolesText(QStringLiteral("Non riesco a caricare i ruoli."), 14, 500, ClientColors::textSecondary());
+        text->setAlignment(Qt::AlignCenter);
+        v->addWidget(text);
+        v->addSpacing(px(10));
+        auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self] {
+            if (self) self->m_container.invalidate(staffRolesProvider);
+        }, AppActionVariant::neutral);
+        retry->setObjectName(QStringLiteral("staffRolesRetry"));
+        v->addWidget(retry, 0, Qt::AlignHCenter);
+        v->addStretch(1);
+        m_body->addWidget(error, 1);
         return;
     }
-    const StaffRolesData& bundle = value.value();
-    const auto select = [self](QString id) {
+    if (m_bodyState == 'l') {
+        auto* spinner = new KitSpinner(24);
+        spinner->setObjectName(QStringLiteral("staffRolesLoading"));
+        m_body->addWidget(spinner, 1, Qt::AlignCenter);
+        return;
+    }
+    m_list = new StaffRoleListView([self](QString id) {
         if (self) self->open(id);
-    };
-    if (!m_wide) {
-        if (m_editor) m_editor->deleteLater();
-        m_body->addWidget(staffRoleList(bundle, QString(), true, select), 1);
+    });
+    if (m_bodyState == 'n') {
+        m_body->addWidget(m_list, 1);
         return;
     }
     auto* row = new QWidget();
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
-    QWidget* list = staffRoleList(bundle, shownRoleId(), false, select);
-    list->setFixedWidth(px(kRoleListWidth));
-    h->addWidget(list);
+    m_list->setFixedWidth(px(kRoleListWidth));
+    h->addWidget(m_list);
     auto* line = new QWidget();
     line->setObjectName(QStringLiteral("staffRolesDivider"));
     line->setFixedWidth(std::max(1, px(AppBorder::width())));
     line->setAttribute(Qt::WA_StyledBackground);
     line->setStyleSheet(QStringLiteral("background:%1;").arg(AppBorder::color().name(QColor::HexArgb)));
     h->addWidget(line);
-    m_editorArea = new QWidget();
-    m_editorArea->setObjectName(QStringLiteral("staffRolesEditorArea"));
-    m_editorSlot = new QVBoxLayout(m_editorArea);
+    auto* editorArea = new QWidget();
+    editorArea->setObjectName(QStringLiteral("staffRolesEditorArea"));
+    m_editorSlot = new QVBoxLayout(editorArea);
     m_editorSlot->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(m_editorArea, 1);
+    h->addWidget(editorArea, 1);
     m_body->addWidget(row, 1);
-    _placeEditor();
 }
 
 void StaffRolesScreen::_placeEditor() {
@@ -422,20 +464,18 @@ void StaffRolesScreen::_placeEditor() {
         m_editor->deleteLater();
         m_editor = nullptr;
     }
-    if (id.isEmpty() || !m_editorSlot) return;
-    if (!m_editor) {
-        QPointer<StaffRolesScreen> self(this);
-        m_editor = new StaffRoleEditor(
-            m_container, id,
-            [self] {
-                if (!self) return;
-                self->m_selected.clear();
-                self->rebuild();
-            },
-            [self](QString newId) {
-                if (self) self->open(newId);
-            });
-    }
+    if (id.isEmpty() || !m_editorSlot || m_editor) return;
+    QPointer<StaffRolesScreen> self(this);
+    m_editor = new StaffRoleEditor(
+        m_container, id,
+        [self] {
+            if (!self) return;
+            self->m_selected.clear();
+            self->rebuild();
+        },
+        [self](QString newId) {
+            if (self) self->open(newId);
+        });
     m_editorSlot->addWidget(m_editor);
     m_editor->show();
 }

@@ -21,6 +21,7 @@ class AppActionButton;
 class QStackedWidget;
 class QVBoxLayout;
 class StaffRoleEditor;
+class StaffRoleListView;
 
 inline constexpr int kStaffRolesWideFrom = 820;
 
@@ -44,17 +45,18 @@ protected:
 
 private:
     void rebuild();
-    QString _shownKey() const;
+    void _buildBody();
     void _placeEditor();
     QCoro::Task<void> _openPage(QString roleId);
 
     core::ProviderContainer& m_container;
     QString m_selected;
-    QString m_shownKey;
     bool m_wide = true;
+    // What the body holds: 'l' loading, 'e' failed, 'n' the list alone, 'w' list and editor; 0 nothing yet.
+    char m_bodyState = 0;
     AppActionButton* m_newButton = nullptr;
     QVBoxLayout* m_body = nullptr;
-    QWidget* m_editorArea = nullptr;
+    StaffRoleListView* m_list = nullptr;
     QVBoxLayout* m_editorSlot = nullptr;
     QPointer<StaffRoleEditor> m_editor;
 };

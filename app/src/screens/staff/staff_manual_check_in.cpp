@@ -94,7 +94,11 @@ ManualCheckInSheet::ManualCheckInSheet(core::ProviderContainer& container, QWidg
     column->addWidget(m_turnstileArea);
     connect(m_turnstiles, &TurnstileOpenPanel::changed, this, [this] {
         m_turnstileArea->setVisible(!m_turnstiles->devices().isEmpty());
-        const int wanted = m_turnstiles->sizeHint().height() + px(16);
+        // At the panel's width: wrapped outcome lines would count too tall in the size hint.
+        const int panelWidth = m_turnstiles->width();
+        const int panelHeight = panelWidth > 0 && m_turnstiles->hasHeightForWidth() ? m_turnstiles->heightForWidth(panelWidth)
+                                                                                   : m_turnstiles->sizeHint().height();
+        const int wanted = panelHeight + px(16);
         const int windowHeight = window() ? window()->height() : 800;
         const int cap = std::clamp(int(0.9 * windowHeight * 0.35), px(60), int(0.9 * windowHeight));
         m_turnstileArea->setFixedHeight(std::min(wanted, cap));

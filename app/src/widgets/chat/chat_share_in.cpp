@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -43,8 +44,13 @@ QByteArray shareInRead(const QString& value) {
 // The text after the colon of the final toast.
 QString shareInDescribe(std::exception_ptr error) {
     if (replyStatusOf(error)) {
-        const std::optional<QString> detail = replyDetailOf(error);
-        return detail && !detail->isEmpty() ? *detail : QStringLiteral("errore di rete");
+        // "detail" as a text, or a map's "message"; anything else reads as the network's fault.
+        const std::optional<QJsonObject> body = replyBodyOf(error);
+        const QJsonValue detail = body ? body->value(QLatin1String("detail")) : QJsonValue();
+        if (detail.isString() && !detail.toString().isEmpty()) return detail.toString();
+        const QJsonValue message = detail.toObject().value(QLatin1String("message"));
+        if (message.isString()) return message.toString();
+        return QStringLiteral("errore di rete");
     }
     QString text;
     try {

@@ -364,6 +364,8 @@ QWidget* PlanImportSheet::dayTile(const QJsonObject& day) {
     row->setContentsMargins(px(12), px(10), px(12), px(10));
     row->setSpacing(px(10));
     auto* dayLabel = importLine(label, chat_look::font(14, 700), ClientColors::textPrimary());
+    // Its own column: an ignored width would leave it no room and the workout over it.
+    dayLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     dayLabel->setFixedWidth(px(96));
     row->addWidget(dayLabel, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
