@@ -104,16 +104,26 @@ void settleWithoutPaint(QWidget& window) {
     QApplication::removePostedEvents(&window, QEvent::UpdateRequest);
 }
 
-void BM_SpacesWorkspaceListAndDetail(benchmark::State& state) {
-    SpacesFixture& f = spacesFixture();
+// The workspace of the large gym in a 1440x900 window, a space chosen on its plans tab.
+struct ShownWorkspace {
     QWidget window;
-    window.resize(1440, 900);
-    auto* ws = new FacilityOwnerWorkspace(f.session->container(), benchSpaces(), benchPlans(), benchLessons(), {}, &window);
-    ws->setGeometry(0, 0, 1440, 900);
-    window.show();
-    ws->select(QStringLiteral("space-4"));
-    ws->setTab(2);
-    testsupport::waitUntilQuiet();
+    FacilityOwnerWorkspace* ws = nullptr;
+    ShownWorkspace() {
+        SpacesFixture& f = spacesFixture();
+        window.resize(1440, 900);
+        ws = new FacilityOwnerWorkspace(f.session->container(), benchSpaces(), benchPlans(), benchLessons(), {}, &window);
+        ws->setGeometry(0, 0, 1440, 900);
+        window.show();
+        ws->select(QStringLiteral("space-4"));
+        ws->setTab(2);
+        testsupport::waitUntilQuiet();
+    }
+};
+
+void BM_SpacesWorkspaceListAndDetail(benchmark::State& state) {
+    ShownWorkspace shown;
+    QWidget& window = shown.window;
+    FacilityOwnerWorkspace* ws = shown.ws;
     for (auto _ : state) {
         ws->rebuildList();
         ws->rebuildDetail();
@@ -129,16 +139,8 @@ BENCHMARK(BM_SpacesWorkspaceListAndDetail)->Unit(benchmark::kMillisecond);
 
 // One paint of the window after that rebuild: the list and the plans tab as shown.
 void BM_SpacesWorkspacePaint(benchmark::State& state) {
-    SpacesFixture& f = spacesFixture();
-    QWidget window;
-    window.resize(1440, 900);
-    auto* ws = new FacilityOwnerWorkspace(f.session->container(), benchSpaces(), benchPlans(), benchLessons(), {}, &window);
-    ws->setGeometry(0, 0, 1440, 900);
-    window.show();
-    ws->select(QStringLiteral("space-4"));
-    ws->setTab(2);
-    testsupport::waitUntilQuiet();
-    for (auto _ : state) window.repaint();
+    ShownWorkspace shown;
+    for (auto _ : state) shown.window.repaint();
 }
 BENCHMARK(BM_SpacesWorkspacePaint)->Unit(benchmark::kMillisecond);
 

@@ -31,6 +31,7 @@
 #include "widgets/language_sheet.h"
 #include "widgets/layout.h"
 #include "screens/client_settings_sheets.h"
+#include "widgets/settings_window.h"
 #include "widgets/surface_openers.h"
 #include "widgets/ui_scale_picker.h"
 
@@ -49,6 +50,14 @@ std::optional<ClientProfile> loadedBundle(core::ProviderContainer& container) {
 template <typename Task>
 void runFrom(Task&& task) {
     platform::runDetached(std::forward<Task>(task));
+}
+
+// The developer page is a page of its own: the settings window closes first.
+void openDeveloperPageFrom(QPointer<QWidget> host, core::ProviderContainer& container) {
+    if (!host) return;
+    QWidget* context = host->window();
+    closeSettingsWindow(host);
+    runFrom(openDeveloperPage(context, container));
 }
 
 }  // namespace
@@ -91,9 +100,7 @@ QList<SettingsGroupSpec> ClientSettingsContent::settingsGroups() {
     // The developer page (its style pages and "Spazi (prova)"), in debug builds or with MOVARA_DEV_TOOLS=1.
     if (devToolsEnabled()) {
         SettingsPageSpec developer = settingsPageSpec("developer", "Sviluppatore", AppIcons::terminal, {QStringLiteral("Strumenti")});
-        developer.onOpen = [container, host] {
-            if (host) runFrom(openDeveloperPage(host, *container));
-        };
+        developer.onOpen = [container, host] { openDeveloperPageFrom(host, *container); };
         groups.last().pages.append(developer);
     }
     return groups;
@@ -188,9 +195,7 @@ QList<QList<SettingsRow>> ClientSettingsContent::settingsRowLists(const QString&
     }
     if (key == QLatin1String("developer")) {
         return {{settingsNavRow(QStringLiteral("Pagina sviluppatore"), QStringLiteral("Stile, icone, kit e Spazi (prova)"),
-                                [host, container] {
-                                    if (host) runFrom(openDeveloperPage(host, *container));
-                                },
+                                [host, container] { openDeveloperPageFrom(host, *container); },
                                 QStringLiteral("developerPageRow"))}};
     }
     if (key == QLatin1String("feedback")) {

@@ -287,8 +287,17 @@ TEST_F(SpacesScreenTest, WeeklyHoursKeepClosedRowsAndWriteOneAtATime) {
     platform::runDetached(ws->removeHour(spaceOf(screen, kWeights), sat));
     platform::runDetached(ws->removeHour(spaceOf(screen, kWeights), monday));
     EXPECT_TRUE(ws->hoursSaving(kWeights));
+    // While they run, the tab (built again at once, shown on the next turn) changes nothing:
+    // "Aggiungi orario" is off and a chip's cross does nothing.
+    const QList<AppActionButton*> adds = ws->findChildren<AppActionButton*>(QStringLiteral("hoursAdd"));
+    const QList<KitPressable*> crosses = ws->findChildren<KitPressable*>(QStringLiteral("hourChipRemove"));
+    ASSERT_FALSE(adds.isEmpty());
+    ASSERT_FALSE(crosses.isEmpty());
+    EXPECT_FALSE(adds.last()->isActive());
+    crosses.last()->activate();
     ASSERT_TRUE(waitUntil([&] { return sent("POST", path).size() == 4 && !ws->hoursSaving(kWeights); }));
     settle();
+    EXPECT_EQ(sent("POST", path).size(), 4);
     const QString week = stored(kWeights);
     EXPECT_FALSE(week.contains(QStringLiteral(R"({"day_of_week":5,"end_time":"13:00","start_time":"09:00"})")));
     EXPECT_FALSE(week.contains(QStringLiteral(R"({"day_of_week":0,"end_time":"23:00","start_time":"06:30"})")));

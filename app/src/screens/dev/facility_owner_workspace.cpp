@@ -2,6 +2,7 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/rounded_outline.h"
 #include "config/window_metrics.h"
 #include "core/log.h"
 #include "core/prefs.h"
@@ -31,7 +32,6 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -203,19 +203,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        // The card and its 1 px border as two fills (a ring, then the inside):
-        // much cheaper than stroking a wide rounded outline.
-        const QRectF outer(rect());
-        const QRectF inner = outer.adjusted(1, 1, -1, -1);
-        const double radius = pxF(12);
-        QPainterPath ring;
-        ring.setFillRule(Qt::OddEvenFill);
-        ring.addRoundedRect(outer, radius, radius);
-        ring.addRoundedRect(inner, radius - 1, radius - 1);
-        p.fillPath(ring, ClientColors::fg(0.09));
-        QPainterPath inside;
-        inside.addRoundedRect(inner, radius - 1, radius - 1);
-        p.fillPath(inside, ClientColors::fg(0.03));
+        // (Outlined as fills: a stroke along a wide rounded card costs the rasteriser far more.)
+        rounded_outline::paint(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), pxF(12), ClientColors::fg(0.03), ClientColors::fg(0.09), 1);
         const double priceRight = m_switch->x() - pxF(12);
         const double priceWidth = QFontMetricsF(m_priceFont).horizontalAdvance(m_price);
         p.setFont(m_priceFont);

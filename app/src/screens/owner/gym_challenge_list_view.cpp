@@ -3,6 +3,7 @@
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/rounded_outline.h"
 #include "config/window_metrics.h"
 #include "icons/app_glyph.h"
 #include "icons/app_svg_icon.h"
@@ -65,13 +66,39 @@ const QPixmap& gemPicture(const QFont& font, qreal dpr) {
 
 double gemWidth(const QFontMetricsF& fm) { return std::ceil(fm.height()); }
 
-// A part's width: its text, the gem at its end as the picture.
-double partWidth(const QString& part, const QFontMetricsF& fm) {
-    if (part.endsWith(gemText())) return fm.horizontalAdvance(part.chopped(gemText().size())) + gemWidth(fm);
-    return fm.horizontalAdvance(part);
+// A text's width in a font, measured once: shaping a text costs far more
+// than the lookup, and a list is laid out again at every load and resize
+// with mostly the same texts. Keyed by the font, so a new scale or font
+// measures afresh; the store is emptied when it grows large.
+// (A font's key is long to build: it is kept per font.)
+const QString& fontKeyOf(const QFont& font) {
+    static QHash<QFont, QString> keys;
+    if (keys.size() > 64) keys.clear();
+    const auto it = keys.constFind(font);
+    if (it != keys.constEnd()) return *it;
+    return *keys.insert(font, font.key());
 }
 
-int confirmWidth() { return int(std::ceil(QFontMetricsF(listButtonFont()).horizontalAdvance(QStringLiteral("Conferma")))) + px(32); }
+double measuredWidth(const QString& text, const QFont& font, const QFontMetricsF& fm) {
+    static QHash<QString, double> widths;
+    if (widths.size() > 20000) widths.clear();
+    const QString key = fontKeyOf(font) + QChar(0x1F) + text;
+    const auto it = widths.constFind(key);
+    if (it != widths.constEnd()) return *it;
+    return *widths.insert(key, fm.horizontalAdvance(text));
+}
+
+// A part's width: its text, the gem at its end as the picture.
+double partWidth(const QString& part, const QFont& font, const QFontMetricsF& fm) {
+    if (part.endsWith(gemText())) return measuredWidth(part.chopped(gemText().size()), font, fm) + gemWidth(fm);
+    return measuredWidth(part, font, fm);
+}
+
+int confirmWidth() {
+    const QFont font = listButtonFont();
+    return int(std::ceil(measuredWidth(QStringLiteral("Conferma"), font, QFontMetricsF(font)))) + px(32);
+}
+
 
 }  // namespace
 
@@ -102,12 +129,13 @@ int GymChallengeListView::textWidth(int width) const {
 
 GymChallengeListView::Placed GymChallengeListView::place(const Row& row, int width) const {
     Placed placed;
-    const QFontMetricsF fm(listLineFont());
+    const QFont font = listLineFont();
+    const QFontMetricsF fm(font);
     const double room = textWidth(width);
-    const double joint = fm.horizontalAdvance(listJoint());
+    const double joint = measuredWidth(listJoint(), font, fm);
     double used = 0;
     for (int i = 0; i < row.parts.size(); ++i) {
-        const double w = partWidth(row.parts.at(i), fm);
+        const double w = partWidth(row.parts.at(i), font, fm);
         if (placed.lines.isEmpty() || used + joint + w > room) {
             placed.lines.append(QList<int>{i});
             used = w;
@@ -235,17 +263,14 @@ void GymChallengeListView::paintEvent(QPaintEvent* event) {
     const QFont lineFont = listLineFont();
     const QFontMetricsF tfm(titleFont);
     const QFontMetricsF lfm(lineFont);
-    const double joint = lfm.horizontalAdvance(listJoint());
+    const double joint = measuredWidth(listJoint(), lineFont, lfm);
     const QPixmap& gem = gemPicture(lineFont, devicePixelRatioF());
     const double room = textWidth(width());
     for (int i = 0; i < m_placed.size(); ++i) {
         const QRect card = rowRect(i);
         if (!card.intersects(event->rect())) continue;
         const Row& row = m_rows.at(i);
-        const QRectF box = QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(AppBorder::color(), 1));
-        p.setBrush(ClientColors::surface());
-        p.drawRoundedRect(box, px(14), px(14));
+        rounded_outline::paint(p, QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), px(14), ClientColors::surface(), AppBorder::color(), 1);
         const double left = card.left() + px(kListPadLeft);
         double y = card.top() + px(kListPadTop);
         p.setFont(titleFont);
@@ -266,8 +291,9 @@ void GymChallengeListView::paintEvent(QPaintEvent* event) {
                 const bool withGem = part.endsWith(gemText());
                 if (withGem) part.chop(gemText().size());
                 const double rest = left + room - x - (withGem ? gemWidth(lfm) : 0);
-                const QString shown = lfm.elidedText(part, Qt::ElideRight, std::max(0.0, rest));
-                const double w = lfm.horizontalAdvance(shown);
+                const double full = measuredWidth(part, lineFont, lfm);
+                const QString shown = full <= rest ? part : lfm.elidedText(part, Qt::ElideRight, std::max(0.0, rest));
+                const double w = full <= rest ? full : lfm.horizontalAdvance(shown);
                 p.drawText(QRectF(x, y, w + 1, lineH), Qt::AlignLeft | Qt::AlignVCenter, shown);
                 x += w;
                 if (withGem) {
