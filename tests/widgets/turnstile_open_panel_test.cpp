@@ -1,8 +1,7 @@
 // The desk's turnstile panel: what each answer of the controller shows, how
 // the device list is read (and that only the newest read is applied), the
 // 6 s outcome on the program clock, the compact layout, that opening
-// fails closed until the user's "checkin" right is known, and that an
-// offline gate stays closed where the panel is told so.
+// fails closed until the user's "checkin" right is known.
 
 #include "widgets/turnstile_open_panel.h"
 
@@ -217,42 +216,6 @@ TEST_F(TurnstilePanelTest, EachControllerAnswerShowsItsOutcomeForSixSeconds) {
     EXPECT_TRUE(panel->outcomeOf("t-open")) << "the first timer no longer removes it";
     advance(2600);
     EXPECT_FALSE(panel->outcomeOf("t-open"));
-}
-
-TEST_F(TurnstilePanelTest, KeptClosedAnOfflineGateIsDisabledWithItsReasonUntilAReadFindsItOnline) {
-    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
-    using B = FakeTurnstile::Behaviour;
-    fake::setTurnstiles(backend.gym(), QStringLiteral("g1"), {{"t-open", "Ingresso", B::opens}, {"t-off", "Spogliatoi", B::offline}});
-    TurnstileOpenPanel* panel = backendPanel();
-    panel->setOfflineClosed(true);
-    ASSERT_TRUE(waitUntil([&] { return panel->devices().size() == 2 && panel->mayOpen(); }));
-    settle();
-    const QString reason = QStringLiteral("Tornello offline: si potrà aprire quando torna in linea.");
-    ASSERT_TRUE(button("t-off") && button("t-open"));
-    EXPECT_FALSE(button("t-off")->isShownEnabled());
-    EXPECT_EQ(button("t-off")->toolTip(), reason);
-    EXPECT_EQ(rowText("t-off", "turnstileOfflineReason"), reason);
-    EXPECT_TRUE(button("t-open")->isShownEnabled());
-    EXPECT_TRUE(rowText("t-open", "turnstileOfflineReason").isEmpty());
-    const QString opens = QStringLiteral("/api/kiosk/turnstiles/open");
-    platform::runDetached(panel->open(QStringLiteral("t-off")));
-    settle();
-    EXPECT_EQ(backend.count(QStringLiteral("POST"), opens), 0) << "nothing is sent for the offline gate";
-    EXPECT_FALSE(panel->outcomeOf(QStringLiteral("t-off")));
-    EXPECT_FALSE(panel->canOpen(QStringLiteral("t-unknown"))) << "only a listed gate opens";
-
-    // The gate comes back: the read after the next opening finds it online and its button opens.
-    fake::setTurnstiles(backend.gym(), QStringLiteral("g1"), {{"t-open", "Ingresso", B::opens}, {"t-off", "Spogliatoi", B::opens}});
-    const int reads = panel->loadsDone();
-    platform::runDetached(panel->open(QStringLiteral("t-open")));
-    ASSERT_TRUE(waitUntil([&] { return panel->loadsDone() > reads && !panel->isOpening(QStringLiteral("t-open")); }));
-    settle();
-    EXPECT_TRUE(button("t-off")->isShownEnabled());
-    EXPECT_TRUE(rowText("t-off", "turnstileOfflineReason").isEmpty());
-    platform::runDetached(panel->open(QStringLiteral("t-off")));
-    ASSERT_TRUE(waitUntil([&] { return panel->outcomeOf(QStringLiteral("t-off")).has_value(); }));
-    EXPECT_EQ(panel->outcomeOf(QStringLiteral("t-off"))->text, QStringLiteral("Tornello aperto"));
-    EXPECT_EQ(backend.requests(QStringLiteral("POST"), opens).last().jsonObject(), (QJsonObject{{"device_id", "t-off"}}));
 }
 
 TEST_F(TurnstilePanelTest, BelowThreeHundredPixelsTheButtonGoesUnderTheName) {

@@ -103,22 +103,11 @@ void TurnstileOpenPanel::setOpenRight(bool allowed, const QString& reason) {
     Q_EMIT changed();
 }
 
-void TurnstileOpenPanel::setOfflineClosed(bool closed) {
-    if (closed == m_offlineClosed) return;
-    m_offlineClosed = closed;
-    rebuild();
-    Q_EMIT changed();
-}
-
-QString TurnstileOpenPanel::offlineReason() {
-    return QStringLiteral("Tornello offline: si potrà aprire quando torna in linea.");
-}
-
 bool TurnstileOpenPanel::canOpen(const QString& deviceId) const {
     if (!m_mayOpen || m_opening.contains(deviceId)) return false;
     for (const QJsonObject& d : m_devices) {
         if (json::textOf(d.value(QLatin1StringView("id"))) != deviceId) continue;
-        return !m_offlineClosed || d.value(QLatin1StringView("online")) == QJsonValue(true);
+        return true;
     }
     return false;
 }
@@ -239,10 +228,8 @@ void TurnstileOpenPanel::rebuild() {
         }, AppActionVariant::neutral);
         button->setObjectName(QStringLiteral("turnstileOpen"));
         button->setIcon(AppIcons::accessGate);
-        const bool closedOffline = m_offlineClosed && !online;
-        button->setEnabledOverride(!opening && m_mayOpen && !closedOffline);
+        button->setEnabledOverride(!opening && m_mayOpen);
         if (!m_mayOpen) button->setToolTip(m_refusal);
-        else if (closedOffline) button->setToolTip(offlineReason());
         if (m_narrow) {
             column->addLayout(line);
             auto* under = new QHBoxLayout();
@@ -253,13 +240,6 @@ void TurnstileOpenPanel::rebuild() {
         } else {
             line->addWidget(button, 0, Qt::AlignVCenter);
             column->addLayout(line);
-        }
-        if (closedOffline && m_mayOpen) {
-            QLabel* why = record_kit::label(offlineReason(), 12, 500, record_kit::mutedText(), false, row);
-            why->setObjectName(QStringLiteral("turnstileOfflineReason"));
-            why->setWordWrap(true);
-            why->setContentsMargins(px(kTurnstileIndent), 0, 0, 0);
-            column->addWidget(why);
         }
         if (const auto outcome = outcomeOf(id); outcome && !opening) {
             QLabel* result = record_kit::label(outcome->text, 12, 600, turnstileToneColor(outcome->tone), false, row);

@@ -15,10 +15,8 @@
 // and the reason is shown. bindTurnstileOpenRight gives it the signed-in
 // user's "checkin" edit right (owners and other roles always may).
 //
-// An offline device can be tried (its controller says what is wrong) unless
-// the panel is told to keep offline devices closed (setOfflineClosed): then
-// its button is disabled, the reason stands under its row and an opening of
-// it sends nothing, until a read finds it online again.
+// An offline device can be tried too: its controller, or the backend, says
+// what is wrong in the outcome line.
 
 #include <QHash>
 #include <QJsonObject>
@@ -68,12 +66,8 @@ public:
     void setOpenRight(bool allowed, const QString& reason = QString());
     bool mayOpen() const { return m_mayOpen; }
     QString refusalReason() const { return m_mayOpen ? QString() : m_refusal; }
-    // Offline devices stay closed (their button disabled, with the reason).
-    void setOfflineClosed(bool closed);
-    bool offlineClosed() const { return m_offlineClosed; }
-    // Whether the device of this id may be opened now (known, right given, not opening, online when that is asked for).
+    // Whether the device of this id may be opened now (known, right given, not opening).
     bool canOpen(const QString& deviceId) const;
-    static QString offlineReason();
     // The row is laid out compact (the button under the name).
     bool compact() const { return m_narrow; }
     QCoro::Task<void> load();
@@ -98,7 +92,6 @@ private:
     int m_loadsDone = 0;
     int m_loadSeq = 0;
     bool m_mayOpen = false;
-    bool m_offlineClosed = false;
     QString m_refusal;
     bool m_loadStarted = false;
     bool m_narrow = false;

@@ -178,25 +178,26 @@ TEST_F(DayPassTest, AFormerVisitorPaysByPosAfterAPhoneSignatureAndTheDeskOpensTh
     ASSERT_TRUE(waitUntil([&] { return !panel->devices().isEmpty() && panel->mayOpen(); }));
     settle();
     shot(QStringLiteral("day-result"));
-    // The desk's offline gate stays closed here, with the reason under its row; pressing it sends nothing.
-    EXPECT_TRUE(panel->offlineClosed());
+    // The desk's offline gate can be tried from here too, as from the check-in sheet: the answer says what is wrong.
     QWidget* offlineRow = nullptr;
     for (QWidget* r : panel->findChildren<QWidget*>(QStringLiteral("turnstileRow")))
-        if (r->isVisible() && !panel->canOpen(r->property("deviceId").toString())) offlineRow = r;
+        if (r->isVisible() && r->findChild<QLabel*>(QStringLiteral("turnstileState"))
+            && r->findChild<QLabel*>(QStringLiteral("turnstileState"))->text() == QStringLiteral("Offline"))
+            offlineRow = r;
     ASSERT_TRUE(offlineRow) << "the demo desk has an offline gate";
     const QString offlineGate = offlineRow->property("deviceId").toString();
-    auto* closedButton = offlineRow->findChild<AppActionButton*>(QStringLiteral("turnstileOpen"));
-    ASSERT_TRUE(closedButton);
-    EXPECT_FALSE(closedButton->isShownEnabled());
-    EXPECT_EQ(closedButton->toolTip(), TurnstileOpenPanel::offlineReason());
-    auto* why = offlineRow->findChild<QLabel*>(QStringLiteral("turnstileOfflineReason"));
-    ASSERT_TRUE(why && why->isVisible());
-    EXPECT_EQ(why->text(), QStringLiteral("Tornello offline: si potrà aprire quando torna in linea."));
+    auto* offlineButton = offlineRow->findChild<AppActionButton*>(QStringLiteral("turnstileOpen"));
+    ASSERT_TRUE(offlineButton);
+    EXPECT_TRUE(offlineButton->isShownEnabled());
+    EXPECT_TRUE(panel->canOpen(offlineGate));
     const int opensBefore = backend.count(kPost, QStringLiteral("/api/kiosk/turnstiles/open"));
     platform::runDetached(panel->open(offlineGate));
-    settle();
-    EXPECT_EQ(backend.count(kPost, QStringLiteral("/api/kiosk/turnstiles/open")), opensBefore);
-    EXPECT_FALSE(panel->outcomeOf(offlineGate).has_value());
+    ASSERT_TRUE(waitUntil([&] { return panel->outcomeOf(offlineGate).has_value(); }));
+    EXPECT_EQ(backend.count(kPost, QStringLiteral("/api/kiosk/turnstiles/open")), opensBefore + 1);
+    EXPECT_EQ(backend.requests(kPost, QStringLiteral("/api/kiosk/turnstiles/open")).last().jsonObject().value("device_id").toString(), offlineGate);
+    EXPECT_NE(panel->outcomeOf(offlineGate)->text, QStringLiteral("Tornello aperto"));
+    advance(6000);
+    ASSERT_TRUE(waitUntil([&] { return !panel->outcomeOf(offlineGate).has_value() && panel->canOpen(offlineGate); }));
     const QString gate = panel->devices().first().value("id").toString();
     platform::runDetached(panel->open(gate));
     ASSERT_TRUE(waitUntil([&] { return panel->outcomeOf(gate).has_value(); }));

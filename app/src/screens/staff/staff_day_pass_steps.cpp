@@ -516,8 +516,6 @@ QCoro::Task<void> showDayPassResult(QPointer<QWidget> host, core::ProviderContai
                                               [service](QString deviceId) { return service->openTurnstile(deviceId); },
                                               kDayTurnstileNoticeMs);
     turnstiles->setObjectName(QStringLiteral("dayResultTurnstiles"));
-    // The visitor is let in by a gate that answers: an offline one stays closed, with the reason.
-    turnstiles->setOfflineClosed(true);
     bindTurnstileOpenRight(turnstiles, container);
     column->addWidget(turnstiles);
     turnstiles->start();
