@@ -59,7 +59,7 @@ TEST(PhotoCompareRules, TheEarlierPhotoComesFirstAndUndatedOnesKeepTheirPlace) {
         EXPECT_EQ(before.url, QString::fromLatin1(c.before)) << c.first << " / " << c.second;
     }
     const CompareShot shot = CompareShot::from(comparePhoto(R"({"photo_url":"/x.jpg","category":"  front ","photo_date":""})"),
-                                               [](const QString& v) { return QStringLiteral("http://h") + v; });
+                                               [](const QString& v) -> QString { return QStringLiteral("http://h") + v; });
     EXPECT_EQ(shot.url, QStringLiteral("http://h/x.jpg"));
     EXPECT_EQ(shot.category, QStringLiteral("FRONT"));
     EXPECT_FALSE(shot.date);
