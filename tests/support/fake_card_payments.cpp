@@ -38,8 +38,9 @@ struct CardPaymentsState {
 };
 
 QHash<const FakeGym*, std::shared_ptr<CardPaymentsState>>& cardPaymentsRegistry() {
-    static QHash<const FakeGym*, std::shared_ptr<CardPaymentsState>> states;
-    return states;
+    // Kept to the very end of the process: the states hold routes' captures that must not be torn down by exit handlers.
+    static auto* states = new QHash<const FakeGym*, std::shared_ptr<CardPaymentsState>>;
+    return *states;
 }
 
 QString cardStamp(const QDateTime& t) { return t.toUTC().toString(Qt::ISODate); }

@@ -324,8 +324,9 @@ Reply importTelegramPack(GroupsState& s, const QString& user, const QString& pac
 }
 
 QHash<const FakeGym*, StatePtr>& statesByGym() {
-    static QHash<const FakeGym*, StatePtr> states;
-    return states;
+    // Kept to the very end of the process: the states hold routes' captures that must not be torn down by exit handlers.
+    static auto* states = new QHash<const FakeGym*, StatePtr>;
+    return *states;
 }
 }  // namespace chat_groups_demo
 

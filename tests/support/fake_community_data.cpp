@@ -1127,8 +1127,9 @@ void addGymPageDemoRoutes(FakeGym& gym, const StatePtr& s) {
 namespace {
 
 QHash<const FakeGym*, std::weak_ptr<community_demo::CommunityState>>& communityStates() {
-    static QHash<const FakeGym*, std::weak_ptr<community_demo::CommunityState>> states;
-    return states;
+    // Kept to the very end of the process: the states hold routes' captures that must not be torn down by exit handlers.
+    static auto* states = new QHash<const FakeGym*, std::weak_ptr<community_demo::CommunityState>>;
+    return *states;
 }
 
 community_demo::StatePtr communityStateOf(const FakeGym& gym) { return communityStates().value(&gym).lock(); }

@@ -710,8 +710,9 @@ void addRoutes(FakeGym& gym) {
 // The owner's schedule calls of the facilities calendar, on the same
 // store. Other callers keep what was registered before (the coach's).
 QHash<const FakeGym*, std::shared_ptr<const CourseTimetable>>& timetables() {
-    static QHash<const FakeGym*, std::shared_ptr<const CourseTimetable>> all;
-    return all;
+    // Kept to the very end of the process: the states hold routes' captures that must not be torn down by exit handlers.
+    static auto* all = new QHash<const FakeGym*, std::shared_ptr<const CourseTimetable>>;
+    return *all;
 }
 
 int intOf(const QJsonValue& v, int fallback) {

@@ -52,8 +52,9 @@ struct Devices {
 using DevicesPtr = std::shared_ptr<Devices>;
 
 QHash<const FakeGym*, DevicesPtr>& registry() {
-    static QHash<const FakeGym*, DevicesPtr> all;
-    return all;
+    // Kept to the very end of the process: the states hold routes' captures that must not be torn down by exit handlers.
+    static auto* all = new QHash<const FakeGym*, DevicesPtr>;
+    return *all;
 }
 
 QString gymOf(const GymCall& call) {

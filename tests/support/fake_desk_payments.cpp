@@ -47,8 +47,9 @@ struct Ledger {
 };
 
 QHash<const FakeGym*, std::shared_ptr<Ledger>>& registry() {
-    static QHash<const FakeGym*, std::shared_ptr<Ledger>> ledgers;
-    return ledgers;
+    // Kept to the very end of the process: the states hold routes' captures that must not be torn down by exit handlers.
+    static auto* ledgers = new QHash<const FakeGym*, std::shared_ptr<Ledger>>;
+    return *ledgers;
 }
 
 QString gymOfCall(const GymCall& call) {

@@ -30,8 +30,9 @@ struct Board {
 using BoardPtr = std::shared_ptr<Board>;
 
 QHash<const FakeGym*, BoardPtr>& registry() {
-    static QHash<const FakeGym*, BoardPtr> boards;
-    return boards;
+    // Kept to the very end of the process: the states hold routes' captures that must not be torn down by exit handlers.
+    static auto* boards = new QHash<const FakeGym*, BoardPtr>;
+    return *boards;
 }
 
 QString stamp(const QDate& day) { return day.toString(Qt::ISODate) + QStringLiteral("T23:59:00+01:00"); }

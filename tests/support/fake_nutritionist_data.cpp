@@ -223,8 +223,9 @@ PracticePtr makePractice() {
 
 // The practices of the live fake gyms, for the tests' look at what was recorded.
 QHash<const FakeGym*, std::weak_ptr<Practice>>& practices() {
-    static QHash<const FakeGym*, std::weak_ptr<Practice>> all;
-    return all;
+    // Kept to the very end of the process: the states hold routes' captures that must not be torn down by exit handlers.
+    static auto* all = new QHash<const FakeGym*, std::weak_ptr<Practice>>;
+    return *all;
 }
 
 bool isDemo(const GymCall& call) { return call.account && call.account->username == kDemoNutritionist; }

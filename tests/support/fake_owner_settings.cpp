@@ -45,8 +45,9 @@ struct SettingsStates {
 using SettingsStatesPtr = std::shared_ptr<SettingsStates>;
 
 QHash<const FakeGym*, SettingsStatesPtr>& settingsRegistry() {
-    static QHash<const FakeGym*, SettingsStatesPtr> registry;
-    return registry;
+    // Kept to the very end of the process: the states hold routes' captures that must not be torn down by exit handlers.
+    static auto* registry = new QHash<const FakeGym*, SettingsStatesPtr>;
+    return *registry;
 }
 
 bool settingsIsOwner(const GymCall& call) { return call.account && call.account->role == QLatin1String("owner"); }

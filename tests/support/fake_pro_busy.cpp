@@ -38,8 +38,9 @@ struct Store {
 using StorePtr = std::shared_ptr<Store>;
 
 QHash<const FakeGym*, StorePtr>& stores() {
-    static QHash<const FakeGym*, StorePtr> all;
-    return all;
+    // Kept to the very end of the process: the states hold routes' captures that must not be torn down by exit handlers.
+    static auto* all = new QHash<const FakeGym*, StorePtr>;
+    return *all;
 }
 
 int minutesOf(const QString& hhmm) {

@@ -23,8 +23,9 @@ struct ArchiveState {
 };
 
 QHash<const FakeGym*, std::shared_ptr<ArchiveState>>& archiveRegistry() {
-    static QHash<const FakeGym*, std::shared_ptr<ArchiveState>> registry;
-    return registry;
+    // Kept to the very end of the process: the states hold routes' captures that must not be torn down by exit handlers.
+    static auto* registry = new QHash<const FakeGym*, std::shared_ptr<ArchiveState>>;
+    return *registry;
 }
 
 bool archiveDesk(const GymCall& call) {

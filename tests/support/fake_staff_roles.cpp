@@ -58,8 +58,9 @@ struct Store {
 using StorePtr = std::shared_ptr<Store>;
 
 QHash<const FakeGym*, StorePtr>& registry() {
-    static QHash<const FakeGym*, StorePtr> all;
-    return all;
+    // Kept to the very end of the process: the states hold routes' captures that must not be torn down by exit handlers.
+    static auto* all = new QHash<const FakeGym*, StorePtr>;
+    return *all;
 }
 
 QHash<QString, QString> levelsOf(std::initializer_list<const char*> edit, std::initializer_list<const char*> view) {

@@ -374,8 +374,9 @@ void TrainerSettingsStore::applyTo(QJsonObject& bundle, const QString& userId) c
 namespace trainer_settings_routes {
 
 QHash<const FakeGym*, std::weak_ptr<TrainerSettingsStore>>& storesByGym() {
-    static QHash<const FakeGym*, std::weak_ptr<TrainerSettingsStore>> all;
-    return all;
+    // Kept to the very end of the process: the states hold routes' captures that must not be torn down by exit handlers.
+    static auto* all = new QHash<const FakeGym*, std::weak_ptr<TrainerSettingsStore>>;
+    return *all;
 }
 
 }  // namespace trainer_settings_routes

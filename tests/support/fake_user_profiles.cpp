@@ -45,8 +45,9 @@ struct ProfileStore {
 using ProfileStorePtr = std::shared_ptr<ProfileStore>;
 
 QHash<const FakeGym*, std::weak_ptr<ProfileStore>>& profileStores() {
-    static QHash<const FakeGym*, std::weak_ptr<ProfileStore>> stores;
-    return stores;
+    // Kept to the very end of the process: the states hold routes' captures that must not be torn down by exit handlers.
+    static auto* stores = new QHash<const FakeGym*, std::weak_ptr<ProfileStore>>;
+    return *stores;
 }
 
 // The generated community around the demo people: members of other gyms

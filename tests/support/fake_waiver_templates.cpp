@@ -18,8 +18,9 @@ struct Templates {
 using TemplatesPtr = std::shared_ptr<Templates>;
 
 QHash<const FakeGym*, TemplatesPtr>& registry() {
-    static QHash<const FakeGym*, TemplatesPtr> all;
-    return all;
+    // Kept to the very end of the process: the states hold routes' captures that must not be torn down by exit handlers.
+    static auto* all = new QHash<const FakeGym*, TemplatesPtr>;
+    return *all;
 }
 
 const QStringList kWaiverKinds{"adult", "minor", "day"};
