@@ -14,7 +14,7 @@
 #include "core/wall_clock.h"
 #include "models/client_import.h"
 #include "widgets/app_anim.h"
-#include "widgets/client_import_picker.h"
+#include "widgets/client_record/client_import_picker.h"
 
 #include <QApplication>
 #include <QImage>

@@ -14,8 +14,8 @@
 #include "support/session_harness.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
-#include "widgets/client_full_details_sheet.h"
-#include "widgets/client_record_rows.h"
+#include "widgets/client_record/client_full_details_sheet.h"
+#include "widgets/client_record/client_record_rows.h"
 
 #include <QApplication>
 #include <QImage>

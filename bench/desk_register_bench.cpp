@@ -5,7 +5,7 @@
 // drag (the new weights, the header and the visible lines repainted).
 
 #include "models/desk_register.h"
-#include "widgets/desk_client_table.h"
+#include "widgets/desk/desk_client_table.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,7 +12,7 @@
 //   movara-enrolment-bench --benchmark_counters_tabular=true
 
 #include "services/staff_enrolment.h"
-#include "widgets/waiver_signing_screen.h"
+#include "widgets/client_record/waiver_signing_screen.h"
 
 #include <QImage>
 #include <QMouseEvent>

@@ -16,7 +16,7 @@
 #include "screens/owner/owner_crm_documents.h"
 #include "screens/owner/owner_crm_lists.h"
 #include "widgets/app_anim.h"
-#include "widgets/crm_kit.h"
+#include "widgets/client_record/crm_kit.h"
 #include "widgets/search_field.h"
 
 #include <QApplication>

@@ -7,8 +7,8 @@
 // rows presented, laid out and one frame of the viewport painted).
 
 #include "widgets/app_anim.h"
-#include "widgets/payments_detail_rows.h"
-#include "widgets/payments_detail_sheet.h"
+#include "widgets/desk/payments_detail_rows.h"
+#include "widgets/desk/payments_detail_sheet.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 
 #include "core/provider_container.h"
 #include "widgets/app_anim.h"
-#include "widgets/quorin_data_summary.h"
+#include "widgets/card_payments/quorin_data_summary.h"
 
 #include <QApplication>
 #include <QImage>

@@ -7,8 +7,8 @@
 // target under 10 ms per 1,000 rows).
 
 #include "core/provider_container.h"
-#include "widgets/offer_redemptions_sheet.h"
-#include "widgets/promo_detail_sheet.h"
+#include "widgets/card_payments/offer_redemptions_sheet.h"
+#include "widgets/card_payments/promo_detail_sheet.h"
 
 #include <benchmark/benchmark.h>
 

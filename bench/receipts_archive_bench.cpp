@@ -9,7 +9,7 @@
 #include "core/provider_container.h"
 #include "screens/owner/owner_receipts_screen.h"
 #include "utils/receipt_archive.h"
-#include "widgets/receipt_preview.h"
+#include "widgets/receipts/receipt_preview.h"
 #include "core/modules.h"
 
 #include <benchmark/benchmark.h>

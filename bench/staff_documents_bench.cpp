@@ -10,7 +10,7 @@
 #include "models/staff_documents.h"
 #include "screens/staff/staff_documents_list.h"
 #include "widgets/app_anim.h"
-#include "widgets/waiver_pdf.h"
+#include "widgets/client_record/waiver_pdf.h"
 
 #include <QApplication>
 #include <QImage>

@@ -31,14 +31,14 @@
 #include "support/window_driver.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
-#include "widgets/client_record_packs.h"
+#include "widgets/client_record/client_record_packs.h"
 #include "widgets/onboarding/onboarding_tour.h"
-#include "widgets/payments_detail_rows.h"
-#include "widgets/payments_detail_sheet.h"
+#include "widgets/desk/payments_detail_rows.h"
+#include "widgets/desk/payments_detail_sheet.h"
 #include "widgets/plan_format_sheet.h"
-#include "widgets/record_payment_sheet.h"
-#include "widgets/renewal_sheet.h"
-#include "widgets/renewals_due_sheet.h"
+#include "widgets/desk/record_payment_sheet.h"
+#include "widgets/desk/renewal_sheet.h"
+#include "widgets/desk/renewals_due_sheet.h"
 
 #include <QLabel>
 #include <QLineEdit>

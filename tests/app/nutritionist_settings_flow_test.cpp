@@ -24,7 +24,7 @@
 #include "widgets/onboarding/onboarding_tour.h"
 #include "widgets/overlay_route.h"
 #include "widgets/settings_frame.h"
-#include "widgets/stripe_branding_nudge.h"
+#include "widgets/card_payments/stripe_branding_nudge.h"
 
 #include <QImage>
 #include <QPlainTextEdit>

@@ -19,9 +19,9 @@
 #include "support/window_driver.h"
 #include "widgets/app_button.h"
 #include "widgets/onboarding/onboarding_tour.h"
-#include "widgets/receipt_preview.h"
-#include "widgets/receipt_print_service.h"
-#include "widgets/receipt_printer_tile.h"
+#include "widgets/receipts/receipt_preview.h"
+#include "widgets/receipts/receipt_print_service.h"
+#include "widgets/receipts/receipt_printer_tile.h"
 
 #include <QLabel>
 #include <QListView>

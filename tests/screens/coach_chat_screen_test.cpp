@@ -33,7 +33,7 @@
 #include "widgets/coach_action_card.h"
 #include "widgets/coach_action_previews.h"
 #include "widgets/coach_bubbles.h"
-#include "widgets/client_full_details_sheet.h"
+#include "widgets/client_record/client_full_details_sheet.h"
 #include "widgets/coach_text_view.h"
 #include "widgets/file_pickers.h"
 #include "widgets/home/home_veyla_panel.h"

@@ -23,9 +23,9 @@
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/overlay_route.h"
-#include "widgets/tesseramento_import_result_dialog.h"
-#include "widgets/turnstile_open_panel.h"
-#include "widgets/waiver_template_card.h"
+#include "widgets/client_record/tesseramento_import_result_dialog.h"
+#include "widgets/desk/turnstile_open_panel.h"
+#include "widgets/client_record/waiver_template_card.h"
 
 #include <QLineEdit>
 #include <QScrollArea>

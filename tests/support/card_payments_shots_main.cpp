@@ -23,16 +23,16 @@
 #include "support/shots_args.h"
 #include "support/test_util.h"
 #include "widgets/app_button.h"
-#include "widgets/client_record_kit.h"
+#include "widgets/client_record/client_record_kit.h"
 #include "widgets/community/community_openers.h"
 #include "widgets/external_links.h"
-#include "widgets/offer_form_widgets.h"
-#include "widgets/offer_redemptions_sheet.h"
+#include "widgets/card_payments/offer_form_widgets.h"
+#include "widgets/card_payments/offer_redemptions_sheet.h"
 #include "widgets/overlay_route.h"
-#include "widgets/professional_fiscal_section.h"
-#include "widgets/professional_stripe_connect_card.h"
-#include "widgets/purchase_flow.h"
-#include "widgets/quorin_data_summary.h"
+#include "widgets/card_payments/professional_fiscal_section.h"
+#include "widgets/card_payments/professional_stripe_connect_card.h"
+#include "widgets/card_payments/purchase_flow.h"
+#include "widgets/card_payments/quorin_data_summary.h"
 
 #include <QJsonArray>
 #include <QLabel>

@@ -21,10 +21,10 @@
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/overlay_route.h"
-#include "widgets/payments_detail_sheet.h"
-#include "widgets/record_payment_sheet.h"
-#include "widgets/renewal_sheet.h"
-#include "widgets/renewals_due_sheet.h"
+#include "widgets/desk/payments_detail_sheet.h"
+#include "widgets/desk/record_payment_sheet.h"
+#include "widgets/desk/renewal_sheet.h"
+#include "widgets/desk/renewals_due_sheet.h"
 #include "widgets/tinted_box.h"
 
 #include <QTest>

@@ -6,7 +6,7 @@
 // The print dialog and the printer picker answer as the test says; the
 // listing fails, or a printer refuses its jobs, on demand.
 
-#include "widgets/receipt_printers.h"
+#include "widgets/receipts/receipt_printers.h"
 
 #include <QList>
 #include <QSet>

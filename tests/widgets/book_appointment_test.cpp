@@ -11,7 +11,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/elided_text.h"
 #include "widgets/overlay_route.h"
-#include "widgets/service_fee_summary.h"
+#include "widgets/card_payments/service_fee_summary.h"
 
 using testsupport::kFrancescaId;
 using testsupport::kMarcoId;

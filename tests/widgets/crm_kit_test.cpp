@@ -2,14 +2,14 @@
 // dialog, the one search rule, the expiry menu, the chip row, the list
 // panel's states, the status badge and the reply-file result dialog.
 
-#include "widgets/crm_kit.h"
+#include "widgets/client_record/crm_kit.h"
 
 #include "support/animation_time.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
-#include "widgets/cert_status_badge.h"
+#include "widgets/client_record/cert_status_badge.h"
 #include "widgets/search_field.h"
-#include "widgets/tesseramento_import_result_dialog.h"
+#include "widgets/client_record/tesseramento_import_result_dialog.h"
 
 #include <QApplication>
 #include <QJsonArray>

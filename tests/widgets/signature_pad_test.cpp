@@ -3,7 +3,7 @@
 // crosses it. Painted move by move over a real pad, the picture must be the
 // one a whole repaint gives, pixel for pixel, near the rounded corners too.
 
-#include "widgets/waiver_signing_screen.h"
+#include "widgets/client_record/waiver_signing_screen.h"
 
 #include <QApplication>
 #include <QImage>

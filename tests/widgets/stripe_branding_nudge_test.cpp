@@ -3,7 +3,7 @@
 // one dashboard request however often pressed, the link opened only when it
 // is an https address, and a refusal's "detail" as the toast.
 
-#include "widgets/stripe_branding_nudge.h"
+#include "widgets/card_payments/stripe_branding_nudge.h"
 
 #include "account_sheets_fixture.h"
 #include "platform/crash_reporting.h"

@@ -5,7 +5,7 @@
 // failure shown while the chat still opens, and a new chat for a
 // professional without a conversation.
 
-#include "widgets/trainer_profile_sheet.h"
+#include "widgets/desk/trainer_profile_sheet.h"
 
 #include "../widgets/desk_look_fixture.h"
 #include "config/client_colors.h"

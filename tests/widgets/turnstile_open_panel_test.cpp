@@ -3,7 +3,7 @@
 // 6 s outcome on the program clock, the compact layout, that opening
 // fails closed until the user's "checkin" right is known.
 
-#include "widgets/turnstile_open_panel.h"
+#include "widgets/desk/turnstile_open_panel.h"
 
 #include "core/http_types.h"
 #include "core/provider_container.h"

@@ -3,8 +3,8 @@
 // and the result of a sports-body card import (counts, outcomes, issues),
 // the latter also after a real CSV sent to the fake backend.
 
-#include "widgets/tesseramento_import_result_dialog.h"
-#include "widgets/waiver_template_card.h"
+#include "widgets/client_record/tesseramento_import_result_dialog.h"
+#include "widgets/client_record/waiver_template_card.h"
 
 #include "core/provider_container.h"
 #include "platform/crash_reporting.h"

@@ -19,7 +19,7 @@
 #include "widgets/external_links.h"
 #include "widgets/in_place_pages.h"
 #include "widgets/layout.h"
-#include "widgets/purchase_flow.h"
+#include "widgets/card_payments/purchase_flow.h"
 #include "widgets/settings_frame.h"
 #include "widgets/trainer_plans_list.h"
 

@@ -29,7 +29,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_toast.h"
-#include "widgets/client_full_details_sheet.h"
+#include "widgets/client_record/client_full_details_sheet.h"
 #include "widgets/coach_action_card.h"
 #include "widgets/coach_bubbles.h"
 #include "widgets/app_anim.h"

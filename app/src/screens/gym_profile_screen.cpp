@@ -52,7 +52,7 @@
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/panel_button.h"
-#include "widgets/promo_detail_sheet.h"
+#include "widgets/card_payments/promo_detail_sheet.h"
 #include "widgets/skeleton.h"
 #include "widgets/surface_openers.h"
 

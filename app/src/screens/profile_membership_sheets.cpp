@@ -23,8 +23,8 @@
 #include "widgets/file_pickers.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_route.h"
-#include "widgets/purchase_flow.h"
-#include "widgets/service_fee_summary.h"
+#include "widgets/card_payments/purchase_flow.h"
+#include "widgets/card_payments/service_fee_summary.h"
 #include "widgets/sheet_drag_handle.h"
 #include "widgets/tinted_box.h"
 

@@ -20,8 +20,8 @@
 #include "widgets/app_toast.h"
 #include "widgets/consent_dialog.h"
 #include "widgets/layout.h"
-#include "widgets/purchase_flow.h"
-#include "widgets/service_fee_summary.h"
+#include "widgets/card_payments/purchase_flow.h"
+#include "widgets/card_payments/service_fee_summary.h"
 #include "widgets/trainer_plans_list.h"
 
 #include <QLabel>

@@ -40,7 +40,7 @@
 #include "widgets/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
-#include "widgets/offer_form_widgets.h"
+#include "widgets/card_payments/offer_form_widgets.h"
 #include "widgets/panel_button.h"
 #include "widgets/time_picker.h"
 #include "widgets/trainer_multi_select.h"

@@ -36,8 +36,8 @@
 #include "widgets/lazy_row_list.h"
 #include "widgets/network_image.h"
 #include "widgets/overlay_route.h"
-#include "widgets/purchase_flow.h"
-#include "widgets/service_fee_summary.h"
+#include "widgets/card_payments/purchase_flow.h"
+#include "widgets/card_payments/service_fee_summary.h"
 #include "widgets/tinted_box.h"
 
 #include <QApplication>

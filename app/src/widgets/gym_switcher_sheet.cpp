@@ -19,7 +19,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_routes.h"
-#include "widgets/anagrafica_form_widgets.h"
+#include "widgets/client_record/anagrafica_form_widgets.h"
 #include "widgets/app_toast.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"

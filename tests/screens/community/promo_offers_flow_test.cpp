@@ -14,10 +14,10 @@
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/community/pinned_showcase.h"
-#include "widgets/offer_form_widgets.h"
-#include "widgets/offer_redemptions_sheet.h"
-#include "widgets/pending_appointment_card.h"
-#include "widgets/promo_detail_sheet.h"
+#include "widgets/card_payments/offer_form_widgets.h"
+#include "widgets/card_payments/offer_redemptions_sheet.h"
+#include "widgets/card_payments/pending_appointment_card.h"
+#include "widgets/card_payments/promo_detail_sheet.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -14,7 +14,7 @@
 #include "screens/settings_pages_fixture.h"
 #include "widgets/file_pickers.h"
 #include "widgets/image_crop_sheet.h"
-#include "widgets/stripe_branding_nudge.h"
+#include "widgets/card_payments/stripe_branding_nudge.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -15,8 +15,8 @@
 #include "support/fake_gym.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
-#include "widgets/client_import_picker.h"
-#include "widgets/client_import_plans_step.h"
+#include "widgets/client_record/client_import_picker.h"
+#include "widgets/client_record/client_import_plans_step.h"
 #include "widgets/file_pickers.h"
 
 #include <QFile>

@@ -24,7 +24,7 @@
 #include "widgets/gym_profile_editor_dialog.h"
 #include "widgets/gym_scope_picker.h"
 #include "widgets/password_field.h"
-#include "widgets/waiver_template_card.h"
+#include "widgets/client_record/waiver_template_card.h"
 #include "widgets/tinted_box.h"
 
 #include <QJsonArray>

@@ -21,12 +21,12 @@
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_toast.h"
-#include "widgets/crm_kit.h"
+#include "widgets/client_record/crm_kit.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/external_links.h"
 #include "widgets/file_pickers.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
-#include "widgets/phone_handoff.h"
+#include "widgets/desk/phone_handoff.h"
 #include "widgets/plan_format_sheet.h"
 
 #include <QDir>

@@ -13,7 +13,7 @@
 #include "core/wall_clock.h"
 #include "providers/gym_providers.h"
 #include "screens/console_fixture.h"
-#include "widgets/payments_due_banner.h"
+#include "widgets/desk/payments_due_banner.h"
 
 #include <QJsonArray>
 #include <QLabel>

@@ -13,7 +13,7 @@
 #include "support/animation_time.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
-#include "widgets/crm_kit.h"
+#include "widgets/client_record/crm_kit.h"
 #include "widgets/search_field.h"
 
 #include <QImage>

@@ -22,7 +22,7 @@
 #include "support/fake_hosted_db.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
-#include "widgets/crm_kit.h"
+#include "widgets/client_record/crm_kit.h"
 #include "widgets/external_links.h"
 #include "widgets/file_pickers.h"
 #include "widgets/onboarding/in_screen_spotlight.h"

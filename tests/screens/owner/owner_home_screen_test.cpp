@@ -18,7 +18,7 @@
 #include "support/fake_gym.h"
 #include "widgets/app_bottom_nav.h"
 #include "widgets/app_button.h"
-#include "widgets/gate_event_notice.h"
+#include "widgets/desk/gate_event_notice.h"
 #include "widgets/sidebar_kit.h"
 #include "widgets/tinted_box.h"
 

@@ -17,8 +17,8 @@
 #include "support/fake_print_backend.h"
 #include "support/pdf_text.h"
 #include "widgets/account_sheets_fixture.h"
-#include "widgets/receipt_preview.h"
-#include "widgets/receipt_print_service.h"
+#include "widgets/receipts/receipt_preview.h"
+#include "widgets/receipts/receipt_print_service.h"
 #include "widgets/wheel_pull_refresh.h"
 
 #include <QFile>

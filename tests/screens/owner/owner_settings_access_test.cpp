@@ -20,7 +20,7 @@
 #include "widgets/app_switch.h"
 #include "config/window_metrics.h"
 #include "widgets/app_toast.h"
-#include "widgets/kiosk_device_sheet.h"
+#include "widgets/desk/kiosk_device_sheet.h"
 #include "widgets/secret_clipboard.h"
 
 #include <QApplication>

@@ -16,8 +16,8 @@
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
-#include "widgets/client_import_picker.h"
-#include "widgets/client_import_plans_step.h"
+#include "widgets/client_record/client_import_picker.h"
+#include "widgets/client_record/client_import_plans_step.h"
 #include "widgets/external_links.h"
 #include "widgets/file_pickers.h"
 

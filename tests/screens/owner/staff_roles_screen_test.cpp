@@ -20,7 +20,7 @@
 #include "widgets/account_sheets_fixture.h"
 #include "widgets/app_menu.h"
 #include "widgets/desktop_layout_pieces.h"
-#include "widgets/staff_roles_kit.h"
+#include "widgets/desk/staff_roles_kit.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>

@@ -14,7 +14,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
 #include "widgets/lazy_row_list.h"
-#include "widgets/pending_appointment_card.h"
+#include "widgets/card_payments/pending_appointment_card.h"
 #include "widgets/side_panel.h"
 #include "widgets/sidebar_kit.h"
 #include "widgets/surface_openers.h"

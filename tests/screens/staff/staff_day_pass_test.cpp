@@ -17,9 +17,9 @@
 #include "support/pdf_text.h"
 #include "support/window_driver.h"
 #include "widgets/app_button.h"
-#include "widgets/phone_handoff.h"
+#include "widgets/desk/phone_handoff.h"
 #include "widgets/tinted_box.h"
-#include "widgets/turnstile_open_panel.h"
+#include "widgets/desk/turnstile_open_panel.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -22,16 +22,16 @@
 #include "icons/app_svg_icon.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
-#include "widgets/phone_handoff.h"
-#include "widgets/certificate_detail_sheet.h"
+#include "widgets/desk/phone_handoff.h"
+#include "widgets/client_record/certificate_detail_sheet.h"
 #include "widgets/date_picker.h"
 #include "widgets/elided_label.h"
 #include "widgets/external_links.h"
 #include "widgets/file_pickers.h"
 #include "widgets/file_save_kit.h"
-#include "widgets/subscription_detail_sheet.h"
+#include "widgets/desk/subscription_detail_sheet.h"
 #include "widgets/scroll_away_bar.h"
-#include "widgets/waiver_viewer_sheet.h"
+#include "widgets/client_record/waiver_viewer_sheet.h"
 
 #include <QFile>
 #include <QFileInfo>

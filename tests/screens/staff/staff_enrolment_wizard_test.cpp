@@ -25,9 +25,9 @@
 #include "widgets/file_pickers.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
-#include "widgets/phone_handoff.h"
+#include "widgets/desk/phone_handoff.h"
 #include "widgets/tinted_box.h"
-#include "widgets/waiver_signing_screen.h"
+#include "widgets/client_record/waiver_signing_screen.h"
 
 #include <QBuffer>
 #include <QClipboard>

@@ -18,7 +18,7 @@
 #include "support/window_driver.h"
 #include "widgets/search_field.h"
 #include "widgets/tinted_box.h"
-#include "widgets/turnstile_open_panel.h"
+#include "widgets/desk/turnstile_open_panel.h"
 
 #include <QLineEdit>
 #include <algorithm>

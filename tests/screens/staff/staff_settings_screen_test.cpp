@@ -14,7 +14,7 @@
 #include "support/window_driver.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
-#include "widgets/staff_roles_kit.h"
+#include "widgets/desk/staff_roles_kit.h"
 #include "widgets/wheel_pull_refresh.h"
 
 #include <QJsonArray>

@@ -9,7 +9,7 @@
 #include "core/wall_clock.h"
 #include "screens/trainer/library_forms_fixture.h"
 #include "widgets/app_anim.h"
-#include "widgets/client_full_details_sheet.h"
+#include "widgets/client_record/client_full_details_sheet.h"
 #include "widgets/elided_label.h"
 #include "widgets/library_favourites.h"
 #include "widgets/overlay_host.h"

@@ -2,7 +2,7 @@
 // by the printer (UTC for a zoned time, in any zone of the machine), the
 // trimmed number, the cancelled line and the revenue-agency pill.
 
-#include "widgets/fiscal_receipt_block.h"
+#include "widgets/receipts/fiscal_receipt_block.h"
 
 #include <QLabel>
 #include <QTimeZone>

@@ -3,7 +3,7 @@
 // times), the rows' names, initials, days and handles, the drag handle only
 // below 600 px, and a failed load with "Riprova" that loads again.
 
-#include "widgets/offer_redemptions_sheet.h"
+#include "widgets/card_payments/offer_redemptions_sheet.h"
 
 #include "../account_sheets_fixture.h"
 #include "support/fake_backend.h"

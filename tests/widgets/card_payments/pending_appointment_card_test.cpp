@@ -3,12 +3,12 @@
 // redeemed offer's text, the target picker's unknown id; the card's rows as a
 // professional reads them, and its two answers.
 
-#include "widgets/pending_appointment_card.h"
+#include "widgets/card_payments/pending_appointment_card.h"
 
 #include "../account_sheets_fixture.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
-#include "widgets/offer_form_widgets.h"
+#include "widgets/card_payments/offer_form_widgets.h"
 #include "widgets/tinted_box.h"
 
 #include <QJsonArray>

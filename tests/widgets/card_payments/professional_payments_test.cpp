@@ -5,8 +5,8 @@
 // counter line, an unknown regime kept, the "ordinario" notice, the PUT's
 // keys in order and trimmed, refused saves keeping the input).
 
-#include "widgets/professional_stripe_connect_card.h"
-#include "widgets/professional_fiscal_section.h"
+#include "widgets/card_payments/professional_stripe_connect_card.h"
+#include "widgets/card_payments/professional_fiscal_section.h"
 
 #include "../account_sheets_fixture.h"
 #include "config/client_colors.h"
@@ -18,7 +18,7 @@
 #include "widgets/app_menu.h"
 #include "widgets/app_switch.h"
 #include "widgets/external_links.h"
-#include "widgets/quorin_data_summary.h"
+#include "widgets/card_payments/quorin_data_summary.h"
 #include "widgets/tinted_box.h"
 
 #include <QJsonDocument>

@@ -5,15 +5,15 @@
 // owner's "Riscatti"; the redemptions' counts, names and days; the target
 // picker and its highlight moving over 160 ms.
 
-#include "widgets/promo_detail_sheet.h"
+#include "widgets/card_payments/promo_detail_sheet.h"
 
 #include "../account_sheets_fixture.h"
 #include "core/clock.h"
 #include "support/animation_time.h"
 #include "support/fake_backend.h"
 #include "widgets/app_anim.h"
-#include "widgets/offer_form_widgets.h"
-#include "widgets/offer_redemptions_sheet.h"
+#include "widgets/card_payments/offer_form_widgets.h"
+#include "widgets/card_payments/offer_redemptions_sheet.h"
 #include "widgets/tinted_box.h"
 
 #include <QJsonArray>

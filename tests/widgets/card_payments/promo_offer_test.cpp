@@ -6,7 +6,7 @@
 // the real clipboard with its tick on the program clock, the trainers and
 // their packs, the author's page and the chat.
 
-#include "widgets/promo_detail_sheet.h"
+#include "widgets/card_payments/promo_detail_sheet.h"
 
 #include "../account_sheets_fixture.h"
 #include "core/clock.h"

@@ -3,7 +3,7 @@
 // "Annulla" (also before the address arrived: no browser), retries with a
 // new checkout, refused links, and the cancellation's modals.
 
-#include "widgets/purchase_flow.h"
+#include "widgets/card_payments/purchase_flow.h"
 
 #include "../account_sheets_fixture.h"
 #include "core/http_types.h"

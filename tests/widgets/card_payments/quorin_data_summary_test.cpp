@@ -5,7 +5,7 @@
 // lost), a refusal keeping the dialog and its input, the re-issue, one local
 // print per payment, the PDF saved under a free name, a refused link.
 
-#include "widgets/quorin_data_summary.h"
+#include "widgets/card_payments/quorin_data_summary.h"
 
 #include "../account_sheets_fixture.h"
 #include "services/local_printer_service.h"
@@ -17,8 +17,8 @@
 #include "support/fake_gym.h"
 #include "support/pdf_text.h"
 #include "widgets/external_links.h"
-#include "widgets/fiscal_receipt_block.h"
-#include "widgets/receipt_actions.h"
+#include "widgets/receipts/fiscal_receipt_block.h"
+#include "widgets/receipts/receipt_actions.h"
 #include "widgets/tinted_box.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // asked, a change of kind keeping the quote, the query with only the given
 // keys, a failed quote's note, and a late reply for an earlier amount dropped.
 
-#include "widgets/service_fee_summary.h"
+#include "widgets/card_payments/service_fee_summary.h"
 
 #include "../account_sheets_fixture.h"
 #include "support/fake_backend.h"

@@ -5,7 +5,7 @@
 // or patched, the desk sale of a pack reported only once the backend
 // recorded it, and the removal from the gym that asks first.
 
-#include "widgets/client_full_details_sheet.h"
+#include "widgets/client_record/client_full_details_sheet.h"
 
 #include "../account_sheets_fixture.h"
 #include "config/api_config.h"
@@ -16,17 +16,17 @@
 #include "support/session_harness.h"
 #include "support/window_driver.h"
 #include "models/client_record_sections.h"
-#include "widgets/anagrafica_edit_sheet.h"
-#include "widgets/anagrafica_form_widgets.h"
-#include "widgets/client_record_kit.h"
-#include "widgets/client_record_packs.h"
-#include "widgets/client_record_rows.h"
-#include "widgets/client_record_tessere.h"
-#include "widgets/credential_actions_row.h"
+#include "widgets/client_record/anagrafica_edit_sheet.h"
+#include "widgets/client_record/anagrafica_form_widgets.h"
+#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record/client_record_packs.h"
+#include "widgets/client_record/client_record_rows.h"
+#include "widgets/client_record/client_record_tessere.h"
+#include "widgets/client_record/credential_actions_row.h"
 #include "widgets/elided_text.h"
 #include "widgets/external_links.h"
 #include "widgets/overlay_route.h"
-#include "widgets/renewal_sheet.h"
+#include "widgets/desk/renewal_sheet.h"
 #include "widgets/secret_clipboard.h"
 
 #include <QClipboard>

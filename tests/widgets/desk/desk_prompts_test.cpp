@@ -3,7 +3,7 @@
 // closed only by its two answers) and the removal that wants the client's
 // name typed (any case, blanks around it, Enter only on a match).
 
-#include "widgets/desk_prompts.h"
+#include "widgets/desk/desk_prompts.h"
 
 #include "desk_sheets_fixture.h"
 

@@ -5,7 +5,7 @@
 // per row at a time, the requests as the backend saw them, a refused save
 // keeping its dialog and input, and a batch toast.
 
-#include "widgets/payments_detail_sheet.h"
+#include "widgets/desk/payments_detail_sheet.h"
 
 #include "desk_sheets_fixture.h"
 #include "core/wall_clock.h"
@@ -14,7 +14,7 @@
 #include "support/fake_desk_payments.h"
 #include "support/fake_gym.h"
 #include "support/pdf_text.h"
-#include "widgets/payments_detail_rows.h"
+#include "widgets/desk/payments_detail_rows.h"
 #include "widgets/plan_format_sheet.h"
 
 #include <QJsonArray>

@@ -3,8 +3,8 @@
 // its loader, the link tried after a failed fetch, the question asked over
 // the window when the asking view went away, and the printer tile.
 
-#include "widgets/receipt_print_service.h"
-#include "widgets/receipt_printer_tile.h"
+#include "widgets/receipts/receipt_print_service.h"
+#include "widgets/receipts/receipt_printer_tile.h"
 
 #include "../account_sheets_fixture.h"
 #include "core/prefs.h"

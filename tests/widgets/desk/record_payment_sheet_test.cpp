@@ -4,7 +4,7 @@
 // every field and a repeat with the same key, the members that failed to
 // load with "Riprova", and a subscription that goes on in the renewal sheet.
 
-#include "widgets/record_payment_sheet.h"
+#include "widgets/desk/record_payment_sheet.h"
 
 #include "desk_sheets_fixture.h"
 #include "support/fake_backend.h"
@@ -12,7 +12,7 @@
 #include "support/fake_gym.h"
 #include "support/window_driver.h"
 #include "widgets/overlay_route.h"
-#include "widgets/renewal_sheet.h"
+#include "widgets/desk/renewal_sheet.h"
 #include "widgets/tinted_box.h"
 
 #include <QLineEdit>

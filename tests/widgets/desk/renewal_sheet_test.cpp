@@ -7,7 +7,7 @@
 // (decoded, copied, paid on the demo page); a repeat after a lost reply is
 // answered from memory; the receipt PDF is printed after "Stampa ricevuta?".
 
-#include "widgets/renewal_sheet.h"
+#include "widgets/desk/renewal_sheet.h"
 
 #include "config/client_colors.h"
 #include "widgets/app_button.h"
@@ -23,8 +23,8 @@
 #include "support/window_driver.h"
 #include "utils/barcode_reader.h"
 #include "utils/qr_code.h"
-#include "widgets/desk_offer_prompt.h"
-#include "widgets/desk_prompts.h"
+#include "widgets/desk/desk_offer_prompt.h"
+#include "widgets/desk/desk_prompts.h"
 #include "widgets/overlay_route.h"
 #include "widgets/plan_format_sheet.h"
 #include "widgets/tinted_box.h"

@@ -5,7 +5,7 @@
 // steps with its offer, the list reloaded at once and the receipt still
 // offered. The banner in the console: tests/screens/owner.
 
-#include "widgets/renewals_due_sheet.h"
+#include "widgets/desk/renewals_due_sheet.h"
 
 #include "desk_sheets_fixture.h"
 #include "providers/owner_service_provider.h"
@@ -15,7 +15,7 @@
 #include "support/fake_desk_payments.h"
 #include "support/fake_gym.h"
 #include "support/window_driver.h"
-#include "widgets/payments_due_banner.h"
+#include "widgets/desk/payments_due_banner.h"
 #include "widgets/plan_format_sheet.h"
 
 #include <QJsonArray>

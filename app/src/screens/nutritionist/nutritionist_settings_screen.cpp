@@ -20,7 +20,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
-#include "widgets/stripe_branding_nudge.h"
+#include "widgets/card_payments/stripe_branding_nudge.h"
 #include "widgets/wrap_layout.h"
 
 #include <QJsonArray>

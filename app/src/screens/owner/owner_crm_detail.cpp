@@ -8,7 +8,7 @@
 #include "icons/app_glyph.h"
 #include "icons/app_svg_icon.h"
 #include "widgets/app_button.h"
-#include "widgets/crm_kit.h"
+#include "widgets/client_record/crm_kit.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"

@@ -16,10 +16,10 @@
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
-#include "widgets/cert_status_badge.h"
+#include "widgets/client_record/cert_status_badge.h"
 #include "widgets/file_pickers.h"
 #include "widgets/layout.h"
-#include "widgets/tesseramento_import_result_dialog.h"
+#include "widgets/client_record/tesseramento_import_result_dialog.h"
 #include "widgets/tinted_box.h"
 
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 // member's record. The card tab also imports the sports body's reply file.
 // States come from the backend as codes; nothing is derived from dates.
 
-#include "widgets/crm_kit.h"
+#include "widgets/client_record/crm_kit.h"
 
 #include <QDate>
 #include <QJsonObject>

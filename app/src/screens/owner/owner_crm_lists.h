@@ -3,7 +3,7 @@
 // holds, searched, limited by the expiry window and sorted, in the CRM list
 // panel. The sections fetch nothing and keep only their search text.
 
-#include "widgets/crm_kit.h"
+#include "widgets/client_record/crm_kit.h"
 
 #include <QDate>
 #include <QHash>

@@ -6,8 +6,8 @@
 #include "providers/owner_service_provider.h"
 #include "providers/staff_data_providers.h"
 #include "screens/owner/owner_crm_screen.h"
-#include "widgets/payments_due_banner.h"
-#include "widgets/renewals_due_sheet.h"
+#include "widgets/desk/payments_due_banner.h"
+#include "widgets/desk/renewals_due_sheet.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -7,7 +7,7 @@
 #include "icons/app_svg_icon.h"
 #include "icons/iconsax_icon.h"
 #include "widgets/app_anim.h"
-#include "widgets/crm_kit.h"
+#include "widgets/client_record/crm_kit.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 

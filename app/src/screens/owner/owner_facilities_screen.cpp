@@ -31,7 +31,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/desktop_layout_pieces.h"
-#include "widgets/kiosk_device_sheet.h"
+#include "widgets/desk/kiosk_device_sheet.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/onboarding/in_screen_spotlight.h"

@@ -24,14 +24,14 @@
 #include "widgets/app_menu.h"
 #include "widgets/app_sheets.h"
 #include "widgets/focus_mark.h"
-#include "widgets/gate_event_notice.h"
+#include "widgets/desk/gate_event_notice.h"
 #include "widgets/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/sheet_drag_handle.h"
 #include "widgets/side_panel.h"
 #include "widgets/surface_openers.h"
 #include "widgets/tinted_box.h"
-#include "widgets/waiver_template_card.h"
+#include "widgets/client_record/waiver_template_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

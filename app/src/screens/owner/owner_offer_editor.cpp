@@ -36,7 +36,7 @@
 #include "widgets/date_picker.h"
 #include "widgets/gym_scope_picker.h"
 #include "widgets/layout.h"
-#include "widgets/offer_form_widgets.h"
+#include "widgets/card_payments/offer_form_widgets.h"
 #include "widgets/tinted_box.h"
 #include "widgets/trainer_multi_select.h"
 

@@ -30,7 +30,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
-#include "widgets/offer_redemptions_sheet.h"
+#include "widgets/card_payments/offer_redemptions_sheet.h"
 #include "widgets/surface_openers.h"
 #include "widgets/tinted_box.h"
 #include "widgets/view_keys.h"

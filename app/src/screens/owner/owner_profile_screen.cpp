@@ -33,7 +33,7 @@
 #include "widgets/layout.h"
 #include "widgets/overlay_host.h"
 #include "widgets/plan_format_sheet.h"
-#include "widgets/tesseramento_import_result_dialog.h"
+#include "widgets/client_record/tesseramento_import_result_dialog.h"
 #include "widgets/tinted_box.h"
 
 #include <QDate>

@@ -17,8 +17,8 @@
 #include "widgets/date_range_picker.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/layout.h"
-#include "widgets/receipt_preview.h"
-#include "widgets/receipt_print_service.h"
+#include "widgets/receipts/receipt_preview.h"
+#include "widgets/receipts/receipt_print_service.h"
 #include "widgets/wheel_pull_refresh.h"
 
 #include <QAbstractListModel>

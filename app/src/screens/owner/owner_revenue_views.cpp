@@ -1,7 +1,7 @@
 #include "screens/owner/owner_revenue_views.h"
 
-#include "widgets/record_payment_sheet.h"
-#include "widgets/renewals_due_sheet.h"
+#include "widgets/desk/record_payment_sheet.h"
+#include "widgets/desk/renewals_due_sheet.h"
 
 #include "config/app_border.h"
 #include "config/app_colors.h"

@@ -15,7 +15,7 @@
 // the payments, or recording a payment, reloads the bundle.
 
 #include "models/owner_dashboard_bundle.h"
-#include "widgets/payments_detail_sheet.h"
+#include "widgets/desk/payments_detail_sheet.h"
 
 #include <QList>
 #include <QWidget>

@@ -24,7 +24,7 @@
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
 #include "utils/image_urls.h"
-#include "widgets/waiver_template_card.h"
+#include "widgets/client_record/waiver_template_card.h"
 #include "widgets/accent_color_picker.h"
 #include "widgets/app_anim.h"
 #include "widgets/date_format_picker.h"
@@ -42,7 +42,7 @@
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
 #include "widgets/onboarding/onboarding_tour.h"
-#include "widgets/quorin_data_summary.h"
+#include "widgets/card_payments/quorin_data_summary.h"
 #include "widgets/tinted_box.h"
 #include "widgets/view_keys.h"
 

@@ -23,7 +23,7 @@
 #include "widgets/date_picker.h"
 #include "widgets/layout.h"
 #include "widgets/plan_format_sheet.h"
-#include "widgets/receipt_printer_tile.h"
+#include "widgets/receipts/receipt_printer_tile.h"
 #include "widgets/tinted_box.h"
 
 #include <QFile>

@@ -14,7 +14,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
-#include "widgets/client_import_flow.h"
+#include "widgets/client_record/client_import_flow.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 

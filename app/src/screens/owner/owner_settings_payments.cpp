@@ -24,10 +24,10 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/external_links.h"
-#include "widgets/fiscal_config_section.h"
+#include "widgets/receipts/fiscal_config_section.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
-#include "widgets/quorin_data_summary.h"
+#include "widgets/card_payments/quorin_data_summary.h"
 #include "widgets/tinted_box.h"
 
 #include <QClipboard>

@@ -27,7 +27,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/form_field.h"
-#include "widgets/kiosk_device_sheet.h"
+#include "widgets/desk/kiosk_device_sheet.h"
 #include "widgets/lazy_row_list.h"
 #include "widgets/layout.h"
 #include "widgets/secret_clipboard.h"

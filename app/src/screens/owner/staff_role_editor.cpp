@@ -15,7 +15,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
-#include "widgets/staff_roles_kit.h"
+#include "widgets/desk/staff_roles_kit.h"
 #include "widgets/wrap_layout.h"
 
 #include <QBoxLayout>

@@ -18,7 +18,7 @@
 #include "widgets/form_field.h"
 #include "widgets/in_place_pages.h"
 #include "widgets/layout.h"
-#include "widgets/staff_roles_kit.h"
+#include "widgets/desk/staff_roles_kit.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>

@@ -29,11 +29,11 @@
 #include "widgets/app_toast.h"
 #include "widgets/date_picker.h"
 #include "widgets/day_pass_settings_sheet.h"
-#include "widgets/desk_prompts.h"
+#include "widgets/desk/desk_prompts.h"
 #include "widgets/layout.h"
 #include "widgets/surface_openers.h"
 #include "widgets/tinted_box.h"
-#include "widgets/turnstile_open_panel.h"
+#include "widgets/desk/turnstile_open_panel.h"
 #include "widgets/wrap_layout.h"
 
 #include <QGraphicsOpacityEffect>

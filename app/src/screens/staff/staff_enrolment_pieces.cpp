@@ -6,7 +6,7 @@
 #include "core/json.h"
 #include "utils/person_labels.h"
 #include "widgets/app_button.h"
-#include "widgets/desk_avatar.h"
+#include "widgets/desk/desk_avatar.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 

@@ -4,7 +4,7 @@
 // text fields bound to a field of the wizard state.
 
 #include "icons/app_glyph.h"
-#include "widgets/anagrafica_form_widgets.h"
+#include "widgets/client_record/anagrafica_form_widgets.h"
 
 #include <QColor>
 #include <QDate>

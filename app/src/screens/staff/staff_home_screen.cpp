@@ -19,7 +19,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_loader.h"
 #include "widgets/app_menu.h"
-#include "widgets/gate_event_notice.h"
+#include "widgets/desk/gate_event_notice.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 

@@ -16,14 +16,14 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
-#include "widgets/client_record_kit.h"
+#include "widgets/client_record/client_record_kit.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/layout.h"
 #include "widgets/load_error_view.h"
 #include "widgets/network_image.h"
 #include "widgets/search_field.h"
 #include "widgets/tinted_box.h"
-#include "widgets/turnstile_open_panel.h"
+#include "widgets/desk/turnstile_open_panel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

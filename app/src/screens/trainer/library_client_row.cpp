@@ -19,7 +19,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
 #include "widgets/builder/builder_paint.h"
-#include "widgets/client_full_details_sheet.h"
+#include "widgets/client_record/client_full_details_sheet.h"
 #include "widgets/elided_label.h"
 #include "widgets/exercise_share_consent.h"
 #include "widgets/focus_ring.h"

@@ -31,7 +31,7 @@
 #include "widgets/app_menu.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_toast.h"
-#include "widgets/client_full_details_sheet.h"
+#include "widgets/client_record/client_full_details_sheet.h"
 #include "widgets/dashboard_slots.h"
 #include "widgets/in_place_pages.h"
 #include "widgets/filter_lines_button.h"

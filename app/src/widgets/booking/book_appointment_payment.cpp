@@ -27,7 +27,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/elided_text.h"
 #include "widgets/external_links.h"
-#include "widgets/service_fee_summary.h"
+#include "widgets/card_payments/service_fee_summary.h"
 #include "widgets/trainer_plans_list.h"
 
 #include <QHBoxLayout>

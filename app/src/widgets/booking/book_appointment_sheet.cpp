@@ -23,7 +23,7 @@
 #include "widgets/booking/booking_parts.h"
 #include "widgets/focus_ring.h"
 #include "widgets/layout.h"
-#include "widgets/service_fee_summary.h"
+#include "widgets/card_payments/service_fee_summary.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>

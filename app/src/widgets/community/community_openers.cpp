@@ -22,7 +22,7 @@
 #include "widgets/layout.h"
 #include "widgets/plan_format_sheet.h"
 #include "widgets/plan_widgets.h"
-#include "widgets/promo_detail_sheet.h"
+#include "widgets/card_payments/promo_detail_sheet.h"
 #include "widgets/surface_openers.h"
 #include "widgets/surface_views.h"
 

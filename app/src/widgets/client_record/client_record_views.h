@@ -1,0 +1,35 @@
+#pragma once
+// The read-only sections of the client record sheet, each drawn with the
+// section kit from one block of the full-details reply: payments,
+// appointments, course lessons, subscriptions, medical data, body
+// progress, programme, visits and consents. The flags a person opens
+// (a history, the expanded card, "Mostra altri") are kept in the sheet's
+// ViewFlags, so a reload of the record finds them as they were.
+// A function answers nullptr when its section has nothing to show.
+
+#include "widgets/client_record/client_record_kit.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace record_views {
+
+QWidget* paymentsSection(const QJsonObject& payments, const record_kit::ViewFlags& flags);
+QWidget* appointmentsSection(const QJsonObject& appointments, const record_kit::ViewFlags& flags);
+QWidget* courseEnrollmentsSection(const QJsonObject& courses, const record_kit::ViewFlags& flags);
+// onRenew: "Nuovo" / "Rinnova" for a gym manager (none: no header action).
+QWidget* subscriptionsSection(const QList<QJsonObject>& subscriptions, std::function<void()> onRenew,
+                              const record_kit::ViewFlags& flags);
+// openFile: what the certificate's "File" link does with the full address.
+QWidget* medicalSection(const QJsonObject& medical, bool certificateVisible, bool healthVisible, const QString& baseUrl,
+                        std::function<void(const QString& address)> openFile);
+QWidget* bodyProgressSection(const QJsonObject& bodyProgress, const record_kit::ViewFlags& flags);
+QWidget* programSection(const QJsonObject& program);
+QWidget* activitySection(const QJsonObject& visits, const QJsonObject& crm);
+QWidget* consentSection(const QJsonObject& consent);
+
+}  // namespace record_views

@@ -1,0 +1,454 @@
+#include "widgets/desk/desk_client_table.h"
+
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "core/prefs.h"
+#include "icons/app_glyph.h"
+#include "widgets/client_record/client_record_kit.h"
+#include "widgets/layout.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QHash>
+#include <QPainter>
+#include <QStaticText>
+#include <QPainterPath>
+#include <QStackedLayout>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr double kTableInset = 14;
+constexpr double kTableGap = 10;
+constexpr double kTableActions = 64;
+constexpr double kTableLine = 52;
+constexpr const char* kTableTitles[] = {"CLIENTE", "EMAIL", "STATO", "CERTIFICATO"};
+
+QColor deskBadgeColor(desk_member::BadgeTone tone) {
+    switch (tone) {
+    case desk_member::BadgeTone::success: return ClientColors::success();
+    case desk_member::BadgeTone::orange: return QColor(0xFB, 0x92, 0x3C);
+    case desk_member::BadgeTone::danger: return ClientColors::danger();
+    case desk_member::BadgeTone::accent: return AppColors::primary();
+    case desk_member::BadgeTone::secondary: break;
+    }
+    return ClientColors::textSecondary();
+}
+
+QColor deskCertColor(desk_member::CertTone tone) {
+    switch (tone) {
+    case desk_member::CertTone::success: return ClientColors::success();
+    case desk_member::CertTone::warning: return ClientColors::warning();
+    case desk_member::CertTone::amber: return QColor(0xEA, 0xB3, 0x08);
+    case desk_member::CertTone::danger: break;
+    }
+    return ClientColors::danger();
+}
+
+QFont deskTableFont(const QFont& base, double size, int weight) {
+    QFont f = base;
+    f.setPixelSize(std::max(1, px(size)));
+    f.setWeight(QFont::Weight(weight));
+    return f;
+}
+
+// Paints the lines of the register.
+class DeskClientDelegate : public QStyledItemDelegate {
+public:
+    DeskClientDelegate(DeskClientTable* table, DeskClientModel* model) : QStyledItemDelegate(table), m_table(table), m_model(model) {}
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(100, px(kTableLine)); }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const desk_register::Row* row = m_model->rowAt(index.row());
+        if (!row) return;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        const QRect line = option.rect;
+        if (option.state & QStyle::State_MouseOver) p->fillRect(line, ClientColors::fg(0.04));
+        p->fillRect(QRect(line.left(), line.bottom(), line.width(), 1), ClientColors::fg(0.07));
+        const std::array<double, 4> w = m_table->columnWidths();
+        double x = line.left() + px(kTableInset);
+        const double cy = line.center().y();
+        // Cliente: the initial square and the name.
+        {
+            const double size = px(32);
+            const QRectF box(x, cy - size / 2, size, size);
+            QLinearGradient fill(box.topLeft(), box.bottomRight());
+            QColor end = AppColors::primary();
+            end.setAlphaF(0.6f);
+            fill.setColorAt(0, AppColors::primary());
+            fill.setColorAt(1, end);
+            QPainterPath path;
+            path.addRoundedRect(box, size * 0.28, size * 0.28);
+            p->fillPath(path, fill);
+            p->setFont(font(option.font, 32 * 0.4, 900));
+            p->setPen(Qt::white);
+            drawLine(p, box, index.row(), 4, desk_member::initialOf(row->name), true);
+            const QRectF text(x + size + px(10), line.top(), std::max(0.0, w[0] - size - px(10)), line.height());
+            p->setFont(font(option.font, 13, 600));
+            p->setPen(ClientColors::textPrimary());
+            drawLine(p, text, index.row(), 0, row->name);
+        }
+        x += w[0] + px(kTableGap);
+        // Email.
+        {
+            const QRectF text(x, line.top(), w[1], line.height());
+            p->setFont(font(option.font, 12, 400));
+            p->setPen(record_kit::mutedText());
+            drawLine(p, text, index.row(), 1, row->email);
+        }
+        x += w[1] + px(kTableGap);
+        // Stato: the badge.
+        {
+            const QColor color = deskBadgeColor(row->badge.tone);
+            p->setFont(font(option.font, 11, 600));
+            const QStaticText* label = cellText(p, index.row(), 2, row->badge.label, int(std::max(0.0, w[2] - px(24))));
+            const double pillW = std::min(w[2], (label ? label->size().width() : 0.0) + px(24));
+            const QRectF pill(x, cy - px(11), pillW, px(22));
+            QColor fill = color;
+            fill.setAlphaF(0.14f);
+            p->setPen(Qt::NoPen);
+            p->setBrush(fill);
+            p->drawRoundedRect(pill, px(6), px(6));
+            p->setBrush(color);
+            p->drawEllipse(QPointF(pill.left() + px(10), cy), px(2.5), px(2.5));
+            p->setPen(color);
+            if (label) {
+                const QRectF room = pill.adjusted(px(17), 0, 0, 0);
+                p->drawStaticText(QPointF(room.left(), room.center().y() - label->size().height() / 2), *label);
+            }
+        }
+        x += w[2] + px(kTableGap);
+        // Certificato.
+        {
+            const QRectF text(x, line.top(), w[3], line.height());
+            p->setFont(font(option.font, 12, 600));
+            p->setPen(deskCertColor(row->cert.tone));
+            drawLine(p, text, index.row(), 3, row->cert.label);
+        }
+        // Actions: quick check-in and message.
+        const bool pending = m_table->isPending(row->id);
+        const QRectF checkIn = DeskClientTable::checkInRect(line);
+        const QRectF message = DeskClientTable::messageRect(line);
+        const AppGlyph inGlyph = row->checkedIn ? AppIcons::tickCircle : AppIcons::accessGate;
+        QColor inColor = row->checkedIn ? ClientColors::success() : ClientColors::textSecondary();
+        if (row->checkedIn || pending) inColor.setAlphaF(0.5f);
+        paintGlyph(p, inGlyph, checkIn, inColor, option.font);
+        paintGlyph(p, AppIcons::message, message, ClientColors::textSecondary(), option.font);
+        p->restore();
+    }
+
+private:
+    // The fonts of the cells, made once per size and weight for the base font.
+    const QFont& font(const QFont& base, double size, int weight) const {
+        if (base != m_fontBase) {
+            m_fontBase = base;
+            m_fonts.clear();
+            m_texts.clear();
+        }
+        const int key = std::max(1, px(size)) * 1000 + weight;
+        auto it = m_fonts.find(key);
+        if (it == m_fonts.end()) it = m_fonts.insert(key, deskTableFont(base, size, weight));
+        return *it;
+    }
+    // One line of a cell, cut to its width with an ellipsis and centred on
+    // the line; laid out once per line, column and width (a drag of one
+    // border leaves the other columns' texts as they were).
+    void drawLine(QPainter* p, const QRectF& box, int line, int column, const QString& text, bool centred = false) const {
+        const QStaticText* shown = cellText(p, line, column, text, int(box.width()));
+        if (!shown) return;
+        const QSizeF size = shown->size();
+        const double x = centred ? box.center().x() - size.width() / 2 : box.left();
+        p->drawStaticText(QPointF(x, box.center().y() - size.height() / 2), *shown);
+    }
+    const QStaticText* cellText(QPainter* p, int line, int column, const QString& text, int width) const {
+        if (width <= 0) return nullptr;
+        if (m_textsOf != m_model->generation() || m_texts.size() > 4000) {
+            m_texts.clear();
+            m_textsOf = m_model->generation();
+        }
+        const quint64 key = (quint64(quint32(line)) << 24) | (quint64(column) << 20) | quint64(width & 0xFFFFF);
+        auto it = m_texts.find(key);
+        if (it == m_texts.end() || it->source != text || it->font != p->font()) {
+            CellText cell;
+            cell.source = text;
+            cell.font = p->font();
+            cell.shown.setText(p->fontMetrics().elidedText(text, Qt::ElideRight, width));
+            cell.shown.setTextFormat(Qt::PlainText);
+            cell.shown.prepare(QTransform(), p->font());
+            it = m_texts.insert(key, cell);
+        }
+        return &it->shown;
+    }
+    struct CellText {
+        QString source;
+        QFont font;
+        QStaticText shown;
+    };
+
+    static void paintGlyph(QPainter* p, const AppGlyph& glyph, const QRectF& box, const QColor& color, const QFont&) {
+        const double size = px(16);
+        ::paintGlyph(*p, QRectF(box.center().x() - size / 2, box.center().y() - size / 2, size, size), glyph, color);
+    }
+
+    DeskClientTable* m_table;
+    DeskClientModel* m_model;
+    mutable QFont m_fontBase;
+    mutable QHash<int, QFont> m_fonts;
+    mutable QHash<quint64, CellText> m_texts;
+    mutable int m_textsOf = -1;
+};
+
+}  // namespace
+
+// The titles and the three borders between them.
+class DeskClientTableHeader : public QWidget {
+public:
+    explicit DeskClientTableHeader(DeskClientTable* table) : QWidget(table), m_table(table) {
+        setObjectName(QStringLiteral("deskTableHeader"));
+        setFixedHeight(px(38));
+        setMouseTracking(true);
+    }
+    // The x of the border after column i.
+    double borderX(int i) const {
+        const std::array<double, 4> w = m_table->columnWidths();
+        double x = px(kTableInset);
+        for (int c = 0; c <= i; ++c) x += w[size_t(c)] + (c < i ? px(kTableGap) : 0);
+        return x + px(kTableGap) / 2;
+    }
+    int handleAt(double x) const {
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(x - borderX(i)) <= px(5)) return i;
+        return -1;
+    }
+    int hovered() const { return m_hover; }
+    int dragging() const { return m_drag; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(QRect(0, height() - 1, width(), 1), ClientColors::fg(0.08));
+        const std::array<double, 4> w = m_table->columnWidths();
+        QFont f = font();
+        f.setPixelSize(std::max(1, px(10)));
+        f.setBold(true);
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+        p.setFont(f);
+        p.setPen(record_kit::mutedText());
+        double x = px(kTableInset);
+        for (int c = 0; c < 4; ++c) {
+            const QRectF box(x, 0, w[size_t(c)], height());
+            p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft,
+                       p.fontMetrics().elidedText(QLatin1String(kTableTitles[c]), Qt::ElideRight, int(box.width())));
+            x += w[size_t(c)] + px(kTableGap);
+        }
+        for (int i = 0; i < 3; ++i) {
+            if (i != m_hover && i != m_drag) continue;
+            const double bx = borderX(i);
+            p.fillRect(QRectF(bx - 0.5, height() / 2.0 - px(9), 1, px(18)), AppColors::primary());
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        m_drag = handleAt(e->position().x());
+        m_lastX = e->position().x();
+        update();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        const double x = e->position().x();
+        if (m_drag >= 0) {
+            if (m_table->dragBorder(m_drag, x - m_lastX)) m_lastX = x;
+            return;
+        }
+        const int h = handleAt(x);
+        setCursor(h >= 0 ? Qt::SplitHCursor : Qt::ArrowCursor);
+        if (h != m_hover) {
+            m_hover = h;
+            update();
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent*) override {
+        if (m_drag >= 0) m_table->endDrag();
+        m_drag = -1;
+        update();
+    }
+    void leaveEvent(QEvent*) override {
+        m_hover = -1;
+        update();
+    }
+
+private:
+    DeskClientTable* m_table;
+    int m_hover = -1;
+    int m_drag = -1;
+    double m_lastX = 0;
+};
+
+int DeskClientModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_shown.size()); }
+
+QVariant DeskClientModel::data(const QModelIndex& index, int role) const {
+    const desk_register::Row* row = rowAt(index.row());
+    if (!row) return {};
+    if (role == Qt::DisplayRole) return row->name;
+    if (role == Qt::UserRole) return row->id;
+    if (role == Qt::ToolTipRole) return {};
+    return {};
+}
+
+void DeskClientModel::setRows(QList<desk_register::Row> rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    ++m_generation;
+    m_shown.clear();
+    endResetModel();
+}
+
+void DeskClientModel::setShown(QList<int> shown) {
+    beginResetModel();
+    m_shown = std::move(shown);
+    endResetModel();
+}
+
+const desk_register::Row* DeskClientModel::rowAt(int line) const {
+    if (line < 0 || line >= m_shown.size()) return nullptr;
+    const int i = m_shown[line];
+    return i >= 0 && i < m_rows.size() ? &m_rows[i] : nullptr;
+}
+
+DeskClientTable::DeskClientTable(std::shared_ptr<core::Prefs> prefs, QWidget* parent) : QWidget(parent), m_prefs(std::move(prefs)) {
+    setObjectName(QStringLiteral("deskClientTable"));
+    if (m_prefs) m_weights = desk_register::ColumnWeights::fromStored(m_prefs->getString(QString::fromLatin1(desk_register::kWeightsKey)));
+    m_stack = new QStackedLayout(this);
+    m_tablePage = new QWidget();
+    auto* column = new QVBoxLayout(m_tablePage);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_header = new DeskClientTableHeader(this);
+    column->addWidget(m_header);
+    m_model = new DeskClientModel(this);
+    m_view = new QListView();
+    m_view->setObjectName(QStringLiteral("deskTableView"));
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(new DeskClientDelegate(this, m_model));
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setUniformItemSizes(true);
+    m_view->setMouseTracking(true);
+    m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->viewport()->setAttribute(Qt::WA_Hover);
+    m_view->viewport()->setCursor(Qt::PointingHandCursor);
+    QPalette pal = m_view->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    m_view->setPalette(pal);
+    m_view->viewport()->setAutoFillBackground(false);
+    column->addWidget(m_view, 1);
+    m_view->viewport()->installEventFilter(this);
+    m_stack->addWidget(m_tablePage);
+    m_empty = new QWidget();
+    m_empty->setObjectName(QStringLiteral("deskTableEmpty"));
+    auto* empty = new QVBoxLayout(m_empty);
+    empty->addStretch();
+    empty->addWidget(new AppGlyphIcon(AppIcons::users, 44, ClientColors::fg(0.25), m_empty), 0, Qt::AlignCenter);
+    QLabel* text = ui::text(QStringLiteral("Nessun cliente trovato"), ui::TextStyle::of(13, 500, record_kit::mutedText()), m_empty);
+    text->setAlignment(Qt::AlignCenter);
+    empty->addWidget(text);
+    empty->addStretch();
+    m_stack->addWidget(m_empty);
+}
+
+DeskClientTable::~DeskClientTable() = default;
+
+namespace {
+// Device pixels per logical pixel (the weights and the 70 px limit are logical).
+double deskTableScale() { return WindowMetrics::px(1000) / 1000.0; }
+}  // namespace
+
+std::array<double, 4> DeskClientTable::columnWidths() const {
+    const double scale = deskTableScale();
+    std::array<double, 4> w = m_weights.widths(width() / scale);
+    for (double& v : w) v *= scale;
+    return w;
+}
+
+bool DeskClientTable::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() == Qt::LeftButton) clicked(e->position().toPoint());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+int DeskClientTable::shownCount() const { return m_model->rowCount(); }
+
+void DeskClientTable::setRows(QList<desk_register::Row> rows) {
+    m_model->setRows(std::move(rows));
+    refreshShown();
+}
+
+void DeskClientTable::setFilter(std::optional<QString> filter, const QString& query) {
+    m_filter = std::move(filter);
+    m_query = query;
+    refreshShown();
+}
+
+void DeskClientTable::setPending(const QSet<QString>& ids) {
+    m_pending = ids;
+    m_view->viewport()->update();
+}
+
+void DeskClientTable::refreshShown() {
+    m_model->setShown(desk_register::filtered(m_model->rows(), m_filter, m_query));
+    m_stack->setCurrentWidget(m_model->rowCount() > 0 ? m_tablePage : m_empty);
+}
+
+bool DeskClientTable::dragBorder(int column, double dx) {
+    const double scale = deskTableScale();
+    if (!m_weights.resize(column, dx / scale, width() / scale)) return false;
+    m_header->update();
+    m_view->viewport()->update();
+    return true;
+}
+
+void DeskClientTable::endDrag() {
+    if (m_prefs) m_prefs->setString(QString::fromLatin1(desk_register::kWeightsKey), m_weights.stored());
+}
+
+QRectF DeskClientTable::checkInRect(const QRect& line) {
+    const double size = px(26);
+    const double right = line.right() + 1 - px(kTableInset);
+    return QRectF(right - 2 * size - px(2), line.center().y() - size / 2, size, size);
+}
+
+QRectF DeskClientTable::messageRect(const QRect& line) {
+    const double size = px(26);
+    const double right = line.right() + 1 - px(kTableInset);
+    return QRectF(right - size, line.center().y() - size / 2, size, size);
+}
+
+void DeskClientTable::clicked(const QPoint& pos) {
+    const QModelIndex index = m_view->indexAt(pos);
+    const desk_register::Row* row = m_model->rowAt(index.row());
+    if (!row) return;
+    const QRect line = m_view->visualRect(index);
+    const QJsonObject record = row->record;
+    if (checkInRect(line).contains(pos)) {
+        if (!row->checkedIn && !m_pending.contains(row->id) && onCheckIn) onCheckIn(record);
+        return;
+    }
+    if (messageRect(line).contains(pos)) {
+        if (onMessage) onMessage(record);
+        return;
+    }
+    if (onRowClicked) onRowClicked(record);
+}
+
+void DeskClientTable::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_header->update();
+}

@@ -1,0 +1,454 @@
+#include "widgets/desk/record_payment_sheet.h"
+
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "core/json.h"
+#include "core/provider_container.h"
+#include "icons/app_glyph.h"
+#include "providers/owner_service_provider.h"
+#include "providers/staff_data_providers.h"
+#include "services/owner_service.h"
+#include "services/staff_service.h"
+#include "utils/idempotency_key.h"
+#include "utils/money.h"
+#include "widgets/app_button.h"
+#include "widgets/app_sheets.h"
+#include "widgets/app_switch.h"
+#include "widgets/app_toast.h"
+#include "widgets/client_record/client_record_kit.h"
+#include "widgets/desk/desk_avatar.h"
+#include "widgets/desk/desk_sheet_frame.h"
+#include "widgets/desktop_layout_pieces.h"
+#include "widgets/form_field.h"
+#include "widgets/layout.h"
+#include "widgets/desk/renewal_sheet.h"
+#include "widgets/search_field.h"
+#include "widgets/tinted_box.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace record_payment {
+
+bool matches(const QJsonObject& member, const QString& query) {
+    const QString q = query.trimmed().toLower();
+    if (q.isEmpty()) return true;
+    for (const char* key : {"name", "username", "email"})
+        if (json::textOf(member.value(QLatin1String(key))).toLower().contains(q)) return true;
+    return false;
+}
+
+void sortMembers(QList<QJsonObject>& members) {
+    std::stable_sort(members.begin(), members.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return json::textOf(a.value(QLatin1String("name"))).toLower() < json::textOf(b.value(QLatin1String("name"))).toLower();
+    });
+}
+
+QString displayName(const QJsonObject& member) {
+    for (const char* key : {"name", "username"}) {
+        const QString text = json::textOf(member.value(QLatin1String(key))).trimmed();
+        if (!text.isEmpty()) return text;
+    }
+    return QStringLiteral("Cliente");
+}
+
+std::optional<qint64> amountCents(const QString& typed) {
+    const std::optional<qint64> cents = money::centsFromText(typed);
+    if (!cents || *cents <= 0) return std::nullopt;
+    return cents;
+}
+
+QString keepAmountCharacters(const QString& typed) {
+    QString out;
+    for (const QChar c : typed)
+        if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char(',')) out += c;
+    return out;
+}
+
+bool canSubmit(const QString& kind, bool clientPicked, const QString& amountText, const QString& description, bool submitting) {
+    if (submitting) return false;
+    if (kind == QLatin1String("subscription")) return clientPicked;
+    return amountCents(amountText).has_value() && !description.trimmed().isEmpty();
+}
+
+}  // namespace record_payment
+
+namespace {
+
+QLabel* recordFieldLabel(const QString& text) {
+    QLabel* l = ui::text(text, ui::TextStyle::of(12.5, 700, record_kit::mutedText()));
+    return l;
+}
+
+}  // namespace
+
+RecordPaymentSheet::RecordPaymentSheet(core::ProviderContainer& container, std::function<void(std::optional<Outcome>)> close,
+                                       QWidget* parent)
+    : QWidget(parent), m_container(container), m_close(std::move(close)) {
+    setObjectName(QStringLiteral("recordPaymentSheet"));
+    QPointer<RecordPaymentSheet> self(this);
+    auto* bar = new AppModuleBar(QStringLiteral("Registra pagamento"), QStringLiteral("Incasso al banco"), {}, [self] {
+        if (self && !self->m_submitting && self->m_close) self->m_close(std::nullopt);
+    }, this);
+    const DeskSheetFrame frame = buildDeskSheetFrame(this, bar, QMargins(20, 16, 20, 8), 8, QMargins(20, 12, 20, 16));
+    m_body = frame.body;
+    m_footer = frame.footer;
+    rebuild();
+    _loadMembers();
+}
+
+QSize RecordPaymentSheet::sizeHint() const { return QSize(px(520), px(640)); }
+
+bool RecordPaymentSheet::canSubmit() const {
+    return record_payment::canSubmit(m_kind, m_picked.has_value(), m_amountText, m_description, m_submitting);
+}
+
+QCoro::Task<void> RecordPaymentSheet::_loadMembers() {
+    QPointer<RecordPaymentSheet> self(this);
+    m_loadingMembers = true;
+    m_membersFailed = false;
+    rebuildPicker();
+    std::shared_ptr<StaffService> staff = m_container.read(staffServiceProvider);
+    QList<QJsonObject> members;
+    bool failed = false;
+    try {
+        QCoro::Task<QList<QJsonObject>> loading = staff->getMembers();
+        members = co_await std::move(loading);
+    } catch (...) {
+        failed = true;
+    }
+    if (!self) co_return;
+    if (!failed) {
+        record_payment::sortMembers(members);
+        m_members = members;
+    }
+    m_membersFailed = failed;
+    m_loadingMembers = false;
+    rebuildPicker();
+    refreshSubmit();
+}
+
+void RecordPaymentSheet::setKind(const QString& kind) {
+    if (m_submitting || kind == m_kind) return;
+    m_kind = kind;
+    rebuild();
+}
+
+void RecordPaymentSheet::setMethod(const QString& method) {
+    if (m_submitting || method == m_method) return;
+    m_method = method;
+    m_key.reset();
+    rebuild();
+}
+
+void RecordPaymentSheet::pick(const std::optional<QJsonObject>& member) {
+    if (m_submitting) return;
+    m_picked = member;
+    m_key.reset();
+    rebuildPicker();
+    refreshSubmit();
+}
+
+void RecordPaymentSheet::setQuery(const QString& query) {
+    m_query = query;
+    rebuildPicker();
+}
+
+QWidget* RecordPaymentSheet::kindTile(const QString& key, const QString& title, const QString& subtitle) {
+    const bool chosen = key == m_kind;
+    QColor fill = AppColors::primary();
+    fill.setAlphaF(0.10);
+    auto* tile = new TintedBox({.fill = chosen ? fill : ClientColors::fg(0.03),
+                                .border = chosen ? AppColors::primary() : ClientColors::fg(0.12),
+                                .borderWidth = chosen ? 1.5 : 1,
+                                .radius = 12});
+    tile->setObjectName(QStringLiteral("recordKind_") + key);
+    tile->setProperty("chosen", chosen);
+    auto* column = new QVBoxLayout(tile);
+    column->setContentsMargins(px(12), px(10), px(12), px(12));
+    column->setSpacing(px(4));
+    column->addWidget(new AppGlyphIcon(key == QLatin1String("subscription") ? AppIcons::subscriptions : AppIcons::wallet, 22,
+                                       chosen ? AppColors::primary() : record_kit::mutedText(), tile));
+    column->addWidget(ui::text(title, ui::TextStyle::of(13.5, 700, ClientColors::textPrimary())));
+    QLabel* line = ui::text(subtitle, ui::TextStyle::of(11.5, 500, record_kit::mutedText()));
+    line->setWordWrap(true);
+    column->addWidget(line);
+    column->addStretch();
+    QPointer<RecordPaymentSheet> self(this);
+    tile->setOnTap([self, key] {
+        if (self) self->setKind(key);
+    });
+    return tile;
+}
+
+QWidget* RecordPaymentSheet::clientRow(const QJsonObject& member, bool selected) {
+    QColor fill = AppColors::primary();
+    fill.setAlphaF(0.08);
+    auto* row = new TintedBox({.fill = selected ? fill : QColor(Qt::transparent), .radius = 10});
+    row->setObjectName(QStringLiteral("recordClient_") + json::textOf(member.value(QLatin1String("id"))));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(px(8), px(6), px(8), px(6));
+    line->setSpacing(px(10));
+    const QString name = record_payment::displayName(member);
+    const QString photo = json::textOf(member.value(QLatin1String("profile_picture")));
+    line->addWidget(new DeskAvatar(name, 32, photo.isEmpty() ? std::nullopt : std::optional<QString>(photo), row));
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(px(1));
+    texts->addWidget(ui::text(name, ui::TextStyle::of(13.5, 600, ClientColors::textPrimary())));
+    QString contact = json::textOf(member.value(QLatin1String("email")));
+    if (contact.isEmpty()) contact = json::textOf(member.value(QLatin1String("username")));
+    if (!contact.isEmpty()) texts->addWidget(ui::text(contact, ui::TextStyle::of(11.5, 500, record_kit::mutedText())));
+    line->addLayout(texts, 1);
+    line->addWidget(new AppGlyphIcon(selected ? AppIcons::close : AppIcons::chevronRight, 16,
+                                     selected ? AppColors::primary() : record_kit::mutedText(), row));
+    QPointer<RecordPaymentSheet> self(this);
+    row->setOnTap([self, member, selected] {
+        if (!self) return;
+        if (selected) self->pick(std::nullopt);
+        else self->pick(member);
+    });
+    return row;
+}
+
+void RecordPaymentSheet::rebuildPicker() {
+    if (!m_picker) return;
+    ui::clear(m_picker);
+    if (m_picked) {
+        m_picker->addWidget(clientRow(*m_picked, true));
+        return;
+    }
+    if (m_loadingMembers) {
+        m_picker->addWidget(new KitSpinner(20, AppColors::primary(), 2.5), 0, Qt::AlignCenter);
+        return;
+    }
+    QPointer<RecordPaymentSheet> self(this);
+    if (m_membersFailed) {
+        auto* row = new QHBoxLayout();
+        QLabel* text = ui::text(QStringLiteral("Impossibile caricare i clienti"), ui::TextStyle::of(13, 500, ClientColors::danger()));
+        text->setObjectName(QStringLiteral("recordMembersError"));
+        row->addWidget(text, 1);
+        auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self] {
+            if (self) self->_loadMembers();
+        });
+        retry->setObjectName(QStringLiteral("recordMembersRetry"));
+        row->addWidget(retry);
+        m_picker->addLayout(row);
+        return;
+    }
+    QList<QJsonObject> found;
+    for (const QJsonObject& m : m_members)
+        if (record_payment::matches(m, m_query)) found.append(m);
+    if (found.isEmpty()) {
+        QLabel* none = record_kit::mutedLine(QStringLiteral("Nessun cliente trovato"), 13);
+        none->setObjectName(QStringLiteral("recordNoClients"));
+        m_picker->addWidget(none);
+        return;
+    }
+    auto* scroll = new QScrollArea();
+    scroll->setObjectName(QStringLiteral("recordClientList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMaximumHeight(px(220));
+    auto* list = new QWidget();
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(px(2));
+    // A long gym lists its first matches; the search narrows the rest.
+    const int shownCount = int(std::min<qsizetype>(found.size(), 60));
+    for (int i = 0; i < shownCount; ++i) column->addWidget(clientRow(found.at(i), false));
+    scroll->setWidget(list);
+    list->setAutoFillBackground(false);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setMinimumHeight(std::min(px(220), list->sizeHint().height()));
+    m_picker->addWidget(scroll);
+}
+
+void RecordPaymentSheet::rebuild() {
+    ui::clear(m_body);
+    m_search = nullptr;
+    m_picker = nullptr;
+    QPointer<RecordPaymentSheet> self(this);
+    m_body->addWidget(recordFieldLabel(QStringLiteral("Cosa registri")));
+    auto* kinds = new QHBoxLayout();
+    kinds->setSpacing(px(10));
+    kinds->addWidget(kindTile(QStringLiteral("subscription"), QStringLiteral("Abbonamento"),
+                              QStringLiteral("Nuovo o rinnovo: crea l'abbonamento e registra l'incasso")),
+                     1);
+    kinds->addWidget(kindTile(QStringLiteral("other"), QStringLiteral("Altro incasso"),
+                              QStringLiteral("Ingresso singolo, sessione fuori calendario, altro")),
+                     1);
+    m_body->addLayout(kinds);
+    m_body->addSpacing(px(6));
+    const bool subscription = m_kind == QLatin1String("subscription");
+    m_body->addWidget(recordFieldLabel(subscription ? QStringLiteral("Cliente") : QStringLiteral("Cliente (facoltativo)")));
+    auto* search = new AppSearchField(QString::fromUtf8("Cerca cliente…"), [self](const QString& text) {
+        if (self) self->setQuery(text);
+    });
+    search->setObjectName(QStringLiteral("recordClientSearch"));
+    m_search = search->input();
+    m_search->setObjectName(QStringLiteral("recordClientSearchInput"));
+    if (!m_query.isEmpty()) m_search->setText(m_query);
+    m_body->addWidget(search);
+    m_picker = new QVBoxLayout();
+    m_picker->setSpacing(px(4));
+    m_body->addLayout(m_picker);
+    rebuildPicker();
+    if (!subscription) {
+        m_body->addSpacing(px(6));
+        m_body->addWidget(recordFieldLabel(QStringLiteral("Importo")));
+        QLineEdit* amount = formField(QStringLiteral("0,00"), m_amountText);
+        amount->setObjectName(QStringLiteral("recordAmount"));
+        QFont bold = amount->font();
+        bold.setBold(true);
+        amount->setFont(bold);
+        auto* amountRow = new QHBoxLayout();
+        amountRow->setSpacing(px(6));
+        amountRow->addWidget(ui::text(QString::fromUtf8("€"), ui::TextStyle::of(15, 700, ClientColors::textPrimary())));
+        amountRow->addWidget(amount, 1);
+        m_body->addLayout(amountRow);
+        QObject::connect(amount, &QLineEdit::textEdited, this, [self, amount](const QString& text) {
+            if (!self) return;
+            const QString kept = record_payment::keepAmountCharacters(text);
+            if (kept != text) {
+                const int at = std::max(0, amount->cursorPosition() - int(text.size() - kept.size()));
+                amount->setText(kept);
+                amount->setCursorPosition(at);
+            }
+            self->m_amountText = kept;
+            self->m_key.reset();
+            self->refreshSubmit();
+        });
+        m_body->addSpacing(px(6));
+        m_body->addWidget(recordFieldLabel(QStringLiteral("Metodo")));
+        auto* chips = new QHBoxLayout();
+        chips->setSpacing(px(8));
+        for (const auto& [code, label] : QList<QPair<QString, QString>>{{QStringLiteral("cash"), QStringLiteral("Contanti")},
+                                                                        {QStringLiteral("pos"), QStringLiteral("POS")},
+                                                                        {QStringLiteral("bank_transfer"), QStringLiteral("Bonifico")}}) {
+            const bool chosen = code == m_method;
+            QColor fill = AppColors::primary();
+            fill.setAlphaF(0.12);
+            auto* chip = new TintedBox({.fill = chosen ? fill : ClientColors::fg(0.03),
+                                        .border = chosen ? AppColors::primary() : ClientColors::fg(0.14),
+                                        .borderWidth = 1,
+                                        .radius = 999});
+            chip->setObjectName(QStringLiteral("recordMethod_") + code);
+            chip->setProperty("chosen", chosen);
+            auto* inner = new QHBoxLayout(chip);
+            inner->setContentsMargins(px(14), px(7), px(14), px(7));
+            inner->addWidget(ui::text(label, ui::TextStyle::of(13, chosen ? 700 : 600, chosen ? AppColors::primary() : ClientColors::textPrimary())));
+            const QString c = code;
+            chip->setOnTap([self, c] {
+                if (self) self->setMethod(c);
+            });
+            chips->addWidget(chip);
+        }
+        chips->addStretch();
+        m_body->addLayout(chips);
+        m_body->addSpacing(px(6));
+        m_body->addWidget(recordFieldLabel(QStringLiteral("Descrizione")));
+        QLineEdit* description = formField(QStringLiteral("Es. Ingresso giornaliero"), m_description);
+        description->setObjectName(QStringLiteral("recordDescription"));
+        description->setMaxLength(200);
+        m_body->addWidget(description);
+        QObject::connect(description, &QLineEdit::textChanged, this, [self](const QString& text) {
+            if (!self) return;
+            self->m_description = text;
+            self->m_key.reset();
+            self->refreshSubmit();
+        });
+    }
+    m_body->addStretch();
+    refreshSubmit();
+}
+
+void RecordPaymentSheet::refreshSubmit() {
+    ui::clear(m_footer);
+    m_footer->addStretch();
+    QPointer<RecordPaymentSheet> self(this);
+    auto* submit = new AppActionButton(m_kind == QLatin1String("subscription") ? QStringLiteral("Continua") : QStringLiteral("Registra"),
+                                       [self] {
+                                           if (self) self->_submit();
+                                       },
+                                       AppActionVariant::primary);
+    submit->setObjectName(QStringLiteral("recordSubmit"));
+    submit->setEnabledOverride(canSubmit());
+    submit->setBusy(m_submitting);
+    m_footer->addWidget(submit);
+}
+
+QCoro::Task<void> RecordPaymentSheet::_submit() {
+    if (!canSubmit()) co_return;
+    if (m_kind == QLatin1String("subscription")) {
+        Outcome outcome;
+        outcome.pickedId = json::textOf(m_picked->value(QLatin1String("id")));
+        outcome.pickedName = record_payment::displayName(*m_picked);
+        if (m_close) m_close(outcome);
+        co_return;
+    }
+    QPointer<RecordPaymentSheet> self(this);
+    m_submitting = true;
+    refreshSubmit();
+    if (!m_key) m_key = generateIdempotencyKey();
+    const std::optional<QString> key = m_key;
+    const std::optional<QString> clientId =
+        m_picked ? std::optional<QString>(json::textOf(m_picked->value(QLatin1String("id")))) : std::nullopt;
+    const QString description = m_description.trimmed();
+    const QString method = m_method;
+    const qint64 cents = *record_payment::amountCents(m_amountText);
+    std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
+    bool recorded = true;
+    try {
+        QCoro::Task<QJsonObject> sending = service->recordManualPayment(clientId, description, method, cents, key);
+        co_await std::move(sending);
+    } catch (...) {
+        recorded = false;
+    }
+    if (!self) co_return;
+    m_submitting = false;
+    if (!recorded) {
+        refreshSubmit();
+        showAppToast(this, QStringLiteral("Registrazione non riuscita, riprova"), ToastOptions::errorIf(true));
+        co_return;
+    }
+    Outcome outcome;
+    outcome.recorded = true;
+    if (m_close) m_close(outcome);
+}
+
+QCoro::Task<bool> showRecordPaymentSheet(QWidget* context, core::ProviderContainer& container) {
+    QPointer<QWidget> caller(context);
+    core::ProviderContainer* c = &container;
+    using Outcome = RecordPaymentSheet::Outcome;
+    std::function<QWidget*(const DialogRoute<Outcome>&)> build = [c](const DialogRoute<Outcome>& route) -> QWidget* {
+        return new RecordPaymentSheet(*c, [route](std::optional<Outcome> outcome) {
+            if (outcome) route.pop(*outcome);
+            else route.dismiss();
+        });
+    };
+    AppSheetOptions options;
+    options.isScrollControlled = true;
+    options.centerOnDesktop = true;
+    options.desktopMaxWidth = 520;
+    options.extent = SheetExtent{0.88, 0.5, 0.88};
+    QCoro::Task<std::optional<Outcome>> sheet = showAppBottomSheet<Outcome>(context, build, ClientColors::surface(), options);
+    const std::optional<Outcome> outcome = co_await std::move(sheet);
+    if (!outcome) co_return false;
+    if (outcome->recorded) co_return true;
+    if (!outcome->pickedId || !caller) co_return false;
+    auto renewed = std::make_shared<bool>(false);
+    std::function<void()> onDone = [renewed] { *renewed = true; };
+    QCoro::Task<void> renewal = showRenewalSheet(caller.data(), container, *outcome->pickedId, outcome->pickedName, std::nullopt, onDone);
+    co_await std::move(renewal);
+    co_return *renewed;
+}
