@@ -7,7 +7,7 @@
 
 #include "models/booking_lists.h"
 #include "widgets/calendar/month_calendar_grid.h"
-#include "widgets/course_booking_model.h"
+#include "widgets/booking/course_booking_model.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -14,8 +14,8 @@
 #include "providers/session_providers.h"
 #include "screens/coach_chat_screen.h"
 #include "utils/coach_markdown.h"
-#include "widgets/coach_bubbles.h"
-#include "widgets/coach_text_view.h"
+#include "widgets/coach/coach_bubbles.h"
+#include "widgets/coach/coach_text_view.h"
 
 #include "bench_profile.h"
 

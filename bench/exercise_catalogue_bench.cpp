@@ -8,7 +8,7 @@
 #include "models/exercise_search.h"
 #include "utils/exercise_media.h"
 #include "widgets/builder/exercise_catalogue_list.h"
-#include "widgets/catalog_video_picker.h"
+#include "widgets/library/catalog_video_picker.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>

@@ -19,8 +19,8 @@
 #include "support/session_harness.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
-#include "widgets/facility_editor_dialog.h"
-#include "widgets/gym_profile_editor_dialog.h"
+#include "widgets/gym/facility_editor_dialog.h"
+#include "widgets/gym/gym_profile_editor_dialog.h"
 
 #include <QApplication>
 #include <QJsonArray>

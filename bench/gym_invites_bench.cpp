@@ -10,7 +10,7 @@
 #include "support/session_harness.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
-#include "widgets/gym_invite_sheets.h"
+#include "widgets/gym/gym_invite_sheets.h"
 #include "widgets/lazy_row_list.h"
 
 #include <benchmark/benchmark.h>

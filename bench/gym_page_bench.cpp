@@ -9,7 +9,7 @@
 #include "core/provider_container.h"
 #include "providers/client_data_providers.h"
 #include "screens/gym_profile_screen.h"
-#include "widgets/banner_editor_panel.h"
+#include "widgets/community/banner_editor_panel.h"
 
 #include <benchmark/benchmark.h>
 

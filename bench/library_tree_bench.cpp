@@ -10,8 +10,8 @@
 
 #include "models/library_tree.h"
 #include "screens/trainer/trainer_library_items.h"
-#include "widgets/library_table.h"
-#include "widgets/library_table_view.h"
+#include "widgets/library/library_table.h"
+#include "widgets/library/library_table_view.h"
 
 #include <benchmark/benchmark.h>
 

@@ -18,7 +18,7 @@
 #include "support/session_harness.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
-#include "widgets/notifications_list.h"
+#include "widgets/community/notifications_list.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -25,7 +25,7 @@
 #include "support/test_util.h"
 #include "utils/kiosk_devices.h"
 #include "widgets/app_anim.h"
-#include "widgets/settings_frame.h"
+#include "widgets/shell/settings_frame.h"
 
 #include <benchmark/benchmark.h>
 

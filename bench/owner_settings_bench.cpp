@@ -31,7 +31,7 @@
 #include "support/session_harness.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
-#include "widgets/settings_frame.h"
+#include "widgets/shell/settings_frame.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -10,7 +10,7 @@
 
 #include "core/provider_container.h"
 #include "widgets/app_anim.h"
-#include "widgets/settings_frame.h"
+#include "widgets/shell/settings_frame.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -12,7 +12,7 @@
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
 #include "widgets/lazy_row_list.h"
-#include "widgets/trainer_requests_panel.h"
+#include "widgets/pro/trainer_requests_panel.h"
 
 #include <benchmark/benchmark.h>
 

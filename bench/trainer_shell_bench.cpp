@@ -9,8 +9,8 @@
 #include "core/router.h"
 #include "screens/trainer/trainer_branch_container.h"
 #include "widgets/app_anim.h"
-#include "widgets/home_pager.h"
-#include "widgets/sidebar_kit.h"
+#include "widgets/shell/home_pager.h"
+#include "widgets/shell/sidebar_kit.h"
 
 #include <benchmark/benchmark.h>
 

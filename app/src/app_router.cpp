@@ -4,8 +4,8 @@
 #include "screens/dev/kit_gallery.h"
 #include "screens/page_registry.h"
 #include "screens/trainer/trainer_branch_container.h"
-#include "widgets/home_pager.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/home_pager.h"
+#include "widgets/shell/surface_openers.h"
 
 #include <QJsonObject>
 

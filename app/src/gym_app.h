@@ -67,7 +67,7 @@ public:
     static constexpr int kWakeUpdateCheckMs = 20000;
 
     // Imports a library backup file: the library backup flow
-    // (widgets/library_backup_flow) unless replaced.
+    // (widgets/library/library_backup_flow) unless replaced.
     using BackupOpener = std::function<QCoro::Task<bool>(QWidget* context, core::ProviderContainer&, QString path)>;
     static BackupOpener& openBackupFile();
     static BackupOpener defaultBackupOpener();

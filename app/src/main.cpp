@@ -32,7 +32,7 @@
 #include "utils/accent_color_pref.h"
 #include "utils/date_format_pref.h"
 #include "utils/ui_scale_pref.h"
-#include "widgets/ui_scale_wrapper.h"
+#include "widgets/shell/ui_scale_wrapper.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -19,8 +19,8 @@
 #include "widgets/onboarding/onboarding_tour.h"
 #include "widgets/overlay_route.h"
 #include "widgets/search_field.h"
-#include "widgets/settings_frame.h"
-#include "widgets/sidebar_kit.h"
+#include "widgets/shell/settings_frame.h"
+#include "widgets/shell/sidebar_kit.h"
 
 #include <QLineEdit>
 #include <QTest>

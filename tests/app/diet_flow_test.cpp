@@ -23,7 +23,7 @@
 #include "widgets/diet/diet_timeline.h"
 #include "widgets/diet/saved_diets_sheet.h"
 #include "widgets/onboarding/onboarding_tour.h"
-#include "widgets/sidebar_kit.h"
+#include "widgets/shell/sidebar_kit.h"
 
 #include <QApplication>
 #include <QClipboard>

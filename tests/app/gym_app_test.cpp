@@ -41,8 +41,8 @@
 #include "services/trainer_invite_flow.h"
 #include "utils/accent_color_pref.h"
 #include "widgets/app_button.h"
-#include "widgets/language_sheet.h"
-#include "widgets/update_sheet.h"
+#include "widgets/account/language_sheet.h"
+#include "widgets/shell/update_sheet.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -19,11 +19,11 @@
 #include "widgets/app_button.h"
 #include "widgets/elided_label.h"
 #include "widgets/file_pickers.h"
-#include "widgets/image_crop_sheet.h"
+#include "widgets/media/image_crop_sheet.h"
 #include "widgets/app_routes.h"
 #include "widgets/onboarding/onboarding_tour.h"
 #include "widgets/overlay_route.h"
-#include "widgets/settings_frame.h"
+#include "widgets/shell/settings_frame.h"
 #include "widgets/card_payments/stripe_branding_nudge.h"
 
 #include <QImage>

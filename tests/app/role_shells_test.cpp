@@ -19,15 +19,15 @@
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "support/window_driver.h"
-#include "widgets/app_bottom_nav.h"
+#include "widgets/shell/app_bottom_nav.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/elided_label.h"
 #include "widgets/elided_text.h"
-#include "widgets/home_pager.h"
+#include "widgets/shell/home_pager.h"
 #include "widgets/onboarding/onboarding_tour.h"
-#include "widgets/side_panel.h"
-#include "widgets/sidebar_kit.h"
+#include "widgets/shell/side_panel.h"
+#include "widgets/shell/sidebar_kit.h"
 
 #include <QDir>
 #include <QImage>

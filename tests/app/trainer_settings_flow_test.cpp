@@ -16,7 +16,7 @@
 #include "support/program_theme.h"
 #include "widgets/app_button.h"
 #include "widgets/onboarding/onboarding_tour.h"
-#include "widgets/settings_frame.h"
+#include "widgets/shell/settings_frame.h"
 #include "widgets/tinted_box.h"
 
 #include <QTest>

@@ -14,14 +14,14 @@
 #include "support/program_theme.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
-#include "widgets/app_bottom_nav.h"
+#include "widgets/shell/app_bottom_nav.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
 #include "widgets/booking/book_appointment_sheet.h"
 #include "widgets/booking/booking_surface.h"
 #include "widgets/date_picker.h"
 #include "widgets/home/home_week_panel.h"
-#include "widgets/sidebar_kit.h"
+#include "widgets/shell/sidebar_kit.h"
 
 #include <QApplication>
 #include <QJsonObject>

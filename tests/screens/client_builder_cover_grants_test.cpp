@@ -19,7 +19,7 @@
 #include "widgets/builder/client_builder_first_step.h"
 #include "widgets/builder/client_builder_state.h"
 #include "widgets/file_pickers.h"
-#include "widgets/plan_cover_picker.h"
+#include "widgets/library/plan_cover_picker.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -19,8 +19,8 @@
 #include "widgets/app_button.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/overlay_host.h"
-#include "widgets/side_panel.h"
-#include "widgets/sidebar_kit.h"
+#include "widgets/shell/side_panel.h"
+#include "widgets/shell/sidebar_kit.h"
 #include "widgets/view_keys.h"
 
 #include <QDir>

@@ -23,13 +23,13 @@
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
-#include "widgets/client_surface_page.h"
+#include "widgets/shell/client_surface_page.h"
 #include "widgets/file_pickers.h"
 #include "widgets/home/home_motion.h"
 #include "widgets/home/home_progress_tiles.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
-#include "widgets/sidebar_kit.h"
+#include "widgets/shell/sidebar_kit.h"
 
 #include <QApplication>
 #include <QImage>

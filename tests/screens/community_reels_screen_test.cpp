@@ -15,7 +15,7 @@
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/community/comment_composer.h"
-#include "widgets/video_player.h"
+#include "widgets/media/video_player.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -14,7 +14,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/elided_text.h"
 #include "widgets/onboarding/onboarding_tour.h"
-#include "widgets/side_panel.h"
+#include "widgets/shell/side_panel.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -24,7 +24,7 @@
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
-#include "widgets/app_bottom_nav.h"
+#include "widgets/shell/app_bottom_nav.h"
 #include "widgets/layout.h"
 #include "widgets/home/home_hero.h"
 #include "widgets/home/home_masonry.h"

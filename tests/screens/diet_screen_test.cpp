@@ -23,7 +23,7 @@
 #include "support/test_util.h"
 #include "support/window_driver.h"
 #include "widgets/app_toast.h"
-#include "widgets/camera_scanner.h"
+#include "widgets/media/camera_scanner.h"
 #include "widgets/diet/diet_day_strip.h"
 #include "widgets/diet/diet_goal_card.h"
 #include "widgets/diet/diet_meal_detail.h"

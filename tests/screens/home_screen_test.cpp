@@ -24,15 +24,15 @@
 #include "support/fake_hosted_db.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
-#include "widgets/app_bottom_nav.h"
+#include "widgets/shell/app_bottom_nav.h"
 #include "widgets/app_button.h"
-#include "widgets/camera_scanner.h"
-#include "widgets/home_pager.h"
-#include "widgets/notification_intent_listener.h"
+#include "widgets/media/camera_scanner.h"
+#include "widgets/shell/home_pager.h"
+#include "widgets/shell/notification_intent_listener.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
-#include "widgets/side_panel.h"
-#include "widgets/qr_access_dialog.h"
+#include "widgets/shell/side_panel.h"
+#include "widgets/account/qr_access_dialog.h"
 
 #include <QJsonDocument>
 #include <QLabel>

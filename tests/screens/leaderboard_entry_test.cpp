@@ -19,9 +19,9 @@
 #include "widgets/app_button.h"
 #include "widgets/home/client_home_tour.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
-#include "widgets/side_panel.h"
+#include "widgets/shell/side_panel.h"
 #include "widgets/view_keys.h"
-#include "widgets/sidebar_kit.h"
+#include "widgets/shell/sidebar_kit.h"
 
 #include <QDir>
 #include <QLabel>

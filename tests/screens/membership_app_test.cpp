@@ -17,7 +17,7 @@
 #include "support/fake_geolocation.h"
 #include "support/session_harness.h"
 #include "widgets/app_button.h"
-#include "widgets/coop_invite_sheet.h"
+#include "widgets/gym/coop_invite_sheet.h"
 #include "widgets/home/home_workout_card.h"
 
 #include <QLineEdit>

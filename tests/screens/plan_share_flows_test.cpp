@@ -20,10 +20,10 @@
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
-#include "widgets/share_to_community_sheet.h"
+#include "widgets/community/share_to_community_sheet.h"
 #include "widgets/elided_label.h"
-#include "widgets/plan_format_sheet.h"
-#include "widgets/plan_share.h"
+#include "widgets/library/plan_format_sheet.h"
+#include "widgets/library/plan_share.h"
 
 #include <QClipboard>
 #include <QFile>

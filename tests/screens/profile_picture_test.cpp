@@ -8,7 +8,7 @@
 #include "support/fake_backend.h"
 #include "widgets/account_sheets_fixture.h"
 #include "widgets/file_pickers.h"
-#include "widgets/image_crop_sheet.h"
+#include "widgets/media/image_crop_sheet.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -17,7 +17,7 @@
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
-#include "widgets/client_surface_page.h"
+#include "widgets/shell/client_surface_page.h"
 #include "widgets/home/client_home_tour.h"
 #include "widgets/home/home_motion.h"
 #include "widgets/home/home_panel.h"

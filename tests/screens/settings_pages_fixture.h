@@ -7,7 +7,7 @@
 #include "support/fake_backend.h"
 #include "widgets/account_sheets_fixture.h"
 #include "widgets/elided_label.h"
-#include "widgets/image_crop_sheet.h"
+#include "widgets/media/image_crop_sheet.h"
 
 #include <QJsonObject>
 #include <QLineEdit>

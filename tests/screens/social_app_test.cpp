@@ -12,14 +12,14 @@
 #include "providers/auth_provider.h"
 #include "providers/gym_providers.h"
 #include "widgets/app_button.h"
-#include "widgets/friends_sheet.h"
-#include "widgets/member_profile_sheet.h"
+#include "widgets/community/friends_sheet.h"
+#include "widgets/community/member_profile_sheet.h"
 #include "widgets/app_switch.h"
-#include "widgets/notification_prefs_sheet.h"
+#include "widgets/community/notification_prefs_sheet.h"
 #include "widgets/overlay_route.h"
-#include "widgets/notifications_list.h"
-#include "widgets/side_panel.h"
-#include "widgets/surface_openers.h"
+#include "widgets/community/notifications_list.h"
+#include "widgets/shell/side_panel.h"
+#include "widgets/shell/surface_openers.h"
 
 #include <QLabel>
 #include <QListView>

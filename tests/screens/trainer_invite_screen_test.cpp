@@ -8,7 +8,7 @@
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
-#include "widgets/consent_dialog.h"
+#include "widgets/account/consent_dialog.h"
 #include "widgets/focus_ring.h"
 
 #include <QApplication>

@@ -11,7 +11,7 @@
 #include "screens/user_profile_screen.h"
 #include "screens/user_profile_trainer.h"
 #include "widgets/app_button.h"
-#include "widgets/trainer_plans_list.h"
+#include "widgets/library/trainer_plans_list.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -24,10 +24,10 @@
 #include "support/fake_gym.h"
 #include "support/fake_user_profiles.h"
 #include "widgets/app_button.h"
-#include "widgets/consent_dialog.h"
+#include "widgets/account/consent_dialog.h"
 #include "widgets/community/post_card.h"
 #include "widgets/external_links.h"
-#include "widgets/profile_tab_strip.h"
+#include "widgets/community/profile_tab_strip.h"
 
 #include <QJsonArray>
 #include <QListView>

@@ -29,9 +29,9 @@
 #include "widgets/chat/chat_forward_picker.h"
 #include "widgets/chat/chat_poll_composer.h"
 #include "widgets/chat/group_chat_sheets.h"
-#include "widgets/emoji_gif_panel.h"
-#include "widgets/emoji_keyboard.h"
-#include "widgets/gif_grid.h"
+#include "widgets/media/emoji_gif_panel.h"
+#include "widgets/media/emoji_keyboard.h"
+#include "widgets/media/gif_grid.h"
 
 #include <QDir>
 #include <QElapsedTimer>

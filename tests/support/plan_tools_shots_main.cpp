@@ -16,12 +16,12 @@
 #include "support/shots_args.h"
 #include "support/fake_trainer_demo.h"
 #include "widgets/app_routes.h"
-#include "widgets/camera_scanner.h"
+#include "widgets/media/camera_scanner.h"
 #include "widgets/diet/diet_plan_preview.h"
-#include "widgets/edit_workout_sheet.h"
-#include "widgets/image_crop_sheet.h"
+#include "widgets/library/edit_workout_sheet.h"
+#include "widgets/media/image_crop_sheet.h"
 #include "widgets/layout.h"
-#include "widgets/plan_cover_picker.h"
+#include "widgets/library/plan_cover_picker.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,7 +1,7 @@
 // Erasing the account against the demo backend: what is sent, the sign-out,
 // and a progress dialog that closes on every outcome.
 
-#include "widgets/account_deletion.h"
+#include "widgets/account/account_deletion.h"
 
 #include "account_sheets_fixture.h"
 #include "providers/auth_notifier.h"

@@ -2,7 +2,7 @@
 // their double-tap guard, closing them, compact tabs, the height it takes,
 // and which labels translate.
 
-#include "widgets/app_bottom_nav.h"
+#include "widgets/shell/app_bottom_nav.h"
 
 #include "l10n/app_lang.h"
 #include "support/test_util.h"

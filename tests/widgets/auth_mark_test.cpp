@@ -1,6 +1,6 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
-#include "widgets/auth_mark.h"
+#include "widgets/account/auth_mark.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

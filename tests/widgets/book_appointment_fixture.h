@@ -13,7 +13,7 @@
 #include "widgets/booking/book_appointment_sheet.h"
 #include "widgets/date_picker.h"
 #include "widgets/external_links.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

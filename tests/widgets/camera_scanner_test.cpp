@@ -3,7 +3,7 @@
 // frames, confirmed or rescanned; photos are taken or picked; the page
 // without a camera reads a code from a picture file.
 
-#include "widgets/camera_scanner.h"
+#include "widgets/media/camera_scanner.h"
 
 #include "core/navigator_key.h"
 #include "core/router.h"

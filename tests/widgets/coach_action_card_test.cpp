@@ -3,7 +3,7 @@
 // sends, that a bulk message shows the recipients it reaches, the verdicts,
 // and the banner draft's picture, generated once and kept in the action.
 
-#include "widgets/coach_action_card.h"
+#include "widgets/coach/coach_action_card.h"
 
 #include "providers/coach_chat_notifier.h"
 #include "services/veyla_banner_images.h"
@@ -11,8 +11,8 @@
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_button.h"
-#include "widgets/coach_action_previews.h"
-#include "widgets/coach_text_view.h"
+#include "widgets/coach/coach_action_previews.h"
+#include "widgets/coach/coach_text_view.h"
 
 #include <QJsonArray>
 #include <QLabel>

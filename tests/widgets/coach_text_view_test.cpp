@@ -3,7 +3,7 @@
 // stays narrow, and selecting with the mouse or Ctrl+A copies exactly what
 // is shown.
 
-#include "widgets/coach_text_view.h"
+#include "widgets/coach/coach_text_view.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "widgets/consent_dialog.h"
+#include "widgets/account/consent_dialog.h"
 
 #include "l10n/app_lang.h"
 #include "legal/consent_text.h"

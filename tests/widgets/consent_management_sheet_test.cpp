@@ -2,13 +2,13 @@
 // scope switches, revoking, completing a pending consent, and the lists the
 // server may send.
 
-#include "widgets/consent_management_sheet.h"
+#include "widgets/account/consent_management_sheet.h"
 
 #include "account_sheets_fixture.h"
 #include "providers/client_service_provider.h"
 #include "services/client_service.h"
 #include "widgets/app_switch.h"
-#include "widgets/consent_dialog.h"
+#include "widgets/account/consent_dialog.h"
 
 #include <QJsonArray>
 

@@ -2,7 +2,7 @@
 // visible ranges and their titles, the member's state on each pill, what a
 // pill has room for, the places text and the action of a lesson row.
 
-#include "widgets/course_booking_model.h"
+#include "widgets/booking/course_booking_model.h"
 
 #include "config/course_colors.h"
 #include "l10n/app_lang.h"

@@ -14,10 +14,10 @@
 #include "widgets/calendar/agenda_common.h"
 #include "widgets/calendar/calendar_toolbar.h"
 #include "widgets/calendar/week_calendar_grid.h"
-#include "widgets/course_booking_model.h"
-#include "widgets/course_booking_sheet.h"
-#include "widgets/lesson_reconfirm_sheet.h"
-#include "widgets/surface_openers.h"
+#include "widgets/booking/course_booking_model.h"
+#include "widgets/booking/course_booking_sheet.h"
+#include "widgets/booking/lesson_reconfirm_sheet.h"
+#include "widgets/shell/surface_openers.h"
 
 #include <QJsonArray>
 #include <QTest>

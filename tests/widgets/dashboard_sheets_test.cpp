@@ -3,7 +3,7 @@
 
 #include "config/app_colors.h"
 #include "l10n/app_lang.h"
-#include "widgets/dashboard_sheets.h"
+#include "widgets/community/dashboard_sheets.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>

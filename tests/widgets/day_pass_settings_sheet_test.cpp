@@ -5,7 +5,7 @@
 // the stored configuration, a refused save that keeps the sheet, and the
 // legal notes of three levels.
 
-#include "widgets/day_pass_settings_sheet.h"
+#include "widgets/gym/day_pass_settings_sheet.h"
 
 #include "core/provider_container.h"
 #include "platform/crash_reporting.h"

@@ -3,7 +3,7 @@
 // charging; staff; trainers), the warning, when the name must be typed and
 // how it is compared, and the closing toast.
 
-#include "widgets/delete_gym_dialog.h"
+#include "widgets/gym/delete_gym_dialog.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -9,10 +9,10 @@
 #include "utils/date_format_pref.h"
 #include "utils/dev_hue_override.h"
 #include "utils/ui_scale_pref.h"
-#include "widgets/accent_color_picker.h"
-#include "widgets/date_format_picker.h"
-#include "widgets/ui_scale_picker.h"
-#include "widgets/ui_scale_wrapper.h"
+#include "widgets/account/accent_color_picker.h"
+#include "widgets/account/date_format_picker.h"
+#include "widgets/account/ui_scale_picker.h"
+#include "widgets/shell/ui_scale_wrapper.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

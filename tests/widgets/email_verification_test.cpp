@@ -1,7 +1,7 @@
 // The unverified-address prompts against the demo backend: the refusal test
 // on real replies, the sheet's re-check, resend and self-closing, and the banner.
 
-#include "widgets/email_verification.h"
+#include "widgets/account/email_verification.h"
 
 #include "account_sheets_fixture.h"
 #include "providers/auth_notifier.h"

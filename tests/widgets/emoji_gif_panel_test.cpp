@@ -12,11 +12,11 @@
 #include "support/fake_telegram_bot_api.h"
 #include "utils/emoji_catalog.h"
 #include "widgets/app_dialogs.h"
-#include "widgets/emoji_gif_panel.h"
-#include "widgets/emoji_keyboard.h"
+#include "widgets/media/emoji_gif_panel.h"
+#include "widgets/media/emoji_keyboard.h"
 #include "widgets/file_pickers.h"
-#include "widgets/gif_grid.h"
-#include "widgets/media_favourites.h"
+#include "widgets/media/gif_grid.h"
+#include "widgets/media/media_favourites.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>

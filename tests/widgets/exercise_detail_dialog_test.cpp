@@ -2,7 +2,7 @@
 // steppers' limits, the answer of "Applica", its one translated button,
 // and nothing of it left once closed.
 
-#include "widgets/exercise_detail_dialog.h"
+#include "widgets/library/exercise_detail_dialog.h"
 
 #include "l10n/app_lang.h"
 #include "support/test_util.h"

@@ -2,7 +2,7 @@
 // split readers, the dialog's sentence, and the four outcomes of
 // exerciseShareExtras against the demo trainer.
 
-#include "widgets/exercise_share_consent.h"
+#include "widgets/library/exercise_share_consent.h"
 
 #include "account_sheets_fixture.h"
 #include "providers/trainer_data_providers.h"

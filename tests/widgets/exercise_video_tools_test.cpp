@@ -3,7 +3,7 @@
 // (a catalogue video, an uploaded file, an exercise found by name, one
 // without id or name, a refused file); the missing exercise dialog.
 
-#include "widgets/catalog_video_picker.h"
+#include "widgets/library/catalog_video_picker.h"
 
 #include "core/provider_container.h"
 #include "providers/trainer_data_providers.h"
@@ -12,9 +12,9 @@
 #include "support/test_util.h"
 #include "utils/exercise_media.h"
 #include "widgets/app_button.h"
-#include "widgets/exercise_video_source.h"
+#include "widgets/library/exercise_video_source.h"
 #include "widgets/file_pickers.h"
-#include "widgets/missing_exercise_dialog.h"
+#include "widgets/library/missing_exercise_dialog.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -6,8 +6,8 @@
 #include "client_bookings_fixture.h"
 
 #include "support/test_util.h"
-#include "widgets/facility_booking_sheet.h"
-#include "widgets/surface_openers.h"
+#include "widgets/booking/facility_booking_sheet.h"
+#include "widgets/shell/surface_openers.h"
 
 #include <QJsonArray>
 

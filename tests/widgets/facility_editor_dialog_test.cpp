@@ -8,7 +8,7 @@
 // plans that fail to load, the two layouts and a caller gone before it
 // opens.
 
-#include "widgets/facility_editor_dialog.h"
+#include "widgets/gym/facility_editor_dialog.h"
 
 #include "core/http_types.h"
 #include "core/provider_container.h"

@@ -4,14 +4,14 @@
 // both, a chip save that reloads the whole dialog, and a failed load whose
 // error stays on screen while "Riprova" waits for the new reply.
 
-#include "widgets/family_team_sheet.h"
+#include "widgets/gym/family_team_sheet.h"
 
 #include "platform/crash_reporting.h"
 #include "support/fake_backend.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_button.h"
-#include "widgets/team_gym_chips.h"
+#include "widgets/gym/team_gym_chips.h"
 
 #include <QJsonArray>
 #include <QLabel>

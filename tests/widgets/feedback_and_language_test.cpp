@@ -1,7 +1,7 @@
 // The feedback sheet and the language sheet against the demo backend.
 
-#include "widgets/feedback_sheet.h"
-#include "widgets/language_sheet.h"
+#include "widgets/account/feedback_sheet.h"
+#include "widgets/account/language_sheet.h"
 
 #include "account_sheets_fixture.h"
 #include "core/prefs.h"

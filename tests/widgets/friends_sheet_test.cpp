@@ -5,7 +5,7 @@
 #include "account_sheets_fixture.h"
 #include "core/provider_container.h"
 #include "providers/overlay_intents.h"
-#include "widgets/friends_sheet.h"
+#include "widgets/community/friends_sheet.h"
 
 #include <QJsonArray>
 #include <QLabel>

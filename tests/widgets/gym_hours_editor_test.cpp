@@ -3,7 +3,7 @@
 // night that passes midnight, equal times, only the first bad day told),
 // "Applica a tutti" and switching a day on and off.
 
-#include "widgets/gym_hours_editor.h"
+#include "widgets/gym/gym_hours_editor.h"
 
 #include <gtest/gtest.h>
 

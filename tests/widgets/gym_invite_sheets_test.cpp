@@ -14,10 +14,10 @@
 #include "services/websocket_service.h"
 #include "support/fake_gym.h"
 #include "widgets/external_links.h"
-#include "widgets/gym_invite_sheets.h"
+#include "widgets/gym/gym_invite_sheets.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 
 #include <QApplication>
 #include <QJsonArray>

@@ -15,8 +15,8 @@
 #include "services/websocket_service.h"
 #include "support/fake_geolocation.h"
 #include "support/fake_gym.h"
-#include "widgets/coop_invite_sheet.h"
-#include "widgets/join_gym_dialog.h"
+#include "widgets/gym/coop_invite_sheet.h"
+#include "widgets/gym/join_gym_dialog.h"
 #include "widgets/search_field.h"
 
 #include <QJsonArray>

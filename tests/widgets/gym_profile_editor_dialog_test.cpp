@@ -7,7 +7,7 @@
 // save, the dialog held open while saving, and the gym page's "Modifica
 // profilo" acting on the outcome.
 
-#include "widgets/gym_profile_editor_dialog.h"
+#include "widgets/gym/gym_profile_editor_dialog.h"
 
 #include "core/http_types.h"
 #include "core/provider_container.h"

@@ -4,7 +4,7 @@
 // while all gyms apply, the gym in use always kept, ids that may not be
 // picked carried along); and the widget passing a tap to the callback.
 
-#include "widgets/gym_scope_picker.h"
+#include "widgets/gym/gym_scope_picker.h"
 
 #include "widgets/tinted_box.h"
 

@@ -4,7 +4,7 @@
 // against the fake backend one gym, a creation that lists and switches into
 // the new gym, a reply without "id" that stays, and a refused creation.
 
-#include "widgets/gym_switcher_sheet.h"
+#include "widgets/gym/gym_switcher_sheet.h"
 
 #include "config/api_config.h"
 #include "core/provider_container.h"

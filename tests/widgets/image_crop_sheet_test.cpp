@@ -2,7 +2,7 @@
 // pixels of the JPEG), the gesture limits, and the photo comparison's bare
 // icon control.
 
-#include "widgets/image_crop_sheet.h"
+#include "widgets/media/image_crop_sheet.h"
 
 #include "core/navigator_key.h"
 #include "core/router.h"

@@ -1,7 +1,7 @@
 // In-place pages (the nearest navigator on wide windows, the root one below
 // 1025 px), the mobile-only notice and the community's one-shot intents.
 
-#include "widgets/in_place_pages.h"
+#include "widgets/shell/in_place_pages.h"
 
 #include "widgets/app_button.h"
 

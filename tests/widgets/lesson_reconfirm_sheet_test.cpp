@@ -7,8 +7,8 @@
 #include "l10n/app_lang.h"
 #include "providers/push_intents.h"
 #include "support/test_util.h"
-#include "widgets/lesson_reconfirm_sheet.h"
-#include "widgets/notification_intent_listener.h"
+#include "widgets/booking/lesson_reconfirm_sheet.h"
+#include "widgets/shell/notification_intent_listener.h"
 
 namespace {
 

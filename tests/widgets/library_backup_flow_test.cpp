@@ -2,7 +2,7 @@
 // export, the refusals of damaged and hostile files (nothing is sent), the
 // role rule, the picker's name rule and the server's errors.
 
-#include "widgets/library_backup_flow.h"
+#include "widgets/library/library_backup_flow.h"
 
 #include "core/wall_clock.h"
 #include "providers/auth_notifier.h"

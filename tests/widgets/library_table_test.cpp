@@ -4,15 +4,15 @@
 // rows), the favourites rail, the zoom slider and the stored view
 // preferences read back by a new preferences store over the same file.
 
-#include "widgets/library_table.h"
+#include "widgets/library/library_table.h"
 
 #include "models/library_tree.h"
-#include "widgets/library_table_view.h"
+#include "widgets/library/library_table_view.h"
 
 #include "core/prefs.h"
 #include "support/test_util.h"
-#include "widgets/library_favourites.h"
-#include "widgets/library_marquee.h"
+#include "widgets/library/library_favourites.h"
+#include "widgets/library/library_marquee.h"
 #include "widgets/overlay_fixture.h"
 
 #include <QDrag>

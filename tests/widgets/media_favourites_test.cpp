@@ -1,7 +1,7 @@
 // Favourite GIFs and saved stickers: the starred set and its notices, the
 // checks a downloaded sticker passes before upload, and the hold sheet.
 
-#include "widgets/media_favourites.h"
+#include "widgets/media/media_favourites.h"
 
 #include "support/session_test.h"
 #include "support/test_util.h"

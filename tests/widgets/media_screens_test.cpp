@@ -11,9 +11,9 @@
 #include "support/test_video.h"
 #include "utils/cardio.h"
 #include "widgets/app_anim.h"
-#include "widgets/trailer_player.h"
-#include "widgets/video_overlay_button.h"
-#include "widgets/video_player.h"
+#include "widgets/media/trailer_player.h"
+#include "widgets/media/video_overlay_button.h"
+#include "widgets/media/video_player.h"
 
 #include <QApplication>
 #include <QDir>

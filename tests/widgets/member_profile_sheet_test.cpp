@@ -6,7 +6,7 @@
 #include "core/provider_container.h"
 #include "providers/client_service_provider.h"
 #include "services/client_service.h"
-#include "widgets/member_profile_sheet.h"
+#include "widgets/community/member_profile_sheet.h"
 
 #include <QJsonArray>
 #include <QLabel>

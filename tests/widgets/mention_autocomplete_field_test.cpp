@@ -2,7 +2,7 @@
 // or another "@", then up to 30 characters of a username (letters, digits,
 // "_" and dots inside it) — the ones the suggestions search for.
 
-#include "widgets/mention_autocomplete_field.h"
+#include "widgets/community/mention_autocomplete_field.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "core/wall_clock.h"
 #include "l10n/app_lang.h"
 #include "support/test_util.h"
-#include "widgets/dashboard_slots.h"
-#include "widgets/my_shifts_card.h"
+#include "widgets/booking/dashboard_slots.h"
+#include "widgets/gym/my_shifts_card.h"
 
 #include <QJsonArray>
 #include <QPlainTextEdit>

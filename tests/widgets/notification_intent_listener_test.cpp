@@ -2,7 +2,7 @@
 // at the shell's first frame, for unknown and group chats, and the cases
 // that open nothing.
 
-#include "widgets/notification_intent_listener.h"
+#include "widgets/shell/notification_intent_listener.h"
 
 #include "config/desktop_layout.h"
 #include "core/provider_container.h"
@@ -12,7 +12,7 @@
 #include "services/share_intent_service.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
-#include "widgets/side_panel.h"
+#include "widgets/shell/side_panel.h"
 
 #include <QLabel>
 #include <QTest>

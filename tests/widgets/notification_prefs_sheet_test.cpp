@@ -11,8 +11,8 @@
 #include "support/fake_gym.h"
 #include "widgets/app_switch.h"
 #include "widgets/elided_label.h"
-#include "widgets/notification_prefs_sheet.h"
-#include "widgets/notifications_list.h"
+#include "widgets/community/notification_prefs_sheet.h"
+#include "widgets/community/notifications_list.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "providers/gym_providers.h"
 #include "support/fake_hosted_db.h"
 #include "widgets/external_links.h"
-#include "widgets/notifications_list.h"
+#include "widgets/community/notifications_list.h"
 
 #include <QApplication>
 #include <QClipboard>

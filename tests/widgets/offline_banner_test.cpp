@@ -1,4 +1,4 @@
-#include "widgets/offline_banner.h"
+#include "widgets/shell/offline_banner.h"
 
 #include "config/api_config.h"
 #include "core/box_store.h"

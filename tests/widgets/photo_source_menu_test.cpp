@@ -2,7 +2,7 @@
 // heights with a second line, its place under the anchor or at the window's
 // centre, a choice coming back by name, and a dismissal coming back as none.
 
-#include "widgets/photo_source_menu.h"
+#include "widgets/media/photo_source_menu.h"
 
 #include "support/test_util.h"
 #include "widgets/overlay_fixture.h"

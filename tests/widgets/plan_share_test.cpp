@@ -1,14 +1,14 @@
 // Sharing texts and plan links, and the plan change request dialog, against
 // the demo backend with the outside-link opener recorded.
 
-#include "widgets/plan_share.h"
+#include "widgets/library/plan_share.h"
 
 #include "config/app_links.h"
 #include "providers/auth_notifier.h"
 #include "providers/client_service_provider.h"
 #include "services/client_service.h"
 #include "support/fake_backend.h"
-#include "widgets/plan_change_request_dialog.h"
+#include "widgets/library/plan_change_request_dialog.h"
 #include "widgets/plan_tools_fixture.h"
 
 #include <QClipboard>

@@ -4,7 +4,7 @@
 // lapsed subscription, failures with "Riprova", closing, the barrier, the
 // English texts and the Italian warning sentences.
 
-#include "widgets/qr_access_dialog.h"
+#include "widgets/account/qr_access_dialog.h"
 
 #include "config/client_colors.h"
 #include "l10n/app_lang.h"
@@ -14,7 +14,7 @@
 #include "widgets/account_sheets_fixture.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

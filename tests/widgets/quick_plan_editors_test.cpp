@@ -2,8 +2,8 @@
 // (what it reads, what "SALVA" sends, failures) and the cover picker
 // (pick, upload, remove, cancel, failures, a page closed mid-upload).
 
-#include "widgets/edit_workout_sheet.h"
-#include "widgets/plan_cover_picker.h"
+#include "widgets/library/edit_workout_sheet.h"
+#include "widgets/library/plan_cover_picker.h"
 
 #include "providers/client_service_provider.h"
 #include "providers/trainer_service_provider.h"

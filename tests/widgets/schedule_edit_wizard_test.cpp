@@ -2,7 +2,7 @@
 // decision each path gives, the date picker's bounds, a "Per sempre" that
 // cannot be offered, and a dialog that only its actions close.
 
-#include "widgets/schedule_edit_wizard.h"
+#include "widgets/calendar/schedule_edit_wizard.h"
 
 #include "core/wall_clock.h"
 #include "utils/date_format_pref.h"

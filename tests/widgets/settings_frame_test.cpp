@@ -3,7 +3,7 @@
 // anchors, search, row kinds, closing) and the narrow list and pages, and
 // the opener's width rule.
 
-#include "widgets/settings_frame.h"
+#include "widgets/shell/settings_frame.h"
 
 #include "account_sheets_fixture.h"
 #include "core/navigator_key.h"
@@ -15,7 +15,7 @@
 #include "widgets/focus_ring.h"
 #include "widgets/overlay_host.h"
 #include "widgets/search_field.h"
-#include "widgets/settings_window.h"
+#include "widgets/shell/settings_window.h"
 
 #include <QApplication>
 #include <QLineEdit>

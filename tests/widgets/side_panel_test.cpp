@@ -2,7 +2,7 @@
 // directions, conversations, closing, the width and its bounds, dialogs
 // inside it, the tab strip per role, and what closes it from outside.
 
-#include "widgets/side_panel.h"
+#include "widgets/shell/side_panel.h"
 
 #include "config/desktop_layout.h"
 #include "core/prefs.h"
@@ -12,7 +12,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/elided_label.h"
 #include "widgets/overlay_host.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 
 #include <QApplication>
 #include <QLabel>

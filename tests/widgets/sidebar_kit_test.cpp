@@ -2,7 +2,7 @@
 // maps, picture addresses, the account card's fallbacks, a row's own colour,
 // the AI coach's highlight, keyboard use.
 
-#include "widgets/sidebar_kit.h"
+#include "widgets/shell/sidebar_kit.h"
 
 #include "config/api_config.h"
 #include "config/app_colors.h"

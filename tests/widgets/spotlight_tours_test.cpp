@@ -5,7 +5,7 @@
 
 #include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/onboarding/onboarding_tour.h"
-#include "widgets/trainer_multi_select.h"
+#include "widgets/pro/trainer_multi_select.h"
 #include "widgets/view_keys.h"
 
 #include "core/prefs.h"

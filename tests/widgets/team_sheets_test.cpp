@@ -5,8 +5,8 @@
 // gym chips (what they draw, what they send).
 
 #include "widgets/desk/staff_roles_kit.h"
-#include "widgets/team_gym_chips.h"
-#include "widgets/team_member_sheet.h"
+#include "widgets/gym/team_gym_chips.h"
+#include "widgets/gym/team_member_sheet.h"
 
 #include "core/http_types.h"
 #include "core/provider_container.h"

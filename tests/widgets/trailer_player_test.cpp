@@ -2,7 +2,7 @@
 // and its release, hand-over of web pages (and refusal of other schemes),
 // and the poster with its frame taken from the video.
 
-#include "widgets/trailer_player.h"
+#include "widgets/media/trailer_player.h"
 
 #include "core/navigator_key.h"
 #include "core/router.h"
@@ -11,8 +11,8 @@
 #include "support/test_util.h"
 #include "support/test_video.h"
 #include "widgets/app_toast.h"
-#include "widgets/video_player.h"
-#include "widgets/video_thumbnail.h"
+#include "widgets/media/video_player.h"
+#include "widgets/media/video_thumbnail.h"
 #include "platform/media_player.h"
 #include "platform/screen_keep_awake.h"
 

@@ -1,7 +1,7 @@
 // The trainer-invite banner follows the pending invite: hidden without one or
 // for a deferred one, titled with the trainer's name, dismissed by its button.
 
-#include "widgets/trainer_invite_banner.h"
+#include "widgets/pro/trainer_invite_banner.h"
 
 #include "core/prefs.h"
 #include "services/trainer_invite_flow.h"

@@ -1,10 +1,10 @@
 // The pill over an exercise video: it shows its label while hovered or
 // while a tap's action runs, and without an action it ignores taps.
 
-#include "widgets/video_overlay_button.h"
+#include "widgets/media/video_overlay_button.h"
 
 #include "overlay_fixture.h"
-#include "widgets/video_player.h"
+#include "widgets/media/video_player.h"
 
 #include <QEnterEvent>
 #include <QTest>

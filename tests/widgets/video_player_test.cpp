@@ -2,7 +2,7 @@
 // ready, first frame drawn, disposed), the bounded release, the addresses
 // the engine may open, and clips sharing the decoder budget.
 
-#include "widgets/video_player.h"
+#include "widgets/media/video_player.h"
 
 #include "core/result_slot.h"
 #include "support/backend_test.h"

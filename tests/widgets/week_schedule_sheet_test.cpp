@@ -3,7 +3,7 @@
 // click): the change shows at once, goes to the backend, and is taken back
 // with an error toast when the backend refuses it.
 
-#include "widgets/week_schedule_sheet.h"
+#include "widgets/booking/week_schedule_sheet.h"
 
 #include "core/wall_clock.h"
 #include "support/program_theme.h"
@@ -13,7 +13,7 @@
 #include "config/app_fonts.h"
 #include "config/app_theme.h"
 #include "widgets/app_toast.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 #include "widgets/elided_label.h"
 #include "widgets/focus_mark.h"
 #include "widgets/overlay_route.h"

@@ -8,7 +8,7 @@
 #include "l10n/app_lang.h"
 #include "providers/trainer_service_provider.h"
 #include "support/test_util.h"
-#include "widgets/exercise_report_dialog.h"
+#include "widgets/library/exercise_report_dialog.h"
 
 #include "config/app_theme.h"
 #include "core/provider_container.h"
@@ -21,7 +21,7 @@
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
-#include "widgets/exercise_video_view.h"
+#include "widgets/library/exercise_video_view.h"
 #include "widgets/workout/cardio_panel.h"
 #include "widgets/workout/exercise_card.h"
 #include "widgets/workout/set_input.h"

@@ -10,7 +10,7 @@
 // Life cycle, in signals: initialised (native player exists and is
 // configured) → [output attached] outputInitialised (the output knows the
 // video's size) → firstFrame (a frame was drawn) … → disposed.
-// Always release a player with disposePlayerSafely (widgets/video_player.h);
+// Always release a player with disposePlayerSafely (widgets/media/video_player.h);
 // a player destroyed without dispose releases its native part in the
 // background.
 

@@ -2,7 +2,7 @@
 // openers ("FeedbackSheet": the quick action "report_bug").
 
 #include "screens/page_registry.h"
-#include "widgets/feedback_sheet.h"
+#include "widgets/account/feedback_sheet.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "l10n/app_lang.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_toast.h"
-#include "widgets/auth_mark.h"
+#include "widgets/account/auth_mark.h"
 #include "widgets/busy_veil.h"
 #include "widgets/focus_ring.h"
 #include "widgets/layout.h"

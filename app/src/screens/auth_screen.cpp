@@ -1,7 +1,7 @@
 #include "screens/auth_screen.h"
 
 #include "screens/social_sign_in_buttons.h"
-#include "widgets/trainer_invite_banner.h"
+#include "widgets/pro/trainer_invite_banner.h"
 
 #include "core/clock.h"
 #include "core/provider_container.h"
@@ -12,7 +12,7 @@
 #include "screens/login_form.h"
 #include "screens/page_registry.h"
 #include "screens/register_form.h"
-#include "widgets/auth_mark.h"
+#include "widgets/account/auth_mark.h"
 #include "widgets/password_field.h"
 
 #include <QAbstractButton>

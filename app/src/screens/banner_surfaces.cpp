@@ -5,7 +5,7 @@
 // preview.
 
 #include "screens/page_registry.h"
-#include "widgets/banner_composer_sheet.h"
+#include "widgets/community/banner_composer_sheet.h"
 
 #include <QJsonObject>
 #include <QPointer>

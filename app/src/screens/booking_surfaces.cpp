@@ -6,8 +6,8 @@
 
 #include "screens/page_registry.h"
 #include "widgets/booking/book_appointment_sheet.h"
-#include "widgets/course_booking_sheet.h"
-#include "widgets/facility_booking_sheet.h"
+#include "widgets/booking/course_booking_sheet.h"
+#include "widgets/booking/facility_booking_sheet.h"
 
 #include <QVariant>
 

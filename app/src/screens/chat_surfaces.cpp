@@ -8,7 +8,7 @@
 #include "screens/page_registry.h"
 #include "services/share_intent_service.h"
 #include "widgets/chat/chat_share_in.h"
-#include "widgets/notification_intent_listener.h"
+#include "widgets/shell/notification_intent_listener.h"
 #include "widgets/chat/chat_conversation.h"
 #include "widgets/chat/chat_inbox.h"
 

@@ -18,8 +18,8 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
-#include "widgets/side_panel.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/side_panel.h"
+#include "widgets/shell/surface_openers.h"
 #include "config/window_metrics.h"
 
 #include <QHBoxLayout>

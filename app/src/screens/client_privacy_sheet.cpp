@@ -15,7 +15,7 @@
 #include "providers/client_service_provider.h"
 #include "services/client_service.h"
 #include "utils/api_error_text.h"
-#include "widgets/account_deletion.h"
+#include "widgets/account/account_deletion.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_sheets.h"
@@ -24,7 +24,7 @@
 #include "widgets/external_links.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_route.h"
-#include "widgets/plan_format_sheet.h"
+#include "widgets/library/plan_format_sheet.h"
 
 #include <QFile>
 #include <QJsonDocument>

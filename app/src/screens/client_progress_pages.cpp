@@ -15,7 +15,7 @@
 #include "widgets/layout.h"
 #include "widgets/overlay_route.h"
 #include "widgets/progress/photo_gallery_logic.h"
-#include "widgets/sidebar_kit.h"
+#include "widgets/shell/sidebar_kit.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -18,13 +18,13 @@
 #include "screens/client_settings_sheets.h"
 #include "services/client_service.h"
 #include "utils/api_error_text.h"
-#include "widgets/account_deletion.h"
+#include "widgets/account/account_deletion.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
-#include "widgets/email_verification.h"
+#include "widgets/account/email_verification.h"
 #include "widgets/layout.h"
-#include "widgets/settings_biometric_row.h"
+#include "widgets/account/settings_biometric_row.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -10,7 +10,7 @@
 //
 //   openClientSettings(this, container);   // (client_desktop_shell.h) window above 1024 px, else the list
 
-#include "widgets/settings_frame.h"
+#include "widgets/shell/settings_frame.h"
 
 #include <QJsonObject>
 #include <optional>

@@ -26,15 +26,15 @@
 #include "widgets/app_switch.h"
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/file_pickers.h"
-#include "widgets/image_crop_sheet.h"
+#include "widgets/media/image_crop_sheet.h"
 #include "widgets/tinted_box.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/overlay_route.h"
-#include "widgets/settings_frame.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/settings_frame.h"
+#include "widgets/shell/surface_openers.h"
 
 #include <QLabel>
 #include <QLineEdit>

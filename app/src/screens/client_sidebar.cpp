@@ -14,9 +14,9 @@
 #include "providers/client_data_providers.h"
 #include "screens/leaderboard_screen.h"
 #include "screens/shell_parts.h"
-#include "widgets/side_panel.h"
-#include "widgets/sidebar_kit.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/side_panel.h"
+#include "widgets/shell/sidebar_kit.h"
+#include "widgets/shell/surface_openers.h"
 #include "config/window_metrics.h"
 
 #include <QPainter>

@@ -17,8 +17,8 @@
 #include "widgets/app_routes.h"
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
-#include "widgets/plan_cover_picker.h"
-#include "widgets/plan_widgets.h"
+#include "widgets/library/plan_cover_picker.h"
+#include "widgets/library/plan_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

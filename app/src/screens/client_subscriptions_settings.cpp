@@ -17,11 +17,11 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
 #include "widgets/external_links.h"
-#include "widgets/in_place_pages.h"
+#include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/card_payments/purchase_flow.h"
-#include "widgets/settings_frame.h"
-#include "widgets/trainer_plans_list.h"
+#include "widgets/shell/settings_frame.h"
+#include "widgets/library/trainer_plans_list.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>

@@ -22,8 +22,8 @@
 #include "widgets/builder/client_builder_library_step.h"
 #include "widgets/builder/client_builder_state.h"
 #include "widgets/layout.h"
-#include "widgets/plan_change_request_dialog.h"
-#include "widgets/plan_cover_picker.h"
+#include "widgets/library/plan_change_request_dialog.h"
+#include "widgets/library/plan_cover_picker.h"
 
 #include <QJsonArray>
 #include <QLineEdit>

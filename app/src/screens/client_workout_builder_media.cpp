@@ -22,9 +22,9 @@
 #include "widgets/app_toast.h"
 #include "widgets/builder/builder_paint.h"
 #include "widgets/builder/client_builder_state.h"
-#include "widgets/catalog_video_picker.h"
-#include "widgets/exercise_detail_dialog.h"
-#include "widgets/exercise_video_source.h"
+#include "widgets/library/catalog_video_picker.h"
+#include "widgets/library/exercise_detail_dialog.h"
+#include "widgets/library/exercise_video_source.h"
 #include "widgets/file_pickers.h"
 #include "widgets/layout.h"
 

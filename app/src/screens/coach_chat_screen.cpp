@@ -30,16 +30,16 @@
 #include "widgets/app_routes.h"
 #include "widgets/app_toast.h"
 #include "widgets/client_record/client_full_details_sheet.h"
-#include "widgets/coach_action_card.h"
-#include "widgets/coach_bubbles.h"
+#include "widgets/coach/coach_action_card.h"
+#include "widgets/coach/coach_bubbles.h"
 #include "widgets/app_anim.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/elided_label.h"
 #include "widgets/file_pickers.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
-#include "widgets/side_panel.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/side_panel.h"
+#include "widgets/shell/surface_openers.h"
 
 #include <QBuffer>
 #include <QFuture>

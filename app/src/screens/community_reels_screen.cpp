@@ -28,12 +28,12 @@
 #include "widgets/community/comment_composer.h"
 #include "widgets/community/post_actions.h"
 #include "widgets/community/post_media.h"
-#include "widgets/email_verification.h"
-#include "widgets/in_place_pages.h"
+#include "widgets/account/email_verification.h"
+#include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/library/initial_avatar.h"
 #include "widgets/network_image.h"
-#include "widgets/video_player.h"
+#include "widgets/media/video_player.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

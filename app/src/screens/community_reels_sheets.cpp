@@ -21,10 +21,10 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/community/comment_composer.h"
-#include "widgets/email_verification.h"
+#include "widgets/account/email_verification.h"
 #include "widgets/layout.h"
 #include "widgets/library/initial_avatar.h"
-#include "widgets/media_favourites.h"
+#include "widgets/media/media_favourites.h"
 #include "widgets/network_image.h"
 #include "widgets/overlay_route.h"
 

@@ -11,7 +11,7 @@
 #include "widgets/home/home_slots.h"
 #include "widgets/home/start_here_card.h"
 #include "widgets/home/home_streak_card.h"
-#include "widgets/gym_invite_sheets.h"
+#include "widgets/gym/gym_invite_sheets.h"
 #include "widgets/home/home_trainer_cards.h"
 
 #include <QPointer>

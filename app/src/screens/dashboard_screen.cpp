@@ -29,7 +29,7 @@
 #include "screens/page_registry.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
-#include "widgets/client_surface_page.h"
+#include "widgets/shell/client_surface_page.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/home/client_home_tour.h"
 #include "widgets/home/home_hero.h"
@@ -41,7 +41,7 @@
 #include "widgets/pull_refresh_indicator.h"
 #include "widgets/wheel_pull_refresh.h"
 #include "widgets/skeleton.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 #include "widgets/visibility_detector.h"
 
 #include <QJsonArray>

@@ -13,15 +13,15 @@
 #include "providers/client_data_providers.h"
 #include "providers/intent_providers.h"
 #include "screens/workout_screen.h"
-#include "widgets/coop_invite_sheet.h"
+#include "widgets/gym/coop_invite_sheet.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_menu.h"
-#include "widgets/exercise_detail_dialog.h"
+#include "widgets/library/exercise_detail_dialog.h"
 #include "widgets/home/home_slots.h"
 #include "widgets/home/home_text.h"
 #include "widgets/layout.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 
 #include <QJsonArray>
 #include <QLabel>

@@ -30,7 +30,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
-#include "widgets/camera_scanner.h"
+#include "widgets/media/camera_scanner.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/diet/analysing_overlay.h"
 #include "widgets/diet/diet_goal_card.h"
@@ -46,7 +46,7 @@
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 #include "widgets/skeleton.h"
-#include "widgets/surface_views.h"
+#include "widgets/shell/surface_views.h"
 #include "widgets/visibility_detector.h"
 #include "widgets/wheel_pull_refresh.h"
 

@@ -22,11 +22,11 @@
 #include "widgets/app_toast.h"
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/glass.h"
-#include "widgets/join_gym_dialog.h"
+#include "widgets/gym/join_gym_dialog.h"
 #include "widgets/json_row_list.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
-#include "widgets/panel_button.h"
+#include "widgets/community/panel_button.h"
 #include "widgets/search_field.h"
 #include "widgets/skeleton.h"
 

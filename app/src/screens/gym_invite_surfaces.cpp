@@ -6,7 +6,7 @@
 
 #include "core/navigator_key.h"
 #include "screens/page_registry.h"
-#include "widgets/gym_invite_sheets.h"
+#include "widgets/gym/gym_invite_sheets.h"
 
 namespace {
 

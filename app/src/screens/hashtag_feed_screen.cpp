@@ -16,7 +16,7 @@
 #include "widgets/app_routes.h"
 #include "widgets/app_switch.h"
 #include "widgets/community/rich_post_text.h"
-#include "widgets/in_place_pages.h"
+#include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/wheel_pull_refresh.h"

@@ -13,13 +13,13 @@
 #include "screens/shell_back.h"
 #include "screens/shell_parts.h"
 #include "widgets/app_anim.h"
-#include "widgets/app_bottom_nav.h"
+#include "widgets/shell/app_bottom_nav.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/desktop_layout_pieces.h"
-#include "widgets/home_pager.h"
-#include "widgets/notification_intent_listener.h"
-#include "widgets/side_panel.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/home_pager.h"
+#include "widgets/shell/notification_intent_listener.h"
+#include "widgets/shell/side_panel.h"
+#include "widgets/shell/surface_openers.h"
 #include "widgets/view_keys.h"
 
 #include <QCoreApplication>

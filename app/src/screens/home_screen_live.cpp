@@ -35,10 +35,10 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
-#include "widgets/home_pager.h"
+#include "widgets/shell/home_pager.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
-#include "widgets/sidebar_kit.h"
+#include "widgets/shell/sidebar_kit.h"
 
 #include <QDate>
 #include <QLabel>

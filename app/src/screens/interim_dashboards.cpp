@@ -8,9 +8,9 @@
 #include "core/router.h"
 #include "screens/page_registry.h"
 #include "screens/page_titles.h"
-#include "widgets/dashboard_slots.h"
+#include "widgets/booking/dashboard_slots.h"
 #include "widgets/layout.h"
-#include "widgets/surface_views.h"
+#include "widgets/shell/surface_views.h"
 
 #include <QPointer>
 #include <QResizeEvent>

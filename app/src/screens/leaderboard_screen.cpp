@@ -20,10 +20,10 @@
 #include "services/image_precache.h"
 #include "utils/image_urls.h"
 #include "widgets/layout.h"
-#include "widgets/member_profile_sheet.h"
+#include "widgets/community/member_profile_sheet.h"
 #include "widgets/network_image.h"
 #include "widgets/skeleton.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,7 +5,7 @@
 
 #include "screens/gym_discovery_screen.h"
 #include "screens/page_registry.h"
-#include "widgets/qr_access_dialog.h"
+#include "widgets/account/qr_access_dialog.h"
 
 namespace {
 

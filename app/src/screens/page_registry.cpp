@@ -5,7 +5,7 @@
 #include "l10n/app_lang.h"
 #include "screens/page_titles.h"
 #include "widgets/desktop_layout_pieces.h"
-#include "widgets/surface_views.h"
+#include "widgets/shell/surface_views.h"
 
 #include <QHBoxLayout>
 #include <QHash>

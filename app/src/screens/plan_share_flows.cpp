@@ -18,10 +18,10 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
-#include "widgets/share_to_community_sheet.h"
+#include "widgets/community/share_to_community_sheet.h"
 #include "widgets/layout.h"
-#include "widgets/plan_format_sheet.h"
-#include "widgets/plan_share.h"
+#include "widgets/library/plan_format_sheet.h"
+#include "widgets/library/plan_share.h"
 
 #include <QLabel>
 #include <QPointer>

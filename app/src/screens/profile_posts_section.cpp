@@ -25,11 +25,11 @@
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/community/post_actions.h"
 #include "widgets/community/post_card.h"
-#include "widgets/email_verification.h"
-#include "widgets/in_place_pages.h"
+#include "widgets/account/email_verification.h"
+#include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
-#include "widgets/plan_widgets.h"
-#include "widgets/profile_tab_strip.h"
+#include "widgets/library/plan_widgets.h"
+#include "widgets/community/profile_tab_strip.h"
 #include "widgets/tinted_box.h"
 
 #include <QHBoxLayout>

@@ -25,13 +25,13 @@
 #include "services/client_service.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
-#include "widgets/email_verification.h"
-#include "widgets/in_place_pages.h"
+#include "widgets/account/email_verification.h"
+#include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
-#include "widgets/plan_share.h"
-#include "widgets/profile_kit.h"
-#include "widgets/share_to_community_sheet.h"
+#include "widgets/library/plan_share.h"
+#include "widgets/community/profile_kit.h"
+#include "widgets/community/share_to_community_sheet.h"
 #include "widgets/tinted_box.h"
 
 #include <QHBoxLayout>

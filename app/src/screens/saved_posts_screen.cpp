@@ -27,11 +27,11 @@
 #include "widgets/community/post_card.h"
 #include "widgets/community/rich_post_text.h"
 #include "widgets/desktop_layout_pieces.h"
-#include "widgets/email_verification.h"
+#include "widgets/account/email_verification.h"
 #include "widgets/layout.h"
 #include "widgets/library/initial_avatar.h"
 #include "widgets/network_image.h"
-#include "widgets/post_video_tile.h"
+#include "widgets/community/post_video_tile.h"
 #include "widgets/wheel_pull_refresh.h"
 
 #include <QHBoxLayout>

@@ -18,7 +18,7 @@
 #include "widgets/app_menu.h"
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
-#include "widgets/sidebar_kit.h"
+#include "widgets/shell/sidebar_kit.h"
 #include "config/window_metrics.h"
 
 #include <QFontMetrics>

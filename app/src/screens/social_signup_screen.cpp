@@ -1,7 +1,7 @@
 #include "screens/social_signup_screen.h"
 
 #include "services/trainer_invite_flow.h"
-#include "widgets/trainer_invite_banner.h"
+#include "widgets/pro/trainer_invite_banner.h"
 
 #include "config/client_colors.h"
 #include "core/provider_container.h"

@@ -4,8 +4,8 @@
 // requests ("FriendsPanelBody", with "docked"), docked or in a bottom sheet.
 
 #include "screens/page_registry.h"
-#include "widgets/friends_sheet.h"
-#include "widgets/notifications_list.h"
+#include "widgets/community/friends_sheet.h"
+#include "widgets/community/notifications_list.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "core/router.h"
 #include "screens/page_registry.h"
-#include "widgets/surface_views.h"
+#include "widgets/shell/surface_views.h"
 
 namespace {
 

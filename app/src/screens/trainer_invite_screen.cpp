@@ -24,7 +24,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
-#include "widgets/consent_dialog.h"
+#include "widgets/account/consent_dialog.h"
 #include "widgets/elided_text.h"
 #include "widgets/focus_ring.h"
 #include "widgets/layout.h"

@@ -19,13 +19,13 @@
 #include "widgets/community/community_openers.h"
 #include "widgets/community/post_card.h"
 #include "widgets/community/rich_post_text.h"
-#include "widgets/email_verification.h"
-#include "widgets/in_place_pages.h"
+#include "widgets/account/email_verification.h"
+#include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
-#include "widgets/profile_kit.h"
+#include "widgets/community/profile_kit.h"
 #include "widgets/library/initial_avatar.h"
 #include "widgets/network_image.h"
-#include "widgets/post_video_tile.h"
+#include "widgets/community/post_video_tile.h"
 #include "widgets/tinted_box.h"
 
 #include <QHBoxLayout>

@@ -20,8 +20,8 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
-#include "widgets/profile_kit.h"
-#include "widgets/surface_openers.h"
+#include "widgets/community/profile_kit.h"
+#include "widgets/shell/surface_openers.h"
 #include "widgets/tinted_box.h"
 
 #include <QLabel>

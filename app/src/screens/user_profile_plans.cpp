@@ -18,11 +18,11 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
-#include "widgets/consent_dialog.h"
+#include "widgets/account/consent_dialog.h"
 #include "widgets/layout.h"
 #include "widgets/card_payments/purchase_flow.h"
 #include "widgets/card_payments/service_fee_summary.h"
-#include "widgets/trainer_plans_list.h"
+#include "widgets/library/trainer_plans_list.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -2,7 +2,7 @@
 // "WeekScheduleSheet" for the openers that show it as a surface.
 
 #include "screens/page_registry.h"
-#include "widgets/week_schedule_sheet.h"
+#include "widgets/booking/week_schedule_sheet.h"
 
 namespace {
 

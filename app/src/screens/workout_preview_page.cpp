@@ -12,9 +12,9 @@
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
 #include "widgets/focus_mark.h"
-#include "widgets/in_place_pages.h"
+#include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
-#include "widgets/plan_widgets.h"
+#include "widgets/library/plan_widgets.h"
 #include "widgets/wrap_layout.h"
 
 #include <QCoreApplication>

@@ -27,7 +27,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
 #include "widgets/elided_label.h"
-#include "widgets/exercise_video_view.h"
+#include "widgets/library/exercise_video_view.h"
 #include "widgets/focus_mark.h"
 #include "widgets/layout.h"
 #include "widgets/search_field.h"

@@ -2,7 +2,7 @@
 // The trainer library backup file (".mvdoc"): one JSON object as the backend
 // exports it, written with two-space indentation, members in the order the
 // backend sent them, non-ASCII characters as UTF-8. This file holds the
-// rules on the file and its texts; widgets/library_backup_flow runs the
+// rules on the file and its texts; widgets/library/library_backup_flow runs the
 // export, import and open flows.
 //
 // Reading is strict and bounded: a file that is not UTF-8, not a JSON

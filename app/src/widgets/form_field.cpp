@@ -4,7 +4,7 @@
 #include "config/app_style.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
-#include "widgets/calendar/calendar_paint.h"
+#include "widgets/calendar_paint.h"
 #include "widgets/layout.h"
 
 #include <QLabel>

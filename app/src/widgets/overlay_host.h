@@ -89,7 +89,7 @@ private:
 };
 
 // The side panel that holds a widget, when there is one. The side panel
-// registers its resolver (widgets/side_panel); without one every answer is nullptr.
+// registers its resolver (widgets/shell/side_panel); without one every answer is nullptr.
 class SidePanelLookup {
 public:
     using Resolver = std::function<QWidget*(QWidget* context)>;

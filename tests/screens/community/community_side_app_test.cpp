@@ -19,8 +19,8 @@
 #include "widgets/chat/chat_conversation.h"
 #include "widgets/community/community_openers.h"
 #include "widgets/community/rich_post_text.h"
-#include "widgets/post_video_tile.h"
-#include "widgets/surface_openers.h"
+#include "widgets/community/post_video_tile.h"
+#include "widgets/shell/surface_openers.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>

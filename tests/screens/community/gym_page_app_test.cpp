@@ -21,14 +21,14 @@
 #include "support/fake_gym.h"
 #include "support/program_theme.h"
 #include "widgets/app_button.h"
-#include "widgets/banner_composer_sheet.h"
-#include "widgets/banner_editor_panel.h"
+#include "widgets/community/banner_composer_sheet.h"
+#include "widgets/community/banner_editor_panel.h"
 #include "widgets/community/community_openers.h"
 #include "widgets/community/event_detail_sheet.h"
 #include "widgets/community/pinned_showcase.h"
 #include "widgets/external_links.h"
 #include "widgets/file_pickers.h"
-#include "widgets/gym_members_sheet.h"
+#include "widgets/gym/gym_members_sheet.h"
 
 #include <QImage>
 #include <QJsonArray>

@@ -17,7 +17,7 @@
 #include "support/fake_gym.h"
 #include "widgets/app_button.h"
 #include "widgets/file_pickers.h"
-#include "widgets/mention_autocomplete_field.h"
+#include "widgets/community/mention_autocomplete_field.h"
 
 #include <QImage>
 #include <QTemporaryDir>

@@ -17,8 +17,8 @@
 #include "widgets/app_button.h"
 #include "widgets/community/comment_composer.h"
 #include "widgets/community/comment_session.h"
-#include "widgets/emoji_gif_panel.h"
-#include "widgets/mention_autocomplete_field.h"
+#include "widgets/media/emoji_gif_panel.h"
+#include "widgets/community/mention_autocomplete_field.h"
 
 #include <QBuffer>
 #include <QImage>

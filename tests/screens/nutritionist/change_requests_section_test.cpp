@@ -3,7 +3,7 @@
 // as the cards show them, an approval and a refused answer, and a reload
 // asked before an answer arrived that must not bring the answered request back.
 
-#include "widgets/nutritionist_change_requests_section.h"
+#include "widgets/pro/nutritionist_change_requests_section.h"
 
 #include "core/provider_container.h"
 #include "providers/nutritionist_data_providers.h"

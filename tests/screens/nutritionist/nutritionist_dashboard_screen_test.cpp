@@ -12,9 +12,9 @@
 #include "support/program_theme.h"
 #include "support/window_driver.h"
 #include "widgets/app_button.h"
-#include "widgets/nutritionist_change_requests_section.h"
+#include "widgets/pro/nutritionist_change_requests_section.h"
 #include "widgets/search_field.h"
-#include "widgets/side_panel.h"
+#include "widgets/shell/side_panel.h"
 
 #include <QJsonArray>
 #include <QLineEdit>

@@ -14,7 +14,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_menu.h"
 #include "widgets/builder/builder_drag.h"
-#include "widgets/emoji_keyboard.h"
+#include "widgets/media/emoji_keyboard.h"
 
 #include "config/window_metrics.h"
 

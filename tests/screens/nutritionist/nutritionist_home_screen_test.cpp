@@ -18,8 +18,8 @@
 #include "screens/shell_parts.h"
 #include "widgets/app_button.h"
 #include "widgets/network_image.h"
-#include "widgets/sidebar_kit.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/sidebar_kit.h"
+#include "widgets/shell/surface_openers.h"
 
 #include <QJsonArray>
 

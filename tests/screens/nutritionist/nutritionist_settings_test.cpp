@@ -13,7 +13,7 @@
 #include "screens/nutritionist/availability_editor.h"
 #include "screens/settings_pages_fixture.h"
 #include "widgets/file_pickers.h"
-#include "widgets/image_crop_sheet.h"
+#include "widgets/media/image_crop_sheet.h"
 #include "widgets/card_payments/stripe_branding_nudge.h"
 
 #include <QBuffer>

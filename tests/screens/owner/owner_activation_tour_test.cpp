@@ -13,7 +13,7 @@
 #include "models/owner_dashboard_bundle.h"
 #include "providers/intent_providers.h"
 #include "screens/console_fixture.h"
-#include "widgets/settings_frame.h"
+#include "widgets/shell/settings_frame.h"
 #include "screens/owner/owner_dashboard_screen.h"
 #include "screens/owner/owner_onboarding.h"
 #include "screens/owner/owner_settings_content.h"

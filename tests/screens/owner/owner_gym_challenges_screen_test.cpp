@@ -24,7 +24,7 @@
 #include "widgets/date_picker.h"
 #include "widgets/external_links.h"
 #include "widgets/load_error_view.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 #include "widgets/tinted_box.h"
 
 #include <QJsonArray>

@@ -16,10 +16,10 @@
 #include "screens/shell_back.h"
 #include "screens/shell_parts.h"
 #include "support/fake_gym.h"
-#include "widgets/app_bottom_nav.h"
+#include "widgets/shell/app_bottom_nav.h"
 #include "widgets/app_button.h"
 #include "widgets/desk/gate_event_notice.h"
-#include "widgets/sidebar_kit.h"
+#include "widgets/shell/sidebar_kit.h"
 #include "widgets/tinted_box.h"
 
 #include <QJsonArray>

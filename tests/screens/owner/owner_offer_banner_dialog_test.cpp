@@ -9,7 +9,7 @@
 #include "support/fake_backend.h"
 #include "support/test_util.h"
 #include "widgets/app_switch.h"
-#include "widgets/banner_editor_panel.h"
+#include "widgets/community/banner_editor_panel.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -8,9 +8,9 @@
 
 #include "screens/console_fixture.h"
 #include "support/fake_backend.h"
-#include "widgets/gym_scope_picker.h"
+#include "widgets/gym/gym_scope_picker.h"
 #include "widgets/tinted_box.h"
-#include "widgets/trainer_multi_select.h"
+#include "widgets/pro/trainer_multi_select.h"
 
 #include <QApplication>
 #include <QJsonArray>

@@ -23,7 +23,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/file_pickers.h"
 #include "widgets/onboarding/onboarding_tour.h"
-#include "widgets/settings_frame.h"
+#include "widgets/shell/settings_frame.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -28,10 +28,10 @@
 #include "widgets/app_toast.h"
 #include "widgets/external_links.h"
 #include "widgets/receipts/fiscal_config_section.h"
-#include "widgets/plan_format_sheet.h"
+#include "widgets/library/plan_format_sheet.h"
 #include "widgets/receipts/receipt_print_service.h"
 #include "widgets/receipts/receipt_printer_tile.h"
-#include "widgets/settings_frame.h"
+#include "widgets/shell/settings_frame.h"
 #include "widgets/tinted_box.h"
 
 #include <QFile>

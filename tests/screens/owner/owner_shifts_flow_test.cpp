@@ -24,7 +24,7 @@
 #include "widgets/calendar/calendar_kpi_strip.h"
 #include "widgets/calendar/month_calendar_grid.h"
 #include "widgets/calendar/week_calendar_grid.h"
-#include "widgets/my_shifts_card.h"
+#include "widgets/gym/my_shifts_card.h"
 #include "widgets/wheel_pull_refresh.h"
 
 #include <QJsonArray>

@@ -5,7 +5,7 @@
 
 #include "screens/console_fixture.h"
 #include "widgets/calendar/week_calendar_grid.h"
-#include "widgets/sidebar_kit.h"
+#include "widgets/shell/sidebar_kit.h"
 
 namespace {
 

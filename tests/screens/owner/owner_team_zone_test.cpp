@@ -16,8 +16,8 @@
 #include "widgets/app_toast.h"
 #include "widgets/external_links.h"
 #include "widgets/secret_clipboard.h"
-#include "widgets/team_gym_chips.h"
-#include "widgets/team_member_sheet.h"
+#include "widgets/gym/team_gym_chips.h"
+#include "widgets/gym/team_member_sheet.h"
 #include "widgets/tinted_box.h"
 
 #include <QApplication>

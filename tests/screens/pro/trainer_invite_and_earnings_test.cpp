@@ -5,8 +5,8 @@
 // the rotation and a removal as the backend sees them; the commissions'
 // figures, and a period change whose load fails or is overtaken.
 
-#include "widgets/trainer_invite_link_sheet.h"
-#include "widgets/trainer_commissions_section.h"
+#include "widgets/pro/trainer_invite_link_sheet.h"
+#include "widgets/pro/trainer_commissions_section.h"
 
 #include "config/api_config.h"
 #include "screens/console_fixture.h"

@@ -4,7 +4,7 @@
 // once however often it is tapped, and a pending list that could not be
 // read (said so, with "Riprova", not "nothing waits").
 
-#include "widgets/trainer_requests_panel.h"
+#include "widgets/pro/trainer_requests_panel.h"
 
 #include "platform/crash_reporting.h"
 #include "providers/nutritionist_data_providers.h"
@@ -15,10 +15,10 @@
 #include "widgets/app_toast.h"
 #include "widgets/lazy_row_list.h"
 #include "widgets/card_payments/pending_appointment_card.h"
-#include "widgets/side_panel.h"
-#include "widgets/sidebar_kit.h"
-#include "widgets/surface_openers.h"
-#include "widgets/trainer_change_requests_section.h"
+#include "widgets/shell/side_panel.h"
+#include "widgets/shell/sidebar_kit.h"
+#include "widgets/shell/surface_openers.h"
+#include "widgets/pro/trainer_change_requests_section.h"
 
 #include <QJsonArray>
 #include <QLabel>

@@ -7,7 +7,7 @@
 // account and the former members' search.
 
 #include "screens/staff/staff_enrolment_wizard.h"
-#include "widgets/gym_invite_sheets.h"
+#include "widgets/gym/gym_invite_sheets.h"
 
 #include "screens/staff/enrolment_wizard_fixture.h"
 #include "config/client_colors.h"

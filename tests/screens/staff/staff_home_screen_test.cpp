@@ -23,10 +23,10 @@
 #include "support/session_harness.h"
 #include "widgets/app_toast.h"
 #include "support/fake_gym.h"
-#include "widgets/app_bottom_nav.h"
+#include "widgets/shell/app_bottom_nav.h"
 #include "widgets/app_button.h"
 #include "widgets/external_links.h"
-#include "widgets/sidebar_kit.h"
+#include "widgets/shell/sidebar_kit.h"
 
 #include <QApplication>
 #include <QClipboard>

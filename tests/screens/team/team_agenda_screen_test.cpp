@@ -24,7 +24,7 @@
 #include "widgets/calendar/month_calendar_grid.h"
 #include "widgets/calendar/week_calendar_grid.h"
 #include "support/window_driver.h"
-#include "widgets/sidebar_kit.h"
+#include "widgets/shell/sidebar_kit.h"
 #include "widgets/tinted_box.h"
 
 #include <QJsonArray>

@@ -32,7 +32,7 @@
 #include "widgets/home/home_panel.h"
 #include "widgets/library/library_form_fields.h"
 #include "widgets/overlay_host.h"
-#include "widgets/schedule_edit_wizard.h"
+#include "widgets/calendar/schedule_edit_wizard.h"
 #include "widgets/time_picker.h"
 
 #include <QJsonArray>

@@ -26,12 +26,12 @@
 #include "widgets/builder/exercise_preview.h"
 #include "widgets/builder/exercise_video_frame.h"
 #include "widgets/builder/workout_builder_view.h"
-#include "widgets/catalog_video_picker.h"
-#include "widgets/exercise_video_view.h"
+#include "widgets/library/catalog_video_picker.h"
+#include "widgets/library/exercise_video_view.h"
 #include "widgets/search_field.h"
-#include "widgets/trailer_player.h"
-#include "widgets/video_overlay_button.h"
-#include "widgets/video_player.h"
+#include "widgets/media/trailer_player.h"
+#include "widgets/media/video_overlay_button.h"
+#include "widgets/media/video_player.h"
 
 #include <QDragEnterEvent>
 #include <QLabel>

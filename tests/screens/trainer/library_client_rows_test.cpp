@@ -11,7 +11,7 @@
 #include "widgets/app_anim.h"
 #include "widgets/client_record/client_full_details_sheet.h"
 #include "widgets/elided_label.h"
-#include "widgets/library_favourites.h"
+#include "widgets/library/library_favourites.h"
 #include "widgets/overlay_host.h"
 
 #include <QDragEnterEvent>

@@ -12,7 +12,7 @@
 #include "support/animation_time.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
-#include "widgets/home_pager.h"
+#include "widgets/shell/home_pager.h"
 
 #include <QLabel>
 #include <QTest>

@@ -17,11 +17,11 @@
 #include "support/window_driver.h"
 #include "screens/shell_parts.h"
 #include "screens/trainer/trainer_branch_container.h"
-#include "widgets/app_bottom_nav.h"
+#include "widgets/shell/app_bottom_nav.h"
 #include "widgets/app_button.h"
 #include "widgets/elided_text.h"
-#include "widgets/home_pager.h"
-#include "widgets/sidebar_kit.h"
+#include "widgets/shell/home_pager.h"
+#include "widgets/shell/sidebar_kit.h"
 
 #include <QJsonArray>
 

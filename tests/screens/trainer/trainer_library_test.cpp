@@ -32,8 +32,8 @@
 #include "widgets/app_toast.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/elided_text.h"
-#include "widgets/home_pager.h"
-#include "widgets/library_table_view.h"
+#include "widgets/shell/home_pager.h"
+#include "widgets/library/library_table_view.h"
 #include "widgets/search_field.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "support/test_util.h"
 #include "widgets/booking/appointments_sheet.h"
 #include "widgets/booking/book_appointment_sheet.h"
-#include "widgets/course_booking_model.h"
+#include "widgets/booking/course_booking_model.h"
 
 #include <QJsonArray>
 

@@ -23,10 +23,10 @@
 #include "widgets/chat/chat_row_entry.h"
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/chat/group_chat_sheets.h"
-#include "widgets/emoji_gif_panel.h"
-#include "widgets/gif_grid.h"
+#include "widgets/media/emoji_gif_panel.h"
+#include "widgets/media/gif_grid.h"
 #include "widgets/overlay_route.h"
-#include "widgets/side_panel.h"
+#include "widgets/shell/side_panel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

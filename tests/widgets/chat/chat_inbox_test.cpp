@@ -10,7 +10,7 @@
 #include "services/local_db.h"
 #include "widgets/chat/chat_inbox.h"
 #include "widgets/chat/chat_parts.h"
-#include "widgets/side_panel.h"
+#include "widgets/shell/side_panel.h"
 
 #include <QListView>
 

@@ -16,7 +16,7 @@
 #include "widgets/chat/chat_media_viewers.h"
 #include "widgets/chat/chat_parts.h"
 #include "widgets/chat/chat_voice_playback.h"
-#include "widgets/trailer_player.h"
+#include "widgets/media/trailer_player.h"
 
 #include <QBuffer>
 #include <QJsonArray>

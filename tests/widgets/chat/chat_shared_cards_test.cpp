@@ -28,7 +28,7 @@
 #include "widgets/elided_label.h"
 #include "services/share_intent_service.h"
 #include "support/test_video.h"
-#include "widgets/notification_intent_listener.h"
+#include "widgets/shell/notification_intent_listener.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 

@@ -7,7 +7,7 @@
 #include "widgets/account_sheets_fixture.h"
 
 #include "widgets/community/comment_composer.h"
-#include "widgets/mention_autocomplete_field.h"
+#include "widgets/community/mention_autocomplete_field.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>

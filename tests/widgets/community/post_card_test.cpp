@@ -12,7 +12,7 @@
 #include "widgets/community/post_media.h"
 #include "widgets/community/promo_card.h"
 #include "widgets/community/source_preview_card.h"
-#include "widgets/post_video_tile.h"
+#include "widgets/community/post_video_tile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -26,7 +26,7 @@
 #include "widgets/desk/desk_offer_prompt.h"
 #include "widgets/desk/desk_prompts.h"
 #include "widgets/overlay_route.h"
-#include "widgets/plan_format_sheet.h"
+#include "widgets/library/plan_format_sheet.h"
 #include "widgets/tinted_box.h"
 
 #include <QClipboard>

@@ -15,7 +15,7 @@
 #include "support/fake_diet_data.h"
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
-#include "widgets/camera_scanner.h"
+#include "widgets/media/camera_scanner.h"
 
 #include <QImage>
 

@@ -16,7 +16,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
 #include "widgets/diet/saved_diet_detail_sheet.h"
-#include "widgets/plan_cover_picker.h"
+#include "widgets/library/plan_cover_picker.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

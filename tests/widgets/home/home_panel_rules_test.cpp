@@ -9,7 +9,7 @@
 #include "widgets/home/home_gym_panel.h"
 #include "widgets/home/home_records_panel.h"
 #include "widgets/home/home_week_panel.h"
-#include "widgets/week_schedule_sheet.h"
+#include "widgets/booking/week_schedule_sheet.h"
 
 #include "l10n/app_lang.h"
 #include "models/gym_hours.h"

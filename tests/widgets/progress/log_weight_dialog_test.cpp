@@ -14,7 +14,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
 #include "widgets/date_picker.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -25,7 +25,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/file_pickers.h"
-#include "widgets/sidebar_kit.h"
+#include "widgets/shell/sidebar_kit.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -28,7 +28,7 @@
 #include "widgets/community/source_preview_card.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/layout.h"
-#include "widgets/surface_views.h"
+#include "widgets/shell/surface_views.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

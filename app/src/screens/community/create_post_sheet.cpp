@@ -25,15 +25,15 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/community/comment_body.h"
-#include "widgets/email_verification.h"
-#include "widgets/emoji_keyboard.h"
+#include "widgets/account/email_verification.h"
+#include "widgets/media/emoji_keyboard.h"
 #include "widgets/layout.h"
-#include "widgets/mention_autocomplete_field.h"
+#include "widgets/community/mention_autocomplete_field.h"
 #include "widgets/network_image.h"
 #include "widgets/overlay_route.h"
-#include "widgets/plan_format_sheet.h"
-#include "widgets/plan_widgets.h"
-#include "widgets/video_player.h"
+#include "widgets/library/plan_format_sheet.h"
+#include "widgets/library/plan_widgets.h"
+#include "widgets/media/video_player.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

@@ -17,13 +17,13 @@
 #include "services/client_service.h"
 #include "utils/api_error_text.h"
 #include "utils/reply_details.h"
-#include "widgets/app_bottom_nav.h"
+#include "widgets/shell/app_bottom_nav.h"
 #include "widgets/app_toast.h"
 #include "widgets/community/community_openers.h"
 #include "widgets/community/suggested_person_card.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
-#include "widgets/plan_widgets.h"
+#include "widgets/library/plan_widgets.h"
 #include "widgets/skeleton.h"
 
 #include <QJsonArray>

@@ -23,7 +23,7 @@
 #include "utils/image_urls.h"
 #include "utils/reply_details.h"
 #include "widgets/app_anim.h"
-#include "widgets/app_bottom_nav.h"
+#include "widgets/shell/app_bottom_nav.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_menu.h"
@@ -35,12 +35,12 @@
 #include "widgets/community/post_actions.h"
 #include "widgets/community/post_card.h"
 #include "widgets/community/event_card.h"
-#include "widgets/email_verification.h"
+#include "widgets/account/email_verification.h"
 #include "widgets/layout.h"
 #include "widgets/load_error_view.h"
 #include "widgets/overlay_host.h"
 #include "widgets/skeleton.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 #include "widgets/wheel_pull_refresh.h"
 
 #include <QJsonArray>

@@ -36,13 +36,13 @@
 #include "widgets/community/promo_card.h"
 #include "widgets/community/rich_post_text.h"
 #include "widgets/community/source_preview_card.h"
-#include "widgets/email_verification.h"
+#include "widgets/account/email_verification.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
-#include "widgets/plan_format_sheet.h"
-#include "widgets/plan_widgets.h"
+#include "widgets/library/plan_format_sheet.h"
+#include "widgets/library/plan_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

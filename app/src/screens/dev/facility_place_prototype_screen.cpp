@@ -25,8 +25,8 @@
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
 #include "widgets/elided_label.h"
-#include "widgets/facility_editor_dialog.h"
-#include "widgets/in_place_pages.h"
+#include "widgets/gym/facility_editor_dialog.h"
+#include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 

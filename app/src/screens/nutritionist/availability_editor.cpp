@@ -14,7 +14,7 @@
 #include "widgets/app_routes.h"
 #include "widgets/app_toast.h"
 #include "widgets/form_field.h"
-#include "widgets/in_place_pages.h"
+#include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/load_error_view.h"
 #include "widgets/overlay_route.h"

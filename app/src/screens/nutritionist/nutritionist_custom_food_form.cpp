@@ -13,7 +13,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_menu.h"
-#include "widgets/emoji_keyboard.h"
+#include "widgets/media/emoji_keyboard.h"
 #include "widgets/layout.h"
 
 #include <QApplication>

@@ -22,7 +22,7 @@
 #include "widgets/network_image.h"
 #include "widgets/refresh_shortcut.h"
 #include "widgets/wheel_pull_refresh.h"
-#include "widgets/side_panel.h"
+#include "widgets/shell/side_panel.h"
 #include "widgets/tinted_box.h"
 
 #include <QGuiApplication>

@@ -17,14 +17,14 @@
 #include "widgets/app_routes.h"
 #include "widgets/calendar/agenda_common.h"
 #include "widgets/calendar/calendar_kpi_strip.h"
-#include "widgets/calendar/calendar_paint.h"
+#include "widgets/calendar_paint.h"
 #include "widgets/calendar/calendar_toolbar.h"
 #include "widgets/calendar/month_calendar_grid.h"
 #include "widgets/calendar/week_calendar_grid.h"
 #include "widgets/layout.h"
 #include "widgets/refresh_shortcut.h"
 #include "widgets/skeleton.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 #include "widgets/wheel_pull_refresh.h"
 
 #include <QFontMetricsF>

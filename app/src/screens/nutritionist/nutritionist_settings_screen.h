@@ -15,7 +15,7 @@
 //
 //   openNutritionistSettings(this, container);   // window above 1024 px, else the list
 
-#include "widgets/settings_frame.h"
+#include "widgets/shell/settings_frame.h"
 
 #include <QJsonObject>
 #include <QJsonValue>

@@ -21,7 +21,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/external_links.h"
-#include "widgets/in_place_pages.h"
+#include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 

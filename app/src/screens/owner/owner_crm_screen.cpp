@@ -49,7 +49,7 @@
 #include "widgets/page_scroll_body.h"
 #include "widgets/skeleton.h"
 #include "widgets/desk/subscription_detail_sheet.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 #include "widgets/tinted_box.h"
 #include "widgets/view_keys.h"
 #include "widgets/wheel_pull_refresh.h"

@@ -27,7 +27,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_sheets.h"
-#include "widgets/facility_editor_dialog.h"
+#include "widgets/gym/facility_editor_dialog.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/desktop_layout_pieces.h"

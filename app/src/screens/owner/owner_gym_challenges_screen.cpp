@@ -26,7 +26,7 @@
 #include "widgets/layout.h"
 #include "widgets/load_error_view.h"
 #include "widgets/overlay_host.h"
-#include "widgets/side_panel.h"
+#include "widgets/shell/side_panel.h"
 #include "widgets/tinted_box.h"
 #include "widgets/wheel_pull_refresh.h"
 

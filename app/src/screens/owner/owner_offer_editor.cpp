@@ -32,13 +32,13 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
-#include "widgets/banner_editor_panel.h"
+#include "widgets/community/banner_editor_panel.h"
 #include "widgets/date_picker.h"
-#include "widgets/gym_scope_picker.h"
+#include "widgets/gym/gym_scope_picker.h"
 #include "widgets/layout.h"
 #include "widgets/card_payments/offer_form_widgets.h"
 #include "widgets/tinted_box.h"
-#include "widgets/trainer_multi_select.h"
+#include "widgets/pro/trainer_multi_select.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -24,7 +24,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
-#include "widgets/gym_scope_picker.h"
+#include "widgets/gym/gym_scope_picker.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 #include "widgets/time_picker.h"

@@ -31,7 +31,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
 #include "widgets/card_payments/offer_redemptions_sheet.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 #include "widgets/tinted_box.h"
 #include "widgets/view_keys.h"
 

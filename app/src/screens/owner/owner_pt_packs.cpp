@@ -29,7 +29,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
-#include "widgets/trainer_multi_select.h"
+#include "widgets/pro/trainer_multi_select.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -18,7 +18,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_route.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 #include "widgets/tinted_box.h"
 #include "widgets/wrap_layout.h"
 

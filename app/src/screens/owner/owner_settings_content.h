@@ -22,7 +22,7 @@
 // applies; a value of the wrong type in the bundle counts as absent (logged).
 
 #include "models/gym_hours.h"
-#include "widgets/settings_frame.h"
+#include "widgets/shell/settings_frame.h"
 
 #include <QDateTime>
 #include <QHash>

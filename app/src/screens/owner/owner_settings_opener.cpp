@@ -3,10 +3,10 @@
 #include "config/window_metrics.h"
 #include "screens/owner/owner_settings_content.h"
 #include "screens/owner/owner_settings_screen.h"
-#include "widgets/in_place_pages.h"
-#include "widgets/settings_frame.h"
-#include "widgets/settings_window.h"
-#include "widgets/side_panel.h"
+#include "widgets/shell/in_place_pages.h"
+#include "widgets/shell/settings_frame.h"
+#include "widgets/shell/settings_window.h"
+#include "widgets/shell/side_panel.h"
 
 #include <QPointer>
 #include <memory>

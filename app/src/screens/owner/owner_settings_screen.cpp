@@ -5,7 +5,7 @@
 #include "screens/owner/owner_settings_content.h"
 #include "screens/page_registry.h"
 #include "widgets/layout.h"
-#include "widgets/settings_frame.h"
+#include "widgets/shell/settings_frame.h"
 
 #include <QPalette>
 #include <QResizeEvent>

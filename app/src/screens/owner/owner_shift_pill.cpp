@@ -7,7 +7,7 @@
 #include "icons/app_glyph.h"
 #include "l10n/app_lang.h"
 #include "screens/owner/owner_shifts_model.h"
-#include "widgets/calendar/calendar_paint.h"
+#include "widgets/calendar_paint.h"
 #include "widgets/layout.h"
 
 #include <QApplication>

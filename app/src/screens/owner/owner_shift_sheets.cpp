@@ -21,7 +21,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/calendar/agenda_blocks.h"
-#include "widgets/calendar/calendar_paint.h"
+#include "widgets/calendar_paint.h"
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/date_picker.h"
 #include "widgets/layout.h"

@@ -37,7 +37,7 @@
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/layout.h"
-#include "widgets/my_shifts_card.h"
+#include "widgets/gym/my_shifts_card.h"
 #include "widgets/wheel_pull_refresh.h"
 
 #include <QApplication>

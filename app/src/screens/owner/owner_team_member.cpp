@@ -30,12 +30,12 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
 #include "widgets/form_field.h"
-#include "widgets/in_place_pages.h"
+#include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/secret_clipboard.h"
-#include "widgets/surface_openers.h"
-#include "widgets/team_gym_chips.h"
-#include "widgets/team_member_sheet.h"
+#include "widgets/shell/surface_openers.h"
+#include "widgets/gym/team_gym_chips.h"
+#include "widgets/gym/team_member_sheet.h"
 #include "widgets/tinted_box.h"
 
 #include <QHBoxLayout>

@@ -19,14 +19,14 @@
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
-#include "widgets/family_team_sheet.h"
+#include "widgets/gym/family_team_sheet.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
 #include "widgets/external_links.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 #include "widgets/tinted_box.h"
 
 #include <QClipboard>

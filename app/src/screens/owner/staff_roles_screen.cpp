@@ -16,7 +16,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/form_field.h"
-#include "widgets/in_place_pages.h"
+#include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/desk/staff_roles_kit.h"
 

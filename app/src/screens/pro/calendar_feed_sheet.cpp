@@ -14,7 +14,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/calendar/agenda_blocks.h"
-#include "widgets/calendar/calendar_paint.h"
+#include "widgets/calendar_paint.h"
 #include "widgets/elided_text.h"
 #include "widgets/external_links.h"
 #include "widgets/layout.h"

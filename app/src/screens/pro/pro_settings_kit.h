@@ -16,7 +16,7 @@
 //   ProAccountCalls calls{.update = …, .resendVerification = …};
 //   co_await showProAccountDialog(view(), email, calls);
 
-#include "widgets/settings_frame.h"
+#include "widgets/shell/settings_frame.h"
 
 #include <QJsonObject>
 #include <QList>

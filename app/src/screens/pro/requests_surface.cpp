@@ -3,7 +3,7 @@
 // wide windows, a page pushed on the root navigator otherwise.
 
 #include "screens/page_registry.h"
-#include "widgets/trainer_requests_panel.h"
+#include "widgets/pro/trainer_requests_panel.h"
 
 namespace {
 

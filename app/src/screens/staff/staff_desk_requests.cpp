@@ -21,7 +21,7 @@
 #include "widgets/desk/qr_panel.h"
 #include "widgets/client_record/client_record_kit.h"
 #include "widgets/desk/desk_avatar.h"
-#include "widgets/gym_invite_sheets.h"
+#include "widgets/gym/gym_invite_sheets.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 

@@ -36,11 +36,11 @@
 #include "widgets/desk/desk_prompts.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/file_pickers.h"
-#include "widgets/gym_invite_sheets.h"
+#include "widgets/gym/gym_invite_sheets.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_route.h"
 #include "widgets/desk/phone_handoff.h"
-#include "widgets/photo_source_menu.h"
+#include "widgets/media/photo_source_menu.h"
 #include "widgets/tinted_box.h"
 #include "widgets/client_record/waiver_signing_screen.h"
 

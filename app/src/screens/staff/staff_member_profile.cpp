@@ -29,11 +29,11 @@
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
-#include "widgets/photo_source_menu.h"
+#include "widgets/media/photo_source_menu.h"
 #include "widgets/desk/phone_handoff.h"
 #include "widgets/chat/chat_camera_native.h"
 #include "widgets/secret_clipboard.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 #include "widgets/tinted_box.h"
 
 #include <QBuffer>

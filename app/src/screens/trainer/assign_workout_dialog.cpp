@@ -18,7 +18,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/builder/builder_paint.h"
 #include "widgets/date_picker.h"
-#include "widgets/exercise_share_consent.h"
+#include "widgets/library/exercise_share_consent.h"
 #include "widgets/focus_ring.h"
 #include "widgets/layout.h"
 #include "widgets/library/initial_avatar.h"

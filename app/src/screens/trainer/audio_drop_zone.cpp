@@ -10,7 +10,7 @@
 #include "widgets/app_anim.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
-#include "widgets/calendar/calendar_paint.h"
+#include "widgets/calendar_paint.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>

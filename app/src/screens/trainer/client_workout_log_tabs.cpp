@@ -21,7 +21,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
-#include "widgets/exercise_share_consent.h"
+#include "widgets/library/exercise_share_consent.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 

@@ -11,7 +11,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_sheets.h"
 #include "widgets/calendar/agenda_common.h"
-#include "widgets/calendar/calendar_paint.h"
+#include "widgets/calendar_paint.h"
 #include "widgets/layout.h"
 
 #include <QHBoxLayout>

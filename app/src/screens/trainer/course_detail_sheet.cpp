@@ -16,7 +16,7 @@
 #include "utils/date_format_pref.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
-#include "widgets/calendar/calendar_paint.h"
+#include "widgets/calendar_paint.h"
 #include "widgets/layout.h"
 
 #include <QHBoxLayout>

@@ -8,7 +8,7 @@
 #include "icons/icon_library.h"
 #include "l10n/app_lang.h"
 #include "screens/trainer/course_form_model.h"
-#include "widgets/calendar/calendar_paint.h"
+#include "widgets/calendar_paint.h"
 #include "widgets/elided_label.h"
 #include "widgets/layout.h"
 #include "widgets/time_picker.h"

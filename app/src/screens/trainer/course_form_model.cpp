@@ -5,7 +5,7 @@
 #include "utils/date_format_pref.h"
 #include "platform/media_player.h"
 #include "utils/person_labels.h"
-#include "widgets/trailer_player.h"
+#include "widgets/media/trailer_player.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -7,7 +7,7 @@
 #include "l10n/app_lang.h"
 #include "utils/web_links.h"
 #include "widgets/app_toast.h"
-#include "widgets/calendar/calendar_paint.h"
+#include "widgets/calendar_paint.h"
 #include "widgets/external_links.h"
 #include "widgets/layout.h"
 

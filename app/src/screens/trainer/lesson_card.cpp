@@ -13,7 +13,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
-#include "widgets/calendar/calendar_paint.h"
+#include "widgets/calendar_paint.h"
 #include "widgets/layout.h"
 #include "widgets/library/library_form_fields.h"
 #include "widgets/time_picker.h"

@@ -23,7 +23,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
 #include "widgets/library/library_form_fields.h"
-#include "widgets/library_backup_flow.h"
+#include "widgets/library/library_backup_flow.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 

@@ -14,7 +14,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_switch.h"
-#include "widgets/calendar/calendar_paint.h"
+#include "widgets/calendar_paint.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_host.h"
 #include "widgets/wrap_layout.h"

@@ -7,7 +7,7 @@
 #include "l10n/app_lang.h"
 #include "screens/trainer/course_form_controls.h"
 #include "utils/course_music.h"
-#include "widgets/calendar/calendar_paint.h"
+#include "widgets/calendar_paint.h"
 #include "widgets/elided_label.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"

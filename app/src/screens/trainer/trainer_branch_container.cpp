@@ -2,7 +2,7 @@
 
 #include "config/window_metrics.h"
 #include "core/router.h"
-#include "widgets/home_pager.h"
+#include "widgets/shell/home_pager.h"
 
 #include <array>
 

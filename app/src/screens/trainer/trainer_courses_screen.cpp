@@ -36,7 +36,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
 #include "widgets/calendar/calendar_kpi_strip.h"
-#include "widgets/calendar/calendar_paint.h"
+#include "widgets/calendar_paint.h"
 #include "widgets/calendar/calendar_toolbar.h"
 #include "widgets/calendar/category_legend.h"
 #include "widgets/calendar/month_calendar_grid.h"
@@ -44,7 +44,7 @@
 #include "widgets/calendar/week_lesson_pill.h"
 #include "widgets/home/home_panel.h"
 #include "widgets/layout.h"
-#include "widgets/schedule_edit_wizard.h"
+#include "widgets/calendar/schedule_edit_wizard.h"
 #include "widgets/skeleton.h"
 
 #include <QCoreApplication>

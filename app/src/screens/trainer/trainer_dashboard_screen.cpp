@@ -32,8 +32,8 @@
 #include "widgets/app_routes.h"
 #include "widgets/app_toast.h"
 #include "widgets/client_record/client_full_details_sheet.h"
-#include "widgets/dashboard_slots.h"
-#include "widgets/in_place_pages.h"
+#include "widgets/booking/dashboard_slots.h"
+#include "widgets/shell/in_place_pages.h"
 #include "widgets/filter_lines_button.h"
 #include "widgets/layout.h"
 #include "widgets/load_error_view.h"
@@ -42,10 +42,10 @@
 #include "widgets/refresh_shortcut.h"
 #include "widgets/search_field.h"
 #include "widgets/skeleton.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 #include "widgets/tinted_box.h"
 #include "widgets/wrap_layout.h"
-#include "widgets/trainer_invite_link_sheet.h"
+#include "widgets/pro/trainer_invite_link_sheet.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>

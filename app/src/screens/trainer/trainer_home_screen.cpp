@@ -1,6 +1,6 @@
 #include "screens/trainer/trainer_home_screen.h"
 
-#include "widgets/my_shifts_card.h"
+#include "widgets/gym/my_shifts_card.h"
 
 #include "config/app_border.h"
 #include "config/app_colors.h"
@@ -22,13 +22,13 @@
 #include "screens/trainer/trainer_branch_container.h"
 #include "screens/trainer/trainer_settings_screen.h"
 #include "widgets/app_anim.h"
-#include "widgets/app_bottom_nav.h"
+#include "widgets/shell/app_bottom_nav.h"
 #include "widgets/app_menu.h"
 #include "widgets/app_routes.h"
-#include "widgets/notification_intent_listener.h"
-#include "widgets/side_panel.h"
-#include "widgets/sidebar_kit.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/notification_intent_listener.h"
+#include "widgets/shell/side_panel.h"
+#include "widgets/shell/sidebar_kit.h"
+#include "widgets/shell/surface_openers.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>

@@ -8,8 +8,8 @@
 #include "l10n/app_lang.h"
 #include "providers/trainer_data_providers.h"
 #include "widgets/layout.h"
-#include "widgets/library_table.h"
-#include "widgets/library_table_view.h"
+#include "widgets/library/library_table.h"
+#include "widgets/library/library_table_view.h"
 #include "widgets/search_field.h"
 
 #include <QDragEnterEvent>

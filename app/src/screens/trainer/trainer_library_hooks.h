@@ -7,7 +7,7 @@
 // simple assignment dialog for workouts.
 //
 // Drags out of the library carry a JSON map under kLibraryDragMime
-// (widgets/library_favourites.h):
+// (widgets/library/library_favourites.h):
 //   workout  {"type": "workout", "id", "title", "fromFolderId"}
 //   split    {"type": "split", "id", "name", "fromFolderId"}
 //   folder   {"type": "folder", "id", "parentId", "folderIds", "workoutIds"}

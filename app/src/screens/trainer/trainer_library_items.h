@@ -4,8 +4,8 @@
 // of the trainer bundle ("duration", "exercises", "difficulty",
 // "assigned_to", "assigned_count"; "days_per_week", "schedule").
 
-#include "widgets/library_table.h"
-#include "widgets/library_table_view.h"
+#include "widgets/library/library_table.h"
+#include "widgets/library/library_table_view.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -22,10 +22,10 @@
 #include "widgets/app_menu.h"
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
-#include "widgets/library_favourites.h"
-#include "widgets/library_marquee.h"
-#include "widgets/library_table.h"
-#include "widgets/library_table_view.h"
+#include "widgets/library/library_favourites.h"
+#include "widgets/library/library_marquee.h"
+#include "widgets/library/library_table.h"
+#include "widgets/library/library_table_view.h"
 #include "widgets/search_field.h"
 
 #include <QGuiApplication>

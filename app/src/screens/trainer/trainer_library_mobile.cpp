@@ -11,7 +11,7 @@
 #include "screens/trainer/trainer_library_sheets.h"
 #include "widgets/app_button.h"
 #include "widgets/layout.h"
-#include "widgets/library_table.h"
+#include "widgets/library/library_table.h"
 #include "widgets/list_card.h"
 #include "widgets/search_field.h"
 

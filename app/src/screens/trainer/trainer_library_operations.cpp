@@ -23,8 +23,8 @@
 #include "widgets/app_menu.h"
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
-#include "widgets/library_table.h"
-#include "widgets/library_table_view.h"
+#include "widgets/library/library_table.h"
+#include "widgets/library/library_table_view.h"
 #include "widgets/overlay_host.h"
 
 #include <QHBoxLayout>

@@ -9,7 +9,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_sheets.h"
 #include "widgets/layout.h"
-#include "widgets/library_table.h"
+#include "widgets/library/library_table.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -24,7 +24,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_route.h"
-#include "widgets/settings_frame.h"
+#include "widgets/shell/settings_frame.h"
 #include "widgets/tinted_box.h"
 #include "widgets/wrap_layout.h"
 

@@ -22,9 +22,9 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
-#include "widgets/in_place_pages.h"
+#include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
-#include "widgets/library_backup_flow.h"
+#include "widgets/library/library_backup_flow.h"
 
 #include <QJsonObject>
 #include <QLabel>

@@ -18,10 +18,10 @@
 #include "services/trainer_service.h"
 #include "utils/api_error_text.h"
 #include "utils/image_urls.h"
-#include "widgets/accent_color_picker.h"
+#include "widgets/account/accent_color_picker.h"
 #include "widgets/app_toast.h"
-#include "widgets/in_place_pages.h"
-#include "widgets/settings_window.h"
+#include "widgets/shell/in_place_pages.h"
+#include "widgets/shell/settings_window.h"
 
 #include <QPointer>
 

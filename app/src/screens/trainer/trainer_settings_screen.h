@@ -18,7 +18,7 @@
 //   openTrainerSettings(this, container);   // window above 1024 px, else the list
 
 #include "screens/trainer/trainer_plans_rules.h"
-#include "widgets/settings_frame.h"
+#include "widgets/shell/settings_frame.h"
 
 #include <QJsonObject>
 #include <functional>

@@ -32,10 +32,10 @@
 #include "widgets/app_toast.h"
 #include "widgets/builder/exercise_catalogue_list.h"
 #include "widgets/desktop_layout_pieces.h"
-#include "widgets/edit_workout_sheet.h"
-#include "widgets/home_pager.h"
+#include "widgets/library/edit_workout_sheet.h"
+#include "widgets/shell/home_pager.h"
 #include "widgets/layout.h"
-#include "widgets/library_backup_flow.h"
+#include "widgets/library/library_backup_flow.h"
 #include "widgets/load_error_view.h"
 #include "widgets/skeleton.h"
 

@@ -14,10 +14,10 @@
 #include "widgets/builder/builder_paint.h"
 #include "widgets/builder/exercise_catalogue_list.h"
 #include "widgets/builder/workout_builder_view.h"
-#include "widgets/exercise_video_source.h"
+#include "widgets/library/exercise_video_source.h"
 #include "widgets/layout.h"
 #include "widgets/search_field.h"
-#include "widgets/settings_window.h"
+#include "widgets/shell/settings_window.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -24,7 +24,7 @@
 #include "widgets/overlay_route.h"
 #include "widgets/sheet_drag_handle.h"
 #include "widgets/skeleton.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>

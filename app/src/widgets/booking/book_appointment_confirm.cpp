@@ -24,7 +24,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/booking/booking_parts.h"
-#include "widgets/consent_dialog.h"
+#include "widgets/account/consent_dialog.h"
 #include "widgets/external_links.h"
 
 #include <QJsonArray>

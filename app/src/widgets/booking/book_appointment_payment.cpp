@@ -28,7 +28,7 @@
 #include "widgets/elided_text.h"
 #include "widgets/external_links.h"
 #include "widgets/card_payments/service_fee_summary.h"
-#include "widgets/trainer_plans_list.h"
+#include "widgets/library/trainer_plans_list.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>

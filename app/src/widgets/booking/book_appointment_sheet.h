@@ -4,7 +4,7 @@
 // type, professional, day, free slot, duration, notes, payment — or goes on
 // to the course or facility booking. The view is registered as the surface
 // "BookAppointmentSheet" (values: "offerId"); showBookAppointmentSheet
-// (widgets/surface_openers) puts it in the booking dialog or page.
+// (widgets/shell/surface_openers) puts it in the booking dialog or page.
 //
 // One state object drives every step; each change redraws the body (the
 // notes field and the fee summary are kept across redraws). The selection

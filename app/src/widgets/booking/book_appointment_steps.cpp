@@ -25,7 +25,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 #include "widgets/wrap_layout.h"
 
 #include <QHBoxLayout>

@@ -12,7 +12,7 @@
 #include "widgets/builder/builder_paint.h"
 #include "widgets/builder/exercise_video_frame.h"
 #include "widgets/elided_label.h"
-#include "widgets/exercise_video_view.h"
+#include "widgets/library/exercise_video_view.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_host.h"
 

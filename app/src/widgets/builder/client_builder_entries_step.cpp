@@ -15,7 +15,7 @@
 #include "widgets/builder/builder_paint.h"
 #include "widgets/builder/client_builder_state.h"
 #include "widgets/elided_label.h"
-#include "widgets/exercise_video_view.h"
+#include "widgets/library/exercise_video_view.h"
 #include "widgets/layout.h"
 #include "widgets/long_press.h"
 #include "widgets/search_field.h"

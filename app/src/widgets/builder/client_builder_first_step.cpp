@@ -9,7 +9,7 @@
 #include "utils/emoji_text_style.h"
 #include "widgets/builder/builder_paint.h"
 #include "widgets/builder/client_builder_state.h"
-#include "widgets/exercise_video_view.h"
+#include "widgets/library/exercise_video_view.h"
 #include "widgets/focus_mark.h"
 #include "widgets/layout.h"
 #include "widgets/stops_slider.h"

@@ -13,7 +13,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/builder/builder_paint.h"
 #include "widgets/builder/client_builder_state.h"
-#include "widgets/exercise_video_view.h"
+#include "widgets/library/exercise_video_view.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/search_field.h"

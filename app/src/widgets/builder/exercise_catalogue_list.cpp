@@ -14,7 +14,7 @@
 #include "widgets/builder/builder_exercise_card.h"
 #include "widgets/builder/builder_paint.h"
 #include "widgets/builder/exercise_preview.h"
-#include "widgets/exercise_video_source.h"
+#include "widgets/library/exercise_video_source.h"
 #include "widgets/layout.h"
 #include "widgets/search_field.h"
 

@@ -22,7 +22,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/builder/builder_paint.h"
 #include "widgets/builder/exercise_preview.h"
-#include "widgets/exercise_video_source.h"
+#include "widgets/library/exercise_video_source.h"
 #include "widgets/builder/exercise_video_frame.h"
 #include "widgets/layout.h"
 #include "widgets/sheet_drag_handle.h"

@@ -18,7 +18,7 @@
 #include "widgets/builder/builder_paint.h"
 #include "widgets/builder/exercise_detail_sheet.h"
 #include "widgets/builder/exercise_video_frame.h"
-#include "widgets/exercise_video_source.h"
+#include "widgets/library/exercise_video_source.h"
 #include "widgets/layout.h"
 
 #include <QHBoxLayout>

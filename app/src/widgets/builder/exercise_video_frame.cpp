@@ -2,9 +2,9 @@
 
 #include "config/window_metrics.h"
 #include "core/clock.h"
-#include "widgets/trailer_player.h"
-#include "widgets/video_overlay_button.h"
-#include "widgets/video_player.h"
+#include "widgets/media/trailer_player.h"
+#include "widgets/media/video_overlay_button.h"
+#include "widgets/media/video_player.h"
 
 #include <QMouseEvent>
 #include <QPainter>

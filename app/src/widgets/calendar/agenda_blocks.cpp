@@ -6,7 +6,7 @@
 #include "core/json.h"
 #include "models/model_readers.h"
 #include "widgets/calendar/agenda_common.h"
-#include "widgets/calendar/calendar_paint.h"
+#include "widgets/calendar_paint.h"
 #include "widgets/calendar/week_calendar_grid.h"
 #include "widgets/layout.h"
 

@@ -3,7 +3,7 @@
 #include "config/app_border.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
-#include "widgets/calendar/calendar_paint.h"
+#include "widgets/calendar_paint.h"
 
 #include <QPainter>
 #include <algorithm>

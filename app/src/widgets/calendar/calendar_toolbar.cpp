@@ -6,7 +6,7 @@
 #include "icons/app_glyph.h"
 #include "l10n/app_lang.h"
 #include "widgets/app_button.h"
-#include "widgets/calendar/calendar_paint.h"
+#include "widgets/calendar_paint.h"
 #include "widgets/elided_label.h"
 
 #include <QApplication>

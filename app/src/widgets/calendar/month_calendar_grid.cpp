@@ -7,7 +7,7 @@
 #include "config/window_metrics.h"
 #include "core/clock.h"
 #include "widgets/calendar/agenda_common.h"
-#include "widgets/calendar/calendar_paint.h"
+#include "widgets/calendar_paint.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include "config/color_ops.h"
 #include "l10n/app_lang.h"
 #include "widgets/calendar/agenda_common.h"
-#include "widgets/calendar/calendar_paint.h"
+#include "widgets/calendar_paint.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -30,7 +30,7 @@
 #include "widgets/community/community_openers.h"
 #include "widgets/card_payments/offer_redemptions_sheet.h"
 #include "widgets/overlay_route.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 #include "widgets/tinted_box.h"
 
 #include <QApplication>

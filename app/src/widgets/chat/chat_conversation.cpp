@@ -31,11 +31,11 @@
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/chat/chat_voice_playback.h"
 #include "platform/voice_recorder.h"
-#include "widgets/emoji_gif_panel.h"
+#include "widgets/media/emoji_gif_panel.h"
 #include "widgets/elided_label.h"
 #include "widgets/external_links.h"
-#include "widgets/member_profile_sheet.h"
-#include "widgets/side_panel.h"
+#include "widgets/community/member_profile_sheet.h"
+#include "widgets/shell/side_panel.h"
 #include "widgets/skeleton.h"
 
 #include <QBoxLayout>

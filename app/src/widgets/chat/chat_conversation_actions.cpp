@@ -31,9 +31,9 @@
 #include "widgets/chat/chat_message_menu.h"
 #include "widgets/chat/chat_message_row.h"
 #include "widgets/chat/chat_sheet_parts.h"
-#include "widgets/media_favourites.h"
-#include "widgets/plan_format_sheet.h"
-#include "widgets/plan_share.h"
+#include "widgets/media/media_favourites.h"
+#include "widgets/library/plan_format_sheet.h"
+#include "widgets/library/plan_share.h"
 
 #include <QClipboard>
 #include <QDateTime>

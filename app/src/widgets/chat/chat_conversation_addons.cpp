@@ -25,7 +25,7 @@
 #include "widgets/chat/chat_row_entry.h"
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/chat/group_chat_sheets.h"
-#include "widgets/emoji_gif_panel.h"
+#include "widgets/media/emoji_gif_panel.h"
 
 #include <QBoxLayout>
 #include <QLabel>

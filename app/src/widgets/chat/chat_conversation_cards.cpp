@@ -34,7 +34,7 @@
 #include "widgets/chat/chat_shared_cards.h"
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/chat/diet_import_sheet.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 
 #include <QPointer>
 

@@ -29,7 +29,7 @@
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/chat/chat_voice_playback.h"
 #include "widgets/file_pickers.h"
-#include "widgets/video_thumbnail.h"
+#include "widgets/media/video_thumbnail.h"
 
 #include <QDateTime>
 #include <QDir>

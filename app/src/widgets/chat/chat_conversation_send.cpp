@@ -25,7 +25,7 @@
 #include "widgets/chat/chat_composer.h"
 #include "widgets/chat/chat_list_view.h"
 #include "widgets/chat/chat_sheet_parts.h"
-#include "widgets/email_verification.h"
+#include "widgets/account/email_verification.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 

@@ -34,7 +34,7 @@
 #include "widgets/network_image.h"
 #include "widgets/search_field.h"
 #include "widgets/skeleton.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 
 #include <QBoxLayout>
 #include <QLineEdit>

@@ -11,7 +11,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/network_image.h"
 #include "widgets/round_glyph_button.h"
-#include "widgets/trailer_player.h"
+#include "widgets/media/trailer_player.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -11,7 +11,7 @@
 #include "utils/reply_details.h"
 #include "widgets/app_toast.h"
 #include "widgets/chat/chat_forward_picker.h"
-#include "widgets/video_thumbnail.h"
+#include "widgets/media/video_thumbnail.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -28,9 +28,9 @@
 #include "widgets/chat/plan_import_sheet.h"
 #include "widgets/community/community_openers.h"
 #include "widgets/diet/diet_plan_preview.h"
-#include "widgets/email_verification.h"
+#include "widgets/account/email_verification.h"
 #include "widgets/layout.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>

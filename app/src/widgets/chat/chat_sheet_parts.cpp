@@ -13,7 +13,7 @@
 #include "widgets/home/client_home_tour.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
-#include "widgets/side_panel.h"
+#include "widgets/shell/side_panel.h"
 
 #include <QBoxLayout>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "platform/media_player.h"
 #include "utils/chat_media_rules.h"
-#include "widgets/video_player.h"
+#include "widgets/media/video_player.h"
 
 #include <QTimer>
 #include <cmath>

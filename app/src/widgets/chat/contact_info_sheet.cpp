@@ -22,7 +22,7 @@
 #include "widgets/chat/chat_parts.h"
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/elided_label.h"
-#include "widgets/member_profile_sheet.h"
+#include "widgets/community/member_profile_sheet.h"
 #include "widgets/network_image.h"
 #include "widgets/overlay_route.h"
 

@@ -25,9 +25,9 @@
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_route.h"
-#include "widgets/plan_cover_picker.h"
-#include "widgets/plan_format_sheet.h"
-#include "widgets/plan_widgets.h"
+#include "widgets/library/plan_cover_picker.h"
+#include "widgets/library/plan_format_sheet.h"
+#include "widgets/library/plan_widgets.h"
 
 #include <QBoxLayout>
 #include <QJsonArray>

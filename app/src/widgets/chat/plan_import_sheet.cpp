@@ -27,11 +27,11 @@
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/chat/chat_shared_cards.h"
 #include "widgets/elided_label.h"
-#include "widgets/exercise_detail_dialog.h"
+#include "widgets/library/exercise_detail_dialog.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_route.h"
-#include "widgets/plan_cover_picker.h"
+#include "widgets/library/plan_cover_picker.h"
 
 #include <QBoxLayout>
 #include <QFrame>

@@ -32,7 +32,7 @@
 #include "widgets/file_pickers.h"
 #include "widgets/layout.h"
 #include "widgets/desk/phone_handoff.h"
-#include "widgets/photo_source_menu.h"
+#include "widgets/media/photo_source_menu.h"
 #include "widgets/tinted_box.h"
 #include "widgets/client_record/waiver_viewer_sheet.h"
 

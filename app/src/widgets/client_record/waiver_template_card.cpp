@@ -12,7 +12,7 @@
 #include "services/owner_service.h"
 #include "widgets/app_button.h"
 #include "widgets/layout.h"
-#include "widgets/settings_frame.h"
+#include "widgets/shell/settings_frame.h"
 #include "widgets/tinted_box.h"
 
 #include <QDateTime>

@@ -4,7 +4,7 @@
 #include "models/community_rules.h"
 #include "widgets/app_toast.h"
 #include "widgets/community/community_openers.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 
 #include <QPointer>
 

@@ -16,7 +16,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/community/post_media.h"
-#include "widgets/media_favourites.h"
+#include "widgets/media/media_favourites.h"
 #include "widgets/network_image.h"
 
 #include <QLabel>

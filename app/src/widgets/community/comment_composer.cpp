@@ -10,9 +10,9 @@
 #include "platform/haptics.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
-#include "widgets/emoji_gif_panel.h"
+#include "widgets/media/emoji_gif_panel.h"
 #include "widgets/file_pickers.h"
-#include "widgets/mention_autocomplete_field.h"
+#include "widgets/community/mention_autocomplete_field.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

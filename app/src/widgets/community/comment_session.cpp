@@ -19,7 +19,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/community/comment_body.h"
 #include "widgets/community/comment_composer.h"
-#include "widgets/email_verification.h"
+#include "widgets/account/email_verification.h"
 
 #include <QClipboard>
 #include <QDateTime>

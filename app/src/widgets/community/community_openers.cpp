@@ -1,6 +1,6 @@
 #include "widgets/community/community_openers.h"
 
-#include "widgets/banner_composer_sheet.h"
+#include "widgets/community/banner_composer_sheet.h"
 #include "widgets/community/event_detail_sheet.h"
 
 #include "widgets/chat/chat_post_share.h"
@@ -18,13 +18,13 @@
 #include "widgets/app_routes.h"
 #include "widgets/app_sheets.h"
 #include "widgets/desktop_layout_pieces.h"
-#include "widgets/in_place_pages.h"
+#include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
-#include "widgets/plan_format_sheet.h"
-#include "widgets/plan_widgets.h"
+#include "widgets/library/plan_format_sheet.h"
+#include "widgets/library/plan_widgets.h"
 #include "widgets/card_payments/promo_detail_sheet.h"
-#include "widgets/surface_openers.h"
-#include "widgets/surface_views.h"
+#include "widgets/shell/surface_openers.h"
+#include "widgets/shell/surface_views.h"
 
 #include <QLabel>
 #include <QPointer>

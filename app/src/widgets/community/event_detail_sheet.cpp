@@ -17,7 +17,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
-#include "widgets/email_verification.h"
+#include "widgets/account/email_verification.h"
 #include "widgets/external_links.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"

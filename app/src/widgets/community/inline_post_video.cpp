@@ -10,7 +10,7 @@
 #include "widgets/app_routes.h"
 #include "widgets/community/community_openers.h"
 #include "widgets/community/post_media.h"
-#include "widgets/video_player.h"
+#include "widgets/media/video_player.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -10,7 +10,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
-#include "widgets/plan_widgets.h"
+#include "widgets/library/plan_widgets.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>

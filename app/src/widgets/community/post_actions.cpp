@@ -19,7 +19,7 @@
 #include "widgets/community/community_openers.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_host.h"
-#include "widgets/plan_share.h"
+#include "widgets/library/plan_share.h"
 
 #include <QLabel>
 #include <QPainter>

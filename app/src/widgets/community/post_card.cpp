@@ -15,13 +15,13 @@
 #include "widgets/community/event_card.h"
 #include "widgets/community/post_actions.h"
 #include "widgets/community/post_media.h"
-#include "widgets/post_video_tile.h"
+#include "widgets/community/post_video_tile.h"
 #include "widgets/community/promo_card.h"
 #include "widgets/community/source_preview_card.h"
 #include "widgets/app_anim.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
-#include "widgets/plan_widgets.h"
+#include "widgets/library/plan_widgets.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>

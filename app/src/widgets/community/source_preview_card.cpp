@@ -14,7 +14,7 @@
 #include "utils/reply_details.h"
 #include "widgets/app_toast.h"
 #include "widgets/community/community_openers.h"
-#include "widgets/email_verification.h"
+#include "widgets/account/email_verification.h"
 #include "widgets/layout.h"
 
 #include <QMouseEvent>

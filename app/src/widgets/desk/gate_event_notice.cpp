@@ -12,7 +12,7 @@
 #include "widgets/network_image.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
-#include "widgets/sidebar_kit.h"
+#include "widgets/shell/sidebar_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

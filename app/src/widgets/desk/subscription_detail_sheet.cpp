@@ -25,7 +25,7 @@
 #include "widgets/external_links.h"
 #include "widgets/layout.h"
 #include "widgets/desk/renewal_sheet.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 #include "widgets/tinted_box.h"
 
 #include <QDateTime>

@@ -7,8 +7,8 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_sheets.h"
-#include "widgets/surface_openers.h"
-#include "widgets/surface_views.h"
+#include "widgets/shell/surface_openers.h"
+#include "widgets/shell/surface_views.h"
 
 #include <QPalette>
 #include <QPointer>

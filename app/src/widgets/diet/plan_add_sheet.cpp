@@ -22,7 +22,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
-#include "widgets/camera_scanner.h"
+#include "widgets/media/camera_scanner.h"
 #include "widgets/diet/analysing_overlay.h"
 #include "widgets/diet/food_search_run.h"
 #include "widgets/diet/meal_sheet_kit.h"

@@ -21,7 +21,7 @@
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_route.h"
-#include "widgets/plan_cover_picker.h"
+#include "widgets/library/plan_cover_picker.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>

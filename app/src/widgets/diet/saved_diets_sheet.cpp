@@ -23,7 +23,7 @@
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/overlay_route.h"
-#include "widgets/plan_cover_picker.h"
+#include "widgets/library/plan_cover_picker.h"
 #include "widgets/app_switch.h"
 #include "widgets/home/home_motion.h"
 

@@ -17,7 +17,7 @@
 #include "widgets/home/home_panel_bits.h"
 #include "widgets/home/home_placeholders.h"
 #include "widgets/home/home_slots.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>

@@ -16,7 +16,7 @@
 #include "widgets/home/home_text.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>

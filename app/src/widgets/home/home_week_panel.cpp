@@ -11,13 +11,13 @@
 #include "providers/client_service_provider.h"
 #include "providers/swr.h"
 #include "services/client_service.h"
-#include "widgets/client_surface_page.h"
+#include "widgets/shell/client_surface_page.h"
 #include "widgets/home/home_motion.h"
 #include "widgets/home/home_panel.h"
 #include "widgets/home/home_panel_bits.h"
 #include "widgets/home/home_placeholders.h"
 #include "widgets/home/home_slots.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>

@@ -24,7 +24,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
-#include "widgets/camera_scanner.h"
+#include "widgets/media/camera_scanner.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/file_pickers.h"
 #include "widgets/form_field.h"
@@ -32,7 +32,7 @@
 #include "widgets/layout.h"
 #include "widgets/long_press.h"
 #include "widgets/network_image.h"
-#include "widgets/sidebar_kit.h"
+#include "widgets/shell/sidebar_kit.h"
 #include "widgets/wrap_layout.h"
 
 #include <QHBoxLayout>

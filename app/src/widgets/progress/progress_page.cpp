@@ -29,7 +29,7 @@
 #include "widgets/progress/progress_save_errors.h"
 #include "widgets/progress/progress_strength_section.h"
 #include "widgets/progress/progress_weight_section.h"
-#include "widgets/surface_openers.h"
+#include "widgets/shell/surface_openers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

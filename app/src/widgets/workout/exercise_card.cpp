@@ -13,7 +13,7 @@
 #include "utils/exercise_helpers.h"
 #include "widgets/app_button.h"
 #include "widgets/elided_label.h"
-#include "widgets/exercise_video_view.h"
+#include "widgets/library/exercise_video_view.h"
 #include "widgets/focus_mark.h"
 #include "widgets/layout.h"
 #include "widgets/workout/set_input.h"

@@ -1,0 +1,264 @@
+#include "widgets/booking/course_booking_model.h"
+
+#include "config/course_colors.h"
+#include "core/json.h"
+#include "l10n/app_lang.h"
+#include "models/model_readers.h"
+#include "widgets/calendar/agenda_common.h"
+
+#include <QDateTime>
+#include <QJsonValue>
+#include <algorithm>
+#include <cmath>
+
+namespace course_booking {
+
+namespace {
+
+using L = QLatin1StringView;
+
+QString lessonText(const QJsonObject& lesson, L key) {
+    const QJsonValue v = lesson.value(key);
+    if (v.isString()) return v.toString();
+    if (v.isDouble() || v.isBool()) return json::textOf(v);
+    return QString();
+}
+
+QString userStatus(const QJsonObject& lesson) { return lessonText(lesson, L("user_status")); }
+
+// "spots_available" as a whole number; none when missing, null or not a number.
+std::optional<int> spotsAvailable(const QJsonObject& lesson) {
+    const std::optional<double> d = models::read::decimal(lesson.value(L("spots_available")));
+    if (!d || !std::isfinite(*d)) return std::nullopt;
+    return int(std::clamp(std::trunc(*d), -1.0e9, 1.0e9));
+}
+
+QDate mondayOf(const QDate& day) { return day.addDays(1 - day.dayOfWeek()); }
+
+}  // namespace
+
+AgendaRange visibleRange(CalendarView view, const QDate& anchor) {
+    if (view == CalendarView::week) {
+        const QDate monday = mondayOf(anchor);
+        return {monday, monday.addDays(6)};
+    }
+    const QDate first = mondayOf(QDate(anchor.year(), anchor.month(), 1));
+    return {first, first.addDays(41)};
+}
+
+QString rangeLabel(CalendarView view, const QDate& anchor) {
+    if (view == CalendarView::month)
+        return agendaMonthsFull().at(anchor.month() - 1) + QLatin1Char(' ') + QString::number(anchor.year());
+    const AgendaRange r = visibleRange(view, anchor);
+    const QStringList months = agendaMonthsShort();
+    const QString dash = QStringLiteral(" – ");
+    if (r.first.month() == r.last.month() && r.first.year() == r.last.year())
+        return QString::number(r.first.day()) + dash + QString::number(r.last.day()) + QLatin1Char(' ') +
+               months.at(r.last.month() - 1) + QLatin1Char(' ') + QString::number(r.last.year());
+    return QString::number(r.first.day()) + QLatin1Char(' ') + months.at(r.first.month() - 1) + dash +
+           QString::number(r.last.day()) + QLatin1Char(' ') + months.at(r.last.month() - 1) + QLatin1Char(' ') +
+           QString::number(r.last.year());
+}
+
+QDate shiftAnchor(CalendarView view, const QDate& anchor, int n) {
+    if (view == CalendarView::week) return anchor.addDays(qint64(n) * 7);
+    const QDate first(anchor.year(), anchor.month(), 1);
+    return first.addMonths(n);
+}
+
+QString isoDay(const QDate& day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
+
+// --- reading a lesson ------------------------------------------------------------------
+
+std::optional<QDate> lessonDay(const QJsonObject& lesson) {
+    const QJsonValue v = lesson.value(L("date"));
+    if (!v.isString()) return std::nullopt;
+    const QString text = v.toString().trimmed();
+    QDate d = QDate::fromString(text, Qt::ISODate);
+    if (!d.isValid() && text.size() > 10) {
+        const QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (at.isValid()) d = at.date();
+    }
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
+QString lessonIdText(const QJsonObject& lesson) {
+    const QJsonValue v = lesson.value(L("id"));
+    if (v.isUndefined() || v.isNull()) return QString();
+    return json::textOf(v);
+}
+
+std::optional<qint64> lessonId(const QJsonObject& lesson) {
+    const QJsonValue v = lesson.value(L("id"));
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || std::fabs(d) > 9.0e15) return std::nullopt;
+        return qint64(std::trunc(d));
+    }
+    if (v.isString()) {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok);
+        if (ok) return n;
+    }
+    return std::nullopt;
+}
+
+bool isBooked(const QJsonObject& lesson) { return userStatus(lesson) == QLatin1String("enrolled"); }
+bool isWaiting(const QJsonObject& lesson) { return userStatus(lesson) == QLatin1String("waitlisted"); }
+
+bool isBookable(const QJsonObject& lesson) {
+    const QJsonValue v = lesson.value(L("bookable"));
+    return !v.isBool() || v.toBool();
+}
+
+bool isFull(const QJsonObject& lesson) {
+    const std::optional<int> spots = spotsAvailable(lesson);
+    return spots && *spots < 1;
+}
+
+bool timeChanged(const QJsonObject& lesson) { return isBooked(lesson) && lesson.value(L("reconfirm_pending")).toBool(); }
+
+QString courseNameOf(const QJsonObject& lesson) {
+    const QString name = lessonText(lesson, L("course_name"));
+    return name.isEmpty() ? AppLang::t(QStringLiteral("Corso")) : name;
+}
+
+QColor lessonColor(const QJsonObject& lesson) {
+    const QJsonValue type = lesson.value(L("course_type"));
+    return colorForCourseType(type.isString() ? std::optional<QString>(type.toString()) : std::nullopt);
+}
+
+// --- the grids -----------------------------------------------------------------------------
+
+std::optional<QString> pillSubtitle(const QJsonObject& lesson) {
+    if (isBooked(lesson)) return AppLang::t(QStringLiteral("Prenotato"));
+    if (isWaiting(lesson)) return AppLang::t(QStringLiteral("In lista"));
+    const std::optional<int> spots = spotsAvailable(lesson);
+    if (!spots) return std::nullopt;
+    if (*spots > 0) return QString::number(*spots) + QStringLiteral(" liberi");
+    return AppLang::t(QStringLiteral("Al completo"));
+}
+
+QList<CalendarPlacedEvent> toPlaced(const QList<QJsonObject>& lessons) {
+    QList<CalendarPlacedEvent> out;
+    out.reserve(lessons.size());
+    for (const QJsonObject& lesson : lessons) {
+        const std::optional<QDate> day = lessonDay(lesson);
+        if (!day) continue;
+        QString start = lessonText(lesson, L("start_time"));
+        QString end = lessonText(lesson, L("end_time"));
+        if (start.isEmpty()) start = QStringLiteral("00:00");
+        if (end.isEmpty()) end = QStringLiteral("00:00");
+        out.append(CalendarPlacedEvent::fromHhmm(lessonIdText(lesson), *day, courseNameOf(lesson), pillSubtitle(lesson),
+                                                 lessonColor(lesson), lesson, start, end));
+    }
+    return out;
+}
+
+QList<CalendarCellEvent> toCells(const QList<QJsonObject>& lessons) {
+    QList<CalendarCellEvent> out;
+    out.reserve(lessons.size());
+    for (const QJsonObject& lesson : lessons) {
+        const std::optional<QDate> day = lessonDay(lesson);
+        if (!day) continue;
+        out.append({lessonIdText(lesson), *day, isBookable(lesson) ? lessonColor(lesson) : QColor::fromRgba(kPastGrey)});
+    }
+    return out;
+}
+
+PillLines pillLines(const CalendarPlacedEvent& event, double height) {
+    PillLines lines;
+    const QString trainer = lessonText(event.data, L("trainer_name")).trimmed();
+    lines.trainer = height >= 46 && !trainer.isEmpty();
+    if (height >= (lines.trainer ? 58 : 32)) {
+        const bool past = !isBookable(event.data);
+        if (past && !isBooked(event.data) && !isWaiting(event.data)) lines.third = AppLang::t(QStringLiteral("Passato"));
+        else lines.third = event.subtitle;
+    }
+    return lines;
+}
+
+PillLook pillLook(const CalendarPlacedEvent& event) {
+    PillLook look;
+    look.booked = isBooked(event.data);
+    look.waiting = isWaiting(event.data);
+    look.moved = timeChanged(event.data);
+    look.dim = !isBookable(event.data);
+    look.color = look.dim ? QColor::fromRgba(kPastGrey) : event.color;
+    if (look.dim) {
+        look.fill = 0.10;
+        look.border = 0.25;
+    } else if (look.booked) {
+        look.fill = 0.42;
+        look.border = 0.90;
+    }
+    return look;
+}
+
+bool replaceLesson(QList<QJsonObject>& lessons, const QJsonObject& lesson) {
+    const QString id = lessonIdText(lesson);
+    if (id.isEmpty()) return false;
+    for (QJsonObject& l : lessons) {
+        if (lessonIdText(l) != id) continue;
+        l = lesson;
+        return true;
+    }
+    return false;
+}
+
+// --- the day sheet ---------------------------------------------------------------------
+
+QList<QJsonObject> sortedByStart(QList<QJsonObject> lessons) {
+    std::stable_sort(lessons.begin(), lessons.end(), [](const QJsonObject& a, const QJsonObject& b) {
+        return lessonText(a, L("start_time")).compare(lessonText(b, L("start_time"))) < 0;
+    });
+    return lessons;
+}
+
+QString placesText(const QJsonObject& lesson) {
+    const std::optional<int> spots = spotsAvailable(lesson);
+    if (!spots) return AppLang::t(QStringLiteral("Posti illimitati"));
+    if (*spots < 1) return AppLang::t(QStringLiteral("Al completo"));
+    if (*spots == 1) return QStringLiteral("1 posto");
+    return QString::number(*spots) + QStringLiteral(" posti");
+}
+
+LessonControl controlFor(const QJsonObject& lesson, std::optional<qint64> busyLessonId) {
+    const std::optional<qint64> id = lessonId(lesson);
+    if (busyLessonId && id && *id == *busyLessonId) return LessonControl::busy;
+    const bool booked = isBooked(lesson);
+    const bool waiting = isWaiting(lesson);
+    if (isBookable(lesson)) {
+        if (!booked && !waiting) return isFull(lesson) ? LessonControl::waitingList : LessonControl::book;
+        if (waiting) return LessonControl::waitingBadge;
+        return timeChanged(lesson) ? LessonControl::reconfirm : LessonControl::cancel;
+    }
+    if (booked) return LessonControl::bookedPast;
+    if (waiting) return LessonControl::waitingPast;
+    return LessonControl::past;
+}
+
+QString friendlyEnrollError(const std::optional<QString>& detail) {
+    const QString d = detail.value_or(QString());
+    if (d == QLatin1String("Already enrolled in this lesson")) return AppLang::t(QStringLiteral("Sei già prenotato a questa lezione"));
+    if (d == QLatin1String("Already on waitlist for this lesson")) return AppLang::t(QStringLiteral("Sei già in lista d'attesa"));
+    if (d == QLatin1String("Class is full and waitlist is disabled"))
+        return AppLang::t(QStringLiteral("Classe piena e lista d'attesa non disponibile"));
+    return AppLang::t(QStringLiteral("Impossibile prenotare questa lezione"));
+}
+
+QJsonObject patchedLesson(const QJsonObject& lesson, int change, const std::optional<QString>& status) {
+    QJsonObject copy = lesson;
+    if (status) copy.insert(QStringLiteral("user_status"), *status);
+    else copy.insert(QStringLiteral("user_status"), QJsonValue(QJsonValue::Null));
+    const QJsonValue spots = copy.value(L("spots_available"));
+    if (spots.isDouble()) {
+        const double d = spots.toDouble();
+        const int now = std::isfinite(d) ? int(std::clamp(std::trunc(d), -1.0e9, 1.0e9)) : 0;
+        copy.insert(QStringLiteral("spots_available"), std::max(0, now + change));
+    }
+    return copy;
+}
+
+}  // namespace course_booking
