@@ -4,7 +4,7 @@
 // 1,500 dots, and turning the week (a bundle of 2,000 lessons made into
 // placed events for the grid).
 
-#include "screens/trainer/courses_calendar_model.h"
+#include "screens/courses/courses_calendar_model.h"
 #include "models/course_records.h"
 #include "widgets/calendar/month_calendar_grid.h"
 #include "widgets/calendar/week_calendar_grid.h"

@@ -12,7 +12,7 @@
 #include "providers/auth_provider.h"
 #include "providers/coach_chat_notifier.h"
 #include "providers/session_providers.h"
-#include "screens/coach_chat_screen.h"
+#include "screens/client/home/coach_chat_screen.h"
 #include "utils/coach_markdown.h"
 #include "widgets/coach/coach_bubbles.h"
 #include "widgets/coach/coach_text_view.h"

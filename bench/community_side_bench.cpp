@@ -5,8 +5,8 @@
 // of 720 points painted into an image of the card's size with a hovered point.
 
 #include "core/provider_container.h"
-#include "screens/community_reels_screen.h"
-#include "screens/post_insights_screen.h"
+#include "screens/community/community_reels_screen.h"
+#include "screens/community/post_insights_screen.h"
 
 #include <benchmark/benchmark.h>
 

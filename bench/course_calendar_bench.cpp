@@ -4,9 +4,9 @@
 // one second of the live class's countdown repaints.
 
 #include "core/clock.h"
-#include "screens/trainer/courses_calendar_model.h"
-#include "screens/trainer/lesson_edit_model.h"
-#include "screens/trainer/live_class_view.h"
+#include "screens/courses/courses_calendar_model.h"
+#include "screens/courses/lesson_edit_model.h"
+#include "screens/courses/live_class_view.h"
 
 #include <QEvent>
 #include <QJsonArray>

@@ -3,8 +3,8 @@
 // muscle chip), and opening the form of a course that already holds 40
 // exercises and 20 music rows in a 1440×900 window, shown and painted once.
 
-#include "screens/trainer/course_form_model.h"
-#include "screens/trainer/course_form_sheet.h"
+#include "screens/courses/course_form_model.h"
+#include "screens/courses/course_form_sheet.h"
 
 #include "bench_profile.h"
 #include "config/app_theme.h"

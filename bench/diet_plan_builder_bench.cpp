@@ -13,7 +13,7 @@
 #include "providers/auth_provider.h"
 #include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
-#include "screens/diet_plan_wizard_screen.h"
+#include "screens/client/diet/diet_plan_wizard_screen.h"
 #include "services/api_client.h"
 #include "services/client_service.h"
 #include "services/storage_service.h"

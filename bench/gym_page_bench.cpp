@@ -8,7 +8,7 @@
 #include "core/provider.h"
 #include "core/provider_container.h"
 #include "providers/client_data_providers.h"
-#include "screens/gym_profile_screen.h"
+#include "screens/profiles/gym_profile_screen.h"
 #include "widgets/community/banner_editor_panel.h"
 
 #include <benchmark/benchmark.h>

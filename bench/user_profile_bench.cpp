@@ -7,8 +7,8 @@
 // was not rebuilt).
 
 #include "core/provider_container.h"
-#include "screens/user_post_card.h"
-#include "screens/user_profile_screen.h"
+#include "screens/profiles/user_post_card.h"
+#include "screens/profiles/user_profile_screen.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,7 @@
 #include "providers/auth_provider.h"
 #include "providers/client_service_provider.h"
 #include "providers/workout_session_providers.h"
-#include "screens/workout_view.h"
+#include "screens/client/workout/workout_view.h"
 #include "services/api_client.h"
 #include "services/client_service.h"
 #include "services/storage_service.h"

@@ -2,7 +2,7 @@
 
 #include "l10n/app_lang.h"
 #include "screens/dev/kit_gallery.h"
-#include "screens/page_registry.h"
+#include "screens/shell/page_registry.h"
 #include "screens/trainer/trainer_branch_container.h"
 #include "widgets/shell/home_pager.h"
 #include "widgets/shell/surface_openers.h"

@@ -15,7 +15,7 @@
 #include "core/router.h"
 #include "core/wall_clock.h"
 #include "gym_app.h"
-#include "screens/client_calendar_page.h"
+#include "screens/client/home/client_calendar_page.h"
 #include "support/fake_gym.h"
 #include "support/program_theme.h"
 #include "support/session_test.h"

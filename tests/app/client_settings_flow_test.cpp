@@ -12,7 +12,7 @@
 #include "core/router.h"
 #include "gym_app.h"
 #include "l10n/app_lang.h"
-#include "screens/client_desktop_shell.h"
+#include "screens/client/home/client_desktop_shell.h"
 #include "support/program_theme.h"
 #include "widgets/app_button.h"
 #include "widgets/home/client_home_tour.h"

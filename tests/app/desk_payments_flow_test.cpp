@@ -19,7 +19,7 @@
 #include "models/user.h"
 #include "providers/gym_providers.h"
 #include "screens/owner/owner_crm_screen.h"
-#include "screens/shell_back.h"
+#include "screens/shell/shell_back.h"
 #include "app_flow_fixture.h"
 #include "support/fake_desk_devices.h"
 #include "support/fake_desk_payments.h"

@@ -3,11 +3,11 @@
 // root navigator, and a document kept until sign-in.
 
 #include "gym_app.h"
-#include "screens/auth_frame.h"
+#include "screens/auth/auth_frame.h"
 #include "screens/community/comments_sheet.h"
-#include "screens/auth_screen.h"
-#include "screens/login_form.h"
-#include "screens/trainer_invite_screen.h"
+#include "screens/auth/auth_screen.h"
+#include "screens/auth/login_form.h"
+#include "screens/auth/trainer_invite_screen.h"
 
 #include "app_router.h"
 #include "core/provider_container.h"

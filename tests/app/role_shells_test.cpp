@@ -12,7 +12,7 @@
 #include "core/router.h"
 #include "l10n/app_lang.h"
 #include "providers/auth_notifier.h"
-#include "screens/client_desktop_shell.h"
+#include "screens/client/home/client_desktop_shell.h"
 #include "screens/pro/pro_shell_frame.h"
 #include "screens/trainer/trainer_workouts_screen.h"
 #include "services/file_open_service.h"

@@ -3,8 +3,8 @@
 #include "gym_app.h"
 
 #include "core/router.h"
-#include "screens/auth_screen.h"
-#include "screens/login_form.h"
+#include "screens/auth/auth_screen.h"
+#include "screens/auth/login_form.h"
 #include "services/file_open_service.h"
 #include "support/session_test.h"
 #include "support/test_util.h"

@@ -1,4 +1,4 @@
-#include "screens/apple_sign_in.h"
+#include "screens/auth/apple_sign_in.h"
 
 #include "platform/social_sign_in.h"
 #include "providers/auth_notifier.h"

@@ -2,7 +2,7 @@
 // style sheet sized their children, without room for a child that hides
 // itself), the button's states, and keyboard focus on the painted controls.
 
-#include "screens/auth_frame.h"
+#include "screens/auth/auth_frame.h"
 
 #include "support/test_util.h"
 #include "widgets/app_anim.h"

@@ -1,8 +1,8 @@
-#include "screens/biometric_unlock_screen.h"
+#include "screens/auth/biometric_unlock_screen.h"
 
 #include "platform/biometrics.h"
 #include "providers/session_providers.h"
-#include "screens/auth_frame.h"
+#include "screens/auth/auth_frame.h"
 #include "core/prefs.h"
 #include "services/storage_service.h"
 #include "signin_screen_fixture.h"

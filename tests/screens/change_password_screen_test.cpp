@@ -1,4 +1,4 @@
-#include "screens/change_password_screen.h"
+#include "screens/auth/change_password_screen.h"
 
 #include "app_router.h"
 #include "providers/session_providers.h"

@@ -10,7 +10,7 @@
 #include "core/router.h"
 #include "core/wall_clock.h"
 #include "gym_app.h"
-#include "screens/home_screen.h"
+#include "screens/client/home/home_screen.h"
 #include "support/program_theme.h"
 #include "support/session_test.h"
 #include "support/test_util.h"

@@ -4,7 +4,7 @@
 // "image_url", removing it saves none) and the exercises a trainer shared,
 // saved into the client's own from an entry's detail.
 
-#include "screens/client_workout_builder.h"
+#include "screens/client/workout/client_workout_builder.h"
 
 #include "core/router.h"
 #include "models/client_workout_builder.h"

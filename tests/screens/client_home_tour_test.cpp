@@ -11,7 +11,7 @@
 #include "core/router.h"
 #include "gym_app.h"
 #include "providers/session_providers.h"
-#include "screens/dashboard_screen.h"
+#include "screens/client/home/dashboard_screen.h"
 #include "support/animation_time.h"
 #include "support/session_test.h"
 #include "support/test_util.h"

@@ -4,11 +4,11 @@
 // sheet; each reached through the home's own taps. (The progress page and
 // the weight log are tested in tests/widgets/progress/.)
 
-#include "screens/client_calendar_page.h"
+#include "screens/client/home/client_calendar_page.h"
 #include "widgets/app_switch.h"
 #include "widgets/booking/appointments_sheet.h"
 #include "core/wall_clock.h"
-#include "screens/client_progress_pages.h"
+#include "screens/client/workout/client_progress_pages.h"
 #include "widgets/progress/photos_gallery_page.h"
 
 #include "config/app_fonts.h"
@@ -17,7 +17,7 @@
 #include "core/router.h"
 #include "gym_app.h"
 #include "providers/client_data_providers.h"
-#include "screens/home_screen.h"
+#include "screens/client/home/home_screen.h"
 #include "support/program_theme.h"
 #include "support/session_test.h"
 #include "support/test_util.h"

@@ -2,7 +2,7 @@
 // what they send, refused saves, the trainer-videos switch, the privacy
 // sheet's modes and the data export, and the pages' rows.
 
-#include "screens/client_settings_content.h"
+#include "screens/client/settings/client_settings_content.h"
 
 #include "core/navigator_key.h"
 #include "core/prefs.h"
@@ -11,11 +11,11 @@
 #include "providers/client_data_providers.h"
 #include "providers/follow_providers.h"
 #include "providers/session_providers.h"
-#include "screens/client_desktop_shell.h"
-#include "screens/client_settings_sheets.h"
+#include "screens/client/home/client_desktop_shell.h"
+#include "screens/client/settings/client_settings_sheets.h"
 #include "screens/dev/dev_settings_page.h"
-#include "screens/dev/facility_place_prototype_screen.h"
-#include "screens/profile_screen.h"
+#include "screens/owner/spaces/facility_place_prototype_screen.h"
+#include "screens/client/settings/profile_screen.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
 #include "screens/settings_pages_fixture.h"

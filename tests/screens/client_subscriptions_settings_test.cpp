@@ -3,7 +3,7 @@
 // cancellation; card renewal without a membership; the professionals' plans;
 // the receipts; failed loads; and the texts the rows and sheets compose.
 
-#include "screens/client_subscriptions_settings.h"
+#include "screens/client/settings/client_subscriptions_settings.h"
 
 #include "config/api_config.h"
 #include "core/navigator_key.h"
@@ -13,8 +13,8 @@
 #include "widgets/overlay_route.h"
 #include "l10n/app_lang.h"
 #include "providers/client_data_providers.h"
-#include "screens/client_desktop_shell.h"
-#include "screens/profile_membership_sheets.h"
+#include "screens/client/home/client_desktop_shell.h"
+#include "screens/client/settings/profile_membership_sheets.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
 #include "widgets/account_sheets_fixture.h"

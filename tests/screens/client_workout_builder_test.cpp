@@ -11,7 +11,7 @@
 // exercise the library lacks is created first), refusals and failures keep
 // the entry's old video.
 
-#include "screens/client_workout_builder.h"
+#include "screens/client/workout/client_workout_builder.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -21,7 +21,7 @@
 #include "core/router.h"
 #include "providers/client_data_providers.h"
 #include "providers/session_providers.h"
-#include "screens/page_registry.h"
+#include "screens/shell/page_registry.h"
 #include "services/api_client.h"
 #include "support/fake_backend.h"
 #include "support/fake_client_workouts.h"

@@ -15,7 +15,7 @@
 #include "providers/auth_notifier.h"
 #include "providers/coach_chat_notifier.h"
 #include "providers/veyla_prompt_provider.h"
-#include "screens/coach_chat_screen.h"
+#include "screens/client/home/coach_chat_screen.h"
 #include "support/fake_chat.h"
 #include "support/fake_coach.h"
 #include "support/fake_gym.h"

@@ -3,7 +3,7 @@
 // a time), comments (text, GIF, picture, offline), the likers sheet, the
 // wide and narrow layouts, and the position handed back.
 
-#include "screens/community_reels_screen.h"
+#include "screens/community/community_reels_screen.h"
 
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"

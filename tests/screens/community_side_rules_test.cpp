@@ -3,9 +3,9 @@
 // labels, the y axis top, bucket labels in two time zones and a chart
 // painted into an image.
 
-#include "screens/hashtag_feed_screen.h"
-#include "screens/post_insights_screen.h"
-#include "screens/saved_posts_screen.h"
+#include "screens/community/hashtag_feed_screen.h"
+#include "screens/community/post_insights_screen.h"
+#include "screens/community/saved_posts_screen.h"
 
 #include <QImage>
 #include <QJsonArray>

@@ -7,7 +7,7 @@
 #include "core/prefs.h"
 #include "core/router.h"
 #include "gym_app.h"
-#include "screens/shell_back.h"
+#include "screens/shell/shell_back.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_button.h"

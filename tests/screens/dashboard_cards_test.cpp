@@ -3,15 +3,15 @@
 // starting today's workout in the player, the rest day with the next
 // workout, and the streak card's goals and week.
 
-#include "screens/dashboard_cards.h"
+#include "screens/client/home/dashboard_cards.h"
 
 #include "config/client_colors.h"
 #include "core/provider_container.h"
 #include "core/router.h"
 #include "core/wall_clock.h"
 #include "gym_app.h"
-#include "screens/dashboard_screen.h"
-#include "screens/workout_view.h"
+#include "screens/client/home/dashboard_screen.h"
+#include "screens/client/workout/workout_view.h"
 #include "models/user.h"
 #include "providers/auth_provider.h"
 #include "providers/coop_provider.h"

@@ -5,7 +5,7 @@
 // build of the page per sign-in, the later answers going to its cards in
 // place, and the fonts it asked for kept for the next start.
 
-#include "screens/dashboard_screen.h"
+#include "screens/client/home/dashboard_screen.h"
 
 #include "config/app_fonts.h"
 #include "config/client_colors.h"
@@ -19,7 +19,7 @@
 #include "widgets/home/home_progress_tiles.h"
 #include "providers/client_data_providers.h"
 #include "providers/swr.h"
-#include "screens/page_registry.h"
+#include "screens/shell/page_registry.h"
 #include "support/animation_time.h"
 #include "support/session_test.h"
 #include "support/test_util.h"

@@ -5,7 +5,7 @@
 
 #include "screens/dev/dev_icons_screen.h"
 #include "screens/dev/dev_settings_page.h"
-#include "screens/dev/facility_place_prototype_screen.h"
+#include "screens/owner/spaces/facility_place_prototype_screen.h"
 #include "screens/dev/dev_style_guide_screen.h"
 #include "screens/dev/theme_tuning_tiles.h"
 
@@ -14,7 +14,7 @@
 #include "core/navigator_key.h"
 #include "core/prefs.h"
 #include "core/router.h"
-#include "screens/shell_parts.h"
+#include "screens/shell/shell_parts.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "utils/dev_theme_override.h"

@@ -1,7 +1,7 @@
 // The saved plans card of the wide diet view: which plans it lists and in
 // what order, its title, each row's line, and which rows switch the plan.
 
-#include "screens/diet_desktop_cards.h"
+#include "screens/client/diet/diet_desktop_cards.h"
 
 #include "l10n/app_lang.h"
 #include "support/test_util.h"

@@ -5,7 +5,7 @@
 // the weekly plan builder reading a stored plan with gaps and saving a new
 // one that the backend then holds; and its food picker's failed search.
 
-#include "screens/diet_screen.h"
+#include "screens/client/diet/diet_screen.h"
 
 #include "core/navigator_key.h"
 #include "core/provider_container.h"
@@ -13,9 +13,9 @@
 #include "models/diet_plan_builder.h"
 #include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
-#include "screens/diet_onboarding_wizard.h"
-#include "screens/diet_plan_food_sheet.h"
-#include "screens/diet_plan_wizard_screen.h"
+#include "screens/client/diet/diet_onboarding_wizard.h"
+#include "screens/client/diet/diet_plan_food_sheet.h"
+#include "screens/client/diet/diet_plan_wizard_screen.h"
 #include "services/client_service.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_diet_data.h"

@@ -6,14 +6,14 @@
 // the next alternative, and a meal's options ("Modifica pasto", "Elimina
 // pasto"). The slot card alone: what its inputs make it show.
 
-#include "screens/diet_mobile_day_view.h"
+#include "screens/client/diet/diet_mobile_day_view.h"
 
 #include "core/navigator_key.h"
 #include "core/provider_container.h"
 #include "core/router.h"
 #include "platform/crash_reporting.h"
 #include "providers/client_data_providers.h"
-#include "screens/diet_screen.h"
+#include "screens/client/diet/diet_screen.h"
 #include "support/fake_diet_data.h"
 #include "support/fake_gym.h"
 #include "support/session_test.h"

@@ -4,7 +4,7 @@
 // saved plan, tomorrow's shopping list, the meal scan, the narrow hero and
 // the width that picks the view.
 
-#include "screens/diet_screen.h"
+#include "screens/client/diet/diet_screen.h"
 
 #include "core/navigator_key.h"
 #include "core/router.h"
@@ -14,8 +14,8 @@
 #include "providers/client_data_providers.h"
 #include "providers/follow_providers.h"
 #include "providers/intent_providers.h"
-#include "screens/diet_desktop_cards.h"
-#include "screens/diet_desktop_view.h"
+#include "screens/client/diet/diet_desktop_cards.h"
+#include "screens/client/diet/diet_desktop_view.h"
 #include "support/fake_camera.h"
 #include "support/fake_diet_data.h"
 #include "support/fake_gym.h"

@@ -3,7 +3,7 @@
 // question, the top bar, the live links (row-change channels, co-op invites)
 // and the intents left before the home existed.
 
-#include "screens/home_screen.h"
+#include "screens/client/home/home_screen.h"
 
 #include "core/navigator_key.h"
 #include "core/provider_container.h"
@@ -17,8 +17,8 @@
 #include "providers/unread_counters.h"
 #include "providers/coop_provider.h"
 #include "providers/websocket_providers.h"
-#include "screens/client_desktop_shell.h"
-#include "screens/shell_parts.h"
+#include "screens/client/home/client_desktop_shell.h"
+#include "screens/shell/shell_parts.h"
 #include "support/fake_camera.h"
 #include "support/fake_gym.h"
 #include "support/fake_hosted_db.h"

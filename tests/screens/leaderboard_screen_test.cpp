@@ -4,15 +4,15 @@
 // the client's own row, the empty bundle, and the daily quests' optimistic
 // tick, its rollback and the ignored second tap, against the fake backend.
 
-#include "screens/leaderboard_screen.h"
+#include "screens/client/home/leaderboard_screen.h"
 
 #include "config/avatar_service.h"
 #include "config/window_metrics.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
 #include "providers/client_data_providers.h"
-#include "screens/leaderboard_league.h"
-#include "screens/leaderboard_quests.h"
+#include "screens/client/home/leaderboard_league.h"
+#include "screens/client/home/leaderboard_quests.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_sheets.h"

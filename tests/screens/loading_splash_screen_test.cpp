@@ -4,7 +4,7 @@
 // warm-up, a gym switch asked for while no switch is available, and a page
 // destroyed while it waits (its tasks end with it and do nothing after).
 
-#include "screens/loading_splash_screen.h"
+#include "screens/auth/loading_splash_screen.h"
 
 #include "config/api_config.h"
 #include "core/provider_container.h"

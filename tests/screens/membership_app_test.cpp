@@ -12,7 +12,7 @@
 #include "providers/auth_provider.h"
 #include "providers/coop_provider.h"
 #include "providers/websocket_providers.h"
-#include "screens/gym_discovery_screen.h"
+#include "screens/client/settings/gym_discovery_screen.h"
 #include "services/websocket_service.h"
 #include "support/fake_geolocation.h"
 #include "support/session_harness.h"

@@ -6,7 +6,7 @@
 // workout's link, and the three exports (text, image, a PDF made from fresh
 // data when the library read hangs).
 
-#include "screens/plan_share_flows.h"
+#include "screens/client/workout/plan_share_flows.h"
 
 #include "core/provider_container.h"
 #include "core/router.h"

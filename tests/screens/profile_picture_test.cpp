@@ -4,7 +4,7 @@
 #include "core/navigator_key.h"
 #include "core/router.h"
 #include "providers/client_data_providers.h"
-#include "screens/client_settings_sheets.h"
+#include "screens/client/settings/client_settings_sheets.h"
 #include "support/fake_backend.h"
 #include "widgets/account_sheets_fixture.h"
 #include "widgets/file_pickers.h"

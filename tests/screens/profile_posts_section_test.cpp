@@ -4,14 +4,14 @@
 // by another screen, the newest load winning, and the profile's pull to
 // refresh.
 
-#include "screens/profile_posts_section.h"
+#include "screens/client/settings/profile_posts_section.h"
 
 #include "core/provider_container.h"
 #include "platform/crash_reporting.h"
 #include "providers/community_providers.h"
 #include "providers/intent_providers.h"
 #include "providers/refresh_providers.h"
-#include "screens/profile_screen.h"
+#include "screens/client/settings/profile_screen.h"
 #include "support/fake_backend.h"
 #include "widgets/account_sheets_fixture.h"
 #include "widgets/community/post_card.h"

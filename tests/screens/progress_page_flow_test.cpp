@@ -11,7 +11,7 @@
 #include "core/wall_clock.h"
 #include "gym_app.h"
 #include "providers/client_data_providers.h"
-#include "screens/home_screen.h"
+#include "screens/client/home/home_screen.h"
 #include "support/program_theme.h"
 #include "support/session_test.h"
 #include "support/test_util.h"

@@ -1,4 +1,4 @@
-#include "screens/recovery_dialogs.h"
+#include "screens/auth/recovery_dialogs.h"
 
 #include "signin_screen_fixture.h"
 #include "widgets/app_button.h"

@@ -1,10 +1,10 @@
-#include "screens/register_form.h"
+#include "screens/auth/register_form.h"
 
 #include "core/provider_container.h"
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
-#include "screens/auth_frame.h"
-#include "screens/auth_screen.h"
+#include "screens/auth/auth_frame.h"
+#include "screens/auth/auth_screen.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"

@@ -8,7 +8,7 @@
 #include "core/router.h"
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
-#include "screens/page_registry.h"
+#include "screens/shell/page_registry.h"
 #include "support/backend_test.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"

@@ -1,8 +1,8 @@
-#include "screens/social_sign_in_buttons.h"
+#include "screens/auth/social_sign_in_buttons.h"
 
 #include "icons/icon_library.h"
 #include "platform/social_sign_in.h"
-#include "screens/auth_frame.h"
+#include "screens/auth/auth_frame.h"
 #include "signin_screen_fixture.h"
 #include "support/fake_social_sign_in.h"
 

@@ -1,8 +1,8 @@
-#include "screens/social_signup_screen.h"
+#include "screens/auth/social_signup_screen.h"
 
 #include "platform/social_sign_in.h"
-#include "screens/apple_sign_in.h"
-#include "screens/auth_frame.h"
+#include "screens/auth/apple_sign_in.h"
+#include "screens/auth/auth_frame.h"
 #include "signin_screen_fixture.h"
 #include "support/fake_social_sign_in.h"
 

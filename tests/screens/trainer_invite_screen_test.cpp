@@ -1,4 +1,4 @@
-#include "screens/trainer_invite_screen.h"
+#include "screens/auth/trainer_invite_screen.h"
 
 #include "app_router.h"
 #include "core/prefs.h"

@@ -6,10 +6,10 @@
 // follower search.
 
 #include "l10n/app_lang.h"
-#include "screens/followers_screen.h"
+#include "screens/profiles/followers_screen.h"
 #include "screens/pro/pro_profile_view.h"
-#include "screens/user_profile_screen.h"
-#include "screens/user_profile_trainer.h"
+#include "screens/profiles/user_profile_screen.h"
+#include "screens/profiles/user_profile_trainer.h"
 #include "widgets/app_button.h"
 #include "widgets/library/trainer_plans_list.h"
 

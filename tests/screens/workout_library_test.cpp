@@ -11,7 +11,7 @@
 #include "models/client_profile.h"
 #include "providers/client_data_providers.h"
 #include "providers/intent_providers.h"
-#include "screens/workout_preview_page.h"
+#include "screens/client/workout/workout_preview_page.h"
 #include "support/fake_gym.h"
 #include "support/session_test.h"
 #include "support/program_theme.h"

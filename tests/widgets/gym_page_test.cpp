@@ -10,7 +10,7 @@
 #include "providers/staff_permissions_provider.h"
 #include "services/client_service.h"
 #include "providers/refresh_providers.h"
-#include "screens/gym_profile_screen.h"
+#include "screens/profiles/gym_profile_screen.h"
 #include "support/fake_gym.h"
 #include "widgets/app_button.h"
 #include "widgets/community/banner_composer_sheet.h"

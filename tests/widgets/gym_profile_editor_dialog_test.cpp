@@ -14,7 +14,7 @@
 #include "providers/gym_providers.h"
 #include "providers/intent_providers.h"
 #include "providers/session_providers.h"
-#include "screens/gym_profile_screen.h"
+#include "screens/profiles/gym_profile_screen.h"
 #include "services/api_client.h"
 #include "support/fake_backend.h"
 #include "support/test_util.h"

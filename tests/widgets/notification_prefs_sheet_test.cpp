@@ -7,7 +7,7 @@
 
 #include "account_sheets_fixture.h"
 #include "platform/crash_reporting.h"
-#include "screens/shell_back.h"
+#include "screens/shell/shell_back.h"
 #include "support/fake_gym.h"
 #include "widgets/app_switch.h"
 #include "widgets/elided_label.h"

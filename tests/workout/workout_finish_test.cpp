@@ -4,7 +4,7 @@
 // did arrive, and a refusal of the backend. The backend must end with the
 // session saved exactly once, with the payload of the finish.
 
-#include "screens/workout_view.h"
+#include "screens/client/workout/workout_view.h"
 
 #include "core/provider_container.h"
 #include "services/api_client.h"

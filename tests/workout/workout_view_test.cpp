@@ -3,7 +3,7 @@
 // dropset block, the cardio stopwatch, the exit question and the finish that
 // ends on the completion page.
 
-#include "screens/workout_view.h"
+#include "screens/client/workout/workout_view.h"
 
 #include "l10n/app_lang.h"
 #include "providers/trainer_service_provider.h"

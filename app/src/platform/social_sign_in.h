@@ -3,7 +3,7 @@
 // layer; this desktop has none, so the default layer fails every request
 // with an "unavailable" error (the sign-in action then shows its error
 // toast). Tests install a layer that answers a credential or a cancellation.
-// The button's action is `signInWithApple` (screens/apple_sign_in).
+// The button's action is `signInWithApple` (screens/auth/apple_sign_in).
 
 #include "core/provider.h"
 

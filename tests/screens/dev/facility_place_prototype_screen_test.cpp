@@ -4,9 +4,9 @@
 // place page, the screen's loads (the newest one wins), and the refusals.
 // Pictures when MOVARA_SCREENSHOT_DIR names a folder.
 
-#include "screens/dev/facility_owner_workspace.h"
-#include "screens/dev/facility_place_page.h"
-#include "screens/dev/facility_place_prototype_screen.h"
+#include "screens/owner/spaces/facility_owner_workspace.h"
+#include "screens/owner/spaces/facility_place_page.h"
+#include "screens/owner/spaces/facility_place_prototype_screen.h"
 
 #include "config/client_colors.h"
 #include "core/provider_container.h"
@@ -14,7 +14,7 @@
 #include "platform/crash_reporting.h"
 #include "providers/client_data_providers.h"
 #include "screens/owner/owner_facilities_screen.h"
-#include "screens/trainer/trainer_courses_screen.h"
+#include "screens/courses/trainer_courses_screen.h"
 #include "support/test_util.h"
 #include "widgets/account_sheets_fixture.h"
 #include "widgets/app_switch.h"

@@ -3,7 +3,7 @@
 // turns of a day (also with a turn of 0 or below), the hours tab's rows and
 // the list it posts back, the place page's texts.
 
-#include "screens/dev/facility_places.h"
+#include "screens/owner/spaces/facility_places.h"
 
 #include "config/client_colors.h"
 

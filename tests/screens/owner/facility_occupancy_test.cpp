@@ -6,7 +6,7 @@
 #include "core/clock.h"
 #include "screens/owner/facility_occupancy.h"
 #include "screens/owner/owner_facilities_screen.h"
-#include "screens/trainer/courses_calendar_model.h"
+#include "screens/courses/courses_calendar_model.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

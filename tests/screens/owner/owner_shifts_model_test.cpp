@@ -7,7 +7,7 @@
 #include "screens/owner/owner_shift_pill.h"
 #include "screens/owner/owner_shift_sheets.h"
 #include "screens/owner/owner_shifts_model.h"
-#include "screens/trainer/courses_calendar_model.h"
+#include "screens/courses/courses_calendar_model.h"
 
 #include "config/member_colors.h"
 #include "core/http_types.h"

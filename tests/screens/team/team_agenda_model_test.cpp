@@ -6,7 +6,7 @@
 #include "screens/team/team_agenda_model.h"
 
 #include "config/member_colors.h"
-#include "screens/trainer/courses_calendar_model.h"
+#include "screens/courses/courses_calendar_model.h"
 #include "widgets/calendar/agenda_common.h"
 
 #include <QJsonArray>

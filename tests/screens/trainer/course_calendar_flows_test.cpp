@@ -4,16 +4,16 @@
 // on a free hour, a lesson's people and its cancellation, and the course's
 // detail sheet with the live class on virtual seconds.
 
-#include "screens/trainer/add_lesson_flow.h"
-#include "screens/trainer/course_day_sheet.h"
-#include "screens/trainer/course_detail_sheet.h"
-#include "screens/trainer/course_review.h"
-#include "screens/trainer/course_view_parts.h"
-#include "screens/trainer/courses_calendar_model.h"
-#include "screens/trainer/lesson_card.h"
-#include "screens/trainer/live_class_view.h"
-#include "screens/trainer/single_lesson_view.h"
-#include "screens/trainer/trainer_courses_screen.h"
+#include "screens/courses/add_lesson_flow.h"
+#include "screens/courses/course_day_sheet.h"
+#include "screens/courses/course_detail_sheet.h"
+#include "screens/courses/course_review.h"
+#include "screens/courses/course_view_parts.h"
+#include "screens/courses/courses_calendar_model.h"
+#include "screens/courses/lesson_card.h"
+#include "screens/courses/live_class_view.h"
+#include "screens/courses/single_lesson_view.h"
+#include "screens/courses/trainer_courses_screen.h"
 
 #include "config/api_config.h"
 #include "config/client_colors.h"

@@ -4,7 +4,7 @@
 // accepted audio names with their content types, the drop summary, the
 // course types, and the exercise picker's filter, entries and moves.
 
-#include "screens/trainer/course_form_model.h"
+#include "screens/courses/course_form_model.h"
 
 #include "config/course_icons.h"
 #include "l10n/app_lang.h"

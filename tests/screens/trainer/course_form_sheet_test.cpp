@@ -6,12 +6,12 @@
 // a course from its lessons sheet; the exercise picker's entries, numbers,
 // reordering by drag and a new exercise.
 
-#include "screens/trainer/audio_drop_zone.h"
-#include "screens/trainer/course_form_controls.h"
-#include "screens/trainer/course_form_sheet.h"
-#include "screens/trainer/exercise_picker_dialog.h"
-#include "screens/trainer/playlist_row.h"
-#include "screens/trainer/trainer_courses_screen.h"
+#include "screens/courses/audio_drop_zone.h"
+#include "screens/courses/course_form_controls.h"
+#include "screens/courses/course_form_sheet.h"
+#include "screens/courses/exercise_picker_dialog.h"
+#include "screens/courses/playlist_row.h"
+#include "screens/courses/trainer_courses_screen.h"
 
 #include "config/client_colors.h"
 #include "models/course_records.h"

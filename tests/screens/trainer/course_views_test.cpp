@@ -3,11 +3,11 @@
 // line and type label, the course's schedule line and the live class's
 // countdown text and Spotify test.
 
-#include "screens/trainer/course_detail_sheet.h"
-#include "screens/trainer/course_review.h"
-#include "screens/trainer/course_view_parts.h"
-#include "screens/trainer/live_class_view.h"
-#include "screens/trainer/single_lesson_view.h"
+#include "screens/courses/course_detail_sheet.h"
+#include "screens/courses/course_review.h"
+#include "screens/courses/course_view_parts.h"
+#include "screens/courses/live_class_view.h"
+#include "screens/courses/single_lesson_view.h"
 
 #include "utils/date_format_pref.h"
 

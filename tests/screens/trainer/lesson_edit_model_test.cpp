@@ -2,9 +2,9 @@
 // the trainer clash test, refused drops, the "Per sempre" checks, the
 // apply request's body for every reach and the answer's counts.
 
-#include "screens/trainer/lesson_edit_model.h"
+#include "screens/courses/lesson_edit_model.h"
 
-#include "screens/trainer/courses_calendar_model.h"
+#include "screens/courses/courses_calendar_model.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>

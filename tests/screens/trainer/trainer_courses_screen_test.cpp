@@ -3,10 +3,10 @@
 // figures and banners of each role, bundles that hold too little or the
 // wrong types, the month's day sheet, and the lesson card's requests.
 
-#include "screens/trainer/course_day_sheet.h"
-#include "screens/trainer/courses_calendar_model.h"
-#include "screens/trainer/lesson_card.h"
-#include "screens/trainer/trainer_courses_screen.h"
+#include "screens/courses/course_day_sheet.h"
+#include "screens/courses/courses_calendar_model.h"
+#include "screens/courses/lesson_card.h"
+#include "screens/courses/trainer_courses_screen.h"
 
 #include "config/client_colors.h"
 #include "l10n/app_lang.h"

@@ -15,7 +15,7 @@
 #include "providers/unread_counters.h"
 #include "screens/console_fixture.h"
 #include "support/window_driver.h"
-#include "screens/shell_parts.h"
+#include "screens/shell/shell_parts.h"
 #include "screens/trainer/trainer_branch_container.h"
 #include "widgets/shell/app_bottom_nav.h"
 #include "widgets/app_button.h"

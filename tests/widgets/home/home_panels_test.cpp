@@ -15,7 +15,7 @@
 #include "l10n/app_lang.h"
 #include "providers/client_data_providers.h"
 #include "providers/veyla_prompt_provider.h"
-#include "screens/dashboard_screen.h"
+#include "screens/client/home/dashboard_screen.h"
 #include "support/fake_backend.h"
 #include "support/session_test.h"
 #include "support/test_util.h"

@@ -10,7 +10,7 @@
 #include "models/post_comments.h"
 #include "platform/crash_reporting.h"
 #include "providers/community_providers.h"
-#include "screens/page_registry.h"
+#include "screens/shell/page_registry.h"
 #include "utils/server_time.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_sheets.h"

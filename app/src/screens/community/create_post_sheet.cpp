@@ -15,7 +15,7 @@
 #include "providers/community_providers.h"
 #include "providers/intent_providers.h"
 #include "providers/session_providers.h"
-#include "screens/page_registry.h"
+#include "screens/shell/page_registry.h"
 #include "services/client_service.h"
 #include "utils/api_error_text.h"
 #include "utils/reply_details.h"

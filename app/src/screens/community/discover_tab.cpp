@@ -13,7 +13,7 @@
 #include "providers/client_service_provider.h"
 #include "providers/community_providers.h"
 #include "providers/follow_providers.h"
-#include "screens/page_registry.h"
+#include "screens/shell/page_registry.h"
 #include "services/client_service.h"
 #include "utils/api_error_text.h"
 #include "utils/reply_details.h"

@@ -11,7 +11,7 @@
 #include "screens/dev/dev_icons_screen.h"
 #include "screens/dev/dev_page_frame.h"
 #include "screens/dev/dev_style_guide_screen.h"
-#include "screens/dev/facility_place_prototype_screen.h"
+#include "screens/owner/spaces/facility_place_prototype_screen.h"
 #include "screens/dev/kit_gallery.h"
 #include "screens/dev/theme_tuning_tiles.h"
 #include "widgets/app_anim.h"

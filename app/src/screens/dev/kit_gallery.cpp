@@ -6,7 +6,7 @@
 #include "icons/app_glyph.h"
 #include "icons/iconsax_icon.h"
 #include "l10n/app_lang.h"
-#include "screens/page_registry.h"
+#include "screens/shell/page_registry.h"
 #include "widgets/account/accent_color_picker.h"
 #include "widgets/app_button.h"
 #include "widgets/app_card.h"

@@ -14,7 +14,7 @@
 #include "providers/nutritionist_data_providers.h"
 #include "screens/nutritionist/nutritionist_client_list.h"
 #include "screens/nutritionist/nutritionist_dashboard_rules.h"
-#include "screens/page_registry.h"
+#include "screens/shell/page_registry.h"
 #include "services/client_service.h"
 #include "services/image_cache.h"
 #include "services/nutritionist_service.h"

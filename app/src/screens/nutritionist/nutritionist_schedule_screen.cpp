@@ -12,7 +12,7 @@
 #include "screens/nutritionist/availability_editor.h"
 #include "screens/nutritionist/new_appointment_sheet.h"
 #include "screens/nutritionist/nutritionist_agenda_rules.h"
-#include "screens/page_registry.h"
+#include "screens/shell/page_registry.h"
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
 #include "widgets/calendar/agenda_common.h"

@@ -26,7 +26,7 @@
 #include "screens/owner/owner_crm_lists.h"
 #include "screens/owner/owner_crm_payments_due.h"
 #include "screens/owner/owner_crm_pipeline.h"
-#include "screens/page_registry.h"
+#include "screens/shell/page_registry.h"
 #include "screens/staff/staff_desk_requests.h"
 #include "screens/staff/staff_manual_check_in.h"
 #include "services/api_client.h"

@@ -22,7 +22,7 @@
 #include "screens/owner/owner_onboarding.h"
 #include "screens/owner/owner_revenue_views.h"
 #include "screens/owner/owner_settings_opener.h"
-#include "screens/page_registry.h"
+#include "screens/shell/page_registry.h"
 #include "services/api_client.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_routes.h"

@@ -12,7 +12,7 @@
 #include "models/gym_hours.h"
 #include "providers/session_providers.h"
 #include "providers/trainer_data_providers.h"
-#include "screens/trainer/courses_calendar_model.h"
+#include "screens/courses/courses_calendar_model.h"
 #include "services/api_client.h"
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"

@@ -19,7 +19,7 @@
 #include "screens/owner/facility_occupancy.h"
 #include "screens/owner/facility_row_views.h"
 #include "screens/owner/owner_facilities_calendar.h"
-#include "screens/page_registry.h"
+#include "screens/shell/page_registry.h"
 #include "services/api_client.h"
 #include "services/owner_service.h"
 #include "utils/api_error_text.h"

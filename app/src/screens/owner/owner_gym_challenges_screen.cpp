@@ -14,7 +14,7 @@
 #include "screens/owner/gym_challenge_editor.h"
 #include "screens/owner/gym_challenge_list_view.h"
 #include "screens/owner/gym_points.h"
-#include "screens/page_registry.h"
+#include "screens/shell/page_registry.h"
 #include "services/owner_service.h"
 #include "utils/api_error_text.h"
 #include "widgets/app_button.h"

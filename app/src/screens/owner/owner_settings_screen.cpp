@@ -3,7 +3,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "screens/owner/owner_settings_content.h"
-#include "screens/page_registry.h"
+#include "screens/shell/page_registry.h"
 #include "widgets/layout.h"
 #include "widgets/shell/settings_frame.h"
 

@@ -9,7 +9,7 @@
 #include "core/router.h"
 #include "platform/crash_reporting.h"
 #include "providers/owner_service_provider.h"
-#include "screens/page_registry.h"
+#include "screens/shell/page_registry.h"
 #include "services/owner_service.h"
 #include "utils/api_error_text.h"
 #include "widgets/app_button.h"

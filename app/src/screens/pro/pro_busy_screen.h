@@ -12,7 +12,7 @@
 //
 // Registered page "ProBusyScreen" (the nutritionist agenda's "Impegni").
 
-#include "screens/agenda_period_screen.h"
+#include "screens/pro/agenda_period_screen.h"
 #include "widgets/calendar/calendar_event.h"
 
 #include <QDate>

@@ -2,7 +2,7 @@
 // ("TrainerRequestsScreen", with "docked"): the side panel's Requests tab on
 // wide windows, a page pushed on the root navigator otherwise.
 
-#include "screens/page_registry.h"
+#include "screens/shell/page_registry.h"
 #include "widgets/pro/trainer_requests_panel.h"
 
 namespace {

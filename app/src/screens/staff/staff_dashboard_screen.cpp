@@ -17,7 +17,7 @@
 #include "providers/client_service_provider.h"
 #include "providers/staff_data_providers.h"
 #include "providers/staff_permissions_provider.h"
-#include "screens/page_registry.h"
+#include "screens/shell/page_registry.h"
 #include "screens/staff/staff_desk_frame.h"
 #include "screens/staff/staff_desk_requests.h"
 #include "screens/staff/staff_desktop_merged.h"

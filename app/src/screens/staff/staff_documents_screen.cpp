@@ -10,7 +10,7 @@
 #include "icons/app_svg_icon.h"
 #include "providers/staff_data_providers.h"
 #include "providers/staff_permissions_provider.h"
-#include "screens/page_registry.h"
+#include "screens/shell/page_registry.h"
 #include "screens/staff/staff_documents_list.h"
 #include "widgets/app_switch.h"
 #include "widgets/client_record/certificate_detail_sheet.h"

@@ -10,7 +10,7 @@
 // Registered page "TeamAgendaScreen" (the owner's and staff's sidebars, the
 // desk's quick action, the owner dashboard's team zone).
 
-#include "screens/agenda_period_screen.h"
+#include "screens/pro/agenda_period_screen.h"
 
 #include <QDate>
 #include <QJsonObject>

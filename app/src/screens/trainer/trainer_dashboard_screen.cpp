@@ -19,7 +19,7 @@
 #include "providers/client_service_provider.h"
 #include "providers/trainer_data_providers.h"
 #include "providers/trainer_service_provider.h"
-#include "screens/page_registry.h"
+#include "screens/shell/page_registry.h"
 #include "screens/trainer/client_share_sheet.h"
 #include "screens/trainer/client_workout_log_panel.h"
 #include "screens/trainer/trainer_client_list_view.h"

@@ -6,7 +6,7 @@
 #include "models/user.h"
 #include "providers/auth_provider.h"
 #include "providers/trainer_data_providers.h"
-#include "screens/page_registry.h"
+#include "screens/shell/page_registry.h"
 #include "screens/pro/pro_profile_view.h"
 #include "screens/trainer/trainer_settings_screen.h"
 #include "utils/image_urls.h"

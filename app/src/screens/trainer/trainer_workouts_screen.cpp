@@ -14,7 +14,7 @@
 #include "providers/session_providers.h"
 #include "providers/trainer_data_providers.h"
 #include "providers/trainer_service_provider.h"
-#include "screens/page_registry.h"
+#include "screens/shell/page_registry.h"
 #include "screens/trainer/assign_workout_dialog.h"
 #include "screens/trainer/create_exercise_dialog.h"
 #include "screens/trainer/trainer_library_clients.h"
