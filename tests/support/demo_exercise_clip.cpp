@@ -2,6 +2,7 @@
 
 #include "support/fake_backend.h"
 #include "support/fake_trainer_demo.h"
+#include "support/stable_hash.h"
 
 #include <QColor>
 #include <QHash>
@@ -53,7 +54,7 @@ constexpr int kReelFrames = 40;
 
 // Frame i of an upright clip: a squat seen from the side on a floor lit in the clip's colour.
 QImage reelFrame(const QString& name, int i) {
-    const QColor tint = QColor::fromHsv(int(qHash(name) % 12) * 30, 160, 210);
+    const QColor tint = QColor::fromHsv(int(testsupport::stableHash(name) % 12) * 30, 160, 210);
     QImage frame(kReelWidth, kReelHeight, QImage::Format_RGB32);
     QPainter p(&frame);
     p.setRenderHint(QPainter::Antialiasing);
@@ -97,7 +98,7 @@ QImage demoReelCover(const QString& name) { return reelFrame(name, 0); }
 QByteArray demoExerciseClip(const QString& name) {
     // Six colours, each clip made once (they share their bytes).
     static QHash<int, QByteArray> made;
-    const int hue = int(qHash(name) % 6) * 60;
+    const int hue = int(testsupport::stableHash(name) % 6) * 60;
     if (const auto it = made.constFind(hue); it != made.constEnd()) return *it;
     const QColor colour = QColor::fromHsv(hue, 150, 230);
     QByteArray out = QStringLiteral("YUV4MPEG2 W%1 H%2 F18:1 Ip A1:1 C420jpeg\n").arg(kWidth).arg(kHeight).toLatin1();

@@ -3,6 +3,7 @@
 #include "core/wall_clock.h"
 #include "support/fake_demo_media.h"
 #include "support/fake_gym.h"
+#include "support/stable_hash.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -131,7 +132,7 @@ QList<int> slotStarts(const Professional& p, const QDate& day) {
 
 // Some slots of each day are taken by other members (the same ones on every ask).
 bool takenByOthers(const Professional& p, const QString& date, int start) {
-    const size_t h = qHash(QString::fromLatin1(p.id) + date + QString::number(start), 20260404u);
+    const size_t h = testsupport::stableHash(QString(QString::fromLatin1(p.id) + date + QString::number(start)), 20260404u);
     return h % 5 == 0;
 }
 

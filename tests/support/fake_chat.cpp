@@ -5,6 +5,7 @@
 #include "support/fake_demo_media.h"
 #include "support/fake_gym.h"
 #include "core/wall_clock.h"
+#include "support/stable_hash.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -64,7 +65,7 @@ QString previewOf(const QJsonObject& m) {
 
 // A small animation for an emoji: a disc in a colour of its code points that grows and settles.
 QByteArray emojiAnimation(const QString& codePoints) {
-    const size_t seed = qHash(codePoints);
+    const size_t seed = testsupport::stableHash(codePoints);
     const double r = double((seed >> 0) % 200 + 55) / 255.0;
     const double g = double((seed >> 8) % 200 + 55) / 255.0;
     const double b = double((seed >> 16) % 200 + 55) / 255.0;
@@ -950,7 +951,7 @@ FakeChat::FakeChat(FakeGym& gym) : d(std::make_unique<Impl>(gym)) {
         const QString who = call.param("userId");
         if (!s->friendships.contains(Impl::pairKey(call.account->userId, who)))
             return Reply::detail(403, QStringLiteral("Solo per gli amici"));
-        const uint seed = qHash(who) % 7;
+        const uint seed = testsupport::stableHash(who) % 7;
         QJsonArray health;
         const int scores[] = {82, 76, 64, 88, 71, 58, 79};
         for (int i = 0; i < 7; ++i)

@@ -9,6 +9,7 @@
 #include "support/fake_owner_model.h"
 #include "support/fake_staff_data.h"
 #include "support/fake_trainer_demo.h"
+#include "support/stable_hash.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -42,7 +43,7 @@ QString stampText(const QDateTime& t) { return t.toUTC().toString(Qt::ISODate); 
 // A small deterministic generator seeded by the client's id.
 class RecordRng {
 public:
-    explicit RecordRng(const QString& seed) : m_state(quint32(qHash(seed, 0x5eed)) | 1u) {}
+    explicit RecordRng(const QString& seed) : m_state(testsupport::stableHash(seed, 0x5eed) | 1u) {}
     quint32 next() {
         m_state ^= m_state << 13;
         m_state ^= m_state >> 17;
@@ -791,8 +792,8 @@ void addClientRecordDemoRoutes(FakeGym& gym) {
         const QJsonObject summary = record->value("waiver").toObject();
         const QString name = record->value("identity").toObject().value("display_name").toString();
         const QString text = u8(kRecordWaiverText);
-        const QString first = recordSignature(name, quint32(qHash(clientId)), false);
-        const QString second = recordSignature(name, quint32(qHash(clientId)) * 7u + 3u, true);
+        const QString first = recordSignature(name, testsupport::stableHash(clientId), false);
+        const QString second = recordSignature(name, testsupport::stableHash(clientId) * 7u + 3u, true);
         return Reply::json(QJsonObject{{"id", id},
                                        {"signed_at", summary.value("signed_at")},
                                        {"waiver_text", text},

@@ -5,6 +5,7 @@
 #include "support/fake_demo_media.h"
 #include "support/fake_gym.h"
 #include "support/fake_trainer_demo.h"
+#include "support/stable_hash.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -292,7 +293,7 @@ QStringList slotStarts(const Facility& f, QDate date) {
 // slot of a day is full, the others partly taken.
 int bookedByOthers(const Facility& f, QDate date, const QString& start) {
     const int index = int(slotStarts(f, date).indexOf(start));
-    const uint h = qHash(QString::fromLatin1(f.id) + date.toString(Qt::ISODate) + start, 5u);
+    const uint h = testsupport::stableHash(QString(QString::fromLatin1(f.id) + date.toString(Qt::ISODate) + start), 5u);
     if (f.maxParticipants > 0 && index % 3 == 1) return f.maxParticipants;
     const int cap = f.maxParticipants > 0 ? f.maxParticipants : 6;
     return int(h % uint(cap));

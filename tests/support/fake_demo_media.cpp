@@ -3,6 +3,7 @@
 #include "support/demo_exercise_clip.h"
 #include "support/fake_gym.h"
 #include "support/tone_wav.h"
+#include "support/stable_hash.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -25,7 +26,7 @@ const QColor kBackdrops[][2] = {
     {QColor(0x1e, 0x1e, 0x22), QColor(0x55, 0x5b, 0x66)},
 };
 
-uint seedOf(const QString& name) { return qHash(name, 7u); }
+uint seedOf(const QString& name) { return testsupport::stableHash(name, 7u); }
 
 void drawBarbell(QPainter& p, const QRectF& r, const QColor& metal) {
     const qreal y = r.center().y();

@@ -6,6 +6,7 @@
 #include "support/fake_desk_devices.h"
 #include "support/fake_gym.h"
 #include "support/fake_owner_model.h"
+#include "support/stable_hash.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -106,7 +107,7 @@ QJsonArray applicableOffers(const OwnerDemoGym& g, const OwnerDemoPlan& plan, co
         if (!coupon.isEmpty()) e.insert("coupon_code", coupon);
         out.append(e);
     };
-    uint hash = qHash(clientId);
+    uint hash = testsupport::stableHash(clientId);
     if (!clientId.isEmpty() && hash % 3 == 0)
         entry(o + "bentornato", QStringLiteral("Bentornato in palestra"), "percent", 15, price - price * 15 / 100, QString(), true);
     entry(o + "studenti", QStringLiteral("Studenti universitari"), "percent", 10, price - price / 10, QStringLiteral("STUDENTI10"), false);

@@ -1,6 +1,7 @@
 #include "support/fake_owner_model.h"
 
 #include "support/fake_gym.h"
+#include "support/stable_hash.h"
 
 #include <QHash>
 #include <algorithm>
@@ -159,7 +160,7 @@ std::shared_ptr<const OwnerDemoGym> buildOwnerDemoGym(const QString& gymId, cons
                                                       const QDateTime& now, const QList<GymAccount>& accounts) {
     auto gym = std::make_shared<OwnerDemoGym>();
     const bool big = gymId == QLatin1String("g1");
-    DemoRandom rnd(qHash(gymId, 20260301u) | 1u);
+    DemoRandom rnd(testsupport::stableHash(gymId, 20260301u) | 1u);
     gym->gymId = gymId;
     gym->gymName = gymName;
     gym->address = big ? QStringLiteral("Via Tortona 27, 20144 Milano MI") : QStringLiteral("Corso Vinzaglio 14, 10121 Torino TO");

@@ -1,4 +1,5 @@
 #include "support/fake_push_messaging.h"
+#include "support/stable_hash.h"
 
 namespace testsupport {
 
@@ -22,7 +23,7 @@ void FakePushMessaging::refreshToken(const QString& next) {
 
 platform::PushMessage FakePushMessaging::dataPush(const QMap<QString, QString>& data) {
     platform::PushMessage m;
-    m.messageId = QStringLiteral("m-") + QString::number(qHash(data.value(QStringLiteral("type"))));
+    m.messageId = QStringLiteral("m-") + QString::number(testsupport::stableHash(data.value(QStringLiteral("type"))));
     m.data = data;
     return m;
 }

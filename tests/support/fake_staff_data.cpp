@@ -8,6 +8,7 @@
 #include "support/fake_gym.h"
 #include "support/fake_nutritionist_data.h"
 #include "support/fake_spreadsheet.h"
+#include "support/stable_hash.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -481,7 +482,7 @@ QJsonObject trainerWeek(const QString& trainerId) {
     const char* const types[] = {nutri ? "Consulenza nutrizionale" : pilates ? "Pilates individuale" : "Personal training",
                                  nutri ? "Controllo mensile" : pilates ? "Mobilità" : "Valutazione iniziale",
                                  nutri ? "Piano alimentare" : pilates ? "Postura" : "Forza"};
-    uint seed = qHash(trainerId);
+    uint seed = testsupport::stableHash(trainerId);
     const auto next = [&seed](uint n) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % n;

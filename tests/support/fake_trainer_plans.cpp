@@ -4,6 +4,7 @@
 #include "support/fake_gym.h"
 #include "support/fake_wire.h"
 #include "utils/evolution_xml.h"
+#include "support/stable_hash.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -315,7 +316,7 @@ Reply scanScreenshot(const GymCall& call, const QList<QJsonObject>& catalogue, Q
     for (const char* word : {"selfie", "vacanza", "panorama", "gatto"})
         if (lower.contains(QLatin1String(word)))
             return Reply::json(QJsonObject{{"notes", "not_a_workout"}, {"exercises", QJsonArray()}}).withDelay(kDemoScanDelayMs);
-    const ScanReading& reading = scanReadings().at(int(qHash(bytes) % scanReadings().size()));
+    const ScanReading& reading = scanReadings().at(int(testsupport::stableHash(bytes) % scanReadings().size()));
     QJsonArray exercises;
     for (const auto& [name, sets, reps, rest] : reading.exercises) {
         QJsonObject e{{"name", QString::fromUtf8(name)}, {"sets", QString::fromLatin1(sets)}, {"reps", QString::fromUtf8(reps)},

@@ -5,6 +5,7 @@
 #include "support/fake_community_data.h"
 #include "support/fake_demo_media.h"
 #include "support/fake_gym.h"
+#include "support/stable_hash.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -104,7 +105,7 @@ std::pair<int, int> fanCounts(const QString& id) {
 }
 
 // The start of a person's slice of the fans (different people, different fans).
-int fanOffset(const QString& id) { return int(qHash(id) % kUpFans); }
+int fanOffset(const QString& id) { return int(testsupport::stableHash(id) % kUpFans); }
 
 QJsonValue textOrNull(const QString& s) { return s.isEmpty() ? QJsonValue() : QJsonValue(s); }
 

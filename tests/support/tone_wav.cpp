@@ -1,4 +1,5 @@
 #include "support/tone_wav.h"
+#include "support/stable_hash.h"
 
 #include <QHash>
 #include <QtEndian>
@@ -50,7 +51,7 @@ QByteArray toneWav(double seconds, double frequency, int sampleRate) {
 }
 
 QByteArray voiceNoteWav(const QString& name, double seconds, int sampleRate) {
-    const size_t seed = qHash(name);
+    const size_t seed = testsupport::stableHash(name);
     const qint64 n = qint64(std::max(0.0, seconds) * sampleRate);
     QByteArray pcm;
     pcm.reserve(n * 2);
