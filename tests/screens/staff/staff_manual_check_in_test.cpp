@@ -7,7 +7,7 @@
 
 #include "screens/staff/staff_manual_check_in.h"
 
-#include "../../widgets/desk_look_fixture.h"
+#include "../../widgets/desk/desk_look_fixture.h"
 #include "config/client_colors.h"
 #include "models/desk_member.h"
 #include "providers/staff_data_providers.h"

@@ -9,7 +9,7 @@
 
 #include "screens/staff/staff_member_profile.h"
 
-#include "../../widgets/desk_look_fixture.h"
+#include "../../widgets/desk/desk_look_fixture.h"
 #include "config/client_colors.h"
 #include "screens/staff/staff_plan_selector.h"
 #include "services/staff_service.h"

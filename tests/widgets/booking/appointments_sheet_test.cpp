@@ -3,7 +3,7 @@
 // server accepted, the row back at its place when it did not), the blocked
 // appointment, and the packs card's requests and withdrawals.
 
-#include "../client_bookings_fixture.h"
+#include "client_bookings_fixture.h"
 
 #include "providers/pt_pack_service_provider.h"
 #include "services/pt_pack_service.h"

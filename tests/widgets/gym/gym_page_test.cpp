@@ -1,0 +1,659 @@
+// The gym's public page, its members sheet, the event sheet and the banner
+// composer against the demo backend: what each sends, what it shows, and
+// that a refusal leaves the screen as it was (with everything typed).
+
+#include "widgets/account_sheets_fixture.h"
+#include "core/provider_container.h"
+#include "providers/client_service_provider.h"
+#include "providers/community_providers.h"
+#include "providers/intent_providers.h"
+#include "providers/staff_permissions_provider.h"
+#include "services/client_service.h"
+#include "providers/refresh_providers.h"
+#include "screens/profiles/gym_profile_screen.h"
+#include "support/fake_gym.h"
+#include "widgets/app_button.h"
+#include "widgets/community/banner_composer_sheet.h"
+#include "widgets/community/banner_editor_panel.h"
+#include "widgets/community/event_detail_sheet.h"
+#include "widgets/community/post_card.h"
+#include "widgets/external_links.h"
+#include "widgets/file_pickers.h"
+#include "widgets/gym/gym_members_sheet.h"
+#include "widgets/pull_refresh_indicator.h"
+#include "widgets/wheel_pull_refresh.h"
+
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QUrl>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+namespace {
+
+const QString kMarcoId = QStringLiteral("7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02");
+// A 1 × 1 lossless WebP picture.
+const QByteArray kWebp = QByteArray::fromBase64("UklGRhoAAABXRUJQVlA4TA0AAAAvAAAAEAcQERGIiP4HAA==");
+
+QJsonObject eventPost(const QString& id, int count, QJsonValue max, bool participating, const QString& date) {
+    QJsonObject p{{"post_type", "event"},
+                  {"event_title", "Kettlebell clinic"},
+                  {"participant_count", count},
+                  {"max_participants", max},
+                  {"is_participating", participating}};
+    if (!id.isEmpty()) p.insert("id", id);
+    if (!date.isEmpty()) p.insert("event_date", date);
+    return p;
+}
+
+}  // namespace
+
+class GymPageTest : public AccountSheetsTest {
+protected:
+    void SetUp() override {
+        AccountSheetsTest::SetUp();
+        setExternalUrlOpenerForTesting([this](const QUrl& url) {
+            opened.append(url);
+            return openerAnswers;
+        });
+        window->resize(1000, 760);
+    }
+    void TearDown() override {
+        backend.releaseHeld();
+        setExternalUrlOpenerForTesting({});
+        setFileDialogForTesting({});
+        closeWindow();
+        AccountSheetsTest::TearDown();
+    }
+    void signIn(const char* who) { ASSERT_TRUE(session->signIn(QString::fromLatin1(who))); }
+    // A picture file the system picker hands back.
+    QString pictureFile(const QString& name) {
+        const QString path = dir.filePath(name);
+        if (name.endsWith(QLatin1String(".webp"))) {
+            QFile f(path);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(kWebp);
+        } else {
+            QImage image(64, 36, QImage::Format_RGB32);
+            image.fill(QColor(0x3B, 0x82, 0xF6));
+            EXPECT_TRUE(image.save(path));
+        }
+        setFileDialogForTesting([path](const FileDialogRequest&) { return QStringList{path}; });
+        return path;
+    }
+    GymProfileScreen* openGym(const QString& id) {
+        GymProfileScreen::Params params;
+        params.gymId = id;
+        auto* page = new GymProfileScreen(c(), params, window.get());
+        page->resize(window->size());
+        page->show();
+        EXPECT_TRUE(waitUntil([&] { return page->view() == QLatin1String("body"); }));
+        return page;
+    }
+    QString labelText(QWidget* root, const QString& name) const {
+        auto* l = root->findChild<QLabel*>(name);
+        return l ? l->text() : QStringLiteral("<none>");
+    }
+    template <typename W = QWidget>
+    W* child(QWidget* root, const QString& name) const {
+        return root->findChild<W*>(name);
+    }
+    // The one on screen (a page replaced by a reload may not be gone yet).
+    template <typename W = QWidget>
+    W* shownChild(QWidget* root, const QString& name) const {
+        for (W* w : root->findChildren<W*>(name))
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
+    void tap(QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        if (auto* box = qobject_cast<KitPressable*>(w)) {
+            box->activate();
+        } else {
+            QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+        }
+        settle();
+    }
+
+    // A file as an outside program fetches it (no session).
+    QByteArray fetch(const QUrl& url) {
+        QNetworkAccessManager network;
+        QNetworkReply* reply = network.get(QNetworkRequest(url));
+        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        const QByteArray body = reply->readAll();
+        reply->deleteLater();
+        return body;
+    }
+    // The demo gym's pinned showcase as the feed reads it.
+    QJsonArray pinnedPosts() {
+        Pending<QJsonObject> showcase;
+        start(c().read(clientServiceProvider)->getPinnedShowcase(QStringLiteral("g1")), showcase);
+        EXPECT_TRUE(waitUntil([&] { return showcase.done; }));
+        return showcase.value ? showcase.value->value("posts").toArray() : QJsonArray();
+    }
+
+    QTemporaryDir dir;
+    QList<QUrl> opened;
+    bool openerAnswers = true;
+};
+
+// --- event sheet ----------------------------------------------------------------
+
+TEST_F(GymPageTest, JoiningAnEventCountsAtOnceOpensItsCalendarAndLeavingNeverGoesBelowZero) {
+    signIn("demo.client");
+    // The demo's kettlebell clinic: 9 of 10 places taken.
+    auto* sheet = new EventDetailSheet(c(), eventPost("p-139", 9, 10, false, QDate::currentDate().addDays(6).toString(Qt::ISODate)),
+                                       window.get());
+    sheet->resize(440, 600);
+    sheet->show();
+    EXPECT_EQ(labelText(sheet, "eventParticipantsText"), QStringLiteral("9 / 10 partecipanti"));
+    Pending<std::monostate> joining;
+    start(sheet->toggleParticipate(), joining);
+    EXPECT_EQ(labelText(sheet, "eventParticipantsText"), QStringLiteral("10 / 10 partecipanti")) << "shown before the answer";
+    ASSERT_TRUE(waitUntil([&] { return joining.done; }));
+    EXPECT_EQ(backend.requests("POST", "/api/community/posts/p-139/participate").last().jsonObject(),
+              (QJsonObject{{"participating", true}}));
+    EXPECT_EQ(labelText(sheet, "eventParticipantsTrailing"), QStringLiteral("Partecipi"));
+    ASSERT_EQ(opened.size(), 1) << "a dated event opens its calendar file after joining";
+    EXPECT_EQ(opened.first().path(), QStringLiteral("/api/community/posts/p-139/calendar.ics"));
+    EXPECT_FALSE(opened.first().hasQuery()) << "the link carries no session";
+    // The backend serves the file the calendar program fetches.
+    const QByteArray ics = fetch(opened.first());
+    EXPECT_TRUE(ics.contains("BEGIN:VEVENT")) << ics.constData();
+
+    Pending<std::monostate> leaving;
+    start(sheet->toggleParticipate(), leaving);
+    ASSERT_TRUE(waitUntil([&] { return leaving.done; }));
+    EXPECT_EQ(labelText(sheet, "eventParticipantsText"), QStringLiteral("9 / 10 partecipanti"));
+    EXPECT_EQ(opened.size(), 1) << "leaving opens nothing";
+
+    // Leaving at a count of 0 (an answer without a count) shows 0, never -1.
+    backend.script("POST", "/api/community/posts/p-7/participate", fake::Reply::json(QJsonObject{{"participating", false}}), 1);
+    auto* empty = new EventDetailSheet(c(), eventPost("p-7", 0, QJsonValue(), true, QString()), window.get());
+    Pending<std::monostate> zero;
+    start(empty->toggleParticipate(), zero);
+    ASSERT_TRUE(waitUntil([&] { return zero.done; }));
+    EXPECT_EQ(labelText(empty, "eventParticipantsText"), QStringLiteral("0 partecipanti"));
+}
+
+TEST_F(GymPageTest, TheEventButtonReadsFullForOthersIsOffWithoutAnIdAndARefusalRestores) {
+    signIn("demo.client");
+    const QString later = QDate::currentDate().addDays(3).toString(Qt::ISODate);
+    auto* full = new EventDetailSheet(c(), eventPost("p-139", 10, 10, false, later), window.get());
+    auto* button = child<AppActionButton>(full, "eventParticipate");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->label(), QStringLiteral("Posti esauriti"));
+    EXPECT_FALSE(button->isActive());
+    auto* mine = new EventDetailSheet(c(), eventPost("p-139", 10, 10, true, later), window.get());
+    EXPECT_EQ(child<AppActionButton>(mine, "eventParticipate")->label(), QStringLiteral("Annulla partecipazione"));
+    EXPECT_TRUE(child<AppActionButton>(mine, "eventParticipate")->isActive());
+
+    // Without an id there is nowhere to send it: the button is off and nothing goes out.
+    auto* noId = new EventDetailSheet(c(), eventPost(QString(), 2, QJsonValue(), false, later), window.get());
+    EXPECT_FALSE(child<AppActionButton>(noId, "eventParticipate")->isActive());
+    Pending<std::monostate> nothing;
+    start(noId->toggleParticipate(), nothing);
+    ASSERT_TRUE(waitUntil([&] { return nothing.done; }));
+    EXPECT_EQ(backend.count("POST", "/api/community/posts//participate"), 0);
+
+    backend.script("POST", "/api/community/posts/p-106/participate", fake::Reply::detail(500, "boom"), 1);
+    auto* refused = new EventDetailSheet(c(), eventPost("p-106", 23, 40, false, later), window.get());
+    refused->show();
+    Pending<std::monostate> trying;
+    start(refused->toggleParticipate(), trying);
+    ASSERT_TRUE(waitUntil([&] { return trying.done; }));
+    EXPECT_EQ(labelText(refused, "eventParticipantsText"), QStringLiteral("23 / 40 partecipanti"));
+    EXPECT_TRUE(waitToast(QStringLiteral("Impossibile aggiornare la partecipazione. Riprova.")));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+// --- members ---------------------------------------------------------------------
+
+TEST_F(GymPageTest, TheMembersSheetListsTheGymsPeopleAndOpensAMember) {
+    signIn("demo.client");
+    Pending<std::monostate> sheet;
+    start(showGymMembersSheet(window.get(), c(), QStringLiteral("g1"), QStringLiteral("Movara Fitness Milano")), sheet);
+    ASSERT_TRUE(waitUntil([&] { return window->findChildren<QWidget*>(QStringLiteral("gymMemberRow")).size() >= 2; }));
+    EXPECT_EQ(backend.requests("GET", "/api/client/gym-members").last().queryValue("gym_id"), QStringLiteral("g1"));
+    QStringList names;
+    for (QLabel* l : window->findChildren<QLabel*>(QStringLiteral("gymMemberName"))) names << l->text();
+    EXPECT_TRUE(names.contains(QStringLiteral("sara.milano"))) << names.join(',').toStdString();
+    shot(QStringLiteral("gym-members-sheet"));
+    QWidget* sara = nullptr;
+    for (QWidget* row : window->findChildren<QWidget*>(QStringLiteral("gymMemberRow")))
+        if (row->property("memberId").toString() == QLatin1String("g1-m1")) sara = row;
+    tap(sara);
+    ASSERT_TRUE(waitUntil([&] { return sheet.done; })) << "the members sheet closes first";
+    EXPECT_TRUE(waitUntil([&] {
+        for (const auto& r : backend.requests())
+            if (r.method == QLatin1String("GET") && r.path.contains(QLatin1String("g1-m1"))) return true;
+        return false;
+    })) << "the member's profile sheet reads that member";
+
+    EXPECT_EQ(GymMembersContent::titleFor(QString()), QStringLiteral("Membri Palestra"));
+    EXPECT_EQ(GymMembersContent::titleFor(QStringLiteral("Forza")), QStringLiteral("Membri · Forza"));
+    backend.script("GET", "/api/client/gym-members", fake::Reply::detail(500, "down"), 1);
+    auto* failed = new GymMembersContent(c(), window.get(), QStringLiteral("g1"), QString(), window.get());
+    ASSERT_TRUE(waitUntil([&] { return !failed->isLoading(); }));
+    EXPECT_TRUE(failed->findChild<QWidget*>(QStringLiteral("gymMembersEmpty"))) << "a failed load reads as an empty gym";
+}
+
+// --- gym page --------------------------------------------------------------------
+
+TEST_F(GymPageTest, AVisitorSeesTheGymFollowsItAndMessagesItsAccount) {
+    signIn("demo.client");
+    GymProfileScreen* page = openGym(QStringLiteral("g1"));
+    EXPECT_EQ(labelText(page, "gymProfileTitle"), QStringLiteral("Movara Fitness Milano"));
+    EXPECT_EQ(labelText(page, "gymStatFollowersValue"), QStringLiteral("2.3k"));
+    EXPECT_EQ(labelText(page, "gymStatMembersValue"), QStringLiteral("1284"));
+    EXPECT_FALSE(page->isManager());
+    EXPECT_TRUE(child(page, "gymVisitorActions"));
+    EXPECT_FALSE(child(page, "gymEditProfile"));
+    ASSERT_TRUE(child(page, "gymTrainerStack"));
+    EXPECT_EQ(child(page, "gymTrainerStack")->width(), 78) << "six trainers: four avatars and +2";
+    // A post that carries only "likes_count" shows that count.
+    ASSERT_FALSE(page->cards().isEmpty());
+    PostCard* functional = nullptr;
+    for (PostCard* card : page->cards())
+        if (card->property("postId").toString() == QLatin1String("p-101")) functional = card;
+    ASSERT_NE(functional, nullptr);
+    EXPECT_EQ(functional->likeButton()->count(), std::optional<int>(64));
+
+    // Scrolled down to the posts, following keeps the page where it was.
+    ASSERT_TRUE(waitUntil([&] { return shownChild(page, QStringLiteral("gymShowcase")) != nullptr; }));
+    QScrollBar* bar = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        auto* scroll = shownChild<QScrollArea>(page, QStringLiteral("gymProfileScroll"));
+        bar = scroll ? scroll->verticalScrollBar() : nullptr;
+        return bar && bar->maximum() > 200;
+    })) << "the page laid out, taller than its window";
+    bar->setValue(200);
+    Pending<std::monostate> follow;
+    start(page->toggleFollow(), follow);
+    ASSERT_TRUE(waitUntil([&] { return follow.done; }));
+    EXPECT_EQ(backend.count("POST", "/api/users/g1/follow"), 1) << "following the gym follows its community account";
+    ASSERT_TRUE(waitUntil([&] {
+        auto* scroll = shownChild<QScrollArea>(page, QStringLiteral("gymProfileScroll"));
+        return scroll && scroll->verticalScrollBar()->value() == 200;
+    })) << "the page built again stays scrolled";
+    EXPECT_EQ(page->profile()->value("follower_count"), QJsonValue(2311));
+    EXPECT_EQ(child<AppActionButton>(page, "gymFollow")->label(), QStringLiteral("Seguito"));
+
+    // A refused unfollow puts the button and the count back.
+    backend.script("DELETE", "/api/users/g1/follow", fake::Reply::detail(500, "no"), 1);
+    Pending<std::monostate> unfollow;
+    start(page->toggleFollow(), unfollow);
+    ASSERT_TRUE(waitUntil([&] { return unfollow.done; }));
+    EXPECT_EQ(page->profile()->value("follower_count"), QJsonValue(2311));
+    EXPECT_EQ(page->profile()->value("is_following"), QJsonValue(true));
+    EXPECT_TRUE(waitToast(QStringLiteral("Operazione non riuscita")));
+
+    backend.script("POST", "/api/messages/conversations/open", fake::Reply::detail(500, "no"), 1);
+    Pending<std::monostate> message;
+    start(page->messageGym(), message);
+    ASSERT_TRUE(waitUntil([&] { return message.done; }));
+    EXPECT_EQ(backend.requests("POST", "/api/messages/conversations/open").last().jsonObject(), (QJsonObject{{"user_id", "g1"}}));
+    EXPECT_TRUE(waitToast(QStringLiteral("Impossibile aprire la conversazione")));
+
+    page->openInMaps();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(QUrlQuery(opened.last()).queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded),
+              QStringLiteral("Corso di Porta Romana 61, Milano, Italia"));
+    openerAnswers = false;
+    page->openInMaps();
+    EXPECT_TRUE(waitToast(QStringLiteral("Impossibile aprire la mappa")));
+    shot(QStringLiteral("gym-page-client"));
+}
+
+TEST_F(GymPageTest, AFailedReloadKeepsThePageAndOnlyAFirstFailureShowsTheErrorView) {
+    signIn("demo.client");
+    GymProfileScreen* page = openGym(QStringLiteral("g1"));
+    const int loads = backend.count("GET", "/api/gyms/g1/profile");
+    backend.script("GET", "/api/gyms/g1/profile", fake::Reply::detail(500, "down"), 1);
+    c().notifier(gymProfileRevisionProvider).set(c().read(gymProfileRevisionProvider) + 1);
+    ASSERT_TRUE(backend.waitForRequests("GET", "/api/gyms/g1/profile", loads + 1));
+    EXPECT_TRUE(waitToast(QStringLiteral("Impossibile caricare la palestra")));
+    EXPECT_EQ(page->view(), QStringLiteral("body")) << "what was shown stays";
+    EXPECT_TRUE(child(page, "gymName"));
+
+    backend.script("GET", "/api/gyms/nope/profile", fake::Reply::detail(500, "down"), 1);
+    GymProfileScreen::Params params;
+    params.gymId = QStringLiteral("nope");
+    auto* fresh = new GymProfileScreen(c(), params, window.get());
+    ASSERT_TRUE(waitUntil([&] { return fresh->view() == QLatin1String("error"); }));
+    EXPECT_EQ(labelText(fresh, "gymProfileErrorText"), QStringLiteral("Impossibile caricare la palestra"));
+}
+
+TEST_F(GymPageTest, APullPastTheTopReadsTheGymAgainOnceAndKeepsThePageUntilItAnswers) {
+    signIn("demo.client");
+    GymProfileScreen* page = openGym(QStringLiteral("g1"));
+    const QString path = QStringLiteral("/api/gyms/g1/profile");
+    const int loads = backend.count("GET", path);
+    auto pull = [&] {
+        auto* scroll = shownChild<QScrollArea>(page, QStringLiteral("gymProfileScroll"));
+        ASSERT_TRUE(scroll);
+        const QPointF at(100, 100);
+        QWheelEvent wheel(at, scroll->viewport()->mapToGlobal(at), QPoint(), QPoint(0, int(WheelPullRefresh::kPullDistance) + 40),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(scroll->viewport(), &wheel);
+    };
+    backend.setAnswersHeld(true, path);
+    pull();
+    ASSERT_TRUE(backend.waitForRequests("GET", path, loads + 1));
+    settle();
+    ASSERT_EQ(backend.count("GET", path), loads + 1) << "one pull, one read";
+    pull();
+    settle();
+    EXPECT_EQ(backend.count("GET", path), loads + 1) << "a pull while the page reloads starts nothing";
+    EXPECT_EQ(page->view(), QStringLiteral("body")) << "the loaded page stays during the reload";
+    EXPECT_TRUE(child(page, "gymName"));
+    backend.setAnswersHeld(false, path);
+    backend.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] {
+        auto* scroll = shownChild<QScrollArea>(page, QStringLiteral("gymProfileScroll"));
+        auto* indicator = scroll ? scroll->findChild<PullRefreshIndicator*>() : nullptr;
+        return indicator && !indicator->isRefreshing() && child(page, "gymName");
+    }));
+    EXPECT_EQ(page->view(), QStringLiteral("body"));
+}
+
+TEST_F(GymPageTest, TheHoursOpenToTheirFullHeightAndCloseAwayWhileTheMarkTurns) {
+    signIn("demo.client");
+    GymProfileScreen* page = openGym(QStringLiteral("g1"));
+    ASSERT_TRUE(waitUntil([&] { return shownChild(page, QStringLiteral("gymShowcase")) != nullptr; })) << "the page is built again when it comes";
+    QPointer<QWidget> header = shownChild(page, QStringLiteral("gymHoursSectionHeader"));
+    ASSERT_TRUE(header);
+    EXPECT_FALSE(shownChild(page, QStringLiteral("gymHoursCard"))) << "built when first opened";
+    tap(header);
+    ASSERT_TRUE(header);
+    QPointer<QWidget> card = shownChild(page, QStringLiteral("gymHoursCard"));
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->isVisible()) << "shown at once, growing";
+    ASSERT_TRUE(waitUntil([&] { return card->maximumHeight() == QWIDGETSIZE_MAX && !card->graphicsEffect(); }));
+    EXPECT_GE(card->height(), card->sizeHint().height()) << "the whole week shows once it has grown";
+    ASSERT_TRUE(header);
+    tap(header);
+    ASSERT_TRUE(card);
+    ASSERT_TRUE(waitUntil([&] { return !card->isVisible(); }));
+    EXPECT_EQ(card->maximumHeight(), QWIDGETSIZE_MAX) << "ready to open again";
+    EXPECT_FALSE(card->graphicsEffect());
+}
+
+TEST_F(GymPageTest, OneSaveRequestPerPostAtATimeAndARefusedSaveIsUndone) {
+    signIn("demo.client");
+    GymProfileScreen* page = openGym(QStringLiteral("g1"));
+    const QString path = QStringLiteral("/api/community/posts/p-101/save");
+    backend.script("POST", path, fake::Reply::detail(500, "no").heldBack(), 1);
+    Pending<std::monostate> first, second;
+    start(page->togglePostSave(QStringLiteral("p-101")), first);
+    ASSERT_TRUE(backend.waitForRequests("POST", path, 1));
+    start(page->togglePostSave(QStringLiteral("p-101")), second);
+    ASSERT_TRUE(waitUntil([&] { return second.done; }));
+    EXPECT_TRUE(page->saveInFlight(QStringLiteral("p-101")));
+    backend.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return first.done; }));
+    EXPECT_EQ(backend.count("POST", path) + backend.count("DELETE", path), 1) << "the second tap sent nothing";
+    bool saved = true;
+    for (const QJsonValue& v : page->profile()->value("posts").toArray())
+        if (v.toObject().value("id") == QJsonValue("p-101")) saved = v.toObject().value("is_saved_by_me").toBool();
+    EXPECT_FALSE(saved) << "the refusal puts the mark back to what the server holds";
+}
+
+TEST_F(GymPageTest, LikingWritesBothCountsAndPublishesThePatch) {
+    signIn("demo.client");
+    GymProfileScreen* page = openGym(QStringLiteral("g1"));
+    Pending<std::monostate> like;
+    start(page->togglePostLike(QStringLiteral("p-101")), like);
+    ASSERT_TRUE(waitUntil([&] { return like.done; }));
+    const std::optional<QJsonObject> patch = c().read(postStatsPatchProvider);
+    ASSERT_TRUE(patch);
+    EXPECT_EQ(*patch, (QJsonObject{{"id", "p-101"}, {"is_liked_by_me", true}, {"like_count", 65}, {"likes_count", 65}}));
+    EXPECT_EQ(backend.requests("POST", "/api/community/posts/p-101/like").last().jsonObject(), (QJsonObject{{"liked", true}}));
+}
+
+TEST_F(GymPageTest, TheOwnerEditsTheGymAndDeletesAPostWhileStaffWithoutTheRightSeeNoEditButton) {
+    signIn("demo.owner");
+    GymProfileScreen* page = openGym(QStringLiteral("1c7f3a9e-5d2b-4e6c-a938-4b8e2d1f7a05"));
+    EXPECT_TRUE(page->isManager());
+    EXPECT_TRUE(page->canEditBrand());
+    EXPECT_TRUE(child(page, "gymEditProfile"));
+    EXPECT_FALSE(child(page, "gymVisitorActions")) << "managers neither follow nor message their gym";
+    EXPECT_FALSE(child(page, "gymBrandHint"));
+    const int revision = c().read(communityPostsRevisionProvider);
+    const int before = int(page->profile()->value("posts").toArray().size());
+    Pending<std::monostate> removing;
+    start(page->deleteGymPost(QStringLiteral("p-101")), removing);
+    ASSERT_TRUE(waitUntil([&] { return removing.done; }));
+    EXPECT_EQ(backend.count("DELETE", "/api/community/posts/p-101"), 1);
+    EXPECT_EQ(page->profile()->value("posts").toArray().size(), before - 1);
+    EXPECT_EQ(c().read(communityPostsRevisionProvider), revision + 1);
+    EXPECT_EQ(labelText(page, "gymStatPostsValue"), QString::number(before - 1));
+    closeWindow();
+    window = std::make_unique<QWidget>();
+    window->resize(1000, 760);
+    window->show();
+
+    signIn("demo.staff");
+    // Site rights only: the brand hint; the edit button only with the staff right to edit "gym_profile".
+    backend.script("GET", "/api/staff/my-permissions",
+                   fake::Reply::json(QJsonObject{{"permissions", QJsonObject{{"gym_profile", "view"}}}}), 1);
+    c().invalidate(myStaffPermissionsProvider);
+    (void)c().read(myStaffPermissionsProvider);
+    settle();
+    GymProfileScreen* staffPage = openGym(QStringLiteral("g1"));
+    EXPECT_TRUE(staffPage->isManager());
+    EXPECT_FALSE(staffPage->canEditBrand());
+    EXPECT_TRUE(child(staffPage, "gymBrandHint"));
+    EXPECT_FALSE(child(staffPage, "gymEditProfile")) << "a view-only right edits nothing";
+    backend.clearScripts();
+    backend.script("GET", "/api/staff/my-permissions",
+                   fake::Reply::json(QJsonObject{{"permissions", QJsonObject{{"gym_profile", "edit"}}}}), -1);
+    c().invalidate(myStaffPermissionsProvider);
+    (void)c().read(myStaffPermissionsProvider);
+    settle();
+    GymProfileScreen* editing = openGym(QStringLiteral("g1"));
+    EXPECT_TRUE(child(editing, "gymEditProfile")) << "site rights and the right to edit the profile";
+}
+
+// --- composer --------------------------------------------------------------------
+
+TEST_F(GymPageTest, ATrainerPublishesAnEventBannerWithDateTimeAndAPickedPicture) {
+    signIn("demo.trainer");
+    auto* composer = new BannerComposerSheet(c(), {}, window.get());
+    composer->resize(window->size());
+    composer->show();
+    EXPECT_EQ(composer->category(), banner_rules::Category::event);
+    EXPECT_FALSE(composer->offerMode());
+    QStringList chips;
+    for (QWidget* chip : composer->findChildren<QWidget*>(QStringLiteral("bannerCategory"))) chips << chip->property("chipLabel").toString();
+    EXPECT_EQ(chips, (QStringList{"Evento", "News"}));
+
+    // Nothing typed: refused, nothing sent.
+    Pending<std::monostate> early;
+    start(composer->publish(), early);
+    ASSERT_TRUE(waitUntil([&] { return early.done; }));
+    EXPECT_TRUE(waitToast(QStringLiteral("Headline obbligatorio")));
+    pictureFile(QStringLiteral("clinic.png"));
+    composer->editor()->headlineField()->setText(QStringLiteral("   "));
+    composer->editor()->pickImage();
+    Pending<std::monostate> blank;
+    start(composer->publish(), blank);
+    ASSERT_TRUE(waitUntil([&] { return blank.done; }));
+    EXPECT_TRUE(waitToast(QStringLiteral("Headline obbligatorio"))) << "blanks are no headline, even with a picture";
+
+    EXPECT_TRUE(composer->draft().imageBytes);
+    composer->editor()->headlineField()->setText(QStringLiteral("Kettlebell clinic "));
+    composer->editor()->subheadField()->setPlainText(QStringLiteral("   "));
+    EXPECT_FALSE(composer->draft().subhead) << "blanks store none";
+    composer->editor()->applyQuickLabel(QStringLiteral("Prenota"));
+    composer->editor()->setCtaTarget(BannerCtaTarget::eventRsvp);
+    composer->setEventTime(QTime(9, 30));
+    EXPECT_FALSE(composer->eventTime()) << "a time only after a date";
+    composer->setEventDate(QDate(2027, 3, 6));
+    composer->setEventTime(QTime(9, 30));
+    composer->findChild<QLineEdit*>(QStringLiteral("bannerLocation"))->setText(QStringLiteral(" Area functional "));
+    shot(QStringLiteral("composer-trainer-event"));
+    Pending<std::monostate> publishing;
+    start(composer->publish(), publishing);
+    ASSERT_TRUE(waitUntil([&] { return publishing.done; }));
+    ASSERT_EQ(backend.count("POST", "/api/community/posts"), 1);
+    QHash<QString, QString> fields;
+    for (const fake::FormPart& part : backend.requests("POST", "/api/community/posts").last().multipartParts())
+        if (part.filename.isEmpty()) fields.insert(part.name, part.text());
+    EXPECT_EQ(fields.value("post_type"), QStringLiteral("event"));
+    EXPECT_EQ(fields.value("content"), QStringLiteral("Kettlebell clinic"));
+    EXPECT_EQ(fields.value("banner_headline"), QStringLiteral("Kettlebell clinic"));
+    EXPECT_EQ(fields.value("event_date"), QStringLiteral("2027-03-06"));
+    EXPECT_EQ(fields.value("event_time"), QStringLiteral("09:30"));
+    EXPECT_EQ(fields.value("event_location"), QStringLiteral("Area functional"));
+    EXPECT_EQ(fields.value("banner_cta_label"), QStringLiteral("Prenota"));
+    EXPECT_EQ(fields.value("banner_cta_target"), QStringLiteral("movarafit://event/self"));
+    EXPECT_EQ(fields.value("banner_text_color"), QStringLiteral("#FFFFFF"));
+    EXPECT_EQ(fields.value("banner_overlay_opacity").toDouble(), 0.55);
+    EXPECT_EQ(fields.value("banner_image_zoom").toDouble(), 1.0);
+    EXPECT_FALSE(fields.contains("banner_subhead")) << "a field that is none is left out";
+    EXPECT_FALSE(fields.contains("expires_at"));
+    EXPECT_EQ(fields.value("posted_as_gym"), QStringLiteral("true"));
+    // The demo gym's showcase now holds it.
+    const QJsonArray pinned = pinnedPosts();
+    bool found = false;
+    for (const QJsonValue& v : pinned) found = found || v.toObject().value("banner_headline") == QJsonValue("Kettlebell clinic");
+    EXPECT_TRUE(found);
+}
+
+TEST_F(GymPageTest, ARefusedPublishKeepsWhatWasTypedAndSaysWhy) {
+    signIn("demo.trainer");
+    auto* composer = new BannerComposerSheet(c(), {}, window.get());
+    composer->show();
+    pictureFile(QStringLiteral("news.png"));
+    composer->setCategory(banner_rules::Category::news);
+    composer->editor()->pickImage();
+    composer->editor()->headlineField()->setText(QStringLiteral("Orari di Natale"));
+    const struct Case {
+        const char* name;
+        fake::Reply reply;
+        const char* toast;  // empty: the verification sheet, no toast
+    } cases[] = {
+        {"a server error", fake::Reply::detail(500, QString()), "Errore 500 — riprova."},
+        {"a detail", fake::Reply::detail(422, QStringLiteral("Il post è vuoto")), "Il post è vuoto"},
+        {"no connection", fake::Reply::dropped(), "Errore — riprova."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        backend.script("POST", "/api/community/posts", k.reply, 1);
+        Pending<std::monostate> publishing;
+        start(composer->publish(), publishing);
+        ASSERT_TRUE(waitUntil([&] { return publishing.done; }));
+        EXPECT_TRUE(waitToast(QString::fromUtf8(k.toast))) << toastText().toStdString();
+        EXPECT_FALSE(composer->isPublishing());
+        EXPECT_EQ(composer->editor()->headlineField()->text(), QStringLiteral("Orari di Natale"));
+        EXPECT_TRUE(composer->draft().imageBytes);
+    }
+    backend.script("POST", "/api/community/posts", fake::Reply::detail(403, QStringLiteral("email_not_verified")), 1);
+    Pending<std::monostate> unverified;
+    start(composer->publish(), unverified);
+    ASSERT_TRUE(waitUntil([&] { return unverified.done; }));
+    EXPECT_TRUE(waitUntil([&] { return window->findChild<QWidget*>(QStringLiteral("emailVerificationBody")) != nullptr; }))
+        << "creating asks to verify the address";
+}
+
+TEST_F(GymPageTest, AnEditPutsTheBannerUploadsAPickedWebpUnderItsOwnTypeAndKeepsAChallengesType) {
+    signIn("demo.owner");
+    BannerComposerSheet::Params params;
+    params.editPost = QJsonObject{{"id", "p-101"},
+                                  {"post_type", "quest"},
+                                  {"content", "Sfida di dicembre\naltro"},
+                                  {"banner_cta_target", "movarafit://offer/42"},
+                                  {"image_url", "/media/demo/feed-functional-1.jpg"},
+                                  {"banner_overlay_opacity", 0.3}};
+    auto* composer = new BannerComposerSheet(c(), params, window.get());
+    composer->show();
+    EXPECT_EQ(composer->category(), banner_rules::Category::challenge);
+    EXPECT_EQ(composer->editor()->headlineField()->text(), QStringLiteral("Sfida di dicembre"));
+    EXPECT_EQ(composer->editor()->selectedTarget(), BannerCtaTarget::offerDetail);
+    for (QWidget* chip : composer->findChildren<QWidget*>(QStringLiteral("bannerCategory")))
+        EXPECT_FALSE(chip->property("selected").toBool()) << "no chip stands for a challenge";
+    Pending<std::monostate> kept;
+    start(composer->publish(), kept);
+    ASSERT_TRUE(waitUntil([&] { return kept.done; }));
+    QJsonObject body = backend.requests("PUT", "/api/community/posts/p-101").last().jsonObject();
+    EXPECT_FALSE(body.contains("image_url")) << "no new picture, no image_url";
+    EXPECT_FALSE(body.contains("banner_image_focal_x") || body.contains("banner_image_zoom") || body.contains("post_type"));
+    EXPECT_EQ(body.value("banner_overlay_opacity"), QJsonValue(0.3));
+
+    pictureFile(QStringLiteral("dicembre.webp"));
+    composer->editor()->pickImage();
+    Pending<std::monostate> withPicture;
+    start(composer->publish(), withPicture);
+    ASSERT_TRUE(waitUntil([&] { return withPicture.done; }));
+    const QJsonObject signedUrl = backend.requests("POST", "/api/uploads/signed-url").last().jsonObject();
+    EXPECT_EQ(signedUrl.value("ext"), QJsonValue("webp"));
+    QByteArray stored;
+    for (const auto& r : backend.requests())
+        if (r.method == QLatin1String("PUT") && r.path.startsWith(QLatin1String("/storage/"))) stored = r.header("content-type").value_or("");
+    EXPECT_EQ(stored, QByteArray("image/webp")) << "not labelled image/jpeg";
+    body = backend.requests("PUT", "/api/community/posts/p-101").last().jsonObject();
+    EXPECT_TRUE(body.value("image_url").toString().endsWith(QLatin1String(".webp")));
+
+    // The same refusal that opens the verification sheet on creation is a toast on an edit.
+    backend.script("PUT", "/api/community/posts/p-101", fake::Reply::detail(403, QStringLiteral("email_not_verified")), 1);
+    Pending<std::monostate> refused;
+    start(composer->publish(), refused);
+    ASSERT_TRUE(waitUntil([&] { return refused.done; }));
+    EXPECT_TRUE(waitToast(QStringLiteral("email_not_verified")));
+}
+
+TEST_F(GymPageTest, TheOwnersPromotionBecomesAnOfferAndReachesTheShowcase) {
+    signIn("demo.owner");
+    auto* composer = new BannerComposerSheet(c(), {}, window.get());
+    composer->resize(window->size());
+    composer->show();
+    EXPECT_TRUE(composer->offerMode());
+    ASSERT_TRUE(waitUntil([&] { return composer->offerOptionsLoaded(); }));
+    pictureFile(QStringLiteral("estate.png"));
+    composer->editor()->pickImage();
+    composer->editor()->headlineField()->setText(QStringLiteral("Estate in palestra"));
+    composer->findChild<QLineEdit*>(QStringLiteral("offerDiscountValue"))->setText(QStringLiteral("12,5"));
+    composer->findChild<QLineEdit*>(QStringLiteral("offerCoupon"))->setText(QStringLiteral(" estate25 "));
+    composer->findChild<QLineEdit*>(QStringLiteral("offerLimit"))->setText(QStringLiteral("10.5"));
+    Pending<std::monostate> refused;
+    start(composer->publish(), refused);
+    ASSERT_TRUE(waitUntil([&] { return refused.done; }));
+    EXPECT_TRUE(waitToast(QStringLiteral("Limite utilizzo non valido: inserisci un numero intero")));
+    EXPECT_EQ(backend.count("POST", "/api/owner/offers"), 0) << "an unreadable limit is never sent as unlimited";
+    EXPECT_EQ(composer->findChild<QLineEdit*>(QStringLiteral("offerCoupon"))->text(), QStringLiteral(" estate25 "));
+    composer->findChild<QLineEdit*>(QStringLiteral("offerLimit"))->setText(QStringLiteral("50"));
+    composer->editor()->setCtaTarget(BannerCtaTarget::offerCheckout);
+    shot(QStringLiteral("composer-owner-offer"));
+    Pending<std::monostate> publishing;
+    start(composer->publish(), publishing);
+    ASSERT_TRUE(waitUntil([&] { return publishing.done; }));
+    ASSERT_EQ(backend.count("POST", "/api/owner/offers"), 1);
+    const QJsonObject offer = backend.requests("POST", "/api/owner/offers").last().jsonObject();
+    EXPECT_EQ(offer.value("title"), QJsonValue("Estate in palestra"));
+    EXPECT_EQ(offer.value("discount_value"), QJsonValue(12.5));
+    EXPECT_EQ(offer.value("coupon_code"), QJsonValue("ESTATE25"));
+    EXPECT_EQ(offer.value("max_redemptions"), QJsonValue(50));
+    EXPECT_EQ(offer.value("banner_cta_target"), QJsonValue("movarafit://offer/self/checkout"));
+    EXPECT_TRUE(offer.value("banner_image_url").toString().contains(QLatin1String("/storage/v1/object/public/")))
+        << "the picked picture was uploaded first";
+    EXPECT_FALSE(offer.value("plan_id").isNull()) << "the first active plan is chosen";
+    const QJsonArray pinned = pinnedPosts();
+    bool found = false;
+    for (const QJsonValue& v : pinned) found = found || v.toObject().value("banner_headline") == QJsonValue("Estate in palestra");
+    EXPECT_TRUE(found) << "the offer's banner is in the demo gym's showcase";
+}
+
+}  // namespace testsupport

@@ -1,0 +1,229 @@
+// The worker's own shifts: what the card and the strip make of a reply
+// (today's shifts, the later ones, the request badges, the colleagues who
+// may take a shift of a gym), and, on the demo backend as demo.staff, the
+// card built through its dashboard slot, a swap asked with a colleague, an
+// absence reported without one, a refusal that keeps the form, and a
+// pending request withdrawn.
+
+#include "widgets/account_sheets_fixture.h"
+
+#include "core/wall_clock.h"
+#include "l10n/app_lang.h"
+#include "support/test_util.h"
+#include "widgets/booking/dashboard_slots.h"
+#include "widgets/gym/my_shifts_card.h"
+
+#include <QJsonArray>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+using testsupport::waitUntil;
+
+namespace {
+
+using testsupport::waitUntil;
+
+QJsonObject shiftOf(const QString& id, const QDate& day, const QJsonObject& request = {}) {
+    QJsonObject shift{{"id", id}, {"date", day.toString(Qt::ISODate)}, {"start_time", "16:00"}, {"end_time", "22:00"}};
+    if (!request.isEmpty()) shift.insert("request", request);
+    return shift;
+}
+
+TEST(MyShifts, TheCardKeepsTodayApartAndAtMostFiveLaterShifts) {
+    const QDate today(2026, 3, 4);
+    QJsonArray shifts{shiftOf("t1", today), shiftOf("t2", today)};
+    for (int i = 1; i <= 7; ++i) shifts.append(shiftOf(QStringLiteral("l%1").arg(i), today.addDays(i)));
+    const my_shifts::CardShifts card = my_shifts::cardShifts(QJsonObject{{"shifts", shifts}, {"colleagues", QJsonArray{QJsonObject{{"id", "c1"}}, 7}}},
+                                                             today);
+    ASSERT_EQ(card.today.size(), 2);
+    ASSERT_EQ(card.later.size(), 5);
+    EXPECT_EQ(card.later.first().value("id").toString(), QStringLiteral("l1"));
+    EXPECT_EQ(card.later.last().value("id").toString(), QStringLiteral("l5"));
+    EXPECT_EQ(card.colleagues.size(), 1) << "a colleague that is no map is left out";
+    EXPECT_TRUE(card.shown);
+
+    // Nothing to show: no shift and neither flag; either flag alone shows the card.
+    EXPECT_FALSE(my_shifts::cardShifts(QJsonObject{{"shifts", QJsonArray()}}, today).shown);
+    EXPECT_TRUE(my_shifts::cardShifts(QJsonObject{{"in_team", true}}, today).shown);
+    EXPECT_TRUE(my_shifts::cardShifts(QJsonObject{{"can_manage", true}}, today).canManage);
+}
+
+TEST(MyShifts, BadgesWindowsAndDayLabelsOfAShift) {
+    struct Case {
+        const char* status;
+        const char* label;
+        QRgb color;
+    } cases[] = {{"pending", "In attesa", 0xFFFBBF24}, {"approved", "Approvata", 0xFF34D399}, {"rejected", "Rifiutata", 0xFFFB7185}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        const auto badge = my_shifts::requestBadge(shiftOf("s", QDate(2026, 3, 4), QJsonObject{{"status", c.status}}));
+        ASSERT_TRUE(badge);
+        EXPECT_EQ(badge->label, QString::fromUtf8(c.label));
+        EXPECT_EQ(badge->color, QColor::fromRgba(c.color));
+    }
+    EXPECT_FALSE(my_shifts::requestBadge(shiftOf("s", QDate(2026, 3, 4), QJsonObject{{"status", "withdrawn"}})));
+    EXPECT_FALSE(my_shifts::requestBadge(shiftOf("s", QDate(2026, 3, 4))));
+
+    QJsonObject late = shiftOf("s", QDate(2026, 3, 6));
+    late.insert("end_time", "00:30");
+    late.insert("ends_next_day", true);
+    late.insert("label", "Reception sera");
+    late.insert("gym_name", "Movara Fitness Milano");
+    late.insert("assignee_name", "Luca Moretti");
+    EXPECT_EQ(my_shifts::window(late), QStringLiteral("Luca Moretti · 16:00–00:30 (+1) · Reception sera · Movara Fitness Milano"));
+    EXPECT_EQ(my_shifts::dayLabel(QStringLiteral("2026-03-06")), QStringLiteral("Ven 6/3"));
+    EXPECT_EQ(my_shifts::dateLabel(QStringLiteral("2026-03-09")), QStringLiteral("Lunedì 9/3"));
+    EXPECT_EQ(my_shifts::dayLabel(QStringLiteral("domani")), QStringLiteral("domani")) << "a text that is no date as it came";
+    EXPECT_TRUE(my_shifts::isUpcoming(late, QDate(2026, 3, 6)));
+    EXPECT_FALSE(my_shifts::isUpcoming(late, QDate(2026, 3, 7)));
+    EXPECT_FALSE(my_shifts::isUpcoming(QJsonObject{{"date", "ieri"}}, QDate(2026, 3, 1)));
+}
+
+TEST(MyShifts, OnlyColleaguesOfTheShiftsGymMayTakeIt) {
+    const QList<QJsonObject> colleagues{QJsonObject{{"id", "a"}, {"gym_ids", QJsonArray{"g1", "g2"}}},
+                                        QJsonObject{{"id", "b"}, {"gym_ids", QJsonArray{"g2"}}},
+                                        QJsonObject{{"id", "c"}},  // no list: works everywhere
+                                        QJsonObject{{"id", "d"}, {"gym_ids", QJsonArray{}}}};
+    const auto ids = [](const QList<QJsonObject>& list) {
+        QStringList out;
+        for (const QJsonObject& o : list) out << o.value("id").toString();
+        return out;
+    };
+    QJsonObject shift = shiftOf("s", QDate(2026, 3, 4));
+    EXPECT_EQ(ids(my_shifts::partners(shift, colleagues)), QStringList({"a", "b", "c", "d"})) << "a shift without a gym";
+    shift.insert("gym_owner_id", "g1");
+    EXPECT_EQ(ids(my_shifts::partners(shift, colleagues)), QStringList({"a", "c"}));
+    EXPECT_EQ(my_shifts::friendlyError(QStringLiteral("HTTP 409 {\"detail\":\"C'è già una richiesta\"}")), QStringLiteral("C'è già una richiesta"));
+    EXPECT_EQ(my_shifts::friendlyError(QStringLiteral("connection refused")), QStringLiteral("Operazione non riuscita. Riprova."));
+}
+
+TEST(MyShifts, TheShiftTextsOfATrainerWhoReadsEnglish) {
+    AppLang::setRoleSilently(QStringLiteral("trainer"));
+    AppLang::setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(my_shifts::dayLabel(QStringLiteral("2026-03-06")), QStringLiteral("Fri 6/3"));
+    EXPECT_EQ(my_shifts::dateLabel(QStringLiteral("2026-03-09")), QStringLiteral("Monday 9/3"));
+    const auto approved = my_shifts::requestBadge(shiftOf("s", QDate(2026, 3, 4), QJsonObject{{"status", "approved"}}));
+    const auto rejected = my_shifts::requestBadge(shiftOf("s", QDate(2026, 3, 4), QJsonObject{{"status", "rejected"}}));
+    const QString fallback = my_shifts::friendlyError(QStringLiteral("connection refused"));
+    const QString title = AppLang::t(QStringLiteral("I miei turni"));
+    AppLang::setLanguage(QStringLiteral("it"));
+    AppLang::setRoleSilently(QString());
+    ASSERT_TRUE(approved && rejected);
+    EXPECT_EQ(approved->label, QStringLiteral("Approved"));
+    EXPECT_EQ(rejected->label, QStringLiteral("Declined"));
+    EXPECT_EQ(fallback, QStringLiteral("Something went wrong. Try again."));
+    EXPECT_EQ(title, QStringLiteral("My shifts"));
+}
+
+class MyShiftsTest : public testsupport::AccountSheetsTest {
+protected:
+    void SetUp() override {
+        AccountSheetsTest::SetUp();
+        window->resize(1440, 900);
+        ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+        auto* column = new QVBoxLayout(window.get());
+        const DashboardSlotArgs args{c(), {}};
+        card = DashboardSlots::build(QString::fromLatin1(dashboard_slot::myShiftsCard), args);
+        ASSERT_NE(card, nullptr) << "the card is registered as a dashboard slot";
+        column->addWidget(card);
+        column->addStretch(1);
+        ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("myShiftsFrame")));
+        settle();
+    }
+    void TearDown() override {
+        closeWindow();
+        AccountSheetsTest::TearDown();
+    }
+    static QString shiftId(int daysAhead) {
+        return QStringLiteral("sh-") + core::currentDate().addDays(daysAhead).toString(Qt::ISODate);
+    }
+    void openShift(const QString& id) {
+        press(QStringLiteral("myShiftRow_") + id);
+        ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("myShiftSheet")));
+        settle();
+    }
+    QString requestPath(const QString& id) const { return QStringLiteral("/api/staff/my-shifts/") + id + QStringLiteral("/request"); }
+
+    QWidget* card = nullptr;
+};
+
+TEST_F(MyShiftsTest, TheCardShowsTodayAndTheDemosRequestsWithTheirBadges) {
+    QStringList badges;
+    for (QLabel* l : card->findChildren<QLabel*>(QStringLiteral("myShiftBadgeText")))
+        if (l->isVisible()) badges << l->text();
+    EXPECT_EQ(badges, QStringList({"In attesa", "Approvata"}));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("myShiftRow_") + shiftId(0))) << "today's shift";
+    EXPECT_EQ(shownText(QStringLiteral("myShiftDay")), QStringLiteral("Oggi"));
+    shot(QStringLiteral("my-shifts-card"));
+}
+
+TEST_F(MyShiftsTest, ASwapNamesItsColleagueAndAnAbsenceNamesNobody) {
+    // Today's shift: a swap with Chiara Fabbri. Elisa Neri works at the other gym only.
+    openShift(shiftId(0));
+    press(QStringLiteral("myShiftSwap"));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("colleagueChip_st-302")));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("colleagueChip_st-303")));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("colleagueChip_st-404"))) << "a colleague of another gym is not offered";
+    press(QStringLiteral("colleagueChip_st-302"));
+    auto* message = shown<QPlainTextEdit>(QStringLiteral("myShiftMessage"));
+    ASSERT_TRUE(message);
+    message->setPlainText(QStringLiteral("Ho una visita medica"));
+    shot(QStringLiteral("my-shift-swap"));
+    press(QStringLiteral("myShiftSend"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Richiesta inviata")));
+    const auto sent = backend.requests(QStringLiteral("POST"), requestPath(shiftId(0)));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().jsonObject(),
+              (QJsonObject{{"kind", "swap"}, {"target_user_id", "st-302"}, {"message", "Ho una visita medica"}}));
+    ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("myShiftSheet")); })) << "the sheet closes";
+    // The card reloads and shows the new request on today's row.
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* row = shown<QWidget>(QStringLiteral("myShiftRow_") + shiftId(0));
+        return row && row->findChild<QLabel*>(QStringLiteral("myShiftBadgeText"));
+    }));
+
+    // The day after tomorrow: an absence, without a colleague and without a message.
+    openShift(shiftId(2));
+    press(QStringLiteral("myShiftAbsence"));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("colleagueChip_st-302"))) << "an absence names nobody";
+    press(QStringLiteral("myShiftSend"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Richiesta inviata")));
+    const auto absence = backend.requests(QStringLiteral("POST"), requestPath(shiftId(2)));
+    ASSERT_EQ(absence.size(), 1);
+    EXPECT_EQ(absence.first().jsonObject(), (QJsonObject{{"kind", "absence"}}));
+}
+
+TEST_F(MyShiftsTest, ARefusalKeepsTheFormAndWhatWasTyped) {
+    const QString path = requestPath(shiftId(0));
+    backend.script(QStringLiteral("POST"), path, fake::Reply::detail(409, QStringLiteral("Il turno è già coperto")), 1);
+    openShift(shiftId(0));
+    press(QStringLiteral("myShiftAbsence"));
+    shown<QPlainTextEdit>(QStringLiteral("myShiftMessage"))->setPlainText(QStringLiteral("Febbre"));
+    press(QStringLiteral("myShiftSend"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Il turno è già coperto")));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("myShiftSheet"))) << "the sheet stays";
+    auto* message = shown<QPlainTextEdit>(QStringLiteral("myShiftMessage"));
+    ASSERT_TRUE(message) << "the form stays";
+    EXPECT_EQ(message->toPlainText(), QStringLiteral("Febbre"));
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), path).size(), 1);
+}
+
+TEST_F(MyShiftsTest, APendingRequestIsWithdrawnFromItsShift) {
+    // The demo's pending swap is on the next shift, tomorrow.
+    openShift(shiftId(1));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("myShiftRequestBox")));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("myShiftSwap"))) << "no new request while one waits";
+    press(QStringLiteral("myShiftWithdraw"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Richiesta ritirata")));
+    QStringList withdrawn;
+    for (const auto& r : backend.requests())
+        if (r.method == QLatin1String("DELETE")) withdrawn << r.path;
+    ASSERT_EQ(withdrawn.size(), 1);
+    EXPECT_TRUE(withdrawn.first().startsWith(QStringLiteral("/api/staff/my-shifts/requests/rq-"))) << withdrawn.first().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* row = shown<QWidget>(QStringLiteral("myShiftRow_") + shiftId(1));
+        return row && !row->findChild<QLabel*>(QStringLiteral("myShiftBadgeText"));
+    })) << "the badge goes once the card reloads";
+}
+
+}  // namespace

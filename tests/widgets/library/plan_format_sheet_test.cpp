@@ -1,0 +1,174 @@
+// The export flow end to end: format sheet, preparing dialog while the real
+// document is built, and the hand-off to the (recorded) print and save dialogs.
+
+#include "widgets/library/plan_format_sheet.h"
+
+#include "services/plan_export_service.h"
+#include "support/pdf_text.h"
+#include "widgets/library/plan_tools_fixture.h"
+
+#include <QFile>
+#include <QJsonArray>
+
+namespace {
+
+using testsupport::Pending;
+
+const QJsonObject kWorkout{{"title", "Push Day – Settimana 1!"},
+                           {"duration", 50},
+                           {"exercises", QJsonArray{QJsonObject{{"name", "Panca piana"}, {"sets", 4}, {"reps", 8}, {"rest", 120}},
+                                                    QJsonObject{{"name", "Dip alle parallele"}, {"sets", 3}, {"reps", "10-12"}}}}};
+
+class PlanFormatSheetTest : public testsupport::PlanToolsTest {
+protected:
+    // Builders that wait `ms` of virtual time first, so the test sees the dialog.
+    PlanBytesBuilder slowPdf(int ms) {
+        return [this, ms]() -> QCoro::Task<QByteArray> {
+            co_await clock.sleep(ms);
+            co_return co_await PlanExport::workoutPdf(kWorkout, QStringLiteral("marco"));
+        };
+    }
+    PlanBytesBuilder slowPng(int ms) {
+        return [this, ms]() -> QCoro::Task<QByteArray> {
+            co_await clock.sleep(ms);
+            co_return co_await PlanExport::cardPng({}, PlanExport::exerciseLines(kWorkout), QString(), QStringLiteral("Push"));
+        };
+    }
+    void startExport(QWidget* context, PlanBytesBuilder png, PlanBytesBuilder pdf) {
+        run.reset();
+        testsupport::start(finished(runPlanExport(context, planFilename(kWorkout.value("title").toString()), std::move(png), std::move(pdf),
+                                         [] { return QStringLiteral("testo"); },
+                                         [this](QWidget*, QString text) -> QCoro::Task<void> {
+                                             sharedTexts << text;
+                                             co_return;
+                                         })),
+                           run);
+    }
+    static QCoro::Task<bool> finished(QCoro::Task<void> task) {
+        co_await std::move(task);
+        co_return true;
+    }
+    Pending<bool> run;
+    QStringList sharedTexts;
+};
+
+TEST_F(PlanFormatSheetTest, APdfIsBuiltUnderThePreparingDialogAndOpenedInThePrintDialog) {
+    startExport(window.get(), slowPng(500), slowPdf(500));
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("planFormatPdf")));
+    // While the document is built the dialog says so, and Escape does not close it.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown(QStringLiteral("preparingFileDialog")) != nullptr; }));
+    EXPECT_EQ(shownText(QStringLiteral("preparingFileTitle")), QStringLiteral("Preparo il PDF…"));
+    EXPECT_EQ(shownText(QStringLiteral("preparingFileDetail")), QStringLiteral("Scarico le immagini degli esercizi"));
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(shown(QStringLiteral("preparingFileDialog")));
+    clock.advance(500);
+
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("fileReadyOpen")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return run.done; }));
+    EXPECT_FALSE(shown(QStringLiteral("preparingFileDialog")));
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printJobs, QStringList{QStringLiteral("push-day-settimana-1.pdf")});
+    EXPECT_EQ(testsupport::pdfPageCount(printed.first()), 1);
+    EXPECT_TRUE(testsupport::pdfText(printed.first()).contains(QStringLiteral("Dip alle parallele")));
+    EXPECT_TRUE(saveTitles.isEmpty());
+    EXPECT_EQ(toastText(), QString());
+}
+
+TEST_F(PlanFormatSheetTest, AnImageOffersOnlySavingAndIsWrittenWhereTheUserChose) {
+    startExport(window.get(), slowPng(10), slowPdf(10));
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("planFormatImage")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown(QStringLiteral("preparingFileDialog")) != nullptr; }));
+    EXPECT_EQ(shownText(QStringLiteral("preparingFileTitle")), QStringLiteral("Preparo l'immagine…"));
+    EXPECT_FALSE(shown(QStringLiteral("preparingFileDetail")));
+    clock.advance(10);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown(QStringLiteral("fileReadySave")) != nullptr; }));
+    EXPECT_TRUE(shown(QStringLiteral("fileReadyCancel")));
+    EXPECT_FALSE(shown(QStringLiteral("fileReadyOpen")));
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("fileReadySave")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return run.done; }));
+    EXPECT_EQ(proposedNames, QStringList{QStringLiteral("push-day-settimana-1.png")});
+    EXPECT_EQ(saveTitles, QStringList{QStringLiteral("Salva")});
+    QFile saved(savePathAnswer);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(saved.readAll(), "PNG"));
+    EXPECT_EQ(image.size(), QSize(1080, 1080));
+    EXPECT_EQ(toastText(), QStringLiteral("Salvato — allegalo dove vuoi"));
+}
+
+TEST_F(PlanFormatSheetTest, CancellingTheSaveDialogIsSilentAndAFailingBuilderEndsInOneToast) {
+    savePathAnswer.clear();
+    Pending<bool> shared;
+    testsupport::start(sharePlanFile(window.get(), QByteArray("x"), QStringLiteral("a.png"), QStringLiteral("image/png")), shared);
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("fileReadySave")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shared.done; }));
+    EXPECT_EQ(shared.value, false);
+    EXPECT_EQ(toastText(), QString());
+
+    PlanBytesBuilder failing = [this]() -> QCoro::Task<QByteArray> {
+        co_await clock.sleep(5);
+        throw PlanExportError("raster produced no page");
+    };
+    startExport(window.get(), failing, failing);
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("planFormatImage")));
+    clock.advance(5);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return run.done; }));
+    EXPECT_FALSE(shown(QStringLiteral("preparingFileDialog")));
+    EXPECT_FALSE(shown(QStringLiteral("fileReadyDialog")));
+    EXPECT_EQ(toastText(), QStringLiteral("Esportazione non riuscita"));
+}
+
+TEST_F(PlanFormatSheetTest, ClosingThePageWhileTheDocumentIsBuiltEndsTheRunQuietly) {
+    auto* page = new QWidget(window.get());
+    page->resize(400, 300);
+    page->show();
+    startExport(page, slowPng(200), slowPdf(200));
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("planFormatPdf")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown(QStringLiteral("preparingFileDialog")) != nullptr; }));
+    delete page;
+    clock.advance(200);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return run.done; }));
+    settle();
+    EXPECT_FALSE(shown(QStringLiteral("preparingFileDialog")));
+    EXPECT_FALSE(shown(QStringLiteral("fileReadyDialog")));
+    EXPECT_EQ(toastText(), QString());
+    EXPECT_TRUE(printed.isEmpty());
+}
+
+TEST_F(PlanFormatSheetTest, TextGoesToTheSharerAndADismissedSheetDoesNothing) {
+    startExport(window.get(), slowPng(1), slowPdf(1));
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("planFormatText")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return run.done; }));
+    EXPECT_EQ(sharedTexts, QStringList{QStringLiteral("testo")});
+
+    startExport(window.get(), slowPng(1), slowPdf(1));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown(QStringLiteral("planFormatSheet")) != nullptr; }));
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return run.done; }));
+    EXPECT_EQ(sharedTexts.size(), 1);
+    EXPECT_FALSE(shown(QStringLiteral("preparingFileDialog")));
+}
+
+TEST_F(PlanFormatSheetTest, ThePreparingDialogClosesOnceAndFileNamesKeepLettersAndDigits) {
+    const PreparingFileDialog dialog = showPreparingFileDialog(window.get(), std::nullopt, QStringLiteral("Preparo…"));
+    EXPECT_TRUE(dialog.isOpen());
+    OverlayHost* host = OverlayHost::of(window.get());
+    const qsizetype entries = host->entries().size();
+    const PreparingFileDialog other = showPreparingFileDialog(window.get(), std::nullopt, QStringLiteral("Altro"));
+    dialog.close();
+    dialog.close();  // the second call closes nothing else
+    settle();
+    EXPECT_FALSE(dialog.isOpen());
+    EXPECT_TRUE(other.isOpen());
+    EXPECT_EQ(host->entries().size(), entries);
+    other.close();
+
+    const QList<std::pair<QString, QString>> names{{QStringLiteral("Push Day – Settimana 1!"), QStringLiteral("push-day-settimana-1")},
+                                                   {QStringLiteral("🔥🔥 !!"), QStringLiteral("movara-fit")},
+                                                   {QStringLiteral("Gambe & Glutei — 3°"), QStringLiteral("gambe-glutei-3")},
+                                                   {QStringLiteral("Forza più"), QStringLiteral("forza-pi")}};
+    for (const auto& [title, base] : names) EXPECT_EQ(planFilename(title), base) << title.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,461 @@
+// The settings frame with a small content of its own: the shared rules
+// (masking, page lookup, search, section pairing), the window (sizes, pages,
+// anchors, search, row kinds, closing) and the narrow list and pages, and
+// the opener's width rule.
+
+#include "widgets/shell/settings_frame.h"
+
+#include "widgets/account_sheets_fixture.h"
+#include "core/navigator_key.h"
+#include "core/router.h"
+#include "providers/auth_notifier.h"
+#include "providers/auth_provider.h"
+#include "providers/auth_state.h"
+#include "widgets/app_switch.h"
+#include "widgets/focus_ring.h"
+#include "widgets/overlay_host.h"
+#include "widgets/search_field.h"
+#include "widgets/shell/settings_window.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using testsupport::Pending;
+using testsupport::start;
+using testsupport::waitUntil;
+
+namespace {
+
+SettingsPageSpec page(const QString& key, const QString& title, QStringList sections) {
+    SettingsPageSpec p;
+    p.key = key;
+    p.title = title;
+    p.icon = AppIcons::profile;
+    p.sectionTitles = std::move(sections);
+    return p;
+}
+
+// ---- the shared rules ----
+
+TEST(SettingsFrameRules, MaskingKeepsTheDomainAndHidesTheLocalPart) {
+    const struct {
+        QString in, out;
+    } cases[] = {
+        {QStringLiteral("ab@x.it"), QStringLiteral("****@x.it")},
+        {QStringLiteral("giulia.rossi@gmail.com"), QStringLiteral("************@gmail.com")},
+        {QStringLiteral("abcdefghijklmnopqrst@x.it"), QStringLiteral("************@x.it")},
+        {QStringLiteral("abcde@x.it"), QStringLiteral("*****@x.it")},
+        {QStringLiteral("senza-chiocciola"), QStringLiteral("****************")},
+        {QStringLiteral("@dominio.it"), QStringLiteral("***********")},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(settingsMaskEmail(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(SettingsFrameRules, PageLookupSearchAndSectionPairing) {
+    const QList<SettingsGroupSpec> groups{
+        {std::nullopt, {page("account", "Account", {"Informazioni dell'account", "Password e sicurezza"}),
+                        page("diet", "Dieta", {"Preferenze"}), page("account", "Doppione", {})}},
+        {QStringLiteral("Assistenza"), {page("feedback", "Invia feedback", {"Feedback"})}},
+    };
+    EXPECT_EQ(settingsPageIn(groups, "feedback").title, "Invia feedback");
+    EXPECT_EQ(settingsPageIn(groups, "account").title, "Account") << "the earlier of two pages with one key";
+    EXPECT_EQ(settingsPageIn(groups, "nessuna").key, "account") << "an unknown key gives the first page";
+    EXPECT_EQ(settingsPageIn(groups, "Diet").key, "account") << "keys are case-sensitive";
+
+    const SettingsPageSpec account = groups[0].pages[0];
+    const struct {
+        QString query;
+        bool matches;
+    } searches[] = {
+        {"", true},       {"   ", true},         {"PASSWORD", true}, {"  sicur ", true},
+        {"acc", true},    {"Username", false},   {"dieta", false},
+    };
+    for (const auto& s : searches) EXPECT_EQ(settingsPageMatches(account, s.query), s.matches) << s.query.toStdString();
+
+    SettingsRow a;
+    a.label = "A";
+    SettingsRow b;
+    b.label = "B";
+    const SettingsPageSpec three = page("p", "P", {"Uno", "Due", "Tre"});
+    QList<SettingsSection> paired = settingsPairSections(three, {{a}, {b, a}});
+    ASSERT_EQ(paired.size(), 3);
+    EXPECT_EQ(paired[1].rows.size(), 2);
+    EXPECT_TRUE(paired[2].rows.isEmpty()) << "a title without a row list is an empty section";
+    paired = settingsPairSections(page("p", "P", {"Uno", "Due"}), {{a}, {b}, {a, b}});
+    ASSERT_EQ(paired.size(), 2) << "row lists beyond the titles are dropped";
+    EXPECT_EQ(paired[1].rows.first().label, "B");
+
+    const struct {
+        QString name, initial;
+    } identities[] = {{"giulia", "G"}, {"", "?"}, {"élodie", "É"}};
+    for (const auto& i : identities) EXPECT_EQ((SettingsIdentity{i.name, std::nullopt, {}}).initial(), i.initial);
+}
+
+TEST(SettingsFrameRules, WindowSizeFollowsTheScreenWithinItsBounds) {
+    const struct {
+        QSize screen, window;
+    } cases[] = {{{1920, 1080}, {1180, 860}}, {{1100, 700}, {1004, 628}}, {{600, 400}, {720, 520}}, {{1440, 900}, {1180, 828}}};
+    for (const auto& c : cases) EXPECT_EQ(settingsWindowSize(c.screen), c.window);
+}
+
+// ---- a small content for the views ----
+
+// What the fixture content shows and what it saw; shared by the contents a
+// test's views make (each view has its own content).
+struct FixtureState {
+    int built = 0;
+    int started = 0;
+    int taps = 0;
+    int opened = 0;  // the "language" page's open action
+    int customBuilt = 0;
+    bool extraSection = false;
+    QList<bool> switches;
+    std::optional<QString> initialPage;
+};
+
+class FixtureContent : public SettingsContent {
+public:
+    explicit FixtureContent(FixtureState* state) : m_state(state) { ++m_state->built; }
+    void start() override { ++m_state->started; }
+    std::optional<QString> initialSettingsPage() override { return m_state->initialPage; }
+    QList<SettingsGroupSpec> settingsGroups() override {
+        SettingsPageSpec language = page("language", "Lingua", {"Lingua"});
+        language.onOpen = [s = m_state] { ++s->opened; };
+        QStringList longSections{"Primo", "Secondo", "Terzo", "Quarto"};
+        if (m_state->extraSection) longSections.append("Quinto");
+        return {{std::nullopt, {page("account", "Account", {"Informazioni dell'account", "Password e sicurezza", "Stato"}),
+                                page("long", "Lunga", longSections), language}},
+                {QStringLiteral("Assistenza"), {page("feedback", "Invia feedback", {"Feedback"})}}};
+    }
+    SettingsIdentity settingsIdentity() override { return {QStringLiteral("giulia"), std::nullopt, [] {}}; }
+    QList<QList<SettingsRow>> settingsRowLists(const QString& key) override {
+        const auto tap = [s = m_state] { ++s->taps; };
+        if (key == "account") {
+            SettingsRow navigates{.label = "Apre", .value = QStringLiteral("valore"), .onTap = tap, .navigates = true, .name = "rowNavigates"};
+            SettingsRow plainTap{.label = "Solo tocco", .value = QStringLiteral("v"), .onTap = tap, .name = "rowPlainTap"};
+            SettingsRow button{.label = "Con bottone", .actionLabel = QStringLiteral("Modifica"), .onTap = tap, .name = "rowButton"};
+            SettingsRow noTap{.label = "Senza azione", .actionLabel = QStringLiteral("Modifica"), .name = "rowButtonNoTap"};
+            SettingsRow reserved{.label = "Riservato", .value = QStringLiteral("x"), .reserveActionSpace = true, .name = "rowReserved"};
+            SettingsRow both{.label = "Ignorata", .switchValue = true, .name = "rowCustomWins"};
+            both.custom = [s = m_state] {
+                ++s->customBuilt;
+                auto* w = new QLabel(QStringLiteral("controllo"));
+                return static_cast<QWidget*>(w);
+            };
+            both.customKey = "kept";
+            SettingsRow switchRow{.label = "Interruttore", .actionLabel = QStringLiteral("Ignorato"), .onTap = tap,
+                                  .switchValue = false, .badge = "Beta", .name = "rowSwitch"};
+            switchRow.onSwitch = [s = m_state](bool on) { s->switches.append(on); };
+            return {{navigates, plainTap, button, noTap, reserved}, {both, switchRow}};
+        }
+        if (key == "long") {
+            QList<QList<SettingsRow>> lists;
+            for (int i = 0; i < 5; ++i) {
+                QList<SettingsRow> rows;
+                for (int r = 0; r < (i < 3 ? 12 : 1); ++r)
+                    rows.append(SettingsRow{.label = QStringLiteral("Riga %1.%2").arg(i).arg(r), .value = QStringLiteral("v")});
+                lists.append(rows);
+            }
+            return lists;
+        }
+        return {{SettingsRow{.label = key, .onTap = tap, .name = "rowOnly"}}};
+    }
+
+private:
+    FixtureState* m_state;
+};
+
+class SettingsFrameTest : public testsupport::NavigatorHomeTest {
+protected:
+    void SetUp() override {
+        NavigatorHomeTest::SetUp();
+        // Each test sizes the window itself (open()).
+        ASSERT_NO_FATAL_FAILURE(showHome(QStringLiteral("demo.client"), std::nullopt));
+    }
+    SettingsContentFactory factory() {
+        return [s = &state] { return std::make_unique<FixtureContent>(s); };
+    }
+    void open(int width, int height = 800) {
+        window->resize(width, height);
+        settle();
+        start([](QWidget* w, core::ProviderContainer* c, SettingsContentFactory f) -> QCoro::Task<bool> {
+            co_await openSettingsFrame(w, *c, std::move(f));
+            co_return true;
+        }(home, &c(), factory()),
+              closed);
+        settle();
+    }
+    SettingsDesktopView* desktop() const { return shown<SettingsDesktopView>(QStringLiteral("settingsDesktop")); }
+    QStringList navKeys() const {
+        QStringList keys;
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (w->isVisible() && w->objectName().startsWith("settingsNavItem_")) keys.append(w->objectName().mid(16));
+        keys.sort();
+        return keys;
+    }
+    QList<bool> anchorStates() const {
+        QList<bool> states;
+        for (int i = 0; i < 10; ++i)
+            if (auto* a = shown<QWidget>(QStringLiteral("settingsAnchor_%1").arg(i))) states.append(a->property("active").toBool());
+        return states;
+    }
+    void typeQuery(const QString& text) {
+        auto* field = shown<AppSearchField>(QStringLiteral("settingsSearch"));
+        ASSERT_NE(field, nullptr);
+        field->input()->selectAll();
+        QTest::keyClick(field->input(), Qt::Key_Backspace);
+        QTest::keyClicks(field->input(), text);
+        settle();
+    }
+
+    FixtureState state;
+    Pending<bool> closed;
+};
+
+TEST_F(SettingsFrameTest, TheOpenerPicksTheWindowAbove1024AndTheListUpTo1024) {
+    open(1025);
+    ASSERT_NE(desktop(), nullptr);
+    const QSize before = desktop()->parentWidget()->size();
+    EXPECT_EQ(before, settingsWindowSize(QSize(1025, 800)));
+    EXPECT_EQ(root->depth(), 1);
+    // Resizing the application window does not resize the open window.
+    window->resize(1400, 900);
+    settle();
+    EXPECT_EQ(desktop()->parentWidget()->size(), before);
+    QTest::keyClick(desktop(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return closed.done; })) << "Escape closes the window";
+
+    closed = {};
+    open(1024);
+    EXPECT_EQ(desktop(), nullptr);
+    ASSERT_NE(shown<SettingsMobileListView>(QStringLiteral("settingsMobileList")), nullptr);
+    EXPECT_EQ(root->depth(), 2);
+    EXPECT_EQ(state.built, 2) << "each view makes its own content";
+    EXPECT_EQ(state.started, 2);
+}
+
+TEST_F(SettingsFrameTest, AnOpenWindowNarrowedTo1024GivesWayToTheNarrowPageItShowed) {
+    open(1440, 900);
+    ASSERT_NE(desktop(), nullptr);
+    desktop()->_openPage(QStringLiteral("long"));
+    settle();
+    // Still wide: the window stays.
+    window->resize(1100, 800);
+    settle();
+    ASSERT_NE(desktop(), nullptr);
+    EXPECT_EQ(root->depth(), 1);
+
+    window->resize(1000, 700);
+    ASSERT_TRUE(waitUntil([&] { return closed.done && root->depth() == 3; })) << "the window closes, the list and the page open";
+    EXPECT_EQ(desktop(), nullptr);
+    auto* pageView = qobject_cast<SettingsMobilePageView*>(root->topPage());
+    ASSERT_NE(pageView, nullptr);
+    EXPECT_EQ(pageView->pageKey(), "long");
+    EXPECT_EQ(state.built, 3) << "the list and the page make their own contents";
+    // Back from the page: the narrow list.
+    root->pop();
+    settle();
+    EXPECT_NE(shown<SettingsMobileListView>(QStringLiteral("settingsMobileList")), nullptr);
+    // Widening again keeps the narrow list.
+    window->resize(1440, 900);
+    settle();
+    EXPECT_EQ(desktop(), nullptr);
+    EXPECT_EQ(root->depth(), 2);
+}
+
+// A page scrolled to its end lights its last anchor; a click in the
+// navigation leaves no keyboard ring anywhere, a page opened with Enter
+// keeps the ring on its item.
+TEST_F(SettingsFrameTest, TheEndOfAPageLightsItsLastAnchorAndOnlyTheKeyboardShowsTheRing) {
+    open(1440, 900);
+    SettingsDesktopView* view = desktop();
+    ASSERT_NE(view, nullptr);
+    const auto ringShown = [] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused && focus_ring::visible(focused);
+    };
+    auto* item = shown<QWidget>(QStringLiteral("settingsNavItem_long"));
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(item, Qt::LeftButton, Qt::NoModifier, item->rect().center());
+    settle();
+    ASSERT_EQ(view->pageKey(), "long");
+    EXPECT_FALSE(ringShown()) << "after a click the ring is on " << QApplication::focusWidget()->objectName().toStdString();
+
+    QScrollBar* bar = view->pageScroll()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+    bar->setValue(bar->maximum());
+    settle();
+    EXPECT_EQ(view->activeSection(), 3) << "the last anchored section comes up at the end";
+    EXPECT_EQ(anchorStates(), (QList<bool>{false, false, false, true}));
+    QWidget* last = shown<QWidget>(QStringLiteral("settingsSection_3"));
+    ASSERT_NE(last, nullptr);
+    EXPECT_LE(last->mapTo(view->pageScroll()->viewport(), QPoint()).y(), 96);
+    // The anchor of the last section scrolls it right to the top.
+    bar->setValue(0);
+    settle();
+    press(QStringLiteral("settingsAnchor_3"));
+    ASSERT_TRUE(waitUntil([&] { return std::abs(last->mapTo(view->pageScroll()->viewport(), QPoint()).y()) <= 1; }));
+    EXPECT_EQ(view->activeSection(), 3);
+
+    // From the keyboard: the page opened with Enter keeps the ring on its item.
+    auto* account = shown<QWidget>(QStringLiteral("settingsNavItem_account"));
+    ASSERT_NE(account, nullptr);
+    account->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(account, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(view->pageKey(), "account");
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("settingsNavItem_account"));
+    EXPECT_TRUE(ringShown());
+}
+
+TEST_F(SettingsFrameTest, TheWindowSwitchesPagesFollowsAnchorsAndFilters) {
+    open(1440, 900);
+    SettingsDesktopView* view = desktop();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->pageKey(), "account");
+    EXPECT_EQ(anchorStates(), (QList<bool>{true, false, false}));
+    EXPECT_EQ(shownText("settingsPageTitle"), "Account");
+
+    // Another page opens at its top with its first anchor; clicking the page
+    // shown again changes nothing, not even the scroll.
+    press(QStringLiteral("settingsNavItem_long"));
+    EXPECT_EQ(view->pageKey(), "long");
+    EXPECT_EQ(anchorStates(), (QList<bool>{true, false, false, false}));
+    view->pageScroll()->verticalScrollBar()->setValue(40);
+    settle();
+    press(QStringLiteral("settingsNavItem_long"));
+    EXPECT_EQ(view->pageScroll()->verticalScrollBar()->value(), 40);
+
+    // The second anchor scrolls its section to the top and stays lit; the
+    // last one, on a page too short to bring it up, settles on the last
+    // section within 96 px of the top.
+    view->pageScroll()->verticalScrollBar()->setValue(0);
+    press(QStringLiteral("settingsAnchor_1"));
+    QWidget* second = shown<QWidget>(QStringLiteral("settingsSection_1"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_LE(std::abs(second->mapTo(view->pageScroll()->viewport(), QPoint()).y()), 1);
+    EXPECT_EQ(view->activeSection(), 1);
+    EXPECT_EQ(anchorStates(), (QList<bool>{false, true, false, false}));
+    press(QStringLiteral("settingsAnchor_3"));
+    int expected = 0;
+    for (int i = 0; i < 4; ++i)
+        if (shown<QWidget>(QStringLiteral("settingsSection_%1").arg(i))->mapTo(view->pageScroll()->viewport(), QPoint()).y() <= 96)
+            expected = i;
+    EXPECT_EQ(view->activeSection(), expected);
+    // Scrolling back to the top lights the first anchor.
+    view->pageScroll()->verticalScrollBar()->setValue(0);
+    settle();
+    EXPECT_EQ(view->activeSection(), 0);
+
+    // A section added while the page is shown has no anchor key: its anchor
+    // highlights without failing and without scrolling.
+    state.extraSection = true;
+    view->rebuild();
+    settle();
+    ASSERT_NE(shown<QWidget>(QStringLiteral("settingsAnchor_4")), nullptr);
+    press(QStringLiteral("settingsAnchor_4"));
+    EXPECT_EQ(view->activeSection(), 4);
+    EXPECT_EQ(view->pageScroll()->verticalScrollBar()->value(), 0);
+
+    // The search hides what does not match (the page pane stays), spaces match all.
+    typeQuery("FEED");
+    EXPECT_EQ(navKeys(), QStringList{"feedback"});
+    EXPECT_EQ(anchorStates(), QList<bool>()) << "the shown page's anchors go with its item";
+    EXPECT_EQ(shownText("settingsPageTitle"), "Lunga");
+    typeQuery("   ");
+    EXPECT_EQ(navKeys(), (QStringList{"account", "feedback", "language", "long"}));
+    typeQuery("Riga");
+    EXPECT_EQ(navKeys(), QStringList()) << "rows are not searched";
+    typeQuery("");
+    // A page with an open action still opens as a page in the window.
+    press(QStringLiteral("settingsNavItem_language"));
+    EXPECT_EQ(view->pageKey(), "language");
+    EXPECT_EQ(state.opened, 0);
+
+    press(QStringLiteral("settingsClose"));
+    ASSERT_TRUE(waitUntil([&] { return closed.done; })) << "the close button closes the window";
+}
+
+TEST_F(SettingsFrameTest, TheWindowShowsEachRowKindAsItsKind) {
+    open(1440, 900);
+    ASSERT_NE(desktop(), nullptr);
+    auto* navigates = shown<KitPressable>("rowNavigates");
+    ASSERT_NE(navigates, nullptr);
+    navigates->activate();
+    EXPECT_EQ(state.taps, 1) << "a navigating row runs its tap anywhere";
+    auto* plain = shown<KitPressable>("rowPlainTap");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->hasPressAction()) << "a tap without navigates or a button cannot be triggered";
+    EXPECT_NE(shown<QWidget>("rowButton")->findChild<AppActionButton*>("settingsRowButton"), nullptr);
+    EXPECT_EQ(shown<QWidget>("rowButtonNoTap")->findChild<AppActionButton*>("settingsRowButton"), nullptr);
+    QWidget* blank = shown<QWidget>("rowReserved")->findChild<QWidget*>("settingsRowReserved");
+    ASSERT_NE(blank, nullptr);
+    EXPECT_EQ(blank->width(), 112);
+    QWidget* custom = shown<QWidget>("rowCustomWins");
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(custom->findChild<AppSwitch*>(), nullptr) << "custom wins over the switch";
+    auto* switchRow = shown<SettingsSwitchRow>("rowSwitch");
+    ASSERT_NE(switchRow, nullptr);
+    EXPECT_EQ(switchRow->findChild<AppActionButton*>(), nullptr) << "a switch row shows no button";
+    EXPECT_NE(switchRow->findChild<QWidget*>("settingsBadge"), nullptr);
+    static_cast<AppSwitch*>(switchRow->switchControl())->toggle();
+    EXPECT_EQ(state.switches, QList<bool>{true});
+    // A rebuild keeps the custom control made for its key.
+    desktop()->rebuild();
+    settle();
+    EXPECT_EQ(state.customBuilt, 1);
+    EXPECT_EQ(shown<QWidget>("rowCustomWins"), custom);
+}
+
+TEST_F(SettingsFrameTest, TheNarrowListSearchesOpensPagesAndSignsOut) {
+    open(1000, 700);
+    ASSERT_NE(shown<QWidget>("settingsMobileList"), nullptr);
+    EXPECT_NE(shown<QWidget>("settingsSignOut"), nullptr);
+    EXPECT_EQ(shownText("settingsIdentityName"), "giulia");
+    typeQuery("zzz");
+    EXPECT_EQ(shown<QWidget>("settingsPage_account"), nullptr);
+    EXPECT_EQ(shown<QWidget>("settingsGroupHeader"), nullptr) << "a group without a match shows nothing";
+    EXPECT_EQ(shown<QWidget>("settingsSignOut"), nullptr) << "a query hides the sign-out row";
+    typeQuery("  ");
+    EXPECT_NE(shown<QWidget>("settingsPage_feedback"), nullptr);
+    EXPECT_NE(shown<QWidget>("settingsSignOut"), nullptr) << "spaces count as no query";
+
+    // "Lingua" runs its action and pushes nothing.
+    press("settingsPage_language");
+    EXPECT_EQ(state.opened, 1);
+    EXPECT_EQ(root->depth(), 2);
+
+    // A page screen: rows tappable over their width, chevrons only with navigates or a label.
+    press("settingsPage_account");
+    ASSERT_EQ(root->depth(), 3);
+    auto* pageView = qobject_cast<SettingsMobilePageView*>(root->topPage());
+    ASSERT_NE(pageView, nullptr);
+    EXPECT_EQ(pageView->pageKey(), "account");
+    auto* plain = shown<KitPressable>("rowPlainTap");
+    ASSERT_NE(plain, nullptr);
+    plain->activate();
+    EXPECT_EQ(state.taps, 1);
+    EXPECT_EQ(plain->findChild<QWidget*>("settingsRowChevron"), nullptr);
+    EXPECT_NE(shown<QWidget>("rowButton")->findChild<QWidget*>("settingsRowChevron"), nullptr);
+    EXPECT_EQ(shown<QWidget>("rowButton")->findChild<AppActionButton*>(), nullptr) << "no buttons on narrow pages";
+    // A page asked for by a key no page has shows the first page's titles, no rows.
+    pageView->openSettingsPage("nessuna");
+    settle();
+    ASSERT_EQ(root->depth(), 4);
+    EXPECT_EQ(shownText("settingsPageTitle"), "Account");
+    EXPECT_EQ(shown<QWidget>("rowNavigates"), nullptr);
+    root->pop();
+    root->pop();
+    settle();
+
+    // "Disconnetti" signs out at once, without a question.
+    press("settingsSignOut");
+    ASSERT_TRUE(waitUntil([&] { return c().read(authProvider).status == AuthStatus::unauthenticated; }));
+}
+
+}  // namespace
