@@ -1,27 +1,105 @@
 // Movara: the desktop host program. One program runs per user: a later
 // launch hands its documents and links to it and ends. The first one creates
 // the application and its main window and hands control to the App library.
+//
+// Before that: the command line (command_line.h; --help and --version answer
+// without a display), the log file and Qt's messages (core/log_file.h,
+// core/log.h), and the crash handler (platform/crash_handler.h), whose
+// report of a crashed last run the window mentions once.
 
 #include "app_binding.h"
 #include "app_delegate.h"
+#include "command_line.h"
+#include "config/api_config.h"
 #include "config/app_fonts.h"
+#include "config/build_info.h"
 #include "config/client_colors.h"
+#include "core/log.h"
+#include "core/log_file.h"
 #include "core/log_times.h"
+#include "l10n/qt_translations.h"
 #include "main.h"
 #include "main_window.h"
+#include "platform/crash_handler.h"
 #include "single_instance.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+#include <cstdio>
+
+namespace {
+
+QStringList rawArguments(int argc, char** argv) {
+    QStringList out;
+    for (int i = 0; i < argc; ++i) out << QString::fromLocal8Bit(argv[i]);
+    return out;
+}
+
+void setProgramIdentity() {
+    QCoreApplication::setApplicationName(QStringLiteral("Movara"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Movara"));
+    QCoreApplication::setApplicationVersion(BuildInfo::version());
+}
+
+// Prints what the command line asked for; the exit code.
+int answer(const CommandLine& commandLine) {
+    const QByteArray text = commandLine.message.toLocal8Bit();
+    const bool failed = commandLine.action == CommandLine::Action::fail;
+    std::fputs(text.constData(), failed ? stderr : stdout);
+    std::fflush(failed ? stderr : stdout);
+    return failed ? 2 : 0;
+}
+
+// The program's icon from its drawing, at the sizes desktops ask for (drawn
+// here rather than through Qt's SVG icon plug-in, which a start need not load).
+QIcon programIcon() {
+    QSvgRenderer drawing(QStringLiteral(":/assets/app-icon.svg"));
+    QIcon icon;
+    if (!drawing.isValid()) return icon;
+    for (int side : {32, 64, 128, 256}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        drawing.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     core::logTimedMark("[MAIN] entered");
+    if (asksForHelpOrVersion(rawArguments(argc, argv))) {
+        // No display is needed to say how the program is used.
+        QCoreApplication app(argc, argv);
+        setProgramIdentity();
+        l10n::installQtTranslations(QStringLiteral("it"));
+        CommandLine commandLine = parseCommandLine(app.arguments());
+        if (commandLine.action == CommandLine::Action::run) commandLine.action = CommandLine::Action::fail;
+        return answer(commandLine);
+    }
     // The system's font lists are read while the application object is made.
     AppFonts::prepareInBackground();
     movara::Application app(argc, argv);
+    setProgramIdentity();
     core::logTimedMark("[MAIN] application made");
+    const CommandLine commandLine = parseCommandLine(app.arguments());
+    if (commandLine.action != CommandLine::Action::run) return answer(commandLine);
+    if (!commandLine.backendUrl.isEmpty()) ApiConfig::setBaseUrl(commandLine.backendUrl);
+
+    // Every line from here on, Qt's own warnings too, also goes to the log file.
+    core::installMessageHandler();
+    const bool logFileOpen = core::openLogFile({core::defaultLogFilePath()});
     // MOVARA_LOOK=light starts in the light look (scripted runs under a virtual display take both looks).
     if (qEnvironmentVariable("MOVARA_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
-    const QStringList arguments = absoluteArguments(app.arguments().mid(1), QDir::currentPath());
+    const QStringList arguments = absoluteArguments(commandLine.positional, QDir::currentPath());
 
     SingleInstance instance(SingleInstance::defaultKey());
     if (SingleInstance::forwardArguments(instance.key(), arguments, 2000)) return 0;
@@ -30,7 +108,19 @@ int main(int argc, char** argv) {
     // than joined by a second program.
     if (!instance.listen() && SingleInstance::forwardArguments(instance.key(), arguments, 20000)) return 0;
 
+    // The one running program: a crash of this run leaves a report, and the
+    // report of a crashed last run is mentioned once.
+    const QString stateFolder = core::stateFolder();
+    movara::setPreviousCrashReport(platform::takePreviousCrash(stateFolder));
+    platform::installCrashHandler(stateFolder, BuildInfo::version().toUtf8());
+    core::logLine(logFileOpen ? QStringLiteral("[MAIN] log file %1").arg(core::logFilePath())
+                              : QStringLiteral("[MAIN] no log file (%1 cannot be written)").arg(core::defaultLogFilePath()));
+
+    // The desktop matches the window to its entry (Wayland's app id, X11's class).
+    QGuiApplication::setDesktopFileName(BuildInfo::appId());
+    QApplication::setWindowIcon(programIcon());
     MainWindow window;
+    window.restorePlace();
     AppDelegate delegate;
     delegate.setMainWindow(&window);
     delegate.applicationDidFinishLaunching();

@@ -8,6 +8,7 @@
 #include "config/desktop_layout.h"
 #include "config/window_metrics.h"
 #include "core/box_store.h"
+#include "core/global_notice.h"
 #include "core/clock.h"
 #include "core/http_client.h"
 #include "core/log.h"
@@ -17,8 +18,10 @@
 #include "gym_app.h"
 #include "icons/icon_library.h"
 #include "l10n/app_lang.h"
+#include "l10n/qt_translations.h"
 #include "legal/licence_registry.h"
 #include "platform/app_updater.h"
+#include "platform/crash_handler.h"
 #include "platform/crash_reporting.h"
 #include "platform/firebase_app.h"
 #include "platform/hosted_db.h"
@@ -36,6 +39,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QTimer>
 
 namespace movara {
 
@@ -71,7 +75,27 @@ const QString notoEmojiLicence = QStringLiteral(
     "Animated emoji artwork by Google — \"Noto Animated Emoji\", licensed under Creative Commons "
     "Attribution 4.0 (CC BY 4.0).\nhttps://creativecommons.org/licenses/by/4.0/");
 
-// The root view: the routed application in the main window.
+QString& previousCrashReport() {
+    static QString path;
+    return path;
+}
+
+// Says once, in the window, that the last run closed unexpectedly and where its report is.
+void noticePreviousCrash() {
+    const QString report = previousCrashReport();
+    if (report.isEmpty()) return;
+    previousCrashReport().clear();
+    core::logLine(QStringLiteral("[MAIN] the last run closed unexpectedly; its report: %1").arg(report));
+    QTimer::singleShot(0, qApp, [report] {
+        core::showGlobalNotice(
+            AppLang::tArgs(QStringLiteral("Movara si è chiuso in modo imprevisto. Il rapporto è in {path}"),
+                           {{QStringLiteral("path"), report}}),
+            true);
+    });
+}
+
+// The root view: the routed application in the main window (at the size
+// and place the window was given, its remembered one).
 void showRootView(QMainWindow& window, core::ProviderContainer& container, platform::FirebaseApp* firebase,
                   platform::CrashReporter* reporter) {
     GymApp::Options options;
@@ -79,14 +103,16 @@ void showRootView(QMainWindow& window, core::ProviderContainer& container, platf
     options.crashReporter = reporter;
     window.setCentralWidget(new GymApp(container, options, &window));
     window.setWindowTitle(QStringLiteral("Movara Fit"));
-    if (!window.isVisible()) {
-        window.resize(1200, 800);
-        window.show();
-    }
+    if (!window.isVisible()) window.show();
     core::logTimedMark("[MAIN] root view shown");
+    noticePreviousCrash();
+    // The tests' forced crash, once the window is up.
+    if (!qEnvironmentVariableIsEmpty("MOVARA_TEST_CRASH")) QTimer::singleShot(0, qApp, [] { platform::crashForTest(); });
 }
 
 }  // namespace
+
+void setPreviousCrashReport(const QString& reportPath) { previousCrashReport() = reportPath; }
 
 void warmUpBackend(const QString& baseUrl) {
     [](QString base) -> QCoro::Task<void> {
@@ -214,6 +240,8 @@ int appMain(QApplication& app, QMainWindow& window) {
         platform::FirebaseApp* firebase = e.firebase;
         platform::CrashReporter* reporter = e.crashReporter;
         co_await runStartup(std::move(e));
+        // Qt's own texts (dialogs, context menus) in the language just loaded.
+        l10n::followLanguageWithQtTranslations();
         // 19: the root view (in the chosen UI scale); 20: the desktop updater, never awaited.
         if (WindowMetrics::scale() != 1.0) AppTheme::apply(*qApp);
         if (w) showRootView(*w, *c, firebase, reporter);

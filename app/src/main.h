@@ -62,6 +62,11 @@ void initDesktopUpdater(platform::AppUpdater& updater, const QUrl& feedUrl);
 // unless MOVARA_UPDATE_FEED_URL says otherwise.
 QUrl defaultUpdateFeedUrl();
 
+// The report a crashed last run left (platform::takePreviousCrash): once the
+// window is shown the program logs "[MAIN] the last run closed unexpectedly;
+// its report: <path>" and says so in a notice. Empty: nothing to say.
+void setPreviousCrashReport(const QString& reportPath);
+
 // Runs the start-up steps, shows the window and runs the event loop. Returns the exit code.
 int appMain(QApplication& app, QMainWindow& window);
 

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QUuid>
@@ -159,4 +160,102 @@ TEST(HostProgram, AStartLeavesTheModulesTheirLibrariesAndThePagesPlugInsUnloaded
                     kind == QLatin1String("networkinformation") || kind == QLatin1String("xcbglintegrations"))
             << plugin.toStdString() << " was loaded at start";
     }
+}
+
+// The command line answers without a display: help, the version, and a
+// clear refusal of an option the program does not know (no window opened).
+TEST(HostProgram, HelpAndVersionAnswerWithoutADisplayAndUnknownOptionsAreRefused) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("MOVARA_INSTANCE_KEY"), uniqueInstanceKey());
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        QByteArray out;
+        QByteArray err;
+    } cases[] = {
+        {{QStringLiteral("--version")}, 0, "Movara " MOVARA_VERSION_FOR_TESTS "\n", {}},
+        {{QStringLiteral("--help")}, 0, "--backend <indirizzo>", {}},
+        {{QStringLiteral("--frobnicate")}, 2, {}, "Movara: opzione sconosciuta: --frobnicate"},
+    };
+    for (const auto& c : cases) {
+        QProcess movara;
+        movara.setProcessEnvironment(c.exitCode == 0 ? env : programEnvironment(QStringLiteral("http://127.0.0.1:9"), uniqueInstanceKey()));
+        movara.start(movaraBinary(), c.arguments);
+        const std::string shown = c.arguments.join(QLatin1Char(' ')).toStdString();
+        ASSERT_TRUE(movara.waitForFinished(testsupport::kWaitMs)) << shown;
+        const QByteArray out = movara.readAllStandardOutput();
+        const QByteArray err = movara.readAllStandardError();
+        EXPECT_EQ(movara.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(movara.exitCode(), c.exitCode) << shown << err.toStdString();
+        if (!c.out.isEmpty()) EXPECT_TRUE(out.contains(c.out)) << out.toStdString();
+        if (!c.err.isEmpty()) EXPECT_TRUE(err.contains(c.err)) << err.toStdString();
+        EXPECT_FALSE(QByteArray(out + err).contains("[MAIN]")) << "the program did not start";
+    }
+}
+
+// A crash leaves a short report beside the log file; the next start says
+// once that the program closed unexpectedly and where the report is. The
+// log file is there too, the user's alone, with the run's lines.
+TEST(HostProgram, AForcedCrashLeavesAReportAndTheNextStartSaysSoOnce) {
+    fake::FakeBackend backend;
+    ASSERT_TRUE(backend.listen());
+    const QString state = testsupport::freshDir(QStringLiteral("crash-state"));
+    const QString folder = state + QStringLiteral("/movara");
+    QProcessEnvironment env = programEnvironment(backend.baseUrl(), uniqueInstanceKey());
+    env.insert(QStringLiteral("XDG_STATE_HOME"), state);
+
+    QProcessEnvironment crashing = env;
+    crashing.insert(QStringLiteral("MOVARA_TEST_CRASH"), QStringLiteral("1"));
+    QProcess first;
+    first.setProcessEnvironment(crashing);
+    first.setProcessChannelMode(QProcess::MergedChannels);
+    first.start(movaraBinary(), {});
+    ASSERT_TRUE(first.waitForStarted(testsupport::kWaitMs));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return first.state() == QProcess::NotRunning; }));
+    EXPECT_EQ(first.exitStatus(), QProcess::CrashExit);
+    QFile report(folder + QStringLiteral("/last-crash.txt"));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly)) << first.readAll().toStdString();
+    const QByteArray text = report.readAll();
+    report.close();
+    EXPECT_TRUE(text.startsWith("Movara closed unexpectedly.\nsignal: 11 SIGSEGV")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nversion: " MOVARA_VERSION_FOR_TESTS "\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("last log lines:\n")) << text.toStdString();
+    const QByteArray backendLine = "[MAIN] backend " + backend.baseUrl().toUtf8();
+    EXPECT_TRUE(text.contains(backendLine)) << text.toStdString();
+    EXPECT_TRUE(text.contains("[MAIN] crashing on purpose")) << text.toStdString();
+    EXPECT_EQ(QFileInfo(report).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+
+    // Two more starts: the first says it, the second no longer.
+    for (int start = 0; start < 2; ++start) {
+        QProcess next;
+        next.setProcessEnvironment(env);
+        next.setProcessChannelMode(QProcess::MergedChannels);
+        next.start(movaraBinary(), {});
+        ASSERT_TRUE(next.waitForStarted(testsupport::kWaitMs));
+        QByteArray output;
+        const bool atLogin = testsupport::waitUntil([&] {
+            output += next.readAllStandardOutput();
+            return output.contains("[Router] at /login") || next.state() != QProcess::Running;
+        });
+        stop(next);
+        ASSERT_TRUE(atLogin && output.contains("[Router] at /login")) << output.toStdString();
+        const QStringList kept = QDir(folder).entryList({QStringLiteral("crash-*.txt")}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1);
+        const QByteArray said =
+            "[MAIN] the last run closed unexpectedly; its report: " + QDir(folder).filePath(kept.first()).toUtf8();
+        EXPECT_EQ(output.contains(said), start == 0) << output.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/last-crash.txt")));
+    }
+
+    // The log file: every run's lines, the user's alone.
+    QFile log(folder + QStringLiteral("/movara.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_EQ(logged.count(backendLine), 3);
+    EXPECT_TRUE(logged.contains(QByteArray("[MAIN] log file " + log.fileName().toUtf8())));
+    EXPECT_EQ(QFileInfo(log).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 }

@@ -13,11 +13,8 @@
 #include <QFileDialog>
 #include <QIcon>
 #include <QFileInfo>
-#include <QCoreApplication>
-#include <QHash>
 #include <QHeaderView>
 #include <QPointer>
-#include <QTranslator>
 #include <QTreeView>
 #include <algorithm>
 
@@ -39,94 +36,16 @@ QString nameFilter(const QString& label, const QStringList& extensions) {
     return label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
-// Qt's own file dialog (shown where the desktop has none of its own) in
-// Italian: its labels, tool tips, menu and column heads. English is left to
-// Qt's own texts for the clients and trainers who chose it.
-class FileDialogItalian : public QTranslator {
-public:
-    using QTranslator::QTranslator;
-    bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* source, const char*, int) const override {
-        if (!context || !source || AppLang::isEnglish()) return {};
-        static const QHash<QByteArray, QString> texts = [] {
-            const struct {
-                const char* context;
-                const char* source;
-                const char* italian;
-            } rows[] = {
-                {"QFileDialog", "Look in:", "Cerca in:"},
-                {"QFileDialog", "File &name:", "&Nome file:"},
-                {"QFileDialog", "Files of type:", "File di tipo:"},
-                {"QFileDialog", "Directory:", "Cartella:"},
-                {"QFileDialog", "Back", "Indietro"},
-                {"QFileDialog", "Forward", "Avanti"},
-                {"QFileDialog", "Parent Directory", "Cartella superiore"},
-                {"QFileDialog", "Create New Folder", "Crea nuova cartella"},
-                {"QFileDialog", "List View", "Elenco"},
-                {"QFileDialog", "Detail View", "Dettagli"},
-                {"QFileDialog", "Go back", "Torna indietro"},
-                {"QFileDialog", "Go forward", "Vai avanti"},
-                {"QFileDialog", "Go to the parent directory", "Vai alla cartella superiore"},
-                {"QFileDialog", "Create a New Folder", "Crea una nuova cartella"},
-                {"QFileDialog", "Change to list view mode", "Mostra come elenco"},
-                {"QFileDialog", "Change to detail view mode", "Mostra i dettagli"},
-                {"QFileDialog", "Sidebar", "Barra laterale"},
-                {"QFileDialog", "List of places and bookmarks", "Luoghi e segnalibri"},
-                {"QFileDialog", "Files", "File"},
-                {"QFileDialog", "Recent Places", "Luoghi recenti"},
-                {"QFileDialog", "&Rename", "&Rinomina"},
-                {"QFileDialog", "&Delete", "&Elimina"},
-                {"QFileDialog", "Show &hidden files", "Mostra i file &nascosti"},
-                {"QFileDialog", "&New Folder", "&Nuova cartella"},
-                {"QFileDialog", "New Folder", "Nuova cartella"},
-                {"QFileDialog", "Open", "Apri"},
-                {"QFileDialog", "&Open", "&Apri"},
-                {"QFileDialog", "&Choose", "&Scegli"},
-                {"QFileDialog", "Save As", "Salva come"},
-                {"QFileDialog", "&Save", "&Salva"},
-                {"QFileDialog", "Find Directory", "Scegli una cartella"},
-                {"QFileDialog", "Directories", "Cartelle"},
-                {"QFileDialog", "All Files (*)", "Tutti i file (*)"},
-                {"QFileDialog", "Are you sure you want to delete '%1'?", "Eliminare davvero «%1»?"},
-                {"QFileDialog", "Could not delete directory.", "Impossibile eliminare la cartella."},
-                {"QFileSystemModel", "Name", "Nome"},
-                {"QFileSystemModel", "Size", "Dimensione"},
-                {"QFileSystemModel", "Type", "Tipo"},
-                {"QFileSystemModel", "Kind", "Tipo"},
-                {"QFileSystemModel", "Date Modified", "Ultima modifica"},
-                {"QFileSystemModel", "My Computer", "Computer"},
-                {"QFileSystemModel", "Computer", "Computer"},
-                {"QAbstractFileIconProvider", "Folder", "Cartella"},
-                {"QAbstractFileIconProvider", "Drive", "Unità"},
-                {"QAbstractFileIconProvider", "File", "File"},
-                {"QAbstractFileIconProvider", "%1 File", "File %1"},
-                {"QAbstractFileIconProvider", "Shortcut", "Collegamento"},
-                {"QAbstractFileIconProvider", "Unknown", "Sconosciuto"},
-            };
-            QHash<QByteArray, QString> out;
-            for (const auto& r : rows) out.insert(QByteArray(r.context) + '|' + r.source, QString::fromUtf8(r.italian));
-            return out;
-        }();
-        return texts.value(QByteArray(context) + '|' + source);
-    }
-};
-
 QStringList openDialog(const FileDialogRequest& request) {
     if (dialogOverride()) return dialogOverride()(request);
-    // Installed once, before the first dialog builds its texts.
-    static const bool italian = [] {
-        if (!qApp) return false;
-        return QCoreApplication::installTranslator(new FileDialogItalian(qApp));
-    }();
-    Q_UNUSED(italian);
+    // Qt's own dialog (where the desktop has none of its own) speaks the
+    // program's language through Qt's translations (l10n/qt_translations).
     // It opens where the last file was chosen, the first time in the home folder.
     static QString lastFolder = QDir::homePath();
     QFileDialog dialog(pickerParent(), request.title, lastFolder, request.filter);
     dialog.setObjectName(QStringLiteral("filePickerDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dialog.setLabelText(QFileDialog::Accept, AppLang::t(QStringLiteral("Apri")));
-    dialog.setLabelText(QFileDialog::Reject, AppLang::t(QStringLiteral("Annulla")));
     // Plain text buttons: the style's stock icons sat on top of the shorter Italian labels.
     for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
         for (QAbstractButton* button : box->buttons()) button->setIcon(QIcon());

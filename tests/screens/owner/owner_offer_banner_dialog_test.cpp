@@ -8,6 +8,7 @@
 #include "screens/console_fixture.h"
 #include "support/fake_backend.h"
 #include "support/test_util.h"
+#include "l10n/qt_translations.h"
 #include "widgets/app_switch.h"
 #include "widgets/community/banner_editor_panel.h"
 
@@ -50,6 +51,11 @@ struct DialogSeen {
 };
 
 TEST_F(OwnerOfferBannerDialogTest, TheBannerPictureComesThroughTheItalianFileDialog) {
+    // Qt's own Italian, as the program installs it at start.
+    ASSERT_TRUE(l10n::installQtTranslations(QStringLiteral("it")));
+    struct BackToQtsEnglish {
+        ~BackToQtsEnglish() { l10n::installQtTranslations(QStringLiteral("en")); }
+    } backToEnglish;
     ASSERT_TRUE(openedNewOffer());
     auto* publish = shown<AppSwitch>(QStringLiteral("productsOfferPublish"));
     ASSERT_TRUE(publish);
@@ -121,16 +127,16 @@ TEST_F(OwnerOfferBannerDialogTest, TheBannerPictureComesThroughTheItalianFileDia
     ASSERT_TRUE(seen.open) << "the banner's picture tile opens the file dialog";
     EXPECT_EQ(seen.title, QStringLiteral("Scegli un'immagine"));
     EXPECT_EQ(seen.lookIn, QStringLiteral("Cerca in:"));
-    EXPECT_EQ(seen.fileName, QStringLiteral("&Nome file:"));
+    EXPECT_EQ(seen.fileName, QStringLiteral("&Nome del file:"));
     EXPECT_EQ(seen.fileType, QStringLiteral("File di tipo:"));
-    EXPECT_EQ(seen.accept, QStringLiteral("Apri"));
+    EXPECT_EQ(seen.accept, QStringLiteral("&Apri"));
     EXPECT_EQ(seen.reject, QStringLiteral("Annulla"));
     EXPECT_EQ(seen.back, QStringLiteral("Indietro"));
     EXPECT_EQ(seen.parent, QStringLiteral("Cartella superiore"));
     EXPECT_EQ(seen.newFolder, QStringLiteral("Crea nuova cartella"));
     EXPECT_EQ(seen.nameHead, QStringLiteral("Nome"));
     EXPECT_EQ(seen.sizeHead, QStringLiteral("Dimensione"));
-    EXPECT_EQ(seen.dateHead, QStringLiteral("Ultima modifica"));
+    EXPECT_EQ(seen.dateHead, QStringLiteral("Data di modifica"));
     // The file chosen in the dialog is the banner's picture.
     EXPECT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("bannerPickedPicture")) != nullptr; }));
 }

@@ -1,0 +1,92 @@
+#include "command_line.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QUrl>
+
+namespace {
+
+QString programName() {
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("Movara") : name;
+}
+
+}  // namespace
+
+bool asksForHelpOrVersion(const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments.at(i);
+        if (a == QLatin1String("--")) break;  // what follows is positional
+        if (a == QLatin1String("-h") || a == QLatin1String("--help") || a == QLatin1String("-v") ||
+            a == QLatin1String("--version"))
+            return true;
+    }
+    return false;
+}
+
+CommandLine parseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Movara Fit: la palestra per clienti, personal trainer, nutrizionisti, reception e titolari."));
+    // The program's own wording (Qt's translations have none for these two).
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Mostra questo aiuto."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Mostra la versione del programma."));
+    parser.addOption(help);
+    parser.addOption(version);
+    const QCommandLineOption backend(
+        QStringLiteral("backend"),
+        QStringLiteral("L'indirizzo del server (http:// o https://), al posto di MOVARA_BACKEND_URL."),
+        QStringLiteral("indirizzo"));
+    parser.addOption(backend);
+    parser.addPositionalArgument(QStringLiteral("link-o-file"),
+                                 QStringLiteral("Link da aprire (movarafit://…) o backup della libreria (.mvdoc)."),
+                                 QStringLiteral("[link-o-file…]"));
+
+    CommandLine out;
+    const bool parsed = parser.parse(arguments);
+    // Help and the version are answered whatever else the line holds (Qt's
+    // own options, which only the application object knows, among them).
+    if (parser.isSet(help)) {
+        out.action = CommandLine::Action::showHelp;
+        out.message = parser.helpText();
+        return out;
+    }
+    if (parser.isSet(version)) {
+        out.action = CommandLine::Action::showVersion;
+        out.message = programName() + QLatin1Char(' ') + QCoreApplication::applicationVersion() + QLatin1Char('\n');
+        return out;
+    }
+    const QString hint = QStringLiteral("\nL'elenco delle opzioni: %1 --help\n").arg(programName());
+    if (!parsed) {
+        out.action = CommandLine::Action::fail;
+        const QStringList unknown = parser.unknownOptionNames();
+        if (!unknown.isEmpty()) {
+            QStringList shown;
+            for (const QString& name : unknown)
+                shown << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+            out.message = QStringLiteral("%1: opzione sconosciuta: %2").arg(programName(), shown.join(QStringLiteral(", ")));
+        } else {
+            out.message = programName() + QStringLiteral(": ") + parser.errorText();
+        }
+        out.message += hint;
+        return out;
+    }
+    if (parser.isSet(backend)) {
+        const QString value = parser.value(backend).trimmed();
+        const QUrl url(value, QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (!url.isValid() || url.host().isEmpty() ||
+            (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+            out.action = CommandLine::Action::fail;
+            out.message = QStringLiteral("%1: indirizzo del server non valido: \"%2\" (serve un indirizzo http:// o https://)")
+                              .arg(programName(), value) +
+                          hint;
+            return out;
+        }
+        out.backendUrl = value;
+    }
+    out.positional = parser.positionalArguments();
+    return out;
+}

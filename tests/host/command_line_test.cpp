@@ -1,0 +1,62 @@
+#include "command_line.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList line(std::initializer_list<const char*> arguments) {
+    QStringList out{QStringLiteral("Movara")};
+    for (const char* a : arguments) out << QString::fromUtf8(a);
+    return out;
+}
+
+}  // namespace
+
+TEST(CommandLine, OptionsLinksAndFilesAreReadAndUnknownOptionsAreRefused) {
+    using Action = CommandLine::Action;
+    struct Case {
+        QStringList arguments;
+        Action action;
+        QString backend;
+        QStringList positional;
+        QString messagePart;
+    } cases[] = {
+        {line({}), Action::run, {}, {}, {}},
+        {line({"movarafit://post/42", "Libreria.mvdoc"}), Action::run, {}, {"movarafit://post/42", "Libreria.mvdoc"}, {}},
+        {line({"--backend", "https://api.example.test"}), Action::run, "https://api.example.test", {}, {}},
+        {line({"--backend=http://127.0.0.1:8080", "movarafit://t/abc"}), Action::run, "http://127.0.0.1:8080",
+         {"movarafit://t/abc"}, {}},
+        {line({"--", "--strano.mvdoc"}), Action::run, {}, {"--strano.mvdoc"}, {}},
+        {line({"--help"}), Action::showHelp, {}, {}, "--backend <indirizzo>"},
+        {line({"-h"}), Action::showHelp, {}, {}, "link-o-file"},
+        {line({"--version"}), Action::showVersion, {}, {}, {}},
+        {line({"--frobnicate"}), Action::fail, {}, {}, "opzione sconosciuta: --frobnicate"},
+        {line({"-x", "movarafit://post/1"}), Action::fail, {}, {}, "opzione sconosciuta: -x"},
+        {line({"--backend"}), Action::fail, {}, {}, "backend"},
+        {line({"--backend", "ftp://files.example.test"}), Action::fail, {}, {}, "indirizzo del server non valido"},
+        {line({"--backend", "non un indirizzo"}), Action::fail, {}, {}, "indirizzo del server non valido"},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = c.arguments.join(QLatin1Char(' ')).toStdString();
+        const CommandLine parsed = parseCommandLine(c.arguments);
+        EXPECT_EQ(parsed.action, c.action) << shown;
+        EXPECT_EQ(parsed.backendUrl, c.backend) << shown;
+        if (c.action == Action::run) EXPECT_EQ(parsed.positional, c.positional) << shown;
+        EXPECT_TRUE(parsed.message.contains(c.messagePart)) << shown << " -> " << parsed.message.toStdString();
+        if (c.action == Action::fail) EXPECT_TRUE(parsed.message.contains(QStringLiteral("--help"))) << shown;
+    }
+    // The version is the application's (the program sets the build's).
+    EXPECT_EQ(parseCommandLine(line({"--version"})).message,
+              QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion() +
+                  QLatin1Char('\n'));
+}
+
+TEST(CommandLine, HelpAndVersionAreSeenBeforeAnyDisplayIsOpened) {
+    EXPECT_TRUE(asksForHelpOrVersion(line({"--help"})));
+    EXPECT_TRUE(asksForHelpOrVersion(line({"-platform", "xcb", "-v"})));
+    EXPECT_FALSE(asksForHelpOrVersion(line({"movarafit://post/1"})));
+    EXPECT_FALSE(asksForHelpOrVersion(line({"--", "--help"})));
+    // Qt's own options are no obstacle to the version.
+    EXPECT_EQ(parseCommandLine(line({"-platform", "offscreen", "--version"})).action, CommandLine::Action::showVersion);
+}
