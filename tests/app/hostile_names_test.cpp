@@ -17,6 +17,7 @@
 #include "screens/trainer/client_share_sheet.h"
 #include "screens/trainer/trainer_client_list_view.h"
 #include "screens/trainer/trainer_dashboard_screen.h"
+#include "support/fake_gym.h"
 #include "support/shown_text.h"
 #include "support/window_driver.h"
 #include "widgets/app_switch.h"
