@@ -31,6 +31,7 @@
 #include "widgets/app_loader.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_scroll_behavior.h"
+#include "widgets/plain_text.h"
 #include "widgets/shell/in_place_pages.h"
 #include "widgets/shell/side_panel.h"
 #include "widgets/app_toast.h"
@@ -99,6 +100,7 @@ GymApp::GymApp(core::ProviderContainer& container, Options options, QWidget* par
     setObjectName(QStringLiteral("gymApp"));
     installPageTransitions();
     AppScrollBehavior::install();
+    ui::installPlainText();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* body = new QWidget();

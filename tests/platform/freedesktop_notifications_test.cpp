@@ -83,6 +83,41 @@ TEST_F(FreedesktopNotificationsTest, AConversationKeepsOneNotificationOnTheDeskt
     EXPECT_EQ(server->notifyCalls.last().replacesId, 0u);
 }
 
+// A chat message reaches the desktop as written: a service that draws markup
+// in bodies gets it escaped (no link, no picture, no bold), one that does not
+// gets it as it is; the title (a name) is plain text for every service.
+TEST_F(FreedesktopNotificationsTest, AMessageIsShownAsWrittenWhateverMarkupTheServiceDraws) {
+    const QString name = QStringLiteral("<b>Anna</b>");
+    const QString message = QStringLiteral("Guarda <a href=\"http://x.example/\">qui</a> & <img src=\"file:///etc/hostname\">");
+    const QString escaped =
+        QStringLiteral("Guarda &lt;a href=&quot;http://x.example/&quot;&gt;qui&lt;/a&gt; &amp; &lt;img src=&quot;file:///etc/hostname&quot;&gt;");
+    struct Case {
+        const char* what;
+        bool markup;
+        QString body;
+    } cases[] = {{"a service that draws markup", true, escaped}, {"a service of plain bodies", false, message}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        service.reset();
+        center.reset();
+        server->notifyCalls.clear();
+        server->capabilityCalls = 0;
+        server->capabilities = {QStringLiteral("actions"), QStringLiteral("body")};
+        if (c.markup) server->capabilities.append(QStringLiteral("body-markup"));
+        center = std::make_unique<platform::FreedesktopNotifications>(QDBusConnection::sessionBus(), uniqueName("Notifications"), &clock);
+        service = std::make_unique<LocalNotificationService>(center.get(), nullptr, &clock);
+        run(service->init());
+        run(service->showChatMessage("c-11", name, message, "{}"));
+        run(service->showChatMessage("c-12", name, message, "{}"));  // the answer is kept: asked once
+        ASSERT_EQ(server->notifyCalls.size(), 2);
+        EXPECT_EQ(server->capabilityCalls, 1);
+        for (const auto& n : server->notifyCalls) {
+            EXPECT_EQ(n.summary, name);
+            EXPECT_EQ(n.body, c.body);
+        }
+    }
+}
+
 TEST_F(FreedesktopNotificationsTest, TwoMessagesInFlightStillLeaveOneNotification) {
     testsupport::Pending<bool> a, b;
     auto showing = [this](const char* body) -> QCoro::Task<bool> {

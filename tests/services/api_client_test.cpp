@@ -487,3 +487,57 @@ TEST_F(ApiClientTest, ACallOnTheWireEndsWhenTheClockOfItsTimeOutsGoes) {
     EXPECT_EQ(errorOf(get.error).kind(), ErrorKind::cancelled);
     EXPECT_EQ(http::HttpClient::callsOnTheWire(), before);
 }
+
+// A redirect is followed only to the same scheme, host and port: anywhere
+// else the session's token and gym would go with it. The call then ends with
+// the redirect answer itself, and the other server sees nothing.
+TEST_F(ApiClientTest, RedirectsAreFollowedOnlyToTheSameSchemeHostAndPort) {
+    fake::FakeBackend other;
+    ASSERT_TRUE(other.listen());
+    other.script(QStringLiteral("*"), QStringLiteral("/steal"), fake::Reply::json(QJsonObject{{"stolen", true}}));
+    backend.script(QStringLiteral("*"), QStringLiteral("/api/here"), fake::Reply::json(QJsonObject{{"ok", true}}));
+    const QString otherPort = QString::number(other.port());
+    const QString ownPort = QString::number(backend.port());
+    struct Case {
+        const char* what;
+        QString method;
+        int status;
+        QString location;
+        bool followed;
+    } cases[] = {
+        {"302 to another port of this machine", QStringLiteral("GET"), 302, QStringLiteral("http://127.0.0.1:") + otherPort + QStringLiteral("/steal"), false},
+        {"307 of a POST to another port", QStringLiteral("POST"), 307, QStringLiteral("http://127.0.0.1:") + otherPort + QStringLiteral("/steal"), false},
+        {"301 to another host name", QStringLiteral("GET"), 301, QStringLiteral("http://localhost:") + ownPort + QStringLiteral("/api/here"), false},
+        {"302 to another scheme", QStringLiteral("GET"), 302, QStringLiteral("https://127.0.0.1:") + ownPort + QStringLiteral("/api/here"), false},
+        {"302 to a path of the same server", QStringLiteral("GET"), 302, QStringLiteral("/api/here"), true},
+        {"308 to the same address written in full", QStringLiteral("GET"), 308, QStringLiteral("http://127.0.0.1:") + ownPort + QStringLiteral("/api/here"), true},
+    };
+    signIn(QStringLiteral("tok_secret"));
+    api->setActiveGymId(QStringLiteral("g1"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        backend.clearRequests();
+        other.clearRequests();
+        backend.script(c.method, QStringLiteral("/api/moved"),
+                       fake::Reply::empty(c.status).withHeader("Location", c.location.toUtf8()), 1);
+        Pending<HttpResponse> pending;
+        testsupport::start(c.method == QLatin1String("GET") ? api->get(QStringLiteral("/api/moved"))
+                                                            : api->post(QStringLiteral("/api/moved"), QJsonObject{{"a", 1}}),
+                           pending);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return pending.done; }));
+        EXPECT_TRUE(other.requests().isEmpty()) << "the other server saw the call";
+        if (c.followed) {
+            ASSERT_FALSE(pending.error);
+            EXPECT_TRUE(pending.value->map().value(QLatin1String("ok")).toBool());
+            const QList<fake::RecordedRequest> here = backend.requests(c.method, QStringLiteral("/api/here"));
+            ASSERT_EQ(here.size(), 1);
+            EXPECT_EQ(here.first().header("authorization"), QByteArray("Bearer tok_secret"));
+        } else {
+            ASSERT_TRUE(pending.error);
+            const HttpError e = errorOf(pending.error);
+            EXPECT_EQ(e.kind(), ErrorKind::badResponse);
+            EXPECT_EQ(e.statusCode(), std::optional<int>(c.status));
+            EXPECT_TRUE(backend.requests(c.method, QStringLiteral("/api/here")).isEmpty());
+        }
+    }
+}

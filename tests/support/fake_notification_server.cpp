@@ -50,7 +50,8 @@ void FakeNotificationServer::CloseNotification(uint id) {
 }
 
 QStringList FakeNotificationServer::GetCapabilities() {
-    return {QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("sound")};
+    ++capabilityCalls;
+    return capabilities;
 }
 
 QString FakeNotificationServer::GetServerInformation(QString& vendor, QString& version, QString& spec_version) {

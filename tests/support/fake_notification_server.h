@@ -38,6 +38,9 @@ public:
     void invokeAction(uint id, const QString& actionKey = QStringLiteral("default"));
     void closeFromService(uint id, uint reason = 1);
 
+    // What GetCapabilities answers (a service that draws markup in bodies adds "body-markup").
+    QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("sound")};
+    int capabilityCalls = 0;
     QMap<uint, Notice> live;  // on screen, by the service's id
     QList<Notice> notifyCalls;
     QList<uint> closeCalls;

@@ -161,6 +161,9 @@ private:
     void onAllSent();
     void onData();
     void timeOut(ErrorKind kind, const QString& message);
+    // A redirect is followed only to the address's own scheme, host and port:
+    // the headers (the session's token, the gym) go with it.
+    void onRedirected(const QUrl& from, const QUrl& to);
     void onFinished();
     void fail(ErrorKind kind, const QString& message, std::optional<HttpResponse> resp = std::nullopt);
     // Finishes with a decoded answer: a response, or a bad-response error.
@@ -192,6 +195,7 @@ private:
     Phase m_phase = Phase::connecting;
     std::optional<ErrorKind> m_abortKind;
     QString m_abortMessage;
+    std::optional<HttpResponse> m_abortResponse;  // the answer a call was stopped at (a refused redirect)
     bool m_finished = false;
     bool m_onTheWire = false;
     qint64 m_bodySize = 0;
@@ -225,6 +229,7 @@ void HttpCall::start() {
     req.setTransferTimeout(0);  // time-outs are ours
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     for (const auto& [name, value] : m_options.headers.all()) req.setRawHeader(name, value);
     if (m_options.body.kind == Body::Kind::raw && !m_options.body.rawContentType.isEmpty())
         req.setRawHeader("Content-Type", m_options.body.rawContentType);
@@ -287,6 +292,7 @@ void HttpCall::start() {
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] { onData(); });
     connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64, qint64) { onData(); });
     connect(reply, &QNetworkReply::finished, this, [this] { onFinished(); });
+    connect(reply, &QNetworkReply::redirected, this, [this, url](const QUrl& to) { onRedirected(url, to); });
     if (m_options.cancelToken) {
         connect(m_options.cancelToken.get(), &CancelToken::cancelled, this,
                 [this] { timeOut(ErrorKind::cancelled, QStringLiteral("Request cancelled")); });
@@ -345,10 +351,30 @@ void HttpCall::timeOut(ErrorKind kind, const QString& message) {
     if (!m_finished) onFinished();
 }
 
+void HttpCall::onRedirected(const QUrl& from, const QUrl& to) {
+    if (m_finished || m_abortKind || !m_reply) return;
+    const QUrl target = from.resolved(to);
+    const auto port = [](const QUrl& u) { return u.port(u.scheme() == QLatin1String("https") ? 443 : 80); };
+    if (target.scheme() == from.scheme() && target.host().compare(from.host(), Qt::CaseInsensitive) == 0 && port(target) == port(from)) {
+        m_reply->redirectAllowed();
+        return;
+    }
+    // Answered with a redirect elsewhere: that answer is the call's end.
+    HttpResponse r;
+    r.statusCode = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    for (const auto& [name, value] : m_reply->rawHeaderPairs()) r.headers.append(name.toLower(), value);
+    r.request = m_options;
+    m_abortResponse = std::move(r);
+    m_abortKind = ErrorKind::badResponse;
+    m_abortMessage = QStringLiteral("Redirect to another address not followed (%1)").arg(target.host());
+    m_reply->abort();  // emits finished
+    if (!m_finished) onFinished();
+}
+
 void HttpCall::onFinished() {
     if (m_finished) return;
     if (m_abortKind) {
-        fail(*m_abortKind, m_abortMessage);
+        fail(*m_abortKind, m_abortMessage, std::exchange(m_abortResponse, std::nullopt));
         return;
     }
     QNetworkReply* reply = m_reply;
@@ -422,7 +448,8 @@ using detail::HttpCall;
 
 HttpClient::HttpClient(BaseOptions options, core::Clock* clock, QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_clock(clock), m_network(new QNetworkAccessManager(this)) {
-    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Each call checks its redirects itself (HttpCall::onRedirected).
+    m_network->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 }
 
 HttpClient::~HttpClient() {

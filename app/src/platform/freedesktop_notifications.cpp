@@ -87,17 +87,33 @@ bool FreedesktopNotifications::busReady() {
     return m_bus.isConnected();
 }
 
+QCoro::Task<bool> FreedesktopNotifications::bodyTakesMarkup() {
+    if (m_bodyMarkup) co_return *m_bodyMarkup;
+    const QPointer<FreedesktopNotifications> self(this);
+    const QDBusPendingCall pending = m_bus.asyncCall(notificationCall(m_service, "GetCapabilities"));
+    const QDBusMessage reply = co_await pending;
+    // A service that does not say is taken to read markup: a shown "&amp;"
+    // is better than a link nobody wrote.
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) co_return true;
+    const bool markup = reply.arguments().constFirst().toStringList().contains(QStringLiteral("body-markup"));
+    if (self) self->m_bodyMarkup = markup;
+    co_return markup;
+}
+
 QCoro::Task<void> FreedesktopNotifications::show(LocalNotice notice) {
     if (m_off || !busReady()) co_return;
+    const QPointer<FreedesktopNotifications> self(this);
+    const quint64 sequence = ++m_shows[notice.id].sent;
+    const bool markup = co_await bodyTakesMarkup();
+    if (!self || m_off || sequence <= m_shows.value(notice.id).cancelledUpTo) co_return;
+    const QString body = markup ? notice.body.toHtmlEscaped() : notice.body;
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("movara"));
     if (!notice.channelId.isEmpty()) hints.insert(QStringLiteral("x-movara-channel"), notice.channelId);
     if (!notice.sound.isEmpty()) hints.insert(QStringLiteral("sound-name"), notice.sound);
     QDBusMessage call = notificationCall(m_service, "Notify");
-    call << QStringLiteral("Movara") << m_serviceIds.value(notice.id, 0u) << QString() << notice.title << notice.body
+    call << QStringLiteral("Movara") << m_serviceIds.value(notice.id, 0u) << QString() << notice.title << body
          << QStringList{QStringLiteral("default"), m_defaultActionName} << hints << qint32(-1);
-    const quint64 sequence = ++m_shows[notice.id].sent;
-    const QPointer<FreedesktopNotifications> self(this);
     const QDBusPendingCall pending = m_bus.asyncCall(call);
     const QDBusMessage reply = co_await pending;
     if (!self) co_return;

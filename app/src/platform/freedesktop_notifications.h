@@ -19,6 +19,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 namespace core {
 class Clock;
@@ -70,6 +71,10 @@ private:
     void listenForTaps();
     void forgetServiceId(uint serviceId);
     void closeOnService(uint serviceId);
+    // Whether the service reads markup in bodies ("body-markup"): asked once.
+    // A body is then escaped, so that a chat message is shown as written
+    // (no link, no picture of its own); the title is always plain text.
+    QCoro::Task<bool> bodyTakesMarkup();
 
     QDBusConnection m_bus;
     BusJoin m_join;  // set until the bus is joined
@@ -81,6 +86,7 @@ private:
     bool m_initialized = false;
     bool m_listening = false;
     bool m_off = false;
+    std::optional<bool> m_bodyMarkup;  // the service's answer, once it gave one
     QHash<qint64, uint> m_serviceIds;    // our id -> the service's id
     QHash<uint, qint64> m_ourIds;        // the service's id -> our id
     QHash<uint, QString> m_payloads;     // the service's id -> payload

@@ -53,7 +53,9 @@ AppDialogBox::AppDialogBox(const QString& title, QWidget* content, AppDialogBoxO
         row->addWidget(m_options.leading, 0, Qt::AlignTop);
         row->addSpacing(px(10));
     }
-    auto* titleLabel = new QLabel(title, m_header);
+    auto* titleLabel = new QLabel(m_header);
+    titleLabel->setTextFormat(Qt::PlainText);  // a title often holds a name
+    titleLabel->setText(title);
     titleLabel->setObjectName(QStringLiteral("appDialogTitle"));
     titleLabel->setWordWrap(true);
     QFont f = titleLabel->font();

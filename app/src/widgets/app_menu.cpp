@@ -33,7 +33,9 @@ Q_DECLARE_METATYPE(MenuPick)
 namespace {
 
 QLabel* menuLabel(const QString& text, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);  // entries often hold names
+    label->setText(text);
     label->setObjectName(QStringLiteral("menuLabel"));
     label->setFont(AppMenuStyle::labelFont());
     QPalette pal = label->palette();
@@ -278,7 +280,9 @@ AppMenuEntry ctxMenuTitle(const QString& text) {
     e.height = 34;
     e.padding = QMargins(14, 0, 14, 0);
     e.build = [text] {
-        auto* l = new QLabel(text);
+        auto* l = new QLabel;
+        l->setTextFormat(Qt::PlainText);
+        l->setText(text);
         l->setObjectName(QStringLiteral("menuTitle"));
         QFont f;
         f.setPixelSize(12);
@@ -451,6 +455,7 @@ AppDropdownFormField::AppDropdownFormField(QList<AppDropdownItem> items, AppDrop
     auto* row = new QHBoxLayout(m_box);
     row->setContentsMargins(14, 12, 14, 12);
     m_content = new QLabel(m_box);
+    m_content->setTextFormat(Qt::PlainText);
     m_content->setObjectName(QStringLiteral("fieldContent"));
     m_content->setFont(AppMenuStyle::labelFont());
     m_content->setMinimumHeight(18);

@@ -38,7 +38,9 @@ QFont toastFont(double size, QFont::Weight weight) {
 class ToastActionLabel : public QLabel {
 public:
     ToastActionLabel(const QString& text, std::function<void()> onTap, QWidget* parent)
-        : QLabel(text, parent), m_onTap(std::move(onTap)) {
+        : QLabel(parent), m_onTap(std::move(onTap)) {
+        setTextFormat(Qt::PlainText);
+        setText(text);
         setObjectName(QStringLiteral("appToastAction"));
         setCursor(Qt::PointingHandCursor);
     }
@@ -71,7 +73,9 @@ public:
                                                   : AppIcons::tickCircle;
         m_icon = new AppGlyphIcon(glyph, px(16),
                                   options.isError ? ClientColors::danger() : AppColors::primary(), m_content);
-        m_message = new QLabel(message, m_content);
+        m_message = new QLabel(m_content);
+        m_message->setTextFormat(Qt::PlainText);  // names and server texts shown as typed
+        m_message->setText(message);
         m_message->setObjectName(QStringLiteral("appToastMessage"));
         m_message->setWordWrap(true);
         m_message->setFont(toastFont(13, QFont::DemiBold));

@@ -6,6 +6,7 @@
 #include "icons/app_glyph.h"
 #include "widgets/focus_ring.h"
 #include "widgets/layout.h"
+#include "widgets/plain_text.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -52,8 +53,8 @@ QVariant ChoiceChipModel::data(const QModelIndex& index, int role) const {
     const ChoiceChip& chip = m_chips.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
     case Qt::AccessibleTextRole: return chip.label;
+    case Qt::ToolTipRole: return ui::plainToolTip(chip.label);
     case Qt::CheckStateRole: return chip.chosen ? Qt::Checked : Qt::Unchecked;
     case IdRole: return chip.id;
     default: return {};
@@ -348,7 +349,7 @@ bool ChoiceChipFlow::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int row = rowAt(help->pos());
-        if (row >= 0 && shownText(row) != fullText(row)) QToolTip::showText(help->globalPos(), fullText(row), this, chipRect(row));
+        if (row >= 0 && shownText(row) != fullText(row)) ui::showPlainToolTip(help->globalPos(), fullText(row), this, chipRect(row));
         else QToolTip::hideText();
         return true;
     }

@@ -12,6 +12,7 @@
 #include "widgets/focus_mark.h"
 #include "widgets/layout.h"
 #include "config/window_metrics.h"
+#include "widgets/plain_text.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -171,7 +172,7 @@ void EdgePeekButton::refreshLook() {
         // The tooltip comes after 400 ms.
         if (entering) {
             QTimer::singleShot(400, this, [this] {
-                if (isHovered()) QToolTip::showText(mapToGlobal(QPoint(width(), height() / 2)), toolTip(), this);
+                if (isHovered()) ui::showPlainToolTip(mapToGlobal(QPoint(width(), height() / 2)), toolTip(), this);
             });
         }
     }

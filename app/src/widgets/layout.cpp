@@ -106,7 +106,9 @@ void TextStyle::apply(QLabel* label) const {
 }
 
 QLabel* text(const QString& content, const TextStyle& style, QWidget* parent) {
-    auto* label = new QLabel(content, parent);
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);  // a label wanting rich text sets Qt::RichText itself (widgets/plain_text.h)
+    label->setText(content);
     style.apply(label);
     return label;
 }

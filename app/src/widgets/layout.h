@@ -51,7 +51,8 @@ struct TextStyle {
     void apply(QLabel* label) const;
 };
 
-// A label showing text in a style.
+// A label showing text in a style, as plain text (a label wanting rich text
+// sets Qt::RichText and escapes every outside piece: widgets/plain_text.h).
 QLabel* text(const QString& text, const TextStyle& style, QWidget* parent = nullptr);
 // The same label as one that remembers its measurements (WrapLabel, not
 // wrapping): for views built again and again, such as a form that opens.

@@ -30,7 +30,9 @@ LoadErrorView::LoadErrorView(const QString& message, Options options, QWidget* p
         column->addWidget(m_heading);
         column->addSpacing(px(6));
     }
-    m_message = new QLabel(message, this);
+    m_message = new QLabel(this);
+    m_message->setTextFormat(Qt::PlainText);  // often the server's own words
+    m_message->setText(message);
     m_message->setObjectName(m_options.messageName.isEmpty() ? QStringLiteral("loadErrorMessage") : m_options.messageName);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);

@@ -25,7 +25,11 @@ WrapLabelMeasures& wrapLabelMeasures() {
 
 }  // namespace
 
-WrapLabel::WrapLabel(const QString& text, QWidget* parent, bool wrap) : QLabel(text, parent) { setWordWrap(wrap); }
+WrapLabel::WrapLabel(const QString& text, QWidget* parent, bool wrap) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);  // rich text only by setting Qt::RichText (widgets/plain_text.h)
+    setText(text);
+    setWordWrap(wrap);
+}
 
 void WrapLabel::checkMeasured() const {
     // QLabel::setText and setWordWrap are not virtual: a change is noticed here.

@@ -7,7 +7,8 @@
 // measurements are also kept for the whole program by everything they
 // depend on (text, font, alignment, margins, size limits), so the same
 // label built again, as a form that opens again builds it, lays nothing out.
-// Word-wrapping unless made with `wrap` false.
+// Word-wrapping unless made with `wrap` false. Plain text unless set to
+// Qt::RichText (widgets/plain_text.h).
 
 #include <QByteArray>
 #include <QHash>

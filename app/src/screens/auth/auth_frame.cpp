@@ -13,6 +13,7 @@
 #include "widgets/busy_veil.h"
 #include "widgets/focus_ring.h"
 #include "widgets/layout.h"
+#include "widgets/plain_text.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -642,7 +643,6 @@ void AuthSegmented::mouseMoveEvent(QMouseEvent* e) {
 AuthSwitchLink::AuthSwitchLink(QString prompt, QString action, std::function<void()> onTap, QWidget* parent)
     : QLabel(parent), m_prompt(std::move(prompt)), m_actionText(std::move(action)), m_onTap(std::move(onTap)) {
     setAlignment(Qt::AlignCenter);
-    setTextFormat(Qt::RichText);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setContentsMargins(px(8), px(8), px(8), px(8));
@@ -686,7 +686,7 @@ void AuthSwitchLink::setTexts(const QString& prompt, const QString& action) {
 }
 
 void AuthSwitchLink::render() {
-    setText(QStringLiteral("<span style=\"color:%1; font-size:%2px\">%3</span>"
+    ui::setRichText(this, QStringLiteral("<span style=\"color:%1; font-size:%2px\">%3</span>"
                            "<span style=\"color:%4; font-size:%2px; font-weight:600\">%5</span>")
                 .arg(authkit::secondaryColor().name(QColor::HexArgb))
                 .arg(px(14))

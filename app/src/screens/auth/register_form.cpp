@@ -22,6 +22,7 @@
 #include "widgets/focus_ring.h"
 #include "widgets/layout.h"
 #include "widgets/password_field.h"
+#include "widgets/plain_text.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -316,8 +317,7 @@ RegisterFormLogic::RegisterFormLogic(QWidget* page, core::ProviderContainer& con
     // The consent rows.
     const QString accent = AppColors::primary().name();
     auto* termsText = new QLabel;
-    termsText->setTextFormat(Qt::RichText);
-    termsText->setText(AppLang::t(QStringLiteral("Accetto i ")).toHtmlEscaped() +
+    ui::setRichText(termsText, AppLang::t(QStringLiteral("Accetto i ")).toHtmlEscaped() +
                        QStringLiteral("<a href=\"terms\" style=\"color:%1\">%2</a>")
                            .arg(accent, AppLang::t(QStringLiteral("Termini di Servizio")).toHtmlEscaped()) +
                        QStringLiteral(" e la <a href=\"privacy\" style=\"color:%1\">Privacy Policy</a>.").arg(accent));

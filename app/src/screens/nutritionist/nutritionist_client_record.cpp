@@ -24,6 +24,7 @@
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 #include "widgets/wrap_layout.h"
+#include "widgets/plain_text.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -46,8 +47,8 @@ QWidget* recordTile(const nd::MetricTile& tile) {
     QString value = tile.value.toHtmlEscaped();
     if (!tile.unit.isEmpty())
         value += QStringLiteral("<span style=\"font-size:%1px; font-weight:600\">&nbsp;%2</span>").arg(px(11)).arg(tile.unit.toHtmlEscaped());
-    QLabel* v = ui::text(value, ui::TextStyle::of(16, 800, ClientColors::textPrimary()));
-    v->setTextFormat(Qt::RichText);
+    QLabel* v = ui::text(QString(), ui::TextStyle::of(16, 800, ClientColors::textPrimary()));
+    ui::setRichText(v, value);
     v->setAlignment(Qt::AlignCenter);
     v->setObjectName(QStringLiteral("nutriTileValue"));
     col->addWidget(v);
@@ -224,10 +225,9 @@ QWidget* NutritionistDashboardScreen::buildGoalsDietContent(const QJsonObject& r
     col->setSpacing(px(8));
     col->addWidget(recordCaption(QStringLiteral("Obiettivo Peso")));
     const std::optional<QString> goal = nd::shownValue(record.value(QLatin1String("weight_goal")));
-    QLabel* current = ui::text(QStringLiteral("Obiettivo attuale: <b>%1</b>")
-                                   .arg(goal ? (goal->toHtmlEscaped() + QStringLiteral(" kg")) : QStringLiteral("Non impostato")),
-                               ui::TextStyle::of(13, 500, ClientColors::textPrimary()));
-    current->setTextFormat(Qt::RichText);
+    QLabel* current = ui::text(QString(), ui::TextStyle::of(13, 500, ClientColors::textPrimary()));
+    ui::setRichText(current, QStringLiteral("Obiettivo attuale: <b>%1</b>")
+                                 .arg(goal ? (goal->toHtmlEscaped() + QStringLiteral(" kg")) : QStringLiteral("Non impostato")));
     current->setObjectName(QStringLiteral("nutriCurrentGoal"));
     col->addWidget(current);
     auto* goalRow = new QHBoxLayout();

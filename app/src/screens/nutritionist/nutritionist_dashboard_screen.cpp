@@ -35,6 +35,7 @@
 #include "widgets/shell/surface_openers.h"
 #include "widgets/tinted_box.h"
 #include "widgets/wheel_pull_refresh.h"
+#include "widgets/plain_text.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -344,7 +345,6 @@ void NutritionistDashboardScreen::buildWide() {
     pcol->addWidget(new NutritionistChangeRequestsSection(m_container));
     m_counts = ui::text(QString(), ui::TextStyle::of(12.5, 600, ClientColors::textSecondary()));
     m_counts->setObjectName(QStringLiteral("nutriClientCounts"));
-    m_counts->setTextFormat(Qt::RichText);
     pcol->addWidget(m_counts);
     auto* search = new AppSearchField(QStringLiteral("Cerca clienti..."), [this](const QString& t) { setSearchText(t); }, buildFilterButton());
     search->setObjectName(QStringLiteral("nutriClientSearch"));
@@ -473,7 +473,7 @@ void NutritionistDashboardScreen::refreshList() {
         m_rowsEmpty->setVisible(shown.isEmpty());
         const nd::ClientCounts n = nd::countsOf(m_bundle);
         const QString dot = QStringLiteral("<span style=\"color:%1\">●</span>");
-        m_counts->setText(QStringLiteral("%1 clienti  ·  %2 %3 attivi  ·  %4 %5 a rischio")
+        ui::setRichText(m_counts, QStringLiteral("%1 clienti  ·  %2 %3 attivi  ·  %4 %5 a rischio")
                               .arg(n.total)
                               .arg(dot.arg(ClientColors::success().name()))
                               .arg(n.active)

@@ -14,6 +14,7 @@
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
+#include "widgets/plain_text.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -667,7 +668,6 @@ QWidget* NutriFoodPlannerView::buildDayView() {
     ui::padding(trow, 12, 7);
     m_totals = ui::text(QString(), ui::TextStyle::of(12, 700, ClientColors::textPrimary()));
     m_totals->setObjectName(QStringLiteral("nutriDayTotals"));
-    m_totals->setTextFormat(Qt::RichText);
     trow->addWidget(m_totals);
     trow->addStretch();
     m_totalsBar = totals;
@@ -695,7 +695,7 @@ void NutriFoodPlannerView::refreshDay() {
     const np::DayPlan dayPlan = m_dashboard->weeklyFoodAssignment().value(day);
     const np::DayTotals t = np::totalsOf(dayPlan);
     m_totalsBar->setVisible(t.kcal > 0);
-    m_totals->setText(QStringLiteral("%1 kcal&nbsp;&nbsp;&nbsp;<span style=\"font-weight:500\">P %2g · C %3g · F %4g</span>")
+    ui::setRichText(m_totals, QStringLiteral("%1 kcal&nbsp;&nbsp;&nbsp;<span style=\"font-weight:500\">P %2g · C %3g · F %4g</span>")
                           .arg(np::fmtNum(t.kcal), np::fmtNum(t.protein), np::fmtNum(t.carbs), np::fmtNum(t.fat)));
     // The cards stay while the day shows the same slots; only their rows change.
     const QList<np::MealSlot> slots = m_dashboard->currentMealSlots();

@@ -21,6 +21,7 @@
 #include "widgets/time_picker.h"
 #include "widgets/view_keys.h"
 #include "widgets/wrap_layout.h"
+#include "widgets/plain_text.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -878,8 +879,8 @@ QWidget* OwnerAutomationBuilderScreen::buildFlowPreview() {
     const QString phrase = m_s.trigger ? automations::triggerPhrase(m_s.trigger->key, m_s.threshold) : QString();
     const QString rich = QStringLiteral("Quando un cliente <b style=\"color:%1\">%2</b>, invia automaticamente <b>%3</b>.")
                              .arg(c.name(), phrase.toHtmlEscaped(), automations::channelPhrase(m_s.channels).toHtmlEscaped());
-    QLabel* sentence = autoLabel(rich, 14, 400, ClientColors::textPrimary(), true);
-    sentence->setTextFormat(Qt::RichText);
+    QLabel* sentence = autoLabel(QString(), 14, 400, ClientColors::textPrimary(), true);
+    ui::setRichText(sentence, rich);
     sentence->setObjectName(QStringLiteral("autoSummary"));
     sentence->setProperty("plainText", automations::summarySentence(m_s));
     v->addWidget(sentence);

@@ -34,6 +34,7 @@
 #include "widgets/shell/surface_openers.h"
 #include "widgets/tinted_box.h"
 #include "widgets/view_keys.h"
+#include "widgets/plain_text.h"
 
 #include <QDate>
 #include <QEvent>
@@ -465,7 +466,7 @@ bool CarouselRow::event(QEvent* e) {
             if (!card.contains(help->pos())) continue;
             const CarouselCard& c = m_cards.at(i);
             const QRect pills(card.left(), card.top(), card.width() / 2 + px(20), px(40));
-            if (!c.sharedPill.isEmpty() && pills.contains(help->pos())) QToolTip::showText(help->globalPos(), c.sharedTip, this);
+            if (!c.sharedPill.isEmpty() && pills.contains(help->pos())) ui::showPlainToolTip(help->globalPos(), c.sharedTip, this);
             else QToolTip::hideText();
             return true;
         }

@@ -17,6 +17,7 @@
 #include "widgets/layout.h"
 #include "widgets/list_card.h"
 #include "widgets/search_field.h"
+#include "widgets/plain_text.h"
 
 #include <QAbstractListModel>
 #include <QHBoxLayout>
@@ -53,8 +54,9 @@ public:
         const QJsonObject& e = m_shown->at(index.row());
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
             return json::textOf(e.value(L("name")));
+        case Qt::ToolTipRole:
+            return ui::plainToolTip(json::textOf(e.value(L("name"))));
         case MuscleRole:
             return json::textOf(e.value(L("muscle")).isUndefined() ? e.value(L("muscle_group")) : e.value(L("muscle")));
         case VideoRole:

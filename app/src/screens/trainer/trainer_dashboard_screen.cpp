@@ -46,6 +46,7 @@
 #include "widgets/tinted_box.h"
 #include "widgets/wrap_layout.h"
 #include "widgets/pro/trainer_invite_link_sheet.h"
+#include "widgets/plain_text.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -532,7 +533,6 @@ void TrainerDashboardScreen::buildDesktop() {
     m_counts = ui::text(QString(), ui::TextStyle::of(11, 600, ClientColors::textSecondary()));
     m_counts->setMinimumWidth(px(60));
     m_counts->setObjectName(QStringLiteral("clientCounts"));
-    m_counts->setTextFormat(Qt::RichText);
     countsRow->addWidget(m_counts, 1);
     auto* invite = new AppActionButton(AppLang::t(QStringLiteral("Link invito")), [this] { openInviteLink(); }, AppActionVariant::primary);
     invite->setObjectName(QStringLiteral("inviteLinkButton"));
@@ -607,7 +607,7 @@ QWidget* TrainerDashboardScreen::buildSelectionPlaceholder() {
 
 void TrainerDashboardScreen::refreshDesktopChrome() {
     if (!m_desktopPage || !m_bundle) return;
-    m_counts->setText(dashCountsText(int(m_bundle->clients.size()), m_bundle->activeClients, m_bundle->atRiskClients));
+    ui::setRichText(m_counts, dashCountsText(int(m_bundle->clients.size()), m_bundle->activeClients, m_bundle->atRiskClients));
     auto* filter = static_cast<FilterLinesButton*>(m_desktopFilter);
     filter->setActive(m_filterKey != QLatin1String("all"));
     QString tip = AppLang::t(QStringLiteral("Filtri"));

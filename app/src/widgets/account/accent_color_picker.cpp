@@ -8,6 +8,7 @@
 #include "utils/accent_color_pref.h"
 #include "widgets/account/display_picker_parts.h"
 #include "widgets/wrap_layout.h"
+#include "widgets/plain_text.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -33,7 +34,7 @@ public:
         m_tooltipTimer->setSingleShot(true);
         m_tooltipTimer->setInterval(accentTooltipDelayMs);
         connect(m_tooltipTimer, &core::ClockTimer::timeout, this, [this] {
-            if (underMouse()) QToolTip::showText(mapToGlobal(QPoint(width() / 2, height())), toolTip(), this);
+            if (underMouse()) ui::showPlainToolTip(mapToGlobal(QPoint(width() / 2, height())), toolTip(), this);
         });
         refresh();
     }

@@ -1,4 +1,5 @@
 #include "widgets/account/display_picker_parts.h"
+#include "widgets/plain_text.h"
 
 #include "config/app_border.h"
 #include "config/app_colors.h"
@@ -29,8 +30,7 @@ void styleText(QLabel* label, double size, int weight, const QColor& color) {
 void setNote(QLabel* label, const QString& text) {
     styleText(label, 12, 400, ClientColors::textTertiary());
     label->setWordWrap(true);
-    label->setTextFormat(Qt::RichText);
-    label->setText(QStringLiteral("<div style=\"line-height:140%\">") + text.toHtmlEscaped() + QStringLiteral("</div>"));
+    ui::setRichText(label, QStringLiteral("<div style=\"line-height:140%\">") + text.toHtmlEscaped() + QStringLiteral("</div>"));
 }
 
 void paintOptionBox(QPainter& painter, const QRectF& rect, bool selected, double radius) {

@@ -13,6 +13,7 @@
 #include "widgets/focus_mark.h"
 #include "widgets/layout.h"
 #include "widgets/stops_slider.h"
+#include "widgets/plain_text.h"
 
 #include <QEnterEvent>
 #include <QGridLayout>
@@ -385,12 +386,12 @@ void ClientBuilderFirstStep::refresh() {
                                     QString::fromUtf8("\xF0\x9F\x94\xA5")};
     if (stop && hasEmojiFont()) {
         const QColor c = AppStopsSlider::readable(builderLevelColor(m.level));
-        m_levelValue->setText(QStringLiteral("<span style=\"font-size:%1px\">%2</span>&nbsp;<span style=\"color:%3\">%4</span>")
+        ui::setRichText(m_levelValue, QStringLiteral("<span style=\"font-size:%1px\">%2</span>&nbsp;<span style=\"color:%3\">%4</span>")
                                   .arg(px(14))
                                   .arg(emojis.at(*stop), c.name(), AppLang::t(m.level).toHtmlEscaped()));
         ui::TextStyle::of(13.5, 800, c).apply(m_levelValue);
     } else {
-        m_levelValue->setText(AppLang::t(m.level).toHtmlEscaped());
+        ui::setRichText(m_levelValue, AppLang::t(m.level).toHtmlEscaped());
         ui::TextStyle::of(13.5, 800, stop ? AppStopsSlider::readable(builderLevelColor(m.level)) : ClientColors::textSecondary())
             .apply(m_levelValue);
     }

@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "widgets/calendar/agenda_common.h"
 #include "widgets/calendar_paint.h"
+#include "widgets/plain_text.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -760,7 +761,7 @@ bool WeekCalendarGrid::event(QEvent* e) {
                                     ? m_config.eventView.toolTip(m_config.events.at(m_placed.at(at).index))
                                     : QString();
             if (tip.isEmpty()) QToolTip::hideText();
-            else QToolTip::showText(help->globalPos(), tip, this);
+            else ui::showPlainToolTip(help->globalPos(), tip, this);
             return true;
         }
         case QEvent::UngrabMouse:

@@ -14,6 +14,7 @@
 #include "widgets/layout.h"
 #include "widgets/shell/settings_frame.h"
 #include "widgets/tinted_box.h"
+#include "widgets/plain_text.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -107,8 +108,8 @@ WaiverTemplateCard::WaiverTemplateCard(core::ProviderContainer& container, QStri
     QLabel* description = ui::text(waiverTemplateDescription(m_kind), ui::TextStyle::of(12, 400, ClientColors::textSecondary()));
     description->setObjectName(QStringLiteral("waiverTemplateDescription"));
     description->setWordWrap(true);
-    description->setText(QStringLiteral("<div style=\"line-height:140%;\">") + description->text().toHtmlEscaped() + QStringLiteral("</div>"));
-    description->setTextFormat(Qt::RichText);
+    ui::setRichText(description, QStringLiteral("<div style=\"line-height:140%;\">") + ui::richPiece(waiverTemplateDescription(m_kind)) +
+                                     QStringLiteral("</div>"));
     column->addWidget(description);
     auto* statusRow = new QHBoxLayout();
     statusRow->setSpacing(px(8));

@@ -18,6 +18,7 @@
 #include "widgets/community/post_media.h"
 #include "widgets/media/media_favourites.h"
 #include "widgets/network_image.h"
+#include "widgets/plain_text.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -230,8 +231,7 @@ CommentBody::CommentBody(core::ProviderContainer& container, const QJsonObject& 
         auto* big = new QLabel(this);
         big->setObjectName(QStringLiteral("commentJumboEmoji"));
         big->setFont(emojiTextStyle(m_jumbo));
-        big->setTextFormat(Qt::RichText);
-        big->setText(emoji_text::toRichText(text.trimmed(), px(m_jumbo)));
+        ui::setRichText(big, emoji_text::toRichText(text.trimmed(), px(m_jumbo)));
         big->setAccessibleName(text.trimmed());
         m_text = big;
     } else {
@@ -246,7 +246,9 @@ CommentBody::CommentBody(core::ProviderContainer& container, const QJsonObject& 
 // --- shared bits -------------------------------------------------------------------------
 
 CommentTapLabel::CommentTapLabel(const QString& text, std::function<void()> onTap, QWidget* parent)
-    : QLabel(text, parent), m_onTap(std::move(onTap)) {
+    : QLabel(parent), m_onTap(std::move(onTap)) {
+    setTextFormat(Qt::PlainText);  // names and comments as typed; the jumbo emoji label opts in to rich text
+    setText(text);
     if (m_onTap) setCursor(Qt::PointingHandCursor);
 }
 

@@ -10,6 +10,7 @@
 #include "utils/emoji_text.h"
 #include "widgets/app_toast.h"
 #include "widgets/community/community_openers.h"
+#include "widgets/plain_text.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -89,8 +90,7 @@ void RichPostText::render() {
         setText(m_text);
         return;
     }
-    setTextFormat(Qt::RichText);
-    setText(richTextOf(m_text, AppColors::primary(), &m_links, emoji ? emoji_text::emojiPixelSize(font()) : 0));
+    ui::setRichText(this, richTextOf(m_text, AppColors::primary(), &m_links, emoji ? emoji_text::emojiPixelSize(font()) : 0));
 }
 
 void RichPostText::activate(const QString& link) { activatePostTextLink(this, m_container, m_mentions, link, m_onHashtag); }

@@ -11,6 +11,7 @@
 #include "widgets/home/home_motion.h"
 #include "widgets/home/home_panel.h"
 #include "widgets/layout.h"
+#include "widgets/plain_text.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -107,7 +108,6 @@ struct DietGoalCard::Line {
         top->addWidget(name, 1);
         amount = new QLabel();
         amount->setObjectName(QStringLiteral("dietGoalMacroAmount"));
-        amount->setTextFormat(Qt::RichText);
         amount->setFont(ui::TextStyle::of(compact ? 12 : 13, 400).font());
         top->addWidget(amount);
         column->addLayout(top);
@@ -135,7 +135,7 @@ struct DietGoalCard::Line {
             first = QString::number(e);
             rest = QStringLiteral(" / ") + QString::number(t) + QStringLiteral(" g");
         }
-        amount->setText(amountHtml(first, rest));
+        ui::setRichText(amount, amountHtml(first, rest));
         amount->setProperty("plainText", QString(first + rest));
         bar->setFraction(targetsOnly ? 1.0 : (hasTarget ? double(e) / double(t) : 0.0));
         if (!note) return;

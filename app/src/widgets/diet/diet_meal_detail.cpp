@@ -10,6 +10,7 @@
 #include "widgets/elided_text.h"
 #include "widgets/home/home_motion.h"
 #include "widgets/layout.h"
+#include "widgets/plain_text.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -117,7 +118,6 @@ DietFoodRow::DietFoodRow(Values values, QWidget* parent)
     if (m_values.kcal > 0) {
         m_kcal = new QLabel();
         m_kcal->setObjectName(QStringLiteral("dietFoodKcal"));
-        m_kcal->setTextFormat(Qt::RichText);
         m_kcal->setAlignment(Qt::AlignRight);
         right->addWidget(m_kcal, 0, Qt::AlignRight);
     }
@@ -155,7 +155,7 @@ void DietFoodRow::refresh() {
         const int grams = chip == m_chips.value(0) ? m_values.protein : chip == m_chips.value(1) ? m_values.carbs : m_values.fat;
         chip->setValues(grams, eaten);
     }
-    if (m_kcal) m_kcal->setText(foodKcalHtml(m_values.kcal, eaten ? diet_ink::secondary() : diet_ink::primary()));
+    if (m_kcal) ui::setRichText(m_kcal, foodKcalHtml(m_values.kcal, eaten ? diet_ink::secondary() : diet_ink::primary()));
     if (m_split) m_split->setOpacity(eaten ? 0.5 : 1.0);
     setCursor(isTappable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setAccessibleDescription(eaten ? AppLang::t(QStringLiteral("Mangiato")) : QString());
@@ -224,11 +224,10 @@ DietMealEmpty::DietMealEmpty(AppGlyph icon, QColor color, const QString& title, 
     column->addSpacing(px(6));
     auto* m = new QLabel();
     m->setObjectName(QStringLiteral("dietMealEmptyMessage"));
-    m->setTextFormat(Qt::RichText);
     m->setWordWrap(true);
     m->setAlignment(Qt::AlignCenter);
     m->setFont(ui::TextStyle::of(13, 400).font());
-    m->setText(QStringLiteral("<div style='line-height:145%;color:%1'>%2</div>")
+    ui::setRichText(m, QStringLiteral("<div style='line-height:145%;color:%1'>%2</div>")
                    .arg(diet_ink::secondary().name(QColor::HexArgb), message.toHtmlEscaped()));
     m->setMaximumWidth(px(420));
     column->addWidget(m, 0, Qt::AlignHCenter);

@@ -17,6 +17,7 @@
 #include "widgets/home/home_panel_bits.h"
 #include "widgets/home/home_placeholders.h"
 #include "widgets/home/home_slots.h"
+#include "widgets/plain_text.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -133,9 +134,8 @@ QWidget* macroRow(const QString& label, const MacroValue& value, const QColor& c
     const QString rest = value.target > 0 ? QStringLiteral(" / %1 g").arg(std::llround(value.target)) : QStringLiteral(" g");
     auto* amount = new QLabel();
     amount->setObjectName(QStringLiteral("homeDietMacroAmount"));
-    amount->setTextFormat(Qt::RichText);
     amount->setFont(ui::TextStyle::of(12.5, 400).font());
-    amount->setText(QStringLiteral("<span style='font-weight:700;color:%1'>%2</span><span style='color:%3'>%4</span>")
+    ui::setRichText(amount, QStringLiteral("<span style='font-weight:700;color:%1'>%2</span><span style='color:%3'>%4</span>")
                         .arg(home_ink::primary().name(QColor::HexArgb), current, home_ink::secondary().name(QColor::HexArgb),
                              rest.toHtmlEscaped()));
     amount->setProperty("plainText", QString(current + rest));

@@ -17,6 +17,7 @@
 #include "widgets/home/home_slots.h"
 #include "widgets/shell/client_surface_page.h"
 #include "widgets/shell/surface_openers.h"
+#include "widgets/plain_text.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -202,7 +203,6 @@ QWidget* recordRow(const QJsonObject& r, bool highlighted) {
     right->setSpacing(px(2));
     auto* weight = new QLabel();
     weight->setObjectName(QStringLiteral("homeRecordWeight"));
-    weight->setTextFormat(Qt::RichText);
     weight->setFont(ui::TextStyle::of(12.5, 400).font());
     const qint64 reps = qint64(r.value(QStringLiteral("reps")).toDouble());
     const QString kg = homeKg(r.value(QStringLiteral("weight")).toDouble());
@@ -215,7 +215,7 @@ QWidget* recordRow(const QJsonObject& r, bool highlighted) {
         html += QStringLiteral("<span style='font-size:%1px;font-weight:700;color:%2'> × %3</span>").arg(pxF(12.5)).arg(sec).arg(reps);
         plain += QStringLiteral(" × %1").arg(reps);
     }
-    weight->setText(html);
+    ui::setRichText(weight, html);
     weight->setProperty("plainText", plain);
     weight->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     right->addWidget(weight, 0, Qt::AlignRight);

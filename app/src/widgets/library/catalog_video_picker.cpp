@@ -17,6 +17,7 @@
 #include "widgets/layout.h"
 #include "widgets/library/missing_exercise_dialog.h"
 #include "widgets/search_field.h"
+#include "widgets/plain_text.h"
 
 #include <QHBoxLayout>
 #include <QHash>
@@ -122,7 +123,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid()) return {};
         const QJsonObject& c = m_rows.at(index.row());
-        if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return json::textOf(c.value(L("name")));
+        if (role == Qt::DisplayRole) return json::textOf(c.value(L("name")));
+        if (role == Qt::ToolTipRole) return ui::plainToolTip(json::textOf(c.value(L("name"))));
         if (role == Qt::UserRole)
             return json::textOf(c.contains(L("muscle")) ? c.value(L("muscle")) : c.value(L("muscle_group")));
         return {};

@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "widgets/shell/home_pager.h"
 #include "widgets/library/library_favourites.h"
+#include "widgets/plain_text.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -593,7 +594,7 @@ bool LibraryTableView::viewportEvent(QEvent* e) {
             if (column < cells.size() && cells[column].kind == LibraryCellData::assigned) {
                 const QString tip = LibraryAssignedCell::tooltipText(cells[column].names, cells[column].count);
                 if (!tip.isEmpty()) {
-                    QToolTip::showText(help->globalPos(), tip, viewport());
+                    ui::showPlainToolTip(help->globalPos(), tip, viewport());
                     return true;
                 }
             }
@@ -605,7 +606,7 @@ bool LibraryTableView::viewportEvent(QEvent* e) {
             const double x = checkSlot(rect, row.depth).right() + lx(8 * zoom());
             const QString title = m_model->titleAt(index.row());
             if (QFontMetricsF(library_paint::font(13.5 * zoom(), 600)).horizontalAdvance(title) > titleRight(rect, row.depth) - x) {
-                QToolTip::showText(help->globalPos(), title, viewport());
+                ui::showPlainToolTip(help->globalPos(), title, viewport());
                 return true;
             }
         }

@@ -19,6 +19,7 @@
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/library/plan_format_sheet.h"
+#include "widgets/plain_text.h"
 
 #include <QBuffer>
 #include <QGraphicsOpacityEffect>
@@ -683,9 +684,8 @@ QLabel* cmpLabel(const QString& text, double size, int weight, const QColor& col
 QWidget* cmpDeltaChip(const QString& label, const QString& value, const QString& key) {
     auto* chip = new QLabel();
     chip->setObjectName(key);
-    chip->setTextFormat(Qt::RichText);
     const QColor muted = ClientColors::textSecondary();
-    chip->setText(QStringLiteral("<span style=\"color:%1\">%2 </span><b>%3</b>").arg(muted.name(), label.toHtmlEscaped(), value.toHtmlEscaped()));
+    ui::setRichText(chip, QStringLiteral("<span style=\"color:%1\">%2 </span><b>%3</b>").arg(muted.name(), label.toHtmlEscaped(), value.toHtmlEscaped()));
     QFont f = cmpFont(12, 500);
     chip->setFont(f);
     QPalette pal = chip->palette();
@@ -811,7 +811,7 @@ QWidget* cmpCaption(const QString& key, const CompareShot& shot, const std::opti
             line = parts.join(QStringLiteral("&nbsp; · &nbsp;"));
         }
         QLabel* weigh = cmpLabel(line, 12.5, 500, ClientColors::textSecondary(), align | Qt::AlignVCenter);
-        weigh->setTextFormat(sample ? Qt::RichText : Qt::PlainText);
+        if (sample) ui::setRichText(weigh, line);
         weigh->setObjectName(key + QStringLiteral("-weight"));
         col->addWidget(weigh);
         if (sample && shot.date && sample->day != shot.date->date()) {

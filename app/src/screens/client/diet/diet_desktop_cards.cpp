@@ -17,6 +17,7 @@
 #include "widgets/home/home_panel_bits.h"
 #include "widgets/home/home_placeholders.h"
 #include "widgets/layout.h"
+#include "widgets/plain_text.h"
 
 #include <QFontMetricsF>
 #include <QJsonDocument>
@@ -44,8 +45,7 @@ QFont optionPillFont() { return ui::TextStyle::of(12, 700).font(); }
 // A dot, a name and a share of the energy split legend.
 QLabel* splitLegendEntry(const QColor& color, const QString& name, int share) {
     auto* label = new QLabel();
-    label->setTextFormat(Qt::RichText);
-    label->setText(QStringLiteral("<span style='color:%1'>●</span>&nbsp;<span style='color:%2'>%3</span>"
+    ui::setRichText(label, QStringLiteral("<span style='color:%1'>●</span>&nbsp;<span style='color:%2'>%3</span>"
                                   "&nbsp;<span style='color:%4;font-weight:800'>%5%</span>")
                        .arg(color.name(QColor::HexArgb), diet_ink::secondary().name(QColor::HexArgb), name.toHtmlEscaped(),
                             diet_ink::primary().name(QColor::HexArgb), QString::number(share)));

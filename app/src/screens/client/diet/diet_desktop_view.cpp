@@ -30,6 +30,7 @@
 #include "widgets/home/home_motion.h"
 #include "widgets/layout.h"
 #include "widgets/diet/saved_diets_sheet.h"
+#include "widgets/plain_text.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -534,11 +535,10 @@ QCoro::Task<void> DietDesktopView::showShoppingList() {
     } else {
         auto* label = new QLabel();
         label->setObjectName(QStringLiteral("diet-shopping-text"));
-        label->setTextFormat(Qt::RichText);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         label->setWordWrap(true);
         label->setFont(ui::TextStyle::of(13.5, 500).font());
-        label->setText(QStringLiteral("<div style='line-height:160%;color:%1'>%2</div>")
+        ui::setRichText(label, QStringLiteral("<div style='line-height:160%;color:%1'>%2</div>")
                            .arg(diet_ink::primary().name(QColor::HexArgb),
                                 text.toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;")).replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
         label->setProperty("plainText", text);

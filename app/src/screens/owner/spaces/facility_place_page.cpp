@@ -14,6 +14,7 @@
 #include "widgets/community/profile_tab_strip.h"
 #include "widgets/tinted_box.h"
 #include "widgets/wrap_layout.h"
+#include "widgets/plain_text.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -104,14 +105,14 @@ FacilityPlacePage::FacilityPlacePage(QJsonObject space, QString gymName, QList<Q
     header->addWidget(fv::spacePhoto(m_space, 64), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(px(6));
-    auto* title = new QLabel(QStringLiteral("<span style='font-size:%6px;font-weight:600;color:%2'>%3</span>"
+    auto* title = new QLabel;
+    ui::setRichText(title, QStringLiteral("<span style='font-size:%6px;font-weight:600;color:%2'>%3</span>"
                                             "<span style='font-size:%1px;color:%4'> · %5</span>")
                                  .arg(pxF(15))
                                  .arg(ClientColors::textPrimary().name(), name.toHtmlEscaped(), ClientColors::textSecondary().name(),
                                       m_gymName.toHtmlEscaped())
                                  .arg(pxF(18)));
     title->setObjectName(QStringLiteral("placeTitle"));
-    title->setTextFormat(Qt::RichText);
     title->setWordWrap(true);
     title->setMaximumHeight(px(52));
     texts->addWidget(title);
