@@ -16,6 +16,14 @@ const core::StateProvider<bool> composerActiveProvider(false, {.name = "composer
 const core::StateProvider<int> gymProfileRevisionProvider(0, {.name = "gymProfileRevisionProvider"});
 const core::StateProvider<int> kioskDevicesRevisionProvider(0, {.name = "kioskDevicesRevisionProvider"});
 
+ComposerActiveMark::ComposerActiveMark(core::ProviderContainer& container) : m_container(&container) {
+    if (!container.isDisposed()) container.notifier(composerActiveProvider).set(true);
+}
+
+ComposerActiveMark::~ComposerActiveMark() {
+    if (m_container && !m_container->isDisposed()) m_container->notifier(composerActiveProvider).set(false);
+}
+
 void bumpTick(core::ProviderContainer& container, const core::StateProvider<int>& tick) {
     if (container.isDisposed()) return;
     container.notifier(tick).update([](int n) { return n + 1; });

@@ -17,6 +17,7 @@
 #include "core/provider.h"
 #include "providers/refresh_providers.h"  // communityPostsRevisionProvider
 
+#include <QPointer>
 #include <optional>
 
 // Request ticks.
@@ -32,6 +33,20 @@ extern const core::StateProvider<std::optional<int>> pendingProfilePostsTabProvi
 
 // True while the community page's post or banner composer is open.
 extern const core::StateProvider<bool> composerActiveProvider;
+
+// Holds composerActiveProvider true for its own lifetime: the composer's
+// coroutine keeps one, so the flag falls when the composer ends, also when
+// the page that opened it went first (a rebuild of the pages, a new shell).
+class ComposerActiveMark {
+public:
+    explicit ComposerActiveMark(core::ProviderContainer& container);
+    ~ComposerActiveMark();
+    ComposerActiveMark(const ComposerActiveMark&) = delete;
+    ComposerActiveMark& operator=(const ComposerActiveMark&) = delete;
+
+private:
+    QPointer<core::ProviderContainer> m_container;
+};
 
 // Revision counters (communityPostsRevisionProvider lives with the refresh signals).
 extern const core::StateProvider<int> gymProfileRevisionProvider;

@@ -20,6 +20,7 @@
 #include "widgets/app_button.h"
 #include "widgets/desk/gate_event_notice.h"
 #include "widgets/shell/sidebar_kit.h"
+#include "widgets/overlay_route.h"
 #include "widgets/tinted_box.h"
 
 #include <QJsonArray>
@@ -148,6 +149,11 @@ TEST_F(OwnerShellTest, CreaOpensThePostOrBannerComposerAndNothingWhileOneIsOpen)
     EXPECT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/owner/community"); }));
     EXPECT_TRUE(testsupport::waitUntil([&] { return c.read(pendingCreatePostProvider) == posts + 1; }));
     EXPECT_EQ(c.read(pendingCreateBannerProvider), banners);
+    // The post composer opens and marks itself; closed, the mark falls.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("appComposerCard")) != nullptr; }));
+    EXPECT_TRUE(c.read(composerActiveProvider));
+    ASSERT_TRUE(OverlayRoute::pop(shown<QWidget>(QStringLiteral("appComposerCard"))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !c.read(composerActiveProvider); }));
 
     // While a composer is open nothing starts another.
     frame()->goTo(0);
@@ -176,6 +182,31 @@ TEST_F(OwnerShellTest, CreaOpensThePostOrBannerComposerAndNothingWhileOneIsOpen)
     ASSERT_TRUE(testsupport::waitUntil([&] { return c.read(pendingCreateBannerProvider) == banners + 1; }));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("ownerComposeSheet"))) << "the sheet closed before the composer was asked";
     EXPECT_EQ(router()->location(), QStringLiteral("/owner/community"));
+}
+
+// A composer outlives the page that opened it (every page is built again on
+// a change of language, accent or date format): when it closes, "Crea" works
+// again.
+TEST_F(OwnerShellTest, CreaAfterAComposerWhosePageWentOpensTheNextComposer) {
+    startApp();
+    ASSERT_TRUE(landed());
+    auto& c = session->container();
+    const int posts = c.read(pendingCreatePostProvider);
+    console()->composePost();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("appComposerCard")) != nullptr; }));
+    ASSERT_TRUE(c.read(composerActiveProvider));
+    const QPointer<QWidget> page = shown<QWidget>(QStringLiteral("CommunityScreen"));
+    ASSERT_TRUE(page);
+    router()->rebuildPages();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(page) << "the page that opened the composer is gone";
+    ASSERT_TRUE(OverlayRoute::pop(shown<QWidget>(QStringLiteral("appComposerCard"))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !c.read(composerActiveProvider); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<QWidget>(QStringLiteral("appComposerCard")); }));
+    console()->composePost();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return c.read(pendingCreatePostProvider) == posts + 2; }));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("appComposerCard")) != nullptr; }));
+    EXPECT_TRUE(c.read(composerActiveProvider));
 }
 
 TEST_F(OwnerShellTest, ARefusalShowsItsNoticeAndReloadsTheCrm) {

@@ -393,7 +393,7 @@ QCoro::Task<void> CommunityScreen::showCreatePostSheet() {
     const core::AsyncValue<ClientProfile> bundle = m_container.read(clientDataProvider);
     if (bundle.hasValue() && bundle.value().profilePicture && !bundle.value().profilePicture->isEmpty())
         picture = resolveImageUrl(bundle.value().profilePicture).value_or(QString());
-    m_container.notifier(composerActiveProvider).set(true);
+    const ComposerActiveMark composing(m_container);
     const QVariantMap values{{QStringLiteral("scope"), scope}, {QStringLiteral("authorPicture"), picture}};
     QWidget* content = SurfaceViews::buildOrNeutral(QStringLiteral("CreatePostSheet"), AppLang::t(QStringLiteral("Nuovo post")),
                                                     values, m_container);
@@ -405,12 +405,11 @@ QCoro::Task<void> CommunityScreen::showCreatePostSheet() {
     if (!self) co_return;
     if (created && !created->isEmpty())
         m_container.notifier(communityFeedProvider(scope)).prependPost(QJsonObject::fromVariantMap(*created));
-    m_container.notifier(composerActiveProvider).set(false);
 }
 
 QCoro::Task<void> CommunityScreen::onCreateBanner() {
     QPointer<CommunityScreen> self(this);
-    m_container.notifier(composerActiveProvider).set(true);
+    const ComposerActiveMark composing(m_container);
     const std::optional<QJsonObject> none;
     const bool published = co_await community_open::showBannerComposerSheet(this, m_container, none);
     if (!self) co_return;
@@ -418,7 +417,6 @@ QCoro::Task<void> CommunityScreen::onCreateBanner() {
         m_container.invalidate(pinnedShowcaseProvider(QString()));
         m_container.notifier(communityFeedProvider(QStringLiteral("local"))).loadFeed(false);
     }
-    m_container.notifier(composerActiveProvider).set(false);
 }
 
 void CommunityScreen::onPagerOverscroll(double overscroll) {
