@@ -60,3 +60,62 @@ TEST(QtTranslations, ContextMenusAndButtonBoxesFollowTheProgramsLanguage) {
     AppLang::setRoleSilently(QString());
     l10n::installQtTranslations(QStringLiteral("en"));
 }
+
+#include "core/modules.h"
+#include "support/test_util.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QTimer>
+
+// The print dialog of the plan exports (the documents module's, as the
+// program opens it) in Italian; MOVARA_SCREENSHOT_DIR keeps a picture of
+// it and of a text field's context menu.
+TEST(QtTranslations, ThePrintDialogAndATextFieldsMenuSpeakItalian) {
+    ASSERT_TRUE(l10n::installQtTranslations(QStringLiteral("it")));
+    const QString shots = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) QDir().mkpath(shots);
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+
+    using PrintPdf = int(QWidget*, const QByteArray&, const QString&, QString&);
+    auto* print = core::moduleFunction<PrintPdf>("AppDocs", "movaraPrintPdf");
+    ASSERT_NE(print, nullptr);
+    QStringList seen;
+    bool looked = false;
+    QTimer::singleShot(0, &window, [&] {
+        testsupport::waitUntil([] { return qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()) != nullptr; });
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        looked = true;
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+            if (b->isVisible()) seen << b->text();
+        for (QLabel* l : dialog->findChildren<QLabel*>())
+            if (l->isVisible()) seen << l->text();
+        if (!shots.isEmpty()) dialog->grab().save(shots + QStringLiteral("/print-dialog-it.png"));
+        dialog->reject();
+    });
+    QString error;
+    EXPECT_EQ(print(&window, QByteArray(), QStringLiteral("Scheda di allenamento"), error), 0) << "cancelled";
+    ASSERT_TRUE(looked);
+    const QString all = seen.join(QLatin1Char('|'));
+    EXPECT_TRUE(seen.contains(QStringLiteral("Stam&pa")) || seen.contains(QStringLiteral("Stampa"))) << all.toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("Annulla"))) << all.toStdString();
+    EXPECT_FALSE(seen.contains(QStringLiteral("&Print")) || seen.contains(QStringLiteral("Cancel"))) << all.toStdString();
+
+    if (!shots.isEmpty()) {
+        QLineEdit field(&window);
+        field.setText(QStringLiteral("Mario Rossi"));
+        field.setGeometry(20, 20, 300, 32);
+        field.show();
+        std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+        menu->popup(window.mapToGlobal(QPoint(40, 56)));
+        testsupport::waitUntil([&] { return menu->isVisible(); });
+        menu->grab().save(shots + QStringLiteral("/text-field-menu-it.png"));
+        menu->close();
+    }
+    l10n::installQtTranslations(QStringLiteral("en"));
+}

@@ -12,11 +12,17 @@ TEST(LicenceRegistryTest, BuiltInEntriesNameTheirLicences) {
     } rows[] = {
         {"Bootstrap Icons", {"MIT", "The Bootstrap Authors", "/usr/share/doc/bootstrap-icons/copyright"}},
         {"Inter", {"SIL Open Font License", "1.1", "The Inter Project Authors"}},
-        {"Qt", {"LGPL-3.0"}},
+        {"Qt", {"LGPL-3.0", "/usr/share/doc/libqt6core6/copyright"}},
         {"QCoro", {"MIT"}},
-        {"QtKeychain", {"BSD-3-Clause"}},
+        {"QtKeychain", {"BSD-2-Clause"}},
         {"LMDB", {"OpenLDAP Public License"}},
-        {"libmpv", {"LGPL-2.1"}},
+        // Debian's libmpv binaries are GPL-3+ (linked with libsmbclient), whatever the sources' licences.
+        {"libmpv", {"GPL-3.0+", "/usr/share/doc/libmpv2/copyright"}},
+        {"rlottie", {"LGPL-2.1+"}},
+        {"ZXing-C++", {"Apache-2.0"}},
+        {"libqrencode", {"LGPL-2.1+"}},
+        {"Noto Color Emoji", {"SIL Open Font License"}},
+        {"Nimbus Sans", {"Affero", "font exception"}},
     };
     for (const auto& r : rows) {
         const auto it = std::find_if(entries.begin(), entries.end(), [&](const LicenceEntry& e) {

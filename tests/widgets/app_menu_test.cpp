@@ -5,9 +5,13 @@
 
 #include "config/app_colors.h"
 #include "support/test_util.h"
+#include "widgets/app_button.h"
 #include "widgets/elided_text.h"
+#include "widgets/focus_ring.h"
 #include "widgets/overlay_fixture.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -225,6 +229,97 @@ TEST_F(AppMenuTest, ComposePickerRunsTheChosenOptionAndIgnoresAnEmptyList) {
     settle();
     EXPECT_TRUE(done.done);
     EXPECT_EQ(ran, QStringList{"event"});
+}
+
+}  // namespace
+
+namespace {
+
+// The keyboard alone: Tab to a kit button, Enter opens its menu with the
+// first row current, the arrows and typed letters move, Enter chooses,
+// Escape closes; either way the focus goes back to the button with its ring.
+// A screen reader finds a menu whose rows are items named by their text.
+TEST_F(AppMenuTest, AMenuIsWorkedFromTheKeyboardAndReadByAScreenReader) {
+    testsupport::Pending<std::optional<QVariant>> picked;
+    auto* opener = new AppActionButton(QStringLiteral("Azioni"), {}, AppActionVariant::neutral, window.get());
+    opener->setOnPressed([&] {
+        testsupport::start(showAnchoredMenu(opener, {{QStringLiteral("edit"), QStringLiteral("Modifica")},
+                                                     {QStringLiteral("copy"), QStringLiteral("Duplica")},
+                                                     {QStringLiteral("pause"), QStringLiteral("Sospendi")},
+                                                     {QStringLiteral("delete"), QStringLiteral("Elimina")}}),
+                           picked);
+    });
+    opener->setGeometry(40, 60, 120, 34);
+    opener->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), testsupport::kWaitMs));
+    const auto current = [&]() -> QString {
+        for (QWidget* row : entries())
+            if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(row); a && a->state().focused)
+                return a->text(QAccessible::Name);
+        return QStringLiteral("<none>");
+    };
+
+    struct Case {
+        QList<int> keys;      // after the menu opened
+        QString typed;        // then typed
+        QString currentThen;  // the row the keyboard is on
+        std::optional<QString> chosen;  // after Enter (none: Escape)
+    } cases[] = {
+        {{}, {}, QStringLiteral("Modifica"), QStringLiteral("edit")},
+        {{Qt::Key_Down, Qt::Key_Down}, {}, QStringLiteral("Sospendi"), QStringLiteral("pause")},
+        {{Qt::Key_Up}, {}, QStringLiteral("Elimina"), QStringLiteral("delete")},  // round to the last
+        {{Qt::Key_End, Qt::Key_Home, Qt::Key_Down}, {}, QStringLiteral("Duplica"), QStringLiteral("copy")},
+        {{}, QStringLiteral("el"), QStringLiteral("Elimina"), QStringLiteral("delete")},
+        {{}, QStringLiteral("s"), QStringLiteral("Sospendi"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.currentThen.toStdString());
+        picked = {};
+        opener->clearFocus();
+        opener->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(focus_ring::visible(opener));
+        QTest::keyClick(opener, Qt::Key_Return);
+        settle();
+        ASSERT_TRUE(menu());
+        ASSERT_EQ(QApplication::focusWidget(), menu()) << "the open menu has the keyboard";
+        for (int key : c.keys) QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        if (!c.typed.isEmpty()) QTest::keyClicks(QApplication::focusWidget(), c.typed);
+        EXPECT_EQ(current(), c.currentThen);
+        QTest::keyClick(QApplication::focusWidget(), c.chosen ? Qt::Key_Return : Qt::Key_Escape);
+        settle();
+        ASSERT_TRUE(picked.done);
+        if (c.chosen) {
+            ASSERT_TRUE(picked.value->has_value());
+            EXPECT_EQ(picked.value->value().toString(), *c.chosen);
+        } else {
+            EXPECT_EQ(*picked.value, std::nullopt);
+        }
+        EXPECT_EQ(menu(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), opener) << "the focus is back on the opener";
+        EXPECT_TRUE(focus_ring::visible(opener)) << "with its ring";
+    }
+
+    // What a screen reader finds in the open menu.
+    opener->activate();
+    settle();
+    ASSERT_TRUE(menu());
+    QAccessibleInterface* card = QAccessible::queryAccessibleInterface(menu());
+    EXPECT_EQ(card->role(), QAccessible::PopupMenu);
+    QStringList items;
+    for (QWidget* row : entries()) {
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(row);
+        EXPECT_EQ(item->role(), QAccessible::MenuItem);
+        items << item->text(QAccessible::Name);
+    }
+    EXPECT_EQ(items, QStringList({QStringLiteral("Modifica"), QStringLiteral("Duplica"), QStringLiteral("Sospendi"),
+                                  QStringLiteral("Elimina")}));
+    // Its press action chooses.
+    QAccessibleInterface* second = QAccessible::queryAccessibleInterface(entries().at(1));
+    second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
+    ASSERT_TRUE(picked.done && picked.value->has_value());
+    EXPECT_EQ(picked.value->value().toString(), QStringLiteral("copy"));
 }
 
 }  // namespace

@@ -155,31 +155,31 @@ void AppLang::set(const QString& code, core::Prefs& prefs) {
 QLocale AppLang::locale() { return QLocale(isEnglish() ? QLocale::English : QLocale::Italian); }
 
 QStringList AppLang::months() {
-    static const QStringList italian{
-        QStringLiteral("gennaio"), QStringLiteral("febbraio"), QStringLiteral("marzo"),     QStringLiteral("aprile"),
-        QStringLiteral("maggio"),  QStringLiteral("giugno"),   QStringLiteral("luglio"),    QStringLiteral("agosto"),
-        QStringLiteral("settembre"), QStringLiteral("ottobre"), QStringLiteral("novembre"), QStringLiteral("dicembre"),
-    };
-    static const QStringList english{
-        QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("March"),    QStringLiteral("April"),
-        QStringLiteral("May"),     QStringLiteral("June"),     QStringLiteral("July"),     QStringLiteral("August"),
-        QStringLiteral("September"), QStringLiteral("October"), QStringLiteral("November"), QStringLiteral("December"),
-    };
-    return isEnglish() ? english : italian;
+    QStringList out;
+    const QLocale here = locale();
+    for (int m = 1; m <= 12; ++m) out << here.standaloneMonthName(m, QLocale::LongFormat);
+    return out;
 }
 
 QStringList AppLang::monthsShort() {
-    static const QStringList italian{
-        QStringLiteral("gen"), QStringLiteral("feb"), QStringLiteral("mar"), QStringLiteral("apr"),
-        QStringLiteral("mag"), QStringLiteral("giu"), QStringLiteral("lug"), QStringLiteral("ago"),
-        QStringLiteral("set"), QStringLiteral("ott"), QStringLiteral("nov"), QStringLiteral("dic"),
-    };
-    static const QStringList english{
-        QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"), QStringLiteral("Apr"),
-        QStringLiteral("May"), QStringLiteral("Jun"), QStringLiteral("Jul"), QStringLiteral("Aug"),
-        QStringLiteral("Sep"), QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec"),
-    };
-    return isEnglish() ? english : italian;
+    QStringList out;
+    const QLocale here = locale();
+    for (int m = 1; m <= 12; ++m) out << here.standaloneMonthName(m, QLocale::ShortFormat).remove(QLatin1Char('.'));
+    return out;
+}
+
+QStringList AppLang::weekdays() {
+    QStringList out;
+    const QLocale here = locale();
+    for (int d = 1; d <= 7; ++d) out << here.standaloneDayName(d, QLocale::LongFormat);
+    return out;
+}
+
+QStringList AppLang::weekdaysShort() {
+    QStringList out;
+    const QLocale here = locale();
+    for (int d = 1; d <= 7; ++d) out << here.standaloneDayName(d, QLocale::ShortFormat).remove(QLatin1Char('.'));
+    return out;
 }
 
 l10n::LanguageCode& AppLang::notifier() {

@@ -76,9 +76,14 @@ public:
 
     // A locale with only a language: "en" when English is active, else "it".
     static QLocale locale();
-    // The twelve month names (index 0 is January) in the active language.
+    // The twelve month names (index 0 is January) in the active language,
+    // from QLocale ("gennaio" / "gen", "January" / "Jan").
     static QStringList months();
     static QStringList monthsShort();
+    // The seven weekday names (index 0 is Monday), from QLocale
+    // ("lunedì" / "lun", "Monday" / "Mon").
+    static QStringList weekdays();
+    static QStringList weekdaysShort();
 
     // The observable values.
     static l10n::LanguageCode& notifier();

@@ -8,6 +8,7 @@
 #include "l10n/app_lang.h"
 #include "widgets/app_anim.h"
 #include "widgets/focus_ring.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
 
 #include <QKeyEvent>
@@ -84,6 +85,7 @@ void paintKitSpinner(QPainter& p, const QRectF& box, const QColor& color, double
 // ---------------------------------------------------------------------------
 
 KitPressable::KitPressable(QWidget* parent) : QWidget(parent) {
+    kit_accessible::install();
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -180,6 +182,13 @@ void KitPressable::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+
+QString AppActionIconButton::accessibleLabel() const {
+    if (!toolTip().isEmpty()) return toolTip();
+    return m_glyph ? kit_accessible::glyphMeaning(*m_glyph) : QString();
 }
 
 // ---------------------------------------------------------------------------

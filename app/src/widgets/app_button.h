@@ -8,6 +8,7 @@
 
 #include "icons/app_glyph.h"
 
+#include <QAccessible>
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -48,6 +49,16 @@ public:
 
     // Runs the press action when active (what a tap or Enter does).
     void activate();
+
+    // What assistive technology is told (widgets/kit_accessible.h): the
+    // role (a push button unless a subclass says a tab, a link, a check box),
+    // the control's own name (its label, or an icon button's tip; empty: the
+    // text of its child labels), its on/off value when it has one, and
+    // whether a request of its own runs.
+    virtual QAccessible::Role accessibleRole() const { return QAccessible::Button; }
+    virtual QString accessibleLabel() const { return QString(); }
+    virtual std::optional<bool> accessibleChecked() const { return std::nullopt; }
+    virtual bool accessibleBusy() const { return false; }
 
 Q_SIGNALS:
     void pressed();
@@ -110,6 +121,8 @@ public:
     // The look's enabled state (full opacity, click cursor).
     bool isShownEnabled() const;
     bool isActive() const override;
+    QString accessibleLabel() const override { return m_label.isEmpty() ? toolTip() : m_label; }
+    bool accessibleBusy() const override { return m_busy; }
     double shownOpacity() const override { return isShownEnabled() ? 1.0 : 0.5; }
     // The colours of a variant, hovered or not, at the current look.
     static AppActionColors colorsFor(AppActionVariant variant, bool hovered);
@@ -166,6 +179,8 @@ public:
 
     // The resolved look: fill, icon colour and border.
     AppActionColors colors() const;
+    // The tip, else what the icon means.
+    QString accessibleLabel() const override;
     double shownOpacity() const override { return hasPressAction() ? 1.0 : 0.5; }
     QSize sizeHint() const override;
 
@@ -201,6 +216,8 @@ public:
     void setIcon(std::optional<AppGlyph> icon);
     void setFullWidth(bool fullWidth);
     bool isActive() const override { return !m_loading && hasPressAction(); }
+    QString accessibleLabel() const override { return m_label; }
+    bool accessibleBusy() const override { return m_loading; }
     QSize sizeHint() const override;
 
 protected:
@@ -219,6 +236,7 @@ class SecondaryButton : public KitPressable {
 public:
     SecondaryButton(const QString& label, std::function<void()> onPressed = {}, QWidget* parent = nullptr);
     void setIcon(std::optional<AppGlyph> icon);
+    QString accessibleLabel() const override { return m_label; }
     QSize sizeHint() const override;
 
 protected:

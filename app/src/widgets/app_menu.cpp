@@ -6,11 +6,17 @@
 #include "icons/icon_library.h"
 #include "icons/iconsax_icon.h"
 #include "widgets/elided_text.h"
+#include "widgets/focus_ring.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -44,10 +50,13 @@ QLabel* menuLabel(const QString& text, const QColor& color, QWidget* parent) {
     return label;
 }
 
+class MenuCard;
+
 // One row of the menu card.
 class MenuRow : public QWidget {
 public:
-    MenuRow(const AppMenuEntry& entry, QWidget* parent) : QWidget(parent), m_value(entry.value), m_enabled(entry.enabled) {
+    MenuRow(const AppMenuEntry& entry, MenuCard* card, QWidget* parent)
+        : QWidget(parent), m_card(card), m_value(entry.value), m_enabled(entry.enabled) {
         setObjectName(entry.enabled ? QStringLiteral("menuEntry") : QStringLiteral("menuEntryDisabled"));
         // The height is a minimum: a two-line label or description makes the row taller.
         setMinimumHeight(entry.height);
@@ -61,28 +70,47 @@ public:
     }
     const QVariant& value() const { return m_value; }
     bool isChoosable() const { return m_enabled; }
+    // The row's text, as type-ahead matches it and a screen reader reads it.
+    QString text() const { return kit_accessible::childText(this); }
+    bool isCurrent() const { return m_current; }
+    void setCurrent(bool current) {
+        if (m_current == current) return;
+        m_current = current;
+        update();
+    }
+    void choose() {
+        if (m_enabled) OverlayRoute::pop(this, QVariant::fromValue(MenuPick{m_value}));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (!m_enabled || !underMouse()) return;
+        if (!m_enabled || !(underMouse() || m_current)) return;
         QPainter p(this);
         p.fillRect(rect(), ClientColors::fg(0.06));
     }
+    void enterEvent(QEnterEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (!m_enabled || event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
-        OverlayRoute::pop(this, QVariant::fromValue(MenuPick{m_value}));
+        choose();
     }
 
 private:
+    MenuCard* m_card;
     QVariant m_value;
     bool m_enabled;
+    bool m_current = false;
 };
 
-// The card: rounded, bordered, elevated.
+// The card: rounded, bordered, elevated. It takes the keyboard when it
+// opens: Up and Down (Home, End) move through the rows that can be chosen,
+// Enter or Space chooses, typed letters go to the next row starting with
+// them, Escape closes (the barrier's), and the focus goes back to the
+// control that opened it.
 class MenuCard : public QWidget {
 public:
     MenuCard(const QList<AppMenuEntry>& entries, AppMenuConstraints limits) : m_limits(limits) {
         setObjectName(QStringLiteral("appMenu"));
+        setFocusPolicy(Qt::StrongFocus);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 8, 0, 8);
         column->setSpacing(0);
@@ -92,6 +120,7 @@ public:
             m_scroll = new QScrollArea(this);
             m_scroll->setObjectName(QStringLiteral("appMenuScroll"));
             m_scroll->setFrameShape(QFrame::NoFrame);
+            m_scroll->setFocusPolicy(Qt::NoFocus);
             m_scroll->setWidgetResizable(true);
             m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             m_rows = new QWidget(m_scroll);
@@ -102,7 +131,11 @@ public:
             ui::clearScrollArea(m_scroll);
             column->addWidget(m_scroll);
         }
-        for (const AppMenuEntry& e : entries) rows->addWidget(new MenuRow(e, m_rows ? m_rows : this));
+        for (const AppMenuEntry& e : entries) {
+            auto* row = new MenuRow(e, this, m_rows ? m_rows : this);
+            m_entries << row;
+            rows->addWidget(row);
+        }
     }
     QSize sizeHint() const override {
         QSize natural = QWidget::sizeHint();
@@ -114,6 +147,11 @@ public:
         if (m_limits.maxHeight > 0) h = std::min(h, m_limits.maxHeight);
         return {w, h};
     }
+    const QList<MenuRow*>& entryRows() const { return m_entries; }
+    MenuRow* current() const { return m_current >= 0 && m_current < m_entries.size() ? m_entries[m_current] : nullptr; }
+    void setCurrent(MenuRow* row) { moveTo(int(m_entries.indexOf(row))); }
+    // The first row that can be chosen becomes the current one (a menu opened from the keyboard).
+    void selectFirst() { moveTo(nextChoosable(-1, 1)); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -125,12 +163,140 @@ protected:
         p.setBrush(AppMenuStyle::color());
         p.drawRoundedRect(box, AppMenuStyle::radius, AppMenuStyle::radius);
     }
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+        case Qt::Key_Down:
+            moveTo(nextChoosable(m_current, 1));
+            break;
+        case Qt::Key_Up:
+            moveTo(nextChoosable(m_current < 0 ? int(m_entries.size()) : m_current, -1));
+            break;
+        case Qt::Key_Home:
+        case Qt::Key_PageUp:
+            moveTo(nextChoosable(-1, 1));
+            break;
+        case Qt::Key_End:
+        case Qt::Key_PageDown:
+            moveTo(nextChoosable(int(m_entries.size()), -1));
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (MenuRow* row = current()) row->choose();
+            break;
+        default:
+            if (!typeAhead(event->text())) {
+                QWidget::keyPressEvent(event);  // Escape reaches the barrier, which closes the menu
+                return;
+            }
+        }
+        event->accept();
+    }
+    // Tab does not leave an open menu.
+    bool focusNextPrevChild(bool) override { return true; }
 
 private:
+    int nextChoosable(int from, int step) const {
+        for (int i = from + step; i >= 0 && i < m_entries.size(); i += step)
+            if (m_entries[i]->isChoosable()) return i;
+        // Past the last row: round to the other end.
+        for (int i = step > 0 ? 0 : int(m_entries.size()) - 1; i >= 0 && i < m_entries.size(); i += step)
+            if (m_entries[i]->isChoosable()) return i;
+        return -1;
+    }
+    void moveTo(int index) {
+        if (index < 0 || index >= m_entries.size()) return;
+        if (MenuRow* old = current()) old->setCurrent(false);
+        m_current = index;
+        MenuRow* row = m_entries[index];
+        row->setCurrent(true);
+        if (m_scroll) m_scroll->ensureWidgetVisible(row, 0, 8);
+        // A screen reader reads the row the keyboard is on.
+        QAccessibleEvent focus(row, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+    // Letters typed one after another find the next row whose text starts with them.
+    bool typeAhead(const QString& typed) {
+        if (typed.isEmpty() || !typed.at(0).isPrint() || typed.at(0).isSpace()) return false;
+        const QString wanted = m_typed + typed;
+        const auto matches = [](const MenuRow* row, const QString& prefix) {
+            return row->isChoosable() && row->text().startsWith(prefix, Qt::CaseInsensitive);
+        };
+        // The current row still matching the longer prefix stays; else the next one that does.
+        if (MenuRow* row = current(); row && matches(row, wanted)) {
+            m_typed = wanted;
+            return true;
+        }
+        for (const QString& prefix : {wanted, typed}) {
+            const int n = int(m_entries.size());
+            for (int k = 1; k <= n; ++k) {
+                const int i = (std::max(m_current, 0) + k) % n;
+                if (matches(m_entries[i], prefix)) {
+                    m_typed = prefix;
+                    moveTo(i);
+                    return true;
+                }
+            }
+        }
+        m_typed.clear();
+        return true;
+    }
+
     AppMenuConstraints m_limits;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_rows = nullptr;
+    QList<MenuRow*> m_entries;
+    int m_current = -1;
+    QString m_typed;
 };
+
+void MenuRow::enterEvent(QEnterEvent* event) {
+    if (m_enabled && m_card) m_card->setCurrent(this);
+    QWidget::enterEvent(event);
+}
+
+// --- accessibility: the card is a menu, each row an item of it ---------------------------------
+
+class MenuCardAccessible : public QAccessibleWidget {
+public:
+    explicit MenuCardAccessible(MenuCard* card) : QAccessibleWidget(card, QAccessible::PopupMenu) {}
+    QAccessibleInterface* focusChild() const override {
+        auto* card = static_cast<MenuCard*>(widget());
+        if (MenuRow* row = card->current()) return QAccessible::queryAccessibleInterface(row);
+        return QAccessibleWidget::focusChild();
+    }
+};
+
+class MenuRowAccessible : public QAccessibleWidget {
+public:
+    explicit MenuRowAccessible(MenuRow* row) : QAccessibleWidget(row, QAccessible::MenuItem) {}
+    MenuRow* row() const { return static_cast<MenuRow*>(widget()); }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return row()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focusable = row()->isChoosable();
+        s.focused = row()->isCurrent();
+        s.disabled = !row()->isChoosable();
+        return s;
+    }
+    QStringList actionNames() const override {
+        return row()->isChoosable() ? QStringList{pressAction()} : QStringList();
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction()) row()->choose();
+    }
+};
+
+QAccessibleInterface* menuAccessibleFactory(const QString&, QObject* object) {
+    if (!object || !object->isWidgetType()) return nullptr;
+    auto* widget = static_cast<QWidget*>(object);
+    if (auto* card = dynamic_cast<MenuCard*>(widget)) return new MenuCardAccessible(card);
+    if (auto* row = dynamic_cast<MenuRow*>(widget)) return new MenuRowAccessible(row);
+    return nullptr;
+}
 
 QColor descriptionColor() {
     return ClientColors::isLight() ? QColor(0, 0, 0, int(0.40 * 255)) : QColor::fromRgba(0x55FFFFFF);
@@ -169,6 +335,13 @@ QCoro::Task<std::optional<QVariant>> showAppMenu(QWidget* context, QList<AppMenu
                                                  std::optional<AppMenuConstraints> constraints) {
     OverlayHost* host = OverlayHost::of(context);
     if (!host || !host->isMounted()) co_return std::nullopt;
+    static const bool accessible = [] {
+        QAccessible::installFactory(menuAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
+    // Opened from the keyboard (the opener shows its focus ring): the first row is the current one.
+    const bool fromKeyboard = focus_ring::visible(QApplication::focusWidget());
     auto* card = new MenuCard(entries, constraints.value_or(AppMenuConstraints{}));
     auto* route = new OverlayRoute(host, card);
     OverlayEntryOptions options;
@@ -185,6 +358,7 @@ QCoro::Task<std::optional<QVariant>> showAppMenu(QWidget* context, QList<AppMenu
         return QRect(QPoint(x, y), size);
     };
     host->insert(card, options);
+    if (fromKeyboard) card->selectFirst();
     const std::optional<QVariant> raw = co_await route->result();
     if (!raw || !raw->canConvert<MenuPick>()) co_return std::nullopt;
     co_return std::optional<QVariant>(raw->value<MenuPick>().value);

@@ -7,7 +7,9 @@
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/focus_ring.h"
+#include "widgets/kit_accessible.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,13 +18,17 @@ AppSwitch::AppSwitch(bool on, QWidget* parent) : QWidget(parent), m_on(on) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName(QStringLiteral("switch"));
+    kit_accessible::install();
 }
 
 void AppSwitch::setOn(bool on) {
     if (m_on == on) return;
     m_on = on;
     update();
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void AppSwitch::toggle() {

@@ -1,6 +1,7 @@
 #include "widgets/overlay_host.h"
 
 #include "core/close_hold.h"
+#include "widgets/focus_ring.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -129,6 +130,7 @@ void OverlayHost::insert(QWidget* entry, OverlayEntryOptions options) {
         entry->setParent(barrier);
         slot.frame = barrier;
         slot.focusBefore = QApplication::focusWidget();
+        slot.focusBeforeByKeyboard = focus_ring::visible(slot.focusBefore);
     } else {
         entry->setParent(this);
         slot.frame = entry;
@@ -164,7 +166,9 @@ void OverlayHost::remove(QWidget* entry) {
             frame->hide();
             frame->setParent(nullptr);
             frame->deleteLater();
-            if (hadFocus && slot.focusBefore) slot.focusBefore->setFocus(Qt::OtherFocusReason);
+            // Back to the control that had it, with its ring when the keyboard had brought it there.
+            if (hadFocus && slot.focusBefore)
+                slot.focusBefore->setFocus(slot.focusBeforeByKeyboard ? Qt::ShortcutFocusReason : Qt::OtherFocusReason);
         }
         if (m_slots.isEmpty()) hide();
         updateInput();

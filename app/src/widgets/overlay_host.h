@@ -75,6 +75,7 @@ private:
         QPointer<QWidget> frame;  // the barrier for modal entries, else the entry
         OverlayEntryOptions options;
         QPointer<QWidget> focusBefore;
+        bool focusBeforeByKeyboard = false;  // it showed its focus ring: it gets it back
     };
     void placeSlot(const Slot& slot);
     void updateInput();

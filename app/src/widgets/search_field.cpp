@@ -1,5 +1,7 @@
 #include "widgets/search_field.h"
 
+#include "l10n/app_lang.h"
+
 #include "config/app_border.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -32,6 +34,8 @@ AppSearchField::AppSearchField(const QString& hint, std::function<void(const QSt
     m_input->setTextMargins(0, 0, 0, 0);
     m_hint = new QLabel(hint, m_input);
     m_hint->setObjectName(QStringLiteral("searchHint"));
+    // The painted hint is what a screen reader calls the field.
+    m_input->setAccessibleName(hint.isEmpty() ? AppLang::t(QStringLiteral("Cerca")) : hint);
     m_hint->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     auto* inputColumn = ui::vbox({ui::gap(1), m_input});

@@ -120,6 +120,8 @@ QIcon fieldIcon(const QString& setIconName, double size) {
 QAction* addLeadingIcon(QLineEdit* field, const QString& setIconName) {
     QAction* action = field->addAction(fieldIcon(setIconName), QLineEdit::LeadingPosition);
     action->setObjectName(field->objectName() + QStringLiteral("Icon"));
+    // The icon names the field for a screen reader, as the field does.
+    action->setText(field->accessibleName().isEmpty() ? field->placeholderText() : field->accessibleName());
     return action;
 }
 

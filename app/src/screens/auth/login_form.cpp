@@ -144,17 +144,23 @@ LoginFormLogic::LoginFormLogic(QWidget* page, core::ProviderContainer& container
     m_username = new QLineEdit(page);
     m_username->setObjectName(QStringLiteral("loginUsername"));
     m_username->setPlaceholderText(QStringLiteral("Username"));
+    m_username->setAccessibleName(QStringLiteral("Username"));
     authkit::addLeadingIcon(m_username, QStringLiteral("person"));
     connect(m_username, &QLineEdit::returnPressed, this, [this] { m_password->setFocus(); });
 
     m_password = new PasswordField(PasswordField::Look::revealLast, page);
     m_password->setObjectName(QStringLiteral("loginPassword"));
     m_password->setPlaceholderText(QStringLiteral("Password"));
+    m_password->setAccessibleName(QStringLiteral("Password"));
     authkit::addLeadingIcon(m_password, QStringLiteral("lock"));
     m_eye = m_password->addAction(authkit::revealIcon(true), QLineEdit::TrailingPosition);
     m_eye->setObjectName(QStringLiteral("loginPasswordToggle"));
+    m_eye->setText(AppLang::t(QStringLiteral("Mostra la password")));
     connect(m_eye, &QAction::triggered, m_password, &PasswordField::toggleObscure);
-    connect(m_password, &PasswordField::maskedChanged, this, [this](bool masked) { m_eye->setIcon(authkit::revealIcon(masked)); });
+    connect(m_password, &PasswordField::maskedChanged, this, [this](bool masked) {
+        m_eye->setIcon(authkit::revealIcon(masked));
+        m_eye->setText(AppLang::t(masked ? QStringLiteral("Mostra la password") : QStringLiteral("Nascondi la password")));
+    });
     connect(m_password, &QLineEdit::returnPressed, this, &LoginFormLogic::submitLogin);
 
     m_error = new QLabel(page);

@@ -60,6 +60,7 @@ class HomePanelLink : public FocusPressable {
 public:
     HomePanelLink(const QString& label, std::function<void()> onTap, QWidget* parent = nullptr);
     QString label() const { return m_label; }
+    QString accessibleLabel() const override { return m_label; }
     QSize sizeHint() const override;
 
 protected:

@@ -57,6 +57,8 @@ struct HomeTextOptions {
 
 class HomeText : public QWidget {
     Q_OBJECT
+    // What it shows, as a screen reader reads it (widgets/kit_accessible.h).
+    Q_PROPERTY(QString text READ text WRITE setText)
 public:
     HomeText(const QString& text, const ui::TextStyle& style, HomeTextOptions options = {}, QWidget* parent = nullptr);
 

@@ -197,6 +197,7 @@ HomeVeylaPanel::HomeVeylaPanel(core::ProviderContainer& container, QWidget* pare
     m_input = new QLineEdit();
     m_input->setObjectName(QStringLiteral("home-veyla-input"));
     m_input->setPlaceholderText(AppLang::t(QStringLiteral("Chiedi qualcosa a Veyla…")));
+    m_input->setAccessibleName(m_input->placeholderText());
     m_input->setFrame(false);
     m_input->setFont(ui::TextStyle::of(13.5, 500).font());
     m_input->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")

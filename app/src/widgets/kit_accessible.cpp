@@ -1,0 +1,241 @@
+#include "widgets/kit_accessible.h"
+
+#include "widgets/app_button.h"
+#include "widgets/app_switch.h"
+#include "l10n/app_lang.h"
+#include "widgets/elided_text.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QHash>
+#include <QLabel>
+#include <QTextDocumentFragment>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace kit_accessible {
+
+namespace {
+
+QString plain(const QLabel* label) {
+    const QString text = label->text();
+    if (label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(text)) return text.simplified();
+    return QTextDocumentFragment::fromHtml(text).toPlainText().simplified();
+}
+
+// A child that is a control of its own (it gets its own name): not read as the parent's text.
+bool isControl(const QWidget* widget) {
+    return qobject_cast<const KitPressable*>(widget) || qobject_cast<const AppSwitch*>(widget) ||
+           (widget->focusPolicy() & Qt::TabFocus);
+}
+
+void collect(const QWidget* widget, QStringList& out, int depth) {
+    if (depth > 4) return;
+    QList<const QWidget*> children;
+    for (QObject* child : widget->children())
+        if (auto* w = qobject_cast<QWidget*>(child); w && !w->isHidden()) children << w;
+    // Reading order: top to bottom, then left to right.
+    std::stable_sort(children.begin(), children.end(), [](const QWidget* a, const QWidget* b) {
+        if (a->y() != b->y()) return a->y() < b->y();
+        return a->x() < b->x();
+    });
+    for (const QWidget* child : std::as_const(children)) {
+        if (isControl(child)) continue;
+        QString text = child->accessibleName();
+        if (text.isEmpty()) {
+            if (auto* label = qobject_cast<const QLabel*>(child)) text = plain(label);
+            else if (auto* elided = qobject_cast<const ElidedText*>(child)) text = elided->text().simplified();
+            // A painted text of its own kind that says what it shows (a "text" property).
+            else if (const QVariant shown = child->property("text"); shown.typeId() == QMetaType::QString)
+                text = shown.toString().simplified();
+        }
+        if (!text.isEmpty()) {
+            out << text;
+            continue;
+        }
+        collect(child, out, depth + 1);
+    }
+}
+
+// A KitPressable: its role, name, state and press action.
+class PressableAccessible : public QAccessibleWidget {
+public:
+    explicit PressableAccessible(KitPressable* control) : QAccessibleWidget(control, control->accessibleRole()) {}
+
+    KitPressable* control() const { return static_cast<KitPressable*>(widget()); }
+
+    QAccessible::Role role() const override { return control()->accessibleRole(); }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            if (!control()->accessibleName().isEmpty()) return control()->accessibleName();
+            QString name = control()->accessibleLabel();
+            if (name.isEmpty()) name = childText(control());
+            if (name.isEmpty()) name = control()->toolTip();
+            return name;
+        }
+        if (t == QAccessible::Description) {
+            const QString tip = control()->toolTip();
+            return tip != text(QAccessible::Name) ? tip : QString();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (!control()->isActive()) s.disabled = true;
+        if (control()->accessibleBusy()) s.busy = true;
+        if (const auto checked = control()->accessibleChecked()) {
+            s.checkable = true;
+            s.checked = *checked;
+        }
+        return s;
+    }
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (control()->isActive()) names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& name) override {
+        if (name == pressAction()) {
+            control()->activate();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+    QStringList keyBindingsForAction(const QString& name) const override {
+        if (name == pressAction()) return {QStringLiteral("Return"), QStringLiteral("Space")};
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+};
+
+// An AppSwitch: a check box named by the row it sits in.
+class SwitchAccessible : public QAccessibleWidget {
+public:
+    explicit SwitchAccessible(AppSwitch* control) : QAccessibleWidget(control, QAccessible::CheckBox) {}
+
+    AppSwitch* control() const { return static_cast<AppSwitch*>(widget()); }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            if (!control()->accessibleName().isEmpty()) return control()->accessibleName();
+            const QString row = siblingText(control());
+            return row.isEmpty() ? control()->toolTip() : row;
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = control()->isOn();
+        return s;
+    }
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (control()->isEnabled()) names = QStringList{toggleAction(), pressAction()} + names;
+        return names;
+    }
+
+    void doAction(const QString& name) override {
+        if (name == toggleAction() || name == pressAction()) {
+            control()->toggle();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+    QStringList keyBindingsForAction(const QString& name) const override {
+        if (name == toggleAction() || name == pressAction()) return {QStringLiteral("Space")};
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+};
+
+QAccessibleInterface* factory(const QString&, QObject* object) {
+    if (!object || !object->isWidgetType()) return nullptr;
+    // Asked once per class up the hierarchy: answer at the most derived one.
+    if (auto* pressable = qobject_cast<KitPressable*>(object)) return new PressableAccessible(pressable);
+    if (auto* toggle = qobject_cast<AppSwitch*>(object)) return new SwitchAccessible(toggle);
+    return nullptr;
+}
+
+}  // namespace
+
+void install() {
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+QString childText(const QWidget* widget) {
+    if (!widget) return {};
+    QStringList parts;
+    collect(widget, parts, 0);
+    parts.removeDuplicates();
+    return parts.join(QStringLiteral(", "));
+}
+
+QString siblingText(const QWidget* widget) {
+    if (!widget || !widget->parentWidget()) return {};
+    QStringList parts;
+    const QWidget* row = widget->parentWidget();
+    for (QObject* child : row->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w == widget || w->isHidden() || isControl(w)) continue;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (const QString text = plain(label); !text.isEmpty()) parts << text;
+        } else if (auto* elided = qobject_cast<ElidedText*>(w)) {
+            if (!elided->text().isEmpty()) parts << elided->text().simplified();
+        } else {
+            QStringList inner;
+            collect(w, inner, 1);
+            parts << inner;
+        }
+    }
+    // The first line of a settings row is its title: that names the switch.
+    return parts.isEmpty() ? QString() : parts.first();
+}
+
+QString glyphMeaning(const AppGlyph& glyph) {
+    static const QHash<QString, const char*> meanings = {
+        {QStringLiteral("trash"), "Elimina"},       {QStringLiteral("close"), "Chiudi"},
+        {QStringLiteral("arrowBack"), "Indietro"},   {QStringLiteral("arrowForward"), "Avanti"},
+        {QStringLiteral("copy"), "Copia"},           {QStringLiteral("update"), "Aggiorna"},
+        {QStringLiteral("search"), "Cerca"},         {QStringLiteral("setting"), "Impostazioni"},
+        {QStringLiteral("pen"), "Modifica"},         {QStringLiteral("cardEdit"), "Modifica"},
+        {QStringLiteral("message"), "Messaggi"},     {QStringLiteral("calendar"), "Calendario"},
+        {QStringLiteral("add"), "Aggiungi"},         {QStringLiteral("addCircle"), "Aggiungi"},
+        {QStringLiteral("userAdd"), "Aggiungi persona"}, {QStringLiteral("camera"), "Fotocamera"},
+        {QStringLiteral("gallery"), "Foto"},         {QStringLiteral("eye"), "Mostra"},
+        {QStringLiteral("save"), "Salva"},           {QStringLiteral("redo"), "Ripeti"},
+        {QStringLiteral("play"), "Riproduci"},       {QStringLiteral("pin"), "Fissa"},
+        {QStringLiteral("like"), "Mi piace"},        {QStringLiteral("qrCode"), "Codice QR"},
+        {QStringLiteral("accessGate"), "Varco"},     {QStringLiteral("language"), "Lingua"},
+        {QStringLiteral("chevronDown"), "Espandi"},  {QStringLiteral("chevronUp"), "Riduci"},
+        {QStringLiteral("chevronRight"), "Apri"},    {QStringLiteral("documentPdf"), "PDF"},
+        {QStringLiteral("notificationSettings"), "Impostazioni delle notifiche"},
+        {QStringLiteral("folder"), "Cartella"},      {QStringLiteral("folderOpen"), "Apri cartella"},
+        {QStringLiteral("receiptText"), "Ricevuta"}, {QStringLiteral("shoppingCart"), "Carrello"},
+        {QStringLiteral("video"), "Video"},          {QStringLiteral("profile"), "Profilo"},
+        {QStringLiteral("users"), "Persone"},        {QStringLiteral("wallet"), "Pagamenti"},
+        {QStringLiteral("security"), "Sicurezza"},   {QStringLiteral("shieldLock"), "Privacy"},
+        {QStringLiteral("megaphone"), "Annunci"},    {QStringLiteral("poll"), "Sondaggio"},
+        {QStringLiteral("hideColumn"), "Nascondi colonna"}, {QStringLiteral("display"), "Schermo"},
+    };
+    if (glyph.isNull()) return {};
+    for (const AppIcons::Entry& entry : AppIcons::entries()) {
+        if (!(entry.glyph == glyph)) continue;
+        const auto found = meanings.constFind(QString::fromLatin1(entry.name));
+        return found == meanings.constEnd() ? QString() : AppLang::t(QString::fromUtf8(*found));
+    }
+    return {};
+}
+
+}  // namespace kit_accessible

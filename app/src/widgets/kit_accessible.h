@@ -1,0 +1,42 @@
+#pragma once
+// The kit's painted controls as assistive technology (a screen reader, an
+// AT-SPI driven test) sees them: every KitPressable (the kit's buttons, rows,
+// tabs and chips) and every AppSwitch has a role, a name, a state and a
+// press action, through one QAccessible factory that the controls install
+// when the first one is made. Painting and behaviour are the controls' own.
+//
+// - Role: the control's accessibleRole() (a push button unless it says
+//   otherwise: a tab, a link, a check box); a switch is a check box.
+// - Name: the accessible name when one is set, else the control's own
+//   label (accessibleLabel(): a button's text, an icon button's tip), else
+//   the visible text of its child labels.
+// - State: focusable, focused, disabled (no press action, or busy), checked
+//   for the controls that carry an on/off value, busy while a request runs.
+// - Actions: "Press" (and "Toggle" for a switch) do what a click does.
+
+#include "icons/app_glyph.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace kit_accessible {
+
+// Installs the factory (once; the controls call it themselves).
+void install();
+
+// The visible text of a widget's child labels (labels, elided texts, the
+// names of other children that are not controls of their own), in reading
+// order, joined with ", ".
+QString childText(const QWidget* widget);
+
+// For a control that sits in a row beside its label (a switch): the text of
+// its parent's other labels.
+QString siblingText(const QWidget* widget);
+
+// What an icon means, as a button made of it alone is named when it has no
+// tip ("Chiudi" for the close cross, "Elimina" for the bin); empty for an
+// icon without a meaning of its own.
+QString glyphMeaning(const AppGlyph& glyph);
+
+}  // namespace kit_accessible

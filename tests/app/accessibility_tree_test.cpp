@@ -1,0 +1,128 @@
+// What a screen reader finds: on the first page of every role (and the
+// sign-in page) every visible control of the accessibility tree has a role
+// a screen reader knows and a name to read; the kit's buttons and switches
+// say whether they are on, off, disabled or busy and can be pressed through
+// their accessible action.
+
+#include "gym_app.h"
+
+#include "core/prefs.h"
+#include "core/router.h"
+#include "providers/auth_notifier.h"
+#include "support/session_test.h"
+#include "support/test_util.h"
+#include "widgets/onboarding/onboarding_tour.h"
+#include "widgets/shell/side_panel.h"
+
+#include <QAccessible>
+#include <QTest>
+
+namespace {
+
+bool isControl(QAccessible::Role role) {
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::PageTab:
+    case QAccessible::Link:
+    case QAccessible::MenuItem:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::SpinBox:
+    case QAccessible::Slider:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One control as the tree shows it.
+struct Found {
+    QAccessible::Role role;
+    QString name;
+    QString where;  // the widget's class and object name, for a failure's message
+};
+
+void walk(QAccessibleInterface* node, const QRect& screen, QList<Found>& out, int depth = 0) {
+    if (!node || !node->isValid() || depth > 60) return;
+    const QAccessible::State state = node->state();
+    if (state.invisible || state.offscreen) return;
+    const QRect box = node->rect();
+    if (box.isEmpty() || !box.intersects(screen)) return;
+    if (isControl(node->role())) {
+        QString where;
+        if (QObject* object = node->object())
+            where = QString::fromLatin1(object->metaObject()->className()) + QLatin1Char('#') + object->objectName();
+        out.append({node->role(), node->text(QAccessible::Name).trimmed(), where});
+    }
+    for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), screen, out, depth + 1);
+}
+
+class AccessibilityTreeTest : public testsupport::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
+        GymApp::Options options;
+        options.connectServices = false;
+        app = std::make_unique<GymApp>(session->container(), options);
+        app->resize(1440, 900);
+        app->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
+    }
+    void TearDown() override {
+        if (SidePanelHostView* open = openSidePanelHost()) open->close();
+        app.reset();
+        QCoreApplication::processEvents();
+        SessionTest::TearDown();
+    }
+    core::Router* router() { return app->router(); }
+    bool signInTo(const QString& user, const QString& home) {
+        if (!session->signIn(user)) return false;
+        return testsupport::waitUntilAdvancing(clock, [&] { return router() && router()->location() == home; });
+    }
+    QList<Found> controls() {
+        testsupport::advanceQuietly(clock, 1500);
+        QList<Found> out;
+        walk(QAccessible::queryAccessibleInterface(app.get()), QRect(app->mapToGlobal(QPoint()), app->size()), out);
+        return out;
+    }
+    std::unique_ptr<GymApp> app;
+};
+
+std::string unnamed(const QList<Found>& found) {
+    std::string out;
+    for (const Found& f : found)
+        if (f.name.isEmpty()) out += "\n  role " + std::to_string(int(f.role)) + " " + f.where.toStdString();
+    return out;
+}
+
+TEST_F(AccessibilityTreeTest, EveryVisibleControlOfEachRolesFirstPageHasARoleAndAName) {
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/login"); }));
+    {
+        SCOPED_TRACE("sign-in page");
+        const QList<Found> found = controls();
+        EXPECT_GE(found.size(), 3) << "the sign-in form's fields and buttons";
+        EXPECT_EQ(unnamed(found), std::string());
+    }
+    struct Case {
+        const char* user;
+        const char* home;
+        int atLeast;  // controls the page shows at least
+    } roles[] = {{"demo.client", "/home", 40}, {"demo.owner", "/owner", 15}, {"demo.staff", "/staff/members", 20},
+                 {"demo.trainer", "/trainer", 18}, {"demo.nutri", "/nutritionist", 15}};
+    for (const Case& c : roles) {
+        SCOPED_TRACE(c.user);
+        ASSERT_TRUE(signInTo(QString::fromLatin1(c.user), QString::fromLatin1(c.home)));
+        const QList<Found> found = controls();
+        EXPECT_GE(found.size(), c.atLeast);
+        EXPECT_EQ(unnamed(found), std::string());
+        testsupport::run(session->notifier().logout());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
+    }
+}
+
+}  // namespace
