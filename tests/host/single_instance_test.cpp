@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -208,12 +209,21 @@ public:
         if (m_pid == 0) {
             ::close(ready[0]);
             ::close(report[0]);
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+            // The first byte says how far it got: 'u' no other account to
+            // become (a container that maps only its own user), 'a' the
+            // folder is out of that account's reach, 'b' no socket, 'r' ready.
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+                (void)!::write(ready[1], "u", 1);
+                ::_exit(2);
+            }
             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
             sockaddr_un address{};
             address.sun_family = AF_UNIX;
             std::strncpy(address.sun_path, where.constData(), sizeof address.sun_path - 1);
-            if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0) ::_exit(3);
+            if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0) {
+                (void)!::write(ready[1], errno == EACCES ? "a" : "b", 1);
+                ::_exit(3);
+            }
             (void)!::write(ready[1], "r", 1);
             long received = 0;
             for (;;) {
@@ -238,8 +248,16 @@ public:
         m_report = report[0];
         char byte = 0;
         pollfd wait{ready[0], POLLIN, 0};
-        m_listening = m_pid > 0 && ::poll(&wait, 1, 20000) > 0 && ::read(ready[0], &byte, 1) == 1;
+        if (m_pid > 0 && ::poll(&wait, 1, 20000) > 0 && ::read(ready[0], &byte, 1) == 1) m_state = byte;
+        m_listening = m_state == 'r';
         ::close(ready[0]);
+    }
+    // Why it is not listening, when the machine rather than the program is the
+    // cause (empty otherwise).
+    QString unavailable() const {
+        if (m_state == 'u') return QStringLiteral("this machine gives no other account to act as");
+        if (m_state == 'a') return QStringLiteral("the temporary folder is out of another account's reach");
+        return {};
     }
     ~OtherUsersListener() {
         if (m_pid > 0) {
@@ -262,6 +280,7 @@ private:
     pid_t m_pid = -1;
     int m_report = -1;
     bool m_listening = false;
+    char m_state = 0;
 };
 
 }  // namespace
@@ -286,6 +305,7 @@ TEST(SingleInstance, ALaunchHandsItsArgumentsOnlyToAProgramOfItsOwnUser) {
     ASSERT_EQ(QFileInfo(expected).absolutePath(), runtime);
 
     OtherUsersListener other(QDir(shared).filePath(key));
+    if (!other.unavailable().isEmpty()) GTEST_SKIP() << other.unavailable().toStdString();
     ASSERT_TRUE(other.listening());
     // Its socket put where this user's program listens, the file made this user's.
     ASSERT_EQ(::rename(QFile::encodeName(QDir(shared).filePath(key)).constData(), QFile::encodeName(expected).constData()), 0);
