@@ -356,7 +356,10 @@ TEST_F(RenewalSheetTest, CancellingOnTheTerminalWaitsForTheReadersAnswer) {
     EXPECT_TRUE(shown<QLabel>(QStringLiteral("renewalPosCancelling")));
     EXPECT_EQ(shown(QStringLiteral("renewalConfirm")), nullptr);
     EXPECT_EQ(shown(QStringLiteral("renewalCancelPayment")), nullptr);
-    EXPECT_FALSE(OverlayRoute::pop(s)) << "the sheet is held while the cancel runs";
+    OverlayRoute::pop(s);
+    settle();
+    EXPECT_TRUE(sheet()) << "the sheet is held while the cancel runs";
+    EXPECT_EQ(shown(QStringLiteral("renewalLeaveConfirm")), nullptr) << "nothing to ask: the cancel is on its way";
     backend.setAnswersHeld(false, cancelPath);
     backend.releaseHeld(cancelPath);
     ASSERT_TRUE(stepIs(RenewalSheet::Step::summary));
@@ -372,9 +375,9 @@ TEST_F(RenewalSheetTest, CancellingOnTheTerminalWaitsForTheReadersAnswer) {
     EXPECT_EQ(s->step(), RenewalSheet::Step::posWaiting);
     EXPECT_TRUE(s->cancellingOnTerminal());
     EXPECT_EQ(shown(QStringLiteral("renewalConfirm")), nullptr) << "no new renewal while the first payment may reach the reader";
-    backend.setAnswersHeld(true, cancelPath);
     backend.setAnswersHeld(false, kCreate);
     backend.releaseHeld(kCreate);
+    backend.setAnswersHeld(true, cancelPath);  // one held path at a time; the cancel cannot go before the loop runs
     ASSERT_TRUE(waitUntil([&] { return backend.heldCount(cancelPath) == 1; })) << "the late payment is cancelled";
     settle();
     EXPECT_EQ(s->step(), RenewalSheet::Step::posWaiting) << "followed until the reader says it was cancelled";

@@ -815,7 +815,7 @@ QCoro::Task<void> RenewalSheet::_retry() {
 QCoro::Task<void> RenewalSheet::askToLeave() {
     const bool waiting = m_step == Step::posWaiting && m_wait->paymentIntentId();
     const bool charged = m_chargedIntent.has_value();
-    if (m_asking || !(waiting || charged)) co_return;
+    if (m_asking || m_cancelling || m_creatingPayment || !(waiting || charged)) co_return;
     QPointer<RenewalSheet> self(this);
     m_asking = true;
     const QString text = waiting ? QStringLiteral("Il terminale sta aspettando la carta. Annullare il pagamento e chiudere?")
