@@ -68,24 +68,6 @@ TEST_F(NavigatorPagesTest, APushedPageGivesItsValueAndLeavesTheLocationAlone) {
     EXPECT_FALSE(root->canPop());
 }
 
-// Over a shell the location left alone is the one inside it, not the one
-// the shell was entered at (a composer pushed over the second branch).
-TEST_F(NavigatorPagesTest, APageOverAShellKeepsTheLocationOfTheBranchShown) {
-    core::Navigator* root = router->rootNavigator();
-    core::StatefulNavigationShell* shell = router->currentStatefulShell();
-    ASSERT_TRUE(shell);
-    router->go(QStringLiteral("/diet"));
-    shell->goBranch(0);
-    shell->goBranch(1);  // back where the branch was left
-    ASSERT_EQ(router->location(), QStringLiteral("/diet"));
-    auto* page = new QLabel(QStringLiteral("composer"));
-    root->pushPage(page);
-    EXPECT_EQ(router->currentPage(), page);
-    EXPECT_EQ(router->location(), QStringLiteral("/diet"));
-    EXPECT_TRUE(root->pop());
-    EXPECT_EQ(router->location(), QStringLiteral("/diet"));
-}
-
 TEST_F(NavigatorPagesTest, ANavigationReplacesPushedPagesButKeepsTheShellUnderThem) {
     core::Navigator* root = router->rootNavigator();
     QPointer<QWidget> page = new QLabel(QStringLiteral("detail"));

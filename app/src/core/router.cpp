@@ -231,18 +231,11 @@ PageRoute* Navigator::pushPage(QWidget* page, const QString& transition) {
     QWidget* covered = m_entries.empty() ? nullptr : m_entries.back()->widget.data();
     auto* route = new PageRoute(page);
     auto entry = std::make_unique<Entry>();
-    // The location stays: the one this navigator shows now. A shell's entry
-    // keeps only the location it was entered at, so under a shell it is the
-    // location inside it (its current branch, and so on down).
-    if (!m_entries.empty()) {
-        const Navigator* shown = this;
-        while (const detail::ShellState* shell = shown->m_entries.back()->shell.get()) {
-            const Navigator* inner = shell->stateful ? shell->stateful->branchNavigator(shell->stateful->currentIndex()) : shell->navigator;
-            if (!inner || inner->m_entries.empty()) break;
-            shown = inner;
-        }
-        entry->state = shown->m_entries.back()->state;
-    }
+    // The location stays: the one on screen, which for a page pushed over a
+    // shell is inside the shell's current branch, not where the shell's own
+    // entry was first put.
+    if (m_router) entry->state = m_router->currentState();
+    else if (!m_entries.empty()) entry->state = m_entries.back()->state;
     entry->identity = kPushedPageIdentity;
     entry->widget = page;
     entry->inner = page;
