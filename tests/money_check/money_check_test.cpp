@@ -64,10 +64,13 @@ struct MoneyFigures {
 class MoneyCheckTest : public testsupport::DeskSheetsTest {
 protected:
     PaymentsDetailSheet* sheet() const { return shown<PaymentsDetailSheet>(QStringLiteral("paymentsDetailSheet")); }
+    // Typed as a person types (the sheets read what was edited).
     void type(const QString& name, const QString& text) {
         auto* field = shown<QLineEdit>(name);
         ASSERT_TRUE(field) << name.toStdString();
-        field->setText(text);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
         settle();
     }
     void openBook() {
@@ -139,9 +142,18 @@ TEST_F(MoneyCheckTest, CreditNotesAndDeskIncomeUnderRandomFaultsAreAppliedOnceOr
     ASSERT_GE(candidates.size(), 3) << "the demo book holds desk payments with a remainder";
 
     // Credit notes of 1,00 on the book.
-    constexpr int kStornoRuns = 36;
+    constexpr int kStornoRuns = 100;
     for (int run = 0; run < kStornoRuns; ++run) {
-        const QString id = candidates.at(int(draws() % quint32(candidates.size())));
+        QString id;
+        while (id.isEmpty() && !candidates.isEmpty()) {
+            id = candidates.at(int(draws() % quint32(candidates.size())));
+            for (const Entry& e : sheet()->entries())
+                if (e.id == id && stornoMaxCents(flagsOf(e.data, core::currentDateTime())) < 200) {
+                    candidates.removeAll(id);  // nearly all credited: another payment
+                    id.clear();
+                }
+        }
+        ASSERT_FALSE(id.isEmpty()) << "run " << run << ": every payment credited";
         const auto fault = MoneyFault(draws() % quint32(MoneyFault::count));
         const QString path = QStringLiteral("/api/owner/payments/") + id + QStringLiteral("/storno");
         ++figures.runs;
@@ -194,7 +206,7 @@ TEST_F(MoneyCheckTest, CreditNotesAndDeskIncomeUnderRandomFaultsAreAppliedOnceOr
     // Desk income: lost replies and edits after them never record twice.
     closeWindow();
     newWindow();
-    constexpr int kIncomeRuns = 12;
+    constexpr int kIncomeRuns = 24;
     const QString manual = QStringLiteral("/api/owner/payments/manual");
     for (int run = 0; run < kIncomeRuns; ++run) {
         const auto fault = MoneyFault(draws() % quint32(MoneyFault::windowClosed));  // the sheet's own hold covers the window
