@@ -954,7 +954,8 @@ void RenewalSheet::rebuild() {
         });
     }
     if (auto* bar = dynamic_cast<AppModuleBar*>(m_bar)) {
-        if (QLabel* title = bar->titleLabel()) title->setText(stepTitle(m_step));
+        if (QLabel* title = bar->titleLabel())
+            title->setText(m_step == Step::error && m_renewUnknown ? money_intents::unknownTitle() : stepTitle(m_step));
     }
     setProperty("step", int(m_step));
     ui::clear(m_body);
@@ -1204,13 +1205,17 @@ QWidget* RenewalSheet::buildErrorStep() {
     QVBoxLayout* column = nullptr;
     QWidget* view = renewalStepView(QStringLiteral("renewalErrorStep"), 10, 10, column);
     const bool charged = m_chargedIntent.has_value();
-    column->addWidget(renewalIconBox(AppIcons::warning, charged ? ClientColors::warning() : ClientColors::danger()), 0, Qt::AlignCenter);
+    column->addWidget(renewalIconBox(AppIcons::warning, charged || m_renewUnknown ? ClientColors::warning() : ClientColors::danger()), 0,
+                      Qt::AlignCenter);
     if (charged)
         column->addWidget(renewalCentred(QStringLiteral("Pagamento riuscito, rinnovo non registrato"), 16, 800, ClientColors::warning(),
                                          QStringLiteral("renewalChargedNotRenewed")));
     const QString text = m_error && !m_error->isEmpty() ? *m_error : QStringLiteral("Errore sconosciuto");
     column->addWidget(renewalCentred(text, 13.5, 600, ClientColors::textPrimary(), QStringLiteral("renewalErrorText")));
-    const QString hint = errorHint(text);
+    // Not known is not a failure: no configuration hint, but what "Riprova" does.
+    const QString hint = m_renewUnknown ? QStringLiteral("Il rinnovo potrebbe essere già registrato: «Riprova» lo invia di nuovo "
+                                                         "come la stessa operazione, senza addebitarlo due volte.")
+                                        : errorHint(text);
     if (!hint.isEmpty())
         column->addWidget(renewalCentred(hint, 12, 500, record_kit::mutedText(), QStringLiteral("renewalErrorHint")));
     return view;
