@@ -5,7 +5,8 @@
 // Milano: the plan step, the summary, the offer prompt, the terminal wait,
 // the checkout QR and the outcome; Torino: the summary with "Paga al banco"
 // and the hand confirmation; the record-payment sheet and the renewals due;
-// Milano's payments list (cash with a credit note dialog, and online).
+// Milano's payments list (cash with a credit note dialog, and online);
+// "Esito non confermato" on a renewal and on a credit note of the list.
 // Run under a virtual X display by scripts/screenshot-desk-payments.
 
 #include "app_binding.h"
@@ -21,12 +22,14 @@
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/overlay_route.h"
+#include "widgets/desk/payments_detail_rows.h"
 #include "widgets/desk/payments_detail_sheet.h"
 #include "widgets/desk/record_payment_sheet.h"
 #include "widgets/desk/renewal_sheet.h"
 #include "widgets/desk/renewals_due_sheet.h"
 #include "widgets/tinted_box.h"
 
+#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -136,6 +139,20 @@ int main(int argc, char** argv) {
         testsupport::waitUntil([&] { return s->step() == RenewalSheet::Step::summary; });
         deskShotsClose(window, QStringLiteral("renewalSheet"));
 
+        // A cash renewal whose reply was lost after the backend recorded it.
+        s = deskShotsOpen(window, session, QStringLiteral("g1"), client);
+        deskShotsTap(window, QStringLiteral("renewalPlan_g1-plan-open-1m"));
+        deskShotsPress(window, QStringLiteral("renewalNext"));
+        deskShotsTap(window, QStringLiteral("renewalMethod_cash"));
+        backend.faultAfterApplying(QStringLiteral("POST"), QStringLiteral("/api/owner/subscription/renew"), fake::AfterApply::drop);
+        deskShotsPress(window, QStringLiteral("renewalConfirm"));
+        testsupport::waitUntil([&] { return deskShotsFind<KitPressable>(window, QStringLiteral("deskOfferFullPrice")) != nullptr; });
+        deskShotsPress(window, QStringLiteral("deskOfferFullPrice"));
+        testsupport::waitUntil([&] { return s->step() == RenewalSheet::Step::error; });
+        testsupport::shotsWait(400);
+        shotsSave(window, base + QStringLiteral("-renewal-unconfirmed.png"));
+        deskShotsClose(window, QStringLiteral("renewalSheet"));
+
         // Torino: by hand.
         s = deskShotsOpen(window, session, QStringLiteral("g2"), client);
         testsupport::waitUntil([&] { return s->paymentMode() == QLatin1String("manual"); });
@@ -197,6 +214,29 @@ int main(int argc, char** argv) {
                 testsupport::shotsWait(400);
                 shotsSave(window, base + QStringLiteral("-payments-storno.png"));
                 deskShotsPress(window, QStringLiteral("paymentsStornoCancel"));
+                // A credit note whose reply was lost: the row says so and offers "Verifica".
+                QString unconfirmed;
+                for (const payments_detail::Entry& e : sheet->entries())
+                    if (payments_detail::flagsOf(e.data, QDateTime::currentDateTimeUtc()).partialCredit) {
+                        unconfirmed = e.id;
+                        break;
+                    }
+                if (!unconfirmed.isEmpty()) {
+                    backend.faultAfterApplying(QStringLiteral("POST"), QStringLiteral("/api/owner/payments/") + unconfirmed + QStringLiteral("/storno"),
+                                               fake::AfterApply::drop);
+                    sheet->_stornoRow(unconfirmed);
+                    testsupport::shotsWait(400);
+                    if (auto* reason = deskShotsFind<QLineEdit>(window, QStringLiteral("paymentsReason"))) reason->setText(QStringLiteral("Sconto concordato"));
+                    testsupport::shotsWait(200);
+                    deskShotsPress(window, QStringLiteral("paymentsStornoConfirm"));
+                    testsupport::waitUntil([&] { return sheet->rowUnconfirmed(unconfirmed); });
+                    if (PaymentsListView* view = sheet->listView()) {
+                        const int row = view->paymentsModel()->rowOf(unconfirmed);
+                        if (row >= 0) view->scrollTo(view->paymentsModel()->index(row), QAbstractItemView::PositionAtCenter);
+                    }
+                    testsupport::shotsWait(2500);  // the toast goes
+                    shotsSave(window, base + QStringLiteral("-payments-unconfirmed.png"));
+                }
                 sheet->setSelectionMode(true);
                 int picked = 0;
                 for (const payments_detail::Entry& e : sheet->entries())

@@ -5,6 +5,8 @@
 #include "utils/api_error_text.h"
 #include "utils/idempotency_key.h"
 
+#include <QJsonValue>
+
 #include <algorithm>
 
 namespace money_intents {
@@ -19,7 +21,14 @@ Answer answerOfFailure(std::exception_ptr error) {
         a.status = e.statusCode();
         if (a.status && *a.status >= 400 && *a.status < 500 && *a.status != 408 && *a.status != 429) {
             a.outcome = Outcome::refused;
-            if (const std::optional<QString> detail = apiErrorDetail(error)) a.detail = *detail;
+            // The backend's reason: "detail" as text, or the "message" of a "detail" map.
+            const QJsonValue detail = e.response() && e.response()->data.isObject()
+                                          ? e.response()->data.toObject().value(QLatin1String("detail"))
+                                          : QJsonValue();
+            if (detail.isObject() && detail.toObject().value(QLatin1String("message")).isString())
+                a.detail = detail.toObject().value(QLatin1String("message")).toString();
+            else if (const std::optional<QString> text = apiErrorDetail(error))
+                a.detail = *text;
         }
     } catch (...) {
     }

@@ -7,7 +7,8 @@
 //
 // What a sending ends as:
 //  - confirmed: a 2xx answer;
-//  - refused: a 4xx other than 408 and 429 (the backend says why, "detail");
+//  - refused: a 4xx other than 408 and 429 (the backend says why: "detail",
+//    or the "message" of a "detail" map);
 //    nothing was recorded, so the key ends with it;
 //  - unknown: no answer (a lost reply, a dropped connection, a time-out),
 //    a 5xx, 408 or 429 after the request went out. The backend may have

@@ -36,6 +36,9 @@ QString stepTitle(int step);
 struct WizardState {
     int step = 0;
     bool busy = false;
+    // The last enrolment or day pass was sent and its reply lost: the same one
+    // is sent again with its key ("Verifica"), never a second one.
+    bool outcomeUnknown = false;
     bool existingAccountMode = false;
     bool dayMode = false;
 

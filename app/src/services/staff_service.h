@@ -108,12 +108,15 @@ public:
     QCoro::Task<QJsonObject> subscribeClient(const QString& clientId, const QString& planId);
     QCoro::Task<QJsonObject> previewSubscriptionChange(const QString& clientId, const QString& planId);
     // The reply's "amount_due" is what the desk collects ("pos": on the card reader).
+    // With the change's one "idempotency_key" for every sending.
     QCoro::Task<QJsonObject> changeSubscription(const QString& clientId, const QString& planId,
-                                                const QString& paymentMethod);
+                                                const QString& paymentMethod, const QString& idempotencyKey);
     // amount in euros; the currency is always "eur". The reply carries
     // "payment_intent_id" and "is_test_mode".
+    // "idempotency_key": the payment's one key, so a creation sent again
+    // after a lost reply is answered with the payment already on the reader.
     QCoro::Task<QJsonObject> processTerminalPayment(const QString& description, const QJsonObject& metadata,
-                                                    double amount);
+                                                    double amount, const QString& idempotencyKey);
     // The reply's "status": "succeeded", "canceled" or a state still in progress.
     QCoro::Task<QJsonObject> getTerminalPaymentStatus(const QString& paymentIntentId);
     // Takes a payment off the reader ({"payment_intent_id"}); the reply is not read.

@@ -34,16 +34,21 @@ QCoro::Task<QJsonObject> StaffService::previewSubscriptionChange(const QString& 
 }
 
 QCoro::Task<QJsonObject> StaffService::changeSubscription(const QString& clientId, const QString& planId,
-                                                          const QString& paymentMethod) {
-    return cr::asObject(
-        m_api.post(QStringLiteral("/api/staff/change-subscription"),
-                   QJsonObject{{"client_id", clientId}, {"plan_id", planId}, {"payment_method", paymentMethod}}));
+                                                          const QString& paymentMethod, const QString& idempotencyKey) {
+    return cr::asObject(m_api.post(QStringLiteral("/api/staff/change-subscription"),
+                                   QJsonObject{{"client_id", clientId},
+                                               {"plan_id", planId},
+                                               {"payment_method", paymentMethod},
+                                               {"idempotency_key", idempotencyKey}}));
 }
 
 QCoro::Task<QJsonObject> StaffService::processTerminalPayment(const QString& description, const QJsonObject& metadata,
-                                                              double amount) {
-    const QJsonObject body{
-        {"amount", amount}, {"description", description}, {"currency", "eur"}, {"metadata", metadata}};
+                                                              double amount, const QString& idempotencyKey) {
+    const QJsonObject body{{"amount", amount},
+                           {"description", description},
+                           {"currency", "eur"},
+                           {"metadata", metadata},
+                           {"idempotency_key", idempotencyKey}};
     return cr::asObject(m_api.post(QStringLiteral("/api/terminal/process-custom-payment"), body));
 }
 

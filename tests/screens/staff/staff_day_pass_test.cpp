@@ -151,7 +151,8 @@ TEST_F(DayPassTest, AFormerVisitorPaysByPosAfterAPhoneSignatureAndTheDeskOpensTh
     press(QStringLiteral("enrolForward"));
     ASSERT_TRUE(waitShown(QStringLiteral("dayResultOk")));
     EXPECT_FALSE(wizard());
-    const QJsonObject body = backend.requests(kPost, kDayPass).last().jsonObject();
+    QJsonObject body = backend.requests(kPost, kDayPass).last().jsonObject();
+    EXPECT_EQ(body.take("idempotency_key").toString().size(), 36) << "the entry carries its key";
     const QString signature = body.value("document_data").toString();
     EXPECT_TRUE(enrolment::isDecodableImageDataUrl(signature));
     EXPECT_EQ(body, (QJsonObject{{"first_name", "Emma"},
@@ -269,6 +270,34 @@ TEST_F(DayPassTest, AFreeLinkedEntryARefusalThatKeepsEverythingAndAReplyAfterClo
     press(QStringLiteral("dayResultOk"));
     settle();
     EXPECT_FALSE(shown(QStringLiteral("receiptPrintYes"))) << "a free entry has no receipt";
+}
+
+// The entry is recorded and its reply lost: "Esito non confermato", and
+// "Verifica" sends the same entry with its key: answered from the backend's
+// memory, one entry and one payment.
+TEST_F(DayPassTest, ALostReplyIsVerifiedWithTheSameKeyAndRecordsOneEntry) {
+    ClientRegistrationWizard* w = openDay(QStringLiteral("demo.owner"));
+    ASSERT_TRUE(w);
+    fillVisitor(w);
+    w->state().dayOptionId = QStringLiteral("8");
+    w->rebuild();
+    press(QStringLiteral("enrolForward"));
+    ASSERT_EQ(w->state().step, enrolment::kDayWaiver);
+    enrolment::recordSignature(w->state(), QStringLiteral("data:image/png;base64,iVBORw0KGgo="), enrolment::waiverForSigning(w->state()));
+    press(QStringLiteral("enrolForward"));
+    ASSERT_EQ(w->state().step, enrolment::kDayPayment);
+    backend.faultAfterApplying(kPost, kDayPass, fake::AfterApply::drop);
+    press(QStringLiteral("enrolForward"));
+    ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); })) << toastText().toStdString();
+    ASSERT_EQ(wizard(), w);
+    EXPECT_EQ(shown<AppActionButton>(QStringLiteral("enrolForward"))->label(), QStringLiteral("Verifica"));
+    press(QStringLiteral("enrolForward"));
+    ASSERT_TRUE(waitShown(QStringLiteral("dayResultOk")));
+    const QList<fake::RecordedRequest> sent = backend.requests(kPost, kDayPass);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent.at(0).jsonObject().value("idempotency_key"), sent.at(1).jsonObject().value("idempotency_key"));
+    EXPECT_TRUE(sent.at(1).duplicate) << "answered from memory: one entry";
+    press(QStringLiteral("dayResultOk"));
 }
 
 TEST_F(DayPassTest, AManualGymConfirmsThePaymentAndOnlyTheNewestVisitorSearchApplies) {

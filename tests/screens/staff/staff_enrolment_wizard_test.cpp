@@ -162,6 +162,7 @@ TEST_F(EnrolmentWizardTest, TheDeskEnrolsWithAPhoneSignatureAnOfferAndCashThenSe
     ASSERT_EQ(w->state().step, 4);
     EXPECT_EQ(shownText(QStringLiteral("enrolSumDocument")), QStringLiteral("Liberatoria firmata"));
     EXPECT_EQ(shownText(QStringLiteral("enrolSumPlan")), QStringLiteral("Trimestrale"));
+    EXPECT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("€135.00")) << "the amount of the plan's tile, its offer applied";
     shot(QStringLiteral("enrol-summary"));
 
     // Cash: the plan's offers are asked, with "plan_id".
@@ -171,7 +172,8 @@ TEST_F(EnrolmentWizardTest, TheDeskEnrolsWithAPhoneSignatureAnOfferAndCashThenSe
     EXPECT_EQ(asked.last().queryValue("plan_id"), QStringLiteral("p-trimestrale"));
     press(QStringLiteral("deskOfferApply"));
     ASSERT_TRUE(waitUntil([&] { return backend.count(kPost, kOnboard) == 1; }));
-    const QJsonObject body = backend.requests(kPost, kOnboard).last().jsonObject();
+    QJsonObject body = backend.requests(kPost, kOnboard).last().jsonObject();
+    EXPECT_EQ(body.take("idempotency_key").toString().size(), 36) << "the enrolment carries its key";
     const QString signature = body.value("document_data").toString();
     EXPECT_TRUE(enrolment::isDecodableImageDataUrl(signature));
     QJsonObject expected{{"first_name", "Velbo"},         {"last_name", "Tassalo"},
@@ -513,6 +515,36 @@ TEST_F(EnrolmentWizardTest, FormerMembersAreSearchedAfterThePauseAndReactivatedO
     ASSERT_TRUE(waitUntil([&] { return !wizard() && !shown<ReactivateSearchSheet>(QStringLiteral("reactivateSheet")); }));
 }
 
+// On the gym's POS no offer prompt comes: the offer the plan's tile shows is
+// the one charged (its id in the request, the summary's amount), and only
+// after "Pagamento POS riuscito?" is answered yes.
+TEST_F(EnrolmentWizardTest, OnThePosTheTilesOfferIsChargedAfterTheClerkConfirmedIt) {
+    ClientRegistrationWizard* w = open();
+    ASSERT_TRUE(w);
+    fillIdentity();
+    w->state().documentType = enrolment::DocumentType::medicalCertificate;
+    w->state().certificateData = QStringLiteral("data:application/octet-stream;base64,JVBERi0=");
+    w->state().selectedPlanId = QStringLiteral("p-trimestrale");
+    w->state().paymentMethod = QStringLiteral("terminal");
+    w->state().step = enrolment::kSummary;
+    w->rebuild();
+    settle();
+    EXPECT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("€135.00"));
+    press(QStringLiteral("enrolForward"));
+    ASSERT_TRUE(waitShown<QLabel>(QStringLiteral("manualPaymentQuestion")));
+    EXPECT_EQ(shownText(QStringLiteral("manualPaymentQuestion")), QStringLiteral("Pagamento POS riuscito?"));
+    EXPECT_EQ(backend.count(kPost, kOnboard), 0) << "nothing recorded before the clerk confirmed";
+    ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("manualPaymentYes")));
+    testsupport::clickThrough(window.get(), shown<QWidget>(QStringLiteral("manualPaymentYes")));
+    ASSERT_TRUE(waitUntil([&] { return backend.count(kPost, kOnboard) == 1; }));
+    const QJsonObject body = backend.requests(kPost, kOnboard).last().jsonObject();
+    EXPECT_EQ(body.value("offer_id").toString(), QStringLiteral("of-primavera")) << "the tile's offer is not dropped";
+    EXPECT_EQ(body.value("payment_method").toString(), QStringLiteral("terminal"));
+    ASSERT_TRUE(waitShown(QStringLiteral("credentialsOk")));
+    press(QStringLiteral("credentialsOk"));
+    if (waitShown(QStringLiteral("receiptPrintNo"))) press(QStringLiteral("receiptPrintNo"));
+}
+
 }  // namespace staff_enrolment_wizard_test
 
 namespace staff_enrolment_wizard_test {
@@ -702,11 +734,14 @@ TEST_F(EnrolmentWizardTest, PaymentModesDecideTheOfferPromptAndTheCashConfirmati
         bool offers;
         std::optional<QString> confirmLabel;
     };
-    // The first case runs before any gym information was ever loaded.
+    // The first case runs before any gym information was ever loaded. The
+    // gym's own POS tells the program nothing: the desk confirms it.
     const QList<Case> cases = {
-        {"not loaded counts as stripe: terminal asks nothing", std::nullopt, QStringLiteral("terminal"), false, std::nullopt},
+        {"not loaded counts as stripe: terminal asks \"Pagamento POS riuscito?\"", std::nullopt, QStringLiteral("terminal"), false,
+         QStringLiteral("Pagamento POS riuscito?")},
         {"stripe, cash: offers only", QStringLiteral("stripe"), QStringLiteral("cash"), true, std::nullopt},
-        {"stripe, terminal: nothing asked", QStringLiteral("stripe"), QStringLiteral("terminal"), false, std::nullopt},
+        {"stripe, terminal: the POS confirmation", QStringLiteral("stripe"), QStringLiteral("terminal"), false,
+         QStringLiteral("Pagamento POS riuscito?")},
         {"manual, terminal: offers and the confirmation", QStringLiteral("manual"), QStringLiteral("terminal"), true,
          QStringLiteral("POS bancario")},
     };

@@ -378,8 +378,9 @@ TEST_F(MemberProfileTest, ACashChangeShowsThePricedPreviewAndIsRecorded) {
     press(QStringLiteral("planConfirm"));
     ASSERT_TRUE(waitToast(QString::fromUtf8("Piano Annuale assegnato — €395.00 (Contanti)")));
     EXPECT_TRUE(payments().isEmpty()) << "cash never touches the reader";
-    EXPECT_EQ(backend.requests(kPost, kChange).last().jsonObject(),
-              (QJsonObject{{"client_id", kSara}, {"plan_id", "p-annuale"}, {"payment_method", "cash"}}));
+    QJsonObject change = backend.requests(kPost, kChange).last().jsonObject();
+    EXPECT_EQ(change.take("idempotency_key").toString().size(), 36) << "the change carries its key";
+    EXPECT_EQ(change, (QJsonObject{{"client_id", kSara}, {"plan_id", "p-annuale"}, {"payment_method", "cash"}}));
     ASSERT_TRUE(waitUntil([&] { return detail(QStringLiteral("memberPlanName")) == QStringLiteral("Annuale"); }));
     settle();
 
@@ -499,6 +500,58 @@ TEST_F(MemberProfileTest, AChangeRefusedAfterTheChargeIsRetriedAlone) {
     ASSERT_TRUE(waitUntil([&] { return !plans(); }));
     EXPECT_EQ(backend.count(kPost, kCreate), 1) << "the card is not charged again";
     EXPECT_EQ(backend.count(kPost, kChange), 2);
+}
+
+// The reply to the payment's creation is lost after the reader got it:
+// "Esito non confermato", and "Verifica" asks with the same key, so the
+// backend answers with the payment already on the reader instead of putting
+// a second one there; "Annulla" after a lost reply takes that payment off.
+TEST_F(MemberProfileTest, ALostCreationReplyFollowsThePaymentOnTheReaderNeverASecondOne) {
+    StaffMemberProfileSheet* s = open(kSara);
+    ASSERT_TRUE(s);
+    choosePlan(QStringLiteral("p-annuale"));
+    chooseMethod(QStringLiteral("pos"));
+    backend.faultAfterApplying(kPost, kCreate, fake::AfterApply::drop);
+    press(QStringLiteral("planConfirm"));
+    PlanSelectorSheet* p = plans();
+    ASSERT_TRUE(waitUntil([&] { return p->pos() == PlanSelectorSheet::Pos::error; }));
+    settle();
+    EXPECT_EQ(shownText(QStringLiteral("planPosTitle")), QStringLiteral("Esito non confermato"));
+    ASSERT_EQ(payments().size(), 1) << "the reader got the payment";
+    press(QStringLiteral("planPosRetry"));
+    ASSERT_TRUE(waitUntil([&] { return p->paymentIntentId().has_value(); }));
+    const QList<fake::RecordedRequest> created = backend.requests(kPost, kCreate);
+    ASSERT_EQ(created.size(), 2);
+    EXPECT_EQ(created.at(0).jsonObject().value("idempotency_key"), created.at(1).jsonObject().value("idempotency_key"));
+    EXPECT_EQ(created.at(0).jsonObject().value("idempotency_key").toString().size(), 36);
+    EXPECT_TRUE(created.at(1).duplicate);
+    EXPECT_EQ(payments().size(), 1) << "one payment on the reader";
+    EXPECT_EQ(*p->paymentIntentId(), payments().first().id);
+    press(QStringLiteral("planPosSimulate"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !plans(); }, 500));
+    EXPECT_EQ(payments().first().status, QStringLiteral("succeeded"));
+    ASSERT_EQ(backend.count(kPost, kChange), 1);
+    EXPECT_EQ(backend.requests(kPost, kChange).first().jsonObject().value("idempotency_key").toString().size(), 36);
+}
+
+// "Annulla" after a 502 that came once the reader had the payment: the
+// payment is found with its key and taken off the reader, none left live.
+TEST_F(MemberProfileTest, CancellingAfterALostCreationReplyTakesThePaymentOffTheReader) {
+    StaffMemberProfileSheet* s = open(kSara);
+    ASSERT_TRUE(s);
+    choosePlan(QStringLiteral("p-annuale"));
+    chooseMethod(QStringLiteral("pos"));
+    backend.faultAfterApplying(kPost, kCreate, fake::AfterApply::badGateway);
+    press(QStringLiteral("planConfirm"));
+    PlanSelectorSheet* p = plans();
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(waitUntil([&] { return p->pos() == PlanSelectorSheet::Pos::error; }));
+    ASSERT_EQ(payments().size(), 1);
+    EXPECT_EQ(payments().first().status, QStringLiteral("requires_payment_method"));
+    press(QStringLiteral("planPosCancel"));
+    ASSERT_TRUE(waitUntil([&] { return payments().first().status == QLatin1String("canceled"); })) << "nothing stays live on the reader";
+    EXPECT_EQ(payments().size(), 1);
+    EXPECT_EQ(backend.count(kPost, kChange), 0);
 }
 
 TEST_F(MemberProfileTest, AMemberWithoutAPlanIsSubscribedOnTheFirstTap) {

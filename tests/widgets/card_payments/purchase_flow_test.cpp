@@ -1,7 +1,8 @@
 // The browser checkout purchase and the cancellation flow: the error
 // wording, the first check 1.5 s after the browser opened, the deadline,
 // "Annulla" (also before the address arrived: no browser), retries with a
-// new checkout, refused links, and the cancellation's modals.
+// new checkout only once the first was read and found unpaid, refused
+// links, and the cancellation's modals.
 
 #include "widgets/card_payments/purchase_flow.h"
 
@@ -139,8 +140,18 @@ TEST_F(PurchaseFlowTest, TheDeadlineEndsNotConfirmedAndRiprovaStartsANewCheckout
     ASSERT_TRUE(waitUntil([&] { return modalTitle() == QLatin1String("Pagamento non confermato"); }));
     EXPECT_EQ(checks, 20) << "a test every 1.5 s up to the 30 s deadline, failures ignored";
     shot(QStringLiteral("purchase-not-confirmed"));
+    // The first checkout is read before a new one: unreadable, no new checkout.
     press(QStringLiteral("purchaseResultRetry"));
-    EXPECT_EQ(starts, 2);
+    advance(1500);
+    advance(1500);
+    ASSERT_TRUE(waitUntil([&] { return modalTitle() == QLatin1String("Pagamento non confermato"); }));
+    EXPECT_EQ(starts, 1) << "no second checkout while the first is not known";
+    EXPECT_EQ(checks, 23);
+    // Read and not paid: a new checkout.
+    paidFailing = false;
+    paidAt = 1000;
+    press(QStringLiteral("purchaseResultRetry"));
+    ASSERT_TRUE(waitUntil([&] { return starts == 2; }));
     EXPECT_EQ(opened.size(), 2);
     for (int i = 0; i < 20; ++i) advance(1500);
     ASSERT_TRUE(waitUntil([&] { return modalTitle() == QLatin1String("Pagamento non confermato"); }));
@@ -148,6 +159,23 @@ TEST_F(PurchaseFlowTest, TheDeadlineEndsNotConfirmedAndRiprovaStartsANewCheckout
     ASSERT_TRUE(waitUntil([&] { return result.done; }));
     EXPECT_EQ(result.value, false);
     EXPECT_EQ(successes, 0);
+}
+
+// Paid after the deadline: "Riprova" reads the first checkout and ends as the
+// success it is, without a second checkout.
+TEST_F(PurchaseFlowTest, RiprovaAfterNotConfirmedFindsTheFirstCheckoutPaid) {
+    paidAt = 21;
+    run();
+    for (int i = 0; i < 20; ++i) advance(1500);
+    ASSERT_TRUE(waitUntil([&] { return modalTitle() == QLatin1String("Pagamento non confermato"); }));
+    press(QStringLiteral("purchaseResultRetry"));
+    ASSERT_TRUE(waitUntil([&] { return modalTitle() == QLatin1String("Sei iscritto!"); }));
+    EXPECT_EQ(starts, 1) << "the paid checkout is not followed by another";
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(successes, 1);
+    press(QStringLiteral("purchaseSuccessButton"));
+    ASSERT_TRUE(waitUntil([&] { return result.done; }));
+    EXPECT_EQ(result.value, true);
 }
 
 TEST_F(PurchaseFlowTest, AnnullaEndsQuietlyAndBeforeTheAddressNoBrowserOpens) {

@@ -111,7 +111,8 @@ TEST_F(RecordPaymentSheetTest, AnIncomeWithoutAClientIsSentInCentsAndARefusalKee
     shot(QStringLiteral("record-payment-other"));
     backend.script(QStringLiteral("POST"), kManual, Reply::detail(500, QStringLiteral("Database non raggiungibile")), 1);
     press(QStringLiteral("recordSubmit"));
-    EXPECT_TRUE(waitToast(QStringLiteral("Registrazione non riuscita, riprova")));
+    EXPECT_TRUE(waitToast(QStringLiteral("Esito non confermato: registrando di nuovo si completa lo stesso pagamento, senza duplicarlo")))
+        << "a 500 after sending is not known, never a refusal";
     ASSERT_TRUE(sheet());
     EXPECT_EQ(shown<QLineEdit>(QStringLiteral("recordAmount"))->text(), QStringLiteral("12,5"));
     EXPECT_EQ(shown<QLineEdit>(QStringLiteral("recordDescription"))->text(), QStringLiteral("Ingresso giornaliero"));
@@ -129,6 +130,31 @@ TEST_F(RecordPaymentSheetTest, AnIncomeWithoutAClientIsSentInCentsAndARefusalKee
     EXPECT_EQ(body.value("idempotency_key"), sent.first().jsonObject().value("idempotency_key")) << "one key for the one income";
     ASSERT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1);
     EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).first().value("amount").toDouble(), 12.5);
+}
+
+// The reply is lost after the backend recorded the income: an edit of the
+// form keeps the key, so sending it again is answered from memory and the
+// income is recorded once. A refusal ends the key: the corrected form is new.
+TEST_F(RecordPaymentSheetTest, AnEditAfterALostReplyKeepsTheKeyAndRecordsOnce) {
+    RecordPaymentSheet* s = open();
+    ASSERT_TRUE(s);
+    tap(QStringLiteral("recordKind_other"));
+    type(QStringLiteral("recordAmount"), QStringLiteral("20"));
+    type(QStringLiteral("recordDescription"), QStringLiteral("Ingresso giornaliero"));
+    backend.faultAfterApplying(QStringLiteral("POST"), kManual, fake::AfterApply::drop);
+    press(QStringLiteral("recordSubmit"));
+    ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); }));
+    ASSERT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1) << "the backend recorded it";
+    type(QStringLiteral("recordAmount"), QStringLiteral("25"));
+    tap(QStringLiteral("recordMethod_pos"));
+    type(QStringLiteral("recordDescription"), QStringLiteral("Ingresso serale"));
+    press(QStringLiteral("recordSubmit"));
+    ASSERT_TRUE(waitUntil([&] { return outcome.done; }));
+    const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), kManual);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent.at(1).jsonObject().value("idempotency_key"), sent.at(0).jsonObject().value("idempotency_key"));
+    EXPECT_TRUE(sent.at(1).duplicate);
+    EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1) << "one income";
 }
 
 TEST_F(RecordPaymentSheetTest, MembersThatFailedToLoadSaySoAndReloadOnRetry) {

@@ -220,6 +220,37 @@ TEST_F(RenewalSheetTest, ARepeatAfterALostReplyIsAnsweredFromMemoryAndRecordsNot
     EXPECT_EQ(done, 1);
 }
 
+// After a lost reply the renewal's key stays through a change of plan: the
+// edited renewal is answered from the backend's memory with what it
+// recorded, never recorded a second time.
+TEST_F(RenewalSheetTest, AnotherPlanAfterALostReplyKeepsTheKeyAndRenewsOnce) {
+    RenewalSheet* s = open(QStringLiteral("g1"));
+    ASSERT_TRUE(s);
+    backend.faultAfterApplying(kPost, kRenew, fake::AfterApply::drop);
+    confirmWith(s, QStringLiteral("g1"), QStringLiteral("cash"));
+    ASSERT_TRUE(waitShown(QStringLiteral("deskOfferFullPrice")));
+    press(QStringLiteral("deskOfferFullPrice"));
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::error));
+    EXPECT_TRUE(shownText(QStringLiteral("renewalErrorText")).startsWith(QStringLiteral("Esito non confermato")))
+        << shownText(QStringLiteral("renewalErrorText")).toStdString();
+    shot(QStringLiteral("renewal-unconfirmed"));
+    ASSERT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1);
+    press(QStringLiteral("renewalRetry"));
+    ASSERT_EQ(s->step(), RenewalSheet::Step::summary);
+    press(QStringLiteral("renewalBack"));
+    tap(QStringLiteral("renewalPlan_g1-plan-open-3m"));
+    press(QStringLiteral("renewalNext"));
+    press(QStringLiteral("renewalConfirm"));
+    if (waitShown(QStringLiteral("deskOfferFullPrice"))) press(QStringLiteral("deskOfferFullPrice"));
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
+    const QList<fake::RecordedRequest> sent = backend.requests(kPost, kRenew);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent.at(0).jsonObject().value("idempotency_key"), sent.at(1).jsonObject().value("idempotency_key"));
+    EXPECT_TRUE(sent.at(1).duplicate);
+    EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1) << "one renewal";
+    EXPECT_EQ(done, 1);
+}
+
 TEST_F(RenewalSheetTest, TorinoOffersOnlyTheDeskAndRenewsAfterTheHandConfirmation) {
     RenewalSheet* s = open(QStringLiteral("g2"));
     ASSERT_TRUE(s);
@@ -428,6 +459,49 @@ TEST_F(RenewalSheetTest, TheCheckoutQrCarriesTheLinkIsCopiedAndPayingTheDemoPage
     EXPECT_EQ(backend.count(kPost, kRenew), 0) << "a paid checkout is renewed by the backend";
     EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1);
     printReceipt();
+}
+
+// A link shown to the client is read before the desk takes the money
+// another way: an unreadable link keeps the sheet on it with a warning, a
+// link paid meanwhile ends as the success it is, and nothing else is
+// recorded for the renewal. The link is followed for a bounded time.
+TEST_F(RenewalSheetTest, ALinkShownIsReadBeforeAnyOtherPaymentAndItsWaitHasABound) {
+    RenewalSheet* s = open(QStringLiteral("g1"));
+    ASSERT_TRUE(s);
+    confirmWith(s, QStringLiteral("g1"), QStringLiteral("qr"));
+    ASSERT_TRUE(waitUntil([&] { return s->checkoutUrl().has_value(); }));
+    const QString session = s->checkoutUrl()->section(QLatin1Char('/'), -1);
+    backend.script(kGet, kCheckoutStatus, Reply::detail(503, QStringLiteral("Stripe non raggiungibile")), 3);
+    press(QStringLiteral("renewalCancelPayment"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(
+        clock, [&] { return toastText() == QStringLiteral("Stato del link non verificato: riprova prima di incassare in altro modo."); }, 500));
+    EXPECT_EQ(s->step(), RenewalSheet::Step::qrWaiting) << "not back to the summary with the link unread";
+    EXPECT_GE(backend.count(kGet, kCheckoutStatus), 3) << "a failed read is read again";
+    press(QStringLiteral("renewalCancelPayment"));
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::summary));
+    // The client pays the link while the desk takes cash: the link is read first.
+    fake::settleRenewalCheckout(backend.gym(), session, QStringLiteral("paid"));
+    tap(QStringLiteral("renewalMethod_cash"));
+    press(QStringLiteral("renewalConfirm"));
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
+    EXPECT_EQ(backend.count(kPost, kRenew), 0) << "no cash renewal beside the paid link";
+    EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1);
+    EXPECT_EQ(done, 1);
+    if (waitShown(QStringLiteral("receiptPrintNo"))) press(QStringLiteral("receiptPrintNo"));
+
+    // The wait has a bound: after it the sheet stops reading and offers "Controlla di nuovo".
+    press(QStringLiteral("renewalClose"));
+    ASSERT_TRUE(waitUntil([&] { return !sheet(); }));
+    s = open(QStringLiteral("g1"));
+    ASSERT_TRUE(s);
+    confirmWith(s, QStringLiteral("g1"), QStringLiteral("qr"));
+    ASSERT_TRUE(waitUntil([&] { return s->checkoutUrl().has_value(); }));
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 15 * 60 * 1000 + 6000, 3000));
+    EXPECT_TRUE(s->checkoutTimedOut());
+    const int reads = backend.count(kGet, kCheckoutStatus);
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 30000, 3000));
+    EXPECT_EQ(backend.count(kGet, kCheckoutStatus), reads) << "no reads after the bound";
+    ASSERT_TRUE(shown(QStringLiteral("renewalQrCheckAgain")));
 }
 
 TEST_F(RenewalSheetTest, CancellingACheckoutLooksAtItFirstAndEndedLinksSayWhy) {

@@ -20,6 +20,8 @@
 #include "providers/staff_data_providers.h"
 #include "screens/staff/staff_enrolment_dialogs.h"
 #include "screens/staff/staff_enrolment_pieces.h"
+#include "services/api_client.h"
+#include "services/money_intents.h"
 #include "services/staff_day_pass.h"
 #include "services/staff_service.h"
 #include "utils/api_error_text.h"
@@ -546,7 +548,7 @@ QCoro::Task<void> ClientRegistrationWizard::submitDayPass() {
     m_state.busy = true;
     refreshFrame();
     const double price = enrolment::dayPrice(m_state).value_or(0);
-    if (price > 0) {
+    if (price > 0 && !m_state.outcomeUnknown) {
         const auto info = container.read(staffGymInfoProvider);
         const QString mode = enrolment::paymentMode(info.hasValue() ? std::optional<QJsonObject>(info.value()) : std::nullopt);
         if (mode == QLatin1String("manual")) {
@@ -566,20 +568,31 @@ QCoro::Task<void> ClientRegistrationWizard::submitDayPass() {
     }
     const QJsonObject body = enrolment::dayPassForm(m_state).toJson();
     const QString fullName = enrolment::fullName(m_state);
-    std::shared_ptr<StaffService> service = container.read(staffServiceProvider);
-    QJsonObject reply;
-    try {
-        QCoro::Task<QJsonObject> request = service->createDayPass(body);
-        reply = co_await std::move(request);
-    } catch (...) {
-        const QString message = deskApiErrorMessage(std::current_exception());
+    // One key for this visitor's entry of today, kept in the session until the
+    // backend answered for good: a sending again after a lost reply (also from
+    // a wizard opened again) is answered with the entry already recorded.
+    const QString intent = QStringLiteral("daypass/") + core::currentDate().toString(Qt::ISODate) + QLatin1Char('/') +
+                           fullName.toLower() + QLatin1Char('/') + m_state.phone.trimmed() + QLatin1Char('/') +
+                           json::textOf(body.value(QLatin1StringView("option_id")));
+    std::shared_ptr<MoneyIntentStore> intents = container.read(moneyIntentsProvider);
+    QCoro::Task<money_intents::Answer> request = money_intents::send(container.read(apiClientProvider), intents.get(), QStringLiteral("POST"),
+                                                                     QStringLiteral("/api/staff/day-pass"), intent, body);
+    const money_intents::Answer answer = co_await std::move(request);
+    if (!answer.confirmed()) {
         if (self && !m_closed) {
             m_state.busy = false;
+            m_state.outcomeUnknown = answer.unknown();
             refreshFrame();
         }
-        if (host) showAppToast(host.data(), QStringLiteral("Errore: ") + message, ToastOptions::errorIf(true));
+        const QString message = answer.unknown()
+                                    ? money_intents::unknownTitle() +
+                                          QStringLiteral(": premi «Verifica» per sapere se l'ingresso è registrato (non verrà pagato due volte).")
+                                    : QStringLiteral("Errore: ") + answer.detail;
+        if (host) showAppToast(host.data(), message, ToastOptions::errorIf(true));
         co_return;
     }
+    const QJsonObject reply = answer.reply;
+    if (self && !m_closed) m_state.outcomeUnknown = false;
     // The visitor has paid: whatever happened to the wizard meanwhile, the
     // host refreshes its lists, shows the result and prints the receipt.
     if (self && !m_closed) closeWizard();

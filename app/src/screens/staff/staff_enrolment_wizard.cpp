@@ -17,6 +17,8 @@
 #include "screens/staff/staff_enrolment_pieces.h"
 #include "screens/staff/staff_member_profile.h"
 #include "services/api_client.h"
+#include "services/money_intents.h"
+#include "utils/money.h"
 #include "services/owner_service.h"
 #include "services/staff_day_pass.h"
 #include "services/staff_enrolment.h"
@@ -212,8 +214,10 @@ void ClientRegistrationWizard::refreshFrame() {
     m_shortcuts->setVisible(!day);
     m_back->setVisible(m_state.step > 0);
     QString forward = QStringLiteral("Avanti");
-    if (day && m_state.step == enrolment::kDayPayment) forward = QStringLiteral("Registra ingresso");
-    if (!day && m_state.step == enrolment::kSummary) forward = QStringLiteral("Completa registrazione");
+    if (day && m_state.step == enrolment::kDayPayment)
+        forward = m_state.outcomeUnknown ? money_intents::verifyLabel() : QStringLiteral("Registra ingresso");
+    if (!day && m_state.step == enrolment::kSummary)
+        forward = m_state.outcomeUnknown ? money_intents::verifyLabel() : QStringLiteral("Completa registrazione");
     m_forward->setLabel(forward);
     m_forward->setBusy(m_state.busy);
 }
@@ -1169,6 +1173,8 @@ QWidget* ClientRegistrationWizard::buildStepSummary() {
     if (!m_state.email.trimmed().isEmpty()) row(QStringLiteral("Email"), m_state.email.trimmed(), QStringLiteral("enrolSumEmail"));
     row(QStringLiteral("Documento"), enrolment::summaryDocument(m_state), QStringLiteral("enrolSumDocument"));
     row(QStringLiteral("Piano"), enrolment::summaryPlanName(m_state), QStringLiteral("enrolSumPlan"));
+    if (const std::optional<qint64> due = amountDueCents())
+        row(QStringLiteral("Da incassare"), QStringLiteral("€") + QString::number(double(*due) / 100.0, 'f', 2), QStringLiteral("enrolSumAmount"));
     column->addWidget(tile);
     if (m_state.selectedPlanId) {
         column->addWidget(enrolHeading(QStringLiteral("Metodo di pagamento"), 14));
@@ -1176,6 +1182,18 @@ QWidget* ClientRegistrationWizard::buildStepSummary() {
     }
     column->addStretch();
     return page;
+}
+
+std::optional<qint64> ClientRegistrationWizard::amountDueCents() const {
+    if (!m_state.selectedPlanId) return std::nullopt;
+    const std::optional<QJsonObject> plan = enrolment::planById(m_state.plans, *m_state.selectedPlanId);
+    if (!plan) return std::nullopt;
+    double price = plan->value(QLatin1StringView("price")).toDouble(0);
+    if (price <= 0) return std::nullopt;
+    // Worked out as the plan's tile shows it: the tile's offer applied.
+    if (const std::optional<QJsonObject> offer = enrolment::offerForPlan(m_state.offers, m_state.selectedPlanId))
+        price = enrolment::offerDiscountedPrice(*offer, price);
+    return money::centsFromEuros(price);
 }
 
 // ---- loads -------------------------------------------------------------------------------------------------------
@@ -1264,7 +1282,18 @@ QCoro::Task<void> ClientRegistrationWizard::submit() {
     if (m_state.selectedPlanId && amount > 0) {
         const auto info = container.read(staffGymInfoProvider);
         const QString mode = enrolment::paymentMode(info.hasValue() ? std::optional<QJsonObject>(info.value()) : std::nullopt);
-        if (mode == QLatin1String("manual") || m_state.paymentMethod == QLatin1String("cash")) {
+        const bool prompted = mode == QLatin1String("manual") || m_state.paymentMethod == QLatin1String("cash");
+        // Without the desk's offer prompt the offer the plan's tile shows is the
+        // one charged: its id goes with the request, the amount is the tile's
+        // (and the summary's).
+        if (!prompted) {
+            if (const std::optional<QJsonObject> tileOffer = enrolment::offerForPlan(m_state.offers, m_state.selectedPlanId)) {
+                const QJsonValue id = tileOffer->value(QLatin1StringView("offer_id"));
+                if (!id.isUndefined() && !id.isNull()) offerId = json::textOf(id);
+                amount = enrolment::offerDiscountedPrice(*tileOffer, amount);
+            }
+        }
+        if (prompted) {
             try {
                 std::shared_ptr<OwnerService> owner = container.read(ownerServiceProvider);
                 QCoro::Task<QJsonObject> asking = owner->getApplicableOffers(*m_state.selectedPlanId, std::nullopt);
@@ -1288,11 +1317,15 @@ QCoro::Task<void> ClientRegistrationWizard::submit() {
             }
         }
         if (!self || m_closed) co_return;
-        if (mode == QLatin1String("manual")) {
+        // By hand, and on the gym's own POS (which tells the program nothing),
+        // the desk confirms the money was taken before anything is recorded.
+        const bool pos = m_state.paymentMethod == QLatin1String("terminal") || m_state.paymentMethod == QLatin1String("pos");
+        if ((mode == QLatin1String("manual") || pos) && !m_state.outcomeUnknown) {
             const QString client = QString(m_state.firstName.trimmed() + QLatin1Char(' ') + m_state.lastName.trimmed()).trimmed();
             QCoro::Task<bool> confirm = showManualPaymentConfirmation(
                 host ? host.data() : this, client, QString::fromUtf8("Iscrizione · ") + (planName.isEmpty() ? QStringLiteral("Piano") : planName),
-                enrolment::methodLabel(m_state.paymentMethod), qRound64(amount * 100.0));
+                enrolment::methodLabel(m_state.paymentMethod), money::centsFromEuros(amount).value_or(0),
+                pos ? QStringLiteral("Pagamento POS riuscito?") : QString());
             const bool received = co_await std::move(confirm);
             if (!self || m_closed) co_return;
             if (!received) {
@@ -1304,20 +1337,30 @@ QCoro::Task<void> ClientRegistrationWizard::submit() {
     }
     const QJsonObject body = enrolment::enrolmentForm(m_state, offerId).toJson();
     const EnrolmentContacts contacts{m_state.phone.trimmed(), m_state.email.trimmed()};
-    std::shared_ptr<StaffService> service = container.read(staffServiceProvider);
-    QJsonObject reply;
-    try {
-        QCoro::Task<QJsonObject> request = service->onboardClient(body);
-        reply = co_await std::move(request);
-    } catch (...) {
-        const QString message = deskApiErrorMessage(std::current_exception());
+    // One key for this person's enrolment, kept in the session until the
+    // backend answered for good: after a lost reply the same enrolment (and
+    // its payment) is sent again with it and answered from memory.
+    const QString intent = QStringLiteral("enrolment/") + m_state.firstName.trimmed().toLower() + QLatin1Char(' ') +
+                           m_state.lastName.trimmed().toLower() + QLatin1Char('/') + m_state.phone.trimmed() + QLatin1Char('/') +
+                           m_state.email.trimmed().toLower();
+    std::shared_ptr<MoneyIntentStore> intents = container.read(moneyIntentsProvider);
+    QCoro::Task<money_intents::Answer> request = money_intents::send(container.read(apiClientProvider), intents.get(), QStringLiteral("POST"),
+                                                                     QStringLiteral("/api/staff/onboard-client"), intent, body);
+    const money_intents::Answer answer = co_await std::move(request);
+    if (!answer.confirmed()) {
         if (self) {
             self->m_state.busy = false;
+            self->m_state.outcomeUnknown = answer.unknown();
             self->refreshFrame();
         }
-        if (host) showAppToast(host.data(), QStringLiteral("Errore: ") + message, ToastOptions::errorIf(true));
+        const QString message = answer.unknown()
+                                    ? money_intents::unknownTitle() +
+                                          QStringLiteral(": premi «Verifica» per sapere se l'iscrizione è registrata (non verrà pagata due volte).")
+                                    : QStringLiteral("Errore: ") + answer.detail;
+        if (host) showAppToast(host.data(), message, ToastOptions::errorIf(true));
         co_return;
     }
+    const QJsonObject reply = answer.reply;
     // The member exists now: whatever happened to the wizard, the host shows
     // the credentials, refreshes its lists and offers the receipt.
     if (self) self->closeWizard();

@@ -89,6 +89,9 @@ public:
     QCoro::Task<void> openRemoteSigningSession();
     QCoro::Task<void> showReactivateSearch();
     QCoro::Task<void> submit();
+    // The amount the enrolment charges, worked out as the plan's tile shows it
+    // (its offer applied); none without a priced plan.
+    std::optional<qint64> amountDueCents() const;
 
     // ---- Day pass ----
     void enterDayMode();

@@ -9,9 +9,11 @@
 #include "core/log.h"
 #include "icons/app_glyph.h"
 #include "services/desk_terminal_wait.h"
+#include "services/money_intents.h"
 #include "services/staff_desk_forms.h"
 #include "services/staff_service.h"
 #include "utils/api_error_text.h"
+#include "utils/idempotency_key.h"
 #include "utils/money.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
@@ -184,12 +186,16 @@ QCoro::Task<void> PlanSelectorSheet::_finalizeChange() {
     const QString method = m_paymentMethod;
     std::shared_ptr<StaffService> service = m_service;
     const std::function<void()> onChanged = m_onChanged;
+    if (!m_changeKey) m_changeKey = generateIdempotencyKey();
+    const QString key = *m_changeKey;
     try {
-        co_await service->changeSubscription(m_clientId, planSheetIdOf(plan), method);
+        co_await service->changeSubscription(m_clientId, planSheetIdOf(plan), method, key);
     } catch (...) {
-        const QString text = apiErrorText(std::current_exception());
+        const std::exception_ptr error = std::current_exception();
+        const QString text = apiErrorText(error);
         if (!self) co_return;
         m_loading = false;
+        if (money_intents::answerOfFailure(error).refused()) m_changeKey.reset();  // nothing recorded
         // The card was charged: the view says so and offers the change again, alone.
         if (m_pos == Pos::success || m_pos == Pos::changeFailed) {
             m_posError = text;
@@ -201,6 +207,8 @@ QCoro::Task<void> PlanSelectorSheet::_finalizeChange() {
     }
     if (onChanged) onChanged();
     if (!self) co_return;
+    m_changeKey.reset();
+    m_terminalKey.reset();
     QString message = QStringLiteral("Piano ") + json::textOf(plan.value(QLatin1StringView("name"))) + QStringLiteral(" assegnato");
     if (due > 0)
         message += QString::fromUtf8(" — ") + euros(due) + QStringLiteral(" (") +
@@ -222,19 +230,29 @@ QCoro::Task<void> PlanSelectorSheet::_startTerminalPayment() {
     const QJsonObject metadata = staff_forms::planChangePaymentMetadata(m_clientId, planSheetIdOf(*m_selectedPlan));
     const double amount = money::eurosFromCents(amountDueCents());
     std::shared_ptr<StaffService> service = m_service;
+    // One payment however often it is asked for: a creation whose reply was
+    // lost is asked again with the same key and answered with that payment.
+    if (!m_terminalKey) m_terminalKey = generateIdempotencyKey();
+    const QString key = *m_terminalKey;
     QJsonObject reply;
     try {
-        reply = co_await service->processTerminalPayment(description, metadata, amount);
+        reply = co_await service->processTerminalPayment(description, metadata, amount, key);
     } catch (...) {
-        const QString text = apiErrorText(std::current_exception());
+        const std::exception_ptr error = std::current_exception();
+        const QString text = apiErrorText(error);
         if (!self) co_return;
         m_loading = false;
+        // A refusal put nothing on the reader; after a lost reply nobody knows,
+        // and "Verifica" asks again with the same key (the same payment).
+        m_creationUnknown = !money_intents::answerOfFailure(error).refused();
+        if (!m_creationUnknown) m_terminalKey.reset();
         m_posError = text;
         setPos(Pos::error);
         co_return;
     }
     if (!self) co_return;
     m_loading = false;
+    m_creationUnknown = false;
     const QString id = json::textOf(reply.value(QLatin1StringView("payment_intent_id")));
     if (id.isEmpty()) {
         m_posError = QStringLiteral("No payment intent returned");
@@ -263,6 +281,7 @@ QCoro::Task<bool> PlanSelectorSheet::settle(int read) {
     }
     if (read == int(Read::canceled)) {
         m_wait->stop();
+        m_terminalKey.reset();  // that payment is over: a new attempt is a new payment
         m_posError = QStringLiteral("Pagamento annullato");
         setPos(Pos::error);
         co_return true;
@@ -325,6 +344,33 @@ QCoro::Task<void> PlanSelectorSheet::_checkAgain() {
 QCoro::Task<void> PlanSelectorSheet::_cancelPosPayment() {
     QPointer<PlanSelectorSheet> self(this);
     m_wait->stop();
+    if (!m_wait->paymentIntentId() && m_creationUnknown && m_terminalKey && m_selectedPlan && m_preview) {
+        // The payment may be on the reader: asked for again with its key (the
+        // backend answers with it), then taken off the reader as any other.
+        m_loading = true;
+        rebuild();
+        const QString description = terminalDescription(*m_preview, *m_selectedPlan);
+        const QJsonObject metadata = staff_forms::planChangePaymentMetadata(m_clientId, planSheetIdOf(*m_selectedPlan));
+        const double amount = money::eurosFromCents(amountDueCents());
+        const QString key = *m_terminalKey;
+        std::shared_ptr<StaffService> service = m_service;
+        QJsonObject reply;
+        try {
+            reply = co_await service->processTerminalPayment(description, metadata, amount, key);
+        } catch (...) {
+            const QString text = apiErrorText(std::current_exception());
+            if (!self) co_return;
+            m_loading = false;
+            m_posError = text;  // still not known: the view stays with "Verifica"
+            rebuild();
+            co_return;
+        }
+        if (!self) co_return;
+        m_loading = false;
+        m_creationUnknown = false;
+        const QString id = json::textOf(reply.value(QLatin1StringView("payment_intent_id")));
+        if (!id.isEmpty()) m_wait->begin(id);
+    }
     if (!m_wait->paymentIntentId() || m_wait->wasCanceled()) {
         // Nothing on the reader yet (or the creation is on its way and is cancelled on arrival).
         m_wait->clear();
@@ -341,6 +387,7 @@ QCoro::Task<void> PlanSelectorSheet::_cancelPosPayment() {
     std::optional<DeskTerminalWait::Read> final;
     switch (outcome) {
     case DeskTerminalWait::Cancelled::dropped:
+        m_terminalKey.reset();
         m_posError.reset();
         setPos(Pos::none);
         break;
@@ -641,13 +688,16 @@ QWidget* PlanSelectorSheet::buildPos() {
         break;
     case Pos::error:
     case Pos::none:
-        column->addWidget(new AppGlyphIcon(AppIcons::close, 56, ClientColors::danger(), view), 0, Qt::AlignCenter);
-        title(QStringLiteral("Pagamento non riuscito"), ClientColors::danger());
+        column->addWidget(new AppGlyphIcon(AppIcons::close, 56, m_creationUnknown ? ClientColors::warning() : ClientColors::danger(), view),
+                          0, Qt::AlignCenter);
+        title(m_creationUnknown ? money_intents::unknownTitle() : QStringLiteral("Pagamento non riuscito"),
+              m_creationUnknown ? ClientColors::warning() : ClientColors::danger());
         if (m_posError) line(*m_posError, QStringLiteral("planPosError"));
         buttons({action(QStringLiteral("Annulla"), QStringLiteral("planPosCancel"), AppActionVariant::neutral, [self] {
                      if (self) self->_cancelPosPayment();
                  }),
-                 action(QStringLiteral("Riprova"), QStringLiteral("planPosRetry"), AppActionVariant::primary, [self] {
+                 action(m_creationUnknown ? money_intents::verifyLabel() : QStringLiteral("Riprova"), QStringLiteral("planPosRetry"),
+                        AppActionVariant::primary, [self] {
                      if (self) self->_retryPayment();
                  })});
         break;

@@ -98,6 +98,11 @@ private:
     DeskTerminalWait* m_wait = nullptr;
     bool m_isTestMode = false;
     std::optional<QString> m_posError;
+    // The payment on the reader and the change: one key each, kept through
+    // every sending until the backend answered for good (a lost reply keeps it).
+    std::optional<QString> m_terminalKey;
+    std::optional<QString> m_changeKey;
+    bool m_creationUnknown = false;  // the payment's creation was sent and its reply lost
     bool m_asking = false;
     QVBoxLayout* m_column = nullptr;
 };

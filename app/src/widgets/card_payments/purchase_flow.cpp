@@ -101,7 +101,9 @@ PurchaseProcessingOverlay::PurchaseProcessingOverlay(const QString& title, const
 
 namespace {
 
-enum class PurchaseOutcome { success, cancelled, retry };
+// retryUnconfirmed: "Riprova" after "Pagamento non confermato": the checkout
+// shown may have been paid, and is read before a new one is opened.
+enum class PurchaseOutcome { success, cancelled, retry, retryUnconfirmed };
 
 // A short burst of confetti from the top centre (2 s on the program clock).
 class ConfettiBurst : public QWidget {
@@ -358,7 +360,28 @@ QCoro::Task<PurchaseOutcome> attemptPurchase(QPointer<QWidget> context, StartChe
     const QString retryLabel = AppLang::t(QStringLiteral("Riprova"));
     QCoro::Task<bool> modal = showResultModal(context, QStringLiteral("hourglass-split"), ClientColors::warning(), message, title, retryLabel);
     const bool retry = co_await std::move(modal);
-    co_return retry ? PurchaseOutcome::retry : PurchaseOutcome::cancelled;
+    co_return retry ? PurchaseOutcome::retryUnconfirmed : PurchaseOutcome::cancelled;
+}
+
+// Whether the checkout shown last was paid: read under the processing
+// overlay (a failed read read again); none when no read succeeded.
+QCoro::Task<std::optional<bool>> purchaseCheckedAgain(QPointer<QWidget> context, CheckPaid checkPaid) {
+    std::shared_ptr<OverlayHandle> overlay =
+        showProcessingOverlay(context, QString::fromUtf8("Verifica del pagamento…"), QString::fromUtf8("Controlliamo il pagamento precedente."), false);
+    std::optional<bool> paid;
+    for (int attempt = 0; attempt < 3 && !paid; ++attempt) {
+        if (attempt > 0) {
+            QCoro::Task<bool> waiting = core::Clock::instance().sleepFor(kPollIntervalMs);
+            co_await std::move(waiting);
+        }
+        try {
+            QCoro::Task<bool> asking = checkPaid();
+            paid = co_await std::move(asking);
+        } catch (...) {
+        }
+    }
+    overlay->dismiss();
+    co_return paid;
 }
 
 }  // namespace
@@ -369,7 +392,30 @@ QCoro::Task<bool> runStripePurchase(QWidget* context, StartCheckout startCheckou
     for (;;) {
         QCoro::Task<PurchaseOutcome> attempt = attemptPurchase(view, startCheckout, successButtonLabel, successMessage, successTitle,
                                                                checkPaid, onSuccess, pollTimeoutMs);
-        const PurchaseOutcome outcome = co_await std::move(attempt);
+        PurchaseOutcome outcome = co_await std::move(attempt);
+        // Not confirmed: the checkout shown is read before a new one is opened, so it is not paid twice.
+        while (outcome == PurchaseOutcome::retryUnconfirmed) {
+            if (!view) co_return false;
+            QCoro::Task<std::optional<bool>> checking = purchaseCheckedAgain(view, checkPaid);
+            const std::optional<bool> paid = co_await std::move(checking);
+            if (!view) co_return paid.value_or(false);
+            if (paid && *paid) {
+                if (onSuccess) onSuccess();
+                QCoro::Task<void> modal = showSuccessModal(view, successButtonLabel, successMessage, successTitle);
+                co_await std::move(modal);
+                co_return true;
+            }
+            if (paid) {
+                outcome = PurchaseOutcome::retry;
+                break;
+            }
+            const QString message = QString::fromUtf8("Non è stato possibile verificare il pagamento precedente: riprova tra poco, "
+                                                      "prima di pagare di nuovo.");
+            QCoro::Task<bool> modal = showResultModal(view, QStringLiteral("hourglass-split"), ClientColors::warning(), message,
+                                                      QStringLiteral("Pagamento non confermato"), AppLang::t(QStringLiteral("Riprova")));
+            const bool again = co_await std::move(modal);
+            outcome = again ? PurchaseOutcome::retryUnconfirmed : PurchaseOutcome::cancelled;
+        }
         if (outcome == PurchaseOutcome::retry) {
             if (!view) co_return false;
             continue;

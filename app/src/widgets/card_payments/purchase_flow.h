@@ -8,8 +8,10 @@
 // the browser (only an https page, or http on loopback), covers the window
 // with the processing overlay and asks checkPaid every 1.5 s until the time
 // limit (30 s unless given). It ends with the success modal and its confetti,
-// a failure or not-confirmed modal with "Riprova" (a retry starts a new
-// attempt with a new checkout), or quietly when the user pressed "Annulla"
+// a failure or not-confirmed modal with "Riprova" (after a failure a retry
+// starts a new attempt with a new checkout; after "Pagamento non confermato"
+// the checkout shown is read first, and a paid one ends as the success it
+// is), or quietly when the user pressed "Annulla"
 // (then the browser is not opened if the address had not arrived yet).
 // Waits run on the program clock.
 

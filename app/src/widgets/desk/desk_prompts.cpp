@@ -164,9 +164,10 @@ QCoro::Task<std::optional<QString>> showDeskPaymentMethodPrompt(QWidget* context
 }
 
 QCoro::Task<bool> showManualPaymentConfirmation(QWidget* context, QString clientName, QString description,
-                                                QString methodLabel, qint64 amountCents) {
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [clientName, description, methodLabel,
-                                                               amountCents](const DialogRoute<bool>& route) -> QWidget* {
+                                                QString methodLabel, qint64 amountCents, QString question) {
+    if (question.isEmpty()) question = QStringLiteral("Il pagamento è andato a buon fine?");
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [clientName, description, methodLabel, amountCents,
+                                                               question](const DialogRoute<bool>& route) -> QWidget* {
         auto* sheet = new QWidget();
         sheet->setObjectName(QStringLiteral("manualPaymentConfirmation"));
         auto* column = new QVBoxLayout(sheet);
@@ -175,7 +176,8 @@ QCoro::Task<bool> showManualPaymentConfirmation(QWidget* context, QString client
         auto* handle = new TintedBox({.fill = ClientColors::fg(0.18), .radius = 2}, sheet);
         handle->setFixedSize(px(40), px(4));
         column->addWidget(handle, 0, Qt::AlignHCenter);
-        QLabel* title = record_kit::label(QStringLiteral("Il pagamento è andato a buon fine?"), 18, 800, ClientColors::textPrimary(), false, sheet);
+        QLabel* title = record_kit::label(question, 18, 800, ClientColors::textPrimary(), false, sheet);
+        title->setObjectName(QStringLiteral("manualPaymentQuestion"));
         title->setAlignment(Qt::AlignCenter);
         title->setWordWrap(true);
         column->addWidget(title);

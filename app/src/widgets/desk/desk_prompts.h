@@ -37,8 +37,10 @@ QCoro::Task<std::optional<QString>> showDeskPaymentMethodPrompt(QWidget* context
 // A sheet that only its two buttons close: "Il pagamento è andato a buon
 // fine?" with the client, the description, the method and the amount.
 // True only for "Sì, pagamento ricevuto".
+// question: the sheet's title instead ("Pagamento POS riuscito?" for a card
+// paid on the gym's own terminal, which tells the program nothing).
 QCoro::Task<bool> showManualPaymentConfirmation(QWidget* context, QString clientName, QString description,
-                                                QString methodLabel, qint64 amountCents);
+                                                QString methodLabel, qint64 amountCents, QString question = QString());
 
 // "Rimuovi dalla palestra": the removal is confirmed by typing the client's
 // name (trimmed, any letter case); true only then.

@@ -11,6 +11,8 @@
 #include "services/owner_service.h"
 #include "services/staff_service.h"
 #include "utils/idempotency_key.h"
+#include "services/money_intents.h"
+#include "core/close_hold.h"
 #include "utils/money.h"
 #include "widgets/app_button.h"
 #include "widgets/app_sheets.h"
@@ -142,17 +144,23 @@ void RecordPaymentSheet::setKind(const QString& kind) {
     rebuild();
 }
 
+void RecordPaymentSheet::forgetKey() {
+    // An edit is a new payment only when the last one is settled: after a lost
+    // reply the key stays, so sending the edited form cannot record it twice.
+    if (!m_outcomeUnknown) m_key.reset();
+}
+
 void RecordPaymentSheet::setMethod(const QString& method) {
     if (m_submitting || method == m_method) return;
     m_method = method;
-    m_key.reset();
+    forgetKey();
     rebuild();
 }
 
 void RecordPaymentSheet::pick(const std::optional<QJsonObject>& member) {
     if (m_submitting) return;
     m_picked = member;
-    m_key.reset();
+    forgetKey();
     rebuildPicker();
     refreshSubmit();
 }
@@ -325,7 +333,7 @@ void RecordPaymentSheet::rebuild() {
                 amount->setCursorPosition(at);
             }
             self->m_amountText = kept;
-            self->m_key.reset();
+            self->forgetKey();
             self->refreshSubmit();
         });
         m_body->addSpacing(px(6));
@@ -364,7 +372,7 @@ void RecordPaymentSheet::rebuild() {
         QObject::connect(description, &QLineEdit::textChanged, this, [self](const QString& text) {
             if (!self) return;
             self->m_description = text;
-            self->m_key.reset();
+            self->forgetKey();
             self->refreshSubmit();
         });
     }
@@ -398,6 +406,7 @@ QCoro::Task<void> RecordPaymentSheet::_submit() {
     }
     QPointer<RecordPaymentSheet> self(this);
     m_submitting = true;
+    core::holdClose(this, true);  // nothing closes the sheet while the payment is on the wire
     refreshSubmit();
     if (!m_key) m_key = generateIdempotencyKey();
     const std::optional<QString> key = m_key;
@@ -408,19 +417,29 @@ QCoro::Task<void> RecordPaymentSheet::_submit() {
     const qint64 cents = *record_payment::amountCents(m_amountText);
     std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
     bool recorded = true;
+    std::optional<money_intents::Answer> failure;
     try {
         QCoro::Task<QJsonObject> sending = service->recordManualPayment(clientId, description, method, cents, key);
         co_await std::move(sending);
     } catch (...) {
         recorded = false;
+        failure = money_intents::answerOfFailure(std::current_exception());
     }
     if (!self) co_return;
     m_submitting = false;
+    core::holdClose(this, false);
     if (!recorded) {
+        m_outcomeUnknown = failure && failure->unknown();
+        if (!m_outcomeUnknown) m_key.reset();  // refused: nothing recorded
         refreshSubmit();
-        showAppToast(this, QStringLiteral("Registrazione non riuscita, riprova"), ToastOptions::errorIf(true));
+        showAppToast(this,
+                     m_outcomeUnknown ? money_intents::unknownTitle() +
+                                            QStringLiteral(": registrando di nuovo si completa lo stesso pagamento, senza duplicarlo")
+                                      : QStringLiteral("Registrazione non riuscita: ") + failure->detail,
+                     ToastOptions::errorIf(true));
         co_return;
     }
+    m_outcomeUnknown = false;
     Outcome outcome;
     outcome.recorded = true;
     if (m_close) m_close(outcome);

@@ -91,6 +91,8 @@ private:
     std::optional<QJsonObject> m_picked;
     bool m_submitting = false;
     std::optional<QString> m_key;  // the income on its way: one key across its retries
+    bool m_outcomeUnknown = false;  // the last sending got no answer: its key is kept through edits
+    void forgetKey();
     QString m_amountText;
     QString m_description;
 

@@ -50,6 +50,11 @@ namespace {
 constexpr qint64 kRenewalQrEveryMs = 3000;
 // Consecutive failed checkout reads before the sheet says so.
 constexpr int kRenewalQrFailuresBeforeError = 3;
+// How long a checkout link is followed before the sheet stops reading it and asks.
+constexpr qint64 kRenewalQrForMs = 15 * 60 * 1000;
+// A link read before anything else is recorded for the renewal: attempts, and the wait between them.
+constexpr int kRenewalLinkReads = 3;
+constexpr qint64 kRenewalLinkReadGapMs = 1000;
 
 // What one read of the checkout found.
 constexpr int kRenewalQrPending = 0;
@@ -367,7 +372,9 @@ QCoro::Task<void> RenewalSheet::_loadPaymentMode() {
 
 void RenewalSheet::selectPlan(const QJsonObject& plan) {
     if (m_step != Step::plan) return;
-    if (!m_selectedPlan || renewalPlanId(*m_selectedPlan) != renewalPlanId(plan)) m_renewKey.reset();
+    // A new plan is a new renewal, unless the last one may have been recorded:
+    // then its key stays, and the backend answers with what it recorded.
+    if ((!m_selectedPlan || renewalPlanId(*m_selectedPlan) != renewalPlanId(plan)) && !m_renewUnknown) m_renewKey.reset();
     m_selectedPlan = plan;
     rebuild();
 }
@@ -375,7 +382,7 @@ void RenewalSheet::selectPlan(const QJsonObject& plan) {
 void RenewalSheet::setMethod(const QString& method) {
     if (m_step != Step::summary) return;
     if (m_paymentMode == QLatin1String("manual") && method != QLatin1String("cash")) return;
-    if (method != m_method) m_renewKey.reset();
+    if (method != m_method && !m_renewUnknown) m_renewKey.reset();
     m_method = method;
     rebuild();
 }
@@ -420,6 +427,18 @@ QCoro::Task<void> RenewalSheet::_submitRenewal() {
 QCoro::Task<void> RenewalSheet::_doSubmitRenewal() {
     if (!m_selectedPlan) co_return;
     QPointer<RenewalSheet> self(this);
+    if (m_openLink) {
+        // A checkout link of this renewal may still be paid: read before any other payment.
+        const QString link = *m_openLink;
+        QCoro::Task<LinkState> reading = _readLink(link);
+        const LinkState state = co_await std::move(reading);
+        if (!self || state == LinkState::ended) co_return;
+        if (state == LinkState::unread) {
+            toast(QStringLiteral("Impossibile verificare il link di pagamento già mostrato: riprova tra poco."), true);
+            co_return;
+        }
+        // Open or closed: the link is left; an open one was shown to the client and is not paid yet.
+    }
     const QJsonObject plan = *m_selectedPlan;
     qint64 cents = planPriceCents(plan);
     std::optional<QString> offerId;
@@ -700,7 +719,15 @@ QCoro::Task<void> RenewalSheet::_pollQrStatus(QString sessionId) {
     QPointer<RenewalSheet> self(this);
     const int seq = ++m_qrSeq;
     int failures = 0;
+    m_qrTimedOut = false;
+    const qint64 until = core::Clock::instance().nowMs() + kRenewalQrForMs;
     while (true) {
+        if (core::Clock::instance().nowMs() >= until) {
+            // The wait has a bound: the sheet stops reading and says so; the link stays to be checked.
+            m_qrTimedOut = true;
+            rebuild();
+            co_return;
+        }
         QCoro::Task<bool> wait = core::Clock::instance().sleepFor(kRenewalQrEveryMs, this);
         const bool waited = co_await std::move(wait);
         if (!self || !waited || seq != m_qrSeq || m_sessionId != sessionId || m_step != Step::qrWaiting) co_return;
@@ -713,19 +740,72 @@ QCoro::Task<void> RenewalSheet::_pollQrStatus(QString sessionId) {
 }
 
 QCoro::Task<void> RenewalSheet::_cancelQrCheckout() {
+    if (m_checkingLink) co_return;
     QPointer<RenewalSheet> self(this);
     ++m_qrSeq;
     const std::optional<QString> session = m_sessionId;
     if (session) {
-        // The link may have been paid meanwhile: one look first, so it is not paid twice.
-        QCoro::Task<int> reading = _readQrOnce(*session, false);
-        const int read = co_await std::move(reading);
-        if (!self || (read == kRenewalQrEnded && m_step != Step::qrWaiting)) co_return;
+        // The link may have been paid meanwhile: it is read first (a failed
+        // read read again), so it is not paid twice.
+        QCoro::Task<LinkState> reading = _readLink(*session);
+        const LinkState state = co_await std::move(reading);
+        if (!self || m_step != Step::qrWaiting || m_sessionId != session) co_return;
+        if (state == LinkState::unread) {
+            toast(QStringLiteral("Stato del link non verificato: riprova prima di incassare in altro modo."), true);
+            _pollQrStatus(*session);
+            rebuild();
+            co_return;
+        }
+        if (state == LinkState::ended) co_return;  // paid, expired or cancelled: the sheet shows it
+        // Still open: kept, and read again before any other payment of this renewal.
+        m_openLink = session;
     }
-    if (!self) co_return;
     m_checkoutUrl.reset();
     m_sessionId.reset();
     setStep(Step::summary);
+}
+
+QCoro::Task<RenewalSheet::LinkState> RenewalSheet::_readLink(QString sessionId) {
+    QPointer<RenewalSheet> self(this);
+    m_checkingLink = true;
+    rebuild();
+    LinkState out = LinkState::unread;
+    for (int attempt = 0; attempt < kRenewalLinkReads; ++attempt) {
+        if (attempt > 0) {
+            QCoro::Task<bool> wait = core::Clock::instance().sleepFor(kRenewalLinkReadGapMs, this);
+            const bool waited = co_await std::move(wait);
+            if (!self || !waited) co_return LinkState::unread;
+        }
+        std::shared_ptr<OwnerService> service = m_service;
+        QJsonObject reply;
+        try {
+            QCoro::Task<QJsonObject> reading = service->getRenewalCheckoutStatus(sessionId);
+            reply = co_await std::move(reading);
+        } catch (...) {
+            core::logLine(QStringLiteral("[RENEWAL] Checkout status not read: ") + stripeErrorMessage(std::current_exception()));
+            if (!self) co_return LinkState::unread;
+            continue;
+        }
+        if (!self) co_return LinkState::unread;
+        const QString status = json::textOf(reply.value(QLatin1String("status")));
+        if (status == QLatin1String("paid")) {
+            ++m_qrSeq;
+            m_checkingLink = false;
+            m_openLink.reset();
+            const std::function<void()> onDone = m_onDone;
+            if (onDone) onDone();
+            if (!self) co_return LinkState::ended;
+            toast(QStringLiteral("Il link di pagamento è stato pagato: il rinnovo è registrato."));
+            _succeeded(reply);
+            co_return LinkState::ended;
+        }
+        out = status == QLatin1String("canceled") || status == QLatin1String("expired") ? LinkState::closed : LinkState::open;
+        break;
+    }
+    m_checkingLink = false;
+    if (out == LinkState::closed) m_openLink.reset();
+    rebuild();
+    co_return out;
 }
 
 void RenewalSheet::copyLink() {
@@ -754,13 +834,16 @@ QCoro::Task<void> RenewalSheet::_finalizeRenewal(QJsonObject plan, std::optional
         const std::exception_ptr error = std::current_exception();
         const QString text = stripeErrorMessage(error);
         if (!self) co_return;
-        if (renewalRefused(error)) m_renewKey.reset();  // refused: nothing recorded, a new attempt is a new request
-        fail(text);
+        const bool refused = renewalRefused(error);
+        if (refused) m_renewKey.reset();  // refused: nothing recorded, a new attempt is a new request
+        m_renewUnknown = !refused;
+        fail(refused ? text : money_intents::unknownTitle() + QStringLiteral(": ") + text);
         co_return;
     }
     if (onDone) onDone();
     if (!self) co_return;
     m_renewKey.reset();
+    m_renewUnknown = false;
     m_chargedIntent.reset();
     m_wait->clear();
     _succeeded(reply);
@@ -871,7 +954,8 @@ void RenewalSheet::rebuild() {
         });
     }
     if (auto* bar = dynamic_cast<AppModuleBar*>(m_bar)) {
-        if (QLabel* title = bar->titleLabel()) title->setText(stepTitle(m_step));
+        if (QLabel* title = bar->titleLabel())
+            title->setText(m_step == Step::error && m_renewUnknown ? money_intents::unknownTitle() : stepTitle(m_step));
     }
     setProperty("step", int(m_step));
     ui::clear(m_body);
@@ -1042,14 +1126,26 @@ QWidget* RenewalSheet::buildQrStep() {
     column->addWidget(new RenewalQrCode(*m_checkoutUrl), 0, Qt::AlignCenter);
     column->addWidget(renewalCentred(renewalPlanPrice(plan), 22, 800,
                                      ClientColors::textPrimary(), QStringLiteral("renewalQrAmount")));
-    auto* waiting = new QHBoxLayout();
-    waiting->setSpacing(px(8));
-    waiting->addStretch();
-    waiting->addWidget(new KitSpinner(14, AppColors::primary(), 2));
-    waiting->addWidget(ui::text(QString::fromUtf8("In attesa del pagamento…"), ui::TextStyle::of(12.5, 500, record_kit::mutedText())));
-    waiting->addStretch();
-    column->addLayout(waiting);
     QPointer<RenewalSheet> self(this);
+    if (m_qrTimedOut) {
+        column->addWidget(renewalCentred(QStringLiteral("Pagamento non ancora ricevuto"), 14, 700, ClientColors::warning(),
+                                         QStringLiteral("renewalQrTimedOut")));
+        auto* again = new AppActionButton(QStringLiteral("Controlla di nuovo"), [self] {
+            if (self && self->m_sessionId) self->_pollQrStatus(*self->m_sessionId);
+            if (self) self->rebuild();
+        });
+        again->setObjectName(QStringLiteral("renewalQrCheckAgain"));
+        column->addWidget(again, 0, Qt::AlignCenter);
+    } else {
+        auto* waiting = new QHBoxLayout();
+        waiting->setSpacing(px(8));
+        waiting->addStretch();
+        waiting->addWidget(new KitSpinner(14, AppColors::primary(), 2));
+        waiting->addWidget(ui::text(m_checkingLink ? QString::fromUtf8("Verifica del link…") : QString::fromUtf8("In attesa del pagamento…"),
+                                    ui::TextStyle::of(12.5, 500, record_kit::mutedText())));
+        waiting->addStretch();
+        column->addLayout(waiting);
+    }
     auto* copy = new AppActionButton(QStringLiteral("Copia link"), [self] {
         if (self) self->copyLink();
     });
@@ -1109,13 +1205,17 @@ QWidget* RenewalSheet::buildErrorStep() {
     QVBoxLayout* column = nullptr;
     QWidget* view = renewalStepView(QStringLiteral("renewalErrorStep"), 10, 10, column);
     const bool charged = m_chargedIntent.has_value();
-    column->addWidget(renewalIconBox(AppIcons::warning, charged ? ClientColors::warning() : ClientColors::danger()), 0, Qt::AlignCenter);
+    column->addWidget(renewalIconBox(AppIcons::warning, charged || m_renewUnknown ? ClientColors::warning() : ClientColors::danger()), 0,
+                      Qt::AlignCenter);
     if (charged)
         column->addWidget(renewalCentred(QStringLiteral("Pagamento riuscito, rinnovo non registrato"), 16, 800, ClientColors::warning(),
                                          QStringLiteral("renewalChargedNotRenewed")));
     const QString text = m_error && !m_error->isEmpty() ? *m_error : QStringLiteral("Errore sconosciuto");
     column->addWidget(renewalCentred(text, 13.5, 600, ClientColors::textPrimary(), QStringLiteral("renewalErrorText")));
-    const QString hint = errorHint(text);
+    // Not known is not a failure: no configuration hint, but what "Riprova" does.
+    const QString hint = m_renewUnknown ? QStringLiteral("Il rinnovo potrebbe essere già registrato: «Riprova» lo invia di nuovo "
+                                                         "come la stessa operazione, senza addebitarlo due volte.")
+                                        : errorHint(text);
     if (!hint.isEmpty())
         column->addWidget(renewalCentred(hint, 12, 500, record_kit::mutedText(), QStringLiteral("renewalErrorHint")));
     return view;

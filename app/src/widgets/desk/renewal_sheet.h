@@ -70,6 +70,8 @@ public:
     std::optional<QString> error() const { return m_error; }
     std::optional<QJsonObject> result() const { return m_result; }
     std::optional<QString> checkoutUrl() const { return m_checkoutUrl; }
+    // The link's wait ran out: "Pagamento non ancora ricevuto" with "Controlla di nuovo".
+    bool checkoutTimedOut() const { return m_qrTimedOut; }
     std::optional<QString> paymentIntentId() const;
     bool isTestMode() const { return m_isTestMode; }
     // The card was charged and the renewal is still to be recorded.
@@ -112,6 +114,11 @@ private:
     // One read of the checkout: pending, ended (paid, cancelled, expired, or a
     // failure on the last chance) or failed.
     QCoro::Task<int> _readQrOnce(QString sessionId, bool lastChance);
+    // A checkout link read until a read succeeds (a few tries): ended (paid:
+    // the sheet shows the success), closed (expired or cancelled), open, or
+    // unread (every read failed).
+    enum class LinkState { ended, closed, open, unread };
+    QCoro::Task<LinkState> _readLink(QString sessionId);
     QCoro::Task<void> _finalizeRenewal(QJsonObject plan, std::optional<QString> paymentIntentId, std::optional<QString> offerId);
     void _succeeded(const QJsonObject& result);
     void _autoPrintRicevuta(const QJsonObject& result);
@@ -156,12 +163,16 @@ private:
     std::optional<QString> m_checkoutUrl;
     std::optional<QString> m_sessionId;
     int m_qrSeq = 0;
+    bool m_qrTimedOut = false;            // the link was followed for its whole wait
+    bool m_checkingLink = false;          // a link is being read before anything else
+    std::optional<QString> m_openLink;    // a link shown for this renewal, still payable
     bool m_submitting = false;
     bool m_asking = false;
     bool m_creatingPayment = false;  // the terminal payment's creation is on the wire
     bool m_cancelling = false;       // "Annulla pagamento" waits for the reader's answer
     // The charge on its way: one key for the renewal request and one for the terminal payment.
     std::optional<QString> m_renewKey;
+    bool m_renewUnknown = false;  // the last renewal got no answer: its key stays through edits
     std::optional<QString> m_terminalKey;
 
     QWidget* m_bar = nullptr;

@@ -1,0 +1,254 @@
+// A run through the money actions with faults drawn at random from a seed:
+// credit notes of the receipt book and desk income, each sent through the
+// program's own sheets on the fake backend while the backend applies a
+// request and then drops its answer, answers 502 after applying it, answers
+// late, drops it before applying, or the window goes while it runs (and the
+// sheet is opened again). After every run the backend's own ledger is read:
+// each intent applied exactly once or not at all, what the sheet shows
+// matches it once "Verifica" settled it, and no row stays busy.
+//
+// MOVARA_MONEY_SEED picks another seed (the default run is deterministic);
+// the figures are printed at the end.
+
+#include "../widgets/desk/desk_sheets_fixture.h"
+#include "core/wall_clock.h"
+#include "services/money_intents.h"
+#include "support/fake_backend.h"
+#include "support/fake_desk_payments.h"
+#include "support/fake_gym.h"
+#include "utils/money.h"
+#include "widgets/desk/payments_detail_rows.h"
+#include "widgets/desk/payments_detail_sheet.h"
+#include "widgets/desk/record_payment_sheet.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <iostream>
+#include <random>
+
+namespace money_check_test {
+
+using fake::AfterApply;
+using fake::Reply;
+using testsupport::Pending;
+using testsupport::start;
+using testsupport::waitUntil;
+using namespace payments_detail;
+
+enum class MoneyFault { none, dropAfterApply, badGatewayAfterApply, lateAnswer, dropBeforeApply, windowClosed, count };
+
+const char* faultName(MoneyFault f) {
+    switch (f) {
+    case MoneyFault::none: return "none";
+    case MoneyFault::dropAfterApply: return "lost reply after apply";
+    case MoneyFault::badGatewayAfterApply: return "502 after apply";
+    case MoneyFault::lateAnswer: return "late answer";
+    case MoneyFault::dropBeforeApply: return "dropped before apply";
+    case MoneyFault::windowClosed: return "window closed in flight";
+    case MoneyFault::count: break;
+    }
+    return "?";
+}
+
+struct MoneyFigures {
+    int runs = 0;
+    int intents = 0;
+    int applied = 0;
+    int doubles = 0;
+    int lost = 0;
+    int busyLeft = 0;
+    QMap<QString, int> faults;
+};
+
+class MoneyCheckTest : public testsupport::DeskSheetsTest {
+protected:
+    PaymentsDetailSheet* sheet() const { return shown<PaymentsDetailSheet>(QStringLiteral("paymentsDetailSheet")); }
+    // Typed as a person types (the sheets read what was edited).
+    void type(const QString& name, const QString& text) {
+        auto* field = shown<QLineEdit>(name);
+        ASSERT_TRUE(field) << name.toStdString();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        settle();
+    }
+    void openBook() {
+        presented.reset();
+        start(showPaymentsDetailSheet(window.get(), c(), PaymentsSource::cash), presented);
+        ASSERT_TRUE(waitUntil([&] { return sheet() && !sheet()->loading(); }));
+        settle();
+    }
+    void newWindow() {
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 760);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
+    }
+    void clickPrint(const QString& id) {
+        PaymentsListView* view = sheet()->listView();
+        ASSERT_TRUE(view && view->isVisible());
+        const int row = view->paymentsModel()->rowOf(id);
+        ASSERT_GE(row, 0);
+        view->scrollTo(view->paymentsModel()->index(row));
+        settle();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->zoneRect(row, PaymentsListView::Zone::print).center());
+        settle();
+    }
+    // The credit notes the book took with this key.
+    int notesWithKey(const QString& path, const QString& key) {
+        int n = 0;
+        for (const QJsonObject& a : fake::paymentActionsSeen(backend.gym()))
+            n += a.value("path").toString() == path && a.value("body").toObject().value("idempotency_key").toString() == key;
+        return n;
+    }
+    qint64 creditedOf(const QString& id) const {
+        for (const Entry& e : sheet()->entries())
+            if (e.id == id) return centsOf(e.data.value(QLatin1String("refunded_amount")));
+        return -1;
+    }
+    // Arms the fault for the next request to path; windowClosed holds the answer.
+    void arm(MoneyFault f, const QString& path) {
+        switch (f) {
+        case MoneyFault::dropAfterApply: backend.faultAfterApplying(QStringLiteral("POST"), path, AfterApply::drop); break;
+        case MoneyFault::badGatewayAfterApply: backend.faultAfterApplying(QStringLiteral("POST"), path, AfterApply::badGateway); break;
+        case MoneyFault::lateAnswer: backend.faultAfterApplying(QStringLiteral("POST"), path, AfterApply::delay, 1, 150); break;
+        case MoneyFault::dropBeforeApply: backend.script(QStringLiteral("POST"), path, Reply::dropped(), 1); break;
+        case MoneyFault::windowClosed: backend.setAnswersHeld(true, path); break;
+        case MoneyFault::none:
+        case MoneyFault::count: break;
+        }
+    }
+    quint32 seed() const {
+        bool ok = false;
+        const uint s = qEnvironmentVariable("MOVARA_MONEY_SEED").toUInt(&ok);
+        return ok ? s : 20261229u;
+    }
+    Pending<std::monostate> presented;
+};
+
+TEST_F(MoneyCheckTest, CreditNotesAndDeskIncomeUnderRandomFaultsAreAppliedOnceOrNotAtAll) {
+    std::mt19937 draws(seed());
+    MoneyFigures figures;
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    window->resize(1000, 760);
+    openBook();
+    ASSERT_FALSE(sheet()->entries().isEmpty());
+    QStringList candidates;
+    for (const Entry& e : sheet()->entries()) {
+        const RowFlags f = flagsOf(e.data, core::currentDateTime());
+        if (f.partialCredit && stornoMaxCents(f) >= 2000) candidates << e.id;
+    }
+    ASSERT_GE(candidates.size(), 3) << "the demo book holds desk payments with a remainder";
+
+    // Credit notes of 1,00 on the book.
+    constexpr int kStornoRuns = 100;
+    for (int run = 0; run < kStornoRuns; ++run) {
+        QString id;
+        while (id.isEmpty() && !candidates.isEmpty()) {
+            id = candidates.at(int(draws() % quint32(candidates.size())));
+            for (const Entry& e : sheet()->entries())
+                if (e.id == id && stornoMaxCents(flagsOf(e.data, core::currentDateTime())) < 200) {
+                    candidates.removeAll(id);  // nearly all credited: another payment
+                    id.clear();
+                }
+        }
+        ASSERT_FALSE(id.isEmpty()) << "run " << run << ": every payment credited";
+        const auto fault = MoneyFault(draws() % quint32(MoneyFault::count));
+        const QString path = QStringLiteral("/api/owner/payments/") + id + QStringLiteral("/storno");
+        ++figures.runs;
+        ++figures.intents;
+        figures.faults[QString::fromLatin1(faultName(fault))] += 1;
+        const qint64 before = creditedOf(id);
+        ASSERT_GE(before, 0) << id.toStdString();
+        const int sentBefore = backend.count(QStringLiteral("POST"), path);
+        arm(fault, path);
+        sheet()->_stornoRow(id);
+        ASSERT_TRUE(waitShown(QStringLiteral("paymentsStornoConfirm"))) << "run " << run;
+        type(QStringLiteral("paymentsReason"), QStringLiteral("Controllo casuale"));
+        type(QStringLiteral("paymentsStornoAmount"), QStringLiteral("1,00"));
+        shown(QStringLiteral("paymentsStornoConfirm"))->activate();
+        ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), path, sentBefore + 1)) << "run " << run;
+        const QString key = backend.requests(QStringLiteral("POST"), path).last().jsonObject().value("idempotency_key").toString();
+        if (fault == MoneyFault::windowClosed) {
+            ASSERT_TRUE(waitUntil([&] { return backend.heldCount(path) == 1; }));
+            window.reset();
+            newWindow();
+            backend.setAnswersHeld(false, path);
+            openBook();
+            backend.releaseHeld(path);
+        }
+        ASSERT_TRUE(waitUntil([&] { return sheet() && !sheet()->rowBusy(id) && !shown<QWidget>(QStringLiteral("paymentsStornoDialog")); }))
+            << "run " << run << " (" << faultName(fault) << ")";
+        settle();
+        // Settled by "Verifica" until the book answers.
+        for (int k = 0; k < 3 && sheet()->rowUnconfirmed(id); ++k) {
+            clickPrint(id);
+            ASSERT_TRUE(waitUntil([&] { return !sheet()->loading() && !sheet()->rowBusy(id); }));
+            settle();
+        }
+        ASSERT_TRUE(waitUntil([&] { return !sheet()->loading(); }));
+        settle();
+        if (sheet()->rowBusy(id)) ++figures.busyLeft;
+        const int applied = notesWithKey(path, key);
+        figures.applied += applied == 1;
+        if (applied > 1) ++figures.doubles;
+        // What the sheet shows matches the book: its row credited by exactly what was applied.
+        if (!sheet()->rowUnconfirmed(id)) {
+            const qint64 now = creditedOf(id);
+            if (now - before != qint64(applied) * 100) ++figures.lost;
+        } else {
+            ++figures.lost;  // never settled
+        }
+        EXPECT_LE(applied, 1) << "run " << run << " (" << faultName(fault) << ")";
+    }
+
+    // Desk income: lost replies and edits after them never record twice.
+    closeWindow();
+    newWindow();
+    constexpr int kIncomeRuns = 24;
+    const QString manual = QStringLiteral("/api/owner/payments/manual");
+    for (int run = 0; run < kIncomeRuns; ++run) {
+        const auto fault = MoneyFault(draws() % quint32(MoneyFault::windowClosed));  // the sheet's own hold covers the window
+        ++figures.runs;
+        ++figures.intents;
+        figures.faults[QString::fromLatin1(faultName(fault))] += 1;
+        const int recordedBefore = int(fake::deskPaymentsRecorded(backend.gym()).size());
+        Pending<bool> recorded;
+        start(showRecordPaymentSheet(window.get(), c()), recorded);
+        ASSERT_TRUE(waitUntil([&] { return shown<RecordPaymentSheet>(QStringLiteral("recordPaymentSheet")) != nullptr; }));
+        settle();
+        tap(QStringLiteral("recordKind_other"));
+        type(QStringLiteral("recordAmount"), QString::number(10 + run));
+        type(QStringLiteral("recordDescription"), QStringLiteral("Ingresso %1").arg(run));
+        arm(fault, manual);
+        press(QStringLiteral("recordSubmit"));
+        // Not confirmed: the desk edits a field and sends again (the same payment, its key kept).
+        for (int k = 0; k < 3 && !recorded.done; ++k) {
+            ASSERT_TRUE(waitUntil([&] { return recorded.done || !toastText().isEmpty(); }));
+            settle();
+            if (recorded.done) break;
+            type(QStringLiteral("recordDescription"), QStringLiteral("Ingresso %1 (corretto)").arg(run));
+            press(QStringLiteral("recordSubmit"));
+        }
+        ASSERT_TRUE(waitUntil([&] { return recorded.done; })) << "run " << run << " (" << faultName(fault) << ")";
+        const int added = int(fake::deskPaymentsRecorded(backend.gym()).size()) - recordedBefore;
+        figures.applied += added == 1;
+        if (added > 1) ++figures.doubles;
+        if (added < 1) ++figures.lost;  // confirmed on the screen, missing in the ledger
+        EXPECT_EQ(added, 1) << "run " << run << " (" << faultName(fault) << ")";
+        settle();
+    }
+
+    std::cout << "[money-check] seed " << seed() << ": " << figures.runs << " runs, " << figures.intents << " intents, "
+              << figures.applied << " applied once, doubles " << figures.doubles << ", lost " << figures.lost << ", rows left busy "
+              << figures.busyLeft << "; faults:";
+    for (auto it = figures.faults.constBegin(); it != figures.faults.constEnd(); ++it)
+        std::cout << " " << it.key().toStdString() << " " << it.value() << ";";
+    std::cout << std::endl;
+    EXPECT_EQ(figures.doubles, 0);
+    EXPECT_EQ(figures.lost, 0);
+    EXPECT_EQ(figures.busyLeft, 0);
+}
+
+}  // namespace money_check_test
