@@ -266,7 +266,12 @@ void addCardPaymentRoutes(FakeGym& gym) {
                                          {"refund_of_payment_id", r.paymentId}});
         }
         for (const QJsonObject& t : cards) transfers.append(t);
-        for (const QJsonValue& v : body.value("transfers").toArray()) transfers.append(v);
+        // The desk's payments with their fiscal keys as they are now (waiting for a receipt, confirmed).
+        for (const QJsonValue& v : body.value("transfers").toArray()) {
+            QJsonObject t = v.toObject();
+            cardOverrides(t, *state);
+            transfers.append(t);
+        }
         double monthCard = 0, monthCash = 0, allCard = 0, allCash = 0;
         const QDate today = core::currentDate();
         for (const QJsonValue& v : transfers) {

@@ -171,6 +171,8 @@ public:
     QCoro::Task<void> _revertRow(QString id, bool creditNote);
     QCoro::Task<void> _editRow(QString id);
     QCoro::Task<void> _printRow(QString id);
+    // "Stampa scontrino" / "Riconferma scontrino" (widgets/receipts/fiscal_print_action).
+    QCoro::Task<void> _fiscalRow(QString id, QString action);
     // Runs a row's menu entry ("cancel", "storno", "restore", "revert_storno", "edit").
     void runAction(const QString& id, const QString& value);
     // A long press on a row: selection mode on when it is off, then the row toggled.
