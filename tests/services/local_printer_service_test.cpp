@@ -556,5 +556,34 @@ TEST_F(FiscalAutoPrintTest, AnUnclearPrintIsNeverPrintedAgainOnTheNextChange) {
     EXPECT_TRUE(confirms(QStringLiteral("p-lost")).isEmpty());
 }
 
+// Two desk programs of one gym on one backend: only the one chosen as the
+// printing desk prints; the other stays dormant and says so.
+TEST_F(FiscalAutoPrintTest, OfTwoDesksOnlyThePrintingDeskPrints) {
+    const QString otherKept = testsupport::freshDir(QStringLiteral("fiscal-desk-2")) + QStringLiteral("/unconfirmed.json");
+    auto otherPrinter = std::make_shared<LocalPrinterService>(owner, otherKept);
+    std::shared_ptr<OwnerService> o = owner;
+    testsupport::FakeHostedDb* db = &hosted;
+    QList<FiscalAutoPrintEvent> otherEvents;
+    auto other = FiscalAutoPrintService::withDelegates(
+        [o]() { return o->getFiscalProviderConfig(); }, [&otherEvents](const FiscalAutoPrintEvent& e) { otherEvents.append(e); },
+        [otherPrinter](LocalPrintRequest r) { return otherPrinter->printAndConfirm(std::move(r)); }, [db]() { return db->supabaseOrNull(); },
+        [otherPrinter]() { return otherPrinter->confirmPending(); }, []() -> std::optional<QString> { return QStringLiteral("g1"); },
+        [](const QString&) { return false; });
+    ASSERT_TRUE(testsupport::run(service->start()));
+    EXPECT_FALSE(testsupport::run(other->start()));
+    EXPECT_TRUE(other->otherDeskPrints());
+    EXPECT_EQ(hosted.fakeClient()->openChannels().count(QStringLiteral("fiscal-auto-print")), 1);
+    for (int i = 0; i < 5; ++i) deliverWaiting(QStringLiteral("INSERT"), paymentRow(QStringLiteral("p-two-%1").arg(i), 10 + i));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return events.size() == 5; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(gymEpson->receiptsPrinted(), 5);
+    EXPECT_TRUE(otherEvents.isEmpty());
+    for (int i = 0; i < 5; ++i) {
+        const QString id = QStringLiteral("p-two-%1").arg(i);
+        EXPECT_EQ(fake::fiscalConfirmationsTaken(backend.gym(), id), 1) << id.toStdString();
+        EXPECT_EQ(fake::confirmedReceiptNumber(backend.gym(), id), gymEpson->roll()[i].number()) << "the number the printer gave";
+    }
+}
+
 }  // namespace
 }  // namespace fiscaltest

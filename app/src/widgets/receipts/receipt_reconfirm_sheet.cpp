@@ -87,10 +87,15 @@ void ReceiptReconfirmPanel::rebuild() {
     sl->setContentsMargins(px(12), px(10), px(12), px(10));
     sl->setSpacing(px(4));
     sl->addWidget(reconfirmText(reconfirmHeadline(kept), 14, 800, tone, QStringLiteral("reconfirmHeadline")));
-    if (kept) sl->addWidget(reconfirmText(localReceiptStateText(kept->state).isEmpty()
-                                              ? QStringLiteral("Lo scontrino è stato stampato ma il sistema non lo ha ancora registrato.")
-                                              : localReceiptStateText(kept->state),
-                                          12, 400, ClientColors::textPrimary(), QStringLiteral("reconfirmStateText")));
+    if (kept) {
+        // The headline already names the state: the text says the rest.
+        QString text = localReceiptStateText(kept->state);
+        const QString lead = reconfirmHeadline(kept) + QStringLiteral(": ");
+        if (text.startsWith(lead)) text = text.mid(lead.size());
+        if (!text.isEmpty()) text[0] = text[0].toUpper();
+        if (text.isEmpty()) text = QStringLiteral("Lo scontrino è stato stampato ma il sistema non lo ha ancora registrato.");
+        sl->addWidget(reconfirmText(text, 12, 400, ClientColors::textPrimary(), QStringLiteral("reconfirmStateText")));
+    }
     m_column->addWidget(state);
 
     if (m_message) m_column->addWidget(reconfirmText(*m_message, 12, 500, ClientColors::danger(), QStringLiteral("reconfirmMessage")));
