@@ -53,6 +53,13 @@ TEST(RtPrinterDiscovery, SubnetAndFingerprints) {
     EXPECT_FALSE(isIpv4Address("***"));
     EXPECT_FALSE(isIpv4Address("256.1.1.1"));
     EXPECT_FALSE(isIpv4Address(""));
+    // What the settings accept is exactly what the driver reaches.
+    for (const char* text : {"192.168.1.40", "10.0.0.255", "0.0.0.0", "192.168.1.040", "192.168.01.40", "00.1.2.3", "1.2.3.4 ",
+                             "1.2.3", "1.2.3.256", "+1.2.3.4", "１.2.3.4"}) {
+        const QString ip = QString::fromUtf8(text);
+        EXPECT_EQ(isIpv4Address(ip), rt_printer::isDottedIpv4(ip)) << text;
+    }
+    EXPECT_FALSE(isIpv4Address("192.168.1.040")) << "a leading zero reads as octal elsewhere: refused";
     EXPECT_TRUE(isEpsonFingerprint("", "EPSON_ePOS"));
     EXPECT_TRUE(isEpsonFingerprint("<p>FPMATE service</p>", ""));
     EXPECT_TRUE(isEpsonFingerprint("ePOS-Print ready", "nginx"));

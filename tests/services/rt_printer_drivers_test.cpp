@@ -185,32 +185,41 @@ TEST_F(FiscalPrinterTest, OnlyADottedIpv4AddressIsEverReached) {
     EXPECT_TRUE(rt_printer::isDottedIpv4(QStringLiteral("10.0.0.255")));
 }
 
-TEST_F(FiscalPrinterTest, PrinterFailuresComeBackAsOutcomesWithTheirCodes) {
+TEST_F(FiscalPrinterTest, PrinterFailuresComeBackAsOutcomesWithTheirCodesAndWhatBecameOfThePaper) {
+    using S = RtPrintState;
     struct Case {
         FiscalPrinterKind kind;
         PrinterFault fault;
         QString error;
         std::optional<QString> code;
+        RtPrintState state;
     };
     const Case cases[] = {
-        {FiscalPrinterKind::epson, PrinterFault::paperOut, "Errore stampante Epson (code=EPTR_REC_EMPTY, status=2)", "EPTR_REC_EMPTY"},
-        {FiscalPrinterKind::custom, PrinterFault::paperOut, "Errore stampante Custom: Carta esaurita", "PAPER_END"},
-        {FiscalPrinterKind::rch, PrinterFault::paperOut, "Errore stampante RCH: Carta esaurita", "3"},
-        {FiscalPrinterKind::rch, PrinterFault::printerFault, "Errore stampante RCH: code -1", "-1"},
-        {FiscalPrinterKind::epson, PrinterFault::http500, "Stampante Epson ha risposto HTTP 500", "http_500"},
-        {FiscalPrinterKind::custom, PrinterFault::http500, "Stampante Custom ha risposto HTTP 500", "http_500"},
-        {FiscalPrinterKind::rch, PrinterFault::http500, "Stampante RCH ha risposto HTTP 500", "http_500"},
-        {FiscalPrinterKind::epson, PrinterFault::badUtf8, "Errore comunicazione con stampante: risposta non in UTF-8 valido", "unknown"},
-        {FiscalPrinterKind::custom, PrinterFault::badUtf8, "Errore comunicazione con stampante Custom: risposta non in UTF-8 valido", "unknown"},
-        {FiscalPrinterKind::rch, PrinterFault::badUtf8, "Errore comunicazione con stampante RCH: risposta non in UTF-8 valido", "unknown"},
-        {FiscalPrinterKind::rch, PrinterFault::notAnAnswer, "Risposta RCH non valida", "parse_error"},
-        {FiscalPrinterKind::epson, PrinterFault::notAnAnswer, "Errore stampante Epson (code=?, status=?)", std::nullopt},
+        {FiscalPrinterKind::epson, PrinterFault::paperOut, "Errore stampante Epson (code=EPTR_REC_EMPTY, status=2)", "EPTR_REC_EMPTY", S::notPrinted},
+        {FiscalPrinterKind::custom, PrinterFault::paperOut, "Errore stampante Custom: Carta esaurita", "PAPER_END", S::notPrinted},
+        {FiscalPrinterKind::rch, PrinterFault::paperOut, "Errore stampante RCH: Carta esaurita", "3", S::notPrinted},
+        {FiscalPrinterKind::rch, PrinterFault::printerFault, "Errore stampante RCH: code -1", "-1", S::notPrinted},
+        {FiscalPrinterKind::epson, PrinterFault::answerFalse, "Errore stampante Epson (code=, status=0)", "", S::notPrinted},
+        {FiscalPrinterKind::custom, PrinterFault::answerFalse, "Errore stampante Custom: sconosciuto", std::nullopt, S::notPrinted},
+        {FiscalPrinterKind::rch, PrinterFault::answerFalse, "La stampante RCH ha risposto che lo scontrino non è stato stampato",
+         "not_printed", S::notPrinted},
+        // After the request went out, a fault of the printer's server may hide a printed receipt.
+        {FiscalPrinterKind::epson, PrinterFault::http500, "Esito sconosciuto: Stampante Epson ha risposto HTTP 500", "http_500", S::unknown},
+        {FiscalPrinterKind::custom, PrinterFault::http500, "Esito sconosciuto: Stampante Custom ha risposto HTTP 500", "http_500", S::unknown},
+        {FiscalPrinterKind::rch, PrinterFault::http500, "Esito sconosciuto: Stampante RCH ha risposto HTTP 500", "http_500", S::unknown},
+        {FiscalPrinterKind::epson, PrinterFault::badUtf8, "Esito sconosciuto: Errore comunicazione con stampante: risposta non in UTF-8 valido", "unknown", S::unknown},
+        {FiscalPrinterKind::custom, PrinterFault::badUtf8, "Esito sconosciuto: Errore comunicazione con stampante Custom: risposta non in UTF-8 valido", "unknown", S::unknown},
+        {FiscalPrinterKind::rch, PrinterFault::badUtf8, "Esito sconosciuto: Errore comunicazione con stampante RCH: risposta non in UTF-8 valido", "unknown", S::unknown},
+        {FiscalPrinterKind::rch, PrinterFault::notAnAnswer, "Esito sconosciuto: risposta RCH non valida", "parse_error", S::unknown},
+        {FiscalPrinterKind::epson, PrinterFault::notAnAnswer, "Esito sconosciuto: risposta Epson non valida", "parse_error", S::unknown},
+        {FiscalPrinterKind::custom, PrinterFault::notAnAnswer, "Esito sconosciuto: impossibile interpretare risposta Custom: illegal value", "parse_error", S::unknown},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString(kindName(c.kind) + QLatin1Char(' ') + c.error).toStdString());
         printer(c.kind).setFault(c.fault);
         const RtPrintOutcome out = print(c.kind, row(10));
         EXPECT_FALSE(out.ok);
+        EXPECT_EQ(out.state, c.state);
         EXPECT_EQ(out.error, c.error);
         EXPECT_EQ(out.errorCode, c.code);
         EXPECT_FALSE(out.receiptNumber);
@@ -221,13 +230,61 @@ TEST_F(FiscalPrinterTest, PrinterFailuresComeBackAsOutcomesWithTheirCodes) {
     EXPECT_EQ(print(FiscalPrinterKind::custom, row(10)).raw->value("body").toString(), QStringLiteral("Internal Server Error"));
 }
 
-TEST_F(FiscalPrinterTest, ARefusedConnectionIsASocketErrorAndASilentPrinterTimesOutAfterFiveSeconds) {
+// Each printer prints and then loses its answer, answers without its
+// counters, or answers too late: the paper is out and no number is ever
+// made up for it.
+TEST_F(FiscalPrinterTest, APrintWhoseAnswerIsLostBareOrLateNeverGetsAMadeUpNumber) {
+    for (FiscalPrinterKind kind : kAllKinds) {
+        SCOPED_TRACE(kindName(kind).toStdString());
+        const QString brand = kind == FiscalPrinterKind::epson ? "Epson" : kind == FiscalPrinterKind::custom ? "Custom" : "RCH";
+
+        printer(kind).setFault(PrinterFault::noCounters);
+        const RtPrintOutcome bare = print(kind, row(10));
+        EXPECT_FALSE(bare.ok);
+        EXPECT_EQ(bare.state, RtPrintState::printedNoNumber);
+        EXPECT_EQ(bare.errorCode, QStringLiteral("no_number"));
+        EXPECT_FALSE(bare.receiptNumber) << bare.receiptNumber.value_or(QString()).toStdString();
+        EXPECT_TRUE(bare.error->startsWith(QStringLiteral("Stampato, numero non letto")));
+        ASSERT_TRUE(bare.raw);
+        EXPECT_TRUE(bare.raw->value("fiscal_receipt_number").isNull());
+
+        printer(kind).setFault(PrinterFault::printedThenLost);
+        const RtPrintOutcome lost = print(kind, row(10));
+        EXPECT_FALSE(lost.ok);
+        EXPECT_EQ(lost.state, RtPrintState::unknown);
+        EXPECT_EQ(lost.errorCode, QStringLiteral("socket_error"));
+        EXPECT_TRUE(lost.error->startsWith(QStringLiteral("Esito sconosciuto: la stampante ") + brand + QStringLiteral(" non ha risposto")))
+            << lost.error->toStdString();
+        EXPECT_FALSE(lost.receiptNumber);
+
+        printer(kind).setFault(PrinterFault::late);
+        std::unique_ptr<RtPrinterDriver> driver = resolveDriverFor(printer(kind).model());
+        testsupport::Pending<RtPrintOutcome> pending;
+        testsupport::start(driver->printScontrino(row(10), QStringLiteral("127.0.0.1")), pending);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return printer(kind).lateCount() == 1; }));
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return http::HttpClient::callsOnTheWireDescribed().join(QLatin1Char(' ')).contains(QStringLiteral("(receiving)"));
+        }));
+        clock.advance(5000);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return pending.done; }));
+        printer(kind).releaseLate();  // the answer comes after the desk stopped waiting
+        ASSERT_TRUE(pending.value);
+        EXPECT_EQ(pending.value->state, RtPrintState::unknown);
+        EXPECT_EQ(pending.value->error, QString(QStringLiteral("Esito sconosciuto: la stampante ") + brand + QStringLiteral(" non ha risposto (timeout)")));
+        EXPECT_FALSE(pending.value->receiptNumber);
+
+        EXPECT_EQ(printer(kind).receiptsPrinted(), 3) << "each of the three went on paper";
+    }
+}
+
+TEST_F(FiscalPrinterTest, ARefusedConnectionIsNotPrintedAndASilentPrinterIsUnknownAfterFiveSeconds) {
     for (FiscalPrinterKind kind : kAllKinds) {
         SCOPED_TRACE(kindName(kind).toStdString());
         const QString brand = kind == FiscalPrinterKind::epson ? "Epson" : kind == FiscalPrinterKind::custom ? "Custom" : "RCH";
         printer(kind).setFault(PrinterFault::refuse);
         const RtPrintOutcome refused = print(kind, row(10));
         EXPECT_EQ(refused.errorCode, QStringLiteral("socket_error"));
+        EXPECT_EQ(refused.state, RtPrintState::notPrinted);
         EXPECT_TRUE(refused.error->startsWith(QStringLiteral("Stampante ") + brand + QStringLiteral(" non raggiungibile: "))) << refused.error->toStdString();
 
         printer(kind).setFault(PrinterFault::silence);
@@ -243,59 +300,71 @@ TEST_F(FiscalPrinterTest, ARefusedConnectionIsASocketErrorAndASilentPrinterTimes
         clock.advance(1);
         ASSERT_TRUE(testsupport::waitUntil([&] { return pending.done; }));
         ASSERT_TRUE(pending.value);
-        EXPECT_EQ(pending.value->error, QString(QStringLiteral("Stampante ") + brand + QStringLiteral(" non raggiungibile (timeout)")));
+        EXPECT_EQ(pending.value->error, QString(QStringLiteral("Esito sconosciuto: la stampante ") + brand + QStringLiteral(" non ha risposto (timeout)")));
         EXPECT_EQ(pending.value->errorCode, QStringLiteral("timeout"));
+        EXPECT_EQ(pending.value->state, RtPrintState::unknown) << "the request was out: the paper may be too";
         EXPECT_EQ(http::HttpClient::callsOnTheWire(), 0) << "the print's client is closed";
     }
 }
 
 TEST_F(FiscalPrinterTest, RepliesAreReadAsEachProtocolAnswers) {
-    const QString ms = QString::number(clock.nowMs());
+    using S = RtPrintState;
     struct Case {
         const char* name;
         RtPrintOutcome (*parse)(const QString&);
         QByteArray body;
-        bool ok;
+        RtPrintState state;
         QString numberOrError;
         std::optional<QString> code;
     };
+    const QString noNumber = QStringLiteral("Stampato, numero non letto: la stampante non ha indicato il numero dello scontrino");
     const Case cases[] = {
-        {"epson counters", &parseEpsonFiscalResponse, fake::fiscal_replies::epsonSuccess(12, 7), true, "0012-0007", {}},
-        {"epson long counters", &parseEpsonFiscalResponse, fake::fiscal_replies::epsonSuccess(12345, 7), true, "12345-0007", {}},
-        {"epson no counters", &parseEpsonFiscalResponse, "<response success=\"true\" code=\"\" status=\"2\"/>", true, "EPSON-" + ms, {}},
+        {"epson counters", &parseEpsonFiscalResponse, fake::fiscal_replies::epsonSuccess(12, 7), S::printed, "0012-0007", {}},
+        {"epson long counters", &parseEpsonFiscalResponse, fake::fiscal_replies::epsonSuccess(12345, 7), S::printed, "12345-0007", {}},
+        {"epson no counters", &parseEpsonFiscalResponse, "<response success=\"true\" code=\"\" status=\"2\"/>", S::printedNoNumber, noNumber, "no_number"},
         {"epson counter not digits", &parseEpsonFiscalResponse,
-         "<response success=\"true\"><fiscalReceiptNumber>x7</fiscalReceiptNumber><zRepNumber>12</zRepNumber></response>", true,
-         "EPSON-" + ms, {}},
-        {"epson no success", &parseEpsonFiscalResponse, "<response/>", false, "Errore stampante Epson (code=?, status=?)", {}},
-        {"epson success other", &parseEpsonFiscalResponse, "<response success=\"yes\" code=\"E1\"/>", false,
+         "<response success=\"true\"><fiscalReceiptNumber>x7</fiscalReceiptNumber><zRepNumber>12</zRepNumber></response>",
+         S::printedNoNumber, noNumber, "no_number"},
+        {"epson one counter", &parseEpsonFiscalResponse,
+         "<response success=\"true\"><fiscalReceiptNumber>7</fiscalReceiptNumber></response>", S::printedNoNumber, noNumber, "no_number"},
+        {"epson no success", &parseEpsonFiscalResponse, "<response/>", S::unknown, "Esito sconosciuto: risposta Epson non valida", "parse_error"},
+        {"epson success other", &parseEpsonFiscalResponse, "<response success=\"yes\" code=\"E1\"/>", S::notPrinted,
          "Errore stampante Epson (code=E1, status=?)", "E1"},
-        {"custom counters", &parseCustomQ3xResponse, fake::fiscal_replies::customSuccess(12, 7), true, "0012-0007", {}},
-        {"custom ok only", &parseCustomQ3xResponse, "{\"ok\": true}", true, "CUSTOM-" + ms, {}},
-        {"custom ok text", &parseCustomQ3xResponse, "{\"ok\": \"true\"}", false, "Errore stampante Custom: sconosciuto", {}},
-        {"custom code number", &parseCustomQ3xResponse, "{\"ok\": false, \"error\": \"Carta\", \"code\": 17}", false,
+        {"custom counters", &parseCustomQ3xResponse, fake::fiscal_replies::customSuccess(12, 7), S::printed, "0012-0007", {}},
+        {"custom ok only", &parseCustomQ3xResponse, "{\"ok\": true}", S::printedNoNumber, noNumber, "no_number"},
+        {"custom counter text", &parseCustomQ3xResponse, "{\"ok\": true, \"result\": {\"receiptNumber\": \"7\", \"zCounter\": 12}}",
+         S::printedNoNumber, noNumber, "no_number"},
+        {"custom ok text", &parseCustomQ3xResponse, "{\"ok\": \"true\"}", S::unknown, "Esito sconosciuto: risposta Custom senza esito", "parse_error"},
+        {"custom false", &parseCustomQ3xResponse, "{\"ok\": false}", S::notPrinted, "Errore stampante Custom: sconosciuto", {}},
+        {"custom code number", &parseCustomQ3xResponse, "{\"ok\": false, \"error\": \"Carta\", \"code\": 17}", S::notPrinted,
          "Errore stampante Custom: Carta", "17"},
-        {"custom list", &parseCustomQ3xResponse, "[1, 2]", false, "Risposta Custom non valida", "parse_error"},
-        {"custom counter text", &parseCustomQ3xResponse, "{\"ok\": true, \"result\": {\"receiptNumber\": \"7\"}}", false,
-         "Impossibile interpretare risposta Custom: contatore \"receiptNumber\" non numerico", "parse_error"},
-        {"rch counters", &parseRchPrintfResponse, fake::fiscal_replies::rchSuccess(12, 7), true, "0012-0007", {}},
-        {"rch answer without counters", &parseRchPrintfResponse, "<methodResponse>\n <params><param><value><boolean>1</boolean></value></param></params></methodResponse>",
-         true, "RCH-" + ms, {}},
-        {"rch fault", &parseRchPrintfResponse, fake::fiscal_replies::rchFault(12, "Giornale pieno"), false,
+        {"custom list", &parseCustomQ3xResponse, "[1, 2]", S::unknown, "Esito sconosciuto: risposta Custom non valida", "parse_error"},
+        {"rch counters", &parseRchPrintfResponse, fake::fiscal_replies::rchSuccess(12, 7), S::printed, "0012-0007", {}},
+        {"rch answer without counters", &parseRchPrintfResponse,
+         "<methodResponse>\n <params><param><value><boolean>1</boolean></value></param></params></methodResponse>", S::printedNoNumber,
+         noNumber, "no_number"},
+        {"rch false", &parseRchPrintfResponse,
+         "<methodResponse><params> <param><value><boolean>0</boolean></value></param></params></methodResponse>", S::notPrinted,
+         "La stampante RCH ha risposto che lo scontrino non è stato stampato", "not_printed"},
+        {"rch fault", &parseRchPrintfResponse, fake::fiscal_replies::rchFault(12, "Giornale pieno"), S::notPrinted,
          "Errore stampante RCH: Giornale pieno", "12"},
         {"rch fault spaced", &parseRchPrintfResponse,
          "<methodResponse><fault>\n<value> <struct>\n <member><name>faultCode</name> <value><int>-1</int></value></member></struct></value></fault></methodResponse>",
-         false, "Errore stampante RCH: code -1", "-1"},
-        {"rch empty", &parseRchPrintfResponse, "", false, "Risposta RCH non valida", "parse_error"},
-        {"rch web page", &parseRchPrintfResponse, "<html>RCH xml ok</html>", false, "Risposta RCH non valida", "parse_error"},
+         S::notPrinted, "Errore stampante RCH: code -1", "-1"},
+        {"rch empty", &parseRchPrintfResponse, "", S::unknown, "Esito sconosciuto: risposta RCH non valida", "parse_error"},
+        {"rch web page", &parseRchPrintfResponse, "<html>RCH xml ok</html>", S::unknown, "Esito sconosciuto: risposta RCH non valida", "parse_error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const RtPrintOutcome out = c.parse(QString::fromUtf8(c.body));
-        EXPECT_EQ(out.ok, c.ok);
-        EXPECT_EQ(c.ok ? out.receiptNumber.value_or(QString()) : out.error.value_or(QString()), c.numberOrError);
+        const bool ok = c.state == S::printed;
+        EXPECT_EQ(out.ok, ok);
+        EXPECT_EQ(out.state, c.state);
+        EXPECT_EQ(ok ? out.receiptNumber.value_or(QString()) : out.error.value_or(QString()), c.numberOrError);
+        if (!ok) EXPECT_FALSE(out.receiptNumber) << "no number but the printer's";
         EXPECT_EQ(out.errorCode, c.code);
         ASSERT_TRUE(out.raw);
-        if (c.ok) EXPECT_EQ(out.raw->value("body").toString(), QString::fromUtf8(c.body));
+        if (c.state == S::printed || c.state == S::printedNoNumber) EXPECT_EQ(out.raw->value("body").toString(), QString::fromUtf8(c.body));
     }
     // A Custom failure keeps the whole reply.
     const RtPrintOutcome failed = parseCustomQ3xResponse(QStringLiteral("{\"ok\": false, \"error\": \"x\", \"extra\": 1}"));

@@ -16,6 +16,7 @@
 #include "core/http_types.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
+#include "services/local_printer_service.h"
 #include "support/fake_backend.h"
 #include "support/fake_card_payments.h"
 #include "support/fake_gym.h"
@@ -153,7 +154,32 @@ int main(int argc, char** argv) {
             if (auto* chip = cardShotsFind<QWidget>(window, QStringLiteral("refundPartial"))) QTest::mouseClick(chip, Qt::LeftButton);
             shotsSave(window, base + QStringLiteral("-refund-dialog.png"));
             cardShotsCloseAll(window);
+            QJsonObject waiting;
+            for (const QJsonObject& t : quorin::transfersOf(ledger->payload().value_or(QJsonObject())))
+                if (t.value("id").toString().endsWith(QLatin1String("card-t3"))) waiting = t;
             cardShotsDrop(page);
+
+            // A print whose answer the printer lost ("esito sconosciuto"), as this computer keeps it, and its settling sheet.
+            UnconfirmedFiscalReceipts::Entry unclear;
+            unclear.state = LocalReceiptState::unknown;
+            unclear.amount = waiting.value("amount").toDouble();
+            unclear.printerModel = QStringLiteral("epson_fp90");
+            unclear.printerIp = QStringLiteral("127.0.0.40");
+            UnconfirmedFiscalReceipts().put(waiting.value("id").toString(), unclear);
+            {
+                QVBoxLayout* again = cardShotsPage(window, QStringLiteral("Pagamenti con carta"), &page);
+                auto* kept = QuorinDataSummary::owner(owner.container());
+                again->addWidget(kept);
+                again->addStretch(1);
+                testsupport::waitUntil([&] { return !kept->loading(); });
+                shotsSave(window, base + QStringLiteral("-ledger-esito-sconosciuto.png"));
+                kept->runAction(QStringLiteral("reconfirm_local"), waiting);
+                shotsWait(400);
+                shotsSave(window, base + QStringLiteral("-riconferma-scontrino.png"));
+                cardShotsCloseAll(window);
+                cardShotsDrop(page);
+            }
+            UnconfirmedFiscalReceipts().remove(waiting.value("id").toString());
 
             // A promotion of the demo feed, as the owner opens it, and who redeemed it.
             const std::shared_ptr<ApiClient> api = owner.container().read(apiClientProvider);

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace fake {
 
@@ -34,6 +35,7 @@ struct CardPaymentsState {
     QList<QJsonObject> seen;
     QHash<QString, ConnectAccount> connect;      // username
     QHash<QString, QJsonObject> fiscalConfig;  // username
+    QHash<QString, int> confirmations;         // payment id → confirmations taken
     int receipts = 11;
 };
 
@@ -203,6 +205,26 @@ void completeConnectOnboarding(FakeGym& gym, const QString& username) {
     c.pollsLeft = 2;
 }
 
+void setPaymentFiscalStatus(FakeGym& gym, const QString& paymentId, const QString& status, const QString& gymId) {
+    auto it = cardPaymentsRegistry().find(&gym);
+    if (it == cardPaymentsRegistry().end()) return;
+    QJsonObject keys{{"fiscal_status", status}};
+    if (!gymId.isEmpty()) keys.insert("gym_id", gymId);
+    (*it)->fiscal.insert(paymentId, keys);
+}
+
+int fiscalConfirmationsTaken(const FakeGym& gym, const QString& paymentId) {
+    auto it = cardPaymentsRegistry().constFind(&gym);
+    return it == cardPaymentsRegistry().constEnd() ? 0 : (*it)->confirmations.value(paymentId);
+}
+
+QString confirmedReceiptNumber(const FakeGym& gym, const QString& paymentId) {
+    auto it = cardPaymentsRegistry().constFind(&gym);
+    if (it == cardPaymentsRegistry().constEnd()) return {};
+    const QJsonObject keys = (*it)->fiscal.value(paymentId);
+    return keys.value("fiscal_status") == QLatin1String("ok") ? keys.value("fiscal_receipt_number").toString() : QString();
+}
+
 void addCardPaymentRoutes(FakeGym& gym) {
     auto state = std::make_shared<CardPaymentsState>();
     cardPaymentsRegistry().insert(&gym, state);
@@ -244,7 +266,12 @@ void addCardPaymentRoutes(FakeGym& gym) {
                                          {"refund_of_payment_id", r.paymentId}});
         }
         for (const QJsonObject& t : cards) transfers.append(t);
-        for (const QJsonValue& v : body.value("transfers").toArray()) transfers.append(v);
+        // The desk's payments with their fiscal keys as they are now (waiting for a receipt, confirmed).
+        for (const QJsonValue& v : body.value("transfers").toArray()) {
+            QJsonObject t = v.toObject();
+            cardOverrides(t, *state);
+            transfers.append(t);
+        }
         double monthCard = 0, monthCash = 0, allCard = 0, allCash = 0;
         const QDate today = core::currentDate();
         for (const QJsonValue& v : transfers) {
@@ -324,15 +351,49 @@ void addCardPaymentRoutes(FakeGym& gym) {
                                        {"fiscal_provider_config_masked", QJsonObject{{"printer_ip", "127.0.0.40"}, {"printer_model", "epson_fp90"}}}});
     });
 
-    gym.route("POST", "/api/owner/payments/:paymentId/fiscal-confirm", [state, seen](const GymCall& call) {
+    // A payment's fiscal keys as they are now: a payment set by setPaymentFiscalStatus or confirmed, else a card row.
+    const auto fiscalNow = [state](const GymCall& call, const QString& id) -> std::optional<QJsonObject> {
+        if (const auto it = state->fiscal.constFind(id); it != state->fiscal.constEnd() && it->contains("fiscal_status")) return *it;
+        QList<QJsonObject> cards = cardRows(call.account->gymIds.value(0));
+        QJsonObject* t = cardFind(cards, QStringLiteral("id"), id);
+        if (!t) return std::nullopt;
+        cardOverrides(*t, *state);
+        return *t;
+    };
+
+    gym.route("GET", "/api/owner/payments/:paymentId/fiscal-status", [fiscalNow](const GymCall& call) {
+        if (!call.account || (call.account->role != QLatin1String("owner") && call.account->role != QLatin1String("staff")))
+            return Reply::detail(403, QStringLiteral("Solo per la palestra"));
+        const std::optional<QJsonObject> t = fiscalNow(call, call.param("paymentId"));
+        if (!t) return Reply::detail(404, QStringLiteral("Pagamento non trovato"));
+        QJsonObject reply;
+        for (const char* key : {"fiscal_status", "fiscal_receipt_number", "fiscal_receipt_date", "gym_id"})
+            reply.insert(QLatin1String(key), t->contains(QLatin1String(key)) ? t->value(QLatin1String(key)) : QJsonValue(QJsonValue::Null));
+        return Reply::json(reply);
+    });
+
+    gym.route("POST", "/api/owner/payments/:paymentId/fiscal-confirm", [state, seen, fiscalNow](const GymCall& call) {
         if (!call.account || (call.account->role != QLatin1String("owner") && call.account->role != QLatin1String("staff")))
             return Reply::detail(403, QStringLiteral("Solo per la palestra"));
         seen(call, QStringLiteral("POST"));
         const QJsonObject body = call.request.jsonObject();
         const QString number = body.value("receipt_number").toString();
         if (number.isEmpty()) return Reply::detail(400, QStringLiteral("Numero scontrino mancante"));
-        state->fiscal.insert(call.param("paymentId"), QJsonObject{{"fiscal_status", "ok"}, {"fiscal_receipt_number", number},
-                                                                  {"fiscal_receipt_date", cardStamp(core::currentDateTimeUtc())}});
+        const QString id = call.param("paymentId");
+        // A payment confirmed once keeps its number: the same number again is the same confirmation, another is refused.
+        if (const std::optional<QJsonObject> now = fiscalNow(call, id); now && now->value("fiscal_status") == QLatin1String("ok")) {
+            const QString had = now->value("fiscal_receipt_number").toString();
+            if (had == number) return Reply::json(QJsonObject{{"status", "ok"}});
+            return Reply::json(QJsonObject{{"detail", QString(QStringLiteral("Scontrino già confermato per questo pagamento (N. ") + had + QLatin1Char(')'))},
+                                           {"fiscal_receipt_number", had}},
+                               409);
+        }
+        QJsonObject keys = state->fiscal.value(id);
+        keys.insert("fiscal_status", "ok");
+        keys.insert("fiscal_receipt_number", number);
+        keys.insert("fiscal_receipt_date", cardStamp(core::currentDateTimeUtc()));
+        state->fiscal.insert(id, keys);
+        ++state->confirmations[id];
         return Reply::json(QJsonObject{{"status", "ok"}});
     });
 

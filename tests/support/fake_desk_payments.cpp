@@ -1,5 +1,7 @@
 #include "support/fake_desk_payments.h"
 
+#include "support/fake_card_payments.h"
+
 #include "core/clock.h"
 #include "core/wall_clock.h"
 #include "support/fake_backend.h"
@@ -456,6 +458,8 @@ void addDeskPaymentRoutes(FakeGym& gym) {
         const OwnerDemoMember* member = clientId.isEmpty() ? nullptr : memberOf(*g, clientId);
         const QJsonObject p = recordPayment(*ledger, gymId, clientId, member ? member->name() : QString(), description, method, method,
                                             qRound64(amount.toDouble() * 100.0), QString());
+        // The gym prints its receipts on its own fiscal printer ("local_app"): the payment waits for one.
+        setPaymentFiscalStatus(*g0, p.value("id").toString(), QStringLiteral("pending_local"), gymId);
         return Reply::json(QJsonObject{{"ok", true}, {"payment_id", p.value("id")}});
     });
 

@@ -15,6 +15,7 @@
 #include <QXmlStreamReader>
 
 #include <cmath>
+#include <utility>
 
 namespace fake {
 
@@ -90,6 +91,25 @@ QByteArray rchFault(int code, const QString& text) {
         xml += QStringLiteral("<member><name>faultString</name><value><string>%1</string></value></member>").arg(text);
     xml += QStringLiteral("</struct></value></fault></methodResponse>");
     return xml.toUtf8();
+}
+
+QByteArray epsonSuccessNoCounters() {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+           "<soapenv:Body><response success=\"true\" code=\"\" status=\"2\"/></soapenv:Body></soapenv:Envelope>";
+}
+
+QByteArray customSuccessNoCounters() { return R"({"ok":true})"; }
+
+QByteArray rchSuccessNoCounters() {
+    return "<?xml version=\"1.0\"?><methodResponse><params><param><value><boolean>1</boolean></value></param></params></methodResponse>";
+}
+
+QByteArray epsonFalse() { return epsonFailure(QString(), QStringLiteral("0")); }
+
+QByteArray customFalse() { return R"({"ok":false})"; }
+
+QByteArray rchFalse() {
+    return "<?xml version=\"1.0\"?><methodResponse><params><param><value><boolean>0</boolean></value></param></params></methodResponse>";
 }
 
 QByteArray rchMethodList() {
@@ -206,17 +226,41 @@ FakeFiscalPrinter::FakeFiscalPrinter(FiscalPrinterKind kind, QObject* parent)
 FakeFiscalPrinter::~FakeFiscalPrinter() {
     for (const QPointer<QTcpSocket>& s : std::as_const(m_silenced))
         if (s) s->abort();
+    for (const auto& held : std::as_const(m_late))
+        if (held.first) held.first->abort();
 }
 
-bool FakeFiscalPrinter::listen(const QHostAddress& address, quint16 port) { return m_server->listen(address, port); }
+bool FakeFiscalPrinter::listen(const QHostAddress& address, quint16 port) {
+    if (!m_server->listen(address, port)) return false;
+    m_address = m_server->serverAddress();
+    m_port = m_server->serverPort();
+    return true;
+}
 
-quint16 FakeFiscalPrinter::port() const { return m_server->serverPort(); }
+quint16 FakeFiscalPrinter::port() const { return m_port; }
 
-QString FakeFiscalPrinter::address() const { return m_server->serverAddress().toString(); }
+QString FakeFiscalPrinter::address() const { return m_address.toString(); }
 
 void FakeFiscalPrinter::setFault(PrinterFault fault, int times) {
     m_fault = fault;
     m_faultTimes = times;
+    // A refusing printer has nothing listening: the connection is refused
+    // before a byte of the request leaves the desk.
+    if (fault == PrinterFault::refuse && times != 0) {
+        m_server->close();
+    } else if (!m_server->isListening() && m_port != 0) {
+        m_server->listen(m_address, m_port);
+    }
+}
+
+void FakeFiscalPrinter::releaseLate() {
+    const auto held = std::exchange(m_late, {});
+    for (const auto& [socket, reply] : held) {
+        if (!socket) continue;
+        ++m_answered;
+        socket->write(reply);
+        socket->disconnectFromHost();
+    }
 }
 
 void FakeFiscalPrinter::setCounters(int zRep, int lastReceipt) {
@@ -238,12 +282,6 @@ PrinterFault FakeFiscalPrinter::takeFault() {
 void FakeFiscalPrinter::onConnection() {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
-        if (m_fault == PrinterFault::refuse && m_faultTimes != 0) {
-            takeFault();
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
@@ -304,6 +342,30 @@ void FakeFiscalPrinter::answer(QTcpSocket* socket, const PrinterRequest& request
         send(200, xmlType, fiscal_replies::rchMethodList());
         return;
     }
+    // The last receipt, as a desk asks it to settle an unclear print.
+    if (request.method == "POST" && request.path == paths.value(m_kind) && m_kind != FiscalPrinterKind::rch &&
+        (request.body.contains("queryLastFiscalReceipt") || request.body.contains("\"GetLastReceipt\""))) {
+        const PrintedReceipt last = m_roll.isEmpty() ? PrintedReceipt{} : m_roll.last();
+        if (m_kind == FiscalPrinterKind::epson)
+            send(200, xmlType,
+                 QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soapenv:Envelope "
+                                "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
+                                "<response success=\"true\" code=\"\" status=\"2\"><addInfo><fiscalReceiptNumber>%1</fiscalReceiptNumber>"
+                                "<zRepNumber>%2</zRepNumber><fiscalReceiptAmount>%3</fiscalReceiptAmount></addInfo></response>"
+                                "</soapenv:Body></soapenv:Envelope>")
+                     .arg(m_lastReceipt)
+                     .arg(m_zRep)
+                     .arg(last.cents)
+                     .toUtf8());
+        else
+            send(200, jsonType,
+                 QJsonDocument(QJsonObject{{"ok", true},
+                                           {"result", QJsonObject{{"receiptNumber", m_lastReceipt},
+                                                                  {"zCounter", m_zRep},
+                                                                  {"amount", double(last.cents) / 100.0}}}})
+                     .toJson(QJsonDocument::Compact));
+        return;
+    }
     if (request.method != "POST" || request.path != paths.value(m_kind)) {
         send(404, "text/plain", "Not Found");
         return;
@@ -315,9 +377,18 @@ void FakeFiscalPrinter::answer(QTcpSocket* socket, const PrinterRequest& request
         send(400, "text/plain", "Bad Request");
         return;
     }
-    switch (takeFault()) {
+    const PrinterFault fault = takeFault();
+    switch (fault) {
     case PrinterFault::none:
-    case PrinterFault::refuse: break;
+    case PrinterFault::refuse:
+    case PrinterFault::printedThenLost:
+    case PrinterFault::noCounters:
+    case PrinterFault::late: break;
+    case PrinterFault::answerFalse:
+        if (m_kind == FiscalPrinterKind::epson) send(200, xmlType, fiscal_replies::epsonFalse());
+        else if (m_kind == FiscalPrinterKind::custom) send(200, jsonType, fiscal_replies::customFalse());
+        else send(200, xmlType, fiscal_replies::rchFalse());
+        return;
     case PrinterFault::paperOut:
         if (m_kind == FiscalPrinterKind::epson) send(200, xmlType, fiscal_replies::epsonFailure(QStringLiteral("EPTR_REC_EMPTY"), QStringLiteral("2")));
         else if (m_kind == FiscalPrinterKind::custom) send(200, jsonType, fiscal_replies::customFailure(QStringLiteral("Carta esaurita"), QStringLiteral("PAPER_END")));
@@ -340,10 +411,25 @@ void FakeFiscalPrinter::answer(QTcpSocket* socket, const PrinterRequest& request
     if (m_logging)
         core::logLine(QStringLiteral("[FakeRT] ") + model() + QStringLiteral(" @ ") + address() + QStringLiteral(" N. ") + line.number() +
                       QStringLiteral(" ") + line.itemText + QStringLiteral(" ") + QString::number(line.cents) + QStringLiteral(" cent"));
-    if (m_kind == FiscalPrinterKind::epson) send(200, xmlType, fiscal_replies::epsonSuccess(line.zRep, line.receipt));
-    else if (m_kind == FiscalPrinterKind::custom) send(200, jsonType, fiscal_replies::customSuccess(line.zRep, line.receipt));
-    else send(200, xmlType, fiscal_replies::rchSuccess(line.zRep, line.receipt));
     Q_EMIT printed(line);
+    if (fault == PrinterFault::printedThenLost) {
+        socket->abort();
+        return;
+    }
+    QByteArray body;
+    if (fault == PrinterFault::noCounters)
+        body = m_kind == FiscalPrinterKind::epson    ? fiscal_replies::epsonSuccessNoCounters()
+               : m_kind == FiscalPrinterKind::custom ? fiscal_replies::customSuccessNoCounters()
+                                                     : fiscal_replies::rchSuccessNoCounters();
+    else
+        body = m_kind == FiscalPrinterKind::epson    ? fiscal_replies::epsonSuccess(line.zRep, line.receipt)
+               : m_kind == FiscalPrinterKind::custom ? fiscal_replies::customSuccess(line.zRep, line.receipt)
+                                                     : fiscal_replies::rchSuccess(line.zRep, line.receipt);
+    if (fault == PrinterFault::late) {
+        m_late.append({QPointer<QTcpSocket>(socket), fiscalHttpReply(200, replyType, body, server)});
+        return;
+    }
+    send(200, replyType, body);
 }
 
 }  // namespace fake

@@ -15,8 +15,11 @@
 // payment type, number) and counts its receipts; a request it cannot read is
 // refused with 400 and prints nothing. Failures on demand: paper out and a
 // printer fault in the protocol's own form, HTTP 500, silence (reads the
-// request, never answers), refusal (the connection closed at once), a reply
-// that is not UTF-8, and a reply that is no protocol answer.
+// request, never answers), refusal (nothing listens on the port until the
+// fault changes), a reply that is not UTF-8, a reply that is no protocol
+// answer, the protocol's plain "false"; and after printing: the answer lost
+// (connection dropped), an answer without the counters, an answer held back
+// until the test lets it go (late).
 //
 // They answer a network sweep's probes as the devices do: the Epson names
 // itself in the "server" header of every answer (its print page refuses a
@@ -70,6 +73,12 @@ enum class PrinterFault {
     refuse,    // closes the connection as soon as it opens
     badUtf8,   // a 200 answer whose body is not UTF-8
     notAnAnswer,  // a 200 answer that is no reply of the protocol ("OK")
+    // The printer prints, then:
+    printedThenLost,  // the connection drops before any answer
+    noCounters,       // answers success without its counters
+    late,             // holds the answer until releaseLate()
+    // The printer prints nothing and answers the protocol's plain "false".
+    answerFalse,
 };
 
 class FakeFiscalPrinter final : public QObject {
@@ -86,7 +95,11 @@ public:
     QString model() const { return fiscalPrinterModel(m_kind); }
 
     // The next `times` prints meet fault (times < 0: every one until cleared).
+    // refuse closes the port until the fault is changed or cleared.
     void setFault(PrinterFault fault, int times = 1);
+    // Sends the answers held back by `late` (to a connection that may be gone).
+    void releaseLate();
+    int lateCount() const { return int(m_late.size()); }
     void clearFault() { setFault(PrinterFault::none, 0); }
     // The counters of the next receipt (the receipt counter goes up by one per print).
     void setCounters(int zRep, int lastReceipt);
@@ -120,7 +133,10 @@ private:
     QList<PrintedReceipt> m_roll;
     QList<PrinterRequest> m_requests;
     QList<QPointer<QTcpSocket>> m_silenced;
+    QList<QPair<QPointer<QTcpSocket>, QByteArray>> m_late;
     int m_answered = 0;
+    quint16 m_port = 0;
+    QHostAddress m_address;
 };
 
 // Bodies of the protocols' answers (also what tests feed the readers).
@@ -131,6 +147,13 @@ QByteArray customSuccess(int zRep, int receipt);
 QByteArray customFailure(const QString& error, const QString& code);
 QByteArray rchSuccess(int zRep, int receipt);
 QByteArray rchFault(int code, const QString& text);
+// Success without the counters, and the plain "false" of each protocol.
+QByteArray epsonSuccessNoCounters();
+QByteArray customSuccessNoCounters();
+QByteArray rchSuccessNoCounters();
+QByteArray epsonFalse();
+QByteArray customFalse();
+QByteArray rchFalse();
 // The answer to "system.listMethods".
 QByteArray rchMethodList();
 }  // namespace fiscal_replies

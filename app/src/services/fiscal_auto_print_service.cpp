@@ -3,10 +3,17 @@
 #include "core/json.h"
 #include "core/log.h"
 #include "platform/hosted_db.h"
+#include "services/api_client.h"
 #include "services/owner_service.h"
 #include "utils/api_error_text.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
 #include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 #include <exception>
 
@@ -16,6 +23,10 @@ struct FiscalAutoPrintService::State {
     PrintAndConfirm printAndConfirm;
     ConfirmPending confirmPending;
     Supabase supabase;
+    ActiveGym activeGym;
+    IsPrintingDesk isPrintingDesk;
+    QString gymId;
+    bool otherDesk = false;
     std::unique_ptr<platform::RealtimeChannel> channel;
     QString printerIp;
     QString printerModel;
@@ -30,6 +41,39 @@ void autoPrintLog(const QString& line) { core::logLine(QStringLiteral("[fiscal] 
 
 }  // namespace
 
+// ---- the printing desk of this computer ------------------------------------------------------
+
+QString FiscalPrintingDesk::defaultPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/fiscal/printing_desk.json");
+}
+
+FiscalPrintingDesk::FiscalPrintingDesk(QString path) : m_path(std::move(path)) {}
+
+bool FiscalPrintingDesk::isPrintingDesk(const QString& gymId) const {
+    if (gymId.isEmpty()) return false;
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    return QJsonDocument::fromJson(file.readAll()).object().value(gymId) == QJsonValue(true);
+}
+
+bool FiscalPrintingDesk::set(const QString& gymId, bool printingDesk) {
+    if (gymId.isEmpty()) return false;
+    QJsonObject all;
+    {
+        QFile file(m_path);
+        if (file.open(QIODevice::ReadOnly)) all = QJsonDocument::fromJson(file.readAll()).object();
+    }
+    if (printingDesk) all.insert(gymId, true);
+    else all.remove(gymId);
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile out(m_path);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    out.write(QJsonDocument(all).toJson(QJsonDocument::Compact));
+    return out.commit();
+}
+
+// ---- the service -------------------------------------------------------------------------------
+
 FiscalAutoPrintService::FiscalAutoPrintService(std::shared_ptr<State> state, QObject* parent)
     : QObject(parent), m_state(std::move(state)) {}
 
@@ -42,17 +86,22 @@ FiscalAutoPrintService::FiscalAutoPrintService(std::shared_ptr<OwnerService> own
     m_state->printAndConfirm = [printer](LocalPrintRequest r) { return printer->printAndConfirm(std::move(r)); };
     m_state->confirmPending = [printer]() { return printer->confirmPending(); };
     m_state->supabase = std::move(supabase);
+    m_state->activeGym = [owner]() { return owner->api().activeGymId(); };
+    m_state->isPrintingDesk = [](const QString& gymId) { return FiscalPrintingDesk().isPrintingDesk(gymId); };
 }
 
 std::unique_ptr<FiscalAutoPrintService> FiscalAutoPrintService::withDelegates(LoadConfig loadConfig, OnEvent onEvent,
                                                                               PrintAndConfirm printAndConfirm, Supabase supabase,
-                                                                              ConfirmPending confirmPending) {
+                                                                              ConfirmPending confirmPending, ActiveGym activeGym,
+                                                                              IsPrintingDesk isPrintingDesk) {
     auto state = std::make_shared<State>();
     state->loadConfig = std::move(loadConfig);
     state->onEvent = std::move(onEvent);
     state->printAndConfirm = std::move(printAndConfirm);
     state->confirmPending = std::move(confirmPending);
     state->supabase = std::move(supabase);
+    state->activeGym = std::move(activeGym);
+    state->isPrintingDesk = std::move(isPrintingDesk);
     return std::unique_ptr<FiscalAutoPrintService>(new FiscalAutoPrintService(std::move(state), nullptr));
 }
 
@@ -63,6 +112,8 @@ FiscalAutoPrintService::~FiscalAutoPrintService() {
 }
 
 bool FiscalAutoPrintService::listening() const { return bool(m_state->channel); }
+bool FiscalAutoPrintService::otherDeskPrints() const { return m_state->otherDesk; }
+void FiscalAutoPrintService::setActiveGym(ActiveGym activeGym) { m_state->activeGym = std::move(activeGym); }
 QString FiscalAutoPrintService::printerIp() const { return m_state->printerIp; }
 QString FiscalAutoPrintService::printerModel() const { return m_state->printerModel; }
 
@@ -94,6 +145,18 @@ QCoro::Task<bool> FiscalAutoPrintService::start() {
         autoPrintLog(QStringLiteral("provider=local_app but printer_ip/model missing, staying dormant"));
         co_return false;
     }
+    // The gym whose printer this is; its payments only, on its printing desk only.
+    const std::optional<QString> gym = state->activeGym ? state->activeGym() : std::nullopt;
+    if (!gym || gym->isEmpty()) {
+        autoPrintLog(QStringLiteral("no active gym, staying dormant"));
+        co_return false;
+    }
+    state->gymId = *gym;
+    if (!state->isPrintingDesk || !state->isPrintingDesk(*gym)) {
+        state->otherDesk = true;
+        autoPrintLog(QStringLiteral("this computer is not the printing desk of gym=") + *gym + QStringLiteral(", staying dormant"));
+        co_return false;
+    }
     // Receipts printed before and never confirmed: only their confirmation goes again.
     if (state->confirmPending) {
         try {
@@ -114,9 +177,10 @@ QCoro::Task<bool> FiscalAutoPrintService::start() {
     const QString payments = QStringLiteral("payments");
     QPointer<FiscalAutoPrintService> self(this);
     try {
+        const QString filter = QStringLiteral("gym_id=eq.") + state->gymId;
         state->channel = client->subscribe(QStringLiteral("fiscal-auto-print"),
-                                           {platform::RealtimeBinding{QStringLiteral("UPDATE"), payments, {}},
-                                            platform::RealtimeBinding{QStringLiteral("INSERT"), payments, {}}},
+                                           {platform::RealtimeBinding{QStringLiteral("UPDATE"), payments, filter},
+                                            platform::RealtimeBinding{QStringLiteral("INSERT"), payments, filter}},
                                            [self](const platform::RealtimeChange& change) {
                                                if (self) self->handlePaymentEvent(change.record);
                                            });
@@ -135,6 +199,13 @@ void FiscalAutoPrintService::handlePaymentEvent(const QJsonObject& row) {
     if (json::textOf(row.value(QLatin1String("fiscal_status"))) != QLatin1String("pending_local")) return;
     const QString id = json::textOf(row.value(QLatin1String("id")));
     if (id.isEmpty() || m_state->inFlight.contains(id) || m_state->done.contains(id)) return;
+    // Another gym's payment (a multi-gym owner's desk) never goes on this gym's printer.
+    const QString gym = json::textOf(row.value(QLatin1String("gym_id")));
+    if (gym != m_state->gymId) {
+        autoPrintLog(QStringLiteral("payment=") + id + QStringLiteral(" of gym=") + (gym.isEmpty() ? QStringLiteral("?") : gym) +
+                     QStringLiteral(" is not for the printer of gym=") + m_state->gymId + QStringLiteral(", not printed"));
+        return;
+    }
     m_state->inFlight.insert(id);
     _drivePrint(m_state, id, row);
 }
@@ -153,8 +224,12 @@ QCoro::Task<void> FiscalAutoPrintService::_drivePrint(std::shared_ptr<State> sta
     FiscalAutoPrintEvent event;
     event.paymentId = id;
     if (result) {
-        if (result->ok) state->done.insert(id);
+        // Printed (or unclear, or printed elsewhere): never again by itself. Nothing printed tries the
+        // print again on the next change, a printed receipt not yet confirmed only its confirmation.
+        if (result->state != LocalReceiptState::notPrinted && result->state != LocalReceiptState::printedUnconfirmed)
+            state->done.insert(id);
         event.ok = result->ok;
+        event.state = result->state;
         if (!result->receiptNumber.isEmpty()) event.receiptNumber = result->receiptNumber;
         event.error = result->error;
     } else {
@@ -167,6 +242,7 @@ QCoro::Task<void> FiscalAutoPrintService::_drivePrint(std::shared_ptr<State> sta
 QCoro::Task<void> FiscalAutoPrintService::stop() {
     std::unique_ptr<platform::RealtimeChannel> channel = std::move(m_state->channel);
     m_state->started = false;
+    m_state->otherDesk = false;
     m_state->inFlight.clear();
     m_state->done.clear();
     // Destroying the channel unsubscribes it.

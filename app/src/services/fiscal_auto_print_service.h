@@ -12,9 +12,13 @@
 //   service->stop();    // or destroy it
 //
 // A payment is printed once while the service runs (an insert and its update
-// arrive as two events); a failed print is tried again on its next change.
-// Receipts printed before and not confirmed are confirmed again on start.
-// Log lines carry the tag "[fiscal]".
+// arrive as two events); a print that printed nothing is tried again on its
+// next change, one whose outcome is unclear never (LocalPrinterService keeps
+// it for the clerk). Receipts printed before and not confirmed are confirmed
+// again on start. Only payments of the gym whose printer is configured are
+// printed ("gym_id" of the row, also the channel's filter), and only on the
+// computer chosen as that gym's printing desk (FiscalPrintingDesk, a file of
+// this computer); the others stay dormant. Log lines carry the tag "[fiscal]".
 
 #include "services/local_printer_service.h"
 
@@ -39,6 +43,22 @@ struct FiscalAutoPrintEvent {
     bool ok = false;
     std::optional<QString> receiptNumber;
     std::optional<QString> error;
+    LocalReceiptState state = LocalReceiptState::notPrinted;
+};
+
+// Whether this computer prints a gym's receipts automatically: a JSON file
+// {gym id: true} in the application data folder, written through a
+// temporary file. One desk per gym is chosen in the fiscal settings.
+class FiscalPrintingDesk {
+public:
+    static QString defaultPath();
+    explicit FiscalPrintingDesk(QString path = defaultPath());
+    bool isPrintingDesk(const QString& gymId) const;
+    // False when the file could not be written.
+    bool set(const QString& gymId, bool printingDesk);
+
+private:
+    QString m_path;
 };
 
 class FiscalAutoPrintService : public QObject {
@@ -50,13 +70,19 @@ public:
     using ConfirmPending = std::function<QCoro::Task<QStringList>()>;
     // The hosted database client when it started (supabaseOrNull), else nullptr.
     using Supabase = std::function<platform::HostedDbClient*()>;
+    // The gym whose printer the configuration names (the active gym).
+    using ActiveGym = std::function<std::optional<QString>()>;
+    // Whether this computer is that gym's printing desk.
+    using IsPrintingDesk = std::function<bool(const QString& gymId)>;
 
-    // The program's service: the owner service's configuration and a LocalPrinterService on it.
+    // The program's service: the owner service's configuration and active
+    // gym, a LocalPrinterService on it, the printing desk of this computer.
     FiscalAutoPrintService(std::shared_ptr<OwnerService> owner, Supabase supabase, OnEvent onEvent, QObject* parent = nullptr);
     // The same with any functions of those shapes.
     static std::unique_ptr<FiscalAutoPrintService> withDelegates(LoadConfig loadConfig, OnEvent onEvent,
                                                                  PrintAndConfirm printAndConfirm, Supabase supabase,
-                                                                 ConfirmPending confirmPending = {});
+                                                                 ConfirmPending confirmPending, ActiveGym activeGym,
+                                                                 IsPrintingDesk isPrintingDesk);
     ~FiscalAutoPrintService() override;
 
     // True when the service listens. A second start answers at once (a
@@ -66,7 +92,12 @@ public:
     void handlePaymentEvent(const QJsonObject& row);
     QCoro::Task<void> stop();
 
+    // The gym of the configured printer (the program's default: the REST client's active gym).
+    void setActiveGym(ActiveGym activeGym);
+
     bool listening() const;
+    // Dormant because another computer is the gym's printing desk.
+    bool otherDeskPrints() const;
     QString printerIp() const;
     QString printerModel() const;
 

@@ -1,5 +1,7 @@
 #include "services/local_printer_service.h"
 
+#include "core/http_client.h"
+#include "core/json.h"
 #include "core/log.h"
 #include "core/result_slot.h"
 #include "services/owner_service.h"
@@ -11,6 +13,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -78,16 +81,35 @@ bool UnconfirmedFiscalReceipts::write(const QJsonObject& all) {
     return file.commit();
 }
 
+namespace {
+
+QString keptStateKey(LocalReceiptState state) {
+    switch (state) {
+    case LocalReceiptState::printedNoNumber: return QStringLiteral("printed_no_number");
+    case LocalReceiptState::unknown: return QStringLiteral("unknown");
+    default: return QStringLiteral("printed");
+    }
+}
+
+}  // namespace
+
 std::optional<UnconfirmedFiscalReceipts::Entry> UnconfirmedFiscalReceipts::find(const QString& paymentId) const {
     const QJsonValue v = read().value(paymentId);
     if (!v.isObject()) return std::nullopt;
     const QJsonObject o = v.toObject();
-    const QString number = o.value(QLatin1String("receipt_number")).toString();
-    if (number.isEmpty()) return std::nullopt;
     Entry e;
-    e.receiptNumber = number;
+    const QString state = o.value(QLatin1String("state")).toString();
+    e.state = state == QLatin1String("printed_no_number") ? LocalReceiptState::printedNoNumber
+              : state == QLatin1String("unknown")         ? LocalReceiptState::unknown
+                                                          : LocalReceiptState::printedUnconfirmed;
+    e.receiptNumber = o.value(QLatin1String("receipt_number")).toString();
+    // A printed entry is only as good as its number.
+    if (e.state == LocalReceiptState::printedUnconfirmed && e.receiptNumber.isEmpty()) return std::nullopt;
     if (o.value(QLatin1String("emitted_at")).isString()) e.emittedAt = o.value(QLatin1String("emitted_at")).toString();
     if (o.value(QLatin1String("raw_response")).isObject()) e.raw = o.value(QLatin1String("raw_response")).toObject();
+    if (o.value(QLatin1String("amount")).isDouble()) e.amount = o.value(QLatin1String("amount")).toDouble();
+    e.printerModel = o.value(QLatin1String("printer_model")).toString();
+    e.printerIp = o.value(QLatin1String("printer_ip")).toString();
     return e;
 }
 
@@ -95,9 +117,13 @@ QStringList UnconfirmedFiscalReceipts::paymentIds() const { return read().keys()
 
 bool UnconfirmedFiscalReceipts::put(const QString& paymentId, const Entry& entry) {
     QJsonObject all = read();
-    QJsonObject o{{QStringLiteral("receipt_number"), entry.receiptNumber}};
+    QJsonObject o{{QStringLiteral("state"), keptStateKey(entry.state)}};
+    if (!entry.receiptNumber.isEmpty()) o.insert(QStringLiteral("receipt_number"), entry.receiptNumber);
     if (entry.emittedAt) o.insert(QStringLiteral("emitted_at"), *entry.emittedAt);
     if (entry.raw) o.insert(QStringLiteral("raw_response"), *entry.raw);
+    if (entry.amount) o.insert(QStringLiteral("amount"), *entry.amount);
+    if (!entry.printerModel.isEmpty()) o.insert(QStringLiteral("printer_model"), entry.printerModel);
+    if (!entry.printerIp.isEmpty()) o.insert(QStringLiteral("printer_ip"), entry.printerIp);
     all.insert(paymentId, o);
     return write(all);
 }
@@ -111,20 +137,65 @@ bool UnconfirmedFiscalReceipts::remove(const QString& paymentId) {
 
 // ---- the service ----------------------------------------------------------------------------
 
+QString localReceiptStateText(LocalReceiptState state) {
+    switch (state) {
+    case LocalReceiptState::printedNoNumber:
+        return QStringLiteral("Stampato, numero non letto: lo scontrino è uscito ma la stampante non ha dato il numero. "
+                              "Usa \"Riconferma scontrino\" per leggerlo o inserirlo dalla carta.");
+    case LocalReceiptState::unknown:
+        return QStringLiteral("Esito sconosciuto: lo scontrino potrebbe essere stato stampato. Non viene ristampato da solo: "
+                              "usa \"Verifica\" e scegli tu.");
+    case LocalReceiptState::alreadyIssued: return QStringLiteral("Questo pagamento non attende più uno scontrino: non viene stampato.");
+    default: return {};
+    }
+}
+
+bool LocalPrinterService::isReceiptNumber(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^\\d{1,6}-\\d{1,6}$"));
+    return form.match(text.trimmed()).hasMatch();
+}
+
 LocalPrinterService::LocalPrinterService(std::shared_ptr<OwnerService> owner, QString unconfirmedPath)
     : m_owner(std::move(owner)), m_unconfirmedPath(std::move(unconfirmedPath)) {}
+
+std::optional<UnconfirmedFiscalReceipts::Entry> LocalPrinterService::kept(const QString& paymentId) const {
+    return UnconfirmedFiscalReceipts(m_unconfirmedPath).find(paymentId);
+}
 
 QCoro::Task<LocalPrintResult> LocalPrinterService::confirm(QString paymentId, UnconfirmedFiscalReceipts::Entry entry) {
     std::shared_ptr<OwnerService> owner = m_owner;
     UnconfirmedFiscalReceipts store(m_unconfirmedPath);
     LocalPrintResult result;
+    result.receiptNumber = entry.receiptNumber;
+    result.state = LocalReceiptState::printedUnconfirmed;
     std::optional<QString> failure;
+    std::optional<int> status;
     try {
         QCoro::Task<QJsonObject> confirming =
             owner->confirmLocalFiscalPrint(paymentId, entry.emittedAt, entry.raw, entry.receiptNumber);
         co_await std::move(confirming);
+    } catch (const http::HttpError& e) {
+        status = e.statusCode();
+        failure = apiErrorText(std::current_exception());
     } catch (...) {
         failure = apiErrorText(std::current_exception());
+    }
+    if (failure && status && (*status == 403 || *status == 404 || *status == 409)) {
+        // Refused for good: asking again at every start would never get through.
+        fiscalLog(QStringLiteral("LocalPrinterService: confirmation refused for good (HTTP ") + QString::number(*status) +
+                  QStringLiteral(") for payment=") + paymentId + QStringLiteral(" (number=") + entry.receiptNumber +
+                  QStringLiteral("): ") + *failure + QStringLiteral("; dropped from the kept receipts"));
+        if (!store.remove(paymentId)) fiscalLog(QStringLiteral("LocalPrinterService: could not drop the kept receipt of payment=") + paymentId);
+        if (*status == 409) {
+            result.state = LocalReceiptState::conflict;
+            result.error = QStringLiteral("Il pagamento risulta già confermato con un altro scontrino: lo scontrino N. ") +
+                           entry.receiptNumber + QStringLiteral(" stampato qui non è stato registrato (") + *failure +
+                           QStringLiteral("). Annullalo sulla stampante.");
+        } else {
+            result.error = QStringLiteral("Scontrino stampato (N. ") + entry.receiptNumber +
+                           QStringLiteral(") ma il sistema lo ha rifiutato: ") + *failure + QLatin1Char('.');
+        }
+        co_return result;
     }
     if (failure) {
         fiscalLog(QStringLiteral("LocalPrinterService: confirm endpoint failed for payment=") + paymentId +
@@ -137,14 +208,31 @@ QCoro::Task<LocalPrintResult> LocalPrinterService::confirm(QString paymentId, Un
     if (!store.remove(paymentId))
         fiscalLog(QStringLiteral("LocalPrinterService: could not clear the kept receipt of payment=") + paymentId);
     result.ok = true;
-    result.receiptNumber = entry.receiptNumber;
+    result.state = LocalReceiptState::confirmed;
     co_return result;
 }
 
+namespace {
+
+// The kept entry of an unclear print, as the caller sees it.
+LocalPrintResult unclearResult(const UnconfirmedFiscalReceipts::Entry& entry) {
+    LocalPrintResult r;
+    r.state = entry.state;
+    r.error = localReceiptStateText(entry.state);
+    return r;
+}
+
+const QString kNotRemembered = QStringLiteral(
+    " Attenzione: questo computer non è riuscito ad annotare lo scontrino (salvataggio su disco fallito): annota tu il suo stato.");
+
+}  // namespace
+
 QCoro::Task<LocalPrintResult> LocalPrinterService::printAndConfirm(LocalPrintRequest request) {
     UnconfirmedFiscalReceipts store(m_unconfirmedPath);
+    std::shared_ptr<OwnerService> owner = m_owner;
     // Printed before, never confirmed: the paper exists, only the backend is told.
     if (const std::optional<UnconfirmedFiscalReceipts::Entry> kept = store.find(request.paymentId)) {
+        if (kept->state != LocalReceiptState::printedUnconfirmed) co_return unclearResult(*kept);
         fiscalLog(QStringLiteral("LocalPrinterService: payment=") + request.paymentId + QStringLiteral(" already printed (number=") +
                   kept->receiptNumber + QStringLiteral("), confirming only"));
         QCoro::Task<LocalPrintResult> confirming = confirm(request.paymentId, *kept);
@@ -158,9 +246,40 @@ QCoro::Task<LocalPrintResult> LocalPrinterService::printAndConfirm(LocalPrintReq
     // A print of the same payment that was waiting behind this one's turn.
     if (const std::optional<UnconfirmedFiscalReceipts::Entry> kept = store.find(request.paymentId)) {
         fiscalEndTurn(lane);
+        if (kept->state != LocalReceiptState::printedUnconfirmed) co_return unclearResult(*kept);
         QCoro::Task<LocalPrintResult> confirming = confirm(request.paymentId, *kept);
         const LocalPrintResult result = co_await std::move(confirming);
         co_return result;
+    }
+    // What the backend says now: another desk, or this one a moment ago, may have printed it.
+    std::optional<QString> statusFailure;
+    QJsonObject fiscal;
+    try {
+        QCoro::Task<QJsonObject> reading = owner->paymentFiscalStatus(request.paymentId);
+        fiscal = co_await std::move(reading);
+    } catch (...) {
+        statusFailure = apiErrorText(std::current_exception());
+    }
+    if (statusFailure) {
+        fiscalEndTurn(lane);
+        LocalPrintResult failed;
+        failed.error = QStringLiteral("Impossibile verificare lo stato fiscale del pagamento: ") + *statusFailure +
+                       QStringLiteral(". Nulla è stato stampato.");
+        co_return failed;
+    }
+    const QString fiscalStatus = json::textOf(fiscal.value(QLatin1String("fiscal_status")));
+    if (fiscalStatus != QLatin1String("pending_local")) {
+        fiscalEndTurn(lane);
+        fiscalLog(QStringLiteral("LocalPrinterService: payment=") + request.paymentId + QStringLiteral(" is ") + fiscalStatus +
+                  QStringLiteral(" on the backend, not printed"));
+        LocalPrintResult done;
+        done.state = LocalReceiptState::alreadyIssued;
+        done.receiptNumber = json::textOf(fiscal.value(QLatin1String("fiscal_receipt_number")));
+        done.error = done.receiptNumber.isEmpty()
+                         ? localReceiptStateText(LocalReceiptState::alreadyIssued)
+                         : QStringLiteral("Scontrino già emesso per questo pagamento (N. ") + done.receiptNumber +
+                               QStringLiteral("): non viene stampato di nuovo.");
+        co_return done;
     }
     fiscalLog(QStringLiteral("LocalPrinterService: dispatching to ") + label + QStringLiteral(" (payment=") + request.paymentId +
               QStringLiteral(", printer=") + request.printerModel + QStringLiteral(" @ ") + request.printerIp + QLatin1Char(')'));
@@ -176,7 +295,7 @@ QCoro::Task<LocalPrintResult> LocalPrinterService::printAndConfirm(LocalPrintReq
         fiscalEndTurn(lane);
         std::rethrow_exception(thrown);
     }
-    if (!outcome.ok) {
+    if (outcome.state == RtPrintState::notPrinted) {
         fiscalEndTurn(lane);
         fiscalLog(QStringLiteral("LocalPrinterService: driver ") + label + QStringLiteral(" reported failure (code=") +
                   outcome.errorCode.value_or(QString()) + QStringLiteral(", msg=") + outcome.error.value_or(QString()) +
@@ -185,14 +304,104 @@ QCoro::Task<LocalPrintResult> LocalPrinterService::printAndConfirm(LocalPrintReq
         failed.error = outcome.error;
         co_return failed;
     }
-    UnconfirmedFiscalReceipts::Entry entry{outcome.receiptNumber.value_or(QString()), outcome.emittedAt, outcome.raw};
+    UnconfirmedFiscalReceipts::Entry entry;
+    entry.receiptNumber = outcome.ok ? outcome.receiptNumber.value_or(QString()) : QString();
+    entry.emittedAt = outcome.emittedAt;
+    entry.raw = outcome.raw;
+    entry.state = outcome.ok ? LocalReceiptState::printedUnconfirmed
+                  : outcome.state == RtPrintState::printedNoNumber ? LocalReceiptState::printedNoNumber
+                                                                   : LocalReceiptState::unknown;
+    const QJsonValue amount = request.paymentRow.value(QLatin1String("amount"));
+    if (amount.isDouble()) entry.amount = amount.toDouble();
+    entry.printerModel = request.printerModel;
+    entry.printerIp = request.printerIp;
     // Kept before the backend is asked, so that a crash or a refusal never prints it again.
-    if (!store.put(request.paymentId, entry))
+    const bool remembered = store.put(request.paymentId, entry);
+    if (!remembered)
         fiscalLog(QStringLiteral("LocalPrinterService: could not keep the printed receipt of payment=") + request.paymentId);
     fiscalEndTurn(lane);
+    if (!outcome.ok) {
+        fiscalLog(QStringLiteral("LocalPrinterService: payment=") + request.paymentId + QStringLiteral(" kept as ") +
+                  keptStateKey(entry.state) + QStringLiteral(" (") + outcome.error.value_or(QString()) + QLatin1Char(')'));
+        LocalPrintResult unclear = unclearResult(entry);
+        if (!remembered) unclear.error = *unclear.error + kNotRemembered;
+        co_return unclear;
+    }
     QCoro::Task<LocalPrintResult> confirming = confirm(request.paymentId, entry);
-    const LocalPrintResult result = co_await std::move(confirming);
+    LocalPrintResult result = co_await std::move(confirming);
+    if (!result.ok && !remembered && result.error) result.error = *result.error + kNotRemembered;
     co_return result;
+}
+
+QCoro::Task<LocalPrintResult> LocalPrinterService::confirmTypedNumber(QString paymentId, QString number) {
+    const QString typed = number.trimmed();
+    if (!isReceiptNumber(typed)) {
+        LocalPrintResult bad;
+        bad.state = kept(paymentId) ? kept(paymentId)->state : LocalReceiptState::notPrinted;
+        bad.error = QStringLiteral("Numero scontrino non valido: scrivilo come sulla carta, per esempio 0012-0007.");
+        co_return bad;
+    }
+    UnconfirmedFiscalReceipts store(m_unconfirmedPath);
+    UnconfirmedFiscalReceipts::Entry entry = store.find(paymentId).value_or(UnconfirmedFiscalReceipts::Entry{});
+    QJsonObject raw{{QStringLiteral("source"), QStringLiteral("typed_from_paper")}};
+    if (entry.raw) raw.insert(QStringLiteral("printer_reply"), *entry.raw);
+    entry.receiptNumber = typed;
+    entry.raw = raw;
+    entry.state = LocalReceiptState::printedUnconfirmed;
+    const bool remembered = store.put(paymentId, entry);
+    if (!remembered) fiscalLog(QStringLiteral("LocalPrinterService: could not keep the typed receipt of payment=") + paymentId);
+    QCoro::Task<LocalPrintResult> confirming = confirm(paymentId, entry);
+    LocalPrintResult result = co_await std::move(confirming);
+    co_return result;
+}
+
+QCoro::Task<LocalPrintResult> LocalPrinterService::reprintNotPrinted(LocalPrintRequest request) {
+    UnconfirmedFiscalReceipts store(m_unconfirmedPath);
+    const std::optional<UnconfirmedFiscalReceipts::Entry> entry = store.find(request.paymentId);
+    if (entry && entry->state == LocalReceiptState::printedUnconfirmed) {
+        // A receipt with its number is on paper: never printed again.
+        QCoro::Task<LocalPrintResult> confirming = confirm(request.paymentId, *entry);
+        const LocalPrintResult result = co_await std::move(confirming);
+        co_return result;
+    }
+    if (entry) {
+        fiscalLog(QStringLiteral("LocalPrinterService: payment=") + request.paymentId + QStringLiteral(" marked not printed by the clerk (was ") +
+                  keptStateKey(entry->state) + QStringLiteral("), printing again"));
+        if (!store.remove(request.paymentId)) {
+            LocalPrintResult failed;
+            failed.state = entry->state;
+            failed.error = QStringLiteral("Impossibile aggiornare lo stato dello scontrino su questo computer: nulla è stato stampato.");
+            co_return failed;
+        }
+    }
+    QCoro::Task<LocalPrintResult> printing = printAndConfirm(std::move(request));
+    const LocalPrintResult result = co_await std::move(printing);
+    co_return result;
+}
+
+QCoro::Task<LastReceiptCheck> LocalPrinterService::verify(QString paymentId) {
+    const std::optional<UnconfirmedFiscalReceipts::Entry> entry = kept(paymentId);
+    LastReceiptCheck check;
+    if (!entry || entry->printerModel.isEmpty()) {
+        check.error = QStringLiteral("Nessuna stampa in sospeso per questo pagamento su questo computer.");
+        co_return check;
+    }
+    std::unique_ptr<RtPrinterDriver> driver = resolveDriverFor(entry->printerModel);
+    std::shared_ptr<FiscalPrinterLane> lane = fiscalLaneOf(entry->printerModel, entry->printerIp);
+    co_await fiscalTakeTurn(lane);
+    RtLastReceipt last;
+    try {
+        QCoro::Task<RtLastReceipt> reading = driver->lastReceipt(entry->printerIp);
+        last = co_await std::move(reading);
+    } catch (...) {
+        last.error = apiErrorText(std::current_exception());
+    }
+    fiscalEndTurn(lane);
+    check.read = last.ok;
+    check.receiptNumber = last.receiptNumber.value_or(QString());
+    check.cents = last.cents;
+    check.error = last.error;
+    co_return check;
 }
 
 QCoro::Task<QStringList> LocalPrinterService::confirmPending() {
@@ -200,7 +409,7 @@ QCoro::Task<QStringList> LocalPrinterService::confirmPending() {
     QStringList confirmed;
     for (const QString& id : store.paymentIds()) {
         const std::optional<UnconfirmedFiscalReceipts::Entry> kept = store.find(id);
-        if (!kept) continue;
+        if (!kept || kept->state != LocalReceiptState::printedUnconfirmed) continue;
         QCoro::Task<LocalPrintResult> confirming = confirm(id, *kept);
         const LocalPrintResult result = co_await std::move(confirming);
         if (result.ok) confirmed.append(id);

@@ -125,6 +125,8 @@ public:
     QCoro::Task<QJsonObject> confirmLocalFiscalPrint(const QString& paymentId, const std::optional<QString>& emittedAt,
                                                      const std::optional<QJsonObject>& rawResponse,
                                                      const QString& receiptNumber);
+    // GET ".../fiscal-status" of one payment: {"fiscal_status", "fiscal_receipt_number", "gym_id"} as the backend has them now.
+    QCoro::Task<QJsonObject> paymentFiscalStatus(const QString& paymentId);
     QCoro::Task<QJsonObject> refiscalizePayment(const QString& paymentId);
     // The fiscal spreadsheet (xlsx) of the days from..to.
     QCoro::Task<http::BytesReply> fiscalExportXlsx(const QDate& from, const QDate& to);

@@ -147,6 +147,10 @@ QCoro::Task<QJsonObject> OwnerService::confirmLocalFiscalPrint(const QString& pa
                                    opd::fiscalConfirmBody(emittedAt, rawResponse, receiptNumber)));
 }
 
+QCoro::Task<QJsonObject> OwnerService::paymentFiscalStatus(const QString& paymentId) {
+    return cr::asObject(m_api.get(ApiConfig::ownerPaymentFiscalStatus(paymentId)));
+}
+
 QCoro::Task<QJsonObject> OwnerService::refiscalizePayment(const QString& paymentId) {
     return cr::asObject(m_api.post(ApiConfig::ownerRefiscalizePayment(paymentId), QJsonObject()));
 }

@@ -133,14 +133,8 @@ QStringList generateIpsForSubnet(const QString& address) {
     return out;
 }
 
-bool isIpv4Address(const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
-    const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch()) return false;
-    for (int i = 1; i <= 4; ++i)
-        if (m.captured(i).toInt() > 255) return false;
-    return true;
-}
+// The drivers' own check: an address saved here is one the print reaches.
+bool isIpv4Address(const QString& text) { return rt_printer::isDottedIpv4(text); }
 
 bool isEpsonFingerprint(const QString& body, const QString& serverHeader) {
     const QString server = serverHeader.toLower();

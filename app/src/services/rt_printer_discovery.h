@@ -79,7 +79,7 @@ QCoro::Task<std::optional<QString>> sweepAddress();
 // "a.b.c.1" … "a.b.c.254"; empty unless the address has four parts.
 QStringList generateIpsForSubnet(const QString& address);
 
-// A text that is four dotted numbers 0..255 (a printer's address).
+// A printer's address as the drivers accept it (rt_printer::isDottedIpv4: no leading zeros).
 bool isIpv4Address(const QString& text);
 
 bool isEpsonFingerprint(const QString& body, const QString& serverHeader);

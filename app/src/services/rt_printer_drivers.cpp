@@ -13,6 +13,7 @@
 #include <QStringDecoder>
 
 #include <atomic>
+#include <cmath>
 #include <exception>
 #include <stdexcept>
 
@@ -21,6 +22,12 @@ RtPrintOutcome RtPrintOutcome::failure(QString error, std::optional<QString> cod
     out.error = std::move(error);
     out.errorCode = std::move(code);
     out.raw = std::move(raw);
+    return out;
+}
+
+RtPrintOutcome RtPrintOutcome::unclear(QString error, std::optional<QString> code, std::optional<QJsonObject> raw) {
+    RtPrintOutcome out = failure(QStringLiteral("Esito sconosciuto: ") + error, std::move(code), std::move(raw));
+    out.state = RtPrintState::unknown;
     return out;
 }
 
@@ -117,11 +124,27 @@ QString rtNowIso() {
     return core::Clock::instance().now().toUTC().toString(Qt::ISODateWithMs);
 }
 
-// "0012-0007" from the Z-report and receipt counters; prefix + milliseconds when one is missing.
-QString rtComposeNumber(std::optional<qint64> zRep, std::optional<qint64> receipt, const QString& fallbackPrefix) {
+// "0012-0007" from the Z-report and receipt counters; none when one is missing.
+std::optional<QString> rtComposeNumber(std::optional<qint64> zRep, std::optional<qint64> receipt) {
     if (zRep && receipt)
         return QStringLiteral("%1-%2").arg(*zRep, 4, 10, QLatin1Char('0')).arg(*receipt, 4, 10, QLatin1Char('0'));
-    return fallbackPrefix + QString::number(core::Clock::instance().nowMs());
+    return std::nullopt;
+}
+
+// A printer that said it printed: with its number, or "stampato, numero non letto".
+RtPrintOutcome rtPrintedOutcome(std::optional<qint64> zRep, std::optional<qint64> receipt, QJsonObject raw) {
+    RtPrintOutcome out;
+    out.raw = std::move(raw);
+    out.receiptNumber = rtComposeNumber(zRep, receipt);
+    if (out.receiptNumber) {
+        out.ok = true;
+        out.state = RtPrintState::printed;
+        return out;
+    }
+    out.state = RtPrintState::printedNoNumber;
+    out.error = QStringLiteral("Stampato, numero non letto: la stampante non ha indicato il numero dello scontrino");
+    out.errorCode = QStringLiteral("no_number");
+    return out;
 }
 
 QJsonValue rtOrNull(std::optional<qint64> v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
@@ -160,8 +183,15 @@ QCoro::Task<RtPrintOutcome> rtSend(RtProtocol protocol, QString printerIp, QByte
     http::RequestOptions request = client->makeRequest(QStringLiteral("POST"), url);
     request.body = http::Body::fromRaw(body, protocol.contentType);
     request.responseType = http::ResponseType::bytes;
+    // The whole request written out: from then on a lost answer may hide a printed receipt.
+    auto sent = std::make_shared<bool>(false);
+    request.onSendProgress = [sent](qint64 done, qint64 total) {
+        if (done >= total) *sent = true;
+    };
     int status = 0;
     QByteArray bytes;
+    const QString unreachable = QStringLiteral("Stampante ") + protocol.brand + QStringLiteral(" non raggiungibile");
+    const QString silent = QStringLiteral("la stampante ") + protocol.brand + QStringLiteral(" non ha risposto");
     try {
         QCoro::Task<http::HttpResponse> sending = client->fetch(std::move(request));
         const http::HttpResponse response = co_await std::move(sending);
@@ -172,13 +202,11 @@ QCoro::Task<RtPrintOutcome> rtSend(RtProtocol protocol, QString printerIp, QByte
         case http::ErrorKind::connectionTimeout:
         case http::ErrorKind::sendTimeout:
         case http::ErrorKind::receiveTimeout:
-            co_return RtPrintOutcome::failure(QStringLiteral("Stampante ") + protocol.brand +
-                                                  QStringLiteral(" non raggiungibile (timeout)"),
-                                              QStringLiteral("timeout"));
+            if (*sent) co_return RtPrintOutcome::unclear(silent + QStringLiteral(" (timeout)"), QStringLiteral("timeout"));
+            co_return RtPrintOutcome::failure(unreachable + QStringLiteral(" (timeout)"), QStringLiteral("timeout"));
         case http::ErrorKind::connectionError:
-            co_return RtPrintOutcome::failure(QStringLiteral("Stampante ") + protocol.brand +
-                                                  QStringLiteral(" non raggiungibile: ") + e.message(),
-                                              QStringLiteral("socket_error"));
+            if (*sent) co_return RtPrintOutcome::unclear(silent + QStringLiteral(": ") + e.message(), QStringLiteral("socket_error"));
+            co_return RtPrintOutcome::failure(unreachable + QStringLiteral(": ") + e.message(), QStringLiteral("socket_error"));
         case http::ErrorKind::badResponse:
             if (e.response()) {
                 status = e.response()->statusCode;
@@ -187,20 +215,23 @@ QCoro::Task<RtPrintOutcome> rtSend(RtProtocol protocol, QString printerIp, QByte
             }
             [[fallthrough]];
         default:
+            if (*sent) co_return RtPrintOutcome::unclear(protocol.unknownPrefix + e.message(), QStringLiteral("unknown"));
             co_return RtPrintOutcome::failure(protocol.unknownPrefix + e.message(), QStringLiteral("unknown"));
         }
     } catch (const std::exception& e) {
-        co_return RtPrintOutcome::failure(protocol.unknownPrefix + QString::fromUtf8(e.what()), QStringLiteral("unknown"));
+        co_return RtPrintOutcome::unclear(protocol.unknownPrefix + QString::fromUtf8(e.what()), QStringLiteral("unknown"));
     }
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(bytes);
     if (utf8.hasError())
-        co_return RtPrintOutcome::failure(protocol.unknownPrefix + QStringLiteral("risposta non in UTF-8 valido"),
+        co_return RtPrintOutcome::unclear(protocol.unknownPrefix + QStringLiteral("risposta non in UTF-8 valido"),
                                           QStringLiteral("unknown"));
-    if (status != 200)
-        co_return RtPrintOutcome::failure(QStringLiteral("Stampante ") + protocol.brand + QStringLiteral(" ha risposto HTTP ") +
-                                              QString::number(status),
-                                          QStringLiteral("http_%1").arg(status), rtBodyOnly(text));
+    if (status != 200) {
+        const QString said = QStringLiteral("Stampante ") + protocol.brand + QStringLiteral(" ha risposto HTTP ") + QString::number(status);
+        // A refused request (4xx) was not printed; a server fault after the request may have been.
+        if (status >= 500) co_return RtPrintOutcome::unclear(said, QStringLiteral("http_%1").arg(status), rtBodyOnly(text));
+        co_return RtPrintOutcome::failure(said, QStringLiteral("http_%1").arg(status), rtBodyOnly(text));
+    }
     RtPrintOutcome outcome = protocol.parse(text);
     if (outcome.ok) outcome.emittedAt = rtNowIso();
     co_return outcome;
@@ -288,6 +319,14 @@ QByteArray rchRequestBody(const QString& itemText, qint64 cents, int department,
     xml += QStringLiteral("</struct></value></member></struct></value></param></params></methodCall>");
     return xml.toUtf8();
 }
+
+QByteArray epsonLastReceiptBody() {
+    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                             "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                             "<printerCommand><queryLastFiscalReceipt operator=\"1\"/></printerCommand></s:Body></s:Envelope>");
+}
+
+QByteArray customLastReceiptBody() { return QByteArrayLiteral("{\"commands\":[{\"name\":\"GetLastReceipt\"}]}"); }
 
 bool isDottedIpv4(const QString& text) {
     static const QRegularExpression shape(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
@@ -391,6 +430,99 @@ QCoro::Task<RtPrintOutcome> StubRtDriver::printScontrino(QJsonObject row, QStrin
     co_return out;
 }
 
+namespace {
+
+// One query to the printer; the 200 reply's text, or the error for the user.
+QCoro::Task<RtLastReceipt> rtQuery(QString model, QString brand, QString path, QByteArray contentType, QString printerIp,
+                                   QByteArray body, RtLastReceipt (*parse)(const QString&)) {
+    RtLastReceipt failed;
+    if (!rt_printer::isDottedIpv4(printerIp)) {
+        failed.error = QStringLiteral("Indirizzo IP stampante non valido");
+        co_return failed;
+    }
+    const quint16 port = rt_printer::portFor(model);
+    const QString url = QStringLiteral("http://") + printerIp + (port == 80 ? QString() : QStringLiteral(":%1").arg(port)) + path;
+    http::BaseOptions base;
+    base.connectTimeoutMs = 5000;
+    base.sendTimeoutMs = 5000;
+    base.receiveTimeoutMs = 5000;
+    auto client = std::make_unique<http::HttpClient>(base);
+    http::RequestOptions request = client->makeRequest(QStringLiteral("POST"), url);
+    request.body = http::Body::fromRaw(body, contentType);
+    request.responseType = http::ResponseType::bytes;
+    QByteArray bytes;
+    try {
+        QCoro::Task<http::HttpResponse> sending = client->fetch(std::move(request));
+        const http::HttpResponse response = co_await std::move(sending);
+        bytes = response.bytes;
+    } catch (const http::HttpError& e) {
+        failed.error = QStringLiteral("Stampante ") + brand + QStringLiteral(" non raggiungibile: ") + e.message();
+        co_return failed;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        failed.error = QStringLiteral("Risposta della stampante non leggibile");
+        co_return failed;
+    }
+    co_return parse(text);
+}
+
+}  // namespace
+
+QCoro::Task<RtLastReceipt> RtPrinterDriver::lastReceipt(QString printerIp) {
+    Q_UNUSED(printerIp);
+    RtLastReceipt out;
+    out.error = QStringLiteral("La stampante ") + label() +
+                QStringLiteral(" non permette di leggere l'ultimo scontrino: controlla la carta e scegli tu.");
+    co_return out;
+}
+
+QCoro::Task<RtLastReceipt> EpsonRtDriver::lastReceipt(QString printerIp) {
+    return rtQuery(QStringLiteral("epson_fp90"), QStringLiteral("Epson"), QStringLiteral("/cgi-bin/fpmate.cgi"),
+                   QByteArrayLiteral("text/xml"), std::move(printerIp), rt_printer::epsonLastReceiptBody(), &parseEpsonLastReceipt);
+}
+
+QCoro::Task<RtLastReceipt> CustomRtDriver::lastReceipt(QString printerIp) {
+    return rtQuery(QStringLiteral("custom_q3x"), QStringLiteral("Custom"), QStringLiteral("/api/v1/commands"),
+                   QByteArrayLiteral("application/json; charset=utf-8"), std::move(printerIp), rt_printer::customLastReceiptBody(),
+                   &parseCustomLastReceipt);
+}
+
+RtLastReceipt parseEpsonLastReceipt(const QString& body) {
+    static const QRegularExpression success(QStringLiteral("\\bsuccess\\s*=\\s*\"true\""));
+    static const QRegularExpression receipt(QStringLiteral("<fiscalReceiptNumber>([^<]*)<"));
+    static const QRegularExpression zRep(QStringLiteral("<zRepNumber>([^<]*)<"));
+    static const QRegularExpression amount(QStringLiteral("<fiscalReceiptAmount>([^<]*)<"));
+    RtLastReceipt out;
+    const std::optional<QString> number =
+        success.match(body).hasMatch() ? rtComposeNumber(rtDigits(rtCapture(body, zRep)), rtDigits(rtCapture(body, receipt))) : std::nullopt;
+    if (!number) {
+        out.error = QStringLiteral("La stampante Epson non ha indicato l'ultimo scontrino");
+        return out;
+    }
+    out.ok = true;
+    out.receiptNumber = number;
+    out.cents = rtDigits(rtCapture(body, amount));
+    return out;
+}
+
+RtLastReceipt parseCustomLastReceipt(const QString& body) {
+    RtLastReceipt out;
+    const QJsonObject reply = QJsonDocument::fromJson(body.toUtf8()).object();
+    const QJsonObject r = reply.value(QLatin1String("result")).toObject();
+    const QJsonValue n = r.value(QLatin1String("receiptNumber"));
+    const QJsonValue z = r.value(QLatin1String("zCounter"));
+    if (reply.value(QLatin1String("ok")) != QJsonValue(true) || !n.isDouble() || !z.isDouble()) {
+        out.error = QStringLiteral("La stampante Custom non ha indicato l'ultimo scontrino");
+        return out;
+    }
+    out.ok = true;
+    out.receiptNumber = rtComposeNumber(json::clampToInt64(z.toDouble()), json::clampToInt64(n.toDouble()));
+    if (r.value(QLatin1String("amount")).isDouble()) out.cents = money::centsFromEuros(r.value(QLatin1String("amount")).toDouble());
+    return out;
+}
+
 std::unique_ptr<RtPrinterDriver> resolveDriverFor(const QString& printerModel) {
     if (printerModel == QLatin1String("epson_fp90")) return std::make_unique<EpsonRtDriver>();
     if (printerModel == QLatin1String("custom_q3x")) return std::make_unique<CustomRtDriver>();
@@ -408,9 +540,13 @@ RtPrintOutcome parseEpsonFiscalResponse(const QString& body) {
     static const QRegularExpression zRep(QStringLiteral("<zRepNumber>([^<]*)<"));
     static const QRegularExpression date(QStringLiteral("<fiscalReceiptDate>([^<]*)"));
     static const QRegularExpression time(QStringLiteral("<fiscalReceiptTime>([^<]*)"));
-    if (rtCapture(body, success) != QLatin1String("true")) {
+    const QString said = rtCapture(body, success);
+    if (said != QLatin1String("true")) {
         const std::optional<QString> c = rtOptCapture(body, code);
         const std::optional<QString> s = rtOptCapture(body, status);
+        // No answer of the protocol: the paper may be out.
+        if (said.isEmpty() && !c)
+            return RtPrintOutcome::unclear(QStringLiteral("risposta Epson non valida"), QStringLiteral("parse_error"), rtBodyOnly(body));
         return RtPrintOutcome::failure(QStringLiteral("Errore stampante Epson (code=") + c.value_or(QStringLiteral("?")) +
                                            QStringLiteral(", status=") + s.value_or(QStringLiteral("?")) + QLatin1Char(')'),
                                        c, rtBodyOnly(body));
@@ -419,30 +555,30 @@ RtPrintOutcome parseEpsonFiscalResponse(const QString& body) {
     const std::optional<qint64> z = rtDigits(rtCapture(body, zRep));
     const std::optional<QString> d = rtOptCapture(body, date);
     const std::optional<QString> t = rtOptCapture(body, time);
-    RtPrintOutcome out;
-    out.ok = true;
-    out.receiptNumber = rtComposeNumber(z, number, QStringLiteral("EPSON-"));
-    out.raw = QJsonObject{{QStringLiteral("driver"), QStringLiteral("epson_fp90")},
-                          {QStringLiteral("fiscal_receipt_number"), rtOrNull(number)},
-                          {QStringLiteral("z_rep_number"), rtOrNull(z)},
-                          {QStringLiteral("date"), json::orNull(d)},
-                          {QStringLiteral("time"), json::orNull(t)},
-                          {QStringLiteral("body"), body}};
-    return out;
+    return rtPrintedOutcome(z, number,
+                            QJsonObject{{QStringLiteral("driver"), QStringLiteral("epson_fp90")},
+                                        {QStringLiteral("fiscal_receipt_number"), rtOrNull(number)},
+                                        {QStringLiteral("z_rep_number"), rtOrNull(z)},
+                                        {QStringLiteral("date"), json::orNull(d)},
+                                        {QStringLiteral("time"), json::orNull(t)},
+                                        {QStringLiteral("body"), body}});
 }
 
 RtPrintOutcome parseCustomQ3xResponse(const QString& body) {
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(body.toUtf8(), &parseError);
     auto unreadable = [&body](const QString& why) {
-        return RtPrintOutcome::failure(QStringLiteral("Impossibile interpretare risposta Custom: ") + why, QStringLiteral("parse_error"),
+        return RtPrintOutcome::unclear(QStringLiteral("impossibile interpretare risposta Custom: ") + why, QStringLiteral("parse_error"),
                                        rtBodyOnly(body));
     };
     if (parseError.error != QJsonParseError::NoError) return unreadable(parseError.errorString());
     if (!doc.isObject())
-        return RtPrintOutcome::failure(QStringLiteral("Risposta Custom non valida"), QStringLiteral("parse_error"), rtBodyOnly(body));
+        return RtPrintOutcome::unclear(QStringLiteral("risposta Custom non valida"), QStringLiteral("parse_error"), rtBodyOnly(body));
     const QJsonObject reply = doc.object();
-    if (reply.value(QLatin1String("ok")) != QJsonValue(true)) {
+    const QJsonValue okValue = reply.value(QLatin1String("ok"));
+    if (okValue != QJsonValue(true) && okValue != QJsonValue(false))
+        return RtPrintOutcome::unclear(QStringLiteral("risposta Custom senza esito"), QStringLiteral("parse_error"), reply);
+    if (okValue != QJsonValue(true)) {
         const QJsonValue error = reply.value(QLatin1String("error"));
         const QJsonValue code = reply.value(QLatin1String("code"));
         const bool hasError = !error.isUndefined() && !error.isNull();
@@ -459,18 +595,16 @@ RtPrintOutcome parseCustomQ3xResponse(const QString& body) {
         for (auto [key, slot] : {std::pair{"receiptNumber", &number}, std::pair{"zCounter", &z}}) {
             const QJsonValue v = r.value(QLatin1String(key));
             if (v.isUndefined() || v.isNull()) continue;
-            if (!v.isDouble()) return unreadable(QStringLiteral("contatore \"") + QLatin1String(key) + QStringLiteral("\" non numerico"));
+            // Printed, its counter unreadable: the number stays unknown, never made up.
+            if (!v.isDouble() || v.toDouble() < 0 || v.toDouble() != std::floor(v.toDouble())) continue;
             *slot = json::clampToInt64(v.toDouble());
         }
     }
-    RtPrintOutcome out;
-    out.ok = true;
-    out.receiptNumber = rtComposeNumber(z, number, QStringLiteral("CUSTOM-"));
-    out.raw = QJsonObject{{QStringLiteral("driver"), QStringLiteral("custom_q3x")},
-                          {QStringLiteral("fiscal_receipt_number"), rtOrNull(number)},
-                          {QStringLiteral("z_rep_number"), rtOrNull(z)},
-                          {QStringLiteral("body"), body}};
-    return out;
+    return rtPrintedOutcome(z, number,
+                            QJsonObject{{QStringLiteral("driver"), QStringLiteral("custom_q3x")},
+                                        {QStringLiteral("fiscal_receipt_number"), rtOrNull(number)},
+                                        {QStringLiteral("z_rep_number"), rtOrNull(z)},
+                                        {QStringLiteral("body"), body}});
 }
 
 RtPrintOutcome parseRchPrintfResponse(const QString& body) {
@@ -492,15 +626,18 @@ RtPrintOutcome parseRchPrintfResponse(const QString& body) {
     // A reply that is no XML-RPC answer (an empty body, a web page) tells
     // nothing about the paper: it is not taken for a printed receipt.
     if (!answer.match(body).hasMatch())
-        return RtPrintOutcome::failure(QStringLiteral("Risposta RCH non valida"), QStringLiteral("parse_error"), rtBodyOnly(body));
+        return RtPrintOutcome::unclear(QStringLiteral("risposta RCH non valida"), QStringLiteral("parse_error"), rtBodyOnly(body));
+    // A plain boolean answer: false is the printer saying it did not print.
+    static const QRegularExpression falseAnswer(
+        QStringLiteral("<params>\\s*<param>\\s*<value>\\s*<boolean>\\s*(0|false)\\s*</boolean>"));
+    if (falseAnswer.match(body).hasMatch())
+        return RtPrintOutcome::failure(QStringLiteral("La stampante RCH ha risposto che lo scontrino non è stato stampato"),
+                                       QStringLiteral("not_printed"), rtBodyOnly(body));
     const std::optional<qint64> number = rtDigits(rtCapture(body, receipt));
     const std::optional<qint64> z = rtDigits(rtCapture(body, zCounter));
-    RtPrintOutcome out;
-    out.ok = true;
-    out.receiptNumber = rtComposeNumber(z, number, QStringLiteral("RCH-"));
-    out.raw = QJsonObject{{QStringLiteral("driver"), QStringLiteral("rch_printf")},
-                          {QStringLiteral("fiscal_receipt_number"), rtOrNull(number)},
-                          {QStringLiteral("z_rep_number"), rtOrNull(z)},
-                          {QStringLiteral("body"), body}};
-    return out;
+    return rtPrintedOutcome(z, number,
+                            QJsonObject{{QStringLiteral("driver"), QStringLiteral("rch_printf")},
+                                        {QStringLiteral("fiscal_receipt_number"), rtOrNull(number)},
+                                        {QStringLiteral("z_rep_number"), rtOrNull(z)},
+                                        {QStringLiteral("body"), body}});
 }

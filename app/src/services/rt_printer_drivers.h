@@ -15,7 +15,10 @@
 // A driver never throws for printer or network trouble: every failure is an
 // outcome with an Italian message and a short code. Only a payment row with
 // values of the wrong kind (a programming error of the caller) throws
-// std::invalid_argument.
+// std::invalid_argument. A receipt number is only ever the printer's own
+// counters; a reply without them is `printedNoNumber`, and a trouble after the
+// whole request went out (time-out, closed connection, HTTP 5xx, a reply that
+// cannot be read) is `unknown`, since the paper may be out.
 //
 // Development settings (README): MOVARA_FISCAL_PRINTER_PORTS moves the
 // ports ("epson_fp90=18040,custom_q3x=18041,rch_printf=18042"), and
@@ -28,15 +31,37 @@
 
 #include <qcoro/qcorotask.h>
 
+// What became of the paper. Only `printed` carries a number the printer
+// gave; the two unclear states are kept on the computer and never printed
+// again by themselves.
+enum class RtPrintState {
+    printed,          // the printer answered its receipt counters
+    printedNoNumber,  // the printer said it printed but gave no usable counter ("stampato, numero non letto")
+    notPrinted,       // refused before anything was sent, or the printer said it did not print ("non stampato")
+    unknown,          // the request was sent and the answer was lost, late or unreadable ("esito sconosciuto")
+};
+
 struct RtPrintOutcome {
-    bool ok = false;
+    bool ok = false;  // state == printed, with its number
+    RtPrintState state = RtPrintState::notPrinted;
     std::optional<QString> receiptNumber;  // on success
     std::optional<QString> emittedAt;      // on success: this computer's clock, UTC, "…T…​.zzzZ"
     std::optional<QString> error;          // on failure, for the user
-    std::optional<QString> errorCode;      // on failure: "timeout", "socket_error", "http_500", …
+    std::optional<QString> errorCode;      // on failure: "timeout", "socket_error", "http_500", "no_number", …
     std::optional<QJsonObject> raw;        // kept with the receipt: driver, counters, reply body
 
+    // Not printed.
     static RtPrintOutcome failure(QString error, std::optional<QString> code, std::optional<QJsonObject> raw = std::nullopt);
+    // Sent, outcome not known.
+    static RtPrintOutcome unclear(QString error, std::optional<QString> code, std::optional<QJsonObject> raw = std::nullopt);
+};
+
+// The printer's last fiscal receipt, read back to settle an unclear print.
+struct RtLastReceipt {
+    bool ok = false;
+    std::optional<QString> receiptNumber;  // "0012-0007"
+    std::optional<qint64> cents;           // its total
+    std::optional<QString> error;          // for the user
 };
 
 class RtPrinterDriver {
@@ -46,12 +71,16 @@ public:
     // The row's "description", "amount" (euros), "payment_method" and
     // "iva_rate_percent" make the receipt; the printer is reached at printerIp.
     virtual QCoro::Task<RtPrintOutcome> printScontrino(QJsonObject row, QString printerIp) = 0;
+    // Epson: "queryLastFiscalReceipt" in a printerCommand; Custom: the
+    // "GetLastReceipt" command; the others cannot tell (an error says so).
+    virtual QCoro::Task<RtLastReceipt> lastReceipt(QString printerIp);
 };
 
 class EpsonRtDriver final : public RtPrinterDriver {
 public:
     QString label() const override { return QStringLiteral("Epson FP-90III / FP-81"); }
     QCoro::Task<RtPrintOutcome> printScontrino(QJsonObject row, QString printerIp) override;
+    QCoro::Task<RtLastReceipt> lastReceipt(QString printerIp) override;
     // "&" first, then the double quote, "<" and ">"; the apostrophe stays.
     static QString _escapeXmlAttr(const QString& text);
 };
@@ -60,6 +89,7 @@ class CustomRtDriver final : public RtPrinterDriver {
 public:
     QString label() const override { return QStringLiteral("Custom Q3X / Q3X-W"); }
     QCoro::Task<RtPrintOutcome> printScontrino(QJsonObject row, QString printerIp) override;
+    QCoro::Task<RtLastReceipt> lastReceipt(QString printerIp) override;
 };
 
 class RchRtDriver final : public RtPrinterDriver {
@@ -81,6 +111,8 @@ std::unique_ptr<RtPrinterDriver> resolveDriverFor(const QString& printerModel);
 RtPrintOutcome parseEpsonFiscalResponse(const QString& body);
 RtPrintOutcome parseCustomQ3xResponse(const QString& body);
 RtPrintOutcome parseRchPrintfResponse(const QString& body);
+RtLastReceipt parseEpsonLastReceipt(const QString& body);
+RtLastReceipt parseCustomLastReceipt(const QString& body);
 
 namespace rt_printer {
 
@@ -88,6 +120,9 @@ namespace rt_printer {
 QByteArray epsonRequestBody(const QString& itemText, qint64 cents, int department, const QString& paymentMethod);
 QByteArray customRequestBody(const QString& itemText, qint64 cents, int department, const QString& paymentMethod);
 QByteArray rchRequestBody(const QString& itemText, qint64 cents, int department, const QString& paymentMethod);
+// The last-receipt queries.
+QByteArray epsonLastReceiptBody();
+QByteArray customLastReceiptBody();
 
 // Dotted IPv4 only ("192.168.1.40"): four parts 0..255 without leading zeros.
 bool isDottedIpv4(const QString& text);

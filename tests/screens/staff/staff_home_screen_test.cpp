@@ -16,7 +16,9 @@
 #include "screens/shell/shell_back.h"
 #include "screens/shell/shell_parts.h"
 #include "screens/staff/staff_credentials_poll.h"
+#include "services/fiscal_auto_print_service.h"
 #include "services/rt_printer_drivers.h"
+#include "support/fake_card_payments.h"
 #include "support/fake_desk_events.h"
 #include "support/fake_fiscal_printers.h"
 #include "support/fake_hosted_db.h"
@@ -509,17 +511,23 @@ TEST_F(StaffShellTest, TheOpenConsolePrintsPendingFiscalReceiptsAndToastsAFailur
     fake::FakeFiscalPrinter epson(fake::FiscalPrinterKind::epson);
     ASSERT_TRUE(epson.listen(QHostAddress(QStringLiteral("127.0.0.40"))));
     rt_printer::setPort(epson.model(), epson.port());
+    // This computer is the gym's printing desk; the backend has both payments waiting.
+    ASSERT_TRUE(FiscalPrintingDesk().set(QStringLiteral("g1"), true));
+    testsupport::LogCapture fiscalLogs;
+    for (const char* id : {"pay-desk-1", "pay-desk-2"})
+        fake::setPaymentFiscalStatus(backend.gym(), QLatin1String(id), QStringLiteral("pending_local"), QStringLiteral("g1"));
     startApp();
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
     ASSERT_TRUE(landed());
     ASSERT_TRUE(frame()->fiscalPrinting());
     testsupport::FakeHostedDbClient* db = session->hostedDb->fakeClient();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return db->openChannels().contains(QStringLiteral("fiscal-auto-print")); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return db->openChannels().contains(QStringLiteral("fiscal-auto-print")); }))
+        << fiscalLogs.joined().toStdString();
     const QJsonObject row{{"id", "pay-desk-1"}, {"amount", 45.0}, {"description", "Abbonamento mensile"},
-                          {"payment_method", "pos"}, {"fiscal_status", "pending_local"}};
+                          {"payment_method", "pos"}, {"fiscal_status", "pending_local"}, {"gym_id", "g1"}};
     db->deliver(QStringLiteral("fiscal-auto-print"), QStringLiteral("INSERT"), QStringLiteral("payments"), row);
     const QString confirm = QStringLiteral("/api/owner/payments/pay-desk-1/fiscal-confirm");
-    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), confirm));
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), confirm)) << fiscalLogs.joined().toStdString();
     ASSERT_EQ(epson.receiptsPrinted(), 1);
     EXPECT_EQ(epson.roll()[0].cents, 4500);
     EXPECT_EQ(backend.requests(QStringLiteral("POST"), confirm)[0].jsonObject().value("receipt_number").toString(),
@@ -538,6 +546,7 @@ TEST_F(StaffShellTest, TheOpenConsolePrintsPendingFiscalReceiptsAndToastsAFailur
     signOut();
     EXPECT_FALSE(db->openChannels().contains(QStringLiteral("fiscal-auto-print")));
     rt_printer::setPort(epson.model(), 0);
+    FiscalPrintingDesk().set(QStringLiteral("g1"), false);
 }
 
 }  // namespace staff_home_screen_test

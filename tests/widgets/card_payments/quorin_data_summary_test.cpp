@@ -236,6 +236,8 @@ class QuorinLedgerTest : public testsupport::AccountSheetsTest {
 protected:
     void SetUp() override {
         AccountSheetsTest::SetUp();
+        // What an earlier test's prints left on this computer.
+        QFile::remove(UnconfirmedFiscalReceipts::defaultPath());
         setExternalUrlOpenerForTesting([this](const QUrl& url) {
             opened << url.toString();
             return !refuseLinks;
@@ -445,6 +447,54 @@ TEST_F(QuorinLedgerTest, ALostRefundAnswerIsVerifiedAndNeverRefundsTwice) {
     EXPECT_EQ(sent(t3Path).size(), 1);
 }
 
+// A print whose answer the printer lost: the row says "ESITO SCONOSCIUTO",
+// offers "Riconferma scontrino" instead of a second print, and the clerk
+// settles it with "Verifica" and the printer's own last number.
+TEST_F(QuorinLedgerTest, ALostPrintAnswerIsSettledWithRiconfermaNeverPrintedTwice) {
+    open(QStringLiteral("demo.owner"), true);
+    fake::FakeFiscalPrinter epson(fake::FiscalPrinterKind::epson);
+    ASSERT_TRUE(epson.listen(QHostAddress(QStringLiteral("127.0.0.40"))));
+    rt_printer::setPort(epson.model(), epson.port());
+    epson.setFault(fake::PrinterFault::printedThenLost);
+    const QJsonObject t3 = row("card-t3");
+    ledger->runAction(QStringLiteral("print_local"), t3);
+    ASSERT_TRUE(waitToast(QString(QStringLiteral("Errore stampa: ") + localReceiptStateText(LocalReceiptState::unknown))));
+    EXPECT_EQ(epson.receiptsPrinted(), 1);
+    const auto rowOf = [&](const QString& ending) -> TintedBox* {
+        for (TintedBox* r : window->findChildren<TintedBox*>(QStringLiteral("ledgerRow")))
+            if (r->property("transactionId").toString().endsWith(ending)) return r;
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("card-t3")) != nullptr; }));
+    const QStringList values = rowOf(QStringLiteral("card-t3"))->property("menuValues").toStringList();
+    EXPECT_TRUE(values.contains(QStringLiteral("reconfirm_local")));
+    EXPECT_FALSE(values.contains(QStringLiteral("print_local"))) << "no second print from the list";
+    bool unknownPill = false;
+    for (QWidget* w : rowOf(QStringLiteral("card-t3"))->findChildren<QWidget*>(QStringLiteral("fiscalPill")))
+        unknownPill = unknownPill || w->property("pillText").toString() == QLatin1String("ESITO SCONOSCIUTO");
+    EXPECT_TRUE(unknownPill);
+    // A tap on "Stampa scontrino" of a row loaded before: refused, nothing printed.
+    ledger->runAction(QStringLiteral("print_local"), t3);
+    ASSERT_TRUE(ledger->printing(t3.value("id").toString()));
+    ASSERT_TRUE(waitUntil([&] { return !ledger->printing(t3.value("id").toString()); }));
+    EXPECT_EQ(toastText(), QString(QStringLiteral("Errore stampa: ") + localReceiptStateText(LocalReceiptState::unknown)));
+    EXPECT_EQ(epson.requests().size(), 1);
+
+    ledger->runAction(QStringLiteral("reconfirm_local"), t3);
+    ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("reconfirmVerify")) != nullptr; }));
+    EXPECT_EQ(shownText(QStringLiteral("reconfirmHeadline")), QStringLiteral("Esito sconosciuto"));
+    press(QStringLiteral("reconfirmVerify"));
+    ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("reconfirmUseLast")) != nullptr; }));
+    EXPECT_EQ(shownText(QStringLiteral("reconfirmLastReceipt")), QStringLiteral("Ultimo scontrino sulla stampante: N. 0012-0001 · € 129,00"));
+    press(QStringLiteral("reconfirmUseLast"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Scontrino registrato: N. 0012-0001")));
+    ASSERT_EQ(sent("/fiscal-confirm").size(), 1);
+    EXPECT_EQ(sent("/fiscal-confirm").first().value("body").toObject().value("receipt_number").toString(), QStringLiteral("0012-0001"));
+    EXPECT_EQ(row("card-t3").value("fiscal_status").toString(), QStringLiteral("ok"));
+    EXPECT_EQ(epson.receiptsPrinted(), 1) << "one paper receipt";
+    rt_printer::setPort(epson.model(), 0);
+}
+
 TEST_F(QuorinLedgerTest, ReissuePrintOncePdfUnderAFreeNameAndRefusedLinks) {
     open(QStringLiteral("demo.owner"), true);
     const QJsonObject t2 = row("card-t2");
@@ -472,6 +522,13 @@ TEST_F(QuorinLedgerTest, ReissuePrintOncePdfUnderAFreeNameAndRefusedLinks) {
     EXPECT_EQ(epson.receiptsPrinted(), 1) << "one print per payment at a time";
     ASSERT_EQ(sent("/fiscal-confirm").size(), 1);
     EXPECT_EQ(sent("/fiscal-confirm").first().value("body").toObject().value("receipt_number").toString(), QStringLiteral("0012-0001"));
+    // The row changed at once; a tap on a row loaded before the print (a reload that failed) prints nothing.
+    EXPECT_EQ(row("card-t3").value("fiscal_status").toString(), QStringLiteral("ok"));
+    ASSERT_TRUE(waitUntil([&] { return !ledger->loading(); }));
+    ledger->runAction(QStringLiteral("print_local"), t3);
+    ASSERT_TRUE(waitToast(QStringLiteral("Scontrino già emesso per questo pagamento (N. 0012-0001): non viene stampato di nuovo.")));
+    EXPECT_EQ(epson.receiptsPrinted(), 1);
+    EXPECT_EQ(sent("/fiscal-confirm").size(), 1);
     rt_printer::setPort(epson.model(), 0);
 
     // The PDF twice: the second never replaces the first.

@@ -6,6 +6,7 @@
 #include "core/provider_container.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
+#include "services/local_printer_service.h"
 #include "utils/server_time.h"
 #include "widgets/app_button.h"
 #include "widgets/app_menu.h"
@@ -98,7 +99,7 @@ QString rowText(const QJsonObject& t, const char* key, const char* fallback) {
 
 }  // namespace
 
-RowState rowState(const QJsonObject& t, const QSet<QString>& refunded, bool ownerMode) {
+RowState rowState(const QJsonObject& t, const QSet<QString>& refunded, bool ownerMode, bool keptHere) {
     RowState s;
     const QString status = rowText(t, "status", "succeeded");
     const QString source = rowText(t, "source", "stripe");
@@ -114,14 +115,18 @@ RowState rowState(const QJsonObject& t, const QSet<QString>& refunded, bool owne
                   !textOf(t, QStringLiteral("local_payment_id")).isEmpty() && amount > 0;
     s.canReissue = ownerMode && fiscal == QLatin1String("failed") && !id.isEmpty();
     s.canPrintLocally = ownerMode && fiscal == QLatin1String("pending_local") && !id.isEmpty();
+    // A print this computer keeps is settled, never printed again from the list.
+    s.canReconfirm = s.canPrintLocally && keptHere;
+    if (s.canReconfirm) s.canPrintLocally = false;
     return s;
 }
 
 QStringList menuValues(const RowState& s) {
     QStringList out;
-    if (!s.canRefund && !s.canReissue && !s.canPrintLocally) return out;
+    if (!s.canRefund && !s.canReissue && !s.canPrintLocally && !s.canReconfirm) return out;
     if (s.hasReceipt) out << QStringLiteral("receipt");
     if (s.canPrintLocally) out << QStringLiteral("print_local");
+    if (s.canReconfirm) out << QStringLiteral("reconfirm_local");
     if (s.canRefund) out << QStringLiteral("refund");
     if (s.canReissue) out << QStringLiteral("retry_fiscal");
     return out;
@@ -130,6 +135,7 @@ QStringList menuValues(const RowState& s) {
 QString menuLabel(const QString& value) {
     if (value == QLatin1String("receipt")) return QStringLiteral("Apri ricevuta");
     if (value == QLatin1String("print_local")) return QStringLiteral("Stampa scontrino");
+    if (value == QLatin1String("reconfirm_local")) return QStringLiteral("Riconferma scontrino");
     if (value == QLatin1String("refund")) return QStringLiteral("Rimborsa");
     if (value == QLatin1String("retry_fiscal")) return QStringLiteral("Riemetti scontrino");
     if (value == QLatin1String("verify")) return QStringLiteral("Verifica");
@@ -436,9 +442,13 @@ void QuorinDataSummary::buildMoreRows(int count) {
 }
 
 QWidget* QuorinDataSummary::transferRow(const QJsonObject& t, const QSet<QString>& refunded) {
-    RowState s = rowState(t, refunded, ownerMode());
+    const QString paymentId = textOf(t, QStringLiteral("id"));
+    std::optional<UnconfirmedFiscalReceipts::Entry> kept;
+    if (ownerMode() && !paymentId.isEmpty() && textOf(t, QStringLiteral("fiscal_status")) == QLatin1String("pending_local"))
+        kept = UnconfirmedFiscalReceipts().find(paymentId);
+    RowState s = rowState(t, refunded, ownerMode(), kept.has_value());
     // A refund sent and not yet seen in the ledger: no second one.
-    const QString refundState = refundMark(textOf(t, QStringLiteral("id")));
+    const QString refundState = refundMark(paymentId);
     if (!refundState.isEmpty()) s.canRefund = false;
     const QString source = t.contains(QLatin1String("source")) && !t.value(QLatin1String("source")).isNull()
                                ? textOf(t, QStringLiteral("source"))
@@ -480,7 +490,14 @@ QWidget* QuorinDataSummary::transferRow(const QJsonObject& t, const QSet<QString
     else if (refundState == QLatin1String("applied"))
         chips->addWidget(ledgerChip(QStringLiteral("RIMBORSO IN CORSO"), kLedgerYellow, row));
     const QString fiscal = textOf(t, QStringLiteral("fiscal_status"));
-    if (!fiscal.isEmpty()) {
+    if (kept) {
+        // What this computer knows of the paper, instead of "DA STAMPARE".
+        const fiscal_receipt::PillLook look =
+            kept->state == LocalReceiptState::unknown           ? fiscal_receipt::PillLook{QStringLiteral("ESITO SCONOSCIUTO"), QColor(0xB4, 0x53, 0x09)}
+            : kept->state == LocalReceiptState::printedNoNumber ? fiscal_receipt::PillLook{QStringLiteral("NUMERO NON LETTO"), QColor(0x25, 0x63, 0xEB)}
+                                                                : fiscal_receipt::PillLook{QStringLiteral("DA REGISTRARE"), QColor(0x25, 0x63, 0xEB)};
+        chips->addWidget(fiscal_receipt::statusPill(look, row));
+    } else if (!fiscal.isEmpty()) {
         const fiscal_receipt::PillLook look = fiscal_receipt::fiscalChipLook(fiscal, textOf(t, QStringLiteral("fiscal_receipt_number")));
         if (!look.text.isEmpty()) chips->addWidget(fiscal_receipt::statusPill(look, row));
     }
@@ -539,6 +556,7 @@ QWidget* QuorinDataSummary::transferRow(const QJsonObject& t, const QSet<QString
 void QuorinDataSummary::runAction(const QString& value, const QJsonObject& t) {
     if (value == QLatin1String("receipt")) _openReceipt(textOf(t, QStringLiteral("receipt_url")));
     else if (value == QLatin1String("print_local")) _printLocalReceipt(textOf(t, QStringLiteral("id")), t);
+    else if (value == QLatin1String("reconfirm_local")) _reconfirmLocalReceipt(textOf(t, QStringLiteral("id")), t);
     else if (value == QLatin1String("refund")) _showRefundDialog(t);
     else if (value == QLatin1String("retry_fiscal")) _retryFiscalize(textOf(t, QStringLiteral("id")));
     else if (value == QLatin1String("verify")) _verifyRefund(textOf(t, QStringLiteral("id")));

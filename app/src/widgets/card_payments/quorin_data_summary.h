@@ -66,10 +66,13 @@ struct RowState {
     bool canRefund = false;
     bool canReissue = false;
     bool canPrintLocally = false;
+    bool canReconfirm = false;  // this computer keeps an unclear or unregistered print of it
 };
-RowState rowState(const QJsonObject& t, const QSet<QString>& refunded, bool ownerMode);
-// The menu values in order: "receipt", "print_local", "refund", "retry_fiscal"
-// (empty when the row offers none of the three actions).
+// keptHere: this computer keeps a print of the payment (LocalPrinterService::kept):
+// "Riconferma scontrino" instead of "Stampa scontrino".
+RowState rowState(const QJsonObject& t, const QSet<QString>& refunded, bool ownerMode, bool keptHere = false);
+// The menu values in order: "receipt", "print_local" or "reconfirm_local",
+// "refund", "retry_fiscal" (empty when the row offers none of the actions).
 QStringList menuValues(const RowState& s);
 QString menuLabel(const QString& value);
 QString localizedStatus(const QString& status);
@@ -177,6 +180,10 @@ public:
     QCoro::Task<void> _downloadReceiptPdf(QJsonObject transaction);
     void _openReceipt(const QString& url);
     QCoro::Task<void> _printLocalReceipt(QString paymentId, QJsonObject transaction);
+    // "Riconferma scontrino": the settling sheet of a print this computer keeps.
+    QCoro::Task<void> _reconfirmLocalReceipt(QString paymentId, QJsonObject transaction);
+    // The row of paymentId marked "ok" with its number, at once.
+    void _markIssued(const QString& paymentId, const QString& receiptNumber);
     QCoro::Task<bool> _showRefundDialog(QJsonObject transaction);
     // Reads the ledger again and settles a refund of the row whose outcome was not known.
     QCoro::Task<void> _verifyRefund(QString transactionId);

@@ -23,9 +23,11 @@
 #include "widgets/receipts/fiscal_receipt_block.h"
 #include "widgets/layout.h"
 #include "widgets/receipts/receipt_actions.h"
+#include "widgets/receipts/receipt_reconfirm_sheet.h"
 #include "widgets/tinted_box.h"
 
 #include <QBuffer>
+#include <QJsonArray>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
@@ -511,11 +513,67 @@ QCoro::Task<void> QuorinDataSummary::_printLocalReceipt(QString paymentId, QJson
                      ToastOptions::notice());
         co_return;
     }
+    // Printed, or printed already: the row stops offering a print at once, before the list is read again.
+    if (result && (result->ok || result->state == LocalReceiptState::alreadyIssued)) _markIssued(paymentId, result->receiptNumber);
+    else if (result) rebuild();  // an unclear print: the row now offers "Riconferma scontrino"
     if (result && result->ok) {
         showAppToast(this, QStringLiteral("Scontrino stampato: N. ") + result->receiptNumber);
         _load();
         co_return;
     }
+    if (result && result->state == LocalReceiptState::alreadyIssued) {
+        showAppToast(this, result->error.value_or(QString()), ToastOptions::notice());
+        _load();
+        co_return;
+    }
     showAppToast(this, QStringLiteral("Errore stampa: ") + (result && result->error ? *result->error : QStringLiteral("sconosciuto")),
                  ToastOptions::errorIf(true));
+}
+
+void QuorinDataSummary::_markIssued(const QString& paymentId, const QString& receiptNumber) {
+    if (!m_payload) return;
+    QJsonArray transfers = m_payload->value(QLatin1String("transfers")).toArray();
+    for (qsizetype i = 0; i < transfers.size(); ++i) {
+        QJsonObject row = transfers.at(i).toObject();
+        if (textOf(row, QStringLiteral("id")) != paymentId) continue;
+        row.insert(QStringLiteral("fiscal_status"), QStringLiteral("ok"));
+        if (!receiptNumber.isEmpty()) row.insert(QStringLiteral("fiscal_receipt_number"), receiptNumber);
+        transfers.replace(i, row);
+    }
+    m_payload->insert(QStringLiteral("transfers"), transfers);
+    rebuild();
+}
+
+QCoro::Task<void> QuorinDataSummary::_reconfirmLocalReceipt(QString paymentId, QJsonObject t) {
+    if (paymentId.isEmpty() || m_printing.contains(paymentId)) co_return;
+    QPointer<QuorinDataSummary> self(this);
+    m_printing.insert(paymentId);
+    std::shared_ptr<OwnerService> owner = m_container.read(ownerServiceProvider);
+    // The printer for "Non stampato: ristampa"; the kept entry names the one that printed.
+    const std::optional<UnconfirmedFiscalReceipts::Entry> kept = UnconfirmedFiscalReceipts().find(paymentId);
+    LocalPrintRequest request{paymentId, t, kept ? kept->printerIp : QString(), kept ? kept->printerModel : QString()};
+    if (request.printerIp.isEmpty() || request.printerModel.isEmpty()) {
+        try {
+            QCoro::Task<QJsonObject> reading = owner->getFiscalProviderConfig();
+            const QJsonObject config = co_await std::move(reading);
+            const QJsonObject m = config.value(QLatin1String("fiscal_provider_config_masked")).toObject();
+            request.printerIp = textOf(m, QStringLiteral("printer_ip"));
+            request.printerModel = textOf(m, QStringLiteral("printer_model"));
+        } catch (...) {
+            // Without a printer only the typed number can settle it.
+        }
+        if (!self) co_return;
+    }
+    auto printer = std::make_shared<LocalPrinterService>(owner);
+    QCoro::Task<std::optional<LocalPrintResult>> showing = showReceiptReconfirmSheet(this, printer, request);
+    const std::optional<LocalPrintResult> result = co_await std::move(showing);
+    if (!self) co_return;
+    m_printing.remove(paymentId);
+    if (result && result->ok) {
+        _markIssued(paymentId, result->receiptNumber);
+        showAppToast(this, QStringLiteral("Scontrino registrato: N. ") + result->receiptNumber);
+        _load();
+        co_return;
+    }
+    rebuild();
 }

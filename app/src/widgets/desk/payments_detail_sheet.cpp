@@ -16,7 +16,9 @@
 #include "utils/money.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
+#include "providers/owner_service_provider.h"
 #include "widgets/app_menu.h"
+#include "widgets/receipts/fiscal_print_action.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
@@ -717,6 +719,10 @@ QCoro::Task<void> PaymentsDetailSheet::openMenu(QString id, QRect anchor) {
     if (!look || look->menu.isEmpty() || !rowEnabled(id)) co_return;
     QPointer<PaymentsDetailSheet> self(this);
     QList<AppMenuEntry> entries;
+    // The fiscal receipt first: a payment waiting for it, or one this computer left unclear.
+    const payments_detail::Entry* entry = entryOf(id);
+    const QString fiscalAction = entry && m_source == PaymentsSource::cash ? fiscalPrintActionFor(entry->data) : QString();
+    if (!fiscalAction.isEmpty()) entries.append(ctxMenuRow(fiscalPrintActionLabel(fiscalAction), fiscalAction, CtxMenuRowOptions{}));
     for (const QString& v : look->menu) {
         CtxMenuRowOptions o;
         QString label;
@@ -884,7 +890,28 @@ void PaymentsDetailSheet::runAction(const QString& id, const QString& value) {
     else if (value == QLatin1String("revert_storno")) _revertRow(id, true);
     else if (value == QLatin1String("edit")) _editRow(id);
     else if (value == QLatin1String("print")) _printRow(id);
+    else if (value == QLatin1String("print_fiscal") || value == QLatin1String("reconfirm_fiscal")) _fiscalRow(id, value);
     else if (value == QLatin1String("verify")) _verifyRow(id);
+}
+
+QCoro::Task<void> PaymentsDetailSheet::_fiscalRow(QString id, QString action) {
+    const payments_detail::Entry* e = entryOf(id);
+    if (!e || !startRow(id)) co_return;
+    QPointer<PaymentsDetailSheet> self(this);
+    QCoro::Task<std::optional<LocalPrintResult>> running =
+        runFiscalPrintAction(this, m_container.read(ownerServiceProvider), action, e->data);
+    const std::optional<LocalPrintResult> result = co_await std::move(running);
+    if (!self) co_return;
+    endRow(id);
+    // Printed, or printed already: the row says so at once.
+    if (result && (result->ok || result->state == LocalReceiptState::alreadyIssued)) {
+        for (payments_detail::Entry& entry : m_entries) {
+            if (entry.id != id) continue;
+            entry.data.insert(QStringLiteral("fiscal_status"), QStringLiteral("ok"));
+            if (!result->receiptNumber.isEmpty()) entry.data.insert(QStringLiteral("fiscal_receipt_number"), result->receiptNumber);
+        }
+    }
+    rebuild();
 }
 
 PaymentsSubmit PaymentsDetailSheet::submitFor(const QString& action, const QString& id, const QString& method, const QString& tail,

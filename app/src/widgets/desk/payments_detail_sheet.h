@@ -198,9 +198,12 @@ public:
     QCoro::Task<void> _revertRow(QString id, bool creditNote);
     QCoro::Task<void> _editRow(QString id);
     QCoro::Task<void> _printRow(QString id);
+    // "Stampa scontrino" / "Riconferma scontrino" (widgets/receipts/fiscal_print_action).
+    QCoro::Task<void> _fiscalRow(QString id, QString action);
     // Reads the book again and settles the row's actions whose outcome was not known.
     QCoro::Task<void> _verifyRow(QString id);
-    // Runs a row's menu entry ("cancel", "storno", "restore", "revert_storno", "edit", "print", "verify").
+    // Runs a row's menu entry ("cancel", "storno", "restore", "revert_storno", "edit", "print", "verify",
+    // "print_fiscal", "reconfirm_fiscal").
     void runAction(const QString& id, const QString& value);
     // A long press on a row: selection mode on when it is off, then the row toggled.
     void longPress(const QString& id);

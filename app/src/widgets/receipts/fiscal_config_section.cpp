@@ -7,6 +7,8 @@
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
 #include "providers/owner_service_provider.h"
+#include "services/api_client.h"
+#include "services/fiscal_auto_print_service.h"
 #include "services/owner_service.h"
 #include "utils/api_error_text.h"
 #include "widgets/app_button.h"
@@ -393,6 +395,44 @@ void FiscalConfigSection::rebuild() {
             line->addWidget(new AppGlyphIcon(AppIcons::warning, 16, orange, box), 0, Qt::AlignTop);
             line->addWidget(sectionText(*_scanMessage, 12, 400, ClientColors::textPrimary(), QStringLiteral("fiscalScanMessageText")), 1);
             column->addWidget(box);
+        }
+    }
+    if (_provider == QLatin1String("local_app")) {
+        // One computer of the gym prints the receipts in the queue by itself; the choice lives on this computer.
+        std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
+        const std::optional<QString> gym = service ? service->api().activeGymId() : std::nullopt;
+        if (gym && !gym->isEmpty()) {
+            const bool here = FiscalPrintingDesk().isPrintingDesk(*gym);
+            auto* deskRow = new QWidget();
+            deskRow->setObjectName(QStringLiteral("fiscalPrintingDesk"));
+            auto* line = new QHBoxLayout(deskRow);
+            line->setContentsMargins(0, px(4), 0, px(4));
+            line->setSpacing(px(10));
+            auto* texts = new QVBoxLayout();
+            texts->setSpacing(px(2));
+            texts->addWidget(sectionText(here ? QStringLiteral("Stampa automatica su questa postazione")
+                                              : QStringLiteral("Stampa automatica su un'altra postazione"),
+                                         13, 600, ClientColors::textPrimary(), QStringLiteral("fiscalPrintingDeskTitle")));
+            texts->addWidget(sectionText(here ? QStringLiteral("Gli scontrini in coda escono su questa stampante. Tieni attiva una sola postazione per palestra.")
+                                              : QStringLiteral("Attiva per stampare qui gli scontrini in coda (una sola postazione per palestra)."),
+                                         12, 400, ClientColors::textSecondary(), QStringLiteral("fiscalPrintingDeskText")));
+            line->addLayout(texts, 1);
+            auto* toggle = new AppSwitch(here, deskRow);
+            toggle->setObjectName(QStringLiteral("fiscalPrintingDeskSwitch"));
+            toggle->setOnToggled([self, gymId = *gym](bool on) {
+                if (!self) return;
+                if (!FiscalPrintingDesk().set(gymId, on)) {
+                    showAppToast(self, QStringLiteral("Impossibile salvare la scelta su questo computer"), ToastOptions::errorIf(true));
+                    return;
+                }
+                showAppToast(self, on ? QStringLiteral("Questa postazione stamperà gli scontrini automatici dalla prossima apertura della console")
+                                      : QStringLiteral("Stampa automatica disattivata su questa postazione"));
+                // Not from inside the switch's own press: the rebuild replaces it.
+                QMetaObject::invokeMethod(
+                    self, [self] { if (self) self->rebuild(); }, Qt::QueuedConnection);
+            });
+            line->addWidget(toggle, 0, Qt::AlignVCenter);
+            column->addWidget(deskRow);
         }
     }
     auto* save = new AppActionButton(_saving ? QStringLiteral("Salvataggio...") : QStringLiteral("Salva configurazione RT"),

@@ -27,6 +27,7 @@
 #include "providers/websocket_providers.h"
 #include "screens/client/home/client_desktop_shell.h"
 #include "screens/client/workout/client_progress_pages.h"
+#include "services/api_client.h"
 #include "services/client_service.h"
 #include "services/fiscal_auto_print_service.h"
 #include "services/owner_service.h"
@@ -68,6 +69,14 @@ std::unique_ptr<QObject> startFiscalAutoPrint(core::ProviderContainer& c, std::f
     std::shared_ptr<platform::HostedDb> db = c.read(hostedDbProvider);
     auto service = std::make_unique<FiscalAutoPrintService>(
         owner, [db]() -> platform::HostedDbClient* { return db ? db->supabaseOrNull() : nullptr; }, std::move(onEvent));
+    // The gym the console acts for: the active one, else the account's only (first) gym.
+    core::ProviderContainer* container = &c;
+    service->setActiveGym([container, owner]() -> std::optional<QString> {
+        if (const std::optional<QString> active = owner->api().activeGymId(); active && !active->isEmpty()) return active;
+        const AuthState auth = container->read(authProvider);
+        if (auth.user && !auth.user->gyms.isEmpty()) return auth.user->gyms.front().id;
+        return std::nullopt;
+    });
     service->start();  // not awaited: it logs why it stays dormant
     return service;
 }
