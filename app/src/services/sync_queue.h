@@ -143,6 +143,15 @@ public:
     bool hasPending() const { return pendingCount() > 0; }
     // Deletes the item with that id; nothing without a box. Box errors propagate.
     QCoro::Task<void> remove(QString itemId);
+    // What withdrawing an item came to.
+    enum class Withdrawal {
+        removed,    // it was waiting (or rejected) and is gone: it will not be sent
+        onItsWay,   // it is being sent right now: it cannot be called back
+        notQueued,  // no item has that key
+    };
+    // Withdraws the signed-in account's item whose idempotency key is key
+    // (waiting or in the failed list). Box errors propagate.
+    Withdrawal withdraw(const QString& idempotencyKey);
     // Deletes every item, waiting and failed; nothing without a box. Box errors propagate.
     QCoro::Task<void> clearAll();
 
@@ -236,6 +245,7 @@ private:
     UserIdProvider m_currentUserId;
     SyncedCallback m_onSynced;
     int m_syncedTick = 0;
+    QString m_sendingKey;  // the box key of the item being sent, if any
     core::ClockTimer* m_sweep = nullptr;
     core::ClockTimer* m_backoffTimer = nullptr;
     int m_backoffStep = 0;

@@ -98,6 +98,10 @@ ChatConversationView::ChatConversationView(core::ProviderContainer& container, c
             if (!draft.trimmed().isEmpty() && m_composer) m_composer->setText(draft);
         }
     }
+    // Uploads of this conversation that another view of it started.
+    if (const auto memory = m_container.read(chatMemoryProvider))
+        connect(&memory->uploadEvents(), &ChatUploadEvents::uploadEnded, this,
+                [this](const QString& pendingId, bool ok, const QJsonObject& message) { onUploadEnded(pendingId, ok, message); });
     // First paint, live feeds, queue deliveries.
     platform::runDetached(load());
     subscribeToMessages();
