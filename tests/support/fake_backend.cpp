@@ -863,6 +863,18 @@ void FakeBackend::releaseHeld(const QString& path) {
     for (const auto& answer : mine) answer.write();
 }
 
+bool FakeBackend::releaseNewestHeld(const QString& path) {
+    for (auto it = d->heldAnswers.end(); it != d->heldAnswers.begin();) {
+        --it;
+        if (it->path != path) continue;
+        const auto answer = std::move(*it);
+        d->heldAnswers.erase(it);
+        answer.write();
+        return true;
+    }
+    return false;
+}
+
 bool FakeBackend::waitForRequests(const QString& method, const QString& path, int n, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (count(method, path) < n) {
