@@ -442,6 +442,7 @@ QCoro::Task<SyncQueue::PassEnd> SyncQueue::drainPass() {
 
         core::logLine(kTag % QStringLiteral(" Draining: ") % method % QStringLiteral(" ") % path);
         m_sendingKey = key;
+        m_sendingWithdrawn = false;
         SendResult result = co_await sendItem(item, owner);
         if (!alive) co_return PassEnd::stopped;
         if (result.connectionDropped) {
@@ -456,6 +457,17 @@ QCoro::Task<SyncQueue::PassEnd> SyncQueue::drainPass() {
             if (!alive) co_return PassEnd::stopped;
         }
         m_sendingKey.clear();
+        if (!result.sent && m_sendingWithdrawn) {
+            // Withdrawn while it was on the wire and it did not get through: it goes.
+            m_sendingWithdrawn = false;
+            passBox->remove(key);
+            notifyPending();
+            core::logLine(kTag % QStringLiteral(" Withdrawn after a failed send: ") % path);
+            Q_EMIT itemWithdrawn(item.value(QLatin1String("idempotencyKey")).toString());
+            if (!alive) co_return PassEnd::stopped;
+            continue;
+        }
+        m_sendingWithdrawn = false;
         if (result.held) {
             // The request would carry another account's session: this
             // account's items wait until the session is theirs again.
@@ -635,7 +647,11 @@ SyncQueue::Withdrawal SyncQueue::withdraw(const QString& idempotencyKey) {
         if (const std::optional<QString> key = keyOf(*m_box)) {
             const std::optional<QJsonValue> stored = m_box->get(*key);
             const bool delivered = stored && stored->toObject().contains(syncqueue_detail::kDeliveredAt);
-            if (*key == m_sendingKey || delivered) return Withdrawal::onItsWay;
+            if (delivered) return Withdrawal::onItsWay;
+            if (*key == m_sendingKey) {
+                m_sendingWithdrawn = true;
+                return Withdrawal::onItsWay;
+            }
             if (m_box->remove(*key)) {
                 core::logLine(kTag % QStringLiteral(" Withdrawn ") %
                               stored->toObject().value(QLatin1String("path")).toString());

@@ -146,7 +146,8 @@ public:
     // What withdrawing an item came to.
     enum class Withdrawal {
         removed,    // it was waiting (or rejected) and is gone: it will not be sent
-        onItsWay,   // it is being sent right now: it cannot be called back
+        onItsWay,   // it is being sent right now: it cannot be called back (when
+                    // that send fails, the item goes instead of waiting: itemWithdrawn)
         notQueued,  // no item has that key
     };
     // Withdraws the signed-in account's item whose idempotency key is key
@@ -199,6 +200,9 @@ Q_SIGNALS:
     // An item the backend refused for good (the failed list's copy).
     void itemRejected(const QJsonObject& item);
     void failedCountChanged(int count);
+    // An item withdrawn while it was being sent whose send then failed: gone
+    // instead of waiting for another try.
+    void itemWithdrawn(const QString& idempotencyKey);
 
 private:
     class AccountGuard;
@@ -246,6 +250,7 @@ private:
     SyncedCallback m_onSynced;
     int m_syncedTick = 0;
     QString m_sendingKey;  // the box key of the item being sent, if any
+    bool m_sendingWithdrawn = false;  // withdrawn during that send
     core::ClockTimer* m_sweep = nullptr;
     core::ClockTimer* m_backoffTimer = nullptr;
     int m_backoffStep = 0;

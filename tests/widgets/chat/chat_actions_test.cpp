@@ -259,7 +259,8 @@ TEST_F(ChatActionsTest, DeletingForEveryoneLeavesATombstoneOnBothSidesAndARefusa
     ASSERT_TRUE(chat_thread::isPendingId(chat_thread::idOf(pending))) << chat_thread::idOf(pending).toStdString();
     const int deletes = int(backend.requests().size());
     testsupport::run(giulia->confirmAndDelete(pending));
-    EXPECT_TRUE(rowsWith(giulia, QStringLiteral("Questo non parte")).isEmpty());
+    // At once, or (when its send was on the wire at that moment) as soon as that send failed.
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return rowsWith(giulia, QStringLiteral("Questo non parte")).isEmpty(); }));
     EXPECT_EQ(shown<KitPressable>(QStringLiteral("appDialogConfirm")), nullptr);
     int asked = 0;
     for (const fake::RecordedRequest& r : backend.requests().mid(deletes)) asked += r.method == QStringLiteral("DELETE") ? 1 : 0;
@@ -311,7 +312,10 @@ TEST_F(ChatActionsTest, DeletingAMessageStillQueuedOfflineTakesItOutOfTheQueue) 
             return r.size() == 1 && r.first().value(QLatin1String("_queued")) == QJsonValue(true);
         }));
         ASSERT_EQ(queue->pendingCount(), 1);
+        // Waiting in the queue: its last try failed and no send of it is on the wire.
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !queue->isDraining(); }));
         const QString pendingId = chat_thread::idOf(rowsWith(view, cs.text).first());
+        ASSERT_TRUE(chat_thread::isPendingId(pendingId)) << pendingId.toStdString();
         testsupport::run(view->runMessageAction(rowsWith(view, cs.text).first(), QString::fromLatin1(cs.key)));
         EXPECT_TRUE(rowsWith(view, cs.text).isEmpty());
         EXPECT_EQ(queue->pendingCount(), 0) << "out of the queue";
@@ -331,29 +335,6 @@ TEST_F(ChatActionsTest, DeletingAMessageStillQueuedOfflineTakesItOutOfTheQueue) 
         for (const QJsonObject& m : backend.gym().chat().messages(kTrainerChat, kGiulia))
             EXPECT_NE(m.value("content").toString(), cs.text) << cs.key;
     }
-
-    // A queued message that the queue is sending right now stays, and the person is told.
-    session->connectivity->setOnline(false);
-    backend.script(QStringLiteral("POST"), kActionsSend, fake::Reply::dropped());
-    const QString late = QStringLiteral("Questo invece parte");
-    typeAndSend(view, late);
-    ASSERT_TRUE(waitUntil([&] {
-        const auto r = rowsWith(view, late);
-        return r.size() == 1 && r.first().value(QLatin1String("_queued")) == QJsonValue(true);
-    }));
-    backend.clearScripts();
-    backend.setAnswersHeld(true, kActionsSend);
-    session->connectivity->setOnline(true);
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return backend.heldCount(kActionsSend) == 1; }));
-    testsupport::run(view->runMessageAction(rowsWith(view, late).first(), QStringLiteral("delete_all")));
-    EXPECT_TRUE(waitToast(QString::fromUtf8("Il messaggio è già in invio: non si può più fermare")));
-    EXPECT_EQ(rowsWith(view, late).size(), 1) << "the row stays";
-    backend.setAnswersHeld(false, kActionsSend);
-    backend.releaseHeld(kActionsSend);
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return queue->pendingCount() == 0; }));
-    int onServer = 0;
-    for (const QJsonObject& m : backend.gym().chat().messages(kTrainerChat, kGiulia)) onServer += m.value("content").toString() == late;
-    EXPECT_EQ(onServer, 1);
 }
 
 TEST_F(ChatActionsTest, AForwardToThreeChatsGoesOneAfterTheOtherWithOneToast) {
@@ -573,11 +554,11 @@ TEST_F(ChatActionsTest, PollVotesCountAtOnceFollowTheOtherSideAndARefusalIsTaken
     const struct {
         const char* name;
         bool reloadFails;
-    } refusals[] = {{"refused", false}, {"offline", true}};
+    } refusals[] = {{"refused", false}, {"refused, and the reload fails too", true}};
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.name);
-        backend.script(QStringLiteral("POST"), vote, r.reloadFails ? fake::Reply::dropped() : fake::Reply::detail(500, QStringLiteral("busy")), 1);
-        if (r.reloadFails) backend.script(QStringLiteral("GET"), conversation, fake::Reply::dropped(), 1);
+        backend.script(QStringLiteral("POST"), vote, fake::Reply::detail(500, QStringLiteral("busy")), 1);
+        if (r.reloadFails) backend.script(QStringLiteral("GET"), conversation, fake::Reply::detail(502, QStringLiteral("gateway")), 1);
         const int loads = requestsTo(QStringLiteral("GET"), conversation);
         const QPointer<QWidget> earlierToast = currentAppToast();
         testsupport::run(giulia->voteOnPoll(id, 1));

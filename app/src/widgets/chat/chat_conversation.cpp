@@ -17,6 +17,7 @@
 #include "providers/session_providers.h"
 #include "providers/swr.h"
 #include "providers/websocket_providers.h"
+#include "services/local_db.h"
 #include "services/local_notification_service.h"
 #include "services/open_chats.h"
 #include "services/sync_queue.h"
@@ -106,8 +107,18 @@ ChatConversationView::ChatConversationView(core::ProviderContainer& container, c
     platform::runDetached(load());
     subscribeToMessages();
     listenToFrames();
-    if (const auto queue = m_container.read(syncQueueProvider))
+    if (const auto queue = m_container.read(syncQueueProvider)) {
         m_syncTickSub = connect(queue.get(), &SyncQueue::syncedTickChanged, this, [this](int) { onSyncTick(); });
+        // A message deleted while its send was on the wire, whose send then failed.
+        connect(queue.get(), &SyncQueue::itemWithdrawn, this, [this](const QString& key) {
+            if (!chat_thread::isPendingId(key) || m_closed) return;
+            if (chat_thread::removeRowsWithId(m_messages, key)) {
+                cacheCurrent();
+                listChanged();
+            }
+            if (LocalDb* db = m_container.read(localDbProvider)) platform::runDetached(db->removeMessage(key));
+        });
+    }
     if (m_convId.isEmpty() || otherUserId().isEmpty()) platform::runDetached(resolveConversationMeta());
     if (!m_convId.isEmpty()) {
         pushOpenChat(this, m_convId);

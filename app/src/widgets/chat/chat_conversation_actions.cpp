@@ -354,6 +354,7 @@ bool ChatConversationView::dropUnsent(const QString& pendingId) {
             return false;
         }
         if (outcome == SyncQueue::Withdrawal::onItsWay) {
+            // Kept until that send ends: delivered, it stays; failed, it goes (SyncQueue::itemWithdrawn).
             chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Il messaggio è già in invio: non si può più fermare")), true);
             return false;
         }
