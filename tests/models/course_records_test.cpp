@@ -4,6 +4,8 @@
 
 #include "models/course_records.h"
 
+#include "core/json.h"
+
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
@@ -33,6 +35,15 @@ TEST(CourseRecords, LessonAndCourseReaders) {
     EXPECT_EQ(cr::idText(QJsonValue(QJsonArray{1})), QString());
     EXPECT_EQ(cr::lessonIdNumber(QJsonValue(QStringLiteral("1301"))), std::optional<qint64>(1301));
     EXPECT_EQ(cr::lessonIdNumber(QJsonValue(QStringLiteral("abc"))), std::nullopt);
+    const struct {
+        QJsonValue id;
+        std::optional<qint64> whole;
+    } wholeIds[] = {{QJsonValue(1301), 1301},         {QJsonValue(QStringLiteral(" 42 ")), 42}, {QJsonValue(1), 1},
+                    {QJsonValue(12.5), std::nullopt}, {QJsonValue(QStringLiteral("12.5")), std::nullopt},
+                    {QJsonValue(0), std::nullopt},    {QJsonValue(QStringLiteral("0")), std::nullopt},
+                    {QJsonValue(-3), std::nullopt},   {QJsonValue(QStringLiteral("-3")), std::nullopt},
+                    {QJsonValue(), std::nullopt},     {QJsonValue(QStringLiteral("+7")), std::nullopt}};
+    for (const auto& w : wholeIds) EXPECT_EQ(cr::wholeLessonId(w.id), w.whole) << json::textOf(w.id).toStdString();
     EXPECT_TRUE(cr::isTrue(QJsonValue(true)));
     EXPECT_FALSE(cr::isTrue(QJsonValue(QStringLiteral("true"))));
     EXPECT_FALSE(cr::isTrue(QJsonValue(1)));

@@ -885,6 +885,18 @@ void FakeBackend::releaseHeld(const QString& path) {
     for (const auto& answer : mine) answer.write();
 }
 
+bool FakeBackend::releaseNewestHeld(const QString& path) {
+    for (auto it = d->heldAnswers.end(); it != d->heldAnswers.begin();) {
+        --it;
+        if (it->path != path) continue;
+        const auto answer = std::move(*it);
+        d->heldAnswers.erase(it);
+        answer.write();
+        return true;
+    }
+    return false;
+}
+
 namespace {
 // A call of this process to method + path that has not yet heard from Qt's
 // network thread that its request is out (still connecting or sending).

@@ -178,6 +178,9 @@ public:
     int heldCount(const QString& path) const;
     void releaseHeld();
     void releaseHeld(const QString& path);
+    // Lets go only the newest answer held for the path (a late answer of an
+    // older request then comes after it); false when none is held.
+    bool releaseNewestHeld(const QString& path);
     // Requests this backend leaves waiting on purpose: held answers and
     // connections it silenced or stalled. Of every backend of the process:
     // what testsupport::waitUntilQuiet does not wait for.

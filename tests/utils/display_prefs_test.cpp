@@ -7,8 +7,10 @@
 #include "utils/dev_hue_override.h"
 #include "utils/ui_scale_pref.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -110,6 +112,36 @@ TEST_F(DisplayPrefsTest, AccentSetAppliesStoresAndSurvivesARestart) {
         AccentColorPref::load(*reopen());
         EXPECT_EQ(AccentColorPref::notifier().value(), u8(r.applied)) << r.id;
         EXPECT_EQ(AppColors::basePrimary().rgba(), r.color) << r.id;
+    }
+}
+
+TEST_F(DisplayPrefsTest, AChoiceThePreferencesFileRefusesKeepsTheOldValue) {
+    // A folder where the file would be: no write reaches it, whoever runs the test.
+    const QString blocked = testsupport::freshDir(QStringLiteral("display_prefs_refused")) + QStringLiteral("/prefs.ini");
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    core::Prefs refusing(blocked);
+    const struct {
+        const char* name;
+        std::function<bool(core::Prefs&)> choose;
+        std::function<bool()> inUseIsNew;
+        QString key;
+    } cases[] = {
+        {"accent", [](core::Prefs& p) { return AccentColorPref::set(QStringLiteral("blue"), p); },
+         [] { return AccentColorPref::current().id == QStringLiteral("blue"); }, AccentColorPref::prefsKey()},
+        {"scale", [](core::Prefs& p) { return UiScalePref::set(1.2, p); }, [] { return UiScalePref::current() == 1.2; },
+         UiScalePref::prefsKey()},
+        {"date format", [](core::Prefs& p) { return DateFormatPref::set(DateDisplayFormat::mmDdYyyy, p); },
+         [] { return DateFormatPref::current() == DateDisplayFormat::mmDdYyyy; }, DateFormatPref::prefsKey()},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        EXPECT_FALSE(cs.choose(refusing)) << "the refusal is reported";
+        EXPECT_FALSE(cs.inUseIsNew()) << "the old value stays in use";
+        EXPECT_FALSE(refusing.contains(cs.key)) << "nor is it kept in the store's memory";
+        // The same choice where the file takes it: used, and read back by the next run.
+        EXPECT_TRUE(cs.choose(*m_prefs));
+        EXPECT_TRUE(cs.inUseIsNew());
+        EXPECT_TRUE(reopen()->contains(cs.key));
     }
 }
 

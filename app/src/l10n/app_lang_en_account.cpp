@@ -54,6 +54,7 @@ constexpr EnglishRow kEnglishRowsAccount[] = {
     {"Potrà assegnarti allenamenti e seguirti. I dati sensibili (peso, misure, certificati) li vede solo se glieli condividi tu.",
      "They can assign you workouts and follow you. Sensitive data (weight, measurements, certificates) is visible only if you share it."},
     {"Scegli cosa condividere", "Choose what to share"},
+    {"Scelta non salvata: il file delle impostazioni non accetta modifiche", "The choice was not saved: the settings file accepts no changes"},
     {"Vai all'app", "Go to the app"},
     {"{name} ti invita a diventare suo utente su Movara Fit: potrà assegnarti allenamenti e seguire i tuoi progressi. Non serve essere iscritti a una palestra.",
      "{name} invites you to become their client on Movara Fit: they can assign you workouts and follow your progress. No gym membership needed."},

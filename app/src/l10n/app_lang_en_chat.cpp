@@ -24,6 +24,8 @@ constexpr EnglishRow kEnglishRowsChat[] = {
     {"Invio in corso…", "Sending…"},
     {"Impossibile aprire il documento", "Couldn't open the document"},
     {"Impossibile reagire", "Couldn't react"},
+    {"Il messaggio è già in invio: non si può più fermare", "The message is already being sent: it can no longer be stopped"},
+    {"Voto non registrato. Riprova.", "The vote was not recorded. Try again."},
     // The composer and sending.
     {"Scrivi un messaggio...", "Write a message..."},
     {"Stai rispondendo a te", "Replying to yourself"},

@@ -37,14 +37,14 @@ std::optional<qint64> lessonIdNumber(const QJsonValue& value) {
 std::optional<qint64> wholeLessonId(const QJsonValue& value) {
     if (value.isDouble()) {
         const double d = value.toDouble();
-        if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > 9.0e15) return std::nullopt;
+        if (!std::isfinite(d) || std::trunc(d) != d || d < 1 || d > 9.0e15) return std::nullopt;
         return qint64(d);
     }
     if (!value.isString()) return std::nullopt;
     const QString text = value.toString().trimmed();
     bool ok = false;
     const qlonglong n = text.toLongLong(&ok, 10);
-    if (!ok || text.contains(QLatin1Char('+'))) return std::nullopt;
+    if (!ok || text.contains(QLatin1Char('+')) || n < 1) return std::nullopt;
     return qint64(n);
 }
 

@@ -23,8 +23,8 @@ QString idText(const QJsonValue& value);
 // is missing or reads as no number (a numeric text counts).
 std::optional<qint64> lessonIdNumber(const QJsonValue& value);
 // A lesson id that names exactly one lesson in a request path: a JSON
-// number without a fraction, or a text of decimal digits (an optional
-// minus first); none for anything else ("12.5", "abc", "", a map), so a
+// number without a fraction, or a text of decimal digits, of 1 or more;
+// none for anything else ("12.5", "abc", "", 0, "-3", a map), so a
 // request never goes out for a lesson the id does not name.
 std::optional<qint64> wholeLessonId(const QJsonValue& value);
 // True only for a JSON true.

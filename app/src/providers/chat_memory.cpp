@@ -1,6 +1,7 @@
 #include "providers/chat_memory.h"
 
 #include "providers/account_reset.h"
+#include "services/chat_upload_files.h"
 
 void ChatMemory::keepDraft(const QString& conversationId, const QString& text) {
     if (conversationId.isEmpty()) return;
@@ -47,6 +48,11 @@ const core::Provider<std::shared_ptr<ChatMemory>> chatMemoryProvider(
                             }));
         reset->registerStep(QStringLiteral("chat_drafts"), AccountReset::SyncStep([weak](const AccountChange&) {
                                 if (const auto m = weak.lock()) m->clearChatDrafts();
+                            }));
+        // The unsent media of the account that goes, in memory and on disk.
+        reset->registerStep(QStringLiteral("chat_uploads"), AccountReset::SyncStep([weak](const AccountChange&) {
+                                if (const auto m = weak.lock()) m->clearUploads();
+                                chat_upload_files::removeAll();
                             }));
         return memory;
     },

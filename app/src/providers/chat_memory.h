@@ -17,9 +17,19 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QObject>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
+
+// Told when an upload of the chat ended, whichever view started it (the view
+// may have gone): message is the server's copy when the reply held one.
+class ChatUploadEvents : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void uploadEnded(const QString& pendingId, bool ok, const QJsonObject& message);
+};
 
 class ChatMemory {
 public:
@@ -49,6 +59,8 @@ public:
     bool signatureChanged(const QString& signature);
 
     // --- uploads that did not go through (pending row id -> what to send again) ---
+    // Also kept on disk with their row (services/chat_upload_files and the
+    // local store, "_upload"), so that they outlive the view and the run.
     struct Upload {
         QByteArray bytes;
         QString fileName;
@@ -65,9 +77,25 @@ public:
     }
     void forgetUpload(const QString& pendingId) { m_uploads.remove(pendingId); }
     int uploadCount() const { return int(m_uploads.size()); }
+    void clearUploads() {
+        m_uploads.clear();
+        m_running.clear();
+    }
+    // Uploads under way in this run (a stored row marked sending that is not
+    // among them was cut short by a restart).
+    void setUploadRunning(const QString& pendingId, bool running) {
+        if (running)
+            m_running.insert(pendingId);
+        else
+            m_running.remove(pendingId);
+    }
+    bool uploadRunning(const QString& pendingId) const { return m_running.contains(pendingId); }
+    ChatUploadEvents& uploadEvents() { return *m_events; }
 
 private:
     QHash<QString, Upload> m_uploads;
+    QSet<QString> m_running;
+    std::unique_ptr<ChatUploadEvents> m_events = std::make_unique<ChatUploadEvents>();
     QHash<QString, QString> m_drafts;
     QHash<QString, QList<QJsonObject>> m_messages;
     std::optional<QJsonArray> m_conversations;

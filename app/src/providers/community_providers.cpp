@@ -484,17 +484,28 @@ QCoro::Task<bool> CommunityFeedNotifier::toggleSave(QString postId, std::optiona
 }
 
 QCoro::Task<bool> CommunityFeedNotifier::toggleParticipation(QString postId) {
+    const std::optional<bool> now = co_await toggleParticipationIn(postId, std::nullopt);
+    co_return now.value_or(false);
+}
+
+QCoro::Task<std::optional<bool>> CommunityFeedNotifier::toggleParticipationOf(QJsonObject post) {
+    const std::optional<bool> now = co_await toggleParticipationIn(posts::postId(post), post);
+    co_return now;
+}
+
+QCoro::Task<std::optional<bool>> CommunityFeedNotifier::toggleParticipationIn(QString postId, std::optional<QJsonObject> known) {
     QPointer<CommunityFeedNotifier> self(this);
-    if (!attached() || m_participations.contains(postId)) co_return false;
+    if (postId.isEmpty() || !attached() || m_participations.contains(postId)) co_return std::nullopt;
     m_participations.insert(postId);
     const qsizetype at = indexOf(postId);
-    const QJsonObject post = at >= 0 ? state().posts.at(at) : QJsonObject();
+    // The feed's copy when it has the post, else the post given.
+    const QJsonObject post = at >= 0 ? state().posts.at(at) : known.value_or(QJsonObject());
     const bool taking = posts::flag(post, L1("is_participating"));
     const int count = posts::count(post, L1("participant_count"));
     const QJsonValue maxValue = post.value(L1("max_participants"));
     if (!taking && maxValue.isDouble() && count >= posts::count(post, L1("max_participants"))) {
         m_participations.remove(postId);
-        co_return false;
+        co_return std::nullopt;
     }
     const bool next = !taking;
     const auto setInPost = [this, &postId](bool p, int c) {
@@ -512,12 +523,12 @@ QCoro::Task<bool> CommunityFeedNotifier::toggleParticipation(QString postId) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) co_return false;
+    if (!self) co_return std::nullopt;
     m_participations.remove(postId);
     if (!failure) co_return next;
     setInPost(taking, count);
     if (isEmailNotVerifiedError(failure)) std::rethrow_exception(failure);
-    co_return false;
+    co_return std::nullopt;
 }
 
 void CommunityFeedNotifier::removePost(const QString& postId, bool mirror) {

@@ -106,6 +106,12 @@ public:
     // full event, a second tap and a failure answer false; an
     // "email_not_verified" refusal is thrown.
     QCoro::Task<bool> toggleParticipation(QString postId);
+    // The same for a post that may not be in the loaded feed (a post page):
+    // it acts on the post given (its flag and count), the feed's copy
+    // following when there is one. The new participation when the backend
+    // took it; none when it was refused, full, or another change of the post
+    // is on its way.
+    QCoro::Task<std::optional<bool>> toggleParticipationOf(QJsonObject post);
     // Drops the post here (and, with mirror, from the other scope or its disk
     // copy) and writes the disk copy.
     void removePost(const QString& postId, bool mirror = true);
@@ -119,6 +125,7 @@ public:
     const QSet<QString>& likesInFlight() const { return m_likes; }
 
 private:
+    QCoro::Task<std::optional<bool>> toggleParticipationIn(QString postId, std::optional<QJsonObject> known);
     struct Load;
     QCoro::Task<void> hydrateAndLoad(quint64 generation);
     QCoro::Task<void> firstPageLoad(bool forceReload, quint64 generation);

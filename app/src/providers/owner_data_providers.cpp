@@ -3,6 +3,7 @@
 #include <QJsonValue>
 #include <optional>
 
+#include "core/provider_container.h"
 #include "providers/account_reset.h"
 #include "providers/owner_service_provider.h"
 #include "providers/refresh_providers.h"
@@ -113,6 +114,13 @@ const core::FutureProvider<QJsonObject> ownerFacilitiesBundleProvider(
 // The turnstile device key of this run, in memory only; a new one (empty) after every account change.
 const core::Provider<std::shared_ptr<odp::RememberedDeviceKey>> ownerDeviceKeyProvider(
     [](core::Ref&) { return std::make_shared<odp::RememberedDeviceKey>(); }, {.name = "ownerDeviceKeyProvider"});
+
+void rememberOwnerDeviceKey(core::ProviderContainer& container, const QString& key) {
+    const std::shared_ptr<odp::RememberedDeviceKey> remembered = container.read(ownerDeviceKeyProvider);
+    if (!remembered) return;
+    remembered->scope = odp::currentScope(container.read(persistentCacheProvider));
+    remembered->key = key;
+}
 
 const core::FutureProvider<QJsonObject> ownerSettingsBundleProvider(
     [](core::Ref& ref) {

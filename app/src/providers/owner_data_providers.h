@@ -33,6 +33,10 @@ extern const core::FutureProvider<QJsonObject> ownerDashboardBundleProvider;   /
 extern const core::FutureProvider<QJsonObject> ownerCrmBundleProvider;         // "/api/owner/crm/bundle"
 extern const core::FutureProvider<QJsonObject> ownerFacilitiesBundleProvider;  // "/api/owner/facilities-bundle"
 extern const core::FutureProvider<QJsonObject> ownerSettingsBundleProvider;    // "/api/owner/settings-bundle"
+// After "Rigenera chiave": the turnstile device key this run puts back into a
+// stored settings copy (which never holds it) becomes the new one, so a later
+// reload that fails shows the key that works, never the dead one.
+void rememberOwnerDeviceKey(core::ProviderContainer& container, const QString& key);
 
 // The shift planner: auto-disposing, held alive by their staleness rule.
 // By the first and last day shown; equal ranges share one member and request.

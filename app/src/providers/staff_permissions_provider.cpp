@@ -3,6 +3,8 @@
 #include "core/http_types.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/provider_container.h"
+#include "platform/crash_reporting.h"
 #include "models/user.h"
 #include "providers/auth_provider.h"
 #include "providers/session_providers.h"
@@ -151,3 +153,55 @@ QCoro::Task<void> StaffRolesNotifier::setMemberRoles(QString memberId, QStringLi
 
 const core::AsyncNotifierProvider<StaffRolesNotifier> staffRolesProvider(
     core::ProviderOptions{.autoDispose = true, .name = "staffRolesProvider"});
+
+// --- Role saves -----------------------------------------------------------------
+
+StaffRoleSaves::StaffRoleSaves(core::ProviderContainer& container) : QObject(&container), m_container(container) {
+    setObjectName(QStringLiteral("staffRoleSaves"));
+}
+
+StaffRoleSaves& StaffRoleSaves::of(core::ProviderContainer& container) {
+    if (auto* saves = container.findChild<StaffRoleSaves*>(QStringLiteral("staffRoleSaves"), Qt::FindDirectChildrenOnly))
+        return *saves;
+    return *new StaffRoleSaves(container);
+}
+
+int StaffRoleSaves::pendingTotal() const {
+    int n = 0;
+    for (int count : m_pending) n += count;
+    return n;
+}
+
+void StaffRoleSaves::enqueue(QString roleId, Action action, Done done) {
+    ++m_pending[roleId];
+    m_queue.append(Step{std::move(roleId), std::move(action), std::move(done)});
+    if (!m_hold && !m_container.isDisposed())
+        m_hold = m_container.listen(staffRolesProvider, this, [](const core::AsyncValue<StaffRolesData>&) {});
+    if (!m_running) platform::runDetached(_run());
+}
+
+QCoro::Task<void> StaffRoleSaves::_run() {
+    QPointer<StaffRoleSaves> self(this);
+    m_running = true;
+    while (self && !self->m_queue.isEmpty()) {
+        Step step = self->m_queue.takeFirst();
+        std::exception_ptr failure;
+        try {
+            co_await step.action();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self) co_return;  // the container went
+        if (--self->m_pending[step.roleId] <= 0) self->m_pending.remove(step.roleId);
+        if (step.done) step.done(failure);
+        if (!self) co_return;
+        Q_EMIT self->saveEnded(step.roleId, !failure);
+    }
+    if (!self) co_return;
+    self->m_running = false;
+    if (core::Subscription* hold = self->m_hold.data()) {
+        self->m_hold = nullptr;
+        hold->close();
+        hold->deleteLater();
+    }
+}

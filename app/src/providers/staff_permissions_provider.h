@@ -12,9 +12,22 @@
 #include "models/staff_permissions.h"
 
 #include <QColor>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <exception>
+#include <functional>
 #include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace core {
+class ProviderContainer;
+class Subscription;
+}
 
 // Recomputed whenever the signed-in user's id or role changes. For a staff
 // member: GET "/api/staff/my-permissions"; any failure gives no rights.
@@ -59,3 +72,41 @@ private:
 };
 
 extern const core::AsyncNotifierProvider<StaffRolesNotifier> staffRolesProvider;
+
+// The owner's role saves, one request at a time in the order made (a failed
+// save does not stop the next ones). The queue is a child of the container,
+// not of the editor that filled it: saves still queued when the editor goes
+// (another role chosen, the layout changed, the screen left) are still sent,
+// and staffRolesProvider is kept while any is pending.
+class StaffRoleSaves final : public QObject {
+    Q_OBJECT
+public:
+    using Action = std::function<QCoro::Task<void>()>;
+    // Runs when the save ended: no error when it went through.
+    using Done = std::function<void(std::exception_ptr)>;
+
+    // The container's queue (made at the first call).
+    static StaffRoleSaves& of(core::ProviderContainer& container);
+    void enqueue(QString roleId, Action action, Done done = {});
+    // Saves of the role queued or under way.
+    int pending(const QString& roleId) const { return m_pending.value(roleId); }
+    int pendingTotal() const;
+
+Q_SIGNALS:
+    // After each save of the role ended (and after its Done ran).
+    void saveEnded(const QString& roleId, bool ok);
+
+private:
+    explicit StaffRoleSaves(core::ProviderContainer& container);
+    QCoro::Task<void> _run();
+    struct Step {
+        QString roleId;
+        Action action;
+        Done done;
+    };
+    core::ProviderContainer& m_container;
+    QList<Step> m_queue;
+    QHash<QString, int> m_pending;
+    bool m_running = false;
+    QPointer<core::Subscription> m_hold;
+};

@@ -1,6 +1,7 @@
 #include "services/facility_availability_writer.h"
 
 #include "config/api_config.h"
+#include "core/json.h"
 #include "services/api_client.h"
 
 #include <QJsonObject>
@@ -44,7 +45,14 @@ QCoro::Task<void> FacilityAvailabilityWriter::write(std::shared_ptr<ApiClient> a
     const QString path = ApiConfig::ownerFacilityAvailability(facilityId);
     QCoro::Task<http::HttpResponse> get = api->get(path);
     const http::HttpResponse read = co_await std::move(get);
-    const QJsonArray current = read.data.isArray() ? read.data.toArray() : QJsonArray();
+    // A week that is not understood is never written over: read as empty, a
+    // removal would post an empty week and close the facility every day.
+    if (!read.data.isArray())
+        throw json::JsonTypeError(QStringLiteral("facility hours: expected a list, got ") + json::typeName(read.data));
+    const QJsonArray current = read.data.toArray();
+    for (const QJsonValue& slot : current)
+        if (!slot.isObject())
+            throw json::JsonTypeError(QStringLiteral("facility hours: expected objects in the list, got ") + json::typeName(slot));
     const QJsonArray next = change(current);
     const QJsonObject body = availabilityBody(next);
     QCoro::Task<http::HttpResponse> post = api->post(path, body);

@@ -29,7 +29,8 @@ public:
     static FacilityAvailabilityWriter& shared();
 
     // Waits for the facility's earlier writes, reads its list, posts what
-    // `change` makes of it. Throws what the requests or the change threw.
+    // `change` makes of it. Throws what the requests or the change threw, and
+    // json::JsonTypeError (posting nothing) when the read is not a list of objects.
     QCoro::Task<void> write(std::shared_ptr<ApiClient> api, QString facilityId, Change change);
     // Posts a whole new list in turn with the other writes.
     QCoro::Task<void> replace(std::shared_ptr<ApiClient> api, QString facilityId, QJsonArray slots);

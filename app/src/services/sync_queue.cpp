@@ -441,6 +441,8 @@ QCoro::Task<SyncQueue::PassEnd> SyncQueue::drainPass() {
         }
 
         core::logLine(kTag % QStringLiteral(" Draining: ") % method % QStringLiteral(" ") % path);
+        m_sendingKey = key;
+        m_sendingWithdrawn = false;
         SendResult result = co_await sendItem(item, owner);
         if (!alive) co_return PassEnd::stopped;
         if (result.connectionDropped) {
@@ -454,6 +456,18 @@ QCoro::Task<SyncQueue::PassEnd> SyncQueue::drainPass() {
             result = co_await sendItem(item, owner);
             if (!alive) co_return PassEnd::stopped;
         }
+        m_sendingKey.clear();
+        if (!result.sent && m_sendingWithdrawn) {
+            // Withdrawn while it was on the wire and it did not get through: it goes.
+            m_sendingWithdrawn = false;
+            passBox->remove(key);
+            notifyPending();
+            core::logLine(kTag % QStringLiteral(" Withdrawn after a failed send: ") % path);
+            Q_EMIT itemWithdrawn(item.value(QLatin1String("idempotencyKey")).toString());
+            if (!alive) co_return PassEnd::stopped;
+            continue;
+        }
+        m_sendingWithdrawn = false;
         if (result.held) {
             // The request would carry another account's session: this
             // account's items wait until the session is theirs again.
@@ -614,6 +628,45 @@ QCoro::Task<void> SyncQueue::remove(QString itemId) {
     if (!m_box) co_return;
     const std::optional<QString> key = keyOfItem(*m_box, itemId);
     if (key && m_box->remove(*key)) notifyPending();
+}
+
+SyncQueue::Withdrawal SyncQueue::withdraw(const QString& idempotencyKey) {
+    const std::optional<QString> owner = currentUserId();
+    if (idempotencyKey.isEmpty() || !owner) return Withdrawal::notQueued;
+    const auto keyOf = [&](const core::Box& box) {
+        std::optional<QString> found;
+        box.forEach([&](const QString& key, const QJsonValue& value) {
+            const QJsonObject item = value.toObject();
+            if (!found && item.value(QLatin1String("idempotencyKey")).toString() == idempotencyKey &&
+                syncqueue_detail::ownedBy(value, *owner))
+                found = key;
+        });
+        return found;
+    };
+    if (m_box) {
+        if (const std::optional<QString> key = keyOf(*m_box)) {
+            const std::optional<QJsonValue> stored = m_box->get(*key);
+            const bool delivered = stored && stored->toObject().contains(syncqueue_detail::kDeliveredAt);
+            if (delivered) return Withdrawal::onItsWay;
+            if (*key == m_sendingKey) {
+                m_sendingWithdrawn = true;
+                return Withdrawal::onItsWay;
+            }
+            if (m_box->remove(*key)) {
+                core::logLine(kTag % QStringLiteral(" Withdrawn ") %
+                              stored->toObject().value(QLatin1String("path")).toString());
+                notifyPending();
+            }
+            return Withdrawal::removed;
+        }
+    }
+    if (m_failed) {
+        if (const std::optional<QString> key = keyOf(*m_failed)) {
+            if (m_failed->remove(*key)) Q_EMIT failedCountChanged(failedCount());
+            return Withdrawal::removed;
+        }
+    }
+    return Withdrawal::notQueued;
 }
 
 QCoro::Task<void> SyncQueue::clearAll() {

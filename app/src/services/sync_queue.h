@@ -143,6 +143,16 @@ public:
     bool hasPending() const { return pendingCount() > 0; }
     // Deletes the item with that id; nothing without a box. Box errors propagate.
     QCoro::Task<void> remove(QString itemId);
+    // What withdrawing an item came to.
+    enum class Withdrawal {
+        removed,    // it was waiting (or rejected) and is gone: it will not be sent
+        onItsWay,   // it is being sent right now: it cannot be called back (when
+                    // that send fails, the item goes instead of waiting: itemWithdrawn)
+        notQueued,  // no item has that key
+    };
+    // Withdraws the signed-in account's item whose idempotency key is key
+    // (waiting or in the failed list). Box errors propagate.
+    Withdrawal withdraw(const QString& idempotencyKey);
     // Deletes every item, waiting and failed; nothing without a box. Box errors propagate.
     QCoro::Task<void> clearAll();
 
@@ -190,6 +200,9 @@ Q_SIGNALS:
     // An item the backend refused for good (the failed list's copy).
     void itemRejected(const QJsonObject& item);
     void failedCountChanged(int count);
+    // An item withdrawn while it was being sent whose send then failed: gone
+    // instead of waiting for another try.
+    void itemWithdrawn(const QString& idempotencyKey);
 
 private:
     class AccountGuard;
@@ -236,6 +249,8 @@ private:
     UserIdProvider m_currentUserId;
     SyncedCallback m_onSynced;
     int m_syncedTick = 0;
+    QString m_sendingKey;  // the box key of the item being sent, if any
+    bool m_sendingWithdrawn = false;  // withdrawn during that send
     core::ClockTimer* m_sweep = nullptr;
     core::ClockTimer* m_backoffTimer = nullptr;
     int m_backoffStep = 0;

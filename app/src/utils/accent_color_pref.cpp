@@ -47,17 +47,23 @@ void AccentColorPref::load(core::Prefs& prefs) {
     }
 }
 
-void AccentColorPref::set(const QString& id, core::Prefs& prefs) {
+bool AccentColorPref::set(const QString& id, core::Prefs& prefs) {
     const AccentColor entry = byId(id);
     const bool previewing = DevHueOverride::isActive();
-    if (entry.id == notifier().value() && !previewing) return;
+    if (entry.id == notifier().value() && !previewing) return true;
     if (previewing) DevHueOverride::reset(prefs);
+    const AccentColor before = current();
+    const std::optional<QString> stored = prefs.getString(prefsKey());
     apply(entry);
-    try {
-        prefs.setString(prefsKey(), entry.id);
-    } catch (...) {
-        // The new accent stays in use for this run.
-    }
+    prefs.setString(prefsKey(), entry.id);
+    if (prefs.lastWriteOk()) return true;
+    // The file refused it: the accent in use before comes back, here and in the store's memory.
+    if (stored)
+        prefs.setString(prefsKey(), *stored);
+    else
+        prefs.remove(prefsKey());
+    apply(before);
+    return false;
 }
 
 AccentColorId& AccentColorPref::notifier() {

@@ -48,8 +48,9 @@ public:
     static void load(core::Prefs& prefs);
     // Switches to the entry byId(id) when it is not already in use or when a
     // hue preview is active (which is reset first); then stores the entry's
-    // id (a failing write is swallowed). Otherwise does nothing.
-    static void set(const QString& id, core::Prefs& prefs);
+    // id. False when the preferences file refused the write: the accent in
+    // use before is put back (the picker says so). Otherwise does nothing.
+    static bool set(const QString& id, core::Prefs& prefs);
 
     // Puts the entry in use: the notifier takes its id, then the accent
     // colours follow (no tick when they already match).

@@ -30,15 +30,21 @@ void DateFormatPref::load(core::Prefs& prefs) {
     }
 }
 
-void DateFormatPref::set(DateDisplayFormat format, core::Prefs& prefs) {
-    if (format == notifier().value()) return;
+bool DateFormatPref::set(DateDisplayFormat format, core::Prefs& prefs) {
+    if (format == notifier().value()) return true;
+    const std::optional<QString> stored = prefs.getString(prefsKey());
+    prefs.setString(prefsKey(), format.name());
+    if (!prefs.lastWriteOk()) {
+        // The file refused it: the format in use stays.
+        if (stored)
+            prefs.setString(prefsKey(), *stored);
+        else
+            prefs.remove(prefsKey());
+        return false;
+    }
     notifier().setValue(format);
     tick().increment();
-    try {
-        prefs.setString(prefsKey(), format.name());
-    } catch (...) {
-        // The new format stays in use for this run.
-    }
+    return true;
 }
 
 DateDisplayFormat DateFormatPref::current() { return notifier().value(); }

@@ -51,9 +51,10 @@ public:
 
     // Reads the stored format at start-up. No tick; failures swallowed.
     static void load(core::Prefs& prefs);
-    // A different format: the notifier takes it, the tick increases and the
-    // name is stored (a failing write is swallowed). The same one: nothing.
-    static void set(DateDisplayFormat format, core::Prefs& prefs);
+    // A different format: the name is stored, then the notifier takes it and
+    // the tick increases. False when the preferences file refused the write:
+    // the format in use stays (the picker says so). The same one: nothing.
+    static bool set(DateDisplayFormat format, core::Prefs& prefs);
 
     static DateDisplayFormat current();
     static DateFormatValue& notifier();

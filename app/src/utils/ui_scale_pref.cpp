@@ -31,15 +31,21 @@ void UiScalePref::load(core::Prefs& prefs) {
     }
 }
 
-void UiScalePref::set(double scale, core::Prefs& prefs) {
-    if (!steps().contains(scale)) return;
-    if (scale == notifier().value()) return;
+bool UiScalePref::set(double scale, core::Prefs& prefs) {
+    if (!steps().contains(scale)) return true;
+    if (scale == notifier().value()) return true;
+    const double before = notifier().value();
+    const std::optional<double> stored = prefs.getDouble(prefsKey());
     notifier().setValue(scale);
-    try {
-        prefs.setDouble(prefsKey(), scale);
-    } catch (...) {
-        // The new scale stays in use for this run.
-    }
+    prefs.setDouble(prefsKey(), scale);
+    if (prefs.lastWriteOk()) return true;
+    // The file refused it: the scale in use before comes back.
+    if (stored)
+        prefs.setDouble(prefsKey(), *stored);
+    else
+        prefs.remove(prefsKey());
+    notifier().setValue(before);
+    return false;
 }
 
 double UiScalePref::current() { return notifier().value(); }

@@ -35,8 +35,9 @@ public:
     // change. Failures swallowed.
     static void load(core::Prefs& prefs);
     // Only an exact step is accepted; a different one becomes the scale and
-    // is stored (a failing write is swallowed). No tick.
-    static void set(double scale, core::Prefs& prefs);
+    // is stored. False when the preferences file refused the write: the
+    // scale in use before is put back (the picker says so). No tick.
+    static bool set(double scale, core::Prefs& prefs);
 
     static double current();
     static UiScaleValue& notifier();

@@ -13,10 +13,12 @@
 #include "screens/community/comment_row_view.h"
 #include "screens/community/comments_sheet.h"
 #include "screens/community/post_detail_page.h"
+#include "platform/crash_reporting.h"
 #include "support/fake_hosted_db.h"
 #include "widgets/app_button.h"
 #include "widgets/community/comment_composer.h"
 #include "widgets/community/comment_session.h"
+#include "widgets/community/event_card.h"
 #include "widgets/media/emoji_gif_panel.h"
 #include "widgets/community/mention_autocomplete_field.h"
 
@@ -27,6 +29,7 @@
 
 using testsupport::waitUntil;
 using testsupport::waitUntilAdvancing;
+using testsupport::waitUntilQuiet;
 
 namespace {
 
@@ -102,6 +105,46 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(PostDetailPageTest, AnEventNotInTheLoadedFeedIsJoinedAndLeftOnItsOwnCard) {
+    // The page opened from a link, the gym's feed never loaded.
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    app->router()->go(QStringLiteral("/post/p-106"));
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return page() && !page()->comments()->loading(); }));
+    settle();
+    EventQuestCard* card = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (card = visible<EventQuestCard>(QStringLiteral("eventQuestCard"))) != nullptr; }));
+    ASSERT_EQ(card->buttonLabel(), QStringLiteral("Partecipa"));
+    const QString before = card->participantText();
+    const QString path = QStringLiteral("/api/community/posts/p-106/participate");
+    // Two quick taps: one join, shown at once.
+    backend.setAnswersHeld(true, path);
+    platform::runDetached(page()->participate());
+    platform::runDetached(page()->participate());
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return backend.heldCount(path) == 1; }));
+    ASSERT_TRUE(waitUntilQuiet());
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), path), 1);
+    card = visible<EventQuestCard>(QStringLiteral("eventQuestCard"));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->buttonLabel(), QStringLiteral("Partecipo"));
+    EXPECT_NE(card->participantText(), before);
+    backend.setAnswersHeld(false, path);
+    backend.releaseHeld(path);
+    ASSERT_TRUE(waitUntilQuiet());
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), path).last().jsonObject(), (QJsonObject{{"participating", true}}));
+    EXPECT_EQ(visible<EventQuestCard>(QStringLiteral("eventQuestCard"))->buttonLabel(), QStringLiteral("Partecipo"));
+    // The next tap leaves: it acts on the post, not on a feed that lacks it.
+    testsupport::run(page()->participate());
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), path).last().jsonObject(), (QJsonObject{{"participating", false}}));
+    EXPECT_EQ(visible<EventQuestCard>(QStringLiteral("eventQuestCard"))->buttonLabel(), QStringLiteral("Partecipa"));
+    EXPECT_EQ(visible<EventQuestCard>(QStringLiteral("eventQuestCard"))->participantText(), before);
+    // A refusal takes the join back and says so.
+    backend.script(QStringLiteral("POST"), path, fake::Reply::detail(500, QStringLiteral("Errore")), 1);
+    testsupport::run(page()->participate());
+    EXPECT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Impossibile partecipare. Riprova."); }));
+    EXPECT_EQ(visible<EventQuestCard>(QStringLiteral("eventQuestCard"))->buttonLabel(), QStringLiteral("Partecipa"));
+    EXPECT_EQ(visible<EventQuestCard>(QStringLiteral("eventQuestCard"))->participantText(), before);
+}
 
 TEST_F(PostDetailPageTest, ACardOpensThePageWhereTheClientReadsRepliesAnswersAndSendsMedia) {
     PostDetailPage* p = openPage();

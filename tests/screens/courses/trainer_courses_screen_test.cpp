@@ -16,6 +16,7 @@
 #include "services/trainer_service.h"
 #include "support/fake_trainer_demo.h"
 #include "widgets/account_sheets_fixture.h"
+#include "widgets/app_toast.h"
 #include "widgets/calendar/calendar_kpi_strip.h"
 #include "widgets/calendar/calendar_toolbar.h"
 #include "widgets/calendar/month_calendar_grid.h"
@@ -26,6 +27,7 @@
 
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QPointer>
 #include <QUrlQuery>
 
 using testsupport::run;
@@ -530,6 +532,51 @@ TEST_F(LessonCardTest, TheTimeEditorOffersWholeHoursAndSendsWhatIsPicked) {
     QTest::keyClick(picker()->hourField()->input(), Qt::Key_Return);
     ASSERT_TRUE(waitToast(QStringLiteral("Sala occupata a quell'ora")));
     EXPECT_EQ(changed, 1);
+}
+
+TEST_F(LessonCardTest, ALessonWithoutAWholePositiveIdSendsNothingFromTheCard) {
+    const QJsonObject open = openLesson();
+    const struct {
+        const char* name;
+        QJsonValue id;  // undefined: no "id" at all
+    } ids[] = {{"12.5", QJsonValue(12.5)},   {"\"12.5\"", QJsonValue("12.5")}, {"missing", QJsonValue(QJsonValue::Undefined)},
+               {"0", QJsonValue(0)},         {"-3", QJsonValue(-3)},            {"\"abc\"", QJsonValue("abc")}};
+    const char* actions[] = {"delete", "complete", "time"};
+    const auto lessonRequests = [&] {
+        int n = 0;
+        for (const fake::RecordedRequest& r : backend.requests())
+            if (r.method != QLatin1String("GET") && r.path.startsWith(QLatin1String("/api/trainer/courses/lessons/"))) ++n;
+        return n;
+    };
+    for (const auto& id : ids) {
+        for (const char* action : actions) {
+            SCOPED_TRACE(std::string(id.name) + " " + action);
+            QJsonObject lesson = open;
+            if (id.id.isUndefined())
+                lesson.remove("id");
+            else
+                lesson.insert("id", id.id);
+            LessonCard* c = card(lesson);
+            const int before = lessonRequests();
+            const QPointer<QWidget> earlierToast = currentAppToast();
+            if (QLatin1String(action) == QLatin1String("delete"))
+                click(QStringLiteral("lessonDelete"));
+            else if (QLatin1String(action) == QLatin1String("complete"))
+                click(QStringLiteral("lessonComplete"));
+            else
+                QTest::mouseClick(c->findChild<QWidget*>(QStringLiteral("lessonCardText")), Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([&] {
+                return currentAppToast() && currentAppToast() != earlierToast.data() &&
+                       toastText() == QStringLiteral("Questa lezione non ha un ID valido: nessuna richiesta inviata.");
+            })) << "a toast of its own";
+            settle();
+            EXPECT_FALSE(shown<QWidget>(QStringLiteral("appDialogConfirm")));
+            EXPECT_FALSE(shown<QWidget>(QStringLiteral("lessonCompleteSheet")));
+            EXPECT_FALSE(picker());
+            EXPECT_EQ(lessonRequests(), before);
+            delete c;
+        }
+    }
 }
 
 TEST_F(LessonCardTest, DeletingAsksFirstAndRemovesTheLesson) {

@@ -179,6 +179,70 @@ TEST_F(NutritionistWeekPlannerTest, ARefusedCommitKeepsTheDraftUnmarkedAndTheRem
     EXPECT_FALSE(d->hasCommittedDiet(kTommaso));
 }
 
+TEST_F(NutritionistWeekPlannerTest, ARemovalThatFailsHalfwaySaysWhichDaysAreEmptyAndRiprovaFinishesIt) {
+    NutritionistDashboardScreen* d = openDashboard();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(selectClient(d, kTommaso));
+    dropWithAmount(d, "salmone", QStringLiteral("cena"), QStringLiteral("120"));
+    type(QStringLiteral("nutriTargetCalories"), QString());
+    click(waitShown(QStringLiteral("nutriAssignDiet")));
+    ASSERT_TRUE(waitUntil([] { return shownToastText() == QStringLiteral("Dieta assegnata al cliente!"); }));
+    ASSERT_TRUE(waitUntil([&] { return !d->sendingDiet() && d->selectedClient() && !d->loadingClient(); }));
+    const QString dayPath = "/api/nutritionist/client/" + kTommaso + "/weekly-meal-plan";
+    const auto confirmRemoval = [&] {
+        click(waitShown(QStringLiteral("nutriRemoveDiet")));
+        QWidget* confirm = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            for (AppActionButton* b : allShown<AppActionButton>())
+                if (b->label() == QStringLiteral("Rimuovi")) confirm = b;
+            return confirm != nullptr;
+        }));
+        if (confirm) click(confirm);
+    };
+    const struct {
+        int failingDay;
+        const char* toast;
+    } cases[] = {
+        {0, "Errore rimozione dieta: Errore 500: Errore interno"},
+        {2, "Dieta rimossa solo in parte: lunedì e martedì già vuoti per il cliente, gli altri giorni no. Errore 500: Errore interno"},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.failingDay);
+        int failures = 1;
+        backend.setHandler([&, day = cs.failingDay](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+            if (r.method == kPost && r.path == dayPath && r.jsonObject().value("day_of_week").toInt() == day && failures-- > 0)
+                return fake::Reply::detail(500, QStringLiteral("Errore interno"));
+            return std::nullopt;
+        });
+        const int before = backend.count(kPost, dayPath);
+        confirmRemoval();
+        ASSERT_TRUE(waitUntil([&] { return shownToastText() == QString::fromUtf8(cs.toast); })) << shownToastText().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !d->sendingDiet(); }));
+        EXPECT_EQ(backend.count(kPost, dayPath) - before, cs.failingDay + 1) << "nothing after the failed day";
+        EXPECT_EQ(np::entryCount(d->plannerData().clientDrafts.value(kTommaso)), 1) << "the draft stays";
+        EXPECT_TRUE(d->hasCommittedDiet(kTommaso));
+        if (cs.failingDay == 0) {
+            EXPECT_FALSE(d->dietRemovalLeft(kTommaso)) << "nothing changed: the week is whole";
+            EXPECT_FALSE(shown<QWidget>(QStringLiteral("nutriRemoveDietRetry")));
+            continue;
+        }
+        EXPECT_EQ(d->dietRemovalLeft(kTommaso), cs.failingDay);
+        EXPECT_EQ(labelText(QStringLiteral("nutriAssignBarText")),
+                  QString::fromUtf8("Dieta rimossa solo in parte: lunedì e martedì già vuoti per il cliente, gli altri giorni no."));
+        // "Riprova" empties the days still full, without asking again.
+        backend.setHandler({});
+        const int resumed = backend.count(kPost, dayPath);
+        click(waitShown(QStringLiteral("nutriRemoveDietRetry")));
+        ASSERT_TRUE(waitUntil([] { return shownToastText() == QStringLiteral("Dieta rimossa da Tommaso Lombardi."); }));
+        const QList<fake::RecordedRequest> rest = backend.requests(kPost, dayPath).mid(resumed);
+        ASSERT_EQ(rest.size(), 7 - cs.failingDay);
+        for (int i = 0; i < rest.size(); ++i) EXPECT_EQ(rest.at(i).jsonObject().value("day_of_week").toInt(), cs.failingDay + i);
+        EXPECT_EQ(np::entryCount(d->plannerData().clientDrafts.value(kTommaso)), 0);
+        EXPECT_FALSE(d->hasCommittedDiet(kTommaso));
+        EXPECT_FALSE(d->dietRemovalLeft(kTommaso));
+    }
+}
+
 TEST_F(NutritionistWeekPlannerTest, TheBackendsPlanFillsAnEmptyDraftAndTheDayCanBeCopiedAndExported) {
     NutritionistDashboardScreen* d = openDashboard();
     ASSERT_TRUE(d);

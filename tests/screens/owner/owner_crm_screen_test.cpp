@@ -11,6 +11,7 @@
 #include "core/provider_container.h"
 #include "core/router.h"
 #include "models/user.h"
+#include "platform/crash_reporting.h"
 #include "providers/gym_providers.h"
 #include "providers/owner_data_providers.h"
 #include "screens/owner/owner_crm_documents.h"
@@ -252,6 +253,35 @@ TEST_F(OwnerCrmTest, AFailedFirstLoadSaysSoAndRetries) {
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !crm()->loadFailed(); }));
     EXPECT_GT(crm()->count("active"), 0);
     EXPECT_FALSE(anyLabelReads(QStringLiteral("Impossibile caricare i dati del CRM")));
+}
+
+TEST_F(OwnerCrmTest, ALoadStartedBeforeAGymSwitchNeverShowsTheOldGym) {
+    startApp();
+    ASSERT_TRUE(opened());
+    ASSERT_GT(crm()->count("active"), 0) << "Milano's clients";
+    // A reload of Milano whose answer comes late, then the switch to Torino,
+    // whose bundle cannot be read.
+    const QJsonObject lateMilano{{"pipeline", QJsonObject{{"active", 999}}}, {"analytics", QJsonObject()}, {"at_risk", QJsonArray()},
+                                 {"pipeline_clients", QJsonObject()},      {"subscription_pipeline", QJsonObject()},
+                                 {"subscription_attention", QJsonArray()}, {"subscription_buckets", QJsonObject()}};
+    backend.script(kGet, kBundle, fake::Reply::json(lateMilano).heldBack(), 1);
+    platform::runDetached(crm()->forcedLoad());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(kBundle) == 1; }));
+    backend.script(kGet, kBundle, fake::Reply::detail(500, QStringLiteral("boom")), 20);
+    session->container().notifier(activeGymIdProvider).set(QStringLiteral("g2"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return crm() && crm()->loadFailed(); }));
+    EXPECT_EQ(crm()->count("active"), 0) << "Milano's lists go with the switch";
+    backend.releaseHeld(kBundle);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_NE(crm()->count("active"), 999) << "Milano's late answer is dropped";
+    EXPECT_EQ(crm()->count("active"), 0);
+    EXPECT_TRUE(crm()->loadFailed());
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("crmRetry"))) << "Torino's failed load offers a retry";
+    // Torino's bundle comes back.
+    backend.clearScripts();
+    ASSERT_TRUE(tap(shown<QWidget>(QStringLiteral("crmRetry"))));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !crm()->loadFailed() && !crm()->loading(); }));
+    EXPECT_NE(crm()->count("active"), 999);
 }
 
 TEST_F(OwnerCrmTest, RegistraOpensTheWizardAndTheListReloadsWhenItCloses) {

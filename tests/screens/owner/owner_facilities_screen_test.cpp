@@ -641,6 +641,44 @@ TEST_F(OwnerFacilitiesEditsTest, RemovingHoursAndAddingAWindowRewriteTheWeekOnce
     EXPECT_EQ(sunday, 2) << "neither change is lost";
 }
 
+TEST_F(OwnerFacilitiesEditsTest, AWeekReadThatIsNotUnderstoodIsNeverWrittenOver) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    std::shared_ptr<ApiClient> api = c().read(apiClientProvider);
+    const QString path = QStringLiteral("/api/owner/facilities/g1-fac-piscina/availability");
+    const struct {
+        const char* name;
+        fake::Reply reply;
+    } cases[] = {
+        {"an object", fake::Reply::json(QJsonObject{{"detail", "maintenance"}})},
+        {"null", fake::Reply::json(QJsonValue())},
+        {"a page of text", fake::Reply::text("<html>busy</html>", 200, "text/html")},
+        {"a list of texts", fake::Reply::json(QJsonArray{"07:00-21:00"})},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        backend.script(QStringLiteral("GET"), path, cs.reply, 1);
+        const int posts = count("POST", path);
+        bool refused = false;
+        try {
+            // A removal of Monday's hours: read as an empty week it would post [].
+            testsupport::run(FacilityAvailabilityWriter::shared().write(api, QStringLiteral("g1-fac-piscina"), [](const QJsonArray& now) {
+                QJsonArray kept;
+                for (const QJsonValue& v : now)
+                    if (v.toObject().value("day_of_week").toInt() != 0) kept.append(v);
+                return kept;
+            }));
+        } catch (const std::exception&) {
+            refused = true;
+        }
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(count("POST", path), posts) << "nothing is posted";
+    }
+    // A list read well is still written.
+    testsupport::run(FacilityAvailabilityWriter::shared().write(api, QStringLiteral("g1-fac-piscina"),
+                                                                [](const QJsonArray& now) { return now; }));
+    EXPECT_FALSE(lastBody("POST", path).value("availability").toArray().isEmpty());
+}
+
 TEST_F(OwnerFacilitiesEditsTest, TorinosRoomWithoutHoursGetsItsWeekInOneGo) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     c().notifier(activeGymIdProvider).set(std::optional<QString>(QStringLiteral("g2")));

@@ -12,7 +12,9 @@
 
 #include "core/clock.h"
 #include "core/provider_container.h"
+#include "platform/crash_reporting.h"
 #include "providers/intent_providers.h"
+#include "providers/owner_data_providers.h"
 #include "screens/console_fixture.h"
 #include "support/fake_backend.h"
 #include "support/test_util.h"
@@ -21,6 +23,7 @@
 #include "config/window_metrics.h"
 #include "widgets/app_toast.h"
 #include "widgets/desk/kiosk_device_sheet.h"
+#include "widgets/overlay_host.h"
 #include "widgets/secret_clipboard.h"
 
 #include <QApplication>
@@ -315,6 +318,22 @@ TEST_F(OwnerSettingsAccessTest, TheDeviceSheetRenamesTiesAFacilityAndRemovesOneR
     EXPECT_EQ(backend.count(QStringLiteral("DELETE"), kDevices + QStringLiteral("/2")), 1);
     EXPECT_EQ(backend.count(QStringLiteral("PATCH"), kDevices + QStringLiteral("/2")), 0);
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return deviceRows().size() == 2 && !content()->kioskLoading(); }));
+    // A save on its way holds the sheet: Escape and a barrier tap do nothing until its answer.
+    static_cast<KitPressable*>(deviceRows().at(0))->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (sheet = shown<KioskDeviceSheetBody>()) != nullptr; }));
+    const QString heldPath = kDevices + QLatin1Char('/') + sheet->deviceId();
+    backend.setAnswersHeld(true, heldPath);
+    ASSERT_TRUE(press(QStringLiteral("kioskDeviceSave"), sheet));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return backend.heldCount(heldPath) == 1; }));
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    if (OverlayHost* host = OverlayHost::of(sheet))
+        if (QWidget* barrier = host->barrierOf(host->entries().last())) QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(2, 2));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_TRUE(shown<KioskDeviceSheetBody>()) << "held while the save is on its way";
+    backend.setAnswersHeld(false, heldPath);
+    backend.releaseHeld(heldPath);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<KioskDeviceSheetBody>() == nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !content()->kioskLoading(); }));
     // Dismissed: nothing reloads.
     const int before = backend.count(QStringLiteral("GET"), kDevices);
     static_cast<KitPressable*>(deviceRows().at(0))->activate();
@@ -408,6 +427,28 @@ TEST_F(OwnerSettingsAccessTest, ANewKeyShowsInTheCommandAndLeavesTheClipboardAft
     EXPECT_TRUE(log.linesContaining(QStringLiteral("pi-setup")).isEmpty());
 }
 
+TEST_F(OwnerSettingsAccessTest, ASettingsReloadThatFailsAfterANewKeyShowsTheNewKeyNotTheDeadOne) {
+    ASSERT_TRUE(openPage(QStringLiteral("accessi")));
+    ASSERT_TRUE(expandTurnstile());
+    ASSERT_TRUE(press(QStringLiteral("turnstileAdvanced")));
+    const QString oldKey = content()->_deviceApiKey;
+    ASSERT_FALSE(oldKey.isEmpty());
+    const QString bundlePath = QStringLiteral("/api/owner/settings-bundle");
+    // From now on the settings cannot be read: every reload falls back to the stored copy.
+    backend.script(QStringLiteral("GET"), bundlePath, fake::Reply::detail(503, QStringLiteral("Manutenzione")));
+    ASSERT_TRUE(press(QStringLiteral("deviceKeyRegenerate")));
+    ASSERT_TRUE(press(QStringLiteral("deviceKeyConfirm")));
+    EXPECT_TRUE(toastSays(QStringLiteral("Chiave generata")));
+    const QString newKey = content()->_deviceApiKey;
+    ASSERT_NE(newKey, oldKey);
+    const int reads = backend.count(QStringLiteral("GET"), bundlePath);
+    session->container().invalidate(ownerSettingsBundleProvider);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return backend.count(QStringLiteral("GET"), bundlePath) > reads; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(content()->_deviceApiKey, newKey) << "the key that works, after a failed reload";
+    EXPECT_TRUE(shown<QLabel>(QStringLiteral("deviceKeyText"))->text().endsWith(newKey.right(4)));
+}
+
 TEST_F(OwnerSettingsAccessTest, PairingShowsBothCodesAndTheNewDeviceTurnsOnline) {
     testsupport::LogCapture log;
     ASSERT_TRUE(openPage(QStringLiteral("accessi")));
@@ -418,7 +459,16 @@ TEST_F(OwnerSettingsAccessTest, PairingShowsBothCodesAndTheNewDeviceTurnsOnline)
     EXPECT_TRUE(toastSays(QStringLiteral("Impossibile creare il codice: Troppi codici")));
     EXPECT_FALSE(content()->pairingSheetOpen());
 
-    ASSERT_TRUE(press(QStringLiteral("kioskPairButton")));
+    // Two quick taps: one code.
+    const int mints = backend.count(QStringLiteral("POST"), QStringLiteral("/api/kiosk/pair-code"));
+    backend.setAnswersHeld(true, QStringLiteral("/api/kiosk/pair-code"));
+    platform::runDetached(content()->_openKioskPairingSheet());
+    platform::runDetached(content()->_openKioskPairingSheet());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return backend.heldCount(QStringLiteral("/api/kiosk/pair-code")) == 1; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/kiosk/pair-code")), mints + 1) << "one code, not two";
+    backend.setAnswersHeld(false, QStringLiteral("/api/kiosk/pair-code"));
+    backend.releaseHeld(QStringLiteral("/api/kiosk/pair-code"));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("pairActivationQr")) != nullptr; }));
     const fake::RecordedRequest mint = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/kiosk/pair-code")).last();
     EXPECT_TRUE(mint.body.isEmpty());

@@ -240,10 +240,13 @@ TEST_F(OwnerSettingsConsoleTest, OnlyTheNewestLoadForTheActiveGymApplies) {
     session->container().notifier(activeGymIdProvider).set(QStringLiteral("g2"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(kBundle) == 2; }));
     backend.setAnswersHeld(false, kBundle);
-    backend.releaseHeld(kBundle);
+    // Torino's answer first, then Milano's late one: the late one must not land.
+    ASSERT_TRUE(backend.releaseNewestHeld(kBundle));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return content()->_gymName != milano && !content()->_gymName.isEmpty(); }));
+    const QString torino = content()->_gymName;
+    backend.releaseHeld(kBundle);
     ASSERT_TRUE(testsupport::advanceQuietly(clock, 500));
-    EXPECT_NE(content()->_gymName, milano) << "the old gym's bundle never lands over the new one";
+    EXPECT_EQ(content()->_gymName, torino) << "the old gym's bundle never lands over the new one";
 }
 
 TEST_F(OwnerSettingsConsoleTest, PalestraEditsNameAddressWelcomeAndHours) {
@@ -443,6 +446,16 @@ TEST_F(OwnerSettingsConsoleTest, AGymIdentityGoesBackToTheMainGymFromItsAccountR
     ASSERT_TRUE(brand.user);
     EXPECT_EQ(brand.user->id, brandId);
     EXPECT_FALSE(brand.user->isGymIdentity());
+}
+
+TEST_F(OwnerSettingsConsoleTest, DatiEDocumentiOpensOverTheSettingsWindow) {
+    ASSERT_TRUE(opened(QString()));
+    ASSERT_TRUE(screen());
+    ASSERT_TRUE(press(QStringLiteral("ownerAccountData")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("ownerDataLegalScreen")) != nullptr; }));
+    EXPECT_EQ(screen(), nullptr) << "over the settings window, never behind it";
+    ASSERT_TRUE(press(QStringLiteral("appModuleBarBack")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shown<QWidget>(QStringLiteral("ownerDataLegalScreen")) && screen(); }));
 }
 
 TEST_F(OwnerSettingsConsoleTest, AccountRowsOfTheBrandAccountMaskTheEmailUntilRevealed) {

@@ -280,18 +280,23 @@ TEST_F(OwnerSettingsTest, FiscaleHoldsTheReceiptPrinterAndOpensTheReceiptsArchiv
 
     // "Ricevute" → the archive of the gym's receipts, and back.
     const auto openArchive = [&](const QString& shot) {
+        const bool settingsShown = screen() != nullptr;
         ASSERT_TRUE(pressRow(QStringLiteral("ownerSettingsReceipts")));
         OwnerReceiptsScreen* archive = nullptr;
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
             archive = shown<OwnerReceiptsScreen>(QStringLiteral("ownerReceiptsScreen"));
             return archive && !archive->loading();
         }));
+        EXPECT_EQ(screen(), nullptr) << "the archive opens over the settings, never behind them";
         EXPECT_FALSE(archive->receipts().isEmpty()) << "the owner reads the gym's receipts";
         ASSERT_TRUE(testsupport::waitUntilQuiet());
         keepShot(shot);
         ASSERT_TRUE(press(QStringLiteral("appModuleBarBack")));
         ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<OwnerReceiptsScreen>(QStringLiteral("ownerReceiptsScreen")); }));
+        if (settingsShown)
+            ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return screen() != nullptr; })) << "the settings come back as they were";
     };
+    ASSERT_TRUE(screen());
     openArchive(QStringLiteral("owner-settings-receipts-1440x900.png"));
 
     // Compact: the list pushes "Fiscale"; the tile there shows the same printer.
@@ -393,6 +398,27 @@ TEST_F(OwnerSettingsTest, ChannelSwitchRefusalRollsBackOnlyItsOwnChange) {
     EXPECT_TRUE(content()->_acceptsOnlinePayment) << "the refused change is taken back";
     EXPECT_FALSE(content()->_clientPaysServiceFee) << "the other change stays";
     EXPECT_EQ(bodies(kPost, kGymSettings), (QList<QJsonObject>{{{"accepts_online_payment", false}}, {{"service_fee_payer", "gym"}}}));
+
+    // Three quick taps on one channel, the first refused: the newer taps stay.
+    backend.clearRequests();
+    backend.script(kPost, kGymSettings, fake::Reply::detail(500, QStringLiteral("Errore interno")), 1);
+    backend.setAnswersHeld(true, kGymSettings);
+    for (int tap = 1; tap <= 3; ++tap) {
+        toggle(QStringLiteral("quorinOnlineToggle"));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(kGymSettings) == tap; }));
+    }
+    EXPECT_FALSE(content()->_acceptsOnlinePayment) << "off, on, off";
+    backend.setAnswersHeld(false, kGymSettings);
+    backend.releaseHeld(kGymSettings);
+    ASSERT_TRUE(toastSays(QStringLiteral("Errore: Errore interno")));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_FALSE(content()->_acceptsOnlinePayment) << "the first tap's refusal does not undo the third";
+    // The newest refused: what the backend holds comes back (off, from the third tap).
+    backend.script(kPost, kGymSettings, fake::Reply::detail(500, QStringLiteral("Errore interno")), 1);
+    toggle(QStringLiteral("quorinOnlineToggle"));
+    ASSERT_TRUE(toastSays(QStringLiteral("Errore: Errore interno")));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_FALSE(content()->_acceptsOnlinePayment);
 }
 
 TEST_F(OwnerSettingsTest, TerminalButtonsAreBusyAndAFailedReloadKeepsTheStatus) {

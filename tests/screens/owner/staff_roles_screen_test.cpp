@@ -296,6 +296,73 @@ TEST_F(StaffRolesScreenTest, OneEditorsSavesGoStrictlyInTheOrderMade) {
     EXPECT_EQ(editor()->statusText(), QString());
 }
 
+TEST_F(StaffRolesScreenTest, SavesStillQueuedWhenTheEditorGoesAreSentAndAFailureIsStillSaid) {
+    open();
+    tapRow("r-2");
+    const QString path = putPath("r-2");
+    const struct {
+        const char* name;
+        QString kept;     // saved by the backend
+        QString refused;  // the backend refuses it after the editor went
+        std::function<void()> leave;
+    } cases[] = {
+        {"another role chosen", "clients", "documents", [&] { tapRow("r-1"); }},
+        {"narrowed below the wide layout", "sales", "payments", [&] {
+             window->resize(700, 760);
+             settle();
+         }},
+        {"the screen left", "checkin", "courses", [&] {
+             delete screen;
+             screen = nullptr;
+             settle();
+         }},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        if (screen && !(editor() && editor()->roleId() == "r-2")) {
+            window->resize(1100, 760);
+            settle();
+            if (!(editor() && editor()->roleId() == "r-2")) tapRow("r-2");
+        }
+        ASSERT_TRUE(editor() && editor()->roleId() == "r-2");
+        backend.clearRequests();
+        backend.setAnswersHeld(true, path);
+        editor()->setLevel(cs.kept, StaffLevel::none);
+        editor()->setLevel(cs.refused, StaffLevel::none);
+        ASSERT_TRUE(backend.waitForRequests(QStringLiteral("PUT"), path, 1));
+        backend.script(QStringLiteral("PUT"), path, Reply::detail(500, QString()), 1);
+        QPointer<StaffRoleEditor> gone = editor();
+        cs.leave();
+        ASSERT_FALSE(gone && gone->isVisible());
+        backend.setAnswersHeld(false, path);
+        backend.releaseHeld(path);
+        ASSERT_TRUE(backend.waitForRequests(QStringLiteral("PUT"), path, 2)) << "the second save is still sent";
+        ASSERT_TRUE(waitToast(QStringLiteral("Permesso non salvato"))) << "its failure is said";
+        ASSERT_TRUE(waitUntil([&] { return StaffRoleSaves::of(c()).pendingTotal() == 0; }));
+        // What the backend holds.
+        const StaffRolesData held = StaffRolesData::fromJson(fake::staffRolesBundle(backend.gym()));
+        EXPECT_EQ(held.role("r-2")->levels.level(cs.kept), StaffLevel::none) << "the right revoked is revoked";
+        EXPECT_EQ(held.role("r-2")->levels.level(cs.refused), StaffLevel::edit);
+    }
+}
+
+TEST_F(StaffRolesScreenTest, AnEditorOpenedAgainShowsTheSavesStillUnderWay) {
+    open();
+    tapRow("r-2");
+    const QString path = putPath("r-2");
+    backend.setAnswersHeld(true, path);
+    editor()->setLevel("clients", StaffLevel::view);
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("PUT"), path, 1));
+    tapRow("r-1");
+    tapRow("r-2");
+    ASSERT_TRUE(editor() && editor()->roleId() == "r-2");
+    EXPECT_EQ(editor()->statusText(), QString::fromUtf8("Salvataggio…"));
+    backend.setAnswersHeld(false, path);
+    backend.releaseHeld(path);
+    ASSERT_TRUE(waitUntil([&] { return editor()->statusText() == QStringLiteral("Salvato"); }));
+    EXPECT_EQ(bundle().role("r-2")->levels.level("clients"), StaffLevel::view);
+}
+
 TEST_F(StaffRolesScreenTest, ARefusedSaveRestoresTheNameOrLevelAndSaysWhy) {
     open();
     tapRow("r-2");

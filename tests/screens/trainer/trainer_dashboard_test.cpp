@@ -259,6 +259,48 @@ TEST_F(TrainerDashboardTest, AssigningASplitUpdatesTheCardAndTheUpcomingWorkouts
     EXPECT_EQ(labelText(QStringLiteral("assignedSplitName")), QStringLiteral("Ipertrofia 4 giorni"));
 }
 
+TEST_F(TrainerDashboardTest, ANoteTypedForOneClientStaysWithThatClient) {
+    ASSERT_TRUE(openDashboard());
+    TrainerDashboardScreen* d = dashboard();
+    const auto clientOf = [&](const QString& id) {
+        for (const TrainerClient& c : d->bundle()->clients)
+            if (c.id == id) return c;
+        return TrainerClient();
+    };
+    const QString giuliaNotes = QStringLiteral("/api/trainer/client/") + kGiulia + QStringLiteral("/notes");
+    const QString lucaNotes = QStringLiteral("/api/trainer/client/") + kLuca + QStringLiteral("/notes");
+    d->selectClient(clientOf(kGiulia));
+    ASSERT_TRUE(waitPanel());
+    ClientWorkoutLogPanel* p = panel();
+    p->setCurrentTab(2);
+    click(waitShown(QStringLiteral("notesAdd")));
+    ASSERT_TRUE(waitUntil([&] { return p->noteField()->isVisible(); }));
+    p->noteField()->insert(QStringLiteral("Spalla destra dolorante"));
+
+    // Luca is chosen: his field is empty, and Enter sends nothing in his name.
+    d->selectClient(clientOf(kLuca));
+    ASSERT_TRUE(waitPanel());
+    ASSERT_EQ(panel(), p) << "the same panel follows the client";
+    EXPECT_TRUE(p->noteField()->text().isEmpty());
+    QTest::keyClick(p->noteField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntilQuiet());
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), lucaNotes), 0);
+    p->noteField()->insert(QStringLiteral("Nota per Luca"));
+
+    // Back to Giulia: her draft is there and goes to her; Luca's waits for him.
+    d->selectClient(clientOf(kGiulia));
+    ASSERT_TRUE(waitPanel());
+    EXPECT_EQ(p->noteField()->text(), QStringLiteral("Spalla destra dolorante"));
+    QTest::keyClick(p->noteField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return backend.count(QStringLiteral("POST"), giuliaNotes) == 1 && !p->savingNote() && waitUntilQuiet(); }));
+    EXPECT_EQ(lastBody(QStringLiteral("POST"), giuliaNotes).value("content").toString(), QStringLiteral("Spalla destra dolorante"));
+    EXPECT_TRUE(p->noteField()->text().isEmpty());
+    d->selectClient(clientOf(kLuca));
+    ASSERT_TRUE(waitPanel());
+    EXPECT_EQ(p->noteField()->text(), QStringLiteral("Nota per Luca"));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), lucaNotes), 0);
+}
+
 TEST_F(TrainerDashboardTest, LateAnswersForThePreviousClientNeverReachTheNextOne) {
     ASSERT_TRUE(openDashboard());
     TrainerDashboardScreen* d = dashboard();

@@ -5,7 +5,7 @@
 // device only; forwarding to three chats with one toast, and a forward made
 // offline waiting in the chat it goes to; sharing a plain text; polls voted
 // on with the counts at once, the other side following and a refused vote
-// undone by the reload; and the cards the attach menu sends.
+// taken back and said; and the cards the attach menu sends.
 
 #include "chat_media_fixture.h"
 
@@ -259,7 +259,8 @@ TEST_F(ChatActionsTest, DeletingForEveryoneLeavesATombstoneOnBothSidesAndARefusa
     ASSERT_TRUE(chat_thread::isPendingId(chat_thread::idOf(pending))) << chat_thread::idOf(pending).toStdString();
     const int deletes = int(backend.requests().size());
     testsupport::run(giulia->confirmAndDelete(pending));
-    EXPECT_TRUE(rowsWith(giulia, QStringLiteral("Questo non parte")).isEmpty());
+    // At once, or (when its send was on the wire at that moment) as soon as that send failed.
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return rowsWith(giulia, QStringLiteral("Questo non parte")).isEmpty(); }));
     EXPECT_EQ(shown<KitPressable>(QStringLiteral("appDialogConfirm")), nullptr);
     int asked = 0;
     for (const fake::RecordedRequest& r : backend.requests().mid(deletes)) asked += r.method == QStringLiteral("DELETE") ? 1 : 0;
@@ -287,6 +288,53 @@ TEST_F(ChatActionsTest, DeletingForMeHidesTheMessageOnThisDeviceOnly) {
     // He still has it.
     ChatConversationView* marco = open(clientChatMap(), trainer.get());
     EXPECT_FALSE(rowWithId(marco, id).isEmpty());
+}
+
+TEST_F(ChatActionsTest, DeletingAMessageStillQueuedOfflineTakesItOutOfTheQueue) {
+    ChatConversationView* view = open(trainerChatMap());
+    std::shared_ptr<SyncQueue> queue = session->container().read(syncQueueProvider);
+    LocalDb* db = session->container().read(localDbProvider);
+    ASSERT_TRUE(queue && db);
+    const struct {
+        const char* key;
+        QString text;
+    } cases[] = {
+        {"delete_all", QStringLiteral("Scusa, ho sbagliato chat")},
+        {"delete_me", QStringLiteral("Anche questo non doveva partire")},
+    };
+    session->connectivity->setOnline(false);
+    backend.script(QStringLiteral("POST"), kActionsSend, fake::Reply::dropped());
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.key);
+        typeAndSend(view, cs.text);
+        ASSERT_TRUE(waitUntil([&] {
+            const auto r = rowsWith(view, cs.text);
+            return r.size() == 1 && r.first().value(QLatin1String("_queued")) == QJsonValue(true);
+        }));
+        ASSERT_EQ(queue->pendingCount(), 1);
+        // Waiting in the queue: its last try failed and no send of it is on the wire.
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !queue->isDraining(); }));
+        const QString pendingId = chat_thread::idOf(rowsWith(view, cs.text).first());
+        ASSERT_TRUE(chat_thread::isPendingId(pendingId)) << pendingId.toStdString();
+        testsupport::run(view->runMessageAction(rowsWith(view, cs.text).first(), QString::fromLatin1(cs.key)));
+        EXPECT_TRUE(rowsWith(view, cs.text).isEmpty());
+        EXPECT_EQ(queue->pendingCount(), 0) << "out of the queue";
+        settle();
+        bool stored = false;
+        for (const QJsonObject& m : db->getMessages(kTrainerChat)) stored = stored || chat_thread::idOf(m) == pendingId;
+        EXPECT_FALSE(stored) << "out of the local store";
+    }
+    // Opened again and back online: nothing returns, nothing is delivered.
+    close(view);
+    view = open(trainerChatMap());
+    backend.clearScripts();
+    session->connectivity->setOnline(true);
+    advance(ChatConversationView::kRefreshMs + 200, 200);
+    for (const auto& cs : cases) {
+        EXPECT_TRUE(rowsWith(view, cs.text).isEmpty()) << cs.key;
+        for (const QJsonObject& m : backend.gym().chat().messages(kTrainerChat, kGiulia))
+            EXPECT_NE(m.value("content").toString(), cs.text) << cs.key;
+    }
 }
 
 TEST_F(ChatActionsTest, AForwardToThreeChatsGoesOneAfterTheOtherWithOneToast) {
@@ -448,7 +496,7 @@ TEST_F(ChatActionsTest, SharingAPlainTextSharesItAsWrittenAndSavingAPhotoKeepsEv
 
 // --- polls --------------------------------------------------------------------------------
 
-TEST_F(ChatActionsTest, PollVotesCountAtOnceFollowTheOtherSideAndARefusalIsUndoneByTheReload) {
+TEST_F(ChatActionsTest, PollVotesCountAtOnceFollowTheOtherSideAndARefusalIsTakenBackAndSaid) {
     signInTrainer();
     ChatConversationView* giulia = open(trainerChatMap());
     ChatConversationView* marco = open(clientChatMap(), trainer.get());
@@ -500,15 +548,27 @@ TEST_F(ChatActionsTest, PollVotesCountAtOnceFollowTheOtherSideAndARefusalIsUndon
     EXPECT_EQ(bubble->poll().voters, 2);
     EXPECT_EQ(bubble->footerText().left(6), QStringLiteral("2 voti"));
 
-    // Refused: shown at once, then one reload brings the backend's poll back, without a word.
+    // Refused, or with no line at all (the reload fails too): taken back and
+    // said; a reload brings the backend's poll when it can.
     const QString conversation = QStringLiteral("/api/messages/conversation/") + kTrainerChat;
-    backend.script(QStringLiteral("POST"), vote, fake::Reply::detail(500, QStringLiteral("busy")), 1);
-    const int loads = requestsTo(QStringLiteral("GET"), conversation);
-    const QString toastBefore = toastText();
-    testsupport::run(giulia->voteOnPoll(id, 1));
-    EXPECT_EQ(requestsTo(QStringLiteral("GET"), conversation), loads + 1);
-    EXPECT_EQ(myVotes(rowWithId(giulia, id), kGiulia), (QList<qint64>{0}));
-    EXPECT_EQ(toastText(), toastBefore) << "no message";
+    const struct {
+        const char* name;
+        bool reloadFails;
+    } refusals[] = {{"refused", false}, {"refused, and the reload fails too", true}};
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.name);
+        backend.script(QStringLiteral("POST"), vote, fake::Reply::detail(500, QStringLiteral("busy")), 1);
+        if (r.reloadFails) backend.script(QStringLiteral("GET"), conversation, fake::Reply::detail(502, QStringLiteral("gateway")), 1);
+        const int loads = requestsTo(QStringLiteral("GET"), conversation);
+        const QPointer<QWidget> earlierToast = currentAppToast();
+        testsupport::run(giulia->voteOnPoll(id, 1));
+        EXPECT_EQ(requestsTo(QStringLiteral("GET"), conversation), loads + 1);
+        EXPECT_EQ(myVotes(rowWithId(giulia, id), kGiulia), (QList<qint64>{0})) << "the vote is taken back";
+        EXPECT_TRUE(waitUntil([&] {
+            return currentAppToast() && currentAppToast() != earlierToast.data() && toastText() == QStringLiteral("Voto non registrato. Riprova.");
+        }));
+        backend.clearScripts();
+    }
     // A poll not stored yet takes no vote.
     const int votes = requestsTo(QStringLiteral("POST"), vote);
     testsupport::run(giulia->voteOnPoll(QStringLiteral("pending-7"), 0));

@@ -8,6 +8,9 @@
 #include "chat_media_fixture.h"
 
 #include "platform/media_player.h"
+#include "providers/auth_notifier.h"
+#include "providers/session_providers.h"
+#include "services/local_db.h"
 #include "support/test_video.h"
 #include "support/tone_wav.h"
 #include "utils/chat_image_compression.h"
@@ -158,6 +161,80 @@ TEST_F(ChatMediaTest, AFailedUploadKeepsItsRowAndCaptionAndGoesWithRetry) {
     EXPECT_EQ(formOf(uploads.last()).value("content"), caption);
     EXPECT_EQ(rowsWith(chat, caption).size(), 1);
     EXPECT_FALSE(lastRow(chat).value("_failed").toBool());
+}
+
+TEST_F(ChatMediaTest, AnUploadOutlivesItsViewAndComesBackWithItsRetryAlsoAfterARestart) {
+    ChatConversationView* chat = openPage(trainerChatMap());
+    // The photo is on its way when the person leaves the chat; the upload then fails.
+    backend.script(QStringLiteral("POST"), kUploadMedia, fake::Reply::detail(500, QStringLiteral("storage down")).heldBack(), 1);
+    const QString caption = QStringLiteral("Panca piana, nuovo massimale");
+    pickFile(QStringLiteral("panca.png"), bigPhotoBytes());
+    testsupport::Pending<std::monostate> flow;
+    testsupport::start(chat->pickAndSendImage(), flow);
+    auto* page = topPage<ChatMediaCaptionScreen>();
+    ASSERT_NE(page, nullptr);
+    page->captionField()->setPlainText(caption);
+    page->send();
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(kUploadMedia) == 1; }));
+    const QString pendingId = chat_thread::idOf(rowsWith(chat, caption).value(0));
+    ASSERT_TRUE(chat_thread::isPendingId(pendingId));
+    close(chat);
+    backend.releaseHeld(kUploadMedia);
+    ASSERT_TRUE(waitUntil([&] { return flow.done; }));
+
+    const auto failedRowWithRetry = [&](ChatConversationView* view) {
+        const QList<QJsonObject> rows = rowsWith(view, caption);
+        if (rows.size() != 1 || chat_thread::idOf(rows.first()) != pendingId || rows.first().value("_failed") != QJsonValue(true)) return false;
+        settle();
+        auto* retry = view->findChild<ChatTapBox*>(QStringLiteral("chatUploadRetry"));
+        return retry && retry->isVisible();
+    };
+    // Opened again: the failed photo is there, with its caption and "Riprova".
+    chat = openPage(trainerChatMap());
+    ASSERT_TRUE(waitUntil([&] { return failedRowWithRetry(chat); }));
+    close(chat);
+
+    // After a restart too; its retry sends the same picture and caption, once.
+    session->restart();
+    ASSERT_TRUE(session->settled().status == AuthStatus::authenticated);
+    chat = openPage(trainerChatMap());
+    ASSERT_TRUE(waitUntil([&] { return failedRowWithRetry(chat); }));
+    const int before = int(backend.requests(QStringLiteral("POST"), kUploadMedia).size());
+    chat->findChild<ChatTapBox*>(QStringLiteral("chatUploadRetry"))->tap();
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QJsonObject> rows = rowsWith(chat, caption);
+        return rows.size() == 1 && !rows.first().value("file_url").toString().isEmpty();
+    }));
+    const auto uploads = backend.requests(QStringLiteral("POST"), kUploadMedia);
+    ASSERT_EQ(uploads.size(), before + 1);
+    EXPECT_EQ(formOf(uploads.last()).value("content"), caption);
+    EXPECT_FALSE(uploads.last().multipartParts().isEmpty());
+
+    // One that goes through after its view went: listed once when the chat opens again, no row left behind.
+    const QString later = QStringLiteral("Stacco da terra");
+    backend.setAnswersHeld(true, kUploadMedia);
+    pickFile(QStringLiteral("stacco.png"), bigPhotoBytes());
+    testsupport::Pending<std::monostate> second;
+    testsupport::start(chat->pickAndSendImage(), second);
+    page = topPage<ChatMediaCaptionScreen>();
+    ASSERT_NE(page, nullptr);
+    page->captionField()->setPlainText(later);
+    page->send();
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(kUploadMedia) == 1; }));
+    close(chat);
+    backend.setAnswersHeld(false, kUploadMedia);
+    backend.releaseHeld(kUploadMedia);
+    ASSERT_TRUE(waitUntil([&] { return second.done; }));
+    settle();
+    chat = openPage(trainerChatMap());
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QJsonObject> rows = rowsWith(chat, later);
+        return rows.size() == 1 && !chat_thread::isPendingId(chat_thread::idOf(rows.first()));
+    }));
+    advance(ChatConversationView::kRefreshMs + 200);
+    EXPECT_EQ(rowsWith(chat, later).size(), 1);
+    for (const QJsonObject& m : session->container().read(localDbProvider)->getMessages(kTrainerChat))
+        EXPECT_FALSE(m.contains("_upload")) << "no stored upload row is left";
 }
 
 TEST_F(ChatMediaTest, DocumentsUpTo10MiBGoWithTheirNameAndType) {

@@ -390,6 +390,59 @@ TEST_F(ChatSharedCardsTest, DietCopyRunsEachModeAndAFailedReplaceKeepsTheWeek) {
     EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/client/diet/self-assign")), 0);
 }
 
+TEST_F(ChatSharedCardsTest, AReplaceThatCannotUndoOrFinishSaysWhatIsLeft) {
+    const QJsonObject diet = shared(QStringLiteral("diet"));
+    ChatDietCard* card = show<ChatDietCard>(inputsFor(diet, *session, false));
+    ASSERT_TRUE(waitUntil([&] { return card->preview().has_value(); }));
+    const auto planSize = [&] {
+        std::shared_ptr<ClientService> service = c().read(clientServiceProvider);
+        return int(shared_cards::existingPlanMeals(testsupport::run(service->getWeeklyMealPlan())).size());
+    };
+    const int original = planSize();
+    ASSERT_GT(original, 0);
+    const QString add = QStringLiteral("/api/client/weekly-meal-plan/add");
+    int deleteFailures = 0;
+    backend.setHandler([&](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+        if (r.method == QLatin1String("DELETE") && r.path.startsWith(QLatin1String("/api/client/weekly-meal-plan/")) && deleteFailures > 0) {
+            --deleteFailures;
+            return fake::Reply::detail(500, QStringLiteral("Errore"));
+        }
+        return std::nullopt;
+    });
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        const char* toast;
+        int planAfter;  // meals in the week afterwards
+    } cases[] = {
+        {"a removal of the rollback refused",
+         [&] {
+             backend.script(QStringLiteral("POST"), add, fake::Reply::detail(500, QStringLiteral("Errore")), 1);
+             deleteFailures = 1;
+         },
+         "Copia non riuscita: 1 pasto copiato non è stato tolto dal tuo piano", original + 1},
+        {"an addition answered without its id",
+         [&] {
+             backend.script(QStringLiteral("POST"), add, fake::Reply::json(QJsonObject{{"ok", true}}), 1);
+             backend.script(QStringLiteral("POST"), add, fake::Reply::detail(500, QStringLiteral("Errore")), 1);
+         },
+         "Copia non riuscita: 1 pasto copiato non è stato tolto dal tuo piano", original + 1},
+        {"an old meal that cannot be removed",
+         [&] { deleteFailures = 1; }, "Dieta copiata: 30 pasti nel tuo piano, ma 1 pasto di prima non è stato tolto", 31},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        cs.arrange();
+        platform::runDetached(card->copyIntoPlan());
+        ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("dietCopy_replace")));
+        press(QStringLiteral("dietCopy_replace"));
+        ASSERT_TRUE(waitToast(QString::fromUtf8(cs.toast))) << toastText().toStdString();
+        EXPECT_EQ(planSize(), cs.planAfter);
+        backend.clearScripts();
+    }
+    backend.setHandler({});
+}
+
 TEST_F(ChatSharedCardsTest, ContentSharedInIsSortedAndSentToThePickedPeople) {
     QTemporaryDir dir;
     const auto write = [&](const QString& name, const QByteArray& bytes) { return writeSharedFile(dir, name, bytes); };

@@ -340,15 +340,30 @@ TEST_F(MealLoggingSheetsTest, TheScanResultFollowsThePortionAndLogsTheCorrectedM
     body.remove(QStringLiteral("idempotency_key"));
     EXPECT_EQ(body, (QJsonObject{{"name", "Insalata di farro"}, {"meal_type", "cena"}, {"cals", 140}, {"protein", 3}, {"carbs", 9}, {"fat", 8}}));
 
-    // A refused log is told after the dialog closed.
+    // A refused log keeps the dialog open with what was corrected in it; the
+    // next try logs it.
     backend.script(QStringLiteral("POST"), kLoggingLog, Reply::detail(500, QStringLiteral("Errore del server")), 1);
     answer.reset();
     testsupport::start(showDietDialog(page, container(), QString::fromLatin1(diet_surface::scanResult), QStringLiteral("Pasto scansionato"),
                                       cases.at(2).values),
                        answer);
+    ASSERT_TRUE(typeInto(QStringLiteral("scanName"), QStringLiteral("Insalata greca")));
+    ASSERT_TRUE(typeInto(QStringLiteral("scanCalories"), QStringLiteral("210")));
+    const int logs = backend.count(QStringLiteral("POST"), kLoggingLog);
     ASSERT_TRUE(clickWhenShown(QStringLiteral("scanRegister")));
-    ASSERT_TRUE(gone(QStringLiteral("scanResultDialog")));
     ASSERT_TRUE(toastSays(QStringLiteral("Pasto non salvato. Riprova.")));
+    EXPECT_TRUE(shown(QStringLiteral("scanResultDialog"))) << "the dialog stays";
+    EXPECT_FALSE(answer.done);
+    EXPECT_EQ(fieldText(QStringLiteral("scanName")), QStringLiteral("Insalata greca"));
+    EXPECT_EQ(fieldText(QStringLiteral("scanCalories")), QStringLiteral("210"));
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("scanRegister")));
+    ASSERT_TRUE(waitUntil([&] { return answer.done; }, kWait));
+    EXPECT_EQ(answer.value, std::optional<bool>(true));
+    ASSERT_TRUE(gone(QStringLiteral("scanResultDialog")));
+    const QList<QJsonObject> tries = bodies(QStringLiteral("POST"), kLoggingLog).mid(logs);
+    ASSERT_EQ(tries.size(), 2);
+    EXPECT_EQ(tries.at(1).value("name").toString(), QStringLiteral("Insalata greca"));
+    EXPECT_EQ(tries.at(1).value("cals").toInt(), 210);
 }
 
 // --- the add-meals wizard -------------------------------------------------------------------------

@@ -148,7 +148,14 @@ private:
     std::function<void()> m_onPressed;
 };
 
-qint64 lessonIdOf(const QJsonObject& lesson) { return lesson_rec::lessonIdNumber(lesson.value(L("id"))).value_or(0); }
+// The lesson's id as the requests name it; none for "12.5", a missing id, 0
+// or below (never a request for another lesson).
+std::optional<qint64> lessonIdOf(const QJsonObject& lesson) { return lesson_rec::wholeLessonId(lesson.value(L("id"))); }
+
+void sayNoLessonId(QWidget* context) {
+    showAppToast(context, AppLang::t(QStringLiteral("Questa lezione non ha un ID valido: nessuna richiesta inviata.")),
+                 ToastOptions::errorIf(true));
+}
 
 }  // namespace
 
@@ -235,6 +242,11 @@ bool LessonCard::eventFilter(QObject* watched, QEvent* event) {
 
 QCoro::Task<void> LessonCard::editTime() {
     if (isCompleted() || m_busy || !m_service) co_return;
+    const std::optional<qint64> lessonId = lessonIdOf(m_lesson);
+    if (!lessonId) {
+        sayNoLessonId(this);
+        co_return;
+    }
     QPointer<LessonCard> self(this);
     const QString current = lesson_rec::textOf(m_lesson.value(L("time"))).value_or(QString());
     // Whole hours only: the server keeps lessons edited here on the hour.
@@ -244,7 +256,7 @@ QCoro::Task<void> LessonCard::editTime() {
     if (body.value(L("time")).toString() == current) co_return;
     m_busy = true;
     std::shared_ptr<TrainerService> service = m_service;
-    const qint64 id = lessonIdOf(m_lesson);
+    const qint64 id = *lessonId;
     std::function<void()> onChanged = m_onChanged;
     try {
         co_await service->updateLesson(id, body);
@@ -261,6 +273,11 @@ QCoro::Task<void> LessonCard::editTime() {
 
 QCoro::Task<void> LessonCard::deleteLesson() {
     if (m_busy || !m_service) co_return;
+    const std::optional<qint64> lessonId = lessonIdOf(m_lesson);
+    if (!lessonId) {
+        sayNoLessonId(this);
+        co_return;
+    }
     QPointer<LessonCard> self(this);
     ConfirmDialogOptions options;
     options.confirmLabel = AppLang::t(QStringLiteral("Elimina"));
@@ -273,7 +290,7 @@ QCoro::Task<void> LessonCard::deleteLesson() {
     std::shared_ptr<TrainerService> service = m_service;
     std::function<void()> onChanged = m_onChanged;
     try {
-        co_await service->deleteLesson(lessonIdOf(m_lesson));
+        co_await service->deleteLesson(*lessonId);
     } catch (...) {
         // The list stays as it was.
         if (self) m_busy = false;
@@ -285,7 +302,12 @@ QCoro::Task<void> LessonCard::deleteLesson() {
 
 QCoro::Task<void> LessonCard::showComplete() {
     if (m_busy || !m_service || isCompleted()) co_return;
-    const qint64 id = lessonIdOf(m_lesson);
+    const std::optional<qint64> lessonId = lessonIdOf(m_lesson);
+    if (!lessonId) {
+        sayNoLessonId(this);
+        co_return;
+    }
+    const qint64 id = *lessonId;
     std::shared_ptr<TrainerService> service = m_service;
     std::function<void()> onChanged = m_onChanged;
     std::function<QWidget*(const DialogRoute<bool>&)> build = [id, service, onChanged](const DialogRoute<bool>& route) {

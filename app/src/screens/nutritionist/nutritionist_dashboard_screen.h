@@ -14,6 +14,7 @@
 // record inputs that outlive a reload, the open sections and the notes being
 // written. The record's views are built in nutritionist_client_record.cpp.
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
@@ -156,7 +157,14 @@ public:
     bool sendingDiet() const { return m_sendingDiet; }
     bool hasCommittedDiet(const QString& clientId) const { return m_plan.committedClients.contains(clientId); }
     QCoro::Task<void> commitClientDiet();
+    // A removal whose day k failed leaves days 0 … k-1 empty on the backend:
+    // it says so, keeps the draft and its mark, and "Riprova" (the toast's and
+    // the assign bar's) empties the days still full.
     QCoro::Task<void> removeClientDiet();
+    // The first day still full of a removal left halfway, for the client.
+    std::optional<int> dietRemovalLeft(const QString& clientId) const {
+        return m_removalLeft.contains(clientId) ? std::optional<int>(m_removalLeft.value(clientId)) : std::nullopt;
+    }
     // The selected client's draft as seven A4 pages in the downloads folder.
     QCoro::Task<void> exportClientDietPdf();
 
@@ -177,6 +185,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QCoro::Task<void> runDietRemoval(QString clientId);
+    QString dietClientName() const;
+    static QString dietRemovalHalfText(int emptied);
     void applyBundle();
     void buildWide();
     void buildNarrow();
@@ -268,6 +279,7 @@ private:
     std::optional<QString> m_editingTemplateId;
     int m_selectedDay = 0;
     bool m_sendingDiet = false;
+    QHash<QString, int> m_removalLeft;  // client -> first day a halfway removal left full
     QPointer<QWidget> m_assignBar;
     QString m_view = QStringLiteral("clients");
     QPointer<QWidget> m_standardsHost, m_standardsPlannerHost;

@@ -12,6 +12,8 @@
 #include "core/http_types.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
+#include "platform/crash_reporting.h"
+#include "models/meal_plan.h"
 #include "providers/nutritionist_data_providers.h"
 #include "screens/nutritionist/nutritionist_diet_pdf.h"
 #include "screens/nutritionist/nutritionist_food_planner.h"
@@ -19,6 +21,7 @@
 #include "utils/api_error_text.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
+#include "widgets/app_toast.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 
@@ -33,6 +36,15 @@ namespace {
 
 int draftCount(const np::PlannerData& data, const std::optional<QString>& clientId) {
     return clientId ? np::entryCount(data.clientDrafts.value(*clientId)) : 0;
+}
+
+// "lunedì", "lunedì e martedì", "da lunedì a giovedì": the days 0 … upTo-1.
+QString emptiedDaysText(int upTo) {
+    const QString first = meal_plan::fullDayName(0).toLower();
+    if (upTo <= 1) return first;
+    const QString last = meal_plan::fullDayName(upTo - 1).toLower();
+    if (upTo == 2) return first + QStringLiteral(" e ") + last;
+    return QStringLiteral("da ") + first + QStringLiteral(" a ") + last;
 }
 
 }  // namespace
@@ -115,6 +127,15 @@ void NutritionistDashboardScreen::refreshAssignBar() {
         remove->setEnabledOverride(!m_sendingDiet);
         row->addWidget(remove);
     }
+    if (const auto left = m_removalLeft.constFind(*m_selectedClientId); left != m_removalLeft.constEnd()) {
+        sub->setText(dietRemovalHalfText(*left));
+        auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self] {
+            if (self) platform::runDetached(self->removeClientDiet());
+        }, AppActionVariant::danger);
+        retry->setObjectName(QStringLiteral("nutriRemoveDietRetry"));
+        retry->setEnabledOverride(!m_sendingDiet);
+        row->addWidget(retry);
+    }
     auto* assign = new AppActionButton(m_sendingDiet ? QStringLiteral("Invio…") : QStringLiteral("Assegna dieta"), [self] {
         if (self) self->commitClientDiet();
     }, AppActionVariant::primary);
@@ -181,8 +202,12 @@ QCoro::Task<void> NutritionistDashboardScreen::removeClientDiet() {
     if (!m_selectedClientId || m_sendingDiet) co_return;
     QPointer<NutritionistDashboardScreen> self(this);
     const QString clientId = *m_selectedClientId;
-    QString name = m_selectedClient ? m_selectedClient->value(QLatin1String("name")).toString() : QString();
-    if (name.isEmpty()) name = QStringLiteral("il cliente");
+    // A removal left halfway goes on from its first day still full: nothing to ask again.
+    if (m_removalLeft.contains(clientId)) {
+        co_await runDietRemoval(clientId);
+        co_return;
+    }
+    const QString name = dietClientName();
     ConfirmDialogOptions options;
     options.confirmLabel = QStringLiteral("Rimuovi");
     options.danger = true;
@@ -190,22 +215,48 @@ QCoro::Task<void> NutritionistDashboardScreen::removeClientDiet() {
     const QString question = QStringLiteral("Vuoi rimuovere la dieta assegnata a %1? Il cliente non vedrà più alcuna dieta nella sua app.").arg(name);
     const std::optional<bool> yes = co_await showConfirmDialog(this, title, question, options);
     if (!self || !yes.value_or(false) || m_sendingDiet) co_return;
+    co_await self->runDietRemoval(clientId);
+}
+
+QString NutritionistDashboardScreen::dietClientName() const {
+    QString name = m_selectedClient ? m_selectedClient->value(QLatin1String("name")).toString() : QString();
+    if (name.isEmpty()) name = QStringLiteral("il cliente");
+    return name;
+}
+
+QCoro::Task<void> NutritionistDashboardScreen::runDietRemoval(QString clientId) {
+    QPointer<NutritionistDashboardScreen> self(this);
+    const QString name = dietClientName();
     m_sendingDiet = true;
     refreshAssignBar();
     const std::shared_ptr<NutritionistService> service = m_container.read(nutritionistServiceProvider);
+    // The days are emptied one by one; the draft and its mark stay until the
+    // seventh is done, and a failure halfway remembers the first day still full.
+    int next = m_removalLeft.value(clientId, 0);
     std::exception_ptr failure;
     try {
-        for (int day = 0; day < 7; ++day) co_await service->setClientWeeklyMealPlan(clientId, day, QJsonArray());
+        for (; next < 7; ++next) co_await service->setClientWeeklyMealPlan(clientId, next, QJsonArray());
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self) co_return;
     m_sendingDiet = false;
     if (failure) {
+        if (next > 0) m_removalLeft.insert(clientId, next);
         refreshAssignBar();
-        toast(QStringLiteral("Errore rimozione dieta: ") + dietErrorDetail(failure), true);
+        if (next == 0) {
+            toast(QStringLiteral("Errore rimozione dieta: ") + dietErrorDetail(failure), true);
+            co_return;
+        }
+        ToastOptions retry = ToastOptions::errorIf(true);
+        retry.actionLabel = QStringLiteral("Riprova");
+        retry.onAction = [self] {
+            if (self) platform::runDetached(self->removeClientDiet());
+        };
+        showAppToast(this, dietRemovalHalfText(next) + QStringLiteral(" ") + dietErrorDetail(failure), retry);
         co_return;
     }
+    m_removalLeft.remove(clientId);
     m_plan.clientDrafts.remove(clientId);
     m_plan.committedClients.removeAll(clientId);
     for (QSet<QString>& clients : m_plan.templateAssignments) clients.remove(clientId);
@@ -215,6 +266,11 @@ QCoro::Task<void> NutritionistDashboardScreen::removeClientDiet() {
     refreshPlanner();
     refreshAssignBar();
     toast(QStringLiteral("Dieta rimossa da %1.").arg(name));
+}
+
+QString NutritionistDashboardScreen::dietRemovalHalfText(int emptied) {
+    return QStringLiteral("Dieta rimossa solo in parte: ") + emptiedDaysText(emptied) +
+           QStringLiteral(" già vuoti per il cliente, gli altri giorni no.");
 }
 
 QCoro::Task<void> NutritionistDashboardScreen::exportClientDietPdf() {

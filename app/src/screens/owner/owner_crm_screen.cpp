@@ -285,6 +285,21 @@ void OwnerCrmScreen::onGymMaybeChanged(const std::optional<QString>& gymId) {
         if (std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider)) api->setActiveGymId(gymId);
     m_paymentsDueHidden = false;
     m_paymentsDue.clear();
+    // Every bundle load started for the other gym is dropped when it answers,
+    // and that gym's lists are shown no longer: the screen loads afresh (and
+    // a failed load offers "Riprova" instead of the other gym's clients).
+    m_gymLoadFloor = m_loadsStarted;
+    m_appliedAtGymSwitch = m_applied;
+    m_counts.clear();
+    m_subscriptionCounts.clear();
+    m_atRiskRows.clear();
+    m_subscriptionAttention.clear();
+    m_pipRows.clear();
+    m_abbRows.clear();
+    m_appliedJson = QJsonObject();
+    m_loading = true;
+    m_failedFirst = false;
+    rebuild();
     // The lists of the other gym never fill this one's caches.
     ++m_cacheGeneration;
     m_pipInFlight.clear();
@@ -322,12 +337,13 @@ QCoro::Task<void> OwnerCrmScreen::_loadAll(bool forceRefresh) {
     }
     if (!self) co_return;
     --m_loadsInFlight;
-    // A newer load already applied its bundle: this older answer is dropped.
-    if (ticket < m_newestApplied) co_return;
+    // A newer load already applied its bundle, or the gym changed since this
+    // one started: its answer is dropped.
+    if (ticket < m_newestApplied || ticket <= m_gymLoadFloor) co_return;
     if (!json || !applyBundle(*json)) {
-        if (m_loading || m_applied == 0) {
+        if (m_loading || m_applied == m_appliedAtGymSwitch) {
             m_loading = false;
-            m_failedFirst = m_applied == 0;
+            m_failedFirst = m_applied == m_appliedAtGymSwitch;
             rebuild();
         }
         co_return;

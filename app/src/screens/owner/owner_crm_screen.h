@@ -162,6 +162,8 @@ private:
     int m_applied = 0;
     quint64 m_loadsStarted = 0;
     quint64 m_newestApplied = 0;
+    quint64 m_gymLoadFloor = 0;    // loads up to this ticket were started for another gym
+    int m_appliedAtGymSwitch = 0;  // bundles applied before the last gym switch
     int m_loadsInFlight = 0;
     QJsonObject m_appliedJson;
 

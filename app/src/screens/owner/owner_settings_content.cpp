@@ -360,6 +360,8 @@ void OwnerSettingsContent::applyBundle(const QJsonObject& bundle) {
     _stripeOnboardingAttempts = str.whole("onboarding_attempts", 0);
     _acceptsPosPayment = set.flag("accepts_pos_payment", true);
     _acceptsOnlinePayment = set.flag("accepts_online_payment", true);
+    m_posStored = _acceptsPosPayment;
+    m_onlineStored = _acceptsOnlinePayment;
     _clientPaysServiceFee = set.text("service_fee_payer").value_or(QString()) != QLatin1String("gym");
     _coursesPublicBooking = set.flag("courses_public_booking", false);
     _taxRegime = set.text("tax_regime");
@@ -667,7 +669,9 @@ QList<QList<SettingsRow>> OwnerSettingsContent::pageRows(const QString& key) {
 }
 
 void OwnerSettingsContent::openReceiptsArchive() {
-    platform::runDetached(pushRoute<bool>(rootNavigator(), AppAnim::pageRoute(new OwnerReceiptsScreen(m_container))));
+    // Over the settings window when it is one (wide windows), as the roles row opens.
+    QWidget* context = view() ? view() : static_cast<QWidget*>(this);
+    platform::runDetached(pushInPlace<bool>(context, new OwnerReceiptsScreen(m_container)));
 }
 
 QWidget* OwnerSettingsContent::_settingsCard(QWidget* content, const QString& name) {

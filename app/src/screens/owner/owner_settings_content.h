@@ -256,6 +256,9 @@ private:
     quint64 m_newestApplied = 0;
     int m_loadsApplied = 0;
     quint64 m_channelSaves = 0;
+    // Per channel: the newest save made, the newest one the backend accepted, and the value the backend holds.
+    quint64 m_posNewest = 0, m_onlineNewest = 0, m_posAccepted = 0, m_onlineAccepted = 0;
+    bool m_posStored = true, m_onlineStored = true;
     bool m_commissionsRunning = false;
     bool m_onboardingRunning = false;
     QString m_showStored;  // the field just saved: rebuilt with the stored value
@@ -264,6 +267,7 @@ private:
     // The cards of "Corsi", "Accessi e docce", "Comunicazioni" and "Dati".
     struct PairingState;
     std::shared_ptr<PairingState> m_pairing;
+    bool m_pairMinting = false;  // a pairing code is being minted (no second one meanwhile)
     QHash<QString, QPair<int, QString>> m_cardDrafts;  // name → (bundle it was typed over, text)
     QPointer<core::ClockTimer> m_devicePoll;
     bool m_coursesSaving = false;

@@ -46,6 +46,7 @@
 #include "widgets/gym/gym_profile_editor_dialog.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
+#include "widgets/shell/in_place_pages.h"
 #include "widgets/tinted_box.h"
 
 #include <QApplication>
@@ -732,8 +733,9 @@ QList<QList<SettingsRow>> OwnerSettingsContent::_accountRows() {
         third.actionLabel = QStringLiteral("Apri");
         third.navigates = true;
         third.name = QStringLiteral("ownerAccountData");
-        third.onTap = [container] {
-            platform::runDetached(pushRoute<bool>(rootNavigator(), AppAnim::pageRoute(new OwnerDataLegalScreen(*container))));
+        // Over the settings window when it is one (wide windows), as the roles row opens.
+        third.onTap = [self, container] {
+            if (self && self->view()) platform::runDetached(pushInPlace<bool>(self->view(), new OwnerDataLegalScreen(*container)));
         };
     }
 

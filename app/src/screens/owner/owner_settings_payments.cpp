@@ -227,12 +227,18 @@ QWidget* OwnerSettingsContent::_buildOwnerQuorinCard() {
 
 QCoro::Task<void> OwnerSettingsContent::_setPaymentMethod(std::optional<bool> pos, std::optional<bool> online) {
     QPointer<OwnerSettingsContent> self(this);
-    // A refusal takes back only this change: a newer change of the other channel stays.
-    const bool posBefore = _acceptsPosPayment;
-    const bool onlineBefore = _acceptsOnlinePayment;
+    // A refusal takes back only its own change: a newer change of the same
+    // channel (three quick taps) or of the other one stays; the newest change
+    // refused shows what the backend holds.
     const quint64 save = ++m_channelSaves;
-    if (pos) _acceptsPosPayment = *pos;
-    if (online) _acceptsOnlinePayment = *online;
+    if (pos) {
+        _acceptsPosPayment = *pos;
+        m_posNewest = save;
+    }
+    if (online) {
+        _acceptsOnlinePayment = *online;
+        m_onlineNewest = save;
+    }
     rebuild();
     QJsonObject body;
     if (pos) body.insert(QStringLiteral("accepts_pos_payment"), *pos);
@@ -244,11 +250,21 @@ QCoro::Task<void> OwnerSettingsContent::_setPaymentMethod(std::optional<bool> po
     } catch (...) {
         if (!self) co_return;
         const QString why = apiErrorText(std::current_exception());
-        if (pos && self->_acceptsPosPayment == *pos) self->_acceptsPosPayment = posBefore;
-        if (online && self->_acceptsOnlinePayment == *online) self->_acceptsOnlinePayment = onlineBefore;
-        Q_UNUSED(save);
+        if (pos && self->m_posNewest == save) self->_acceptsPosPayment = self->m_posStored;
+        if (online && self->m_onlineNewest == save) self->_acceptsOnlinePayment = self->m_onlineStored;
         self->rebuild();
         showAppToast(self, QStringLiteral("Errore: ") + why);
+        co_return;
+    }
+    if (!self) co_return;
+    // Accepted: what the backend holds now, unless a later save was accepted first.
+    if (pos && save > self->m_posAccepted) {
+        self->m_posAccepted = save;
+        self->m_posStored = *pos;
+    }
+    if (online && save > self->m_onlineAccepted) {
+        self->m_onlineAccepted = save;
+        self->m_onlineStored = *online;
     }
 }
 

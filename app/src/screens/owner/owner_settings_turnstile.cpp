@@ -15,6 +15,7 @@
 #include "core/json.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
+#include "providers/owner_data_providers.h"
 #include "providers/owner_service_provider.h"
 #include "screens/owner/owner_settings_card_rules.h"
 #include "screens/owner/owner_settings_rules.h"
@@ -566,12 +567,17 @@ QCoro::Task<void> OwnerSettingsContent::_regenerateDeviceKey() {
         co_return;
     }
     std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
+    core::ProviderContainer* container = &m_container;
     std::optional<QString> failure;
     try {
         QCoro::Task<QJsonObject> sent = service->generateDeviceKey();
         const QJsonObject reply = co_await std::move(sent);
         const QJsonValue key = reply.value(QStringLiteral("device_api_key"));
-        if (self && key.isString()) self->_deviceApiKey = key.toString();
+        if (key.isString()) {
+            // The copy kept for a failed reload follows the regeneration.
+            rememberOwnerDeviceKey(*container, key.toString());
+            if (self) self->_deviceApiKey = key.toString();
+        }
     } catch (...) {
         failure = turnstileError(std::current_exception());
     }
@@ -828,19 +834,24 @@ QWidget* OwnerSettingsContent::_pairingBody() {
 }
 
 QCoro::Task<void> OwnerSettingsContent::_openKioskPairingSheet() {
-    if (m_pairing) co_return;
+    // One code for two quick taps: a second tap while the first mint runs does nothing.
+    if (m_pairing || m_pairMinting) co_return;
     QPointer<OwnerSettingsContent> self(this);
     std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
+    m_pairMinting = true;
     QJsonObject mint;
     try {
         QCoro::Task<QJsonObject> asked = service->mintKioskPairCode();
         mint = co_await std::move(asked);
     } catch (...) {
-        if (self)
+        if (self) {
+            self->m_pairMinting = false;
             showAppToast(self, QStringLiteral("Impossibile creare il codice: ") + owner_settings::backendError(std::current_exception()),
                          ToastOptions::errorIf(true));
+        }
         co_return;
     }
+    if (self) self->m_pairMinting = false;
     if (!self || self->m_pairing) co_return;
     auto state = std::make_shared<PairingState>();
     state->payload = owner_cards::activationPayload(mint);

@@ -397,6 +397,10 @@ StaffRoleEditor::StaffRoleEditor(core::ProviderContainer& container, QString rol
     m_container.watch(staffRolesProvider, this, [self](const core::AsyncValue<StaffRolesData>&) {
         if (self) self->refresh();
     });
+    // Saves of this role made by an editor that went before they ended show here too.
+    connect(&StaffRoleSaves::of(m_container), &StaffRoleSaves::saveEnded, this, [this](const QString& roleId, bool ok) {
+        if (roleId == m_roleId) _saveEnded(ok);
+    });
 }
 
 StaffRoleEditor::~StaffRoleEditor() {
@@ -417,8 +421,10 @@ std::optional<StaffLevel> StaffRoleEditor::levelOverride(const QString& areaKey)
     return *it;
 }
 
+int StaffRoleEditor::pendingSaves() const { return StaffRoleSaves::of(m_container).pending(m_roleId); }
+
 QString StaffRoleEditor::statusText() const {
-    if (m_pending > 0) return QString::fromUtf8("Salvataggio…");
+    if (pendingSaves() > 0) return QString::fromUtf8("Salvataggio…");
     if (m_saved) return QStringLiteral("Salvato");
     return {};
 }
@@ -427,7 +433,7 @@ void StaffRoleEditor::_updateStatus() {
     if (!m_status) return;
     const QString text = statusText();
     if (m_status->text() != text) m_status->setText(text);
-    const QColor tone = m_pending > 0 ? ClientColors::textTertiary() : ClientColors::success();
+    const QColor tone = pendingSaves() > 0 ? ClientColors::textTertiary() : ClientColors::success();
     if (m_status->palette().color(QPalette::WindowText) != tone) {
         QPalette palette = m_status->palette();
         palette.setColor(QPalette::WindowText, tone);
@@ -597,42 +603,37 @@ void StaffRoleEditor::_rebuildSections() {
 // --- Saves ------------------------------------------------------------------
 
 void StaffRoleEditor::_send(std::function<QCoro::Task<void>()> action, QString failureText, std::function<void(bool)> done) {
-    ++m_pending;
     m_saved = false;
+    QPointer<StaffRoleEditor> self(this);
+    QPointer<QWidget> shownIn(window());
+    // The queue outlives this editor: a save that ends after it went still
+    // says when it failed, in the window that showed it.
+    StaffRoleSaves::of(m_container)
+        .enqueue(m_roleId, std::move(action), [self, shownIn, failureText, done](std::exception_ptr failure) {
+            if (failure) {
+                const QString text = staffRoleError(failure, failureText);
+                if (QWidget* context = self ? static_cast<QWidget*>(self.data()) : shownIn.data())
+                    showAppToast(context, text, ToastOptions::errorIf(true));
+                else
+                    showAppToastGlobal(text, true);
+            }
+            if (self && done) done(!failure);
+        });
     _updateStatus();
-    m_queue.append(SaveStep{std::move(action), std::move(failureText), std::move(done)});
-    if (!m_queueRunning) platform::runDetached(_runQueue());
 }
 
-QCoro::Task<void> StaffRoleEditor::_runQueue() {
-    QPointer<StaffRoleEditor> self(this);
-    m_queueRunning = true;
-    while (self && !self->m_queue.isEmpty()) {
-        SaveStep step = self->m_queue.takeFirst();
-        bool ok = true;
-        std::exception_ptr failure;
-        try {
-            co_await step.action();
-        } catch (...) {
-            ok = false;
-            failure = std::current_exception();
-        }
-        if (!self) co_return;  // a reply already applied stays; the rest of the queue goes with the editor
-        if (!ok) showAppToast(self, staffRoleError(failure, step.failureText), ToastOptions::errorIf(true));
-        --self->m_pending;
-        self->m_saved = ok && self->m_pending == 0;
-        const int seq = ++self->m_savedSeq;
-        if (self->m_saved) {
-            core::Clock::instance().singleShot(kRoleSavedMs, self.data(), [self, seq] {
-                if (!self || self->m_savedSeq != seq) return;
-                self->m_saved = false;
-                self->_updateStatus();
-            });
-        }
-        self->_updateStatus();
-        if (step.done) step.done(ok);
+void StaffRoleEditor::_saveEnded(bool ok) {
+    m_saved = ok && pendingSaves() == 0;
+    const int seq = ++m_savedSeq;
+    if (m_saved) {
+        QPointer<StaffRoleEditor> self(this);
+        core::Clock::instance().singleShot(kRoleSavedMs, this, [self, seq] {
+            if (!self || self->m_savedSeq != seq) return;
+            self->m_saved = false;
+            self->_updateStatus();
+        });
     }
-    if (self) self->m_queueRunning = false;
+    _updateStatus();
 }
 
 void StaffRoleEditor::saveName() {

@@ -2,8 +2,10 @@
 // The editor of one staff role: name, colour, the level of each of the eight
 // areas, who holds the role, whether it is the role of new members, and
 // "Duplica" / "Elimina". There is no save button: each change is sent at
-// once through StaffRolesNotifier, one request at a time in the order made
-// (a failed save does not stop the next ones; nothing is retried), and
+// once through StaffRoleSaves, one request at a time in the order made (a
+// failed save does not stop the next ones; nothing is retried; saves still
+// queued when the editor goes are sent all the same, and a failure then is
+// said by a toast of the window), and
 // "Salvataggio…" / "Salvato" (for 2 s on the program clock) sits beside
 // "Permessi". Every reply is the whole roles bundle, so the editor redraws
 // from staffRolesProvider. A level picked shows at once (an override kept
@@ -57,7 +59,8 @@ public:
     QString roleId() const { return m_roleId; }
     // "Salvataggio…", "Salvato" or empty.
     QString statusText() const;
-    int pendingSaves() const { return m_pending; }
+    // The role's saves queued or under way (also those of an editor that went).
+    int pendingSaves() const;
     std::optional<StaffLevel> levelOverride(const QString& areaKey) const;
     bool memberBusy(const QString& memberId) const { return m_busyMembers.contains(memberId); }
     QLineEdit* nameField() const { return m_name; }
@@ -76,14 +79,9 @@ public:
     void refresh();
 
 private:
-    struct SaveStep {
-        std::function<QCoro::Task<void>()> action;
-        QString failureText;
-        std::function<void(bool)> done;
-    };
     // Queues one save; done(ok) runs after it ended, while the editor is shown.
     void _send(std::function<QCoro::Task<void>()> action, QString failureText, std::function<void(bool)> done = {});
-    QCoro::Task<void> _runQueue();
+    void _saveEnded(bool ok);
     void _updateStatus();
     void _rebuildSections();
     std::optional<StaffRolesData> _bundle() const;
@@ -94,9 +92,6 @@ private:
     std::function<void(QString)> m_onDuplicated;
 
     QHash<QString, StaffLevel> m_overrides;
-    QList<SaveStep> m_queue;
-    bool m_queueRunning = false;
-    int m_pending = 0;
     bool m_saved = false;
     int m_savedSeq = 0;
     QSet<QString> m_busyMembers;

@@ -111,7 +111,8 @@ ClientWorkoutLogPanel::ClientWorkoutLogPanel(core::ProviderContainer& container,
     }
     column->addWidget(m_stack, 1);
 
-    // The new-note field lives as long as the panel: its text outlasts a client change.
+    // The new-note field lives as long as the panel; what is typed in it is
+    // each client's own draft (kept at a client change, given back on return).
     m_noteRow = new QWidget(this);
     m_noteRow->setObjectName(QStringLiteral("clientNoteRow"));
     m_noteRow->hide();
@@ -141,6 +142,15 @@ void ClientWorkoutLogPanel::setClient(const TrainerClient& client) {
     if (client.id == m_client.id) {
         m_client = client;
         return;
+    }
+    // A note typed for one client is never saved on the next.
+    if (_noteCtrl) {
+        const QString typed = _noteCtrl->text();
+        if (typed.trimmed().isEmpty())
+            m_noteDrafts.remove(m_client.id);
+        else
+            m_noteDrafts.insert(m_client.id, typed);
+        _noteCtrl->setText(m_noteDrafts.value(client.id));
     }
     m_client = client;
     resetForClient();

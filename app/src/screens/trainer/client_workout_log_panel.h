@@ -12,6 +12,7 @@
 
 #include "models/trainer_profile.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -153,6 +154,7 @@ private:
     // Only the newest notes load may set the list.
     quint64 m_notesLoadGeneration = 0;
     QLineEdit* _noteCtrl = nullptr;
+    QHash<QString, QString> m_noteDrafts;  // client id -> the note typed and not sent
     QPointer<QWidget> m_noteRow;
     QWidget* m_notesPage = nullptr;
     QWidget* m_notesSpinner = nullptr;

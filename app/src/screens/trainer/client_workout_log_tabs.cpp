@@ -745,8 +745,11 @@ QCoro::Task<void> ClientWorkoutLogPanel::_saveNote() {
         core::logLine(QStringLiteral("SAVE NOTE ERROR: %1").arg(QString::fromUtf8(e.what())));
     }
     if (!self) co_return;
-    if (saved) {
-        if (_noteCtrl) _noteCtrl->clear();
+    if (saved && _stale(id)) {
+        // Another client was chosen meanwhile: the saved note leaves that client's draft only.
+        if (m_noteDrafts.value(id).trimmed() == text) m_noteDrafts.remove(id);
+    } else if (saved) {
+        if (_noteCtrl && _noteCtrl->text().trimmed() == text) _noteCtrl->clear();
         co_await self->_loadNotes();
         if (!self) co_return;
     } else {

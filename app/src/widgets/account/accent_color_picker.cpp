@@ -9,6 +9,7 @@
 #include "widgets/account/display_picker_parts.h"
 #include "widgets/wrap_layout.h"
 #include "widgets/plain_text.h"
+#include "widgets/app_toast.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -68,7 +69,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint())) return;
         if (isCurrent()) return;
-        AccentColorPref::set(m_entry.id, m_prefs);
+        if (!AccentColorPref::set(m_entry.id, m_prefs))
+            showAppToast(this, AppLang::t(QStringLiteral("Scelta non salvata: il file delle impostazioni non accetta modifiche")),
+                         ToastOptions::errorIf(true));
     }
 
     void paintEvent(QPaintEvent*) override {

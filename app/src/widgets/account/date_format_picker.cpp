@@ -6,6 +6,7 @@
 #include "l10n/app_lang.h"
 #include "utils/date_format_pref.h"
 #include "widgets/account/display_picker_parts.h"
+#include "widgets/app_toast.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -52,7 +53,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint())) return;
         if (isCurrent()) return;
-        DateFormatPref::set(m_format, m_prefs);
+        if (!DateFormatPref::set(m_format, m_prefs))
+            showAppToast(this, AppLang::t(QStringLiteral("Scelta non salvata: il file delle impostazioni non accetta modifiche")),
+                         ToastOptions::errorIf(true));
     }
 
     void paintEvent(QPaintEvent*) override {

@@ -7,6 +7,7 @@
 #include "utils/ui_scale_pref.h"
 #include "widgets/account/display_picker_parts.h"
 #include "widgets/wrap_layout.h"
+#include "widgets/app_toast.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -45,7 +46,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint())) return;
         if (isSelected()) return;
-        UiScalePref::set(m_step, m_prefs);
+        if (!UiScalePref::set(m_step, m_prefs))
+            showAppToast(this, AppLang::t(QStringLiteral("Scelta non salvata: il file delle impostazioni non accetta modifiche")),
+                         ToastOptions::errorIf(true));
     }
 
     void paintEvent(QPaintEvent*) override {

@@ -17,6 +17,7 @@
 #include "providers/session_providers.h"
 #include "providers/swr.h"
 #include "providers/websocket_providers.h"
+#include "services/local_db.h"
 #include "services/local_notification_service.h"
 #include "services/open_chats.h"
 #include "services/sync_queue.h"
@@ -98,12 +99,26 @@ ChatConversationView::ChatConversationView(core::ProviderContainer& container, c
             if (!draft.trimmed().isEmpty() && m_composer) m_composer->setText(draft);
         }
     }
+    // Uploads of this conversation that another view of it started.
+    if (const auto memory = m_container.read(chatMemoryProvider))
+        connect(&memory->uploadEvents(), &ChatUploadEvents::uploadEnded, this,
+                [this](const QString& pendingId, bool ok, const QJsonObject& message) { onUploadEnded(pendingId, ok, message); });
     // First paint, live feeds, queue deliveries.
     platform::runDetached(load());
     subscribeToMessages();
     listenToFrames();
-    if (const auto queue = m_container.read(syncQueueProvider))
+    if (const auto queue = m_container.read(syncQueueProvider)) {
         m_syncTickSub = connect(queue.get(), &SyncQueue::syncedTickChanged, this, [this](int) { onSyncTick(); });
+        // A message deleted while its send was on the wire, whose send then failed.
+        connect(queue.get(), &SyncQueue::itemWithdrawn, this, [this](const QString& key) {
+            if (!chat_thread::isPendingId(key) || m_closed) return;
+            if (chat_thread::removeRowsWithId(m_messages, key)) {
+                cacheCurrent();
+                listChanged();
+            }
+            if (LocalDb* db = m_container.read(localDbProvider)) platform::runDetached(db->removeMessage(key));
+        });
+    }
     if (m_convId.isEmpty() || otherUserId().isEmpty()) platform::runDetached(resolveConversationMeta());
     if (!m_convId.isEmpty()) {
         pushOpenChat(this, m_convId);

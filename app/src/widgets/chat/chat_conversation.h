@@ -52,6 +52,7 @@
 // ("kalvo://<kind>/<id>" links, models/chat_share_content).
 
 #include "models/chat_thread.h"
+#include "providers/chat_memory.h"
 
 #include <QHash>
 #include <QImage>
@@ -205,6 +206,10 @@ public:
     QCoro::Task<void> runMessageAction(QJsonObject message, QString key);
     QCoro::Task<void> confirmAndDelete(QJsonObject message);
     void deleteForMe(const QJsonObject& message);
+    // A row of this device the backend has not stored: withdrawn from the
+    // request queue, its upload and the local store; false (and said) when it
+    // is being sent right now or the queue could not be changed.
+    bool dropUnsent(const QString& pendingId);
     QCoro::Task<void> forwardMessage(QJsonObject message);
     // Sends the message to each target (conversation maps) one after the other, and says how it went.
     QCoro::Task<void> forwardTo(QJsonObject message, QJsonArray targets);
@@ -274,6 +279,14 @@ private:
     QCoro::Task<void> captionAndSendVideo(QByteArray bytes, QString path, chat_media::UploadSource source);
     QCoro::Task<bool> runUpload(QString pendingId);
     void markUploadFailed(const QString& pendingId);
+    // An upload's bytes: the run's copy, else the one kept on disk for its
+    // stored row (put back into the run's memory); none when neither has it.
+    std::optional<ChatMemory::Upload> uploadOf(const QString& pendingId);
+    // An upload that ended, told by whichever view ran it.
+    void onUploadEnded(const QString& pendingId, bool ok, const QJsonObject& message);
+    // Rows of uploads marked sending that no upload of this run carries (the
+    // program was closed meanwhile): shown failed, with their retry.
+    void markInterruptedUploads();
     QImage localPreviewOf(const QString& id);
     void setVoiceState();
     // chat_conversation_actions.cpp
@@ -343,6 +356,8 @@ private:
     QSet<QString> m_savedAttachments;
     // Media: pictures of the uploads on their way, the voice recorder and player.
     QHash<QString, QImage> m_localPreviews;
+    QSet<QString> m_uploadsHere;  // uploads this view runs now
+    QHash<QString, quint64> m_pollVotes;  // poll message id -> the newest vote made on it
     std::unique_ptr<platform::VoiceRecorder> m_recorder;
     bool m_recording = false;
     bool m_uploadingVoice = false;

@@ -19,10 +19,12 @@
 #include "providers/client_service_provider.h"
 #include "providers/session_providers.h"
 #include "services/chat_media_saver.h"
+#include "services/chat_upload_files.h"
 #include "services/client_service.h"
 #include "services/local_db.h"
 #include "services/offline_mutations.h"
 #include "services/plan_export_service.h"
+#include "services/sync_queue.h"
 #include "utils/chat_media_rules.h"
 #include "utils/chat_texts.h"
 #include "utils/reply_details.h"
@@ -290,8 +292,7 @@ QCoro::Task<void> ChatConversationView::confirmAndDelete(QJsonObject message) {
     const QString id = chat_thread::idOf(message);
     if (id.isEmpty() || chat_thread::isPendingId(id)) {
         // Never stored by the backend: gone at once, nothing to ask.
-        if (const auto memory = m_container.read(chatMemoryProvider); memory && !id.isEmpty()) memory->forgetUpload(id);
-        m_localPreviews.remove(id);
+        if (!id.isEmpty() && !dropUnsent(id)) co_return;
         if (chat_thread::removeRowsWithId(m_messages, id)) listChanged();
         co_return;
     }
@@ -327,19 +328,42 @@ QCoro::Task<void> ChatConversationView::confirmAndDelete(QJsonObject message) {
 void ChatConversationView::deleteForMe(const QJsonObject& message) {
     const QString id = chat_thread::idOf(message);
     if (id.isEmpty() || m_closed) return;
+    const bool unsent = chat_thread::isPendingId(id);
+    if (unsent && !dropUnsent(id)) return;
     if (chat_thread::removeRowsWithId(m_messages, id)) {
         cacheCurrent();
         listChanged();
     }
     LocalDb* db = m_container.read(localDbProvider);
-    if (chat_thread::isPendingId(id)) {
-        if (const auto memory = m_container.read(chatMemoryProvider)) memory->forgetUpload(id);
-        m_localPreviews.remove(id);
-        if (db) platform::runDetached(db->removeMessage(id));
-    } else if (db) {
+    if (!unsent && db) {
         // Left out of every later load on this device; the others keep it.
         platform::runDetached(db->hideMessage(id));
     }
+}
+
+bool ChatConversationView::dropUnsent(const QString& pendingId) {
+    // A queued copy is taken out of the request queue (its key is the row's
+    // id), else it would still be delivered on reconnect; one being sent at
+    // this moment cannot be called back, and the row stays.
+    if (const std::shared_ptr<SyncQueue> queue = m_container.read(syncQueueProvider)) {
+        SyncQueue::Withdrawal outcome = SyncQueue::Withdrawal::notQueued;
+        try {
+            outcome = queue->withdraw(pendingId);
+        } catch (...) {
+            chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Impossibile eliminare")), true);
+            return false;
+        }
+        if (outcome == SyncQueue::Withdrawal::onItsWay) {
+            // Kept until that send ends: delivered, it stays; failed, it goes (SyncQueue::itemWithdrawn).
+            chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Il messaggio è già in invio: non si può più fermare")), true);
+            return false;
+        }
+    }
+    if (const auto memory = m_container.read(chatMemoryProvider)) memory->forgetUpload(pendingId);
+    chat_upload_files::remove(pendingId);
+    m_localPreviews.remove(pendingId);
+    if (LocalDb* db = m_container.read(localDbProvider)) platform::runDetached(db->removeMessage(pendingId));
+    return true;
 }
 
 // --- forwarding ------------------------------------------------------------------------------------
@@ -544,6 +568,10 @@ QCoro::Task<void> ChatConversationView::voteOnPoll(QString messageId, qint64 opt
     if (messageId.isEmpty() || chat_thread::isPendingId(messageId) || m_closed) co_return;
     QPointer<ChatConversationView> self(this);
     Haptics::light();
+    // The poll as it was before this vote, and which vote of the message this is.
+    const qsizetype at = chat_thread::indexOfId(m_messages, messageId);
+    const QJsonValue before = at >= 0 ? m_messages.at(at).value(QLatin1String("poll")) : QJsonValue();
+    const quint64 vote = ++m_pollVotes[messageId];
     if (chat_thread::applyLocalVote(m_messages, messageId, signedInUserId(), optionId)) listChanged();
     cacheCurrent();
     bool failed = false;
@@ -556,7 +584,15 @@ QCoro::Task<void> ChatConversationView::voteOnPoll(QString messageId, qint64 opt
     }
     if (!self || m_closed) co_return;
     if (failed) {
-        // The backend's poll comes back with the conversation.
+        // Refused or offline: the vote is taken back (unless a newer vote on
+        // the poll is on its way) and said; the backend's poll comes back
+        // with the conversation when it can be read.
+        if (m_pollVotes.value(messageId) == vote && before.isObject() &&
+            chat_thread::replacePoll(m_messages, messageId, before.toObject())) {
+            listChanged();
+            cacheCurrent();
+        }
+        chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Voto non registrato. Riprova.")), true);
         co_await refreshFromServer();
         co_return;
     }

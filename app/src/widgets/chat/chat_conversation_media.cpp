@@ -2,7 +2,10 @@
 // when above 1 MiB), camera shots, videos and documents, each with its
 // pending row and a direct upload; the "Riprova" of an upload that failed;
 // the photo and video pages; voice notes recorded from the composer and
-// played on the view's one player.
+// played on the view's one player. A media send's pending row and bytes are
+// kept in the local store and on disk until the upload went through, so a
+// send still uploading or failed comes back with its retry when the
+// conversation opens again, also after a restart.
 
 #include "widgets/chat/chat_conversation.h"
 
@@ -17,7 +20,10 @@
 #include "platform/voice_recorder.h"
 #include "providers/chat_memory.h"
 #include "providers/client_service_provider.h"
+#include "providers/session_providers.h"
+#include "services/chat_upload_files.h"
 #include "services/client_service.h"
+#include "services/local_db.h"
 #include "services/offline_mutations.h"
 #include "utils/chat_image_compression.h"
 #include "utils/chat_media_rules.h"
@@ -71,6 +77,14 @@ QJsonObject pendingMediaRow(const QString& id, const QString& content, const QSt
                        {QStringLiteral("_sending"), true}};
 }
 
+// What a stored pending row needs to send its media again ("_upload").
+QJsonObject uploadMeta(const ChatMemory::Upload& upload) {
+    QJsonObject meta{{QStringLiteral("file_name"), upload.fileName}, {QStringLiteral("mime_type"), upload.mimeType}};
+    if (upload.duration) meta.insert(QStringLiteral("duration"), *upload.duration);
+    if (upload.replyToMessageId) meta.insert(QStringLiteral("reply_to_message_id"), *upload.replyToMessageId);
+    return meta;
+}
+
 }  // namespace
 
 // --- sending ---------------------------------------------------------------------------------
@@ -99,8 +113,16 @@ QCoro::Task<bool> ChatConversationView::sendMediaBytes(QByteArray bytes, QString
         row.insert(QStringLiteral("reply_to_message_id"), replyId);
         row.insert(QStringLiteral("reply_to"), *replyTo);
     }
-    // Kept for the run: a failed upload can be sent again from its row.
+    // Kept for the run: a failed upload can be sent again from its row. Kept
+    // on disk too, with its row in the store, when the conversation has its
+    // id: it outlives this view and the run.
     if (const auto memory = m_container.read(chatMemoryProvider)) memory->keepUpload(pendingId, upload);
+    row.insert(QStringLiteral("_upload"), uploadMeta(upload));
+    if (LocalDb* db = m_container.read(localDbProvider); db && !m_convId.isEmpty() && chat_upload_files::save(pendingId, bytes, extras.thumb)) {
+        QJsonObject copy = row;
+        copy.insert(QStringLiteral("_conv_id"), m_convId);
+        platform::runDetached(db->addMessage(copy));
+    }
     if (mediaType == QLatin1String("image"))
         m_localPreviews.insert(pendingId, previewPictureOf(bytes));
     else if (mediaType == QLatin1String("video") && !extras.thumb.isEmpty())
@@ -119,7 +141,7 @@ QCoro::Task<bool> ChatConversationView::sendMediaBytes(QByteArray bytes, QString
 QCoro::Task<bool> ChatConversationView::runUpload(QString pendingId) {
     QPointer<ChatConversationView> self(this);
     const auto memory = m_container.read(chatMemoryProvider);
-    const std::optional<ChatMemory::Upload> upload = memory ? memory->upload(pendingId) : std::nullopt;
+    const std::optional<ChatMemory::Upload> upload = uploadOf(pendingId);
     if (!upload) co_return false;
     ClientService::MediaExtras extras;
     if (!upload->content.isEmpty()) extras.content = upload->content;
@@ -129,6 +151,13 @@ QCoro::Task<bool> ChatConversationView::runUpload(QString pendingId) {
     if (!upload->thumb.isEmpty()) extras.thumbBytes = upload->thumb;
     const std::optional<QString> receiver = sendReceiverId();
     std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    LocalDb* db = m_container.read(localDbProvider);
+    // The stored row, to follow the outcome even when this view has gone.
+    const qsizetype at = chat_thread::indexOfId(m_messages, pendingId);
+    QJsonObject stored = at >= 0 ? m_messages.at(at) : QJsonObject();
+    if (!m_convId.isEmpty()) stored.insert(QStringLiteral("_conv_id"), m_convId);
+    m_uploadsHere.insert(pendingId);
+    if (memory) memory->setUploadRunning(pendingId, true);
     std::exception_ptr failure;
     QJsonObject reply;
     try {
@@ -136,7 +165,23 @@ QCoro::Task<bool> ChatConversationView::runUpload(QString pendingId) {
     } catch (...) {
         failure = std::current_exception();
     }
+    if (memory) memory->setUploadRunning(pendingId, false);
+    const QJsonValue message = reply.value(QLatin1String("message"));
+    if (failure) {
+        // Kept, failed, with its bytes: the row shows "Riprova" wherever it opens next.
+        if (db && stored.contains(QLatin1String("_upload")) && stored.contains(QLatin1String("_conv_id"))) {
+            stored.insert(QStringLiteral("_failed"), true);
+            stored.insert(QStringLiteral("_sending"), false);
+            platform::runDetached(db->addMessage(stored));
+        }
+    } else {
+        if (memory) memory->forgetUpload(pendingId);
+        chat_upload_files::remove(pendingId);
+        if (db) platform::runDetached(db->removeMessage(pendingId));
+    }
+    if (memory) Q_EMIT memory->uploadEvents().uploadEnded(pendingId, !failure, message.toObject());
     if (!self) co_return !failure;
+    m_uploadsHere.remove(pendingId);
     if (failure) {
         core::logLine(QStringLiteral("[Chat] media upload failed: ") + http::errorTextForLog(failure));
         if (!upload->content.isEmpty()) m_inFlightTexts.remove(upload->content);
@@ -148,10 +193,8 @@ QCoro::Task<bool> ChatConversationView::runUpload(QString pendingId) {
             chat_sheet::showSnack(this, chat_media::mediaRefusalText(failure), true);
         co_return false;
     }
-    if (memory) memory->forgetUpload(pendingId);
     m_localPreviews.remove(pendingId);
     if (m_closed) co_return true;
-    const QJsonValue message = reply.value(QLatin1String("message"));
     if (!message.isObject()) {
         // The message comes with the live updates.
         if (chat_thread::removeRowsWithId(m_messages, pendingId)) listChanged();
@@ -163,6 +206,59 @@ QCoro::Task<bool> ChatConversationView::runUpload(QString pendingId) {
     replacePending(pendingId, message.toObject());
     scrollToBottom();
     co_return true;
+}
+
+std::optional<ChatMemory::Upload> ChatConversationView::uploadOf(const QString& pendingId) {
+    const auto memory = m_container.read(chatMemoryProvider);
+    if (memory)
+        if (std::optional<ChatMemory::Upload> kept = memory->upload(pendingId)) return kept;
+    const qsizetype at = chat_thread::indexOfId(m_messages, pendingId);
+    if (at < 0) return std::nullopt;
+    const QJsonObject row = m_messages.at(at);
+    const QJsonObject meta = row.value(QLatin1String("_upload")).toObject();
+    if (meta.isEmpty()) return std::nullopt;
+    const std::optional<QByteArray> bytes = chat_upload_files::bytes(pendingId);
+    if (!bytes) return std::nullopt;
+    ChatMemory::Upload upload;
+    upload.bytes = *bytes;
+    upload.fileName = meta.value(QLatin1String("file_name")).toString();
+    upload.mimeType = meta.value(QLatin1String("mime_type")).toString();
+    upload.content = json::textOf(row.value(QLatin1String("content")));
+    if (meta.value(QLatin1String("duration")).isDouble()) upload.duration = meta.value(QLatin1String("duration")).toDouble();
+    upload.thumb = chat_upload_files::thumb(pendingId);
+    if (meta.value(QLatin1String("reply_to_message_id")).isString())
+        upload.replyToMessageId = meta.value(QLatin1String("reply_to_message_id")).toString();
+    if (memory) memory->keepUpload(pendingId, upload);
+    return upload;
+}
+
+void ChatConversationView::onUploadEnded(const QString& pendingId, bool ok, const QJsonObject& message) {
+    // This view's own uploads are followed where they run.
+    if (m_closed || m_uploadsHere.contains(pendingId) || chat_thread::indexOfId(m_messages, pendingId) < 0) return;
+    if (!ok) {
+        markUploadFailed(pendingId);
+        return;
+    }
+    m_localPreviews.remove(pendingId);
+    if (message.isEmpty()) {
+        if (chat_thread::removeRowsWithId(m_messages, pendingId)) listChanged();
+        return;
+    }
+    replacePending(pendingId, message);
+}
+
+void ChatConversationView::markInterruptedUploads() {
+    const auto memory = m_container.read(chatMemoryProvider);
+    bool changed = false;
+    for (QJsonObject& row : m_messages) {
+        const QString id = chat_thread::idOf(row);
+        if (!row.contains(QLatin1String("_upload")) || row.value(QLatin1String("_sending")) != QJsonValue(true)) continue;
+        if (memory && memory->uploadRunning(id)) continue;
+        row.insert(QStringLiteral("_failed"), true);
+        row.insert(QStringLiteral("_sending"), false);
+        changed = true;
+    }
+    if (changed) listChanged();
 }
 
 void ChatConversationView::markUploadFailed(const QString& pendingId) {
@@ -177,8 +273,7 @@ QCoro::Task<void> ChatConversationView::retryUpload(QString pendingId) {
     if (m_closed) co_return;
     const qsizetype at = chat_thread::indexOfId(m_messages, pendingId);
     if (at < 0 || !m_messages.at(at).value(QLatin1String("_failed")).toBool()) co_return;
-    const auto memory = m_container.read(chatMemoryProvider);
-    if (!memory || !memory->upload(pendingId)) {
+    if (!uploadOf(pendingId)) {
         chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Il file non è più disponibile: sceglilo di nuovo")), true);
         co_return;
     }
@@ -194,9 +289,8 @@ QImage ChatConversationView::localPreviewOf(const QString& id) {
     const auto it = m_localPreviews.constFind(id);
     if (it != m_localPreviews.constEnd()) return *it;
     if (!chat_thread::isPendingId(id)) return {};
-    // A reopened view: the picture of a failed upload from the run's memory.
-    const auto memory = m_container.read(chatMemoryProvider);
-    const std::optional<ChatMemory::Upload> upload = memory ? memory->upload(id) : std::nullopt;
+    // A reopened view: the picture of a failed upload from the run's memory, or from the disk.
+    const std::optional<ChatMemory::Upload> upload = uploadOf(id);
     if (!upload) return {};
     const QImage picture = upload->mimeType.startsWith(QLatin1String("image/")) ? previewPictureOf(upload->bytes)
                                                                                 : previewPictureOf(upload->thumb);

@@ -279,7 +279,11 @@ QCoro::Task<void> ChatConversationView::answerChatRequest(bool accept) {
 
 void ChatConversationView::markPendingQueued(const QString& pendingId) {
     const qsizetype at = chat_thread::indexOfId(m_messages, pendingId);
-    if (at < 0) return;
+    if (at < 0) {
+        // Deleted while its first try was under way: it does not wait in the queue either.
+        dropUnsent(pendingId);
+        return;
+    }
     m_messages[at].insert(QStringLiteral("_queued"), true);
     m_messages[at].insert(QStringLiteral("_sending"), false);
     if (!m_convId.isEmpty()) {

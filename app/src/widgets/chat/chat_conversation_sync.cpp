@@ -67,6 +67,7 @@ QCoro::Task<void> ChatConversationView::load() {
     if (!local.messages.isEmpty() || !cached.isEmpty()) {
         m_messages = !local.messages.isEmpty() ? std::move(local.messages) : cached;
         m_loading = false;
+        markInterruptedUploads();
         listChanged();
         scrollToBottom();
     } else {

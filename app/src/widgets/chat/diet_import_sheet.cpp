@@ -193,6 +193,7 @@ QCoro::Task<DietCopyOutcome> copyDietIntoPlan(QWidget* context, core::ProviderCo
     if (mode == DietCopyMode::skip)
         for (const QJsonObject& m : existing) keys.insert(shared_cards::dietMealKey(m, true));
     QList<qint64> addedIds;
+    int addedWithoutId = 0;
     for (const QJsonObject& meal : toCopy) {
         if (mode == DietCopyMode::skip && keys.contains(shared_cards::dietMealKey(meal, false))) {
             ++outcome.skipped;
@@ -215,25 +216,36 @@ QCoro::Task<DietCopyOutcome> copyDietIntoPlan(QWidget* context, core::ProviderCo
         // The new meal's id: at the top of the answer, or in its "meal".
         std::optional<qint64> id = dietMealIdOf(*reply);
         if (!id) id = dietMealIdOf(reply->value(QLatin1String("meal")).toObject());
-        if (id) addedIds << *id;
+        if (id)
+            addedIds << *id;
+        else
+            ++addedWithoutId;
     }
     if (mode == DietCopyMode::replace) {
         if (outcome.failed == 0) {
+            // Every shared meal went in: the old ones go; one that cannot is counted, never hidden.
             for (const QJsonObject& m : existing) {
                 const std::optional<qint64> id = dietMealIdOf(m);
-                if (!id) continue;
+                if (!id) {
+                    ++outcome.oldLeft;
+                    continue;
+                }
                 try {
                     co_await service->deleteMealFromPlan(*id);
                 } catch (...) {
-                    ++outcome.failed;
+                    ++outcome.oldLeft;
                 }
             }
         } else {
-            // Not every shared meal went in: the week stays as it was.
+            // Not every shared meal went in: the ones that did are taken out
+            // again; a meal whose id the answer did not give, or whose removal
+            // failed, stays, and is counted.
+            outcome.copiesLeft = addedWithoutId;
             for (const qint64 id : std::as_const(addedIds)) {
                 try {
                     co_await service->deleteMealFromPlan(id);
                 } catch (...) {
+                    ++outcome.copiesLeft;
                 }
             }
             outcome.rolledBack = true;
@@ -244,11 +256,23 @@ QCoro::Task<DietCopyOutcome> copyDietIntoPlan(QWidget* context, core::ProviderCo
     container.invalidate(dietNotifierProvider);
     if (onBusy) onBusy(false);
     if (!view) co_return outcome;
-    if (outcome.rolledBack)
-        chat_sheet::showSnack(view, AppLang::t(QStringLiteral("Copia non riuscita: il tuo piano è rimasto com'era")), true);
-    else
-        chat_sheet::showSnack(view, shared_cards::dietCopyOutcome(outcome.added, outcome.skipped, outcome.failed), outcome.failed > 0);
+    const QString said = dietCopyOutcomeText(outcome);
+    chat_sheet::showSnack(view, said, outcome.rolledBack || outcome.failed > 0 || outcome.oldLeft > 0);
     co_return outcome;
+}
+
+QString dietCopyOutcomeText(const DietCopyOutcome& outcome) {
+    if (outcome.rolledBack) {
+        if (outcome.copiesLeft == 0) return AppLang::t(QStringLiteral("Copia non riuscita: il tuo piano è rimasto com'era"));
+        if (outcome.copiesLeft == 1) return QStringLiteral("Copia non riuscita: 1 pasto copiato non è stato tolto dal tuo piano");
+        return QStringLiteral("Copia non riuscita: ") + QString::number(outcome.copiesLeft) +
+               QStringLiteral(" pasti copiati non sono stati tolti dal tuo piano");
+    }
+    const QString copied = shared_cards::dietCopyOutcome(outcome.added, outcome.skipped, outcome.failed);
+    if (outcome.oldLeft == 1) return copied + QStringLiteral(", ma 1 pasto di prima non è stato tolto");
+    if (outcome.oldLeft > 1)
+        return copied + QStringLiteral(", ma ") + QString::number(outcome.oldLeft) + QStringLiteral(" pasti di prima non sono stati tolti");
+    return copied;
 }
 
 // --- the import sheet ------------------------------------------------------------------------------

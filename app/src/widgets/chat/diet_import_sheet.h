@@ -42,7 +42,14 @@ struct DietCopyOutcome {
     int skipped = 0;
     int failed = 0;
     bool rolledBack = false;  // "replace": an addition failed, the old week stays
+    // "replace" rolled back: copied meals that stayed (no id in the answer, or their removal failed).
+    int copiesLeft = 0;
+    // "replace" done: old meals that stayed (no id, or their removal failed).
+    int oldLeft = 0;
 };
+
+// What the toast says of a copy: an untouched week only when it is one.
+QString dietCopyOutcomeText(const DietCopyOutcome& outcome);
 
 // The copy of a shared diet preview into the signed-in user's week; onBusy
 // reports the span from the user's answer to the end.

@@ -3,6 +3,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/close_hold.h"
 #include "core/json.h"
 #include "core/log.h"
 #include "core/provider_container.h"
@@ -158,6 +159,9 @@ void KioskDeviceSheetBody::choose(const std::optional<QString>& facilityId) {
 
 void KioskDeviceSheetBody::setBusy(bool busy) {
     m_busy = busy;
+    // A save or removal on its way holds the sheet until its answer: a tap
+    // on the barrier, Escape or the close button do nothing meanwhile.
+    core::holdClose(this, busy);
     if (m_saveButton) m_saveButton->setBusy(busy);
     if (m_removeButton) m_removeButton->setEnabledOverride(busy ? std::optional<bool>(false) : std::nullopt);
     if (_nameCtrl) _nameCtrl->setReadOnly(busy);

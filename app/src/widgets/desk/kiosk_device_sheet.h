@@ -39,6 +39,7 @@ public:
     std::optional<QString> chosenFacility() const { return m_chosen; }
     const QList<QJsonObject>& picker() const { return _picker; }
     bool busy() const { return m_busy; }
+    const QString& deviceId() const { return m_deviceId; }
     QLineEdit* nameInput() const { return _nameCtrl; }
     void choose(const std::optional<QString>& facilityId);
 

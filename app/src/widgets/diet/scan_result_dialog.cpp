@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
@@ -325,9 +326,22 @@ QCoro::Task<void> ScanResultDialog::_submit() {
     const int carbs = meal_sheet::wholeOr(m_carbsC->text(), 0);
     const int fat = meal_sheet::wholeOr(m_fatC->text(), 0);
     core::ProviderContainer* c = &m_container;
-    // Closes at once; the log goes on without the dialog.
-    OverlayRoute::pop(this, QVariant(true));
+    QPointer<ScanResultDialog> self(this);
+    // The dialog stays, with what was corrected in it, until the log is done:
+    // a failure leaves it open to try again.
     DietNotifier& notifier = c->notifier(dietNotifierProvider);
     const std::optional<int> id = co_await notifier.logMeal(name, type, cals, pro, carbs, fat);
-    if (!id) showAppToastGlobal(AppLang::t(QStringLiteral("Pasto non salvato. Riprova.")), true);
+    const QString failed = AppLang::t(QStringLiteral("Pasto non salvato. Riprova."));
+    if (!self) {
+        if (!id) showAppToastGlobal(failed, true);
+        co_return;
+    }
+    if (id) {
+        OverlayRoute::pop(self, QVariant(true));
+        co_return;
+    }
+    m_submitting = false;
+    m_register->setLabel(AppLang::t(QStringLiteral("Registra")));
+    m_register->setEnabledOverride(true);
+    showAppToast(this, failed, ToastOptions::errorIf(true));
 }

@@ -314,6 +314,22 @@ TEST_F(DietMobileDayViewTest, AnAlternativeIsPickedByADotOrAFastSwipeAndStored) 
     swipe(2000);
     EXPECT_EQ(slot(dinner)->shownPosition(), 1);
     EXPECT_EQ(backend.count(QStringLiteral("PUT"), kDayChoice), 2);
+
+    // A pick the backend refuses, or that gets no answer, goes back and says so.
+    const struct {
+        const char* name;
+        fake::Reply reply;
+    } refusals[] = {{"a refusal", fake::Reply::detail(500, QStringLiteral("Errore"))}, {"no answer", fake::Reply::dropped()}};
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.name);
+        backend.script(QStringLiteral("PUT"), kDayChoice, r.reply, 1);
+        const QList<QWidget*> now = slot(dinner)->findChildren<QWidget*>(QStringLiteral("mealSlotDot"));
+        ASSERT_EQ(now.size(), 3);
+        click(now.at(0));
+        ASSERT_TRUE(toastSays(QStringLiteral("Scelta non salvata. Riprova.")));
+        ASSERT_TRUE(waitUntil([&] { return slot(dinner) && slot(dinner)->shownPosition() == 1 && settled(); }, kDayWait))
+            << "back to the alternative stored";
+    }
 }
 
 TEST_F(DietMobileDayViewTest, OppureAddsARecipeAsTheNextAlternativeOfTheSlot) {

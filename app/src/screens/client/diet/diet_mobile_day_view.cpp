@@ -4,6 +4,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/clock.h"
+#include "core/log.h"
 #include "core/provider_container.h"
 #include "core/provider_reads.h"
 #include "icons/app_glyph.h"
@@ -418,17 +419,37 @@ void DietMobileDayView::buildSelfTracking(QVBoxLayout* box) {
 }
 
 void DietMobileDayView::chooseAlternative(const QString& slotKey, int position) {
+    platform::runDetached(_chooseAlternative(slotKey, position));
+}
+
+QCoro::Task<void> DietMobileDayView::_chooseAlternative(QString slotKey, int position) {
     const int day = shownDayNumber();
-    m_localChoice.insert(QString::number(day) + QLatin1Char(':') + slotKey, position);
+    const QString key = QString::number(day) + QLatin1Char(':') + slotKey;
+    const std::optional<int> previous = m_localChoice.contains(key) ? std::optional<int>(m_localChoice.value(key)) : std::nullopt;
+    m_localChoice.insert(key, position);
     scheduleRedraw();
+    const std::shared_ptr<bool> alive = m_alive;
     const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-    platform::runDetached([](std::shared_ptr<ClientService> s, int day, QString slot, int position) -> QCoro::Task<void> {
-        try {
-            co_await s->setChosenAlternative(day, slot, position);
-        } catch (...) {
-            // The local choice stays; the next plan load brings the stored one.
-        }
-    }(service, day, slotKey, position));
+    bool ok = true;
+    try {
+        co_await service->setChosenAlternative(day, slotKey, position);
+    } catch (const std::exception& e) {
+        core::logLine(QStringLiteral("[Diet] alternative not stored: ") + QString::fromUtf8(e.what()));
+        ok = false;
+    } catch (...) {
+        ok = false;
+    }
+    if (!*alive) co_return;
+    if (ok) co_return;
+    // Taken back (as the wide view does), unless the client has picked again meanwhile.
+    if (m_localChoice.value(key, -1) == position) {
+        if (previous)
+            m_localChoice.insert(key, *previous);
+        else
+            m_localChoice.remove(key);
+        scheduleRedraw();
+    }
+    showAppToast(this, AppLang::t(QStringLiteral("Scelta non salvata. Riprova.")), ToastOptions::errorIf(true));
 }
 
 QCoro::Task<void> DietMobileDayView::_toggleMealCheck(QString eatenKey, QJsonObject meal) {

@@ -67,7 +67,9 @@ public:
 
     QCoro::Task<void> _loadPlan();
     QCoro::Task<void> _toggleMealCheck(QString eatenKey, QJsonObject meal);
+    // The pick shows at once; a refusal takes it back and says "Scelta non salvata. Riprova.".
     void chooseAlternative(const QString& slotKey, int position);
+    QCoro::Task<void> _chooseAlternative(QString slotKey, int position);
     QCoro::Task<void> _addOption(QString slotKey);
     QCoro::Task<void> _showMealOptions(QJsonObject meal);
     QCoro::Task<void> _openAddMealsMenu();
