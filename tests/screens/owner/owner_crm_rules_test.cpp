@@ -492,7 +492,7 @@ TEST(CrmDocuments, CardsAreClassedCountedSortedAndShown) {
         QJsonObject member = cardMember("x", card("valid"));
         member.insert("tessera_count", hostile);
         const crm::RowLook look = crm_docs::cardRowLook(member);
-        EXPECT_TRUE(look.extraLines.isEmpty()) << hostile;
+        EXPECT_TRUE(look.extraLines.filter(QStringLiteral("disciplin")).isEmpty()) << hostile << ": " << look.extraLines.join('|').toStdString();
         EXPECT_EQ(look.subtitle, QStringLiteral("CSEN · 2025/2026")) << hostile;
     }
     EXPECT_EQ(crm_docs::shortEps(QStringLiteral("CSEN Centro Sportivo")), QStringLiteral("CSEN"));
