@@ -1,6 +1,7 @@
 #include "services/local_printer_service.h"
 
 #include "core/log.h"
+#include "core/private_files.h"
 #include "core/result_slot.h"
 #include "services/owner_service.h"
 #include "services/rt_printer_drivers.h"
@@ -71,11 +72,12 @@ QJsonObject UnconfirmedFiscalReceipts::read() const {
 }
 
 bool UnconfirmedFiscalReceipts::write(const QJsonObject& all) {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    if (!core::makePrivateFolder(QFileInfo(m_path).absolutePath())) return false;
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly)) return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(QJsonDocument(all).toJson(QJsonDocument::Compact));
-    return file.commit();
+    return file.commit() && core::makePrivateFile(m_path);
 }
 
 std::optional<UnconfirmedFiscalReceipts::Entry> UnconfirmedFiscalReceipts::find(const QString& paymentId) const {
