@@ -410,10 +410,11 @@ QCoro::Task<void> CertificateDetailSheet::_uploadCertificate(QWidget* anchor) {
     if (!self || !chosen || _busy) co_return;
     const QString date = certDateText(*chosen);
     const QString fileName = cert_upload::uploadFileName(m_in.clientName, extension);
+    const QString clientId = m_in.clientId;
     setBusy(true);
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
     try {
-        co_await service->uploadCertificate(m_in.clientId, data, fileName, date);
+        co_await service->uploadCertificate(clientId, data, fileName, date);
     } catch (...) {
         const QString text = apiErrorText(std::current_exception());
         if (!self) co_return;
@@ -431,7 +432,7 @@ QCoro::Task<void> CertificateDetailSheet::_uploadCertificate(QWidget* anchor) {
     try {
         const QList<QJsonObject> members = co_await c.future(staffMembersDocumentsProvider);
         for (const QJsonObject& m : members) {
-            if (json::textOf(m.value(QLatin1StringView("id"))) != m_in.clientId) continue;
+            if (json::textOf(m.value(QLatin1StringView("id"))) != clientId) continue;
             const QJsonValue cert = m.value(QLatin1StringView("medical_certificate"));
             if (cert.isObject()) fresh = cert.toObject();
             break;
