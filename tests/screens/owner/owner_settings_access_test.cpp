@@ -23,6 +23,7 @@
 #include "widgets/desk/kiosk_device_sheet.h"
 #include "widgets/secret_clipboard.h"
 
+#include <QMimeData>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -387,6 +388,8 @@ TEST_F(OwnerSettingsAccessTest, ANewKeyShowsInTheCommandAndLeavesTheClipboardAft
     ASSERT_TRUE(press(QStringLiteral("deviceKeyCopy")));
     EXPECT_TRUE(toastSays(QStringLiteral("Chiave copiata")));
     EXPECT_EQ(QApplication::clipboard()->text(), newKey);
+    ASSERT_TRUE(QApplication::clipboard()->mimeData());
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
     clock.advance(kSecretClipboardMs - 1000);
     EXPECT_EQ(QApplication::clipboard()->text(), newKey);
     clock.advance(2000);
