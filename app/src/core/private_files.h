@@ -17,4 +17,13 @@ bool makePrivateFolder(const QString& folder);
 // the mode cannot be set.
 bool makePrivateFile(const QString& path);
 
+// A folder for the program's short-lived files (a voice note being
+// recorded, a certificate opened in the system viewer) that only this user
+// can enter: "<runtime folder>/movara/<leaf>" when the session has a runtime
+// folder of this user's own, else "<temp folder>/movara-<uid>/<leaf>". A
+// folder found there that is a link, is not a folder or belongs to someone
+// else is never used (another account could have made it first); the empty
+// text then. Each folder made here is 0700.
+QString privateTempFolder(const QString& leaf);
+
 }  // namespace core
