@@ -61,6 +61,11 @@ protected:
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
+            // Caches of the libraries the process loads (fonts, shaders) are theirs, not the
+            // program's: in the real program its umask (077, host/main.cpp) closes them too.
+            const QString inside = path.mid(home.size());
+            if (inside.startsWith(QLatin1String("/.cache/fontconfig")) || inside.startsWith(QLatin1String("/.cache/mesa_shader_cache")))
+                continue;
             struct stat st {};
             if (::lstat(QFile::encodeName(path).constData(), &st) != 0) continue;
             if (S_ISLNK(st.st_mode)) continue;
