@@ -54,7 +54,8 @@ TEST_F(PrivateFilesTest, FoldersAreMadeOwnerOnlyAndAnExistingParentIsLeftAlone) 
     const QString leaf = root + QStringLiteral("/a/b/c");
     ASSERT_TRUE(core::makePrivateFolder(leaf));
     EXPECT_EQ(modeOf(root), 0755) << "a parent that was there stays as it was";
-    for (const QString& made : {root + QStringLiteral("/a"), root + QStringLiteral("/a/b"), leaf}) EXPECT_EQ(modeOf(made), 0700) << made.toStdString();
+    for (const QString& made : QStringList{root + QStringLiteral("/a"), root + QStringLiteral("/a/b"), leaf})
+        EXPECT_EQ(modeOf(made), 0700) << made.toStdString();
     // A folder of the program's own left wide by an older run is narrowed.
     ASSERT_EQ(::chmod(QFile::encodeName(leaf).constData(), 0755), 0);
     ASSERT_TRUE(core::makePrivateFolder(leaf));

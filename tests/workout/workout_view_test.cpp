@@ -557,7 +557,14 @@ TEST_F(ViewTest, RemovingAnExerciseAsksAndRepairsThePointer) {
 // save the server took still refreshes the shared exercises (the container
 // was taken before the request, not read from the closed view).
 TEST_F(ViewTest, AViewClosedWhileASharedExerciseIsSavedStillRefreshesTheGrants) {
-    WorkoutView& v = open();
+    // The second exercise is the one the trainer shared ("sh-1").
+    QJsonObject workout = fake::demoSessionWorkout();
+    QJsonArray blocks = workout.value("exercises").toArray();
+    QJsonObject shared = blocks.at(1).toObject();
+    shared.insert("exercise_id", "sh-1");
+    blocks.replace(1, shared);
+    workout.insert("exercises", blocks);
+    WorkoutView& v = open(workout);
     const QList<QJsonObject> before = testsupport::run(c().future(sharedExercisesProvider));
     ASSERT_EQ(before.size(), 1);
     ASSERT_FALSE(before.first().contains("saved_exercise_id"));

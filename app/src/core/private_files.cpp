@@ -60,8 +60,8 @@ bool makePrivateFolder(const QString& folder) {
 QString privateTempFolder(const QString& leaf) {
     if (leaf.isEmpty() || leaf.contains(QLatin1Char('/')) || leaf.startsWith(QLatin1Char('.'))) return {};
     const QString runtime = privateRuntimeFolder();
-    const QString base = !runtime.isEmpty() ? runtime + QStringLiteral("/movara")
-                                            : QDir::tempPath() + QStringLiteral("/movara-") + QString::number(::getuid());
+    const QString base = !runtime.isEmpty() ? QString(runtime + QStringLiteral("/movara"))
+                                            : QString(QDir::tempPath() + QStringLiteral("/movara-") + QString::number(::getuid()));
     if (!privateOwnFolder(base)) return {};
     const QString folder = base + QLatin1Char('/') + leaf;
     if (!privateOwnFolder(folder)) return {};
