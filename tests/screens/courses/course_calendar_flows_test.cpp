@@ -237,9 +237,8 @@ TEST_F(CourseCalendarFlowTest, TheDeskRunsLessonsButNeitherDecidesNorEditsTheWee
         EXPECT_FALSE(shown<KitPressable>(QStringLiteral("detailEdit")));
         press(QStringLiteral("detailBack"));
         ASSERT_TRUE(waitUntil([&] { return !shown<CourseDetailSheet>(QStringLiteral("courseDetailSheet")); }));
-        ASSERT_TRUE(popRoute(shown<QWidget>(QStringLiteral("singleLessonView"))));
-        ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("singleLessonView")); }));
         delete viewer;
+        ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("singleLessonView")); }));
     }
     // A desk with the courses at edit runs the lessons.
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/staff/my-permissions"),

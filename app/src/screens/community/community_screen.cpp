@@ -234,10 +234,12 @@ void CommunityScreen::build() {
         banner->setToolTip(AppLang::t(QStringLiteral("Nuovo banner")));
         barRow->addWidget(banner, 0, Qt::AlignVCenter);
         m_bannerButton = banner;
-        refreshBannerButton();
-        m_container.watch(myStaffPermissionsProvider, this, [self](const auto&) {
-            if (self) self->refreshBannerButton();
-        });
+        if (me->role == L1("staff")) {
+            refreshBannerButton();
+            m_container.watch(myStaffPermissionsProvider, this, [self](const auto&) {
+                if (self) self->refreshBannerButton();
+            });
+        }
     }
     column->addWidget(barHost);
 
@@ -302,7 +304,10 @@ bool CommunityScreen::canCreateBanner(const QString& role, const StaffPermission
 
 bool CommunityScreen::mayCreateBanner() const {
     const std::optional<User> user = m_container.read(currentUserProvider);
-    return user && canCreateBanner(user->role, staffPermissionsOf(m_container.read(myStaffPermissionsProvider)));
+    if (!user) return false;
+    // Only a staff member's rights are read: every other role holds them all.
+    if (user->role != L1("staff")) return canCreateBanner(user->role, StaffPermissions::all());
+    return canCreateBanner(user->role, staffPermissionsOf(m_container.read(myStaffPermissionsProvider)));
 }
 
 void CommunityScreen::refreshBannerButton() {

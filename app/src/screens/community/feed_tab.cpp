@@ -214,7 +214,8 @@ FeedTab::FeedTab(core::ProviderContainer& container, QString scope, OpenProfile 
         if (self) self->onState();
     });
     // A staff member's rights decide the banners' menu: it follows them.
-    if (m_scope != L1("global"))
+    const std::optional<User> viewer = container.read(currentUserProvider);
+    if (m_scope != L1("global") && viewer && viewer->role == L1("staff"))
         container.watch(myStaffPermissionsProvider, this, [self](const auto&) {
             if (self) self->onState();
         });
@@ -795,7 +796,8 @@ QCoro::Task<void> FeedTab::showBannerManageMenu(QJsonObject banner, QPoint globa
     QPointer<FeedTab> self(this);
     const std::optional<User> user = m_container.read(currentUserProvider);
     const QString role = user ? user->role : QString();
-    const StaffPermissions rights = staffPermissionsOf(m_container.read(myStaffPermissionsProvider));
+    const StaffPermissions rights =
+        role == L1("staff") ? staffPermissionsOf(m_container.read(myStaffPermissionsProvider)) : StaffPermissions::all();
     if (!mayManageBanner(role, user ? user->id : QString(), banner, rights)) co_return;
     QList<AppMenuEntry> entries;
     for (const QString& value : bannerMenuValues(role)) {

@@ -405,7 +405,8 @@ void TrainerCoursesScreen::showEvent(QShowEvent* e) {
     m_wideLayout = isWide();
     m_authSubscription = m_container.listen(authProvider, this, [this](const AuthState&) { rebuildToolbarSlots(); });
     // A staff member's rights decide whether "Crea corso" is offered.
-    m_container.watch(myStaffPermissionsProvider, this, [this](const auto&) { rebuildToolbarSlots(); });
+    if (role() == QLatin1String("staff"))
+        m_container.watch(myStaffPermissionsProvider, this, [this](const auto&) { rebuildToolbarSlots(); });
     // The course form's exercise library starts loading with the page.
     m_container.read(courseExercisesProvider);
     rebuildToolbarSlots();
@@ -669,8 +670,9 @@ QCoro::Task<void> TrainerCoursesScreen::openCourseDetail(QJsonObject course) {
     const std::shared_ptr<TrainerService> service = m_container.read(trainerServiceProvider);
     const QString r = role();
     // Owners and staff edit any course of the gym, a trainer the own ones.
-    const bool mayEdit = (r == QLatin1String("owner") || (r == QLatin1String("staff") && mayChangeCourses()) ||
-                          lesson_rec::isTrue(course.value(L("is_owner"))));
+    const bool mayEdit = r == QLatin1String("staff")
+                             ? mayChangeCourses()
+                             : (r == QLatin1String("owner") || lesson_rec::isTrue(course.value(L("is_owner"))));
     const QJsonObject edited = course;
     std::function<void()> changed = [self] {
         if (self) self->invalidateCourses();
