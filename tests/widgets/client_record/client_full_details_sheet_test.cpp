@@ -13,6 +13,7 @@
 #include "providers/staff_data_providers.h"
 #include "services/persistent_cache.h"
 #include "support/fake_backend.h"
+#include "support/fake_gym.h"
 #include "support/session_harness.h"
 #include "support/window_driver.h"
 #include "models/client_record_sections.h"
