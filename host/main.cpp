@@ -32,6 +32,8 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 namespace {
 
 QStringList rawArguments(int argc, char** argv) {
@@ -75,6 +77,11 @@ QIcon programIcon() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A shared front-desk computer: whatever this process writes (its own
+    // stores, the files it saves for the person, the caches of the libraries
+    // it loads) is readable by its user only. The stores set their modes
+    // themselves as well (core/private_files).
+    ::umask(077);
     core::logTimedMark("[MAIN] entered");
     if (asksForHelpOrVersion(rawArguments(argc, argv))) {
         // No display is needed to say how the program is used.

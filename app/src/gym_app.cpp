@@ -225,7 +225,21 @@ void GymApp::openOneTimeLink(const QString& token, bool verified) {
         platform::runDetached(_confirmAccountSwitch(token, verified));
         return;
     }
-    platform::runDetached(m_container.notifier(authProvider).loginWithOneTimeToken(token, verified));
+    // Nobody is signed in: the link's account is named and asked about first
+    // (any program of this computer can hand the program a link).
+    QPointer<GymApp> self(this);
+    AuthNotifier::OneTimeConfirm confirm = [self](QString username) { return confirmOneTimeSignIn(self, std::move(username)); };
+    platform::runDetached(m_container.notifier(authProvider).loginWithOneTimeToken(token, verified, std::move(confirm)));
+}
+
+QCoro::Task<bool> GymApp::confirmOneTimeSignIn(QPointer<GymApp> app, QString username) {
+    if (!app) co_return false;
+    ConfirmDialogOptions options;
+    options.confirmLabel = AppLang::t(QStringLiteral("Accedi"));
+    const QString title = AppLang::tArgs(QStringLiteral("Accedere come {utente}?"), {{QStringLiteral("utente"), username}});
+    const QString message = AppLang::t(QStringLiteral("Hai aperto un link di accesso. Entra solo se l'hai chiesto tu e l'account è il tuo."));
+    const std::optional<bool> answer = co_await showConfirmDialog(app, title, message, options);
+    co_return app && answer == true;
 }
 
 QCoro::Task<void> GymApp::_confirmAccountSwitch(QString token, bool verified) {

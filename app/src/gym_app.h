@@ -89,6 +89,8 @@ private:
     void setUpServices();
     QCoro::Task<void> _checkForDesktopUpdate();
     QCoro::Task<void> _confirmAccountSwitch(QString token, bool verified);
+    // "Accedere come {utente}?" before a one-time sign-in that nobody asked for here.
+    static QCoro::Task<bool> confirmOneTimeSignIn(QPointer<GymApp> app, QString username);
     void scheduleStoredFinishes(const AuthState& state);
     QCoro::Task<void> _resendStoredFinishes(QString userId);
     void tagCrashReports(const AuthState& previous, const AuthState& next);

@@ -652,15 +652,38 @@ AppActionButton* shownButton(QWidget* root, const QString& name) {
     return nullptr;
 }
 
+// Whether a shown label of the program's window reads exactly so.
+bool anyShownLabelReads(QWidget* root, const QString& text) {
+    for (QLabel* l : root->window()->findChildren<QLabel*>())
+        if (l->isVisible() && l->text() == text) return true;
+    return false;
+}
+
 }  // namespace
 
-TEST_F(GymAppTest, AOneTimeLinkOpenedWhileSignedInAsksBeforeSwitchingAccounts) {
+TEST_F(GymAppTest, AOneTimeLinkAsksBeforeSigningInAndBeforeSwitchingAccounts) {
     const QString exchange = QStringLiteral("/api/auth/exchange-one-time-token");
-    // Signed out: the link signs in at once.
-    app->openOneTimeLink(backend.gym().mintOneTimeToken(QStringLiteral("demo.client")), false);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return session->state().status == AuthStatus::authenticated; }));
+    // Signed out: the account the backend names is asked about first; "Annulla" keeps nobody signed in.
+    struct First {
+        const char* button;
+        bool signedIn;
+    };
+    int exchanged = 0;
+    for (const First& f : {First{"appDialogCancel", false}, First{"appDialogConfirm", true}}) {
+        SCOPED_TRACE(f.button);
+        app->openOneTimeLink(backend.gym().mintOneTimeToken(QStringLiteral("demo.client")), false);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shownButton(app.get(), QString::fromLatin1(f.button)) != nullptr; }));
+        EXPECT_EQ(backend.count(QStringLiteral("POST"), exchange), ++exchanged);
+        EXPECT_TRUE(anyShownLabelReads(app.get(), QStringLiteral("Accedere come demo.client?")));
+        EXPECT_NE(session->state().status, AuthStatus::authenticated) << "nothing is kept before the answer";
+        shownButton(app.get(), QString::fromLatin1(f.button))->activate();
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        if (f.signedIn) ASSERT_TRUE(testsupport::waitUntil([&] { return session->state().status == AuthStatus::authenticated; }));
+        EXPECT_EQ(session->state().status == AuthStatus::authenticated, f.signedIn);
+        EXPECT_EQ(session->state().user.has_value(), f.signedIn);
+        if (!f.signedIn) EXPECT_FALSE(testsupport::run(session->container().read(storageServiceProvider)->getToken()).has_value());
+    }
     EXPECT_EQ(session->state().user->username, QStringLiteral("demo.client"));
-    EXPECT_EQ(shownButton(app.get(), QStringLiteral("appDialogConfirm")), nullptr);
 
     // Signed in: the question comes first; "Annulla" keeps the session and sends nothing.
     struct Case {
@@ -669,8 +692,8 @@ TEST_F(GymAppTest, AOneTimeLinkOpenedWhileSignedInAsksBeforeSwitchingAccounts) {
         int exchanges;
     };
     const Case cases[] = {
-        {"appDialogCancel", QStringLiteral("demo.client"), 1},
-        {"appDialogConfirm", QStringLiteral("demo.trainer"), 2},
+        {"appDialogCancel", QStringLiteral("demo.client"), 2},
+        {"appDialogConfirm", QStringLiteral("demo.trainer"), 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -679,7 +702,7 @@ TEST_F(GymAppTest, AOneTimeLinkOpenedWhileSignedInAsksBeforeSwitchingAccounts) {
         auto* message = app->window()->findChild<QLabel*>(QStringLiteral("appDialogMessage"));
         ASSERT_NE(message, nullptr);
         EXPECT_TRUE(message->text().contains(QStringLiteral("connesso come demo.client")));
-        EXPECT_EQ(backend.count(QStringLiteral("POST"), exchange), 1);
+        EXPECT_EQ(backend.count(QStringLiteral("POST"), exchange), 2);
         shownButton(app.get(), QString::fromLatin1(c.button))->activate();
         ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("POST"), exchange) == c.exchanges; }));
         ASSERT_TRUE(testsupport::waitUntil([&] { return session->state().user && session->state().user->username == c.userAfter; }));

@@ -17,6 +17,14 @@ TEST(Log, SecretsAreRedactedInEveryLine) {
         {QStringLiteral("username=mario&password=p%40ss"), QStringLiteral("p%40ss")},
         {QStringLiteral(R"(settings {"gate_duration": 5, "device_api_key": "dk_live_42"})"), QStringLiteral("dk_live_42")},
         {QStringLiteral(R"(staff {"username": "desk.anna", "temporary_password": "Tq7-x"})"), QStringLiteral("Tq7-x")},
+        // Payment and session pages: whoever holds the address acts with it.
+        {QStringLiteral(R"(>>> RESULT: {"checkout_url":"https://pay.example/s/cs_live_a1","session_id":"cs_live_a1"})"),
+         QStringLiteral("https://pay.example/s/cs_live_a1")},
+        {QStringLiteral(R"(reply {"payment_link": "https://buy.example/l/PL9"})"), QStringLiteral("buy.example/l/PL9")},
+        {QStringLiteral(R"(renewal {"payment_url":"https://p.example/x?k=7"})"), QStringLiteral("p.example/x?k=7")},
+        {QStringLiteral(R"(onboarding {"onboarding_url": "https://connect.example/setup/e/AB"})"), QStringLiteral("connect.example/setup/e/AB")},
+        {QStringLiteral("[Booking] opening https://checkout.stripe.com/c/pay/cs_test_b2#fid"), QStringLiteral("cs_test_b2")},
+        {QStringLiteral("[Pay] link https://pay.example.com/pay/inv_77"), QStringLiteral("inv_77")},
     };
     testsupport::LogCapture capture;
     for (const auto& c : cases) {
@@ -29,6 +37,10 @@ TEST(Log, SecretsAreRedactedInEveryLine) {
     EXPECT_EQ(core::redactSecrets(QStringLiteral("[API] ERROR rid=abc GET /api/x status=500 type=badResponse")),
               QStringLiteral("[API] ERROR rid=abc GET /api/x status=500 type=badResponse"));
     EXPECT_TRUE(capture.joined().contains(QStringLiteral("x=1")));
+    EXPECT_EQ(core::redactSecrets(QStringLiteral("[Booking] checkout session: status=open id=cs_1")),
+              QStringLiteral("[Booking] checkout session: status=open id=cs_1"));
+    EXPECT_EQ(core::redactSecrets(QStringLiteral(R"(post {"image_url": "https://cdn.example/a.jpg"})")),
+              QStringLiteral(R"(post {"image_url": "https://cdn.example/a.jpg"})")) << "a picture's address is no capability";
 }
 
 #include "core/log_categories.h"

@@ -30,6 +30,7 @@ QJsonObject fullReply() {
         "guardian": {"name": "Anna Esposito"},
         "wallet": {"wallet_balance": 0},
         "medical": {"weight": 62.5},
+        "medical_health_visible": true,
         "body_progress": {"weight_history": []},
         "program": {"name": "Forza"},
         "tessere": [{"id": "t-1"}],
@@ -62,6 +63,19 @@ TEST(ClientRecordSections, EachRoleSeesItsSectionsOfOneReply) {
         if (c.manager) expected << S::dangerZone;
         EXPECT_EQ(sectionsFor(reply, QString::fromLatin1(c.role)), expected) << c.role;
     }
+}
+
+// Body progress is health data: without the reply's health flag (off, or not
+// said) the section is left out for every role.
+TEST(ClientRecordSections, BodyProgressNeedsTheHealthFlag) {
+    for (const char* flag : {"false", "null", "absent"}) {
+        QJsonObject reply = fullReply();
+        if (QByteArray(flag) == "absent") reply.remove("medical_health_visible");
+        else reply.insert("medical_health_visible", QByteArray(flag) == "false" ? QJsonValue(false) : QJsonValue(QJsonValue::Null));
+        for (const char* role : {"owner", "staff", "trainer", "nutritionist"})
+            EXPECT_FALSE(sectionsFor(reply, QString::fromLatin1(role)).contains(S::bodyProgress)) << flag << " " << role;
+    }
+    EXPECT_TRUE(sectionsFor(fullReply(), QStringLiteral("trainer")).contains(S::bodyProgress));
 }
 
 TEST(ClientRecordSections, EmptyAndMistypedBlocksLeaveTheirSectionsOut) {

@@ -11,6 +11,7 @@
 #include "providers/client_service_provider.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
+#include "services/image_cache.h"
 #include "services/local_db.h"
 #include "services/persistent_cache.h"
 #include "services/storage_service.h"
@@ -18,6 +19,7 @@
 #include "services/sync_queue.h"
 #include "support/fake_backend.h"
 #include "support/fake_connectivity.h"
+#include "support/fake_demo_media.h"
 #include "support/fake_gym.h"
 #include "support/fake_hosted_db.h"
 #include "support/memory_secure_store.h"
@@ -25,6 +27,7 @@
 #include "utils/dead_image_urls.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -643,6 +646,38 @@ TEST_F(AuthNotifierTest, TheResetForgetsFailedImagesAndAGymSwitchEmptiesTheQueue
     gymSwitch.operation = QStringLiteral("switchGym");
     EXPECT_TRUE(run(reset->run(gymSwitch)).isEmpty());
     EXPECT_EQ(queue->pendingCount(), 0);
+}
+
+// The program's image cache keeps the previous account's pictures (its
+// clients' faces, their photos) in memory and on disk: every account change
+// empties both layers.
+TEST_F(AuthNotifierTest, EveryAccountChangeEmptiesTheImageCacheInMemoryAndOnDisk) {
+    restart();
+    settled();
+    signIn(QStringLiteral("demo.client"));
+    const auto reset = container->read(accountResetProvider);
+    ImageCache& images = ImageCache::instance();
+    const QString formerFolder = images.diskFolder();
+    images.setDiskFolder(testsupport::freshDir(QStringLiteral("account-images")));
+    const QString url = backend.baseUrl() + fake::demoMediaPath(QStringLiteral("reset-check.jpg"));
+    struct Case {
+        const char* name;
+        AccountChange::Kind kind;
+    };
+    for (const Case& c : {Case{"sign-in of another account", AccountChange::Kind::signIn},
+                          Case{"gym switch", AccountChange::Kind::gymSwitch},
+                          Case{"sign-out", AccountChange::Kind::signOut}}) {
+        ASSERT_TRUE(run(images.load(url)).ok) << c.name;
+        ASSERT_TRUE(images.contains(url) && images.onDisk(url)) << c.name;
+        AccountChange change;
+        change.kind = c.kind;
+        change.operation = QString::fromLatin1(c.name);
+        EXPECT_TRUE(run(reset->run(change)).isEmpty()) << c.name;
+        EXPECT_FALSE(images.contains(url)) << c.name;
+        EXPECT_FALSE(images.onDisk(url)) << c.name;
+        EXPECT_TRUE(QDir(images.diskFolder()).entryList(QDir::Files).isEmpty()) << c.name;
+    }
+    images.setDiskFolder(formerFolder);
 }
 
 TEST_F(AuthNotifierTest, TheProgramsOfflineActionsQueueThroughItsOwnQueue) {

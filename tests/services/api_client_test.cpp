@@ -541,3 +541,44 @@ TEST_F(ApiClientTest, RedirectsAreFollowedOnlyToTheSameSchemeHostAndPort) {
         }
     }
 }
+
+// Clear text only on this computer: https (wss) anywhere, http (ws) on the
+// loopback host only; a request to any other http address fails before it
+// is sent, with the token never on the wire.
+TEST(ClearTextRule, HttpAndWsOnlyOnTheLoopbackHost) {
+    const struct {
+        const char* url;
+        bool allowed;
+    } cases[] = {
+        {"https://api.movara.example/api/me", true},
+        {"wss://api.movara.example/ws/1", true},
+        {"http://127.0.0.1:8080/api/me", true},
+        {"http://127.8.9.10/x", true},
+        {"http://localhost:9000/x", true},
+        {"http://[::1]:9000/x", true},
+        {"ws://127.0.0.1:9000/ws/1", true},
+        {"http://api.movara.example/api/me", false},
+        {"http://10.0.0.5/api/me", false},
+        {"http://192.168.1.20:8000/x", false},
+        {"http://[2001:db8::1]/x", false},
+        {"ws://api.movara.example/ws/1", false},
+        {"ftp://127.0.0.1/x", false},
+        {"http:///nohost", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(http::isSecureOrLoopback(QUrl(QString::fromLatin1(c.url))), c.allowed) << c.url;
+}
+
+TEST_F(ApiClientTest, ARequestToAClearTextAddressElsewhereFailsBeforeItIsSent) {
+    signIn(QStringLiteral("tok-secret"));
+    for (const char* url : {"http://192.0.2.7:8080/api/me", "http://receipts.example.test/r/1.pdf"}) {
+        SCOPED_TRACE(url);
+        Pending<HttpResponse> p;
+        testsupport::start(api->get(QString::fromLatin1(url)), p);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return p.done; }));
+        ASSERT_TRUE(p.error);
+        const HttpError e = errorOf(p.error);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Clear-text address refused"))) << e.message().toStdString();
+        EXPECT_FALSE(e.response());
+        EXPECT_EQ(tracker->count(http::Phase::sending), 0);
+    }
+}

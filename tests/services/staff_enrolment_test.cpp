@@ -296,18 +296,41 @@ TEST(EnrolmentState, UploadsAndHandOffData) {
     image.save(&b, "PNG");
     const QString good = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
     EXPECT_TRUE(enrolment::isDecodableImageDataUrl(good));
+    QByteArray jpeg;
+    QBuffer jb(&jpeg);
+    jb.open(QIODevice::WriteOnly);
+    image.save(&jb, "JPEG");
+    QByteArray bmp;
+    QBuffer bb(&bmp);
+    bb.open(QIODevice::WriteOnly);
+    image.save(&bb, "BMP");
+    EXPECT_TRUE(enrolment::isDecodableImageDataUrl(QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(jpeg.toBase64())));
+    // Told by the bytes: a type the bytes do not bear out, or another picture format, is refused.
     for (const QString& bad : {QStringLiteral("data:image/png;base64,iVBORw0KGgo="), QStringLiteral("signed_on_device"),
-                               QString(QStringLiteral("data:text/plain;base64,") + QString::fromLatin1(png.toBase64())), QString()})
+                               QString(QStringLiteral("data:text/plain;base64,") + QString::fromLatin1(png.toBase64())),
+                               QString(QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(png.toBase64())),
+                               QString(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(jpeg.toBase64())),
+                               QString(QStringLiteral("data:image/bmp;base64,") + QString::fromLatin1(bmp.toBase64())),
+                               QString(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bmp.toBase64())), QString()})
         EXPECT_FALSE(enrolment::isDecodableImageDataUrl(bad)) << bad.left(40).toStdString();
     EXPECT_TRUE(enrolment::registrationPhotoFromFile(png, QStringLiteral("FOTO.PNG"))->startsWith("data:image/png;base64,"));
     EXPECT_TRUE(enrolment::registrationPhotoFromFile(png, QStringLiteral("foto.heic"))->startsWith("data:image/jpeg;base64,"));
     EXPECT_FALSE(enrolment::registrationPhotoFromFile(QByteArray("not an image"), QStringLiteral("x.png")));
+    // A certificate is typed by its bytes (PDF, PNG, JPEG); anything else is refused whatever its size.
     const enrolment::CertificatePick pdf = enrolment::certificateData(QByteArray("%PDF-1.4 test"));
-    EXPECT_EQ(pdf.dataUrl, QStringLiteral("data:application/octet-stream;base64,") + QString::fromLatin1(QByteArray("%PDF-1.4 test").toBase64()));
-    const enrolment::CertificatePick big = enrolment::certificateData(QByteArray(enrolment::kMaxCertificateBytes + 1, 'x'));
+    EXPECT_EQ(pdf.dataUrl, QStringLiteral("data:application/pdf;base64,") + QString::fromLatin1(QByteArray("%PDF-1.4 test").toBase64()));
+    EXPECT_EQ(enrolment::certificateData(png).dataUrl, QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+    EXPECT_EQ(enrolment::certificateData(jpeg).dataUrl, QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(jpeg.toBase64()));
+    for (const QByteArray& bad : {QByteArray("solo testo"), bmp, QByteArray("<html><body>certificato</body></html>")}) {
+        const enrolment::CertificatePick refused = enrolment::certificateData(bad);
+        EXPECT_FALSE(refused.dataUrl) << bad.left(12).toStdString();
+        EXPECT_EQ(refused.refusal, QStringLiteral("Il file non è un PDF, un PNG o un JPEG"));
+    }
+    const enrolment::CertificatePick big = enrolment::certificateData(QByteArray("%PDF-") + QByteArray(enrolment::kMaxCertificateBytes, 'x'));
     EXPECT_FALSE(big.dataUrl);
     EXPECT_TRUE(big.refusal->contains(QStringLiteral("10 MB")));
-    EXPECT_TRUE(enrolment::certificateData(QByteArray(enrolment::kMaxCertificateBytes, 'x')).dataUrl) << "exactly 10 MB passes";
+    EXPECT_TRUE(enrolment::certificateData(QByteArray("%PDF-") + QByteArray(enrolment::kMaxCertificateBytes - 5, 'x')).dataUrl)
+        << "exactly 10 MB passes";
 }
 
 }  // namespace staff_enrolment_test

@@ -419,3 +419,19 @@ TEST_F(UploadServiceTest, MultipartFallbackRefusesAnUnreadableContentType) {
     EXPECT_TRUE(ok.objectPath.endsWith(QLatin1String(".pdf")));
     EXPECT_EQ(readBack(ok.publicUrl), QByteArray("%PDF-1.7"));
 }
+
+// A signed address in clear text to another computer: the bytes never go
+// there (the storage client refuses it before connecting); the upload falls
+// back to the backend, which the program reaches over its own channel.
+TEST_F(UploadServiceTest, AClearTextStorageAddressElsewhereIsNeverUsed) {
+    const QJsonObject reply{{"upload_url", "http://192.0.2.10:8080/storage/put"},
+                            {"object_path", "u/a.jpg"},
+                            {"public_url", "https://cdn.example.test/a.jpg"},
+                            {"bucket", "chat"}};
+    backend.script(QStringLiteral("POST"), kUploadSignedUrlPath, fake::Reply::json(reply), 1);
+    const DirectUploadResult result = run(service->uploadToStorage(uploadImageBytes(kUploadJpegMagic, 2000), QStringLiteral("image/jpeg"),
+                                                                   QStringLiteral("jpg"), QStringLiteral("chat_image")));
+    EXPECT_FALSE(result.direct);
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kUploadMultipartPath), 1);
+    EXPECT_TRUE(storagePuts().isEmpty());
+}

@@ -611,15 +611,26 @@ bool isProRole(const GymCall& call) {
 
 // The record as the caller sees it: notes marked as the caller's own, clinical data by role.
 QJsonObject asSeenBy(QJsonObject record, const GymCall& call) {
+    const bool desk = isDeskRole(call);
     QJsonArray notes;
     for (const QJsonValue& v : record.value("notes").toArray()) {
         QJsonObject n = v.toObject();
+        // A professional's notes may speak of health (an injury, a diet): not for the desk.
+        const QString author = n.value("author_role").toString();
+        if (desk && (author == QLatin1String("trainer") || author == QLatin1String("nutritionist"))) continue;
         n.insert("is_own", n.value("author_id").toString() == call.account->userId);
         n.remove("author_id");
         notes.append(n);
     }
     record.insert("notes", notes);
-    record.insert("medical_health_visible", !isDeskRole(call));
+    record.insert("medical_health_visible", !desk);
+    if (desk) {
+        // Health data is the client's and the professionals' only: the desk gets the certificate, no more.
+        QJsonObject medical = record.value("medical").toObject();
+        for (const char* key : {"weight", "height_cm", "body_fat_pct", "allergies", "medical_conditions"}) medical.remove(QLatin1String(key));
+        record.insert("medical", medical);
+        record.remove("body_progress");
+    }
     return record;
 }
 

@@ -769,7 +769,9 @@ const char* const kWaiverText =
     "per danni derivanti da un uso improprio delle attrezzature. Dichiara inoltre di aver letto il regolamento "
     "interno e l'informativa sul trattamento dei dati personali.";
 
-QJsonObject myPermissions(const GymCall& call) {
+QJsonObject myPermissions(const FakeGym& gym, const GymCall& call) {
+    // The rights the owner's roles give the member: a change in the role editor takes effect here.
+    if (const std::optional<QJsonObject> fromRoles = staffMemberRights(gym, call.account->username)) return *fromRoles;
     if (call.account->username != kDemoStaff)
         return {{"permissions", QJsonObject{{"clients", "view"}, {"checkin", "edit"}}}, {"roles", QJsonArray()}};
     return {{"permissions", QJsonObject{{"clients", "edit"},
@@ -1369,9 +1371,9 @@ void addTransferAndShiftRoutes(FakeGym& gym, const DesksPtr& desks) {
         }
         return Reply::detail(404, QStringLiteral("Richiesta non trovata"));
     });
-    gym.route("GET", "/api/staff/my-permissions", [](const GymCall& call) {
+    gym.route("GET", "/api/staff/my-permissions", [&gym](const GymCall& call) {
         if (call.account->role != QLatin1String("staff")) return Reply::detail(403, QStringLiteral("Solo per lo staff"));
-        return Reply::json(myPermissions(call));
+        return Reply::json(myPermissions(gym, call));
     });
 }
 

@@ -249,4 +249,28 @@ QJsonObject staffRolesBundle(const FakeGym& gym) {
     return it == staff_roles_fake::registry().constEnd() ? QJsonObject() : staff_roles_fake::bundleOf(**it);
 }
 
+std::optional<QJsonObject> staffMemberRights(const FakeGym& gym, const QString& username) {
+    using namespace staff_roles_fake;
+    const auto it = registry().constFind(&gym);
+    if (it == registry().constEnd()) return std::nullopt;
+    const Store& store = **it;
+    for (const Member& m : store.members) {
+        if (m.username != username) continue;
+        QJsonObject permissions;
+        for (const QString& a : kRoleAreas) {
+            QString best = QStringLiteral("none");
+            for (const QString& id : m.roleIds)
+                for (const Role& r : store.roles)
+                    if (r.id == id && levelRank(r.levels.value(a)) > levelRank(best)) best = r.levels.value(a);
+            permissions.insert(a, best);
+        }
+        QJsonArray roles;
+        for (const QString& id : m.roleIds)
+            for (const Role& r : store.roles)
+                if (r.id == id) roles.append(QJsonObject{{"name", r.name}, {"color", r.color}});
+        return QJsonObject{{"permissions", permissions}, {"roles", roles}};
+    }
+    return std::nullopt;
+}
+
 }  // namespace fake

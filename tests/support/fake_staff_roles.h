@@ -16,6 +16,8 @@
 // "detail"; an unknown id is 404.
 
 #include <QJsonObject>
+#include <QString>
+#include <optional>
 
 namespace fake {
 
@@ -24,5 +26,10 @@ class FakeGym;
 void addStaffRoleRoutes(FakeGym& gym);
 // The bundle as GET answers it (for tests: what the backend holds).
 QJsonObject staffRolesBundle(const FakeGym& gym);
+// The rights of the staff member with that username as the backend gives
+// them to the member ("/api/staff/my-permissions": per area the highest
+// level of the member's roles, and the roles' names and colours); none for
+// a member the roles do not list.
+std::optional<QJsonObject> staffMemberRights(const FakeGym& gym, const QString& username);
 
 }  // namespace fake

@@ -25,7 +25,7 @@
 
 namespace testsupport {
 
-SessionHarness::SessionHarness(fake::FakeBackend& backend, core::Clock* clock)
+SessionHarness::SessionHarness(fake::FakeBackend& backend, core::Clock* clock, Places places)
     : secure(std::make_shared<MemorySecureStore>()),
       hostedDb(std::make_shared<FakeHostedDb>()),
       connectivity(std::make_shared<FakeConnectivity>()),
@@ -35,9 +35,12 @@ SessionHarness::SessionHarness(fake::FakeBackend& backend, core::Clock* clock)
       m_backend(backend),
       m_clock(clock) {
     ApiConfig::setBaseUrl(backend.baseUrl());
-    const QString root = freshDir(QStringLiteral("session"));
-    m_prefsPath = root + QStringLiteral("/prefs.ini");
-    m_boxDir = root + QStringLiteral("/boxes");
+    if (places.prefsPath.isEmpty() || places.boxDir.isEmpty()) {
+        const QString root = freshDir(QStringLiteral("session"));
+        places = {root + QStringLiteral("/prefs.ini"), root + QStringLiteral("/boxes")};
+    }
+    m_prefsPath = places.prefsPath;
+    m_boxDir = places.boxDir;
     run(hostedDb->start());
     notices = std::make_shared<LocalNotificationService>(desktop.get(), nullptr, clock);
     run(notices->init());

@@ -35,8 +35,15 @@ class FakePushMessaging;
 
 class SessionHarness {
 public:
+    // Where the run keeps its preferences and boxes: by default a fresh
+    // folder of the test root; a test of the program's own places passes
+    // them (the preferences file and box folder of its current HOME).
+    struct Places {
+        QString prefsPath;
+        QString boxDir;
+    };
     // The backend must be listening; its URL becomes the program's base URL.
-    SessionHarness(fake::FakeBackend& backend, core::Clock* clock = nullptr);
+    SessionHarness(fake::FakeBackend& backend, core::Clock* clock = nullptr, Places places = {});
     ~SessionHarness();
 
     void restart();

@@ -6,6 +6,7 @@
 #include "screens/client/workout/workout_view.h"
 
 #include "l10n/app_lang.h"
+#include "providers/client_data_providers.h"
 #include "providers/trainer_service_provider.h"
 #include "support/test_util.h"
 #include "widgets/library/exercise_report_dialog.h"
@@ -550,4 +551,38 @@ TEST_F(ViewTest, RemovingAnExerciseAsksAndRepairsThePointer) {
     click(confirm);
     EXPECT_EQ(s.exercises[0].name(), second);
     EXPECT_EQ(s.currentExercise, 0);
+}
+
+// Closed while a shared exercise is being saved: the view is gone, and the
+// save the server took still refreshes the shared exercises (the container
+// was taken before the request, not read from the closed view).
+TEST_F(ViewTest, AViewClosedWhileASharedExerciseIsSavedStillRefreshesTheGrants) {
+    // The second exercise is the one the trainer shared ("sh-1").
+    QJsonObject workout = fake::demoSessionWorkout();
+    QJsonArray blocks = workout.value("exercises").toArray();
+    QJsonObject shared = blocks.at(1).toObject();
+    shared.insert("exercise_id", "sh-1");
+    blocks.replace(1, shared);
+    workout.insert("exercises", blocks);
+    WorkoutView& v = open(workout);
+    const QList<QJsonObject> before = testsupport::run(c().future(sharedExercisesProvider));
+    ASSERT_EQ(before.size(), 1);
+    ASSERT_FALSE(before.first().contains("saved_exercise_id"));
+    settle();
+    const QString path = QStringLiteral("/api/client/shared-exercises/sh-1/save");
+    backend.setAnswersHeld(true, path);
+    v.openActions(1);
+    settle();
+    auto* save = window->findChild<AppActionButton*>(QStringLiteral("Action_save"));
+    ASSERT_TRUE(save);
+    click(save);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(path) == 1; }));
+    window.reset();
+    settle();
+    backend.setAnswersHeld(false, path);
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const QList<QJsonObject> after = testsupport::run(c().future(sharedExercisesProvider));
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after.first().value("saved_exercise_id").toString(), QStringLiteral("own-sh-1"));
 }

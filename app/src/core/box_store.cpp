@@ -1,5 +1,7 @@
 #include "core/box_store.h"
 
+#include "core/private_files.h"
+
 #include "core/json.h"
 #include "core/log.h"
 
@@ -214,7 +216,7 @@ public:
     }
 
     void open(qint64 mapSize) {
-        if (!QDir().mkpath(m_path)) fail(0, QStringLiteral("open failed: cannot create ") + m_path);
+        if (!makePrivateFolder(m_path)) fail(0, QStringLiteral("open failed: cannot create ") + m_path);
         int rc = mdb_env_create(&m_env);
         if (rc != 0) {
             m_env = nullptr;
@@ -223,7 +225,12 @@ public:
         rc = mdb_env_set_maxdbs(m_env, 2);
         if (rc == 0) rc = mdb_env_set_mapsize(m_env, size_t(mapSize));
         // MDB_NOTLS: read transactions are not tied to the thread (tasks resume anywhere on the UI thread).
-        if (rc == 0) rc = mdb_env_open(m_env, QFile::encodeName(m_path).constData(), MDB_NOTLS, 0644);
+        if (rc == 0) rc = mdb_env_open(m_env, QFile::encodeName(m_path).constData(), MDB_NOTLS, 0600);
+        // Files an older run made with a wider mode are narrowed too.
+        if (rc == 0) {
+            makePrivateFile(m_path + QStringLiteral("/data.mdb"));
+            makePrivateFile(m_path + QStringLiteral("/lock.mdb"));
+        }
         if (rc != 0) {
             close();
             fail(rc, QStringLiteral("open failed: ") + mdbText(rc));
@@ -657,8 +664,7 @@ BoxStore::BoxStore(QString folder, Options options) : m_folder(std::move(folder)
 BoxStore::~BoxStore() = default;  // handles given out stay usable; an environment closes with its last handle
 
 void BoxStore::initFolder() {
-    QDir dir(m_folder);
-    if (!dir.mkpath(QStringLiteral("."))) {
+    if (!makePrivateFolder(m_folder)) {
         throw BoxStoreError(QString(), 0, QStringLiteral("cannot create the box folder ") + m_folder);
     }
     const QFileInfo info(m_folder);

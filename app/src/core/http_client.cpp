@@ -224,6 +224,11 @@ void HttpCall::start() {
         fail(ErrorKind::unknown, QStringLiteral("Invalid URL"));
         return;
     }
+    // Plain http only on this machine: nothing is sent in clear text over a network.
+    if (!isSecureOrLoopback(url)) {
+        fail(ErrorKind::unknown, QStringLiteral("Clear-text address refused (http outside this computer)"));
+        return;
+    }
 
     QNetworkRequest req(url);
     req.setTransferTimeout(0);  // time-outs are ours

@@ -1,8 +1,20 @@
 #include "core/http_types.h"
 
+#include <QHostAddress>
 #include <QUrl>
 
 namespace http {
+
+bool isSecureOrLoopback(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty()) return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https") || scheme == QLatin1String("wss")) return true;
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("ws")) return false;
+    const QString host = url.host();
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
 
 QString errorKindName(ErrorKind kind) {
     switch (kind) {

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 #include <exception>
 #include <functional>
@@ -164,6 +165,12 @@ private:
     QString m_message;
     QByteArray m_what;
 };
+
+// Whether a request may go to url: https and wss anywhere, plain http and ws
+// only to this machine's loopback host ("localhost", 127.0.0.0/8, ::1),
+// where the local demo backend and the tests live. Nothing else carries the
+// token, a certificate or a photo in clear text over a network.
+bool isSecureOrLoopback(const QUrl& url);
 
 // The 200..299 rule.
 inline bool isSuccessStatus(int status) { return status >= 200 && status <= 299; }

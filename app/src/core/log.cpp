@@ -34,7 +34,8 @@ namespace {
 // Every pattern below names one of these words; a line without any of them
 // has nothing to redact (and the patterns are only compiled once one has).
 bool mayHoldSecret(const QString& text) {
-    static const char* const words[] = {"bearer", "token", "jwt", "one_time", "password", "nonce", "api_key", "secret"};
+    static const char* const words[] = {"bearer", "token",    "jwt",      "one_time", "password", "nonce",
+                                        "api_key", "secret",  "checkout", "_url",     "_link",    "/pay/"};
     for (const char* word : words)
         if (text.contains(QLatin1String(word), Qt::CaseInsensitive)) return true;
     return false;
@@ -55,6 +56,14 @@ QString redactSecrets(const QString& text) {
                           R"re(current_password|supabase_token|id_token|raw_nonce|secret|device_api_key|smtp_password|)re"
                           R"re(temporary_password)"\s*:\s*)"(?:[^"\\]|\\.)*")re"),
         QRegularExpression::CaseInsensitiveOption);
+    // Payment and session pages (a checkout, a payment link, an account
+    // set-up): whoever holds the address pays or acts with it.
+    static const QRegularExpression linkField(
+        QString::fromUtf8(R"re(("(?:checkout_url|payment_url|payment_link|session_url|url_pagamento|onboarding_url|account_link|)re"
+                          R"re(checkout_link|receipt_url|hosted_invoice_url)"\s*:\s*)"(?:[^"\\]|\\.)*")re"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression payPage(QString::fromUtf8(R"((https?://)(?:checkout\.[^\s"'<>]+|[^\s"'<>/]+/(?:c/)?pay/[^\s"'<>]+))"),
+                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression formField(
         QString::fromUtf8(R"((^|&)(password=)[^&\s]*)"), QRegularExpression::CaseInsensitiveOption);
     QString out = text;
@@ -62,6 +71,8 @@ QString redactSecrets(const QString& text) {
     out.replace(query, QStringLiteral("\\1***"));
     out.replace(jsonField, QStringLiteral("\\1\"***\""));
     out.replace(formField, QStringLiteral("\\1\\2***"));
+    out.replace(linkField, QStringLiteral("\\1\"***\""));
+    out.replace(payPage, QStringLiteral("\\1***"));
     return out;
 }
 

@@ -1,5 +1,8 @@
 #include "core/prefs.h"
 
+#include "core/private_files.h"
+
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
@@ -114,39 +117,47 @@ std::optional<QStringList> Prefs::getStringList(const QString& key) const {
 
 void Prefs::setStringList(const QString& key, const QStringList& value) {
     m_settings->setValue(key, QJsonDocument(QJsonArray::fromStringList(value)).toJson(QJsonDocument::Compact));
-    m_settings->sync();
+    writeOut();
 }
 
 void Prefs::setString(const QString& key, const QString& value) {
     m_settings->setValue(key, value);
-    m_settings->sync();
+    writeOut();
 }
 
 void Prefs::setBool(const QString& key, bool value) {
     m_settings->setValue(key, value);
-    m_settings->sync();
+    writeOut();
 }
 
 void Prefs::setDouble(const QString& key, double value) {
     m_settings->setValue(key, value);
-    m_settings->sync();
+    writeOut();
 }
 
 void Prefs::setInt(const QString& key, qint64 value) {
     m_settings->setValue(key, value);
-    m_settings->sync();
+    writeOut();
 }
 
 bool Prefs::contains(const QString& key) const { return m_settings->contains(key); }
 
 void Prefs::remove(const QString& key) {
     m_settings->remove(key);
-    m_settings->sync();
+    writeOut();
 }
 
 QStringList Prefs::keys() const { return m_settings->allKeys(); }
 
-void Prefs::sync() { m_settings->sync(); }
+void Prefs::sync() { writeOut(); }
+
+void Prefs::writeOut() {
+    // The folder first: QSettings would make it with the umask's mode.
+    const QString file = m_settings->fileName();
+    makePrivateFolder(QFileInfo(file).absolutePath());
+    m_settings->sync();
+    if (QFileInfo::exists(file)) makePrivateFile(file);
+}
 
 bool Prefs::lastWriteOk() const { return m_settings->status() == QSettings::NoError; }
 

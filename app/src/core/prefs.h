@@ -1,6 +1,6 @@
 #pragma once
 // The preferences store: snake_case keys over QSettings (an INI file in the
-// user's configuration folder). Never holds a secret.
+// user's configuration folder, readable by its user only). Never holds a secret.
 
 #include <QString>
 #include <QVariant>
@@ -40,6 +40,9 @@ public:
     bool lastWriteOk() const;
 
 private:
+    // Writes the file (its folder 0700, the file 0600: another account of
+    // the computer reads nothing of it).
+    void writeOut();
     std::unique_ptr<QSettings> m_settings;
 };
 

@@ -16,6 +16,10 @@ constexpr EnglishRow kEnglishRowsAccount[] = {
     {"Cambia account", "Switch account"},
     {"Hai aperto un link di accesso mentre sei connesso come {name}. Se continui esci da questo account ed entri con quello del link.",
      "You opened a sign-in link while signed in as {name}. If you go on, you leave this account and enter the link's one."},
+    // A one-time sign-in link opened while nobody is signed in.
+    {"Accedere come {utente}?", "Sign in as {utente}?"},
+    {"Hai aperto un link di accesso. Entra solo se l'hai chiesto tu e l'account è il tuo.",
+     "You opened a sign-in link. Go on only if you asked for it and the account is yours."},
 
     // Consent scopes and the consent sheet.
     {"Peso corporeo", "Body weight"},

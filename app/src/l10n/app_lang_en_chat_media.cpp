@@ -21,6 +21,7 @@ constexpr EnglishRow kEnglishRowsChatMedia[] = {
     // Voice notes.
     {"Registrando…", "Recording…"},
     {"Permesso microfono negato", "Microphone permission denied"},
+    {"Impossibile registrare", "Cannot record"},
     {"Microfono non disponibile", "Microphone not available"},
     {"Registrazione troppo breve", "Recording too short"},
     {"Registrazione non riuscita", "Recording failed"},

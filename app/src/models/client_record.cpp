@@ -146,7 +146,8 @@ QList<Section> sectionsFor(const QJsonObject& reply, const QString& role) {
     if (objectBlock(reply, QLatin1String("guardian"))) out << Section::guardian;
     if (hasAny(reply.value(QLatin1String("wallet")))) out << Section::wallet;
     out << (objectBlock(reply, QLatin1String("medical")) ? Section::medical : Section::medicalPlaceholder);
-    if (objectBlock(reply, QLatin1String("body_progress"))) out << Section::bodyProgress;
+    // Body progress is health data: shown only where the reply says the role may see it.
+    if (objectBlock(reply, QLatin1String("body_progress")) && medicalHealthVisible(reply)) out << Section::bodyProgress;
     if (objectBlock(reply, QLatin1String("program"))) out << Section::program;
     if (!objectList(reply, QLatin1String("tessere")).isEmpty() || manager) out << Section::tessere;
     if (!objectList(reply, QLatin1String("subscriptions")).isEmpty() || manager) out << Section::subscriptions;

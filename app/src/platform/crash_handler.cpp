@@ -1,6 +1,7 @@
 #include "platform/crash_handler.h"
 
 #include "core/log.h"
+#include "core/private_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -158,7 +159,7 @@ void copyInto(char* target, size_t size, const QByteArray& text) {
 
 void installCrashHandler(const QString& folder, const QByteArray& version) {
     HandlerState& s = state();
-    QDir().mkpath(folder);
+    core::makePrivateFolder(folder);
     copyInto(s.reportPath, sizeof s.reportPath, QFile::encodeName(QDir(folder).filePath(QLatin1String(reportName))));
     copyInto(s.version, sizeof s.version, version);
     s.inside = false;

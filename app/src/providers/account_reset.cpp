@@ -9,6 +9,7 @@
 #include "core/provider_container.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
+#include "services/image_cache.h"
 #include "services/local_db.h"
 #include "services/persistent_cache.h"
 #include "services/sync_queue.h"
@@ -161,6 +162,9 @@ const core::Provider<std::shared_ptr<AccountReset>> accountResetProvider(
         AccountReset::registerGlobalStep(QStringLiteral("net_image_failures"), &clearNetImageFailureCache);
         // The food search's custom meals belong to the account that loaded them.
         AccountReset::registerGlobalStep(QStringLiteral("custom_meal_foods"), &food_search::clearCustomMealCache);
+        // The pictures of the previous account (its clients' faces, its
+        // posts), in memory and on disk: nothing of them stays for the next.
+        AccountReset::registerGlobalStep(QStringLiteral("image_cache"), [] { ImageCache::instance().clearAll(); });
         // The coach's banner pictures were made for the previous account's gym.
         AccountReset::registerGlobalStep(QStringLiteral("veyla_banner_images"), &clearVeylaBannerImages);
         return std::shared_ptr<AccountReset>(new AccountReset(cache, localDb, queue.get(), api.get()),

@@ -16,7 +16,8 @@
 //    runs all of them; a failing step is logged
 //    with "[AUTH]" and the rest still run (background steps never throw).
 //    Registered today: "net_image_failures" (the addresses of images that
-//    failed to load). Each memory cache a screen keeps for one account
+//    failed to load), "image_cache" (the program's image cache, memory and
+//    disk). Each memory cache a screen keeps for one account
 //    registers its clear here under its own name when it is built: the chat
 //    cards of shared posts, plans and diets, the chat message cache, the
 //    starred GIFs, the exercise thumbnails (waiting requests complete with

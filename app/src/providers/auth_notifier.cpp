@@ -321,15 +321,34 @@ QCoro::Task<bool> AuthNotifier::acceptTrainerInvite(QString code, QString email,
     }
 }
 
-QCoro::Task<void> AuthNotifier::loginWithOneTimeToken(QString token, bool verified) {
+QCoro::Task<void> AuthNotifier::loginWithOneTimeToken(QString token, bool verified, OneTimeConfirm confirm) {
     QPointer<AuthNotifier> self(this);
     const std::shared_ptr<AuthService> auth = m_auth;
-    _setState(authLoadingCopy(state()));
     try {
+        // The account the link signs into, asked about before anything changes here.
+        QJsonValue reply;
+        if (confirm) {
+            reply = co_await auth->exchangeOneTimeToken(std::move(token));
+            if (!authNotifierAlive(self)) co_return;
+            const QString username =
+                User::fromLoginResponse(json::requireObject(reply, QStringLiteral("sign-in reply"))).username;
+            const bool yes = co_await confirm(username);
+            if (!authNotifierAlive(self)) co_return;
+            if (!yes) {
+                core::logLine(QStringLiteral("[AUTH] One-time sign-in declined"));
+                co_return;
+            }
+        }
+        _setState(authLoadingCopy(state()));
         const std::optional<QString> lastUsername = m_storage->getLastUsername();
         co_await _clearDiskCaches(std::nullopt, QStringLiteral("loginWithOneTimeToken"));
         if (!authNotifierAlive(self)) co_return;
-        const User user = co_await auth->loginWithOneTimeToken(std::move(token));
+        User user;
+        if (confirm) {
+            user = co_await auth->completeSignIn(reply);
+        } else {
+            user = co_await auth->loginWithOneTimeToken(std::move(token));
+        }
         if (!authNotifierAlive(self)) co_return;
         _resetBiometricIfAccountChanged(lastUsername, user);
         _setState(authSignedInState(user));

@@ -39,7 +39,11 @@ public:
     // True when signed in; false on failure or when the account awaits approval.
     QCoro::Task<bool> register_(RegisterArgs args);
     QCoro::Task<bool> acceptTrainerInvite(QString code, QString email, QString password, QString username);
-    QCoro::Task<void> loginWithOneTimeToken(QString token, bool verified);
+    // confirm, when given, is asked with the account's username once the
+    // backend named it (after the exchange, before anything is kept or
+    // cleared); false leaves the session as it was.
+    using OneTimeConfirm = std::function<QCoro::Task<bool>(QString username)>;
+    QCoro::Task<void> loginWithOneTimeToken(QString token, bool verified, OneTimeConfirm confirm = {});
     QCoro::Task<void> refreshCurrentUser();
     QCoro::Task<void> refreshIfEmailUnverified();
     // "sent", "already_verified", "not_configured" or "error".

@@ -101,11 +101,18 @@ QCoro::Task<User> AuthService::acceptTrainerInvite(QString code, QString email, 
 }
 
 QCoro::Task<User> AuthService::loginWithOneTimeToken(QString token) {
+    const QJsonValue reply = co_await exchangeOneTimeToken(std::move(token));
+    co_return co_await _signInEnding(reply);
+}
+
+QCoro::Task<QJsonValue> AuthService::exchangeOneTimeToken(QString token) {
     // Built before the co_await: GCC 12 fails on a braced list of QStringLiterals in its operand.
     const QJsonObject body{{QStringLiteral("token"), token}};
     const http::HttpResponse reply = co_await m_api.post(QStringLiteral("/api/auth/exchange-one-time-token"), body);
-    co_return co_await _signInEnding(reply.data);
+    co_return reply.data;
 }
+
+QCoro::Task<User> AuthService::completeSignIn(QJsonValue reply) { co_return co_await _signInEnding(std::move(reply)); }
 
 QCoro::Task<SocialSignInResult> AuthService::loginWithApple(QString identityToken, std::optional<QString> name,
                                                             QString rawNonce) {

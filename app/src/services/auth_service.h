@@ -83,6 +83,11 @@ public:
     QCoro::Task<User> acceptTrainerInvite(QString code, QString email, QString password, QString username);
     // POST "/api/auth/exchange-one-time-token"; the sign-in ending.
     QCoro::Task<User> loginWithOneTimeToken(QString token);
+    // The two halves of it: the exchange answers the backend's sign-in reply
+    // (it names the account) and stores nothing; completeSignIn keeps such a
+    // reply (the sign-in ending).
+    QCoro::Task<QJsonValue> exchangeOneTimeToken(QString token);
+    QCoro::Task<User> completeSignIn(QJsonValue reply);
     // POST "/api/auth/apple": SocialSignupRequired when the backend wants a
     // registration (nothing stored), else the sign-in ending.
     QCoro::Task<SocialSignInResult> loginWithApple(QString identityToken, std::optional<QString> name,

@@ -2,6 +2,7 @@
 
 #include "core/http_client.h"
 #include "core/log.h"
+#include "core/private_files.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -69,7 +70,12 @@ QImage decodeFile(const QString& path) {
 
 }  // namespace
 
-QCoro::Task<ImageLoadResult> ImageCache::load(QString url) {
+QCoro::Task<ImageLoadResult> ImageCache::load(QString url, Keep keep) {
+    if (keep == Keep::memoryOnly && !m_memoryOnly.contains(url)) {
+        m_memoryOnly.insert(url);
+        const QString path = diskPath(url);
+        if (!path.isEmpty()) QFile::remove(path);
+    }
     if (m_entries.contains(url)) {
         touch(url);
         co_return ImageLoadResult{true, 200};
@@ -144,10 +150,13 @@ QCoro::Task<ImageLoadResult> ImageCache::fetchFromNetwork(QString url) {
 
 void ImageCache::storeOnDisk(const QString& url, const QByteArray& bytes) {
     const QString path = diskPath(url);
-    if (path.isEmpty() || bytes.size() > m_diskBudget) return;
-    if (!QDir().mkpath(m_diskFolder)) return;
+    if (path.isEmpty() || bytes.size() > m_diskBudget || m_memoryOnly.contains(url)) return;
+    if (!core::makePrivateFolder(m_diskFolder)) return;
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+    const bool written = out.open(QIODevice::WriteOnly) &&
+                         out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                         out.write(bytes) == bytes.size() && out.commit();
+    if (!written || !core::makePrivateFile(path)) {
         core::logLine(QStringLiteral("[ImageCache] could not write %1").arg(path));
         return;
     }
@@ -217,4 +226,9 @@ void ImageCache::clearDisk() {
     if (m_diskFolder.isEmpty()) return;
     QDir dir(m_diskFolder);
     for (const auto& f : dir.entryInfoList({QStringLiteral("*.img")}, QDir::Files)) QFile::remove(f.absoluteFilePath());
+}
+
+void ImageCache::clearAll() {
+    clear();
+    clearDisk();
 }

@@ -2,12 +2,14 @@
 // The program's image cache: decoded network images kept in memory by
 // address, loaded once, with a byte budget (least recently used out first),
 // over an optional disk layer that keeps the fetched bytes between runs
-// (its own budget, oldest files out first). Image requests go to their own
-// hosts without the session headers.
+// (its own budget, oldest files out first; folder 0700, files 0600). Image
+// requests go to their own hosts without the session headers. The account
+// change empties both layers.
 
 #include "core/result_slot.h"
 
 #include <QHash>
+#include <QSet>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -44,9 +46,14 @@ public:
     void setDiskFolder(const QString& folder, qint64 diskBudgetBytes = 256ll * 1024 * 1024);
     QString diskFolder() const { return m_diskFolder; }
 
+    // Where a loaded picture may be kept: private pictures (body-progress
+    // photos) stay in memory only and never reach the disk layer.
+    enum class Keep { memoryAndDisk, memoryOnly };
     // Loads the image at url unless it is cached; a load already under way
-    // for the same address is joined, not repeated. Never throws.
-    QCoro::Task<ImageLoadResult> load(QString url);  // by value: the task outlives the caller's text
+    // for the same address is joined, not repeated. An address once loaded
+    // memoryOnly is never written to disk in this run (and a copy an older
+    // run left there is dropped). Never throws.
+    QCoro::Task<ImageLoadResult> load(QString url, Keep keep = Keep::memoryAndDisk);  // by value: the task outlives the caller's text
     // From memory only (never a decode on the caller's thread); `load` brings
     // a picture in from the disk layer, decoded on a worker thread, and hands
     // back its own copy of one larger than the memory budget.
@@ -60,6 +67,8 @@ public:
     void clear();
     // Empties the disk layer.
     void clearDisk();
+    // Both layers: what the account change runs (sign-in, sign-out, gym switch).
+    void clearAll();
     qint64 usedBytes() const { return m_used; }
     int requestsSent() const { return m_requests; }
 
@@ -91,6 +100,7 @@ private:
     QHash<QString, Entry> m_entries;
     std::list<QString> m_lru;  // front: most recently used
     QHash<QString, int> m_loading;
+    QSet<QString> m_memoryOnly;
     // Loads that joined one under way, answered when it ends.
     QHash<QString, QList<std::shared_ptr<core::ResultSlot::State>>> m_joined;
 };

@@ -3,6 +3,7 @@
 #include "core/http_client.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/private_files.h"
 #include "core/result_slot.h"
 #include "services/owner_service.h"
 #include "services/rt_printer_drivers.h"
@@ -74,11 +75,12 @@ QJsonObject UnconfirmedFiscalReceipts::read() const {
 }
 
 bool UnconfirmedFiscalReceipts::write(const QJsonObject& all) {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    if (!core::makePrivateFolder(QFileInfo(m_path).absolutePath())) return false;
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly)) return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(QJsonDocument(all).toJson(QJsonDocument::Compact));
-    return file.commit();
+    return file.commit() && core::makePrivateFile(m_path);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "services/staff_day_pass.h"
+#include "utils/certificate_upload.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -316,11 +317,9 @@ staff_forms::EnrolmentForm enrolmentForm(const WizardState& s, const std::option
 }
 
 bool isDecodableImageDataUrl(const QString& dataUrl) {
-    if (!dataUrl.startsWith(QLatin1String("data:image/"))) return false;
-    const qsizetype comma = dataUrl.lastIndexOf(QLatin1Char(','));
-    if (comma < 0 || !dataUrl.left(comma).endsWith(QLatin1String(";base64"))) return false;
-    const QByteArray bytes = QByteArray::fromBase64(dataUrl.mid(comma + 1).toLatin1());
-    if (bytes.isEmpty() || bytes.size() > kMaxCertificateBytes) return false;
+    // Told by the bytes, as the documents desk does: a JPEG or PNG whose bytes are what the URL says.
+    if (!cert_upload::isValidPhonePhoto(dataUrl)) return false;
+    const QByteArray bytes = QByteArray::fromBase64(dataUrl.mid(dataUrl.indexOf(QLatin1Char(',')) + 1).toLatin1());
     QImage image;
     return image.loadFromData(bytes) && !image.isNull();
 }
@@ -338,10 +337,9 @@ std::optional<QString> registrationPhotoFromFile(const QByteArray& bytes, const 
 }
 
 CertificatePick certificateData(const QByteArray& bytes) {
-    if (bytes.isEmpty()) return {std::nullopt, QStringLiteral("Il file è vuoto o non si può leggere")};
-    if (bytes.size() > kMaxCertificateBytes)
-        return {std::nullopt, QStringLiteral("Il certificato supera i 10 MB: scegli un file più piccolo")};
-    return {staff_forms::dataUrl(QStringLiteral("application/octet-stream"), bytes), std::nullopt};
+    // Told by the bytes (a PDF, PNG or JPEG), never by the name or the size alone.
+    if (const std::optional<QString> refusal = cert_upload::fileRefusal(bytes.size(), bytes)) return {std::nullopt, *refusal};
+    return {cert_upload::dataUrl(*cert_upload::sniffMimeType(bytes), bytes), std::nullopt};
 }
 
 }  // namespace enrolment

@@ -174,10 +174,11 @@ staff_forms::EnrolmentForm enrolmentForm(const WizardState& s, const std::option
 // A picked registration photo: at most 600 x 600, PNG when the file's name
 // ends in ".png" (any case), else JPEG at quality 80; none when it does not decode.
 std::optional<QString> registrationPhotoFromFile(const QByteArray& bytes, const QString& fileName);
-// The image of a data URL when it is one and decodes; none otherwise.
+// A phone photo or signature: a JPEG or PNG data URL of at most 10 MB whose
+// bytes are what it says and decode.
 bool isDecodableImageDataUrl(const QString& dataUrl);
 inline constexpr qint64 kMaxCertificateBytes = 10 * 1024 * 1024;
-// "data:application/octet-stream;base64,…" of a certificate, or the refusal.
+// The data URL of a certificate, typed by its bytes (PDF, PNG or JPEG), or the refusal.
 struct CertificatePick {
     std::optional<QString> dataUrl;
     std::optional<QString> refusal;

@@ -143,6 +143,12 @@ void WebSocketService::connectInBackground() {
 
 void WebSocketService::openChannel(const QString& token) {
     const QString address = addressFor(token, m_clock ? m_clock->nowMs() : core::Clock::instance().nowMs());
+    // The token rides in the address: never in clear text over a network.
+    if (!http::isSecureOrLoopback(QUrl(address, QUrl::TolerantMode))) {
+        if (!m_failureLogged) core::logLine(QStringLiteral("[WS] clear-text address refused (ws outside this computer)"));
+        m_failureLogged = true;
+        return;
+    }
     auto* channel = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_channel = channel;
     m_channelToken = token;

@@ -105,8 +105,9 @@ void NetImage::rebuild() {
 QCoro::Task<void> NetImage::runChain(quint64 generation, QString sized, std::optional<QString> full, bool skipSized) {
     QPointer<NetImage> self(this);
     QPointer<ImageCache> cache(&NetImage::cache());
+    const ImageCache::Keep keep = m_options.memoryOnly ? ImageCache::Keep::memoryOnly : ImageCache::Keep::memoryAndDisk;
     if (!skipSized) {
-        const ImageLoadResult result = co_await cache->load(sized);
+        const ImageLoadResult result = co_await cache->load(sized, keep);
         if (!self || m_generation != generation || !cache) co_return;
         if (result.ok) co_return showLoaded(sized, result);
         markDeadImageUrl(sized);
@@ -117,7 +118,7 @@ QCoro::Task<void> NetImage::runChain(quint64 generation, QString sized, std::opt
     }
     m_phase = Phase::loadingFull;
     const QString fullUrl = *full;
-    const ImageLoadResult result = co_await cache->load(fullUrl);
+    const ImageLoadResult result = co_await cache->load(fullUrl, keep);
     if (!self || m_generation != generation || !cache) co_return;
     if (result.ok) co_return showLoaded(fullUrl, result);
     markDeadImageUrl(fullUrl);

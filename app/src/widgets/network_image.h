@@ -34,6 +34,9 @@ struct NetImageOptions {
     std::optional<qreal> radius;
     std::optional<QColor> background;
     QString blurhash;  // shown while loading
+    // A private picture (a body-progress photo): kept in memory only, never
+    // written to the disk cache where another account could read it.
+    bool memoryOnly = false;
 };
 
 class NetImage : public QWidget {

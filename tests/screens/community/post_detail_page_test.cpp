@@ -16,6 +16,7 @@
 #include "platform/crash_reporting.h"
 #include "support/fake_hosted_db.h"
 #include "widgets/app_button.h"
+#include "widgets/app_routes.h"
 #include "widgets/community/comment_composer.h"
 #include "widgets/community/comment_session.h"
 #include "widgets/community/event_card.h"
@@ -23,6 +24,7 @@
 #include "widgets/community/mention_autocomplete_field.h"
 
 #include <QBuffer>
+#include <QPointer>
 #include <QImage>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -571,4 +573,27 @@ TEST_F(PostDetailPageTest, TheSheetListensOnItsOwnChannelAndWorksWithoutOne) {
     EXPECT_FALSE(sheet->comments()->live());
     EXPECT_EQ(sheet->rows().size(), 6);
     realtime().setRealtimeFailing(false);
+}
+
+// The page closed while a comment's first try is answered 429: its session
+// is gone, so nobody waits for a second try and none is sent.
+TEST_F(PostDetailPageTest, APageClosedBeforeA429IsAnsweredSendsNoSecondTry) {
+    PostDetailPage* p = openPage();
+    ASSERT_TRUE(p);
+    QPointer<PostDetailPage> page = p;
+    QPointer<CommentSession> comments = p->comments();
+    ASSERT_TRUE(comments);
+    backend.script(kPdPost, kPdComments, fake::Reply::detail(429, QStringLiteral("429 Too Many Requests")).heldBack(), 1);
+    type(QStringLiteral("Chiusa prima della risposta"));
+    pressEnter();
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(kPdComments) == 1; }));
+    ASSERT_TRUE(popRoute(p));
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return page.isNull() && comments.isNull();
+    }));
+    backend.releaseHeld();
+    // Well past the pause before a second try.
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 3 * CommentSession::kSendRetryDelayMs));
+    EXPECT_EQ(backend.count(kPdPost, kPdComments), 1);
 }

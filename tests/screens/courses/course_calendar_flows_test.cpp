@@ -19,12 +19,14 @@
 #include "config/client_colors.h"
 #include "core/wall_clock.h"
 #include "models/course_records.h"
+#include "providers/staff_permissions_provider.h"
 #include "providers/trainer_data_providers.h"
 #include "providers/trainer_service_provider.h"
 #include "services/trainer_service.h"
 #include "support/fake_trainer_demo.h"
 #include "utils/date_format_pref.h"
 #include "widgets/account_sheets_fixture.h"
+#include "widgets/app_routes.h"
 #include "widgets/app_switch.h"
 #include "widgets/calendar/month_calendar_grid.h"
 #include "widgets/calendar/week_calendar_grid.h"
@@ -222,7 +224,27 @@ TEST_F(CourseCalendarFlowTest, OwnerRefusesACourseTheTrainerSendsItBackAndTheOwn
 }
 
 TEST_F(CourseCalendarFlowTest, TheDeskRunsLessonsButNeitherDecidesNorEditsTheWeek) {
+    // The demo desk (Reception) sees the courses only: nothing to create, edit or cancel.
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    {
+        TrainerCoursesScreen* viewer = open();
+        EXPECT_EQ(viewer->toolbarButtons(), QStringList{}) << "courses to view: no \"Crea corso\"";
+        viewer->openSingleLesson(lessonJson(viewer, QStringLiteral("c-boxe"), monday().addDays(3)), courseJson(viewer, QStringLiteral("c-boxe")));
+        ASSERT_TRUE(waitShown<CourseReviewBox>(QStringLiteral("courseReviewBox")));
+        EXPECT_FALSE(shown<KitPressable>(QStringLiteral("lessonCancel")));
+        press(QStringLiteral("lessonManageCourse"));
+        ASSERT_TRUE(waitShown<CourseDetailSheet>(QStringLiteral("courseDetailSheet")));
+        EXPECT_FALSE(shown<KitPressable>(QStringLiteral("detailEdit")));
+        press(QStringLiteral("detailBack"));
+        ASSERT_TRUE(waitUntil([&] { return !shown<CourseDetailSheet>(QStringLiteral("courseDetailSheet")); }));
+        delete viewer;
+        ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("singleLessonView")); }));
+    }
+    // A desk with the courses at edit runs the lessons.
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/staff/my-permissions"),
+                   fake::Reply::json(QJsonObject{{"permissions", QJsonObject{{"clients", "edit"}, {"courses", "edit"}}}, {"roles", QJsonArray()}}));
+    session->container().invalidate(myStaffPermissionsProvider);
+    ASSERT_TRUE(testsupport::run(session->container().future(myStaffPermissionsProvider)).canEdit(QStringLiteral("courses")));
     TrainerCoursesScreen* screen = open();
     EXPECT_TRUE(screen->bannerTexts().isEmpty());
     EXPECT_EQ(screen->toolbarButtons(), QStringList{"Crea corso"}) << "no edit mode for the desk";

@@ -295,6 +295,25 @@ TEST_F(NutritionistWeekPlannerTest, TheBackendsPlanFillsAnEmptyDraftAndTheDayCan
     const QList<qsizetype> at = testsupport::positionsInOrder(
         text, {"Dieta settimanale", "Cliente: Sara Esposito", "Lunedì", "Colazione", "Alimento", "Pollo (petto)", "150g", "247.5", "Martedì"});
     for (int i = 0; i < at.size(); ++i) EXPECT_GE(at.at(i), 0) << i << "\n" << text.toStdString();
+    file.close();
+
+    // Exported again the same day: a free name beside it, the first file untouched.
+    QFile first(path);
+    ASSERT_TRUE(first.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    first.write("the nutritionist's own copy");
+    first.close();
+    click(waitShown(QStringLiteral("nutriDietPdf")));
+    ASSERT_TRUE(waitUntil([&] {
+        return shownToastText().startsWith(QStringLiteral("PDF scaricato: ")) && shownToastText() != QStringLiteral("PDF scaricato: ") + path;
+    })) << shownToastText().toStdString();
+    const QString second = shownToastText().mid(QStringLiteral("PDF scaricato: ").size());
+    EXPECT_EQ(QFileInfo(second).absolutePath(), QFileInfo(path).absolutePath());
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the nutritionist's own copy"));
+    QFile again(second);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(testsupport::pdfPageCount(again.readAll()), 7);
 }
 
 TEST_F(NutritionistWeekPlannerTest, AWeekSentToTheDemoClientIsItsOwnWeeklyPlan) {

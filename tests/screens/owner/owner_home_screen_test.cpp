@@ -181,7 +181,9 @@ TEST_F(OwnerShellTest, CreaOpensThePostOrBannerComposerAndNothingWhileOneIsOpen)
     QTest::keyClick(shown<QWidget>(QStringLiteral("ownerComposeBanner")), Qt::Key_Return);
     ASSERT_TRUE(testsupport::waitUntil([&] { return c.read(pendingCreateBannerProvider) == banners + 1; }));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("ownerComposeSheet"))) << "the sheet closed before the composer was asked";
-    EXPECT_EQ(router()->location(), QStringLiteral("/owner/community"));
+    // The branch switch reaches the router on a later turn of the loop than the tick on a busy machine.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/owner/community"); }))
+        << router()->location().toStdString();
 }
 
 // A composer outlives the page that opened it (every page is built again on

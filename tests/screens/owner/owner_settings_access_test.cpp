@@ -26,6 +26,7 @@
 #include "widgets/overlay_host.h"
 #include "widgets/secret_clipboard.h"
 
+#include <QMimeData>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -406,6 +407,8 @@ TEST_F(OwnerSettingsAccessTest, ANewKeyShowsInTheCommandAndLeavesTheClipboardAft
     ASSERT_TRUE(press(QStringLiteral("deviceKeyCopy")));
     EXPECT_TRUE(toastSays(QStringLiteral("Chiave copiata")));
     EXPECT_EQ(QApplication::clipboard()->text(), newKey);
+    ASSERT_TRUE(QApplication::clipboard()->mimeData());
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
     clock.advance(kSecretClipboardMs - 1000);
     EXPECT_EQ(QApplication::clipboard()->text(), newKey);
     clock.advance(2000);

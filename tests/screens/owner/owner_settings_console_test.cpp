@@ -33,6 +33,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 
 namespace owner_settings_console_test {
@@ -418,6 +419,41 @@ TEST_F(OwnerSettingsConsoleTest, ANewGymIsCreatedSwitchedToAndDeletedAfterThePre
     bool listed = false;
     for (const GymInfo& g : session->container().read(ownerGymsProvider)) listed = listed || g.id == newId;
     EXPECT_FALSE(listed);
+}
+
+// The settings closed while the gym is deleted: the page is gone, and the
+// deletion the server took still moves the session off the deleted gym.
+TEST_F(OwnerSettingsConsoleTest, SettingsClosedWhileTheGymIsDeletedStillLeaveTheDeletedGym) {
+    ASSERT_TRUE(opened(QStringLiteral("?section=palestra")));
+    ASSERT_TRUE(press(QStringLiteral("ownerGymAdd")));
+    ASSERT_TRUE(typeInto(QStringLiteral("newGymName"), QStringLiteral("Movara Como")));
+    ASSERT_TRUE(press(QStringLiteral("newGymCreate")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Palestra attiva: Movara Como")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QLatin1String("/owner"); }));
+    const AuthState auth = session->container().read(authProvider);
+    ASSERT_TRUE(auth.user && auth.user->isGymIdentity());
+    const QString gymPath = QStringLiteral("/api/owner/gyms/") + auth.user->id;
+
+    router()->go(QStringLiteral("/owner/settings?section=palestra"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("ownerGymDeleteSection")) != nullptr; }));
+    QPointer<OwnerSettingsContent> page = content();
+    ASSERT_TRUE(page);
+    backend.setAnswersHeld(true, gymPath);
+    ASSERT_TRUE(press(QStringLiteral("ownerGymDelete")));
+    ASSERT_TRUE(press(QStringLiteral("deleteGymConfirm")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(gymPath) == 1; }));
+    router()->go(QStringLiteral("/owner"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return page.isNull();
+    }));
+    backend.setAnswersHeld(false, gymPath);
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        const AuthState now = session->container().read(authProvider);
+        return now.user && !now.user->isGymIdentity();
+    }));
+    EXPECT_EQ(backend.count(QStringLiteral("DELETE"), gymPath), 1);
 }
 
 TEST_F(OwnerSettingsConsoleTest, AGymIdentityGoesBackToTheMainGymFromItsAccountRows) {

@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -163,6 +164,30 @@ TEST_F(WaiverEditorTest, UnsavedChangesAskBeforeEveryWayOutAndAMissingKindFailsT
     EXPECT_EQ(missing->loadError(), QStringLiteral("Impossibile caricare il testo."));
     EXPECT_EQ(missing->editor(), nullptr);
     EXPECT_TRUE(navigator->pop()) << "nothing typed: it closes freely";
+}
+
+// The page closed while the gym's texts load: nothing of it is read when they come.
+TEST_F(WaiverEditorTest, APageClosedWhileItsTextLoadsIsLeftAlone) {
+    OwnerWaiverEditorScreen* first = open("adult");
+    ASSERT_TRUE(first->loaded());
+    ASSERT_TRUE(navigator->pop());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return closed.done; }));
+    const QString path = QStringLiteral("/api/owner/waiver-templates");
+    backend.setAnswersHeld(true, path);
+    QPointer<OwnerWaiverEditorScreen> page = new OwnerWaiverEditorScreen(session->container(), QStringLiteral("minor"));
+    closed = {};
+    testsupport::start(pushRoute<bool>(navigator.get(), AppAnim::pageRoute(page)), closed);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(path) == 1; }));
+    EXPECT_FALSE(page->loaded());
+    EXPECT_TRUE(navigator->pop()) << "nothing typed: it closes freely";
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return page.isNull() && closed.done;
+    }));
+    backend.setAnswersHeld(false, path);
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_TRUE(page.isNull());
 }
 
 }  // namespace owner_waiver_editor_test

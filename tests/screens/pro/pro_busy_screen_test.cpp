@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -352,6 +353,9 @@ TEST_F(ProBusyTest, TheFeedIsCopiedReadRotatedAndRefusedWhenOld) {
     EXPECT_EQ(address, sheet->feedAddress());
     EXPECT_TRUE(address.startsWith(backend.baseUrl() + QStringLiteral("/api/calendar/feed/")));
     EXPECT_TRUE(address.endsWith(QStringLiteral(".ics")));
+    // A capability: copied as a secret, marked for clipboard managers to keep no history of it.
+    ASSERT_TRUE(QApplication::clipboard()->mimeData());
+    EXPECT_EQ(QApplication::clipboard()->mimeData()->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
 
     // The address serves the agenda as iCalendar.
     int status = 0;

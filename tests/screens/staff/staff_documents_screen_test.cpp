@@ -33,6 +33,8 @@
 #include "widgets/scroll_away_bar.h"
 #include "widgets/client_record/waiver_viewer_sheet.h"
 
+#include "widgets/app_routes.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -699,6 +701,69 @@ TEST_F(StaffDocumentsTest, WinBackWhatsAppAndRemovalFromTheSubscriptionSheet) {
     EXPECT_TRUE(kicked.first().body.isEmpty());
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return backend.count(kGet, QStringLiteral("/api/staff/subscription-buckets")) == buckets + 1; }));
     EXPECT_FALSE(shown<SubscriptionDetailSheet>());
+}
+
+// Closed while the removal runs: the sheet is gone, and the removal the
+// server took still reloads the subscriptions (the callback was taken
+// before the request, not read from the closed sheet).
+TEST_F(StaffDocumentsTest, ASubscriptionSheetClosedDuringTheRemovalStillReloadsTheList) {
+    ASSERT_TRUE(open());
+    page()->selectMode(staff_docs::Mode::subscriptions);
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return rowCount() > 0; }));
+    clickRow(QStringLiteral("Lorenzo Fontana"));
+    ASSERT_TRUE(waitUntil([&] { return shown<SubscriptionDetailSheet>() != nullptr; }));
+    const QString path = QStringLiteral("/api/staff/kick-client/m-109");
+    backend.script(kPost, path, Reply::json(QJsonObject{{"ok", true}}).heldBack(), 1);
+    press(QStringLiteral("subRemove"));
+    auto* name = shown<QLineEdit>(QStringLiteral("removeClientName"));
+    ASSERT_TRUE(name);
+    name->setText(QStringLiteral("lorenzo fontana"));
+    press(QStringLiteral("removeClientConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(path) == 1; }));
+    QPointer<SubscriptionDetailSheet> closing = shown<SubscriptionDetailSheet>();
+    ASSERT_TRUE(closing);
+    ASSERT_TRUE(popRoute(closing));
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return closing.isNull();
+    }));
+    settle();
+    const int buckets = backend.count(kGet, QStringLiteral("/api/staff/subscription-buckets"));
+    backend.releaseHeld();
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return backend.count(kGet, QStringLiteral("/api/staff/subscription-buckets")) == buckets + 1; }));
+    settle();
+    EXPECT_FALSE(shown<SubscriptionDetailSheet>());
+    EXPECT_EQ(backend.count(kPost, path), 1);
+}
+
+// Closed while the uploaded certificate's list is read again: the sheet is
+// gone and nothing of it is read when the list comes.
+TEST_F(StaffDocumentsTest, ACertificateSheetClosedWhileTheUploadReloadsIsLeftAlone) {
+    ASSERT_TRUE(open());
+    clickRow(QStringLiteral("Pietro Ferri"));
+    ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
+    QPointer<CertificateDetailSheet> closing = sheet();
+    const QByteArray pdf = QByteArray("%PDF-1.4\n% certificato\n") + QByteArray(2000, 'x');
+    pickNext(QStringLiteral("Scan.pdf"), pdf);
+    press(QStringLiteral("certUpload"));
+    chooseSource(QStringLiteral("Scegli file (PDF / immagine)"));
+    ASSERT_TRUE(waitUntil([&] { return picker() != nullptr; }));
+    backend.setAnswersHeld(true, kDocs);
+    picker()->confirm();
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(kDocs) >= 1; }));
+    EXPECT_EQ(backend.count(kPost, QStringLiteral("/api/staff/upload-certificate/m-119")), 1);
+    press(QStringLiteral("appModuleBarClose"));
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return closing.isNull();
+    }));
+    backend.setAnswersHeld(false, kDocs);
+    backend.releaseHeld();
+    settle();
+    EXPECT_FALSE(sheet());
+    EXPECT_NE(toast(), QStringLiteral("Certificato caricato"));
+    // The page goes on: the list shows the new record.
+    EXPECT_GE(rowOf(QStringLiteral("Pietro Ferri")), 0);
 }
 
 // The pictures of scripts/screenshot-documents (MOVARA_SCREENSHOT_DIR): each mode, the sheets, at both sizes.

@@ -827,6 +827,8 @@ TEST_F(EnrolmentWizardTest, CertificatesOver10MbAndPhotosThatDoNotDecodeAreRefus
     };
     const QList<Case> certificates = {
         {"grande.pdf", QByteArray(enrolment::kMaxCertificateBytes + 1, 'x'), QStringLiteral("Il certificato supera i 10 MB: scegli un file più piccolo")},
+        // Told by its bytes: a text named ".pdf" is no certificate.
+        {"finto.pdf", QByteArray("solo testo, nessun certificato"), QStringLiteral("Il file non è un PDF, un PNG o un JPEG")},
         {"certificato.pdf", QByteArray("%PDF-1.4\n% certificato medico sportivo\n"), std::nullopt},
     };
     for (const Case& c : certificates) {
@@ -840,7 +842,7 @@ TEST_F(EnrolmentWizardTest, CertificatesOver10MbAndPhotosThatDoNotDecodeAreRefus
         } else {
             EXPECT_EQ(w->state().certificateName, QString::fromLatin1(c.name));
             EXPECT_EQ(w->state().certificateData,
-                      QStringLiteral("data:application/octet-stream;base64,") + QString::fromLatin1(c.bytes.toBase64()));
+                      QStringLiteral("data:application/pdf;base64,") + QString::fromLatin1(c.bytes.toBase64()));
         }
     }
     // A picked file that is no image is refused; an image becomes the photo.

@@ -58,18 +58,20 @@ TEST(StaffTabs, TheRightsDecideTheTabsInIndexOrder) {
         QJsonObject json;
         QList<int> tabs;
     } cases[] = {
-        {"check-in only still has the members", rights({{"clients", "none"}, {"checkin", "view"}}), {0, 3, 4}},
-        {"clients only", rights({{"clients", "view"}}), {0, 3, 4}},
-        {"courses only", rights({{"clients", "none"}, {"checkin", "none"}, {"documents", "none"}, {"courses", "view"}}), {2, 3, 4}},
-        {"documents at edit", rights({{"documents", "edit"}}), {1, 3, 4}},
-        {"nothing", rights({}), {3, 4}},
+        {"check-in only still has the members", rights({{"clients", "none"}, {"checkin", "view"}}), {0, 4}},
+        {"clients only", rights({{"clients", "view"}}), {0, 4}},
+        {"courses only", rights({{"clients", "none"}, {"checkin", "none"}, {"documents", "none"}, {"courses", "view"}}), {2, 4}},
+        {"documents at edit", rights({{"documents", "edit"}}), {1, 4}},
+        {"community seen", rights({{"community", "view"}}), {3, 4}},
+        {"community at edit with the clients", rights({{"clients", "edit"}, {"community", "edit"}}), {0, 3, 4}},
+        {"nothing: the settings only", rights({}), {4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(StaffHomeScreen::visibleTabs(StaffPermissions::fromJson(c.json)), c.tabs);
     }
     EXPECT_EQ(StaffHomeScreen::visibleTabs(StaffPermissions::all()), (QList<int>{0, 1, 2, 3, 4}));
-    EXPECT_EQ(StaffHomeScreen::visibleTabs(StaffPermissions::none()), (QList<int>{3, 4}));
+    EXPECT_EQ(StaffHomeScreen::visibleTabs(StaffPermissions::none()), (QList<int>{4}));
 }
 
 class StaffShellTest : public testsupport::ConsoleTest {
@@ -112,9 +114,10 @@ TEST_F(StaffShellTest, ATabTheRightsHideIsLeftForTheFirstAllowedOne) {
         QList<int> sidebar;
         bool compose;
     } cases[] = {
-        {"check-in only", rights({{"clients", "none"}, {"checkin", "view"}}), "/staff/members", {0, 3}, false},
+        {"check-in only", rights({{"clients", "none"}, {"checkin", "view"}}), "/staff/members", {0}, false},
         {"courses only", rights({{"clients", "none"}, {"checkin", "none"}, {"documents", "none"}, {"courses", "view"}}),
-         "/staff/courses", {2, 3}, false},
+         "/staff/courses", {2}, false},
+        {"community seen only", rights({{"community", "view"}}), "/staff/community", {3}, false},
         {"community editor", rights({{"clients", "edit"}, {"community", "edit"}}), "/staff/members", {0, 3}, true},
     };
     for (const Case& c : cases) {
@@ -128,6 +131,10 @@ TEST_F(StaffShellTest, ATabTheRightsHideIsLeftForTheFirstAllowedOne) {
         EXPECT_EQ(shownSidebarItems(), c.sidebar);
         EXPECT_TRUE(frame()->navItems()[frame()->shell()->currentIndex()]->isSelected());
         EXPECT_EQ(shown<SidebarNavItem>(QStringLiteral("proCompose")) != nullptr, c.compose) << "\"Crea\" by the community right";
+        if (router()->location() == QStringLiteral("/staff/community")) {
+            ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("communityRefresh")) != nullptr; }));
+            EXPECT_EQ(shown<QWidget>(QStringLiteral("communityBanner")) != nullptr, c.compose) << "the banner composer by the community right";
+        }
         // The sidebar never lists the settings: the account card opens them.
         EXPECT_EQ(frame()->navItems().size(), 4);
         ASSERT_TRUE(shown<SidebarAccountCard>());
@@ -143,9 +150,56 @@ TEST_F(StaffShellTest, ATabTheRightsHideIsLeftForTheFirstAllowedOne) {
     EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/staff/documents"); }));
 }
 
+// The owner's role editor decides what the desk sees: Reception without the
+// community and with the courses to view hides the Community tab and "Crea
+// corso"; the owner's change (the role saved with both at edit) shows them
+// at the desk's next sign-in.
+TEST_F(StaffShellTest, TheOwnersRoleChangeTakesEffectAtTheDesksNextRightsLoad) {
+    startApp();
+    const auto deskSees = [&](bool community, bool createCourse) {
+        ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+        ASSERT_TRUE(landed());
+        EXPECT_EQ(shownSidebarItems(), community ? (QList<int>{0, 1, 2, 3}) : (QList<int>{0, 1, 2}));
+        EXPECT_EQ(shown<SidebarNavItem>(QStringLiteral("proCompose")) != nullptr, community) << "\"Crea\" by the community right";
+        router()->go(QStringLiteral("/staff/courses"));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("coursesToolbarActions")) != nullptr; }));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        EXPECT_EQ(shown<QWidget>(QStringLiteral("coursesCreate")) != nullptr, createCourse);
+        router()->go(QStringLiteral("/staff/community"));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        EXPECT_EQ(router()->location() == QStringLiteral("/staff/community"), community) << router()->location().toStdString();
+        if (community) {
+            ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("communityRefresh")) != nullptr; }));
+            EXPECT_TRUE(shown<QWidget>(QStringLiteral("communityBanner"))) << "the banner composer of a community editor";
+        }
+        signOut();
+    };
+    {
+        SCOPED_TRACE("Reception as the demo has it");
+        deskSees(false, false);
+    }
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    core::ProviderContainer& c = session->container();
+    const std::optional<StaffRole> reception = testsupport::run(c.future(staffRolesProvider)).role(QStringLiteral("r-1"));
+    ASSERT_TRUE(reception);
+    EXPECT_EQ(reception->levels.level(QStringLiteral("community")), StaffLevel::none);
+    EXPECT_EQ(reception->levels.level(QStringLiteral("courses")), StaffLevel::view);
+    StaffRolesNotifier::RoleChange change;
+    StaffLevelMap levels = reception->levels;
+    levels.set(QStringLiteral("community"), StaffLevel::edit);
+    levels.set(QStringLiteral("courses"), StaffLevel::edit);
+    change.levels = levels;
+    testsupport::run(c.notifier(staffRolesProvider).updateRole(QStringLiteral("r-1"), change));
+    signOut();
+    {
+        SCOPED_TRACE("Reception after the owner's change");
+        deskSees(true, true);
+    }
+}
+
 TEST_F(StaffShellTest, WhileTheRightsLoadNoTabShowsAndAFailureLeavesCommunityAndSettings) {
     startApp();
-    backend.script(kGet, kMine, fake::Reply::json(rights({{"clients", "edit"}, {"courses", "view"}})).heldBack(), 1);
+    backend.script(kGet, kMine, fake::Reply::json(rights({{"clients", "edit"}, {"courses", "view"}, {"community", "view"}})).heldBack(), 1);
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return desk() && backend.heldCount(kMine) == 1; }));
     EXPECT_EQ(desk()->rights(), StaffHomeScreen::Rights::loading);
@@ -171,14 +225,15 @@ TEST_F(StaffShellTest, WhileTheRightsLoadNoTabShowsAndAFailureLeavesCommunityAnd
     // "Riprova" reads them again; now they arrive.
     shown<AppActionButton>(QStringLiteral("staffRightsRetry"))->activate();
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return desk()->rights() == StaffHomeScreen::Rights::ready; }));
-    EXPECT_EQ(shownSidebarItems(), (QList<int>{0, 1, 2, 3}));
+    // The demo desk's rights (its Reception role): no community.
+    EXPECT_EQ(shownSidebarItems(), (QList<int>{0, 1, 2}));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("staffRightsUnavailable")));
     EXPECT_EQ(backend.count(kGet, kMine), 3);
 }
 
 TEST_F(StaffShellTest, TheSidebarStartsAbove1024AndTheBarKeepsTheAllowedTabs) {
     startApp(QSize(1024, 760));
-    backend.script(kGet, kMine, fake::Reply::json(rights({{"clients", "view"}, {"courses", "view"}})));
+    backend.script(kGet, kMine, fake::Reply::json(rights({{"clients", "view"}, {"courses", "view"}, {"community", "view"}})));
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
     ASSERT_TRUE(landed());
     ASSERT_TRUE(testsupport::waitUntil([&] { return frame()->bottomBar() && frame()->bottomBar()->isVisible(); }));

@@ -15,6 +15,9 @@
 #include "widgets/overlay_route.h"
 #include "widgets/search_field.h"
 
+#include "widgets/app_routes.h"
+
+#include <QPointer>
 #include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
@@ -229,6 +232,36 @@ TEST_F(GroupSheetsTest, APhotoThatIsNotAPngIsSentAsJpegAndNoPhotoSendsNoPath) {
             EXPECT_FALSE(body.contains("photo_object_path"));
         }
     }
+}
+
+// Closed while its photo goes up: the sheet is gone and no group is made
+// behind the person's back when the upload ends.
+TEST_F(GroupSheetsTest, ASheetClosedDuringThePhotoUploadMakesNoGroup) {
+    testsupport::Pending<std::optional<QJsonObject>> created;
+    testsupport::start(showCreateGroupFlow(window.get(), c()), created);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* s = shown<CreateGroupSheet>(QStringLiteral("createGroupSheet"));
+        return s && !s->isLoading();
+    }));
+    QPointer<CreateGroupSheet> sheet = shown<CreateGroupSheet>(QStringLiteral("createGroupSheet"));
+    sheet->toggle(kMarco);
+    sheet->goToDetails();
+    sheet->nameField()->setText(QStringLiteral("Allenamento"));
+    sheet->setPhoto(pictureBytes("PNG"), QStringLiteral("gruppo.png"));
+    const QString signing = QStringLiteral("/api/uploads/signed-url");
+    backend.setAnswersHeld(true, signing);
+    tap(sheet->createButton());
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(signing) == 1; }));
+    ASSERT_TRUE(popRoute(sheet));
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return sheet.isNull() && created.done;
+    }));
+    backend.setAnswersHeld(false, signing);
+    backend.releaseHeld();
+    settle();
+    EXPECT_FALSE(created.value && *created.value);
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/messages/groups")), 0);
 }
 
 TEST_F(GroupSheetsTest, AnAdministratorRenamesDescribesAddsPromotesAndRemoves) {

@@ -19,6 +19,7 @@
 #include "widgets/chat/chat_media_viewers.h"
 #include "widgets/chat/chat_parts.h"
 #include "widgets/chat/chat_voice_playback.h"
+#include "core/private_files.h"
 #include "widgets/media/trailer_player.h"
 
 #include <QBuffer>
@@ -321,7 +322,12 @@ TEST_F(ChatVoiceTest, ANoteIsRecordedWithTheFirstEncoderAndSentWithItsLengthToTh
     EXPECT_FALSE(microphoneLog->settings.autoGain || microphoneLog->settings.echoCancellation ||
                  microphoneLog->settings.noiseSuppression);
     const QString path = microphoneLog->paths.first();
-    EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    // Recorded in a folder only this user can enter, never in the shared temp folder itself.
+    EXPECT_EQ(QFileInfo(path).absolutePath(), core::privateTempFolder(QStringLiteral("voice")));
+    EXPECT_NE(QFileInfo(path).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(QFileInfo(path).absolutePath()).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther |
+                                                                          QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup),
+              QFileDevice::Permissions());
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("voice_")));
     EXPECT_TRUE(path.endsWith(QStringLiteral(".ogg")));
     settle();

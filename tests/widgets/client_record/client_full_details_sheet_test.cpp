@@ -13,6 +13,7 @@
 #include "providers/staff_data_providers.h"
 #include "services/persistent_cache.h"
 #include "support/fake_backend.h"
+#include "support/fake_gym.h"
 #include "support/session_harness.h"
 #include "support/window_driver.h"
 #include "models/client_record_sections.h"
@@ -34,6 +35,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -148,8 +150,9 @@ protected:
 struct RoleCase {
     const char* username;
     const char* clientId;
-    bool desk;   // credentials, editing, sale, danger zone
-    bool packs;  // the packs section
+    bool desk;    // credentials, editing, sale, danger zone
+    bool packs;   // the packs section
+    bool health;  // clinical data, body progress and the professionals' notes
 };
 
 class ClientRecordRoleTest : public ClientRecordSheetTest, public ::testing::WithParamInterface<RoleCase> {};
@@ -164,6 +167,14 @@ TEST_P(ClientRecordRoleTest, EachRoleSeesItsPartOfTheRecord) {
     EXPECT_EQ(shown<QWidget>(QStringLiteral("recordCredentials")) != nullptr, role.desk);
     EXPECT_EQ(shown<QWidget>(QStringLiteral("recordDangerZone")) != nullptr, role.desk);
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("recordNotes")));
+    // Health data: the desk's reply carries none and the sheet shows none.
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("recordClinical")) != nullptr, role.health);
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("recordBodyProgress")) != nullptr, role.health);
+    EXPECT_EQ(s->reply()->value("medical").toObject().contains("weight"), role.health);
+    bool professionalsNote = false;
+    for (const QJsonValue& n : s->reply()->value("notes").toArray())
+        professionalsNote = professionalsNote || n.toObject().value("author_role").toString() == QStringLiteral("trainer");
+    EXPECT_EQ(professionalsNote, role.health);
     EXPECT_EQ(shown<QWidget>(QStringLiteral("recordTessere")) != nullptr,
               role.desk || !client_record::objectList(*s->reply(), QLatin1String("tessere")).isEmpty());
     // The "Anagrafica" card offers its editor to the desk only.
@@ -181,12 +192,45 @@ TEST_P(ClientRecordRoleTest, EachRoleSeesItsPartOfTheRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roles, ClientRecordRoleTest,
-                         ::testing::Values(RoleCase{"demo.owner", "m-102", true, true}, RoleCase{"demo.staff", "m-110", true, true},
-                                           RoleCase{"demo.trainer", "3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01", false, true},
-                                           RoleCase{"demo.nutri", "m-110", false, false}),
+                         ::testing::Values(RoleCase{"demo.owner", "m-102", true, true, false}, RoleCase{"demo.staff", "m-110", true, true, false},
+                                           RoleCase{"demo.trainer", "3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01", false, true, true},
+                                           RoleCase{"demo.nutri", "m-110", false, false, true}),
                          [](const ::testing::TestParamInfo<RoleCase>& info) {
                              return QString::fromLatin1(info.param.username).remove(QLatin1Char('.')).toStdString();
                          });
+
+// A desk reply that carries clinical data anyway (a backend that sends too
+// much): with the health flag off the sheet shows no clinical row and no
+// body progress, only the notice that they are not the desk's.
+TEST_F(ClientRecordSheetTest, WithTheHealthFlagOffNoClinicalRowShowsWhateverTheReplyCarries) {
+    backend.setHandler([this](const fake::RecordedRequest& request) -> std::optional<fake::Reply> {
+        if (request.path != detailsPath(QStringLiteral("m-110"))) return std::nullopt;
+        std::optional<fake::Reply> reply = backend.gym().handle(request);
+        if (!reply) return reply;
+        QJsonObject body = QJsonDocument::fromJson(reply->body).object();
+        QJsonObject medical = body.value("medical").toObject();
+        medical.insert("weight", 71.5);
+        medical.insert("body_fat_pct", 18.2);
+        medical.insert("medical_conditions", QStringLiteral("Dolore al ginocchio"));
+        medical.insert("certificate", QJsonObject{{"certificate_type", "Non agonistico"}, {"expiration_date", "2027-01-02"},
+                                                  {"approval_status", "approved"}, {"filename", "certificato.pdf"}});
+        body.insert("medical", medical);
+        body.insert("body_progress", QJsonObject{{"weight_history", QJsonArray{QJsonObject{{"weight", 71.5}, {"recorded_at", "2026-01-02"}}}}});
+        body.insert("medical_health_visible", false);
+        body.insert("medical_certificate_visible", true);
+        return fake::Reply::json(body);
+    });
+    ClientFullDetailsSheet* s = open(QStringLiteral("demo.staff"), QStringLiteral("m-110"));
+    ASSERT_TRUE(s && s->reply());
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("recordClinical")));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("recordBodyProgress")));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("recordClinicalHidden")));
+    for (QLabel* l : window->findChildren<QLabel*>()) {
+        if (!l->isVisible()) continue;
+        EXPECT_FALSE(l->text().contains(QStringLiteral("71,5")) || l->text().contains(QStringLiteral("71.5"))) << l->text().toStdString();
+        EXPECT_FALSE(l->text().contains(QStringLiteral("ginocchio"))) << l->text().toStdString();
+    }
+}
 
 TEST_F(ClientRecordSheetTest, TheRecordsHealthDataNeverReachesTheDisk) {
     ClientFullDetailsSheet* s = open(QStringLiteral("demo.owner"), kOwnersClient);

@@ -14,6 +14,7 @@
 #include "support/fake_waiver_templates.h"
 #include "widgets/account_sheets_fixture.h"
 
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
@@ -100,6 +101,24 @@ TEST_F(WaiverCardTest, AMissingKindIsUnavailable) {
     EXPECT_EQ(text(minor, "waiverTemplateStatus"), QStringLiteral("Stato non disponibile"));
     EXPECT_TRUE(minor->findChild<AppActionButton*>(QStringLiteral("waiverTemplateEdit"))->isShownEnabled())
         << "the editor opens also without a status";
+}
+
+// A card that goes while the gym's texts load: nothing of it is read when they come.
+TEST_F(WaiverCardTest, ACardDeletedWhileItsTextsLoadIsLeftAlone) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    const QString path = QStringLiteral("/api/owner/waiver-templates");
+    backend.setAnswersHeld(true, path);
+    QPointer<WaiverTemplateCard> minor = card("minor");
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(path) == 1; }));
+    delete minor.data();
+    ASSERT_TRUE(minor.isNull());
+    backend.setAnswersHeld(false, path);
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    // A new card still reads and shows its kind.
+    WaiverTemplateCard* again = card("minor");
+    ASSERT_TRUE(waitUntil([&] { return again->loadsDone() == 1; }));
+    EXPECT_EQ(text(again, "waiverTemplateStatus"), QStringLiteral("Testo di Movara Fit"));
 }
 
 TEST(CardImportResult, CountsSectionsAndRows) {

@@ -18,6 +18,7 @@
 #include "widgets/app_menu.h"
 #include "widgets/app_scroll_behavior.h"
 #include "widgets/overlay_host.h"
+#include "screens/community/community_screen.h"
 #include "screens/community/feed_tab.h"
 #include "widgets/community/community_openers.h"
 #include "widgets/community/event_card.h"
@@ -511,20 +512,33 @@ TEST_F(CommunityViewsTest, TheShowcaseOffersItsChipsAndSaysWhenACategoryIsEmpty)
 
 TEST_F(CommunityViewsTest, TheBannerMenuFollowsTheRoleAndTheVideoAddressIsChecked) {
     const QJsonObject marcos{{"id", "b1"}, {"author_id", "u-marco"}};
+    StaffPermissions communityView = StaffPermissions::none();
+    communityView.levels.set(QStringLiteral("community"), StaffLevel::view);
+    StaffPermissions unavailable = StaffPermissions::none();
+    unavailable.unavailable = true;
     const struct {
+        const char* name;
         const char* role;
         const char* user;
+        StaffPermissions rights;
         bool may;
         QStringList values;
+        bool creates;  // the banner composer is offered
     } cases[] = {
-        {"owner", "u-owner", true, {"edit", "unpin", "delete"}},
-        {"staff", "u-staff", true, {"edit", "unpin", "delete"}},
-        {"trainer", "u-marco", true, {"edit", "delete"}},
-        {"trainer", "u-other", false, {"edit", "delete"}},
+        {"the owner", "owner", "u-owner", StaffPermissions::all(), true, {"edit", "unpin", "delete"}, true},
+        {"a staff community editor", "staff", "u-staff", StaffPermissions::all(), true, {"edit", "unpin", "delete"}, true},
+        {"a staff member who only sees the community", "staff", "u-staff", communityView, false, {"edit", "unpin", "delete"}, false},
+        {"a staff member whose rights failed to load", "staff", "u-staff", unavailable, false, {"edit", "unpin", "delete"}, false},
+        {"a staff member whose rights are loading", "staff", "u-staff", StaffPermissions::none(), false, {"edit", "unpin", "delete"}, false},
+        {"the trainer who wrote it", "trainer", "u-marco", StaffPermissions::all(), true, {"edit", "delete"}, true},
+        {"another trainer", "trainer", "u-other", StaffPermissions::all(), false, {"edit", "delete"}, true},
+        {"a client", "client", "u-client", StaffPermissions::all(), false, {"edit", "delete"}, false},
     };
     for (const auto& tc : cases) {
-        EXPECT_EQ(FeedTab::mayManageBanner(QString::fromLatin1(tc.role), QString::fromLatin1(tc.user), marcos), tc.may) << tc.role;
-        EXPECT_EQ(FeedTab::bannerMenuValues(QString::fromLatin1(tc.role)), tc.values) << tc.role;
+        SCOPED_TRACE(tc.name);
+        EXPECT_EQ(FeedTab::mayManageBanner(QString::fromLatin1(tc.role), QString::fromLatin1(tc.user), marcos, tc.rights), tc.may);
+        EXPECT_EQ(FeedTab::bannerMenuValues(QString::fromLatin1(tc.role)), tc.values);
+        EXPECT_EQ(CommunityScreen::canCreateBanner(QString::fromLatin1(tc.role), tc.rights), tc.creates);
     }
     // Only http(s) and the backend's own paths play.
     EXPECT_TRUE(isPlayableVideoUrl(QStringLiteral("/media/demo/reel-hiit.mp4")));

@@ -13,6 +13,7 @@
 #include "providers/community_providers.h"
 #include "providers/intent_providers.h"
 #include "providers/overlay_intents.h"
+#include "providers/staff_permissions_provider.h"
 #include "screens/community/feed_tab.h"
 #include "screens/shell/page_registry.h"
 #include "screens/trainer/trainer_branch_container.h"
@@ -152,8 +153,7 @@ CommunityScreen::CommunityScreen(core::ProviderContainer& container, CommunitySc
     };
     container.listen(pendingCreatePostProvider, this, onTick([](CommunityScreen& s) { s.showCreatePostSheet(); }));
     const auto banner = [](CommunityScreen& s) {
-        const std::optional<User> user = s.m_container.read(currentUserProvider);
-        if (user && canCreateBanner(user->role)) s.onCreateBanner();
+        if (s.mayCreateBanner()) s.onCreateBanner();
     };
     container.listen(pendingCreateBannerProvider, this, onTick(banner));
     container.listen(pendingBannerTourProvider, this, onTick(banner));
@@ -224,14 +224,22 @@ void CommunityScreen::build() {
     compose->setToolTip(AppLang::t(QStringLiteral("Nuovo post")));
     barRow->addWidget(compose, 0, Qt::AlignVCenter);
     // The gym's people write its banners (promotions, events, news) from here.
+    // A staff member's rights may come later (or change): the button follows them.
     const std::optional<User> me = m_container.read(currentUserProvider);
-    if (me && canCreateBanner(me->role)) {
+    if (me && (me->role == L1("owner") || me->role == L1("staff") || me->role == L1("trainer"))) {
         auto* banner = new CommunityIconButton(QStringLiteral("megaphone"), 32, 8, [self](QPoint) {
-            if (self) bumpTick(self->m_container, pendingCreateBannerProvider);
+            if (self && self->mayCreateBanner()) bumpTick(self->m_container, pendingCreateBannerProvider);
         }, barColumn);
         banner->setObjectName(QStringLiteral("communityBanner"));
         banner->setToolTip(AppLang::t(QStringLiteral("Nuovo banner")));
         barRow->addWidget(banner, 0, Qt::AlignVCenter);
+        m_bannerButton = banner;
+        if (me->role == L1("staff")) {
+            refreshBannerButton();
+            m_container.watch(myStaffPermissionsProvider, this, [self](const auto&) {
+                if (self) self->refreshBannerButton();
+            });
+        }
     }
     column->addWidget(barHost);
 
@@ -289,8 +297,21 @@ FeedTab* CommunityScreen::feedTab(const QString& scope) const {
     return scope == L1("global") ? m_global.data() : m_local.data();
 }
 
-bool CommunityScreen::canCreateBanner(const QString& role) {
-    return role == L1("owner") || role == L1("staff") || role == L1("trainer");
+bool CommunityScreen::canCreateBanner(const QString& role, const StaffPermissions& rights) {
+    if (role == L1("owner") || role == L1("trainer")) return true;
+    return role == L1("staff") && rights.canEdit(QStringLiteral("community"));
+}
+
+bool CommunityScreen::mayCreateBanner() const {
+    const std::optional<User> user = m_container.read(currentUserProvider);
+    if (!user) return false;
+    // Only a staff member's rights are read: every other role holds them all.
+    if (user->role != L1("staff")) return canCreateBanner(user->role, StaffPermissions::all());
+    return canCreateBanner(user->role, staffPermissionsOf(m_container.read(myStaffPermissionsProvider)));
+}
+
+void CommunityScreen::refreshBannerButton() {
+    if (m_bannerButton) m_bannerButton->setVisible(mayCreateBanner());
 }
 
 void CommunityScreen::consumePendingTab() {

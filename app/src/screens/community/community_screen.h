@@ -7,6 +7,8 @@
 // requests other screens leave for it (a tab, a profile, a new post, a new
 // banner). Its content is built when it is first shown.
 
+#include "models/staff_permissions.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -55,7 +57,10 @@ public:
     void closeProfile();
     QCoro::Task<void> showCreatePostSheet();
     QCoro::Task<void> onCreateBanner();
-    static bool canCreateBanner(const QString& role);
+    // Owners and trainers write banners; a staff member needs the community
+    // area at edit (no rights while they load or failed to load).
+    static bool canCreateBanner(const QString& role, const StaffPermissions& rights);
+    bool mayCreateBanner() const;
     // A horizontal overscroll of the pager by a drag: at most one swipe action per drag.
     void onPagerOverscroll(double overscroll);
     void onPagerScrollEnd() { m_swipeFired = false; }
@@ -74,6 +79,7 @@ private:
     void consumePendingTab();
     void consumePendingProfile();
     void placeBar();
+    void refreshBannerButton();
 
     core::ProviderContainer& m_container;
     CommunityScreenParams m_params;
@@ -88,4 +94,5 @@ private:
     QPointer<FeedTab> m_local;
     QPointer<FeedTab> m_global;
     QWidget* m_discover = nullptr;
+    QPointer<QWidget> m_bannerButton;
 };

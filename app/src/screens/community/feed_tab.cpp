@@ -17,6 +17,7 @@
 #include "providers/push_intents.h"
 #include "platform/crash_reporting.h"
 #include "providers/refresh_providers.h"
+#include "providers/staff_permissions_provider.h"
 #include "services/client_service.h"
 #include "services/image_precache.h"
 #include "services/post_view_tracker.h"
@@ -212,6 +213,12 @@ FeedTab::FeedTab(core::ProviderContainer& container, QString scope, OpenProfile 
     container.watch(currentUserProvider, this, [self](const std::optional<User>&) {
         if (self) self->onState();
     });
+    // A staff member's rights decide the banners' menu: it follows them.
+    const std::optional<User> viewer = container.read(currentUserProvider);
+    if (m_scope != L1("global") && viewer && viewer->role == L1("staff"))
+        container.watch(myStaffPermissionsProvider, this, [self](const auto&) {
+            if (self) self->onState();
+        });
     // A post named by a notification opens once this feed is shown.
     container.listen(pendingOpenPostId, this, [self](const std::optional<QString>& id) {
         if (!self || !id || id->isEmpty()) return;
@@ -406,7 +413,8 @@ void FeedTab::syncShowcase() {
     };
     const std::optional<User> user = m_container.read(currentUserProvider);
     const QString role = user ? user->role : QString();
-    if (role == L1("owner") || role == L1("staff") || role == L1("trainer"))
+    const bool staffEditor = role == L1("staff") && staffPermissionsOf(m_container.read(myStaffPermissionsProvider)).canEdit(QStringLiteral("community"));
+    if (role == L1("owner") || staffEditor || role == L1("trainer"))
         config.onManagePost = [self](const QJsonObject& banner, QPoint at) {
             if (self) self->showBannerManageMenu(banner, at);
         };
@@ -771,8 +779,10 @@ QCoro::Task<void> FeedTab::reportFailure(std::exception_ptr failure, QString fal
     showAppToast(this, detail && !detail->isEmpty() ? AppLang::tServer(*detail) : fallback, ToastOptions::errorIf(true));
 }
 
-bool FeedTab::mayManageBanner(const QString& role, const QString& userId, const QJsonObject& banner) {
-    if (role == L1("owner") || role == L1("staff")) return true;
+bool FeedTab::mayManageBanner(const QString& role, const QString& userId, const QJsonObject& banner,
+                              const StaffPermissions& rights) {
+    if (role == L1("owner")) return true;
+    if (role == L1("staff")) return rights.canEdit(QStringLiteral("community"));
     const QString author = posts::idText(banner.value(L1("author_id")));
     return !author.isEmpty() && author == userId;
 }
@@ -786,7 +796,9 @@ QCoro::Task<void> FeedTab::showBannerManageMenu(QJsonObject banner, QPoint globa
     QPointer<FeedTab> self(this);
     const std::optional<User> user = m_container.read(currentUserProvider);
     const QString role = user ? user->role : QString();
-    if (!mayManageBanner(role, user ? user->id : QString(), banner)) co_return;
+    const StaffPermissions rights =
+        role == L1("staff") ? staffPermissionsOf(m_container.read(myStaffPermissionsProvider)) : StaffPermissions::all();
+    if (!mayManageBanner(role, user ? user->id : QString(), banner, rights)) co_return;
     QList<AppMenuEntry> entries;
     for (const QString& value : bannerMenuValues(role)) {
         CtxMenuRowOptions o;

@@ -9,6 +9,8 @@
 // a view recorded for every post of someone else half on screen. Every card
 // action goes through the scope's feed notifier.
 
+#include "models/staff_permissions.h"
+
 #include <QJsonObject>
 #include <QHash>
 #include <QList>
@@ -71,7 +73,10 @@ public:
     QCoro::Task<void> openPendingPost();
 
     // The rules of the banner menu: who may act, and what it offers.
-    static bool mayManageBanner(const QString& role, const QString& userId, const QJsonObject& banner);
+    // A staff member acts on banners only with the community area at edit
+    // (no rights while they load or failed to load).
+    static bool mayManageBanner(const QString& role, const QString& userId, const QJsonObject& banner,
+                                const StaffPermissions& rights);
     static QStringList bannerMenuValues(const QString& role);
 
 protected:

@@ -10,6 +10,7 @@
 #include "models/course_records.h"
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
+#include "providers/staff_permissions_provider.h"
 #include "providers/trainer_service_provider.h"
 #include "screens/courses/course_review.h"
 #include "screens/courses/course_view_parts.h"
@@ -383,6 +384,9 @@ SingleLessonView::SingleLessonView(core::ProviderContainer& container, QJsonObje
     const bool owns = !m_course.contains(QStringLiteral("is_owner")) || m_course.value(L("is_owner")).isNull() ||
                       lesson_rec::isTrue(m_course.value(L("is_owner")));
     const bool requiresBooking = !m_course.value(L("requires_booking")).isBool() || m_course.value(L("requires_booking")).toBool();
+    // A staff member cancels lessons only with the courses area at edit (no rights while they load).
+    const bool mayChange = m_role != QLatin1String("staff") ||
+                           staffPermissionsOf(container.read(myStaffPermissionsProvider)).canEdit(QStringLiteral("courses"));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -470,7 +474,7 @@ SingleLessonView::SingleLessonView(core::ProviderContainer& container, QJsonObje
                                        canResubmit, actions, bodyWidget);
         body->addWidget(m_review);
     }
-    if (owns) {
+    if (owns && mayChange) {
         body->addSpacing(px(14));
         body->addWidget(ui::hairline());
         body->addSpacing(px(12));

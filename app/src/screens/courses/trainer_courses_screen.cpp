@@ -15,6 +15,7 @@
 #include "providers/trainer_data_providers.h"
 #include "providers/owner_service_provider.h"
 #include "providers/session_providers.h"
+#include "providers/staff_permissions_provider.h"
 #include "providers/trainer_service_provider.h"
 #include "services/owner_service.h"
 #include "screens/shell/page_registry.h"
@@ -386,6 +387,11 @@ QString TrainerCoursesScreen::role() const {
     return auth.user ? auth.user->role : QString();
 }
 
+bool TrainerCoursesScreen::mayChangeCourses() const {
+    if (role() != QLatin1String("staff")) return true;
+    return staffPermissionsOf(m_container.read(myStaffPermissionsProvider)).canEdit(QStringLiteral("courses"));
+}
+
 QString TrainerCoursesScreen::userId() const {
     const AuthState auth = m_container.read(authProvider);
     return auth.user ? auth.user->id : QString();
@@ -398,6 +404,9 @@ void TrainerCoursesScreen::showEvent(QShowEvent* e) {
     m_started = true;
     m_wideLayout = isWide();
     m_authSubscription = m_container.listen(authProvider, this, [this](const AuthState&) { rebuildToolbarSlots(); });
+    // A staff member's rights decide whether "Crea corso" is offered.
+    if (role() == QLatin1String("staff"))
+        m_container.watch(myStaffPermissionsProvider, this, [this](const auto&) { rebuildToolbarSlots(); });
     // The course form's exercise library starts loading with the page.
     m_container.read(courseExercisesProvider);
     rebuildToolbarSlots();
@@ -512,7 +521,7 @@ void TrainerCoursesScreen::rebuildToolbarSlots() {
         if (m_applying) edit->setEnabledOverride(false);
         row->addWidget(edit);
     }
-    if (wide && !m_editMode) {
+    if (wide && !m_editMode && mayChangeCourses()) {
         auto* create = new AppActionButton(
             AppLang::t(QStringLiteral("Crea corso")),
             [this] { openCreateCourseModal(); },
@@ -661,7 +670,9 @@ QCoro::Task<void> TrainerCoursesScreen::openCourseDetail(QJsonObject course) {
     const std::shared_ptr<TrainerService> service = m_container.read(trainerServiceProvider);
     const QString r = role();
     // Owners and staff edit any course of the gym, a trainer the own ones.
-    const bool mayEdit = r == QLatin1String("owner") || r == QLatin1String("staff") || lesson_rec::isTrue(course.value(L("is_owner")));
+    const bool mayEdit = r == QLatin1String("staff")
+                             ? mayChangeCourses()
+                             : (r == QLatin1String("owner") || lesson_rec::isTrue(course.value(L("is_owner"))));
     const QJsonObject edited = course;
     std::function<void()> changed = [self] {
         if (self) self->invalidateCourses();
@@ -684,7 +695,8 @@ QCoro::Task<void> TrainerCoursesScreen::openPendingCourses(QList<QJsonObject> co
 }
 
 QList<QJsonObject> TrainerCoursesScreen::addableCourses() const {
-    // A trainer adds lessons to the own courses; owners and staff to any.
+    // A trainer adds lessons to the own courses; owners and staff (with the right) to any.
+    if (!mayChangeCourses()) return {};
     if (role() != QLatin1String("trainer")) return m_courses;
     QList<QJsonObject> out;
     for (const QJsonObject& c : m_courses)
@@ -709,6 +721,10 @@ QCoro::Task<void> TrainerCoursesScreen::openTimeSlot(QDate day, int minute) {
 
 QCoro::Task<void> TrainerCoursesScreen::startAddLessonFlow(QDate day, int minute) {
     QPointer<TrainerCoursesScreen> self(this);
+    if (!mayChangeCourses()) {
+        showAppToast(this, QStringLiteral("Puoi vedere i corsi ma non modificarli"), ToastOptions::notice());
+        co_return;
+    }
     const QList<QJsonObject> courses = addableCourses();
     if (courses.isEmpty()) {
         showAppToast(this, AppLang::t(QStringLiteral("Crea prima un corso per programmare una lezione.")), ToastOptions::notice());
@@ -1067,6 +1083,7 @@ QCoro::Task<void> TrainerCoursesScreen::openCreateCourseModal() { return openCou
 QCoro::Task<void> TrainerCoursesScreen::openEditCourseModal(QJsonObject course) { return openCourseForm(std::move(course)); }
 
 QCoro::Task<void> TrainerCoursesScreen::openCourseForm(std::optional<QJsonObject> course) {
+    if (!mayChangeCourses()) co_return;
     QPointer<TrainerCoursesScreen> self(this);
     co_await ensureTrainers();
     if (!self) co_return;

@@ -115,6 +115,9 @@ private:
     double weekViewportHeight() const;
     bool isWide() const;
     QString role() const;
+    // Creating and changing courses and lessons: a staff member needs the
+    // courses area at edit (no rights while they load or failed), others may.
+    bool mayChangeCourses() const;
     QString userId() const;
     QCoro::Task<void> resubmitCourse(QJsonObject course);
     QCoro::Task<void> finishEdit();

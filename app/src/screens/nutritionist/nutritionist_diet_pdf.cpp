@@ -1,5 +1,7 @@
 #include "screens/nutritionist/nutritionist_diet_pdf.h"
 
+#include "widgets/file_save_kit.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -187,14 +189,10 @@ QByteArray buildDietPdf(const QString& clientName, const std::function<int(int)>
 }
 
 QString savePdfToDownloads(const QByteArray& bytes, const QString& fileName) {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + fileName;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw DietPdfError(QString(QStringLiteral("impossibile scrivere ") + path).toStdString());
-    return path;
+    // A free name ("dieta (1).pdf" beside "dieta.pdf"): a file of the same name already there is never written over.
+    const std::optional<QString> path = saveNewFileInDownloads(bytes, fileName);
+    if (!path) throw DietPdfError(QString(QStringLiteral("impossibile scrivere ") + fileName + QStringLiteral(" in ") + downloadsFolder()).toStdString());
+    return *path;
 }
 
 }  // namespace nutri_pdf

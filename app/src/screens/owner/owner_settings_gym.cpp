@@ -634,6 +634,8 @@ QCoro::Task<void> OwnerSettingsContent::_deleteCurrentGym() {
         self->rebuild();
     };
     std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
+    // Taken now: the settings may be closed while the gym is deleted.
+    core::ProviderContainer& c = m_container;
     QJsonObject preview;
     try {
         QCoro::Task<QJsonObject> asked = service->getGymDeletePreview(user.id);
@@ -660,7 +662,7 @@ QCoro::Task<void> OwnerSettingsContent::_deleteCurrentGym() {
         finish(self);
         co_return;
     }
-    core::ProviderContainer& c = m_container;
+    // The gym is gone: the session moves off it also when the settings were closed meanwhile.
     if (mainGym) {
         QCoro::Task<bool> switching = c.notifier(authProvider).switchGym(mainGym->id);
         const bool switched = co_await std::move(switching);

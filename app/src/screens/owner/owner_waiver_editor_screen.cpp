@@ -248,12 +248,13 @@ void OwnerWaiverEditorScreen::applyRecord(const QJsonObject& record) {
 QCoro::Task<void> OwnerWaiverEditorScreen::_load() {
     QPointer<OwnerWaiverEditorScreen> self(this);
     const std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
+    const QString kind = m_kind;  // the page may be closed while the texts load
     std::optional<QJsonObject> entry;
     try {
         if (service) {
             QCoro::Task<QJsonObject> read = service->getWaiverTemplates();
             const QJsonObject all = co_await std::move(read);
-            const QJsonValue v = all.value(m_kind);
+            const QJsonValue v = all.value(kind);
             if (v.isObject()) entry = v.toObject();
         }
     } catch (...) {

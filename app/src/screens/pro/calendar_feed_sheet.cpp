@@ -1,5 +1,7 @@
 #include "screens/pro/calendar_feed_sheet.h"
 
+#include "widgets/secret_clipboard.h"
+
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/json.h"
@@ -116,7 +118,8 @@ QCoro::Task<void> CalendarFeedSheet::rotate() {
 
 void CalendarFeedSheet::copy() {
     if (!m_token) return;
-    if (QClipboard* c = QApplication::clipboard()) c->setText(feedAddress());
+    // The address is a capability (whoever has it reads the agenda): a secret's copy.
+    copySecretToClipboard(feedAddress());
     showAppToast(this, AppLang::t(QStringLiteral("Link copiato")));
 }
 

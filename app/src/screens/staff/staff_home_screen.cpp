@@ -84,7 +84,9 @@ QList<int> StaffHomeScreen::visibleTabs(const StaffPermissions& p) {
     if (p.canView(QStringLiteral("clients")) || p.canView(QStringLiteral("checkin"))) out << staffMembersTab;
     if (p.canView(QStringLiteral("documents"))) out << staffDocumentsTab;
     if (p.canView(QStringLiteral("courses"))) out << staffCoursesTab;
-    out << staffCommunityTab << staffSettingsTab;
+    // "Non vede" means the area does not appear for the member.
+    if (p.canView(QStringLiteral("community"))) out << staffCommunityTab;
+    out << staffSettingsTab;
     return out;
 }
 

@@ -489,9 +489,11 @@ QCoro::Task<void> CompactClientRow::runCard() {
     const std::optional<QVariant> chosen = co_await route->result();
     if (!self || !chosen) co_return;
     const QString action = chosen->toString();
-    if (action == QLatin1String("split")) co_await showSplitPicker();
-    else if (action == QLatin1String("workout")) co_await showWorkoutPicker();
-    else if (action == QLatin1String("profile")) {
+    if (action == QLatin1String("split")) {
+        co_await showSplitPicker();
+    } else if (action == QLatin1String("workout")) {
+        co_await showWorkoutPicker();
+    } else if (action == QLatin1String("profile")) {
         const QString id = m_client.id;
         QWidget* context = window();
         co_await showClientFullDetailsSheet(context, m_container, id);

@@ -226,7 +226,11 @@ QCoro::Task<void> BookAppointmentContent::_confirmBooking() {
             QCoro::Task<QJsonObject> sent = request.nutritionist ? service->createNutritionCheckoutSession(body)
                                                                  : service->createAppointmentCheckoutSession(body);
             const QJsonObject reply = co_await std::move(sent);
-            core::logLine(QStringLiteral(">>> RESULT: ") + bookingCompactJson(reply));
+            // The reply's payment link is a capability: its status and id only.
+            const QString sessionId = booking::textOf(reply.value(QLatin1String("session_id")));
+            core::logLine(QStringLiteral("[Booking] checkout session: status=") +
+                          booking::textOf(reply.value(QLatin1String("status"))) + QStringLiteral(" id=") +
+                          (sessionId.isEmpty() ? booking::textOf(reply.value(QLatin1String("id"))) : sessionId));
             const QJsonValue url = reply.value(QLatin1String("checkout_url"));
             // Only an https page (http on this machine's loopback) is handed to the browser.
             const bool opened = url.isString() && !url.toString().isEmpty() && openWebLink(url.toString());

@@ -9,6 +9,7 @@
 
 #include "widgets/chat/chat_conversation.h"
 
+#include "core/private_files.h"
 #include "core/clock.h"
 #include "core/http_types.h"
 #include "core/json.h"
@@ -456,8 +457,14 @@ QCoro::Task<void> ChatConversationView::startRecording() {
         }
         const chat_media::VoiceFormat format =
             chat_media::pickVoiceEncoder([recorder](chat_media::VoiceEncoder e) { return recorder->isEncoderSupported(e); });
-        const QString path =
-            QDir(QDir::tempPath()).filePath(chat_media::voiceFileName(m_container.clock().nowMs(), format.extension));
+        // In a folder only this user can enter: the shared temp folder would let another account read or replace it.
+        const QString folder = core::privateTempFolder(QStringLiteral("voice"));
+        if (folder.isEmpty()) {
+            m_startingRecording = false;
+            if (!m_closed) chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Impossibile registrare")), true);
+            co_return;
+        }
+        const QString path = QDir(folder).filePath(chat_media::voiceFileName(m_container.clock().nowMs(), format.extension));
         const platform::VoiceRecordingSettings settings;
         co_await recorder->start(path, format.encoder, settings);
         if (!self) co_return;  // the recorder goes with the view

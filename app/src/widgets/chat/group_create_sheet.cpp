@@ -438,21 +438,24 @@ QCoro::Task<void> CreateGroupSheet::create() {
     const QStringList members = m_selected;
     const QByteArray photo = m_photo;
     const QString photoName = m_photoName;
+    // Taken now: the sheet may be closed while the photo goes up.
+    const std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+    const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
     std::exception_ptr failure;
     QJsonObject created;
     try {
         std::optional<QString> objectPath;
         if (!photo.isEmpty()) {
             const bool png = photoName.toLower().endsWith(QLatin1String(".png"));
-            std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
             UploadService uploads(*api);
             const QString type = png ? QStringLiteral("image/png") : QStringLiteral("image/jpeg");
             const QString ext = png ? QStringLiteral("png") : QStringLiteral("jpg");
             const QString kind = QStringLiteral("chat_image");
             const DirectUploadResult stored = co_await uploads.uploadToStorage(photo, type, ext, kind);
+            // Closed during the upload: the person left the sheet, no group is made behind it.
+            if (!self) co_return;
             objectPath = stored.objectPath;
         }
-        std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
         created = co_await service->createGroupChat(description, members, name, objectPath);
     } catch (...) {
         failure = std::current_exception();

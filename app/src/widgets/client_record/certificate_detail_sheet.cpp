@@ -4,6 +4,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/private_files.h"
 #include "core/clock.h"
 #include "core/json.h"
 #include "core/log.h"
@@ -72,13 +73,8 @@ bool certSafeBackendPath(const QString& path) {
     return QUrl(path, QUrl::StrictMode).isValid();
 }
 
-// A private folder of this user for files opened from the desk.
-QString certPrivateFolder() {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/movara-open");
-    QDir().mkpath(dir);
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return dir;
-}
+// A private folder of this user for files opened from the desk (empty when none can be had).
+QString certPrivateFolder() { return core::privateTempFolder(QStringLiteral("open")); }
 
 }  // namespace
 
@@ -410,10 +406,11 @@ QCoro::Task<void> CertificateDetailSheet::_uploadCertificate(QWidget* anchor) {
     if (!self || !chosen || _busy) co_return;
     const QString date = certDateText(*chosen);
     const QString fileName = cert_upload::uploadFileName(m_in.clientName, extension);
+    const QString clientId = m_in.clientId;
     setBusy(true);
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
     try {
-        co_await service->uploadCertificate(m_in.clientId, data, fileName, date);
+        co_await service->uploadCertificate(clientId, data, fileName, date);
     } catch (...) {
         const QString text = apiErrorText(std::current_exception());
         if (!self) co_return;
@@ -431,7 +428,7 @@ QCoro::Task<void> CertificateDetailSheet::_uploadCertificate(QWidget* anchor) {
     try {
         const QList<QJsonObject> members = co_await c.future(staffMembersDocumentsProvider);
         for (const QJsonObject& m : members) {
-            if (json::textOf(m.value(QLatin1StringView("id"))) != m_in.clientId) continue;
+            if (json::textOf(m.value(QLatin1StringView("id"))) != clientId) continue;
             const QJsonValue cert = m.value(QLatin1StringView("medical_certificate"));
             if (cert.isObject()) fresh = cert.toObject();
             break;
@@ -514,7 +511,13 @@ QCoro::Task<void> CertificateDetailSheet::_openFile() {
         toast(QStringLiteral("Impossibile aprire il file"));
         co_return;
     }
-    QTemporaryFile file(certPrivateFolder() + QStringLiteral("/certificato-XXXXXX.") + cert_upload::extensionFor(*type));
+    const QString folder = certPrivateFolder();
+    if (folder.isEmpty()) {
+        core::logLine(QStringLiteral("[Certificate] no private folder to open the file from"));
+        toast(QStringLiteral("Impossibile aprire il file"));
+        co_return;
+    }
+    QTemporaryFile file(folder + QStringLiteral("/certificato-XXXXXX.") + cert_upload::extensionFor(*type));
     file.setAutoRemove(false);
     if (!file.open() || file.write(reply.bytes) != reply.bytes.size() || !file.flush()) {
         file.remove();

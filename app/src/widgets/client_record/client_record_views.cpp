@@ -371,7 +371,8 @@ QWidget* medicalSection(const QJsonObject& medical, bool certificateVisible, boo
         const std::optional<double> v = viewsNumber(medical.value(QLatin1String(key)));
         return v ? QJsonValue(format(*v)) : QJsonValue(QJsonValue::Null);
     };
-    const QList<client_record::Row> clinical = client_record::rows({
+    // Health data stays off the sheet of a role that may not see it, whatever the reply carries.
+    const QList<client_record::Row> clinical = !healthVisible ? QList<client_record::Row>() : client_record::rows({
         {viewsT("Peso"), number("weight", client_record::kilograms)},
         {viewsT("Altezza"), number("height_cm", client_record::centimetres)},
         {viewsT("Massa grassa"), number("body_fat_pct", client_record::percent)},

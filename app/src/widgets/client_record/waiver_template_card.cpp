@@ -167,11 +167,12 @@ void WaiverTemplateCard::redraw() {
 QCoro::Task<void> WaiverTemplateCard::load() {
     QPointer<WaiverTemplateCard> self(this);
     const std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
+    const QString kind = m_kind;  // the card may be gone when the texts come
     std::optional<QJsonObject> status;
     try {
         if (!service) throw std::runtime_error("no owner service");
         const QJsonObject all = co_await service->getWaiverTemplates();
-        const QJsonValue mine = all.value(m_kind);
+        const QJsonValue mine = all.value(kind);
         if (mine.isObject()) status = mine.toObject();
     } catch (...) {
     }

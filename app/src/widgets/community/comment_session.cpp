@@ -318,6 +318,7 @@ QCoro::Task<void> CommentSession::submit(Submission s) {
         if (!lastFailure) break;
         if (attempt == 0) firstFailure = lastFailure;
         if (attempt == 1 || !sessionTooManyRequests(lastFailure)) break;
+        if (!self) co_return;  // closed while the first try ran: nobody waits for a second
         QCoro::Task<bool> waiting = core::Clock::instance().sleepFor(kSendRetryDelayMs, this);
         const bool waited = co_await std::move(waiting);
         if (!waited || !self) co_return;
@@ -400,6 +401,7 @@ QCoro::Task<void> CommentSession::toggleLike(quint64 key) {
             failure = std::current_exception();
         }
         if (!failure || attempt == 1 || replyStatusOf(failure) != 429) break;
+        if (!self) co_return;  // closed while the first try ran: nobody waits for a second
         QCoro::Task<bool> waiting = core::Clock::instance().sleepFor(kLikeRetryDelayMs, this);
         const bool waited = co_await std::move(waiting);
         if (!waited || !self) co_return;

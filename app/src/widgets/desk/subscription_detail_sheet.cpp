@@ -339,6 +339,8 @@ QCoro::Task<void> SubscriptionDetailSheet::_confirmAndRemove() {
     const bool yes = co_await std::move(confirm);
     if (!self || !yes || m_removing) co_return;
     QPointer<QWidget> host(window());
+    // Taken now: the sheet may be closed while the request runs.
+    const std::function<void()> removed = m_onRenewSuccess;
     m_removing = true;
     rebuild();
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
@@ -352,7 +354,8 @@ QCoro::Task<void> SubscriptionDetailSheet::_confirmAndRemove() {
         showAppToast(this, why);
         co_return;
     }
-    if (m_onRenewSuccess) m_onRenewSuccess();
+    // The server removed the member: the list hears of it also when the sheet was closed meanwhile.
+    if (removed) removed();
     if (!self) co_return;
     if (m_close) m_close();
     if (host) showAppToast(host, name + QStringLiteral(" rimosso dalla palestra"));

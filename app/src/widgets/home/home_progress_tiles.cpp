@@ -354,6 +354,7 @@ void PhysiquePhotoTile::setPhotos(QList<QJsonObject> photos, bool loaded) {
         return;
     }
     NetImageOptions o;
+    o.memoryOnly = true;  // a body-progress photo never reaches the disk cache
     o.size = NetImageSize::feed;
     o.radius = 20;
     o.fit = NetImageFit::cover;

@@ -405,6 +405,7 @@ QWidget* cmpPlaceholder() {
 
 NetImage* cmpPhoto(const QString& url, NetImageFit fit, QWidget* parent) {
     NetImageOptions o;
+    o.memoryOnly = true;  // a body-progress photo never reaches the disk cache
     if (!url.isEmpty()) o.url = url;
     o.size = NetImageSize::full;
     o.fit = fit;

@@ -228,6 +228,7 @@ void PhotoViewer::syncPages() {
     for (int i = lo; i <= hi; ++i) {
         if (m_pages.contains(i)) continue;
         NetImageOptions o;
+        o.memoryOnly = true;  // a body-progress photo never reaches the disk cache
         const QString url = m_resolve ? m_resolve(m_photos.at(i).value(QStringLiteral("photo_url")).toString()) : QString();
         if (!url.isEmpty()) o.url = url;
         o.size = NetImageSize::full;

@@ -180,6 +180,7 @@ public:
         const QString url = resolve(m_photo.value(QStringLiteral("photo_url")).toString());
         m_hasPicture = !url.isEmpty();
         NetImageOptions o;
+        o.memoryOnly = true;  // a body-progress photo never reaches the disk cache
         if (m_hasPicture) o.url = url;
         o.size = NetImageSize::thumb;
         o.fit = NetImageFit::cover;

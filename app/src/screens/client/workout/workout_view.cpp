@@ -898,9 +898,11 @@ QCoro::Task<void> WorkoutView::saveSharedExercise(QJsonObject exercise) {
     const QString id = exercise::valueText(exercise.value(QLatin1String("exercise_id")));
     const QString name = exercise::valueText(exercise.value(QLatin1String("name")));
     if (id.isEmpty()) co_return;
+    // Taken now: the session may be closed while the request runs.
+    core::ProviderContainer& container = m_container;
     try {
-        co_await m_container.read(clientServiceProvider)->saveSharedExercise(id);
-        m_container.invalidate(sharedExercisesProvider);
+        co_await container.read(clientServiceProvider)->saveSharedExercise(id);
+        container.invalidate(sharedExercisesProvider);
         if (!alive) co_return;
         showAppToast(this, AppLang::tArgs(QStringLiteral("\"{n}\" salvato nei tuoi esercizi"), {{QStringLiteral("n"), name}}));
     } catch (...) {
