@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QBuffer>
+#include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <algorithm>
@@ -43,6 +45,7 @@ QString ImageCache::defaultDiskFolder() {
 void ImageCache::setDiskFolder(const QString& folder, qint64 diskBudgetBytes) {
     m_diskFolder = folder;
     m_diskBudget = diskBudgetBytes;
+    m_diskUsed = -1;
 }
 
 QString ImageCache::diskPath(const QString& url) const {
@@ -58,13 +61,23 @@ bool ImageCache::onDisk(const QString& url) const {
 
 namespace {
 
-// The disk layer's bytes, read and decoded on a worker thread: a page of
-// thumbnails decoded on the UI thread would hold its first frame back.
+// Fetched bytes decoded, turned as the camera's metadata says; run on a
+// worker thread: a page of pictures decoded on the UI thread would hold its
+// frames back.
+QImage decodeBytes(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return {};
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+// The disk layer's bytes, read and decoded on a worker thread.
 QImage decodeFile(const QString& path) {
     QFile file(path);
-    QImage img;
-    if (file.open(QIODevice::ReadOnly)) img.loadFromData(file.readAll());
-    return img;
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return decodeBytes(file.readAll());
 }
 
 }  // namespace
@@ -128,8 +141,9 @@ QCoro::Task<ImageLoadResult> ImageCache::fetchFromNetwork(QString url) {
         ++m_requests;
         const auto reply = co_await m_http->fetch(std::move(options));
         result.status = reply.statusCode;
-        QImage img;
-        if (img.loadFromData(reply.bytes) && alive) {
+        QFuture<QImage> decoding = QtConcurrent::run(decodeBytes, reply.bytes);
+        const QImage img = co_await decoding;
+        if (!img.isNull() && alive) {
             if (!insert(url, img)) result.image = img;  // too large for memory: the caller shows this copy
             storeOnDisk(url, reply.bytes);
             result.ok = true;
@@ -147,11 +161,22 @@ void ImageCache::storeOnDisk(const QString& url, const QByteArray& bytes) {
     if (path.isEmpty() || bytes.size() > m_diskBudget) return;
     if (!QDir().mkpath(m_diskFolder)) return;
     QSaveFile out(path);
+    // The folder is listed once; afterwards its size is kept up to date with each store.
+    if (m_diskUsed < 0) m_diskUsed = diskFolderSize();
+    const QFileInfo before(path);
+    const qint64 replaced = before.exists() ? before.size() : 0;
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         core::logLine(QStringLiteral("[ImageCache] could not write %1").arg(path));
         return;
     }
-    trimDisk();
+    m_diskUsed += bytes.size() - replaced;
+    if (m_diskUsed > m_diskBudget) trimDisk();
+}
+
+qint64 ImageCache::diskFolderSize() const {
+    qint64 total = 0;
+    for (const auto& f : QDir(m_diskFolder).entryInfoList({QStringLiteral("*.img")}, QDir::Files)) total += f.size();
+    return total;
 }
 
 void ImageCache::trimDisk() {
@@ -159,14 +184,15 @@ void ImageCache::trimDisk() {
     QFileInfoList files = dir.entryInfoList({QStringLiteral("*.img")}, QDir::Files);
     qint64 total = 0;
     for (const auto& f : files) total += f.size();
+    m_diskUsed = total;
     if (total <= m_diskBudget) return;
     std::sort(files.begin(), files.end(),
               [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() < b.lastModified(); });
     for (const auto& f : files) {
         if (total <= m_diskBudget) break;
-        total -= f.size();
-        QFile::remove(f.absoluteFilePath());
+        if (QFile::remove(f.absoluteFilePath())) total -= f.size();
     }
+    m_diskUsed = total;
 }
 
 std::optional<QImage> ImageCache::image(const QString& url) {
@@ -204,7 +230,10 @@ void ImageCache::dropFromMemory(const QString& url) {
 void ImageCache::evict(const QString& url) {
     dropFromMemory(url);
     const QString path = diskPath(url);
-    if (!path.isEmpty()) QFile::remove(path);
+    if (path.isEmpty()) return;
+    const QFileInfo info(path);
+    const qint64 size = info.exists() ? info.size() : 0;
+    if (QFile::remove(path) && m_diskUsed >= 0) m_diskUsed = std::max<qint64>(0, m_diskUsed - size);
 }
 
 void ImageCache::clear() {
@@ -217,4 +246,5 @@ void ImageCache::clearDisk() {
     if (m_diskFolder.isEmpty()) return;
     QDir dir(m_diskFolder);
     for (const auto& f : dir.entryInfoList({QStringLiteral("*.img")}, QDir::Files)) QFile::remove(f.absoluteFilePath());
+    m_diskUsed = -1;  // listed again at the next store
 }
