@@ -134,8 +134,8 @@ const QList<MemberSeed>& largeGymMembers(int total) {
         texts.push_back(text);
         return texts.back().constData();
     };
-    for (int i = int(seeds.size()); i < total; ++i) {
-        const int n = i - int(seeds.size());
+    const int demo = int(seeds.size());
+    for (int n = 0; demo + n < total; ++n) {
         const Plan& plan = plans[(n * 7 + n / 10) % std::size(plans)];
         const Cert& cert = certs[(n * 3 + n / 7) % std::size(certs)];
         MemberSeed m{};
