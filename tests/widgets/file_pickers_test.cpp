@@ -97,16 +97,6 @@ TEST_F(FilePickersTest, ImagesAndAudioComeBackWithTheirBytesAndNames) {
     EXPECT_EQ(many[0].bytes, b);
     EXPECT_EQ(many[1].bytes, a);
 
-    // With a limit, a file larger than it comes back by name and is not read.
-    answer = {write("b.JPG", b), sized("huge.png", 6 * 1024 * 1024), write("a.png", a)};
-    const auto limited = pickMultiImageCompat(100, 5 * 1024 * 1024);
-    ASSERT_EQ(limited.size(), 3);
-    EXPECT_EQ(limited[0].bytes, b);
-    EXPECT_EQ(limited[1].name, "huge.png");
-    EXPECT_TRUE(limited[1].bytes.isEmpty()) << "refused by its size before it is read";
-    EXPECT_EQ(limited[2].bytes, a);
-    EXPECT_EQ(pickMultiImageCompat().at(1).bytes.size(), 6 * 1024 * 1024) << "without a limit it is read";
-
     answer = {write("note.ogg", sound)};
     const auto audio = pickAudioCompat();
     ASSERT_TRUE(audio);

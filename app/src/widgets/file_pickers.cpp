@@ -107,18 +107,12 @@ std::optional<PickedMedia> pickImageCompat(int, std::optional<double>, std::opti
                               file_pickers::imageExtensions));
 }
 
-QList<PickedMedia> pickMultiImageCompat(int, qint64 maxBytes) {
+QList<PickedMedia> pickMultiImageCompat(int) {
     const QStringList paths = openDialog(
         requestFor(QStringLiteral("Scegli le immagini"), QStringLiteral("Immagini"), file_pickers::imageExtensions, true));
     QList<PickedMedia> out;
-    for (const auto& p : paths) {
-        const QFileInfo info(p);
-        if (maxBytes > 0 && info.isFile() && info.size() > maxBytes) {
-            out << PickedMedia{{}, info.fileName()};  // too big: never loaded
-            continue;
-        }
+    for (const auto& p : paths)
         if (auto media = loadMedia(p)) out << std::move(*media);
-    }
     return out;
 }
 

@@ -66,9 +66,7 @@ inline constexpr qint64 defaultVideoMaxBytes = 52'428'800;  // 50 MiB
 
 std::optional<PickedMedia> pickImageCompat(int imageQuality = 85, std::optional<double> maxWidth = std::nullopt,
                                            std::optional<double> maxHeight = std::nullopt);
-// With maxBytes above 0, a chosen file larger than that is not read: it
-// comes back by name with empty bytes (the size is looked at first).
-QList<PickedMedia> pickMultiImageCompat(int imageQuality = 85, qint64 maxBytes = 0);
+QList<PickedMedia> pickMultiImageCompat(int imageQuality = 85);
 std::optional<PickedVideo> pickVideoCompat(qint64 maxBytes = file_pickers::defaultVideoMaxBytes);
 std::optional<PickedMedia> pickAudioCompat();
 std::optional<PickedCertFile> pickCertFileDesktop();

@@ -118,12 +118,11 @@ QCoro::Task<void> GifGrid::openStickerSourceMenu() {
 
 QCoro::Task<void> GifGrid::addStickerFiles() {
     if (m_uploading) co_return;
-    // A file over the limit is refused by its size, never read.
-    const QList<PickedMedia> picked = pickMultiImageCompat(100, kStickerMaxBytes);
+    const QList<PickedMedia> picked = pickMultiImageCompat(100);
     if (picked.isEmpty()) co_return;  // nothing chosen
     QList<PickedMedia> files;
     for (const PickedMedia& m : picked)
-        if (!m.bytes.isEmpty() || !m.name.isEmpty()) files << m;  // an empty one is counted as refused
+        if (!m.bytes.isEmpty()) files << m;
     if (files.isEmpty()) {
         stickerImportError(this, AppLang::t(QStringLiteral("Nessuno sticker aggiunto")));
         co_return;
