@@ -396,7 +396,8 @@ QCoro::Task<void> FollowList::loadMore() {
     self->m_cursor = next.isString() ? std::optional<QString>(next.toString()) : std::nullopt;
     self->m_hasMore = page->value(flL1("has_more")).toBool(false);
     self->show();
-    self->maybeLoadMore();
+    // A search reads on through every page (the scroll position asks for the others once laid out).
+    if (!self->m_query.isEmpty()) self->maybeLoadMore();
 }
 
 QCoro::Task<void> FollowList::refresh() {
