@@ -50,8 +50,6 @@
 #include <QSignalBlocker>
 #include <cmath>
 #include <numbers>
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
 
 Q_DECLARE_METATYPE(PhotoFilter)
 
@@ -1094,9 +1092,7 @@ QCoro::Task<void> PhotosGalleryPage::addPhoto() {
     const std::optional<QString> tag = co_await std::move(asking);
     if (!self || !tag) co_return;
     showAppToast(this, galleryText("Caricamento foto..."));
-    QFuture<QByteArray> preparing = QtConcurrent::run(preparePhotoUpload, chosen);
-    const QByteArray jpeg = co_await preparing;  // on a worker thread
-    if (!self) co_return;
+    const QByteArray jpeg = preparePhotoUpload(chosen);
     if (jpeg.isEmpty()) {
         core::logLine(QStringLiteral("[Photos] the chosen file is not a picture"));
         showAppToast(this, galleryText("Errore nel caricamento"), ToastOptions::errorIf(true));
