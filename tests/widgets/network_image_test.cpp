@@ -9,10 +9,7 @@
 #include "widgets/app_anim.h"
 
 #include <QBuffer>
-#include <QDateTime>
 #include <QFile>
-#include <QDir>
-#include <QImageWriter>
 #include <QLabel>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -386,66 +383,6 @@ TEST(ImageCacheDisk, TheDiskLayerKeepsToItsBudget) {
     EXPECT_TRUE(cache.onDisk(u(4)));  // the newest stays
 }
 
-
-TEST(ImageCacheDisk, APhotoIsTurnedAsItsCameraSaysFromTheNetworkAndFromTheDisk) {
-    fake::FakeBackend backend;
-    ASSERT_TRUE(backend.listen());
-    // 32 × 16, stored with the camera's "turn a quarter clockwise".
-    QImage wide(32, 16, QImage::Format_RGB32);
-    wide.fill(Qt::white);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buf, "jpeg");
-    writer.setTransformation(QImageIOHandler::TransformationRotate90);
-    ASSERT_TRUE(writer.write(wide));
-    backend.setHandler([&](const fake::RecordedRequest&) -> std::optional<fake::Reply> {
-        return fake::Reply::text(bytes, 200, "image/jpeg");
-    });
-    const QString folder = testsupport::freshDir(QStringLiteral("disk-turned"));
-    const QString url = backend.baseUrl() + QStringLiteral("/camera.jpg");
-    for (const bool fromDisk : {false, true}) {
-        SCOPED_TRACE(fromDisk ? "from the disk" : "from the network");
-        ImageCache cache(8 * 1024 * 1024);
-        cache.setDiskFolder(folder);
-        const ImageLoadResult result = testsupport::run(cache.load(url));
-        ASSERT_TRUE(result.ok);
-        const std::optional<QImage> shown = cache.image(url);
-        ASSERT_TRUE(shown);
-        EXPECT_EQ(shown->size(), QSize(16, 32));
-    }
-    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/camera.jpg")), 1) << "the second came from the disk";
-}
-
-TEST(ImageCacheDisk, TheFolderIsListedOnceAndItsSizeKeptWithEachStore) {
-    fake::FakeBackend backend;
-    ASSERT_TRUE(backend.listen());
-    const QByteArray bytes = png(Qt::red);
-    backend.setHandler([&](const fake::RecordedRequest&) -> std::optional<fake::Reply> {
-        return fake::Reply::text(bytes, 200, "image/png");
-    });
-    const QString folder = testsupport::freshDir(QStringLiteral("disk-running"));
-    ImageCache cache(8 * 1024 * 1024);
-    cache.setDiskFolder(folder, bytes.size() * 3);
-    const auto u = [&](int i) -> QString { return backend.baseUrl() + QStringLiteral("/r%1.png").arg(i); };
-    ASSERT_TRUE(testsupport::run(cache.load(u(0))).ok);
-    // A file that arrives behind the cache's back is only seen at the next listing,
-    // which the running size calls for once the budget is passed.
-    QFile stranger(folder + QStringLiteral("/stranger.img"));
-    ASSERT_TRUE(stranger.open(QIODevice::WriteOnly));
-    stranger.write(QByteArray(bytes.size() * 2, 'x'));
-    // The oldest file: the first a listing trims.
-    ASSERT_TRUE(stranger.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
-    stranger.close();
-    ASSERT_TRUE(testsupport::run(cache.load(u(1))).ok);
-    EXPECT_TRUE(QFile::exists(stranger.fileName())) << "not listed on this store: still within the budget as counted";
-    ASSERT_TRUE(testsupport::run(cache.load(u(2))).ok);
-    ASSERT_TRUE(testsupport::run(cache.load(u(3))).ok);
-    qint64 total = 0;
-    for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral("*.img")}, QDir::Files)) total += f.size();
-    EXPECT_LE(total, bytes.size() * 3) << "over the budget as counted: listed and trimmed";
-    EXPECT_TRUE(cache.onDisk(u(3)));
-}
 
 TEST_F(NetImageTest, ViewsThatAskForOneAddressTogetherShareOneRequestAndOnesGoneEarlyHurtNothing) {
     // A plain address (no sized rendering): every view asks for the one address.

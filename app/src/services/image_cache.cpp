@@ -9,8 +9,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QBuffer>
-#include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <algorithm>
@@ -45,7 +43,6 @@ QString ImageCache::defaultDiskFolder() {
 void ImageCache::setDiskFolder(const QString& folder, qint64 diskBudgetBytes) {
     m_diskFolder = folder;
     m_diskBudget = diskBudgetBytes;
-    m_diskUsed = -1;
 }
 
 QString ImageCache::diskPath(const QString& url) const {
@@ -61,23 +58,13 @@ bool ImageCache::onDisk(const QString& url) const {
 
 namespace {
 
-// Fetched bytes decoded, turned as the camera's metadata says; run on a
-// worker thread: a page of pictures decoded on the UI thread would hold its
-// frames back.
-QImage decodeBytes(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly)) return {};
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    return reader.read();
-}
-
-// The disk layer's bytes, read and decoded on a worker thread.
+// The disk layer's bytes, read and decoded on a worker thread: a page of
+// thumbnails decoded on the UI thread would hold its first frame back.
 QImage decodeFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return decodeBytes(file.readAll());
+    QImage img;
+    if (file.open(QIODevice::ReadOnly)) img.loadFromData(file.readAll());
+    return img;
 }
 
 }  // namespace
@@ -141,9 +128,8 @@ QCoro::Task<ImageLoadResult> ImageCache::fetchFromNetwork(QString url) {
         ++m_requests;
         const auto reply = co_await m_http->fetch(std::move(options));
         result.status = reply.statusCode;
-        QFuture<QImage> decoding = QtConcurrent::run(decodeBytes, reply.bytes);
-        const QImage img = co_await decoding;
-        if (!img.isNull() && alive) {
+        QImage img;
+        if (img.loadFromData(reply.bytes) && alive) {
             if (!insert(url, img)) result.image = img;  // too large for memory: the caller shows this copy
             storeOnDisk(url, reply.bytes);
             result.ok = true;
@@ -161,22 +147,11 @@ void ImageCache::storeOnDisk(const QString& url, const QByteArray& bytes) {
     if (path.isEmpty() || bytes.size() > m_diskBudget) return;
     if (!QDir().mkpath(m_diskFolder)) return;
     QSaveFile out(path);
-    // The folder is listed once; afterwards its size is kept up to date with each store.
-    if (m_diskUsed < 0) m_diskUsed = diskFolderSize();
-    const QFileInfo before(path);
-    const qint64 replaced = before.exists() ? before.size() : 0;
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         core::logLine(QStringLiteral("[ImageCache] could not write %1").arg(path));
         return;
     }
-    m_diskUsed += bytes.size() - replaced;
-    if (m_diskUsed > m_diskBudget) trimDisk();
-}
-
-qint64 ImageCache::diskFolderSize() const {
-    qint64 total = 0;
-    for (const auto& f : QDir(m_diskFolder).entryInfoList({QStringLiteral("*.img")}, QDir::Files)) total += f.size();
-    return total;
+    trimDisk();
 }
 
 void ImageCache::trimDisk() {
@@ -184,15 +159,14 @@ void ImageCache::trimDisk() {
     QFileInfoList files = dir.entryInfoList({QStringLiteral("*.img")}, QDir::Files);
     qint64 total = 0;
     for (const auto& f : files) total += f.size();
-    m_diskUsed = total;
     if (total <= m_diskBudget) return;
     std::sort(files.begin(), files.end(),
               [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() < b.lastModified(); });
     for (const auto& f : files) {
         if (total <= m_diskBudget) break;
-        if (QFile::remove(f.absoluteFilePath())) total -= f.size();
+        total -= f.size();
+        QFile::remove(f.absoluteFilePath());
     }
-    m_diskUsed = total;
 }
 
 std::optional<QImage> ImageCache::image(const QString& url) {
@@ -230,10 +204,7 @@ void ImageCache::dropFromMemory(const QString& url) {
 void ImageCache::evict(const QString& url) {
     dropFromMemory(url);
     const QString path = diskPath(url);
-    if (path.isEmpty()) return;
-    const QFileInfo info(path);
-    const qint64 size = info.exists() ? info.size() : 0;
-    if (QFile::remove(path) && m_diskUsed >= 0) m_diskUsed = std::max<qint64>(0, m_diskUsed - size);
+    if (!path.isEmpty()) QFile::remove(path);
 }
 
 void ImageCache::clear() {
@@ -246,5 +217,4 @@ void ImageCache::clearDisk() {
     if (m_diskFolder.isEmpty()) return;
     QDir dir(m_diskFolder);
     for (const auto& f : dir.entryInfoList({QStringLiteral("*.img")}, QDir::Files)) QFile::remove(f.absoluteFilePath());
-    m_diskUsed = -1;  // listed again at the next store
 }

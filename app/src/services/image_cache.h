@@ -2,10 +2,8 @@
 // The program's image cache: decoded network images kept in memory by
 // address, loaded once, with a byte budget (least recently used out first),
 // over an optional disk layer that keeps the fetched bytes between runs
-// (its own budget, oldest files out first; the folder is listed once and
-// its size kept with each store). Fetched and stored bytes are decoded on a
-// worker thread, turned as the camera's metadata says. Image requests go to
-// their own hosts without the session headers.
+// (its own budget, oldest files out first). Image requests go to their own
+// hosts without the session headers.
 
 #include "core/result_slot.h"
 
@@ -73,9 +71,7 @@ private:
     QCoro::Task<ImageLoadResult> loadUncached(QString url);
     QCoro::Task<ImageLoadResult> fetchFromNetwork(QString url);
     void storeOnDisk(const QString& url, const QByteArray& bytes);
-    // Lists the folder: the oldest files out until it keeps to its budget.
     void trimDisk();
-    qint64 diskFolderSize() const;
     // False when the picture alone is larger than the memory budget.
     bool insert(const QString& url, const QImage& image);
     void dropFromMemory(const QString& url);
@@ -92,7 +88,6 @@ private:
     int m_requests = 0;
     QString m_diskFolder;
     qint64 m_diskBudget = 0;
-    qint64 m_diskUsed = -1;  // the folder's bytes, kept with each store; -1: not listed yet
     QHash<QString, Entry> m_entries;
     std::list<QString> m_lru;  // front: most recently used
     QHash<QString, int> m_loading;
