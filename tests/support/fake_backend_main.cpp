@@ -15,6 +15,7 @@
 #include "support/fake_gate_access.h"
 #include "support/fake_fiscal_printers.h"
 #include "support/fake_gym.h"
+#include "support/fake_staff_data.h"
 
 #include <QHostAddress>
 #include <QStringList>
@@ -88,8 +89,13 @@ int main(int argc, char** argv) {
                        "100 g) into the program's preferences file FILE, unless the account has foods there already, "
                        "then exits. The planner keeps its foods on the device, so a demo run starts from this file."),
         QStringLiteral("FILE"));
+    const QCommandLineOption largeGymOption(
+        QStringLiteral("large-gym"),
+        QStringLiteral("With --demo: the desk of Movara Fitness Milano lists N members (the demo ones, then generated "
+                       "ones, the same every run)."),
+        QStringLiteral("N"), QString::number(fake::kLargeGymMembers));
     parser.addOptions({portOption, demoOption, quietOption, slowOption, slowPathOption, turnstileOption, faultsOption,
-                       faultSeedOption, faultPathOption, seedFoodsOption});
+                       faultSeedOption, faultPathOption, seedFoodsOption, largeGymOption});
     parser.process(app);
 
     if (parser.isSet(seedFoodsOption)) {
@@ -149,6 +155,7 @@ int main(int argc, char** argv) {
 
     if (parser.isSet(demoOption)) {
         backend.loadDemoData();
+        if (parser.isSet(largeGymOption)) fake::setLargeGymMembers(backend.gym(), parser.value(largeGymOption).toInt());
         // The catalogue's clips play in the demo (tests keep them absent).
         fake::serveDemoExerciseClips(backend);
         // A person sees the gate's verdict arrive on the access code.

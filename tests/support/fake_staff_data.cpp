@@ -26,6 +26,7 @@
 #include <QTime>
 #include <QUrl>
 
+#include <deque>
 #include <memory>
 
 namespace fake {
@@ -96,6 +97,62 @@ const QList<MemberSeed>& torinoMembers() {
     return seeds;
 }
 
+// The large gym's members after the demo ones, up to `total` in all: names,
+// plans and certificates drawn from the index, so every run lists the same.
+// The texts live as long as the process (the seeds point into them).
+const QList<MemberSeed>& largeGymMembers(int total) {
+    static QHash<int, QList<MemberSeed>> made;
+    static std::deque<QByteArray> texts;
+    const auto it = made.constFind(total);
+    if (it != made.constEnd()) return *it;
+    static const char* const first[] = {"Giulia", "Matteo", "Sara", "Davide", "Chiara", "Federico", "Elena", "Simone",
+                                        "Martina", "Lorenzo", "Alice", "Riccardo", "Valentina", "Tommaso", "Beatrice",
+                                        "Andrea", "Giorgia", "Nicolò", "Camilla", "Pietro", "Aurora", "Gabriele",
+                                        "Ludovica", "Edoardo", "Sofia", "Francesco", "Noemi", "Alessio", "Greta", "Filippo"};
+    static const char* const last[] = {"Rossi", "Colombo", "Esposito", "Russo", "Gallo", "Conti", "Marino", "Greco",
+                                       "Bruno", "Fontana", "Caruso", "Moretti", "Barbieri", "Lombardi", "Giordano",
+                                       "Rinaldi", "Mancini", "Serra", "Vitale", "Ferri", "Coppola", "De Luca", "Costa",
+                                       "Ricci", "Marchetti", "Galli", "Leone", "Longo", "Martini", "Sala", "Testa"};
+    struct Plan {
+        const char* subscription;
+        const char* name;
+        int endsInDays;
+    };
+    static const Plan plans[] = {{"active", "Mensile", 18},       {"active", "Annuale", 214},
+                                 {"active", "Trimestrale", 51},   {"past_due", "Mensile", -4},
+                                 {"trialing", "Settimana prova", 5}, {"expiring", "Trimestrale", 3},
+                                 {"canceled", "Mensile", -20},    {"manual", "Carnet 10 ingressi", 60},
+                                 {"active", "Studenti mensile", 27}, {nullptr, "", 0}};
+    struct Cert {
+        const char* state;
+        int expiresInDays;
+    };
+    static const Cert certs[] = {{"valid", 190}, {"valid", 240}, {"expiring", 12}, {"expired", -9},
+                                 {"pending", 365}, {"missing", 0}, {"valid", 75}};
+    QList<MemberSeed> seeds = milanoMembers();
+    const auto keep = [](const QByteArray& text) {
+        texts.push_back(text);
+        return texts.back().constData();
+    };
+    const int demo = int(seeds.size());
+    for (int n = 0; demo + n < total; ++n) {
+        const Plan& plan = plans[(n * 7 + n / 10) % std::size(plans)];
+        const Cert& cert = certs[(n * 3 + n / 7) % std::size(certs)];
+        MemberSeed m{};
+        m.id = keep(QByteArray("m-l") + QByteArray::number(n + 1).rightJustified(5, '0'));
+        m.first = first[n % std::size(first)];
+        m.last = last[(n / std::size(first) + n) % std::size(last)];
+        m.subscription = plan.subscription;
+        m.plan = plan.name;
+        m.planEndsInDays = plan.endsInDays + n % 9;
+        m.certificate = cert.state;
+        m.certificateExpiresInDays = cert.expiresInDays + n % 11;
+        m.waiverSigned = n % 13 != 0;
+        seeds.append(m);
+    }
+    return *made.insert(total, seeds);
+}
+
 QString fullName(const MemberSeed& m) { return u8(m.first) + QLatin1Char(' ') + u8(m.last); }
 QString usernameOf(const MemberSeed& m) {
     if (QLatin1String(m.id) == QLatin1String(kClientUserId)) return QStringLiteral("demo.client");
@@ -160,11 +217,13 @@ QJsonObject dayPassEntry(const char* id, const char* name, const QJsonValue& mem
             {"time", time}};
 }
 
-DeskPtr makeDesk(const QString& gymId, const QString& gymName) {
+DeskPtr makeDesk(const QString& gymId, const QString& gymName, int members) {
     auto desk = std::make_shared<Desk>();
     desk->gymId = gymId;
     desk->gymName = gymName;
-    desk->seeds = gymId == QLatin1String("g2") ? torinoMembers() : milanoMembers();
+    desk->seeds = gymId == QLatin1String("g2") ? torinoMembers()
+                  : members > 0                ? largeGymMembers(members)
+                                               : milanoMembers();
     for (const MemberSeed& m : desk->seeds) {
         const QString id = QString::fromLatin1(m.id);
         const QString state = QLatin1String(m.certificate);
@@ -224,6 +283,7 @@ DeskPtr makeDesk(const QString& gymId, const QString& gymName) {
 struct Desks {
     FakeGym* gym = nullptr;
     QHash<QString, DeskPtr> byGym;
+    int largeGymMembers = 0;  // setLargeGymMembers
 
     Desk& of(const GymCall& call) {
         QString gymId;
@@ -236,12 +296,18 @@ struct Desks {
         DeskPtr& desk = byGym[gymId];
         if (!desk) {
             const GymInfo* info = gym->gymById(gymId);
-            desk = makeDesk(gymId, info ? info->name : gymId);
+            desk = makeDesk(gymId, info ? info->name : gymId, largeGymMembers);
         }
         return *desk;
     }
 };
 using DesksPtr = std::shared_ptr<Desks>;
+
+// The desks of each gym whose routes are in place (gone with its routes).
+QHash<const FakeGym*, std::weak_ptr<Desks>>& desksOfGyms() {
+    static QHash<const FakeGym*, std::weak_ptr<Desks>> all;
+    return all;
+}
 
 QString certState(const Desk& desk, const MemberSeed& m) {
     const QString id = QString::fromLatin1(m.id);
@@ -1379,6 +1445,15 @@ void addTransferAndShiftRoutes(FakeGym& gym, const DesksPtr& desks) {
 
 }  // namespace desk_demo
 
+void setLargeGymMembers(FakeGym& gym, int members) {
+    if (const desk_demo::DesksPtr desks = desk_demo::desksOfGyms().value(&gym).lock()) desks->largeGymMembers = std::max(0, members);
+}
+
+QJsonArray largeGymDeskMembers(int total) {
+    const desk_demo::DeskPtr desk = desk_demo::makeDesk(QStringLiteral("g1"), QStringLiteral("Movara Fitness Milano"), total);
+    return desk_demo::members(*desk);
+}
+
 QList<DeskDemoMember> deskDemoMembers(const QString& gymId) {
     using namespace desk_demo;
     QList<DeskDemoMember> out;
@@ -1403,6 +1478,7 @@ void addDeskAndPracticeDemoRoutes(FakeGym& gym) {
     using namespace desk_demo;
     const auto desks = std::make_shared<Desks>();
     desks->gym = &gym;
+    desksOfGyms().insert(&gym, desks);
     addMemberRoutes(gym, desks);
     addEntranceRoutes(gym, desks);
     addDocumentRoutes(gym, desks);

@@ -8,6 +8,7 @@
 // decisions, transfers, invites, shift requests and the nutritionist's plans
 // change as the desk acts on them.
 
+#include <QJsonArray>
 #include <QList>
 #include <QString>
 
@@ -30,6 +31,15 @@ struct DeskDemoMember {
 };
 // The members of the desk of a demo gym ("g2" Torino, any other Milano).
 QList<DeskDemoMember> deskDemoMembers(const QString& gymId);
+// The large gym: the desk of Milano (and of the owner's own gym) lists this
+// many members, the demo ones first and then generated ones, the same every
+// run (the program's "--large-gym"; benchmarks). 0, the default: the demo
+// members only. Set after the demo data is loaded and before the desk is first asked for.
+constexpr int kLargeGymMembers = 5000;
+void setLargeGymMembers(FakeGym& gym, int members);
+// GET "/api/staff/members" of the Milano desk of a large gym of `total`
+// members, as a fresh desk answers it.
+QJsonArray largeGymDeskMembers(int total);
 
 // Registers the desk's ("/api/staff/…", "/api/kiosk/…", "/api/terminal/…",
 // "/api/owner/staff-roles") and the nutritionist's routes on gym.

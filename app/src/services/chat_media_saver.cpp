@@ -14,9 +14,11 @@
 #include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
 #include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
 
 namespace chat_media_saver {
@@ -156,7 +158,10 @@ QCoro::Task<Result> saveChatMedia(QString address, QString mediaType, qint64 now
         co_return result;
     }
     const QString target = QDir(folder).filePath(freeFileName(folder, name));
-    if (!QFile::copy(file->fileName(), target)) {
+    // A video runs to 200 MB: the copy is made on a worker thread.
+    QFuture<bool> copying = QtConcurrent::run([source = file->fileName(), target] { return QFile::copy(source, target); });
+    const bool copied = co_await copying;
+    if (!copied) {
         core::logLine(QStringLiteral("[Chat] saving a file into ") + folder + QStringLiteral(" failed"));
         result.outcome = Outcome::copyFailed;
         co_return result;

@@ -130,10 +130,19 @@ TEST_F(CommunityScreenTest, TheClientLikesSavesJoinsAndSavesASharedWorkout) {
     ASSERT_TRUE(squat);
     reveal(squat);
     const int likes = squat->likeButton()->count().value_or(0);
+    // The lines between the cards, as the list is laid out before the like.
+    QList<QPointer<QWidget>> lines;
+    for (QWidget* w : squat->parentWidget()->findChildren<QWidget*>(QStringLiteral("feedSeparator"), Qt::FindDirectChildrenOnly))
+        lines.append(w);
+    ASSERT_FALSE(lines.isEmpty());
     click(squat->likeButton());
     EXPECT_TRUE(squat->likeButton()->isOn());
     EXPECT_EQ(squat->likeButton()->count(), likes + 1);
     ASSERT_TRUE(backend.waitForRequests(kCsPost, QStringLiteral("/api/community/posts/p-102/like")));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(card(QStringLiteral("p-102")), squat);
+    for (const QPointer<QWidget>& line : lines) EXPECT_TRUE(line) << "the like changed its card in place, not the list";
     EXPECT_EQ(lastBody(QStringLiteral("/api/community/posts/p-102/like")), (QJsonObject{{"liked", true}}));
     keep(QStringLiteral("client-liked"));
     // Its mention of the trainer opens his profile page.

@@ -165,6 +165,31 @@ TEST_F(CommunitySideAppTest, TheClientPicksTwoSavedPostsForAChat) {
     EXPECT_EQ(sends.last().jsonObject().value("media_type").toString(), QStringLiteral("post"));
 }
 
+TEST_F(CommunitySideAppTest, AFirstPageShorterThanTheViewReadsOnWithoutAScroll) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    // The first page holds nothing yet says more follow: the view is not full, so the next page is read.
+    const QString path = QStringLiteral("/api/community/saved-posts");
+    backend.setHandler([&](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+        if (r.method != QLatin1String("GET") || r.path != path || r.queryValue("cursor")) return std::nullopt;
+        return fake::Reply::json(QJsonObject{{"posts", QJsonArray()}, {"next_cursor", "o0"}, {"has_more", true}});
+    });
+    const QJsonObject chat{{"id", "c-11"}, {"other_user_id", "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02"}, {"other_user_name", "Marco Bianchi"}};
+    platform::runDetached(showChatSheet(app.get(), c(), chat));
+    ChatConversationView* view = waitFor<ChatConversationView>();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return view->loadedOnce(); }));
+    platform::runDetached(view->runAttachChoice(QStringLiteral("saved_post")));
+    SavedPostsScreen* saved = waitFor<SavedPostsScreen>();
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return !saved->loading() && !saved->posts().isEmpty(); }))
+        << backend.count(QStringLiteral("GET"), path) << " pages asked for";
+    const QList<fake::RecordedRequest> pages = backend.requests(QStringLiteral("GET"), path);
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_EQ(pages.at(0).queryValue("cursor"), std::nullopt);
+    EXPECT_EQ(pages.at(1).queryValue("cursor"), QStringLiteral("o0"));
+    backend.setHandler({});
+}
+
 TEST_F(CommunitySideAppTest, TheTrainerSavesUnsavesWithUndoAndReadsAnOwnPostsStatistics) {
     ASSERT_TRUE(signInTo(QStringLiteral("demo.trainer"), QStringLiteral("/trainer")));
     ASSERT_TRUE(openCommunity(QStringLiteral("/trainer/community")));

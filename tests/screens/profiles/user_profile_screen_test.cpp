@@ -387,18 +387,6 @@ TEST_F(UserProfileTest, FollowerListsPageSearchAndRefreshWhileAPageIsOnItsWay) {
     list->listView()->verticalScrollBar()->setValue(list->listView()->verticalScrollBar()->maximum());
     ASSERT_TRUE(waitUntil([&] { return list->items().size() == 100; }));
     EXPECT_EQ(backend.requests(kUpGet, path).last().queryValue(QStringLiteral("cursor")), QStringLiteral("50"));
-    // Search over what is loaded, no request.
-    const int asked = backend.count(kUpGet, path);
-    list->setQuery(QStringLiteral("  CHIARA "));
-    settle();
-    ASSERT_FALSE(list->visible().isEmpty());
-    for (const QJsonObject& u : list->visible())
-        EXPECT_TRUE(u.value("username").toString().contains(QStringLiteral("chiara")) ||
-                    u.value("name").toString().toLower().contains(QStringLiteral("chiara")));
-    EXPECT_FALSE(list->model()->hasFooter()) << "no footer while searching";
-    EXPECT_EQ(backend.count(kUpGet, path), asked);
-    list->setQuery(QString());
-    settle();
     // A refresh while the third page is on its way: only the first page lands.
     backend.setAnswersHeld(true, path);
     list->listView()->verticalScrollBar()->setValue(list->listView()->verticalScrollBar()->maximum());
@@ -414,6 +402,19 @@ TEST_F(UserProfileTest, FollowerListsPageSearchAndRefreshWhileAPageIsOnItsWay) {
     QSet<QString> ids;
     for (const QJsonObject& u : list->items()) ids.insert(u.value("id").toString());
     EXPECT_EQ(ids.size(), 50) << "no page of the emptied list landed";
+    // A search looks through the whole list: the pages not read yet are read, without a scroll.
+    list->setQuery(QStringLiteral("  CHIARA "));
+    ASSERT_TRUE(waitUntil([&] { return list->items().size() == 130 && !list->loading(); }));
+    settle();
+    EXPECT_EQ(backend.requests(kUpGet, path).last().queryValue(QStringLiteral("cursor")), QStringLiteral("100"));
+    ASSERT_FALSE(list->visible().isEmpty());
+    for (const QJsonObject& u : list->visible())
+        EXPECT_TRUE(u.value("username").toString().contains(QStringLiteral("chiara")) ||
+                    u.value("name").toString().toLower().contains(QStringLiteral("chiara")));
+    EXPECT_FALSE(list->model()->hasFooter()) << "no footer once every page is in";
+    list->setQuery(QString());
+    settle();
+    EXPECT_EQ(list->visible().size(), 130);
     // Following a follower back from a row.
     const QJsonObject first = list->items().first();
     platform::runDetached(list->toggle(first.value("id").toString()));

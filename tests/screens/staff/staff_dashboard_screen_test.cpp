@@ -15,11 +15,13 @@
 #include "support/window_driver.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
+#include "widgets/desk/desk_member_list.h"
 #include "widgets/search_field.h"
 #include "widgets/tinted_box.h"
 #include "widgets/wheel_pull_refresh.h"
 
 #include <QLineEdit>
+#include <QListView>
 #include <QScrollArea>
 #include <QTest>
 #include <QWheelEvent>
@@ -47,10 +49,18 @@ protected:
         for (const QJsonObject& m : page()->shownMembers()) out << m.value("id").toString();
         return out;
     }
+    // The members the painted list holds while it is shown.
     QStringList tileIds() {
-        QStringList out;
-        for (QWidget* t : allShown<QWidget>(QStringLiteral("staffMemberTile"))) out << t->property("memberId").toString();
-        return out;
+        DeskMemberList* list = page()->memberList();
+        return list && list->isVisible() ? list->ids() : QStringList();
+    }
+    // A click on the actions icon of a member's card, where it is painted.
+    bool clickActions(const QString& id) {
+        DeskMemberList* list = page()->memberList();
+        const QRect card = list->cardRect(id);
+        if (card.isEmpty()) return false;
+        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, DeskMemberList::actionsRect(card).center().toPoint());
+        return true;
     }
     void tapChip(const QString& label) {
         TintedBox* chip = nullptr;
@@ -89,7 +99,7 @@ TEST_F(StaffDashboardTest, MembersInServerOrderWithTheDaysFigures) {
     EXPECT_TRUE(checkins.endsWith(QStringLiteral(" check-in oggi"))) << checkins.toStdString();
     EXPECT_NE(checkins.left(1), QString::fromUtf8("…"));
     // Members without a photo carry the red dot.
-    EXPECT_EQ(allShown<QWidget>(QStringLiteral("staffMemberNoPhoto")).size(), seeds.size());
+    EXPECT_EQ(page()->memberList()->withoutPhoto(), seeds.size());
     keepShot(QStringLiteral("desk-members-1000x700.png"));
     // The same page on a wide window and on a compact one.
     for (const QSize size : {QSize(1440, 900), QSize(420, 860)}) {
@@ -137,6 +147,41 @@ TEST_F(StaffDashboardTest, ChipsAndSearchNarrowTheList) {
     EXPECT_EQ(shownIds(), all);
 }
 
+TEST_F(StaffDashboardTest, ALargeGymIsListedAsPaintedCardsAndTheSearchNarrowsIt) {
+    fake::setLargeGymMembers(backend.gym(), fake::kLargeGymMembers);
+    ASSERT_TRUE(openDesk());
+    const QStringList all = shownIds();
+    ASSERT_EQ(all.size(), fake::kLargeGymMembers);
+    EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), all.size()) << "every member once";
+    QStringList demo;
+    for (const fake::DeskDemoMember& m : fake::deskDemoMembers(QStringLiteral("g1"))) demo << m.id;
+    EXPECT_EQ(all.mid(0, demo.size()), demo) << "the demo members first";
+    EXPECT_EQ(tileIds(), all);
+    // No widget per member: the cards are painted.
+    EXPECT_LT(page()->memberList()->findChildren<QWidget*>().size(), 10);
+
+    type(QStringLiteral("ferri"));
+    QStringList expected;
+    for (const QJsonObject& m : page()->memberList()->members()) expected << m.value("id").toString();
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_LT(expected.size(), all.size());
+    for (const QJsonObject& m : page()->shownMembers()) {
+        const QString text = (m.value("name").toString() + m.value("username").toString() + m.value("email").toString()).toLower();
+        EXPECT_TRUE(text.contains(QStringLiteral("ferri"))) << m.value("id").toString().toStdString();
+    }
+    EXPECT_EQ(tileIds(), shownIds());
+    type(QString());
+    EXPECT_EQ(tileIds(), all);
+
+    // A tap on a card far down the list opens that member.
+    const QString far = all.at(4321);
+    DeskMemberList* list = page()->memberList();
+    const QRect card = list->cardRect(far);
+    ASSERT_FALSE(card.isEmpty());
+    QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, QPoint(card.left() + card.width() / 3, card.center().y()));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return backend.count(kGet, QStringLiteral("/api/staff/member/") + far) > 0; }));
+}
+
 TEST_F(StaffDashboardTest, TheCheckInIconOpensTheManualSheet) {
     ASSERT_TRUE(openDesk());
     auto* icon = shown<KitPressable>(QStringLiteral("staffQuickCheckIn"));
@@ -154,12 +199,9 @@ TEST_F(StaffDashboardTest, TheCheckInIconOpensTheManualSheet) {
 TEST_F(StaffDashboardTest, RemovalAsksThenSendsNoCancelAndTheListReloads) {
     ASSERT_TRUE(openDesk());
     const QString id = QStringLiteral("m-119");
-    QWidget* tile = nullptr;
-    for (QWidget* t : allShown<QWidget>(QStringLiteral("staffMemberTile")))
-        if (t->property("memberId").toString() == id) tile = t;
-    ASSERT_TRUE(tile) << tileIds().join(',').toStdString() << " / " << shownIds().join(',').toStdString();
+    ASSERT_TRUE(tileIds().contains(id)) << tileIds().join(',').toStdString() << " / " << shownIds().join(',').toStdString();
     // Dismissed dialog: nothing sent.
-    tile->findChild<KitPressable*>(QStringLiteral("staffMemberActions"))->activate();
+    ASSERT_TRUE(clickActions(id));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<TintedBox>(QStringLiteral("staffMemberRemoveEntry")); }));
     testsupport::clickThrough(app.get(), shown<TintedBox>(QStringLiteral("staffMemberRemoveEntry")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<KitPressable>(QStringLiteral("staffKickCancel")); }));
@@ -167,7 +209,7 @@ TEST_F(StaffDashboardTest, RemovalAsksThenSendsNoCancelAndTheListReloads) {
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_EQ(backend.count(kPost, QStringLiteral("/api/staff/kick-client/") + id), 0);
 
-    tile->findChild<KitPressable*>(QStringLiteral("staffMemberActions"))->activate();
+    ASSERT_TRUE(clickActions(id));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<TintedBox>(QStringLiteral("staffMemberRemoveEntry")); }));
     testsupport::clickThrough(app.get(), shown<TintedBox>(QStringLiteral("staffMemberRemoveEntry")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<KitPressable>(QStringLiteral("staffKickConfirm")); }));

@@ -13,6 +13,7 @@
 #include "widgets/shell/side_panel.h"
 
 #include <QListView>
+#include <QSignalSpy>
 
 using testsupport::waitUntil;
 
@@ -91,9 +92,16 @@ TEST_F(ChatInboxTest, RequestsAreListedApartAndTheSearchLooksInNamesAndPreviews)
 
 TEST_F(ChatInboxTest, ReloadsOnFramesInsertsAndTheTimerAndTheNewestStartedReloadWins) {
     ConversationsPage* page = openInbox();
-    // A message reaches the server and comes as a frame and an insert.
+    // A message reaches the server and comes as a frame and an insert: one reload answers both.
+    const int atStart = backend.count(QStringLiteral("GET"), kConversations);
+    QSignalSpy frames(session->container().read(websocketServiceProvider).get(), &WebSocketService::newMessages);
     backend.gym().chat().post(QStringLiteral("c-13"), QStringLiteral("g1-m1"), {{"content", "Ho prenotato il corso delle 19"}});
+    ASSERT_TRUE(waitUntil([&] { return frames.size() > 0; }));
+    settle();
+    advance(ConversationsPage::kLiveReloadMs + 100, 50);
     ASSERT_TRUE(waitUntil([&] { return previewOf(page, QStringLiteral("c-13")) == QStringLiteral("Ho prenotato il corso delle 19"); }));
+    settle();
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), kConversations), atStart + 1);
 
     // Without any live event, the 15 s timer reloads.
     backend.gym().chat().post(QStringLiteral("c-12"), QStringLiteral("b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03"),

@@ -253,6 +253,35 @@ TEST_F(GymPageTest, TheMembersSheetListsTheGymsPeopleAndOpensAMember) {
     EXPECT_TRUE(failed->findChild<QWidget*>(QStringLiteral("gymMembersEmpty"))) << "a failed load reads as an empty gym";
 }
 
+TEST_F(GymPageTest, ALargeGymsMembersAreBuiltAsTheListNearsThem) {
+    signIn("demo.client");
+    QJsonArray many;
+    for (int i = 0; i < 500; ++i)
+        many.append(QJsonObject{{"id", QStringLiteral("big-%1").arg(i)}, {"username", QStringLiteral("socio.%1").arg(i)}});
+    backend.script("GET", "/api/client/gym-members", fake::Reply::json(many), 1);
+    auto* content = new GymMembersContent(c(), window.get(), QStringLiteral("g1"), QString(), window.get());
+    content->setGeometry(0, 0, 420, 700);
+    content->show();
+    ASSERT_TRUE(waitUntil([&] { return !content->isLoading(); }));
+    settle();
+    EXPECT_EQ(content->members().size(), 500);
+    const auto rows = [&] { return int(content->findChildren<QWidget*>(QStringLiteral("gymMemberRow")).size()); };
+    EXPECT_EQ(rows(), GymMembersContent::kRowsPerStep) << "the first rows only";
+    EXPECT_EQ(content->builtRows(), rows());
+    // Scrolling to the end builds the next rows, until all are there.
+    for (int step = 0; step < 40 && content->builtRows() < 500; ++step) {
+        QScrollBar* bar = content->scroll()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        settle();
+    }
+    EXPECT_EQ(rows(), 500);
+    QStringList order;
+    for (QWidget* row : content->findChildren<QWidget*>(QStringLiteral("gymMemberRow"))) order << row->property("memberId").toString();
+    EXPECT_EQ(order.first(), QStringLiteral("big-0"));
+    EXPECT_TRUE(order.contains(QStringLiteral("big-499")));
+    delete content;
+}
+
 // --- gym page --------------------------------------------------------------------
 
 TEST_F(GymPageTest, AVisitorSeesTheGymFollowsItAndMessagesItsAccount) {

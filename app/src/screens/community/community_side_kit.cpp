@@ -62,7 +62,11 @@ void PostPages::take(const QJsonObject& reply) {
 }
 
 bool PostPages::wantsMoreAt(const QScrollBar* bar, int nearEndPx) const {
-    return bar && bar->maximum() > 0 && bar->value() > bar->maximum() - nearEndPx && !loading && hasMore;
+    if (!bar || loading || !hasMore) return false;
+    // A list shorter than its view cannot be scrolled: pages are read until it
+    // fills the view (after a failure, "Riprova" asks again).
+    if (bar->maximum() <= 0) return !error;
+    return bar->value() > bar->maximum() - nearEndPx;
 }
 
 QCoro::Task<void> PostPages::loadNext(QObject* owner, Fetch fetch, std::function<void()> changed) {

@@ -49,7 +49,9 @@ struct PostPages {
     void restart();
     // Appends a reply's posts (entries that are not maps skipped) and takes its cursor.
     void take(const QJsonObject& reply);
-    // Whether a scroll position lies within nearEndPx of the end with more to read.
+    // Whether the next page is wanted: more to read, none being read, and the
+    // scroll position within nearEndPx of the end, or the list not filling its
+    // view (no failure waiting for "Riprova").
     bool wantsMoreAt(const QScrollBar* bar, int nearEndPx) const;
     // Reads the next page unless one is being read or there is none; changed
     // runs when the state moves (loading, page in, failure) while owner lives,

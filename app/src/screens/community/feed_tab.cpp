@@ -595,6 +595,15 @@ QJsonObject FeedTab::postById(const QString& id) const {
 }
 
 void FeedTab::relayoutCards() {
+    // A like or a save changes its card in place: the same cards in the same
+    // order (and the same line under the last one) leave the list as it is laid out.
+    const bool moreBelow = m_cards.size() < m_posts.size();
+    bool same = moreBelow == m_laidOutMoreBelow && m_cards.size() == m_laidOut.size();
+    for (int i = 0; same && i < m_cards.size(); ++i) same = m_laidOut.at(i) == m_cards.at(i);  // a card gone is null
+    if (same) return;
+    m_laidOut.clear();
+    for (PostCard* card : std::as_const(m_cards)) m_laidOut.append(card);
+    m_laidOutMoreBelow = moreBelow;
     while (QLayoutItem* item = m_postsBox->takeAt(0)) {
         if (QWidget* w = item->widget(); w && w->objectName() == QLatin1StringView("feedSeparator")) w->deleteLater();
         delete item;

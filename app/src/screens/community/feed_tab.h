@@ -127,6 +127,9 @@ private:
     QString m_view;
     QList<QJsonObject> m_posts;  // the feed's posts that get a card (challenges left out)
     QList<PostCard*> m_cards;
+    // The cards as the list was last laid out, and whether a line followed the last one.
+    QList<QPointer<PostCard>> m_laidOut;
+    bool m_laidOutMoreBelow = false;
     QHash<QString, PostCard*> m_cardById;
     int m_refreshGeneration = 0;
     bool m_firstState = true;

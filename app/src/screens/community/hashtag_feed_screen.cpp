@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimeZone>
@@ -379,6 +380,10 @@ HashtagFeedScreen::HashtagFeedScreen(core::ProviderContainer& container, QString
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [self] {
         if (self) self->onScroll();
     });
+    // A page that leaves the list shorter than the view asks for the next one.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [self] {
+        if (self) self->onScroll();
+    });
     WheelPullRefresh::whileRunning(m_scroll, this, [self]() -> QCoro::Task<void> {
         if (self) co_await self->refresh();
     });
@@ -415,12 +420,15 @@ QWidget* HashtagFeedScreen::chip(const QString& label) const {
 }
 
 QCoro::Task<void> HashtagFeedScreen::loadMore() {
+    const QPointer<QObject> alive(this);
     co_await m_pages.loadNext(this, [this](std::optional<QString> cursor) -> QCoro::Task<QJsonObject> {
         const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
         if (!service) throw std::runtime_error("no client service");
         const std::optional<QString> tag = m_tag.isEmpty() ? std::nullopt : std::optional<QString>(m_tag);
         co_return co_await service->getCommunityFeed(m_scope, cursor, tag, m_ranking, m_withImage);
     }, [this] { render(); });
+    // The list laid out with the page: a view still not full reads the next one.
+    if (alive) QTimer::singleShot(0, this, [this] { onScroll(); });
 }
 
 QCoro::Task<void> HashtagFeedScreen::refresh() {
@@ -429,6 +437,7 @@ QCoro::Task<void> HashtagFeedScreen::refresh() {
 }
 
 void HashtagFeedScreen::onScroll() {
+    if (!m_scroll->isVisible()) return;  // hidden, the list has no height to fill
     if (m_pages.wantsMoreAt(m_scroll->verticalScrollBar(), px(kHashtagNearEndPx))) platform::runDetached(loadMore());
 }
 

@@ -41,7 +41,9 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -387,6 +389,10 @@ SavedPostsScreen::SavedPostsScreen(core::ProviderContainer& container, bool pick
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [self] {
         if (self) self->onScroll();
     });
+    // A page that leaves the list shorter than the view asks for the next one.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [self] {
+        if (self) self->onScroll();
+    });
     WheelPullRefresh::whileRunning(m_scroll, this, [self]() -> QCoro::Task<void> {
         if (self) co_await self->refresh();
     });
@@ -424,11 +430,14 @@ QString SavedPostsScreen::hintText() const {
 }
 
 QCoro::Task<void> SavedPostsScreen::loadMore() {
+    const QPointer<QObject> alive(this);
     co_await m_pages.loadNext(this, [this](std::optional<QString> cursor) -> QCoro::Task<QJsonObject> {
         const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
         if (!service) throw std::runtime_error("no client service");
         co_return co_await service->getSavedPosts(saved_posts::kPageSize, cursor);
     }, [this] { render(); });
+    // The list laid out with the page: a view still not full reads the next one.
+    if (alive) QTimer::singleShot(0, this, [this] { onScroll(); });
 }
 
 QCoro::Task<void> SavedPostsScreen::refresh() {
@@ -437,6 +446,7 @@ QCoro::Task<void> SavedPostsScreen::refresh() {
 }
 
 void SavedPostsScreen::onScroll() {
+    if (!m_scroll->isVisible()) return;  // hidden, the list has no height to fill
     if (m_pages.wantsMoreAt(m_scroll->verticalScrollBar(), px(kSavedNearEndPx))) platform::runDetached(loadMore());
 }
 

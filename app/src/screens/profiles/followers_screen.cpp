@@ -311,6 +311,7 @@ QList<QJsonObject> FollowList::visible() const { return follow_lists::visibleUse
 void FollowList::setQuery(const QString& text) {
     m_query = text.trimmed();
     show();
+    maybeLoadMore();
 }
 
 QString FollowList::shownView() const {
@@ -343,15 +344,21 @@ void FollowList::show() {
     // The reset moves the scroll range through 0: no page is asked for meanwhile.
     m_resetting = true;
     const int scroll = m_view->verticalScrollBar()->value();
-    m_model->setUsers(visible(), m_hasMore && m_query.isEmpty());
+    m_model->setUsers(visible(), m_hasMore);
     m_view->verticalScrollBar()->setValue(scroll);
     m_resetting = false;
     m_stack->setCurrentIndex(2);
 }
 
 void FollowList::maybeLoadMore() {
-    // While a search shows part of what is loaded, no further pages are asked for.
-    if (m_loading || !m_hasMore || m_resetting || !m_query.isEmpty() || m_stack->currentIndex() != 2) return;
+    if (m_loading || !m_hasMore || m_resetting) return;
+    // A search looks through every page: the next one is read until none is
+    // left (a failed page waits for the next keystroke or scroll).
+    if (!m_query.isEmpty()) {
+        if (!m_error) platform::runDetached(loadMore());
+        return;
+    }
+    if (m_stack->currentIndex() != 2) return;
     const QScrollBar* bar = m_view->verticalScrollBar();
     if (bar->value() > bar->maximum() - px(kFollowPageNearEndPx)) platform::runDetached(loadMore());
 }
@@ -389,6 +396,8 @@ QCoro::Task<void> FollowList::loadMore() {
     self->m_cursor = next.isString() ? std::optional<QString>(next.toString()) : std::nullopt;
     self->m_hasMore = page->value(flL1("has_more")).toBool(false);
     self->show();
+    // A search reads on through every page (the scroll position asks for the others once laid out).
+    if (!self->m_query.isEmpty()) self->maybeLoadMore();
 }
 
 QCoro::Task<void> FollowList::refresh() {

@@ -39,6 +39,7 @@
 #include "widgets/client_record/client_record_kit.h"
 #include "widgets/booking/dashboard_slots.h"
 #include "widgets/desk/desk_avatar.h"
+#include "widgets/desk/desk_member_list.h"
 #include "widgets/desk/desk_prompts.h"
 #include "widgets/layout.h"
 #include "widgets/load_error_view.h"
@@ -180,6 +181,21 @@ StaffDashboardScreen::StaffDashboardScreen(core::ProviderContainer& container, Q
     m_list = new QVBoxLayout();
     m_list->setSpacing(px(8));
     column->addLayout(m_list);
+    m_memberList = new DeskMemberList();
+    m_memberList->hide();
+    m_memberList->onOpen = [self](const QJsonObject& member) {
+        if (self) self->_viewMemberProfile(member);
+    };
+    m_memberList->onActions = [self](const QJsonObject& member) {
+        if (self) self->_showMemberActions(member);
+    };
+    m_memberList->onChat = [self](const QJsonObject& member) {
+        const QString actionId = desk_member::actionId(member);
+        if (!self || actionId.isEmpty()) return;
+        platform::runDetached(self->_openChatWithUser(actionId, desk_member::nameOrUsername(member, QStringLiteral("?")),
+                                                      json::textOf(member.value(QLatin1StringView("profile_picture")))));
+    };
+    column->addWidget(m_memberList);
     column->addStretch();
 
     rebuildChips();
@@ -357,6 +373,8 @@ void StaffDashboardScreen::rebuildList() {
     m_shown.clear();
     const auto members = m_container.read(staffMembersProvider);
     if (!members.hasValue()) {
+        m_memberList->setMembers({});
+        m_memberList->hide();
         if (members.hasError()) {
             LoadErrorView::Options look;
             look.icon = AppIcons::warning;
@@ -374,10 +392,12 @@ void StaffDashboardScreen::rebuildList() {
         }
         return;
     }
-    for (const QJsonObject& m : members.value())
-        if (desk_member::matchesChipFilters(m, m_subscriptionFilter, m_certificateFilter) &&
-            desk_member::matchesClientSearch(m, m_search))
-            m_shown.append(m);
+    // The painted list filters the members (their search texts made once per
+    // list) and shows them; no widget is made per member.
+    m_memberList->setMembers(members.value());
+    m_memberList->setFilter(m_subscriptionFilter, m_certificateFilter, m_search);
+    m_shown = m_memberList->members();
+    m_memberList->setVisible(!m_shown.isEmpty());
     if (m_shown.isEmpty()) {
         auto* empty = new QWidget();
         empty->setObjectName(QStringLiteral("staffMembersEmpty"));
@@ -388,64 +408,7 @@ void StaffDashboardScreen::rebuildList() {
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);
         m_list->addWidget(empty);
-        return;
     }
-    for (const QJsonObject& m : m_shown) m_list->addWidget(buildMemberTile(m));
-}
-
-QWidget* StaffDashboardScreen::buildMemberTile(const QJsonObject& member) {
-    const QString name = desk_member::nameOrUsername(member, QStringLiteral("?"));
-    const std::optional<QString> photo = desk_member::photo(member);
-    auto* tile = new TintedBox({.fill = ClientColors::surface(), .border = ClientColors::fg(0.08), .borderWidth = 1, .radius = 14});
-    tile->setObjectName(QStringLiteral("staffMemberTile"));
-    tile->setProperty("memberId", desk_member::id(member).value_or(QString()));
-    auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(px(12), px(10), px(10), px(10));
-    row->setSpacing(px(12));
-    auto* avatarHost = new QWidget();
-    avatarHost->setFixedSize(px(40), px(40));
-    auto* avatar = new DeskAvatar(name, 36, photo, avatarHost);
-    avatar->move(0, px(4));
-    if (!photo) {
-        auto* dot = new TintedBox({.fill = ClientColors::danger(), .border = ClientColors::background(), .borderWidth = 2, .radius = 6},
-                                  avatarHost);
-        dot->setObjectName(QStringLiteral("staffMemberNoPhoto"));
-        dot->setFixedSize(px(12), px(12));
-        dot->move(px(28), 0);
-    }
-    row->addWidget(avatarHost);
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(px(2));
-    QLabel* title = record_kit::label(name, 14.5, 700, ClientColors::textPrimary(), false, tile);
-    title->setObjectName(QStringLiteral("staffMemberName"));
-    texts->addWidget(title);
-    const QString email = json::textOf(member.value(QLatin1StringView("email")));
-    if (!email.isEmpty()) {
-        QLabel* mail = record_kit::label(email, 12, 400, record_kit::mutedText(), false, tile);
-        mail->setObjectName(QStringLiteral("staffMemberEmail"));
-        texts->addWidget(mail);
-    }
-    row->addLayout(texts, 1);
-    QPointer<StaffDashboardScreen> self(this);
-    const QString actionId = desk_member::actionId(member);
-    const QString rawPhoto = json::textOf(member.value(QLatin1StringView("profile_picture")));
-    auto* chat = new AppActionIconButton(AppIcons::message, [self, actionId, name, rawPhoto] {
-        if (self && !actionId.isEmpty()) self->_openChatWithUser(actionId, name, rawPhoto);
-    }, AppIconButtonLook{.ghost = true});
-    chat->setObjectName(QStringLiteral("staffMemberChat"));
-    chat->setTip(QStringLiteral("Chat"));
-    row->addWidget(chat);
-    auto* more = new AppActionIconButton(AppIcons::setting, [self, member] {
-        if (self) self->_showMemberActions(member);
-    }, AppIconButtonLook{.ghost = true});
-    more->setObjectName(QStringLiteral("staffMemberActions"));
-    more->setTip(QStringLiteral("Azioni"));
-    row->addWidget(more);
-    tile->setOnTap([self, member] {
-        if (self) self->_viewMemberProfile(member);
-    });
-    tile->setCursor(Qt::PointingHandCursor);
-    return tile;
 }
 
 void StaffDashboardScreen::_viewMemberProfile(const QJsonObject& member) {

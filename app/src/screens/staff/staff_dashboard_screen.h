@@ -1,8 +1,8 @@
 #pragma once
 // The desk's "Utenti" page ("/staff/members"): quick actions by right, the
 // day's figures, the worker's shifts, a search, filter chips by subscription
-// and certificate, and the members as tiles (the photo or initial, chat,
-// actions, a tap opens the member's record). Today's check-ins are read
+// and certificate, and the members as painted cards (the photo or initial,
+// chat, actions, a tap opens the member's record; widgets/desk/desk_member_list.h). Today's check-ins are read
 // again every 10 s on the program clock and after every live check-in.
 
 #include <QJsonObject>
@@ -29,6 +29,7 @@ class StaffPermissions;
 class StaffDesktopMerged;
 class QStackedLayout;
 class WheelPullRefresh;
+class DeskMemberList;
 
 class StaffDashboardScreen : public QWidget {
     Q_OBJECT
@@ -43,6 +44,8 @@ public:
     void setSearchText(const QString& text);
     // The members the list shows now, in order.
     QList<QJsonObject> shownMembers() const { return m_shown; }
+    // The painted list of the narrow page.
+    DeskMemberList* memberList() const { return m_memberList; }
 
     QCoro::Task<void> _confirmKick(QJsonObject member, QString actionId);
     QCoro::Task<void> _openChatWithUser(QString id, QString name, QString photo);
@@ -65,7 +68,6 @@ private:
     void rebuildStats();
     void rebuildList();
     void rebuildChips();
-    QWidget* buildMemberTile(const QJsonObject& member);
     void onCheckinEvent(const std::optional<QJsonObject>& frame);
 
     core::ProviderContainer& m_container;
@@ -78,6 +80,7 @@ private:
     QHBoxLayout* m_stats = nullptr;
     QLayout* m_chips = nullptr;
     QVBoxLayout* m_list = nullptr;
+    DeskMemberList* m_memberList = nullptr;
     AppSearchField* m_searchField = nullptr;
     QStackedLayout* m_layouts = nullptr;
     QWidget* m_narrow = nullptr;

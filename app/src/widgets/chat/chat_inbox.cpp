@@ -272,13 +272,18 @@ ConversationsPage::ConversationsPage(core::ProviderContainer& container, bool em
     refreshShown();
 
     // Start: the first load, the live triggers, the 15 s timer.
+    m_liveReload = m_container.clock().createTimer(this);
+    m_liveReload->setSingleShot(true);
+    connect(m_liveReload, &core::ClockTimer::timeout, this, [self] {
+        if (self) platform::runDetached(self->load());
+    });
     platform::runDetached(load());
     subscribeToAllMessages();
     scheduleDeliveredAck(m_container);
     try {
         if (const std::shared_ptr<WebSocketService> ws = m_container.read(websocketServiceProvider))
             m_newMessages = connect(ws.get(), &WebSocketService::newMessages, this, [self](const QJsonObject&) {
-                if (self) platform::runDetached(self->load());
+                if (self) self->scheduleLiveReload();
             });
     } catch (...) {
     }
@@ -293,6 +298,7 @@ ConversationsPage::ConversationsPage(core::ProviderContainer& container, bool em
 
 ConversationsPage::~ConversationsPage() {
     if (m_timer) m_timer->stop();
+    if (m_liveReload) m_liveReload->stop();
     if (m_newMessages) disconnect(m_newMessages);
     m_channel.reset();
 }
@@ -305,11 +311,16 @@ void ConversationsPage::subscribeToAllMessages() {
         m_channel = client->subscribe(QStringLiteral("conversations-list"),
                                       {platform::RealtimeBinding{QStringLiteral("INSERT"), QStringLiteral("messages"), {}}},
                                       [self](const platform::RealtimeChange&) {
-                                          if (self) platform::runDetached(self->load());
+                                          if (self) self->scheduleLiveReload();
                                       });
     } catch (...) {
         m_channel.reset();
     }
+}
+
+void ConversationsPage::scheduleLiveReload() {
+    // Not restarted by the next event: a steady stream still reloads every kLiveReloadMs.
+    if (m_liveReload && !m_liveReload->isActive()) m_liveReload->start(kLiveReloadMs);
 }
 
 QCoro::Task<void> ConversationsPage::load() {

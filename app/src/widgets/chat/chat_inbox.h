@@ -8,9 +8,10 @@
 //
 // The list paints at once from the run's last server list (with the local
 // changes laid over it) or from the local store, then asks the server; it
-// reloads every 15 s, on every "new_message" frame, on every message row
-// inserted into the hosted database, and when a conversation opened from it
-// closes. Overlapping reloads settle on the newest one started.
+// reloads every 15 s, after a "new_message" frame or a message row inserted
+// into the hosted database (once for a burst of them: one message arrives as
+// both), and when a conversation opened from it closes. Overlapping reloads
+// settle on the newest one started.
 //
 // The list is a model and a painted delegate: only the rows in view are drawn.
 
@@ -71,6 +72,8 @@ class ConversationsPage : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kReloadMs = 15000;
+    // The live events of this long are answered by one reload.
+    static constexpr int kLiveReloadMs = 300;
 
     ConversationsPage(core::ProviderContainer& container, bool embedded, QWidget* parent = nullptr);
     ~ConversationsPage() override;
@@ -100,6 +103,8 @@ protected:
 
 private:
     void subscribeToAllMessages();
+    // A reload kLiveReloadMs from the first live event not yet answered.
+    void scheduleLiveReload();
     void refreshShown();
     void rebuildTabs();
     void prefetchAround(int row);
@@ -113,6 +118,7 @@ private:
     std::unique_ptr<platform::RealtimeChannel> m_channel;
     QMetaObject::Connection m_newMessages;
     core::ClockTimer* m_timer = nullptr;
+    core::ClockTimer* m_liveReload = nullptr;
 
     QWidget* m_tabs = nullptr;
     QHBoxLayout* m_tabsLayout = nullptr;

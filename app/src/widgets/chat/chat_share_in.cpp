@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -117,6 +118,15 @@ QCoro::Task<void> showIncomingSharePicker(QWidget* context, core::ProviderContai
     std::shared_ptr<OfflineMutations> mutations = container.read(offlineMutationsProvider);
     int sent = 0, failed = 0;
     QString lastError;
+    // Each shared file is read (on a worker thread) and made ready once,
+    // whatever the number of recipients.
+    struct ReadyMedia {
+        QByteArray bytes;
+        QString mime;
+        std::optional<QByteArray> thumb;
+    };
+    QHash<QString, ReadyMedia> readyMedia;
+    QHash<QString, QByteArray> readyDocuments;
     for (const QJsonValue& v : *picked) {
         const QJsonObject target = v.toObject();
         if (target.contains(QLatin1String("__message__")) || target.contains(QLatin1String("__action__"))) continue;
@@ -142,18 +152,27 @@ QCoro::Task<void> showIncomingSharePicker(QWidget* context, core::ProviderContai
             try {
                 const QString ext = shared_cards::extensionOf(item.value);
                 const bool video = item.kind == shared_cards::ShareInItem::Kind::video || shared_cards::isVideoExtension(ext);
-                QByteArray bytes = shareInRead(item.value);
-                if (bytes.isEmpty()) throw std::runtime_error("file condiviso non trovato");
-                QString mime = item.mimeType.isEmpty() ? (video ? QStringLiteral("video/mp4") : QStringLiteral("image/jpeg")) : item.mimeType;
-                ClientService::MediaExtras extras;
-                if (video) {
-                    const std::optional<QByteArray> thumb = co_await shareInVideoThumb(shareInPath(item.value));
-                    if (thumb) extras.thumbBytes = *thumb;
-                } else if (bytes.size() > kShareInPhotoLimit) {
-                    const QByteArray original = bytes;
-                    bytes = co_await chat_image::prepareImageForChat(original);
-                    mime = QStringLiteral("image/jpeg");
+                if (!readyMedia.contains(item.value)) {
+                    ReadyMedia ready;
+                    QFuture<QByteArray> reading = QtConcurrent::run(shareInRead, item.value);
+                    ready.bytes = co_await reading;
+                    ready.mime = item.mimeType.isEmpty() ? (video ? QStringLiteral("video/mp4") : QStringLiteral("image/jpeg"))
+                                                         : item.mimeType;
+                    if (!ready.bytes.isEmpty() && video) {
+                        ready.thumb = co_await shareInVideoThumb(shareInPath(item.value));
+                    } else if (ready.bytes.size() > kShareInPhotoLimit) {
+                        const QByteArray original = ready.bytes;
+                        ready.bytes = co_await chat_image::prepareImageForChat(original);
+                        ready.mime = QStringLiteral("image/jpeg");
+                    }
+                    readyMedia.insert(item.value, ready);
                 }
+                const ReadyMedia ready = readyMedia.value(item.value);
+                if (ready.bytes.isEmpty()) throw std::runtime_error("file condiviso non trovato");
+                const QByteArray bytes = ready.bytes;
+                const QString mime = ready.mime;
+                ClientService::MediaExtras extras;
+                if (ready.thumb) extras.thumbBytes = *ready.thumb;
                 if (item.durationMs) extras.duration = double(*item.durationMs) / 1000.0;
                 QString name = shared_cards::lastPathSegment(item.value);
                 if (name.isEmpty()) name = QStringLiteral("shared");
@@ -166,7 +185,11 @@ QCoro::Task<void> showIncomingSharePicker(QWidget* context, core::ProviderContai
         }
         for (const shared_cards::ShareInItem& item : sorted.documents) {
             try {
-                const QByteArray bytes = shareInRead(item.value);
+                if (!readyDocuments.contains(item.value)) {
+                    QFuture<QByteArray> reading = QtConcurrent::run(shareInRead, item.value);
+                    readyDocuments.insert(item.value, co_await reading);
+                }
+                const QByteArray bytes = readyDocuments.value(item.value);
                 if (bytes.isEmpty()) throw std::runtime_error("file condiviso non trovato");
                 const QString name = shared_cards::lastPathSegment(item.value);
                 const QString mime = shared_cards::documentMimeOf(shared_cards::extensionOf(name));

@@ -24,6 +24,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -64,6 +65,7 @@ GymMembersContent::GymMembersContent(core::ProviderContainer& container, QWidget
     title->setObjectName(QStringLiteral("gymMembersTitle"));
     column->addWidget(title);
     auto* scroll = new QScrollArea();
+    m_scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -76,6 +78,13 @@ GymMembersContent::GymMembersContent(core::ProviderContainer& container, QWidget
     scroll->setWidget(listHost);
     ui::clearScrollArea(scroll);
     column->addWidget(scroll, 1);
+    QPointer<GymMembersContent> self(this);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [self] {
+        if (self) self->buildMore();
+    });
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [self] {
+        if (self) self->buildMore();
+    });
     rebuild();
     platform::runDetached(load());
 }
@@ -106,6 +115,7 @@ void GymMembersContent::rebuild() {
         if (QWidget* w = item->widget()) ui::discard(w);
         delete item;
     }
+    m_built = 0;
     if (m_loading) {
         auto* spinner = new KitSpinner(28, AppColors::primary(), 3);
         spinner->setObjectName(QStringLiteral("gymMembersLoading"));
@@ -116,9 +126,21 @@ void GymMembersContent::rebuild() {
         empty->setObjectName(QStringLiteral("gymMembersEmpty"));
         m_list->addWidget(empty);
     } else {
-        for (const QJsonObject& m : std::as_const(m_members)) m_list->addWidget(memberRow(m));
+        m_built = std::min(int(m_members.size()), kRowsPerStep);
+        for (int i = 0; i < m_built; ++i) m_list->addWidget(memberRow(m_members.at(i)));
     }
     m_list->addStretch(1);
+    Q_EMIT shownChanged();
+}
+
+void GymMembersContent::buildMore() {
+    if (m_loading || m_built >= m_members.size()) return;
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    if (bar->value() < bar->maximum() - m_scroll->viewport()->height()) return;
+    const int upTo = std::min(int(m_members.size()), m_built + kRowsPerStep);
+    // Before the closing stretch.
+    for (int i = m_built; i < upTo; ++i) m_list->insertWidget(m_list->count() - 1, memberRow(m_members.at(i)));
+    m_built = upTo;
     Q_EMIT shownChanged();
 }
 

@@ -5,7 +5,9 @@
 // the sheet and opens that member's profile sheet over the page that
 // opened it. The list is GET "/api/client/gym-members" with "gym_id" (the
 // gym page passes its "owner_id"); without an id the user's own gym. A
-// failed load shows "Nessun membro trovato" like an empty gym.
+// failed load shows "Nessun membro trovato" like an empty gym. Rows are
+// built as the list nears them (kRowsPerStep at a time), so a large gym
+// makes neither thousands of rows nor their picture requests at once.
 
 #include <QJsonObject>
 #include <QList>
@@ -16,6 +18,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace core {
@@ -28,7 +31,12 @@ public:
     GymMembersContent(core::ProviderContainer& container, QWidget* outer, std::optional<QString> gymId, QString gymName,
                       QWidget* parent = nullptr);
 
+    static constexpr int kRowsPerStep = 40;
+
     bool isLoading() const { return m_loading; }
+    // How many member rows are built.
+    int builtRows() const { return m_built; }
+    QScrollArea* scroll() const { return m_scroll; }
     const QList<QJsonObject>& members() const { return m_members; }
     // "Membri · {g}", or "Membri Palestra" for a gym without a name.
     static QString titleFor(const QString& gymName);
@@ -39,6 +47,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> load();
     void rebuild();
+    // Builds the next rows while the list's end is within a screen of view.
+    void buildMore();
     QWidget* memberRow(const QJsonObject& member);
     void openMember(const QString& id);
 
@@ -48,6 +58,8 @@ private:
     QList<QJsonObject> m_members;
     bool m_loading = true;
     QVBoxLayout* m_list = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    int m_built = 0;
 };
 
 QCoro::Task<void> showGymMembersSheet(QWidget* context, core::ProviderContainer& container, std::optional<QString> gymId,
