@@ -1,6 +1,7 @@
 #include "screens/owner/spaces/facility_places.h"
 
 #include "config/client_colors.h"
+#include "utils/calendar_names.h"
 
 #include <QJsonDocument>
 #include <QSet>
@@ -13,8 +14,6 @@ namespace facility_places {
 using L = QLatin1StringView;
 
 namespace {
-
-const char* const kPlaceWeekdays[7] = {"LUN", "MAR", "MER", "GIO", "VEN", "SAB", "DOM"};
 
 bool isExactlyTrue(const QJsonValue& v) { return v.isBool() && v.toBool(); }
 bool isExactlyFalse(const QJsonValue& v) { return v.isBool() && !v.toBool(); }
@@ -230,7 +229,7 @@ QString planFeatures(const QJsonObject& plan) {
 QString lessonDayHeading(const QString& date) {
     const QDate day = QDate::fromString(date, Qt::ISODate);
     if (!day.isValid()) return date;
-    return QString::fromLatin1(kPlaceWeekdays[day.dayOfWeek() - 1]) + QLatin1Char(' ') + QString::number(day.day());
+    return calendar_names::weekday(day.dayOfWeek(), false, calendar_names::Form::abbreviated, calendar_names::Case::upper) + QLatin1Char(' ') + QString::number(day.day());
 }
 
 QString lessonDetail(const QJsonObject& lesson) {
