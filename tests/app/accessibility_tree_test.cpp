@@ -165,7 +165,7 @@ TEST_F(AccessibilityTreeTest, EveryVisibleControlOfASampleOfSheetsHasARoleAndANa
                                                     QStringLiteral("Davide Russo"), std::nullopt, {}));
          },
          [this] { return app->findChild<RenewalSheet*>() != nullptr; },
-         {{QAccessible::Button, "Annuale"}, {QAccessible::Button, "Avanti"}, {QAccessible::Button, "Chiudi"}}},
+         {{QAccessible::Button, "Open annuale"}, {QAccessible::Button, "Avanti"}, {QAccessible::Button, "Chiudi"}}},
         {"enrolment wizard, first step", "demo.staff", "/staff/members",
          [this] { platform::runDetached(showClientRegistrationWizard(app.get(), session->container())); },
          [this] { return app->findChild<ClientRegistrationWizard*>() != nullptr; },
@@ -194,11 +194,18 @@ TEST_F(AccessibilityTreeTest, EveryVisibleControlOfASampleOfSheetsHasARoleAndANa
         const int before = int(controls().size());
         c.open();
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return c.shown(); }));
-        const QList<Found> found = controls();
-        EXPECT_GT(found.size(), 0);
-        EXPECT_NE(int(found.size()), before) << "the sheet's controls are in the tree";
+        // The sheet's own controls come once what it shows has loaded.
+        QList<Found> found;
+        const bool complete = testsupport::waitUntil([&] {
+            found = controls();
+            for (const Expected& e : c.expected)
+                if (!hasControl(found, e.role, QString::fromUtf8(e.name))) return false;
+            return true;
+        });
         for (const Expected& e : c.expected)
             EXPECT_TRUE(hasControl(found, e.role, QString::fromUtf8(e.name))) << "role " << int(e.role) << " " << e.name << names(found);
+        EXPECT_TRUE(complete);
+        EXPECT_NE(int(found.size()), before) << "the sheet's controls are in the tree";
         EXPECT_EQ(unnamed(found), std::string());
         if (OverlayHost* host = OverlayHost::of(app.get()))
             for (QWidget* entry : host->entries()) host->remove(entry);

@@ -1,6 +1,6 @@
 // Names in the order of the program's language: accents and case as a
-// dictionary has them, digits as numbers, and a fixed order for names that
-// differ only in case.
+// dictionary has them, digits as numbers, and names that differ only in case
+// left in their order by a stable sort.
 
 #include "utils/name_order.h"
 
@@ -25,7 +25,7 @@ TEST(NameOrderTest, NamesSortAsADictionaryDoesInEitherLanguage) {
         {"accented capitals among their letters", {"Zeno", "Élodie", "Elena", "Enrico"}, "Elena | Élodie | Enrico | Zeno"},
         {"case does not split the list", {"de Santis", "Zoe", "De Luca", "anna"}, "anna | De Luca | de Santis | Zoe"},
         {"digits as numbers", {"Sala 10", "Sala 2", "Sala 1"}, "Sala 1 | Sala 2 | Sala 10"},
-        {"names only case apart keep one order", {"élodie", "Élodie", "ÉLODIE"}, "ÉLODIE | Élodie | élodie"},
+        {"names only case apart keep their order", {"élodie", "Élodie", "ÉLODIE"}, "élodie | Élodie | ÉLODIE"},
         {"other alphabets' letters by their base letter", {"Oscar", "Ömer", "Nora", "Ñandu"}, "Ñandu | Nora | Ömer | Oscar"},
     };
     for (const Case& c : cases) {

@@ -3,7 +3,6 @@
 #include "core/http_types.h"
 #include "l10n/app_lang.h"
 #include "utils/money.h"
-#include "utils/name_order.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -241,7 +240,7 @@ QList<ImportPlanGroup> planGroups(const ImportPreview& preview, const QSet<int>&
     QList<ImportPlanGroup> out;
     for (const QString& key : order) {
         QStringList clients = names.value(key);
-        std::sort(clients.begin(), clients.end(), [](const QString& a, const QString& b) { return name_order::before(a, b); });
+        std::sort(clients.begin(), clients.end());
         out.append(ImportPlanGroup::fromPreview(plans.value(key), clients));
     }
     std::stable_sort(out.begin(), out.end(),

@@ -31,9 +31,8 @@ const QCollator& collator(bool english) {
 }  // namespace
 
 bool before(const QString& a, const QString& b, bool english) {
-    const int order = collator(english).compare(a, b);
-    // Names equal to the collator (only case apart) keep a fixed order.
-    return order != 0 ? order < 0 : a < b;
+    // Names only case apart are equal: a stable sort keeps them as they came.
+    return collator(english).compare(a, b) < 0;
 }
 
 bool before(const QString& a, const QString& b) { return before(a, b, AppLang::isEnglish()); }

@@ -9,7 +9,8 @@
 
 namespace name_order {
 
-// True when a comes before b in the active language's order.
+// True when a comes before b in the active language's order (names only
+// case apart are equal: std::stable_sort keeps them in their order).
 bool before(const QString& a, const QString& b);
 // The same for a given language ("it" or "en").
 bool before(const QString& a, const QString& b, bool english);
