@@ -151,6 +151,9 @@ TEST_F(MealsFlowTest, TheDemoClientLogsMealsAndAddsARecipeToThePlanInBothLooks) 
         ASSERT_TRUE(clickWhenShown(QStringLiteral("scanRegister")));
         ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), kMealsLog, logsBeforeScan + 1, kMealsWait));
         EXPECT_EQ(loggedSince(logsBeforeScan), QStringList{QStringLiteral("Yogurt greco 0% grassi")});
+        // Its answer rebuilds the day's timeline: the next tap waits for it,
+        // or it may land on a button that is about to go.
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
 
         // "Aggiungi manualmente" with a recent meal, and "I miei pasti".
         ASSERT_TRUE(clickWhenShown(QStringLiteral("dietTimelineAdd")));

@@ -5,6 +5,8 @@
 #include "support/fake_gym.h"
 #include "support/fake_wire.h"
 
+#include "core/http_client.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -863,10 +865,34 @@ void FakeBackend::releaseHeld(const QString& path) {
     for (const auto& answer : mine) answer.write();
 }
 
+namespace {
+// A call of this process to method + path that has not yet heard from Qt's
+// network thread that its request is out (still connecting or sending).
+bool stillSendingHere(const QString& method, const QString& path) {
+    const QString call = method.toUpper() + QLatin1Char(' ') + path;
+    for (const QString& d : http::HttpClient::callsOnTheWireDescribed()) {
+        if (!d.startsWith(call) || d.size() == call.size()) continue;
+        const QChar next = d.at(call.size());
+        if (next != QLatin1Char(' ') && next != QLatin1Char('?')) continue;
+        if (d.endsWith(QLatin1String("(connecting)")) || d.endsWith(QLatin1String("(sending)"))) return true;
+    }
+    return false;
+}
+}  // namespace
+
 bool FakeBackend::waitForRequests(const QString& method, const QString& path, int n, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (count(method, path) < n) {
         if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The request is here, but the program learns that it went out from
+    // Qt's network thread a moment later: until then its send time-out runs,
+    // and a test that moves the virtual clock on at once would see that
+    // time-out end a call the server already holds. Waits until the program
+    // knows too (a call the program never hears of ends the wait at the bound).
+    while (stillSendingHere(method, path) && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -177,8 +177,9 @@ public:
     int requestsLeftWaiting() const;
     static int requestsLeftWaitingEverywhere();
 
-    // Runs the event loop until `n` requests to method + path arrived (a
-    // generous real-time bound, as testsupport::waitUntil's).
+    // Runs the event loop until `n` requests to method + path arrived and
+    // the program's own calls to it know their request is out (their send
+    // time-out stopped); a generous real-time bound, as testsupport::waitUntil's.
     bool waitForRequests(const QString& method, const QString& path, int n = 1, int timeoutMs = 30000);
 
     // The in-memory gym (demo accounts and data).

@@ -49,6 +49,15 @@ protected:
         for (const fake::RecordedRequest& r : backend.requests(kDtGet, kDtUsers)) n += r.queryValue(QStringLiteral("q")) == q;
         return n;
     }
+    // The post link page once it shows that state. A view added to a shown
+    // page is shown by Qt a turn later: the page settles before it is read.
+    PostByIdPage* linkShowing(const QString& state) {
+        PostByIdPage* link = nullptr;
+        if (!waitUntilAdvancing(clock, [&] { return (link = visible<PostByIdPage>()) && !link->loading() && link->state() == state; }))
+            return nullptr;
+        settle();
+        return visible<PostByIdPage>() == link && link->state() == state ? link : nullptr;
+    }
     void typeInto(DiscoverTab* tab, const QString& text) {
         tab->searchField()->setFocus();
         QTest::keyClicks(tab->searchField(), text);
@@ -150,16 +159,12 @@ TEST_F(DiscoverTabTest, APostLinkOpensThePostOrSaysWhyNot) {
     // Signed out: the read-only copy with the invitation; a Torino members' post says so.
     ASSERT_TRUE(waitUntil([&] { return app->router() != nullptr; }));
     app->router()->go(QStringLiteral("/post/p-102"));
-    PostByIdPage* link = nullptr;
-    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return (link = visible<PostByIdPage>()) && !link->loading(); }));
-    EXPECT_EQ(link->state(), QStringLiteral("preview"));
+    ASSERT_TRUE(linkShowing(QStringLiteral("preview")));
     EXPECT_TRUE(visible<QWidget>(QStringLiteral("signUpCreate")));
     EXPECT_TRUE(backend.count(kDtGet, QStringLiteral("/api/community/posts/p-102/public")) >= 1);
     keep(QStringLiteral("visitor-post-link"));
     app->router()->go(QStringLiteral("/post/p-204"));
-    ASSERT_TRUE(waitUntilAdvancing(clock, [&] {
-        return (link = visible<PostByIdPage>()) && !link->loading() && link->state() == QLatin1String("membersOnly");
-    }));
+    ASSERT_TRUE(linkShowing(QStringLiteral("membersOnly")));
     EXPECT_EQ(shownText(QStringLiteral("postLinkMessage")), QStringLiteral("Riservato ai membri della palestra"));
     EXPECT_TRUE(visible<QWidget>(QStringLiteral("signUpLogin")));
     keep(QStringLiteral("visitor-post-members-only"));
@@ -175,9 +180,7 @@ TEST_F(DiscoverTabTest, APostLinkOpensThePostOrSaysWhyNot) {
     const QList<Case> cases{{"/post/p-102", "post"}, {"/post/p-204", "membersOnly"}, {"/post/p-999", "failed"}};
     for (const Case& c : cases) {
         app->router()->go(QString::fromLatin1(c.path));
-        ASSERT_TRUE(waitUntilAdvancing(clock, [&] {
-            return (link = visible<PostByIdPage>()) && !link->loading() && link->state() == QLatin1String(c.state);
-        })) << c.path;
+        ASSERT_TRUE(linkShowing(QString::fromLatin1(c.state))) << c.path;
     }
     EXPECT_FALSE(visible<QWidget>(QStringLiteral("signUpLogin")));
     EXPECT_EQ(shownText(QStringLiteral("postLinkMessage")), QStringLiteral("Impossibile caricare il post"));

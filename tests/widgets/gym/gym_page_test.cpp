@@ -4,6 +4,7 @@
 
 #include "widgets/account_sheets_fixture.h"
 #include "core/provider_container.h"
+#include "core/wall_clock.h"
 #include "providers/client_service_provider.h"
 #include "providers/community_providers.h"
 #include "providers/intent_providers.h"
@@ -70,6 +71,8 @@ protected:
         });
         window->resize(1000, 760);
     }
+    // Today on the program's clock (the events' "past" is read against it).
+    QDate clockDate() const { return core::currentDate(); }
     void TearDown() override {
         backend.releaseHeld();
         setExternalUrlOpenerForTesting({});
@@ -154,7 +157,7 @@ protected:
 TEST_F(GymPageTest, JoiningAnEventCountsAtOnceOpensItsCalendarAndLeavingNeverGoesBelowZero) {
     signIn("demo.client");
     // The demo's kettlebell clinic: 9 of 10 places taken.
-    auto* sheet = new EventDetailSheet(c(), eventPost("p-139", 9, 10, false, QDate::currentDate().addDays(6).toString(Qt::ISODate)),
+    auto* sheet = new EventDetailSheet(c(), eventPost("p-139", 9, 10, false, clockDate().addDays(6).toString(Qt::ISODate)),
                                        window.get());
     sheet->resize(440, 600);
     sheet->show();
@@ -190,7 +193,7 @@ TEST_F(GymPageTest, JoiningAnEventCountsAtOnceOpensItsCalendarAndLeavingNeverGoe
 
 TEST_F(GymPageTest, TheEventButtonReadsFullForOthersIsOffWithoutAnIdAndARefusalRestores) {
     signIn("demo.client");
-    const QString later = QDate::currentDate().addDays(3).toString(Qt::ISODate);
+    const QString later = clockDate().addDays(3).toString(Qt::ISODate);
     auto* full = new EventDetailSheet(c(), eventPost("p-139", 10, 10, false, later), window.get());
     auto* button = child<AppActionButton>(full, "eventParticipate");
     ASSERT_NE(button, nullptr);
