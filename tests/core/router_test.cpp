@@ -199,6 +199,17 @@ TEST_F(RouterTest, PushAndPopWorkOnTheNavigatorThatHoldsThePage) {
     router->pop();
     EXPECT_EQ(router->rootNavigator()->depth(), 1);
     EXPECT_EQ(router->location(), QStringLiteral("/community"));
+
+    // A page pushed over the whole window (a composer, an editor) after a
+    // branch change keeps the location on screen, not the one the shell
+    // was entered with.
+    shell->goBranch(1);
+    ASSERT_EQ(router->location(), QStringLiteral("/diet"));
+    router->rootNavigator()->pushPage(new QLabel(QStringLiteral("editor")));
+    EXPECT_EQ(router->rootNavigator()->depth(), 2);
+    EXPECT_EQ(router->location(), QStringLiteral("/diet"));
+    router->pop();
+    EXPECT_EQ(router->location(), QStringLiteral("/diet"));
 }
 
 TEST_F(RouterTest, RebuildingRecreatesEveryPageAndKeepsLocationsAndStacks) {

@@ -296,6 +296,14 @@ struct FakeBackend::Impl {
     int demoCoopAnswerMs = 0;
     bool wsRefused = false;  // upgrades are answered as plain requests (no websocket route: 404)
     FaultMix faultMix;
+    struct AfterApplyFault {
+        QString method;
+        QString path;
+        AfterApply what = AfterApply::drop;
+        int times = 1;
+        int delayMs = 0;
+    };
+    QList<AfterApplyFault> afterApply;
     std::mt19937 faultDraws;
     FaultCounts faultCounts;
 
@@ -536,6 +544,18 @@ void FakeBackend::Impl::dispatch(const std::shared_ptr<Connection>& c, RecordedR
         firstReplies.insert(key, kept);
     }
     if (request.fault == InjectedFault::dropAfterHandling) reply = faultReply(request.fault);
+    if (!stoppedInFront) {
+        for (qsizetype i = 0; i < afterApply.size(); ++i) {
+            AfterApplyFault& f = afterApply[i];
+            const bool pathMatches = f.path.endsWith(QLatin1Char('*')) ? request.path.startsWith(f.path.chopped(1)) : request.path == f.path;
+            if (!methodMatches(f.method, request.method) || !pathMatches) continue;
+            if (f.what == AfterApply::drop) reply = Reply::dropped();
+            else if (f.what == AfterApply::badGateway) reply = Reply::detail(502, QStringLiteral("Bad Gateway"));
+            else reply.delayMs += f.delayMs;
+            if (--f.times <= 0) afterApply.removeAt(i);
+            break;
+        }
+    }
     if (extraDelayPath.isEmpty() || request.path == extraDelayPath) reply.delayMs += extraDelayMs;
     if (heldPath && (heldPath->isEmpty() || request.path == *heldPath)) reply.held = true;
     Q_EMIT q->requestAnswered(request, reply);
@@ -943,6 +963,17 @@ void FakeBackend::setAnswersHeld(bool held, const QString& path) {
 void FakeBackend::setExtraReplyDelay(int ms, const QString& path) {
     d->extraDelayMs = std::max(0, ms);
     d->extraDelayPath = path;
+}
+
+void FakeBackend::faultAfterApplying(const QString& method, const QString& path, AfterApply what, int times, int delayMs) {
+    if (times <= 0) return;
+    d->afterApply.append(Impl::AfterApplyFault{method, path, what, times, std::max(0, delayMs)});
+}
+
+int FakeBackend::afterApplyFaultsLeft() const {
+    int n = 0;
+    for (const Impl::AfterApplyFault& f : d->afterApply) n += f.times;
+    return n;
 }
 
 void FakeBackend::setRandomFaults(const FaultMix& mix) {

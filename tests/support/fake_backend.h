@@ -18,6 +18,8 @@
 //   itself with the same X-Request-ID (the program's requests with a body
 //   cannot be re-sent; bodyless ones can). Such a copy is dropped as well and
 //   not recorded, so the caller sees exactly the one attempt it made fail.
+// - A request can be handled and then lose its answer (faultAfterApplying):
+//   dropped, a 502, or late, as a money route meets a lost reply.
 // - A random-fault mode (setRandomFaults) fails a share of the requests in
 //   front of everything above, from a fixed seed, so a faulty line can be
 //   replayed exactly.
@@ -81,6 +83,11 @@ struct FaultCounts {
     int tooManyRequests = 0;
     int total() const { return dropBeforeHandling + dropAfterHandling + unavailable + tooManyRequests; }
 };
+
+// What the backend does with the answer of a request it handled (and
+// remembered under its idempotency key): closes the connection instead of
+// answering, answers 502 instead, or answers late.
+enum class AfterApply { drop, badGateway, delay };
 
 struct RecordedRequest {
     QString method;
@@ -217,6 +224,14 @@ public:
     void setRandomFaults(const FaultMix& mix);
     void clearRandomFaults() { setRandomFaults(FaultMix{}); }
     FaultCounts injectedFaults() const;
+
+    // The next `times` requests to method + path (a path ending in "*": every
+    // path that starts with what comes before it) are handled as usual, then
+    // their answer meets `what` (delay: delayMs real milliseconds later).
+    // Later calls queue behind earlier ones.
+    void faultAfterApplying(const QString& method, const QString& path, AfterApply what, int times = 1, int delayMs = 0);
+    // How many such faults are still waiting for their request.
+    int afterApplyFaultsLeft() const;
 
     // Closes every open connection (server keeps listening).
     void dropAllConnections();

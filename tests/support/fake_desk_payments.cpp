@@ -44,6 +44,7 @@ struct Ledger {
     QHash<QString, QList<QJsonObject>> book;  // gymId → the demo gym's receipt book
     QList<QJsonObject> actionsSeen;           // {"method", "path", "body"}
     int actionFailures = 0;
+    int actionRefusals = 0;
     int notes = 1;
 };
 
@@ -489,21 +490,25 @@ void addDeskPaymentRoutes(FakeGym& gym) {
             if (p.value("gym_id").toString() == gymId) transfers.append(p);
         return Reply::json(QJsonObject{{"transfers", transfers}});
     });
-    const auto seen = [ledger](const GymCall& call, const QString& method) {
+    const auto seen = [ledger](const GymCall& call, const QString& method) -> std::optional<Reply> {
         ledger->actionsSeen.append(QJsonObject{{"method", method}, {"path", call.request.path},
                                                {"body", call.request.jsonObject()}});
         if (ledger->actionFailures > 0) {
             --ledger->actionFailures;
-            return true;
+            return Reply::detail(500, QStringLiteral("Registro temporaneamente non disponibile"));
         }
-        return false;
+        if (ledger->actionRefusals > 0) {
+            --ledger->actionRefusals;
+            return Reply::detail(409, QStringLiteral("Registro bloccato: chiusura di cassa in corso"));
+        }
+        return std::nullopt;
     };
     // An action on one payment of the book: the desk's, counted, and for a payment it knows.
     using PaymentAction = std::function<Reply(const GymCall&, const QString& gymId, QJsonObject* payment)>;
     const auto action = [g0, ledger, seen](const QString& method, PaymentAction run) {
         return [g0, ledger, seen, method, run](const GymCall& call) {
             if (!isDesk(call)) return Reply::detail(403, QStringLiteral("Solo per il titolare"));
-            if (seen(call, method)) return Reply::detail(500, QStringLiteral("Registro temporaneamente non disponibile"));
+            if (std::optional<Reply> stopped = seen(call, method)) return *stopped;
             const QString gymId = gymOfCall(call);
             QJsonObject* p = paymentIn(*g0, *ledger, gymId, call.param("paymentId"));
             if (!p) return Reply::detail(404, QStringLiteral("Pagamento non trovato"));
@@ -630,6 +635,11 @@ QList<QJsonObject> paymentActionsSeen(const FakeGym& gym) {
 void failNextPaymentActions(FakeGym& gym, int n) {
     auto it = desk_payments::registry().find(&gym);
     if (it != desk_payments::registry().end()) (*it)->actionFailures = n;
+}
+
+void refuseNextPaymentActions(FakeGym& gym, int n) {
+    auto it = desk_payments::registry().find(&gym);
+    if (it != desk_payments::registry().end()) (*it)->actionRefusals = n;
 }
 
 QList<QJsonObject> deskPaymentsRecorded(const FakeGym& gym) {

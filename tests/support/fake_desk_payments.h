@@ -8,8 +8,10 @@
 // pays them, desk income, and the receipt PDF of every payment recorded here.
 // "/api/owner/payouts" is the gym's receipt book ("transfers"): cancel,
 // storno, revert and the correction PUT append records to it.
-// A charge sent again with the same "idempotency_key" is answered from
-// memory by the backend and records nothing.
+// A charge, renewal, credit note or any other action of the book sent again
+// with the same "idempotency_key" is answered from memory by the backend
+// and records nothing (fake_backend.h); paymentActionsSeen lists only what
+// reached the book.
 
 #include <QJsonObject>
 #include <QList>
@@ -27,8 +29,11 @@ void refuseNextRenewals(FakeGym& gym, int n);
 void settleRenewalCheckout(FakeGym& gym, const QString& sessionId, const QString& status);
 // The receipt book's actions as the backend saw them, oldest first: {"method", "path", "body"}.
 QList<QJsonObject> paymentActionsSeen(const FakeGym& gym);
-// For tests: the next n cancel, storno, revert or correction requests answer 500.
+// For tests: the next n cancel, storno, revert or correction requests answer
+// 500 (nothing applied, though the desk cannot know it) or are refused with
+// 409 and a "detail" (nothing applied, and the desk is told why).
 void failNextPaymentActions(FakeGym& gym, int n);
+void refuseNextPaymentActions(FakeGym& gym, int n);
 // What was recorded in this run, oldest first: renewals and desk income.
 QList<QJsonObject> deskPaymentsRecorded(const FakeGym& gym);
 

@@ -231,7 +231,11 @@ PageRoute* Navigator::pushPage(QWidget* page, const QString& transition) {
     QWidget* covered = m_entries.empty() ? nullptr : m_entries.back()->widget.data();
     auto* route = new PageRoute(page);
     auto entry = std::make_unique<Entry>();
-    if (!m_entries.empty()) entry->state = m_entries.back()->state;  // the location stays
+    // The location stays: the one on screen, which for a page pushed over a
+    // shell is inside the shell's current branch, not where the shell's own
+    // entry was first put.
+    if (m_router) entry->state = m_router->currentState();
+    else if (!m_entries.empty()) entry->state = m_entries.back()->state;
     entry->identity = kPushedPageIdentity;
     entry->widget = page;
     entry->inner = page;

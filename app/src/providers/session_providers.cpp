@@ -10,6 +10,7 @@
 #include "services/api_client.h"
 #include "services/auth_service.h"
 #include "services/local_db.h"
+#include "services/money_intents.h"
 #include "services/offline_mutations.h"
 #include "services/persistent_cache.h"
 #include "services/storage_service.h"
@@ -111,6 +112,9 @@ const core::Provider<std::shared_ptr<ApiClient>> apiClientProvider(
         return client;
     },
     {.name = "apiClientProvider"});
+
+const core::Provider<std::shared_ptr<MoneyIntentStore>> moneyIntentsProvider(
+    [](core::Ref&) { return std::make_shared<MoneyIntentStore>(); }, {.name = "moneyIntentsProvider"});
 
 const core::Provider<std::shared_ptr<AuthService>> authServiceProvider(
     [](core::Ref& ref) {

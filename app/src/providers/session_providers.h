@@ -26,6 +26,7 @@ class AuthService;
 class LocalDb;
 class PersistentCache;
 class SyncQueue;
+class MoneyIntentStore;
 
 // Platform layers and stores (the program's real ones unless overridden).
 extern const core::Provider<std::shared_ptr<platform::SecureStore>> secureStoreProvider;
@@ -48,3 +49,5 @@ extern const core::Provider<std::shared_ptr<ApiClient>> apiClientProvider;
 extern const core::Provider<std::shared_ptr<AuthService>> authServiceProvider;
 // The durable request queue, started by apiClientProvider on the client's HTTP client.
 extern const core::Provider<std::shared_ptr<SyncQueue>> syncQueueProvider;
+// The session's money intents and their idempotency keys (services/money_intents.h).
+extern const core::Provider<std::shared_ptr<MoneyIntentStore>> moneyIntentsProvider;

@@ -108,9 +108,12 @@ public:
     QCoro::Task<void> deleteReceipt(const QString& receiptId);
     // The receipt PDF; empty bytes when the reply has no body.
     QCoro::Task<http::BytesReply> getReceiptPdfBytes(const QString& paymentId);
-    // A partial refund sends "amount_cents"; a full refund (none) only the reason.
+    // A partial refund sends "amount_cents"; a full refund (none) only the
+    // reason; with the refund's one "idempotency_key" for every sending.
     QCoro::Task<QJsonObject> refundPayment(const QString& paymentId, std::optional<qint64> amountCents,
-                                           const QString& reason);
+                                           const QString& reason, const QString& idempotencyKey);
+    // The refund's body without its key.
+    static QJsonObject refundBody(std::optional<qint64> amountCents, const QString& reason);
     QCoro::Task<QJsonObject> getFiscalProviderConfig();
     // All three keys always present; none is sent as null. "local_app" (a
     // printer on the gym's network) takes {"printer_ip", "printer_model"}.

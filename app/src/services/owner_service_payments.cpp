@@ -109,9 +109,15 @@ QCoro::Task<http::BytesReply> OwnerService::getReceiptPdfBytes(const QString& pa
     return m_api.getBytes(ApiConfig::ownerReceiptPdf(paymentId));
 }
 
+QJsonObject OwnerService::refundBody(std::optional<qint64> amountCents, const QString& reason) {
+    return opd::refundBody(amountCents, reason);
+}
+
 QCoro::Task<QJsonObject> OwnerService::refundPayment(const QString& paymentId, std::optional<qint64> amountCents,
-                                                     const QString& reason) {
-    return cr::asObject(m_api.post(ApiConfig::ownerRefundPayment(paymentId), opd::refundBody(amountCents, reason)));
+                                                     const QString& reason, const QString& idempotencyKey) {
+    QJsonObject body = opd::refundBody(amountCents, reason);
+    body.insert(QStringLiteral("idempotency_key"), idempotencyKey);
+    return cr::asObject(m_api.post(ApiConfig::ownerRefundPayment(paymentId), body));
 }
 
 QCoro::Task<QJsonObject> OwnerService::getFiscalProviderConfig() {

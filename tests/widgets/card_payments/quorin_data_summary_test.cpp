@@ -352,7 +352,9 @@ TEST_F(QuorinLedgerTest, RefundIsSentOnceAndItsStornoRowFollows) {
     ASSERT_EQ(backend.count("POST", "/api/owner/payments/lp-g1-t1/refund"), 2);
     const QList<QJsonObject> refunds = sent("/refund");
     ASSERT_EQ(refunds.size(), 1);
-    EXPECT_EQ(refunds.first().value("body").toObject(), (QJsonObject{{"amount_cents", 1250}, {"reason", "requested_by_customer"}}));
+    QJsonObject refundSent = refunds.first().value("body").toObject();
+    EXPECT_EQ(refundSent.take("idempotency_key").toString().size(), 36) << "the refund carries its key";
+    EXPECT_EQ(refundSent, (QJsonObject{{"amount_cents", 1250}, {"reason", "requested_by_customer"}}));
     const int loads = backend.count("GET", "/api/owner/payouts");
     clock.advance(1900);
     settle();
@@ -365,25 +367,82 @@ TEST_F(QuorinLedgerTest, RefundIsSentOnceAndItsStornoRowFollows) {
     EXPECT_TRUE(storno);
 }
 
-TEST_F(QuorinLedgerTest, ALostRefundAnswerClosesTheDialogAndReloads) {
+// A refund whose answer is lost: the dialog holds while it runs, then the row
+// says "Esito non confermato" with "Verifica" and offers no refund; a ledger
+// without the refund row offers it again with the same key, so the backend
+// answers from memory; a 502 after the refund is the same. One refund each.
+TEST_F(QuorinLedgerTest, ALostRefundAnswerIsVerifiedAndNeverRefundsTwice) {
     open(QStringLiteral("demo.owner"), true);
     const QJsonObject t2 = row("card-t2");
-    backend.script("POST", "/api/owner/payments/lp-g1-t2/refund", fake::Reply::dropped(), 1);
+    const QString t2Id = t2.value("id").toString();
+    const QString path = QStringLiteral("/api/owner/payments/lp-g1-t2/refund");
+    const auto rowOf = [&](const QString& id) -> QWidget* {
+        for (QWidget* r : window->findChildren<QWidget*>(QStringLiteral("ledgerRow")))
+            if (r->isVisible() && r->property("transactionId").toString() == id) return r;
+        return nullptr;
+    };
+    backend.faultAfterApplying(QStringLiteral("POST"), path, fake::AfterApply::drop);
+    backend.setAnswersHeld(true, path);
     ledger->_showRefundDialog(t2);
     ASSERT_TRUE(waitShown(QStringLiteral("refundConfirm")));
+    shown(QStringLiteral("refundConfirm"))->activate();
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(path) == 1; }));
+    settle();
+    EXPECT_FALSE(shown(QStringLiteral("refundCancel"))->isActive());
+    QTest::keyClick(shown<QWidget>(QStringLiteral("refundDialog")), Qt::Key_Escape);
+    settle();
+    ASSERT_TRUE(shown<QWidget>(QStringLiteral("refundDialog"))) << "held while \"Rimborso in corso…\"";
     const int loads = backend.count("GET", "/api/owner/payouts");
-    press(QStringLiteral("refundConfirm"));
-    ASSERT_TRUE(waitToast(QStringLiteral("Esito del rimborso non confermato: controlla le transazioni")));
-    EXPECT_EQ(shown<AppActionButton>(QStringLiteral("refundConfirm")), nullptr) << "the dialog cannot send it again";
-    ASSERT_TRUE(waitUntil([&] { return backend.count("GET", "/api/owner/payouts") == loads + 1; }));
-    EXPECT_EQ(backend.count("POST", "/api/owner/payments/lp-g1-t2/refund"), 1);
-    // A full refund sends the reason alone.
-    ASSERT_TRUE(waitUntil([&] { return !ledger->loading(); }));
+    backend.setAnswersHeld(false, path);
+    backend.releaseHeld(path);
+    ASSERT_TRUE(waitToast(QStringLiteral("Esito del rimborso non confermato: premi «Verifica» sulla riga")));
+    settle();
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("refundDialog")), nullptr);
+    EXPECT_EQ(backend.count("GET", "/api/owner/payouts"), loads) << "no reload that would offer \"Rimborsa\" again";
+    ASSERT_TRUE(rowOf(t2Id));
+    EXPECT_EQ(rowOf(t2Id)->property("refundState").toString(), QStringLiteral("unknown"));
+    EXPECT_TRUE(rowOf(t2Id)->property("menuValues").toStringList().contains(QStringLiteral("verify")));
+    EXPECT_FALSE(rowOf(t2Id)->property("menuValues").toStringList().contains(QStringLiteral("refund")));
+    shot(QStringLiteral("ledger-refund-unconfirmed"));
+    ledger->_showRefundDialog(t2);
+    settle();
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("refundDialog")), nullptr) << "no second refund before the outcome is known";
+    const QString key = backend.requests("POST", path).first().jsonObject().value("idempotency_key").toString();
+    EXPECT_EQ(key.size(), 36);
+
+    // "Verifica" before the refund row shows: not in the ledger, offered again with the same key.
+    ledger->runAction(QStringLiteral("verify"), t2);
+    ASSERT_TRUE(waitToast(QStringLiteral("Verificato: il rimborso non risulta, puoi ripeterlo.")));
+    settle();
+    ASSERT_TRUE(rowOf(t2Id));
+    EXPECT_TRUE(rowOf(t2Id)->property("menuValues").toStringList().contains(QStringLiteral("refund")));
     ledger->_showRefundDialog(t2);
     ASSERT_TRUE(waitShown(QStringLiteral("refundConfirm")));
     press(QStringLiteral("refundConfirm"));
-    ASSERT_TRUE(waitUntil([&] { return sent("lp-g1-t2/refund").size() == 1; }));
-    EXPECT_EQ(sent("lp-g1-t2/refund").first().value("body").toObject(), (QJsonObject{{"reason", "requested_by_customer"}}));
+    ASSERT_TRUE(waitToast(QString::fromUtf8("Rimborso inviato. La riga di storno apparirà tra pochi secondi.")));
+    ASSERT_EQ(backend.count("POST", path), 2);
+    EXPECT_EQ(backend.requests("POST", path).last().jsonObject().value("idempotency_key").toString(), key);
+    EXPECT_TRUE(backend.requests("POST", path).last().duplicate) << "answered from the backend's memory";
+    EXPECT_EQ(sent("lp-g1-t2/refund").size(), 1) << "one refund";
+    settle();
+    ASSERT_TRUE(rowOf(t2Id));
+    EXPECT_EQ(rowOf(t2Id)->property("refundState").toString(), QStringLiteral("applied"));
+    clock.advance(2100);
+    ASSERT_TRUE(waitUntil([&] { return !ledger->loading() && rowOf(t2Id) && rowOf(t2Id)->property("refundState").toString().isEmpty(); }));
+
+    // Applied, then a 502: not a refusal; "Verifica" once the refund row is there.
+    const QJsonObject t3 = row("card-t3");
+    const QString t3Path = QStringLiteral("/api/owner/payments/") + t3.value("local_payment_id").toString() + QStringLiteral("/refund");
+    backend.faultAfterApplying(QStringLiteral("POST"), t3Path, fake::AfterApply::badGateway);
+    ledger->_showRefundDialog(t3);
+    ASSERT_TRUE(waitShown(QStringLiteral("refundConfirm")));
+    press(QStringLiteral("refundConfirm"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Esito del rimborso non confermato: premi «Verifica» sulla riga")));
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("refundDialog")), nullptr) << "a 502 does not offer \"Conferma rimborso\" again";
+    clock.advance(2100);
+    ledger->runAction(QStringLiteral("verify"), t3);
+    ASSERT_TRUE(waitToast(QStringLiteral("Verificato: il rimborso risulta registrato.")));
+    EXPECT_EQ(sent(t3Path).size(), 1);
 }
 
 TEST_F(QuorinLedgerTest, ReissuePrintOncePdfUnderAFreeNameAndRefusedLinks) {

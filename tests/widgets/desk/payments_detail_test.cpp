@@ -175,6 +175,14 @@ protected:
         settle();
     }
     QList<QJsonObject> seen() { return fake::paymentActionsSeen(backend.gym()); }
+    // What an action of the book carried: its key apart.
+    static QString keyOf(const QJsonObject& action) { return action.value("body").toObject().value("idempotency_key").toString(); }
+    static QJsonObject sentBody(const QJsonObject& action) {
+        QJsonObject body = action.value("body").toObject();
+        EXPECT_EQ(body.value("idempotency_key").toString().size(), 36) << "every action of the book carries its key";
+        body.remove("idempotency_key");
+        return body;
+    }
     void open(PaymentsSource source) {
         ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
         window->resize(1000, 760);
@@ -235,10 +243,10 @@ TEST_F(PaymentsDetailTest, OneActionPerRowTheRequestsAsSentAndARefusedSaveKeepsI
     settle();
     EXPECT_EQ(shown<QWidget>(QStringLiteral("paymentsReasonDialog")), nullptr);
     type(QStringLiteral("paymentsEditAmount"), QStringLiteral("36,50"));
-    fake::failNextPaymentActions(backend.gym(), 1);
+    fake::refuseNextPaymentActions(backend.gym(), 1);
     press(QStringLiteral("paymentsEditConfirm"));
     ASSERT_TRUE(waitUntil([&] { return shown<QLabel>(QStringLiteral("paymentsDialogError")) != nullptr; }));
-    EXPECT_EQ(shownText(QStringLiteral("paymentsDialogError")), QStringLiteral("Registro temporaneamente non disponibile"));
+    EXPECT_EQ(shownText(QStringLiteral("paymentsDialogError")), QStringLiteral("Registro bloccato: chiusura di cassa in corso"));
     ASSERT_TRUE(shown<QLineEdit>(QStringLiteral("paymentsEditAmount")));
     EXPECT_EQ(shown<QLineEdit>(QStringLiteral("paymentsEditAmount"))->text(), QStringLiteral("36,50")) << "the input is kept";
     press(QStringLiteral("paymentsEditConfirm"));
@@ -246,7 +254,8 @@ TEST_F(PaymentsDetailTest, OneActionPerRowTheRequestsAsSentAndARefusedSaveKeepsI
     ASSERT_EQ(seen().size(), 2);
     EXPECT_EQ(seen().last().value("method").toString(), QStringLiteral("PUT"));
     EXPECT_EQ(seen().last().value("path").toString(), QStringLiteral("/api/owner/payments/") + recentId);
-    EXPECT_EQ(seen().last().value("body").toObject(), (QJsonObject{{"amount", 36.5}})) << "changed keys only";
+    EXPECT_EQ(sentBody(seen().last()), (QJsonObject{{"amount", 36.5}})) << "changed keys only";
+    EXPECT_NE(keyOf(seen().last()), keyOf(seen().at(0))) << "a refusal recorded nothing and ends its key";
     ASSERT_TRUE(waitUntil([&] { return !sheet()->loading(); }));
     settle();
     EXPECT_FALSE(sheet()->rowBusy(recentId));
@@ -266,8 +275,7 @@ TEST_F(PaymentsDetailTest, OneActionPerRowTheRequestsAsSentAndARefusedSaveKeepsI
     press(QStringLiteral("paymentsReasonConfirm"));
     ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("Pagamento annullato. NC-")); })) << toastText().toStdString();
     EXPECT_EQ(seen().last().value("path").toString(), QStringLiteral("/api/owner/payments/") + linkedId + QStringLiteral("/cancel"));
-    EXPECT_EQ(seen().last().value("body").toObject(),
-              (QJsonObject{{"undo_subscription", true}, {"note", "Doppia registrazione"}}));
+    EXPECT_EQ(sentBody(seen().last()), (QJsonObject{{"undo_subscription", true}, {"note", "Doppia registrazione"}}));
     ASSERT_TRUE(waitUntil([&] { return !sheet()->loading(); }));
     settle();
     const Entry* cancelled = nullptr;
@@ -292,7 +300,7 @@ TEST_F(PaymentsDetailTest, OneActionPerRowTheRequestsAsSentAndARefusedSaveKeepsI
     EXPECT_EQ(shownText(QStringLiteral("paymentsStornoKind")), QStringLiteral("Storno parziale."));
     press(QStringLiteral("paymentsStornoConfirm"));
     ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("Storno registrato")); }));
-    EXPECT_EQ(seen().last().value("body").toObject(), (QJsonObject{{"amount", 5.5}, {"note", "Sconto concordato"}}));
+    EXPECT_EQ(sentBody(seen().last()), (QJsonObject{{"amount", 5.5}, {"note", "Sconto concordato"}}));
 }
 
 TEST_F(PaymentsDetailTest, ABatchCancelsOneByOneWithTheListDisabledAndCountsFailures) {
@@ -317,7 +325,7 @@ TEST_F(PaymentsDetailTest, ABatchCancelsOneByOneWithTheListDisabledAndCountsFail
     ASSERT_FALSE(sheet()->looks().isEmpty());
     for (const RowLook& l : sheet()->looks()) EXPECT_FALSE(sheet()->rowEnabled(l.id));
     type(QStringLiteral("paymentsReason"), QStringLiteral("Chiusura cassa errata"));
-    fake::failNextPaymentActions(backend.gym(), 1);
+    fake::refuseNextPaymentActions(backend.gym(), 1);
     press(QStringLiteral("paymentsReasonConfirm"));
     ASSERT_TRUE(waitToast(QStringLiteral("2 annullati, 1 non riusciti.")));
     const QList<QJsonObject> calls = seen();
@@ -399,7 +407,7 @@ TEST_F(PaymentsDetailTest, ALoadErrorRetriesAndTheRowsPrintRestoreAndRevokeThrou
     ASSERT_TRUE(waitShown(QStringLiteral("paymentsReasonConfirm")));
     type(QStringLiteral("paymentsReason"), QStringLiteral("Annullato per errore"));
     // A refusal keeps the dialog and the reason.
-    fake::failNextPaymentActions(backend.gym(), 1);
+    fake::refuseNextPaymentActions(backend.gym(), 1);
     press(QStringLiteral("paymentsReasonConfirm"));
     ASSERT_TRUE(waitUntil([&] { return shown<QLabel>(QStringLiteral("paymentsDialogError")) != nullptr; }));
     EXPECT_EQ(shown<QLineEdit>(QStringLiteral("paymentsReason"))->text(), QStringLiteral("Annullato per errore"));
@@ -407,7 +415,7 @@ TEST_F(PaymentsDetailTest, ALoadErrorRetriesAndTheRowsPrintRestoreAndRevokeThrou
     press(QStringLiteral("paymentsReasonConfirm"));
     ASSERT_TRUE(waitToast(QStringLiteral("Ripristino registrato.")));
     EXPECT_EQ(seen().last().value("path").toString(), QStringLiteral("/api/owner/payments/") + cancelledId + QStringLiteral("/revert"));
-    EXPECT_EQ(seen().last().value("body").toObject(), (QJsonObject{{"note", "Annullato per errore"}}));
+    EXPECT_EQ(sentBody(seen().last()), (QJsonObject{{"note", "Annullato per errore"}}));
     ASSERT_TRUE(waitUntil([&] { return backend.count(QStringLiteral("GET"), kPayouts) == loads + 1 && !sheet()->loading(); }));
     settle();
     const std::optional<RowLook> restored = sheet()->lookOf(cancelledId);
@@ -466,6 +474,141 @@ TEST_F(PaymentsDetailTest, ALongPressSelectsAndTheSelectionKeepsItsPlaceInALongL
     ASSERT_TRUE(note);
     sheet()->longPress(note->id);
     EXPECT_FALSE(sheet()->selectionMode());
+}
+
+// A credit note whose reply is lost: the dialog cannot be closed while it
+// runs, the row then says "Esito non confermato" and offers only "Verifica",
+// which reads the book: a note the backend recorded settles the row, one it
+// never got is offered again with the same key. Nothing is credited twice.
+TEST_F(PaymentsDetailTest, ACreditNoteWhoseReplyIsLostIsVerifiedNeverSentTwice) {
+    open(PaymentsSource::cash);
+    const Entry* creditable = firstWhere([](const RowFlags& f, const Entry&) { return f.partialCredit && f.creditedCents == 0; });
+    ASSERT_TRUE(creditable);
+    const QString id = creditable->id;
+    const QString path = QStringLiteral("/api/owner/payments/") + id + QStringLiteral("/storno");
+    const auto stornos = [&] {
+        int n = 0;
+        for (const QJsonObject& a : seen()) n += a.value("path").toString() == path;
+        return n;
+    };
+    const auto askStorno = [&](const QString& amount) {
+        sheet()->_stornoRow(id);
+        ASSERT_TRUE(waitShown(QStringLiteral("paymentsStornoConfirm")));
+        type(QStringLiteral("paymentsReason"), QStringLiteral("Sconto concordato"));
+        type(QStringLiteral("paymentsStornoAmount"), amount);
+    };
+
+    // Applied, then the connection drops; the answer is held until the dialog was tried.
+    backend.faultAfterApplying(QStringLiteral("POST"), path, fake::AfterApply::drop);
+    backend.setAnswersHeld(true, path);
+    askStorno(QStringLiteral("5,50"));
+    shown(QStringLiteral("paymentsStornoConfirm"))->activate();
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), path));
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(path) == 1; }));
+    settle();
+    EXPECT_FALSE(shown(QStringLiteral("paymentsStornoCancel"))->isActive()) << "no \"Annulla\" while the request runs";
+    shown(QStringLiteral("paymentsStornoCancel"))->activate();
+    QTest::keyClick(shown<QWidget>(QStringLiteral("paymentsStornoDialog")), Qt::Key_Escape);
+    settle();
+    ASSERT_TRUE(shown<QWidget>(QStringLiteral("paymentsStornoDialog"))) << "Escape and \"Annulla\" are held while it runs";
+    EXPECT_TRUE(sheet()->rowBusy(id));
+    backend.setAnswersHeld(false, path);
+    backend.releaseHeld(path);
+    ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("paymentsStornoDialog")) == nullptr; }))
+        << "a lost reply is not a refusal to retry in the dialog";
+    settle();
+    EXPECT_TRUE(toastText().startsWith(QStringLiteral("Esito non confermato"))) << toastText().toStdString();
+    ASSERT_TRUE(sheet()->rowUnconfirmed(id));
+    std::optional<RowLook> look = sheet()->lookOf(id);
+    ASSERT_TRUE(look);
+    EXPECT_EQ(look->status, QStringLiteral("Esito non confermato"));
+    EXPECT_EQ(look->printLabel, QStringLiteral("Verifica"));
+    EXPECT_TRUE(look->menu.isEmpty()) << "no \"Storno parziale\" before the outcome is known";
+    shot(QStringLiteral("payments-unconfirmed"));
+    sheet()->_stornoRow(id);
+    settle();
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("paymentsStornoDialog")), nullptr) << "the row takes no new action";
+    EXPECT_EQ(stornos(), 1);
+
+    // "Verifica": the book shows the note, the row settles.
+    const int loads = backend.count(QStringLiteral("GET"), kPayouts);
+    clickRow(id, PaymentsListView::Zone::print);
+    ASSERT_TRUE(waitUntil([&] { return backend.count(QStringLiteral("GET"), kPayouts) == loads + 1 && !sheet()->loading(); }));
+    settle();
+    EXPECT_EQ(toastText(), QStringLiteral("Verificato: l'operazione risulta registrata."));
+    EXPECT_FALSE(sheet()->rowUnconfirmed(id));
+    EXPECT_FALSE(sheet()->rowBusy(id));
+    ASSERT_TRUE(sheet()->lookOf(id));
+    EXPECT_EQ(stornos(), 1) << "one credit note";
+    const QString firstKey = keyOf(seen().last());
+
+    // A 502 before the book saw it (dropped in front): "Verifica" finds nothing; the next sending keeps the key.
+    backend.script(QStringLiteral("POST"), path, Reply::detail(502, QStringLiteral("Bad Gateway")), 1);
+    askStorno(QStringLiteral("2,00"));
+    press(QStringLiteral("paymentsStornoConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return sheet()->rowUnconfirmed(id); }));
+    EXPECT_EQ(stornos(), 1) << "the 502 came before the book";
+    const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), path);
+    ASSERT_EQ(sent.size(), 2);
+    const QString secondKey = sent.last().jsonObject().value("idempotency_key").toString();
+    EXPECT_NE(secondKey, firstKey) << "a new credit note after the first was settled";
+    clickRow(id, PaymentsListView::Zone::print);
+    ASSERT_TRUE(waitToast(QStringLiteral("Verificato: l'operazione non risulta registrata, puoi ripeterla.")));
+    settle();
+    EXPECT_FALSE(sheet()->rowUnconfirmed(id));
+    askStorno(QStringLiteral("2,00"));
+    // Applied, then answered 502: unknown again, and the repeat is answered from memory.
+    backend.faultAfterApplying(QStringLiteral("POST"), path, fake::AfterApply::badGateway);
+    press(QStringLiteral("paymentsStornoConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return sheet()->rowUnconfirmed(id); }));
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), path).last().jsonObject().value("idempotency_key").toString(), secondKey)
+        << "the same intent keeps its key";
+    EXPECT_EQ(stornos(), 2);
+    clickRow(id, PaymentsListView::Zone::print);
+    ASSERT_TRUE(waitToast(QStringLiteral("Verificato: l'operazione risulta registrata.")));
+    EXPECT_EQ(stornos(), 2) << "two credit notes asked, two recorded";
+}
+
+// The window goes while a cancel runs: its outcome is kept, and the sheet
+// opened again shows the row busy, then "Esito non confermato" when the
+// answer was lost.
+TEST_F(PaymentsDetailTest, ACancelRunningWhenTheWindowGoesIsFollowedByTheNextSheet) {
+    open(PaymentsSource::cash);
+    const Entry* voidable = firstWhere([](const RowFlags& f, const Entry&) { return f.voidable && !f.card; });
+    ASSERT_TRUE(voidable);
+    const QString id = voidable->id;
+    const QString path = QStringLiteral("/api/owner/payments/") + id + QStringLiteral("/cancel");
+    backend.faultAfterApplying(QStringLiteral("POST"), path, fake::AfterApply::drop);
+    backend.setAnswersHeld(true, path);
+    sheet()->_cancelRow(id);
+    ASSERT_TRUE(waitShown(QStringLiteral("paymentsReasonConfirm")));
+    type(QStringLiteral("paymentsReason"), QStringLiteral("Doppia registrazione"));
+    shown(QStringLiteral("paymentsReasonConfirm"))->activate();
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(path) == 1; }));
+    window.reset();
+    window = std::make_unique<QWidget>();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
+    window->resize(1000, 760);
+    presented.reset();
+    start(showPaymentsDetailSheet(window.get(), c(), PaymentsSource::cash), presented);
+    ASSERT_TRUE(waitUntil([&] { return sheet() && !sheet()->loading(); }));
+    settle();
+    EXPECT_TRUE(sheet()->rowBusy(id)) << "the request still runs";
+    sheet()->_cancelRow(id);
+    settle();
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("paymentsReasonDialog")), nullptr);
+    backend.setAnswersHeld(false, path);
+    backend.releaseHeld(path);
+    ASSERT_TRUE(waitUntil([&] { return sheet()->rowUnconfirmed(id); }));
+    EXPECT_EQ(sheet()->lookOf(id)->status, QStringLiteral("Esito non confermato"));
+    clickRow(id, PaymentsListView::Zone::print);
+    ASSERT_TRUE(waitToast(QStringLiteral("Verificato: l'operazione risulta registrata.")));
+    settle();
+    int cancels = 0;
+    for (const QJsonObject& a : seen()) cancels += a.value("path").toString() == path;
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(sheet()->lookOf(id)->status, QStringLiteral("Annullato"));
 }
 
 }  // namespace payments_detail_test

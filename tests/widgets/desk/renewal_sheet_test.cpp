@@ -337,6 +337,59 @@ TEST_F(RenewalSheetTest, TheTerminalWaitEndsAfterThreeMinutesAndClosingAsksThenC
     EXPECT_EQ(backend.count(kPost, kCreate), 1);
 }
 
+// "Annulla pagamento" keeps the terminal view, with a spinner and nothing to
+// press, until the reader answered: the summary and "Conferma" come back only
+// for a payment that is off the reader. A cancel that came while the payment
+// was still being created is sent once it exists, and followed the same way.
+TEST_F(RenewalSheetTest, CancellingOnTheTerminalWaitsForTheReadersAnswer) {
+    const QString cancelPath = QStringLiteral("/api/terminal/cancel-payment");
+    RenewalSheet* s = open(QStringLiteral("g1"));
+    ASSERT_TRUE(s);
+    confirmWith(s, QStringLiteral("g1"), QStringLiteral("card"));
+    ASSERT_TRUE(waitUntil([&] { return s->paymentIntentId().has_value(); }));
+    backend.setAnswersHeld(true, cancelPath);
+    press(QStringLiteral("renewalCancelPayment"));
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(cancelPath) == 1; }));
+    settle();
+    EXPECT_EQ(s->step(), RenewalSheet::Step::posWaiting) << "the terminal view stays while the reader answers";
+    EXPECT_TRUE(s->cancellingOnTerminal());
+    EXPECT_TRUE(shown<QLabel>(QStringLiteral("renewalPosCancelling")));
+    EXPECT_EQ(shown(QStringLiteral("renewalConfirm")), nullptr);
+    EXPECT_EQ(shown(QStringLiteral("renewalCancelPayment")), nullptr);
+    OverlayRoute::pop(s);
+    settle();
+    EXPECT_TRUE(sheet()) << "the sheet is held while the cancel runs";
+    EXPECT_EQ(shown(QStringLiteral("renewalLeaveConfirm")), nullptr) << "nothing to ask: the cancel is on its way";
+    backend.setAnswersHeld(false, cancelPath);
+    backend.releaseHeld(cancelPath);
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::summary));
+    EXPECT_FALSE(s->cancellingOnTerminal());
+    EXPECT_EQ(terminal().first().status, QStringLiteral("canceled"));
+
+    // Cancelled while the payment is being created: sent once it exists, the summary after the reader's answer.
+    backend.setAnswersHeld(true, kCreate);
+    press(QStringLiteral("renewalConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(kCreate) == 1; }));
+    settle();
+    press(QStringLiteral("renewalCancelPayment"));
+    EXPECT_EQ(s->step(), RenewalSheet::Step::posWaiting);
+    EXPECT_TRUE(s->cancellingOnTerminal());
+    EXPECT_EQ(shown(QStringLiteral("renewalConfirm")), nullptr) << "no new renewal while the first payment may reach the reader";
+    backend.setAnswersHeld(false, kCreate);
+    backend.releaseHeld(kCreate);
+    backend.setAnswersHeld(true, cancelPath);  // one held path at a time; the cancel cannot go before the loop runs
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(cancelPath) == 1; })) << "the late payment is cancelled";
+    settle();
+    EXPECT_EQ(s->step(), RenewalSheet::Step::posWaiting) << "followed until the reader says it was cancelled";
+    backend.setAnswersHeld(false, cancelPath);
+    backend.releaseHeld(cancelPath);
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::summary));
+    ASSERT_EQ(terminal().size(), 2);
+    EXPECT_EQ(terminal().last().status, QStringLiteral("canceled"));
+    EXPECT_EQ(backend.count(kPost, kRenew), 0);
+    EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 0);
+}
+
 TEST_F(RenewalSheetTest, TheCheckoutQrCarriesTheLinkIsCopiedAndPayingTheDemoPageRenews) {
     RenewalSheet* s = open(QStringLiteral("g1"));
     ASSERT_TRUE(s);

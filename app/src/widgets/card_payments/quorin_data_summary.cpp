@@ -133,6 +133,7 @@ QString menuLabel(const QString& value) {
     if (value == QLatin1String("print_local")) return QStringLiteral("Stampa scontrino");
     if (value == QLatin1String("refund")) return QStringLiteral("Rimborsa");
     if (value == QLatin1String("retry_fiscal")) return QStringLiteral("Riemetti scontrino");
+    if (value == QLatin1String("verify")) return QStringLiteral("Verifica");
     return value;
 }
 
@@ -322,6 +323,7 @@ QCoro::Task<void> QuorinDataSummary::_load() {
             showAppToast(this, QStringLiteral("Impossibile caricare le transazioni: ") + *failure, ToastOptions::errorIf(true));
     } else {
         m_payload = body.isObject() ? std::optional<QJsonObject>(body.toObject()) : std::nullopt;
+        settleRefunds();
     }
     rebuild();
 }
@@ -434,7 +436,10 @@ void QuorinDataSummary::buildMoreRows(int count) {
 }
 
 QWidget* QuorinDataSummary::transferRow(const QJsonObject& t, const QSet<QString>& refunded) {
-    const RowState s = rowState(t, refunded, ownerMode());
+    RowState s = rowState(t, refunded, ownerMode());
+    // A refund sent and not yet seen in the ledger: no second one.
+    const QString refundState = refundMark(textOf(t, QStringLiteral("id")));
+    if (!refundState.isEmpty()) s.canRefund = false;
     const QString source = t.contains(QLatin1String("source")) && !t.value(QLatin1String("source")).isNull()
                                ? textOf(t, QStringLiteral("source"))
                                : QStringLiteral("stripe");
@@ -442,7 +447,10 @@ QWidget* QuorinDataSummary::transferRow(const QJsonObject& t, const QSet<QString
     auto* row = new TintedBox({.fill = ClientColors::inkA(0.03), .border = ClientColors::inkA(0.06), .borderWidth = 1, .radius = 10});
     row->setObjectName(QStringLiteral("ledgerRow"));
     row->setProperty("transactionId", textOf(t, QStringLiteral("id")));
-    row->setProperty("menuValues", menuValues(s));
+    QStringList rowMenu = menuValues(s);
+    if (refundState == QLatin1String("unknown")) rowMenu.prepend(QStringLiteral("verify"));
+    row->setProperty("menuValues", rowMenu);
+    row->setProperty("refundState", refundState);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(px(10), px(8), px(6), px(8));
     h->setSpacing(px(10));
@@ -467,6 +475,10 @@ QWidget* QuorinDataSummary::transferRow(const QJsonObject& t, const QSet<QString
     chips->setSpacing(px(5));
     chips->addWidget(ledgerChip(chip.label, chip.color, row));
     if (s.refunded) chips->addWidget(ledgerChip(QStringLiteral("RIMBORSATO"), kLedgerRed, row));
+    if (refundState == QLatin1String("unknown"))
+        chips->addWidget(ledgerChip(QStringLiteral("ESITO NON CONFERMATO"), kLedgerYellow, row));
+    else if (refundState == QLatin1String("applied"))
+        chips->addWidget(ledgerChip(QStringLiteral("RIMBORSO IN CORSO"), kLedgerYellow, row));
     const QString fiscal = textOf(t, QStringLiteral("fiscal_status"));
     if (!fiscal.isEmpty()) {
         const fiscal_receipt::PillLook look = fiscal_receipt::fiscalChipLook(fiscal, textOf(t, QStringLiteral("fiscal_receipt_number")));
@@ -488,7 +500,7 @@ QWidget* QuorinDataSummary::transferRow(const QJsonObject& t, const QSet<QString
     amount->setObjectName(QStringLiteral("ledgerRowAmount"));
     h->addWidget(amount, 0, Qt::AlignVCenter);
     QPointer<QuorinDataSummary> self(this);
-    const QStringList values = menuValues(s);
+    const QStringList values = rowMenu;
     if (!values.isEmpty()) {
         auto* menu = new TintedBox({.fill = Qt::transparent, .border = Qt::transparent, .radius = 8}, row);
         menu->setObjectName(QStringLiteral("ledgerRowMenu"));
@@ -529,4 +541,5 @@ void QuorinDataSummary::runAction(const QString& value, const QJsonObject& t) {
     else if (value == QLatin1String("print_local")) _printLocalReceipt(textOf(t, QStringLiteral("id")), t);
     else if (value == QLatin1String("refund")) _showRefundDialog(t);
     else if (value == QLatin1String("retry_fiscal")) _retryFiscalize(textOf(t, QStringLiteral("id")));
+    else if (value == QLatin1String("verify")) _verifyRefund(textOf(t, QStringLiteral("id")));
 }

@@ -54,6 +54,10 @@ struct SourceChipInfo {
 // "STORNO" for a storno row, else by "source" ("stripe" when absent).
 SourceChipInfo sourceChipInfo(const QString& source, bool storno);
 
+// The name of a refund's intent for a ledger row ("refund/<id>"): one key
+// until the refund row shows in the ledger.
+inline QString refundIntentName(const QString& transactionId) { return QStringLiteral("refund/") + transactionId; }
+
 struct RowState {
     bool settled = false;
     bool storno = false;
@@ -174,6 +178,12 @@ public:
     void _openReceipt(const QString& url);
     QCoro::Task<void> _printLocalReceipt(QString paymentId, QJsonObject transaction);
     QCoro::Task<bool> _showRefundDialog(QJsonObject transaction);
+    // Reads the ledger again and settles a refund of the row whose outcome was not known.
+    QCoro::Task<void> _verifyRefund(QString transactionId);
+    // Where a refund of the row stands: none, "unknown" (sent, outcome not
+    // known: "Esito non confermato" and "Verifica"), "applied" (confirmed,
+    // its row not in the ledger yet). Either way the row offers no new refund.
+    QString refundMark(const QString& transactionId) const;
     QCoro::Task<void> _retryFiscalize(QString id);
     // What a row's menu choice does.
     void runAction(const QString& value, const QJsonObject& transaction);
@@ -198,4 +208,7 @@ private:
     int m_built = 0;
     quint64 m_loadGeneration = 0;
     QSet<QString> m_printing;
+    QString m_verifyingRefund;
+    // The refunds of the session settled by what the ledger read shows.
+    void settleRefunds();
 };

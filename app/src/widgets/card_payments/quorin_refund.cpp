@@ -6,9 +6,13 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/clock.h"
+#include "core/close_hold.h"
 #include "core/http_types.h"
 #include "core/provider_container.h"
+#include "config/api_config.h"
 #include "providers/owner_service_provider.h"
+#include "providers/session_providers.h"
+#include "services/money_intents.h"
 #include "services/owner_service.h"
 #include "utils/api_error_text.h"
 #include "widgets/app_button.h"
@@ -88,29 +92,6 @@ struct RefundAnswer {
     QString error;
 };
 
-// A refusal carries a reply; a time-out or a lost connection does not, and the refund may have gone through.
-RefundAnswer refundFailure(std::exception_ptr error) {
-    RefundAnswer out;
-    try {
-        std::rethrow_exception(error);
-    } catch (const http::HttpError& e) {
-        if (!e.response()) {
-            out.end = RefundEnd::unconfirmed;
-            return out;
-        }
-        const QJsonValue data = e.response()->data;
-        if (data.isObject() && data.toObject().contains(QLatin1String("detail")) && !data.toObject().value(QLatin1String("detail")).isNull())
-            out.error = apiErrorText(error);
-        else
-            out.error = !e.message().isEmpty() ? e.message() : QStringLiteral("errore di rete");
-    } catch (const std::exception&) {
-        out.end = RefundEnd::unconfirmed;
-    } catch (...) {
-        out.end = RefundEnd::unconfirmed;
-    }
-    return out;
-}
-
 // "Totale" / "Parziale".
 class ChoiceChip : public TintedBox {
 public:
@@ -142,6 +123,7 @@ private:
 // The refund dialog's state (its widgets and flags).
 struct RefundForm {
     QString paymentId;
+    QString transactionId;
     double maxAmount = 0;
     bool partial = false;
     QString reason = QStringLiteral("requested_by_customer");
@@ -172,8 +154,8 @@ void refundFormError(RefundForm& f, const QString& text) {
     f.error->setVisible(!text.isEmpty());
 }
 
-QCoro::Task<void> refundSubmit(std::shared_ptr<RefundForm> f, std::shared_ptr<OwnerService> owner, QPointer<QWidget> body,
-                               DialogRoute<QString> route) {
+QCoro::Task<void> refundSubmit(std::shared_ptr<RefundForm> f, std::shared_ptr<ApiClient> api, std::shared_ptr<MoneyIntentStore> store,
+                               QPointer<QWidget> body, DialogRoute<QString> route) {
     if (f->submitting) co_return;
     refundFormError(*f, QString());
     std::optional<qint64> cents;
@@ -187,26 +169,26 @@ QCoro::Task<void> refundSubmit(std::shared_ptr<RefundForm> f, std::shared_ptr<Ow
     }
     f->submitting = true;
     refundFormRefresh(*f);
-    RefundAnswer answer;
-    try {
-        QCoro::Task<QJsonObject> sending = owner->refundPayment(f->paymentId, cents, f->reason);
-        co_await std::move(sending);
-        answer.end = RefundEnd::sent;
-    } catch (...) {
-        answer = refundFailure(std::current_exception());
-    }
+    // Nothing closes the dialog while the refund is on the wire; its outcome
+    // is kept with the session's intents whatever happens to the dialog.
+    core::holdClose(body, true);
+    QCoro::Task<money_intents::Answer> sending =
+        money_intents::send(api, store.get(), QStringLiteral("POST"), ApiConfig::ownerRefundPayment(f->paymentId),
+                            quorin::refundIntentName(f->transactionId), OwnerService::refundBody(cents, f->reason), true);
+    const money_intents::Answer answer = co_await std::move(sending);
     if (!body) co_return;
-    if (answer.end == RefundEnd::sent) {
+    core::holdClose(body, false);
+    if (answer.confirmed()) {
         route.pop(QStringLiteral("sent"));
         co_return;
     }
-    if (answer.end == RefundEnd::unconfirmed) {
+    if (answer.unknown()) {
         route.pop(QStringLiteral("unconfirmed"));
         co_return;
     }
     f->submitting = false;
     refundFormRefresh(*f);
-    refundFormError(*f, answer.error);
+    refundFormError(*f, answer.detail);
 }
 
 }  // namespace
@@ -215,12 +197,15 @@ QCoro::Task<bool> QuorinDataSummary::_showRefundDialog(QJsonObject t) {
     QPointer<QuorinDataSummary> self(this);
     auto form = std::make_shared<RefundForm>();
     form->paymentId = textOf(t, QStringLiteral("local_payment_id"));
+    form->transactionId = textOf(t, QStringLiteral("id"));
+    if (!refundMark(form->transactionId).isEmpty()) co_return false;  // sent already: "Verifica" first
     const QJsonValue amount = t.value(QLatin1String("amount"));
     form->maxAmount = amount.isDouble() && std::isfinite(amount.toDouble()) ? amount.toDouble() : 0.0;
     const QString description = t.value(QLatin1String("description")).isString() ? t.value(QLatin1String("description")).toString()
                                                                                  : QStringLiteral("Pagamento");
     const QString clientLabel = textOf(t, QStringLiteral("client_name"));
-    std::shared_ptr<OwnerService> owner = m_container.read(ownerServiceProvider);
+    std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+    std::shared_ptr<MoneyIntentStore> store = m_container.read(moneyIntentsProvider);
 
     auto* body = new QWidget();
     body->setObjectName(QStringLiteral("refundDialog"));
@@ -313,7 +298,7 @@ QCoro::Task<bool> QuorinDataSummary::_showRefundDialog(QJsonObject t) {
     QPointer<QWidget> bodyRef(body);
     AppDialogOptions<QString> options;
     options.maxWidth = 440;
-    options.actionsBuilder = [form, owner, bodyRef](const DialogRoute<QString>& route) {
+    options.actionsBuilder = [form, api, store, bodyRef](const DialogRoute<QString>& route) {
         std::weak_ptr<RefundForm> weakForm = form;
         auto* cancel = new AppActionButton(QStringLiteral("Annulla"), [weakForm, route] {
             auto f = weakForm.lock();
@@ -323,8 +308,8 @@ QCoro::Task<bool> QuorinDataSummary::_showRefundDialog(QJsonObject t) {
         cancel->setObjectName(QStringLiteral("refundCancel"));
         auto* confirm = new AppActionButton(QStringLiteral("Conferma rimborso"), {}, AppActionVariant::danger);
         confirm->setObjectName(QStringLiteral("refundConfirm"));
-        confirm->setOnPressed([weakForm, owner, bodyRef, route] {
-            if (auto f = weakForm.lock()) refundSubmit(f, owner, bodyRef, route);
+        confirm->setOnPressed([weakForm, api, store, bodyRef, route] {
+            if (auto f = weakForm.lock()) refundSubmit(f, api, store, bodyRef, route);
         });
         form->cancel = cancel;
         form->confirm = confirm;
@@ -336,16 +321,58 @@ QCoro::Task<bool> QuorinDataSummary::_showRefundDialog(QJsonObject t) {
     const std::optional<QString> result = co_await std::move(dialog);
     if (!self) co_return false;
     if (result == QLatin1String("unconfirmed")) {
-        showAppToast(this, QStringLiteral("Esito del rimborso non confermato: controlla le transazioni"), ToastOptions::errorIf(true));
-        _load();
+        // The row says so and offers "Verifica"; no new refund before the ledger answers.
+        showAppToast(this, QStringLiteral("Esito del rimborso non confermato: premi «Verifica» sulla riga"), ToastOptions::errorIf(true));
+        rebuild();
         co_return false;
     }
     if (result != QLatin1String("sent")) co_return false;
+    rebuild();
     showAppToast(this, QString::fromUtf8("Rimborso inviato. La riga di storno apparirà tra pochi secondi."));
     const bool waited = co_await core::Clock::instance().sleepFor(2000, this);
     if (!waited || !self) co_return true;
     _load();
     co_return true;
+}
+
+QString QuorinDataSummary::refundMark(const QString& transactionId) const {
+    if (transactionId.isEmpty()) return QString();
+    const std::shared_ptr<MoneyIntentStore> store = m_container.read(moneyIntentsProvider);
+    const QString name = refundIntentName(transactionId);
+    if (store->unknown(name)) return QStringLiteral("unknown");
+    if (store->applied(name) || store->inFlight(name)) return QStringLiteral("applied");
+    return QString();
+}
+
+void QuorinDataSummary::settleRefunds() {
+    if (!m_payload) return;
+    const std::shared_ptr<MoneyIntentStore> store = m_container.read(moneyIntentsProvider);
+    const QSet<QString> refunded = refundedIds(transfersOf(*m_payload));
+    QSet<QString> listed;
+    for (const QJsonObject& t : transfersOf(*m_payload)) listed.insert(textOf(t, QStringLiteral("id")));
+    for (const QString& name : store->names(QStringLiteral("refund/"))) {
+        const QString id = name.mid(7);
+        if (store->inFlight(name)) continue;
+        if (refunded.contains(id)) {
+            store->resolve(name);  // the refund row is there
+        } else if (store->unknown(name) && id == m_verifyingRefund && listed.contains(id)) {
+            // Asked to verify, and the ledger shows no refund: offered again, with the same key.
+            store->markNotApplied(name);
+            showAppToast(this, QStringLiteral("Verificato: il rimborso non risulta, puoi ripeterlo."));
+        }
+    }
+}
+
+QCoro::Task<void> QuorinDataSummary::_verifyRefund(QString transactionId) {
+    if (refundMark(transactionId) != QLatin1String("unknown")) co_return;
+    QPointer<QuorinDataSummary> self(this);
+    m_verifyingRefund = transactionId;
+    QCoro::Task<void> loading = _load();
+    co_await std::move(loading);
+    if (!self) co_return;
+    m_verifyingRefund.clear();
+    if (refundMark(transactionId).isEmpty() && m_payload && refundedIds(transfersOf(*m_payload)).contains(transactionId))
+        showAppToast(this, QStringLiteral("Verificato: il rimborso risulta registrato."));
 }
 
 QCoro::Task<void> QuorinDataSummary::_retryFiscalize(QString id) {

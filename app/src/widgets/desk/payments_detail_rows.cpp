@@ -55,6 +55,15 @@ RowLook lookOf(const Entry& entry, PaymentsSource source, bool selectionMode, co
     return l;
 }
 
+void markUnconfirmed(RowLook& look) {
+    look.status = QStringLiteral("Esito non confermato");
+    look.statusColor = QColor(0xF5, 0x9E, 0x0B);
+    look.printLabel = QStringLiteral("Verifica");
+    look.printEnabled = true;
+    look.menu.clear();
+    look.voidable = false;
+}
+
 }  // namespace payments_detail
 
 using payments_detail::RowLook;
@@ -100,9 +109,20 @@ void PaymentsListModel::setState(QSet<QString> busy, bool batch, QStringList sel
     Q_EMIT redrawn();
 }
 
+void PaymentsListModel::setUnconfirmed(QSet<QString> ids) {
+    if (ids == m_unconfirmed) return;
+    beginResetModel();
+    m_unconfirmed = std::move(ids);
+    m_looks.assign(size_t(m_rows.size()), std::nullopt);
+    endResetModel();
+}
+
 const RowLook& PaymentsListModel::lookAt(int row) const {
     std::optional<RowLook>& slot = m_looks[size_t(row)];
-    if (!slot) slot = payments_detail::lookOf(*m_rows.at(row), m_source, m_selectionMode, m_now, m_zone);
+    if (!slot) {
+        slot = payments_detail::lookOf(*m_rows.at(row), m_source, m_selectionMode, m_now, m_zone);
+        if (m_unconfirmed.contains(slot->id)) payments_detail::markUnconfirmed(*slot);
+    }
     return *slot;
 }
 

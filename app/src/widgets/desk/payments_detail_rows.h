@@ -34,6 +34,10 @@ public:
     void present(QList<const payments_detail::Entry*> rows, PaymentsSource source, bool selectionMode);
     // Rows that ignore taps: the busy ones, or every row during a batch; the selected ids.
     void setState(QSet<QString> busy, bool batch, QStringList selected);
+    // Rows whose last action has an outcome not known: "Esito non confermato",
+    // "Verifica" in place of the print button, no menu. A change sizes the rows again.
+    void setUnconfirmed(QSet<QString> ids);
+    const QSet<QString>& unconfirmed() const { return m_unconfirmed; }
     const payments_detail::RowLook& lookAt(int row) const;
     bool enabledAt(int row) const;
     bool selectedAt(int row) const;
@@ -51,6 +55,7 @@ private:
     PaymentsSource m_source = PaymentsSource::cash;
     bool m_selectionMode = false;
     QSet<QString> m_busy;
+    QSet<QString> m_unconfirmed;
     bool m_batch = false;
     QStringList m_selected;
     QDateTime m_now;

@@ -4,12 +4,14 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/clock.h"
+#include "core/close_hold.h"
 #include "core/wall_clock.h"
 #include "core/http_types.h"
 #include "core/provider_container.h"
 #include "providers/owner_data_providers.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
+#include "services/money_intents.h"
 #include "utils/api_error_text.h"
 #include "utils/money.h"
 #include "widgets/app_button.h"
@@ -264,10 +266,39 @@ std::optional<QJsonObject> correctionPayload(const QJsonObject& p, const QString
     return out;
 }
 
-QString batchToast(int done, int failed) {
+QString batchToast(int done, int failed, int unknown) {
     QString s = QString::number(done) + QStringLiteral(" annullati");
     if (failed >= 1) s += QStringLiteral(", ") + QString::number(failed) + QStringLiteral(" non riusciti");
+    if (unknown >= 1) s += QStringLiteral(", ") + QString::number(unknown) + QStringLiteral(" da verificare");
     return s + QLatin1Char('.');
+}
+
+QString intentName(const QString& action, const QString& id) { return QStringLiteral("payments/") + action + QLatin1Char('/') + id; }
+
+std::optional<QPair<QString, QString>> intentParts(const QString& name) {
+    if (!name.startsWith(QLatin1String("payments/"))) return std::nullopt;
+    const QString rest = name.mid(9);
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    if (slash <= 0 || slash == rest.size() - 1) return std::nullopt;
+    return QPair<QString, QString>(rest.left(slash), rest.mid(slash + 1));
+}
+
+bool actionApplied(const QString& action, const QJsonObject& before, const QJsonObject& now) {
+    const qint64 creditedBefore = centsOf(before.value(QLatin1String("refunded_amount")));
+    const qint64 creditedNow = centsOf(now.value(QLatin1String("refunded_amount")));
+    if (action == QLatin1String("cancel"))
+        return fieldText(now, "status") == QLatin1String("refunded") && fieldText(before, "status") != QLatin1String("refunded");
+    if (action == QLatin1String("storno")) return creditedNow > creditedBefore;
+    if (action == QLatin1String("revert")) {
+        if (!fieldText(before, "refund_of_payment_id").isEmpty())
+            return fieldText(before, "reverted_by_payment_id").isEmpty() && !fieldText(now, "reverted_by_payment_id").isEmpty();
+        return creditedNow < creditedBefore;
+    }
+    if (action == QLatin1String("edit")) {
+        const QString at = fieldText(now, "edited_at");
+        return !at.isEmpty() && at != fieldText(before, "edited_at");
+    }
+    return false;
 }
 
 }  // namespace payments_detail
@@ -297,26 +328,24 @@ QString paymentsFailure(std::exception_ptr error, const QString& fallback) {
 }
 
 // The answer of one action: none when it went through; the failure text otherwise.
-struct PaymentsOutcome {
-    std::optional<QString> error;
-    QJsonObject reply;
-};
+using PaymentsOutcome = payments_detail::ActionOutcome;
 
-QCoro::Task<PaymentsOutcome> paymentsSend(std::shared_ptr<ApiClient> api, QString method, QString path, QJsonObject body,
-                                          QString fallback) {
+// What a dialog pops when its request was sent and its outcome is not known.
+const QString kPaymentsUnknownMark = QStringLiteral("__outcome_unknown");
+
+// One action of the book sent as its intent: one key for every sending, kept while the outcome is not known.
+QCoro::Task<PaymentsOutcome> paymentsSendIntent(std::shared_ptr<ApiClient> api, std::shared_ptr<MoneyIntentStore> store, QString method,
+                                                QString path, QString intent, QJsonObject body, QString fallback) {
     PaymentsOutcome out;
-    try {
-        http::HttpResponse response;
-        if (method == QLatin1String("PUT")) {
-            QCoro::Task<http::HttpResponse> sending = api->put(path, http::Body(body));
-            response = co_await std::move(sending);
-        } else {
-            QCoro::Task<http::HttpResponse> sending = api->post(path, http::Body(body));
-            response = co_await std::move(sending);
-        }
-        out.reply = response.data.toObject();
-    } catch (...) {
-        out.error = paymentsFailure(std::current_exception(), fallback);
+    QCoro::Task<money_intents::Answer> sending = money_intents::send(api, store.get(), method, path, intent, body);
+    const money_intents::Answer answer = co_await std::move(sending);
+    if (answer.confirmed()) {
+        out.reply = answer.reply;
+    } else if (answer.refused()) {
+        out.error = answer.detail.trimmed().isEmpty() ? fallback : answer.detail;
+    } else {
+        out.unknown = true;
+        out.error = money_intents::unknownTitle();
     }
     co_return out;
 }
@@ -333,14 +362,26 @@ using PaymentsSubmit = std::function<QCoro::Task<PaymentsOutcome>(QJsonObject)>;
 // The confirm button of a dialog that sends its own request: busy while it
 // runs; a refusal stays in the dialog with its text, a success closes it.
 QCoro::Task<void> paymentsDialogSubmit(QPointer<QWidget> body, DialogRoute<QJsonObject> route, PaymentsSubmit submit,
-                                       QJsonObject payload, QPointer<AppActionButton> confirm, QPointer<QLabel> error) {
+                                       QJsonObject payload, QPointer<AppActionButton> confirm, QPointer<QLabel> error,
+                                       QPointer<AppActionButton> dismiss) {
     if (!body || body->property("sending").toBool()) co_return;
     body->setProperty("sending", true);
+    // While the request is on the wire nothing closes the dialog: not the
+    // barrier, Escape, the close control, nor its own "No"/"Annulla".
+    core::holdClose(body, true);
     if (confirm) confirm->setEnabledOverride(false);
+    if (dismiss) dismiss->setEnabledOverride(false);
     QCoro::Task<PaymentsOutcome> sending = submit(payload);
     const PaymentsOutcome outcome = co_await std::move(sending);
     if (!body) co_return;
+    core::holdClose(body, false);
     body->setProperty("sending", false);
+    if (dismiss) dismiss->setEnabledOverride(true);
+    if (outcome.unknown) {
+        // Not a failure: the row says so and offers "Verifica" before anything is sent again.
+        route.pop(QJsonObject{{kPaymentsUnknownMark, true}});
+        co_return;
+    }
     if (outcome.error) {
         if (error) {
             error->setText(*outcome.error);
@@ -406,13 +447,14 @@ QCoro::Task<std::optional<QJsonObject>> showPaymentsReasonDialog(QWidget* contex
     options.actionsBuilder = [=](const DialogRoute<QJsonObject>& route) {
         auto* no = new AppActionButton(QStringLiteral("No"), [route] { route.dismiss(); });
         no->setObjectName(QStringLiteral("paymentsReasonNo"));
+        QPointer<AppActionButton> noRef(no);
         auto* confirm = new AppActionButton(confirmLabel, {}, red ? AppActionVariant::danger : AppActionVariant::primary);
         confirm->setObjectName(QStringLiteral("paymentsReasonConfirm"));
         QPointer<AppActionButton> confirmRef(confirm);
         confirm->setOnPressed([=] {
             const QString note = paymentsReasonOf(reasonRef);
             if (note.size() < 3) return;
-            paymentsDialogSubmit(bodyRef, route, submit, QJsonObject{{QStringLiteral("note"), note}}, confirmRef, errorRef);
+            paymentsDialogSubmit(bodyRef, route, submit, QJsonObject{{QStringLiteral("note"), note}}, confirmRef, errorRef, noRef);
         });
         confirm->setEnabledOverride(false);
         if (reasonRef)
@@ -458,6 +500,7 @@ QCoro::Task<std::optional<QJsonObject>> showPaymentsStornoDialog(QWidget* contex
     options.actionsBuilder = [=](const DialogRoute<QJsonObject>& route) {
         auto* cancel = new AppActionButton(QStringLiteral("Annulla"), [route] { route.dismiss(); });
         cancel->setObjectName(QStringLiteral("paymentsStornoCancel"));
+        QPointer<AppActionButton> cancelRef(cancel);
         auto* confirm = new AppActionButton(QStringLiteral("Registra storno"), {}, AppActionVariant::primary);
         confirm->setObjectName(QStringLiteral("paymentsStornoConfirm"));
         QPointer<AppActionButton> confirmRef(confirm);
@@ -476,7 +519,7 @@ QCoro::Task<std::optional<QJsonObject>> showPaymentsStornoDialog(QWidget* contex
             const QString note = paymentsReasonOf(reasonRef);
             if (!cents || note.size() < 3) return;
             QJsonObject payload{{QStringLiteral("amount"), money::eurosFromCents(*cents)}, {QStringLiteral("note"), note}};
-            paymentsDialogSubmit(bodyRef, route, submit, payload, confirmRef, errorRef);
+            paymentsDialogSubmit(bodyRef, route, submit, payload, confirmRef, errorRef, cancelRef);
         });
         if (amountRef) QObject::connect(amountRef, &QLineEdit::textChanged, confirm, refresh);
         if (reasonRef) QObject::connect(reasonRef, &QLineEdit::textChanged, confirm, refresh);
@@ -551,6 +594,7 @@ QCoro::Task<std::optional<QJsonObject>> showPaymentsEditDialog(QWidget* context,
     options.actionsBuilder = [=](const DialogRoute<QJsonObject>& route) {
         auto* cancel = new AppActionButton(QStringLiteral("Annulla"), [route] { route.dismiss(); });
         cancel->setObjectName(QStringLiteral("paymentsEditCancel"));
+        QPointer<AppActionButton> cancelRef(cancel);
         auto* confirm = new AppActionButton(QStringLiteral("Salva correzione"), {}, AppActionVariant::primary);
         confirm->setObjectName(QStringLiteral("paymentsEditConfirm"));
         QPointer<AppActionButton> confirmRef(confirm);
@@ -562,7 +606,7 @@ QCoro::Task<std::optional<QJsonObject>> showPaymentsEditDialog(QWidget* context,
         confirm->setOnPressed([=] {
             const std::optional<QJsonObject> p = payloadNow();
             if (!p || p->isEmpty()) return;
-            paymentsDialogSubmit(bodyRef, route, submit, *p, confirmRef, errorRef);
+            paymentsDialogSubmit(bodyRef, route, submit, *p, confirmRef, errorRef, cancelRef);
         });
         if (amountRef) QObject::connect(amountRef, &QLineEdit::textChanged, confirm, refresh);
         if (descRef) QObject::connect(descRef, &QLineEdit::textChanged, confirm, refresh);
@@ -581,10 +625,13 @@ QString paymentsPath(const QString& id, const QString& tail) {
     return QStringLiteral("/api/owner/payments/") + QString::fromLatin1(QUrl::toPercentEncoding(id)) + tail;
 }
 
-PaymentsSubmit paymentsSubmitTo(std::shared_ptr<ApiClient> api, QString method, QString path, QJsonObject extra, QString fallback) {
-    return [api, method, path, extra, fallback](QJsonObject body) {
+PaymentsSubmit paymentsSubmitTo(std::shared_ptr<ApiClient> api, std::shared_ptr<MoneyIntentStore> store, QString method, QString path,
+                                QString intent, QJsonObject before, QJsonObject extra, QString fallback) {
+    return [api, store, method, path, intent, before, extra, fallback](QJsonObject body) {
         for (auto it = extra.constBegin(); it != extra.constEnd(); ++it) body.insert(it.key(), it.value());
-        return paymentsSend(api, method, path, body, fallback);
+        // What the row read before: what a later read is compared with (kept by an intent already made).
+        store->begin(intent, before);
+        return paymentsSendIntent(api, store, method, path, intent, body, fallback);
     };
 }
 
@@ -610,8 +657,18 @@ PaymentsDetailSheet::PaymentsDetailSheet(core::ProviderContainer& container, Pay
     m_view = new PaymentsListView(m_model, this);
     outer->addWidget(m_view, 1);
     QPointer<PaymentsDetailSheet> self(this);
+    m_intents = m_container.read(moneyIntentsProvider);
+    // A request sent before this sheet was opened (the window closed while
+    // it ran) keeps its row busy, and marks it when its outcome is not known.
+    QObject::connect(m_intents.get(), &MoneyIntentStore::changed, this, [self](const QString& name) {
+        if (!self || !payments_detail::intentParts(name) || self->m_loading) return;
+        if (self->m_model->unconfirmed() != self->unconfirmedRows()) self->rebuildRows();
+        self->refreshRowState();
+    });
     m_view->onPrint = [self](const QString& id) {
-        if (self) self->_printRow(id);
+        if (!self) return;
+        if (self->rowUnconfirmed(id)) self->_verifyRow(id);
+        else self->_printRow(id);
     };
     m_view->onMenu = [self](const QString& id, const QRect& anchor) {
         if (self) self->openMenu(id, anchor);
@@ -748,12 +805,22 @@ QCoro::Task<void> PaymentsDetailSheet::_load() {
     if (!self || generation != m_generation) co_return;
     m_entries = payments_detail::entriesOf(body, m_source, m_zone);
     m_loading = false;
+    // Actions whose outcome was not known are settled by what the book says now.
+    const QString verifying = m_verifying;
+    const bool wasUnconfirmed = !verifying.isEmpty() && rowUnconfirmed(verifying);
+    const QSet<QString> applied = settleUnknown();
     rebuild();
+    if (!applied.isEmpty()) {
+        showAppToast(this, QStringLiteral("Verificato: l'operazione risulta registrata."));
+        moneyChanged();
+    } else if (wasUnconfirmed && entryOf(verifying)) {
+        showAppToast(this, QStringLiteral("Verificato: l'operazione non risulta registrata, puoi ripeterla."));
+    }
     Q_EMIT changed();
 }
 
 bool PaymentsDetailSheet::startRow(const QString& id) {
-    if (id.isEmpty() || m_busy.contains(id) || m_batch) return false;
+    if (id.isEmpty() || m_busy.contains(id) || m_batch || rowInFlight(id) || rowUnconfirmed(id)) return false;
     m_busy.insert(id);
     refreshRowState();
     return true;
@@ -762,6 +829,49 @@ bool PaymentsDetailSheet::startRow(const QString& id) {
 void PaymentsDetailSheet::endRow(const QString& id) {
     m_busy.remove(id);
     refreshRowState();
+}
+
+bool PaymentsDetailSheet::rowInFlight(const QString& id) const {
+    for (const QString& name : m_intents->names(QStringLiteral("payments/"))) {
+        const auto parts = payments_detail::intentParts(name);
+        if (parts && parts->second == id && m_intents->inFlight(name)) return true;
+    }
+    return false;
+}
+
+bool PaymentsDetailSheet::rowUnconfirmed(const QString& id) const {
+    for (const QString& name : m_intents->names(QStringLiteral("payments/"))) {
+        const auto parts = payments_detail::intentParts(name);
+        if (parts && parts->second == id && m_intents->unknown(name)) return true;
+    }
+    return false;
+}
+
+QSet<QString> PaymentsDetailSheet::unconfirmedRows() const {
+    QSet<QString> out;
+    for (const QString& name : m_intents->names(QStringLiteral("payments/"))) {
+        const auto parts = payments_detail::intentParts(name);
+        if (parts && m_intents->unknown(name)) out.insert(parts->second);
+    }
+    return out;
+}
+
+QSet<QString> PaymentsDetailSheet::settleUnknown() {
+    QSet<QString> applied;
+    for (const QString& name : m_intents->names(QStringLiteral("payments/"))) {
+        const auto parts = payments_detail::intentParts(name);
+        if (!parts || !m_intents->unknown(name)) continue;
+        const payments_detail::Entry* e = entryOf(parts->second);
+        const std::optional<MoneyIntentStore::Intent> intent = m_intents->find(name);
+        if (!e || !intent) continue;
+        if (payments_detail::actionApplied(parts->first, intent->before, e->data)) {
+            m_intents->resolve(name);
+            applied.insert(parts->second);
+        } else {
+            m_intents->markNotApplied(name);
+        }
+    }
+    return applied;
 }
 
 void PaymentsDetailSheet::moneyChanged() { m_container.invalidate(ownerDashboardBundleProvider); }
@@ -773,6 +883,27 @@ void PaymentsDetailSheet::runAction(const QString& id, const QString& value) {
     else if (value == QLatin1String("revert_storno")) _revertRow(id, true);
     else if (value == QLatin1String("edit")) _editRow(id);
     else if (value == QLatin1String("print")) _printRow(id);
+    else if (value == QLatin1String("verify")) _verifyRow(id);
+}
+
+PaymentsSubmit PaymentsDetailSheet::submitFor(const QString& action, const QString& id, const QString& method, const QString& tail,
+                                              QJsonObject extra, const QString& fallback) {
+    const payments_detail::Entry* e = entryOf(id);
+    return paymentsSubmitTo(m_container.read(apiClientProvider), m_intents, method, paymentsPath(id, tail),
+                            payments_detail::intentName(action, id), e ? e->data : QJsonObject(), std::move(extra), fallback);
+}
+
+// A dialog's answer: true when it went through; an outcome not known marks the row.
+bool PaymentsDetailSheet::finishAction(const QString& id, const std::optional<QJsonObject>& reply) {
+    endRow(id);
+    if (!reply) return false;
+    if (reply->value(kPaymentsUnknownMark).toBool()) {
+        showAppToast(this, money_intents::unknownTitle() + QStringLiteral(": premi «Verifica» sulla riga prima di ripetere."),
+                     ToastOptions::errorIf(true));
+        rebuild();
+        return false;
+    }
+    return true;
 }
 
 QCoro::Task<void> PaymentsDetailSheet::_cancelRow(QString id) {
@@ -793,15 +924,14 @@ QCoro::Task<void> PaymentsDetailSheet::_cancelRow(QString id) {
                      QStringLiteral(". Come su un ricevutario cartaceo: si annulla, non si corregge.");
     const QString warning = linked ? QStringLiteral("L'abbonamento collegato verrà cancellato.") : QString();
     QJsonObject extra{{QStringLiteral("undo_subscription"), true}};
-    PaymentsSubmit submit = paymentsSubmitTo(m_container.read(apiClientProvider), QStringLiteral("POST"),
-                                             paymentsPath(id, QStringLiteral("/cancel")), extra, QStringLiteral("Errore di rete"));
+    PaymentsSubmit submit = submitFor(QStringLiteral("cancel"), id, QStringLiteral("POST"), QStringLiteral("/cancel"), extra,
+                                      QStringLiteral("Errore di rete"));
     QCoro::Task<std::optional<QJsonObject>> asking =
         showPaymentsReasonDialog(this, QStringLiteral("Annullare il pagamento?"), message, warning, QStringLiteral("Annulla pagamento"),
                                  true, submit);
     const std::optional<QJsonObject> reply = co_await std::move(asking);
     if (!self) co_return;
-    endRow(id);
-    if (!reply) co_return;
+    if (!finishAction(id, reply)) co_return;
     QString text = fieldText(*reply, "message");
     if (text.isEmpty()) text = QStringLiteral("Pagamento annullato.");
     const QString code = fieldText(*reply, "credit_note_code");
@@ -812,13 +942,13 @@ QCoro::Task<void> PaymentsDetailSheet::_cancelRow(QString id) {
 }
 
 QCoro::Task<void> PaymentsDetailSheet::_cancelSelected() {
-    const QStringList ids = m_selected;
+    QStringList ids = m_selected;
+    ids.removeIf([this](const QString& id) { return rowInFlight(id) || rowUnconfirmed(id); });
     if (ids.isEmpty() || m_batch || !m_busy.isEmpty()) co_return;
     QPointer<PaymentsDetailSheet> self(this);
     const int n = int(ids.size());
     m_batch = true;
     rebuild();
-    std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
     // The dialog only asks for the reason; the requests follow one by one.
     PaymentsSubmit takeReason = [](QJsonObject body) { return paymentsEcho(std::move(body)); };
     QCoro::Task<std::optional<QJsonObject>> asking = showPaymentsReasonDialog(
@@ -832,19 +962,20 @@ QCoro::Task<void> PaymentsDetailSheet::_cancelSelected() {
         rebuild();
         co_return;
     }
-    int done = 0, failed = 0;
+    int done = 0, failed = 0, unknown = 0;
     for (const QString& id : ids) {
         QJsonObject body{{QStringLiteral("undo_subscription"), true}, {QStringLiteral("note"), reason->value(QLatin1String("note"))}};
-        QCoro::Task<PaymentsOutcome> sending =
-            paymentsSend(api, QStringLiteral("POST"), paymentsPath(id, QStringLiteral("/cancel")), body, QStringLiteral("Errore di rete"));
+        PaymentsSubmit submit = submitFor(QStringLiteral("cancel"), id, QStringLiteral("POST"), QStringLiteral("/cancel"), QJsonObject(),
+                                          QStringLiteral("Errore di rete"));
+        QCoro::Task<PaymentsOutcome> sending = submit(body);
         const PaymentsOutcome outcome = co_await std::move(sending);
         if (!self) co_return;
-        (outcome.error ? failed : done) += 1;
+        (outcome.unknown ? unknown : outcome.error ? failed : done) += 1;
     }
     m_batch = false;
     m_selected.clear();
     m_selectionMode = false;
-    showAppToast(this, payments_detail::batchToast(done, failed), ToastOptions::errorIf(failed > 0 && done == 0));
+    showAppToast(this, payments_detail::batchToast(done, failed, unknown), ToastOptions::errorIf((failed > 0 || unknown > 0) && done == 0));
     if (done > 0) moneyChanged();
     _load();
 }
@@ -854,13 +985,12 @@ QCoro::Task<void> PaymentsDetailSheet::_stornoRow(QString id) {
     if (!e || !startRow(id)) co_return;
     QPointer<PaymentsDetailSheet> self(this);
     const qint64 maxCents = payments_detail::stornoMaxCents(payments_detail::flagsOf(e->data, core::currentDateTime()));
-    PaymentsSubmit submit = paymentsSubmitTo(m_container.read(apiClientProvider), QStringLiteral("POST"),
-                                             paymentsPath(id, QStringLiteral("/storno")), QJsonObject(), QStringLiteral("Storno non riuscito"));
+    PaymentsSubmit submit = submitFor(QStringLiteral("storno"), id, QStringLiteral("POST"), QStringLiteral("/storno"), QJsonObject(),
+                                      QStringLiteral("Storno non riuscito"));
     QCoro::Task<std::optional<QJsonObject>> asking = showPaymentsStornoDialog(this, maxCents, submit);
     const std::optional<QJsonObject> reply = co_await std::move(asking);
     if (!self) co_return;
-    endRow(id);
-    if (!reply) co_return;
+    if (!finishAction(id, reply)) co_return;
     const QString text = fieldText(*reply, "message");
     showAppToast(this, text.isEmpty() ? QStringLiteral("Storno registrato.") : text);
     moneyChanged();
@@ -879,14 +1009,13 @@ QCoro::Task<void> PaymentsDetailSheet::_revertRow(QString id, bool creditNote) {
                    : QStringLiteral("Vengono registrate righe di ripristino per ogni storno di questo pagamento. Annullamento, note di credito e "
                                     "ripristini restano tutti in elenco, come su un ricevutario. Un abbonamento cancellato dall'annullamento "
                                     "viene riattivato.");
-    PaymentsSubmit submit = paymentsSubmitTo(m_container.read(apiClientProvider), QStringLiteral("POST"),
-                                             paymentsPath(id, QStringLiteral("/revert")), QJsonObject(), QStringLiteral("Ripristino non riuscito"));
+    PaymentsSubmit submit = submitFor(QStringLiteral("revert"), id, QStringLiteral("POST"), QStringLiteral("/revert"), QJsonObject(),
+                                      QStringLiteral("Ripristino non riuscito"));
     QCoro::Task<std::optional<QJsonObject>> asking = showPaymentsReasonDialog(
         this, title, message, QString(), creditNote ? QStringLiteral("Annulla storno") : QStringLiteral("Ripristina"), false, submit);
     const std::optional<QJsonObject> reply = co_await std::move(asking);
     if (!self) co_return;
-    endRow(id);
-    if (!reply) co_return;
+    if (!finishAction(id, reply)) co_return;
     const QString text = fieldText(*reply, "message");
     showAppToast(this, text.isEmpty() ? QStringLiteral("Ripristino registrato.") : text);
     moneyChanged();
@@ -897,16 +1026,29 @@ QCoro::Task<void> PaymentsDetailSheet::_editRow(QString id) {
     const payments_detail::Entry* e = entryOf(id);
     if (!e || !startRow(id)) co_return;
     QPointer<PaymentsDetailSheet> self(this);
-    PaymentsSubmit submit = paymentsSubmitTo(m_container.read(apiClientProvider), QStringLiteral("PUT"), paymentsPath(id, QString()),
-                                             QJsonObject(), QStringLiteral("Modifica non riuscita"));
+    PaymentsSubmit submit =
+        submitFor(QStringLiteral("edit"), id, QStringLiteral("PUT"), QString(), QJsonObject(), QStringLiteral("Modifica non riuscita"));
     QCoro::Task<std::optional<QJsonObject>> asking = showPaymentsEditDialog(this, e->data, m_zone, submit);
     const std::optional<QJsonObject> reply = co_await std::move(asking);
     if (!self) co_return;
-    endRow(id);
-    if (!reply) co_return;
+    if (!finishAction(id, reply)) co_return;
     showAppToast(this, QStringLiteral("Pagamento corretto."));
     moneyChanged();
     _load();
+}
+
+QCoro::Task<void> PaymentsDetailSheet::_verifyRow(QString id) {
+    if (!rowUnconfirmed(id) || m_busy.contains(id) || m_batch) co_return;
+    QPointer<PaymentsDetailSheet> self(this);
+    m_verifying = id;
+    m_busy.insert(id);
+    refreshRowState();
+    QCoro::Task<void> loading = _load();
+    co_await std::move(loading);
+    if (!self) co_return;
+    m_busy.remove(id);
+    m_verifying.clear();
+    refreshRowState();
 }
 
 QCoro::Task<void> PaymentsDetailSheet::_printRow(QString id) {
@@ -1055,11 +1197,19 @@ void PaymentsDetailSheet::rebuildRows() {
     const bool list = !m_loading && !m_loadError && !visible.isEmpty();
     m_stateHost->setVisible(!list);
     m_view->setVisible(list);
+    m_model->setUnconfirmed(unconfirmedRows());
     m_model->present(visible, m_source, m_selectionMode);
     refreshRowState();
 }
 
-void PaymentsDetailSheet::refreshRowState() { m_model->setState(m_busy, m_batch, m_selected); }
+void PaymentsDetailSheet::refreshRowState() {
+    QSet<QString> busy = m_busy;
+    for (const QString& name : m_intents->names(QStringLiteral("payments/"))) {
+        const auto parts = payments_detail::intentParts(name);
+        if (parts && m_intents->inFlight(name)) busy.insert(parts->second);
+    }
+    m_model->setState(busy, m_batch, m_selected);
+}
 
 QCoro::Task<void> showPaymentsDetailSheet(QWidget* context, core::ProviderContainer& container, PaymentsSource source) {
     if (!context) co_return;

@@ -26,11 +26,14 @@
 #include <QRect>
 #include <QTimeZone>
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
 class AppActionButton;
+class MoneyIntentStore;
 class PaymentsListModel;
 class QLabel;
 class PaymentsListView;
@@ -110,8 +113,24 @@ QString normaliseMethod(const QString& method);
 std::optional<QJsonObject> correctionPayload(const QJsonObject& payment, const QString& amountText, const QString& method,
                                              const QString& description, const std::optional<QDate>& paidOn,
                                              const QTimeZone& zone);
-// "2 annullati, 1 non riusciti.", "3 annullati.".
-QString batchToast(int done, int failed);
+// "2 annullati, 1 non riusciti.", "3 annullati.", "1 annullati, 1 da verificare.".
+QString batchToast(int done, int failed, int unknown = 0);
+// The name of an action's intent on a payment ("payments/storno/<id>"): one
+// idempotency key per action and payment until the backend settled it.
+QString intentName(const QString& action, const QString& id);
+// An intent name's action and payment id; none for another name.
+std::optional<QPair<QString, QString>> intentParts(const QString& name);
+// Whether the record read now shows that an action ("cancel", "storno",
+// "revert", "edit") asked of the record read before it was applied.
+bool actionApplied(const QString& action, const QJsonObject& before, const QJsonObject& now);
+
+// The answer of one action: error none when it went through; unknown when
+// it was sent and no answer says whether it was applied.
+struct ActionOutcome {
+    std::optional<QString> error;
+    QJsonObject reply;
+    bool unknown = false;
+};
 
 // What one row shows and offers.
 struct RowLook {
@@ -134,6 +153,9 @@ struct RowLook {
     QString icon;  // asset name of the row's tile
 };
 RowLook lookOf(const Entry& entry, PaymentsSource source, bool selectionMode, const QDateTime& now, const QTimeZone& zone);
+// The look of a row whose last action has an outcome not known: "Esito non
+// confermato", "Verifica" in place of "Stampa", no other action.
+void markUnconfirmed(RowLook& look);
 
 }  // namespace payments_detail
 
@@ -151,7 +173,12 @@ public:
     bool selectionMode() const { return m_selectionMode; }
     QStringList selected() const { return m_selected; }
     bool batchRunning() const { return m_batch; }
-    bool rowBusy(const QString& id) const { return m_busy.contains(id); }
+    bool rowBusy(const QString& id) const { return m_busy.contains(id) || rowInFlight(id); }
+    // A request of the row is on the wire (perhaps sent by a sheet closed since).
+    bool rowInFlight(const QString& id) const;
+    // An action of the row was sent and its outcome is not known: the row says
+    // "Esito non confermato" and offers "Verifica" instead of its actions.
+    bool rowUnconfirmed(const QString& id) const;
     // The list of the rows shown (model/view); hidden while loading, on an error or with no rows.
     PaymentsListView* listView() const { return m_view; }
     // What the rows shown now read and offer, in order.
@@ -171,7 +198,9 @@ public:
     QCoro::Task<void> _revertRow(QString id, bool creditNote);
     QCoro::Task<void> _editRow(QString id);
     QCoro::Task<void> _printRow(QString id);
-    // Runs a row's menu entry ("cancel", "storno", "restore", "revert_storno", "edit").
+    // Reads the book again and settles the row's actions whose outcome was not known.
+    QCoro::Task<void> _verifyRow(QString id);
+    // Runs a row's menu entry ("cancel", "storno", "restore", "revert_storno", "edit", "print", "verify").
     void runAction(const QString& id, const QString& value);
     // A long press on a row: selection mode on when it is off, then the row toggled.
     void longPress(const QString& id);
@@ -188,6 +217,13 @@ private:
     const payments_detail::Entry* entryOf(const QString& id) const;
     bool startRow(const QString& id);
     void endRow(const QString& id);
+    QSet<QString> unconfirmedRows() const;
+    // Resolves the intents not known whose record now shows them applied (their ids),
+    // and marks the others not applied (offered again with the same key).
+    QSet<QString> settleUnknown();
+    std::function<QCoro::Task<payments_detail::ActionOutcome>(QJsonObject)> submitFor(const QString& action, const QString& id, const QString& method,
+                                                                             const QString& tail, QJsonObject extra, const QString& fallback);
+    bool finishAction(const QString& id, const std::optional<QJsonObject>& reply);
     void moneyChanged();
     void rebuild();
     void rebuildRows();
@@ -204,6 +240,8 @@ private:
     bool m_selectionMode = false;
     QStringList m_selected;
     QSet<QString> m_busy;
+    std::shared_ptr<MoneyIntentStore> m_intents;
+    QString m_verifying;
     bool m_batch = false;
     int m_generation = 0;
     QVBoxLayout* m_top = nullptr;

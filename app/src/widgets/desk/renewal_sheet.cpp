@@ -14,6 +14,7 @@
 #include "providers/session_providers.h"
 #include "services/api_client.h"
 #include "services/desk_terminal_wait.h"
+#include "services/money_intents.h"
 #include "services/owner_service.h"
 #include "utils/api_error_text.h"
 #include "utils/idempotency_key.h"
@@ -476,6 +477,7 @@ QCoro::Task<void> RenewalSheet::_startPosPayment(QJsonObject plan) {
     const std::optional<QString> key = m_terminalKey;
     std::shared_ptr<OwnerService> service = m_service;
     QJsonObject reply;
+    m_creatingPayment = true;
     try {
         QCoro::Task<QJsonObject> creating = service->processTerminalPayment(currency, description, metadata, cents, key);
         reply = co_await std::move(creating);
@@ -485,20 +487,33 @@ QCoro::Task<void> RenewalSheet::_startPosPayment(QJsonObject plan) {
         const std::exception_ptr error = std::current_exception();
         const QString text = stripeErrorMessage(error);
         if (!self) co_return;
-        if (renewalRefused(error)) m_terminalKey.reset();
+        m_creatingPayment = false;
+        const bool refused = renewalRefused(error);
+        if (refused) m_terminalKey.reset();  // nothing was put on the reader
+        if (m_cancelling) {
+            m_cancelling = false;
+            // A refusal put nothing on the reader. A lost reply may have: the
+            // key is kept, and "Riprova" asks for the same payment again.
+            if (refused) setStep(Step::summary);
+            else fail(money_intents::unknownTitle() + QStringLiteral(": il pagamento potrebbe essere sul terminale. ") + text);
+            co_return;
+        }
         if (m_step == Step::posWaiting) fail(text);
         co_return;
     }
     if (!self) co_return;
+    m_creatingPayment = false;
     const QString id = json::textOf(reply.value(QLatin1String("payment_intent_id")));
     m_wait->begin(id);
     m_isTestMode = reply.value(QLatin1String("is_test_mode")) == QJsonValue(true);
-    if (m_step != Step::posWaiting) {
-        // "Annulla pagamento" came while the payment was being created: take it off the reader now.
-        QCoro::Task<DeskTerminalWait::Cancelled> cancelling = m_wait->cancel();
-        co_await std::move(cancelling);
+    if (m_cancelling) {
+        // "Annulla pagamento" came while the payment was being created: taken
+        // off the reader now, and followed until the reader says what happened.
+        QCoro::Task<void> settling = _settleCancel();
+        co_await std::move(settling);
         co_return;
     }
+    if (m_step != Step::posWaiting) co_return;
     rebuild();
     _followPos();
 }
@@ -546,13 +561,26 @@ QCoro::Task<void> RenewalSheet::_checkAgain() {
 }
 
 QCoro::Task<void> RenewalSheet::_cancelPosPayment() {
-    QPointer<RenewalSheet> self(this);
+    if (m_cancelling) co_return;
     m_wait->stop();
     m_unverified = false;
-    setStep(Step::summary);
+    m_error.reset();
+    // The terminal view stays, with a spinner, until the reader answered the
+    // cancel: the summary and "Conferma" come back only for a payment that
+    // is off the reader.
+    m_cancelling = true;
+    setStep(Step::posWaiting);
+    if (m_creatingPayment) co_return;  // cancelled as soon as the payment exists (_startPosPayment)
+    QCoro::Task<void> settling = _settleCancel();
+    co_await std::move(settling);
+}
+
+QCoro::Task<void> RenewalSheet::_settleCancel() {
+    QPointer<RenewalSheet> self(this);
     QCoro::Task<DeskTerminalWait::Cancelled> cancelling = m_wait->cancel();
     const DeskTerminalWait::Cancelled outcome = co_await std::move(cancelling);
     if (!self) co_return;
+    m_cancelling = false;
     if (outcome == DeskTerminalWait::Cancelled::succeeded) {
         // The card was read before the cancel reached the reader: the renewal is recorded for it.
         QCoro::Task<void> renewing = _renewForCharge();
@@ -561,8 +589,10 @@ QCoro::Task<void> RenewalSheet::_cancelPosPayment() {
     }
     if (outcome != DeskTerminalWait::Cancelled::unsure) {
         m_terminalKey.reset();
+        setStep(Step::summary);
         co_return;
     }
+    // Neither cancelled nor paid as far as anyone knows: the terminal view with "Verifica".
     _cancelUnsure();
     setStep(Step::posWaiting);
 }
@@ -785,7 +815,7 @@ QCoro::Task<void> RenewalSheet::_retry() {
 QCoro::Task<void> RenewalSheet::askToLeave() {
     const bool waiting = m_step == Step::posWaiting && m_wait->paymentIntentId();
     const bool charged = m_chargedIntent.has_value();
-    if (m_asking || !(waiting || charged)) co_return;
+    if (m_asking || m_cancelling || m_creatingPayment || !(waiting || charged)) co_return;
     QPointer<RenewalSheet> self(this);
     m_asking = true;
     const QString text = waiting ? QStringLiteral("Il terminale sta aspettando la carta. Annullare il pagamento e chiudere?")
@@ -832,7 +862,7 @@ QCoro::Task<void> RenewalSheet::askToLeave() {
 
 void RenewalSheet::rebuild() {
     const bool waitingOnReader = m_step == Step::posWaiting && m_wait->paymentIntentId().has_value();
-    const bool hold = waitingOnReader || m_chargedIntent.has_value() || m_step == Step::processing;
+    const bool hold = waitingOnReader || m_chargedIntent.has_value() || m_step == Step::processing || m_cancelling || m_creatingPayment;
     core::holdClose(this, hold);
     if (hold) {
         QPointer<RenewalSheet> self(this);
@@ -975,6 +1005,12 @@ QWidget* RenewalSheet::buildPosStep() {
             column->addWidget(renewalCentred(*m_error, 12.5, 500, record_kit::mutedText(), QStringLiteral("renewalPosNote")));
         column->addWidget(renewalCentred(QStringLiteral("Il terminale non ha ancora confermato il pagamento."), 12.5, 500,
                                          record_kit::mutedText(), QStringLiteral("renewalPosLine")));
+        return view;
+    }
+    if (m_cancelling) {
+        column->addWidget(renewalCentred(QString::fromUtf8("Annullamento in corso sul terminale…"), 13.5, 600, record_kit::mutedText(),
+                                         QStringLiteral("renewalPosCancelling")));
+        column->addWidget(new KitSpinner(20, AppColors::primary(), 2.5), 0, Qt::AlignCenter);
         return view;
     }
     column->addWidget(renewalCentred(QStringLiteral("Avvicina la carta al lettore POS"), 13.5, 500, record_kit::mutedText(),
@@ -1123,12 +1159,13 @@ void RenewalSheet::buildFooter() {
         break;
     }
     case Step::posWaiting: {
+        if (m_cancelling) break;  // nothing to press while the reader answers the cancel
         cancelPayment([self] {
             if (self) self->_cancelPosPayment();
         });
         if (m_unverified)
-            m_footer->addWidget(button(QStringLiteral("Controlla di nuovo"), QStringLiteral("renewalCheckAgain"),
-                                       AppActionVariant::primary, [self] {
+            m_footer->addWidget(button(m_error ? money_intents::verifyLabel() : QStringLiteral("Controlla di nuovo"),
+                                       QStringLiteral("renewalCheckAgain"), AppActionVariant::primary, [self] {
                                            if (self) self->_checkAgain();
                                        }));
         break;

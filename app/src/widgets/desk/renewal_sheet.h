@@ -76,6 +76,8 @@ public:
     bool renewalPendingAfterCharge() const { return m_chargedIntent.has_value(); }
     // The terminal did not answer within its wait.
     bool terminalUnverified() const { return m_unverified; }
+    // "Annulla pagamento" was pressed and the reader has not answered yet.
+    bool cancellingOnTerminal() const { return m_cancelling; }
 
     void selectPlan(const QJsonObject& plan);
     void setMethod(const QString& method);
@@ -100,6 +102,9 @@ private:
     // The card went through: the renewal for that payment.
     QCoro::Task<void> _renewForCharge();
     void _terminalCanceled();
+    // Cancels the payment on the reader and follows the answer: off the
+    // reader (summary), read meanwhile (renewed), or unsure ("Verifica").
+    QCoro::Task<void> _settleCancel();
     // The reader neither dropped nor settled the payment.
     void _cancelUnsure();
     QCoro::Task<void> _startQrCheckout(QJsonObject plan);
@@ -153,6 +158,8 @@ private:
     int m_qrSeq = 0;
     bool m_submitting = false;
     bool m_asking = false;
+    bool m_creatingPayment = false;  // the terminal payment's creation is on the wire
+    bool m_cancelling = false;       // "Annulla pagamento" waits for the reader's answer
     // The charge on its way: one key for the renewal request and one for the terminal payment.
     std::optional<QString> m_renewKey;
     std::optional<QString> m_terminalKey;

@@ -1,0 +1,130 @@
+#include "services/money_intents.h"
+
+#include "core/http_types.h"
+#include "services/api_client.h"
+#include "utils/api_error_text.h"
+#include "utils/idempotency_key.h"
+
+#include <algorithm>
+
+namespace money_intents {
+
+Answer answerOfFailure(std::exception_ptr error) {
+    Answer a;
+    a.outcome = Outcome::unknown;
+    a.detail = apiErrorText(error);
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const http::HttpError& e) {
+        a.status = e.statusCode();
+        if (a.status && *a.status >= 400 && *a.status < 500 && *a.status != 408 && *a.status != 429) {
+            a.outcome = Outcome::refused;
+            if (const std::optional<QString> detail = apiErrorDetail(error)) a.detail = *detail;
+        }
+    } catch (...) {
+    }
+    if (a.detail.trimmed().isEmpty()) a.detail = QStringLiteral("Errore di rete");
+    return a;
+}
+
+}  // namespace money_intents
+
+MoneyIntentStore::MoneyIntentStore(QObject* parent) : QObject(parent) {}
+
+const MoneyIntentStore::Intent& MoneyIntentStore::begin(const QString& name, const QJsonObject& before) {
+    auto it = m_intents.find(name);
+    if (it == m_intents.end()) {
+        Intent intent;
+        intent.name = name;
+        intent.key = generateIdempotencyKey();
+        intent.before = before;
+        it = m_intents.insert(name, intent);
+        Q_EMIT changed(name);
+    }
+    return *it;
+}
+
+std::optional<MoneyIntentStore::Intent> MoneyIntentStore::find(const QString& name) const {
+    const auto it = m_intents.constFind(name);
+    if (it == m_intents.constEnd()) return std::nullopt;
+    return *it;
+}
+
+MoneyIntentStore::State MoneyIntentStore::state(const QString& name) const {
+    const auto it = m_intents.constFind(name);
+    return it == m_intents.constEnd() ? State::ready : it->state;
+}
+
+QStringList MoneyIntentStore::names(const QString& prefix) const {
+    QStringList out;
+    for (auto it = m_intents.constBegin(); it != m_intents.constEnd(); ++it)
+        if (it.key().startsWith(prefix)) out.append(it.key());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void MoneyIntentStore::markSending(const QString& name, const QJsonObject& body) {
+    auto it = m_intents.find(name);
+    if (it == m_intents.end()) return;
+    it->state = State::inFlight;
+    it->body = body;
+    ++it->sendings;
+    Q_EMIT changed(name);
+}
+
+void MoneyIntentStore::markUnknown(const QString& name) {
+    auto it = m_intents.find(name);
+    if (it == m_intents.end()) return;
+    it->state = State::unknown;
+    Q_EMIT changed(name);
+}
+
+void MoneyIntentStore::markNotApplied(const QString& name) {
+    auto it = m_intents.find(name);
+    if (it == m_intents.end()) return;
+    it->state = State::ready;
+    Q_EMIT changed(name);
+}
+
+void MoneyIntentStore::markApplied(const QString& name) {
+    auto it = m_intents.find(name);
+    if (it == m_intents.end()) return;
+    it->state = State::applied;
+    Q_EMIT changed(name);
+}
+
+void MoneyIntentStore::resolve(const QString& name) {
+    if (m_intents.remove(name) > 0) Q_EMIT changed(name);
+}
+
+namespace money_intents {
+
+QCoro::Task<Answer> send(std::shared_ptr<ApiClient> api, MoneyIntentStore* store, QString method, QString path, QString intent,
+                         QJsonObject body, bool keepApplied) {
+    const QString key = store->begin(intent).key;
+    store->markSending(intent, body);
+    QJsonObject sent = body;
+    sent.insert(QStringLiteral("idempotency_key"), key);
+    Answer answer;
+    try {
+        http::HttpResponse response;
+        if (method == QLatin1String("PUT")) {
+            QCoro::Task<http::HttpResponse> sending = api->put(path, http::Body(sent));
+            response = co_await std::move(sending);
+        } else {
+            QCoro::Task<http::HttpResponse> sending = api->post(path, http::Body(sent));
+            response = co_await std::move(sending);
+        }
+        answer.outcome = Outcome::confirmed;
+        answer.status = response.statusCode;
+        answer.reply = response.data.toObject();
+    } catch (...) {
+        answer = answerOfFailure(std::current_exception());
+    }
+    if (answer.unknown()) store->markUnknown(intent);
+    else if (answer.confirmed() && keepApplied) store->markApplied(intent);
+    else store->resolve(intent);
+    co_return answer;
+}
+
+}  // namespace money_intents

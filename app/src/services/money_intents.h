@@ -1,0 +1,121 @@
+#pragma once
+// Money actions that must reach the backend exactly once: a charge, a
+// renewal, a refund, a credit note, a recorded payment. Each intent (this
+// credit note on this payment, this renewal of this member) gets one
+// idempotency key when the person starts it, and keeps it through every
+// sending until the backend confirmed or refused it for good.
+//
+// What a sending ends as:
+//  - confirmed: a 2xx answer;
+//  - refused: a 4xx other than 408 and 429 (the backend says why, "detail");
+//    nothing was recorded, so the key ends with it;
+//  - unknown: no answer (a lost reply, a dropped connection, a time-out),
+//    a 5xx, 408 or 429 after the request went out. The backend may have
+//    applied it: the intent stays "not confirmed" with its key until a read
+//    of the backend shows whether it was applied (resolve) or not
+//    (notApplied: offered again, with the same key).
+//
+//   MoneyIntentStore& store = *container.read(moneyIntentsProvider);
+//   const money_intents::Answer a = co_await money_intents::send(api, store, "POST", path, "storno/p1", body);
+//   if (a.unknown()) … show "Esito non confermato" with "Verifica"
+//
+// One store per session (providers/session_providers.h): it outlives the
+// dialogs and sheets, so a closed sheet and a reopened one see the same
+// pending intent.
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class ApiClient;
+
+namespace money_intents {
+
+enum class Outcome { confirmed, refused, unknown };
+
+struct Answer {
+    Outcome outcome = Outcome::unknown;
+    QJsonObject reply;          // confirmed: the answer's body (an object, or {} for none)
+    QString detail;             // refused: the backend's reason; unknown: what went wrong
+    std::optional<int> status;  // the HTTP status, when one came back
+    bool confirmed() const { return outcome == Outcome::confirmed; }
+    bool refused() const { return outcome == Outcome::refused; }
+    bool unknown() const { return outcome == Outcome::unknown; }
+};
+
+// How a failed sending counts (see the top of this file).
+Answer answerOfFailure(std::exception_ptr error);
+
+// The title and the short text of an outcome that is not known.
+inline QString unknownTitle() { return QStringLiteral("Esito non confermato"); }
+inline QString verifyLabel() { return QStringLiteral("Verifica"); }
+
+}  // namespace money_intents
+
+// The intents of a session that are sent and not yet settled for good.
+class MoneyIntentStore : public QObject {
+    Q_OBJECT
+public:
+    enum class State {
+        ready,     // made, not sent yet, or shown by the backend as not applied (sent again with the same key)
+        inFlight,  // a request is on the wire
+        unknown,   // sent, and nobody knows yet whether the backend applied it
+        applied,   // confirmed, and kept until a read shows it (a refund row that follows later)
+    };
+    struct Intent {
+        QString name;
+        QString key;
+        State state = State::ready;
+        QJsonObject body;    // what was sent last (without the key)
+        QJsonObject before;  // what the caller read before sending (to tell afterwards whether it was applied)
+        int sendings = 0;
+    };
+
+    explicit MoneyIntentStore(QObject* parent = nullptr);
+
+    // The intent of that name, made now (with a new key) when there is none.
+    const Intent& begin(const QString& name, const QJsonObject& before = {});
+    std::optional<Intent> find(const QString& name) const;
+    bool contains(const QString& name) const { return m_intents.contains(name); }
+    State state(const QString& name) const;
+    bool inFlight(const QString& name) const { return state(name) == State::inFlight; }
+    bool unknown(const QString& name) const { return contains(name) && state(name) == State::unknown; }
+    bool applied(const QString& name) const { return contains(name) && state(name) == State::applied; }
+    // The names that start with prefix, sorted.
+    QStringList names(const QString& prefix = QString()) const;
+
+    // Sending: in flight with this body; then one of the three ends.
+    void markSending(const QString& name, const QJsonObject& body);
+    void markUnknown(const QString& name);
+    // The backend shows it was not applied: ready again, the key kept.
+    void markNotApplied(const QString& name);
+    // Confirmed, kept until the caller saw it in a read (then resolve).
+    void markApplied(const QString& name);
+    // Confirmed or refused for good: the intent and its key end.
+    void resolve(const QString& name);
+
+Q_SIGNALS:
+    void changed(const QString& name);
+
+private:
+    QHash<QString, Intent> m_intents;
+};
+
+namespace money_intents {
+
+// Sends body (with the intent's "idempotency_key") by method to path and
+// settles the intent from the answer: confirmed and refused end it, unknown
+// keeps it. The intent is begun when it is not there. The store must outlive
+// the call (it is the session's). keepApplied: a confirmed intent stays, as
+// applied, until the caller resolves it (what it asked shows in a read later).
+QCoro::Task<Answer> send(std::shared_ptr<ApiClient> api, MoneyIntentStore* store, QString method, QString path, QString intent,
+                         QJsonObject body, bool keepApplied = false);
+
+}  // namespace money_intents
