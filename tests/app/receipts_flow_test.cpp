@@ -100,10 +100,9 @@ TEST_F(ReceiptsFlowTest, TheDeskSetsItsPrinterFiltersTheArchiveAndPrintsAReceipt
         ASSERT_TRUE(until([&] { return preview->blackAndWhite() && !preview->busy() && preview->pagesShown() == 1; }));
         keep(QStringLiteral("receipts-preview-bw"));
         QTemporaryDir downloads;
-        qputenv("XDG_DOWNLOAD_DIR", downloads.path().toUtf8());
+        const testsupport::ScopedDownloadsFolder downloadsHere(downloads.path());
         press(QStringLiteral("receiptPreviewSave"));
         ASSERT_TRUE(until([&] { return testsupport::shownToastText().startsWith(QStringLiteral("PDF salvato: ")); }));
-        qunsetenv("XDG_DOWNLOAD_DIR");
         EXPECT_TRUE(testsupport::shownToastText().endsWith(preview->fileName())) << testsupport::shownToastText().toStdString();
         const int jobs = int(printers->jobs().size());
         press(QStringLiteral("receiptPreviewPrint"));

@@ -675,6 +675,8 @@ TEST(BlackholeListenerTest, ConnectNeverCompletes) {
 TEST(FakeBackendProgramTest, ServesDemoLogsAndStopsOnSigterm) {
     QProcess process;
     process.start(QCoreApplication::applicationDirPath() + "/movara-fake-backend", {"--demo"});
+    ASSERT_TRUE(process.waitForStarted(30000)) << "the demo backend program did not start: "
+                                                 << process.errorString().toStdString();
     QByteArray out;
     // A program start: under the sanitizers loading the instrumented program
     // library alone takes a second of CPU, several on a busy machine.

@@ -406,7 +406,11 @@ void addDeskPaymentRoutes(FakeGym& gym) {
         return Reply::json(reply);
     });
 
-    const auto pay = [g0, ledger](const QString& sid, const QString& status) {
+    // The ledger keeps this as its settle: a weak hold, or the two keep each
+    // other alive after the gym went (a leak at every test's end).
+    const auto pay = [g0, weak = std::weak_ptr<Ledger>(ledger)](const QString& sid, const QString& status) {
+        const std::shared_ptr<Ledger> ledger = weak.lock();
+        if (!ledger) return false;
         auto it = ledger->checkouts.find(sid);
         if (it == ledger->checkouts.end() || it->status != QLatin1String("open")) return false;
         if (status == QLatin1String("paid")) {

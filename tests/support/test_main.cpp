@@ -1,5 +1,7 @@
 // Entry of every test program: an offscreen application in a temporary
-// HOME/XDG folder of its own, so that no test touches the user's files.
+// HOME/XDG folder of its own and on a D-Bus session bus of its own, so that
+// no test touches the user's files, keyring or desktop, and a program runs
+// the same straight from ctest as under scripts/test.
 
 #include "support/test_util.h"
 
@@ -9,8 +11,83 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// A session bus daemon of this test process (dbus-daemon), gone with it. Empty address when none could be started (the bus tests skip).
+class PrivateSessionBus {
+public:
+    // A bus that starts no service on demand (no service folders): a call to
+    // the Secret Service or a notification daemon nobody registered fails at
+    // once instead of starting the machine's own daemon and waiting for it.
+    QByteArray start(const QString& folder) {
+        const QString config = folder + QStringLiteral("/session-bus.conf");
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly)) return {};
+        file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                   "<busconfig><type>session</type><listen>unix:dir=" +
+                   folder.toUtf8() +
+                   "</listen><auth>EXTERNAL</auth>"
+                   "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+        file.close();
+        const QByteArray configArg = "--config-file=" + config.toUtf8();
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0) return {};
+        const pid_t parent = getpid();
+        m_pid = fork();
+        if (m_pid < 0) {
+            close(out[0]);
+            close(out[1]);
+            return {};
+        }
+        if (m_pid == 0) {
+            // The daemon ends with the test process, however it ends.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(1);
+            dup2(out[1], STDOUT_FILENO);
+            const int devnull = open("/dev/null", O_RDWR);
+            if (devnull >= 0) {
+                dup2(devnull, STDIN_FILENO);
+                dup2(devnull, STDERR_FILENO);
+            }
+            execlp("dbus-daemon", "dbus-daemon", configArg.constData(), "--nofork", "--nopidfile", "--print-address=1",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        QByteArray address;
+        char c = 0;
+        while (read(out[0], &c, 1) == 1 && c != '\n') address.append(c);
+        close(out[0]);
+        if (address.isEmpty()) stop();
+        return address;
+    }
+    void stop() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    ~PrivateSessionBus() { stop(); }
+
+private:
+    pid_t m_pid = -1;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -25,10 +102,24 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", root + "/data");
     qputenv("XDG_CACHE_HOME", root + "/cache");
     qputenv("XDG_STATE_HOME", root + "/state");
+    // The runtime folder (sockets, the single-instance lock): the user's alone.
+    qputenv("XDG_RUNTIME_DIR", root + "/runtime");
     qunsetenv("MOVARA_BACKEND_URL");
-    QDir().mkpath(home.path() + QStringLiteral("/config"));
-    QDir().mkpath(home.path() + QStringLiteral("/data"));
-    QDir().mkpath(home.path() + QStringLiteral("/cache"));
+    for (const char* dir : {"/config", "/data", "/cache", "/state", "/runtime"}) QDir().mkpath(home.path() + QLatin1String(dir));
+    QFile::setPermissions(home.path() + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    // Inside scripts/with-keyring the private bus with its Secret Service
+    // stays (the keychain tests need it); anywhere else the program gets a
+    // bus of its own, never the user's desktop session: the tests that need a
+    // bus run on it, the keychain tests skip (no Secret Service there).
+    PrivateSessionBus bus;
+    if (qgetenv("MOVARA_PRIVATE_SESSION_BUS") != "1") {
+        qunsetenv("MOVARA_KEYRING_AVAILABLE");
+        qunsetenv("GNOME_KEYRING_CONTROL");
+        const QByteArray address = bus.start(home.path() + QStringLiteral("/runtime"));
+        // No dbus-daemon: an address where nothing listens (no bus at all).
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address.isEmpty() ? "unix:path=" + root + "/runtime/no-bus" : address);
+    }
 
     movara::Application app(argc, argv);  // the program's own event dispatch
     QApplication::setOrganizationName(QStringLiteral("Movara"));

@@ -12,6 +12,9 @@
 #include <QElapsedTimer>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
 #include <QThreadPool>
 #include <QUuid>
@@ -143,6 +146,25 @@ bool FirstPaintProbe::eventFilter(QObject* watched, QEvent* event) {
         if (m_atFirstPaint) m_atFirstPaint();
     }
     return QObject::eventFilter(watched, event);
+}
+
+ScopedDownloadsFolder::ScopedDownloadsFolder(const QString& folder)
+    : m_file(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/user-dirs.dirs")) {
+    QFile file(m_file);
+    if (file.open(QIODevice::ReadOnly)) m_before = file.readAll();
+    file.close();
+    QDir().mkpath(QFileInfo(m_file).absolutePath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write("XDG_DOWNLOAD_DIR=\"" + QDir(folder).absolutePath().toUtf8() + "\"\n");
+}
+
+ScopedDownloadsFolder::~ScopedDownloadsFolder() {
+    if (!m_before) {
+        QFile::remove(m_file);
+        return;
+    }
+    QFile file(m_file);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(*m_before);
 }
 
 LogCapture::LogCapture() {

@@ -190,6 +190,23 @@ private:
     bool m_painted = false;
 };
 
+// Points the user's downloads folder at folder while it lives: the line of
+// xdg-user-dirs (XDG_CONFIG_HOME/user-dirs.dirs) that Qt reads for
+// QStandardPaths::DownloadLocation (Qt does not read an XDG_DOWNLOAD_DIR
+// variable). Without it every save of a test process lands in HOME/Downloads,
+// where an earlier test's file (or the same test's, repeated) renames the next.
+class ScopedDownloadsFolder {
+public:
+    explicit ScopedDownloadsFolder(const QString& folder);
+    ~ScopedDownloadsFolder();
+    ScopedDownloadsFolder(const ScopedDownloadsFolder&) = delete;
+    ScopedDownloadsFolder& operator=(const ScopedDownloadsFolder&) = delete;
+
+private:
+    QString m_file;
+    std::optional<QByteArray> m_before;
+};
+
 class LogCapture {
 public:
     LogCapture();

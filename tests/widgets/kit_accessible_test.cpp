@@ -6,6 +6,7 @@
 #include "icons/app_glyph.h"
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
+#include "widgets/plain_text.h"
 #include "widgets/tinted_box.h"
 
 #include <QAccessible>
@@ -67,7 +68,11 @@ TEST(KitAccessible, ButtonsAreNamedByWhatTheyShowAndPressedThroughTheirAction) {
     KitTapRow row([] {});
     auto* layout = new QHBoxLayout(&row);
     layout->addWidget(new QLabel(QStringLiteral("Mario Rossi")));
-    layout->addWidget(new QLabel(QStringLiteral("<b>Scade</b> domani")));
+    // Rich text as the program makes it (a label left on Qt's guess is plain
+    // text once the program's guard runs, in any test that ran before).
+    auto* rich = new QLabel();
+    ui::setRichText(rich, QStringLiteral("<b>Scade</b> domani"));
+    layout->addWidget(rich);
     row.resize(300, 40);
     layout->activate();
     EXPECT_EQ(nameOf(&row), QStringLiteral("Mario Rossi, Scade domani"));

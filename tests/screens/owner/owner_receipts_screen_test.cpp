@@ -282,10 +282,9 @@ TEST_F(OwnerReceiptsTest, ANarrowPreviewPutsBlackAndWhiteAndSaveUnderAltro) {
     ASSERT_TRUE(waitUntil([&] { return !menuLabels().isEmpty(); }));
     EXPECT_EQ(menuLabels(), (QStringList{"Visualizza a colori", "Salva PDF"}));
     QTemporaryDir downloads;
-    qputenv("XDG_DOWNLOAD_DIR", downloads.path().toUtf8());
+    const testsupport::ScopedDownloadsFolder downloadsHere(downloads.path());
     ASSERT_TRUE(choose(QStringLiteral("Salva PDF")));
     ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("PDF salvato: ")); }));
-    qunsetenv("XDG_DOWNLOAD_DIR");
     EXPECT_TRUE(toastText().endsWith(QStringLiteral("Ricevuta_12_2026_bw.pdf"))) << toastText().toStdString();
     EXPECT_EQ(page->conversions(), 1);
 
@@ -328,7 +327,7 @@ TEST_F(OwnerReceiptsTest, ThePreviewConvertsOnceSavesWithoutReplacingAndPrints) 
 
     // Saved twice: the second never replaces the first.
     QTemporaryDir downloads;
-    qputenv("XDG_DOWNLOAD_DIR", downloads.path().toUtf8());
+    const testsupport::ScopedDownloadsFolder downloadsHere(downloads.path());
     page->_toggleBw();  // back to colour
     QStringList saved;
     for (int i = 0; i < 2; ++i) {
@@ -336,7 +335,6 @@ TEST_F(OwnerReceiptsTest, ThePreviewConvertsOnceSavesWithoutReplacingAndPrints) 
         ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("PDF salvato: ")) && !saved.contains(toastText()); }));
         saved << toastText().mid(13);
     }
-    qunsetenv("XDG_DOWNLOAD_DIR");
     EXPECT_EQ(QFileInfo(saved[0]).fileName(), QStringLiteral("Ricevuta_sportiva.pdf"));
     EXPECT_EQ(QFileInfo(saved[1]).fileName(), QStringLiteral("Ricevuta_sportiva (2).pdf"));
     QFile first(saved[0]);

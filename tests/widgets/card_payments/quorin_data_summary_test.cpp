@@ -476,7 +476,7 @@ TEST_F(QuorinLedgerTest, ReissuePrintOncePdfUnderAFreeNameAndRefusedLinks) {
 
     // The PDF twice: the second never replaces the first.
     QTemporaryDir downloads;
-    qputenv("XDG_DOWNLOAD_DIR", downloads.path().toUtf8());
+    const testsupport::ScopedDownloadsFolder downloadsHere(downloads.path());
     const QJsonObject t1 = row("card-t1");
     QStringList saved;
     for (int i = 0; i < 2; ++i) {
@@ -490,7 +490,6 @@ TEST_F(QuorinLedgerTest, ReissuePrintOncePdfUnderAFreeNameAndRefusedLinks) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_NE(testsupport::pdfText(file.readAll()).indexOf(QStringLiteral("Abbonamento mensile Open")), -1);
     EXPECT_TRUE(QFileInfo::exists(second));
-    qunsetenv("XDG_DOWNLOAD_DIR");
 
     // Links only through the web-link check; a refusal says so.
     ledger->_openReceipt(QStringLiteral("javascript:alert(1)"));

@@ -939,7 +939,7 @@ QCoro::Task<void> OwnerSettingsContent::_runStripeBrandingSync() {
             const owner_settings::RunOutcome o = owner_settings::brandingSyncOutcome(r);
             return qMakePair(o.text, o.isError);
         },
-        [](std::exception_ptr e) { return qMakePair(QStringLiteral("Errore sincronizzazione: ") + apiErrorText(e), true); });
+        [](std::exception_ptr e) { return qMakePair(QString(QStringLiteral("Errore sincronizzazione: ") + apiErrorText(e)), true); });
     co_await std::move(run);
 }
 
@@ -952,7 +952,7 @@ QCoro::Task<void> OwnerSettingsContent::_runTaxRateBackfill() {
             const owner_settings::RunOutcome o = owner_settings::taxRateBackfillOutcome(r);
             return qMakePair(o.text, o.isError);
         },
-        [](std::exception_ptr e) { return qMakePair(QStringLiteral("Errore: ") + owner_settings::backendError(e), false); });
+        [](std::exception_ptr e) { return qMakePair(QString(QStringLiteral("Errore: ") + owner_settings::backendError(e)), false); });
     co_await std::move(run);
 }
 
@@ -965,7 +965,7 @@ QCoro::Task<void> OwnerSettingsContent::_runCustomerEmailBackfill() {
             const owner_settings::RunOutcome o = owner_settings::customerEmailBackfillOutcome(r);
             return qMakePair(o.text, o.isError);
         },
-        [](std::exception_ptr e) { return qMakePair(QStringLiteral("Errore: ") + owner_settings::backendError(e), false); });
+        [](std::exception_ptr e) { return qMakePair(QString(QStringLiteral("Errore: ") + owner_settings::backendError(e)), false); });
     co_await std::move(run);
 }
 
@@ -978,6 +978,6 @@ QCoro::Task<void> OwnerSettingsContent::_runRefundBackfill() {
             const owner_settings::RunOutcome o = owner_settings::refundBackfillOutcome(r);
             return qMakePair(o.text, o.isError);
         },
-        [](std::exception_ptr e) { return qMakePair(QStringLiteral("Errore backfill rimborsi: ") + apiErrorText(e), true); });
+        [](std::exception_ptr e) { return qMakePair(QString(QStringLiteral("Errore backfill rimborsi: ") + apiErrorText(e)), true); });
     co_await std::move(run);
 }
