@@ -101,7 +101,7 @@ void BM_ImportPickerFilterChange(benchmark::State& state) {
 void BM_ImportPlanGroups(benchmark::State& state) {
     const client_import::ImportPreview preview = client_import::ImportPreview::fromJson(benchPreview());
     QSet<int> all;
-    for (const client_import::ImportRow& r : preview.rows) all.insert(r.row);
+    for (int i = 0; i < int(preview.rows.size()); ++i) all.insert(i);
     for (auto _ : state) {
         const QList<client_import::ImportPlanGroup> groups = client_import::planGroups(preview, all, true);
         benchmark::DoNotOptimize(groups.size());

@@ -2,7 +2,8 @@
 // reply into blocks and laying it out in a bubble, and restoring a stored
 // 60-message conversation with 30 action cards and building the chat's first
 // screen (the newest rows with their bubbles and cards, laid out at the side
-// panel's width; the older rows are built in the event turns after it).
+// panel's width; the older rows are built in the event turns after it); and
+// the Markdown reader over long runs of one mark.
 
 #include "config/api_config.h"
 #include "core/prefs.h"
@@ -156,6 +157,20 @@ void BM_RestoreConversationOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RestoreConversationOnly)->Unit(benchmark::kMillisecond);
+
+// coach_md::parse of one line of 1,000 to 32,000 repeats of a mark: the time
+// per character stays flat (linear) for every mark.
+void BM_MarkdownRunOfMarks(benchmark::State& state) {
+    const char marks[] = {'*', '_', '`', '[', '#'};
+    const QChar mark = QLatin1Char(marks[state.range(0)]);
+    const QString text = QStringLiteral("x") + QString(state.range(1), mark) + QStringLiteral("y");
+    for (auto _ : state) benchmark::DoNotOptimize(coach_md::parse(text).size());
+    state.SetComplexityN(state.range(1));
+    state.SetLabel(QStringLiteral("'%1' x %2").arg(mark).arg(state.range(1)).toStdString());
+}
+BENCHMARK(BM_MarkdownRunOfMarks)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1000, 8000, 32000}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

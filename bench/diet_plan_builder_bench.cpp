@@ -2,7 +2,8 @@
 // slots × 3 options × 6 foods = 630 foods): the meals step built again after
 // one food was added to the open lunch slot (what the builder does when the
 // picker answers), and one paint of the weight goal chart at the size the
-// onboarding wizard gives it.
+// onboarding wizard gives it; and reading a stored meal name after a long
+// run of blanks.
 
 #include "config/api_config.h"
 #include "core/prefs.h"
@@ -95,6 +96,15 @@ void BM_WeightGoalChartPaint(benchmark::State& state) {
     state.SetLabel("600 x 160, 80 kg to 75 kg");
 }
 BENCHMARK(BM_WeightGoalChartPaint)->Unit(benchmark::kMicrosecond);
+
+// A stored meal name with 1,000 to 32,000 blanks before its "(80 g)": the
+// time per character stays flat (linear).
+void BM_DecodeMealNameAfterBlanks(benchmark::State& state) {
+    const QString stored = QStringLiteral("Riso") + QString(state.range(0), QLatin1Char(' ')) + QStringLiteral("(80 g)");
+    for (auto _ : state) benchmark::DoNotOptimize(plan_builder::decodeMealName(stored).second);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_DecodeMealNameAfterBlanks)->Arg(1000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,13 +1,19 @@
 // bench: movara-nutritionist-agenda-bench
 // The nutritionist's agenda at a busy practice: 5,000 consultations over two
 // years, of which one week is shown; each rebuild keeps the week's rows,
-// places their pills with the grid's hours and sums the four figures.
+// places their pills with the grid's hours and sums the four figures. And a
+// week whose consultations carry hours no day holds ("-100000:00",
+// "35791395:00", a duration of 1e300): placed, built into the week grid and
+// painted at 1440 px (target: well under a 16 ms frame).
 
 #include "screens/nutritionist/nutritionist_agenda_rules.h"
+#include "widgets/calendar/week_calendar_grid.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QImage>
 #include <QJsonObject>
+#include <QPainter>
 
 namespace {
 
@@ -47,5 +53,29 @@ void BM_AgendaWeekFromFiveThousand(benchmark::State& state) {
     state.counters["pills"] = double(pills);
 }
 BENCHMARK(BM_AgendaWeekFromFiveThousand)->Unit(benchmark::kMillisecond);
+
+void BM_AgendaHostileHoursPlacedAndPainted(benchmark::State& state) {
+    const QList<QJsonObject> week{
+        QJsonObject{{"id", "h1"}, {"date", "2025-10-13"}, {"start_time", "-100000:00"}, {"status", "scheduled"}},
+        QJsonObject{{"id", "h2"}, {"date", "2025-10-14"}, {"start_time", "35791395:00"}, {"status", "scheduled"}},
+        QJsonObject{{"id", "h3"}, {"date", "2025-10-15"}, {"start_time", "09:00"}, {"duration", 1e300}, {"status", "scheduled"}}};
+    QImage image(1440, 1600, QImage::Format_ARGB32_Premultiplied);
+    int rows = 0;
+    for (auto _ : state) {
+        const nutri_agenda::WeekPlacement placed = nutri_agenda::placeWeek(week);
+        WeekGridConfig config;
+        config.weekStart = QDate(2025, 10, 13);
+        config.events = placed.events;
+        config.startHour = placed.firstHour;
+        config.endHour = placed.lastHour;
+        WeekCalendarGrid grid(config);
+        grid.resize(1440, grid.sizeHint().height());
+        QPainter painter(&image);
+        grid.render(&painter);
+        rows = placed.lastHour - placed.firstHour;
+    }
+    state.counters["hour rows"] = double(rows);
+}
+BENCHMARK(BM_AgendaHostileHoursPlacedAndPainted)->Unit(benchmark::kMillisecond);
 
 }  // namespace

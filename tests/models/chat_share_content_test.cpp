@@ -5,6 +5,8 @@
 #include "models/chat_share_content.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,6 +42,20 @@ TEST(ChatShareContent, AWorkoutIsSummedUpLineByLine) {
     EXPECT_EQ(fourteen.at(13), QStringLiteral("12. Esercizio 12 — 3x10"));
     EXPECT_EQ(chat_share::workoutContent({{"title", "Lungo"}, {"exercises", exercises(13)}}).split('\n').size(), 2 + 13);
     EXPECT_EQ(chat_share::cardLink(QStringLiteral("workout"), QStringLiteral("w-1")), QStringLiteral("kalvo://workout/w-1"));
+    // Rests no integer holds are clamped, never wrapped to a negative one; the other lines stay.
+    struct Rest {
+        QJsonValue rest;
+        const char* line;
+    } rests[] = {{1e300, "1. Squat · rec 9223372036854775807s"}, {"1e300", "1. Squat · rec 9223372036854775807s"},
+                 {-1e300, "1. Squat"}, {"inf", "1. Squat · rec 9223372036854775807s"}, {"nan", "1. Squat"}};
+    for (const Rest& r : rests) {
+        const QJsonObject hostile{{"title", "T"}, {"exercises", QJsonArray{QJsonObject{{"name", "Squat"}, {"rest", r.rest}},
+                                                                           QJsonObject{{"name", "Panca"}, {"rest", 60}}}}};
+        const QStringList lines = chat_share::workoutContent(hostile).split('\n');
+        ASSERT_EQ(lines.size(), 4) << QJsonDocument(hostile).toJson().toStdString();
+        EXPECT_EQ(lines.at(2), QString::fromUtf8(r.line));
+        EXPECT_EQ(lines.at(3), QStringLiteral("2. Panca · rec 60s"));
+    }
 }
 
 TEST(ChatShareContent, ASplitCountsItsTrainingDays) {
@@ -66,6 +82,8 @@ TEST(ChatShareContent, TheDietSaysItsTargetsAndTheMealsOfTheWeek) {
     EXPECT_EQ(chat_share::dietContent(QStringLiteral("giulia"), {1800, 0, 0, 0}, 0), QStringLiteral("Dieta di giulia\n1800 kcal"));
     EXPECT_EQ(chat_share::roundHalfAway(2.5), 3);
     EXPECT_EQ(chat_share::roundHalfAway(-2.5), -3);
+    EXPECT_EQ(chat_share::roundHalfAway(1e300), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(chat_share::roundHalfAway(-1e300), std::numeric_limits<qint64>::min());
 }
 
 TEST(ChatShareContent, ASavedPostIsCutAtEightyCharacters) {

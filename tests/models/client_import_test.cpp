@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -108,9 +109,42 @@ TEST(ClientImportPicker, RowsPassTheSearchAndEveryFilter) {
     }
     EXPECT_FALSE(ci::subExpired(p.rows.at(0), kNow)) << "a subscription ending today has not expired";
     EXPECT_TRUE(ci::subExpired(p.rows.at(1), kNow));
-    EXPECT_EQ(ci::selectedFileRows(p, {5, 2}), (QList<int>{2, 5, 9})) << "merged rows, ascending";
-    EXPECT_EQ(ci::existingSelected(p, {2, 5}), 1);
+    // A choice holds positions in the preview: Sara (third, rows 5 and 9) and Giulia (first, row 2).
+    EXPECT_EQ(ci::selectedFileRows(p, {2, 0}), (QList<int>{2, 5, 9})) << "merged rows, ascending";
+    EXPECT_EQ(ci::existingSelected(p, {0, 2}), 1);
     EXPECT_TRUE(ci::filtersFromJson(obj(R"({"filter_that_does_not_exist":1})")).isEmpty());
+}
+
+TEST(ClientImportPicker, RowNumbersMissingUnreadableOrRepeatedAreFlaggedAndNeverSent) {
+    struct Case {
+        const char* name;
+        const char* rows;
+        QList<ci::RowFault> faults;
+        QSet<int> chosen;  // positions
+        QList<int> fileRows;
+    } cases[] = {
+        {"three people without a row", R"([{"display_name":"A"},{"display_name":"B"},{"display_name":"C"}])",
+         {ci::RowFault::unreadable, ci::RowFault::unreadable, ci::RowFault::unreadable}, {0, 1, 2}, {}},
+        {"rows 2, 2 and 3", R"([{"row":2,"display_name":"A"},{"row":2,"display_name":"B"},{"row":3,"display_name":"C"}])",
+         {ci::RowFault::repeated, ci::RowFault::repeated, ci::RowFault::none}, {0, 1, 2}, {3}},
+        {"a merged row claimed again", R"([{"row":2,"rows":[2,7],"display_name":"A"},{"row":7,"display_name":"B"},{"row":4}])",
+         {ci::RowFault::repeated, ci::RowFault::repeated, ci::RowFault::none}, {0, 1, 2}, {4}},
+        {"one person's own rows repeated stay one person", R"([{"row":2,"rows":[2,2]}])", {ci::RowFault::none}, {0}, {2}},
+        {"numbers no row holds", R"([{"row":1e300},{"row":-3},{"row":0},{"row":2.5},{"row":"sei"},{"row":null},{"row":"8"}])",
+         {ci::RowFault::unreadable, ci::RowFault::unreadable, ci::RowFault::unreadable, ci::RowFault::unreadable,
+          ci::RowFault::unreadable, ci::RowFault::unreadable, ci::RowFault::none},
+         {0, 1, 2, 3, 4, 5, 6}, {8}},
+        {"an unreadable merged row", R"([{"row":2,"rows":[2,1e300]},{"row":3}])", {ci::RowFault::unreadable, ci::RowFault::none}, {0, 1}, {3}},
+        {"positions beyond the preview count for nothing", R"([{"row":5}])", {ci::RowFault::none}, {0, 1, -1, 99}, {5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ci::ImportPreview p = ci::ImportPreview::fromJson(previewWith(c.rows, "[]"));
+        QList<ci::RowFault> faults;
+        for (const ci::ImportRow& r : p.rows) faults << r.rowFault;
+        EXPECT_EQ(faults, c.faults);
+        EXPECT_EQ(ci::selectedFileRows(p, c.chosen), c.fileRows);
+    }
 }
 
 TEST(ClientImportPlans, GroupsFollowTheChosenPeopleAndTheirAdditions) {
@@ -127,7 +161,7 @@ TEST(ClientImportPlans, GroupsFollowTheChosenPeopleAndTheirAdditions) {
         "plans":[{"key":"open","name":"Open","price":50,"duration_months":1,"match":{"id":7,"name":"Open Mensile"}},
                  {"key":"pilates","name":"Pilates","price":49.9,"duration_months":5,"suggestion":{"id":"p9","name":"Pilates Base"}}]})");
     const ci::ImportPreview p = ci::ImportPreview::fromJson(preview);
-    const QSet<int> all{2, 3, 4, 5, 6, 7, 8};
+    const QSet<int> all{0, 1, 2, 3, 4, 5, 6};
     QList<ci::ImportPlanGroup> groups = ci::planGroups(p, all, true);
     ASSERT_EQ(groups.size(), 2);
     EXPECT_EQ(groups.at(0).key, QStringLiteral("pilates")) << "most clients first";
@@ -135,7 +169,7 @@ TEST(ClientImportPlans, GroupsFollowTheChosenPeopleAndTheirAdditions) {
     EXPECT_EQ(groups.at(1).clients, (QStringList{"Anna", "Zeno"})) << "Carla adds no subscription";
     groups = ci::planGroups(p, all, false);
     EXPECT_EQ(groups.at(0).clients.size(), 2) << "switch off: Dario joins no group";
-    EXPECT_TRUE(ci::planGroups(p, {7}, true).isEmpty()) << "a key the plans do not hold";
+    EXPECT_TRUE(ci::planGroups(p, {5}, true).isEmpty()) << "a key the plans do not hold";
 
     // Defaults: matched plans link, others create with the file's name, price and a known duration.
     const ci::PlanChoice open = ci::initialChoice(groups.at(1).key == "open" ? groups.at(1) : groups.at(0));
@@ -183,6 +217,18 @@ TEST(ClientImportPlans, ThePlanMapReadsPricesToTheCentAndStopsOnTheFirstFault) {
     EXPECT_EQ(ci::planLabel(obj(R"({"name":"Open","duration_months":12,"price":399,"is_active":false})")),
               QStringLiteral("Open · Annuale · € 399 · non in vendita"));
     EXPECT_EQ(ci::planLabel(obj(R"({"name":"Open"})")), QStringLiteral("Open"));
+    // Figures no integer holds: shown short, never wrapped; a duration beyond every month is no choice.
+    struct Label {
+        const char* plan;
+        QString text;
+    } hostile[] = {
+        {R"({"name":"Open","price":1e300})", "Open · € 1e+300"},
+        {R"({"name":"Open","price":-1e300})", "Open · € -1e+300"},
+        {R"({"name":"Open","price":9223372036854775807})", "Open · € 9,22337e+18"},
+        {R"({"name":"Open","duration_months":1e300,"price":49})", "Open · € 49"},
+    };
+    for (const Label& c : hostile) EXPECT_EQ(ci::planLabel(obj(c.plan)), c.text) << c.plan;
+    EXPECT_EQ(ci::ImportPlanGroup::fromPreview(obj(R"({"duration_months":1e300})"), {}).durationMonths, std::numeric_limits<int>::max());
 }
 
 TEST(ClientImportResult, LinesAppearOnlyWithSomethingToSay) {

@@ -143,6 +143,19 @@ TEST(ClientRecordSections, AmountsAreShownFromIntegerCents) {
     }
 }
 
+TEST(ClientRecordSections, FiguresNoIntegerHoldsAreShownWithoutWrapping) {
+    struct Euros {
+        double price;
+        QString text;
+    } euros[] = {{49.6, "€ 50"}, {-3.4, "€ -3"}, {1e300, "€ 1e+300"}, {-1e300, "€ -1e+300"}, {8999999999999999.0, "€ 8999999999999999"}};
+    for (const Euros& c : euros) EXPECT_EQ(wholeEuros(c.price), c.text) << c.price;
+    struct Days {
+        std::optional<double> days;
+        QString text;
+    } days[] = {{3.7, "3g fa"}, {0.5, "oggi"}, {1, "ieri"}, {1e300, "9223372036854775807g fa"}, {std::nullopt, "—"}};
+    for (const Days& c : days) EXPECT_EQ(relativeDays(c.days), c.text) << c.days.value_or(-1);
+}
+
 TEST(ClientRecordSections, PlainSectionRows) {
     EXPECT_EQ(anagraficaRows(recordJson(R"({"place_of_birth": "Roma", "province_of_birth": null, "address": " Via Tortona ",
                                             "street_number": "27", "city": "Milano", "gender": ""})")),

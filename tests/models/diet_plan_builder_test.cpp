@@ -8,6 +8,7 @@
 #include "models/client_profile.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -148,6 +149,46 @@ TEST(DietPlanBuilderTest, MealNamesCarryTheirGrams) {
         const auto [n, g] = decodeMealName(stored);
         EXPECT_EQ(n, name) << stored.toStdString();
         EXPECT_EQ(g, grams) << stored.toStdString();
+    }
+}
+
+TEST(DietPlanBuilderTest, MealNamesReadAsTheirPatternForEveryShortTextAndLongBlanks) {
+    // The reading by hand gives what ^(.*?)\s*\((\d+)\s*g\)\s*$ gives, for every text of up to six of these characters.
+    static const QRegularExpression pattern(QStringLiteral("^(.*?)\\s*\\((\\d+)\\s*g\\)\\s*$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    const QString alphabet = QStringLiteral(" (g)5x");
+    QList<QString> level{QString()};
+    for (int length = 1; length <= 6; ++length) {
+        QList<QString> next;
+        for (const QString& t : level)
+            for (const QChar c : alphabet) next.append(t + c);
+        for (const QString& t : next) {
+            const QRegularExpressionMatch m = pattern.match(t);
+            bool ok = false;
+            const int grams = m.hasMatch() ? m.captured(2).toInt(&ok) : 0;
+            const std::pair<QString, int> expected = m.hasMatch() ? std::pair<QString, int>{m.captured(1), ok ? grams : 0}
+                                                                  : std::pair<QString, int>{t, 0};
+            EXPECT_EQ(decodeMealName(t), expected) << t.toStdString();
+        }
+        level = std::move(next);
+    }
+    // Long runs of blanks, where the pattern went back over them again and again.
+    const QString blanks(32000, QLatin1Char(' '));
+    struct Case {
+        const char* name;
+        QString stored;
+        QString meal;
+        int grams;
+    } cases[] = {
+        {"blanks before the grams", QStringLiteral("Riso") + blanks + QStringLiteral("(80 g)"), QStringLiteral("Riso"), 80},
+        {"blanks inside the grams", QStringLiteral("Riso (80") + blanks + QStringLiteral("g)"), QStringLiteral("Riso"), 80},
+        {"blanks and no grams", QStringLiteral("Riso") + blanks + QStringLiteral("(80 x)"), QStringLiteral("Riso") + blanks + QStringLiteral("(80 x)"), 0},
+        {"blanks after an open bracket", QStringLiteral("Riso (") + blanks + QStringLiteral("g)"), QStringLiteral("Riso (") + blanks + QStringLiteral("g)"), 0},
+        {"tabs and new lines", QStringLiteral("Riso\n\t(5g)\t\n"), QStringLiteral("Riso"), 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decodeMealName(c.stored), (std::pair<QString, int>{c.meal, c.grams}));
     }
 }
 

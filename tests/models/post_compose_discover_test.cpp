@@ -80,6 +80,11 @@ TEST(DiscoverPeople, AFollowChangeMovesOnePersonOnceAndNeverBelowZero) {
     EXPECT_EQ(discover::followerCountOf(fromFriends), 12);
     EXPECT_EQ(discover::personWithFollow(fromFriends, QStringLiteral("u-2"), true).value("follower_count").toInt(), 1);
     EXPECT_EQ(discover::personWithFollow(nobody, QStringLiteral("u-3"), false).value("follower_count").toInt(), 0);
+    // The largest count plus one follow goes on counting, never wraps to a negative one.
+    const QJsonObject famous{{"id", "u-4"}, {"follower_count", 2147483647}, {"is_following", false}};
+    EXPECT_EQ(discover::personWithFollow(famous, QStringLiteral("u-4"), true).value("follower_count").toDouble(), 2147483648.0);
+    const QJsonObject beyond{{"id", "u-5"}, {"follower_count", 1e300}, {"is_following", true}};
+    EXPECT_EQ(discover::personWithFollow(beyond, QStringLiteral("u-5"), false).value("follower_count").toDouble(), 2147483646.0);
 
     bool changed = true;
     const QList<QJsonObject> list{marco, fromFriends};

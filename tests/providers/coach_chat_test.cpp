@@ -224,6 +224,49 @@ TEST_F(CoachChatTest, ARestartRestoresTheConversationWithItsActionStatesAndOnlyT
     EXPECT_EQ(s.archive.size(), 2) << "the demo trainer's two archived threads";
 }
 
+namespace {
+
+// An action whose "data" nests `levels` lists: the action itself one level more.
+QByteArray coachDeepAction(int levels) {
+    return QByteArray(R"({"type":"navigate","data":)") + QByteArray(levels, '[') + QByteArray(levels, ']') + "}";
+}
+
+}  // namespace
+
+TEST_F(CoachChatTest, AnActionNestedTooDeepIsRefusedAndTheHistoryStillReadsBackAfterARestart) {
+    struct Case {
+        const char* name;
+        int levels;
+        bool kept;
+    } cases[] = {{"twenty levels", 20, true}, {"past the limit", 40, false}, {"about a thousand levels", 1020, false}};
+    int expected = 0;
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        const QByteArray reply = QByteArray(R"({"reply":"Ecco","actions":[)") + coachDeepAction(tc.levels) + R"(,{"type":"create_post"}]})";
+        backend.script("POST", "/api/coach/chat", fake::Reply::text(reply, 200, "application/json"), 1);
+        ask(QString::fromLatin1(tc.name));
+        expected += 2;
+        const CoachMessage m = coach().state().messages.last();
+        EXPECT_EQ(m.text, QStringLiteral("Ecco")) << "the rest of the reply is kept";
+        QStringList types;
+        for (const CoachAction& a : m.actions) types << a->value("type").toString();
+        EXPECT_EQ(types, tc.kept ? (QStringList{"navigate", "create_post"}) : QStringList{"create_post"});
+        EXPECT_TRUE(QJsonDocument::fromJson(stored().toUtf8()).isObject()) << "the device copy reads back";
+    }
+    restart();
+    EXPECT_EQ(coach().state().messages.size(), expected) << "the whole history after a restart";
+}
+
+TEST(CoachStoredMessages, ADeepActionOfAStoredMessageIsLeftOutWithItsState) {
+    const QByteArray text = QByteArray(R"([{"role":"model","text":"x","actions":[{"type":"navigate"},)") + coachDeepAction(40) +
+                            R"(,{"type":"toggle_automation"}],"actionStates":["sent","pending","dismissed"]}])";
+    const QList<CoachMessage> m = coach_store::messagesFromJson(QJsonDocument::fromJson(text).array());
+    ASSERT_EQ(m.size(), 1);
+    ASSERT_EQ(m.at(0).actions.size(), 2);
+    EXPECT_EQ(m.at(0).actions.at(1)->value("type").toString(), QStringLiteral("toggle_automation"));
+    EXPECT_EQ(m.at(0).actionStates, (QStringList{coach_state::sent, coach_state::dismissed}));
+}
+
 TEST(CoachStoredMessages, ReadBackFollowsTheStoredRules) {
     const QJsonArray stored{
         QJsonObject{{"role", "user"}, {"text", "foto"}, {"img", true}},

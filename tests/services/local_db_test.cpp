@@ -190,6 +190,52 @@ TEST_F(LocalDbTest, PagesOfAConversationFollowItsOrderFromTheNewest) {
     EXPECT_EQ(localDbIds(db->getMessagePage(QStringLiteral("c1"), 10).messages), QStringList{"n1"});
 }
 
+TEST_F(LocalDbTest, LongAndOddIdsAreStoredWithTheRestOfThePageAndReadBack) {
+    const QString loneHigh(QChar(0xD800));
+    const QString loneLow(QChar(0xDC00));
+    struct Case {
+        const char* name;
+        QString id;
+    } cases[] = {
+        {"an id of 600 characters", QString(600, QLatin1Char('x'))},
+        {"an id of 481 characters", QString(481, QLatin1Char('y'))},
+        {"an id of 300 accented letters", QString(300, QChar(0x00E8))},
+        {"a lone high surrogate", loneHigh},
+        {"another lone surrogate", QStringLiteral("a") + loneLow},
+        {"an id that reads as a hashed key", QStringLiteral("#") + QString(64, QLatin1Char('0'))},
+    };
+    QJsonArray page{localDbMessage("first", {}, "2026-03-01T10:00:00Z")};
+    int minute = 1;
+    for (const Case& c : cases) page.append(localDbMessage(c.id, {}, QStringLiteral("2026-03-01T10:%1:00Z").arg(minute++, 2, 10, QLatin1Char('0'))));
+    page.append(localDbMessage("last", {}, "2026-03-01T10:59:00Z"));
+    // A conversation id past the key limit as well.
+    const QString conv = QString(700, QLatin1Char('c'));
+    run(db->saveMessages(conv, page));
+    restart();
+    run(db->init());
+    QStringList expected{"first"};
+    for (const Case& c : cases) expected.append(c.id);
+    expected.append("last");
+    EXPECT_EQ(localDbIds(db->getMessages(conv)), expected);
+    EXPECT_EQ(localDbIds(db->getMessagePage(conv, 100).messages), expected);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(db->markMessageSynced(c.id));
+        run(db->hideMessage(c.id));
+        EXPECT_TRUE(db->hiddenMessageIds().contains(c.id));
+        EXPECT_FALSE(localDbIds(db->getMessages(conv)).contains(c.id));
+        // Hidden: a later page of the server leaves it out.
+        run(db->saveMessages(conv, QJsonArray{localDbMessage(c.id, {})}));
+        EXPECT_FALSE(localDbIds(db->getMessages(conv)).contains(c.id));
+    }
+    EXPECT_EQ(localDbIds(db->getMessagePage(conv, 100).messages), (QStringList{"first", "last"}));
+    // Conversations and posts with such ids are kept too.
+    run(db->saveConversations(QJsonArray{QJsonObject{{"id", conv}, {"last_message_at", "2026-03-01"}}, QJsonObject{{"id", "c2"}}}));
+    run(db->markConversationRead(conv));
+    ASSERT_EQ(db->getConversations().size(), 2);
+    EXPECT_EQ(db->getConversations().first().value("unread_count").toInt(-1), 0);
+}
+
 TEST_F(LocalDbTest, ConversationsNewestFirstWithoutTimeLast) {
     run(db->saveConversations(QJsonArray{
         QJsonObject{{"id", "a"}}, QJsonObject{{"id", "b"}, {"last_message_at", "2026-01-01T10:00:00Z"}},

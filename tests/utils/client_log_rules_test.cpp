@@ -93,10 +93,17 @@ TEST(ClientLogRules, PrescriptionAndRestOfAPlannedExercise) {
         {{{"name", "Panca"}, {"reps", 8}}, std::nullopt},
         {{{"name", "Tapis roulant"}, {"is_cardio", true}, {"duration_min", 20}}, QStringLiteral("20 min")},
         {{{"name", "Tapis roulant"}, {"is_cardio", true}, {"duration_min", 20}, {"sets", 3}}, QStringLiteral("3") + x + QStringLiteral("20 min")},
+        // Figures no integer holds are clamped, never wrapped to a negative one.
+        {{{"name", "Panca"}, {"sets", 1e300}, {"reps", -1e300}}, QStringLiteral("9223372036854775807") + x + QStringLiteral("-9223372036854775808")},
+        {{{"name", "Tapis roulant"}, {"is_cardio", true}, {"duration_min", 20}, {"sets", 1e300}},
+         QStringLiteral("2147483647") + x + QStringLiteral("20 min")},
+        {{{"name", "Tapis roulant"}, {"is_cardio", true}, {"duration_min", 20}, {"sets", -1e300}}, QStringLiteral("20 min")},
     };
     for (const Case& c : cases) EXPECT_EQ(cl::prescriptionText(c.exercise), c.chip) << QJsonDocument(c.exercise).toJson().toStdString();
     EXPECT_EQ(cl::restText(QJsonObject{{"rest", 90}}), std::optional<QString>(QStringLiteral("90s")));
     EXPECT_EQ(cl::restText(QJsonObject()), std::nullopt);
+    EXPECT_EQ(cl::restText(QJsonObject{{"rest", 1e300}}), std::optional<QString>(QStringLiteral("9223372036854775807s")));
+    EXPECT_EQ(cl::restText(QJsonObject{{"rest", -1e300}}), std::optional<QString>(QStringLiteral("-9223372036854775808s")));
     EXPECT_EQ(cl::scheduleDayCount(QJsonArray{1, 2, 3}), 3);
     EXPECT_EQ(cl::scheduleDayCount(QJsonObject{{"1", "rest"}, {"2", "rest"}}), 2);
     EXPECT_EQ(cl::scheduleDayCount(QJsonValue("x")), 0);

@@ -3,6 +3,8 @@
 
 #include "utils/coach_markdown.h"
 
+#include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 
 using coach_md::BlockKind;
@@ -81,4 +83,78 @@ TEST(CoachMarkdown, GapsFollowTheBlocksAndBlankLines) {
     EXPECT_EQ(gaps, (QList<int>{0, 2, 8, 10, 0, 0, 6, 0}));
     EXPECT_TRUE(coach_md::parse(QString()).isEmpty()) << "an empty reply draws an empty bubble";
     EXPECT_EQ(coach_md::parse(QStringLiteral("\n\nprima")).at(0).spaceBefore, 0) << "never space before the first";
+}
+
+namespace {
+
+// Every text of up to `length` characters from `alphabet`, each handed to `check`.
+void everyText(const QString& alphabet, int length, const std::function<void(const QString&)>& check) {
+    QList<QString> level{QString()};
+    check(QString());
+    for (int l = 1; l <= length; ++l) {
+        QList<QString> next;
+        for (const QString& t : level)
+            for (const QChar c : alphabet) next.append(t + c);
+        for (const QString& t : next) check(t);
+        level = std::move(next);
+    }
+}
+
+// The spans as the lazy pattern reads them, for comparison.
+QList<Span> spansByPattern(const QString& text) {
+    static const QRegularExpression re(QStringLiteral(R"(\*\*(.+?)\*\*|\*(.+?)\*|`(.+?)`)"));
+    QList<Span> spans;
+    qsizetype at = 0;
+    QRegularExpressionMatchIterator it = re.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedStart() > at) spans.append({text.mid(at, m.capturedStart() - at), SpanStyle::plain});
+        if (m.capturedStart(1) >= 0) spans.append({m.captured(1), SpanStyle::bold});
+        else if (m.capturedStart(2) >= 0) spans.append({m.captured(2), SpanStyle::italic});
+        else spans.append({m.captured(3), SpanStyle::code});
+        at = m.capturedEnd();
+    }
+    if (at < text.size()) spans.append({text.mid(at), SpanStyle::plain});
+    return spans;
+}
+
+}  // namespace
+
+TEST(CoachMarkdown, SpansAndRulesReadAsTheirPatternsForEveryShortText) {
+    everyText(QStringLiteral("*`a"), 8, [](const QString& t) { EXPECT_EQ(coach_md::inlineSpans(t), spansByPattern(t)) << t.toStdString(); });
+    static const QRegularExpression rule(QStringLiteral(R"(^\s*([-*_])\1{2,}\s*$)"));
+    everyText(QStringLiteral("-*_ a"), 6, [](const QString& t) {
+        const QList<coach_md::Block> blocks = coach_md::parse(t);
+        const bool isRule = !blocks.isEmpty() && blocks.first().kind == BlockKind::rule;
+        EXPECT_EQ(isRule, rule.match(t).hasMatch() && !t.trimmed().isEmpty()) << t.toStdString();
+    });
+}
+
+TEST(CoachMarkdown, LongRunsOfMarksAreReadWhole) {
+    const int n = 32000;
+    struct Case {
+        const char* name;
+        QString text;
+        int blocks;
+        BlockKind kind;
+        qsizetype shownSize;  // the size of the first block's text as shown
+    } cases[] = {
+        // "**" "*" "**" over and over: 6400 bold stars between x and y.
+        {"a run of stars", QStringLiteral("x") + QString(n, QLatin1Char('*')) + QStringLiteral("y"), 1, BlockKind::paragraph, 6402},
+        // "`" "`" "`": 10666 code spans of one backtick, then "``y" as it is.
+        {"a run of backticks", QStringLiteral("x") + QString(n, QLatin1Char('`')) + QStringLiteral("y"), 1, BlockKind::paragraph, 10670},
+        {"an opening star never closed", QStringLiteral("**") + QString(n, QLatin1Char('a')), 1, BlockKind::paragraph, n + 2},
+        {"underscores", QString(n, QLatin1Char('_')) + QStringLiteral("x"), 1, BlockKind::paragraph, n + 1},
+        {"brackets", QString(n, QLatin1Char('[')), 1, BlockKind::paragraph, n},
+        {"hashes", QString(n, QLatin1Char('#')), 1, BlockKind::paragraph, n},
+        {"a rule of stars", QString(n, QLatin1Char('*')), 1, BlockKind::rule, 0},
+        {"a line of italics", QStringLiteral("*a*").repeated(n / 3), 1, BlockKind::paragraph, n / 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<coach_md::Block> blocks = coach_md::parse(c.text);
+        ASSERT_EQ(blocks.size(), c.blocks);
+        EXPECT_EQ(blocks.first().kind, c.kind);
+        if (c.kind != BlockKind::rule) EXPECT_EQ(coach_md::plainText(blocks.first()).size(), c.shownSize);
+    }
 }

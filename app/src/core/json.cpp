@@ -157,6 +157,20 @@ bool boolOr(const QJsonObject& o, QLatin1StringView key, bool def) {
 QJsonObject objectOr(const QJsonObject& o, QLatin1StringView key) { return o.value(key).toObject(); }
 QJsonArray arrayOr(const QJsonObject& o, QLatin1StringView key) { return o.value(key).toArray(); }
 
+bool nestedWithin(const QJsonValue& value, int levels) {
+    if (!value.isArray() && !value.isObject()) return true;
+    if (levels < 1) return false;
+    if (value.isArray()) {
+        for (const QJsonValue& v : value.toArray())
+            if (!nestedWithin(v, levels - 1)) return false;
+    } else {
+        const QJsonObject o = value.toObject();
+        for (auto it = o.constBegin(); it != o.constEnd(); ++it)
+            if (!nestedWithin(it.value(), levels - 1)) return false;
+    }
+    return true;
+}
+
 std::optional<QJsonValue> parse(const QByteArray& bytes) {
     QJsonParseError err{};
     // Wrap so that scalars (a bare "text" or 42) parse too.

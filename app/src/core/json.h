@@ -67,6 +67,10 @@ std::optional<qint64> roundedInt64(double value);
 // A JSON value as text for optional-text fields: null/missing → std::nullopt.
 inline QJsonValue orNull(const std::optional<QString>& v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
 
+// Whether a value holds at most `levels` levels of lists and maps (a plain
+// value none, {} or [] one). Stops looking past the limit.
+bool nestedWithin(const QJsonValue& value, int levels);
+
 // Parses text as JSON; none when it is not JSON.
 std::optional<QJsonValue> parse(const QByteArray& bytes);
 QByteArray compact(const QJsonValue& v);

@@ -1,5 +1,6 @@
 #include "models/automation_builder.h"
 
+#include "core/json.h"
 #include "core/ordered_json.h"
 #include "utils/server_time.h"
 
@@ -194,7 +195,7 @@ BuilderState BuilderState::openFrom(const std::optional<QJsonObject>& initial) {
     if (config.isObject()) {
         const QJsonObject c = config.toObject();
         const QJsonValue n = c.value("hours_before").isDouble() ? c.value("hours_before") : c.value("days_threshold");
-        s.threshold = n.isDouble() ? int(std::trunc(n.toDouble())) : 5;
+        s.threshold = n.isDouble() ? json::clampToInt(n.toDouble()) : 5;
     }
     const QJsonValue methods = r.value("delivery_methods");
     if (methods.isArray() && !methods.toArray().isEmpty()) {

@@ -293,7 +293,7 @@ std::optional<qint64> readWholeNumber(const QString& typed) {
 QString offerDurationHint(const QString& discountKind, const std::optional<QJsonObject>& plan) {
     if (discountKind == L1("fixed")) return QStringLiteral("Sconto fisso: applicato una volta sul primo pagamento del piano.");
     const QJsonValue months = plan ? plan->value(L1("duration_months")) : QJsonValue();
-    const qint64 n = months.isDouble() ? qint64(std::floor(months.toDouble())) : 0;
+    const qint64 n = months.isDouble() ? json::clampToInt64(std::floor(months.toDouble())) : 0;
     if (n < 1) return QStringLiteral("Lo sconto copre l'intera durata del piano.");
     const QString length = n == 1 ? QStringLiteral("1 mese") : QString::number(n) + QStringLiteral(" mesi");
     return QStringLiteral("Lo sconto copre l'intera durata del piano (%1).").arg(length);

@@ -28,7 +28,7 @@ QString plainNumber(double v, int decimals) {
 
 int durationOf(const QJsonValue& v) {
     if (!v.isDouble() || !std::isfinite(v.toDouble())) return 60;
-    return int(std::clamp(std::trunc(v.toDouble()), -1.0e6, 1.0e6));
+    return json::clampToInt(v.toDouble(), -1000000, 1000000);
 }
 
 }  // namespace

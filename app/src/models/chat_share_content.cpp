@@ -42,7 +42,7 @@ QString exerciseLine(int number, const QJsonObject& e) {
     const QString reps = shareText(e, "reps");
     if (!sets.isEmpty() && !reps.isEmpty()) line += QStringLiteral(" — ") + sets + QLatin1Char('x') + reps;
     if (const std::optional<double> rest = numberOf(e.value(QLatin1String("rest"))); rest && std::trunc(*rest) >= 1)
-        line += QStringLiteral(" · rec ") + QString::number(qint64(std::trunc(*rest))) + QLatin1Char('s');
+        line += QStringLiteral(" · rec ") + QString::number(json::clampToInt64(*rest)) + QLatin1Char('s');
     return line;
 }
 
@@ -93,7 +93,7 @@ QString splitContent(const QJsonObject& split) {
 
 qint64 roundHalfAway(double value) {
     if (!std::isfinite(value)) return 0;
-    return qint64(std::round(value));  // std::round rounds halves away from zero
+    return json::clampToInt64(std::round(value));  // std::round rounds halves away from zero
 }
 
 QString dietContent(const QString& username, const DietTargets& t, int mealsInPlan) {

@@ -1,6 +1,7 @@
 #include "models/client_import.h"
 
 #include "core/http_types.h"
+#include "core/json.h"
 #include "l10n/app_lang.h"
 #include "utils/money.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace client_import {
 
@@ -21,14 +23,29 @@ QString importText(const QJsonValue& v) {
     return {};
 }
 
+// A number or numeric text truncated toward zero and kept within int.
 int importWhole(const QJsonValue& v, int fallback) {
-    if (v.isDouble()) return int(std::trunc(v.toDouble()));
+    if (v.isDouble()) return json::clampToInt(v.toDouble());
     if (v.isString()) {
         bool ok = false;
         const double d = v.toString().toDouble(&ok);
-        if (ok) return int(std::trunc(d));
+        if (ok && std::isfinite(d)) return json::clampToInt(d);
     }
     return fallback;
+}
+
+// A file row number: a whole number from 1 up (also as text); none otherwise.
+std::optional<int> importRowNumber(const QJsonValue& v) {
+    double d = std::numeric_limits<double>::quiet_NaN();
+    if (v.isDouble()) {
+        d = v.toDouble();
+    } else if (v.isString()) {
+        bool ok = false;
+        d = v.toString().trimmed().toDouble(&ok);
+        if (!ok) return std::nullopt;
+    }
+    if (!std::isfinite(d) || d != std::trunc(d) || d < 1 || d > std::numeric_limits<int>::max()) return std::nullopt;
+    return int(d);
 }
 
 qint64 importWholeDays(const QDateTime& from, const QDateTime& to) { return from.msecsTo(to) / (24LL * 3600 * 1000); }
@@ -68,11 +85,19 @@ ImportPreview ImportPreview::fromJson(const QJsonObject& preview) {
         const QJsonObject o = v.toObject();
         ImportRow r;
         r.json = o;
-        r.row = importWhole(o.value("row"), 0);
+        const std::optional<int> own = importRowNumber(o.value("row"));
+        r.row = own.value_or(0);
+        if (!own) r.rowFault = RowFault::unreadable;
         const QJsonValue rows = o.value("rows");
-        if (rows.isArray())
-            for (const QJsonValue& n : rows.toArray()) r.fileRows.append(importWhole(n, r.row));
-        if (r.fileRows.isEmpty()) r.fileRows = {r.row};
+        if (rows.isArray()) {
+            for (const QJsonValue& n : rows.toArray()) {
+                const std::optional<int> number = importRowNumber(n);
+                if (number) r.fileRows.append(*number);
+                else r.rowFault = RowFault::unreadable;
+            }
+        }
+        if (r.fileRows.isEmpty() && own) r.fileRows = {*own};
+        if (r.fileRows.isEmpty()) r.rowFault = RowFault::unreadable;
         r.displayName = o.value("display_name").isString() && !o.value("display_name").toString().isEmpty()
                             ? o.value("display_name").toString()
                             : QStringLiteral("—");
@@ -95,6 +120,18 @@ ImportPreview ImportPreview::fromJson(const QJsonObject& preview) {
         r.hasPhone = !phone.isEmpty();
         if (r.existing) ++p.existingCount;
         p.rows.append(std::move(r));
+    }
+    // A file row two people claim would import one of them for both: neither
+    // can be chosen.
+    QHash<int, int> claims;
+    for (const ImportRow& r : p.rows) {
+        const QSet<int> own(r.fileRows.cbegin(), r.fileRows.cend());
+        for (int n : own) ++claims[n];
+    }
+    for (ImportRow& r : p.rows) {
+        if (r.rowFault != RowFault::none) continue;
+        for (int n : r.fileRows)
+            if (claims.value(n) > 1) r.rowFault = RowFault::repeated;
     }
     for (const QJsonValue& v : preview.value("plans").toArray())
         if (v.isObject()) p.plans.append(v.toObject());
@@ -126,7 +163,7 @@ Filters filtersFromJson(const QJsonObject& filter) {
     for (const char* key : {"last_seen_within_days", "registered_within_days"}) {
         const QJsonValue v = filter.value(QLatin1String(key));
         if (v.isDouble() && v.toDouble() >= 0 && v.toDouble() == std::trunc(v.toDouble()))
-            out.insert(QLatin1String(key), qint64(v.toDouble()));
+            out.insert(QLatin1String(key), json::clampToInt64(v.toDouble()));
     }
     for (const char* key : {"registered_after", "registered_before", "cert_expires_before"}) {
         const QJsonValue v = filter.value(QLatin1String(key));
@@ -191,10 +228,18 @@ QList<int> visibleRows(const ImportPreview& preview, const QString& query, const
     return out;
 }
 
+namespace {
+
+bool importChosen(const ImportPreview& preview, const QSet<int>& selected, qsizetype position) {
+    return selected.contains(int(position)) && preview.rows.at(position).choosable();
+}
+
+}  // namespace
+
 QList<int> selectedFileRows(const ImportPreview& preview, const QSet<int>& selected) {
     QList<int> out;
-    for (const ImportRow& r : preview.rows)
-        if (selected.contains(r.row)) out.append(r.fileRows);
+    for (qsizetype i = 0; i < preview.rows.size(); ++i)
+        if (importChosen(preview, selected, i)) out.append(preview.rows.at(i).fileRows);
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
@@ -202,8 +247,8 @@ QList<int> selectedFileRows(const ImportPreview& preview, const QSet<int>& selec
 
 int existingSelected(const ImportPreview& preview, const QSet<int>& selected) {
     int n = 0;
-    for (const ImportRow& r : preview.rows)
-        if (r.existing && selected.contains(r.row)) ++n;
+    for (qsizetype i = 0; i < preview.rows.size(); ++i)
+        if (preview.rows.at(i).existing && importChosen(preview, selected, i)) ++n;
     return n;
 }
 
@@ -224,8 +269,9 @@ QList<ImportPlanGroup> planGroups(const ImportPreview& preview, const QSet<int>&
     for (const QJsonObject& p : preview.plans) plans.insert(importText(p.value("key")), p);
     QHash<QString, QStringList> names;
     QStringList order;
-    for (const ImportRow& r : preview.rows) {
-        if (!selected.contains(r.row)) continue;
+    for (qsizetype i = 0; i < preview.rows.size(); ++i) {
+        if (!importChosen(preview, selected, i)) continue;
+        const ImportRow& r = preview.rows.at(i);
         if (r.existing) {
             if (!completeExisting) continue;
             const bool touchesPlan = r.adds.contains(QStringLiteral("abbonamento")) ||
@@ -262,6 +308,9 @@ QString durationLabel(int months) {
 }
 
 QString fmtPrice(double price) {
+    if (!std::isfinite(price)) return QStringLiteral("0");
+    // Beyond 2^53 there are no cents to show, and no integer to convert to.
+    if (std::fabs(price) >= 9.0e15) return QString::number(price, 'g', 6).replace(QLatin1Char('.'), QLatin1Char(','));
     if (price == std::trunc(price)) return QString::number(qint64(price));
     return QString::number(price, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
 }

@@ -22,10 +22,16 @@
 
 namespace client_import {
 
+// Why a person of the preview cannot be chosen: a file row number that is
+// missing or not a whole number from 1 up, or one another person claims too.
+enum class RowFault { none, unreadable, repeated };
+
 struct ImportRow {
     QJsonObject json;
-    int row = 0;
-    QList<int> fileRows;   // "rows", else {row}
+    int row = 0;           // 0 when unreadable
+    QList<int> fileRows;   // "rows", else {row}; only the readable numbers
+    RowFault rowFault = RowFault::none;
+    bool choosable() const { return rowFault == RowFault::none; }
     QString displayName;   // "—" when missing
     QString haystack;      // name, e-mail, phone and tax code, lower case
     QString nameLower;
@@ -73,6 +79,9 @@ bool matches(const ImportRow& row, const QString& queryLower, const Filters& fil
 // The indexes of the rows shown, in file order.
 QList<int> visibleRows(const ImportPreview& preview, const QString& query, const Filters& filters, const QDateTime& now);
 
+// A choice is a set of positions in preview.rows (never file row numbers:
+// two people may claim one). Positions of rows that are not choosable count
+// for nothing.
 // Every file row of the chosen people, ascending.
 QList<int> selectedFileRows(const ImportPreview& preview, const QSet<int>& selected);
 int existingSelected(const ImportPreview& preview, const QSet<int>& selected);

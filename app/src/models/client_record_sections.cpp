@@ -99,7 +99,9 @@ Badge appointmentBadge(const QString& status) {
 
 QString wholeEuros(double price) {
     const double rounded = std::isfinite(price) ? std::round(price) : 0.0;
-    return QStringLiteral("€ ") + QString::number(qint64(rounded));
+    // Beyond 2^53 no integer conversion: the figure in short scientific form.
+    if (std::fabs(rounded) >= 9.0e15) return QStringLiteral("€ ") + QString::number(rounded, 'g', 6);
+    return QStringLiteral("€ ") + QString::number(json::clampToInt64(rounded));
 }
 
 QString courseTypeLabel(const QString& type) {
@@ -272,7 +274,7 @@ QString relativeDays(const std::optional<double>& days) {
     if (!days || !std::isfinite(*days)) return QString::fromUtf8("—");
     if (*days < 1) return QStringLiteral("oggi");
     if (*days == 1) return QStringLiteral("ieri");
-    return QString::number(qint64(*days)) + QStringLiteral("g fa");
+    return QString::number(json::clampToInt64(*days)) + QStringLiteral("g fa");
 }
 
 double weekBarFraction(int count, int scale) {

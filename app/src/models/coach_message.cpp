@@ -90,19 +90,29 @@ QByteArray messageText(const CoachMessage& m) {
     return json::objectText(members);
 }
 
+bool actionKept(const QJsonObject& action) { return json::nestedWithin(action, kMostActionLevels); }
+
 CoachMessage messageFromJson(const QJsonObject& stored) {
     CoachMessage m;
-    const QJsonValue actions = stored.value(QLatin1String("actions"));
-    if (actions.isArray()) {
-        for (const QJsonValue& a : actions.toArray())
-            if (a.isObject()) m.actions.append(std::make_shared<QJsonObject>(a.toObject()));
-    }
     QStringList states;
     const QJsonValue storedStates = stored.value(QLatin1String("actionStates"));
     if (storedStates.isArray())
         for (const QJsonValue& s : storedStates.toArray()) states.append(json::textOf(s));
+    // The states are parallel to the action maps; those of actions left out go with them.
+    QStringList keptStates;
+    const QJsonValue actions = stored.value(QLatin1String("actions"));
+    if (actions.isArray()) {
+        qsizetype index = 0;
+        for (const QJsonValue& a : actions.toArray()) {
+            if (!a.isObject()) continue;
+            const qsizetype own = index++;
+            if (!actionKept(a.toObject())) continue;
+            m.actions.append(std::make_shared<QJsonObject>(a.toObject()));
+            keptStates.append(own < states.size() ? states.at(own) : coach_state::pending);
+        }
+    }
     for (qsizetype i = 0; i < m.actions.size(); ++i) {
-        QString state = i < states.size() ? states.at(i) : coach_state::pending;
+        QString state = keptStates.at(i);
         if (state == coach_state::pending && !staysUsableAfterRestart(json::textOf(m.actions.at(i)->value(QLatin1String("type")))))
             state = coach_state::expired;
         m.actionStates.append(state);

@@ -79,13 +79,19 @@ namespace coach_store {
 inline constexpr int kKeptMessages = 60;
 inline constexpr int kTitleLength = 60;
 
+// An action nested deeper than this is refused where it arrives (a reply, a
+// stored message): the device copy that holds it would no longer parse.
+inline constexpr int kMostActionLevels = 32;
+bool actionKept(const QJsonObject& action);
+
 // The stored form: "role", "text", "actions" (only with actions),
 // "actionStates" (only when not empty), "img" true (only when the message
 // held an image). Compact JSON with the keys in that order.
 QByteArray messageText(const CoachMessage& message);
 // The stored form read back: a pending action becomes "expired" unless its
 // kind stays usable after a restart (banner draft, client record,
-// automation); exactly one state per action; no image bytes.
+// automation); exactly one state per action; no image bytes; an action
+// nested too deep is left out with its state.
 CoachMessage messageFromJson(const QJsonObject& stored);
 // The stored messages of a list: object elements only, read with
 // messageFromJson, without those of empty text and no actions.

@@ -5,7 +5,6 @@
 #include "utils/calendar_names.h"
 
 #include <QMap>
-#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -65,14 +64,27 @@ QString encodeMealName(const WizMeal& meal) {
     return meal.name + QStringLiteral(" (") + QString::number(meal.grams) + QStringLiteral("g)");
 }
 
+// Read from the end, once over the text: white space, ")", "g", white space,
+// digits, "(", then the name without the white space before it (the pattern
+// ^(.*?)\s*\((\d+)\s*g\)\s*$ read by hand, so a long run of blanks costs
+// no backtracking).
 std::pair<QString, int> decodeMealName(const QString& stored) {
-    static const QRegularExpression pattern(QStringLiteral("^(.*?)\\s*\\((\\d+)\\s*g\\)\\s*$"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = pattern.match(stored);
-    if (!m.hasMatch()) return {stored, 0};
+    qsizetype i = stored.size();
+    const auto skipSpace = [&stored](qsizetype& at) {
+        while (at > 0 && stored.at(at - 1).isSpace()) --at;
+    };
+    skipSpace(i);
+    if (i < 2 || stored.at(i - 1) != QLatin1Char(')') || stored.at(i - 2) != QLatin1Char('g')) return {stored, 0};
+    i -= 2;
+    skipSpace(i);
+    const qsizetype digitsEnd = i;
+    while (i > 0 && stored.at(i - 1).isDigit()) --i;
+    if (i == digitsEnd || i == 0 || stored.at(i - 1) != QLatin1Char('(')) return {stored, 0};
     bool ok = false;
-    const int grams = m.captured(2).toInt(&ok);
-    return {m.captured(1), ok ? grams : 0};
+    const int grams = QStringView(stored).mid(i, digitsEnd - i).toInt(&ok);
+    qsizetype nameEnd = i - 1;
+    skipSpace(nameEnd);
+    return {stored.left(nameEnd), ok ? grams : 0};
 }
 
 int optionKcal(const Option& option) {

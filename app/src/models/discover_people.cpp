@@ -22,7 +22,8 @@ QJsonObject personWithFollow(const QJsonObject& person, const QString& userId, b
     QJsonObject next = person;
     next.insert(QStringLiteral("is_following"), following);
     const int count = posts::count(person, L1("follower_count"));
-    next.insert(QStringLiteral("follower_count"), following ? count + 1 : std::max(0, count - 1));
+    // Counted in 64 bits: the largest count plus one follow never wraps.
+    next.insert(QStringLiteral("follower_count"), following ? qint64(count) + 1 : qint64(std::max(0, count - 1)));
     return next;
 }
 

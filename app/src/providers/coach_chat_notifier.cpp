@@ -78,11 +78,17 @@ std::optional<CoachMessage> replyMessage(const QJsonValue& body) {
     QList<CoachAction> actions;
     const QJsonValue list = reply.value(QLatin1String("actions"));
     const QJsonValue single = reply.value(QLatin1String("action"));
-    if (list.isArray()) {
-        for (const QJsonValue& a : list.toArray())
-            if (a.isObject()) actions.append(std::make_shared<QJsonObject>(a.toObject()));
-    } else if (single.isObject()) {
-        actions.append(std::make_shared<QJsonObject>(single.toObject()));
+    QJsonArray offered;
+    if (list.isArray()) offered = list.toArray();
+    else if (single.isObject()) offered.append(single);
+    for (const QJsonValue& a : std::as_const(offered)) {
+        if (!a.isObject()) continue;
+        // Nested past what a device copy can hold: refused here, the rest of the reply kept.
+        if (!coach_store::actionKept(a.toObject())) {
+            core::logLine(QStringLiteral("[Veyla] action left out: nested too deep"));
+            continue;
+        }
+        actions.append(std::make_shared<QJsonObject>(a.toObject()));
     }
     const QString shown = text.isUndefined() || text.isNull() ? AppLang::t(QStringLiteral("Risposta vuota")) : json::textOf(text);
     return CoachMessage::model(shown, std::move(actions));
@@ -162,7 +168,13 @@ void CoachChatNotifier::persist() {
             m_deps.prefs->remove(storageKey(m_uid));
             return;
         }
-        m_deps.prefs->setString(storageKey(m_uid), QString::fromUtf8(coach_store::conversationText(m_uid, m_tid, kept)));
+        const QByteArray text = coach_store::conversationText(m_uid, m_tid, kept);
+        // A copy the reader could not read back would lose the whole history at the next start: the last good one stays.
+        if (!json::parse(text)) {
+            core::logLine(QStringLiteral("[Veyla] conversation not stored: the copy would not read back"));
+            return;
+        }
+        m_deps.prefs->setString(storageKey(m_uid), QString::fromUtf8(text));
     } catch (const std::exception& e) {
         core::logLine(QStringLiteral("[Veyla] conversation not stored: ") + QString::fromUtf8(e.what()));
     }

@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "utils/server_time.h"
 
+#include <QCryptographicHash>
 #include <algorithm>
 
 const QString LocalDb::kMessagesBox = QStringLiteral("db_messages");
@@ -26,19 +27,33 @@ std::optional<QString> recordId(const QJsonObject& o) {
     return id;
 }
 
-// Order entries: "o" US conversation US time US id, the time the sort key
+// The key a record is stored under: its id, or "#" and the SHA-256 of its
+// UTF-16 text for an id longer than kMaxKeyBytes in UTF-8 or one UTF-8 cannot
+// hold (a lone surrogate would come back as another text). The store takes
+// keys of at most 511 bytes, and an order entry holds a conversation's key
+// and a message's key.
+constexpr qsizetype kMaxKeyBytes = 200;
+
+QString storageKey(const QString& id) {
+    const QByteArray utf8 = id.toUtf8();
+    if (utf8.size() <= kMaxKeyBytes && QString::fromUtf8(utf8) == id) return id;
+    const QByteArray units(reinterpret_cast<const char*>(id.utf16()), id.size() * qsizetype(sizeof(char16_t)));
+    return QStringLiteral("#") + QString::fromLatin1(QCryptographicHash::hash(units, QCryptographicHash::Sha256).toHex());
+}
+
+// Order entries: "o" US conversation US time US id (each as its storage key), the time the sort key
 // as 20 digits (sign bit flipped, so that text order is time order). The
 // entry "v" says the box is complete.
 const QString kOrderSeparator = QStringLiteral("\x1f");
 const QString kOrderBuilt = QStringLiteral("v");
 
 QString orderPrefix(const QString& conversationId) {
-    return QStringLiteral("o") + kOrderSeparator + conversationId + kOrderSeparator;
+    return QStringLiteral("o") + kOrderSeparator + storageKey(conversationId) + kOrderSeparator;
 }
 
 QString orderKey(const QString& conversationId, const QJsonObject& message, const QString& id) {
     const quint64 time = quint64(serverTimeSortKey(message)) ^ (quint64(1) << 63);
-    return orderPrefix(conversationId) + QString::number(time).rightJustified(20, QLatin1Char('0')) + kOrderSeparator + id;
+    return orderPrefix(conversationId) + QString::number(time).rightJustified(20, QLatin1Char('0')) + kOrderSeparator + storageKey(id);
 }
 
 // The entry of a stored message, or empty when it has no conversation.
@@ -85,19 +100,21 @@ QCoro::Task<void> LocalDb::addMessage(QJsonObject message) {
     if (!m_initialized) co_return;
     const auto id = localdb_detail::recordId(message);
     if (!id) co_return;
-    putMessages({{*id, message}});
+    putMessages({{localdb_detail::storageKey(*id), message}});
 }
 
 QCoro::Task<void> LocalDb::saveMessages(QString conversationId, QJsonArray messages) {
     if (!m_initialized) co_return;
-    const QSet<QString> hidden = hiddenMessageIds();
+    const QSet<QString> hidden = hiddenKeys();
     QList<QPair<QString, QJsonObject>> entries;
     for (const QJsonValue& v : std::as_const(messages)) {
         QJsonObject m = v.toObject();
         const auto id = localdb_detail::recordId(m);
-        if (!id || hidden.contains(*id)) continue;
+        if (!id) continue;
+        const QString key = localdb_detail::storageKey(*id);
+        if (hidden.contains(key)) continue;
         m.insert(QLatin1String("_conv_id"), conversationId);
-        entries.append({*id, m});
+        entries.append({key, m});
     }
     putMessages(entries);
 }
@@ -124,9 +141,10 @@ void LocalDb::putMessages(const QList<QPair<QString, QJsonObject>>& messages) {
 }
 
 bool LocalDb::dropMessage(const QString& messageId) {
-    const auto old = m_messages->get(messageId);
-    const bool removed = m_messages->remove(messageId);
-    if (old && old->isObject()) m_order->remove(localdb_detail::orderKeyOf(old->toObject(), messageId));
+    const QString key = localdb_detail::storageKey(messageId);
+    const auto old = m_messages->get(key);
+    const bool removed = m_messages->remove(key);
+    if (old && old->isObject()) m_order->remove(localdb_detail::orderKeyOf(old->toObject(), key));
     return removed;
 }
 
@@ -156,7 +174,7 @@ LocalDb::MessagePage LocalDb::getMessagePage(const QString& conversationId, int 
         const QString prefix = localdb_detail::orderPrefix(conversationId);
         const QStringList keys = m_order->keysBefore(prefix, cursor, limit);
         if (keys.size() >= limit) page.older = keys.first();
-        const QSet<QString> hidden = hiddenMessageIds();
+        const QSet<QString> hidden = hiddenKeys();
         page.messages.reserve(keys.size());
         for (const QString& key : keys) {
             // prefix, 20 digits, the separator, the id
@@ -181,12 +199,12 @@ QList<QJsonObject> LocalDb::getMessages(const QString& conversationId) const {
     if (!m_initialized) return {};
     QList<QJsonObject> out;
     try {
-        const QSet<QString> hidden = hiddenMessageIds();
+        const QSet<QString> hidden = hiddenKeys();
         for (const auto& [key, value] : m_messages->entries()) {
             const QJsonObject m = value.toObject();
             if (json::textOf(m.value(QLatin1String("_conv_id"))) != conversationId) continue;
             const auto id = localdb_detail::recordId(m);
-            if (hidden.contains(id.value_or(key))) continue;
+            if (hidden.contains(id ? localdb_detail::storageKey(*id) : key)) continue;
             out.append(m);
         }
     } catch (const core::BoxStoreError&) {
@@ -209,11 +227,12 @@ QCoro::Task<void> LocalDb::removeMessage(QString messageId) {
 
 QCoro::Task<void> LocalDb::hideMessage(QString messageId) {
     if (!m_initialized || messageId.isEmpty()) co_return;
-    m_hidden->put(messageId, true);
+    // Under its storage key, the id itself as the value (a hashed key does not give it back).
+    m_hidden->put(localdb_detail::storageKey(messageId), messageId);
     dropMessage(messageId);
 }
 
-QSet<QString> LocalDb::hiddenMessageIds() const {
+QSet<QString> LocalDb::hiddenKeys() const {
     if (!m_initialized) return {};
     try {
         const QStringList keys = m_hidden->keys();
@@ -223,8 +242,21 @@ QSet<QString> LocalDb::hiddenMessageIds() const {
     }
 }
 
-void LocalDb::updateStored(core::Box& box, const QString& key, const QJsonObject& changes) {
-    if (key.isEmpty()) return;
+QSet<QString> LocalDb::hiddenMessageIds() const {
+    if (!m_initialized) return {};
+    QSet<QString> out;
+    try {
+        // Older entries hold true: their key is the id.
+        for (const auto& [key, value] : m_hidden->entries()) out.insert(value.isString() ? value.toString() : key);
+    } catch (const core::BoxStoreError&) {
+        return {};
+    }
+    return out;
+}
+
+void LocalDb::updateStored(core::Box& box, const QString& id, const QJsonObject& changes) {
+    if (id.isEmpty()) return;
+    const QString key = localdb_detail::storageKey(id);
     const auto stored = box.get(key);
     if (!stored || !stored->isObject()) return;
     QJsonObject copy = stored->toObject();
@@ -271,7 +303,7 @@ QCoro::Task<void> LocalDb::saveById(std::shared_ptr<core::Box> box, QJsonArray i
     QList<QPair<QString, QJsonValue>> entries;
     for (const QJsonValue& v : std::as_const(items)) {
         const QJsonObject item = v.toObject();
-        if (const auto id = localdb_detail::recordId(item)) entries.append({*id, item});
+        if (const auto id = localdb_detail::recordId(item)) entries.append({localdb_detail::storageKey(*id), item});
     }
     box->putAll(entries);
 }

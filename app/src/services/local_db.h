@@ -15,6 +15,10 @@
 // which the readers skip), rebuilt at init when it is missing or damaged,
 // emptied and deleted with the data boxes.
 //
+// A record is kept under its id; an id longer than 200 bytes of UTF-8, or one
+// UTF-8 cannot hold (a lone surrogate), under "#" and its SHA-256, so that
+// every key and order entry fits the store's 511 bytes and reads back.
+//
 // The writers are tasks; they do nothing before init succeeded and raise the
 // store's core::BoxStoreError when a write fails. The readers answer at once
 // with copies, and answer empty before init (or when the box cannot be read).
@@ -74,7 +78,7 @@ public:
     QCoro::Task<void> removeMessage(QString messageId);
     // Records the id as hidden, then deletes the stored message.
     QCoro::Task<void> hideMessage(QString messageId);
-    QSet<QString> hiddenMessageIds() const;
+    QSet<QString> hiddenMessageIds() const;  // the ids themselves, whatever key they are kept under
     // Sets "_queued" to false on the stored message, when there is one.
     QCoro::Task<void> markMessageSynced(QString messageId);
 
@@ -104,6 +108,8 @@ private:
     void updateStored(core::Box& box, const QString& key, const QJsonObject& changes);
     // Opens the order box (a damaged one is deleted and made again) and fills it when it is new.
     void openMessageOrder();
+    // The keys of "db_hidden_messages": the storage keys of the hidden ids.
+    QSet<QString> hiddenKeys() const;
     // Writes the messages with their order entries (entries first, stale ones removed last).
     void putMessages(const QList<QPair<QString, QJsonObject>>& messages);
     // Removes a stored message and its order entry.

@@ -180,7 +180,7 @@ QString dayVisitorName(const QJsonObject& visitor) {
 
 QString dayVisitorLine(const QJsonObject& visitor) {
     const QJsonValue v = visitor.value(QLatin1StringView("visits"));
-    const qint64 visits = v.isDouble() ? qint64(v.toDouble()) : 1;
+    const qint64 visits = v.isDouble() ? json::clampToInt64(v.toDouble()) : 1;
     QString line = QString::number(visits) + (visits == 1 ? QStringLiteral(" ingresso") : QStringLiteral(" ingressi")) +
                    QStringLiteral(" · ultimo ") + dayOf(visitor.value(QLatin1StringView("last_visit")));
     const QString phone = dayText(visitor, "phone");

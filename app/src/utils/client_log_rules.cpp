@@ -1,5 +1,6 @@
 #include "utils/client_log_rules.h"
 
+#include "core/json.h"
 #include "utils/cardio.h"
 #include "utils/date_format_pref.h"
 #include "utils/server_time.h"
@@ -84,7 +85,7 @@ QString repsCell(const QJsonValue& reps) {
 
 QString durationCell(const QJsonValue& duration) {
     if (clientLogAbsent(duration) || !duration.isDouble()) return QStringLiteral("--");
-    return QString::number(qint64(std::llround(duration.toDouble()))) + QStringLiteral(" min");
+    return QString::number(json::clampToInt64(std::round(duration.toDouble()))) + QStringLiteral(" min");
 }
 
 QString distanceCell(const QJsonValue& distance) {
@@ -134,7 +135,7 @@ std::optional<QString> prescriptionText(const QJsonObject& exercise) {
     const QString times = QStringLiteral(" \u00D7 ");
     const QJsonValue setsV = exercise.value(QLatin1String("sets"));
     if (isCardioExercise(exercise)) {
-        const int sets = setsV.isDouble() ? int(setsV.toDouble()) : 1;
+        const int sets = setsV.isDouble() ? json::clampToInt(setsV.toDouble()) : 1;
         const QString label = cardioLabel(cardioMinutes(exercise));
         if (sets < 2) return label;
         return QString::number(sets) + times + label;
@@ -142,16 +143,16 @@ std::optional<QString> prescriptionText(const QJsonObject& exercise) {
     const QJsonValue repsV = exercise.value(QLatin1String("reps"));
     if (!setsV.isDouble()) return std::nullopt;
     QString reps;
-    if (repsV.isDouble()) reps = QString::number(qint64(repsV.toDouble()));
+    if (repsV.isDouble()) reps = QString::number(json::clampToInt64(repsV.toDouble()));
     else if (repsV.isString()) reps = repsV.toString().trimmed();
     if (reps.isEmpty()) return std::nullopt;
-    return QString::number(qint64(setsV.toDouble())) + times + reps;
+    return QString::number(json::clampToInt64(setsV.toDouble())) + times + reps;
 }
 
 std::optional<QString> restText(const QJsonObject& exercise) {
     const QJsonValue rest = exercise.value(QLatin1String("rest"));
     if (!rest.isDouble()) return std::nullopt;
-    return QString::number(qint64(rest.toDouble())) + QLatin1Char('s');
+    return QString::number(json::clampToInt64(rest.toDouble())) + QLatin1Char('s');
 }
 
 int scheduleDayCount(const QJsonValue& schedule) {

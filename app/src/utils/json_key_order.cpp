@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 namespace json_order {
 
@@ -68,6 +69,10 @@ struct KeyOrderScan {
         --depth;
     }
     // An object: its keys in order; the keys of member `field` into *inner.
+    // As the JSON reader does, a key written twice holds its last value: it
+    // is listed once, where that value was written, and the last member
+    // `field` (an object or not) is the one whose keys are read. Keys are
+    // compared decoded ("pay\u006coad" is "payload").
     QStringList objectKeys(const QString& field, QStringList* inner) {
         QStringList keys;
         if (!take('{')) {
@@ -83,11 +88,29 @@ struct KeyOrderScan {
             }
             keys << key;
             blank();
-            if (inner && key == field && at < s.size() && s.at(at) == '{') *inner = objectKeys(QString(), nullptr);
-            else skipValue();
+            if (inner && key == field) {
+                if (at < s.size() && s.at(at) == '{') {
+                    *inner = objectKeys(QString(), nullptr);
+                } else {
+                    inner->clear();
+                    skipValue();
+                }
+            } else {
+                skipValue();
+            }
         } while (ok && take(','));
         if (!take('}')) ok = false;
-        return keys;
+        return lastOfEach(keys);
+    }
+    static QStringList lastOfEach(const QStringList& keys) {
+        QStringList out;
+        QSet<QString> seen;
+        for (qsizetype i = keys.size() - 1; i >= 0; --i)
+            if (!seen.contains(keys.at(i))) {
+                seen.insert(keys.at(i));
+                out.prepend(keys.at(i));
+            }
+        return out;
     }
 };
 

@@ -155,6 +155,27 @@ TEST(LessonEditModel, SlotsAndTheForeverChecks) {
               std::optional<le::Slot>(le::Slot{kMonday, h(18, 5)}));
     EXPECT_EQ(le::originalSlot(QJsonObject{{"date", "2030-03-04"}, {"start_time", "18"}}), std::nullopt);
     EXPECT_EQ(le::originalSlot(QJsonObject{{"date", "2030-02-30"}, {"start_time", "18:00"}}), std::nullopt);
+    // Hours no day holds are refused, never multiplied past an int.
+    struct Hostile {
+        const char* text;
+        std::optional<int> slot;    // as a course's "time_slot"
+        std::optional<int> start;   // as a lesson's "start_time"
+    } hostile[] = {
+        {"35791395:00", std::nullopt, std::nullopt},
+        {"2147483647:00 PM", std::nullopt, std::nullopt},
+        {"-1:00", std::nullopt, std::nullopt},
+        {"18:75", std::nullopt, std::nullopt},
+        {"24:00", 1440, 1440},
+        {"24:01", std::nullopt, std::nullopt},
+        {"13:00 PM", std::nullopt, 780},
+        {"11:59 PM", 1439, 660},  // a lesson start reads no "PM": its minutes count as 0
+    };
+    for (const Hostile& c : hostile) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(le::slotMinutes(QString::fromLatin1(c.text)), c.slot);
+        const std::optional<le::Slot> slot = le::originalSlot(QJsonObject{{"date", "2030-03-04"}, {"start_time", c.text}});
+        EXPECT_EQ(slot ? std::optional<int>(slot->minute) : std::nullopt, c.start);
+    }
 
     // A course on Monday and Wednesday at 18:00.
     const QJsonObject course{{"name", "Pilates"}, {"days_of_week", QJsonArray{0, 2}}, {"time_slot", "18:00"}};

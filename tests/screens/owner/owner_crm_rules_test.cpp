@@ -287,6 +287,15 @@ TEST(CrmLists, RowLinesForEveryKindOfPerson) {
         {"past", {{"name", "A"}, {"bucket", "annual"}, {"plan_name", "Gold"}, {"days_remaining", -4}}, "Gold · scaduto da 4g", "Annuale"},
         {"many", {{"name", "A"}, {"bucket", "semester"}, {"current_period_end", "2026-09-01"}, {"days_remaining", 90}},
          "Nessun piano · 90 giorni rimasti", "Semestrale"},
+        // Days no int holds are kept within ±INT_MAX: never wrapped, never negated past an int.
+        {"-1e300 days", {{"name", "A"}, {"bucket", "annual"}, {"plan_name", "Gold"}, {"days_remaining", -1e300}},
+         "Gold · scaduto da 2147483647g", "Annuale"},
+        {"INT_MIN days", {{"name", "A"}, {"bucket", "annual"}, {"plan_name", "Gold"}, {"days_remaining", -2147483648.0}},
+         "Gold · scaduto da 2147483647g", "Annuale"},
+        {"1e300 days", {{"name", "A"}, {"bucket", "annual"}, {"plan_name", "Gold"}, {"days_remaining", 1e300}},
+         "Gold · 2147483647 giorni rimasti", "Annuale"},
+        {"expired 1e300 days ago", {{"name", "A"}, {"bucket", "expired"}, {"plan_name", "Gold"}, {"days_since_cancellation", 1e300}},
+         "Gold · scaduto da 2147483647g", "Scaduto"},
     };
     for (const Sub& c : subs) {
         SCOPED_TRACE(c.name);
@@ -478,6 +487,14 @@ TEST(CrmDocuments, CardsAreClassedCountedSortedAndShown) {
     } more[] = {{0, ""}, {1, ""}, {2, "+1 altra disciplina"}, {3, "+2 altre discipline"}, {4, "+3 altre discipline"}};
     for (const More& m : more) EXPECT_EQ(crm_docs::furtherCardsText(m.count), QString::fromUtf8(m.text));
     EXPECT_TRUE(crm_docs::cardRowLook(cardMember("tre", card("valid"), 3)).extraLines.contains(QStringLiteral("+2 altre discipline")));
+    // A count no member holds adds no line, and the rest of the row stays.
+    for (const double hostile : {1e300, -1e300, 2147483648.0, -5.0}) {
+        QJsonObject member = cardMember("x", card("valid"));
+        member.insert("tessera_count", hostile);
+        const crm::RowLook look = crm_docs::cardRowLook(member);
+        EXPECT_TRUE(look.extraLines.filter(QStringLiteral("disciplin")).isEmpty()) << hostile << ": " << look.extraLines.join('|').toStdString();
+        EXPECT_EQ(look.subtitle, QStringLiteral("CSEN · 2025/2026")) << hostile;
+    }
     EXPECT_EQ(crm_docs::shortEps(QStringLiteral("CSEN Centro Sportivo")), QStringLiteral("CSEN"));
     EXPECT_EQ(crm_docs::shortEps(QStringLiteral("UISP")), QStringLiteral("UISP"));
     EXPECT_EQ(crm_docs::shortEps(QStringLiteral(" OPES")), QStringLiteral(" OPES"));

@@ -107,6 +107,20 @@ TEST(OwnerSettingsRules, MaintenanceRunTexts) {
     EXPECT_THROW(taxRateBackfillOutcome({{"updated", "3"}}), ReplyShapeError);
     EXPECT_THROW(refundBackfillOutcome({{"errors", QJsonObject{}}}), ReplyShapeError);
     EXPECT_THROW(customerEmailBackfillOutcome({{"considered", true}}), ReplyShapeError);
+    // A count no exact whole number holds fails the run, never wraps to a negative one.
+    struct Hostile {
+        const char* name;
+        RunOutcome (*read)(const QJsonObject&);
+        QJsonObject reply;
+    } hostile[] = {
+        {"tax rates updated 1e300", taxRateBackfillOutcome, {{"updated", 1e300}}},
+        {"tax rates considered -1e300", taxRateBackfillOutcome, {{"considered", -1e300}}},
+        {"emails updated 2^63", customerEmailBackfillOutcome, {{"updated", 9223372036854775808.0}}},
+        {"refunds inserted 1e19", refundBackfillOutcome, {{"inserted", 1e19}}},
+    };
+    for (const Hostile& c : hostile) EXPECT_THROW(c.read(c.reply), ReplyShapeError) << c.name;
+    EXPECT_EQ(taxRateBackfillOutcome({{"updated", 9007199254740992.0}}).text,
+              QStringLiteral("Aggiornati 9007199254740992 / 0 abbonamenti (0 già a posto)"));
 }
 
 TEST(OwnerSettingsRules, ExportPeriodsNamesAndBodies) {

@@ -395,6 +395,14 @@ TEST(ShiftPlannerFigures, KpiCellsAndTheirAbsentValues) {
     values.clear();
     for (const CalendarKpiCell& c : os::kpiCells(QJsonObject())) values.append(c.value);
     EXPECT_EQ(values, (QStringList{"0", "0", "0/0", QString::fromUtf8("—")}));
+    // Figures no int holds are clamped, never wrapped to a negative one.
+    values.clear();
+    for (const CalendarKpiCell& c : os::kpiCells(shiftMap(R"({"shifts_count": 1e300, "members_today": -1e300, "members_total": 8})")))
+        values.append(c.value);
+    EXPECT_EQ(values, (QStringList{"2147483647", "0", "-2147483648/8", QString::fromUtf8("—")}));
+    EXPECT_EQ(os::pendingRequests(shiftMap(R"({"overview": {"pending_requests": 1e300}})")), 2147483647);
+    EXPECT_EQ(os::badgeText(os::pendingRequests(shiftMap(R"({"overview": {"pending_requests": 1e300}})"))), "99+");
+    EXPECT_EQ(os::badgeText(os::pendingRequests(shiftMap(R"({"overview": {"pending_requests": -1e300}})"))), "");
 }
 
 TEST(ShiftPlannerErrors, TheServersDetailTextOrTheActionsOwn) {

@@ -225,6 +225,23 @@ TEST_F(WeekGridTest, GeometryClampsEveryBoxIntoTheGrid) {
     EXPECT_TRUE(grid->gridGeometry().scrollsSideways);
 }
 
+TEST_F(WeekGridTest, HoursOutsideTheDayGiveAtMostADayOfRows) {
+    struct Case {
+        int startHour;
+        int endHour;
+        int rows;
+    } cases[] = {{-100000, 20, 20}, {8, 100020, 16}, {30, 40, 1}, {12, 5, 1}, {0, 24, 24}, {7, 21, 14}};
+    for (const Case& c : cases) {
+        WeekGridConfig config;
+        config.weekStart = monday;
+        config.startHour = c.startHour;
+        config.endHour = c.endHour;
+        WeekCalendarGrid shown(config);
+        shown.resize(56 + 7 * 100, int(shown.sizeHint().height()));
+        EXPECT_DOUBLE_EQ(shown.gridGeometry().contentHeight, c.rows * 56.0) << c.startHour << "–" << c.endHour;
+    }
+}
+
 TEST_F(WeekGridTest, ViewportDecidesWhetherTheAxesArePinned) {
     struct Case {
         std::optional<double> viewport;

@@ -4,6 +4,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/clock.h"
+#include "core/json.h"
 #include "core/log.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
@@ -420,7 +421,7 @@ QWidget* DiscoverTab::eventCard(const QJsonObject& event) {
         line->setTextFormat(Qt::PlainText);
         column->addWidget(line);
     }
-    const int count = int(event.value(L1("participant_count")).toDouble());
+    const int count = json::clampToInt(event.value(L1("participant_count")).toDouble());
     const bool joined = event.value(L1("is_participating")).isBool() && event.value(L1("is_participating")).toBool();
     auto* people = ui::text(discover::participantsLabel(count), ui::TextStyle::of(12, 600, muted));
     people->setObjectName(QStringLiteral("discoverEventPeople"));
@@ -605,11 +606,11 @@ QWidget* DiscoverTab::gymCard(const QJsonObject& gym) {
     const QString place = discover::gymPlaceLine(posts::text(gym, L1("address")), posts::text(gym, L1("city")));
     if (!place.isEmpty()) texts->addWidget(ui::text(place, ui::TextStyle::of(12.5, 500, ClientColors::textSecondary())));
     auto* meta = ui::hbox({ui::text(AppLang::tArgs(QStringLiteral("{n} membri"),
-                                                   {{QStringLiteral("n"), int(gym.value(L1("member_count")).toDouble())}}),
+                                                   {{QStringLiteral("n"), json::clampToInt(gym.value(L1("member_count")).toDouble())}}),
                                     ui::TextStyle::of(12, 600, ClientColors::textTertiary()))});
     QStringList friends;
     for (const QJsonValue& v : gym.value(L1("friend_names")).toArray()) friends << v.toString();
-    if (const std::optional<QString> line = discover::gymFriendsLine(int(gym.value(L1("friends_here")).toDouble()), friends)) {
+    if (const std::optional<QString> line = discover::gymFriendsLine(json::clampToInt(gym.value(L1("friends_here")).toDouble()), friends)) {
         auto* friendsLabel = ui::text(*line, ui::TextStyle::of(12, 700, AppColors::primary()));
         friendsLabel->setObjectName(QStringLiteral("discoverGymFriends"));
         ui::add(meta, {ui::text(QStringLiteral("  ·  "), ui::TextStyle::of(12, 600, ClientColors::textTertiary())),

@@ -3,6 +3,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/json.h"
 #include "core/provider_container.h"
 #include "icons/icon_library.h"
 #include "l10n/app_lang.h"
@@ -43,7 +44,7 @@ constexpr double kInsightsMaxWidth = 600;
 
 int insightsInt(const QJsonObject& map, const char* key) {
     const QJsonValue v = map.value(IL1(key));
-    if (v.isDouble()) return int(std::trunc(v.toDouble()));
+    if (v.isDouble()) return json::clampToInt(v.toDouble());
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "screens/courses/lesson_edit_model.h"
 
+#include "core/json.h"
 #include "l10n/app_lang.h"
 #include "models/course_records.h"
 
@@ -48,7 +49,7 @@ QList<int> editCourseDays(const QJsonObject& course) {
     const QJsonValue list = course.value(L("days_of_week"));
     if (!list.isArray()) return out;
     for (const QJsonValue& v : list.toArray())
-        if (v.isDouble() && std::isfinite(v.toDouble())) out.append(int(std::trunc(v.toDouble())));
+        if (v.isDouble() && std::isfinite(v.toDouble())) out.append(json::clampToInt(v.toDouble()));
     return out;
 }
 
@@ -56,6 +57,11 @@ int editWeekday(const QDate& day) { return day.dayOfWeek() - 1; }
 
 QJsonObject editLessonOf(const QJsonObject& pill) { return pill.value(L("lesson")).toObject(); }
 QJsonObject editCourseOf(const QJsonObject& pill) { return pill.value(L("course")).toObject(); }
+
+// 00:00 to 24:00: an hour or minute past them is no time of a day.
+bool editWithinTheDay(int hour, int minute) {
+    return hour >= 0 && minute >= 0 && minute < 60 && (hour < 24 || (hour == 24 && minute == 0));
+}
 
 QString editTwoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
@@ -96,7 +102,10 @@ std::optional<Slot> originalSlot(const QJsonObject& lesson) {
     const QStringView rest = QStringView(text).mid(colon + 1);
     const qsizetype next = rest.indexOf(QLatin1Char(':'));
     const QStringView minutePart = next < 0 ? rest : rest.left(next);
-    return Slot{day, editClockPart(QStringView(text).left(colon)) * 60 + editClockPart(minutePart)};
+    const int hour = editClockPart(QStringView(text).left(colon));
+    const int minute = editClockPart(minutePart);
+    if (!editWithinTheDay(hour, minute)) return std::nullopt;
+    return Slot{day, hour * 60 + minute};
 }
 
 std::optional<int> slotMinutes(const std::optional<QString>& timeSlot) {
@@ -114,10 +123,12 @@ std::optional<int> slotMinutes(const std::optional<QString>& timeSlot) {
         const int m = clock.at(1).toInt(&minuteOk);
         if (minuteOk) minute = m;
     }
+    if (!editWithinTheDay(hour, minute)) return std::nullopt;
     if (pieces.size() > 1) {
         if (pieces.at(1) == QLatin1String("PM") && hour != 12) hour += 12;
         else if (pieces.at(1) == QLatin1String("AM") && hour == 12) hour = 0;
     }
+    if (!editWithinTheDay(hour, minute)) return std::nullopt;
     return hour * 60 + minute;
 }
 
@@ -131,7 +142,8 @@ LessonIndex::LessonIndex(const QList<QJsonObject>& lessons) {
         e.id = lesson_rec::idText(l.value(L("id")));
         e.trainer = lesson_rec::idText(l.value(L("trainer_id")));
         e.slot = originalSlot(l);
-        e.length = lesson_rec::wholeNumber(l.value(L("duration"))).value_or(60);
+        // A lesson longer than a day covers the day all the same (and never overflows a clash test).
+        e.length = std::clamp(lesson_rec::wholeNumber(l.value(L("duration"))).value_or(60), 0, 24 * 60);
         e.course = lesson_rec::textOf(l.value(L("course_name"))).value_or(QStringLiteral("Corso"));
         const int position = int(m_entries.size());
         if (!m_positions.contains(e.id)) m_positions.insert(e.id, position);

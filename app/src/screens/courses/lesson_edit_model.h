@@ -41,8 +41,8 @@ struct StagedEdit {
 
 // Where a lesson stands before any change: its "date" (a date or the date
 // part of a date-time) and the minute of its "start_time" (hour × 60 plus
-// minute, a part that is no number counting as 0); none without a date or
-// with a start of fewer than two parts.
+// minute, a part that is no number counting as 0); none without a date,
+// with a start of fewer than two parts or outside 00:00–24:00.
 struct Slot {
     QDate day;
     int minute = 0;
@@ -51,7 +51,8 @@ struct Slot {
 std::optional<Slot> originalSlot(const QJsonObject& lesson);
 
 // The minute of a course's "time_slot": "18:00", "6:30 PM" (1110),
-// "12:15 AM" (15); none for a blank text or an hour that is no number.
+// "12:15 AM" (15); none for a blank text, an hour that is no number or a
+// time outside 00:00–24:00 ("35791395:00", "2147483647:00 PM").
 std::optional<int> slotMinutes(const std::optional<QString>& timeSlot);
 
 // The bundle's lessons read once for the clash test: each lesson's id,

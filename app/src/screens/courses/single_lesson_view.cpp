@@ -4,6 +4,7 @@
 #include "config/color_ops.h"
 #include "config/course_colors.h"
 #include "config/window_metrics.h"
+#include "core/json.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
 #include "models/course_records.h"
@@ -528,7 +529,7 @@ QStringList SingleLessonView::pillTexts() const {
     if (m_course.value(L("days_of_week")).isArray()) {
         QList<int> days;
         for (const QJsonValue& v : m_course.value(L("days_of_week")).toArray())
-            if (v.isDouble() && std::isfinite(v.toDouble())) days.append(int(std::trunc(v.toDouble())));
+            if (v.isDouble() && std::isfinite(v.toDouble())) days.append(json::clampToInt(v.toDouble()));
         if (!days.isEmpty()) out.append(course_views::weekdaysText(days));
     }
     return out;

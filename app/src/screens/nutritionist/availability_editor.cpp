@@ -2,6 +2,7 @@
 
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/json.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
 #include "providers/nutritionist_data_providers.h"
@@ -55,7 +56,7 @@ QList<AvailabilityDaySlot> mergedWeek(const QList<QJsonObject>& loaded) {
     for (const QJsonObject& o : loaded) {
         const QJsonValue dayValue = o.value(QLatin1String("day_of_week"));
         if (!dayValue.isDouble()) continue;
-        const AvailabilityDaySlot slot{int(dayValue.toDouble()), true, availText(o.value(QLatin1String("start_time")), "09:00"),
+        const AvailabilityDaySlot slot{json::clampToInt(dayValue.toDouble()), true, availText(o.value(QLatin1String("start_time")), "09:00"),
                                        availText(o.value(QLatin1String("end_time")), "17:00")};
         auto it = std::find_if(week.begin(), week.end(), [&](const AvailabilityDaySlot& s) { return s.day == slot.day; });
         if (it != week.end()) *it = slot;

@@ -1,6 +1,7 @@
 #include "screens/nutritionist/nutritionist_agenda_rules.h"
 
 #include "config/app_colors.h"
+#include "core/json.h"
 #include "utils/money.h"
 #include "widgets/calendar/agenda_common.h"
 
@@ -15,6 +16,7 @@ namespace {
 const QColor kNutriGreen = QColor::fromRgb(0x22, 0xC5, 0x5E);
 const QColor kNutriYellow = QColor::fromRgb(0xFA, 0xCC, 0x15);
 const QColor kNutriBlue = QColor::fromRgb(0x60, 0xA5, 0xFA);
+constexpr int kLastMinute = 24 * 60 - 1;
 
 QString nutriText(const QJsonValue& v) {
     if (v.isString()) return v.toString();
@@ -22,12 +24,13 @@ QString nutriText(const QJsonValue& v) {
     return QString();
 }
 
-// "HH:MM" split at ":": a part that does not read counts as 0, no minutes part as 0.
+// "HH:MM" split at ":": a part that does not read counts as 0, no minutes part
+// as 0; kept within the day (00:00 to 23:59), whatever the hour says.
 int nutriStartMinute(const QString& text) {
     const QStringList parts = text.split(QLatin1Char(':'));
-    const int h = parts.value(0).trimmed().toInt();
-    const int m = parts.size() > 1 ? parts.at(1).trimmed().toInt() : 0;
-    return h * 60 + m;
+    const qint64 h = parts.value(0).trimmed().toInt();
+    const qint64 m = parts.size() > 1 ? parts.at(1).trimmed().toInt() : 0;
+    return int(std::clamp<qint64>(h * 60 + m, 0, kLastMinute));
 }
 
 }  // namespace
@@ -82,9 +85,10 @@ WeekPlacement placeWeek(const QList<QJsonObject>& visible) {
         e.data = a;
         e.startMinute = nutriStartMinute(start);
         const QJsonValue duration = a.value(QLatin1String("duration"));
-        const int minutes = duration.isDouble() ? int(duration.toDouble()) : 60;
-        int end = std::max(e.startMinute + minutes, e.startMinute + 15);
-        e.endMinute = std::min(end, 1439);
+        // A duration longer than a day ends the day all the same.
+        const int minutes = duration.isDouble() ? json::clampToInt(duration.toDouble(), 0, 24 * 60) : 60;
+        const int end = std::max(e.startMinute + minutes, e.startMinute + 15);
+        e.endMinute = std::min(end, kLastMinute);
         const qint64 cents = priceCents(a);
         if (nutriText(a.value(QLatin1String("payment_status"))) == QLatin1String("pending") && cents > 0)
             e.subtitle = QStringLiteral("€") + QString::number((cents + 50) / 100);
@@ -93,7 +97,8 @@ WeekPlacement placeWeek(const QList<QJsonObject>& visible) {
         out.events.append(e);
     }
     if (!out.events.isEmpty()) {
-        out.firstHour = std::min(8, minStartHour);
+        // Within the day, as every agenda grid's rows are (agendaHourRange).
+        out.firstHour = std::clamp(std::min(8, minStartHour), 0, 23);
         out.lastHour = std::clamp(std::max(20, maxEndHour), out.firstHour + 1, 24);
     }
     return out;

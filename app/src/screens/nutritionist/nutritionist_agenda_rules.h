@@ -35,9 +35,10 @@ struct WeekPlacement {
     int lastHour = 20;
 };
 // The pills of the week grid: rows with an unreadable date or no start time
-// are left out; the end is start + "duration" (60 when absent), at least 15
-// minutes, never past 23:59. The grid runs from min(8, first start hour) to
-// max(20, last end hour rounded up), at most 24.
+// are left out; a start outside the day is kept within 00:00–23:59; the end is
+// start + "duration" (60 when absent; a day at most), at least 15 minutes,
+// never past 23:59. The grid runs from min(8, first start hour) to max(20,
+// last end hour rounded up), within 0 to 24.
 WeekPlacement placeWeek(const QList<QJsonObject>& visible);
 
 // "€50", "€47.50": two decimals only when the cents are not whole euros.

@@ -1,6 +1,7 @@
 #include "screens/nutritionist/nutritionist_dashboard_rules.h"
 
 #include "config/api_config.h"
+#include "core/json.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -39,7 +40,7 @@ bool nutriKeptBy(const QJsonObject& client, const QString& filter) {
     return true;
 }
 
-int nutriWhole(const QJsonValue& v) { return v.isDouble() ? int(std::lround(v.toDouble())) : 0; }
+int nutriWhole(const QJsonValue& v) { return v.isDouble() ? json::clampToInt(std::round(v.toDouble())) : 0; }
 
 }  // namespace
 

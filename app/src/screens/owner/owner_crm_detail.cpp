@@ -5,6 +5,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/json.h"
 #include "icons/app_glyph.h"
 #include "icons/app_svg_icon.h"
 #include "widgets/app_button.h"
@@ -28,7 +29,7 @@ namespace {
 
 int detInt(const QJsonObject& row, const char* key) {
     const QJsonValue v = row.value(QLatin1String(key));
-    return v.isDouble() ? int(v.toDouble()) : 0;
+    return v.isDouble() ? json::clampToInt(v.toDouble()) : 0;
 }
 
 QString detDisplayName(const QJsonObject& row, bool usernameFallback) {

@@ -4,6 +4,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/http_types.h"
+#include "core/json.h"
 #include "core/log.h"
 #include "core/provider_container.h"
 #include "core/wall_clock.h"
@@ -390,7 +391,10 @@ crm::RowLook cardRowLook(const QJsonObject& member) {
         look.chipColor = QColor::fromRgba(crm::kSlate);
     }
     const QJsonValue count = member.value("tessera_count");
-    const QString more = furtherCardsText(count.isDouble() ? int(count.toDouble()) : 0);
+    // A count no member holds (1e300) is read as none, like one that is no number.
+    constexpr double kMostCards = 999;
+    const bool readable = count.isDouble() && count.toDouble() >= 0 && count.toDouble() <= kMostCards;
+    const QString more = furtherCardsText(readable ? json::clampToInt(count.toDouble()) : 0);
     if (!more.isEmpty()) {
         look.extraLines << more;
         look.extraColors << AppColors::primary();

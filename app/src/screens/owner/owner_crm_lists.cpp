@@ -1,6 +1,7 @@
 #include "screens/owner/owner_crm_lists.h"
 
 #include "config/app_colors.h"
+#include "core/json.h"
 #include "core/wall_clock.h"
 
 #include <QJsonValue>
@@ -8,15 +9,18 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace crm_lists {
 
 namespace {
 
+// A whole number of the row, truncated and kept within ±INT_MAX (its negation always fits).
 std::optional<int> listNumber(const QJsonObject& row, const char* key) {
     const QJsonValue v = row.value(QLatin1String(key));
     if (!v.isDouble()) return std::nullopt;
-    return int(v.toDouble());
+    constexpr int kMost = std::numeric_limits<int>::max();
+    return json::clampToInt(v.toDouble(), -kMost, kMost);
 }
 
 int listInt(const QJsonObject& row, const char* key) { return listNumber(row, key).value_or(0); }

@@ -1,5 +1,6 @@
 #include "screens/owner/owner_crm_screen.h"
 
+#include "core/json.h"
 #include "screens/staff/staff_enrolment_wizard.h"
 
 #include "config/app_colors.h"
@@ -345,7 +346,7 @@ bool OwnerCrmScreen::applyBundle(const QJsonObject& json) {
     }
     const QJsonObject pipeline = json.value("pipeline").toObject();
     m_counts.clear();
-    for (const QString& s : kCrmStatuses) m_counts.insert(s, int(pipeline.value(s).toDouble()));
+    for (const QString& s : kCrmStatuses) m_counts.insert(s, json::clampToInt(pipeline.value(s).toDouble()));
     m_engagementText = crm_pipeline::engagementText(json.value("analytics").toObject().value("engagement_rate").toDouble());
     m_atRiskRows = crmRowsOf(json.value("at_risk"));
     m_pipRows.clear();
@@ -353,7 +354,7 @@ bool OwnerCrmScreen::applyBundle(const QJsonObject& json) {
     for (auto it = pipClients.begin(); it != pipClients.end(); ++it)
         if (it.value().isArray()) m_pipRows.insert(it.key(), crmRowsOf(it.value()));
     const QJsonObject subPipeline = json.value("subscription_pipeline").toObject();
-    for (const QString& b : kCrmBuckets) m_subscriptionCounts.insert(b, int(subPipeline.value(b).toDouble()));
+    for (const QString& b : kCrmBuckets) m_subscriptionCounts.insert(b, json::clampToInt(subPipeline.value(b).toDouble()));
     m_subscriptionAttention = crmRowsOf(json.value("subscription_attention"));
     m_abbRows.clear();
     const QJsonObject buckets = json.value("subscription_buckets").toObject();

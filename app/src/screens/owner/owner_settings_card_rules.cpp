@@ -147,7 +147,7 @@ namespace {
 int importCount(const QJsonObject& r, const char* key) {
     const QJsonValue v = r.value(QLatin1String(key));
     if (!v.isDouble() || !std::isfinite(v.toDouble())) return 0;
-    return int(std::clamp(std::trunc(v.toDouble()), -2147483648.0, 2147483647.0));
+    return json::clampToInt(v.toDouble());
 }
 
 int importLength(const QJsonObject& r, const char* key) {

@@ -153,7 +153,7 @@ QCoro::Task<void> OwnerSettingsContent::_loadSmtpSettings() {
     };
     self->_smtpHost = text("smtp_host");
     const QJsonValue port = s.value(QStringLiteral("smtp_port"));
-    self->_smtpPort = port.isDouble() && std::isfinite(port.toDouble()) ? int(std::clamp(std::trunc(port.toDouble()), -1e9, 1e9)) : 587;
+    self->_smtpPort = port.isDouble() && std::isfinite(port.toDouble()) ? json::clampToInt(port.toDouble(), -1000000000, 1000000000) : 587;
     self->_smtpUser = text("smtp_user");
     self->_smtpFromEmail = text("smtp_from_email");
     self->_smtpFromName = text("smtp_from_name");

@@ -11,12 +11,15 @@ namespace owner_settings {
 
 namespace {
 
-// A count of a run's reply: absent is 0, a number is truncated, anything else fails the run.
+// A count of a run's reply: absent is 0, a number is truncated, anything else
+// (also a number beyond the whole numbers a double holds exactly) fails the run.
 qint64 runCount(const QJsonObject& reply, const char* key) {
+    constexpr double kLargestExact = 9007199254740992.0;  // 2^53
     const QJsonValue v = reply.value(QLatin1String(key));
     if (v.isUndefined()) return 0;
-    if (!v.isDouble() || !std::isfinite(v.toDouble())) throw ReplyShapeError(QLatin1String(key));
-    return qint64(std::trunc(v.toDouble()));
+    if (!v.isDouble() || !std::isfinite(v.toDouble()) || std::fabs(v.toDouble()) > kLargestExact)
+        throw ReplyShapeError(QLatin1String(key));
+    return json::clampToInt64(v.toDouble());
 }
 
 qint64 runErrors(const QJsonObject& reply) {

@@ -236,7 +236,7 @@ QCoro::Task<void> OwnerSettingsContent::_loadKioskDevices() {
             self->_kioskLoadFailed = false;
             const QJsonValue ping = reply.value(QStringLiteral("ping_seconds"));
             self->_kioskPingSeconds = ping.isDouble() && std::isfinite(ping.toDouble())
-                                          ? int(std::clamp(std::trunc(ping.toDouble()), 0.0, 86400.0))
+                                          ? json::clampToInt(ping.toDouble(), 0, 86400)
                                           : 60;
             self->_kioskServerTime = _parseSeen(reply.value(QStringLiteral("server_time")));
         }

@@ -4,6 +4,7 @@
 #include "config/client_colors.h"
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
+#include "core/json.h"
 #include "icons/app_glyph.h"
 #include "l10n/app_lang.h"
 #include "screens/owner/owner_shifts_model.h"
@@ -91,7 +92,7 @@ PillLayout shiftPillLayout(const CalendarPlacedEvent& event, double w, double h)
     }
     if (!l.timeLines.isEmpty() && l.wide && h >= 90 && used + 3 + lineHeight(11) <= h) {
         const QJsonValue d = event.data.value(L("duration_minutes"));
-        const int minutes = d.isDouble() ? int(d.toDouble()) : event.endMinute - event.startMinute;
+        const int minutes = d.isDouble() ? json::clampToInt(d.toDouble()) : event.endMinute - event.startMinute;
         l.duration = AppLang::tArgs(QStringLiteral("Durata {h}h"), {{QStringLiteral("h"), hoursText(minutes)}});
     }
     return l;

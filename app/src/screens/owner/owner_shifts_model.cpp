@@ -33,7 +33,7 @@ QString plainNumber(double v) {
 
 int wholeAt(const QJsonObject& o, L key) {
     const std::optional<double> v = models::read::decimal(o.value(key));
-    return v ? int(std::trunc(*v)) : 0;
+    return v ? json::clampToInt(*v) : 0;
 }
 
 void logSkipped(const QJsonObject& shift, const char* why) {

@@ -3,6 +3,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/json.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
 #include "platform/crash_reporting.h"
@@ -35,7 +36,7 @@ namespace {
 int ppvCount(const std::optional<QJsonObject>& profile, const char* key) {
     if (!profile) return 0;
     const QJsonValue v = profile->value(QLatin1StringView(key));
-    return v.isDouble() ? int(v.toDouble()) : 0;
+    return v.isDouble() ? json::clampToInt(v.toDouble()) : 0;
 }
 
 }  // namespace

@@ -907,7 +907,7 @@ QCoro::Task<void> GymProfileScreen::togglePostLike(QString postId) {
     QPointer<GymProfileScreen> self(this);
     const QJsonObject post = postById(postId);
     const bool liked = post.value(L1("is_liked_by_me")) == QJsonValue(true);
-    const qint64 count = qint64(gym_page::cardCopy(post).value(L1("like_count")).toDouble());
+    const qint64 count = json::clampToInt64(gym_page::cardCopy(post).value(L1("like_count")).toDouble());
     const auto publish = [self, postId](bool state, qint64 n) {
         if (!self) return;
         const QJsonObject patch{{QStringLiteral("id"), postId},

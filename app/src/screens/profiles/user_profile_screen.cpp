@@ -3,6 +3,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/json.h"
 #include "core/log.h"
 #include "core/result_slot.h"
 #include "core/provider_container.h"
@@ -501,7 +502,7 @@ QWidget* UserProfileScreen::headerBlock() {
     top->addWidget(ringBox, 0, Qt::AlignVCenter);
     top->addSpacing(px(16));
     const QJsonArray postList = p.value(upL1("posts")).toArray();
-    const qint64 posts = p.value(upL1("post_count")).isDouble() ? qint64(p.value(upL1("post_count")).toDouble()) : postList.size();
+    const qint64 posts = p.value(upL1("post_count")).isDouble() ? json::clampToInt64(p.value(upL1("post_count")).toDouble()) : postList.size();
     const qint64 followers = qint64(p.value(upL1("follower_count")).toDouble(0));
     const qint64 following = qint64(p.value(upL1("following_count")).toDouble(0));
     top->addWidget(counter(QString::number(posts), QStringLiteral("Post"), {}, QStringLiteral("userProfilePosts")), 1);
@@ -657,7 +658,7 @@ QWidget* UserProfileScreen::actionArea() {
     const QString status = upText(p, "friendship_status").isEmpty() ? QStringLiteral("none") : upText(p, "friendship_status");
     if (const std::optional<user_profile::FriendshipButton> spec = user_profile::friendshipButtonFor(status)) {
         const std::optional<qint64> requestId =
-            p.value(upL1("friendship_request_id")).isDouble() ? std::optional<qint64>(qint64(p.value(upL1("friendship_request_id")).toDouble()))
+            p.value(upL1("friendship_request_id")).isDouble() ? std::optional<qint64>(json::clampToInt64(p.value(upL1("friendship_request_id")).toDouble()))
                                                                 : std::nullopt;
         const user_profile::FriendAction action = spec->action;
         AppIconButtonLook look;

@@ -3,6 +3,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/json.h"
 #include "core/provider_container.h"
 #include "core/router.h"
 #include "l10n/app_lang.h"
@@ -166,7 +167,7 @@ namespace user_profile {
 QString showcaseSubtitle(const QJsonObject& item) {
     if (uptText(item.value(uptL1("kind"))) == QLatin1String("split")) {
         const QJsonValue days = item.value(uptL1("days_per_week"));
-        const QString n = days.isDouble() ? QString::number(qint64(std::trunc(days.toDouble()))) : QStringLiteral("-");
+        const QString n = days.isDouble() ? QString::number(json::clampToInt64(days.toDouble())) : QStringLiteral("-");
         return n + QStringLiteral(" giorni/sett.");
     }
     QStringList parts;
@@ -181,7 +182,7 @@ QList<int> trainerCounters(const QJsonObject& trainer) {
     QList<int> out;
     for (const char* key : {"clients_chosen", "clients_trained", "clients_active"}) {
         const QJsonValue v = trainer.value(uptL1(key));
-        out.append(v.isDouble() && std::isfinite(v.toDouble()) ? int(std::trunc(v.toDouble())) : 0);
+        out.append(v.isDouble() && std::isfinite(v.toDouble()) ? json::clampToInt(v.toDouble()) : 0);
     }
     return out;
 }

@@ -442,7 +442,7 @@ private:
             label(AppLang::t(QStringLiteral("Split settimanali")));
             for (const QJsonObject& s : ownSplits) {
                 const QJsonValue days = s.value(QLatin1String("days_per_week"));
-                const QString count = days.isDouble() ? QString::number(qint64(days.toDouble())) : QStringLiteral("-");
+                const QString count = days.isDouble() ? QString::number(json::clampToInt64(days.toDouble())) : QStringLiteral("-");
                 const QJsonValue name = s.value(QLatin1String("name"));
                 addRow({QStringLiteral("split"), json::textOf(s.value(QLatin1String("id")))}, AppIcons::calendar,
                        name.isUndefined() || name.isNull() ? QStringLiteral("Split") : json::textOf(name),

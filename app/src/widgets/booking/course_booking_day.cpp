@@ -335,7 +335,7 @@ QCoro::Task<void> CourseLessonDaySheet::_enroll(QJsonObject lesson) {
             const QJsonValue position = answer.value(L("position"));
             if (position.isDouble())
                 self->_toast(AppLang::tArgs(QStringLiteral("Classe piena — sei #{p} in lista d'attesa"),
-                                            {{QStringLiteral("p"), qint64(position.toDouble())}}),
+                                            {{QStringLiteral("p"), json::clampToInt64(position.toDouble())}}),
                              true);
             else
                 self->_toast(AppLang::t(QStringLiteral("Aggiunto alla lista d'attesa")), true);

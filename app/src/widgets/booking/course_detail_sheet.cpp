@@ -63,7 +63,7 @@ std::optional<QString> typeLabel(const QJsonObject& detail) {
 std::optional<int> durationMinutes(const QJsonObject& detail) {
     for (L key : {L("lesson_duration"), L("duration")}) {
         const QJsonValue v = detail.value(key);
-        if (v.isDouble() && std::isfinite(v.toDouble())) return int(v.toDouble());
+        if (v.isDouble() && std::isfinite(v.toDouble())) return json::clampToInt(v.toDouble());
     }
     return std::nullopt;
 }

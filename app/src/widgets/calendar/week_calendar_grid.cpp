@@ -122,6 +122,9 @@ void WeekCalendarGrid::setConfig(WeekGridConfig config) {
     if (m_config.hourHeight <= 0) m_config.hourHeight = 56;
     if (m_config.labelScale <= 0) m_config.labelScale = 1;
     m_config.snapMinutes = std::max(1, m_config.snapMinutes);
+    // A day has 24 hour rows, whatever hours the screen asked for.
+    m_config.startHour = std::clamp(m_config.startHour, 0, 23);
+    m_config.endHour = std::clamp(m_config.endHour, m_config.startHour + 1, 24);
     m_today = core::Clock::instance().now().date();
     setMouseTracking(true);
     setAcceptDrops(bool(m_config.onDrop));

@@ -3,6 +3,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/json.h"
 #include "core/provider_container.h"
 #include "providers/owner_service_provider.h"
 #include "services/owner_service.h"
@@ -44,7 +45,7 @@ namespace {
 
 int redemptionsCount(const QJsonObject& reply, const char* key, int fallback) {
     const QJsonValue v = reply.value(QLatin1String(key));
-    return v.isDouble() && std::isfinite(v.toDouble()) ? int(std::trunc(v.toDouble())) : fallback;
+    return v.isDouble() && std::isfinite(v.toDouble()) ? json::clampToInt(v.toDouble()) : fallback;
 }
 
 QString redemptionsText(const QJsonObject& o, const char* key) {

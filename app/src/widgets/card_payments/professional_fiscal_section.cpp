@@ -4,6 +4,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/http_types.h"
+#include "core/json.h"
 #include "core/provider_container.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
@@ -33,7 +34,7 @@ const QColor kFiscalOrange(0xF9, 0x73, 0x16);
 
 std::optional<int> fiscalWhole(const QJsonValue& v) {
     if (!v.isDouble() || !std::isfinite(v.toDouble())) return std::nullopt;
-    return int(std::trunc(v.toDouble()));
+    return json::clampToInt(v.toDouble());
 }
 
 QString fiscalText(const QJsonObject& o, const char* key) {

@@ -4,6 +4,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/clock.h"
+#include "core/json.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
 #include "core/http_types.h"
@@ -108,7 +109,7 @@ BadgeStyle styleFor(const QJsonObject& post, const QDateTime& nowUtc) {
     if (type == QLatin1String("quest")) {
         BadgeStyle s{QStringLiteral("QUEST"), QColor(0xA8, 0x55, 0xF7), QStringLiteral("award"), QString()};
         const QJsonValue xp = post.value(QLatin1String("quest_xp_reward"));
-        if (xp.isDouble()) s.extra = QLatin1Char('+') + QString::number(qint64(std::trunc(xp.toDouble()))) + QStringLiteral(" XP");
+        if (xp.isDouble()) s.extra = QLatin1Char('+') + QString::number(json::clampToInt64(xp.toDouble())) + QStringLiteral(" XP");
         return s;
     }
     if (type == QLatin1String("image")) return {QStringLiteral("FOTO"), QColor(), QStringLiteral("image"), QString()};
@@ -173,7 +174,7 @@ QString discountBadgeText(const QJsonObject& offer) {
     const QJsonValue typeValue = offer.value(QLatin1String("discount_type"));
     const QString type = typeValue.isString() ? typeValue.toString() : QStringLiteral("percent");
     const QJsonValue v = offer.value(QLatin1String("discount_value"));
-    const qint64 value = v.isDouble() && std::isfinite(v.toDouble()) ? qint64(std::trunc(v.toDouble())) : 0;
+    const qint64 value = v.isDouble() && std::isfinite(v.toDouble()) ? json::clampToInt64(v.toDouble()) : 0;
     return type == QLatin1String("percent") ? QString(QLatin1Char('-') + QString::number(value) + QLatin1Char('%'))
                                             : QString(QString::fromUtf8("-€") + QString::number(value));
 }
@@ -181,7 +182,7 @@ QString discountBadgeText(const QJsonObject& offer) {
 QString durationText(const QJsonObject& offer) {
     const QJsonValue months = offer.value(QLatin1String("discount_duration_months"));
     if (!months.isDouble() || !(months.toDouble() > 1)) return QString();
-    return QStringLiteral("per ") + QString::number(qint64(months.toDouble())) + QStringLiteral(" mesi");
+    return QStringLiteral("per ") + QString::number(json::clampToInt64(months.toDouble())) + QStringLiteral(" mesi");
 }
 
 QString availabilityNote(const QJsonObject& offer) {

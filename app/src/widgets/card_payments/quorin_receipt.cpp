@@ -3,6 +3,7 @@
 
 #include "widgets/card_payments/quorin_data_summary.h"
 
+#include "core/json.h"
 #include "widgets/file_save_kit.h"
 
 #include "config/client_colors.h"
@@ -60,7 +61,7 @@ QString receiptText(const QJsonObject& t, const char* key, const char* fallback 
 
 std::optional<int> receiptRate(const QJsonValue& v) {
     if (!v.isDouble() || !std::isfinite(v.toDouble())) return std::nullopt;
-    return int(std::trunc(v.toDouble()));
+    return json::clampToInt(v.toDouble());
 }
 
 // Half away from zero.

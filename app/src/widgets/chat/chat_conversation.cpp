@@ -165,7 +165,7 @@ std::optional<QString> ChatConversationView::otherPicture() const {
 int ChatConversationView::memberCount() const {
     if (m_resolvedMemberCount) return *m_resolvedMemberCount;
     const QJsonValue v = m_conversation.value(QLatin1String("member_count"));
-    if (v.isDouble() && v.toDouble() == std::floor(v.toDouble())) return int(v.toDouble());
+    if (v.isDouble() && v.toDouble() == std::floor(v.toDouble())) return json::clampToInt(v.toDouble());
     return 0;
 }
 

@@ -63,7 +63,7 @@ QString readableFolder(const QString& folder) {
 QString dietFigure(const QJsonObject& targets, const char* key) {
     const QJsonValue v = targets.value(QLatin1String(key));
     if (!v.isDouble()) return QStringLiteral("-");
-    return QString::number(qint64(std::llround(v.toDouble())));
+    return QString::number(json::clampToInt64(std::round(v.toDouble())));
 }
 
 // The one-card picture of a shared plan (workout, split or diet) from its preview.

@@ -469,7 +469,7 @@ QCoro::Task<void> ChatConversationView::resolveConversationMeta() {
     m_resolvedIsGroup = match->value(QLatin1String("is_group")) == QJsonValue(true);
     const QJsonValue count = match->value(QLatin1String("member_count"));
     m_resolvedMemberCount = count.isDouble() && count.toDouble() == std::floor(count.toDouble())
-                                ? std::optional<int>(int(count.toDouble()))
+                                ? std::optional<int>(json::clampToInt(count.toDouble()))
                                 : std::nullopt;
     if (match->contains(QLatin1String("chat_request")))
         m_chatRequest = chat_thread::requestStateOf(match->value(QLatin1String("chat_request")));

@@ -51,7 +51,7 @@ QString inboxText(const QJsonObject& m, const char* key) { return json::textOf(m
 
 int unreadOf(const QJsonObject& c) {
     const QJsonValue v = c.value(QLatin1String("unread_count"));
-    return v.isDouble() ? std::max(0, int(v.toDouble())) : 0;
+    return v.isDouble() ? std::max(0, json::clampToInt(v.toDouble())) : 0;
 }
 
 std::optional<QString> avatarUrlOf(const QJsonObject& c) {

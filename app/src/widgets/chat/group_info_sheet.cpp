@@ -264,7 +264,7 @@ void GroupInfoSheet::rebuild() {
     }
     m_column->addWidget(nameRow, 0, Qt::AlignHCenter);
     const QJsonValue countValue = info.value(QLatin1String("member_count"));
-    const int memberCount = countValue.isDouble() ? int(countValue.toDouble())
+    const int memberCount = countValue.isDouble() ? json::clampToInt(countValue.toDouble())
                                                   : int(info.value(QLatin1String("members")).toArray().size());
     auto* count = infoLabel(QString::number(memberCount) + QStringLiteral(" membri"), 13, 400, ClientColors::textSecondary());
     count->setObjectName(QStringLiteral("groupInfoCount"));

@@ -537,9 +537,9 @@ QCoro::Task<void> CertificateDetailSheet::_approveCertificate() {
     const QJsonValue id = _cert->value(QLatin1StringView("id"));
     setBusy(true);
     try {
-        if (!id.isDouble() || id.toDouble() != double(qint64(id.toDouble()))) throw std::invalid_argument("id del certificato non valido");
+        if (!id.isDouble() || id.toDouble() != double(json::clampToInt64(id.toDouble()))) throw std::invalid_argument("id del certificato non valido");
         std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-        co_await service->approveCertificate(qint64(id.toDouble()));
+        co_await service->approveCertificate(json::clampToInt64(id.toDouble()));
     } catch (...) {
         const QString text = apiErrorText(std::current_exception());
         if (!self) co_return;
@@ -592,9 +592,9 @@ QCoro::Task<void> CertificateDetailSheet::_rejectCertificate() {
     const QJsonValue id = _cert->value(QLatin1StringView("id"));
     setBusy(true);
     try {
-        if (!id.isDouble() || id.toDouble() != double(qint64(id.toDouble()))) throw std::invalid_argument("id del certificato non valido");
+        if (!id.isDouble() || id.toDouble() != double(json::clampToInt64(id.toDouble()))) throw std::invalid_argument("id del certificato non valido");
         std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
-        co_await service->rejectCertificate(qint64(id.toDouble()), reason->trimmed());
+        co_await service->rejectCertificate(json::clampToInt64(id.toDouble()), reason->trimmed());
     } catch (...) {
         const QString text = apiErrorText(std::current_exception());
         if (!self) co_return;

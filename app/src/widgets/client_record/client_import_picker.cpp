@@ -48,12 +48,23 @@ QString pickerT(const char* italian) { return AppLang::t(QString::fromUtf8(itali
 
 QString pickerDay(const std::optional<QDateTime>& d) { return d ? d->toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 
+// Why a person cannot be ticked; empty when they can.
+QString faultText(ci::RowFault fault) {
+    switch (fault) {
+    case ci::RowFault::unreadable: return pickerT("riga del file illeggibile");
+    case ci::RowFault::repeated: return pickerT("riga del file ripetuta");
+    case ci::RowFault::none: break;
+    }
+    return QString();
+}
+
 }  // namespace
 
 // The rows of one pane: indexes into the preview's rows.
 class ImportRowsModel : public QAbstractListModel {
 public:
-    enum Role { rowRole = Qt::UserRole + 1, lineRole, chosenRole, expiredRole, existingRole, noteRole };
+    // positionRole: the person's position in the preview, the key of a choice.
+    enum Role { positionRole = Qt::UserRole + 1, lineRole, chosenRole, expiredRole, existingRole, noteRole, faultRole };
     ImportRowsModel(const ci::ImportPreview& preview, bool chosenPane, QObject* parent)
         : QAbstractListModel(parent), m_preview(preview), m_chosen(chosenPane) {}
 
@@ -70,12 +81,14 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= m_indexes.size()) return {};
-        const ci::ImportRow& r = at(index.row());
+        const int position = m_indexes.at(index.row());
+        const ci::ImportRow& r = m_preview.rows.at(position);
         const bool expired = m_preview.fileHasPlan && ci::subExpired(r, m_now);
         switch (role) {
         case Qt::DisplayRole: return r.displayName;
-        case rowRole: return r.row;
-        case chosenRole: return m_selected && m_selected->contains(r.row);
+        case positionRole: return position;
+        case chosenRole: return m_selected && m_selected->contains(position);
+        case faultRole: return faultText(r.rowFault);
         case expiredRole: return expired;
         case existingRole: return r.existing;
         case lineRole: return m_chosen ? QString() : secondLine(r, expired);
@@ -147,11 +160,15 @@ public:
         const bool chosen = index.data(ImportRowsModel::chosenRole).toBool();
         const bool expired = index.data(ImportRowsModel::expiredRole).toBool();
         const bool existing = index.data(ImportRowsModel::existingRole).toBool();
+        const QString fault = index.data(ImportRowsModel::faultRole).toString();
         QFont nameFont = ui::TextStyle::of(13, 600).font();
         QFont smallFont = ui::TextStyle::of(11.5, 400).font();
         if (!m_chosen) {
             const QRectF box(x, r.top() + px(10), px(18), px(18));
-            p->setPen(QPen(chosen ? accent : ClientColors::textTertiary(), px(1.5)));
+            // A person who cannot be ticked gets a dashed box.
+            QPen boxPen(chosen ? accent : ClientColors::textTertiary(), px(1.5));
+            if (!fault.isEmpty()) boxPen.setStyle(Qt::DashLine);
+            p->setPen(boxPen);
             p->setBrush(chosen ? accent : QColor(Qt::transparent));
             p->drawRoundedRect(box, px(4), px(4));
             if (chosen) {
@@ -169,6 +186,7 @@ public:
             const QString note = index.data(ImportRowsModel::noteRole).toString();
             if (!note.isEmpty()) pills.append({note, note == pickerT("completa") ? accent : ClientColors::textSecondary()});
         } else {
+            if (!fault.isEmpty()) pills.append({fault, red});
             if (expired) pills.append({pickerT("abbonamento scaduto"), red});
             if (existing) pills.append({pickerT("già presente"), accent});
         }
@@ -363,7 +381,7 @@ QWidget* ClientImportPicker::buildFilePane() {
     v->addLayout(chipRow);
     m_fileList = pickerList(m_fileModel, false, QStringLiteral("importFileList"));
     connect(m_fileList, &QListView::clicked, this, [self](const QModelIndex& index) {
-        if (self) self->toggle(index.data(ImportRowsModel::rowRole).toInt());
+        if (self) self->toggle(index.data(ImportRowsModel::positionRole).toInt());
     });
     v->addWidget(m_fileList, 1);
     m_fileEmpty = ui::text(pickerT("Nessuno corrisponde ai filtri"), ui::TextStyle::of(13, 400, ClientColors::textSecondary()));
@@ -392,7 +410,7 @@ QWidget* ClientImportPicker::buildChosenPane() {
     v->addLayout(head);
     m_chosenList = pickerList(m_chosenModel, true, QStringLiteral("importChosenList"));
     connect(m_chosenList, &QListView::clicked, this, [self](const QModelIndex& index) {
-        if (self) self->toggle(index.data(ImportRowsModel::rowRole).toInt());
+        if (self) self->toggle(index.data(ImportRowsModel::positionRole).toInt());
     });
     v->addWidget(m_chosenList, 1);
     m_chosenEmpty = ui::text(pickerT("Scegli le persone dal file: appaiono qui. Puoi cercarle una a una, usare i filtri, o chiedere a Veyla."),
@@ -419,7 +437,7 @@ void ClientImportPicker::refresh() {
     m_fileModel->reset(m_visible, &m_selected, now, m_completeExisting);
     QList<int> chosen;
     for (int i = 0; i < m_preview.rows.size(); ++i)
-        if (m_selected.contains(m_preview.rows.at(i).row)) chosen.append(i);
+        if (m_selected.contains(i)) chosen.append(i);
     m_chosenModel->reset(chosen, &m_selected, now, m_completeExisting);
     if (m_bar) m_bar->setSubtitle(subtitle());
     m_fileList->setVisible(!m_visible.isEmpty());
@@ -430,7 +448,7 @@ void ClientImportPicker::refresh() {
     m_clear->setVisible(!chosen.isEmpty());
     bool allShownChosen = !m_visible.isEmpty();
     for (int i : m_visible)
-        if (!m_selected.contains(m_preview.rows.at(i).row)) {
+        if (m_preview.rows.at(i).choosable() && !m_selected.contains(i)) {
             allShownChosen = false;
             break;
         }
@@ -590,18 +608,18 @@ void ClientImportPicker::selectVisible() {
     if (m_visible.isEmpty()) return;
     bool all = true;
     for (int i : m_visible)
-        if (!m_selected.contains(m_preview.rows.at(i).row)) all = false;
+        if (m_preview.rows.at(i).choosable() && !m_selected.contains(i)) all = false;
     for (int i : m_visible) {
-        const int r = m_preview.rows.at(i).row;
-        if (all) m_selected.remove(r);
-        else m_selected.insert(r);
+        if (all) m_selected.remove(i);
+        else if (m_preview.rows.at(i).choosable()) m_selected.insert(i);
     }
     refresh();
 }
 
-void ClientImportPicker::toggle(int row) {
-    if (m_selected.contains(row)) m_selected.remove(row);
-    else m_selected.insert(row);
+void ClientImportPicker::toggle(int position) {
+    if (position < 0 || position >= m_preview.rows.size()) return;
+    if (m_selected.contains(position)) m_selected.remove(position);
+    else if (m_preview.rows.at(position).choosable()) m_selected.insert(position);
     refresh();
 }
 

@@ -48,7 +48,7 @@ public:
     ~ClientImportPicker() override;
 
     const client_import::ImportPreview& preview() const { return m_preview; }
-    const QSet<int>& selected() const { return m_selected; }
+    const QSet<int>& selected() const { return m_selected; }  // positions in preview().rows
     const QList<int>& visible() const { return m_visible; }
     const client_import::Filters& filters() const { return m_filters; }
     const std::optional<QString>& aiLabel() const { return m_aiLabel; }
@@ -61,7 +61,7 @@ public:
     void setQuery(const QString& query);
     void setFilter(const QString& key, const QVariant& value);  // invalid: "Tutti"
     void selectVisible();
-    void toggle(int row);
+    void toggle(int position);  // a position in preview().rows; one not choosable stays off
     void clearChoice();
     void clearAiFilter();
     void setCompleteExisting(bool on);

@@ -2,6 +2,7 @@
 
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/json.h"
 #include "icons/app_glyph.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
@@ -34,7 +35,7 @@ QString tessImportText(const QJsonValue& v) {
 
 int tessImportCount(const QJsonObject& reply, const char* key) {
     const QJsonValue v = reply.value(QLatin1String(key));
-    return v.isDouble() ? int(v.toDouble()) : 0;
+    return v.isDouble() ? json::clampToInt(v.toDouble()) : 0;
 }
 
 QList<QJsonObject> tessImportRows(const QJsonObject& reply, const char* key) {

@@ -4,6 +4,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/json.h"
 #include "core/log.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
@@ -79,7 +80,7 @@ QString waiverTemplateStatusText(const std::optional<QJsonObject>& status, bool 
     if (!status) return failed ? QStringLiteral("Stato non disponibile") : QString::fromUtf8("Caricamento…");
     if (status->value(QLatin1String("is_custom")) != QJsonValue(true)) return QStringLiteral("Testo di Movara Fit");
     const QJsonValue v = status->value(QLatin1String("version"));
-    const qint64 version = v.isDouble() ? qint64(v.toDouble()) : 0;
+    const qint64 version = v.isDouble() ? json::clampToInt64(v.toDouble()) : 0;
     QString text = QString::fromUtf8("Testo della palestra · versione ") + QString::number(version);
     const QString day = waiverTemplateDay(status->value(QLatin1String("updated_at")), zone);
     if (!day.isEmpty()) text += QString::fromUtf8(" · dal ") + day;

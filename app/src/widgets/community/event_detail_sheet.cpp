@@ -137,7 +137,7 @@ void EventDetailSheet::rebuild() {
     const QString place = eventText(m_post, "event_location").trimmed();
     if (!place.isEmpty()) info->addWidget(metaRow(AppIcons::pin, place, QString(), "eventWhere"));
     const QJsonValue maxValue = m_post.value(L1("max_participants"));
-    const std::optional<qint64> max = maxValue.isDouble() ? std::optional<qint64>(qint64(maxValue.toDouble())) : std::nullopt;
+    const std::optional<qint64> max = maxValue.isDouble() ? std::optional<qint64>(json::clampToInt64(maxValue.toDouble())) : std::nullopt;
     const qint64 count = qint64(m_post.value(L1("participant_count")).toDouble(0));
     const bool participating = m_post.value(L1("is_participating")) == QJsonValue(true);
     info->addWidget(metaRow(AppIcons::users, event_post::participantsText(count, max),

@@ -167,7 +167,7 @@ QString requestName(const QJsonObject& r) {
 qint64 requestId(const QJsonObject& r) {
     for (const char* key : {"id", "request_id"}) {
         const QJsonValue v = r.value(QLatin1String(key));
-        if (v.isDouble() && v.toDouble() == double(qint64(v.toDouble()))) return qint64(v.toDouble());
+        if (v.isDouble() && v.toDouble() == double(json::clampToInt64(v.toDouble()))) return json::clampToInt64(v.toDouble());
     }
     return 0;
 }
@@ -291,7 +291,7 @@ QCoro::Task<void> FriendsContent::respond(qint64 requestId, bool accept) {
     std::optional<QJsonObject> remembered;
     for (const QJsonObject& r : std::as_const(m_received)) {
         const QJsonValue id = r.value(QLatin1String("id"));
-        if (id.isDouble() && qint64(id.toDouble()) == requestId) {
+        if (id.isDouble() && json::clampToInt64(id.toDouble()) == requestId) {
             remembered = r;
             break;
         }
@@ -299,7 +299,7 @@ QCoro::Task<void> FriendsContent::respond(qint64 requestId, bool accept) {
     m_received.erase(std::remove_if(m_received.begin(), m_received.end(),
                                     [requestId](const QJsonObject& r) {
                                         const QJsonValue id = r.value(QLatin1String("id"));
-                                        return id.isDouble() && qint64(id.toDouble()) == requestId;
+                                        return id.isDouble() && json::clampToInt64(id.toDouble()) == requestId;
                                     }),
                      m_received.end());
     m_badge = int(m_received.size());

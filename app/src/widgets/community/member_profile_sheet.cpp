@@ -299,7 +299,7 @@ MemberProfileContent::MemberProfileContent(core::ProviderContainer& container, Q
     const QJsonValue status = m_profile.value(QLatin1String("friendship_status"));
     m_status = status.isString() ? status.toString() : QStringLiteral("none");
     const QJsonValue request = m_profile.value(QLatin1String("friendship_request_id"));
-    if (request.isDouble()) m_requestId = qint64(request.toDouble());
+    if (request.isDouble()) m_requestId = json::clampToInt64(request.toDouble());
 
     auto* col = new QVBoxLayout(this);
     ui::padding(col, 24, 10, 24, 32);
@@ -489,7 +489,7 @@ QWidget* MemberProfileContent::strengthTab() const {
             color = kMemberGreen;
             glyph = AppIcons::health;
         }
-        const int progress = int(c.value(QLatin1String("progress")).toDouble());
+        const int progress = json::clampToInt(c.value(QLatin1String("progress")).toDouble());
         const QString trend = c.value(QLatin1String("trend")).toString(QStringLiteral("stable"));
         auto* card = new ChatTapBox();
         card->setObjectName(QStringLiteral("memberStrengthCard"));
@@ -569,7 +569,8 @@ QWidget* MemberProfileContent::healthTab() const {
         return box;
     }
     qint64 sum = 0;
-    for (const QJsonValue& v : scores) sum += qint64(v.toObject().value(QLatin1String("score")).toDouble());
+    // Each score kept within int: the sum of a list never overflows.
+    for (const QJsonValue& v : scores) sum += json::clampToInt(v.toObject().value(QLatin1String("score")).toDouble());
     const QString header = AppLang::tArgs(QStringLiteral("Punteggio: {s}"),
                                           {{QStringLiteral("s"), QString::number(json::intOr(m_progress, QLatin1String("health_score")))}}) +
                            QStringLiteral("   ") +
@@ -579,7 +580,7 @@ QWidget* MemberProfileContent::healthTab() const {
     QList<MemberBar> bars;
     for (int i = 0; i < scores.size(); ++i) {
         const QJsonObject s = scores.at(i).toObject();
-        const int score = int(s.value(QLatin1String("score")).toDouble());
+        const int score = json::clampToInt(s.value(QLatin1String("score")).toDouble());
         bars << MemberBar{std::clamp(score / 100.0, 0.1, 1.0), member_sheet::healthColor(score), QString::number(score),
                           i < 7 ? QString::fromLatin1(kDays[i]) : member_sheet::barDateLabel(s.value(QLatin1String("date")).toString())};
     }

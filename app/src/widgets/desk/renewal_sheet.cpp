@@ -195,7 +195,7 @@ QString RenewalSheet::priceLabel(double amount, const QString& currency) {
 
 QString RenewalSheet::durationLabel(const QJsonValue& months) {
     if (!months.isDouble()) return QString();
-    const int n = int(months.toDouble());
+    const int n = json::clampToInt(months.toDouble());
     if (n == 1) return QStringLiteral("Mensile");
     return QString::number(n) + QStringLiteral(" mesi");
 }

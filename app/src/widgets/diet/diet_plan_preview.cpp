@@ -4,6 +4,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/json.h"
 #include "core/wall_clock.h"
 #include "icons/app_glyph.h"
 #include "utils/emoji_text_style.h"
@@ -31,13 +32,13 @@ namespace {
 
 // A JSON number as an integer rounded half away from zero; 0 when not a number.
 int rounded(const QJsonValue& v) {
-    return v.isDouble() ? int(std::lround(v.toDouble())) : 0;
+    return v.isDouble() ? json::clampToInt(std::round(v.toDouble())) : 0;
 }
 
 std::optional<int> dayOf(const QJsonObject& row) {
     const QJsonValue v = row.value(QLatin1String("day_of_week"));
     if (!v.isDouble()) return std::nullopt;
-    return int(v.toDouble());
+    return json::clampToInt(v.toDouble());
 }
 
 QString mealTypeOf(const QJsonObject& row) {
@@ -47,7 +48,7 @@ QString mealTypeOf(const QJsonObject& row) {
 
 bool isMainChoice(const QJsonObject& row) {
     const QJsonValue v = row.value(QLatin1String("alternative_index"));
-    return !v.isDouble() || int(v.toDouble()) == 0;
+    return !v.isDouble() || json::clampToInt(v.toDouble()) == 0;
 }
 
 }  // namespace
@@ -484,7 +485,7 @@ QWidget* DietPlanPreview::dayFoods(int day) {
             auto* first = new QHBoxLayout;
             first->setSpacing(px(6));
             const QJsonValue alt = row.value(QLatin1String("alternative_index"));
-            if (alt.isDouble() && int(alt.toDouble()) != 0) {
+            if (alt.isDouble() && json::clampToInt(alt.toDouble()) != 0) {
                 auto* badge = new TintedBox({dietPreviewAlpha(slot.color, 0.2), QColor(), 0, 5});
                 badge->setObjectName(QStringLiteral("dietAltBadge"));
                 auto* b = new QHBoxLayout(badge);

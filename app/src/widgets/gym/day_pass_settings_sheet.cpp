@@ -56,7 +56,7 @@ QList<OptionRow> initialRows(const QJsonObject& config) {
 namespace {
 
 std::optional<int> wholeRate(const QJsonValue& v) {
-    if (v.isDouble() && std::isfinite(v.toDouble())) return int(std::lround(v.toDouble()));
+    if (v.isDouble() && std::isfinite(v.toDouble())) return json::clampToInt(std::round(v.toDouble()));
     if (v.isString()) {
         bool ok = false;
         const double d = v.toString().toDouble(&ok);

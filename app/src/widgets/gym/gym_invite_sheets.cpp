@@ -356,7 +356,7 @@ QString pickerPriceText(const QJsonObject& plan) {
     const QJsonValue price = plan.value(QLatin1String("price"));
     if (!price.isDouble()) return QString();
     const QJsonValue duration = plan.value(QLatin1String("duration_months"));
-    const int months = duration.isDouble() ? int(std::trunc(duration.toDouble()))
+    const int months = duration.isDouble() ? json::clampToInt(duration.toDouble())
                        : giText(plan, "billing_type") == QLatin1String("monthly") ? 1
                                                                                    : 12;
     QString suffix;

@@ -4,6 +4,7 @@
 #include "config/client_colors.h"
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
+#include "core/json.h"
 #include "core/provider_container.h"
 #include "core/wall_clock.h"
 #include "l10n/app_lang.h"
@@ -102,7 +103,7 @@ QString homeLessonStateText(const QJsonObject& lesson) {
     if (status == QLatin1String("waitlisted")) return AppLang::t(QStringLiteral("In attesa"));
     const QJsonValue spots = lesson.value(QStringLiteral("spots_available"));
     if (!spots.isDouble()) return {};
-    const qint64 n = qint64(std::trunc(spots.toDouble()));
+    const qint64 n = json::clampToInt64(spots.toDouble());
     if (n == 1) return AppLang::t(QStringLiteral("1 posto"));
     if (n == 0) return AppLang::t(QStringLiteral("Al completo"));
     return AppLang::tArgs(QStringLiteral("{n} posti"), {{"n", n}});

@@ -5,6 +5,7 @@
 #include "config/client_colors.h"
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
+#include "core/json.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
 #include "providers/client_service_provider.h"
@@ -204,7 +205,7 @@ QWidget* recordRow(const QJsonObject& r, bool highlighted) {
     auto* weight = new QLabel();
     weight->setObjectName(QStringLiteral("homeRecordWeight"));
     weight->setFont(ui::TextStyle::of(12.5, 400).font());
-    const qint64 reps = qint64(r.value(QStringLiteral("reps")).toDouble());
+    const qint64 reps = json::clampToInt64(r.value(QStringLiteral("reps")).toDouble());
     const QString kg = homeKg(r.value(QStringLiteral("weight")).toDouble());
     const QString sec = home_ink::secondary().name(QColor::HexArgb);
     QString html = QStringLiteral("<span style='font-size:%1px;font-weight:800;color:%2'>%3</span>"

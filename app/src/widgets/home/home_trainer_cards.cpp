@@ -4,6 +4,7 @@
 #include "config/client_colors.h"
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
+#include "core/json.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
 #include "l10n/app_lang.h"
@@ -57,7 +58,7 @@ private:
 
 QString cardTextOf(const QJsonValue& v) {
     if (v.isString()) return v.toString();
-    if (v.isDouble()) return QString::number(qint64(v.toDouble()));
+    if (v.isDouble()) return QString::number(json::clampToInt64(v.toDouble()));
     return {};
 }
 

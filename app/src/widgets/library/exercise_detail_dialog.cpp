@@ -28,7 +28,7 @@ using L = QLatin1StringView;
 using builder_paint::withAlpha;
 
 std::optional<int> detailWholeOf(const QJsonValue& v) {
-    if (v.isDouble() && std::isfinite(v.toDouble()) && std::fabs(v.toDouble()) < 1.0e6) return int(v.toDouble());
+    if (v.isDouble() && std::isfinite(v.toDouble()) && std::fabs(v.toDouble()) < 1.0e6) return json::clampToInt(v.toDouble());
     return std::nullopt;
 }
 

@@ -438,8 +438,8 @@ QCoro::Task<void> GifGrid::hold(QJsonObject item, bool inFavourites) {
         const QString preview = gifText(item, "preview");
         const std::optional<QString> previewOrNone = preview.isEmpty() ? std::nullopt : std::optional<QString>(preview);
         const QJsonValue w = item.value(QLatin1String("width")), h = item.value(QLatin1String("height"));
-        const std::optional<int> width = w.isDouble() ? std::optional<int>(int(w.toDouble())) : std::nullopt;
-        const std::optional<int> height = h.isDouble() ? std::optional<int>(int(h.toDouble())) : std::nullopt;
+        const std::optional<int> width = w.isDouble() ? std::optional<int>(json::clampToInt(w.toDouble())) : std::nullopt;
+        const std::optional<int> height = h.isDouble() ? std::optional<int>(json::clampToInt(h.toDouble())) : std::nullopt;
         co_await addGifToFavourites(this, m_container, url, previewOrNone, width, height);
         co_return;
     }

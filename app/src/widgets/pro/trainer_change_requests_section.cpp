@@ -52,7 +52,7 @@ QString changeText(const QJsonObject& o, const char* key) {
 // The id as an integer (a numeric text too); none otherwise.
 std::optional<qint64> changeId(const QJsonObject& request) {
     const QJsonValue v = request.value(QLatin1String("id"));
-    if (v.isDouble() && std::isfinite(v.toDouble())) return qint64(v.toDouble());
+    if (v.isDouble() && std::isfinite(v.toDouble())) return json::clampToInt64(v.toDouble());
     bool ok = false;
     const qint64 n = v.toString().toLongLong(&ok);
     return ok ? std::optional<qint64>(n) : std::nullopt;

@@ -160,6 +160,37 @@ TEST(FacilityPlaces, OwnerTurnsOfADay) {
     for (const Case& c : cases) EXPECT_EQ(slotStarts(fp::ownerSlots(rows, c.weekday, c.turn)), c.slots) << c.weekday << "/" << c.turn;
 }
 
+TEST(FacilityPlaces, HoursOutsideTheDayAreRefusedAndADayHoldsAtMostATurnAMinute) {
+    struct Case {
+        const char* name;
+        const char* rows;
+        int turn;
+        QStringList slots;
+    } cases[] = {
+        {"a start past every int minute", R"([{"day_of_week": 0, "start_time": "35791395:00", "end_time": "10:00"}])", 60, {"<fails>"}},
+        {"an end past every int minute", R"([{"day_of_week": 0, "start_time": "09:00", "end_time": "35791395:00"}])", 60, {"<fails>"}},
+        {"a start before midnight", R"([{"day_of_week": 0, "start_time": "-100000:00", "end_time": "01:00"}])", 60, {"<fails>"}},
+        {"an hour after the end of the day", R"([{"day_of_week": 0, "start_time": "23:00", "end_time": "25:00"}])", 60, {"<fails>"}},
+        {"minutes past the hour", R"([{"day_of_week": 0, "start_time": "09:75", "end_time": "11:00"}])", 60, {"<fails>"}},
+        {"a minute after 24:00", R"([{"day_of_week": 0, "start_time": "23:00", "end_time": "24:01"}])", 60, {"<fails>"}},
+        {"the end of the day reads", R"([{"day_of_week": 0, "start_time": "23:00", "end_time": "24:00"}])", 60, {"23:00-24:00"}},
+        {"a bad row of another day changes nothing",
+         R"([{"day_of_week": 1, "start_time": "35791395:00", "end_time": "10:00"}, {"day_of_week": 0, "start_time": "08:00", "end_time": "09:00"}])",
+         60, {"08:00-09:00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QJsonArray rows = QJsonDocument::fromJson(QByteArray(c.rows)).array();
+        EXPECT_EQ(slotStarts(fp::ownerSlots(rows, 0, c.turn)), c.slots);
+    }
+    // The same whole day given 50 times in one-minute turns stays one day of turns.
+    QJsonArray repeated;
+    for (int i = 0; i < 50; ++i) repeated.append(QJsonObject{{"day_of_week", 0}, {"start_time", "00:00"}, {"end_time", "24:00"}});
+    const std::optional<QList<QJsonObject>> slots = fp::ownerSlots(repeated, 0, 1);
+    ASSERT_TRUE(slots);
+    EXPECT_EQ(slots->size(), 24 * 60);
+}
+
 TEST(FacilityPlaces, TurnLengthBelowOneMinuteCountsAsAnHour) {
     struct Case {
         const char* space;
@@ -182,6 +213,17 @@ TEST(FacilityPlaces, MoneyAndPlanTexts) {
     EXPECT_EQ(fp::planPriceText(placesObj(R"({"price": 129.9, "billing_type": "quarterly"})")), QStringLiteral("€ 129.90"));
     EXPECT_EQ(fp::planFeatures(placesObj(R"({"features": ["a", "b", "c", "d", "e"]})")), QStringLiteral("a · b · c"));
     EXPECT_EQ(fp::planFeatures(placesObj(R"({"features": []})")), QString());
+    // Figures no integer holds are shown short, never wrapped to a negative amount.
+    struct Case {
+        const char* plan;
+        QString text;
+    } hostile[] = {
+        {R"({"price": 1e300, "billing_type": "monthly"})", "€ 1e+300/mese"},
+        {R"({"price": -1e300})", "€ -1e+300"},
+        {R"({"price": 9223372036854775807})", "€ 9.22337e+18"},
+        {R"({"price": 8999999999999999})", "€ 8999999999999999"},
+    };
+    for (const Case& c : hostile) EXPECT_EQ(fp::planPriceText(placesObj(c.plan)), c.text) << c.plan;
 }
 
 TEST(FacilityPlaces, PlacePageTexts) {

@@ -7,6 +7,7 @@
 
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/json.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
 #include "platform/crash_reporting.h"
@@ -41,7 +42,7 @@ QList<QJsonObject> mapsOf(const QJsonValue& v) {
 std::optional<QString> slotIdText(const QJsonValue& v) {
     QString text;
     if (v.isString()) text = v.toString();
-    else if (v.isDouble()) text = QString::number(qint64(v.toDouble()));
+    else if (v.isDouble()) text = QString::number(json::clampToInt64(v.toDouble()));
     else if (v.isBool()) text = v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     if (text.isEmpty()) return std::nullopt;
     return text;

@@ -1,6 +1,7 @@
 #include "screens/client/workout/plan_share_flows.h"
 
 #include "config/client_colors.h"
+#include "core/json.h"
 #include "core/provider_container.h"
 #include "core/task_within.h"
 #include "l10n/app_lang.h"
@@ -54,7 +55,7 @@ QString planTitle(const QJsonObject& plan, const char* key, const char* fallback
 std::optional<int> daysPerWeek(const QJsonObject& split) {
     const QJsonValue v = split.value(QLatin1String("days_per_week"));
     if (!v.isDouble()) return std::nullopt;
-    return int(v.toDouble());
+    return json::clampToInt(v.toDouble());
 }
 
 QString dayLine(const QJsonObject& day) {

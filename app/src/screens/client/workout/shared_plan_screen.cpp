@@ -8,6 +8,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/json.h"
 #include "core/provider_container.h"
 #include "core/router.h"
 #include "l10n/app_lang.h"
@@ -74,7 +75,7 @@ QString prescription(const QJsonObject& e) {
     if (sets.isUndefined() || sets.isNull() || reps.isUndefined() || reps.isNull()) return {};
     QString line = numberText(sets) + QStringLiteral("x") + numberText(reps);
     const QJsonValue rest = e.value(QLatin1String("rest"));
-    if (rest.isDouble() && qint64(rest.toDouble()) >= 1) line += QStringLiteral(" · rec ") + QString::number(qint64(rest.toDouble())) + QStringLiteral("s");
+    if (rest.isDouble() && json::clampToInt64(rest.toDouble()) >= 1) line += QStringLiteral(" · rec ") + QString::number(json::clampToInt64(rest.toDouble())) + QStringLiteral("s");
     return line;
 }
 
@@ -335,7 +336,7 @@ private:
             const QJsonValue alt = meal.value(QLatin1String("alternative_index"));
             if (alt.isDouble() && alt.toDouble() != 0) continue;
             const QJsonValue day = meal.value(QLatin1String("day_of_week"));
-            byDay[day.isDouble() ? int(day.toDouble()) : 0].append(meal);
+            byDay[day.isDouble() ? json::clampToInt(day.toDouble()) : 0].append(meal);
         }
         const QStringList names = client_plans::weekdayNames(AppLang::isEnglish());
         for (auto it = byDay.begin(); it != byDay.end(); ++it) {

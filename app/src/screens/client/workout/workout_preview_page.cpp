@@ -3,6 +3,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/json.h"
 #include "core/router.h"
 #include "l10n/app_lang.h"
 #include "models/client_plans.h"
@@ -62,7 +63,7 @@ QJsonArray performanceOf(const QJsonObject& exercise) {
 std::optional<QString> lastDurationLabel(const QJsonObject& workout) {
     const QJsonValue v = workout.value(QLatin1String("last_duration_seconds"));
     if (!v.isDouble() || v.toDouble() <= 0) return std::nullopt;
-    const qint64 seconds = qint64(v.toDouble());
+    const qint64 seconds = json::clampToInt64(v.toDouble());
     if (seconds < 60) return std::nullopt;
     return workout::fmtSessionDuration(seconds);
 }

@@ -1,6 +1,7 @@
 #include "screens/owner/spaces/facility_places.h"
 
 #include "config/client_colors.h"
+#include "core/json.h"
 #include "utils/calendar_names.h"
 
 #include <QJsonDocument>
@@ -15,19 +16,22 @@ using L = QLatin1StringView;
 
 namespace {
 
+// One-minute turns across the whole day: repeated rows never make a day longer.
+constexpr qsizetype kMaxTurnsOfADay = 24 * 60;
+
 bool isExactlyTrue(const QJsonValue& v) { return v.isBool() && v.toBool(); }
 bool isExactlyFalse(const QJsonValue& v) { return v.isBool() && !v.toBool(); }
 
-// Minutes of the day of "HH:MM" (its first two parts as integers); none when unreadable.
+// Minutes of the day of "HH:MM" (its first two parts as integers), from 00:00
+// to 24:00; none when unreadable or outside the day.
 std::optional<int> placeMinutesOf(const QString& text) {
     const QStringList parts = text.split(QLatin1Char(':'));
     if (parts.size() < 2) return std::nullopt;
     bool okH = false, okM = false;
     const int h = parts.at(0).trimmed().toInt(&okH);
     const int m = parts.at(1).trimmed().toInt(&okM);
-    if (!okH || !okM || h < 0 || m < 0) return std::nullopt;
-    // A day has 24 hours: a later end is the end of the day.
-    return std::min(h * 60 + m, 24 * 60);
+    if (!okH || !okM || h < 0 || h > 24 || m < 0 || m > 59 || (h == 24 && m != 0)) return std::nullopt;
+    return h * 60 + m;
 }
 
 QString startOf(const QJsonObject& lesson) {
@@ -39,7 +43,10 @@ QString startOf(const QJsonObject& lesson) {
 QString amountText(double amount) {
     if (!std::isfinite(amount)) return QStringLiteral("0");
     const double whole = std::round(amount);
-    if (std::fabs(amount - whole) < 1e-9) return QString::number(qint64(whole));
+    // Beyond 2^53 a double holds no cents: such a figure is shown in short
+    // scientific form, never converted past what an integer holds.
+    if (std::fabs(whole) >= 9.0e15) return QString::number(whole, 'g', 6);
+    if (std::fabs(amount - whole) < 1e-9) return QString::number(json::clampToInt64(whole));
     return QString::number(amount, 'f', 2);
 }
 
@@ -197,7 +204,7 @@ std::optional<QList<QJsonObject>> ownerSlots(const QJsonArray& rows, int weekday
         const std::optional<int> start = placeMinutesOf(textOf(row.value(L("start_time"))));
         const std::optional<int> end = placeMinutesOf(textOf(row.value(L("end_time"))));
         if (!start || !end) return std::nullopt;
-        for (qint64 s = *start; s + turn <= *end; s += turn)
+        for (qint64 s = *start; s + turn <= *end && out.size() < kMaxTurnsOfADay; s += turn)
             out.append(QJsonObject{{"start_time", hhmm(int(s))}, {"end_time", hhmm(int(s + turn))}, {"available", true}});
     }
     std::stable_sort(out.begin(), out.end(), [](const QJsonObject& a, const QJsonObject& b) {

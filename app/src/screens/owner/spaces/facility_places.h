@@ -75,7 +75,8 @@ int turnMinutes(const QJsonObject& space);
 // The owner's bookable turns of a weekday (0 Monday … 6 Sunday) cut from the
 // weekly rows: rows of that day not marked "is_available" false, cut into
 // turns of `turn` minutes (a remainder shorter than a turn gives none),
-// sorted by start. None when a used row's times cannot be read.
+// sorted by start, at most 1440 turns. None when a used row's times cannot
+// be read or lie outside 00:00–24:00 ("35791395:00" is refused).
 std::optional<QList<QJsonObject>> ownerSlots(const QJsonArray& rows, int weekday, int turn);
 
 // Whether the screen shows the owner workspace: an owner on a window wider than 1024 logical px.
