@@ -1,21 +1,29 @@
 // What a screen reader finds: on the first page of every role (and the
-// sign-in page) every visible control of the accessibility tree has a role
-// a screen reader knows and a name to read; the kit's buttons and switches
-// say whether they are on, off, disabled or busy and can be pressed through
-// their accessible action.
+// sign-in page), and over a sample of sheets (the renewal sheet, a step of
+// the enrolment wizard, a chat's composer, a diet day), every visible control
+// of the accessibility tree has a role a screen reader knows and a name to
+// read, and the sheet's own controls are among them.
 
 #include "gym_app.h"
 
 #include "core/prefs.h"
 #include "core/router.h"
+#include "platform/crash_reporting.h"
 #include "providers/auth_notifier.h"
+#include "screens/client/diet/diet_screen.h"
+#include "screens/staff/staff_enrolment_wizard.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
+#include "widgets/chat/chat_conversation.h"
+#include "widgets/desk/renewal_sheet.h"
 #include "widgets/onboarding/onboarding_tour.h"
+#include "widgets/overlay_host.h"
+#include "widgets/shell/surface_openers.h"
 #include "widgets/shell/side_panel.h"
 
 #include <QAccessible>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -120,6 +128,87 @@ TEST_F(AccessibilityTreeTest, EveryVisibleControlOfEachRolesFirstPageHasARoleAnd
         const QList<Found> found = controls();
         EXPECT_GE(found.size(), c.atLeast);
         EXPECT_EQ(unnamed(found), std::string());
+        testsupport::run(session->notifier().logout());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
+    }
+}
+
+std::string names(const QList<Found>& found) {
+    std::string out;
+    for (const Found& f : found) out += "\n  " + f.name.toStdString();
+    return out;
+}
+
+bool hasControl(const QList<Found>& found, QAccessible::Role role, const QString& namePrefix) {
+    for (const Found& f : found)
+        if (f.role == role && f.name.startsWith(namePrefix)) return true;
+    return false;
+}
+
+TEST_F(AccessibilityTreeTest, EveryVisibleControlOfASampleOfSheetsHasARoleAndAName) {
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/login"); }));
+    struct Expected {
+        QAccessible::Role role;
+        const char* name;  // the start of the name
+    };
+    struct Case {
+        const char* what;
+        const char* user;
+        const char* home;
+        std::function<void()> open;
+        std::function<bool()> shown;
+        QList<Expected> expected;
+    } cases[] = {
+        {"renewal sheet", "demo.staff", "/staff/members",
+         [this] {
+             platform::runDetached(showRenewalSheet(app.get(), session->container(), QStringLiteral("m-103"),
+                                                    QStringLiteral("Davide Russo"), std::nullopt, {}));
+         },
+         [this] { return app->findChild<RenewalSheet*>() != nullptr; },
+         {{QAccessible::Button, "Open annuale"}, {QAccessible::Button, "Avanti"}, {QAccessible::Button, "Chiudi"}}},
+        {"enrolment wizard, first step", "demo.staff", "/staff/members",
+         [this] { platform::runDetached(showClientRegistrationWizard(app.get(), session->container())); },
+         [this] { return app->findChild<ClientRegistrationWizard*>() != nullptr; },
+         {{QAccessible::EditableText, ""}}},
+        {"chat composer", "demo.client", "/home",
+         [this] {
+             const QJsonObject chat{{"id", "c-11"}, {"other_user_id", "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02"},
+                                    {"other_user_name", "Marco Bianchi"}};
+             platform::runDetached(showChatSheet(app.get(), session->container(), chat));
+         },
+         [this] {
+             auto* view = app->findChild<ChatConversationView*>();
+             return view && view->loadedOnce();
+         },
+         {{QAccessible::EditableText, ""}}},
+        {"diet day", "demo.client", "/home", [this] { router()->go(QStringLiteral("/diet")); },
+         [this] {
+             auto* page = app->findChild<DietScreen*>();
+             return page && page->isVisible();
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(signInTo(QString::fromLatin1(c.user), QString::fromLatin1(c.home)));
+        const int before = int(controls().size());
+        c.open();
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return c.shown(); }));
+        // The sheet's own controls come once what it shows has loaded.
+        QList<Found> found;
+        const bool complete = testsupport::waitUntil([&] {
+            found = controls();
+            for (const Expected& e : c.expected)
+                if (!hasControl(found, e.role, QString::fromUtf8(e.name))) return false;
+            return true;
+        });
+        for (const Expected& e : c.expected)
+            EXPECT_TRUE(hasControl(found, e.role, QString::fromUtf8(e.name))) << "role " << int(e.role) << " " << e.name << names(found);
+        EXPECT_TRUE(complete);
+        EXPECT_NE(int(found.size()), before) << "the sheet's controls are in the tree";
+        EXPECT_EQ(unnamed(found), std::string());
+        if (OverlayHost* host = OverlayHost::of(app.get()))
+            for (QWidget* entry : host->entries()) host->remove(entry);
         testsupport::run(session->notifier().logout());
         ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
     }

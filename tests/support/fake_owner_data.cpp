@@ -1133,8 +1133,13 @@ void addOwnerDemoRoutes(FakeGym& gym) {
     ownerRoute("GET", "/api/owner/pending-trainers", [](const GymCall&, const OwnerDemoGym& g) {
         return Reply::json(od::pendingList(g));
     });
-    ownerRoute("GET", "/api/owner/subscription-plans", [](const GymCall& call, const OwnerDemoGym& g) {
-        return Reply::json(od::plansJson(g, call.request.queryValue("include_inactive") != QStringLiteral("false")));
+    // The desk's renewal sheet reads the gym's plans too (staff renew a member's subscription).
+    gym.route("GET", "/api/owner/subscription-plans", [gyms](const GymCall& call) {
+        const bool desk = call.account && call.account->role == QLatin1String("staff");
+        if (!od::isOwner(call) && !desk) return Reply::detail(403, QStringLiteral("Owners only"));
+        const QString gymId = od::gymIdOf(call);
+        if (gymId.isEmpty()) return Reply::detail(404, QStringLiteral("No gym"));
+        return Reply::json(od::plansJson(*gyms->of(gymId), call.request.queryValue("include_inactive") != QStringLiteral("false")));
     });
     ownerRoute("GET", "/api/owner/offers", [](const GymCall&, const OwnerDemoGym& g) { return Reply::json(od::offersJson(g)); });
     ownerRoute("GET", "/api/owner/activity-types", [](const GymCall&, const OwnerDemoGym& g) {

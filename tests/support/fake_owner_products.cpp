@@ -105,6 +105,7 @@ void addOwnerProductRoutes(FakeGym& gym) {
     const FakeGym::RouteHandler earlierBundle = gym.routeHandler("GET", "/api/owner/dashboard-bundle");
     const FakeGym::RouteHandler earlierOfferPost = gym.routeHandler("POST", "/api/owner/offers");
     const FakeGym::RouteHandler catalogue = gym.routeHandler("GET", "/api/client/pt-packs/catalogue");
+    const FakeGym::RouteHandler earlierPlans = gym.routeHandler("GET", "/api/owner/subscription-plans");
 
     // The gym's shelf, seeded from the demo bundle the first time (the
     // annual plan is sold in all the owner's gyms).
@@ -163,7 +164,13 @@ void addOwnerProductRoutes(FakeGym& gym) {
         bundle.insert("offers", offers);
         return Reply::json(bundle);
     });
-    ownerRoute("GET", "/api/owner/subscription-plans", [shelfOf](const GymCall& call) {
+    // The owner reads and edits the shelf; the desk's renewal sheet reads the
+    // plans too: the shelf once the owner has it, else the gym's own plans.
+    gym.route("GET", "/api/owner/subscription-plans", [shelves, shelfOf, earlierPlans](const GymCall& call) {
+        const bool desk = call.account && call.account->role == QLatin1String("staff");
+        if (!op::ownerCall(call) && !desk) return Reply::detail(403, QStringLiteral("Owners only"));
+        if (desk && !shelves->byGym[op::gymOf(call)].seeded)
+            return earlierPlans ? earlierPlans(call) : Reply::detail(404, QStringLiteral("No plans"));
         const bool all = call.request.queryValue("include_inactive").value_or(QStringLiteral("true")) != QLatin1String("false");
         QJsonArray out;
         for (const QJsonObject& p : shelfOf(call).plans)

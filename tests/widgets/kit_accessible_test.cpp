@@ -7,6 +7,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
 #include "widgets/plain_text.h"
+#include "widgets/tinted_box.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
@@ -99,3 +100,65 @@ TEST(KitAccessible, ASwitchIsACheckBoxNamedByItsRowThatTogglesThroughItsAction) 
     EXPECT_TRUE(a11y(toggle)->state().disabled);
     EXPECT_FALSE(a11y(toggle)->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
 }
+
+namespace {
+
+// A painted control of a feature folder: a plain widget with an activate().
+class PaintedAction : public QWidget {
+    Q_OBJECT
+public:
+    explicit PaintedAction(int* presses) : m_presses(presses) {
+        setFocusPolicy(Qt::StrongFocus);
+        kit_accessible::markPressable(this, QStringLiteral("Rinnova"));
+    }
+    Q_INVOKABLE void activate() { ++*m_presses; }
+
+private:
+    int* m_presses;
+};
+
+}  // namespace
+
+TEST(KitAccessible, AMarkedPaintedControlIsAPushButtonPressedThroughItsActivate) {
+    int presses = 0;
+    PaintedAction action(&presses);
+    EXPECT_EQ(a11y(&action)->role(), QAccessible::Button);
+    EXPECT_EQ(nameOf(&action), QStringLiteral("Rinnova"));
+    EXPECT_FALSE(a11y(&action)->state().disabled);
+    press(&action, QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(presses, 1);
+    action.setAccessibleName(QStringLiteral("Nuovo"));
+    EXPECT_EQ(nameOf(&action), QStringLiteral("Nuovo"));
+
+    // Taking no focus (no action of its own now) or disabled: said so, and not pressed.
+    for (const bool disable : {false, true}) {
+        SCOPED_TRACE(disable ? "disabled" : "no focus");
+        action.setEnabled(!disable);
+        action.setFocusPolicy(disable ? Qt::StrongFocus : Qt::NoFocus);
+        EXPECT_TRUE(a11y(&action)->state().disabled);
+        EXPECT_FALSE(a11y(&action)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        a11y(&action)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(presses, 1);
+    }
+}
+
+TEST(KitAccessible, ATappableBoxIsAPushButtonReadByItsLabelsAndAPlainBoxIsNot) {
+    TintedBox box({.fill = QColor(Qt::white)});
+    auto* layout = new QHBoxLayout(&box);
+    layout->addWidget(new QLabel(QStringLiteral("Annuale")));
+    layout->addWidget(new QLabel(QStringLiteral("€480")));
+    box.resize(300, 40);
+    layout->activate();
+    EXPECT_NE(a11y(&box)->role(), QAccessible::Button) << "no tap: a container";
+    int taps = 0;
+    box.setOnTap([&] { ++taps; });
+    EXPECT_EQ(a11y(&box)->role(), QAccessible::Button);
+    EXPECT_EQ(nameOf(&box), QStringLiteral("Annuale, €480"));
+    press(&box, QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(taps, 1);
+    box.setOnTap({});
+    EXPECT_NE(a11y(&box)->role(), QAccessible::Button);
+    EXPECT_FALSE(a11y(&box)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+}
+
+#include "kit_accessible_test.moc"

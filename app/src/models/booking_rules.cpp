@@ -3,6 +3,7 @@
 #include "core/http_types.h"
 #include "core/json.h"
 #include "l10n/app_lang.h"
+#include "utils/calendar_names.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -95,16 +96,11 @@ QString slashDate(const QDate& day) {
 }
 
 QString shortDate(const QDate& day) {
-    static const char* const it[] = {"Lun", "Mar", "Mer", "Gio", "Ven", "Sab", "Dom"};
-    static const char* const en[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    static const char* const itMonths[] = {"Gen", "Feb", "Mar", "Apr", "Mag", "Giu", "Lug", "Ago", "Set", "Ott", "Nov", "Dic"};
-    static const char* const enMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    using namespace calendar_names;
     if (!day.isValid()) return {};
     const bool english = AppLang::isEnglish();
-    const char* weekday = (english ? en : it)[day.dayOfWeek() - 1];
-    const char* month = (english ? enMonths : itMonths)[day.month() - 1];
-    return QString::fromLatin1(weekday) + QLatin1Char(' ') + QString::number(day.day()) + QLatin1Char(' ') +
-           QString::fromLatin1(month);
+    return weekday(day.dayOfWeek(), english, Form::abbreviated, Case::capitalised) + QLatin1Char(' ') +
+           QString::number(day.day()) + QLatin1Char(' ') + month(day.month(), english, Form::abbreviated, Case::capitalised);
 }
 
 std::optional<QString> longDate(const QString& isoDateTime) {

@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "models/workout_blocks.h"
+#include "utils/calendar_names.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -164,19 +165,11 @@ QString splitTypeLabel(const QJsonObject& split, const QList<QJsonObject>& worko
 }
 
 QStringList weekdayNames(bool english) {
-    if (english)
-        return {QStringLiteral("Monday"), QStringLiteral("Tuesday"), QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
-                QStringLiteral("Friday"), QStringLiteral("Saturday"), QStringLiteral("Sunday")};
-    return {QStringLiteral("Lunedì"),  QStringLiteral("Martedì"), QStringLiteral("Mercoledì"), QStringLiteral("Giovedì"),
-            QStringLiteral("Venerdì"), QStringLiteral("Sabato"),  QStringLiteral("Domenica")};
+    return calendar_names::weekdays(english, calendar_names::Form::full, calendar_names::Case::capitalised);
 }
 
 QStringList weekdayShortNames(bool english) {
-    if (english)
-        return {QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"), QStringLiteral("Thu"),
-                QStringLiteral("Fri"), QStringLiteral("Sat"), QStringLiteral("Sun")};
-    return {QStringLiteral("Lun"), QStringLiteral("Mar"), QStringLiteral("Mer"), QStringLiteral("Gio"),
-            QStringLiteral("Ven"), QStringLiteral("Sab"), QStringLiteral("Dom")};
+    return calendar_names::weekdays(english, calendar_names::Form::abbreviated, calendar_names::Case::capitalised);
 }
 
 QList<QJsonObject> splitDays(const QJsonObject& split, const QList<QJsonObject>& workouts, bool english) {

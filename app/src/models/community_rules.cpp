@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "models/community_posts.h"
+#include "utils/calendar_names.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -74,9 +75,9 @@ QString absoluteStamp(const QString& text, const QTimeZone& local) {
         at = at.toTimeZone(local);
     }
     if (!at.isValid()) return {};
-    static const char* const months[] = {"gen", "feb", "mar", "apr", "mag", "giu", "lug", "ago", "set", "ott", "nov", "dic"};
     return at.toString(QStringLiteral("HH:mm")) + QStringLiteral(" · ") + QString::number(at.date().day()) + QLatin1Char(' ') +
-           QString::fromLatin1(months[at.date().month() - 1]) + QLatin1Char(' ') + QString::number(at.date().year());
+           calendar_names::month(at.date().month(), false, calendar_names::Form::abbreviated) + QLatin1Char(' ') +
+           QString::number(at.date().year());
 }
 
 QString absoluteStamp(const QString& text) { return absoluteStamp(text, QTimeZone::systemTimeZone()); }

@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "models/client_profile.h"
+#include "utils/calendar_names.h"
 
 #include <QMap>
 #include <QStringList>
@@ -49,17 +50,13 @@ bool isPlanSlot(const QString& key) {
 QString dayKey(int day, const QString& slot) { return QString::number(day) + QLatin1Char(':') + slot; }
 
 QString dayShort(int day, bool english) {
-    static const char* const it[] = {"LUN", "MAR", "MER", "GIO", "VEN", "SAB", "DOM"};
-    static const char* const en[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
-    const int d = std::clamp(day, 0, 6);
-    return QString::fromLatin1(english ? en[d] : it[d]);
+    return calendar_names::weekday(std::clamp(day, 0, 6) + 1, english, calendar_names::Form::abbreviated,
+                                   calendar_names::Case::upper);
 }
 
 QString dayName(int day, bool english) {
-    static const char* const it[] = {"Lunedì", "Martedì", "Mercoledì", "Giovedì", "Venerdì", "Sabato", "Domenica"};
-    static const char* const en[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-    const int d = std::clamp(day, 0, 6);
-    return QString::fromUtf8(english ? en[d] : it[d]);
+    return calendar_names::weekday(std::clamp(day, 0, 6) + 1, english, calendar_names::Form::full,
+                                   calendar_names::Case::capitalised);
 }
 
 QString encodeMealName(const WizMeal& meal) {

@@ -2,6 +2,7 @@
 
 #include "l10n/app_lang.h"
 #include "models/community_posts.h"
+#include "utils/calendar_names.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -89,10 +90,8 @@ std::optional<QString> eventDayMonth(const QString& eventDate, bool english) {
         if (!at.isValid()) return std::nullopt;
         day = at.date();
     }
-    static const char* const en[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    static const char* const it[] = {"Gen", "Feb", "Mar", "Apr", "Mag", "Giu", "Lug", "Ago", "Set", "Ott", "Nov", "Dic"};
-    const char* month = (english ? en : it)[day.month() - 1];
-    return QString::number(day.day()) + QLatin1Char(' ') + QString::fromLatin1(month);
+    return QString::number(day.day()) + QLatin1Char(' ') +
+           calendar_names::month(day.month(), english, calendar_names::Form::abbreviated, calendar_names::Case::capitalised);
 }
 
 std::optional<QString> eventDatePill(const QJsonObject& event, bool english) {

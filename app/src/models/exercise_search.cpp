@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "models/exercise_catalogue.h"
 #include "utils/muscle_groups.h"
+#include "utils/name_order.h"
 
 #include <QSet>
 #include <algorithm>
@@ -177,7 +178,7 @@ QStringList ExerciseSearchIndex::typeFilters() const {
             seen.insert(t);
             out.append(t);
         }
-    std::stable_sort(out.begin(), out.end(), [](const QString& a, const QString& b) { return a.toLower() < b.toLower(); });
+    std::stable_sort(out.begin(), out.end(), [](const QString& a, const QString& b) { return name_order::before(a, b); });
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "l10n/app_lang.h"
 #include "models/model_readers.h"
+#include "utils/calendar_names.h"
 
 #include <QJsonArray>
 #include <QStringList>
@@ -162,10 +163,7 @@ QString formatGymHoursSummary(const std::optional<GymWeek>& week) {
 }
 
 QString dayNameIt(int index, bool full) {
-    static const std::array<const char*, 7> shortNames{"Lun", "Mar", "Mer", "Gio", "Ven", "Sab", "Dom"};
-    static const std::array<const char*, 7> fullNames{"Luned\u00EC",   "Marted\u00EC", "Mercoled\u00EC",
-                                                      "Gioved\u00EC",  "Venerd\u00EC", "Sabato",
-                                                      "Domenica"};
-    const size_t i = size_t(std::clamp(index, 0, 6));
-    return QString::fromUtf8(full ? fullNames[i] : shortNames[i]);
+    return calendar_names::weekday(std::clamp(index, 0, 6) + 1, false,
+                                   full ? calendar_names::Form::full : calendar_names::Form::abbreviated,
+                                   calendar_names::Case::capitalised);
 }

@@ -4,6 +4,7 @@
 #include "config/client_colors.h"
 #include "core/json.h"
 #include "l10n/app_lang.h"
+#include "utils/calendar_names.h"
 
 #include <cmath>
 
@@ -108,16 +109,15 @@ int mealsPerDay(const std::optional<QString>& frequency) {
 }
 
 QString dayLabel(int weekday) {
-    static const char* it[] = {"Lun", "Mar", "Mer", "Gio", "Ven", "Sab", "Dom"};
-    static const char* en[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     if (weekday < 0 || weekday > 6) return {};
-    return QString::fromLatin1(AppLang::isEnglish() ? en[weekday] : it[weekday]);
+    return calendar_names::weekday(weekday + 1, AppLang::isEnglish(), calendar_names::Form::abbreviated,
+                                   calendar_names::Case::capitalised);
 }
 
 QString fullDayName(int weekday) {
-    static const char* names[] = {"Lunedì", "Martedì", "Mercoledì", "Giovedì", "Venerdì", "Sabato", "Domenica"};
     if (weekday < 0 || weekday > 6) return {};
-    return AppLang::t(QString::fromUtf8(names[weekday]));
+    return calendar_names::weekday(weekday + 1, AppLang::isEnglish(), calendar_names::Form::full,
+                                   calendar_names::Case::capitalised);
 }
 
 QString dayKey(const QString& dietStructure, int weekday) {

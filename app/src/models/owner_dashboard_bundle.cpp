@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "utils/money.h"
+#include "utils/calendar_names.h"
 
 #include <QJsonArray>
 #include <QStringList>
@@ -217,18 +218,16 @@ int planSharePercent(qint64 planCents, qint64 subscriptionCents) {
 }
 
 QString monthListLabel(const QString& key) {
-    static const QStringList names{"Gennaio", "Febbraio", "Marzo",     "Aprile",  "Maggio",   "Giugno",
-                                   "Luglio",  "Agosto",   "Settembre", "Ottobre", "Novembre", "Dicembre"};
     if (key.size() <= 6) return key;
     const int m = dashMonthOf(key);
     if (m < 1 || m > 12) return key;
-    return names.at(m - 1) + QLatin1Char(' ') + key.left(4);
+    return calendar_names::month(m, false, calendar_names::Form::full, calendar_names::Case::capitalised) + QLatin1Char(' ') +
+           key.left(4);
 }
 
 QString chartLabel(const RevenueMonth& month) {
-    static const QStringList shortNames{"Gen", "Feb", "Mar", "Apr", "Mag", "Giu", "Lug", "Ago", "Set", "Ott", "Nov", "Dic"};
     const int m = dashMonthOf(month.month);
-    if (m >= 1 && m <= 12) return shortNames.at(m - 1);
+    if (m >= 1 && m <= 12) return calendar_names::month(m, false, calendar_names::Form::abbreviated, calendar_names::Case::capitalised);
     return month.label;
 }
 

@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/modules.h"
+#include "utils/calendar_names.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -607,9 +608,6 @@ QString PlanExport::footerUrl() { return AppLinks::downloadPageWithoutScheme(); 
 // ---- adapters ---------------------------------------------------------------
 
 QList<QJsonObject> PlanExport::dietDaysFromPreview(const QJsonObject& preview) {
-    static const QStringList names{QStringLiteral("Lunedì"),  QStringLiteral("Martedì"), QStringLiteral("Mercoledì"),
-                                   QStringLiteral("Giovedì"), QStringLiteral("Venerdì"), QStringLiteral("Sabato"),
-                                   QStringLiteral("Domenica")};
     QMap<qint64, QList<QJsonObject>> byDay;
     for (const QJsonValue& v : preview.value(QLatin1String("meals")).toArray()) {
         if (!v.isObject()) continue;
@@ -619,7 +617,7 @@ QList<QJsonObject> PlanExport::dietDaysFromPreview(const QJsonObject& preview) {
     QList<QJsonObject> days;
     for (auto it = byDay.cbegin(); it != byDay.cend(); ++it) {
         const qint64 day = it.key();
-        const QString label = day >= 0 && day <= 6 ? names.at(int(day)) : QStringLiteral("Giorno ") + QString::number(day + 1);
+        const QString label = day >= 0 && day <= 6 ? calendar_names::weekday(int(day) + 1, false, calendar_names::Form::full, calendar_names::Case::capitalised) : QStringLiteral("Giorno ") + QString::number(day + 1);
         QStringList order;
         QHash<QString, QJsonArray> items;
         for (const QJsonObject& meal : it.value()) {

@@ -1,4 +1,5 @@
 #include "utils/access_windows.h"
+#include "utils/calendar_names.h"
 
 #include <QJsonObject>
 
@@ -9,10 +10,9 @@
 
 namespace {
 
-const char16_t* const kAccessDayNames[] = {u"Lun", u"Mar", u"Mer", u"Gio", u"Ven", u"Sab", u"Dom"};
 
 QString accessDayName(int day) {
-    return (day >= 0 && day <= 6) ? QString::fromUtf16(kAccessDayNames[day]) : QString::number(day);
+    return (day >= 0 && day <= 6) ? calendar_names::weekday(day + 1, false, calendar_names::Form::abbreviated, calendar_names::Case::capitalised) : QString::number(day);
 }
 
 // The text form of a present, non-null value; none otherwise.

@@ -4,6 +4,7 @@
 #include "core/json.h"
 #include "l10n/app_lang.h"
 #include "utils/server_time.h"
+#include "utils/calendar_names.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -47,13 +48,6 @@ QString lineFor(const QJsonObject& m, bool replyStrip) {
     return QStringLiteral("[allegato]");
 }
 
-const char* const kWeekdaysIt[] = {"Lunedì", "Martedì", "Mercoledì", "Giovedì", "Venerdì", "Sabato", "Domenica"};
-const char* const kWeekdaysEn[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-const char* const kMonthsIt[] = {"gennaio", "febbraio", "marzo",     "aprile",  "maggio",   "giugno",
-                                 "luglio",  "agosto",   "settembre", "ottobre", "novembre", "dicembre"};
-const char* const kMonthsEn[] = {"January", "February", "March",     "April",   "May",      "June",
-                                 "July",    "August",   "September", "October", "November", "December"};
-
 }  // namespace
 
 QString previewFor(const QJsonObject& message) { return lineFor(message, false); }
@@ -77,12 +71,9 @@ QString dayLabel(const QDateTime& time, const QDate& today) {
     if (d <= 0) return AppLang::t(QStringLiteral("Oggi"));
     if (d == 1) return AppLang::t(QStringLiteral("Ieri"));
     const bool en = AppLang::isEnglish();
-    if (d <= 6) {
-        const int weekday = day.dayOfWeek() - 1;  // Monday 0
-        return QString::fromUtf8(en ? kWeekdaysEn[weekday] : kWeekdaysIt[weekday]);
-    }
-    QString label = QString::number(day.day()) + QLatin1Char(' ') +
-                    QString::fromUtf8(en ? kMonthsEn[day.month() - 1] : kMonthsIt[day.month() - 1]);
+    if (d <= 6)
+        return calendar_names::weekday(day.dayOfWeek(), en, calendar_names::Form::full, calendar_names::Case::capitalised);
+    QString label = QString::number(day.day()) + QLatin1Char(' ') + calendar_names::month(day.month(), en);
     if (day.year() != today.year()) label += QLatin1Char(' ') + QString::number(day.year());
     return label;
 }

@@ -4,6 +4,7 @@
 #include "utils/cardio.h"
 #include "utils/date_format_pref.h"
 #include "utils/server_time.h"
+#include "utils/calendar_names.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,20 +44,18 @@ QString dayCardLabel(const QString& date, const QDate& today, bool english) {
     const qint64 diff = day->daysTo(today);
     if (diff == 0) return QStringLiteral("Oggi");
     if (diff == 1) return QStringLiteral("Ieri");
-    static const char* const itDays[] = {"Lun", "Mar", "Mer", "Gio", "Ven", "Sab", "Dom"};
-    static const char* const enDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    static const char* const itMonths[] = {"Gen", "Feb", "Mar", "Apr", "Mag", "Giu", "Lug", "Ago", "Set", "Ott", "Nov", "Dic"};
-    static const char* const enMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const char* wd = (english ? enDays : itDays)[day->dayOfWeek() - 1];
-    const char* mo = (english ? enMonths : itMonths)[day->month() - 1];
-    return QStringLiteral("%1 %2 %3").arg(QLatin1String(wd)).arg(day->day()).arg(QLatin1String(mo));
+    using namespace calendar_names;
+    return QStringLiteral("%1 %2 %3")
+        .arg(weekday(day->dayOfWeek(), english, Form::abbreviated, Case::capitalised))
+        .arg(day->day())
+        .arg(month(day->month(), english, Form::abbreviated, Case::capitalised));
 }
 
 QString upcomingDateLabel(const QString& date) {
     const QDate day = QDate::fromString(date, Qt::ISODate);
     if (date.size() != 10 || !day.isValid()) return date;
-    static const char* const days[] = {"lun", "mar", "mer", "gio", "ven", "sab", "dom"};
-    return QLatin1String(days[day.dayOfWeek() - 1]) + QLatin1Char(' ') + formatIsoDate(date);
+    return calendar_names::weekday(day.dayOfWeek(), false, calendar_names::Form::abbreviated) + QLatin1Char(' ') +
+           formatIsoDate(date);
 }
 
 QStringList setColumns(const std::optional<QString>& metricType) {

@@ -1,4 +1,5 @@
 #include "utils/receipt_archive.h"
+#include "utils/calendar_names.h"
 
 #include <QDateTime>
 #include <QJsonValue>
@@ -100,8 +101,7 @@ QString formatReceiptAmount(qint64 cents, const QString& currency) {
 }
 
 QString italianMonthShort(int month) {
-    static const char* const names[] = {"gen", "feb", "mar", "apr", "mag", "giu", "lug", "ago", "set", "ott", "nov", "dic"};
-    return month >= 1 && month <= 12 ? QString::fromLatin1(names[month - 1]) : QString();
+    return calendar_names::month(month, false, calendar_names::Form::abbreviated);
 }
 
 QString formatReceiptDate(const QDate& date) {

@@ -87,8 +87,41 @@ QSize AppDatePicker::sizeHint() const {
 }
 
 QString AppDatePicker::headline() const {
+    if (!m_typed.isEmpty()) return m_typed;
     // "mer 5 mar" / "Wed 5 Mar": weekday, day and month of the chosen date.
     return AppLang::locale().toString(m_selected, QStringLiteral("ddd d MMM"));
+}
+
+std::optional<QDate> AppDatePicker::typedDate(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1Char('.'), QLatin1Char('/')).replace(QLatin1Char('-'), QLatin1Char('/'));
+    QDate d;
+    if (t.size() == 8 && !t.contains(QLatin1Char('/'))) d = QDate::fromString(t, QStringLiteral("ddMMyyyy"));
+    else if (t.count(QLatin1Char('/')) == 2 && t.section(QLatin1Char('/'), 2).size() == 4)
+        d = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
+bool AppDatePicker::takeTyped(const QKeyEvent* e) {
+    if (e->key() == Qt::Key_Backspace) {
+        if (m_typed.isEmpty()) return false;
+        m_typed.chop(1);
+    } else {
+        const QString text = e->text();
+        if (text.size() != 1) return false;
+        const QChar c = text.at(0);
+        if (!c.isDigit() && c != QLatin1Char('/') && c != QLatin1Char('.') && c != QLatin1Char('-')) return false;
+        if (m_typed.size() >= 10) return true;
+        m_typed += c;
+    }
+    if (const std::optional<QDate> d = typedDate(m_typed); d && inRange(*d)) {
+        m_selected = *d;
+        m_month = QDate(d->year(), d->month(), 1);
+        if (m_mode == Mode::years) m_mode = Mode::days;
+    }
+    update();
+    return true;
 }
 
 QString AppDatePicker::monthTitle() const {
@@ -367,6 +400,7 @@ void AppDatePicker::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     const QPointF at = e->position();
     e->accept();
+    m_typed.clear();
     if (monthTitleRect().contains(at)) return setMode(m_mode == Mode::days ? Mode::years : Mode::days);
     if (m_mode == Mode::days) {
         if (prevRect().contains(at) && canGoBack()) return showMonth(m_month.addMonths(-1));
@@ -395,10 +429,23 @@ void AppDatePicker::wheelEvent(QWheelEvent* e) {
 }
 
 void AppDatePicker::keyPressEvent(QKeyEvent* e) {
+    if (takeTyped(e)) {
+        e->accept();
+        return;
+    }
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         e->accept();
+        // A date typed in part, or out of range, is not taken for the one shown.
+        if (!m_typed.isEmpty()) {
+            const std::optional<QDate> d = typedDate(m_typed);
+            if (!d || !inRange(*d)) return;
+        }
         if (m_mode == Mode::years) return chooseYear(m_selected.year());
         return confirm();
+    }
+    if (!m_typed.isEmpty()) {
+        m_typed.clear();
+        update();
     }
     if (m_mode == Mode::years) {
         int delta = 0;

@@ -3,7 +3,9 @@
 // date as its headline, a month grid (weeks start on Monday, no week
 // numbers, names in the interface language) and a year grid reached from
 // the month title, so that a year decades back is two clicks away. Painted
-// from the theme's date-picker tokens.
+// from the theme's date-picker tokens. With the focus a date can also be
+// typed ("05/03/1990", "5.3.1990", "05031990"): the headline shows what is
+// typed, and a whole date in range is chosen and its month shown.
 //
 //   AppDatePickerOptions o{first, last, initial, AppLang::t("Data di nascita")};
 //   const std::optional<QDate> picked = co_await showAppDatePicker(this, o);
@@ -19,6 +21,7 @@
 #include <qcoro/qcorotask.h>
 
 class AppActionButton;
+class QKeyEvent;
 class QScrollArea;
 
 struct AppDatePickerOptions {
@@ -44,6 +47,8 @@ public:
     QDate shownMonth() const { return m_month; }
     Mode mode() const { return m_mode; }
     QString headline() const;
+    // What has been typed since the last click or arrow (empty: nothing).
+    QString typed() const { return m_typed; }
     QString monthTitle() const;
     // Weekday letters in display order (Monday first).
     QStringList weekdayLabels() const;
@@ -84,6 +89,9 @@ private:
     bool inRange(const QDate& d) const;
     void ensureYearVisible(int year);
     int yearRows() const;
+    // Takes one typed key (a digit, a separator, Backspace); false for any other key.
+    bool takeTyped(const QKeyEvent* e);
+    static std::optional<QDate> typedDate(const QString& text);
 
     AppDatePickerOptions m_options;
     std::function<void(std::optional<QDate>)> m_onDone;
@@ -95,6 +103,7 @@ private:
     AppActionButton* m_cancel;
     AppActionButton* m_ok;
     bool m_done = false;
+    QString m_typed;
 };
 
 // Opens the picker as a dialog; none when cancelled or dismissed.

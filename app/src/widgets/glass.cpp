@@ -5,12 +5,16 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "icons/app_svg_icon.h"
+#include "widgets/focus_ring.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
 #include "config/window_metrics.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QConicalGradient>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -152,12 +156,41 @@ GlassCard::GlassCard(QWidget* child, Options options, QWidget* parent)
     const QMargins pad = m_options.padding;
     ui::padding(column, pad.left(), pad.top(), pad.right(), pad.bottom());
     if (m_child) column->addWidget(m_child);
-    if (m_options.onTap) setCursor(Qt::PointingHandCursor);
+    if (m_options.onTap) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        kit_accessible::setPressable(this, true);
+    }
+}
+
+void GlassCard::activate() {
+    if (!m_options.onTap) return;
+    auto tap = m_options.onTap;  // the action may rebuild the view holding this card
+    tap();
 }
 
 void GlassCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     decoration().paint(p, QRectF(rect()));
+    if (m_options.onTap && focus_ring::visible(this)) focus_ring::paint(p, QRectF(rect()), pxF(m_options.radius));
+}
+
+void GlassCard::keyPressEvent(QKeyEvent* event) {
+    if (m_options.onTap && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+        activate();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void GlassCard::focusInEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    QWidget::focusInEvent(event);
+}
+
+void GlassCard::focusOutEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    QWidget::focusOutEvent(event);
 }
 
 void GlassCard::mousePressEvent(QMouseEvent* event) {
@@ -177,7 +210,7 @@ void GlassCard::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     event->accept();
-    if (tap) m_options.onTap();
+    if (tap) activate();
 }
 
 // --- blur --------------------------------------------------------------------

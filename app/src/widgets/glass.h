@@ -56,11 +56,17 @@ public:
     QWidget* child() const { return m_child; }
     GlassDecoration decoration() const { return GlassDecoration::of(m_options.variant, m_options.radius); }
     bool hasTapAction() const { return bool(m_options.onTap); }
+    // What a tap does (Enter and Space with the focus, a screen reader's
+    // press: a card with a tap is a push button named by its labels).
+    Q_INVOKABLE void activate();
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QWidget* m_child;

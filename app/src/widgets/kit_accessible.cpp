@@ -2,6 +2,7 @@
 
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
+#include "widgets/tinted_box.h"
 #include "l10n/app_lang.h"
 #include "widgets/elided_text.h"
 
@@ -156,11 +157,62 @@ public:
     }
 };
 
+const char* const kMarkedPressable = "_movara_accessible_pressable";
+
+// A widget marked with markPressable (a tappable TintedBox too): a push
+// button pressed through its activate(), named by its accessible name or
+// else by its labels. Unmarked again (a box whose tap was taken away), it is
+// a plain container.
+class MarkedPressableAccessible : public QAccessibleWidget {
+public:
+    explicit MarkedPressableAccessible(QWidget* control) : QAccessibleWidget(control, QAccessible::Button) {}
+
+    bool marked() const { return widget()->property(kMarkedPressable).toBool(); }
+    bool active() const { return marked() && widget()->isEnabled() && (widget()->focusPolicy() & Qt::TabFocus); }
+
+    QAccessible::Role role() const override { return marked() ? QAccessible::Button : QAccessible::Client; }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && marked() && widget()->accessibleName().isEmpty()) {
+            const QString shown = childText(widget());
+            return shown.isEmpty() ? widget()->toolTip() : shown;
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (marked() && !active()) s.disabled = true;
+        return s;
+    }
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (active()) names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& name) override {
+        if (name == pressAction()) {
+            if (active()) QMetaObject::invokeMethod(widget(), "activate");
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+    QStringList keyBindingsForAction(const QString& name) const override {
+        if (name == pressAction()) return {QStringLiteral("Return"), QStringLiteral("Space")};
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+};
+
 QAccessibleInterface* factory(const QString&, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
     // Asked once per class up the hierarchy: answer at the most derived one.
     if (auto* pressable = qobject_cast<KitPressable*>(object)) return new PressableAccessible(pressable);
     if (auto* toggle = qobject_cast<AppSwitch*>(object)) return new SwitchAccessible(toggle);
+    if (object->property(kMarkedPressable).isValid() || qobject_cast<TintedBox*>(object))
+        return new MarkedPressableAccessible(static_cast<QWidget*>(object));
     return nullptr;
 }
 
@@ -172,6 +224,19 @@ void install() {
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void markPressable(QWidget* control, const QString& name) {
+    if (!control) return;
+    install();
+    control->setProperty(kMarkedPressable, true);
+    control->setAccessibleName(name);
+}
+
+void setPressable(QWidget* control, bool pressable) {
+    if (!control) return;
+    install();
+    control->setProperty(kMarkedPressable, pressable);
 }
 
 QString childText(const QWidget* widget) {

@@ -25,6 +25,17 @@ namespace kit_accessible {
 // Installs the factory (once; the controls call it themselves).
 void install();
 
+// A painted control of a feature folder that is not a KitPressable (a
+// record's header action, a painted chip) told to assistive technology as a
+// push button called `name`: its "Press" action calls the widget's
+// invokable activate(). Disabled while the widget is disabled or takes no
+// focus. Call it once, when the control is made; `name` may change later
+// through setAccessibleName.
+void markPressable(QWidget* control, const QString& name);
+// The same without a name of its own (it reads its labels), switched on and
+// off as the control gains and loses its press (a TintedBox's tap).
+void setPressable(QWidget* control, bool pressable);
+
 // The visible text of a widget's child labels (labels, elided texts, the
 // names of other children that are not controls of their own), in reading
 // order, joined with ", ".

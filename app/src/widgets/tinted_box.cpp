@@ -3,6 +3,7 @@
 #include "config/rounded_outline.h"
 #include "config/window_metrics.h"
 #include "widgets/focus_ring.h"
+#include "widgets/kit_accessible.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -21,6 +22,13 @@ void TintedBox::setOnTap(std::function<void()> onTap) {
     m_onTap = std::move(onTap);
     setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(m_onTap ? Qt::StrongFocus : Qt::NoFocus);
+    kit_accessible::setPressable(this, bool(m_onTap));
+}
+
+void TintedBox::activate() {
+    if (!m_onTap) return;
+    auto tap = m_onTap;  // the action may rebuild the view holding this box
+    tap();
 }
 
 void TintedBox::paintEvent(QPaintEvent*) {

@@ -20,7 +20,10 @@ public:
     explicit TintedBox(Look look, QWidget* parent = nullptr);
     void setLook(Look look);
     const Look& look() const { return m_look; }
+    // A tap makes the box a push button for assistive technology, named by its labels.
     void setOnTap(std::function<void()> onTap);
+    // What a tap does (a screen reader's press too); nothing without a tap.
+    Q_INVOKABLE void activate();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -167,6 +167,24 @@ TEST_F(DeskWorkspaceTest, ABorderDraggedWithTheMouseIsWrittenOnceWhenTheDragEnds
     EXPECT_EQ(desk()->table()->weights().weights(), desk_register::ColumnWeights::fromStored(prefs->getString(key)).weights());
 }
 
+TEST_F(DeskWorkspaceTest, TheRegisterIsWorkedFromTheKeyboardAndEnterOpensTheCurrentMember) {
+    ASSERT_TRUE(open());
+    auto* search = shown<AppSearchField>(QStringLiteral("deskClientSearch"));
+    ASSERT_TRUE(search);
+    type(search, QStringLiteral("russo"));
+    ASSERT_EQ(tableIds(), (QStringList{"m-103"}));
+    QListView* view = desk()->table()->view();
+    EXPECT_EQ(view->accessibleName(), QStringLiteral("Clienti"));
+    view->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view->hasFocus() && view->currentIndex().isValid(); }))
+        << "the first line is current once the keyboard reaches the list";
+    const QString card = QStringLiteral("/api/staff/member/m-103");
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), card), 0);
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), card, 1)) << "Enter opens Davide Russo's card";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("staffMemberProfileSheet")) != nullptr; }));
+}
+
 TEST_F(DeskWorkspaceTest, QuickCheckInsRunOnePerMemberAndTheResultsSearchEmpties) {
     ASSERT_TRUE(open());
     const QString id = QStringLiteral("m-102");  // not in yet

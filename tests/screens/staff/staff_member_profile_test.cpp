@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 namespace staff_member_profile_test {
 
@@ -136,7 +137,12 @@ TEST_F(MemberProfileTest, TheCardShowsTheRecordAndOneCheckInRunsAtATime) {
     EXPECT_EQ(shownText(QStringLiteral("memberName")), QStringLiteral("Sara Esposito"));
     EXPECT_EQ(shown<QWidget>(QStringLiteral("memberStatusPill"))->property("text").toString(), QStringLiteral("Attivo"));
     EXPECT_EQ(detail(QStringLiteral("memberPlanName")), QStringLiteral("Trimestrale"));
-    EXPECT_EQ(detail(QStringLiteral("memberPlanStatus")), QStringLiteral("active"));
+    EXPECT_EQ(detail(QStringLiteral("memberPlanStatus")), QStringLiteral("Attivo")) << "the state in words, not the backend's value";
+    EXPECT_EQ(StaffMemberProfileSheet::shownDate(QStringLiteral("2026-08-19")), QStringLiteral("19/08/2026"));
+    EXPECT_EQ(StaffMemberProfileSheet::shownDate(QString()), QStringLiteral("-"));
+    for (const char* row : {"memberPlanExpires", "memberCertExpiry"})
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{2}/\\d{2}/\\d{4}$")).match(detail(QString::fromLatin1(row))).hasMatch())
+            << row << ": " << detail(QString::fromLatin1(row)).toStdString();
     EXPECT_EQ(shown<QWidget>(QStringLiteral("memberCertPill"))->property("text").toString(), QStringLiteral("In scadenza"));
     EXPECT_EQ(shown<AppActionButton>(QStringLiteral("memberUploadCert"))->label(), QStringLiteral("Aggiorna certificato"));
     EXPECT_EQ(StaffMemberProfileSheet::formatDateTime(QStringLiteral("not a time")), QStringLiteral("not a time"));

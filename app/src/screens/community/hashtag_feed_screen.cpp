@@ -20,6 +20,7 @@
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/wheel_pull_refresh.h"
+#include "utils/calendar_names.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -243,9 +244,8 @@ QString timeLabel(const QString& createdAt, const QDateTime& nowUtc) {
     if (seconds < 3600) return QString::number(seconds / 60) + QStringLiteral("m fa");
     if (seconds < 86400) return QString::number(seconds / 3600) + QStringLiteral("h fa");
     if (seconds < 7 * 86400) return QString::number(seconds / 86400) + QStringLiteral("g fa");
-    static const char* months[] = {"gen", "feb", "mar", "apr", "mag", "giu", "lug", "ago", "set", "ott", "nov", "dic"};
     const QDate day = at.toUTC().date();
-    return QString::number(day.day()) + QLatin1Char(' ') + QString::fromLatin1(months[day.month() - 1]);
+    return QString::number(day.day()) + QLatin1Char(' ') + calendar_names::month(day.month(), false, calendar_names::Form::abbreviated);
 }
 
 }  // namespace hashtag_feed

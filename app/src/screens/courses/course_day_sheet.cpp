@@ -13,6 +13,7 @@
 #include "widgets/calendar/agenda_common.h"
 #include "widgets/calendar_paint.h"
 #include "widgets/layout.h"
+#include "utils/calendar_names.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -34,11 +35,9 @@ constexpr double kDayRowHeight = 62;
 }  // namespace
 
 QString courseDayHeaderLabel(const QDate& day) {
-    static const char* const months[] = {"gennaio", "febbraio", "marzo",     "aprile",  "maggio",   "giugno",
-                                         "luglio",  "agosto",   "settembre", "ottobre", "novembre", "dicembre"};
     if (!day.isValid()) return QString();
     return agendaWeekdaysFull().at(day.dayOfWeek() - 1) + QLatin1Char(' ') + QString::number(day.day()) + QLatin1Char(' ') +
-           QString::fromLatin1(months[day.month() - 1]);
+           calendar_names::month(day.month(), false);
 }
 
 // --- DayDetailLessonRow -------------------------------------------------------------

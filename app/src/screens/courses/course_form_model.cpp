@@ -6,6 +6,7 @@
 #include "platform/media_player.h"
 #include "utils/person_labels.h"
 #include "widgets/media/trailer_player.h"
+#include "utils/calendar_names.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -178,8 +179,7 @@ int presetDays(int index) {
 }
 
 QStringList dayLabels() {
-    if (AppLang::isEnglish()) return {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    return {"Lun", "Mar", "Mer", "Gio", "Ven", "Sab", "Dom"};
+    return calendar_names::weekdays(AppLang::isEnglish(), calendar_names::Form::abbreviated, calendar_names::Case::capitalised);
 }
 
 QString isoDay(const QDate& day) {

@@ -10,6 +10,7 @@
 #include "widgets/calendar_paint.h"
 #include "widgets/external_links.h"
 #include "widgets/layout.h"
+#include "utils/calendar_names.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -22,13 +23,11 @@ void paintSetIcon(QPainter& p, const QRectF& box, const QString& name, const QCo
 }
 
 QString weekdaysText(const QList<int>& days) {
-    static const char* const italian[] = {"Lun", "Mar", "Mer", "Gio", "Ven", "Sab", "Dom"};
-    static const char* const english[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     const bool en = AppLang::isEnglish();
     QStringList out;
     for (int d : days) {
         const int i = ((d % 7) + 7) % 7;
-        out.append(QString::fromLatin1(en ? english[i] : italian[i]));
+        out.append(calendar_names::weekday(i + 1, en, calendar_names::Form::abbreviated, calendar_names::Case::capitalised));
     }
     return out.join(QStringLiteral(", "));
 }

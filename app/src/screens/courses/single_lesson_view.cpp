@@ -27,6 +27,7 @@
 #include "widgets/network_image.h"
 #include "widgets/overlay_host.h"
 #include "widgets/wrap_layout.h"
+#include "utils/calendar_names.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -142,17 +143,14 @@ QLabel* notice(const QString& text, const QString& name, QWidget* parent) {
 namespace single_lesson {
 
 QString dayLine(const QString& date, const QString& time) {
-    static const char* const daysIt[] = {"Lunedì", "Martedì", "Mercoledì", "Giovedì", "Venerdì", "Sabato", "Domenica"};
-    static const char* const daysEn[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-    static const char* const monthsIt[] = {"Gen", "Feb", "Mar", "Apr", "Mag", "Giu", "Lug", "Ago", "Set", "Ott", "Nov", "Dic"};
-    static const char* const monthsEn[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     QDate day = QDate::fromString(date.left(10), Qt::ISODate);
     if (date.size() > 10 && date.at(10) != QLatin1Char('T') && date.at(10) != QLatin1Char(' ')) day = QDate();
     const QString sep = QString::fromUtf8(" · ");
     if (!day.isValid()) return date + sep + time;
     const bool en = AppLang::isEnglish();
-    return QString::fromUtf8(en ? daysEn[day.dayOfWeek() - 1] : daysIt[day.dayOfWeek() - 1]) + QLatin1Char(' ') +
-           QString::number(day.day()) + QLatin1Char(' ') + QString::fromLatin1(en ? monthsEn[day.month() - 1] : monthsIt[day.month() - 1]) +
+    return calendar_names::weekday(day.dayOfWeek(), en, calendar_names::Form::full, calendar_names::Case::capitalised) +
+           QLatin1Char(' ') + QString::number(day.day()) + QLatin1Char(' ') +
+           calendar_names::month(day.month(), en, calendar_names::Form::abbreviated, calendar_names::Case::capitalised) +
            sep + time;
 }
 

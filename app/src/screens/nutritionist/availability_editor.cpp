@@ -22,6 +22,7 @@
 #include "widgets/skeleton.h"
 #include "widgets/tinted_box.h"
 #include "widgets/time_picker.h"
+#include "utils/calendar_names.h"
 
 #include <QHBoxLayout>
 #include <QJsonValue>
@@ -95,8 +96,8 @@ QString rateText(const std::optional<qint64>& cents) {
 }
 
 QString dayName(int day) {
-    static const char* const names[] = {"Lunedì", "Martedì", "Mercoledì", "Giovedì", "Venerdì", "Sabato", "Domenica"};
-    return day >= 0 && day < 7 ? QString::fromUtf8(names[day]) : QStringLiteral("Giorno %1").arg(day);
+    return day >= 0 && day < 7 ? calendar_names::weekday(day + 1, false, calendar_names::Form::full, calendar_names::Case::capitalised)
+                               : QStringLiteral("Giorno %1").arg(day);
 }
 
 }  // namespace availability

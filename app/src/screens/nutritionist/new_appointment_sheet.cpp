@@ -19,6 +19,7 @@
 #include "widgets/tinted_box.h"
 #include "widgets/time_picker.h"
 #include "widgets/wrap_layout.h"
+#include "utils/calendar_names.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -42,12 +43,11 @@ QTime proposedStart(std::optional<int> minuteOfDay) {
 }
 
 QString dayMonthLabel(const QDate& date) {
-    static const char* const days[] = {"Lunedì", "Martedì", "Mercoledì", "Giovedì", "Venerdì", "Sabato", "Domenica"};
-    static const char* const months[] = {"Gen", "Feb", "Mar", "Apr", "Mag", "Giu", "Lug", "Ago", "Set", "Ott", "Nov", "Dic"};
+    using namespace calendar_names;
     return QStringLiteral("%1 %2 %3")
-        .arg(QString::fromUtf8(days[date.dayOfWeek() - 1]))
+        .arg(weekday(date.dayOfWeek(), false, Form::full, Case::capitalised))
         .arg(date.day())
-        .arg(QString::fromLatin1(months[date.month() - 1]));
+        .arg(month(date.month(), false, Form::abbreviated, Case::capitalised));
 }
 
 QString dateLabel(const QDate& date) { return dayMonthLabel(date) + QLatin1Char(' ') + QString::number(date.year()); }

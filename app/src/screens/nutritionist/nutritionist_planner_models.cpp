@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "utils/meal_types.h"
+#include "utils/calendar_names.h"
 
 #include <QJsonValue>
 #include <QRegularExpression>
@@ -354,9 +355,8 @@ const QList<QPair<QString, QStringList>>& foodEmojiGroups() {
 QString defaultFoodEmoji() { return planText(u8"🍽️"); }
 
 QString dayName(int day) {
-    static const QStringList names = {planText(u8"Lunedì"), planText(u8"Martedì"), planText(u8"Mercoledì"), planText(u8"Giovedì"),
-                                      planText(u8"Venerdì"), QStringLiteral("Sabato"), QStringLiteral("Domenica")};
-    return day >= 0 && day < 7 ? names.at(day) : QString();
+    return day >= 0 && day < 7 ? calendar_names::weekday(day + 1, false, calendar_names::Form::full, calendar_names::Case::capitalised)
+                               : QString();
 }
 
 QList<MealSlot> mealSlots(int count) {

@@ -1,6 +1,7 @@
 #include "screens/owner/facility_edits.h"
 
 #include "screens/owner/facility_occupancy.h"
+#include "utils/calendar_names.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -16,10 +17,6 @@ namespace fo = facility_occupancy;
 
 QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
-const QStringList& shortMonths() {
-    static const QStringList months{"Gen", "Feb", "Mar", "Apr", "Mag", "Giu", "Lug", "Ago", "Set", "Ott", "Nov", "Dic"};
-    return months;
-}
 
 // A slot as (day, start, end) when its times read; the day must be a number when present.
 struct Slot {
@@ -221,14 +218,13 @@ QString formatTimeInput(const QString& typed) {
 }
 
 QString dayMonthYearText(const QDate& day) {
-    return QString::number(day.day()) + QLatin1Char(' ') + shortMonths().at(day.month() - 1) + QLatin1Char(' ') + QString::number(day.year());
+    return QString::number(day.day()) + QLatin1Char(' ') + calendar_names::month(day.month(), false, calendar_names::Form::abbreviated, calendar_names::Case::capitalised) + QLatin1Char(' ') + QString::number(day.year());
 }
 
 QString untilText(const QDate& day) { return QStringLiteral("Fino al ") + dayMonthYearText(day); }
 
 QString weekdayName(int index) {
-    static const QStringList names{"Lunedì", "Martedì", "Mercoledì", "Giovedì", "Venerdì", "Sabato", "Domenica"};
-    return names.value(index);
+    return calendar_names::weekday(index + 1, false, calendar_names::Form::full, calendar_names::Case::capitalised);
 }
 
 QString canceledBookingsText(int n) {

@@ -28,6 +28,7 @@
 #include "widgets/layout.h"
 #include "widgets/overlay_route.h"
 #include "widgets/tinted_box.h"
+#include "utils/calendar_names.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -256,7 +257,7 @@ WeekdaysForm weekdaysForm() {
     f.chosen = std::make_shared<QList<int>>(QList<int>{0, 1, 2, 3, 4, 5, 6});
     auto* chips = new QHBoxLayout();
     chips->setSpacing(px(6));
-    const QStringList names{"LUN", "MAR", "MER", "GIO", "VEN", "SAB", "DOM"};
+    const QStringList names = calendar_names::weekdays(false, calendar_names::Form::abbreviated, calendar_names::Case::upper);
     const std::shared_ptr<QList<int>> chosen = f.chosen;
     for (int d = 0; d < 7; ++d) {
         TintedBox::Look look;
@@ -330,7 +331,7 @@ FacilityAvailabilityWriter::Change addChange(int weekday, const QString& start, 
 }
 
 const QStringList& sheetMonths() {
-    static const QStringList months{"Gen", "Feb", "Mar", "Apr", "Mag", "Giu", "Lug", "Ago", "Set", "Ott", "Nov", "Dic"};
+    static const QStringList months = calendar_names::months(false, calendar_names::Form::abbreviated, calendar_names::Case::capitalised);
     return months;
 }
 

@@ -40,6 +40,7 @@
 #include "widgets/tinted_box.h"
 #include "widgets/view_keys.h"
 #include "widgets/wheel_pull_refresh.h"
+#include "utils/name_order.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -475,7 +476,7 @@ void facilitiesErrorToast(QWidget* context, const QString& text) {
 }
 
 bool byName(const QJsonObject& a, const QJsonObject& b) {
-    return fo::textOf(a.value(QLatin1StringView("name"))) < fo::textOf(b.value(QLatin1StringView("name")));
+    return name_order::before(fo::textOf(a.value(QLatin1StringView("name"))), fo::textOf(b.value(QLatin1StringView("name"))));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
+#include "utils/calendar_names.h"
 
 #include <QDoubleValidator>
 #include <QHBoxLayout>
@@ -40,8 +41,6 @@
 namespace products {
 
 namespace {
-
-const QStringList kMonthNames{"Gen", "Feb", "Mar", "Apr", "Mag", "Giu", "Lug", "Ago", "Set", "Ott", "Nov", "Dic"};
 
 // A status pill painted by paintStatusPill.
 class StatusPillView : public QWidget {
@@ -244,7 +243,7 @@ AppDropdown* _planModalDropdown(const QVariant& value, const QList<AppDropdownIt
 
 QString dateFieldText(const std::optional<QDate>& date, const QDate& today) {
     if (!date) return QStringLiteral("Nessuna scadenza");
-    QString text = QString::number(date->day()) + QLatin1Char(' ') + kMonthNames.value(date->month() - 1) + QLatin1Char(' ') +
+    QString text = QString::number(date->day()) + QLatin1Char(' ') + calendar_names::month(date->month(), false, calendar_names::Form::abbreviated, calendar_names::Case::capitalised) + QLatin1Char(' ') +
                    QString::number(date->year()).rightJustified(4, QLatin1Char('0'));
     if (*date < today) text += QStringLiteral("  · scaduta");
     return text;

@@ -55,6 +55,7 @@
 #include "widgets/card_payments/promo_detail_sheet.h"
 #include "widgets/skeleton.h"
 #include "widgets/shell/surface_openers.h"
+#include "utils/calendar_names.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -124,12 +125,11 @@ QWidget* openingHoursCard(const GymWeek& week, int today) {
     column->addLayout(ui::hbox({new AppGlyphIcon(AppIcons::calendarPending, 16, AppColors::primary()), ui::gap(8),
                                 profileLabel(AppLang::t(QStringLiteral("Orari di apertura")), 14, 700, ClientColors::textPrimary()),
                                 ui::stretch()}));
-    static const char* const days[] = {"Lunedì", "Martedì", "Mercoledì", "Giovedì", "Venerdì", "Sabato", "Domenica"};
     for (const GymDayHours& d : week) {
         const int index = std::clamp(d.day, 0, 6);
         const bool isToday = index == today;
         const QColor dayColor = isToday ? AppColors::primary() : ClientColors::textPrimary();
-        QLabel* name = profileLabel(AppLang::t(QString::fromUtf8(days[index])), 13.5, isToday ? 700 : 500, dayColor);
+        QLabel* name = profileLabel(calendar_names::weekday(index + 1, AppLang::isEnglish(), calendar_names::Form::full, calendar_names::Case::capitalised), 13.5, isToday ? 700 : 500, dayColor);
         QLabel* hours = d.closed ? profileLabel(AppLang::t(QStringLiteral("Chiuso")), 13.5, isToday ? 700 : 500, ClientColors::textTertiary())
                                  : profileLabel(d.open.value_or(QString()) + QStringLiteral(" – ") + d.close.value_or(QString()), 13.5,
                                             isToday ? 700 : 500, isToday ? AppColors::primary() : ClientColors::textSecondary());

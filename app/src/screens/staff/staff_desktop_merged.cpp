@@ -46,6 +46,7 @@
 #include "widgets/tinted_box.h"
 #include "widgets/desk/trainer_profile_sheet.h"
 #include "widgets/wrap_layout.h"
+#include "utils/calendar_names.h"
 
 #include <QApplication>
 #include <QDate>
@@ -275,11 +276,9 @@ QCoro::Task<void> DeskTodayCheckinsView::load() {
 }
 
 QString StaffDesktopMerged::italianDate(const QDate& date) {
-    static const char* const days[] = {"Lun", "Mar", "Mer", "Gio", "Ven", "Sab", "Dom"};
-    static const char* const months[] = {"gennaio", "febbraio", "marzo",     "aprile",  "maggio",   "giugno",
-                                         "luglio",  "agosto",   "settembre", "ottobre", "novembre", "dicembre"};
-    return QLatin1String(days[date.dayOfWeek() - 1]) + QLatin1Char(' ') + QString::number(date.day()) + QLatin1Char(' ') +
-           QLatin1String(months[date.month() - 1]) + QLatin1Char(' ') + QString::number(date.year());
+    return calendar_names::weekday(date.dayOfWeek(), false, calendar_names::Form::abbreviated, calendar_names::Case::capitalised) +
+           QLatin1Char(' ') + QString::number(date.day()) + QLatin1Char(' ') + calendar_names::month(date.month(), false) +
+           QLatin1Char(' ') + QString::number(date.year());
 }
 
 StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidget* parent) : QWidget(parent), m_container(container) {

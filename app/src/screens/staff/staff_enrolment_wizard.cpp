@@ -321,6 +321,7 @@ QWidget* ClientRegistrationWizard::buildStepInfo() {
     // The photo circle, the anchor of the source menu.
     auto* photo = new TintedBox({.fill = ClientColors::inkA(0.05), .border = ClientColors::border(), .borderWidth = 1.5, .radius = 44});
     photo->setObjectName(QStringLiteral("enrolPhoto"));
+    photo->setAccessibleName(m_state.profilePhoto ? QStringLiteral("Cambia la foto del cliente") : QStringLiteral("Scatta la foto del cliente"));
     photo->setFixedSize(px(88), px(88));
     photo->setCursor(Qt::PointingHandCursor);
     auto* inner = new QVBoxLayout(photo);

@@ -24,6 +24,7 @@
 #include "widgets/search_field.h"
 #include "widgets/tinted_box.h"
 #include "widgets/desk/turnstile_open_panel.h"
+#include "utils/name_order.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -130,7 +131,7 @@ ManualCheckInSheet::ManualCheckInSheet(core::ProviderContainer& container, QWidg
 ManualCheckInSheet::~ManualCheckInSheet() = default;
 
 bool ManualCheckInSheet::_byName(const QJsonObject& a, const QJsonObject& b) {
-    return json::textOf(a.value(QLatin1StringView("name"))).toLower() < json::textOf(b.value(QLatin1StringView("name"))).toLower();
+    return name_order::before(json::textOf(a.value(QLatin1StringView("name"))), json::textOf(b.value(QLatin1StringView("name"))));
 }
 
 QList<QJsonObject> ManualCheckInSheet::dayPassRows(const QList<QJsonObject>& members, const QList<QJsonObject>& entries) {

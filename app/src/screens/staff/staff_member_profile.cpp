@@ -15,6 +15,7 @@
 #include "services/staff_desk_forms.h"
 #include "services/staff_service.h"
 #include "utils/api_error_text.h"
+#include "utils/date_format_pref.h"
 #include "utils/server_time.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
@@ -231,6 +232,10 @@ StaffMemberProfileSheet::StaffMemberProfileSheet(core::ProviderContainer& contai
 }
 
 StaffMemberProfileSheet::~StaffMemberProfileSheet() = default;
+
+QString StaffMemberProfileSheet::shownDate(const QString& text) {
+    return text.isEmpty() ? QStringLiteral("-") : formatIsoDate(text);
+}
 
 QString StaffMemberProfileSheet::formatDateTime(const QString& text) {
     const std::optional<QDateTime> t = parseServerTime(text);
@@ -669,7 +674,7 @@ QWidget* StaffMemberProfileSheet::buildBody() {
         const char* label;
         QString value;
         const char* name;
-    } tiles[] = {{"Membro dal", memberText(p, "member_since", QStringLiteral("-")), "memberSince"},
+    } tiles[] = {{"Membro dal", shownDate(memberText(p, "member_since", QString())), "memberSince"},
                  {"Trainer", memberText(p, "trainer_name", QStringLiteral("Non assegnato")), "memberTrainer"},
                  {"Ultimo Check-In", lastCheckin.isEmpty() ? QStringLiteral("Mai") : formatDateTime(lastCheckin), "memberLastCheckin"},
                  {"Check-in totali", memberText(p, "total_checkins", QStringLiteral("0")), "memberTotalCheckins"}};
@@ -695,12 +700,17 @@ QWidget* StaffMemberProfileSheet::buildBody() {
     column->addWidget(memberSection(AppIcons::subscriptions, AppColors::primary(), QStringLiteral("Abbonamento"), manage, &planRows,
                                     QStringLiteral("memberPlanSection")));
     const QString subStatus = hasSub ? memberText(sub, "status", QStringLiteral("-")) : QStringLiteral("-");
+    // The state in words ("In ritardo", not the backend's "past_due").
+    const QString subStatusText =
+        hasSub && subStatus != QLatin1String("-")
+            ? desk_member::subscriptionBadge(QJsonObject{{QStringLiteral("subscription_status"), subStatus}}).label
+            : QStringLiteral("-");
     planRows->addWidget(memberDetailRow(QStringLiteral("Piano"), hasSub ? memberText(sub, "plan", QStringLiteral("Nessuno")) : QStringLiteral("Nessuno"),
                                         QColor(), QStringLiteral("memberPlanName")));
-    planRows->addWidget(memberDetailRow(QStringLiteral("Stato"), subStatus,
+    planRows->addWidget(memberDetailRow(QStringLiteral("Stato"), subStatusText,
                                         subStatus == QLatin1String("active") || subStatus == QLatin1String("trialing") ? ClientColors::success() : QColor(),
                                         QStringLiteral("memberPlanStatus")));
-    planRows->addWidget(memberDetailRow(QStringLiteral("Scadenza"), hasSub ? memberText(sub, "expires", QStringLiteral("-")) : QStringLiteral("-"),
+    planRows->addWidget(memberDetailRow(QStringLiteral("Scadenza"), hasSub ? shownDate(memberText(sub, "expires", QString())) : QStringLiteral("-"),
                                         QColor(), QStringLiteral("memberPlanExpires")));
 
     // Certificate.
@@ -715,7 +725,7 @@ QWidget* StaffMemberProfileSheet::buildBody() {
     if (hasCert) {
         certRows->addWidget(memberDetailRow(QStringLiteral("File"), memberText(cert, "filename", QStringLiteral("-")), QColor(),
                                             QStringLiteral("memberCertFile")));
-        certRows->addWidget(memberDetailRow(QStringLiteral("Scadenza"), memberText(cert, "expiration_date", QStringLiteral("-")), look.expiry,
+        certRows->addWidget(memberDetailRow(QStringLiteral("Scadenza"), shownDate(memberText(cert, "expiration_date", QString())), look.expiry,
                                             QStringLiteral("memberCertExpiry")));
     }
     auto* upload = new AppActionButton(hasCert ? QStringLiteral("Aggiorna certificato") : QStringLiteral("Carica certificato"), [self] {

@@ -78,6 +78,8 @@ public:
 
     // "dd/MM/yyyy HH:mm" in local time of a server time; the text itself when it does not parse.
     static QString formatDateTime(const QString& text);
+    // An ISO date of the record in the chosen date format; "-" for none.
+    static QString shownDate(const QString& text);
 
     QSize sizeHint() const override;
 

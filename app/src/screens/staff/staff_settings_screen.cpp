@@ -34,6 +34,7 @@
 #include "widgets/tinted_box.h"
 #include "widgets/wheel_pull_refresh.h"
 #include "widgets/wrap_layout.h"
+#include "utils/calendar_names.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -482,12 +483,10 @@ QCoro::Task<void> StaffSettingsScreen::_confirmDisconnectAll() {
 }
 
 QString StaffSettingsScreen::friendlyDate(const QString& text) {
-    static const char* const months[] = {"gennaio", "febbraio", "marzo",     "aprile",  "maggio",   "giugno",
-                                         "luglio",  "agosto",   "settembre", "ottobre", "novembre", "dicembre"};
     const std::optional<QDate> parsed = isoCalendarDate(text);
     if (!parsed) return text;
     const QDate date = *parsed;
-    return QString::number(date.day()) + QLatin1Char(' ') + QLatin1String(months[date.month() - 1]) + QLatin1Char(' ') +
+    return QString::number(date.day()) + QLatin1Char(' ') + calendar_names::month(date.month(), false) + QLatin1Char(' ') +
            QString::number(date.year());
 }
 

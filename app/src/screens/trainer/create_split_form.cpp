@@ -18,6 +18,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
 #include "widgets/library/library_form_fields.h"
+#include "utils/name_order.h"
 
 #include <QHBoxLayout>
 #include <QHash>
@@ -66,7 +67,7 @@ QList<QPair<QJsonObject, int>> foldersInTreeOrder(const QList<QJsonObject>& fold
     }
     for (auto& list : children)
         std::stable_sort(list.begin(), list.end(), [](const QJsonObject& a, const QJsonObject& b) {
-            return json::textOf(a.value(L("name"))).localeAwareCompare(json::textOf(b.value(L("name")))) < 0;
+            return name_order::before(json::textOf(a.value(L("name"))), json::textOf(b.value(L("name"))));
         });
     QList<QPair<QJsonObject, int>> out;
     QSet<QString> seen;

@@ -23,6 +23,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_route.h"
+#include "utils/calendar_names.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -32,9 +33,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const char* const kItalianDays[] = {"Lunedi", "Martedi", "Mercoledi", "Giovedi", "Venerdi", "Sabato", "Domenica"};
-const char* const kEnglishDays[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 
 // A day's card: a rounded tint behind the row.
 class AvailabilityDayCard : public QWidget {
@@ -154,7 +152,7 @@ private:
         auto* toggle = new AppSwitch(slot.enabled);
         toggle->setObjectName(QStringLiteral("availabilityToggle_%1").arg(day));
         row->addWidget(toggle);
-        QLabel* name = ui::text(QString::fromUtf8(m_english ? kEnglishDays[day] : kItalianDays[day]),
+        QLabel* name = ui::text(calendar_names::weekday(day + 1, m_english, calendar_names::Form::full, calendar_names::Case::capitalised),
                                 ui::TextStyle::of(14, 600, slot.enabled ? ClientColors::textPrimary() : ClientColors::textTertiary()));
         name->setFixedWidth(px(96));
         row->addWidget(name);

@@ -10,6 +10,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/layout.h"
 #include "widgets/library/library_table.h"
+#include "utils/name_order.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -82,7 +83,7 @@ private:
 
 QList<QJsonObject> sortedByName(QList<QJsonObject> maps) {
     std::stable_sort(maps.begin(), maps.end(), [](const QJsonObject& a, const QJsonObject& b) {
-        return json::textOf(a.value(L("name"))).toLower() < json::textOf(b.value(L("name"))).toLower();
+        return name_order::before(json::textOf(a.value(L("name"))), json::textOf(b.value(L("name"))));
     });
     return maps;
 }

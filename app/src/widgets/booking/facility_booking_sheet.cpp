@@ -25,6 +25,7 @@
 #include "widgets/load_error_view.h"
 #include "widgets/network_image.h"
 #include "widgets/wrap_layout.h"
+#include "utils/calendar_names.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -114,16 +115,14 @@ QList<QDate> dayStrip(const QDate& today) {
 }
 
 QString dayLabel(const QDate& day) {
-    static const char* const it[] = {"Gen", "Feb", "Mar", "Apr", "Mag", "Giu", "Lug", "Ago", "Set", "Ott", "Nov", "Dic"};
-    static const char* const en[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     if (!day.isValid()) return QString();
     return QString::number(day.day()) + QLatin1Char(' ') +
-           QString::fromLatin1((AppLang::isEnglish() ? en : it)[day.month() - 1]);
+           calendar_names::month(day.month(), AppLang::isEnglish(), calendar_names::Form::abbreviated, calendar_names::Case::capitalised);
 }
 
 QString weekdayCaps(const QDate& day) {
-    static const char* const caps[] = {"LUN", "MAR", "MER", "GIO", "VEN", "SAB", "DOM"};
-    return day.isValid() ? QString::fromLatin1(caps[day.dayOfWeek() - 1]) : QString();
+    return day.isValid() ? calendar_names::weekday(day.dayOfWeek(), false, calendar_names::Form::abbreviated, calendar_names::Case::upper)
+                         : QString();
 }
 
 }  // namespace facility_booking

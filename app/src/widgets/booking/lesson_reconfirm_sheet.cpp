@@ -24,6 +24,7 @@
 #include "widgets/load_error_view.h"
 #include "widgets/overlay_route.h"
 #include "widgets/sheet_drag_handle.h"
+#include "utils/calendar_names.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -47,13 +48,10 @@ QString factText(const QJsonObject& map, L key) {
 QString humanDate(const QString& isoDate) {
     const QDate d = QDate::fromString(isoDate.trimmed(), Qt::ISODate);
     if (!d.isValid()) return isoDate;
-    static const char* const daysIt[] = {"Lunedì", "Martedì", "Mercoledì", "Giovedì", "Venerdì", "Sabato", "Domenica"};
-    static const char* const daysEn[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-    static const char* const monthsIt[] = {"gen", "feb", "mar", "apr", "mag", "giu", "lug", "ago", "set", "ott", "nov", "dic"};
-    static const char* const monthsEn[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const bool en = AppLang::isEnglish();
-    return QString::fromUtf8((en ? daysEn : daysIt)[d.dayOfWeek() - 1]) + QLatin1Char(' ') + QString::number(d.day()) +
-           QLatin1Char(' ') + QString::fromUtf8((en ? monthsEn : monthsIt)[d.month() - 1]);
+    return calendar_names::weekday(d.dayOfWeek(), en, calendar_names::Form::full, calendar_names::Case::capitalised) +
+           QLatin1Char(' ') + QString::number(d.day()) + QLatin1Char(' ') +
+           calendar_names::month(d.month(), en, calendar_names::Form::abbreviated);
 }
 
 Facts factsOf(const QJsonObject& lesson, const QJsonObject& data) {

@@ -27,6 +27,7 @@
 #include "widgets/home/home_panel_bits.h"
 #include "widgets/layout.h"
 #include "widgets/load_error_view.h"
+#include "utils/calendar_names.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -58,13 +59,11 @@ QList<QJsonObject> exercisesOf(const QJsonObject& day) {
     return out;
 }
 
-const char* kMonthsIt[] = {"gen", "feb", "mar", "apr", "mag", "giu", "lug", "ago", "set", "ott", "nov", "dic"};
-
 QString monthIt(const QString& part) {
     bool ok = false;
     int month = part.toInt(&ok);
     if (!ok) month = 1;
-    return QString::fromLatin1(kMonthsIt[std::clamp(month - 1, 0, 11)]);
+    return calendar_names::month(std::clamp(month, 1, 12), false, calendar_names::Form::abbreviated);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "l10n/app_lang.h"
 #include "models/model_readers.h"
 #include "widgets/external_links.h"
+#include "utils/calendar_names.h"
 
 #include <QHash>
 #include <QUrlQuery>
@@ -18,12 +19,6 @@ namespace {
 
 using L = QLatin1StringView;
 
-QStringList agendaNames(std::initializer_list<const char*> it, std::initializer_list<const char*> en) {
-    QStringList out;
-    for (const char* n : AppLang::isEnglish() ? en : it) out.append(QString::fromUtf8(n));
-    return out;
-}
-
 QString agendaEntryText(const QJsonObject& entry, L key) {
     const QJsonValue v = entry.value(key);
     return models::read::isAbsent(v) ? QString() : json::textOf(v);
@@ -31,36 +26,21 @@ QString agendaEntryText(const QJsonObject& entry, L key) {
 
 }  // namespace
 
-QStringList agendaWeekdaysFull() {
-    return agendaNames({"Lunedì", "Martedì", "Mercoledì", "Giovedì", "Venerdì", "Sabato", "Domenica"},
-                       {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"});
-}
+QStringList agendaWeekdaysFull() { return calendar_names::weekdays(AppLang::isEnglish(), calendar_names::Form::full, calendar_names::Case::capitalised); }
 
-QStringList agendaWeekdaysShort() {
-    return agendaNames({"Lun", "Mar", "Mer", "Gio", "Ven", "Sab", "Dom"}, {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"});
-}
+QStringList agendaWeekdaysShort() { return calendar_names::weekdays(AppLang::isEnglish(), calendar_names::Form::abbreviated, calendar_names::Case::capitalised); }
 
-QStringList agendaMonthsShort() {
-    return agendaNames({"Gen", "Feb", "Mar", "Apr", "Mag", "Giu", "Lug", "Ago", "Set", "Ott", "Nov", "Dic"},
-                       {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"});
-}
+QStringList agendaMonthsShort() { return calendar_names::months(AppLang::isEnglish(), calendar_names::Form::abbreviated, calendar_names::Case::capitalised); }
 
-QStringList agendaMonthsFull() {
-    return agendaNames({"Gennaio", "Febbraio", "Marzo", "Aprile", "Maggio", "Giugno", "Luglio", "Agosto", "Settembre",
-                        "Ottobre", "Novembre", "Dicembre"},
-                       {"January", "February", "March", "April", "May", "June", "July", "August", "September",
-                        "October", "November", "December"});
-}
+QStringList agendaMonthsFull() { return calendar_names::months(AppLang::isEnglish(), calendar_names::Form::full, calendar_names::Case::capitalised); }
 
 const QStringList& agendaGridWeekdayCaps() {
-    static const QStringList caps{QStringLiteral("LUN"), QStringLiteral("MAR"), QStringLiteral("MER"), QStringLiteral("GIO"),
-                                  QStringLiteral("VEN"), QStringLiteral("SAB"), QStringLiteral("DOM")};
+    static const QStringList caps = calendar_names::weekdays(false, calendar_names::Form::abbreviated, calendar_names::Case::upper);
     return caps;
 }
 
 const QStringList& agendaGridWeekdayShort() {
-    static const QStringList names{QStringLiteral("Lun"), QStringLiteral("Mar"), QStringLiteral("Mer"), QStringLiteral("Gio"),
-                                   QStringLiteral("Ven"), QStringLiteral("Sab"), QStringLiteral("Dom")};
+    static const QStringList names = calendar_names::weekdays(false, calendar_names::Form::abbreviated, calendar_names::Case::capitalised);
     return names;
 }
 

@@ -22,6 +22,7 @@
 #include "widgets/network_image.h"
 #include "widgets/painted_list_setup.h"
 #include "widgets/tinted_box.h"
+#include "utils/calendar_names.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -69,13 +70,12 @@ QString summaryLine(const QJsonObject& reply) {
 }
 
 QString dayText(const QString& stamp) {
-    static const char* const months[] = {"gen", "feb", "mar", "apr", "mag", "giu", "lug", "ago", "set", "ott", "nov", "dic"};
     QDateTime t = QDateTime::fromString(stamp.trimmed(), Qt::ISODateWithMs);
     if (!t.isValid()) t = QDateTime::fromString(stamp.trimmed(), Qt::ISODate);
     if (!t.isValid()) return QString();
     if (t.timeSpec() != Qt::LocalTime) t = t.toUTC();
     const QDate d = t.date();
-    return QString::number(d.day()) + QLatin1Char(' ') + QLatin1String(months[d.month() - 1]) + QLatin1Char(' ') + QString::number(d.year());
+    return QString::number(d.day()) + QLatin1Char(' ') + calendar_names::month(d.month(), false, calendar_names::Form::abbreviated) + QLatin1Char(' ') + QString::number(d.year());
 }
 
 RowText rowTextOf(const QJsonObject& entry) {

@@ -16,6 +16,7 @@
 #include "widgets/receipts/fiscal_receipt_block.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
+#include "utils/calendar_names.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -164,8 +165,7 @@ std::optional<QDate> ledgerLocalDay(const QString& text) {
 }
 
 QString ledgerShortDay(const QDate& d) {
-    static const char* const months[] = {"gen", "feb", "mar", "apr", "mag", "giu", "lug", "ago", "set", "ott", "nov", "dic"};
-    return QString::number(d.day()) + QLatin1Char(' ') + QLatin1String(months[d.month() - 1]);
+    return QString::number(d.day()) + QLatin1Char(' ') + calendar_names::month(d.month(), false, calendar_names::Form::abbreviated);
 }
 
 }  // namespace

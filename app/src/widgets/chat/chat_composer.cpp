@@ -40,6 +40,7 @@ const QStringList& pictureTypes() {
 ChatComposerField::ChatComposerField(QWidget* parent) : QPlainTextEdit(parent) {
     setObjectName(QStringLiteral("chatComposerField"));
     setPlaceholderText(AppLang::t(QStringLiteral("Scrivi un messaggio...")));
+    setAccessibleName(AppLang::t(QStringLiteral("Messaggio")));
     setFont(chat_look::font(14));
     setFrameShape(QFrame::NoFrame);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);

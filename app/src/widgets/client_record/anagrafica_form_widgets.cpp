@@ -72,6 +72,8 @@ IdentityTextField::IdentityTextField(Options options, const QString& text, QWidg
     m_edit = formField(m_options.hint, text);
     m_edit->setParent(row);
     m_edit->setObjectName(QStringLiteral("identityInput"));
+    // A screen reader reads the field by its caption (else its hint).
+    m_edit->setAccessibleName(m_options.label.isEmpty() ? m_options.hint : m_options.label);
     if (m_options.maxLength > 0) m_edit->setMaxLength(m_options.maxLength);
     if (m_options.numeric) m_edit->setInputMethodHints(Qt::ImhDigitsOnly);
     if (!m_options.icon.isEmpty()) {

@@ -12,6 +12,7 @@
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 #include "widgets/wrap_label.h"
+#include "widgets/kit_accessible.h"
 
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
@@ -53,6 +54,7 @@ QColor mutedText() { return ClientColors::textSecondary(); }
 HeaderAction::HeaderAction(const QString& iconName, const QString& label, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), m_label(label) {
     setObjectName(QStringLiteral("recordHeaderAction"));
+    kit_accessible::markPressable(this, label);
     setProperty("iconName", iconName);
     setOnTap(std::move(onTap));
     const QFont f = ui::TextStyle::of(11.5, 700).font();

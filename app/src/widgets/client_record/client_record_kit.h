@@ -58,8 +58,8 @@ public:
     QString label() const { return m_label; }
     bool isActive() const { return bool(m_onTap); }
     void setOnTap(std::function<void()> onTap);
-    // What a tap does.
-    void activate();
+    // What a tap does (and a screen reader's press: a push button named by its label).
+    Q_INVOKABLE void activate();
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -11,6 +11,7 @@
 #include "widgets/coach/coach_text_view.h"
 #include "widgets/layout.h"
 #include "widgets/wrap_layout.h"
+#include "utils/calendar_names.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -24,13 +25,12 @@ namespace coach_cards {
 QString fmtDate(const std::optional<QString>& text) {
     if (!text) return {};
     if (text->size() < 10) return *text;
-    static const char* const months[] = {"gen", "feb", "mar", "apr", "mag", "giu", "lug", "ago", "set", "ott", "nov", "dic"};
     bool okY = false, okM = false, okD = false;
     const int y = text->mid(0, 4).toInt(&okY);
     const int m = text->mid(5, 2).toInt(&okM);
     const int d = text->mid(8, 2).toInt(&okD);
     if (!okY || !okM || !okD || m < 1 || m > 12) return *text;
-    return QString::number(d) + QLatin1Char(' ') + QLatin1String(months[m - 1]) + QLatin1Char(' ') + QString::number(y);
+    return QString::number(d) + QLatin1Char(' ') + calendar_names::month(m, false, calendar_names::Form::abbreviated) + QLatin1Char(' ') + QString::number(y);
 }
 
 QString euro(const std::optional<double>& amount) {

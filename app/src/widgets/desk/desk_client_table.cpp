@@ -6,10 +6,13 @@
 #include "core/prefs.h"
 #include "icons/app_glyph.h"
 #include "widgets/client_record/client_record_kit.h"
+#include "widgets/focus_ring.h"
 #include "widgets/layout.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
 #include <QHash>
@@ -140,6 +143,9 @@ public:
         if (row->checkedIn || pending) inColor.setAlphaF(0.5f);
         paintGlyph(p, inGlyph, checkIn, inColor, option.font);
         paintGlyph(p, AppIcons::message, message, ClientColors::textSecondary(), option.font);
+        // The line Enter opens, while the keyboard works the list.
+        if ((option.state & QStyle::State_HasFocus) && focus_ring::visible(option.widget))
+            focus_ring::paint(*p, QRectF(line).adjusted(px(2), px(2), -px(2), -px(2)), pxF(8));
         p->restore();
     }
 
@@ -349,6 +355,10 @@ DeskClientTable::DeskClientTable(std::shared_ptr<core::Prefs> prefs, QWidget* pa
     m_view->viewport()->setAutoFillBackground(false);
     column->addWidget(m_view, 1);
     m_view->viewport()->installEventFilter(this);
+    // From the keyboard: the arrows move the current line, Enter opens it.
+    m_view->setFocusPolicy(Qt::StrongFocus);
+    m_view->setAccessibleName(QStringLiteral("Clienti"));
+    m_view->installEventFilter(this);
     m_stack->addWidget(m_tablePage);
     m_empty = new QWidget();
     m_empty->setObjectName(QStringLiteral("deskTableEmpty"));
@@ -381,7 +391,21 @@ bool DeskClientTable::eventFilter(QObject* watched, QEvent* event) {
         auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() == Qt::LeftButton) clicked(e->position().toPoint());
     }
+    if (watched == m_view && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        focus_ring::noteFocus(m_view, static_cast<QFocusEvent*>(event));
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            openCurrent();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void DeskClientTable::openCurrent() {
+    const desk_register::Row* row = m_model->rowAt(m_view->currentIndex().row());
+    if (row && onRowClicked) onRowClicked(row->record);
 }
 
 int DeskClientTable::shownCount() const { return m_model->rowCount(); }

@@ -58,6 +58,7 @@ public:
     void setPending(const QSet<QString>& ids);
     bool isPending(const QString& id) const { return m_pending.contains(id); }
 
+    // A line clicked, or the current line opened with Enter.
     std::function<void(const QJsonObject&)> onRowClicked;
     std::function<void(const QJsonObject&)> onCheckIn;
     std::function<void(const QJsonObject&)> onMessage;
@@ -82,6 +83,7 @@ protected:
 private:
     void refreshShown();
     void clicked(const QPoint& pos);
+    void openCurrent();
 
     std::shared_ptr<core::Prefs> m_prefs;
     desk_register::ColumnWeights m_weights;

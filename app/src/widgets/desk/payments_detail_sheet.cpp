@@ -29,6 +29,7 @@
 #include "widgets/desk/payments_detail_rows.h"
 #include "widgets/receipts/receipt_print_service.h"
 #include "widgets/tinted_box.h"
+#include "utils/calendar_names.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -119,15 +120,13 @@ QString formatRowDate(const QJsonValue& value, const QTimeZone& zone) {
 }
 
 QString monthLabel(const QString& key) {
-    static const char* const names[] = {"Gennaio", "Febbraio", "Marzo",     "Aprile",  "Maggio",   "Giugno",
-                                        "Luglio",  "Agosto",   "Settembre", "Ottobre", "Novembre", "Dicembre"};
     const QStringList parts = key.split(QLatin1Char('-'));
     if (parts.size() != 2) return key;
     bool yearOk = false, monthOk = false;
     const int year = parts.at(0).toInt(&yearOk);
     const int month = parts.at(1).toInt(&monthOk);
     if (!yearOk || !monthOk || month < 1 || month > 12) return key;
-    return QLatin1String(names[month - 1]) + QLatin1Char(' ') + QString::number(year);
+    return calendar_names::month(month, false, calendar_names::Form::full, calendar_names::Case::capitalised) + QLatin1Char(' ') + QString::number(year);
 }
 
 QList<Entry> entriesOf(const QJsonValue& body, PaymentsSource source, const QTimeZone& zone) {

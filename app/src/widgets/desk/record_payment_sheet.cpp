@@ -27,6 +27,7 @@
 #include "widgets/desk/renewal_sheet.h"
 #include "widgets/search_field.h"
 #include "widgets/tinted_box.h"
+#include "utils/name_order.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,7 +51,7 @@ bool matches(const QJsonObject& member, const QString& query) {
 
 void sortMembers(QList<QJsonObject>& members) {
     std::stable_sort(members.begin(), members.end(), [](const QJsonObject& a, const QJsonObject& b) {
-        return json::textOf(a.value(QLatin1String("name"))).toLower() < json::textOf(b.value(QLatin1String("name"))).toLower();
+        return name_order::before(json::textOf(a.value(QLatin1String("name"))), json::textOf(b.value(QLatin1String("name"))));
     });
 }
 

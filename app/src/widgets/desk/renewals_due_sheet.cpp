@@ -27,6 +27,7 @@
 #include "widgets/overlay_route.h"
 #include "widgets/receipts/receipt_print_service.h"
 #include "widgets/tinted_box.h"
+#include "utils/calendar_names.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -57,12 +58,11 @@ QString methodLabel(const QString& code) {
 }
 
 QString rowDate(const QJsonValue& value) {
-    static const char* const months[] = {"gen", "feb", "mar", "apr", "mag", "giu", "lug", "ago", "set", "ott", "nov", "dic"};
     const QString text = value.isString() ? value.toString() : QString();
     if (text.isEmpty()) return QString::fromUtf8("—");
     QDate day = QDate::fromString(text.left(10), Qt::ISODate);
     if (!day.isValid()) return QString::fromUtf8("—");
-    return QString::number(day.day()) + QLatin1Char(' ') + QLatin1String(months[day.month() - 1]) + QLatin1Char(' ') +
+    return QString::number(day.day()) + QLatin1Char(' ') + calendar_names::month(day.month(), false, calendar_names::Form::abbreviated) + QLatin1Char(' ') +
            QString::number(day.year());
 }
 

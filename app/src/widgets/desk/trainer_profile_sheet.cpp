@@ -24,6 +24,7 @@
 #include "widgets/network_image.h"
 #include "widgets/shell/surface_openers.h"
 #include "widgets/tinted_box.h"
+#include "utils/calendar_names.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -377,14 +378,12 @@ QWidget* TrainerProfileSheet::buildBody() {
     column->addLayout(summary);
     column->addSpacing(px(12));
 
-    static const char* const italian[] = {"Lunedì", "Martedì", "Mercoledì", "Giovedì", "Venerdì", "Sabato", "Domenica"};
-    static const char* const english[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
     const bool en = AppLang::isEnglish();
     const QDateTime now = core::Clock::instance().now();
     auto* blocks = new QVBoxLayout();
     blocks->setSpacing(px(8));
     for (int i = 0; i < 7; ++i) {
-        const QString dayName = QString::fromUtf8(en ? english[i] : italian[i]);
+        const QString dayName = calendar_names::weekday(i + 1, en, calendar_names::Form::full, calendar_names::Case::capitalised);
         blocks->addWidget(trainerDayBlock(dayName, days[size_t(i)], trainer_week::isToday(start, i, now)));
     }
     column->addLayout(blocks);

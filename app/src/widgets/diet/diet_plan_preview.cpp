@@ -11,6 +11,7 @@
 #include "widgets/app_button.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
+#include "utils/calendar_names.h"
 
 #include <QDate>
 #include <QEasingCurve>
@@ -53,17 +54,11 @@ bool isMainChoice(const QJsonObject& row) {
 }  // namespace
 
 QString weekdayName(int day) {
-    static const QStringList names{QStringLiteral("Lunedì"),  QStringLiteral("Martedì"), QStringLiteral("Mercoledì"),
-                                   QStringLiteral("Giovedì"), QStringLiteral("Venerdì"), QStringLiteral("Sabato"),
-                                   QStringLiteral("Domenica")};
-    return names.value(day);
+    return calendar_names::weekday(day + 1, false, calendar_names::Form::full, calendar_names::Case::capitalised);
 }
 
 QString weekdayShort(int day) {
-    static const QStringList names{QStringLiteral("LUN"), QStringLiteral("MAR"), QStringLiteral("MER"),
-                                   QStringLiteral("GIO"), QStringLiteral("VEN"), QStringLiteral("SAB"),
-                                   QStringLiteral("DOM")};
-    return names.value(day);
+    return calendar_names::weekday(day + 1, false, calendar_names::Form::abbreviated, calendar_names::Case::upper);
 }
 
 Slot slotOf(const QString& mealType) {

@@ -11,6 +11,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
 #include "widgets/time_picker.h"
+#include "utils/calendar_names.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,8 +84,6 @@ QString friendlySaveError(std::exception_ptr error) {
 }  // namespace gym_hours_editor
 
 namespace {
-
-const char* const kShortDays[] = {"Lun", "Mar", "Mer", "Gio", "Ven", "Sab", "Dom"};
 
 // The working copy of the week and its rows.
 class GymHoursEditorView : public QWidget {
@@ -164,7 +163,7 @@ private:
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(0, px(2), 0, px(2));
             line->setSpacing(px(8));
-            QLabel* name = ui::text(QString::fromLatin1(kShortDays[i]), ui::TextStyle::of(13, 700, ClientColors::textPrimary()));
+            QLabel* name = ui::text(calendar_names::weekday(i + 1, false, calendar_names::Form::abbreviated, calendar_names::Case::capitalised), ui::TextStyle::of(13, 700, ClientColors::textPrimary()));
             name->setFixedWidth(px(40));
             line->addWidget(name);
             if (day.closed) {

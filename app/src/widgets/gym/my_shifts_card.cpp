@@ -15,6 +15,7 @@
 #include "widgets/booking/booking_parts.h"
 #include "widgets/elided_label.h"
 #include "widgets/layout.h"
+#include "utils/calendar_names.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -72,18 +73,17 @@ std::optional<RequestBadge> requestBadge(const QJsonObject& shift) {
 QString dayLabel(const QString& date) {
     const QDate d = shiftDate(date);
     if (!d.isValid()) return date;
-    static const char* const it[] = {"Lun", "Mar", "Mer", "Gio", "Ven", "Sab", "Dom"};
-    static const char* const en[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    return QString::fromLatin1((AppLang::isEnglish() ? en : it)[d.dayOfWeek() - 1]) + QLatin1Char(' ') + QString::number(d.day()) +
+    return calendar_names::weekday(d.dayOfWeek(), AppLang::isEnglish(), calendar_names::Form::abbreviated,
+                                   calendar_names::Case::capitalised) +
+           QLatin1Char(' ') + QString::number(d.day()) +
            QLatin1Char('/') + QString::number(d.month());
 }
 
 QString dateLabel(const QString& date) {
     const QDate d = shiftDate(date);
     if (!d.isValid()) return date;
-    static const char* const it[] = {"Lunedì", "Martedì", "Mercoledì", "Giovedì", "Venerdì", "Sabato", "Domenica"};
-    static const char* const en[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-    return QString::fromUtf8((AppLang::isEnglish() ? en : it)[d.dayOfWeek() - 1]) + QLatin1Char(' ') + QString::number(d.day()) +
+    return calendar_names::weekday(d.dayOfWeek(), AppLang::isEnglish(), calendar_names::Form::full, calendar_names::Case::capitalised) +
+           QLatin1Char(' ') + QString::number(d.day()) +
            QLatin1Char('/') + QString::number(d.month());
 }
 

@@ -10,6 +10,7 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/home/home_motion.h"
 #include "widgets/layout.h"
+#include "utils/calendar_names.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -22,13 +23,6 @@
 namespace {
 
 const char* const kGlowHostProperty = "movaraHeroGlowHost";
-
-const char* const kHeroWeekdaysIt[] = {"lunedì", "martedì", "mercoledì", "giovedì", "venerdì", "sabato", "domenica"};
-const char* const kHeroWeekdaysEn[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-const char* const kHeroMonthsIt[] = {"gennaio", "febbraio", "marzo",     "aprile",  "maggio",   "giugno",
-                                 "luglio",  "agosto",   "settembre", "ottobre", "novembre", "dicembre"};
-const char* const kHeroMonthsEn[] = {"January", "February", "March",     "April",   "May",      "June",
-                                 "July",    "August",   "September", "October", "November", "December"};
 
 void paintBlob(QPainter& p, QPointF centre, double radius, double strength, const QColor& accent) {
     if (radius <= 0 || strength <= 0) return;
@@ -69,11 +63,12 @@ void HeroGlow::paintEvent(QPaintEvent*) {
 // --- hero --------------------------------------------------------------------------
 
 QString HomeHero::dateLabel(const QDate& date) {
-    const int wd = std::clamp(date.dayOfWeek(), 1, 7) - 1;
-    const int m = std::clamp(date.month(), 1, 12) - 1;
-    if (AppLang::isEnglish())
-        return QStringLiteral("%1, %2 %3").arg(QString::fromUtf8(kHeroWeekdaysEn[wd]), QString::fromUtf8(kHeroMonthsEn[m])).arg(date.day());
-    return QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(kHeroWeekdaysIt[wd])).arg(date.day()).arg(QString::fromUtf8(kHeroMonthsIt[m]));
+    const int wd = std::clamp(date.dayOfWeek(), 1, 7);
+    const int m = std::clamp(date.month(), 1, 12);
+    const bool en = AppLang::isEnglish();
+    const QString weekday = calendar_names::weekday(wd, en), month = calendar_names::month(m, en);
+    if (en) return QStringLiteral("%1, %2 %3").arg(weekday, month).arg(date.day());
+    return QStringLiteral("%1 %2 %3").arg(weekday).arg(date.day()).arg(month);
 }
 
 void HomeHero::markGlowHost(QWidget* host) { host->setProperty(kGlowHostProperty, true); }

@@ -8,6 +8,7 @@
 #include "l10n/app_lang.h"
 #include "widgets/elided_label.h"
 #include "widgets/home/home_panel.h"
+#include "utils/calendar_names.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -65,17 +66,12 @@ QColor homeInnerBorderColor() { return homeInnerBorder().top.color; }
 namespace home_names {
 
 QString weekdayShortUpper(int weekday) {
-    static const char* it[] = {"LUN", "MAR", "MER", "GIO", "VEN", "SAB", "DOM"};
-    static const char* en[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
-    const int i = std::clamp(weekday, 1, 7) - 1;
-    return QString::fromLatin1(AppLang::isEnglish() ? en[i] : it[i]);
+    return calendar_names::weekday(std::clamp(weekday, 1, 7), AppLang::isEnglish(), calendar_names::Form::abbreviated,
+                                   calendar_names::Case::upper);
 }
 
 QString weekdayLong(int weekday) {
-    static const char* it[] = {"lunedì", "martedì", "mercoledì", "giovedì", "venerdì", "sabato", "domenica"};
-    static const char* en[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-    const int i = std::clamp(weekday, 1, 7) - 1;
-    return QString::fromUtf8(AppLang::isEnglish() ? en[i] : it[i]);
+    return calendar_names::weekday(std::clamp(weekday, 1, 7), AppLang::isEnglish());
 }
 
 QString monthShort(int month) { return AppLang::monthsShort().value(std::clamp(month, 0, 11)); }

@@ -17,6 +17,7 @@
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/shell/surface_openers.h"
+#include "utils/calendar_names.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -146,8 +147,7 @@ QString physiquePhotoDateLabel(const QString& text) {
         if (dt.isValid()) d = dt.date();
     }
     if (!d.isValid()) return text;
-    static const char* months[] = {"gen", "feb", "mar", "apr", "mag", "giu", "lug", "ago", "set", "ott", "nov", "dic"};
-    return QStringLiteral("%1 %2 %3").arg(d.day()).arg(QString::fromLatin1(months[d.month() - 1])).arg(d.year());
+    return QStringLiteral("%1 %2 %3").arg(d.day()).arg(calendar_names::month(d.month(), false, calendar_names::Form::abbreviated)).arg(d.year());
 }
 
 namespace {

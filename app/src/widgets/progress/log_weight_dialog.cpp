@@ -22,6 +22,7 @@
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 #include "widgets/progress/progress_save_errors.h"
+#include "utils/calendar_names.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -137,16 +138,10 @@ QString logWeightShortDate(const QDate& day) {
 }
 
 QString logWeightLongDate(const QDate& day) {
-    static const char* const italianDays[] = {"Lunedì", "Martedì", "Mercoledì", "Giovedì", "Venerdì", "Sabato", "Domenica"};
-    static const char* const englishDays[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-    static const char* const italianMonths[] = {"Gennaio", "Febbraio", "Marzo",     "Aprile",  "Maggio",   "Giugno",
-                                                "Luglio",  "Agosto",   "Settembre", "Ottobre", "Novembre", "Dicembre"};
-    static const char* const englishMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                                "July",    "August",   "September", "October", "November", "December"};
     if (!day.isValid()) return {};
     const bool en = AppLang::isEnglish();
-    const QString weekday = QString::fromUtf8((en ? englishDays : italianDays)[day.dayOfWeek() - 1]);
-    const QString month = QString::fromUtf8((en ? englishMonths : italianMonths)[day.month() - 1]);
+    const QString weekday = calendar_names::weekday(day.dayOfWeek(), en, calendar_names::Form::full, calendar_names::Case::capitalised);
+    const QString month = calendar_names::month(day.month(), en, calendar_names::Form::full, calendar_names::Case::capitalised);
     return weekday + QLatin1Char(' ') + QString::number(day.day()) + QLatin1Char(' ') + month + QLatin1Char(' ') +
            QString::number(day.year());
 }

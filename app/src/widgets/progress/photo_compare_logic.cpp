@@ -2,6 +2,7 @@
 
 #include "l10n/app_lang.h"
 #include "widgets/progress/photo_gallery_logic.h"
+#include "utils/calendar_names.h"
 
 #include <QJsonArray>
 #include <QMap>
@@ -138,10 +139,7 @@ QString compareSigned(double value) {
 }
 
 QString compareShortMonth(int month) {
-    static const char* const italian[] = {"gen", "feb", "mar", "apr", "mag", "giu", "lug", "ago", "set", "ott", "nov", "dic"};
-    static const char* const english[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    if (month < 1 || month > 12) return {};
-    return QString::fromLatin1(AppLang::isEnglish() ? english[month - 1] : italian[month - 1]);
+    return calendar_names::month(month, AppLang::isEnglish(), calendar_names::Form::abbreviated);
 }
 
 QString compareDateLabel(const QDate& day) {

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "icons/app_glyph.h"
+#include "utils/calendar_names.h"
 
 namespace fiscal_receipt {
 
@@ -48,7 +49,6 @@ PillLook fiscalChipLook(const QString& status, const QString& number) {
 }
 
 QString formatFiscalDate(const QString& text) {
-    static const char* const months[] = {"gen", "feb", "mar", "apr", "mag", "giu", "lug", "ago", "set", "ott", "nov", "dic"};
     const QString t = text.trimmed();
     QDateTime at = QDateTime::fromString(t, Qt::ISODateWithMs);
     if (!at.isValid()) at = QDateTime::fromString(t, Qt::ISODate);
@@ -60,7 +60,7 @@ QString formatFiscalDate(const QString& text) {
     const QDate d = shown.date();
     return QStringLiteral("%1 %2 %3 alle %4")
         .arg(d.day())
-        .arg(QLatin1String(months[d.month() - 1]))
+        .arg(calendar_names::month(d.month(), false, calendar_names::Form::abbreviated))
         .arg(d.year())
         .arg(shown.time().toString(QStringLiteral("HH:mm")));
 }

@@ -79,7 +79,7 @@ TEST(CalendarEntries, TheMonthStartsOnSundayAndDaysMatchTheirExactDateText) {
     EXPECT_EQ(dots.at(1), QColor::fromRgba(0xFFC084FC));
     EXPECT_EQ(dots.at(2), QColor::fromRgba(0xFF60A5FA));
     EXPECT_EQ(client_calendar::eventColor(events[5]), QColor::fromRgba(0xFF4ADE80)) << "completed wins over the type";
-    EXPECT_EQ(client_calendar::formatItalianDate(QDate(2026, 3, 5)), QStringLiteral("Giovedi 5 Marzo"));
+    EXPECT_EQ(client_calendar::formatItalianDate(QDate(2026, 3, 5)), QStringLiteral("Giovedì 5 Marzo"));
     EXPECT_EQ(client_calendar::monthTitle(2026, 12), QStringLiteral("Dicembre 2026"));
     EXPECT_EQ(client_calendar::dayHeaders().first(), QStringLiteral("DOM"));
 

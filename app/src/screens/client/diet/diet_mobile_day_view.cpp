@@ -29,6 +29,7 @@
 #include "widgets/layout.h"
 #include "widgets/overlay_route.h"
 #include "widgets/sheet_drag_handle.h"
+#include "utils/calendar_names.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -73,9 +74,8 @@ QString dayText(const QJsonObject& o, const char* key) {
 }  // namespace
 
 QString DietMobileDayView::formatItalianShortDate(const QDate& date) {
-    static const char* const months[] = {"gen", "feb", "mar", "apr", "mag", "giu", "lug", "ago", "set", "ott", "nov", "dic"};
     return meal_plan::dayLabel(date.dayOfWeek() - 1) + QLatin1Char(' ') + QString::number(date.day()) + QLatin1Char(' ') +
-           QString::fromLatin1(months[date.month() - 1]);
+           calendar_names::month(date.month(), false, calendar_names::Form::abbreviated);
 }
 
 DietMobileDayView::DietMobileDayView(core::ProviderContainer& container, Inputs inputs, Actions actions, QWidget* parent)

@@ -28,6 +28,7 @@
 #include "widgets/network_image.h"
 #include "widgets/overlay_route.h"
 #include "widgets/sheet_drag_handle.h"
+#include "utils/calendar_names.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -41,20 +42,16 @@
 namespace client_calendar {
 
 namespace {
-QStringList calendarNames(std::initializer_list<const char*> it, std::initializer_list<const char*> en) {
-    QStringList out;
-    for (const char* n : AppLang::isEnglish() ? en : it) out.append(QString::fromUtf8(n));
-    return out;
+// The seven names from Sunday, as the grid's columns run.
+QStringList sundayFirst(QStringList mondayFirst) {
+    mondayFirst.prepend(mondayFirst.takeLast());
+    return mondayFirst;
 }
 QStringList weekdayNames() {
-    return calendarNames({"Domenica", "Lunedi", "Martedi", "Mercoledi", "Giovedi", "Venerdi", "Sabato"},
-                         {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"});
+    return sundayFirst(calendar_names::weekdays(AppLang::isEnglish(), calendar_names::Form::full, calendar_names::Case::capitalised));
 }
 QStringList monthNames() {
-    return calendarNames({"Gennaio", "Febbraio", "Marzo", "Aprile", "Maggio", "Giugno", "Luglio", "Agosto", "Settembre",
-                          "Ottobre", "Novembre", "Dicembre"},
-                         {"January", "February", "March", "April", "May", "June", "July", "August", "September",
-                          "October", "November", "December"});
+    return calendar_names::months(AppLang::isEnglish(), calendar_names::Form::full, calendar_names::Case::capitalised);
 }
 }  // namespace
 
@@ -75,8 +72,9 @@ QString monthTitle(int year, int month) { return monthNames().at(std::clamp(mont
 
 QStringList dayHeaders() {
     QStringList out;
-    for (const QString& d : calendarNames({"Dom", "Lun", "Mar", "Mer", "Gio", "Ven", "Sab"}, {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"}))
-        out.append(d.toUpper());
+    for (const QString& d : sundayFirst(calendar_names::weekdays(AppLang::isEnglish(), calendar_names::Form::abbreviated,
+                                                                 calendar_names::Case::upper)))
+        out.append(d);
     return out;
 }
 

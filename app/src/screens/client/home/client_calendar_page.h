@@ -30,7 +30,7 @@ namespace client_calendar {
 int leadingBlanks(int year, int month);
 // "2026-03-05".
 QString formatDate(const QDate& day);
-// "Giovedi 5 Marzo" / "Thursday 5 March" (the fixed name lists).
+// "Giovedì 5 Marzo" / "Thursday 5 March" (the names from QLocale).
 QString formatItalianDate(const QDate& day);
 // "Marzo 2026".
 QString monthTitle(int year, int month);

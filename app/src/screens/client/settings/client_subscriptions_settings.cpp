@@ -22,6 +22,7 @@
 #include "widgets/card_payments/purchase_flow.h"
 #include "widgets/shell/settings_frame.h"
 #include "widgets/library/trainer_plans_list.h"
+#include "utils/calendar_names.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -89,13 +90,8 @@ std::optional<QDate> writtenDate(const std::optional<QString>& text) {
 std::optional<QString> date(const std::optional<QString>& text) {
     const std::optional<QDate> day = writtenDate(text);
     if (!day) return std::nullopt;
-    static const char* const kItalian[] = {"gennaio", "febbraio", "marzo",     "aprile",  "maggio",   "giugno",
-                                           "luglio",  "agosto",   "settembre", "ottobre", "novembre", "dicembre"};
-    static const char* const kEnglish[] = {"January", "February", "March",     "April",   "May",      "June",
-                                           "July",    "August",   "September", "October", "November", "December"};
-    const int index = std::clamp(day->month() - 1, 0, 11);
-    const char* month = AppLang::isEnglish() ? kEnglish[index] : kItalian[index];
-    return QStringLiteral("%1 %2 %3").arg(day->day()).arg(QString::fromLatin1(month)).arg(day->year());
+    const QString month = calendar_names::month(std::clamp(day->month(), 1, 12), AppLang::isEnglish());
+    return QStringLiteral("%1 %2 %3").arg(day->day()).arg(month).arg(day->year());
 }
 
 QString detail(std::exception_ptr error, const QString& fallback) {

@@ -15,6 +15,7 @@
 #include "widgets/tinted_box.h"
 #include "widgets/wrap_layout.h"
 #include "widgets/plain_text.h"
+#include "utils/calendar_names.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -30,8 +31,6 @@ namespace fv = facility_place_views;
 namespace {
 
 using L = QLatin1StringView;
-
-const char* const kPlaceChipDays[7] = {"Lun", "Mar", "Mer", "Gio", "Ven", "Sab", "Dom"};
 
 QColor placePageAlpha(QColor c, double a) {
     c.setAlphaF(float(a));
@@ -192,7 +191,7 @@ void FacilityPlacePage::rebuildBook() {
         ui::padding(col, 0, 8);
         col->setSpacing(px(2));
         const QColor ink = chosen ? QColor(Qt::white) : ClientColors::textPrimary();
-        col->addWidget(ui::text(QString::fromLatin1(kPlaceChipDays[d.dayOfWeek() - 1]),
+        col->addWidget(ui::text(calendar_names::weekday(d.dayOfWeek(), false, calendar_names::Form::abbreviated, calendar_names::Case::capitalised),
                                 ui::TextStyle::of(11.5, 500, chosen ? QColor(Qt::white) : ClientColors::textSecondary())),
                        0, Qt::AlignHCenter);
         col->addWidget(ui::text(QString::number(d.day()), ui::TextStyle::of(16, 700, ink)), 0, Qt::AlignHCenter);

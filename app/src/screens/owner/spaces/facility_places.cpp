@@ -2,6 +2,7 @@
 
 #include "config/client_colors.h"
 #include "core/json.h"
+#include "utils/calendar_names.h"
 
 #include <QJsonDocument>
 #include <QSet>
@@ -14,8 +15,6 @@ namespace facility_places {
 using L = QLatin1StringView;
 
 namespace {
-
-const char* const kPlaceWeekdays[7] = {"LUN", "MAR", "MER", "GIO", "VEN", "SAB", "DOM"};
 
 // One-minute turns across the whole day: repeated rows never make a day longer.
 constexpr qsizetype kMaxTurnsOfADay = 24 * 60;
@@ -237,7 +236,7 @@ QString planFeatures(const QJsonObject& plan) {
 QString lessonDayHeading(const QString& date) {
     const QDate day = QDate::fromString(date, Qt::ISODate);
     if (!day.isValid()) return date;
-    return QString::fromLatin1(kPlaceWeekdays[day.dayOfWeek() - 1]) + QLatin1Char(' ') + QString::number(day.day());
+    return calendar_names::weekday(day.dayOfWeek(), false, calendar_names::Form::abbreviated, calendar_names::Case::upper) + QLatin1Char(' ') + QString::number(day.day());
 }
 
 QString lessonDetail(const QJsonObject& lesson) {

@@ -27,6 +27,7 @@
 #include "widgets/time_picker.h"
 #include "widgets/tinted_box.h"
 #include "widgets/wrap_layout.h"
+#include "utils/calendar_names.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -41,9 +42,6 @@ namespace fv = facility_place_views;
 namespace {
 
 using L = QLatin1StringView;
-
-const char* const kHoursDayNames[7] = {"Lunedi'", "Martedi'", "Mercoledi'", "Giovedi'", "Venerdi'", "Sabato", "Domenica"};
-const char* const kHoursDayShort[7] = {"Lun", "Mar", "Mer", "Gio", "Ven", "Sab", "Dom"};
 
 QString hoursIdOf(const QJsonObject& space) { return fp::textOf(space.value(L("id"))); }
 
@@ -82,7 +80,7 @@ public:
             else pill->setLook(QColor(Qt::transparent), ClientColors::fg(0.18), 17);
             auto* c = new QHBoxLayout(pill);
             c->setContentsMargins(0, 0, 0, 0);
-            c->addWidget(ui::text(QString::fromLatin1(kHoursDayShort[d]),
+            c->addWidget(ui::text(calendar_names::weekday(d + 1, false, calendar_names::Form::abbreviated, calendar_names::Case::capitalised),
                                   ui::TextStyle::of(13, 600, chosen ? QColor(Qt::white) : ClientColors::textPrimary())),
                          0, Qt::AlignCenter);
             days->addWidget(pill);
@@ -197,7 +195,7 @@ void FacilityOwnerWorkspace::showHours() {
         auto* row = new QHBoxLayout(line);
         ui::padding(row, 0, 10);
         row->setSpacing(px(8));
-        QLabel* name = fv::bodyText(QString::fromLatin1(kHoursDayNames[day]), 14, 600);
+        QLabel* name = fv::bodyText(calendar_names::weekday(day + 1, false, calendar_names::Form::full, calendar_names::Case::capitalised), 14, 600);
         name->setFixedWidth(px(110));
         row->addWidget(name, 0, Qt::AlignVCenter);
         const QList<QJsonObject> rows = fp::rowsOfDay(m_hoursRows, day);

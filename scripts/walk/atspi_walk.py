@@ -1,0 +1,261 @@
+"""Drives the real Movara through its accessibility tree (AT-SPI, python3-pyatspi).
+
+Controls are found by their role and accessible name, never by a point on the
+screen; every wait is on a condition of the program (its accessibility tree,
+its log, the backend's request log) with a generous bound, never a fixed sleep.
+The program runs under a virtual X display with Qt's AT-SPI bridge on
+(QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1) on the session bus of scripts/with-keyring.
+"""
+
+import os
+import re
+import subprocess
+import time
+
+import pyatspi
+
+BOUND = float(os.environ.get("MOVARA_WALK_BOUND", "90"))
+
+
+class WalkError(Exception):
+    pass
+
+
+def wait_for(condition, what, bound=BOUND):
+    """The first true value of condition(), asked every 0.1 s for at most `bound` seconds."""
+    end = time.monotonic() + bound
+    while True:
+        try:
+            value = condition()
+        except Exception:  # a node that went away while it was read
+            value = None
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise WalkError("waited %.0f s for %s" % (bound, what))
+        time.sleep(0.1)
+
+
+def _showing(node):
+    try:
+        state = node.getState()
+        return state.contains(pyatspi.STATE_SHOWING) and state.contains(pyatspi.STATE_VISIBLE)
+    except Exception:
+        return False
+
+
+def nodes(root):
+    """Every showing node under root, root first, in tree order."""
+    stack = [root]
+    while stack:
+        node = stack.pop()
+        yield node
+        try:
+            children = [node.getChildAtIndex(i) for i in range(node.childCount)]
+        except Exception:
+            continue
+        stack.extend(c for c in reversed(children) if c is not None and _showing(c))
+
+
+def _matches(node, role, name):
+    try:
+        if role and node.getRoleName() != role:
+            return False
+        if name is None:
+            return True
+        text = node.name or ""
+        return bool(name.search(text)) if isinstance(name, re.Pattern) else text == name
+    except Exception:
+        return False
+
+
+def find_all(root, role=None, name=None):
+    return [n for n in nodes(root) if _matches(n, role, name)]
+
+
+def find(root, role=None, name=None, what=None, bound=BOUND):
+    """The first showing node of that role whose name is `name` (a text or a compiled pattern)."""
+    return wait_for(lambda: next(iter(find_all(root, role, name)), None), what or "%s %r" % (role, _shown(name)), bound)
+
+
+def gone(root, role=None, name=None, what=None, bound=BOUND):
+    wait_for(lambda: not find_all(root, role, name), what or "%s %r to go" % (role, _shown(name)), bound)
+
+
+def nearest(node, role, name):
+    """The control of that role and name closest to node: in its own subtree, else its parent's, and so on up."""
+    current = node
+    while current is not None:
+        found = [n for n in find_all(current, role, name) if n != node]
+        if found:
+            return found[0]
+        try:
+            current = current.parent
+        except Exception:
+            return None
+    return None
+
+
+def _shown(name):
+    return name.pattern if isinstance(name, re.Pattern) else name
+
+
+def describe(root):
+    """The showing controls and labels under root, one a line (for a failed walk's report)."""
+    lines = []
+    for n in nodes(root):
+        try:
+            role = n.getRoleName()
+            if role in ("push button", "label", "text", "list item", "check box", "page tab", "dialog") and n.name:
+                lines.append("  [%s] %s" % (role, n.name[:100]))
+        except Exception:
+            continue
+    return "\n".join(lines)
+
+
+def is_enabled(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_ENABLED)
+    except Exception:
+        return False
+
+
+def is_focused(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_FOCUSED)
+    except Exception:
+        return False
+
+
+def press(node):
+    """Runs the control's press action (what a click does)."""
+    actions = node.queryAction()
+    names = [actions.getName(i) for i in range(actions.nActions)]
+    for wanted in ("Press", "press", "click", "activate", "Toggle"):
+        if wanted in names:
+            actions.doAction(names.index(wanted))
+            return
+    raise WalkError("%r offers no press (only %s)" % (node.name, names))
+
+
+def focus(node):
+    node.queryComponent().grabFocus()
+    wait_for(lambda: is_focused(node), "the keyboard focus on %r" % node.name, 20)
+
+
+def tab_to(node, limit=40):
+    """Presses Tab until the keyboard focus is on node (the way a keyboard user reaches a control)."""
+    for _ in range(limit):
+        if is_focused(node):
+            return
+        key("Tab")
+        try:
+            wait_for(lambda: is_focused(node), "", 0.5)
+            return
+        except WalkError:
+            continue
+    raise WalkError("%d presses of Tab did not reach %r" % (limit, node.name))
+
+
+def key(*names):
+    subprocess.run(["xdotool", "key", "--clearmodifiers", *names], check=True)
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", "--delay", "15", text], check=True)
+
+
+def type_into(node, text):
+    """Gives the field the focus and types the text over what it holds, key by key."""
+    focus(node)
+    key("ctrl+a")
+    type_text(text)
+
+
+def text_of(node):
+    return node.queryText().getText(0, -1)
+
+
+class Program:
+    """The program under test: started, found on the bus, its window, its log, screenshots."""
+
+    def __init__(self, binary, log, requests, out):
+        self.log = log
+        self.requests = requests
+        self.out = out
+        os.makedirs(out, exist_ok=True)
+        self.output = open(log, "w")
+        self.process = subprocess.Popen([binary], stdout=self.output, stderr=subprocess.STDOUT)
+        self.wait_log(r"\[Router\] at /login", "the sign-in page")
+        self.app = wait_for(self._on_bus, "the program on the accessibility bus")
+        self.window = wait_for(self._window, "the program's window")
+        self.frame = find(self.app, "frame", None, "the main window")
+
+    def _on_bus(self):
+        if self.process.poll() is not None:
+            raise SystemExit("[walk] the program ended (%s); its log: %s" % (self.process.returncode, self.log))
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            if app is not None and app.name == "Movara":
+                return app
+        return None
+
+    def _window(self):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
+                               capture_output=True, text=True).stdout.split()
+        return found[0] if found else None
+
+    def windows(self):
+        """The program's windows on the display (the main window, pop-up menus, dialogs)."""
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
+                              capture_output=True, text=True).stdout.split()
+
+    def window_named(self, title):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
+                               capture_output=True, text=True).stdout.split()
+        return [w for w in found if w in self.windows()]
+
+    def painted(self, window):
+        """True once the window shows more than a plain fill (its first frame is drawn)."""
+        image = subprocess.run(["import", "-window", window, "png:-"], capture_output=True).stdout
+        colours = subprocess.run(["identify", "-format", "%k", "-"], input=image, capture_output=True).stdout
+        return colours.strip().isdigit() and int(colours) > 16
+
+    def resize(self, width, height):
+        subprocess.run(["xdotool", "windowmove", self.window, "0", "0", "windowsize", self.window,
+                        str(width), str(height)], check=True)
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.window], check=False)
+
+        def sized():
+            box = self.frame.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+            return box.width == width and box.height == height
+        wait_for(sized, "the window at %dx%d" % (width, height))
+
+    def log_text(self):
+        with open(self.log, errors="replace") as f:
+            return f.read()
+
+    def wait_log(self, pattern, what):
+        wait_for(lambda: re.search(pattern, self.log_text()), what)
+
+    def request_count(self, method, path, status=None):
+        line = re.compile("^%s %s%s" % (method, re.escape(path), (" %d" % status) if status else ""), re.M)
+        with open(self.requests, errors="replace") as f:
+            return len(line.findall(f.read()))
+
+    def wait_request(self, method, path, status=None, what=None, at_least=1):
+        wait_for(lambda: self.request_count(method, path, status) >= at_least,
+                 what or "%s %s%s" % (method, path, (" answered %d" % status) if status else ""))
+
+    def shot(self, name):
+        subprocess.run(["import", "-window", self.window, os.path.join(self.out, name)], check=True)
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(20)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+        self.output.close()
