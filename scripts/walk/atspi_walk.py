@@ -10,6 +10,7 @@ The program runs under a virtual X display with Qt's AT-SPI bridge on
 import os
 import re
 import subprocess
+import sys
 import time
 
 import pyatspi
@@ -259,3 +260,24 @@ class Program:
             except subprocess.TimeoutExpired:
                 self.process.kill()
         self.output.close()
+
+
+def run(walk):
+    """A walk script's entry point. The command line gives the program, its
+    log, the backend's request log and the screenshot folder, then the walk's
+    own arguments: the program is started, walk(p, *those) runs, the window's
+    contents are shown when a step fails, the program is closed, and a failed
+    step ends the script with 1."""
+    binary, log, requests, out = sys.argv[1:5]
+    try:
+        p = Program(binary, log, requests, out)
+        try:
+            walk(p, *sys.argv[5:])
+        except WalkError:
+            print("[walk] what the window shows:\n" + describe(p.app), flush=True)
+            raise
+        finally:
+            p.close()
+    except WalkError as error:
+        print("[walk] failed: %s" % error, flush=True)
+        sys.exit(1)

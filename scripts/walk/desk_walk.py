@@ -12,10 +12,9 @@ cash and the join QR code. Every step is checked in the backend's request log.
 """
 
 import re
-import sys
 
-from atspi_walk import (Program, WalkError, describe, find, find_all, gone, is_enabled, key, nearest, press, tab_to, type_into,
-                        wait_for)
+from atspi_walk import (WalkError, find, find_all, gone, is_enabled, key, nearest, press, tab_to, type_into,
+                        run, wait_for)
 
 MEMBER = "Davide Russo"
 MEMBER_ID = "m-103"
@@ -138,29 +137,17 @@ def desk_day(p, size):
     key("Escape")
 
 
-def main():
-    binary, log, requests, out, size = sys.argv[1:6]
+def walk(p, size, *flags):
     width, height = (int(v) for v in size.split("x"))
-    p = Program(binary, log, requests, out)
-    try:
-        p.resize(width, height)
-        sign_in(p)
-        card = open_member(p, size)
-        renewal_started_and_cancelled(p, size, card)
-        step("%s: searched, opened, renewal started and closed" % size)
-        if width >= 1440 and "--day" in sys.argv:
-            desk_day(p, size)
-            step("%s: check-in, plan change on the terminal, pack paid at the desk, join QR" % size)
-    except WalkError:
-        print("[walk] what the window shows:\n" + describe(p.app), flush=True)
-        raise
-    finally:
-        p.close()
+    p.resize(width, height)
+    sign_in(p)
+    card = open_member(p, size)
+    renewal_started_and_cancelled(p, size, card)
+    step("%s: searched, opened, renewal started and closed" % size)
+    if width >= 1440 and "--day" in flags:
+        desk_day(p, size)
+        step("%s: check-in, plan change on the terminal, pack paid at the desk, join QR" % size)
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except WalkError as error:
-        print("[walk] failed: %s" % error, flush=True)
-        sys.exit(1)
+    run(walk)

@@ -9,43 +9,30 @@ accessibility tree).
 """
 
 import subprocess
-import sys
 import os
 
-from atspi_walk import Program, WalkError, describe, find, key, type_into, wait_for
+from atspi_walk import find, key, run, type_into, wait_for
 
 
 def screen_shot(out, name):
     subprocess.run(["import", "-window", "root", os.path.join(out, name)], check=True)
 
 
-def main():
-    binary, log, requests, out = sys.argv[1:5]
-    p = Program(binary, log, requests, out)
-    try:
-        p.resize(1440, 900)
-        print("[walk] the username field's context menu", flush=True)
-        user = find(p.app, "text", "Username")
-        type_into(user, "demo.owner")
-        key("ctrl+a")
-        before = p.windows()
-        key("Menu")
-        menu = wait_for(lambda: [w for w in p.windows() if w not in before], "the context menu's window")[0]
-        wait_for(lambda: p.painted(menu), "the context menu drawn")
-        screen_shot(out, "context-menu-it.png")
-        key("Escape")
-        wait_for(lambda: len(p.windows()) == len(before), "the context menu to close")
+def walk(p):
+    p.resize(1440, 900)
+    print("[walk] the username field's context menu", flush=True)
+    user = find(p.app, "text", "Username")
+    type_into(user, "demo.owner")
+    key("ctrl+a")
+    before = p.windows()
+    key("Menu")
+    menu = wait_for(lambda: [w for w in p.windows() if w not in before], "the context menu's window")[0]
+    wait_for(lambda: p.painted(menu), "the context menu drawn")
+    screen_shot(out, "context-menu-it.png")
+    key("Escape")
+    wait_for(lambda: len(p.windows()) == len(before), "the context menu to close")
 
-    except WalkError:
-        print("[walk] what the window shows:\n" + describe(p.app), flush=True)
-        raise
-    finally:
-        p.close()
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except WalkError as error:
-        print("[walk] failed: %s" % error, flush=True)
-        sys.exit(1)
+    run(walk)

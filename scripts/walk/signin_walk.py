@@ -8,37 +8,24 @@ signed-in-owner.png.
     signin_walk.py BINARY PROGRAM_LOG BACKEND_REQUESTS OUT_FOLDER
 """
 
-import sys
 
-from atspi_walk import Program, WalkError, describe, find, key, type_into
+from atspi_walk import find, key, run, type_into
 
 
-def main():
-    binary, log, requests, out = sys.argv[1:5]
-    p = Program(binary, log, requests, out)
-    try:
-        p.resize(1200, 800)
-        user = find(p.app, "text", "Username", "the username field")
-        find(p.app, "push button", "Accedi", "the sign-in button")
-        p.shot("login.png")
-        type_into(user, "demo.owner")
-        key("Return")  # to the password field
-        type_into(find(p.app, "text", "Password"), "demo1234")
-        key("Return")
-        p.wait_log(r"\[Router\] at /owner", "the owner's console")
-        p.wait_request("POST", "/api/auth/login", 200, "the sign-in answered")
-        find(p.app, "push button", "Dashboard", "the owner's branches")
-        p.shot("signed-in-owner.png")
-    except WalkError:
-        print("[walk] what the window shows:\n" + describe(p.app), flush=True)
-        raise
-    finally:
-        p.close()
+def walk(p):
+    p.resize(1200, 800)
+    user = find(p.app, "text", "Username", "the username field")
+    find(p.app, "push button", "Accedi", "the sign-in button")
+    p.shot("login.png")
+    type_into(user, "demo.owner")
+    key("Return")  # to the password field
+    type_into(find(p.app, "text", "Password"), "demo1234")
+    key("Return")
+    p.wait_log(r"\[Router\] at /owner", "the owner's console")
+    p.wait_request("POST", "/api/auth/login", 200, "the sign-in answered")
+    find(p.app, "push button", "Dashboard", "the owner's branches")
+    p.shot("signed-in-owner.png")
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except WalkError as error:
-        print("[walk] failed: %s" % error, flush=True)
-        sys.exit(1)
+    run(walk)
