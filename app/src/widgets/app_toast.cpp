@@ -61,6 +61,8 @@ public:
     AppToastView(const QString& message, const ToastOptions& options, std::function<void(AppToastView*)> onDone)
         : m_options(options), m_onDone(std::move(onDone)) {
         setObjectName(QStringLiteral("appToast"));
+        // The look it has: "error" (warning mark, danger ink), "notice" or "done".
+        setProperty("toastKind", options.isError ? QStringLiteral("error") : options.isNotice ? QStringLiteral("notice") : QStringLiteral("done"));
         setAttribute(Qt::WA_NoSystemBackground);
         m_opacity = new QGraphicsOpacityEffect(this);
         setGraphicsEffect(m_opacity);

@@ -472,7 +472,7 @@ QCoro::Task<bool> showAssignSplitDialog(QWidget* context, core::ProviderContaine
         if (data.hasValue()) clients = data.value().clients;
     }
     if (clients.isEmpty()) {
-        showAppToast(context, AppLang::t(QStringLiteral("Nessun cliente. Aggiungine prima.")));
+        showAppToast(context, AppLang::t(QStringLiteral("Nessun cliente. Aggiungine prima.")), ToastOptions::notice());
         co_return false;
     }
     std::shared_ptr<TrainerService> service = container->read(trainerServiceProvider);

@@ -403,7 +403,7 @@ QCoro::Task<void> SubscriptionDetailSheet::_openChat() {
         }
     } catch (...) {
         const QString why = apiErrorText(std::current_exception());
-        if (opener) showAppToast(opener, QStringLiteral("Errore apertura chat: ") + why);
+        if (opener) showAppToast(opener, QStringLiteral("Errore apertura chat: ") + why, ToastOptions::errorIf(true));
         co_return;
     }
     if (!opener) co_return;
@@ -431,7 +431,7 @@ QCoro::Task<void> SubscriptionDetailSheet::_openWhatsApp() {
         if (!openWebLink(link.toString())) throw std::runtime_error("link WhatsApp non valido");
     } catch (...) {
         const QString why = apiErrorText(std::current_exception());
-        if (opener) showAppToast(opener, QStringLiteral("Errore: ") + why);
+        if (opener) showAppToast(opener, QStringLiteral("Errore: ") + why, ToastOptions::errorIf(true));
     }
 }
 

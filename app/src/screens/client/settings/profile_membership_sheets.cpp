@@ -264,7 +264,7 @@ public:
             const QJsonObject reply = co_await m_container.read(clientServiceProvider)->renewSubscriptionViaStripe(planId);
             const QString url = reply.value(QLatin1String("checkout_url")).toString();
             if (url.isEmpty()) throw std::runtime_error("checkout_url missing");
-            if (!openWebLink(url) && self) showAppToast(self, AppLang::t(QStringLiteral("Impossibile aprire il checkout")));
+            if (!openWebLink(url) && self) showAppToast(self, AppLang::t(QStringLiteral("Impossibile aprire il checkout")), ToastOptions::errorIf(true));
         } catch (...) {
             failure = renewalFailureText(std::current_exception());
         }
@@ -579,7 +579,7 @@ public:
         if (!self) co_return;
         m_uploading = false;
         if (failure) {
-            showAppToast(this, QStringLiteral("Errore: ") + *failure);
+            showAppToast(this, QStringLiteral("Errore: ") + *failure, ToastOptions::errorIf(true));
             rebuild();
             co_return;
         }
@@ -592,7 +592,7 @@ public:
         const QJsonValue value = m_certificate ? m_certificate->value(QLatin1String("file_url")) : QJsonValue();
         const QString url = value.isString() ? value.toString() : QString();
         if (url.isEmpty()) {
-            showAppToast(this, AppLang::t(QStringLiteral("Nessun file disponibile")));
+            showAppToast(this, AppLang::t(QStringLiteral("Nessun file disponibile")), ToastOptions::notice());
             return;
         }
         if (!openWebLink(membership_text::backendFileLink(url)))
