@@ -152,6 +152,10 @@ bool DragAutoScroller::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::Drop) {
         m_step = 0;
         m_timer->stop();
+        if (widget == viewport && m_gapTarget) {
+            QCoreApplication::sendEvent(m_gapTarget, event);
+            return true;
+        }
         return false;
     }
     if (type == QEvent::DragLeave) {
@@ -159,6 +163,7 @@ bool DragAutoScroller::eventFilter(QObject* watched, QEvent* event) {
         // (an enter follows at once) and when the drag leaves the window or
         // is cancelled: scrolling stops unless the drag is back by then.
         m_left = true;
+        if (widget == viewport && m_gapTarget) QCoreApplication::sendEvent(m_gapTarget, event);
         QMetaObject::invokeMethod(this, [this] {
             if (!m_left) return;
             m_step = 0;
@@ -178,7 +183,13 @@ bool DragAutoScroller::eventFilter(QObject* watched, QEvent* event) {
     if (widget == viewport) {
         // Over a gap between the content's drop targets the viewport is the
         // target: it takes the drag (or Qt would stop sending it the moves,
-        // and the edges would not scroll) and refuses the drop itself.
+        // and the edges would not scroll). The gap's target, when there is
+        // one, decides on the drop; else the viewport refuses it.
+        if (m_gapTarget) {
+            QCoreApplication::sendEvent(m_gapTarget, event);
+            if (type == QEvent::DragEnter) e->acceptProposedAction();
+            return true;
+        }
         if (type == QEvent::DragEnter) e->acceptProposedAction();
         else e->ignore();
         return true;
