@@ -27,6 +27,7 @@
 #include "widgets/card_payments/service_fee_summary.h"
 #include "widgets/sheet_drag_handle.h"
 #include "widgets/tinted_box.h"
+#include "utils/date_format_pref.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -782,7 +783,7 @@ QString paymentDate(const std::optional<QString>& text) {
     if (!text) return QStringLiteral("—");
     const std::optional<QDate> day = subscription_text::writtenDate(text);
     if (!day) return *text;
-    return day->toString(QStringLiteral("dd/MM/yyyy"));
+    return formatDisplayDate(*day);
 }
 
 QString paymentAmount(const QJsonObject& payment) {
