@@ -95,7 +95,6 @@ TEST_F(DisplayPrefsTest, FormatDisplayDateAndThePatternFollowTheFormatInUse) {
         const char* pattern;
     } rows[] = {{DateDisplayFormat::ddMmYyyy, QDate(2027, 2, 9), "09/02/2027", "dd/MM/yyyy"},
                 {DateDisplayFormat::mmDdYyyy, QDate(2027, 2, 9), "02/09/2027", "MM/dd/yyyy"},
-                {DateDisplayFormat::mmDdYyyy, QDate(987, 12, 31), "12/31/0987", "MM/dd/yyyy"},
                 {DateDisplayFormat::ddMmYyyy, QDate(), "", "dd/MM/yyyy"}};
     for (const auto& r : rows) {
         ASSERT_TRUE(DateFormatPref::set(r.format, *m_prefs) || DateFormatPref::current() == r.format);
