@@ -9,13 +9,13 @@ namespace plan_price {
 
 namespace {
 
-QString monthsText(int months) {
+QString planMonthsText(int months) {
     if (months == 1) return QStringLiteral("/mese");
     if (months == 12) return QStringLiteral("/anno");
     return QStringLiteral(" · %1 mesi").arg(months);
 }
 
-int wholeOf(const QJsonValue& v) { return v.isDouble() ? json::clampToInt(v.toDouble()) : 0; }
+int planWholeOf(const QJsonValue& v) { return v.isDouble() ? json::clampToInt(v.toDouble()) : 0; }
 
 }  // namespace
 
@@ -25,12 +25,12 @@ QString periodText(const QJsonObject& plan) {
         return QStringLiteral("/mese");
     if (interval == QLatin1String("year") || interval == QLatin1String("yearly") || interval == QLatin1String("anno"))
         return QStringLiteral("/anno");
-    if (interval == QLatin1String("quarter") || interval == QLatin1String("trimester")) return monthsText(3);
-    if (const int months = wholeOf(plan.value(QLatin1StringView("duration_months"))); months >= 1) return monthsText(months);
-    if (const int days = wholeOf(plan.value(QLatin1StringView("duration_days"))); days >= 1) {
-        if (days >= 28 && days <= 31) return monthsText(1);
-        if (days >= 365 && days <= 366) return monthsText(12);
-        if (days % 30 == 0) return monthsText(days / 30);
+    if (interval == QLatin1String("quarter") || interval == QLatin1String("trimester")) return planMonthsText(3);
+    if (const int months = planWholeOf(plan.value(QLatin1StringView("duration_months"))); months >= 1) return planMonthsText(months);
+    if (const int days = planWholeOf(plan.value(QLatin1StringView("duration_days"))); days >= 1) {
+        if (days >= 28 && days <= 31) return planMonthsText(1);
+        if (days >= 365 && days <= 366) return planMonthsText(12);
+        if (days % 30 == 0) return planMonthsText(days / 30);
         return QStringLiteral(" · %1 giorni").arg(days);
     }
     return QStringLiteral("/mese");
