@@ -237,8 +237,16 @@ TEST_F(MealsFlowTest, AFoodAddedFromAMealCardGoesToThatMealOrThePickedOneAndShow
     ASSERT_TRUE(clickWhenShown(QStringLiteral("clientSidebarTab1")));
     ASSERT_TRUE(waitUntil([&] { return dietPage() && dietPage()->shownState() == QStringLiteral("desktop"); }, kMealsWait));
 
-    const auto row = [&](const QString& key) { return app->findChild<DietTimelineRow*>(QStringLiteral("diet-timeline-") + key); };
-    const auto card = [&] { return app->findChild<DietMealCard*>(); };
+    const auto row = [&](const QString& key) -> DietTimelineRow* {
+        for (DietTimelineRow* r : app->findChildren<DietTimelineRow*>(QStringLiteral("diet-timeline-") + key))
+            if (r->isVisible()) return r;
+        return nullptr;
+    };
+    const auto card = [&]() -> DietMealCard* {
+        for (DietMealCard* c : app->findChildren<DietMealCard*>())
+            if (c->isVisible()) return c;
+        return nullptr;
+    };
     const auto cardNames = [&] {
         QStringList out;
         if (DietMealCard* c = card())
