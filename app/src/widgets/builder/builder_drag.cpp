@@ -134,6 +134,8 @@ DragAutoScroller::DragAutoScroller(QScrollArea* area)
     qApp->installEventFilter(this);
 }
 
+void DragAutoScroller::setGapTarget(QWidget* target) { m_gapTarget = target; }
+
 int DragAutoScroller::stepFor(int y, int height) {
     const int zone = px(48);
     if (height <= 2 * zone) return 0;

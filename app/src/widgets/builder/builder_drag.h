@@ -52,7 +52,7 @@ public:
     // Over a gap between the content's drop targets (the empty area, below
     // the last block) the drag goes to `target`, which may take the drop;
     // without one the gap refuses it.
-    void setGapTarget(QWidget* target) { m_gapTarget = target; }
+    void setGapTarget(QWidget* target);
     // The step a pointer at y (viewport coordinates) asks for: negative near the top.
     static int stepFor(int y, int height);
 
