@@ -309,7 +309,9 @@ TEST_F(MealsFlowTest, AFoodAddedFromAMealCardGoesToThatMealOrThePickedOneAndShow
     EXPECT_FALSE(cardNames().contains(foods.at(1)));
     EXPECT_EQ(row(QStringLiteral("cena"))->meal().foods, dinnerBefore.foods + 1);
     EXPECT_EQ(row(QStringLiteral("cena"))->meal().kcal, dinnerBefore.kcal + dinnerKcal);
-    EXPECT_EQ(row(QStringLiteral("colazione"))->meal().foods, breakfastBefore.foods + 1);
+    // Each log's answer reloads the day: the second one may land a turn later.
+    ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral("colazione")) && row(QStringLiteral("colazione"))->meal().foods == breakfastBefore.foods + 1; },
+                          kMealsWait));
     EXPECT_EQ(row(QStringLiteral("colazione"))->meal().kcal, breakfastBefore.kcal + breakfastKcal);
     keep(QStringLiteral("meals-1440x900-dark-logged-into-dinner"));
 }

@@ -193,10 +193,10 @@ TEST_F(AppToastTest, EveryKindHasItsOwnMark) {
         QWidget* toast = currentAppToast();
         ASSERT_TRUE(toast);
         EXPECT_EQ(toast->property("toastKind").toString(), QString::fromLatin1(c.kind));
-        auto* mark = toast->findChild<AppGlyphIcon*>();
-        ASSERT_TRUE(mark);
-        EXPECT_TRUE(mark->glyph() == c.glyph);
-        EXPECT_EQ(mark->color(), c.ink);
+        bool marked = false;
+        for (AppGlyphIcon* mark : toast->findChildren<AppGlyphIcon*>())
+            marked = marked || (mark->glyph() == c.glyph && mark->color() == c.ink);
+        EXPECT_TRUE(marked) << "its mark in its colour";
         clock.advance(5000);
         settle();
     }

@@ -134,8 +134,6 @@ DragAutoScroller::DragAutoScroller(QScrollArea* area)
     qApp->installEventFilter(this);
 }
 
-void DragAutoScroller::setGapTarget(QWidget* target) { m_gapTarget = target; }
-
 int DragAutoScroller::stepFor(int y, int height) {
     const int zone = px(48);
     if (height <= 2 * zone) return 0;
@@ -154,10 +152,6 @@ bool DragAutoScroller::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::Drop) {
         m_step = 0;
         m_timer->stop();
-        if (widget == viewport && m_gapTarget) {
-            QCoreApplication::sendEvent(m_gapTarget, event);
-            return true;
-        }
         return false;
     }
     if (type == QEvent::DragLeave) {
@@ -165,7 +159,6 @@ bool DragAutoScroller::eventFilter(QObject* watched, QEvent* event) {
         // (an enter follows at once) and when the drag leaves the window or
         // is cancelled: scrolling stops unless the drag is back by then.
         m_left = true;
-        if (widget == viewport && m_gapTarget) QCoreApplication::sendEvent(m_gapTarget, event);
         QMetaObject::invokeMethod(this, [this] {
             if (!m_left) return;
             m_step = 0;
@@ -185,13 +178,7 @@ bool DragAutoScroller::eventFilter(QObject* watched, QEvent* event) {
     if (widget == viewport) {
         // Over a gap between the content's drop targets the viewport is the
         // target: it takes the drag (or Qt would stop sending it the moves,
-        // and the edges would not scroll). The gap's target, when there is
-        // one, decides on the drop; else the viewport refuses it.
-        if (m_gapTarget) {
-            QCoreApplication::sendEvent(m_gapTarget, event);
-            if (type == QEvent::DragEnter) e->acceptProposedAction();
-            return true;
-        }
+        // and the edges would not scroll) and refuses the drop itself.
         if (type == QEvent::DragEnter) e->acceptProposedAction();
         else e->ignore();
         return true;

@@ -49,10 +49,6 @@ class DragAutoScroller : public QObject {
 public:
     static constexpr int kTickMs = 16;
     explicit DragAutoScroller(QScrollArea* area);
-    // Over a gap between the content's drop targets (the empty area, below
-    // the last block) the drag goes to `target`, which may take the drop;
-    // without one the gap refuses it.
-    void setGapTarget(QWidget* target);
     // The step a pointer at y (viewport coordinates) asks for: negative near the top.
     static int stepFor(int y, int height);
 
@@ -63,7 +59,6 @@ private:
     void tick();
 
     QPointer<QScrollArea> m_area;
-    QPointer<QWidget> m_gapTarget;
     core::ClockTimer* m_timer;
     int m_step = 0;
     bool m_left = false;  // the drag left a target and has not entered another yet

@@ -147,8 +147,7 @@ WorkoutBuilder::WorkoutBuilder(core::ProviderContainer& container, std::optional
     m_scroll->setWidget(m_content);
     ui::clearScrollArea(m_scroll);
     areaColumn->addWidget(m_scroll);
-    // A drop anywhere in the builder adds the exercise (at the end).
-    (new DragAutoScroller(m_scroll))->setGapTarget(m_area);
+    new DragAutoScroller(m_scroll);
 
     m_hint = new QLabel(m_area);
     m_hint->setObjectName(QStringLiteral("builderDropHint"));
