@@ -326,7 +326,8 @@ QCoro::Task<void> SavedPostTile::toggleLike() {
         }
         showAppToast(self, optimistic::refusalText(error), ToastOptions::errorIf(true));
     };
-    co_await savedLikes().tap(id, {posts::flag(m_post, SPL1("is_liked_by_me")), posts::count(m_post, SPL1("like_count"))}, std::move(hooks));
+    const optimistic::Shown shown{posts::flag(m_post, SPL1("is_liked_by_me")), posts::count(m_post, SPL1("like_count"))};
+    co_await savedLikes().tap(id, shown, std::move(hooks));
 }
 
 bool SavedPostTile::eventFilter(QObject* watched, QEvent* event) {

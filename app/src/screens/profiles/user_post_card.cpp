@@ -226,7 +226,8 @@ QCoro::Task<void> UserPostCard::toggleLike() {
         }
         showAppToast(self, optimistic::refusalText(error), ToastOptions::errorIf(true));
     };
-    co_await m_likes.tap(id, {posts::flag(m_post, upcL1("is_liked_by_me")), upcLikeCount(m_post)}, std::move(hooks));
+    const optimistic::Shown shown{posts::flag(m_post, upcL1("is_liked_by_me")), upcLikeCount(m_post)};
+    co_await m_likes.tap(id, shown, std::move(hooks));
 }
 
 void UserPostCard::openPost() {
