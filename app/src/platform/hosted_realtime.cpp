@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/http_types.h"
+#include "core/json.h"
 #include "core/log.h"
 
 #include <QJsonArray>
@@ -309,7 +310,7 @@ void RealtimeConnection::onText(const QString& text) {
                     const QJsonObject one = ids.at(i).toObject();
                     // Matched by position, as the join listed them.
                     if (i < c->bindings.size() && one.value(QLatin1String("id")).isDouble())
-                        c->bindingOfId.insert(qint64(one.value(QLatin1String("id")).toDouble()), i);
+                        c->bindingOfId.insert(json::clampToInt64(one.value(QLatin1String("id")).toDouble()), i);
                 }
                 c->joined = true;
                 c->refused = false;
@@ -346,7 +347,7 @@ void RealtimeConnection::onText(const QString& text) {
                                     data.value(QLatin1String("record")).toObject()};
         bool ours = false;
         for (const QJsonValue& id : payload.value(QLatin1String("ids")).toArray())
-            if (id.isDouble() && c->bindingOfId.contains(qint64(id.toDouble()))) ours = true;
+            if (id.isDouble() && c->bindingOfId.contains(json::clampToInt64(id.toDouble()))) ours = true;
         if (!ours) return;
         // The callback may end the channel (and this connection's last use).
         const std::function<void(const RealtimeChange&)> onChange = c->onChange;
