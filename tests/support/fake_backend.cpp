@@ -3,6 +3,7 @@
 #include "support/fake_chat.h"
 
 #include "support/fake_gym.h"
+#include "support/fake_realtime.h"
 #include "support/fake_wire.h"
 
 #include "core/http_client.h"
@@ -232,8 +233,9 @@ bool methodMatches(const QString& wanted, const QString& actual) {
 }
 
 bool isWebSocketUpgrade(const RequestHead& head) {
-    return head.headerHasToken("upgrade", "websocket") &&
-           wire::percentDecode(wire::rawPath(head.target)).startsWith(QLatin1String("/ws/"));
+    if (!head.headerHasToken("upgrade", "websocket")) return false;
+    const QString path = wire::percentDecode(wire::rawPath(head.target));
+    return path.startsWith(QLatin1String("/ws/")) || FakeRealtime::isRealtimePath(path);
 }
 
 }  // namespace server_detail
@@ -275,6 +277,7 @@ struct FakeBackend::Impl {
     QTcpServer* server = nullptr;
     QWebSocketServer* wsServer = nullptr;
     FakeGym gym;
+    std::unique_ptr<FakeRealtime> realtime;
     QList<Script> scripts;
     Handler handler;
     QList<RecordedRequest> recorded;
@@ -714,9 +717,13 @@ void FakeBackend::Impl::acceptWebSockets() {
     while (wsServer->hasPendingConnections()) {
         QWebSocket* ws = wsServer->nextPendingConnection();
         if (!ws) break;
+        upgrading.removeIf([](const QPointer<QTcpSocket>& s) { return s.isNull(); });
+        if (FakeRealtime::isRealtimePath(ws->requestUrl().path())) {
+            realtime->attach(ws);
+            continue;
+        }
         ws->setParent(q);
         webSockets.append(ws);
-        upgrading.removeIf([](const QPointer<QTcpSocket>& s) { return s.isNull(); });
         QObject::connect(ws, &QWebSocket::textMessageReceived, q, [this, ws](const QString& text) {
             wsMessages.append(text);
             Q_EMIT q->webSocketMessageReceived(text);
@@ -812,6 +819,10 @@ FakeBackend::FakeBackend(QObject* parent) : QObject(parent), d(std::make_unique<
     connect(d->server, &QTcpServer::newConnection, this, [this] { d->acceptConnections(); });
     connect(d->wsServer, &QWebSocketServer::newConnection, this, [this] { d->acceptWebSockets(); });
     d->gym.setFrameLink([this](const QString& userId, const QJsonObject& frame) { return sendFrameToUser(userId, frame); });
+    d->realtime = std::make_unique<FakeRealtime>(d->gym);
+    d->gym.setRowChangeLink([this](const QString& table, const QString& event, const QJsonObject& record) {
+        d->realtime->announce(table, event, record);
+    });
     d->gym.chat().setLiveLink([this](const QString& userId, const QJsonObject& frame) { return sendFrameToUser(userId, frame); },
                               [this](const QString& userId) {
                                   for (QWebSocket* ws : std::as_const(d->webSockets)) {
@@ -826,6 +837,8 @@ FakeBackend::FakeBackend(QObject* parent) : QObject(parent), d(std::make_unique<
 
 FakeBackend::~FakeBackend() {
     liveBackends().removeAll(this);
+    d->gym.setRowChangeLink({});
+    d->realtime.reset();
     for (QWebSocket* ws : std::as_const(d->webSockets)) {
         disconnect(ws, nullptr, this, nullptr);
         ws->abort();
@@ -961,6 +974,8 @@ bool FakeBackend::waitForRequests(const QString& method, const QString& path, in
 }
 
 FakeGym& FakeBackend::gym() { return d->gym; }
+
+FakeRealtime& FakeBackend::realtime() { return *d->realtime; }
 
 void FakeBackend::loadDemoData() { d->gym.loadDemoData(); }
 

@@ -13,6 +13,8 @@
 // - Everything not scripted goes to the in-memory gym (accounts of each role,
 //   sign-in, the endpoints later areas add), else 404 {"detail": "Not Found"}.
 // - Websocket upgrades on "/ws/..." are accepted; tests can see and send frames.
+// - Upgrades on "/realtime/v1/websocket" go to the hosted database's realtime
+//   endpoint (fake_realtime.h), where the gym's row changes are announced.
 // - When the backend drops a connection with a request unanswered (a dropped
 //   reply, dropAllConnections), Qt's HTTP stack may send that request again by
 //   itself with the same X-Request-ID (the program's requests with a body
@@ -149,6 +151,7 @@ struct Reply {
 };
 
 class FakeGym;
+class FakeRealtime;
 
 class FakeBackend : public QObject {
     Q_OBJECT
@@ -200,6 +203,11 @@ public:
     FakeGym& gym();
     // Fills the gym with the demo data of every role.
     void loadDemoData();
+
+    // The hosted database's realtime endpoint ("/realtime/v1/websocket",
+    // fake_realtime.h): its connections are not among the websockets below.
+    FakeRealtime& realtime();
+    QString realtimeProjectUrl() const { return baseUrl(); }
 
     // Websocket side.
     int webSocketCount() const;
