@@ -7,6 +7,7 @@
 #include "book_appointment_fixture.h"
 
 #include "config/desktop_layout.h"
+#include "support/test_util.h"
 #include "widgets/booking/booking_surface.h"
 #include "widgets/elided_label.h"
 #include "widgets/elided_text.h"
@@ -474,8 +475,8 @@ TEST_F(BookingTest, OnlyAnHttpsCheckoutPageGoesToTheBrowser) {
         press(QStringLiteral("bookingSubmit"));
         if (cs.opensBrowser) {
             ASSERT_TRUE(waitClosed());
-            EXPECT_EQ(log.linesContaining(QStringLiteral("[Booking] checkout session: status=open id=cs_1")).size(), 1) << log.joined();
-            EXPECT_FALSE(log.joined().contains(QStringLiteral("anna.rossi"))) << log.joined();
+            EXPECT_EQ(log.linesContaining(QStringLiteral("[Booking] checkout session: status=open id=cs_1")).size(), 1) << log.joined().toStdString();
+            EXPECT_FALSE(log.joined().contains(QStringLiteral("anna.rossi"))) << log.joined().toStdString();
             EXPECT_EQ(opened, QStringList{cs.url.toString()});
             EXPECT_EQ(toastText(), kCardNotice);
             continue;

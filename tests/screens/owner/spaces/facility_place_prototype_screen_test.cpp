@@ -453,6 +453,7 @@ TEST_F(SpacesScreenTest, HoursOutOfTheDayAreNamedInTheWeekAndRefusedOnThePlacePa
     page->show();
     page->chooseDay(firstMonday);
     ASSERT_TRUE(waitUntil([&] { return page->slotsState() == QStringLiteral("error"); }));
+    settle();
     EXPECT_TRUE(shown<QLabel>(QStringLiteral("placeSlotsError")));
     shot(QStringLiteral("spaces-place-hostile-hours"));
     page->chooseDay(wednesday);
