@@ -230,8 +230,8 @@ TEST_F(NutritionistScheduleTest, HoursOutOfTheDayKeepTheWeekWithinItsRows) {
         ASSERT_TRUE(placed.contains(QString::fromLatin1(id)));
         EXPECT_GE(placed.value(QString::fromLatin1(id)).first, 0);
         EXPECT_LE(placed.value(QString::fromLatin1(id)).second, 24 * 60);
-        // Long enough to be seen: the figures count every one of them.
-        EXPECT_GE(placed.value(QString::fromLatin1(id)).second - placed.value(QString::fromLatin1(id)).first, 15);
+        // Long enough to be seen (the last one from 23:45 to the grid's 23:59): the figures count every one of them.
+        EXPECT_GE(placed.value(QString::fromLatin1(id)).second - placed.value(QString::fromLatin1(id)).first, 14);
     }
     EXPECT_EQ(placed.value(QStringLiteral("sound")), std::make_pair(11 * 60 + 30, 12 * 60 + 15));
     // The grid is as tall as its rows: a day's worth, not one row per hostile hour.
