@@ -7,6 +7,7 @@
 #include "book_appointment_fixture.h"
 
 #include "config/desktop_layout.h"
+#include "support/test_util.h"
 #include "widgets/booking/booking_surface.h"
 #include "widgets/elided_label.h"
 #include "widgets/elided_text.h"
@@ -456,9 +457,11 @@ TEST_F(BookingTest, OnlyAnHttpsCheckoutPageGoesToTheBrowser) {
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.name);
         opened.clear();
-        QJsonObject reply{{"session_id", "cs_1"}};
+        // The reply's other fields name the payer: the log keeps its status and id only.
+        QJsonObject reply{{"session_id", "cs_1"}, {"status", "open"}, {"customer_email", "anna.rossi@example.com"}};
         if (!cs.url.isNull()) reply.insert("checkout_url", cs.url);
         backend.script(kPost, kCheckout, fake::Reply::json(reply), 1);
+        testsupport::LogCapture log;
         const qsizetype sent = backend.requests(kPost, kCheckout).size();
         // A refused page leaves the wizard open for the next case.
         if (!wizard()) {
@@ -472,6 +475,8 @@ TEST_F(BookingTest, OnlyAnHttpsCheckoutPageGoesToTheBrowser) {
         press(QStringLiteral("bookingSubmit"));
         if (cs.opensBrowser) {
             ASSERT_TRUE(waitClosed());
+            EXPECT_EQ(log.linesContaining(QStringLiteral("[Booking] checkout session: status=open id=cs_1")).size(), 1) << log.joined().toStdString();
+            EXPECT_FALSE(log.joined().contains(QStringLiteral("anna.rossi"))) << log.joined().toStdString();
             EXPECT_EQ(opened, QStringList{cs.url.toString()});
             EXPECT_EQ(toastText(), kCardNotice);
             continue;
