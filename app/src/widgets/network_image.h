@@ -79,7 +79,10 @@ protected:
 private:
     void rebuild();
     QCoro::Task<void> runChain(quint64 generation, QString sized, std::optional<QString> full, bool skipSized);
-    bool showCached(const QString& url);
+    // From the cache; with mustCover only when the cached picture covers the shown size.
+    bool showCached(const QString& url, bool mustCover);
+    // The shown size in device pixels, when the options fix it.
+    QSize decodeBound() const;
     void showLoaded(const QString& url, const ImageLoadResult& result);
     void showImage(const QString& url, const QImage& image, bool fade);
     void showLoading();

@@ -1,7 +1,9 @@
 #pragma once
 // The desk's manual check-in: the gym's members in two tabs ("Da far
 // entrare", "Entrati oggi" with today's day passes merged by name), a search,
-// one check-in button per member and the turnstile panel above the list.
+// the painted rows with their check-in buttons (CheckInList: a keystroke
+// filters and sets the rows, only those in view are painted) and the
+// turnstile panel above the list.
 //
 //   co_await showManualCheckInSheet(this, container);   // ends when it closes
 //
@@ -27,6 +29,8 @@ class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class AppSearchField;
+class CheckInList;
+class QStackedWidget;
 class TurnstileOpenPanel;
 
 class ManualCheckInSheet : public QWidget {
@@ -47,6 +51,7 @@ public:
     QList<QJsonObject> shownRows() const;
     bool holdsData() const;
     TurnstileOpenPanel* turnstiles() const { return m_turnstiles; }
+    CheckInList* list() const { return m_list; }
 
     QCoro::Task<void> _load();
     QCoro::Task<void> _checkIn(QJsonObject row);
@@ -68,7 +73,6 @@ private:
     void rebuildBody();
     void rememberBodyHeight();
     QWidget* buildTabs();
-    QWidget* buildRow(const QJsonObject& row);
 
     core::ProviderContainer& m_container;
     QPointer<QWidget> m_caller;
@@ -86,7 +90,9 @@ private:
     QScrollArea* m_turnstileArea = nullptr;
     QWidget* m_tabsHost = nullptr;
     AppSearchField* m_search = nullptr;
-    QScrollArea* m_body = nullptr;
+    QScrollArea* m_body = nullptr;  // loading, the error, an empty tab, no results
+    CheckInList* m_list = nullptr;
+    QStackedWidget* m_bodyStack = nullptr;
 };
 
 // Shows the sheet over the window of context; completes when it closes.

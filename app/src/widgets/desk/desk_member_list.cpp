@@ -14,6 +14,8 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QtMath>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QKeyEvent>
@@ -138,13 +140,16 @@ private:
         if (std::optional<QImage> cached = NetImage::cache().image(*url)) return cached;
         if (m_asked.contains(*url)) return std::nullopt;
         m_asked.insert(*url);
-        platform::runDetached([](QString u) -> QCoro::Task<void> {
+        // Decoded at the avatar's size.
+        const int side = qCeil(px(36) * qApp->devicePixelRatio());
+        const QSize bound(side, side);
+        platform::runDetached([](QString u, QSize b) -> QCoro::Task<void> {
             try {
-                co_await NetImage::cache().load(u);
+                co_await NetImage::cache().load(u, ImageCache::Keep::memoryAndDisk, b);
             } catch (...) {
                 // The initial stays.
             }
-        }(*url));
+        }(*url, bound));
         return std::nullopt;
     }
 
