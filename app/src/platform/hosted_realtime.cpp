@@ -249,6 +249,7 @@ void RealtimeConnection::leave(quint64 id) {
     if (!m_channels.isEmpty()) return;
     // Nothing listens any more: the connection goes too.
     m_reconnectTimer->stop();
+    m_attempts = 0;
     m_heartbeatTimer->stop();
     m_open = false;
     if (QWebSocket* socket = m_socket) {
@@ -315,8 +316,9 @@ void RealtimeConnection::onText(const QString& text) {
                 c->joined = true;
                 c->refused = false;
                 c->attempts = 0;
-                realtimeLog(QStringLiteral("joined ") + c->name);
-                Q_EMIT channelJoined(c->name);
+                const QString name = c->name;  // a listener may end the channel
+                realtimeLog(QStringLiteral("joined ") + name);
+                Q_EMIT channelJoined(name);
             } else {
                 const QString reason = payload.value(QLatin1String("response")).toObject().value(QLatin1String("reason")).toString();
                 c->refused = true;
@@ -325,7 +327,8 @@ void RealtimeConnection::onText(const QString& text) {
                 // A token given while the join was on its way: join with it now.
                 if (c->joinToken != token()) join(*c);
                 else scheduleRejoin(*c);
-                Q_EMIT channelRefused(c->name, reason);
+                const QString name = c->name;  // a listener may end the channel
+                Q_EMIT channelRefused(name, reason);
             }
             return;
         }
