@@ -176,7 +176,6 @@ void RealtimeConnection::openSocket() {
 
 void RealtimeConnection::onConnected() {
     m_open = true;
-    m_attempts = 0;
     m_lossLogged = false;
     m_pendingHeartbeat.clear();
     m_heartbeatTimer->start(kHeartbeatIntervalMs);
@@ -316,6 +315,9 @@ void RealtimeConnection::onText(const QString& text) {
                 c->joined = true;
                 c->refused = false;
                 c->attempts = 0;
+                // The link works: the delays of a later loss start afresh (a service that
+                // takes connections and closes them at once keeps the growing delays).
+                m_attempts = 0;
                 const QString name = c->name;  // a listener may end the channel
                 realtimeLog(QStringLiteral("joined ") + name);
                 Q_EMIT channelJoined(name);
