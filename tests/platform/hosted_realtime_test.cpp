@@ -278,4 +278,16 @@ TEST_F(HostedRealtimeTest, TwoChannelsOfOneNameEachGetTheirChanges) {
     EXPECT_EQ(idsGot(), QStringList{QStringLiteral("p-one")});
 }
 
+TEST_F(HostedRealtimeTest, AConnectionWithAnotherApiKeyIsTurnedAwayAndTriedAgain) {
+    RealtimeConnection wrong(backend.baseUrl(), QStringLiteral("not-the-key"), &clock);
+    auto channel = wrong.subscribe(QStringLiteral("x"), {RealtimeBinding{QStringLiteral("INSERT"), QStringLiteral("payments"), {}}},
+                                   [](const RealtimeChange&) {});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return wrong.failedAttempts() == 1; }));
+    clock.advance(RealtimeConnection::retryDelayMs(0));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return wrong.failedAttempts() == 2; }));
+    EXPECT_EQ(server().connectionCount(), 0);
+    EXPECT_EQ(server().joinsReceived(), 0);
+    EXPECT_FALSE(wrong.isConnected());
+}
+
 }  // namespace

@@ -176,7 +176,6 @@ void RealtimeConnection::openSocket() {
 
 void RealtimeConnection::onConnected() {
     m_open = true;
-    m_attempts = 0;
     m_lossLogged = false;
     m_pendingHeartbeat.clear();
     m_heartbeatTimer->start(kHeartbeatIntervalMs);
@@ -249,6 +248,7 @@ void RealtimeConnection::leave(quint64 id) {
     if (!m_channels.isEmpty()) return;
     // Nothing listens any more: the connection goes too.
     m_reconnectTimer->stop();
+    m_attempts = 0;
     m_heartbeatTimer->stop();
     m_open = false;
     if (QWebSocket* socket = m_socket) {
@@ -315,8 +315,12 @@ void RealtimeConnection::onText(const QString& text) {
                 c->joined = true;
                 c->refused = false;
                 c->attempts = 0;
-                realtimeLog(QStringLiteral("joined ") + c->name);
-                Q_EMIT channelJoined(c->name);
+                // The link works: the delays of a later loss start afresh (a service that
+                // takes connections and closes them at once keeps the growing delays).
+                m_attempts = 0;
+                const QString name = c->name;  // a listener may end the channel
+                realtimeLog(QStringLiteral("joined ") + name);
+                Q_EMIT channelJoined(name);
             } else {
                 const QString reason = payload.value(QLatin1String("response")).toObject().value(QLatin1String("reason")).toString();
                 c->refused = true;
@@ -325,7 +329,8 @@ void RealtimeConnection::onText(const QString& text) {
                 // A token given while the join was on its way: join with it now.
                 if (c->joinToken != token()) join(*c);
                 else scheduleRejoin(*c);
-                Q_EMIT channelRefused(c->name, reason);
+                const QString name = c->name;  // a listener may end the channel
+                Q_EMIT channelRefused(name, reason);
             }
             return;
         }

@@ -16,7 +16,8 @@
 // - A heartbeat ("phoenix", "heartbeat") goes every 25 s; one still
 //   unanswered when the next is due counts the connection as dead.
 // - A lost connection (closed, failed, dead) is opened again after 1, 2, 5,
-//   then every 10 s, and every channel joins again. A refused join, and a
+//   then every 10 s (afresh once a channel joined), and every channel joins
+//   again. A refused join, and a
 //   channel the service closes ("phx_error", "phx_close"), join again after
 //   the same delays; a new access token goes to the joined channels
 //   ("access_token") and joins the refused ones at once.
@@ -70,7 +71,7 @@ public:
                                                std::function<void(const RealtimeChange&)> onChange);
 
     bool isConnected() const;
-    // Connection attempts that failed in a row (0 once one opens).
+    // Connections lost or failed in a row (0 once a channel joins on one).
     int failedAttempts() const { return m_attempts; }
     // Channels whose join the service accepted, by name.
     QStringList joinedChannels() const;
