@@ -5,6 +5,7 @@
 
 #include "widgets/chat/chat_conversation.h"
 
+#include "core/event_turn.h"
 #include "core/clock.h"
 #include "core/json.h"
 #include "core/provider_container.h"
@@ -76,12 +77,7 @@ QCoro::Task<void> ChatConversationView::load() {
     }
     // The server is asked on the next turn of the event loop: the stored
     // rows reach the screen before the requests are put together.
-    {
-        QTimer turn;
-        turn.setSingleShot(true);
-        turn.start(0);
-        co_await qCoro(&turn, &QTimer::timeout);
-    }
+    co_await core::nextEventTurn();
     if (!self || m_closed) co_return;
     markReadDetached();
     co_await refreshFromServer(true);
