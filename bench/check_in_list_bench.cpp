@@ -2,14 +2,14 @@
 // The rows of the desk's manual check-in with the members the fake
 // backend's large gym lists, 300 and 5,000 of them, in the sheet's body of
 // 520x600:
-// - one search keystroke: the members filtered by the sheet's rule
-//   (desk_member::matchesSheetSearch), the rows set, laid out and the rows
-//   in view painted;
+// - one search keystroke: the members filtered as the sheet filters them
+//   (over their search texts made once per load), the rows set, laid out
+//   and the rows in view painted;
 // - opening the list: the rows given once, laid out and painted.
 // The rows in view only are painted; no widget is made per member.
 
-#include "models/desk_member.h"
 #include "screens/staff/staff_check_in_list.h"
+#include "screens/staff/staff_manual_check_in.h"
 #include "support/fake_staff_data.h"
 
 #include <benchmark/benchmark.h>
@@ -46,6 +46,8 @@ struct CheckInBody {
 
 void BM_CheckInListSearchKeystroke(benchmark::State& state) {
     const QList<QJsonObject> members = checkInMembers(int(state.range(0)));
+    QStringList texts;
+    for (const QJsonObject& m : members) texts.append(ManualCheckInSheet::sheetSearchText(m));
     CheckInBody body;
     body.list.setRows(members, false, {});
     body.paint();
@@ -56,8 +58,10 @@ void BM_CheckInListSearchKeystroke(benchmark::State& state) {
     for (auto _ : state) {
         const QString query = typed[i++ % typed.size()];
         QList<QJsonObject> rows;
-        for (const QJsonObject& m : members)
-            if (desk_member::matchesSheetSearch(m, query)) rows.append(m);
+        if (query.isEmpty()) rows = members;
+        else
+            for (qsizetype k = 0; k < members.size(); ++k)
+                if (texts.at(k).contains(query)) rows.append(members.at(k));
         shown = std::size_t(rows.size());
         body.list.setRows(std::move(rows), false, {});
         body.paint();

@@ -157,11 +157,27 @@ bool ManualCheckInSheet::holdsData() const {
     return !m_loading && !m_loadError && (!m_notCheckedIn.isEmpty() || !m_checkedIn.isEmpty() || !m_dayPasses.isEmpty());
 }
 
+QString ManualCheckInSheet::searchTextOf(const QJsonObject& row) const {
+    if (const auto it = m_searchTexts.constFind(checkInRowId(row)); it != m_searchTexts.constEnd()) return *it;
+    return sheetSearchText(row);
+}
+
+QString ManualCheckInSheet::sheetSearchText(const QJsonObject& row) {
+    // The fields of desk_member::matchesSheetSearch, lower-cased, one a line (a search is one line).
+    return (json::textOf(row.value(QLatin1StringView("name"))) + QLatin1Char('\n') +
+            json::textOf(row.value(QLatin1StringView("email"))) + QLatin1Char('\n') +
+            json::textOf(row.value(QLatin1StringView("username"))))
+        .toLower();
+}
+
 QList<QJsonObject> ManualCheckInSheet::shownRows() const {
     const QList<QJsonObject> tab = m_showCheckedIn ? _inToday() : m_notCheckedIn;
+    const QString needle = m_query.trimmed().toLower();
+    if (needle.isEmpty()) return tab;
+    // The rule of desk_member::matchesSheetSearch over the texts made once per load.
     QList<QJsonObject> out;
     for (const QJsonObject& r : tab)
-        if (desk_member::matchesSheetSearch(r, m_query)) out.append(r);
+        if (searchTextOf(r).contains(needle)) out.append(r);
     return out;
 }
 
@@ -199,6 +215,10 @@ QCoro::Task<void> ManualCheckInSheet::_load() {
     m_notCheckedIn = notIn;
     m_checkedIn = in;
     m_dayPasses = dayPassRows(members, passes);
+    m_searchTexts.clear();
+    m_searchTexts.reserve(members.size() + m_dayPasses.size());
+    for (const QList<QJsonObject>* list : {&m_notCheckedIn, &m_checkedIn, &m_dayPasses})
+        for (const QJsonObject& r : *list) m_searchTexts.insert(checkInRowId(r), sheetSearchText(r));
     m_loading = false;
     rebuild();
 }

@@ -12,6 +12,7 @@
 // refused with 400 (already in) moves the member without a message; any other
 // refusal keeps the member with "Check-in non riuscito, riprova".
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
@@ -66,11 +67,16 @@ public:
     // The day passes that are not listed members, as rows.
     static QList<QJsonObject> dayPassRows(const QList<QJsonObject>& members, const QList<QJsonObject>& entries);
 
+    // What the search looks in: name, e-mail and username, lower-cased, one a line.
+    static QString sheetSearchText(const QJsonObject& row);
+
     QSize sizeHint() const override;
 
 private:
     void rebuild();
     void rebuildBody();
+    // A row's search text (made once per load), else made now.
+    QString searchTextOf(const QJsonObject& row) const;
     void rememberBodyHeight();
     QWidget* buildTabs();
 
@@ -85,6 +91,7 @@ private:
     std::optional<QString> m_loadError;
     QString m_query;
     QSet<QString> m_pendingIds;
+    QHash<QString, QString> m_searchTexts;  // by row id
     int m_rememberedBodyHeight = 0;
     TurnstileOpenPanel* m_turnstiles = nullptr;
     QScrollArea* m_turnstileArea = nullptr;
