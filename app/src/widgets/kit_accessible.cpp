@@ -268,6 +268,10 @@ public:
             s.selectable = true;
             s.selected = true;
         }
+        if (shown->checked) {
+            s.checkable = true;
+            s.checked = *shown->checked;
+        }
         return s;
     }
 

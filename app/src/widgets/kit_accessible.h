@@ -20,6 +20,8 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 namespace kit_accessible {
@@ -37,7 +39,8 @@ public:
         QRect rect;  // in the widget's coordinates
         QAccessible::Role role = QAccessible::ListItem;
         bool pressable = false;
-        bool selected = false;  // the chosen day, the current row
+        bool selected = false;          // the current row
+        std::optional<bool> checked;    // a radio button's or a tick's state
     };
     PaintedItems();
     virtual ~PaintedItems() = default;
