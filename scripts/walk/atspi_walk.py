@@ -283,9 +283,9 @@ class Program:
         with open(self.requests, errors="replace") as f:
             return len(line.findall(f.read()))
 
-    def wait_request(self, method, path, status=None, what=None, at_least=1):
+    def wait_request(self, method, path, status=None, what=None, at_least=1, bound=BOUND):
         wait_for(lambda: self.request_count(method, path, status) >= at_least,
-                 what or "%s %s%s" % (method, _shown(path), (" answered %s" % _shown(status)) if status else ""))
+                 what or "%s %s%s" % (method, _shown(path), (" answered %s" % _shown(status)) if status else ""), bound)
 
     def shot(self, name):
         subprocess.run(["import", "-window", self.window, os.path.join(self.out, name)], check=True)
