@@ -11,6 +11,7 @@
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -709,6 +710,21 @@ TEST(FakeBackendProgramTest, ServesDemoLogsAndStopsOnSigterm) {
         return err.contains("POST /api/auth/login 200\n");
     })) << err.toStdString();
     EXPECT_FALSE(err.contains("demo1234"));
+
+    // The owner opens an archived receipt: the program lays out its PDF and keeps serving.
+    QNetworkReply* owner = nam.post(request, QByteArray("username=demo.owner&password=demo1234"));
+    owner->setParent(&nam);
+    ASSERT_TRUE(waitUntil([&] { return owner->isFinished(); }));
+    const QString token = QJsonDocument::fromJson(owner->readAll()).object().value("access_token").toString();
+    ASSERT_FALSE(token.isEmpty());
+    QNetworkRequest receipt(QUrl(base + "/api/owner/payments/arch-g1-0/ricevuta-pdf"));
+    receipt.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    QNetworkReply* pdf = nam.get(receipt);
+    pdf->setParent(&nam);
+    ASSERT_TRUE(waitUntil([&] { return pdf->isFinished(); }, 30000));
+    EXPECT_EQ(pdf->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << pdf->errorString().toStdString();
+    EXPECT_TRUE(pdf->readAll().startsWith("%PDF"));
+    EXPECT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
 
     ::kill(pid_t(process.processId()), SIGTERM);
     ASSERT_TRUE(waitUntil([&] { return process.state() == QProcess::NotRunning; }));

@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDateTime>
 #include <QSocketNotifier>
 
@@ -52,7 +53,10 @@ QByteArray outcomeOf(const fake::Reply& reply) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The receipts it makes are PDFs laid out with fonts, which need a GUI
+    // application; it never shows a window, whatever display the caller has.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("movara-fake-backend"));
 
     QCommandLineParser parser;

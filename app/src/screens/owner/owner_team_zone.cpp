@@ -195,6 +195,40 @@ TeamListView::TeamListView(const QList<TeamEntry>& entries, const QList<QJsonObj
     }
     m_height = y;
     setFixedHeight(std::max(0, y));
+    kit_accessible::itemsChanged(this);
+}
+
+int TeamListView::accessibleItemCount() const { return int(teamPainted(m_entries).size()); }
+
+kit_accessible::PaintedItems::Item TeamListView::accessibleItem(int index) const {
+    const PaintedEntry& e = teamPainted(m_entries).at(index);
+    Item item;
+    item.rect = QRect(0, e.top, width(), e.height);
+    if (e.kind == TeamEntry::Kind::member) {
+        // As the row reads: the name, the rate, then each figure with its label.
+        QStringList parts{e.name};
+        if (e.pill) parts << *e.pill;
+        static const char* const labels[] = {"Ricavi", "Spettanza", "Clienti"};
+        for (int i = 0; i < 3; ++i) parts << QString::fromLatin1(labels[i]) + QLatin1Char(' ') + e.values[size_t(i)];
+        item.name = parts.join(QStringLiteral(", "));
+        item.pressable = true;
+    } else if (e.kind == TeamEntry::Kind::header) {
+        item.name = e.text;
+        item.role = QAccessible::StaticText;
+    } else {
+        item.name = QStringLiteral("Team delle altre palestre");
+        item.role = QAccessible::Link;
+        item.pressable = true;
+    }
+    return item;
+}
+
+void TeamListView::pressAccessibleItem(int index) {
+    const QList<PaintedEntry>& list = teamPainted(m_entries);
+    if (index < 0 || index >= list.size()) return;
+    const PaintedEntry e = list.at(index);
+    if (e.kind == TeamEntry::Kind::member && m_onMember) m_onMember(e.memberId);
+    else if (e.kind == TeamEntry::Kind::familyLink && m_onFamilyLink) m_onFamilyLink();
 }
 
 QStringList TeamListView::shape() const {

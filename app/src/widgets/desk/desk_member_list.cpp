@@ -321,7 +321,8 @@ void DeskMemberList::showInPage(const QModelIndex& index) {
         if (!area || !area->widget() || !area->widget()->isAncestorOf(this)) continue;
         const QRect card = m_view->visualRect(index);
         const QPoint centre = m_view->viewport()->mapTo(area->widget(), card.center());
-        area->ensureVisible(centre.x(), centre.y(), 0, card.height() / 2 + px(kMemberGap));
+        // Kept a quarter of the view away from the edges: the shell's bottom bar floats over the page's end.
+        area->ensureVisible(centre.x(), centre.y(), 0, std::max(card.height() / 2 + px(kMemberGap), area->viewport()->height() / 4));
         return;
     }
 }
