@@ -1,11 +1,14 @@
 #include "widgets/network_image.h"
 
+#include "config/window_metrics.h"
+#include "platform/crash_reporting.h"
 #include "services/image_cache.h"
 #include "utils/blurhash.h"
 #include "utils/dead_image_urls.h"
 #include "utils/image_urls.h"
 #include "widgets/app_anim.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QtMath>
 #include <QPainterPath>
@@ -48,6 +51,23 @@ std::optional<QString> netImageUrlFor(const std::optional<QString>& url, NetImag
         case NetImageSize::full: break;
     }
     return resolveImageUrl(url);
+}
+
+std::optional<QImage> PaintedPictures::picture(const std::optional<QString>& photo, NetImageSize size, int side) {
+    const std::optional<QString> url = netImageUrlFor(photo, size);
+    if (!url) return std::nullopt;
+    if (std::optional<QImage> cached = NetImage::cache().image(*url)) return cached;
+    if (m_asked.contains(*url)) return std::nullopt;
+    m_asked.insert(*url);
+    const int edge = qCeil(px(side) * qApp->devicePixelRatio());
+    platform::runDetached([](QString u, QSize bound) -> QCoro::Task<void> {
+        try {
+            co_await NetImage::cache().load(u, ImageCache::Keep::memoryAndDisk, bound);
+        } catch (...) {
+            // The row keeps its initials.
+        }
+    }(*url, QSize(edge, edge)));
+    return std::nullopt;
 }
 
 NetImage::NetImage(NetImageOptions options, QWidget* parent, QWidget* placeholder, QWidget* errorView)

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <optional>
 
@@ -37,6 +38,18 @@ struct NetImageOptions {
     // A private picture (a body-progress photo): kept in memory only, never
     // written to the disk cache where another account could read it.
     bool memoryOnly = false;
+};
+
+// Pictures for painted rows (lists drawn by a delegate, with no widget per
+// row): a row's paint asks for its picture, gets it when the cache holds it,
+// and otherwise starts one fetch per address, decoded at the given logical
+// side; the row shows its initials until a later paint finds the picture.
+class PaintedPictures {
+public:
+    std::optional<QImage> picture(const std::optional<QString>& photo, NetImageSize size, int side);
+
+private:
+    QSet<QString> m_asked;
 };
 
 class NetImage : public QWidget {

@@ -146,27 +146,12 @@ private:
     std::optional<QImage> pictureFor(const QJsonObject& row) const {
         const QJsonValue value = row.value(QLatin1StringView("profile_picture"));
         if (!value.isString() || value.toString().isEmpty()) return std::nullopt;
-        const std::optional<QString> url = netImageUrlFor(value.toString(), NetImageSize::avatarSm);
-        if (!url) return std::nullopt;
-        if (std::optional<QImage> cached = NetImage::cache().image(*url)) return cached;
-        if (m_asked.contains(*url)) return std::nullopt;
-        m_asked.insert(*url);
-        // Decoded at the avatar's size.
-        const int side = qCeil(px(36) * qApp->devicePixelRatio());
-        const QSize bound(side, side);
-        platform::runDetached([](QString u, QSize b) -> QCoro::Task<void> {
-            try {
-                co_await NetImage::cache().load(u, ImageCache::Keep::memoryAndDisk, b);
-            } catch (...) {
-                // The initial stays.
-            }
-        }(*url, bound));
-        return std::nullopt;
+        return m_pictures.picture(value.toString(), NetImageSize::avatarSm, 36);
     }
 
     CheckInList* m_list;
     AppLoop* m_spin;
-    mutable QSet<QString> m_asked;
+    mutable PaintedPictures m_pictures;
 };
 
 }  // namespace

@@ -135,25 +135,10 @@ private:
 
     // The cached picture of the photo; a first paint asks for it once.
     std::optional<QImage> pictureFor(const std::optional<QString>& photo) const {
-        const std::optional<QString> url = netImageUrlFor(photo, NetImageSize::avatarSm);
-        if (!url) return std::nullopt;
-        if (std::optional<QImage> cached = NetImage::cache().image(*url)) return cached;
-        if (m_asked.contains(*url)) return std::nullopt;
-        m_asked.insert(*url);
-        // Decoded at the avatar's size.
-        const int side = qCeil(px(36) * qApp->devicePixelRatio());
-        const QSize bound(side, side);
-        platform::runDetached([](QString u, QSize b) -> QCoro::Task<void> {
-            try {
-                co_await NetImage::cache().load(u, ImageCache::Keep::memoryAndDisk, b);
-            } catch (...) {
-                // The initial stays.
-            }
-        }(*url, bound));
-        return std::nullopt;
+        return m_pictures.picture(photo, NetImageSize::avatarSm, 36);
     }
 
-    mutable QSet<QString> m_asked;
+    mutable PaintedPictures m_pictures;
 };
 
 }  // namespace
