@@ -3,6 +3,7 @@
 #include "l10n/app_lang.h"
 
 #include "config/app_border.h"
+#include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "icons/app_glyph.h"
@@ -48,6 +49,8 @@ AppSearchField::AppSearchField(const QString& hint, std::function<void(const QSt
     connect(m_input, &QLineEdit::textChanged, this, [this](const QString& t) {
         m_hint->setVisible(t.isEmpty());
     });
+    // A change of look (light or dark) or of accent recolours the text and the hint.
+    connect(&AppColors::primaryTick(), &core::Tick::changed, this, [this] { applyMetrics(); });
     connect(m_input, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (m_onChanged) m_onChanged(t);
     });

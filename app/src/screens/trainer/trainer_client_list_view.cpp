@@ -141,8 +141,8 @@ void TrainerClientDelegate::paintRow(QPainter& p, const QRectF& box, const tc::C
     const QFont tagFont = clientListFont(10, 700);
     QStringList tags;
     QList<QColor> tagColors;
-    if (c.isPrivate) tags << QStringLiteral("Priv."), tagColors << ClientColors::warning();
-    if (c.viaLink) tags << QStringLiteral("Link"), tagColors << AppColors::primary();
+    if (c.isPrivate) tags << QStringLiteral("Priv."), tagColors << ClientColors::readableInk(ClientColors::warning());
+    if (c.viaLink) tags << QStringLiteral("Link"), tagColors << ClientColors::readableInk(AppColors::primary());
     if (c.gymName && !c.gymName->isEmpty()) tags << *c.gymName, tagColors << ClientColors::fg(0.4);
     const QFontMetricsF tfm(tagFont);
     double tagsWidth = 0;

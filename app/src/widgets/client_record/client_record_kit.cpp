@@ -361,7 +361,7 @@ QWidget* pill(const QString& text, const QColor& color, QWidget* parent) {
     box->setProperty("pillText", text);
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(px(8), px(2), px(8), px(2));
-    QLabel* l = label(text, 10, 700, color, false, box);
+    QLabel* l = label(text, 10, 700, ClientColors::badgeInk(color, 0.15), false, box);
     h->addWidget(l);
     box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return box;
