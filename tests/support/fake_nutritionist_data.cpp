@@ -213,7 +213,7 @@ PracticePtr makePractice() {
                     {"status", "pending"}, {"payload", QJsonObject{{"weight_goal", 60}}},
                     {"message", u8("Vorrei un obiettivo un po' meno aggressivo.")}, {"created_at", day(-1)}},
         QJsonObject{{"id", "cr-2"}, {"client_id", QString::fromLatin1(c.at(1).id)}, {"client_name", u8(c.at(1).name)},
-                    {"status", "pending"}, {"payload", QJsonObject{{"weight", 70.5}, {"activity_level", "active"}}},
+                    {"status", "pending"}, {"payload", QJsonObject{{"weight", 70.5}, {"activity_level", u8("Attiva (4-5 allenamenti a settimana)")}}},
                     {"message", u8("Mi sono pesata stamattina dopo la corsa.")}, {"created_at", day(-2)}},
         QJsonObject{{"id", "cr-3"}, {"client_id", QString::fromLatin1(c.at(2).id)}, {"client_name", u8(c.at(2).name)},
                     {"status", "pending"}, {"payload", QJsonObject{{"allergies", "Lattosio, frutta a guscio"}, {"gender", "female"}}},
