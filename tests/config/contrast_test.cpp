@@ -8,6 +8,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/color_ops.h"
+#include "config/text_inks.h"
 #include "widgets/shell/sidebar_kit.h"
 
 #include <QStringList>
@@ -34,7 +35,7 @@ double worstOver(const QColor& ink, const QList<QColor>& grounds) {
 }
 
 TEST_P(ContrastTest, TextRolesReadOnThePageTheCardsAndTheSidebar) {
-    const QList<QColor> grounds = ClientColors::underlays(Qt::transparent);
+    const QList<QColor> grounds = text_inks::underlays(Qt::transparent);
     const struct {
         const char* name;
         QColor ink;
@@ -43,7 +44,7 @@ TEST_P(ContrastTest, TextRolesReadOnThePageTheCardsAndTheSidebar) {
                  {"textTertiary", ClientColors::textTertiary()},
                  {"fg(0.6)", ClientColors::fg(0.6)}};
     for (const auto& r : roles)
-        EXPECT_GE(worstOver(r.ink, grounds), ClientColors::kTextContrast) << look() << " " << r.name;
+        EXPECT_GE(worstOver(r.ink, grounds), text_inks::kTextContrast) << look() << " " << r.name;
 }
 
 // The colours the screens use as text of a status or an accent.
@@ -61,22 +62,22 @@ QList<std::pair<const char*, QColor>> statusColours() {
 
 TEST_P(ContrastTest, StatusTextsAndPastelBadgesRead) {
     for (const auto& [name, colour] : statusColours()) {
-        EXPECT_GE(worstOver(ClientColors::readableInk(colour), ClientColors::underlays(Qt::transparent)), ClientColors::kTextContrast)
+        EXPECT_GE(worstOver(text_inks::readableInk(colour), text_inks::underlays(Qt::transparent)), text_inks::kTextContrast)
             << look() << " " << name << " as text";
         for (double tint : {0.12, 0.15, 0.2}) {
-            const QList<QColor> badge = ClientColors::underlays(colors::withAlpha(colour, tint));
-            EXPECT_GE(worstOver(ClientColors::badgeInk(colour, tint), badge), ClientColors::kTextContrast)
+            const QList<QColor> badge = text_inks::underlays(colors::withAlpha(colour, tint));
+            EXPECT_GE(worstOver(text_inks::badgeInk(colour, tint), badge), text_inks::kTextContrast)
                 << look() << " " << name << " on its badge at " << tint;
         }
     }
     // A colour that already reads is kept as it is.
-    EXPECT_EQ(ClientColors::readableInk(ClientColors::textPrimary()), ClientColors::textPrimary());
+    EXPECT_EQ(text_inks::readableInk(ClientColors::textPrimary()), ClientColors::textPrimary());
 }
 
 TEST_P(ContrastTest, TheVeylaHighlightReadsOnTheSidebarAtEveryPoint) {
     for (double t : {0.0, 0.25, 0.5, 0.75, 1.0})
         for (const auto& [at, colour] : VeylaSidebarItem::gradientStops(t))
-            EXPECT_GE(contrastRatio(colour, ClientColors::sidebar()), ClientColors::kTextContrast) << look() << " at " << at;
+            EXPECT_GE(contrastRatio(colour, ClientColors::sidebar()), text_inks::kTextContrast) << look() << " at " << at;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLooks, ContrastTest, ::testing::Values(false, true),

@@ -2,6 +2,7 @@
 
 #include "config/app_colors.h"
 #include "config/color_ops.h"
+#include "config/text_inks.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -92,9 +93,13 @@ QColor ClientColors::darkOr(const QColor& color) {
     return QColor::fromRgba(0xFFE3E3E0);
 }
 
-QList<QColor> ClientColors::underlays(const QColor& tint) {
+
+namespace text_inks {
+
+QList<QColor> underlays(const QColor& tint) {
     QList<QColor> out;
-    for (const QColor& base : {background(), surface(), elevated(), sidebar()}) out << colors::over(tint, base);
+    for (const QColor& base : {ClientColors::background(), ClientColors::surface(), ClientColors::elevated(), ClientColors::sidebar()})
+        out << colors::over(tint, base);
     return out;
 }
 
@@ -102,17 +107,17 @@ namespace {
 
 // The shade of ink that reads on every one of the backgrounds. A touch above
 // the bound, so the 8-bit blend of the painter keeps it.
-QColor lookInkOn(const QColor& ink, const QList<QColor>& grounds) {
+QColor inkOnAll(const QColor& ink, const QList<QColor>& grounds) {
     QColor out = ink;
     for (int pass = 0; pass < 2; ++pass)
-        for (const QColor& g : grounds) out = colors::legibleOn(out, g, ClientColors::kTextContrast + 0.1);
+        for (const QColor& g : grounds) out = colors::legibleOn(out, g, kTextContrast + 0.1);
     return out;
 }
 
 }  // namespace
 
-QColor ClientColors::readableInk(const QColor& color) { return lookInkOn(color, underlays(Qt::transparent)); }
+QColor readableInk(const QColor& color) { return inkOnAll(color, underlays(Qt::transparent)); }
 
-QColor ClientColors::badgeInk(const QColor& color, double tint) {
-    return lookInkOn(color, underlays(colors::withAlpha(color, tint)));
-}
+QColor badgeInk(const QColor& color, double tint) { return inkOnAll(color, underlays(colors::withAlpha(color, tint))); }
+
+}  // namespace text_inks

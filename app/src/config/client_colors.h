@@ -4,7 +4,6 @@
 // value types, cheap enough for every paint. UI thread only.
 
 #include <QColor>
-#include <QList>
 #include <QString>
 #include <optional>
 
@@ -49,20 +48,6 @@ public:
     static QColor inkA(double x);
     // Light look black at 55 %; dark look the colour itself.
     static QColor softInk(const QColor& color);
-    // Text legibility: every text keeps a contrast of kTextContrast with
-    // what it is drawn on, in both looks.
-    static constexpr double kTextContrast = 4.5;
-    // A status or accent colour used as text straight on the page, a card
-    // or the sidebar: the colour itself where it reads, else its shade that
-    // does (darker in the light look, lighter in the dark one).
-    static QColor readableInk(const QColor& color);
-    // The same colour as the text of a badge tinted with it at `tint` (the
-    // pastel pills: "In attesa", "Approvata", "Priv.").
-    static QColor badgeInk(const QColor& color, double tint = 0.15);
-    // What a translucent colour looks like laid on the page and on a card:
-    // the backgrounds text is checked against.
-    static QList<QColor> underlays(const QColor& tint);
-
     // Dark look the colour itself; light look a light shade chosen by the
     // colour's red channel (<= 15, 16..25, 26..34, > 34).
     static QColor darkOr(const QColor& color);
