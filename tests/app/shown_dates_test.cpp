@@ -8,6 +8,8 @@
 #include "core/router.h"
 #include "providers/auth_notifier.h"
 #include "screens/pro/pro_shell_frame.h"
+#include "screens/trainer/trainer_client_list_view.h"
+#include "screens/trainer/trainer_dashboard_screen.h"
 #include "support/session_test.h"
 #include "support/shown_text.h"
 #include "support/test_util.h"
@@ -131,6 +133,19 @@ TEST_F(ShownDatesTest, NoMainPageOfADemoAccountShowsAMachineTimeStamp) {
         settle();
         expectNoStamps(QString::fromLatin1(c.home));
         const QString role = QString::fromLatin1(c.role);
+        if (role == QLatin1String("trainer")) {
+            // The trainer's main page with a client open: her header and panel.
+            auto* dashboard = visible<TrainerDashboardScreen>(QString());
+            TrainerClientListView* list = dashboard ? dashboard->desktopList() : nullptr;
+            ASSERT_TRUE(list && list->clientModel()->rowCount() > 0);
+            const QModelIndex first = list->clientModel()->index(0, 0);
+            list->scrollTo(first);
+            QCoreApplication::processEvents();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(first).center());
+            settle();
+            ASSERT_TRUE(dashboard->selectedClient()) << "a client is open";
+            expectNoStamps(QStringLiteral("the trainer's client"));
+        }
         const int count = branches(role).size();
         EXPECT_GE(count, 3) << "the shell shows its branches";
         for (int i = 0; i < count; ++i) {

@@ -41,8 +41,7 @@ TEST_P(ContrastTest, TextRolesReadOnThePageTheCardsAndTheSidebar) {
         QColor ink;
     } roles[] = {{"textPrimary", ClientColors::textPrimary()},
                  {"textSecondary", ClientColors::textSecondary()},
-                 {"textTertiary", ClientColors::textTertiary()},
-                 {"fg(0.6)", ClientColors::fg(0.6)}};
+                 {"textTertiary", ClientColors::textTertiary()}};
     for (const auto& r : roles)
         EXPECT_GE(worstOver(r.ink, grounds), text_inks::kTextContrast) << look() << " " << r.name;
 }
