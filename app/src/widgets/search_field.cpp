@@ -78,11 +78,14 @@ void AppSearchField::applyMetrics() {
     m_icon->setColor(AppBorder::controlColor());
 
     m_input->setFont(ui::TextStyle::of(wide ? 13 : 14, 400).font());
+    // The style sheet once: setting it again restores the palette it found
+    // first (the dark look's ink after a change of look).
+    const QString sheet = QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;}");
+    if (m_input->styleSheet() != sheet) m_input->setStyleSheet(sheet);
     QPalette pal = m_input->palette();
     pal.setColor(QPalette::Text, ClientColors::textPrimary());
     pal.setColor(QPalette::Base, Qt::transparent);
     m_input->setPalette(pal);
-    m_input->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;}"));
     ui::TextStyle::of(13, 400, ClientColors::textTertiary()).apply(m_hint);
     // The input keeps at least the hint's height, so typing never moves the row.
     m_input->setMinimumHeight(m_hint->sizeHint().height());

@@ -162,7 +162,7 @@ QWidget* shiftLink(const QString& text, const QString& name) {
 
 // One line of the card: the day label in a 78 px column, the time text, the request's tag, a chevron.
 QWidget* shiftRow(const QString& label, const QJsonObject& shift, bool isToday, std::function<void()> onTap) {
-    const QColor green = QColor::fromRgba(0xFF34D399);
+    const QColor green = text_inks::readableInk(QColor::fromRgba(0xFF34D399));
     booking_ui::Tile::Look look;
     look.fill = QColor(0, 0, 0, 0);
     look.hoverFill = ClientColors::fg(0.05);
