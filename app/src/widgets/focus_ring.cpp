@@ -26,6 +26,12 @@ void noteFocus(QWidget* control, QFocusEvent* event) {
     control->update();
 }
 
+void noteKeyboard(QWidget* control, bool byKeyboard) {
+    if (!control || control->property(kByKeyboard).toBool() == byKeyboard) return;
+    control->setProperty(kByKeyboard, byKeyboard);
+    control->update();
+}
+
 bool visible(const QWidget* control) {
     return control && control->hasFocus() && control->property(kByKeyboard).toBool();
 }

@@ -15,6 +15,9 @@ namespace focus_ring {
 
 // Records how the focus came (focus in) or clears it (focus out), and repaints.
 void noteFocus(QWidget* control, QFocusEvent* event);
+// For controls that keep the focus while worked both ways (a list): a key
+// pressed shows the ring (true), a click hides it (false); repaints.
+void noteKeyboard(QWidget* control, bool byKeyboard);
 // True while the control has the focus and the keyboard brought it.
 bool visible(const QWidget* control);
 // The ring inside `outline` with corner radius `radius` (logical px are the caller's).

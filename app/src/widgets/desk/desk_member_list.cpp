@@ -9,16 +9,20 @@
 #include "platform/crash_reporting.h"
 #include "services/image_cache.h"
 #include "widgets/client_record/client_record_kit.h"
+#include "widgets/focus_ring.h"
 #include "widgets/network_image.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -114,6 +118,9 @@ public:
         }
         paintIcon(p, AppIcons::message, chat);
         paintIcon(p, AppIcons::setting, actions);
+        // The card Enter opens, while the keyboard works the list.
+        if ((option.state & QStyle::State_HasFocus) && focus_ring::visible(option.widget))
+            focus_ring::paint(*p, QRectF(card), px(14));
         p->restore();
     }
 
@@ -160,6 +167,16 @@ DeskMemberList::DeskMemberList(QWidget* parent) : QWidget(parent) {
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->viewport()->setCursor(Qt::PointingHandCursor);
     m_view->viewport()->installEventFilter(this);
+    // From the keyboard: Tab reaches the list (its first card current), the
+    // arrows move the current card and the page scrolls to it, Enter opens
+    // it, the menu key opens its actions.
+    m_view->setFocusPolicy(Qt::StrongFocus);
+    m_view->setAccessibleName(QStringLiteral("Clienti"));
+    m_view->installEventFilter(this);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (focus_ring::visible(m_view)) showInPage(current);
+            });
     column->addWidget(m_view);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     QPointer<DeskMemberList> self(this);
@@ -251,11 +268,57 @@ QRectF DeskMemberList::chatRect(const QRect& card) {
 }
 
 bool DeskMemberList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonPress) {
+        // A click: no ring, and the page stays where the card was clicked.
+        focus_ring::noteKeyboard(m_view, false);
+        m_view->viewport()->update();
+    }
     if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() == Qt::LeftButton) clicked(e->position().toPoint());
     }
+    if (watched == m_view && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        auto* e = static_cast<QFocusEvent*>(event);
+        focus_ring::noteFocus(m_view, e);
+        m_view->viewport()->update();
+        // Reached from the keyboard: a card is current, the first when none is.
+        if (e->gotFocus() && e->reason() != Qt::MouseFocusReason && !m_view->currentIndex().isValid() &&
+            m_model->rowCount() > 0)
+            m_view->setCurrentIndex(m_model->index(0));
+        if (focus_ring::visible(m_view)) showInPage(m_view->currentIndex());
+    }
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (!focus_ring::visible(m_view)) {
+            focus_ring::noteKeyboard(m_view, true);
+            m_view->viewport()->update();
+        }
+        const int key = e->key();
+        const bool menu = key == Qt::Key_Menu || (key == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier);
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || menu) {
+            const QModelIndex current = m_view->currentIndex();
+            if (current.isValid()) {
+                const QJsonObject member = m_model->rows().value(current.row());
+                if (menu && onActions) onActions(member);
+                else if (!menu && onOpen) onOpen(member);
+            }
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void DeskMemberList::showInPage(const QModelIndex& index) {
+    if (!index.isValid()) return;
+    // The list is as tall as its cards: the page around it scrolls.
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(up);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(this)) continue;
+        const QRect card = m_view->visualRect(index);
+        const QPoint centre = m_view->viewport()->mapTo(area->widget(), card.center());
+        area->ensureVisible(centre.x(), centre.y(), 0, card.height() / 2 + px(kMemberGap));
+        return;
+    }
 }
 
 void DeskMemberList::clicked(const QPoint& pos) {

@@ -6,6 +6,9 @@
 // and a keystroke filters those texts, sets the rows anew and repaints the
 // cards in view only. The list is as tall as its rows
 // (the page around it scrolls); photos are asked for as their cards are painted.
+// From the keyboard (the list takes the focus with Tab): the arrows move the
+// current card, which shows the focus ring and is scrolled into the page's
+// view, Enter opens it and the menu key (or Shift+F10) opens its actions.
 
 #include "widgets/json_row_list.h"
 
@@ -67,6 +70,8 @@ protected:
 
 private:
     void clicked(const QPoint& pos);
+    // Scrolls the page the list sits in so that the card is in view.
+    void showInPage(const QModelIndex& index);
     void refilter();
 
     DeskMemberListModel* m_model = nullptr;
