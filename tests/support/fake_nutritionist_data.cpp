@@ -4,6 +4,7 @@
 #include "support/fake_nutritionist_data.h"
 
 #include "core/wall_clock.h"
+#include "support/fake_demo_client.h"
 #include "support/fake_demo_media.h"
 #include "support/fake_diet_data.h"
 #include "support/fake_gym.h"
@@ -45,7 +46,7 @@ const QList<ClientSeed>& clients() {
     // Statuses as the backend decides them: "Active", "At Risk" and others
     // (neutral); "new" has not consented to share data yet (403).
     static const QList<ClientSeed> seeds{
-        {"3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01", "Giulia Rossi", "demo.client", "Active", 62.4, 24.5, 59, 1850, 120, 210, 60,
+        {"3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01", "Giulia Rossi", "demo.client", "Active", demo_client::kWeightKg, 24.5, 59, 1850, 120, 210, 60,
          "Ricomposizione corporea"},
         {"m-102", "Sara Esposito", "sara.esposito", "At Risk", 71.8, 29.1, 65, 1700, 115, 180, 58, "Dimagrimento"},
         {"m-106", "Elena Marino", "elena.marino", "Active", 55.2, 21.0, 57, 2100, 125, 260, 65, "Aumento massa magra"},
