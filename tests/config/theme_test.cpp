@@ -3,6 +3,7 @@
 #include "config/app_style.h"
 #include "config/app_theme.h"
 #include "config/client_colors.h"
+#include "config/color_ops.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -54,6 +55,17 @@ TEST_F(ThemeTest, TokenValuesOfBothLooks) {
     }
     EXPECT_EQ(argb(AppColors::primary()), 0xFFFF3700u);
     EXPECT_EQ(argb(AppColors::primaryHover()), 0xFFE03100u);
+}
+
+// A warning written as text ("Esito non confermato", "Verifica sul
+// terminale") keeps 4.5:1 on the surfaces and backgrounds of both looks.
+TEST_F(ThemeTest, WarningTextIsLegibleInBothLooks) {
+    for (const bool light : {true, false}) {
+        ClientColors::setLight(light);
+        for (const QColor& under : {ClientColors::surface(), ClientColors::elevated(), ClientColors::background()})
+            EXPECT_GE(colors::contrastRatio(ClientColors::warningText(), under), 4.5)
+                << (light ? "light" : "dark") << " on " << under.name().toStdString();
+    }
 }
 
 TEST_F(ThemeTest, FgAndInk) {

@@ -403,6 +403,13 @@ TEST_F(FakeBackendTest, AnAnswerThatTookNoEffectIsNotKeptForItsKey) {
         const QByteArray body = jsonBytes({{"idempotency_key", QStringLiteral("k%1").arg(++key)}});
         backend.script("POST", "/api/bookings", c.first, 1);
         EXPECT_EQ(statusOf(fetch("POST", "/api/bookings", body, {{"Content-Type", "application/json"}})), c.first.status);
+        // The key's outcome, as a client reads it back after a lost reply.
+        QNetworkReply* lookup = fetch("GET", QStringLiteral("/api/idempotency-keys/k%1").arg(key));
+        EXPECT_EQ(statusOf(lookup), 200);
+        const QJsonObject outcome = jsonOf(lookup->readAll());
+        EXPECT_EQ(outcome.value("applied"), QJsonValue(c.kept));
+        EXPECT_EQ(outcome.value("status").toInt(), c.kept ? c.first.status : 0);
+        EXPECT_EQ(outcome.value("path").toString(), c.kept ? QStringLiteral("/api/bookings") : QString());
         const int before = runs;
         const int again = statusOf(fetch("POST", "/api/bookings", body, {{"Content-Type", "application/json"}}));
         EXPECT_EQ(again, c.kept ? c.first.status : 201);

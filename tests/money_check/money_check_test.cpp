@@ -223,9 +223,13 @@ TEST_F(MoneyCheckTest, CreditNotesAndDeskIncomeUnderRandomFaultsAreAppliedOnceOr
         type(QStringLiteral("recordDescription"), QStringLiteral("Ingresso %1").arg(run));
         arm(fault, manual);
         press(QStringLiteral("recordSubmit"));
-        // Not confirmed: the desk edits a field and sends again (the same payment, its key kept).
-        for (int k = 0; k < 3 && !recorded.done; ++k) {
-            ASSERT_TRUE(waitUntil([&] { return recorded.done || !toastText().isEmpty(); }));
+        // Not confirmed: the desk edits a field and presses again: "Verifica" reads
+        // the key's outcome, and only a payment shown as not recorded is sent again.
+        for (int k = 0; k < 4 && !recorded.done; ++k) {
+            ASSERT_TRUE(waitUntil([&] {
+                auto* sheet = shown<RecordPaymentSheet>(QStringLiteral("recordPaymentSheet"));
+                return recorded.done || (sheet && sheet->canSubmit());
+            }));
             settle();
             if (recorded.done) break;
             type(QStringLiteral("recordDescription"), QStringLiteral("Ingresso %1 (corretto)").arg(run));

@@ -299,14 +299,19 @@ TEST_F(CommunityFeedTest, LikesChangeAtOnceOneRequestAtATimeAndNeverBelowZero) {
     EXPECT_EQ(patches.back().value("likes_count").toInt(), 0);
     EXPECT_EQ(backend.requests(kCfPost, "/api/community/posts/zero/like").last().jsonObject(), (QJsonObject{{"liked", false}}));
 
-    // A double click: the second tap does nothing while the first is on its way.
+    // Three quick taps: shown at once, one request on its way; the third asks what the first did, so nothing more is sent.
     backend.setAnswersHeld(true, QStringLiteral("/api/community/posts/five/like"));
-    testsupport::Pending<std::monostate> firstTap, secondTap;
+    testsupport::Pending<std::monostate> firstTap, secondTap, thirdTap;
     testsupport::start(feed.toggleLike(QStringLiteral("five")), firstTap);
     testsupport::start(feed.toggleLike(QStringLiteral("five")), secondTap);
-    ASSERT_TRUE(waitUntil([&] { return secondTap.done; })) << "ignored while the first is on its way";
+    ASSERT_TRUE(waitUntil([&] { return secondTap.done; })) << "a tap while the first is on its way does not wait";
+    EXPECT_FALSE(postIn(kCfLocal, "five")->value("is_liked_by_me").toBool()) << "the second tap shows at once";
+    EXPECT_EQ(postIn(kCfLocal, "five")->value("like_count").toInt(), 5);
+    testsupport::start(feed.toggleLike(QStringLiteral("five")), thirdTap);
+    ASSERT_TRUE(waitUntil([&] { return thirdTap.done; }));
     EXPECT_TRUE(postIn(kCfLocal, "five")->value("is_liked_by_me").toBool()) << "changed before the answer";
-    EXPECT_EQ(postIn(kCfLocal, "five")->value("like_count").toInt(), 6);
+    EXPECT_EQ(postIn(kCfLocal, "five")->value("like_count").toInt(), 6) << "counted once";
+    EXPECT_EQ(patches.back().value("like_count").toInt(), 6);
     // A first page landing meanwhile keeps the local value.
     backend.script(kCfGet, kCfFeed, fake::Reply::json(cfPage({cfPost("five", {{"like_count", 5}})})), 1);
     testsupport::run(feed.loadFeed(true));
@@ -317,6 +322,22 @@ TEST_F(CommunityFeedTest, LikesChangeAtOnceOneRequestAtATimeAndNeverBelowZero) {
     ASSERT_TRUE(waitUntil([&] { return firstTap.done; }));
     EXPECT_EQ(backend.count(kCfPost, "/api/community/posts/five/like"), 1);
     EXPECT_TRUE(feed.likesInFlight().isEmpty());
+    // A double tap: the second value goes out once the first answered, and the post ends as it began.
+    backend.setAnswersHeld(true, QStringLiteral("/api/community/posts/five/like"));
+    firstTap.reset();
+    secondTap.reset();
+    testsupport::start(feed.toggleLike(QStringLiteral("five")), firstTap);
+    testsupport::start(feed.toggleLike(QStringLiteral("five")), secondTap);
+    ASSERT_TRUE(backend.waitForRequests(kCfPost, "/api/community/posts/five/like", 2));
+    backend.setAnswersHeld(false, QStringLiteral("/api/community/posts/five/like"));
+    backend.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return firstTap.done; }));
+    const QList<fake::RecordedRequest> likes = backend.requests(kCfPost, "/api/community/posts/five/like");
+    ASSERT_EQ(likes.size(), 3);
+    EXPECT_EQ(likes.at(1).jsonObject(), (QJsonObject{{"liked", false}}));
+    EXPECT_EQ(likes.at(2).jsonObject(), (QJsonObject{{"liked", true}}));
+    EXPECT_TRUE(postIn(kCfLocal, "five")->value("is_liked_by_me").toBool());
+    EXPECT_EQ(postIn(kCfLocal, "five")->value("like_count").toInt(), 6);
 
     // A post that is not in this feed: with what the caller knows, sent and published; without, nothing.
     const size_t patchesBefore = patches.size();
@@ -341,12 +362,13 @@ TEST_F(CommunityFeedTest, ALikeRetriedAfter429RefusedForAnUnverifiedEmailOrQueue
     EXPECT_EQ(backend.count(kCfPost, path), 3);
     EXPECT_TRUE(postIn(kCfLocal, id)->value("is_liked_by_me").toBool());
     EXPECT_EQ(postIn(kCfLocal, id)->value("like_count").toInt(), count + 1);
-    // 429 every time: rolled back, no error for the caller.
+    // 429 every time: rolled back, and the caller learns it to say so.
     backend.script(kCfPost, path, fake::Reply::detail(429, QStringLiteral("Troppe richieste")), 4);
     like.reset();
     testsupport::start(feed.toggleLike(id), like);
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return like.done; }));
-    EXPECT_FALSE(like.error);
+    ASSERT_TRUE(like.error);
+    EXPECT_EQ(replyStatusOf(like.error), std::optional<int>(429));
     EXPECT_TRUE(postIn(kCfLocal, id)->value("is_liked_by_me").toBool()) << "the unlike was put back";
     // An unverified e-mail: rolled back and told to the caller.
     backend.gym().account(QStringLiteral("demo.client"))->emailVerified = false;
@@ -502,6 +524,7 @@ TEST_F(CommunityFeedTest, NewPostsGoBelowThePinnedOnesAndCountersStayInRange) {
     publishPostStatsPatch(c(), QJsonObject{{"id", 42}, {"comment_count", 7}});
     EXPECT_EQ(postIn(kCfLocal, "42")->value("comment_count").toInt(), 7);
     EXPECT_EQ(postIn(kCfLocal, "42")->value("id"), QJsonValue(QStringLiteral("42")));
+    backend.script(kCfPost, "/api/community/posts/42/like", fake::Reply::json(QJsonObject{{"liked", true}}), 1);
     testsupport::run(feed.toggleLike(QStringLiteral("42")));
     EXPECT_EQ(backend.count(kCfPost, "/api/community/posts/42/like"), 1) << "later likes still find the post";
 }

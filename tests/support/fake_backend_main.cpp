@@ -15,6 +15,7 @@
 #include "support/fake_gate_access.h"
 #include "support/fake_fiscal_printers.h"
 #include "support/fake_gym.h"
+#include "support/fake_realtime.h"
 #include "support/fake_staff_data.h"
 
 #include <QHostAddress>
@@ -217,6 +218,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "movara-fake-backend: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
     }
+    // The hosted database's realtime endpoint shares the port (development
+    // settings MOVARA_SUPABASE_URL and MOVARA_SUPABASE_ANON_KEY).
+    std::fprintf(stderr, "movara-fake-backend realtime anon key %s\n", qPrintable(backend.realtime().anonKey()));
+    std::fflush(stderr);
     std::fprintf(stdout, "movara-fake-backend listening on %s\n", qPrintable(backend.baseUrl()));
     std::fflush(stdout);
 

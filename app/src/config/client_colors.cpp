@@ -75,6 +75,7 @@ QColor ClientColors::success() { return lookSlotOr(Slot::Success, 0xFF22C55E); }
 QColor ClientColors::warning() { return lookSlotOr(Slot::Warning, 0xFFFACC15); }
 QColor ClientColors::danger() { return lookSlotOr(Slot::Danger, 0xFFEF4444); }
 QColor ClientColors::amber() { return QColor::fromRgba(isLight() ? 0xFFD97706 : 0xFFF59E0B); }
+QColor ClientColors::warningText() { return QColor::fromRgba(isLight() ? 0xFFB45309 : 0xFFF59E0B); }
 
 QColor ClientColors::sidebar() {
     return isLight() ? lookBlendBlack(0.035, 0xFFF6F6F4) : lookBlendBlack(0.30, 0xFF0A0A0A);

@@ -19,6 +19,7 @@
 #include "services/persistent_cache.h"
 #include "services/post_view_tracker.h"
 #include "utils/api_error_text.h"
+#include "utils/optimistic_toggle.h"
 #include "utils/reply_details.h"
 #include "platform/haptics.h"
 
@@ -229,7 +230,7 @@ QCoro::Task<void> CommunityFeedNotifier::firstPageLoad(bool forceReload, quint64
         const std::optional<QString> noCursor, noHashtag, noRanking;
         const QJsonObject reply = co_await service->getCommunityFeed(scope, noCursor, noHashtag, noRanking, false);
         if (!self || !self->alive(generation)) co_return;
-        posts::InFlightIds ids{m_likes, m_saves, m_participations};
+        posts::InFlightIds ids{m_likes.busyKeys(), m_saves.busyKeys(), m_participations.busyKeys()};
         CommunityFeedState next;
         next.posts = posts::reapplyInFlight(feedPostsOf(reply), state().posts, ids);
         next.pageCursor = cursorOf(reply.value(L1("next_cursor")));
@@ -392,57 +393,49 @@ CommunityFeedNotifier* CommunityFeedNotifier::otherNotifier() const {
 QCoro::Task<void> CommunityFeedNotifier::toggleLike(QString postId, std::optional<bool> knownLiked,
                                                     std::optional<int> knownCount) {
     QPointer<CommunityFeedNotifier> self(this);
-    if (!attached() || m_likes.contains(postId)) co_return;
-    Haptics::medium();
-    m_likes.insert(postId);
+    if (!attached()) co_return;
     const qsizetype at = indexOf(postId);
-    if (at < 0 && !knownLiked) {
-        m_likes.remove(postId);
-        co_return;
-    }
-    const bool liked = at >= 0 ? posts::flag(state().posts.at(at), L1("is_liked_by_me")) : *knownLiked;
-    const int count = at >= 0 ? posts::count(state().posts.at(at), L1("like_count")) : knownCount.value_or(0);
-    const bool next = !liked;
-    const int nextCount = next ? count + 1 : count - 1;
-    const auto setInPost = [this, &postId](bool l, int c) {
-        const qsizetype i = indexOf(postId);
-        if (i < 0) return;
-        QList<QJsonObject> list = state().posts;
-        list[i] = withValue(withValue(list.at(i), "is_liked_by_me", l), "like_count", c);
-        replacePosts(std::move(list));
-    };
-    setInPost(next, nextCount);
-    publishPatch(likePatch(postId, next, nextCount));
-
+    if (at < 0 && !knownLiked && !m_likes.busy(postId)) co_return;
+    Haptics::medium();
+    optimistic::Shown shown;
+    shown.on = at >= 0 ? posts::flag(state().posts.at(at), L1("is_liked_by_me")) : knownLiked.value_or(false);
+    shown.count = at >= 0 ? posts::count(state().posts.at(at), L1("like_count")) : knownCount.value_or(0);
     const std::shared_ptr<OfflineMutations> offline = ref().read(offlineMutationsProvider);
     core::Clock* clock = &ref().clock();
-    std::exception_ptr failure;
-    try {
-        co_await offline->toggleLike(next, postId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && replyStatusOf(failure) == 429) {
-        // One more try of our own, after the one inside toggleLike.
-        const bool waited = co_await clock->sleepFor(kLikeRetryDelayMs, self);
-        failure = waited ? std::exception_ptr() : failure;
-        if (waited) {
-            try {
-                co_await offline->toggleLike(next, postId);
-            } catch (...) {
-                failure = std::current_exception();
+    optimistic::ToggleHooks hooks;
+    hooks.show = [self, postId](bool liked, int count) {
+        if (!self || !self->attached()) return;
+        const qsizetype i = self->indexOf(postId);
+        if (i >= 0) {
+            QList<QJsonObject> list = self->state().posts;
+            list[i] = withValue(withValue(list.at(i), "is_liked_by_me", liked), "like_count", count);
+            self->replacePosts(std::move(list));
+        }
+        self->publishPatch(likePatch(postId, liked, count));
+    };
+    hooks.send = [self, offline, clock, postId](bool liked) -> QCoro::Task<void> {
+        std::exception_ptr failure;
+        try {
+            co_await offline->toggleLike(liked, postId);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure && replyStatusOf(failure) == 429) {
+            // One more try of our own, after the one inside toggleLike.
+            const bool waited = co_await clock->sleepFor(kLikeRetryDelayMs, self);
+            if (waited) {
+                failure = {};
+                try {
+                    co_await offline->toggleLike(liked, postId);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
             }
         }
-    }
-    if (!self) co_return;
-    if (failure) {
-        publishPatch(likePatch(postId, liked, count));
-        setInPost(liked, count);
-        m_likes.remove(postId);
-        if (isEmailNotVerifiedError(failure)) std::rethrow_exception(failure);
-        co_return;
-    }
-    m_likes.remove(postId);
+        if (failure) std::rethrow_exception(failure);
+    };
+    const optimistic::TapOutcome outcome = co_await m_likes.tap(postId, shown, std::move(hooks));
+    if (self && outcome.error) std::rethrow_exception(outcome.error);
 }
 
 void CommunityFeedNotifier::setSavedFlag(const QString& postId, bool saved) {
@@ -456,31 +449,24 @@ void CommunityFeedNotifier::setSavedFlag(const QString& postId, bool saved) {
 
 QCoro::Task<bool> CommunityFeedNotifier::toggleSave(QString postId, std::optional<bool> knownSaved) {
     QPointer<CommunityFeedNotifier> self(this);
-    if (!attached() || m_saves.contains(postId)) co_return true;
+    if (!attached()) co_return true;
     Haptics::light();
-    m_saves.insert(postId);
     const qsizetype at = indexOf(postId);
-    const bool old = at >= 0 ? posts::flag(state().posts.at(at), L1("is_saved_by_me")) : knownSaved.value_or(false);
-    const bool next = !old;
-    const auto setBoth = [this](const QString& id, bool value) {
-        setSavedFlag(id, value);
+    optimistic::Shown shown;
+    shown.on = at >= 0 ? posts::flag(state().posts.at(at), L1("is_saved_by_me")) : knownSaved.value_or(false);
+    const std::shared_ptr<ClientService> service = ref().read(clientServiceProvider);
+    optimistic::ToggleHooks hooks;
+    hooks.show = [self, postId](bool saved, int) {
+        if (!self) return;
+        self->setSavedFlag(postId, saved);
         try {
-            if (CommunityFeedNotifier* other = otherNotifier()) other->setSavedFlag(id, value);
+            if (CommunityFeedNotifier* other = self->otherNotifier()) other->setSavedFlag(postId, saved);
         } catch (...) {
         }
     };
-    setBoth(postId, next);
-    const std::shared_ptr<ClientService> service = ref().read(clientServiceProvider);
-    bool held = true;
-    try {
-        co_await service->toggleSavePost(postId, next);
-    } catch (...) {
-        held = false;
-    }
-    if (!self) co_return held;
-    if (!held) setBoth(postId, old);
-    m_saves.remove(postId);
-    co_return held;
+    hooks.send = [service, postId](bool saved) -> QCoro::Task<void> { co_await service->toggleSavePost(postId, saved); };
+    const optimistic::TapOutcome outcome = co_await m_saves.tap(postId, shown, std::move(hooks));
+    co_return outcome.held;
 }
 
 QCoro::Task<bool> CommunityFeedNotifier::toggleParticipation(QString postId) {
@@ -495,39 +481,30 @@ QCoro::Task<std::optional<bool>> CommunityFeedNotifier::toggleParticipationOf(QJ
 
 QCoro::Task<std::optional<bool>> CommunityFeedNotifier::toggleParticipationIn(QString postId, std::optional<QJsonObject> known) {
     QPointer<CommunityFeedNotifier> self(this);
-    if (postId.isEmpty() || !attached() || m_participations.contains(postId)) co_return std::nullopt;
-    m_participations.insert(postId);
+    if (postId.isEmpty() || !attached()) co_return std::nullopt;
     const qsizetype at = indexOf(postId);
     // The feed's copy when it has the post, else the post given.
     const QJsonObject post = at >= 0 ? state().posts.at(at) : known.value_or(QJsonObject());
-    const bool taking = posts::flag(post, L1("is_participating"));
+    const bool taking = m_participations.wanted(postId).value_or(posts::flag(post, L1("is_participating")));
     const int count = posts::count(post, L1("participant_count"));
     const QJsonValue maxValue = post.value(L1("max_participants"));
-    if (!taking && maxValue.isDouble() && count >= posts::count(post, L1("max_participants"))) {
-        m_participations.remove(postId);
-        co_return std::nullopt;
-    }
-    const bool next = !taking;
-    const auto setInPost = [this, &postId](bool p, int c) {
-        const qsizetype i = indexOf(postId);
-        if (i < 0) return;
-        QList<QJsonObject> list = state().posts;
-        list[i] = withValue(withValue(list.at(i), "is_participating", p), "participant_count", std::max(0, c));
-        replacePosts(std::move(list));
-    };
-    setInPost(next, next ? count + 1 : count - 1);
+    if (!taking && maxValue.isDouble() && count >= posts::count(post, L1("max_participants"))) co_return std::nullopt;
+    optimistic::Shown shown{taking, count};
     const std::shared_ptr<ClientService> service = ref().read(clientServiceProvider);
-    std::exception_ptr failure;
-    try {
-        co_await service->toggleEventParticipation(postId, next);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) co_return std::nullopt;
-    m_participations.remove(postId);
-    if (!failure) co_return next;
-    setInPost(taking, count);
-    if (isEmailNotVerifiedError(failure)) std::rethrow_exception(failure);
+    optimistic::ToggleHooks hooks;
+    hooks.show = [self, postId](bool p, int c) {
+        if (!self || !self->attached()) return;
+        const qsizetype i = self->indexOf(postId);
+        if (i < 0) return;
+        QList<QJsonObject> list = self->state().posts;
+        list[i] = withValue(withValue(list.at(i), "is_participating", p), "participant_count", c);
+        self->replacePosts(std::move(list));
+    };
+    hooks.send = [service, postId](bool p) -> QCoro::Task<void> { co_await service->toggleEventParticipation(postId, p); };
+    const optimistic::TapOutcome outcome = co_await m_participations.tap(postId, shown, std::move(hooks));
+    if (outcome.joined) co_return std::nullopt;
+    if (outcome.held) co_return outcome.on;
+    if (self && isEmailNotVerifiedError(outcome.error)) std::rethrow_exception(outcome.error);
     co_return std::nullopt;
 }
 

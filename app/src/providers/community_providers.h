@@ -9,8 +9,8 @@
 // "feed-posts:<scope>"; reloads page 1 when the app comes back after more
 // than 300 s (or with an error), on every manual refresh tick and when asked.
 // Every view that changes a post goes through it: likes, saves and event
-// participation are optimistic (one request per post and kind at a time,
-// rolled back on failure), a removal and a save reach the other scope, and
+// participation are optimistic (utils/optimistic_toggle: one request per
+// post and kind at a time, the newest tap wins, rolled back on failure), a removal and a save reach the other scope, and
 // a first page that lands while a mutation is in flight keeps the local value.
 //
 // `postStatsPatchProvider` is the one channel through which any screen
@@ -23,6 +23,7 @@
 // and the upcoming events, and a rebuilt notifier starts again from its disk copy.
 
 #include "core/provider.h"
+#include "utils/optimistic_toggle.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -93,13 +94,16 @@ public:
 
     // Likes or unlikes at once, publishes the like patch and sends it (queued
     // while offline). knownLiked / knownCount describe a post that may not be
-    // in this feed; without the post and knownLiked nothing happens. Rolled
-    // back on failure; only an "email_not_verified" refusal is thrown.
+    // in this feed; without the post and knownLiked nothing happens. A tap
+    // while the post's request runs flips the wanted value, sent when the
+    // first answers. Rolled back on failure, which is then thrown (the
+    // caller says so: the verification sheet for "email_not_verified").
     QCoro::Task<void> toggleLike(QString postId, std::optional<bool> knownLiked = std::nullopt,
                                  std::optional<int> knownCount = std::nullopt);
     // Saves or unsaves here and in the other scope at once, then asks the
-    // backend. True when the change held (also for a tap ignored while the
-    // first is in flight); false when the backend refused and it was rolled back.
+    // backend. True when the change held (also for a tap while the first is
+    // in flight: it flips the wanted value); false when the backend refused
+    // and it was rolled back.
     QCoro::Task<bool> toggleSave(QString postId, std::optional<bool> knownSaved = std::nullopt);
     void setSavedFlag(const QString& postId, bool saved);
     // Joins or leaves an event; true when the user takes part afterwards. A
@@ -122,7 +126,7 @@ public:
     void markPostUnpinned(const QString& postId);
 
     // What is in flight (tests and the benchmark look at it).
-    const QSet<QString>& likesInFlight() const { return m_likes; }
+    QSet<QString> likesInFlight() const { return m_likes.busyKeys(); }
 
 private:
     QCoro::Task<std::optional<bool>> toggleParticipationIn(QString postId, std::optional<QJsonObject> known);
@@ -150,9 +154,9 @@ private:
     std::unique_ptr<platform::RealtimeChannel> m_channel;
     std::optional<qint64> m_lastSuccessMs;  // monotonic
     std::shared_ptr<Load> m_inFlight;
-    QSet<QString> m_likes;
-    QSet<QString> m_saves;
-    QSet<QString> m_participations;
+    optimistic::OptimisticToggles m_likes;
+    optimistic::OptimisticToggles m_saves;
+    optimistic::OptimisticToggles m_participations;
 };
 
 // One notifier per scope text; disposed when nothing listens to it.

@@ -294,19 +294,24 @@ TEST_F(ReelsScreenTest, OneSaveAtATimeAndPatchesFromOtherScreensReachTheRail) {
     ASSERT_FALSE(listed(id).value("is_saved_by_me").toBool());
     backend.setAnswersHeld(true, save);
     platform::runDetached(s->toggleSave(listed(id)));
-    platform::runDetached(s->toggleSave(listed(id)));  // ignored: the first is on its way
     ASSERT_TRUE(backend.waitForRequests(kRlPost, save, 1));
+    EXPECT_TRUE(listed(id).value("is_saved_by_me").toBool()) << "shown before the answer";
+    // A second tap while the save is on its way: shown at once, sent once the save answered.
+    platform::runDetached(s->toggleSave(listed(id)));
     settle();
-    EXPECT_TRUE(listed(id).value("is_saved_by_me").toBool());
-    EXPECT_EQ(backend.count(kRlPost, save) + backend.count(QStringLiteral("DELETE"), save), 1);
+    EXPECT_FALSE(listed(id).value("is_saved_by_me").toBool());
+    EXPECT_EQ(backend.count(kRlPost, save) + backend.count(QStringLiteral("DELETE"), save), 1) << "one request at a time";
     backend.setAnswersHeld(false, save);
     backend.releaseHeld(save);
-    settle();
-    // A refused unsave puts the bookmark back.
-    backend.script(QStringLiteral("DELETE"), save, fake::Reply::detail(500, QStringLiteral("down")), 1);
-    platform::runDetached(s->toggleSave(listed(id)));
     ASSERT_TRUE(waitUntil([&] { return backend.count(QStringLiteral("DELETE"), save) == 1; }));
-    ASSERT_TRUE(waitUntil([&] { return listed(id).value("is_saved_by_me").toBool(); }));
+    settle();
+    EXPECT_FALSE(listed(id).value("is_saved_by_me").toBool()) << "the newest tap is what the backend holds";
+    EXPECT_EQ(backend.count(kRlPost, save), 1);
+    // A refused save takes the bookmark away again.
+    backend.script(kRlPost, save, fake::Reply::detail(500, QStringLiteral("down")), 1);
+    platform::runDetached(s->toggleSave(listed(id)));
+    ASSERT_TRUE(waitUntil([&] { return backend.count(kRlPost, save) == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return !listed(id).value("is_saved_by_me").toBool(); }));
 
     // Another screen's patch for this post reaches the list and the rail.
     publishPostStatsPatch(c(), QJsonObject{{"id", id}, {"comment_count", 12}});

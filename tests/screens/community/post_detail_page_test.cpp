@@ -109,7 +109,9 @@ protected:
 }  // namespace
 
 TEST_F(PostDetailPageTest, AnEventNotInTheLoadedFeedIsJoinedAndLeftOnItsOwnCard) {
-    // The page opened from a link, the gym's feed never loaded.
+    // The page opened from a link; the gym's feed, loaded by the home screen, does not hold the post.
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/community/feed"),
+                   fake::Reply::json(QJsonObject{{"posts", QJsonArray()}, {"next_cursor", QJsonValue()}, {"has_more", false}}));
     ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
     app->router()->go(QStringLiteral("/post/p-106"));
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return page() && !page()->comments()->loading(); }));
@@ -146,6 +148,9 @@ TEST_F(PostDetailPageTest, AnEventNotInTheLoadedFeedIsJoinedAndLeftOnItsOwnCard)
     EXPECT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Impossibile partecipare. Riprova."); }));
     EXPECT_EQ(visible<EventQuestCard>(QStringLiteral("eventQuestCard"))->buttonLabel(), QStringLiteral("Partecipa"));
     EXPECT_EQ(visible<EventQuestCard>(QStringLiteral("eventQuestCard"))->participantText(), before);
+    for (const QJsonObject& p : c().read(communityFeedProvider(QStringLiteral("local"))).posts)
+        EXPECT_NE(p.value("id").toString(), QStringLiteral("p-106")) << "the feed never held the post";
+    backend.clearScripts();
 }
 
 TEST_F(PostDetailPageTest, ACardOpensThePageWhereTheClientReadsRepliesAnswersAndSendsMedia) {

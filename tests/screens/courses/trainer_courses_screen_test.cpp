@@ -24,11 +24,16 @@
 #include "widgets/home/home_panel.h"
 #include "widgets/library/library_form_fields.h"
 #include "widgets/time_picker.h"
+#include "widgets/app_button.h"
+#include "widgets/wheel_pull_refresh.h"
 
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPointer>
 #include <QUrlQuery>
+#include <QScrollArea>
+#include <QWheelEvent>
+#include <QLabel>
 
 using testsupport::run;
 using testsupport::waitUntil;
@@ -374,6 +379,43 @@ TEST_F(CoursesScreenTest, BundlesThatHoldTooLittleOrTheWrongTypes) {
     ASSERT_TRUE(waitUntil([&] { return failing->shown() == TrainerCoursesScreen::Shown::error; }));
     EXPECT_TRUE(failing->errorText().startsWith(QStringLiteral("Errore: "))) << failing->errorText().toStdString();
     EXPECT_TRUE(failing->errorText().contains(QStringLiteral("Database non raggiungibile")));
+}
+
+TEST_F(CoursesScreenTest, AFailedReadOffersRetryAndAPullAtTheTopReadsThePeriodAgain) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
+    backend.script("GET", kCoursesBundle, fake::Reply::detail(500, QStringLiteral("Database non raggiungibile")), 1);
+    c().invalidate(trainerCorsiBundleProvider);
+    window->resize(1440, 900);
+    auto* screen = new TrainerCoursesScreen(c(), {}, window.get());
+    screen->setGeometry(0, 0, 1440, 900);
+    screen->show();
+    ASSERT_TRUE(waitUntil([&] { return screen->shown() == TrainerCoursesScreen::Shown::error; }));
+    auto* retry = screen->findChild<AppActionButton*>(QStringLiteral("coursesRetry"));
+    ASSERT_TRUE(retry) << "a failed first read offers Riprova";
+    EXPECT_TRUE(retry->isVisible());
+    EXPECT_TRUE(screen->findChild<QLabel*>(QStringLiteral("coursesError"))->text().contains(QStringLiteral("Database non raggiungibile")));
+    const int reads = backend.count("GET", kCoursesBundle);
+    retry->activate();
+    ASSERT_TRUE(waitUntil([&] { return screen->shown() == TrainerCoursesScreen::Shown::page; }));
+    EXPECT_EQ(backend.count("GET", kCoursesBundle), reads + 1);
+
+    // A pull past the top reads the period again and spins until it answered.
+    settle();
+    backend.setAnswersHeld(true, kCoursesBundle);
+    auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("coursesScroll"));
+    ASSERT_TRUE(scroll);
+    const QPointF at(200, 200);
+    QWheelEvent wheel(at, scroll->viewport()->mapToGlobal(at), QPoint(), QPoint(0, int(WheelPullRefresh::kPullDistance) + 40),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(scroll->viewport(), &wheel);
+    ASSERT_TRUE(backend.waitForRequests("GET", kCoursesBundle, reads + 2));
+    EXPECT_TRUE(screen->pullRefresh()->isRefreshing());
+    EXPECT_EQ(screen->shown(), TrainerCoursesScreen::Shown::page) << "the calendar stays while it reads again";
+    backend.setAnswersHeld(false, kCoursesBundle);
+    backend.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return !screen->pullRefresh()->isRefreshing(); }));
+    EXPECT_EQ(screen->shown(), TrainerCoursesScreen::Shown::page);
+    delete screen;
 }
 
 TEST_F(CoursesScreenTest, FacilityScopeWithAndWithoutUnassignedLessons) {

@@ -327,6 +327,24 @@ TEST_F(UserProfileTest, LikesOnTheCardsReachEveryViewRollBackAndQueueOffline) {
                p->value("like_count").toInt() == now;
     }));
     EXPECT_EQ(card->post().value("is_liked_by_me").toBool(), nowLiked);
+    ASSERT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Modifica non salvata: Errore"); })) << "the refusal is said";
+
+    // Two quick taps while the first waits: one request at a time, and the card ends as the server holds it.
+    backend.setAnswersHeld(true, likePath);
+    card->likeButton()->click();
+    ASSERT_TRUE(backend.waitForRequests(kUpPost, likePath, 3));
+    card->likeButton()->click();
+    settle();
+    EXPECT_EQ(card->post().value("is_liked_by_me").toBool(), nowLiked) << "the second tap shows at once";
+    EXPECT_EQ(card->post().value("like_count").toInt(), now);
+    EXPECT_EQ(backend.count(kUpPost, likePath), 3);
+    backend.setAnswersHeld(false, likePath);
+    backend.releaseHeld(likePath);
+    ASSERT_TRUE(backend.waitForRequests(kUpPost, likePath, 4));
+    settle();
+    EXPECT_EQ(lastBody(likePath), (QJsonObject{{"liked", nowLiked}})) << "the newest tap is sent last";
+    EXPECT_EQ(card->post().value("is_liked_by_me").toBool(), nowLiked);
+    EXPECT_EQ(c().read(postStatsPatchProvider)->value("like_count").toInt(), now);
 
     // Offline: the like stays and waits in the queue.
     session->connectivity->setOnline(false);

@@ -17,6 +17,7 @@
 #include "screens/profiles/user_profile_screen.h"
 #include "services/client_service.h"
 #include "services/offline_mutations.h"
+#include "utils/optimistic_toggle.h"
 #include "utils/image_urls.h"
 #include "utils/reply_details.h"
 #include "widgets/app_anim.h"
@@ -1165,65 +1166,62 @@ void CommunityReelsScreen::publish(const QJsonObject& patch) {
 
 QCoro::Task<void> CommunityReelsScreen::toggleLike(QJsonObject post) {
     const QString id = posts::postId(post);
-    if (id.isEmpty() || m_likesInFlight.contains(id)) co_return;
-    m_likesInFlight.insert(id);
+    if (id.isEmpty()) co_return;
     // The listed copy carries the state the user sees.
     for (const QJsonObject& p : std::as_const(m_posts))
         if (posts::postId(p) == id) {
             post = p;
             break;
         }
-    const bool wasLiked = posts::flag(post, RL1("is_liked_by_me"));
-    const int wasCount = reels::likeCount(post);
-    const bool liked = !wasLiked;
-    const int count = liked ? wasCount + 1 : std::max(0, wasCount - 1);
     const QJsonValue idValue = post.value(RL1("id"));
-    publish(QJsonObject{{"id", idValue}, {"is_liked_by_me", liked}, {"like_count", count}, {"likes_count", count}});
     QPointer<CommunityReelsScreen> self(this);
-    std::exception_ptr failure;
-    try {
-        const std::shared_ptr<OfflineMutations> mutations = m_container.read(offlineMutationsProvider);
+    const std::shared_ptr<OfflineMutations> mutations = m_container.read(offlineMutationsProvider);
+    optimistic::ToggleHooks hooks;
+    hooks.show = [self, idValue](bool liked, int count) {
+        if (self) self->publish(QJsonObject{{"id", idValue}, {"is_liked_by_me", liked}, {"like_count", count}, {"likes_count", count}});
+    };
+    hooks.send = [mutations, id](bool liked) -> QCoro::Task<void> {
         if (!mutations) throw std::runtime_error("offline mutations unavailable");
         co_await mutations->toggleLike(liked, id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) co_return;
-    m_likesInFlight.remove(id);
-    if (!failure) {
-        platform::runDetached(loadLikers(id, true));
-        co_return;
-    }
-    publish(QJsonObject{{"id", idValue}, {"is_liked_by_me", wasLiked}, {"like_count", wasCount}, {"likes_count", wasCount}});
-    if (isEmailNotVerifiedError(failure)) co_await showEmailVerificationRequiredSheet(this, m_container);
+    };
+    hooks.refused = [self](std::exception_ptr error) {
+        if (!self) return;
+        if (isEmailNotVerifiedError(error)) {
+            platform::runDetached(showEmailVerificationRequiredSheet(self, self->m_container));
+            return;
+        }
+        showAppToast(self, optimistic::refusalText(error), ToastOptions::errorIf(true));
+    };
+    const optimistic::TapOutcome outcome =
+        co_await m_likes.tap(id, {posts::flag(post, RL1("is_liked_by_me")), reels::likeCount(post)}, std::move(hooks));
+    if (self && !outcome.joined && outcome.held) platform::runDetached(self->loadLikers(id, true));
 }
 
 QCoro::Task<void> CommunityReelsScreen::toggleSave(QJsonObject post) {
     const QString id = posts::postId(post);
-    // One save request per post at a time: a second tap while one runs is
-    // ignored, so a save and an unsave never race to the server.
-    if (id.isEmpty() || m_savesInFlight.contains(id)) co_return;
+    // One save request per post at a time (a tap while it runs flips what is
+    // wanted next), so a save and an unsave never race to the server.
+    if (id.isEmpty()) co_return;
     for (const QJsonObject& p : std::as_const(m_posts))
         if (posts::postId(p) == id) {
             post = p;
             break;
         }
-    m_savesInFlight.insert(id);
-    const bool wasSaved = posts::flag(post, RL1("is_saved_by_me"));
     const QJsonValue idValue = post.value(RL1("id"));
-    applyPatch(QJsonObject{{"id", idValue}, {"is_saved_by_me", !wasSaved}});
     QPointer<CommunityReelsScreen> self(this);
-    bool ok = true;
-    try {
-        const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    optimistic::ToggleHooks hooks;
+    hooks.show = [self, idValue](bool saved, int) {
+        if (self) self->applyPatch(QJsonObject{{"id", idValue}, {"is_saved_by_me", saved}});
+    };
+    hooks.send = [service, id](bool saved) -> QCoro::Task<void> {
         if (!service) throw std::runtime_error("no client service");
-        co_await service->toggleSavePost(id, !wasSaved);
-    } catch (...) {
-        ok = false;
-    }
-    if (!self) co_return;
-    m_savesInFlight.remove(id);
-    if (!ok) applyPatch(QJsonObject{{"id", idValue}, {"is_saved_by_me", wasSaved}});
+        co_await service->toggleSavePost(id, saved);
+    };
+    hooks.refused = [self](std::exception_ptr error) {
+        if (self) showAppToast(self, optimistic::refusalText(error), ToastOptions::errorIf(true));
+    };
+    co_await m_saves.tap(id, {posts::flag(post, RL1("is_saved_by_me")), 0}, std::move(hooks));
 }
 
 void CommunityReelsScreen::applyPatch(const QJsonObject& patch) {

@@ -21,6 +21,8 @@
 // channel and come in from it; one like and one save request per post at a
 // time. Closing with the close button answers {"videoPositionMs", "postId"}.
 
+#include "utils/optimistic_toggle.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -189,8 +191,8 @@ private:
     QList<QMetaObject::Connection> m_durationWatch;
     QString m_burstPostId;
     int m_burstCounter = 0;
-    QSet<QString> m_likesInFlight;
-    QSet<QString> m_savesInFlight;
+    optimistic::OptimisticToggles m_likes;
+    optimistic::OptimisticToggles m_saves;
     QHash<QString, QJsonObject> m_likers;
     QSet<QString> m_likersInFlight;
     QSet<QString> m_likersPending;

@@ -21,6 +21,7 @@
 #include "services/client_service.h"
 #include "services/image_precache.h"
 #include "services/post_view_tracker.h"
+#include "utils/optimistic_toggle.h"
 #include "utils/image_urls.h"
 #include "utils/reply_details.h"
 #include "widgets/app_anim.h"
@@ -720,7 +721,12 @@ QCoro::Task<void> FeedTab::like(QString postId) {
         failure = std::current_exception();
     }
     QWidget* context = self;
-    if (context && failure && isEmailNotVerifiedError(failure)) co_await showEmailVerificationRequiredSheet(context, m_container);
+    if (!context || !failure) co_return;
+    if (isEmailNotVerifiedError(failure)) {
+        co_await showEmailVerificationRequiredSheet(context, m_container);
+        co_return;
+    }
+    showAppToast(context, optimistic::refusalText(failure), ToastOptions::errorIf(true));
 }
 
 QCoro::Task<void> FeedTab::save(QString postId, QJsonObject slotPost) {

@@ -18,6 +18,7 @@
 #include "providers/client_service_provider.h"
 #include "providers/community_providers.h"
 #include "services/post_view_tracker.h"
+#include "utils/optimistic_toggle.h"
 #include "utils/reply_details.h"
 #include "utils/server_time.h"
 #include "widgets/app_anim.h"
@@ -605,7 +606,11 @@ QCoro::Task<void> PostDetailPage::like() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || !failure || !isEmailNotVerifiedError(failure)) co_return;
+    if (!self || !failure) co_return;
+    if (!isEmailNotVerifiedError(failure)) {
+        showAppToast(this, optimistic::refusalText(failure), ToastOptions::errorIf(true));
+        co_return;
+    }
     QWidget* context = self;
     co_await showEmailVerificationRequiredSheet(context, m_container);
 }

@@ -16,6 +16,7 @@
 #include "screens/shell/page_registry.h"
 #include "services/client_service.h"
 #include "services/offline_mutations.h"
+#include "utils/optimistic_toggle.h"
 #include "utils/reply_details.h"
 #include "utils/server_time.h"
 #include "widgets/app_button.h"
@@ -54,9 +55,10 @@ using SPL1 = QLatin1StringView;
 constexpr int kSavedNearEndPx = 400;
 constexpr int kSavedMaxLikes = 1 << 30;
 
-QSet<QString>& savedLikesInFlight() {
-    static QSet<QString> ids;
-    return ids;
+// The like requests of every saved-post card: a card is rebuilt while its request runs.
+optimistic::OptimisticToggles& savedLikes() {
+    static optimistic::OptimisticToggles toggles;
+    return toggles;
 }
 
 // The check mark at the top right of a pick tile: accent-filled with a white check when picked.
@@ -286,7 +288,7 @@ SavedPostTile::SavedPostTile(core::ProviderContainer& container, QJsonObject pos
     outer->addLayout(column, 1);
 }
 
-const QSet<QString>& SavedPostTile::likesInFlight() { return savedLikesInFlight(); }
+QSet<QString> SavedPostTile::likesInFlight() { return savedLikes().busyKeys(); }
 
 void SavedPostTile::openPost() {
     const QString id = posts::postId(m_post);
@@ -296,43 +298,36 @@ void SavedPostTile::openPost() {
 
 QCoro::Task<void> SavedPostTile::toggleLike() {
     const QString id = posts::postId(m_post);
-    if (!m_onPostUpdated || id.isEmpty() || savedLikesInFlight().contains(id)) co_return;
-    savedLikesInFlight().insert(id);
+    if (!m_onPostUpdated || id.isEmpty()) co_return;
     Haptics::medium();
-    const bool wasLiked = posts::flag(m_post, SPL1("is_liked_by_me"));
-    const int wasCount = posts::count(m_post, SPL1("like_count"));
-    const bool liked = !wasLiked;
-    const int count = saved_posts::likeCountAfter(wasCount, liked);
     const QJsonObject post = m_post;
     std::function<void(const QJsonObject&)> update = m_onPostUpdated;
     core::ProviderContainer* c = &m_container;
-    const auto apply = [post, update, c](bool on, int n) {
+    QPointer<SavedPostTile> self(this);
+    optimistic::ToggleHooks hooks;
+    hooks.show = [post, update, c](bool on, int n) {
+        const int shown = std::clamp(n, 0, kSavedMaxLikes);
         QJsonObject copy = post;
         copy.insert(QStringLiteral("is_liked_by_me"), on);
-        copy.insert(QStringLiteral("like_count"), n);
+        copy.insert(QStringLiteral("like_count"), shown);
         if (update) update(copy);
-        publishPostStatsPatch(*c, QJsonObject{{"id", post.value(SPL1("id"))}, {"is_liked_by_me", on}, {"like_count", n}, {"likes_count", n}});
+        publishPostStatsPatch(*c, QJsonObject{{"id", post.value(SPL1("id"))}, {"is_liked_by_me", on}, {"like_count", shown}, {"likes_count", shown}});
     };
-    apply(liked, count);
-    QPointer<SavedPostTile> self(this);
-    std::exception_ptr failure;
-    try {
-        const std::shared_ptr<OfflineMutations> mutations = c->read(offlineMutationsProvider);
+    const std::shared_ptr<OfflineMutations> mutations = c->read(offlineMutationsProvider);
+    hooks.send = [mutations, id](bool liked) -> QCoro::Task<void> {
         if (!mutations) throw std::runtime_error("offline mutations unavailable");
         co_await mutations->toggleLike(liked, id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        apply(wasLiked, wasCount);
-        if (self) {
-            if (isEmailNotVerifiedError(failure))
-                co_await showEmailVerificationRequiredSheet(self, *c);
-            else
-                showAppToast(self, AppLang::t(QStringLiteral("Impossibile mettere like. Riprova.")), ToastOptions::errorIf(true));
+    };
+    hooks.refused = [self, c](std::exception_ptr error) {
+        if (!self) return;
+        if (isEmailNotVerifiedError(error)) {
+            platform::runDetached(showEmailVerificationRequiredSheet(self, *c));
+            return;
         }
-    }
-    savedLikesInFlight().remove(id);
+        showAppToast(self, optimistic::refusalText(error), ToastOptions::errorIf(true));
+    };
+    const optimistic::Shown shown{posts::flag(m_post, SPL1("is_liked_by_me")), posts::count(m_post, SPL1("like_count"))};
+    co_await savedLikes().tap(id, shown, std::move(hooks));
 }
 
 bool SavedPostTile::eventFilter(QObject* watched, QEvent* event) {

@@ -61,7 +61,7 @@ public:
     QCoro::Task<void> toggleLike();
     void openPost();
     // The posts whose like request runs, across every card.
-    static const QSet<QString>& likesInFlight();
+    static QSet<QString> likesInFlight();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -33,6 +33,8 @@
 #include "services/trainer_service.h"
 #include "utils/api_error_text.h"
 #include "utils/person_labels.h"
+#include "widgets/wheel_pull_refresh.h"
+#include "widgets/load_error_view.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
@@ -317,10 +319,12 @@ TrainerCoursesScreen::TrainerCoursesScreen(core::ProviderContainer& container, T
         holder->setContentsMargins(0, px(14), 0, 0);
         holder->addWidget(wrap);
     }
-    m_errorLabel = ui::text(QString(), ui::TextStyle::of(14, 500, ClientColors::textSecondary()), m_stack);
-    m_errorLabel->setObjectName(QStringLiteral("coursesError"));
-    m_errorLabel->setAlignment(Qt::AlignCenter);
-    m_errorLabel->setWordWrap(true);
+    LoadErrorView::Options errorOptions;
+    errorOptions.messageName = QStringLiteral("coursesError");
+    errorOptions.retryName = QStringLiteral("coursesRetry");
+    m_errorView = new LoadErrorView(QString(), errorOptions, m_stack);
+    m_errorView->setObjectName(QStringLiteral("coursesErrorView"));
+    connect(m_errorView, &LoadErrorView::retryRequested, this, [this] { reloadPeriod(); });
 
     m_page = new QWidget(m_stack);
     m_page->setObjectName(QStringLiteral("coursesPage"));
@@ -354,7 +358,7 @@ TrainerCoursesScreen::TrainerCoursesScreen(core::ProviderContainer& container, T
     page->addStretch(1);
 
     m_stack->addWidget(m_loadingView);
-    m_stack->addWidget(m_errorLabel);
+    m_stack->addWidget(m_errorView);
     m_stack->addWidget(m_page);
 
     m_scroll = new QScrollArea(this);
@@ -374,6 +378,8 @@ TrainerCoursesScreen::TrainerCoursesScreen(core::ProviderContainer& container, T
     contentColumn->addWidget(m_stack, 1);
     m_scroll->setWidget(content);
     column->addWidget(m_scroll);
+    // Pulled at its top, the page reads the visible period again.
+    m_pull = new WheelPullRefresh(m_scroll, this, [this] { reloadPeriod(); });
 }
 
 TrainerCoursesScreen::~TrainerCoursesScreen() = default;
@@ -457,12 +463,13 @@ void TrainerCoursesScreen::watchPeriod() {
     const DateTimeRange range{QDateTime(from, QTime(0, 0)), QDateTime(to, QTime(0, 0))};
     m_subscription = m_container.watch(trainerCorsiBundleProvider(range), this,
                                        [this](const core::AsyncValue<QJsonObject>& value) {
+                                           if (!value.isLoading() && m_pull) m_pull->setRefreshing(false);
                                            if (value.hasError() && !value.isLoading()) {
                                                m_shown = Shown::error;
                                                m_error = AppLang::tArgs(QStringLiteral("Errore: {e}"),
                                                                         {{QStringLiteral("e"), value.errorText(serverErrorText)}});
-                                               m_errorLabel->setText(m_error);
-                                               m_stack->setCurrentWidget(m_errorLabel);
+                                               m_errorView->setMessage(m_error);
+                                               m_stack->setCurrentWidget(m_errorView);
                                                return;
                                            }
                                            if (!value.hasValue()) {
@@ -473,6 +480,18 @@ void TrainerCoursesScreen::watchPeriod() {
                                            m_bundle = value.value();
                                            applyBundle();
                                        });
+}
+
+void TrainerCoursesScreen::reloadPeriod() {
+    if (!m_started) return;
+    if (m_pull) m_pull->setRefreshing(true);
+    if (m_shown == Shown::error) {
+        m_shown = Shown::loading;
+        m_stack->setCurrentWidget(m_loadingView);
+    }
+    const auto [from, to] = visibleRange();
+    m_container.invalidate(trainerCoursesProvider);
+    m_container.invalidate(trainerCorsiBundleProvider(DateTimeRange{QDateTime(from, QTime(0, 0)), QDateTime(to, QTime(0, 0))}));
 }
 
 QString TrainerCoursesScreen::errorText() const { return m_shown == Shown::error ? m_error : QString(); }

@@ -9,7 +9,9 @@
 // (and from there the course's detail sheet); a free hour opens the
 // add-lesson flow; the owner's banner opens the courses awaiting approval;
 // "Modifica" (owners) turns the week into the edit mode, whose staged
-// moves, deletions and trainer changes one request applies.
+// moves, deletions and trainer changes one request applies. A failed read
+// shows the error with "Riprova"; pulling the page at its top reads the
+// visible period again.
 
 #include "screens/courses/lesson_edit_model.h"
 #include "widgets/calendar/calendar_event.h"
@@ -28,6 +30,8 @@
 class CalendarKpiStrip;
 class CalendarToolbar;
 class CategoryLegend;
+class LoadErrorView;
+class WheelPullRefresh;
 class MonthCalendarGrid;
 class QHBoxLayout;
 class QLabel;
@@ -63,6 +67,9 @@ public:
     enum class Shown { loading, error, page };
     Shown shown() const { return m_shown; }
     QString errorText() const;
+    // Reads the visible period again (the error view's "Riprova" and a pull at the page's top).
+    void reloadPeriod();
+    WheelPullRefresh* pullRefresh() const { return m_pull; }
     CalendarToolbar* toolbar() const { return m_toolbar; }
     WeekCalendarGrid* weekGrid() const { return m_week; }
     MonthCalendarGrid* monthGrid() const { return m_month; }
@@ -158,7 +165,8 @@ private:
     QHBoxLayout* m_toolbarRow = nullptr;
     QStackedWidget* m_stack = nullptr;
     QWidget* m_loadingView = nullptr;
-    QLabel* m_errorLabel = nullptr;
+    LoadErrorView* m_errorView = nullptr;
+    WheelPullRefresh* m_pull = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_page = nullptr;
     QVBoxLayout* m_banners = nullptr;

@@ -31,6 +31,7 @@
 #include "screens/shell/page_registry.h"
 #include "services/client_service.h"
 #include "services/offline_mutations.h"
+#include "utils/optimistic_toggle.h"
 #include "utils/image_urls.h"
 #include "utils/reply_details.h"
 #include "widgets/gym/gym_profile_editor_dialog.h"
@@ -903,54 +904,54 @@ void GymProfileScreen::patchPost(const QString& id, const QJsonObject& patch) {
 }
 
 QCoro::Task<void> GymProfileScreen::togglePostLike(QString postId) {
-    if (postId.isEmpty() || m_likesInFlight.contains(postId)) co_return;
+    if (postId.isEmpty()) co_return;
     QPointer<GymProfileScreen> self(this);
     const QJsonObject post = postById(postId);
     const bool liked = post.value(L1("is_liked_by_me")) == QJsonValue(true);
-    const qint64 count = json::clampToInt64(gym_page::cardCopy(post).value(L1("like_count")).toDouble());
-    const auto publish = [self, postId](bool state, qint64 n) {
+    const int count = json::clampToInt(gym_page::cardCopy(post).value(L1("like_count")).toDouble());
+    optimistic::ToggleHooks hooks;
+    hooks.show = [self, postId](bool state, int n) {
         if (!self) return;
         const QJsonObject patch{{QStringLiteral("id"), postId},
                                 {QStringLiteral("is_liked_by_me"), state},
-                                {QStringLiteral("like_count"), double(n)},
-                                {QStringLiteral("likes_count"), double(n)}};
+                                {QStringLiteral("like_count"), n},
+                                {QStringLiteral("likes_count"), n}};
         self->patchPost(postId, patch);
         publishPostStatsPatch(self->m_container, patch);
     };
-    const bool next = !liked;
-    publish(next, next ? count + 1 : std::max<qint64>(0, count - 1));
-    m_likesInFlight.insert(postId);
-    std::shared_ptr<OfflineMutations> mutations = m_container.read(offlineMutationsProvider);
-    try {
-        co_await mutations->toggleLike(next, postId);
-        if (!self) co_return;
-    } catch (...) {
-        if (!self) co_return;
-        publish(liked, count);
-        if (isEmailNotVerifiedError(std::current_exception())) platform::runDetached(showEmailVerificationRequiredSheet(this, m_container));
-    }
-    m_likesInFlight.remove(postId);
+    const std::shared_ptr<OfflineMutations> mutations = m_container.read(offlineMutationsProvider);
+    hooks.send = [mutations, postId](bool next) -> QCoro::Task<void> { co_await mutations->toggleLike(next, postId); };
+    hooks.refused = [self](std::exception_ptr error) {
+        if (!self) return;
+        if (isEmailNotVerifiedError(error)) {
+            platform::runDetached(showEmailVerificationRequiredSheet(self, self->m_container));
+            return;
+        }
+        showAppToast(self, optimistic::refusalText(error), ToastOptions::errorIf(true));
+    };
+    co_await m_likes.tap(postId, {liked, count}, std::move(hooks));
 }
 
 QCoro::Task<void> GymProfileScreen::togglePostSave(QString postId) {
-    // One save request per post at a time: a second tap while one runs is
-    // ignored, so the undo of a refusal can never leave the mark opposite
-    // to what the server holds.
-    if (postId.isEmpty() || m_savesInFlight.contains(postId)) co_return;
+    // One save request per post at a time (a tap while it runs flips what
+    // is wanted next), so the undo of a refusal can never leave the mark
+    // opposite to what the server holds.
+    if (postId.isEmpty()) co_return;
     QPointer<GymProfileScreen> self(this);
     const bool saved = postById(postId).value(L1("is_saved_by_me")) == QJsonValue(true);
-    patchPost(postId, QJsonObject{{QStringLiteral("id"), postId}, {QStringLiteral("is_saved_by_me"), !saved}});
-    m_savesInFlight.insert(postId);
-    std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-    try {
-        co_await service->toggleSavePost(postId, !saved);
-        if (!self) co_return;
-    } catch (...) {
-        if (!self) co_return;
-        patchPost(postId, QJsonObject{{QStringLiteral("id"), postId}, {QStringLiteral("is_saved_by_me"), saved}});
-    }
-    m_savesInFlight.remove(postId);
-    Q_EMIT shownChanged();
+    optimistic::ToggleHooks hooks;
+    hooks.show = [self, postId](bool on, int) {
+        if (!self) return;
+        self->patchPost(postId, QJsonObject{{QStringLiteral("id"), postId}, {QStringLiteral("is_saved_by_me"), on}});
+        Q_EMIT self->shownChanged();
+    };
+    const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    hooks.send = [service, postId](bool on) -> QCoro::Task<void> { co_await service->toggleSavePost(postId, on); };
+    hooks.refused = [self](std::exception_ptr error) {
+        if (self) showAppToast(self, optimistic::refusalText(error), ToastOptions::errorIf(true));
+    };
+    const optimistic::TapOutcome outcome = co_await m_saves.tap(postId, {saved, 0}, std::move(hooks));
+    if (self && !outcome.joined) Q_EMIT self->shownChanged();
 }
 
 QCoro::Task<void> GymProfileScreen::deleteGymPost(QString postId) {

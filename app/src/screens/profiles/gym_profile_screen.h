@@ -14,13 +14,16 @@
 // the error view only when nothing was loaded yet.
 //
 // Post actions change the page's copy at once and are undone when the
-// server refuses: likes are also published on postStatsPatchProvider; one
-// save request per post at a time; a deletion advances
+// server refuses, which is said: likes are also published on
+// postStatsPatchProvider; likes and saves go through utils/optimistic_toggle
+// (one request per post at a time, the newest tap wins); a deletion advances
 // communityPostsRevisionProvider. The cards are built in batches as the
 // list scrolls, so a gym with hundreds of posts opens as fast as one with few.
 //
 // Registered as the page "GymProfileScreen" ({"id", "showBack", and
 // optionally "onClose": a std::function<void()> run by the back button}).
+
+#include "utils/optimistic_toggle.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -76,7 +79,7 @@ public:
     QCoro::Task<void> togglePostLike(QString postId);
     QCoro::Task<void> togglePostSave(QString postId);
     QCoro::Task<void> deleteGymPost(QString postId);
-    bool saveInFlight(const QString& postId) const { return m_savesInFlight.contains(postId); }
+    bool saveInFlight(const QString& postId) const { return m_saves.busy(postId); }
 
     // The cards on screen now (in list order).
     QList<PostCard*> cards() const;
@@ -116,8 +119,8 @@ private:
     bool m_messageBusy = false;
     bool m_hoursExpanded = false;
     bool m_trainersExpanded = false;
-    QSet<QString> m_savesInFlight;
-    QSet<QString> m_likesInFlight;
+    optimistic::OptimisticToggles m_saves;
+    optimistic::OptimisticToggles m_likes;
 
     QLabel* m_title = nullptr;
     QStackedLayout* m_stack = nullptr;

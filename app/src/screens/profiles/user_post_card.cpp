@@ -13,9 +13,11 @@
 #include "screens/community/post_by_id_page.h"
 #include "screens/profiles/user_profile_screen.h"
 #include "services/offline_mutations.h"
+#include "utils/optimistic_toggle.h"
 #include "utils/reply_details.h"
 #include "utils/server_time.h"
 #include "widgets/app_routes.h"
+#include "widgets/app_toast.h"
 #include "widgets/community/community_openers.h"
 #include "widgets/community/post_card.h"
 #include "widgets/community/rich_post_text.h"
@@ -206,23 +208,26 @@ void UserPostCard::applyLike(bool liked, int count) {
 QCoro::Task<void> UserPostCard::toggleLike() {
     const QString id = posts::postId(m_post);
     if (id.isEmpty()) co_return;
-    const bool liked = posts::flag(m_post, upcL1("is_liked_by_me"));
-    const int count = upcLikeCount(m_post);
-    const bool nowLiked = !liked;
-    const int nowCount = nowLiked ? count + 1 : std::max(0, count - 1);
-    applyLike(nowLiked, nowCount);
     QPointer<UserPostCard> self(this);
     const std::shared_ptr<OfflineMutations> mutations = m_container.read(offlineMutationsProvider);
-    std::exception_ptr failure;
-    try {
+    optimistic::ToggleHooks hooks;
+    hooks.show = [self](bool liked, int count) {
+        if (self) self->applyLike(liked, count);
+    };
+    hooks.send = [mutations, id](bool liked) -> QCoro::Task<void> {
         if (!mutations) throw std::runtime_error("offline mutations unavailable");
-        co_await mutations->toggleLike(nowLiked, id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure || !self) co_return;
-    self->applyLike(liked, count);
-    if (isEmailNotVerifiedError(failure)) co_await showEmailVerificationRequiredSheet(self, self->m_container);
+        co_await mutations->toggleLike(liked, id);
+    };
+    hooks.refused = [self](std::exception_ptr error) {
+        if (!self) return;
+        if (isEmailNotVerifiedError(error)) {
+            platform::runDetached(showEmailVerificationRequiredSheet(self, self->m_container));
+            return;
+        }
+        showAppToast(self, optimistic::refusalText(error), ToastOptions::errorIf(true));
+    };
+    const optimistic::Shown shown{posts::flag(m_post, upcL1("is_liked_by_me")), upcLikeCount(m_post)};
+    co_await m_likes.tap(id, shown, std::move(hooks));
 }
 
 void UserPostCard::openPost() {

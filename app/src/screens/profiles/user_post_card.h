@@ -6,9 +6,12 @@
 //
 // A like changes the card at once, is published on postStatsPatchProvider
 // so that every open view of the post follows, and goes out through the
-// offline queue (queued when the connection is down); a refusal puts the
-// old state back and publishes it too. The card merges every patch for its
+// offline queue (queued when the connection is down), one request at a time
+// (utils/optimistic_toggle: the newest tap wins); a refusal puts the last
+// confirmed state back, publishes it too and says so. The card merges every patch for its
 // post, from whichever screen.
+
+#include "utils/optimistic_toggle.h"
 
 #include <QJsonObject>
 #include <QWidget>
@@ -50,4 +53,5 @@ private:
     PostActionButton* m_like = nullptr;
     PostActionButton* m_comment = nullptr;
     int m_redraws = 0;
+    optimistic::OptimisticToggles m_likes;
 };

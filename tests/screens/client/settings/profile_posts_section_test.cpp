@@ -143,6 +143,42 @@ TEST_F(ProfilePostsSectionTest, OneLikePatchesEveryListAndARefusalPutsItBack) {
     EXPECT_EQ(cardOf(own)->rebuilds(), rebuilds);
 }
 
+TEST_F(ProfilePostsSectionTest, QuickTapsSendOneRequestAtATimeEndAsTheLastTapAndARefusalIsSaid) {
+    makeSection();
+    const QString own = QStringLiteral("p-102");
+    const QString like = QStringLiteral("/api/community/posts/") + own + QStringLiteral("/like");
+    ASSERT_TRUE(in(section->posts(), own));
+    const int before = in(section->posts(), own)->value("like_count").toInt();
+    const bool liked = in(section->posts(), own)->value("is_liked_by_me").toBool();
+    // A double tap while the first request waits: the card is back as it was, one request out.
+    backend.setAnswersHeld(true, like);
+    platform::runDetached(section->_toggleLike(own));
+    ASSERT_TRUE(backend.waitForRequests("POST", like, 1));
+    EXPECT_EQ(in(section->posts(), own)->value("is_liked_by_me").toBool(), !liked) << "shown before the answer";
+    platform::runDetached(section->_toggleLike(own));
+    settle();
+    EXPECT_EQ(in(section->posts(), own)->value("is_liked_by_me").toBool(), liked);
+    EXPECT_EQ(cardOf(own)->likeButton()->count(), before);
+    EXPECT_EQ(backend.count("POST", like), 1) << "one request at a time";
+    backend.setAnswersHeld(false, like);
+    backend.releaseHeld(like);
+    ASSERT_TRUE(backend.waitForRequests("POST", like, 2));
+    settle();
+    const QList<fake::RecordedRequest> sent = backend.requests("POST", like);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent.at(0).jsonObject(), (QJsonObject{{"liked", !liked}}));
+    EXPECT_EQ(sent.at(1).jsonObject(), (QJsonObject{{"liked", liked}})) << "the newest tap is what the server holds";
+    EXPECT_EQ(in(section->posts(), own)->value("like_count").toInt(), before);
+    EXPECT_EQ(c().read(postStatsPatchProvider)->value("is_liked_by_me").toBool(), liked);
+    // A refusal: the like comes back as it was, with the backend's reason.
+    backend.script("POST", like, Reply::detail(409, QStringLiteral("Post non disponibile")), 1);
+    platform::runDetached(section->_toggleLike(own));
+    ASSERT_TRUE(waitToast(QStringLiteral("Modifica non salvata: Post non disponibile")));
+    EXPECT_EQ(in(section->posts(), own)->value("is_liked_by_me").toBool(), liked);
+    EXPECT_EQ(cardOf(own)->likeButton()->count(), before);
+    EXPECT_EQ(c().read(postStatsPatchProvider)->value("like_count").toInt(), before) << "no failed like left on the channel";
+}
+
 TEST_F(ProfilePostsSectionTest, ATabAskedForBeforehandOpensAndFetchesOnce) {
     c().notifier(pendingProfilePostsTabProvider).set(3);
     makeSection();

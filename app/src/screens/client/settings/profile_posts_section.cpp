@@ -18,6 +18,7 @@
 #include "screens/profiles/user_profile_screen.h"
 #include "services/client_service.h"
 #include "services/offline_mutations.h"
+#include "utils/optimistic_toggle.h"
 #include "utils/reply_details.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
@@ -298,39 +299,42 @@ QCoro::Task<void> ProfilePostsSection::_toggleLike(QString postId) {
     const std::optional<QJsonObject> post = storedPost(postId);
     if (postId.isEmpty() || !post) co_return;
     QPointer<ProfilePostsSection> self(this);
-    const bool wasLiked = post->value(QLatin1String("is_liked_by_me")).toBool();
     const QJsonValue likeCount = post->value(QLatin1String("like_count"));
     const QJsonValue likesCount = post->value(QLatin1String("likes_count"));
     const int count = likeCount.isDouble() ? likeCount.toInt() : likesCount.isDouble() ? likesCount.toInt() : 0;
-    const bool liked = !wasLiked;
-    const int next = liked ? count + 1 : std::max(0, count - 1);
-    publishPatch({{"id", postId}, {"is_liked_by_me", liked}, {"like_count", next}, {"likes_count", next}});
-    std::exception_ptr failure;
-    try {
-        co_await m_container.read(offlineMutationsProvider)->toggleLike(liked, postId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure || !self) co_return;
-    publishPatch({{"id", postId}, {"is_liked_by_me", wasLiked}, {"like_count", count}, {"likes_count", count}});
-    if (isEmailNotVerifiedError(failure)) co_await showEmailVerificationRequiredSheet(this, m_container);
+    const std::shared_ptr<OfflineMutations> mutations = m_container.read(offlineMutationsProvider);
+    optimistic::ToggleHooks hooks;
+    hooks.show = [self, postId](bool liked, int next) {
+        if (self) self->publishPatch({{"id", postId}, {"is_liked_by_me", liked}, {"like_count", next}, {"likes_count", next}});
+    };
+    hooks.send = [mutations, postId](bool liked) -> QCoro::Task<void> { co_await mutations->toggleLike(liked, postId); };
+    hooks.refused = [self](std::exception_ptr error) {
+        if (!self) return;
+        if (isEmailNotVerifiedError(error)) {
+            platform::runDetached(showEmailVerificationRequiredSheet(self, self->m_container));
+            return;
+        }
+        showAppToast(self, optimistic::refusalText(error), ToastOptions::errorIf(true));
+    };
+    co_await m_likes.tap(postId, {post->value(QLatin1String("is_liked_by_me")).toBool(), count}, std::move(hooks));
 }
 
 QCoro::Task<void> ProfilePostsSection::_toggleSave(QString postId) {
     const std::optional<QJsonObject> post = storedPost(postId);
     if (postId.isEmpty() || !post) co_return;
     QPointer<ProfilePostsSection> self(this);
-    const bool wasSaved = post->value(QLatin1String("is_saved_by_me")).toBool();
-    _applyPostPatch({{"id", postId}, {"is_saved_by_me", !wasSaved}});
-    bool ok = true;
-    try {
-        co_await m_container.read(clientServiceProvider)->toggleSavePost(postId, !wasSaved);
-    } catch (...) {
-        ok = false;
-    }
-    if (!self) co_return;
-    if (ok) _savedLoaded = false;
-    else _applyPostPatch({{"id", postId}, {"is_saved_by_me", wasSaved}});
+    const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    optimistic::ToggleHooks hooks;
+    hooks.show = [self, postId](bool saved, int) {
+        if (self) self->_applyPostPatch({{"id", postId}, {"is_saved_by_me", saved}});
+    };
+    hooks.send = [service, postId](bool saved) -> QCoro::Task<void> { co_await service->toggleSavePost(postId, saved); };
+    hooks.refused = [self](std::exception_ptr error) {
+        if (self) showAppToast(self, optimistic::refusalText(error), ToastOptions::errorIf(true));
+    };
+    const optimistic::TapOutcome outcome =
+        co_await m_saves.tap(postId, {post->value(QLatin1String("is_saved_by_me")).toBool(), 0}, std::move(hooks));
+    if (self && !outcome.joined && outcome.held) self->_savedLoaded = false;
 }
 
 QCoro::Task<void> ProfilePostsSection::_deletePost(QString postId) {

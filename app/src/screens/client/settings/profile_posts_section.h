@@ -5,13 +5,16 @@
 // posts. It keeps its own copies of the three lists (the first 50 of each;
 // mentions and saved posts are fetched when their tab is chosen), changes
 // them at once on a like, save or showcase and puts the old value back when
-// the backend refuses, and merges every patch of postStatsPatchProvider into
+// the backend refuses (likes and saves through utils/optimistic_toggle: one
+// request per post at a time, the newest tap wins, a refusal said), and merges every patch of postStatsPatchProvider into
 // the cards in place. Only the newest load of a list is applied: a reply
 // that arrives after a later one is dropped. Cards are built as the page
 // scrolls towards them.
 //
 //   auto* posts = new ProfilePostsSection(container);
 //   posts->setScrollArea(scroll);   // builds further cards near the viewport's end
+
+#include "utils/optimistic_toggle.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -70,6 +73,9 @@ private:
     QWidget* buildItem(const QJsonObject& post);
     std::optional<QJsonObject> storedPost(const QString& id) const;
     void publishPatch(const QJsonObject& patch);
+
+    optimistic::OptimisticToggles m_likes;
+    optimistic::OptimisticToggles m_saves;
 
     core::ProviderContainer& m_container;
     int _tab = 0;
