@@ -5,6 +5,7 @@
 
 #include "gym_app.h"
 
+#include "core/prefs.h"
 #include "core/router.h"
 #include "providers/auth_notifier.h"
 #include "screens/pro/pro_shell_frame.h"
