@@ -40,7 +40,7 @@ TEST_F(ThemeTest, TokenValuesOfBothLooks) {
         {"elevated", &ClientColors::elevated, 0xFFFFFFFF, 0xFF111111},
         {"textPrimary", &ClientColors::textPrimary, 0xFF141414, 0xFFF5F5F5},
         {"textSecondary", &ClientColors::textSecondary, 0x99000000, 0x8CFFFFFF},
-        {"textTertiary", &ClientColors::textTertiary, 0x66000000, 0x55FFFFFF},
+        {"textTertiary", &ClientColors::textTertiary, 0x8F000000, 0x78FFFFFF},
         {"border", &ClientColors::border, 0x14000000, 0x0DFFFFFF},
         {"success", &ClientColors::success, 0xFF22C55E, 0xFF22C55E},
         {"warning", &ClientColors::warning, 0xFFFACC15, 0xFFFACC15},

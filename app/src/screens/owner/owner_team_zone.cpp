@@ -4,6 +4,7 @@
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "core/http_types.h"
 #include "core/json.h"
@@ -686,7 +687,7 @@ QWidget* _buildPendingBanner(OwnerDashboardContext& ctx) {
     icon->setIconSize(15);
     tl->addWidget(icon);
     head->addWidget(tile);
-    head->addWidget(ui::text(QStringLiteral("Approvazioni Staff in Attesa"), ui::TextStyle::of(12, 700, kYellow)), 1);
+    head->addWidget(ui::text(QStringLiteral("Approvazioni Staff in Attesa"), ui::TextStyle::of(12, 700, text_inks::badgeInk(kYellow, 0.06))), 1);
     v->addLayout(head);
     QPointer<QWidget> host(ctx.page());
     OwnerDashboardContext* c = &ctx;
