@@ -429,9 +429,15 @@ TEST_F(UploadServiceTest, AClearTextStorageAddressElsewhereIsNeverUsed) {
                             {"public_url", "https://cdn.example.test/a.jpg"},
                             {"bucket", "chat"}};
     backend.script(QStringLiteral("POST"), kUploadSignedUrlPath, fake::Reply::json(reply), 1);
+    StorageWatch watch;
+    watch.attach(*service);
     const DirectUploadResult result = run(service->uploadToStorage(uploadImageBytes(kUploadJpegMagic, 2000), QStringLiteral("image/jpeg"),
                                                                    QStringLiteral("jpg"), QStringLiteral("chat_image")));
     EXPECT_FALSE(result.direct);
     EXPECT_EQ(backend.count(QStringLiteral("POST"), kUploadMultipartPath), 1);
     EXPECT_TRUE(storagePuts().isEmpty());
+    // Refused before the storage client even connected: nothing of the picture went out in clear.
+    EXPECT_EQ(watch.options.size(), 1);
+    EXPECT_FALSE(watch.phases.contains(http::Phase::connecting));
+    EXPECT_FALSE(watch.phases.contains(http::Phase::sending));
 }

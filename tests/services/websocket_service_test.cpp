@@ -2,6 +2,7 @@
 // timer on the virtual clock.
 #include "services/websocket_service.h"
 
+#include "config/api_config.h"
 #include "core/prefs.h"
 #include "services/storage_service.h"
 #include "support/backend_test.h"
@@ -99,6 +100,24 @@ TEST_F(WebSocketServiceTest, OpensWithTheClientTimeAndTheEncodedTokenWhichNoLogL
     testsupport::start(both(), b);
     ASSERT_TRUE(waitUntil([&] { return a.done && b.done && backend.webSocketCount() == 1 && service->isOpen(); }));
     EXPECT_EQ(handshakes(), 2);
+}
+
+// The token rides in the channel's address: a backend address in clear text
+// outside this computer never opens a channel (and says so once in the log);
+// back on the loopback backend the channel opens as usual.
+TEST_F(WebSocketServiceTest, AClearTextAddressElsewhereIsNeverOpened) {
+    const QString loopback = ApiConfig::baseUrl();
+    ApiConfig::setBaseUrl(QStringLiteral("http://192.0.2.9:8080"));
+    testsupport::LogCapture logs;
+    testsupport::run(service->connect());
+    const bool opened = service->hasChannel();
+    ApiConfig::setBaseUrl(loopback);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(logs.linesContaining(QStringLiteral("[WS] clear-text address refused")).size(), 1) << logs.joined().toStdString();
+    EXPECT_EQ(handshakes(), 0);
+    service->disconnect();
+    open();
+    EXPECT_EQ(handshakes(), 1);
 }
 
 TEST_F(WebSocketServiceTest, WithoutATokenConnectGivesUpQuietly) {

@@ -41,8 +41,9 @@ TEST(NutritionistAgendaRules, GridHoursAndPillEnds) {
          {agendaRow("a", "2026-3-2", "09:00"), agendaRow("b", "2026-03-02", ""), agendaRow("c", "2026-03-02", "9")}, 8, 20, {{540, 600}}},
         // Hours and lengths no day holds: kept within the day, the grid within 0 to 24 rows.
         {"a start far before midnight", {agendaRow("a", "2026-03-02", "-100000:00")}, 0, 20, {{0, 60}}},
-        {"a start past every int minute", {agendaRow("a", "2026-03-02", "35791395:00")}, 8, 24, {{1439, 1439}}},
-        {"the largest hour", {agendaRow("a", "2026-03-02", "2147483647:59")}, 8, 24, {{1439, 1439}}},
+        {"a start past every int minute", {agendaRow("a", "2026-03-02", "35791395:00")}, 8, 24, {{1425, 1439}}},
+        {"the largest hour", {agendaRow("a", "2026-03-02", "2147483647:59")}, 8, 24, {{1425, 1439}}},
+        {"a start of 24:30", {agendaRow("a", "2026-03-02", "24:30")}, 8, 24, {{1425, 1439}}},
         {"a duration of 1e300", {agendaRow("a", "2026-03-02", "09:00", 1e300)}, 8, 24, {{540, 1439}}},
         {"a duration of -1e300", {agendaRow("a", "2026-03-02", "09:00", -1e300)}, 8, 20, {{540, 555}}},
     };

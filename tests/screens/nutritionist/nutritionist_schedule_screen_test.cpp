@@ -24,6 +24,7 @@
 #include "widgets/calendar/week_calendar_grid.h"
 #include "widgets/wheel_pull_refresh.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -193,6 +194,52 @@ TEST_F(NutritionistScheduleTest, RefusalsKeepTheSheetAndNothingUnloadedIsSaved) 
         EXPECT_FALSE(editor->isSaving());
         EXPECT_TRUE(until([&] { return editor->saveButton()->isShownEnabled(); }));
     }
+}
+
+// Hours out of any day from the backend: a start of "-100000:00" or
+// "35791395:00" and a duration of 1e300 keep the week grid within one day's
+// 24 hour rows at both widths, and the sound consultation of the same reply
+// stays in its place.
+TEST_F(NutritionistScheduleTest, HoursOutOfTheDayKeepTheWeekWithinItsRows) {
+    const QDate today = core::currentDate();
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    const auto appointment = [&](const char* id, int day, const char* start, QJsonValue duration) {
+        QJsonObject a{{"id", id}, {"date", monday.addDays(day).toString(Qt::ISODate)}, {"start_time", start},
+                      {"status", "scheduled"}, {"client_name", QStringLiteral("Giulia Neri")}};
+        if (!duration.isUndefined()) a.insert("duration", duration);
+        return a;
+    };
+    const QJsonArray week{appointment("h-early", 0, "-100000:00", QJsonValue::Undefined),
+                          appointment("h-late", 1, "35791395:00", QJsonValue::Undefined),
+                          appointment("h-long", 2, "09:00", 1e300),
+                          appointment("sound", 3, "11:30", 45)};
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/nutritionist/appointments"), fake::Reply::json(week));
+    NutritionistScheduleScreen* screen = openAgenda();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(until([&] { return screen->weekGrid() && screen->weekGrid()->config().events.size() == 4; }));
+    WeekCalendarGrid* grid = screen->weekGrid();
+    const WeekGridConfig& config = grid->config();
+    EXPECT_GE(config.startHour, 0);
+    EXPECT_LE(config.endHour, 24);
+    EXPECT_GT(config.endHour, config.startHour);
+    QHash<QString, std::pair<int, int>> placed;
+    for (const CalendarPlacedEvent& e : config.events) placed.insert(e.id, {e.startMinute, e.endMinute});
+    // Each entry stays inside the day; the sound one keeps its own time.
+    for (const char* id : {"h-early", "h-late", "h-long", "sound"}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(placed.contains(QString::fromLatin1(id)));
+        EXPECT_GE(placed.value(QString::fromLatin1(id)).first, 0);
+        EXPECT_LE(placed.value(QString::fromLatin1(id)).second, 24 * 60);
+        // Long enough to be seen (the last one from 23:45 to the grid's 23:59): the figures count every one of them.
+        EXPECT_GE(placed.value(QString::fromLatin1(id)).second - placed.value(QString::fromLatin1(id)).first, 14);
+    }
+    EXPECT_EQ(placed.value(QStringLiteral("sound")), std::make_pair(11 * 60 + 30, 12 * 60 + 15));
+    // The grid is as tall as its rows: a day's worth, not one row per hostile hour.
+    EXPECT_LE(grid->sizeHint().height(), int(25 * config.hourHeight) + 200);
+    keepShot(QStringLiteral("nutritionist-agenda-hostile-hours-1440x900.png"));
+    app->resize(1000, 700);
+    ASSERT_TRUE(until([&] { return !screen->isWide(); }));
+    keepShot(QStringLiteral("nutritionist-agenda-hostile-hours-1000x700.png"));
 }
 
 }  // namespace nutritionist_schedule_screen_test

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace client_import_flow_test {
@@ -227,6 +228,52 @@ TEST_F(ClientImportFlowTest, TheDeskImportsTheCsvAndAClosedPickerSendsNothing) {
     ASSERT_TRUE(press(QStringLiteral("importResultOk")));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return backend.count(QStringLiteral("GET"), QStringLiteral("/api/staff/members")) > members; }))
         << "the desk reloads its members";
+}
+
+// A preview whose file rows are missing, repeated or out of range: those
+// people are flagged and cannot be ticked, a tick chooses one person only,
+// and no count reads as a wrapped number; at 1440 and 1000 px.
+TEST_F(ClientImportFlowTest, AHostilePreviewFlagsItsRowsAndATickChoosesOnePerson) {
+    ASSERT_TRUE(openCrmAsOwner());
+    const QJsonObject hostile = QJsonDocument::fromJson(R"({"total_rows": 1e300, "existing_count": -1e300, "fields_mapped": ["name"],
+        "rows_preview": [{"display_name": "Anna Rossi"}, {"row": 2, "display_name": "Bruno Verdi"},
+                         {"row": 2, "display_name": "Carla Bianchi"}, {"row": 3, "display_name": "Dario Neri"},
+                         {"row": 1e300, "display_name": "Elena Gallo"}, {"row": 4, "display_name": "<b>Franco</b> Riva"}]})").object();
+    backend.script(kPost, kPreview, fake::Reply::json(hostile));
+    chooseFile(sample(QStringLiteral("csv")));
+    ASSERT_TRUE(press(QStringLiteral("crmImportClients")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return picker() != nullptr; }));
+    ClientImportPicker* p = picker();
+    ASSERT_EQ(p->preview().rows.size(), 6);
+    QList<bool> choosable;
+    for (const auto& r : p->preview().rows) choosable.append(r.choosable());
+    EXPECT_EQ(choosable, (QList<bool>{false, false, false, true, false, true}));
+    // Each tick of a person ticks that person alone; a flagged one stays off.
+    struct Tick {
+        int position;
+        QSet<int> chosen;
+    };
+    const Tick ticks[] = {{0, {}}, {1, {}}, {3, {3}}, {5, {3, 5}}, {3, {5}}};
+    for (const Tick& t : ticks) {
+        SCOPED_TRACE(t.position);
+        p->toggle(t.position);
+        EXPECT_EQ(p->selected(), t.chosen);
+    }
+    p->toggle(3);
+    for (const QString& size : {QStringLiteral("1440x900"), QStringLiteral("1000x700")}) {
+        const QStringList wh = size.split(u'x');
+        app->resize(wh.at(0).toInt(), wh.at(1).toInt());
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        for (QLabel* l : p->findChildren<QLabel*>()) {
+            if (!l->isVisible()) continue;
+            EXPECT_FALSE(l->text().contains(QStringLiteral("-2147483648")) || l->text().contains(QStringLiteral("e+")) ||
+                         l->text().contains(QStringLiteral("9223372036854775808")))
+                << l->text().toStdString();
+        }
+        keepShot(QStringLiteral("client-import-hostile-") + size + QStringLiteral(".png"));
+    }
+    ASSERT_TRUE(press(QStringLiteral("importCancel")));
+    EXPECT_EQ(backend.count(kPost, kImport), 0);
 }
 
 // At 800 and 1000 px the filter chips go onto further lines: each one whole

@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include "config/desktop_layout.h"
+#include "support/test_util.h"
 #include "widgets/booking/booking_surface.h"
 #include "widgets/elided_label.h"
 #include "widgets/elided_text.h"
@@ -187,7 +188,7 @@ TEST_F(BookingTest, APackThatCoversTheTrainerPaysForTheSession) {
     chooseProfessional(kMarcoId);
     ASSERT_TRUE(wizard()->usesPack());
     EXPECT_EQ(text(QStringLiteral("bookingPackCardText")),
-              QStringLiteral("Userai 1 sessione del pacchetto Pacchetto 10 sessioni PT · 6 rimaste"));
+              QStringLiteral("Userai 1 sessione del pacchetto 10 sessioni PT · 6 rimaste"));
     EXPECT_EQ(shown<QWidget>(QStringLiteral("bookingPayment")), nullptr);
     // The plans card: the owned pack without a button, the other one to ask for.
     EXPECT_EQ(shown<QWidget>(QStringLiteral("bookingPlanRequest_pk-10")), nullptr);
@@ -468,9 +469,11 @@ TEST_F(BookingTest, OnlyAnHttpsCheckoutPageGoesToTheBrowser) {
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.name);
         opened.clear();
-        QJsonObject reply{{"session_id", "cs_1"}};
+        // The reply's other fields name the payer: the log keeps its status and id only.
+        QJsonObject reply{{"session_id", "cs_1"}, {"status", "open"}, {"customer_email", "anna.rossi@example.com"}};
         if (!cs.url.isNull()) reply.insert("checkout_url", cs.url);
         backend.script(kPost, kCheckout, fake::Reply::json(reply), 1);
+        testsupport::LogCapture log;
         const qsizetype sent = backend.requests(kPost, kCheckout).size();
         // A refused page leaves the wizard open for the next case.
         if (!wizard()) {
@@ -484,6 +487,8 @@ TEST_F(BookingTest, OnlyAnHttpsCheckoutPageGoesToTheBrowser) {
         press(QStringLiteral("bookingSubmit"));
         if (cs.opensBrowser) {
             ASSERT_TRUE(waitClosed());
+            EXPECT_EQ(log.linesContaining(QStringLiteral("[Booking] checkout session: status=open id=cs_1")).size(), 1) << log.joined().toStdString();
+            EXPECT_FALSE(log.joined().contains(QStringLiteral("anna.rossi"))) << log.joined().toStdString();
             EXPECT_EQ(opened, QStringList{cs.url.toString()});
             EXPECT_EQ(toastText(), kCardNotice);
             continue;
@@ -545,7 +550,7 @@ TEST_F(BookingTest, TheTrainersPlansArePackRequestsAndCheckouts) {
     for (ElidedLabel* l : window->findChildren<ElidedLabel*>(QStringLiteral("bookingPlanTitle")))
         if (l->isVisible()) titles << l->fullText();
     EXPECT_EQ(titles,
-              (QStringList{"Sessione singola", "Pacchetto 10 sessioni PT", "Pacchetto 5 sessioni PT", "Coaching online",
+              (QStringList{"Sessione singola", "10 sessioni PT", "5 sessioni PT", "Coaching online",
                            "Ricomposizione in 12 settimane"}));
     EXPECT_EQ(texts(QStringLiteral("bookingPlanPrice")), (QStringList{"€40/h", "€350", "€185", "€49", "€129"}));
     EXPECT_EQ(texts(QStringLiteral("bookingPlanNote")), (QStringList{"€35/sessione", "€37/sessione", "al mese", "ogni 3 mesi"}));

@@ -17,6 +17,8 @@ const QColor kNutriGreen = QColor::fromRgb(0x22, 0xC5, 0x5E);
 const QColor kNutriYellow = QColor::fromRgb(0xFA, 0xCC, 0x15);
 const QColor kNutriBlue = QColor::fromRgb(0x60, 0xA5, 0xFA);
 constexpr int kLastMinute = 24 * 60 - 1;
+// The shortest pill the week grid shows.
+constexpr int kShortestMinutes = 15;
 
 QString nutriText(const QJsonValue& v) {
     if (v.isString()) return v.toString();
@@ -25,12 +27,17 @@ QString nutriText(const QJsonValue& v) {
 }
 
 // "HH:MM" split at ":": a part that does not read counts as 0, no minutes part
-// as 0; kept within the day (00:00 to 23:59), whatever the hour says.
+// as 0; kept within the day whatever the hour says: a start before it at
+// 00:00, one past it at 23:45.
 int nutriStartMinute(const QString& text) {
     const QStringList parts = text.split(QLatin1Char(':'));
     const qint64 h = parts.value(0).trimmed().toInt();
     const qint64 m = parts.size() > 1 ? parts.at(1).trimmed().toInt() : 0;
-    return int(std::clamp<qint64>(h * 60 + m, 0, kLastMinute));
+    const qint64 minute = h * 60 + m;
+    // A start past the day's end is placed at its last quarter, so the pill the
+    // figures count still shows on the grid.
+    if (minute > kLastMinute) return kLastMinute - kShortestMinutes + 1;
+    return int(std::max<qint64>(minute, 0));
 }
 
 }  // namespace
@@ -87,7 +94,7 @@ WeekPlacement placeWeek(const QList<QJsonObject>& visible) {
         const QJsonValue duration = a.value(QLatin1String("duration"));
         // A duration longer than a day ends the day all the same.
         const int minutes = duration.isDouble() ? json::clampToInt(duration.toDouble(), 0, 24 * 60) : 60;
-        const int end = std::max(e.startMinute + minutes, e.startMinute + 15);
+        const int end = std::max(e.startMinute + minutes, e.startMinute + kShortestMinutes);
         e.endMinute = std::min(end, kLastMinute);
         const qint64 cents = priceCents(a);
         if (nutriText(a.value(QLatin1String("payment_status"))) == QLatin1String("pending") && cents > 0)

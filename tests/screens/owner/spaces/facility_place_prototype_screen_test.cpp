@@ -406,6 +406,63 @@ TEST_F(SpacesScreenTest, AFailedLoadShowsItsTextAndRiprova) {
     EXPECT_NE(screen->workspace(), nullptr);
 }
 
+// Hours out of any day in the stored weekly hours: the hours tab names the
+// row "Orario non valido" (its remove button still there) beside the sound
+// rows, and the place page refuses that day's turns with its text instead of
+// building millions of them; the other days' turns are cut as usual.
+TEST_F(SpacesScreenTest, HoursOutOfTheDayAreNamedInTheWeekAndRefusedOnThePlacePage) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    const QJsonArray hostile{QJsonObject{{"day_of_week", 0}, {"start_time", "35791395:00"}, {"end_time", "35791396:00"}},
+                             QJsonObject{{"day_of_week", 1}, {"start_time", "-100000:00"}, {"end_time", "10:00"}},
+                             QJsonObject{{"day_of_week", 2}, {"start_time", "07:00"}, {"end_time", "12:00"}}};
+    const QString path = QStringLiteral("/api/owner/facilities/") + kWeights + QStringLiteral("/availability");
+    backend.script("GET", path, Reply::json(hostile));
+    for (const int width : {1440, 1100}) {
+        SCOPED_TRACE(width);
+        FacilityPlacePrototypeScreen* screen = open(width, width == 1440 ? 900 : 700);
+        FacilityOwnerWorkspace* ws = workspaceOf(screen);
+        ASSERT_NE(ws, nullptr);
+        ws->select(kWeights);
+        ws->setTab(3);
+        ASSERT_TRUE(waitUntil([&] { return ws->hoursState() == QStringLiteral("rows"); }));
+        settle();
+        const QStringList chips = chipLabels();
+        EXPECT_EQ(chips.count(QStringLiteral("Orario non valido")), 2) << chips.join(u',').toStdString();
+        EXPECT_EQ(chips.count(QStringLiteral("07:00–12:00")), 1) << chips.join(u',').toStdString();
+        for (QLabel* l : window->findChildren<QLabel*>())
+            if (l->isVisible()) EXPECT_FALSE(l->text().contains(QStringLiteral("35791395"))) << l->text().toStdString();
+        EXPECT_EQ(window->findChildren<QWidget*>(QStringLiteral("hourChipRemove")).size(), 3);
+        shot(QStringLiteral("spaces-owner-hours-hostile-") + QString::number(width));
+        delete screen;
+    }
+    // The place page of Monday (refused) and Wednesday (five turns of an hour).
+    window->resize(1000, 700);
+    const QDate today = core::currentDate();
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    const QDate wednesday = monday.addDays(today.dayOfWeek() > 3 ? 9 : 2);
+    const QDate firstMonday = today.dayOfWeek() == 1 ? today : monday.addDays(7);
+    auto* page = new FacilityPlacePage(QJsonObject{{"id", kWeights}, {"name", "Sala pesi"}}, QStringLiteral("Movara Milano"), {}, {},
+                                       facility_places::Access{QStringLiteral("Gratis per tutti"), false, false},
+                                       [hostile](QDate day) -> QCoro::Task<QList<QJsonObject>> {
+                                           const auto slots = facility_places::ownerSlots(hostile, day.dayOfWeek() - 1, 60);
+                                           if (!slots) throw std::runtime_error("opening hours that cannot be read");
+                                           co_return *slots;
+                                       },
+                                       window.get());
+    page->setGeometry(0, 0, 1000, 700);
+    page->show();
+    page->chooseDay(firstMonday);
+    ASSERT_TRUE(waitUntil([&] { return page->slotsState() == QStringLiteral("error"); }));
+    settle();
+    EXPECT_TRUE(shown<QLabel>(QStringLiteral("placeSlotsError")));
+    shot(QStringLiteral("spaces-place-hostile-hours"));
+    page->chooseDay(wednesday);
+    ASSERT_TRUE(waitUntil([&] { return page->slotsState() == QStringLiteral("slots"); }));
+    settle();
+    EXPECT_EQ(page->findChildren<QWidget*>(QStringLiteral("slotChip")).size(), 5);
+    delete page;
+}
+
 // ---- the place page ----
 
 QList<QJsonObject> placeTestSlots() {

@@ -263,6 +263,29 @@ TEST(FacilityPlaces, OverviewFiguresAndPlansExplanation) {
     EXPECT_EQ(fp::toggledPlanIds({"5", "3"}, "5", false), (QStringList{"3"}));
 }
 
+// The weekly hours chips show an hour only when the row's start and end are
+// hours of a day; the backend's text otherwise never reads as one.
+TEST(FacilityPlaces, AnHoursChipShowsOnlyHoursOfTheDay) {
+    const struct {
+        const char* name;
+        const char* row;
+        const char* label;
+    } cases[] = {
+        {"a window", R"({"start_time": "07:00", "end_time": "12:00"})", "07:00–12:00"},
+        {"seconds after the minutes", R"({"start_time": "06:30:00", "end_time": "23:00:00"})", "06:30–23:00"},
+        {"to the end of the day", R"({"start_time": "18:00", "end_time": "24:00"})", "18:00–24:00"},
+        {"a start past every int minute", R"({"start_time": "35791395:00", "end_time": "35791396:00"})", "Orario non valido"},
+        {"a start before the day", R"({"start_time": "-100000:00", "end_time": "10:00"})", "Orario non valido"},
+        {"an end past midnight", R"({"start_time": "09:00", "end_time": "24:30"})", "Orario non valido"},
+        {"markup for an hour", R"({"start_time": "<b>9</b>", "end_time": "10:00"})", "Orario non valido"},
+        {"no end", R"({"start_time": "09:00"})", "Orario non valido"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fp::hoursLabel(QJsonDocument::fromJson(c.row).object()), QString::fromUtf8(c.label));
+    }
+}
+
 TEST(FacilityPlaces, HoursTabRowsAndTheListPostedBack) {
     const QList<QJsonObject> rows = placesList(R"([
         {"id": 1, "day_of_week": 0, "start_time": "18:00", "end_time": "20:00"},

@@ -318,6 +318,13 @@ QList<QJsonObject> rowsOfDay(const QList<QJsonObject>& rows, int day) {
     return out;
 }
 
+QString hoursLabel(const QJsonObject& row) {
+    const std::optional<int> start = placeMinutesOf(textOf(row.value(L("start_time"))));
+    const std::optional<int> end = placeMinutesOf(textOf(row.value(L("end_time"))));
+    if (!start || !end) return QStringLiteral("Orario non valido");
+    return hhmm(*start) + QStringLiteral("–") + hhmm(*end);
+}
+
 QJsonArray availabilityList(const QList<QJsonObject>& rows) {
     QJsonArray out;
     for (const QJsonObject& row : rows) {

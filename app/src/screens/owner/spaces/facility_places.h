@@ -124,6 +124,10 @@ QJsonObject laidOver(QJsonObject space, const QJsonObject& overrides);
 // The rows shown on a weekday line: that day's rows not marked "is_available"
 // false, by start.
 QList<QJsonObject> rowsOfDay(const QList<QJsonObject>& rows, int day);
+// A row's hours as its chip shows them, "07:00–12:00"; "Orario non valido"
+// when its start or end is unreadable or outside 00:00–24:00 (the backend's
+// text is never shown as an hour).
+QString hoursLabel(const QJsonObject& row);
 // The weekly list posted back: per row its day, start and end as they are,
 // and "is_available" false where the row had it (a closed row stays closed).
 QJsonArray availabilityList(const QList<QJsonObject>& rows);

@@ -206,7 +206,7 @@ void FacilityOwnerWorkspace::showHours() {
             auto* chips = new QWidget;
             auto* wrap = new WrapLayout(px(6), px(6), chips);
             for (const QJsonObject& r : rows) {
-                const QString label = fp::textOf(r.value(L("start_time"))) + QStringLiteral("–") + fp::textOf(r.value(L("end_time")));
+                const QString label = fp::hoursLabel(r);
                 auto* chip = new TintedBox(TintedBox::Look{ClientColors::fg(0.05), ClientColors::fg(0.12), 1, 999});
                 chip->setObjectName(QStringLiteral("hourChip"));
                 chip->setProperty("label", label);
