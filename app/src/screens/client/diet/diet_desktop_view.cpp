@@ -229,10 +229,12 @@ void DietDesktopView::compute() {
     m_plan = reply ? reply->value(QLatin1String("plan")).toObject() : QJsonObject();
     const core::AsyncValue<QJsonObject> log = m_container.read(dietLogForDateProvider(shownIso()));
     m_dayLog = log.hasValue() ? meal_plan::objectsOf(log.value().value(QLatin1String("meals"))) : QList<QJsonObject>();
-    // What was logged beyond the plan shows in the meal it went to.
-    m_slots = diet_day::withLoggedExtras(
-        diet_day::slotsForWeekday(m_plan, m_settings.singleDay() ? 0 : m_inputs.selectedDay, m_settings), m_dayLog);
     const bool today = m_inputs.selectedDay == todayIndex() && !m_inputs.simplified;
+    // What was logged beyond the plan shows in the meal it went to. A day
+    // without plan meals shows today's own log by meal; any other day (or the
+    // simplified view) keeps the prompt to create a plan.
+    m_slots = diet_day::slotsForWeekday(m_plan, m_settings.singleDay() ? 0 : m_inputs.selectedDay, m_settings);
+    if (today || !diet_day::dayEmpty(m_slots)) m_slots = diet_day::withLoggedExtras(m_slots, m_dayLog);
     m_currentKey = today ? diet_day::currentSlot(m_slots, m_dayLog, m_tickOverrides) : std::nullopt;
     m_selectedKey = diet_day::selectedSlot(m_slots, m_pickedSlot, m_currentKey);
     m_dayEmpty = diet_day::dayEmpty(m_slots);
