@@ -121,6 +121,13 @@ def is_enabled(node):
         return False
 
 
+def is_checked(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_CHECKED)
+    except Exception:
+        return False
+
+
 def is_focused(node):
     try:
         return node.getState().contains(pyatspi.STATE_FOCUSED)
@@ -137,6 +144,31 @@ def press(node):
             actions.doAction(names.index(wanted))
             return
     raise WalkError("%r offers no press (only %s)" % (node.name, names))
+
+
+def click(node):
+    """A click in the middle of the node, where the accessibility tree places it
+    (a list row whose list opens it on a click, and has no action of its own)."""
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if box.width <= 0 or box.height <= 0:
+        raise WalkError("%r has no place on the screen" % node.name)
+    subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2), "click", "1"],
+                   check=True)
+
+
+def scroll_until(area, condition, what, up=True, limit=60):
+    """Turns the mouse wheel over `area` (a scrolling list, found in the tree)
+    one notch at a time until condition() holds: what a person does to bring
+    a row that lies out of view into it. Waits on the condition after each notch."""
+    box = area.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2), str(box.y + box.height // 2)], check=True)
+    for _ in range(limit):
+        try:
+            found = wait_for(condition, what, 0.6)
+            return found
+        except WalkError:
+            subprocess.run(["xdotool", "click", "4" if up else "5"], check=True)
+    return wait_for(condition, what, 5)
 
 
 def focus(node):
@@ -241,13 +273,19 @@ class Program:
         wait_for(lambda: re.search(pattern, self.log_text()), what)
 
     def request_count(self, method, path, status=None):
-        line = re.compile("^%s %s%s" % (method, re.escape(path), (" %d" % status) if status else ""), re.M)
+        """How many requests the backend logged: the path as written, or a compiled pattern
+        (one path segment is [^ /]+); the status a number or a pattern ("20[01]")."""
+        where = path.pattern if isinstance(path, re.Pattern) else re.escape(path)
+        answered = ""
+        if status:
+            answered = " " + (status.pattern if isinstance(status, re.Pattern) else "%d" % status)
+        line = re.compile("^%s %s%s(?: |$)" % (method, where, answered), re.M)
         with open(self.requests, errors="replace") as f:
             return len(line.findall(f.read()))
 
-    def wait_request(self, method, path, status=None, what=None, at_least=1):
+    def wait_request(self, method, path, status=None, what=None, at_least=1, bound=BOUND):
         wait_for(lambda: self.request_count(method, path, status) >= at_least,
-                 what or "%s %s%s" % (method, path, (" answered %d" % status) if status else ""))
+                 what or "%s %s%s" % (method, _shown(path), (" answered %s" % _shown(status)) if status else ""), bound)
 
     def shot(self, name):
         subprocess.run(["import", "-window", self.window, os.path.join(self.out, name)], check=True)

@@ -3,6 +3,7 @@
 #include "config/app_style.h"
 #include "config/app_theme.h"
 #include "config/client_colors.h"
+#include "config/color_ops.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -39,7 +40,7 @@ TEST_F(ThemeTest, TokenValuesOfBothLooks) {
         {"elevated", &ClientColors::elevated, 0xFFFFFFFF, 0xFF111111},
         {"textPrimary", &ClientColors::textPrimary, 0xFF141414, 0xFFF5F5F5},
         {"textSecondary", &ClientColors::textSecondary, 0x99000000, 0x8CFFFFFF},
-        {"textTertiary", &ClientColors::textTertiary, 0x66000000, 0x55FFFFFF},
+        {"textTertiary", &ClientColors::textTertiary, 0x8F000000, 0x78FFFFFF},
         {"border", &ClientColors::border, 0x14000000, 0x0DFFFFFF},
         {"success", &ClientColors::success, 0xFF22C55E, 0xFF22C55E},
         {"warning", &ClientColors::warning, 0xFFFACC15, 0xFFFACC15},
@@ -54,6 +55,17 @@ TEST_F(ThemeTest, TokenValuesOfBothLooks) {
     }
     EXPECT_EQ(argb(AppColors::primary()), 0xFFFF3700u);
     EXPECT_EQ(argb(AppColors::primaryHover()), 0xFFE03100u);
+}
+
+// A warning written as text ("Esito non confermato", "Verifica sul
+// terminale") keeps 4.5:1 on the surfaces and backgrounds of both looks.
+TEST_F(ThemeTest, WarningTextIsLegibleInBothLooks) {
+    for (const bool light : {true, false}) {
+        ClientColors::setLight(light);
+        for (const QColor& under : {ClientColors::surface(), ClientColors::elevated(), ClientColors::background()})
+            EXPECT_GE(colors::contrastRatio(ClientColors::warningText(), under), 4.5)
+                << (light ? "light" : "dark") << " on " << under.name().toStdString();
+    }
 }
 
 TEST_F(ThemeTest, FgAndInk) {

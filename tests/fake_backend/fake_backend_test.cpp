@@ -11,6 +11,7 @@
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -403,6 +404,13 @@ TEST_F(FakeBackendTest, AnAnswerThatTookNoEffectIsNotKeptForItsKey) {
         const QByteArray body = jsonBytes({{"idempotency_key", QStringLiteral("k%1").arg(++key)}});
         backend.script("POST", "/api/bookings", c.first, 1);
         EXPECT_EQ(statusOf(fetch("POST", "/api/bookings", body, {{"Content-Type", "application/json"}})), c.first.status);
+        // The key's outcome, as a client reads it back after a lost reply.
+        QNetworkReply* lookup = fetch("GET", QStringLiteral("/api/idempotency-keys/k%1").arg(key));
+        EXPECT_EQ(statusOf(lookup), 200);
+        const QJsonObject outcome = jsonOf(lookup->readAll());
+        EXPECT_EQ(outcome.value("applied"), QJsonValue(c.kept));
+        EXPECT_EQ(outcome.value("status").toInt(), c.kept ? c.first.status : 0);
+        EXPECT_EQ(outcome.value("path").toString(), c.kept ? QStringLiteral("/api/bookings") : QString());
         const int before = runs;
         const int again = statusOf(fetch("POST", "/api/bookings", body, {{"Content-Type", "application/json"}}));
         EXPECT_EQ(again, c.kept ? c.first.status : 201);
@@ -702,6 +710,21 @@ TEST(FakeBackendProgramTest, ServesDemoLogsAndStopsOnSigterm) {
         return err.contains("POST /api/auth/login 200\n");
     })) << err.toStdString();
     EXPECT_FALSE(err.contains("demo1234"));
+
+    // The owner opens an archived receipt: the program lays out its PDF and keeps serving.
+    QNetworkReply* owner = nam.post(request, QByteArray("username=demo.owner&password=demo1234"));
+    owner->setParent(&nam);
+    ASSERT_TRUE(waitUntil([&] { return owner->isFinished(); }));
+    const QString token = QJsonDocument::fromJson(owner->readAll()).object().value("access_token").toString();
+    ASSERT_FALSE(token.isEmpty());
+    QNetworkRequest receipt(QUrl(base + "/api/owner/payments/arch-g1-0/ricevuta-pdf"));
+    receipt.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    QNetworkReply* pdf = nam.get(receipt);
+    pdf->setParent(&nam);
+    ASSERT_TRUE(waitUntil([&] { return pdf->isFinished(); }, 30000));
+    EXPECT_EQ(pdf->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << pdf->errorString().toStdString();
+    EXPECT_TRUE(pdf->readAll().startsWith("%PDF"));
+    EXPECT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
 
     ::kill(pid_t(process.processId()), SIGTERM);
     ASSERT_TRUE(waitUntil([&] { return process.state() == QProcess::NotRunning; }));

@@ -68,6 +68,7 @@ TEST(QtTranslations, ContextMenusAndButtonBoxesFollowTheProgramsLanguage) {
 #include <QDir>
 #include <QLabel>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QTimer>
 
 // The print dialog of the plan exports (the documents module's, as the
@@ -118,4 +119,32 @@ TEST(QtTranslations, ThePrintDialogAndATextFieldsMenuSpeakItalian) {
         menu->close();
     }
     l10n::installQtTranslations(QStringLiteral("en"));
+}
+
+// A receipt's job ("Ricevuta 244/2026") names the document without a
+// slash, so "Stampa su file" proposes a file and not a folder that does
+// not exist; the dialog is wide enough to read the file's path whole.
+TEST(QtTranslations, APrintJobWithASlashProposesAFileAndTheDialogShowsItsPath) {
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    using PrintPdf = int(QWidget*, const QByteArray&, const QString&, QString&);
+    auto* print = core::moduleFunction<PrintPdf>("AppDocs", "movaraPrintPdf");
+    ASSERT_NE(print, nullptr);
+    QString docName, title;
+    int width = 0;
+    QTimer::singleShot(0, &window, [&] {
+        testsupport::waitUntil([] { return qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()) != nullptr; });
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        docName = dialog->printer()->docName();
+        title = dialog->windowTitle();
+        width = dialog->width();
+        dialog->reject();
+    });
+    QString error;
+    EXPECT_EQ(print(&window, QByteArray(), QStringLiteral("Ricevuta 244/2026"), error), 0) << "cancelled";
+    EXPECT_EQ(docName, QStringLiteral("Ricevuta 244-2026"));
+    EXPECT_EQ(title, QStringLiteral("Ricevuta 244/2026")) << "the title says the job as written";
+    EXPECT_GE(width, 620);
 }

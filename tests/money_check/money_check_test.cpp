@@ -1,5 +1,6 @@
 // A run through the money actions with faults drawn at random from a seed:
-// credit notes of the receipt book and desk income, each sent through the
+// credit notes of the receipt book, desk income and renewals at the desk,
+// each sent through the
 // program's own sheets on the fake backend while the backend applies a
 // request and then drops its answer, answers 502 after applying it, answers
 // late, drops it before applying, or the window goes while it runs (and the
@@ -20,6 +21,9 @@
 #include "widgets/desk/payments_detail_rows.h"
 #include "widgets/desk/payments_detail_sheet.h"
 #include "widgets/desk/record_payment_sheet.h"
+#include "widgets/desk/renewal_sheet.h"
+#include "providers/session_providers.h"
+#include "services/api_client.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -223,9 +227,13 @@ TEST_F(MoneyCheckTest, CreditNotesAndDeskIncomeUnderRandomFaultsAreAppliedOnceOr
         type(QStringLiteral("recordDescription"), QStringLiteral("Ingresso %1").arg(run));
         arm(fault, manual);
         press(QStringLiteral("recordSubmit"));
-        // Not confirmed: the desk edits a field and sends again (the same payment, its key kept).
-        for (int k = 0; k < 3 && !recorded.done; ++k) {
-            ASSERT_TRUE(waitUntil([&] { return recorded.done || !toastText().isEmpty(); }));
+        // Not confirmed: the desk edits a field and presses again: "Verifica" reads
+        // the key's outcome, and only a payment shown as not recorded is sent again.
+        for (int k = 0; k < 4 && !recorded.done; ++k) {
+            ASSERT_TRUE(waitUntil([&] {
+                auto* sheet = shown<RecordPaymentSheet>(QStringLiteral("recordPaymentSheet"));
+                return recorded.done || (sheet && sheet->canSubmit());
+            }));
             settle();
             if (recorded.done) break;
             type(QStringLiteral("recordDescription"), QStringLiteral("Ingresso %1 (corretto)").arg(run));
@@ -242,6 +250,82 @@ TEST_F(MoneyCheckTest, CreditNotesAndDeskIncomeUnderRandomFaultsAreAppliedOnceOr
 
     std::cout << "[money-check] seed " << seed() << ": " << figures.runs << " runs, " << figures.intents << " intents, "
               << figures.applied << " applied once, doubles " << figures.doubles << ", lost " << figures.lost << ", rows left busy "
+              << figures.busyLeft << "; faults:";
+    for (auto it = figures.faults.constBegin(); it != figures.faults.constEnd(); ++it)
+        std::cout << " " << it.key().toStdString() << " " << it.value() << ";";
+    std::cout << std::endl;
+    EXPECT_EQ(figures.doubles, 0);
+    EXPECT_EQ(figures.lost, 0);
+    EXPECT_EQ(figures.busyLeft, 0);
+}
+
+// Renewals in cash at the desk: the reply lost after the backend renewed,
+// a 502 after renewing, a late answer, or the request dropped before it was
+// handled. The desk presses what the sheet offers ("Verifica", "Conferma")
+// until it shows the renewal done; the backend's ledger then holds exactly
+// one payment for it.
+TEST_F(MoneyCheckTest, RenewalsUnderRandomFaultsAreRenewedOnceOrNotAtAll) {
+    std::mt19937 draws(seed() ^ 0x5EEDu);
+    MoneyFigures figures;
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    c().read(apiClientProvider)->setActiveGymId(QStringLiteral("g1"));
+    const QString clientId = backend.gym().account(QStringLiteral("demo.client"))->userId;
+    const QString renew = QStringLiteral("/api/owner/subscription/renew");
+    constexpr int kRenewalRuns = 24;
+    for (int run = 0; run < kRenewalRuns; ++run) {
+        const auto fault = MoneyFault(draws() % quint32(MoneyFault::windowClosed));  // the sheet holds while it runs
+        ++figures.runs;
+        ++figures.intents;
+        figures.faults[QString::fromLatin1(faultName(fault))] += 1;
+        const int recordedBefore = int(fake::deskPaymentsRecorded(backend.gym()).size());
+        int done = 0;
+        int* counter = &done;
+        Pending<std::monostate> opened;
+        start(showRenewalSheet(window.get(), c(), clientId, QStringLiteral("Giulia Bianchi"), std::nullopt, [counter] { ++*counter; }),
+              opened);
+        RenewalSheet* s = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (s = shown<RenewalSheet>(QStringLiteral("renewalSheet"))) && !s->loadingPlans(); }));
+        settle();
+        tap(QStringLiteral("renewalPlan_g1-plan-open-1m"));
+        press(QStringLiteral("renewalNext"));
+        ASSERT_EQ(s->step(), RenewalSheet::Step::summary);
+        tap(QStringLiteral("renewalMethod_cash"));
+        arm(fault, renew);
+        // What the sheet offers, pressed until the renewal shows done (a few rounds at most).
+        bool renewed = false;
+        for (int k = 0; k < 6 && !renewed; ++k) {
+            if (s->step() == RenewalSheet::Step::summary) press(QStringLiteral("renewalConfirm"));
+            else if (s->step() == RenewalSheet::Step::error) press(QStringLiteral("renewalRetry"));
+            ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+                if (shown(QStringLiteral("deskOfferFullPrice"))) return true;
+                const RenewalSheet::Step step = s->step();
+                return step == RenewalSheet::Step::success || step == RenewalSheet::Step::error || step == RenewalSheet::Step::summary;
+            }, 500)) << "run " << run;
+            if (shown(QStringLiteral("deskOfferFullPrice"))) {
+                press(QStringLiteral("deskOfferFullPrice"));
+                ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+                    const RenewalSheet::Step step = s->step();
+                    return step == RenewalSheet::Step::success || step == RenewalSheet::Step::error;
+                }, 500)) << "run " << run;
+            }
+            settle();
+            renewed = s->step() == RenewalSheet::Step::success;
+        }
+        if (!renewed) ++figures.busyLeft;  // never came to an end
+        EXPECT_TRUE(renewed) << "run " << run << " (" << faultName(fault) << ")";
+        const int added = int(fake::deskPaymentsRecorded(backend.gym()).size()) - recordedBefore;
+        figures.applied += added == 1;
+        if (added > 1) ++figures.doubles;
+        if (renewed && added < 1) ++figures.lost;  // shown renewed, missing in the ledger
+        EXPECT_EQ(added, renewed ? 1 : added) << "run " << run << " (" << faultName(fault) << ")";
+        EXPECT_LE(added, 1) << "run " << run << " (" << faultName(fault) << ")";
+        EXPECT_EQ(done, renewed ? 1 : 0) << "reported once, only when renewed";
+        press(QStringLiteral("renewalClose"));
+        ASSERT_TRUE(waitUntil([&] { return opened.done; }));
+        settle();
+    }
+    std::cout << "[money-check] renewals, seed " << seed() << ": " << figures.runs << " runs, " << figures.intents << " intents, "
+              << figures.applied << " renewed once, doubles " << figures.doubles << ", lost " << figures.lost << ", left unsettled "
               << figures.busyLeft << "; faults:";
     for (auto it = figures.faults.constBegin(); it != figures.faults.constEnd(); ++it)
         std::cout << " " << it.key().toStdString() << " " << it.value() << ";";

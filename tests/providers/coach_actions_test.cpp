@@ -172,7 +172,7 @@ TEST_F(CoachActionsTest, AWorkoutIsCreatedAndFiledInItsFolderOrReplacesTheChosen
               "Full body principiante (2)");
 }
 
-TEST_F(CoachActionsTest, ABulkMessageReachesTheFirstTwentyAndCountsWhatFailed) {
+TEST_F(CoachActionsTest, ABulkMessageReachesTheFirstTwentyCountsWhatFailedAndRecordsWhatWasSent) {
     signInAs("demo.owner");
     const int m = propose("send_bulk_message");  // 24 recipients
     const QJsonArray recipients = coach().state().messages.at(m).actions.at(0)->value("recipients").toArray();
@@ -191,8 +191,8 @@ TEST_F(CoachActionsTest, ABulkMessageReachesTheFirstTwentyAndCountsWhatFailed) {
     EXPECT_EQ(coach().state().messages.at(m).stateAt(0), coach_state::sent);
     EXPECT_EQ(coach().state().messages.last().text, "Inviato a 17 su 20 destinatari — per gli altri riprova più tardi.");
     ASSERT_TRUE(waitForAudit(1));
-    EXPECT_EQ(audit().last().value("target_count").toInt(), 24);  // the whole list
-    EXPECT_EQ(audit().last().value("summary").toString(), "Messaggio inviato a 24 destinatari");
+    EXPECT_EQ(audit().last().value("target_count").toInt(), 17) << "those actually messaged, not the whole list";
+    EXPECT_EQ(audit().last().value("summary").toString(), "Messaggio inviato a 17 destinatari");
 
     // Everyone refused: nothing delivered, the action stays to be tried again.
     backend.gym().route("POST", "/api/messages/send", [](const fake::GymCall&) { return fake::Reply::detail(403, "bloccato"); });

@@ -236,6 +236,60 @@ TEST_F(LocalDbTest, LongAndOddIdsAreStoredWithTheRestOfThePageAndReadBack) {
     EXPECT_EQ(db->getConversations().first().value("unread_count").toInt(-1), 0);
 }
 
+TEST_F(LocalDbTest, QueuedMessagesAreReadFromTheirOwnEntries) {
+    const auto queued = [](const QString& id, const QString& conv, const char* time) {
+        return QJsonObject{{"id", id}, {"_conv_id", conv}, {"_queued", true}, {"created_at", time}};
+    };
+    const auto queuedIds = [&](const QString& conv) { return localDbIds(db->getQueuedMessages(conv)); };
+    const QString c1 = QStringLiteral("c1"), c2 = QStringLiteral("c2");
+    run(db->addMessage(queued("q2", c1, "2026-01-01T10:02:00Z")));
+    run(db->addMessage(queued("q1", c1, "2026-01-01T10:01:00Z")));
+    run(db->addMessage(queued("q3", c1, "2026-01-01T10:03:00Z")));
+    run(db->addMessage(queued("r1", c2, "2026-01-01T10:00:00Z")));
+    run(db->saveMessages(c1, QJsonArray{localDbMessage("s1", {}, "2026-01-01T09:00:00Z")}));
+    EXPECT_EQ(queuedIds(c1), (QStringList{"q1", "q2", "q3"})) << "oldest first, the sent one left out";
+    EXPECT_EQ(queuedIds(c2), QStringList{"r1"});
+    EXPECT_TRUE(queuedIds(QStringLiteral("c3")).isEmpty());
+
+    // Sent (marked, or saved again as the server's copy), hidden, removed or moved: no longer queued there.
+    run(db->markMessageSynced(QStringLiteral("q1")));
+    run(db->saveMessages(c1, QJsonArray{QJsonObject{{"id", "q2"}, {"created_at", "2026-01-01T10:02:00Z"}}}));
+    run(db->hideMessage(QStringLiteral("r1")));
+    run(db->addMessage(queued("q4", c1, "2026-01-01T10:04:00Z")));
+    run(db->addMessage(queued("q4", c2, "2026-01-01T10:04:00Z")));
+    EXPECT_EQ(queuedIds(c1), QStringList{"q3"});
+    EXPECT_EQ(queuedIds(c2), QStringList{"q4"});
+    EXPECT_EQ(db->getMessage(QStringLiteral("q1")).value_or(QJsonObject()).value(QLatin1String("_queued")), QJsonValue(false));
+    EXPECT_FALSE(db->getMessage(QStringLiteral("r1")).has_value());
+    run(db->removeMessage(QStringLiteral("q4")));
+    EXPECT_TRUE(queuedIds(c2).isEmpty());
+
+    // Ids past the key limit, in a conversation past it too: kept under their hashed keys and read back.
+    const QString longConv(700, QLatin1Char('c')), longId(600, QLatin1Char('x'));
+    run(db->addMessage(queued(longId, longConv, "2026-01-01T11:00:00Z")));
+    run(db->addMessage(queued(QString(QChar(0xD800)), longConv, "2026-01-01T11:01:00Z")));
+    EXPECT_EQ(queuedIds(longConv), (QStringList{longId, QString(QChar(0xD800))}));
+    EXPECT_TRUE(db->getMessage(longId).has_value());
+    run(db->markMessageSynced(longId));
+    EXPECT_EQ(queuedIds(longConv), QStringList{QString(QChar(0xD800))});
+    run(db->hideMessage(QString(QChar(0xD800))));
+    EXPECT_TRUE(queuedIds(longConv).isEmpty());
+
+    // A store whose order box predates the queue entries gets them at the next start.
+    store->open(LocalDb::kMessageOrderBox)->removeWithPrefix(QStringLiteral("q"));
+    store->open(LocalDb::kMessageOrderBox)->remove(QStringLiteral("vq"));
+    restart();
+    run(db->init());
+    EXPECT_EQ(queuedIds(c1), QStringList{"q3"});
+    EXPECT_EQ(localDbIds(db->getMessagePage(c1, 10).messages), (QStringList{"s1", "q1", "q2", "q3"}));
+    run(db->clearAll());
+    EXPECT_TRUE(queuedIds(c1).isEmpty());
+    run(db->addMessage(queued("n1", c1, "2026-01-01T10:00:00Z")));
+    restart();
+    run(db->init());
+    EXPECT_EQ(queuedIds(c1), QStringList{"n1"}) << "the box emptied by clearAll is still complete";
+}
+
 TEST_F(LocalDbTest, ConversationsNewestFirstWithoutTimeLast) {
     run(db->saveConversations(QJsonArray{
         QJsonObject{{"id", "a"}}, QJsonObject{{"id", "b"}, {"last_message_at", "2026-01-01T10:00:00Z"}},

@@ -3,6 +3,7 @@
 #include "support/fake_chat.h"
 
 #include "support/fake_gym.h"
+#include "support/fake_realtime.h"
 #include "support/fake_wire.h"
 
 #include "core/http_client.h"
@@ -232,8 +233,9 @@ bool methodMatches(const QString& wanted, const QString& actual) {
 }
 
 bool isWebSocketUpgrade(const RequestHead& head) {
-    return head.headerHasToken("upgrade", "websocket") &&
-           wire::percentDecode(wire::rawPath(head.target)).startsWith(QLatin1String("/ws/"));
+    if (!head.headerHasToken("upgrade", "websocket")) return false;
+    const QString path = wire::percentDecode(wire::rawPath(head.target));
+    return path.startsWith(QLatin1String("/ws/")) || FakeRealtime::isRealtimePath(path);
 }
 
 }  // namespace server_detail
@@ -275,10 +277,18 @@ struct FakeBackend::Impl {
     QTcpServer* server = nullptr;
     QWebSocketServer* wsServer = nullptr;
     FakeGym gym;
+    std::unique_ptr<FakeRealtime> realtime;
     QList<Script> scripts;
     Handler handler;
     QList<RecordedRequest> recorded;
     QHash<QString, Reply> firstReplies;  // by method, path and idempotency key
+    struct KeptOutcome {
+        QString method;
+        QString path;
+        Reply reply;
+    };
+    QHash<QString, KeptOutcome> outcomesByKey;  // the same answers, by the key alone (the key lookup route)
+    Reply keyLookup(const RecordedRequest& request) const;
     QSet<QByteArray> droppedRids;        // X-Request-IDs of requests whose connection was dropped
     struct HeldAnswer {
         QString path;
@@ -542,6 +552,7 @@ void FakeBackend::Impl::dispatch(const std::shared_ptr<Connection>& c, RecordedR
         kept.delayMs = 0;  // a repeat is answered from memory, at once
         kept.held = false;
         firstReplies.insert(key, kept);
+        outcomesByKey.insert(request.jsonObject().value(QLatin1String("idempotency_key")).toString(), {request.method, request.path, kept});
     }
     if (request.fault == InjectedFault::dropAfterHandling) reply = faultReply(request.fault);
     if (!stoppedInFront) {
@@ -618,8 +629,29 @@ std::optional<Reply> FakeBackend::Impl::takeScript(const QString& method, const 
     return std::nullopt;
 }
 
+// GET /api/idempotency-keys/<key>: what the request sent with that key ended
+// as, once it took effect: {"idempotency_key", "method", "path", "status",
+// "response"}; 404 when no request with it took effect (never arrived, or
+// stopped in front, or answered a passing 5xx, 408 or 429).
+Reply FakeBackend::Impl::keyLookup(const RecordedRequest& request) const {
+    const QString key = request.path.mid(QLatin1String("/api/idempotency-keys/").size());
+    const auto it = outcomesByKey.constFind(key);
+    if (key.isEmpty()) return Reply::detail(404, QStringLiteral("Not Found"));
+    if (it == outcomesByKey.constEnd()) return Reply::json(QJsonObject{{"idempotency_key", key}, {"applied", false}});
+    const QJsonDocument answered = QJsonDocument::fromJson(it->reply.body);
+    QJsonValue response = answered.isObject() ? QJsonValue(answered.object()) : answered.isArray() ? QJsonValue(answered.array()) : QJsonValue();
+    return Reply::json(QJsonObject{{"idempotency_key", key},
+                                   {"applied", true},
+                                   {"method", it->method},
+                                   {"path", it->path},
+                                   {"status", it->reply.status},
+                                   {"response", response}});
+}
+
 Reply FakeBackend::Impl::decide(const RecordedRequest& request) {
     if (auto scripted = takeScript(request.method, request.path, false)) return *scripted;
+    if (request.method == QLatin1String("GET") && request.path.startsWith(QLatin1String("/api/idempotency-keys/")))
+        return keyLookup(request);
     if (handler) {
         if (auto r = handler(request)) return *r;
     }
@@ -685,9 +717,13 @@ void FakeBackend::Impl::acceptWebSockets() {
     while (wsServer->hasPendingConnections()) {
         QWebSocket* ws = wsServer->nextPendingConnection();
         if (!ws) break;
+        upgrading.removeIf([](const QPointer<QTcpSocket>& s) { return s.isNull(); });
+        if (FakeRealtime::isRealtimePath(ws->requestUrl().path())) {
+            realtime->attach(ws);
+            continue;
+        }
         ws->setParent(q);
         webSockets.append(ws);
-        upgrading.removeIf([](const QPointer<QTcpSocket>& s) { return s.isNull(); });
         QObject::connect(ws, &QWebSocket::textMessageReceived, q, [this, ws](const QString& text) {
             wsMessages.append(text);
             Q_EMIT q->webSocketMessageReceived(text);
@@ -783,6 +819,10 @@ FakeBackend::FakeBackend(QObject* parent) : QObject(parent), d(std::make_unique<
     connect(d->server, &QTcpServer::newConnection, this, [this] { d->acceptConnections(); });
     connect(d->wsServer, &QWebSocketServer::newConnection, this, [this] { d->acceptWebSockets(); });
     d->gym.setFrameLink([this](const QString& userId, const QJsonObject& frame) { return sendFrameToUser(userId, frame); });
+    d->realtime = std::make_unique<FakeRealtime>(d->gym);
+    d->gym.setRowChangeLink([this](const QString& table, const QString& event, const QJsonObject& record) {
+        d->realtime->announce(table, event, record);
+    });
     d->gym.chat().setLiveLink([this](const QString& userId, const QJsonObject& frame) { return sendFrameToUser(userId, frame); },
                               [this](const QString& userId) {
                                   for (QWebSocket* ws : std::as_const(d->webSockets)) {
@@ -797,6 +837,8 @@ FakeBackend::FakeBackend(QObject* parent) : QObject(parent), d(std::make_unique<
 
 FakeBackend::~FakeBackend() {
     liveBackends().removeAll(this);
+    d->gym.setRowChangeLink({});
+    d->realtime.reset();
     for (QWebSocket* ws : std::as_const(d->webSockets)) {
         disconnect(ws, nullptr, this, nullptr);
         ws->abort();
@@ -932,6 +974,8 @@ bool FakeBackend::waitForRequests(const QString& method, const QString& path, in
 }
 
 FakeGym& FakeBackend::gym() { return d->gym; }
+
+FakeRealtime& FakeBackend::realtime() { return *d->realtime; }
 
 void FakeBackend::loadDemoData() { d->gym.loadDemoData(); }
 

@@ -13,11 +13,17 @@
 // - Everything not scripted goes to the in-memory gym (accounts of each role,
 //   sign-in, the endpoints later areas add), else 404 {"detail": "Not Found"}.
 // - Websocket upgrades on "/ws/..." are accepted; tests can see and send frames.
+// - Upgrades on "/realtime/v1/websocket" go to the hosted database's realtime
+//   endpoint (fake_realtime.h), where the gym's row changes are announced.
 // - When the backend drops a connection with a request unanswered (a dropped
 //   reply, dropAllConnections), Qt's HTTP stack may send that request again by
 //   itself with the same X-Request-ID (the program's requests with a body
 //   cannot be re-sent; bodyless ones can). Such a copy is dropped as well and
 //   not recorded, so the caller sees exactly the one attempt it made fail.
+// - GET /api/idempotency-keys/<key> tells what the request with that key
+//   ended as once it took effect ({"applied": true, "status", "response",
+//   "method", "path"}), {"applied": false} when none did: how a lost reply
+//   is looked up afterwards.
 // - A request can be handled and then lose its answer (faultAfterApplying):
 //   dropped, a 502, or late, as a money route meets a lost reply.
 // - A random-fault mode (setRandomFaults) fails a share of the requests in
@@ -145,6 +151,7 @@ struct Reply {
 };
 
 class FakeGym;
+class FakeRealtime;
 
 class FakeBackend : public QObject {
     Q_OBJECT
@@ -196,6 +203,11 @@ public:
     FakeGym& gym();
     // Fills the gym with the demo data of every role.
     void loadDemoData();
+
+    // The hosted database's realtime endpoint ("/realtime/v1/websocket",
+    // fake_realtime.h): its connections are not among the websockets below.
+    FakeRealtime& realtime();
+    QString realtimeProjectUrl() const { return baseUrl(); }
 
     // Websocket side.
     int webSocketCount() const;

@@ -15,12 +15,14 @@
 #include "support/fake_gate_access.h"
 #include "support/fake_fiscal_printers.h"
 #include "support/fake_gym.h"
+#include "support/fake_realtime.h"
 #include "support/fake_staff_data.h"
 
 #include <QHostAddress>
 #include <QStringList>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDateTime>
 #include <QSocketNotifier>
 
@@ -51,7 +53,10 @@ QByteArray outcomeOf(const fake::Reply& reply) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The receipts it makes are PDFs laid out with fonts, which need a GUI
+    // application; it never shows a window, whatever display the caller has.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("movara-fake-backend"));
 
     QCommandLineParser parser;
@@ -217,6 +222,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "movara-fake-backend: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
     }
+    // The hosted database's realtime endpoint shares the port (development
+    // settings MOVARA_SUPABASE_URL and MOVARA_SUPABASE_ANON_KEY).
+    std::fprintf(stderr, "movara-fake-backend realtime anon key %s\n", qPrintable(backend.realtime().anonKey()));
+    std::fflush(stderr);
     std::fprintf(stdout, "movara-fake-backend listening on %s\n", qPrintable(backend.baseUrl()));
     std::fflush(stdout);
 

@@ -170,7 +170,7 @@ bool packCovers(const BookingStore& store, const GymCall& call, const QString& t
 
 QJsonObject demoPack(const BookingStore& store, const GymCall& call) {
     return {{"pack_id", kDemoPackId},
-            {"name", "Pacchetto 10 sessioni PT"},
+            {"name", "10 sessioni PT"},
             {"trainer_name", "Marco Bianchi"},
             {"sessions_total", kDemoPackSessions},
             {"sessions_left", packSessionsLeft(store, call)},
@@ -188,8 +188,8 @@ struct CataloguePack {
     const char* trainers;  // names joined by "|"; empty: every trainer
 };
 const CataloguePack kCataloguePacks[] = {
-    {"pk-10", "Pacchetto 10 sessioni PT", 10, 90, 350, "Marco Bianchi"},
-    {"pk-5", "Pacchetto 5 sessioni PT", 5, 60, 185, "Marco Bianchi"},
+    {"pk-10", "10 sessioni PT", 10, 90, 350, "Marco Bianchi"},
+    {"pk-5", "5 sessioni PT", 5, 60, 185, "Marco Bianchi"},
     {"pk-sara-8", "Pilates individuale · 8 lezioni", 8, 60, 239.9, "Sara Colombo"},
     {"pk-prova-3", "Prova 3 sessioni", 3, 0, 99, ""},
 };
@@ -261,7 +261,7 @@ QJsonObject plansOf(const BookingStore& store, const GymCall& call, const Profes
     QJsonArray packs, offerings;
     const QString id = QString::fromLatin1(p.id);
     if (id == kMarcoId) {
-        packs = {pack("pk-10", "Pacchetto 10 sessioni PT", 10, 90, 350), pack("pk-5", "Pacchetto 5 sessioni PT", 5, 60, 185)};
+        packs = {pack("pk-10", "10 sessioni PT", 10, 90, 350), pack("pk-5", "5 sessioni PT", 5, 60, 185)};
         offerings = {offering("off-marco-1", "Coaching online", "Scheda aggiornata ogni mese e chat diretta con Marco", 49, "monthly"),
                      offering("off-marco-2", "Ricomposizione in 12 settimane", "", 129, "trimester")};
     } else if (id == kSaraId) {
@@ -547,7 +547,7 @@ void addBookingDemoRoutes(FakeGym& gym, const BookingStorePtr& s) {
             out.append(active);
             out.append(QJsonObject{{"id", "own-pk-5"},
                                    {"pack_id", "pk-5"},
-                                   {"name", "Pacchetto 5 sessioni PT"},
+                                   {"name", "5 sessioni PT"},
                                    {"status", "expired"},
                                    {"sessions_total", 5},
                                    {"sessions_left", 1},

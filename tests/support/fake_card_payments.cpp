@@ -372,7 +372,7 @@ void addCardPaymentRoutes(FakeGym& gym) {
         return Reply::json(reply);
     });
 
-    gym.route("POST", "/api/owner/payments/:paymentId/fiscal-confirm", [state, seen, fiscalNow](const GymCall& call) {
+    gym.route("POST", "/api/owner/payments/:paymentId/fiscal-confirm", [g0, state, seen, fiscalNow](const GymCall& call) {
         if (!call.account || (call.account->role != QLatin1String("owner") && call.account->role != QLatin1String("staff")))
             return Reply::detail(403, QStringLiteral("Solo per la palestra"));
         seen(call, QStringLiteral("POST"));
@@ -394,6 +394,10 @@ void addCardPaymentRoutes(FakeGym& gym) {
         keys.insert("fiscal_receipt_date", cardStamp(core::currentDateTimeUtc()));
         state->fiscal.insert(id, keys);
         ++state->confirmations[id];
+        // The row's change goes out on the realtime channels, as the database's would.
+        QJsonObject row = keys;
+        row.insert("id", id);
+        g0->announceRowChange(QStringLiteral("payments"), QStringLiteral("UPDATE"), row);
         return Reply::json(QJsonObject{{"status", "ok"}});
     });
 

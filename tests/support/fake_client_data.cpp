@@ -1,6 +1,7 @@
 #include "support/fake_client_data.h"
 
 #include "core/wall_clock.h"
+#include "support/fake_demo_client.h"
 #include "support/fake_demo_media.h"
 
 #include "support/fake_booking_data.h"
@@ -130,16 +131,16 @@ QJsonObject clientBundle(const GymCall& call, DietStore& diets, const QuestLog& 
     const QString gymId = a.gymIds.value(0);
     QJsonObject profile{{"name", a.fullName()},
                               {"email", a.email},
-                              {"streak", demo ? 12 : 0},
+                              {"streak", demo ? demo_client::kStreakDays : 0},
                               {"gems", demo ? quests.gems(a.userId) : 0},
                               {"health_score", demo ? 78.5 : 0},
                               {"weight", orNullNumber(profileWeightOf(progressStore, a))},
                               {"weight_goal", orNullNumber(profileGoalOf(progressStore, a))},
-                              {"height_cm", 168},
+                              {"height_cm", demo_client::kHeightCm},
                               {"gender", "female"},
                               {"fitness_goal", "tonificare"},
                               {"activity_level", "moderato"},
-                              {"date_of_birth", "1994-05-17"},
+                              {"date_of_birth", demo_client::kBirthDate},
                               {"calories_target", 2200},
                               {"protein_target", 150},
                               {"carbs_target", 250},
@@ -329,7 +330,7 @@ QJsonObject leaderboard(const GymCall& call, const QuestLog& quests) {
         ++rank;
         if (!m.id) {
             const GymAccount& a = *call.account;
-            users.append(QJsonObject{{"rank", rank}, {"name", a.fullName()}, {"streak", demo ? 12 : 0},
+            users.append(QJsonObject{{"rank", rank}, {"name", a.fullName()}, {"streak", demo ? demo_client::kStreakDays : 0},
                                      {"gems", demo ? quests.gems(a.userId) : 0}, {"isCurrentUser", true},
                                      {"profile_picture", QJsonValue::Null}, {"user_id", a.userId}});
             continue;

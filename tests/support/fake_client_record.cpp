@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/wall_clock.h"
+#include "support/fake_demo_client.h"
 #include "support/fake_gym.h"
 #include "support/fake_owner_model.h"
 #include "support/fake_staff_data.h"
@@ -306,7 +307,8 @@ QJsonObject buildRecord(const Person& p, const QDate& today) {
     RecordRng rng(p.id + QStringLiteral("/record"));
     const bool torino = p.gymId == QLatin1String("g2");
     const QString name = p.first + QLatin1Char(' ') + p.last;
-    const QDate birth = today.addYears(-rng.between(19, 58)).addDays(-rng.below(360));
+    const QDate drawn = today.addYears(-rng.between(19, 58)).addDays(-rng.below(360));
+    const QDate birth = p.id == demo_client::kId ? QDate::fromString(demo_client::kBirthDate, Qt::ISODate) : drawn;
     const QString email = p.username + QStringLiteral("@example.com");
     const QString phone = QStringLiteral("+39 3%1 %2 %3").arg(rng.between(20, 49)).arg(rng.between(100, 999)).arg(rng.between(1000, 9999));
     QJsonObject r;
@@ -423,8 +425,11 @@ QJsonObject buildRecord(const Person& p, const QDate& today) {
                                    {"outstanding_balance", p.planStatus == QLatin1String("past_due") ? QJsonValue(p.planPrice) : QJsonValue(0)},
                                    {"iban", QStringLiteral("IT60 X054 2811 1010 0000 %1 %2").arg(rng.between(1000, 9999)).arg(rng.between(100, 999))}});
 
-    const double height = p.female ? rng.between(156, 176) : rng.between(168, 192);
-    const double weight = (p.female ? 55 : 70) + rng.between(0, 20) + rng.below(10) / 10.0;
+    const double drawnHeight = p.female ? rng.between(156, 176) : rng.between(168, 192);
+    const double drawnWeight = (p.female ? 55 : 70) + rng.between(0, 20) + rng.below(10) / 10.0;
+    const bool demoMember = p.id == demo_client::kId;
+    const double height = demoMember ? demo_client::kHeightCm : drawnHeight;
+    const double weight = demoMember ? demo_client::kWeightKg : drawnWeight;
     QJsonObject medical{{"weight", weight},
                         {"height_cm", height},
                         {"body_fat_pct", (p.female ? 22 : 15) + rng.below(90) / 10.0},
@@ -442,7 +447,7 @@ QJsonObject buildRecord(const Person& p, const QDate& today) {
 
     QJsonArray history;
     for (int i = 0; i < 6; ++i)
-        history.append(QJsonObject{{"weight", weight + i * 0.6},
+        history.append(QJsonObject{{"weight", demoMember ? demo_client::weightOn(i * 14 + 2) : weight + i * 0.6},
                                    {"body_fat_pct", (p.female ? 22 : 15) + i * 0.4},
                                    {"lean_mass", weight * 0.72},
                                    {"recorded_at", dayText(today.addDays(-i * 14 - 2))}});

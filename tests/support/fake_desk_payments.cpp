@@ -460,6 +460,10 @@ void addDeskPaymentRoutes(FakeGym& gym) {
                                             qRound64(amount.toDouble() * 100.0), QString());
         // The gym prints its receipts on its own fiscal printer ("local_app"): the payment waits for one.
         setPaymentFiscalStatus(*g0, p.value("id").toString(), QStringLiteral("pending_local"), gymId);
+        // The new row goes out on the realtime channels (the printing desk prints it).
+        QJsonObject row = p;
+        row.insert("fiscal_status", "pending_local");
+        g0->announceRowChange(QStringLiteral("payments"), QStringLiteral("INSERT"), row);
         return Reply::json(QJsonObject{{"ok", true}, {"payment_id", p.value("id")}});
     });
 

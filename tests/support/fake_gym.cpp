@@ -245,6 +245,7 @@ std::optional<GymSession> FakeGym::signIn(const QString& username) {
     if (!a) return std::nullopt;
     GymSession s{QStringLiteral("tok_") + randomHex32(), QStringLiteral("rt_") + randomHex32()};
     m_tokens.insert(s.accessToken, TokenState{a->userId});
+    m_realtimeTokens.insert(s.supabaseToken, a->userId);
     return s;
 }
 
@@ -689,6 +690,22 @@ FakeChat& FakeGym::chat() { return *m_chat; }
 
 void FakeGym::setFrameLink(std::function<int(const QString&, const QJsonObject&)> sendFrame) {
     m_frameLink = std::move(sendFrame);
+}
+
+void FakeGym::setRowChangeLink(std::function<void(const QString&, const QString&, const QJsonObject&)> link) {
+    m_rowChangeLink = std::move(link);
+}
+
+void FakeGym::announceRowChange(const QString& table, const QString& event, const QJsonObject& record) const {
+    if (m_rowChangeLink) m_rowChangeLink(table, event, record);
+}
+
+const GymAccount* FakeGym::accountForRealtimeToken(const QString& token) const {
+    const auto it = m_realtimeTokens.constFind(token);
+    if (it == m_realtimeTokens.constEnd()) return nullptr;
+    for (const auto& a : m_accounts)
+        if (a->userId == *it) return a.get();
+    return nullptr;
 }
 
 int FakeGym::sendFrameToUser(const QString& userId, const QJsonObject& frame) const {

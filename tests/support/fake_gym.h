@@ -139,6 +139,8 @@ public:
     QString takeOverSession(const QString& username);
     // The account a still valid token belongs to (nullptr otherwise).
     const GymAccount* accountForToken(const QString& token) const;
+    // The account whose sign-in handed out this realtime token (nullptr otherwise).
+    const GymAccount* accountForRealtimeToken(const QString& token) const;
 
     // Sign-in helpers of the registration, invite, link and social routes.
     // A trainer invite code for gymId, good for one accept-trainer-invite.
@@ -178,6 +180,10 @@ public:
     // by the backend; 0 while none is set.
     void setFrameLink(std::function<int(const QString& userId, const QJsonObject& frame)> sendFrame);
     int sendFrameToUser(const QString& userId, const QJsonObject& frame) const;
+    // Row changes the hosted database's realtime channels announce (set by
+    // the backend; nothing is announced while none is set).
+    void setRowChangeLink(std::function<void(const QString& table, const QString& event, const QJsonObject& record)> link);
+    void announceRowChange(const QString& table, const QString& event, const QJsonObject& record) const;
 
 private:
     struct Route {
@@ -218,6 +224,8 @@ private:
     std::shared_ptr<ClientWorkoutStore> m_clientWorkouts;
     std::shared_ptr<FakeCoach> m_coach;
     std::function<int(const QString&, const QJsonObject&)> m_frameLink;
+    std::function<void(const QString&, const QString&, const QJsonObject&)> m_rowChangeLink;
+    QHash<QString, QString> m_realtimeTokens;  // realtime token -> user id
 };
 
 }  // namespace fake

@@ -4,6 +4,7 @@
 #include "support/fake_nutritionist_data.h"
 
 #include "core/wall_clock.h"
+#include "support/fake_demo_client.h"
 #include "support/fake_demo_media.h"
 #include "support/fake_diet_data.h"
 #include "support/fake_gym.h"
@@ -45,7 +46,7 @@ const QList<ClientSeed>& clients() {
     // Statuses as the backend decides them: "Active", "At Risk" and others
     // (neutral); "new" has not consented to share data yet (403).
     static const QList<ClientSeed> seeds{
-        {"3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01", "Giulia Rossi", "demo.client", "Active", 62.4, 24.5, 59, 1850, 120, 210, 60,
+        {"3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01", "Giulia Rossi", "demo.client", "Active", demo_client::kWeightKg, 24.5, 59, 1850, 120, 210, 60,
          "Ricomposizione corporea"},
         {"m-102", "Sara Esposito", "sara.esposito", "At Risk", 71.8, 29.1, 65, 1700, 115, 180, 58, "Dimagrimento"},
         {"m-106", "Elena Marino", "elena.marino", "Active", 55.2, 21.0, 57, 2100, 125, 260, 65, "Aumento massa magra"},
@@ -213,7 +214,7 @@ PracticePtr makePractice() {
                     {"status", "pending"}, {"payload", QJsonObject{{"weight_goal", 60}}},
                     {"message", u8("Vorrei un obiettivo un po' meno aggressivo.")}, {"created_at", day(-1)}},
         QJsonObject{{"id", "cr-2"}, {"client_id", QString::fromLatin1(c.at(1).id)}, {"client_name", u8(c.at(1).name)},
-                    {"status", "pending"}, {"payload", QJsonObject{{"weight", 70.5}, {"activity_level", "active"}}},
+                    {"status", "pending"}, {"payload", QJsonObject{{"weight", 70.5}, {"activity_level", u8("Attiva (4-5 allenamenti a settimana)")}}},
                     {"message", u8("Mi sono pesata stamattina dopo la corsa.")}, {"created_at", day(-2)}},
         QJsonObject{{"id", "cr-3"}, {"client_id", QString::fromLatin1(c.at(2).id)}, {"client_name", u8(c.at(2).name)},
                     {"status", "pending"}, {"payload", QJsonObject{{"allergies", "Lattosio, frutta a guscio"}, {"gender", "female"}}},

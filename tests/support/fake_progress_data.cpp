@@ -1,6 +1,7 @@
 #include "support/fake_progress_data.h"
 
 #include "core/wall_clock.h"
+#include "support/fake_demo_client.h"
 #include "support/fake_gym.h"
 
 #include <QJsonArray>
@@ -25,11 +26,17 @@ double round1(double v) { return std::round(v * 10) / 10; }
 // week before that; a year ago 68.8 kg, now 63.4 kg, toward a goal of 60.
 bool weighsInOn(int daysAgo) { return daysAgo < 90 ? daysAgo % 3 == 0 : daysAgo % 7 == 0; }
 
-double weightOn(int daysAgo) {
-    const double trend = 63.4 + 0.030 * std::min(daysAgo, 90) + 0.010 * std::max(0, daysAgo - 90);
+double weightOn(int daysAgo) { return demo_client::weightOn(daysAgo); }
+
+}  // namespace progress_demo
+
+double demo_client::weightOn(int daysAgo) {
+    const double trend = demo_client::kWeightKg + 0.030 * std::min(daysAgo, 90) + 0.010 * std::max(0, daysAgo - 90);
     const double noise = ((daysAgo * 7 + 2) % 5 - 2) * 0.08;
-    return round1(trend + noise);
+    return progress_demo::round1(trend + noise);
 }
+
+namespace progress_demo {
 
 // A body composition reading every other week (the gym's scale), and on the
 // weigh-ins closest to the client's progress photos (taken on check days).
@@ -176,13 +183,13 @@ std::optional<double> profileWeightOf(const ProgressStore& store, const GymAccou
     const QMap<QString, double> logged = store.weights.value(account.userId);
     if (!logged.isEmpty()) return logged.last();
     if (account.username == progress_demo::kNewClient) return std::nullopt;
-    return 63.4;
+    return demo_client::kWeightKg;
 }
 
 std::optional<double> profileGoalOf(const ProgressStore& store, const GymAccount& account) {
     if (store.goals.contains(account.userId)) return store.goals.value(account.userId);
     if (account.username == progress_demo::kNewClient) return std::nullopt;
-    return 60.0;
+    return demo_client::kGoalKg;
 }
 
 std::shared_ptr<ProgressStore> addProgressDemoRoutes(FakeGym& gym) {

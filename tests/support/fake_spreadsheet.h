@@ -5,7 +5,10 @@
 // an optional UTF-8 byte-order mark, Latin-1 when the bytes are not UTF-8.
 // XLSX: the first worksheet through libzip and QXmlStreamReader, with shared
 // and inline strings, numbers, and date cells (by their number format) as
-// YYYY-MM-DD. None for a file that is neither.
+// YYYY-MM-DD. None for a file that is neither, and for one past the bounds
+// the program's own readers keep (20 MB, a part unpacking past 64 MB, a cell
+// past column XFD or row 1048576, more than two million cells), so that no
+// crafted file stops the backend.
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,7 @@
 #include "support/fake_trainer_client_panel.h"
 
 #include "core/wall_clock.h"
+#include "support/fake_demo_client.h"
 #include "support/fake_gym.h"
 
 #include <QDateTime>
@@ -43,7 +44,7 @@ QList<QJsonObject> colleagueClients(const QDate& today) {
         QJsonObject c{{"id", r.id},
                       {"name", QString::fromUtf8(r.name)},
                       {"status", r.status},
-                      {"last_seen", QDateTime(today.addDays(-2), QTime(18, 30), Qt::UTC).toString(Qt::ISODate)},
+                      {"last_seen", lastSeenText(QDateTime(today.addDays(-2), QTime(18, 30), Qt::UTC))},
                       {"plan", QString::fromUtf8(r.plan)},
                       {"is_private", false},
                       {"trainer_id", r.trainer},
@@ -238,6 +239,13 @@ QJsonArray upcoming(const TrainerPlans& p, const QJsonObject& client, int days) 
 
 QJsonObject weightHistory(const QJsonObject& client) {
     const QDate today = core::currentDate();
+    if (client.value("id").toString() == demo_client::kId) {
+        // The demo member's weigh-ins and goal, as her own progress page reads them.
+        QJsonArray data;
+        for (int i = 0; i < 10; ++i)
+            data.append(QJsonObject{{"date", today.addDays(-27 + i * 3).toString(Qt::ISODate)}, {"weight", demo_client::weightOn(27 - i * 3)}});
+        return {{"data", data}, {"goal_weight", demo_client::kGoalKg}};
+    }
     DemoRng rng(seedOf(client.value("id").toString()) ^ 0x5eed);
     const double now = client.value("weight").toDouble(70);
     const double drift = (rng.below(30) - 18) / 10.0;  // most lose a little in a month
@@ -303,7 +311,8 @@ QJsonObject weekStreak(const TrainerPlans& p, const QJsonObject& client) {
         if (done) ++streak;
         days.append(QJsonObject{{"day_name", letters[i]}, {"completed", done}, {"is_today", d == today}, {"total", total}});
     }
-    return {{"current_streak", streak + 2}, {"days", days}};
+    const bool demoMember = client.value("id").toString() == demo_client::kId;
+    return {{"current_streak", demoMember ? demo_client::kStreakDays : streak + 2}, {"days", days}};
 }
 
 QString stampAgo(qint64 minutes) {

@@ -2,10 +2,17 @@
 // each plan ends, the next workout, body data and how recently they trained.
 #include "support/fake_trainer_demo.h"
 
+#include "support/fake_demo_client.h"
+
 #include <QDateTime>
+#include <QLocale>
 #include <QTimeZone>
 
 namespace fake::trainer_demo {
+
+QString lastSeenText(const QDateTime& seen) {
+    return QLocale(QLocale::Italian, QLocale::Italy).toString(seen, QStringLiteral("d MMM yyyy, HH:mm"));
+}
 
 namespace clients_detail {
 
@@ -64,13 +71,18 @@ QList<QJsonObject> demoClients(const DemoLibrary& library, const QDate& today) {
         QJsonObject c{{"id", QString::fromLatin1(p.id)},
                       {"name", name},
                       {"status", status},
-                      {"last_seen", seen.toString(Qt::ISODate)},
+                      {"last_seen", lastSeenText(seen)},
                       {"is_private", i % 8 == 5},
                       {"profile_picture", QJsonValue::Null},
                       {"weight", female ? 52 + rng.between(0, 22) + rng.below(10) / 10.0 : 68 + rng.between(0, 27) + rng.below(10) / 10.0},
                       {"height_cm", female ? rng.between(156, 176) : rng.between(168, 192)},
                       {"trainer_id", kTrainerId},
                       {"via_link", i % 6 == 4}};
+        // The demo member's own record: what her home shows.
+        if (c.value("id").toString() == demo_client::kId) {
+            c.insert("weight", demo_client::kWeightKg);
+            c.insert("height_cm", demo_client::kHeightCm);
+        }
         // Three clients wait for a plan.
         if (i % 10 != 9 && i != 22) {
             const QJsonObject split = library.splits.at((i * 7) % library.splits.size());

@@ -4,6 +4,7 @@
 #include "support/fake_pro_busy.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -53,6 +54,10 @@ struct DemoClientPerson {
     char sex = 'f';
 };
 QList<DemoClientPerson> demoClientPeople();
+
+// A client's last session as the backend words it for the header ("24 dic
+// 2026, 18:30"): a display text, not a time stamp.
+QString lastSeenText(const QDateTime& seen);
 
 // The trainer's clients, each a client row of the home bundle; the split
 // names come from the library.

@@ -9,6 +9,7 @@
 #include "config/app_theme.h"
 #include "config/client_colors.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -117,4 +119,22 @@ TEST(FormField, TheTextAreaTakesNewLinesStopsAtItsLimitAndShowsItsLines) {
     area->setPlainText(QStringLiteral("A\nB"));
     QCoreApplication::processEvents();
     EXPECT_EQ(area->verticalScrollBar()->maximum(), 0);
+}
+
+// A screen reader reads a labelled field by its label; a name given on purpose stays.
+TEST(FormField, ALabelledFieldIsNamedByItsLabel) {
+    struct Case {
+        const char* label;
+        const char* given;  // the field's own name, if any
+        const char* read;
+    };
+    for (const Case& c : {Case{"Nome", "", "Nome"}, Case{"Email", "Email di lavoro", "Email di lavoro"}}) {
+        QLineEdit* field = formField(QStringLiteral("Es. Pulizie"));
+        if (*c.given) field->setAccessibleName(QString::fromUtf8(c.given));
+        std::unique_ptr<QWidget> box(labelledField(QString::fromUtf8(c.label), field));
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(field);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->role(), QAccessible::EditableText);
+        EXPECT_EQ(read->text(QAccessible::Name), QString::fromUtf8(c.read)) << c.label;
+    }
 }

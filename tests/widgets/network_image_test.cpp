@@ -9,8 +9,12 @@
 #include "widgets/app_anim.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QFile>
+#include <QDir>
+#include <QImageWriter>
 #include <QLabel>
+#include <QtMath>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <memory>
@@ -151,6 +155,30 @@ TEST_F(NetImageTest, SizedThenFullThenFallback) {
             EXPECT_DOUBLE_EQ(v->imageOpacity(), 1.0);
         }
     }
+}
+
+TEST_F(NetImageTest, AViewOfAFixedSizeDecodesThePictureAtThatSize) {
+    QImage stored(400, 200, QImage::Format_RGB32);
+    stored.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(stored.save(&buf, "PNG"));
+    const QString name = QStringLiteral("bound/wide.png");
+    backend.script(QStringLiteral("GET"), fullPath(name), fake::Reply::text(bytes, 200, "image/png"));
+    auto small = build(options(storageUrl(name), NetImageSize::full));  // 40 x 40
+    ASSERT_EQ(small->shown(), NetImage::Shown::image);
+    const qreal ratio = std::max<qreal>(1.0, small->devicePixelRatioF());
+    EXPECT_EQ(small->imageSize(), QSize(qCeil(80 * ratio), qCeil(40 * ratio))) << "just covers 40 x 40";
+    EXPECT_TRUE(near(centre(*small), Qt::blue));
+    // A larger view of the same address decodes it again, from the disk.
+    NetImageOptions large = options(storageUrl(name), NetImageSize::full);
+    large.width = 160;
+    large.height = 160;
+    auto big = build(large);
+    ASSERT_EQ(big->shown(), NetImage::Shown::image);
+    EXPECT_EQ(big->imageSize(), QSize(qMin(400, qCeil(320 * ratio)), qMin(200, qCeil(160 * ratio))));
+    EXPECT_EQ(gets(fullPath(name)), 1);
 }
 
 TEST_F(NetImageTest, DeadAddressesAreNotAskedAgainFor120Seconds) {
@@ -383,6 +411,111 @@ TEST(ImageCacheDisk, TheDiskLayerKeepsToItsBudget) {
     EXPECT_TRUE(cache.onDisk(u(4)));  // the newest stays
 }
 
+
+TEST(ImageCacheDisk, APhotoIsTurnedAsItsCameraSaysFromTheNetworkAndFromTheDisk) {
+    fake::FakeBackend backend;
+    ASSERT_TRUE(backend.listen());
+    // 32 × 16, stored with the camera's "turn a quarter clockwise".
+    QImage wide(32, 16, QImage::Format_RGB32);
+    wide.fill(Qt::white);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buf, "jpeg");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    ASSERT_TRUE(writer.write(wide));
+    backend.setHandler([&](const fake::RecordedRequest&) -> std::optional<fake::Reply> {
+        return fake::Reply::text(bytes, 200, "image/jpeg");
+    });
+    const QString folder = testsupport::freshDir(QStringLiteral("disk-turned"));
+    const QString url = backend.baseUrl() + QStringLiteral("/camera.jpg");
+    for (const bool fromDisk : {false, true}) {
+        SCOPED_TRACE(fromDisk ? "from the disk" : "from the network");
+        ImageCache cache(8 * 1024 * 1024);
+        cache.setDiskFolder(folder);
+        const ImageLoadResult result = testsupport::run(cache.load(url));
+        ASSERT_TRUE(result.ok);
+        const std::optional<QImage> shown = cache.image(url);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->size(), QSize(16, 32));
+    }
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/camera.jpg")), 1) << "the second came from the disk";
+}
+
+TEST(ImageCacheDisk, APictureIsDecodedAtTheShownSizeAndAgainWhenShownLarger) {
+    fake::FakeBackend backend;
+    ASSERT_TRUE(backend.listen());
+    QImage stored(400, 200, QImage::Format_RGB32);
+    stored.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(stored.save(&buf, "PNG"));
+    backend.setHandler([&](const fake::RecordedRequest&) -> std::optional<fake::Reply> {
+        return fake::Reply::text(bytes, 200, "image/png");
+    });
+    ImageCache cache(8 * 1024 * 1024);
+    cache.setDiskFolder(testsupport::freshDir(QStringLiteral("disk-bound")));
+    const QString url = backend.baseUrl() + QStringLiteral("/wide.png");
+    // In order: each load against what the one before left in memory.
+    struct Case {
+        const char* name;
+        QSize bound;
+        QSize decoded;
+        QSize covered;      // covers this bound afterwards
+        QSize notCovered;   // and not this one (invalid: covers everything)
+    } cases[] = {
+        {"a 40 x 40 avatar: just covered, not whole", QSize(40, 40), QSize(80, 40), QSize(80, 40), QSize(81, 40)},
+        {"a smaller one is served from memory", QSize(20, 20), QSize(80, 40), QSize(40, 40), QSize(100, 100)},
+        {"shown larger: decoded again", QSize(100, 100), QSize(200, 100), QSize(200, 100), QSize()},
+        {"without a bound: whole", QSize(), QSize(400, 200), QSize(4000, 4000), QSize()},
+        {"whole stays whole for a small one", QSize(10, 10), QSize(400, 200), QSize(400, 200), QSize()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testsupport::run(cache.load(url, ImageCache::Keep::memoryAndDisk, c.bound)).ok);
+        ASSERT_TRUE(cache.image(url));
+        EXPECT_EQ(cache.image(url)->size(), c.decoded);
+        EXPECT_TRUE(cache.covers(url, c.covered));
+        if (c.notCovered.isValid()) EXPECT_FALSE(cache.covers(url, c.notCovered));
+    }
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/wide.png")), 1) << "decoded again from the disk";
+    // Bounds larger than the picture: never enlarged.
+    ImageCache fresh(8 * 1024 * 1024);
+    ASSERT_TRUE(testsupport::run(fresh.load(url, ImageCache::Keep::memoryAndDisk, QSize(1000, 1000))).ok);
+    EXPECT_EQ(fresh.image(url)->size(), QSize(400, 200));
+    EXPECT_TRUE(fresh.covers(url, QSize()));
+}
+
+TEST(ImageCacheDisk, TheFolderIsListedOnceAndItsSizeKeptWithEachStore) {
+    fake::FakeBackend backend;
+    ASSERT_TRUE(backend.listen());
+    const QByteArray bytes = png(Qt::red);
+    backend.setHandler([&](const fake::RecordedRequest&) -> std::optional<fake::Reply> {
+        return fake::Reply::text(bytes, 200, "image/png");
+    });
+    const QString folder = testsupport::freshDir(QStringLiteral("disk-running"));
+    ImageCache cache(8 * 1024 * 1024);
+    cache.setDiskFolder(folder, bytes.size() * 3);
+    const auto u = [&](int i) -> QString { return backend.baseUrl() + QStringLiteral("/r%1.png").arg(i); };
+    ASSERT_TRUE(testsupport::run(cache.load(u(0))).ok);
+    // A file that arrives behind the cache's back is only seen at the next listing,
+    // which the running size calls for once the budget is passed.
+    QFile stranger(folder + QStringLiteral("/stranger.img"));
+    ASSERT_TRUE(stranger.open(QIODevice::WriteOnly));
+    stranger.write(QByteArray(bytes.size() * 2, 'x'));
+    // The oldest file: the first a listing trims.
+    ASSERT_TRUE(stranger.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    stranger.close();
+    ASSERT_TRUE(testsupport::run(cache.load(u(1))).ok);
+    EXPECT_TRUE(QFile::exists(stranger.fileName())) << "not listed on this store: still within the budget as counted";
+    ASSERT_TRUE(testsupport::run(cache.load(u(2))).ok);
+    ASSERT_TRUE(testsupport::run(cache.load(u(3))).ok);
+    qint64 total = 0;
+    for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral("*.img")}, QDir::Files)) total += f.size();
+    EXPECT_LE(total, bytes.size() * 3) << "over the budget as counted: listed and trimmed";
+    EXPECT_TRUE(cache.onDisk(u(3)));
+}
 
 TEST_F(NetImageTest, ViewsThatAskForOneAddressTogetherShareOneRequestAndOnesGoneEarlyHurtNothing) {
     // A plain address (no sized rendering): every view asks for the one address.

@@ -128,7 +128,7 @@ TEST_F(SearchFieldTest, SliderWithoutValueLooksEmpty) {
     EXPECT_FALSE(slider->selectedStop().has_value());
     for (int i = 0; i < 4; ++i) {
         EXPECT_FALSE(slider->labelShownSelected(i)) << i;
-        EXPECT_EQ(slider->labelColor(i), QColor::fromRgba(0x55FFFFFF)) << i;
+        EXPECT_EQ(slider->labelColor(i), ClientColors::textTertiary()) << i;
     }
 
     slider->setValue(2.0);

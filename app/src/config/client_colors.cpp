@@ -1,6 +1,8 @@
 #include "config/client_colors.h"
 
 #include "config/app_colors.h"
+#include "config/color_ops.h"
+#include "config/text_inks.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -66,12 +68,14 @@ QColor ClientColors::surface() { return isLight() ? QColor(Qt::white) : lookSlot
 QColor ClientColors::elevated() { return isLight() ? QColor(Qt::white) : lookSlotOr(Slot::Elevated, 0xFF111111); }
 QColor ClientColors::textPrimary() { return QColor::fromRgba(isLight() ? 0xFF141414 : 0xFFF5F5F5); }
 QColor ClientColors::textSecondary() { return isLight() ? lookBlackAt(0.6) : QColor::fromRgba(0x8CFFFFFF); }
-QColor ClientColors::textTertiary() { return isLight() ? lookBlackAt(0.4) : QColor::fromRgba(0x55FFFFFF); }
+// Hints and captions still read at 4.5:1 on the page, the cards and the sidebar.
+QColor ClientColors::textTertiary() { return isLight() ? lookBlackAt(0.56) : QColor::fromRgba(0x78FFFFFF); }
 QColor ClientColors::border() { return isLight() ? lookBlackAt(0.08) : QColor::fromRgba(0x0DFFFFFF); }
 QColor ClientColors::success() { return lookSlotOr(Slot::Success, 0xFF22C55E); }
 QColor ClientColors::warning() { return lookSlotOr(Slot::Warning, 0xFFFACC15); }
 QColor ClientColors::danger() { return lookSlotOr(Slot::Danger, 0xFFEF4444); }
 QColor ClientColors::amber() { return QColor::fromRgba(isLight() ? 0xFFD97706 : 0xFFF59E0B); }
+QColor ClientColors::warningText() { return QColor::fromRgba(isLight() ? 0xFFB45309 : 0xFFF59E0B); }
 
 QColor ClientColors::sidebar() {
     return isLight() ? lookBlendBlack(0.035, 0xFFF6F6F4) : lookBlendBlack(0.30, 0xFF0A0A0A);
@@ -89,3 +93,32 @@ QColor ClientColors::darkOr(const QColor& color) {
     if (r <= 34) return QColor::fromRgba(0xFFEDEDEA);
     return QColor::fromRgba(0xFFE3E3E0);
 }
+
+
+namespace text_inks {
+
+QList<QColor> underlays(const QColor& tint) {
+    QList<QColor> out;
+    for (const QColor& base : {ClientColors::background(), ClientColors::surface(), ClientColors::elevated(), ClientColors::sidebar()})
+        out << colors::over(tint, base);
+    return out;
+}
+
+namespace {
+
+// The shade of ink that reads on every one of the backgrounds. A touch above
+// the bound, so the 8-bit blend of the painter keeps it.
+QColor inkOnAll(const QColor& ink, const QList<QColor>& grounds) {
+    QColor out = ink;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const QColor& g : grounds) out = colors::legibleOn(out, g, kTextContrast + 0.1);
+    return out;
+}
+
+}  // namespace
+
+QColor readableInk(const QColor& color) { return inkOnAll(color, underlays(Qt::transparent)); }
+
+QColor badgeInk(const QColor& color, double tint) { return inkOnAll(color, underlays(colors::withAlpha(color, tint))); }
+
+}  // namespace text_inks

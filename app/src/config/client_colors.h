@@ -38,6 +38,10 @@ public:
     // Amber: grace-period notices and the middle stretch of a countdown
     // (a deeper shade in the light look, legible on white).
     static QColor amber();
+    // A warning written as text (an outcome not known, a payment to check):
+    // a deep amber in the light look that keeps 4.5:1 on white and on the
+    // light background, the bright amber in the dark look.
+    static QColor warningText();
     // The background of the desktop sidebars.
     static QColor sidebar();
 

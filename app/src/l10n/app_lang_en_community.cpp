@@ -84,6 +84,8 @@ constexpr EnglishRow kEnglishRowsCommunity[] = {
     {"Impossibile eliminare il post. Riprova.", "Could not delete the post. Try again."},
     {"Post salvato", "Post saved"},
     {"Vedi salvati", "See saved"},
+    {"Modifica non salvata: {motivo}", "Change not saved: {motivo}"},
+    {"Modifica non salvata. Riprova.", "Change not saved. Try again."},
     {"Salvataggio non riuscito", "Saving failed"},
     {"Salvati", "Saved"},
     {"Link non disponibile", "Link not available"},

@@ -9,6 +9,8 @@ constexpr EnglishRow kEnglishRowsDesk[] = {
     {"Settimana {r}", "Week {r}"},
     {"Nessuna sessione", "No sessions"},
     {"Libero", "Free"},
+    {"Check-in rapido", "Quick check-in"},
+    {"Check-in già fatto oggi", "Already checked in today"},
 };
 
 }  // namespace

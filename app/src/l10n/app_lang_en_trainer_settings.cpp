@@ -45,7 +45,7 @@ constexpr EnglishRow kEnglishRowsTrainerSettings[] = {
     {"Scarica workout, split e cartelle in un file .mvdoc", "Download workouts, splits and folders as a .mvdoc file"},
     {"Esporta", "Export"},
     {"Ripristina da backup", "Restore from backup"},
-    {"Importa un file .mvdoc; quello che c'e' gia' viene saltato", "Import a .mvdoc file; what's already there is skipped"},
+    {"Importa un file .mvdoc; quello che c'è già viene saltato", "Import a .mvdoc file; what's already there is skipped"},
     {"Cancella tutti i workout", "Delete all workouts"},
     {"Svuota la libreria allenamenti · richiede password o username", "Empties the workout library · needs password or username"},
     {"Lo username è il nome con cui accedi e quello che i clienti vedono in chat e community: dal prossimo accesso usa quello nuovo.",

@@ -79,6 +79,9 @@ Badge subscriptionBadge(const QJsonObject& m) {
     if (s == QLatin1String("past_due")) return {QStringLiteral("In ritardo"), BadgeTone::orange};
     if (s == QLatin1String("canceled")) return {QStringLiteral("Annullato"), BadgeTone::danger};
     if (s == QLatin1String("unpaid")) return {QStringLiteral("Non pagato"), BadgeTone::danger};
+    if (s == QLatin1String("expiring")) return {QStringLiteral("In scadenza"), BadgeTone::orange};
+    if (s == QLatin1String("expired")) return {QStringLiteral("Scaduto"), BadgeTone::danger};
+    if (s == QLatin1String("pending")) return {QStringLiteral("In attesa"), BadgeTone::secondary};
     return {s, BadgeTone::secondary};
 }
 

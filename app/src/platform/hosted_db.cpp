@@ -5,6 +5,7 @@
 #include "config/api_config.h"
 #include "core/http_client.h"
 #include "core/log.h"
+#include "platform/hosted_realtime.h"
 #include "platform/secure_store.h"
 
 #include <QUrl>
@@ -29,6 +30,13 @@ HostedDbSettings HostedDbSettings::fromBuild() {
     return {QString::fromUtf8(MOVARA_SUPABASE_URL), QString::fromUtf8(MOVARA_SUPABASE_ANON_KEY)};
 }
 
+HostedDbSettings HostedDbSettings::forThisRun() {
+    const QString url = qEnvironmentVariable("MOVARA_SUPABASE_URL").trimmed();
+    const QString key = qEnvironmentVariable("MOVARA_SUPABASE_ANON_KEY").trimmed();
+    if (!url.isEmpty() && !key.isEmpty()) return {url, key};
+    return fromBuild();
+}
+
 // ---- client ----
 
 QString HostedDbClient::storagePublicUrl(const QString& bucket, const QString& objectPath) const {
@@ -38,21 +46,31 @@ QString HostedDbClient::storagePublicUrl(const QString& bucket, const QString& o
     return url;
 }
 
-// The desktop client: it keeps what the realtime and storage sides need.
+// The desktop client: it keeps what the realtime and storage sides need and
+// the one realtime connection (opened with the first channel).
 // There is no session storage of its own: the session lives in StorageService.
 class DefaultHostedDb::Client final : public HostedDbClient {
 public:
-    Client(QString url, QString anonKey) : m_url(std::move(url)), m_anonKey(std::move(anonKey)) {}
+    Client(QString url, QString anonKey)
+        : m_url(std::move(url)), m_anonKey(std::move(anonKey)), m_realtime(std::make_unique<RealtimeConnection>(m_url, m_anonKey)) {}
 
     QString projectUrl() const override { return m_url; }
     QString anonKey() const override { return m_anonKey; }
-    void setRealtimeAuth(const QString& accessToken) override { m_realtimeToken = accessToken; }
+    void setRealtimeAuth(const QString& accessToken) override {
+        m_realtimeToken = accessToken;
+        m_realtime->setAccessToken(accessToken);
+    }
     std::optional<QString> realtimeAccessToken() const override { return m_realtimeToken; }
+    std::unique_ptr<RealtimeChannel> subscribe(const QString& name, const QList<RealtimeBinding>& bindings,
+                                               std::function<void(const RealtimeChange&)> onChange) override {
+        return m_realtime->subscribe(name, bindings, std::move(onChange));
+    }
 
 private:
     QString m_url;
     QString m_anonKey;
     std::optional<QString> m_realtimeToken;
+    std::unique_ptr<RealtimeConnection> m_realtime;
 };
 
 // ---- layer ----

@@ -5,9 +5,9 @@
 // lives without it when it did not start (not configured, or a failed start).
 //
 // What the client offers here: the realtime access token of the signed-in
-// user (set after every sign-in and on restore) and the public addresses of
-// storage objects. The realtime websocket client itself builds on this layer
-// and is not part of it.
+// user (set after every sign-in and on restore), the realtime channels of
+// row changes (platform/hosted_realtime: one websocket to the project) and
+// the public addresses of storage objects.
 //
 // Also here: the background refresh task, an entry point for a platform
 // background-task service that fills the response cache while the program is
@@ -48,6 +48,10 @@ struct HostedDbSettings {
     QString anonKey;  // the anonymous access key; never logged
 
     static HostedDbSettings fromBuild();
+    // The build's, unless the development settings MOVARA_SUPABASE_URL and
+    // MOVARA_SUPABASE_ANON_KEY both give others (scripts/run points them at
+    // the demo backend's realtime endpoint).
+    static HostedDbSettings forThisRun();
     bool isConfigured() const { return !url.isEmpty() && !anonKey.isEmpty(); }
 };
 
@@ -91,7 +95,8 @@ public:
 
     // Subscribes a channel to row changes; each change of a binding calls
     // onChange on the UI thread until the channel is destroyed. Throws
-    // HostedDbError when the client has no realtime connection (the default).
+    // HostedDbError when the client has no realtime connection (the base
+    // class) or its address cannot carry one.
     virtual std::unique_ptr<RealtimeChannel> subscribe(const QString& name, const QList<RealtimeBinding>& bindings,
                                                        std::function<void(const RealtimeChange&)> onChange);
 
@@ -137,7 +142,7 @@ private:
 // a URL or key it reports itself absent (initSupabase throws "Supabase not configured").
 class DefaultHostedDb final : public HostedDb {
 public:
-    explicit DefaultHostedDb(HostedDbSettings settings = HostedDbSettings::fromBuild());
+    explicit DefaultHostedDb(HostedDbSettings settings = HostedDbSettings::forThisRun());
     ~DefaultHostedDb() override;
 
     QCoro::Task<void> initSupabase() override;

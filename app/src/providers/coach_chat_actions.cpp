@@ -188,7 +188,7 @@ QCoro::Task<void> CoachChatNotifier::confirmAction(int messageIndex, int actionI
         outcome = KindOutcome{false, confirmFailureText(error)};
     }
     m_busy.remove(key);
-    if (outcome.sent) platform::runDetached(logAction(action));
+    if (outcome.sent) platform::runDetached(logAction(action, outcome.reached));
 
     CoachChatState next = m_state;
     if (outcome.sent && messageIndex < next.messages.size() && actionIndex < next.messages.at(messageIndex).actions.size() &&
@@ -233,10 +233,11 @@ QCoro::Task<CoachChatNotifier::KindOutcome> CoachChatNotifier::runKind(CoachActi
             const QString none = QStringLiteral("Invio non riuscito — nessun messaggio consegnato, riprova tra poco.");
             co_return KindOutcome{false, none};
         }
-        if (failed == 0) co_return KindOutcome{true, {}};
+        // The audit counts those actually messaged, not the whole list.
+        if (failed == 0) co_return KindOutcome{true, {}, tried};
         const QString partial = QStringLiteral("Inviato a ") + QString::number(tried - failed) + QStringLiteral(" su ") +
                                 QString::number(tried) + QStringLiteral(" destinatari — per gli altri riprova più tardi.");
-        co_return KindOutcome{true, partial};
+        co_return KindOutcome{true, partial, tried - failed};
     }
     if (kind == QLatin1String("create_workout")) {
         QJsonObject body = requiredObject(a, "workout");
@@ -342,13 +343,15 @@ QCoro::Task<CoachChatNotifier::KindOutcome> CoachChatNotifier::runKind(CoachActi
     co_return KindOutcome{};
 }
 
-QCoro::Task<void> CoachChatNotifier::logAction(CoachAction actionPtr) {
+QCoro::Task<void> CoachChatNotifier::logAction(CoachAction actionPtr, std::optional<qsizetype> reached) {
     auto self = shared_from_this();
     const QJsonObject a = *actionPtr;
     const QString kind = textAt(a, "type");
     if (kind.isEmpty()) co_return;
-    std::optional<qsizetype> count;
-    if (a.value(QLatin1String("clients")).isArray()) {
+    std::optional<qsizetype> count = reached;
+    if (count) {
+        // What the action actually reached.
+    } else if (a.value(QLatin1String("clients")).isArray()) {
         count = a.value(QLatin1String("clients")).toArray().size();
     } else if (a.value(QLatin1String("recipients")).isArray()) {
         count = a.value(QLatin1String("recipients")).toArray().size();

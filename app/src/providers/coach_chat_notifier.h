@@ -137,9 +137,11 @@ private:
     struct KindOutcome {
         bool sent = false;
         QString text;
+        std::optional<qsizetype> reached;  // the people actually messaged (a bulk message), for the audit
     };
     QCoro::Task<KindOutcome> runKind(CoachAction action, QString overrideTitle, QString overwriteWorkoutId);
-    QCoro::Task<void> logAction(CoachAction action);
+    // The gym's audit record; reached: how many the action reached (else the size of its list).
+    QCoro::Task<void> logAction(CoachAction action, std::optional<qsizetype> reached = std::nullopt);
     // Marks a data provider (or every member of a family) stale after an action changed its data.
     void invalidateOne(const core::ProviderBase& provider);
     void invalidateAll(const core::FamilyBase& family);

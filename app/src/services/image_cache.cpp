@@ -4,10 +4,12 @@
 #include "core/log.h"
 #include "core/private_files.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
@@ -44,6 +46,7 @@ QString ImageCache::defaultDiskFolder() {
 void ImageCache::setDiskFolder(const QString& folder, qint64 diskBudgetBytes) {
     m_diskFolder = folder;
     m_diskBudget = diskBudgetBytes;
+    m_diskUsed = -1;
 }
 
 QString ImageCache::diskPath(const QString& url) const {
@@ -59,24 +62,62 @@ bool ImageCache::onDisk(const QString& url) const {
 
 namespace {
 
-// The disk layer's bytes, read and decoded on a worker thread: a page of
-// thumbnails decoded on the UI thread would hold its first frame back.
-QImage decodeFile(const QString& path) {
+// Fetched bytes decoded, turned as the camera's metadata says; run on a
+// worker thread: a page of pictures decoded on the UI thread would hold its
+// frames back.
+// A bound given, the picture is decoded just large enough to cover it, never
+// larger than it is stored.
+struct Decoded {
+    QImage image;
+    bool reduced = false;
+};
+
+Decoded decodeBytes(const QByteArray& bytes, QSize bound) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly)) return {};
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    bool reduced = false;
+    if (const QSize stored = reader.size(); bound.isValid() && !bound.isEmpty() && stored.isValid()) {
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        const QSize upright = turned ? stored.transposed() : stored;
+        QSize fitted = upright.scaled(bound, Qt::KeepAspectRatioByExpanding);
+        if (fitted.width() < upright.width() && fitted.height() < upright.height()) {
+            fitted = fitted.expandedTo(QSize(1, 1));
+            reader.setScaledSize(turned ? fitted.transposed() : fitted);
+            reduced = true;
+        }
+    }
+    QImage image = reader.read();
+    if (image.isNull()) return {};
+    return {std::move(image), reduced};
+}
+
+// The disk layer's bytes, read and decoded on a worker thread.
+Decoded decodeFile(const QString& path, QSize bound) {
     QFile file(path);
-    QImage img;
-    if (file.open(QIODevice::ReadOnly)) img.loadFromData(file.readAll());
-    return img;
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return decodeBytes(file.readAll(), bound);
 }
 
 }  // namespace
 
-QCoro::Task<ImageLoadResult> ImageCache::load(QString url, Keep keep) {
+bool ImageCache::covers(const QString& url, QSize bound) const {
+    const auto it = m_entries.constFind(url);
+    if (it == m_entries.constEnd()) return false;
+    if (!it->reduced) return true;
+    if (!bound.isValid() || bound.isEmpty()) return false;
+    return it->image.width() >= bound.width() && it->image.height() >= bound.height();
+}
+
+QCoro::Task<ImageLoadResult> ImageCache::load(QString url, Keep keep, QSize bound) {
     if (keep == Keep::memoryOnly && !m_memoryOnly.contains(url)) {
         m_memoryOnly.insert(url);
         const QString path = diskPath(url);
         if (!path.isEmpty()) QFile::remove(path);
     }
-    if (m_entries.contains(url)) {
+    if (covers(url, bound)) {
         touch(url);
         co_return ImageLoadResult{true, 200};
     }
@@ -89,22 +130,23 @@ QCoro::Task<ImageLoadResult> ImageCache::load(QString url, Keep keep) {
         if (parts.size() != 3) co_return ImageLoadResult{false, 0};
         co_return ImageLoadResult{parts[0].toBool(), parts[1].toInt(), parts[2].value<QImage>()};
     }
-    const ImageLoadResult result = co_await loadUncached(url);
+    const ImageLoadResult result = co_await loadUncached(url, bound);
     co_return result;
 }
 
-QCoro::Task<ImageLoadResult> ImageCache::loadUncached(QString url) {
+QCoro::Task<ImageLoadResult> ImageCache::loadUncached(QString url, QSize bound) {
     m_loading.insert(url, 1);
     QPointer<ImageCache> alive(this);
     ImageLoadResult result;
     bool fromDisk = false;
     const QString path = diskPath(url);
     if (!path.isEmpty() && QFileInfo::exists(path)) {
-        QFuture<QImage> decoding = QtConcurrent::run(decodeFile, path);
-        const QImage img = co_await decoding;
+        QFuture<Decoded> decoding = QtConcurrent::run(decodeFile, path, bound);
+        const Decoded decoded = co_await decoding;
         if (!alive) co_return result;  // the cache's end answered the joined loads
+        const QImage& img = decoded.image;
         if (!img.isNull()) {
-            if (!insert(url, img)) result.image = img;  // too large for memory: the caller shows this copy
+            if (!insert(url, img, decoded.reduced)) result.image = img;  // too large for memory: the caller shows this copy
             result.ok = true;
             result.status = 200;
             fromDisk = true;
@@ -114,7 +156,7 @@ QCoro::Task<ImageLoadResult> ImageCache::loadUncached(QString url) {
         }
     }
     if (!fromDisk) {
-        const ImageLoadResult fetched = co_await fetchFromNetwork(url);
+        const ImageLoadResult fetched = co_await fetchFromNetwork(url, bound);
         if (!alive) co_return fetched;
         result = fetched;
     }
@@ -125,7 +167,7 @@ QCoro::Task<ImageLoadResult> ImageCache::loadUncached(QString url) {
     co_return result;
 }
 
-QCoro::Task<ImageLoadResult> ImageCache::fetchFromNetwork(QString url) {
+QCoro::Task<ImageLoadResult> ImageCache::fetchFromNetwork(QString url, QSize bound) {
     QPointer<ImageCache> alive(this);
     ImageLoadResult result;
     try {
@@ -134,9 +176,11 @@ QCoro::Task<ImageLoadResult> ImageCache::fetchFromNetwork(QString url) {
         ++m_requests;
         const auto reply = co_await m_http->fetch(std::move(options));
         result.status = reply.statusCode;
-        QImage img;
-        if (img.loadFromData(reply.bytes) && alive) {
-            if (!insert(url, img)) result.image = img;  // too large for memory: the caller shows this copy
+        QFuture<Decoded> decoding = QtConcurrent::run(decodeBytes, reply.bytes, bound);
+        const Decoded decoded = co_await decoding;
+        const QImage& img = decoded.image;
+        if (!img.isNull() && alive) {
+            if (!insert(url, img, decoded.reduced)) result.image = img;  // too large for memory: the caller shows this copy
             storeOnDisk(url, reply.bytes);
             result.ok = true;
         }
@@ -152,6 +196,10 @@ void ImageCache::storeOnDisk(const QString& url, const QByteArray& bytes) {
     const QString path = diskPath(url);
     if (path.isEmpty() || bytes.size() > m_diskBudget || m_memoryOnly.contains(url)) return;
     if (!core::makePrivateFolder(m_diskFolder)) return;
+    // The folder is listed once; afterwards its size is kept up to date with each store.
+    if (m_diskUsed < 0) m_diskUsed = diskFolderSize();
+    const QFileInfo before(path);
+    const qint64 replaced = before.exists() ? before.size() : 0;
     QSaveFile out(path);
     const bool written = out.open(QIODevice::WriteOnly) &&
                          out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
@@ -160,7 +208,14 @@ void ImageCache::storeOnDisk(const QString& url, const QByteArray& bytes) {
         core::logLine(QStringLiteral("[ImageCache] could not write %1").arg(path));
         return;
     }
-    trimDisk();
+    m_diskUsed += bytes.size() - replaced;
+    if (m_diskUsed > m_diskBudget) trimDisk();
+}
+
+qint64 ImageCache::diskFolderSize() const {
+    qint64 total = 0;
+    for (const auto& f : QDir(m_diskFolder).entryInfoList({QStringLiteral("*.img")}, QDir::Files)) total += f.size();
+    return total;
 }
 
 void ImageCache::trimDisk() {
@@ -168,14 +223,15 @@ void ImageCache::trimDisk() {
     QFileInfoList files = dir.entryInfoList({QStringLiteral("*.img")}, QDir::Files);
     qint64 total = 0;
     for (const auto& f : files) total += f.size();
+    m_diskUsed = total;
     if (total <= m_diskBudget) return;
     std::sort(files.begin(), files.end(),
               [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() < b.lastModified(); });
     for (const auto& f : files) {
         if (total <= m_diskBudget) break;
-        total -= f.size();
-        QFile::remove(f.absoluteFilePath());
+        if (QFile::remove(f.absoluteFilePath())) total -= f.size();
     }
+    m_diskUsed = total;
 }
 
 std::optional<QImage> ImageCache::image(const QString& url) {
@@ -185,13 +241,13 @@ std::optional<QImage> ImageCache::image(const QString& url) {
     return it->image;
 }
 
-bool ImageCache::insert(const QString& url, const QImage& image) {
+bool ImageCache::insert(const QString& url, const QImage& image, bool reduced) {
     dropFromMemory(url);
     const qint64 bytes = image.sizeInBytes();
     if (bytes > m_budget) return false;
     while (m_used + bytes > m_budget && !m_lru.empty()) dropFromMemory(m_lru.back());
     m_lru.push_front(url);
-    m_entries.insert(url, Entry{image, bytes, m_lru.begin()});
+    m_entries.insert(url, Entry{image, bytes, reduced, m_lru.begin()});
     m_used += bytes;
     return true;
 }
@@ -213,7 +269,10 @@ void ImageCache::dropFromMemory(const QString& url) {
 void ImageCache::evict(const QString& url) {
     dropFromMemory(url);
     const QString path = diskPath(url);
-    if (!path.isEmpty()) QFile::remove(path);
+    if (path.isEmpty()) return;
+    const QFileInfo info(path);
+    const qint64 size = info.exists() ? info.size() : 0;
+    if (QFile::remove(path) && m_diskUsed >= 0) m_diskUsed = std::max<qint64>(0, m_diskUsed - size);
 }
 
 void ImageCache::clear() {
@@ -226,6 +285,7 @@ void ImageCache::clearDisk() {
     if (m_diskFolder.isEmpty()) return;
     QDir dir(m_diskFolder);
     for (const auto& f : dir.entryInfoList({QStringLiteral("*.img")}, QDir::Files)) QFile::remove(f.absoluteFilePath());
+    m_diskUsed = -1;  // listed again at the next store
 }
 
 void ImageCache::clearAll() {

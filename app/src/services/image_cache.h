@@ -2,8 +2,14 @@
 // The program's image cache: decoded network images kept in memory by
 // address, loaded once, with a byte budget (least recently used out first),
 // over an optional disk layer that keeps the fetched bytes between runs
-// (its own budget, oldest files out first; folder 0700, files 0600). Image
-// requests go to their own hosts without the session headers. The account
+// (its own budget, oldest files out first; folder 0700, files 0600; the
+// folder is listed once and its size kept with each store). Fetched and
+// stored bytes are decoded on a worker thread, turned as the camera's
+// metadata says, and no larger than the caller shows them: a load with a
+// bound decodes the picture just large enough to cover it (never larger
+// than it is stored); a later load with a larger bound, or without one,
+// decodes it again from the disk layer or the network. Image requests go to their own hosts without the session
+// headers. The account
 // change empties both layers.
 
 #include "core/result_slot.h"
@@ -53,12 +59,15 @@ public:
     // for the same address is joined, not repeated. An address once loaded
     // memoryOnly is never written to disk in this run (and a copy an older
     // run left there is dropped). Never throws.
-    QCoro::Task<ImageLoadResult> load(QString url, Keep keep = Keep::memoryAndDisk);  // by value: the task outlives the caller's text
+    // `bound`: the shown size in device pixels (invalid: the whole picture).
+    QCoro::Task<ImageLoadResult> load(QString url, Keep keep = Keep::memoryAndDisk, QSize bound = {});  // by value: the task outlives the caller's text
     // From memory only (never a decode on the caller's thread); `load` brings
     // a picture in from the disk layer, decoded on a worker thread, and hands
     // back its own copy of one larger than the memory budget.
     std::optional<QImage> image(const QString& url);
     bool contains(const QString& url) const { return m_entries.contains(url); }
+    // Whether the cached picture covers `bound` (invalid: it was decoded whole).
+    bool covers(const QString& url, QSize bound) const;
     bool onDisk(const QString& url) const;
     QString diskPath(const QString& url) const;
     // Forgets one address, in memory and on disk.
@@ -77,18 +86,21 @@ Q_SIGNALS:
 
 private:
     // The disk layer, else the network; joined loads are answered at its end.
-    QCoro::Task<ImageLoadResult> loadUncached(QString url);
-    QCoro::Task<ImageLoadResult> fetchFromNetwork(QString url);
+    QCoro::Task<ImageLoadResult> loadUncached(QString url, QSize bound);
+    QCoro::Task<ImageLoadResult> fetchFromNetwork(QString url, QSize bound);
     void storeOnDisk(const QString& url, const QByteArray& bytes);
+    // Lists the folder: the oldest files out until it keeps to its budget.
     void trimDisk();
+    qint64 diskFolderSize() const;
     // False when the picture alone is larger than the memory budget.
-    bool insert(const QString& url, const QImage& image);
+    bool insert(const QString& url, const QImage& image, bool reduced);
     void dropFromMemory(const QString& url);
     void touch(const QString& url);
 
     struct Entry {
         QImage image;
         qint64 bytes = 0;
+        bool reduced = false;  // decoded smaller than it is stored
         std::list<QString>::iterator lru;
     };
     http::HttpClient* m_http;
@@ -97,6 +109,7 @@ private:
     int m_requests = 0;
     QString m_diskFolder;
     qint64 m_diskBudget = 0;
+    qint64 m_diskUsed = -1;  // the folder's bytes; -1 until it is listed
     QHash<QString, Entry> m_entries;
     std::list<QString> m_lru;  // front: most recently used
     QHash<QString, int> m_loading;

@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <algorithm>
+#include <limits>
 
 const QString LocalDb::kMessagesBox = QStringLiteral("db_messages");
 const QString LocalDb::kPostsBox = QStringLiteral("db_posts");
@@ -42,10 +43,14 @@ QString storageKey(const QString& id) {
 }
 
 // Order entries: "o" US conversation US time US id (each as its storage key), the time the sort key
-// as 20 digits (sign bit flipped, so that text order is time order). The
-// entry "v" says the box is complete.
+// as 20 digits (sign bit flipped, so that text order is time order). Queue
+// entries: "q" US conversation US id (storage keys too), one for each stored
+// message still queued ("_queued" true). The entry "v" says the order entries
+// are complete, "vq" that the queue entries are too (a box without it is
+// filled again from the messages).
 const QString kOrderSeparator = QStringLiteral("\x1f");
 const QString kOrderBuilt = QStringLiteral("v");
+const QString kQueueBuilt = QStringLiteral("vq");
 
 QString orderPrefix(const QString& conversationId) {
     return QStringLiteral("o") + kOrderSeparator + storageKey(conversationId) + kOrderSeparator;
@@ -59,6 +64,17 @@ QString orderKey(const QString& conversationId, const QJsonObject& message, cons
 // The entry of a stored message, or empty when it has no conversation.
 QString orderKeyOf(const QJsonObject& stored, const QString& id) {
     return orderKey(json::textOf(stored.value(QLatin1String("_conv_id"))), stored, id);
+}
+
+QString queuePrefix(const QString& conversationId) {
+    return QStringLiteral("q") + kOrderSeparator + storageKey(conversationId) + kOrderSeparator;
+}
+
+bool isQueued(const QJsonObject& message) { return message.value(QLatin1String("_queued")) == QJsonValue(true); }
+
+// The queue entry of a stored message (`key` its storage key).
+QString queueKeyOf(const QJsonObject& stored, const QString& key) {
+    return queuePrefix(json::textOf(stored.value(QLatin1String("_conv_id")))) + key;
 }
 
 }  // namespace localdb_detail
@@ -127,11 +143,17 @@ void LocalDb::putMessages(const QList<QPair<QString, QJsonObject>>& messages) {
     order.reserve(messages.size());
     for (const auto& [id, m] : messages) {
         const QString key = localdb_detail::orderKeyOf(m, id);
+        const QString queueKey = localdb_detail::queueKeyOf(m, id);
+        const bool queued = localdb_detail::isQueued(m);
         if (const auto old = m_messages->get(id); old && old->isObject()) {
-            const QString oldKey = localdb_detail::orderKeyOf(old->toObject(), id);
+            const QJsonObject before = old->toObject();
+            const QString oldKey = localdb_detail::orderKeyOf(before, id);
             if (oldKey != key) stale.append(oldKey);
+            const QString oldQueueKey = localdb_detail::queueKeyOf(before, id);
+            if (localdb_detail::isQueued(before) && (!queued || oldQueueKey != queueKey)) stale.append(oldQueueKey);
         }
         order.append({key, QJsonValue()});
+        if (queued) order.append({queueKey, QJsonValue()});
         entries.append({id, m});
     }
     m_order->putAll(order);
@@ -144,7 +166,12 @@ bool LocalDb::dropMessage(const QString& messageId) {
     const QString key = localdb_detail::storageKey(messageId);
     const auto old = m_messages->get(key);
     const bool removed = m_messages->remove(key);
-    if (old && old->isObject()) m_order->remove(localdb_detail::orderKeyOf(old->toObject(), key));
+    if (old && old->isObject()) {
+        const QJsonObject before = old->toObject();
+        QStringList keys{localdb_detail::orderKeyOf(before, key)};
+        if (localdb_detail::isQueued(before)) keys.append(localdb_detail::queueKeyOf(before, key));
+        m_order->removeAll(keys);
+    }
     return removed;
 }
 
@@ -152,7 +179,7 @@ void LocalDb::openMessageOrder() {
     const QString& tag = localdb_detail::kTag;
     try {
         m_order = m_store.open(kMessageOrderBox, tag);
-        if (m_order->contains(localdb_detail::kOrderBuilt)) return;
+        if (m_order->contains(localdb_detail::kOrderBuilt) && m_order->contains(localdb_detail::kQueueBuilt)) return;
     } catch (const core::BoxStoreError&) {
         // Only derived entries: a damaged box is made again from the messages.
         m_order.reset();
@@ -160,9 +187,14 @@ void LocalDb::openMessageOrder() {
         m_order = m_store.open(kMessageOrderBox, tag);
     }
     QList<QPair<QString, QJsonValue>> order;
-    for (const auto& [key, value] : m_messages->entries())
-        if (value.isObject()) order.append({localdb_detail::orderKeyOf(value.toObject(), key), QJsonValue()});
+    for (const auto& [key, value] : m_messages->entries()) {
+        if (!value.isObject()) continue;
+        const QJsonObject m = value.toObject();
+        order.append({localdb_detail::orderKeyOf(m, key), QJsonValue()});
+        if (localdb_detail::isQueued(m)) order.append({localdb_detail::queueKeyOf(m, key), QJsonValue()});
+    }
     order.append({localdb_detail::kOrderBuilt, true});
+    order.append({localdb_detail::kQueueBuilt, true});
     m_order->clear();
     m_order->putAll(order);
 }
@@ -193,6 +225,45 @@ LocalDb::MessagePage LocalDb::getMessagePage(const QString& conversationId, int 
         return {};  // logged by the store
     }
     return page;
+}
+
+QList<QJsonObject> LocalDb::getQueuedMessages(const QString& conversationId) const {
+    if (!m_initialized) return {};
+    QList<QPair<qint64, QJsonObject>> keyed;
+    try {
+        const QString prefix = localdb_detail::queuePrefix(conversationId);
+        const QStringList keys = m_order->keysBefore(prefix, {}, std::numeric_limits<qsizetype>::max());
+        if (keys.isEmpty()) return {};
+        const QSet<QString> hidden = hiddenKeys();
+        for (const QString& entry : keys) {
+            const QString key = entry.mid(prefix.size());
+            if (key.isEmpty() || hidden.contains(key)) continue;
+            const auto stored = m_messages->get(key);
+            if (!stored || !stored->isObject()) continue;
+            const QJsonObject m = stored->toObject();
+            // An entry the message no longer matches (sent since, or another conversation) is skipped.
+            if (!localdb_detail::isQueued(m) || json::textOf(m.value(QLatin1String("_conv_id"))) != conversationId) continue;
+            keyed.append({serverTimeSortKey(m), m});
+        }
+    } catch (const core::BoxStoreError&) {
+        return {};  // logged by the store
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<QJsonObject> out;
+    out.reserve(keyed.size());
+    for (auto& [k, m] : keyed) out.append(std::move(m));
+    return out;
+}
+
+std::optional<QJsonObject> LocalDb::getMessage(const QString& messageId) const {
+    if (!m_initialized || messageId.isEmpty()) return std::nullopt;
+    try {
+        const auto stored = m_messages->get(localdb_detail::storageKey(messageId));
+        if (!stored || !stored->isObject()) return std::nullopt;
+        return stored->toObject();
+    } catch (const core::BoxStoreError&) {
+        return std::nullopt;  // logged by the store
+    }
 }
 
 QList<QJsonObject> LocalDb::getMessages(const QString& conversationId) const {
@@ -265,8 +336,15 @@ void LocalDb::updateStored(core::Box& box, const QString& id, const QJsonObject&
 }
 
 QCoro::Task<void> LocalDb::markMessageSynced(QString messageId) {
-    if (!m_initialized) co_return;
-    updateStored(*m_messages, messageId, QJsonObject{{QStringLiteral("_queued"), false}});
+    if (!m_initialized || messageId.isEmpty()) co_return;
+    const QString key = localdb_detail::storageKey(messageId);
+    const auto stored = m_messages->get(key);
+    if (!stored || !stored->isObject()) co_return;
+    QJsonObject copy = stored->toObject();
+    const bool wasQueued = localdb_detail::isQueued(copy);
+    copy.insert(QStringLiteral("_queued"), false);
+    m_messages->put(key, copy);
+    if (wasQueued) m_order->remove(localdb_detail::queueKeyOf(copy, key));
 }
 
 QList<QJsonObject> LocalDb::getConversations() const {
@@ -322,7 +400,7 @@ QCoro::Task<void> LocalDb::clearAll() {
     if (!m_initialized) co_return;
     m_order->clear();
     m_messages->clear();
-    m_order->put(localdb_detail::kOrderBuilt, true);
+    m_order->putAll({{localdb_detail::kOrderBuilt, true}, {localdb_detail::kQueueBuilt, true}});
     m_posts->clear();
     m_notifications->clear();
     m_conversations->clear();

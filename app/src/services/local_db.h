@@ -13,7 +13,9 @@
 // decoding the others. It is derived from "db_messages": written before the
 // messages (a crash in between leaves only entries that no longer match,
 // which the readers skip), rebuilt at init when it is missing or damaged,
-// emptied and deleted with the data boxes.
+// emptied and deleted with the data boxes. It also lists the messages still
+// queued under their conversation, so that a refresh finds them without
+// reading the store.
 //
 // A record is kept under its id; an id longer than 200 bytes of UTF-8, or one
 // UTF-8 cannot hold (a lone surrogate), under "#" and its SHA-256, so that
@@ -30,6 +32,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -64,8 +67,15 @@ public:
     QCoro::Task<void> addMessage(QJsonObject message);
     // Stores a copy of each message that has an "id" and is not hidden, with "_conv_id" set.
     QCoro::Task<void> saveMessages(QString conversationId, QJsonArray messages);
-    // The conversation's stored messages without the hidden ones, oldest "created_at" first.
+    // The conversation's stored messages without the hidden ones, oldest
+    // "created_at" first. Reads every stored message: for tests and tools,
+    // never on a timer (getMessagePage, getQueuedMessages, getMessage).
     QList<QJsonObject> getMessages(const QString& conversationId) const;
+    // The conversation's stored messages still queued ("_queued" true), without
+    // the hidden ones, oldest first; reads only those.
+    QList<QJsonObject> getQueuedMessages(const QString& conversationId) const;
+    // One stored message by its id.
+    std::optional<QJsonObject> getMessage(const QString& messageId) const;
     // A page of the conversation's stored messages in the same order: the up
     // to `limit` newest ones older than `cursor` (empty: the newest), oldest
     // first, without the hidden ones. `older` is the cursor of the page before

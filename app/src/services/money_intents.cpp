@@ -4,8 +4,10 @@
 #include "services/api_client.h"
 #include "utils/api_error_text.h"
 #include "utils/idempotency_key.h"
+#include "core/json.h"
 
 #include <QJsonValue>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -133,6 +135,61 @@ QCoro::Task<Answer> send(std::shared_ptr<ApiClient> api, MoneyIntentStore* store
     if (answer.unknown()) store->markUnknown(intent);
     else if (answer.confirmed() && keepApplied) store->markApplied(intent);
     else store->resolve(intent);
+    co_return answer;
+}
+
+QCoro::Task<Answer> lookUp(std::shared_ptr<ApiClient> api, QString key) {
+    Answer answer;
+    answer.outcome = Outcome::unknown;
+    QJsonObject found;
+    try {
+        QCoro::Task<http::HttpResponse> reading =
+            api->get(QStringLiteral("/api/idempotency-keys/") + QString::fromLatin1(QUrl::toPercentEncoding(key)));
+        const http::HttpResponse response = co_await std::move(reading);
+        found = response.data.toObject();
+    } catch (...) {
+        Answer failed = answerOfFailure(std::current_exception());
+        failed.outcome = Outcome::unknown;  // the read failed, whatever it says about the sending
+        co_return failed;
+    }
+    const QJsonValue applied = found.value(QLatin1String("applied"));
+    const QJsonValue status = found.value(QLatin1String("status"));
+    if (applied == QJsonValue(false)) {
+        answer.outcome = Outcome::notApplied;
+    } else if (applied == QJsonValue(true) && status.isDouble()) {
+        const int code = json::clampToInt(status.toDouble());
+        answer.status = code;
+        const QJsonValue response = found.value(QLatin1String("response"));
+        if (code >= 200 && code < 300) {
+            answer.outcome = Outcome::confirmed;
+            answer.reply = response.toObject();
+        } else if (code >= 400 && code < 500 && code != 408 && code != 429) {
+            answer.outcome = Outcome::refused;
+            const QJsonValue detail = response.toObject().value(QLatin1String("detail"));
+            if (detail.isString()) answer.detail = detail.toString();
+            else if (detail.isObject()) answer.detail = detail.toObject().value(QLatin1String("message")).toString();
+        }
+    }
+    if (answer.unknown()) answer.detail = QStringLiteral("Risposta della verifica non riconosciuta");
+    else if (answer.refused() && answer.detail.trimmed().isEmpty()) answer.detail = QStringLiteral("Richiesta rifiutata");
+    co_return answer;
+}
+
+QCoro::Task<Answer> verify(std::shared_ptr<ApiClient> api, MoneyIntentStore* store, QString intent, bool keepApplied) {
+    const std::optional<MoneyIntentStore::Intent> held = store->find(intent);
+    if (!held) {
+        Answer none;
+        none.outcome = Outcome::notApplied;
+        co_return none;
+    }
+    QCoro::Task<Answer> reading = lookUp(api, held->key);
+    const Answer answer = co_await std::move(reading);
+    // The intent may have been sent again meanwhile: only its own key's answer settles it.
+    const std::optional<MoneyIntentStore::Intent> now = store->find(intent);
+    if (!now || now->key != held->key || now->state == MoneyIntentStore::State::inFlight) co_return answer;
+    if (answer.notApplied()) store->markNotApplied(intent);
+    else if (answer.confirmed() && keepApplied) store->markApplied(intent);
+    else if (answer.confirmed() || answer.refused()) store->resolve(intent);
     co_return answer;
 }
 

@@ -39,7 +39,9 @@ class ApiClient;
 
 namespace money_intents {
 
-enum class Outcome { confirmed, refused, unknown };
+// notApplied: only from a lookup (lookUp, verify): the backend shows that
+// nothing took effect under the key, so the action may be offered again.
+enum class Outcome { confirmed, refused, unknown, notApplied };
 
 struct Answer {
     Outcome outcome = Outcome::unknown;
@@ -49,6 +51,7 @@ struct Answer {
     bool confirmed() const { return outcome == Outcome::confirmed; }
     bool refused() const { return outcome == Outcome::refused; }
     bool unknown() const { return outcome == Outcome::unknown; }
+    bool notApplied() const { return outcome == Outcome::notApplied; }
 };
 
 // How a failed sending counts (see the top of this file).
@@ -118,5 +121,18 @@ namespace money_intents {
 // applied, until the caller resolves it (what it asked shows in a read later).
 QCoro::Task<Answer> send(std::shared_ptr<ApiClient> api, MoneyIntentStore* store, QString method, QString path, QString intent,
                          QJsonObject body, bool keepApplied = false);
+
+// What the backend did with the request sent under key, read from
+// GET /api/idempotency-keys/<key>: confirmed with the first answer's body,
+// refused with its reason (the request was answered with a refusal), not
+// applied when nothing took effect under the key, unknown when the read
+// failed or its answer says neither (a missing route is never "not applied").
+QCoro::Task<Answer> lookUp(std::shared_ptr<ApiClient> api, QString key);
+
+// The lookup of an intent of the store ("Verifica"), settling it: confirmed
+// and refused end it (confirmed with keepApplied: kept as applied), not
+// applied makes it ready again with the same key, unknown keeps it unknown.
+// An intent the store does not hold is not applied.
+QCoro::Task<Answer> verify(std::shared_ptr<ApiClient> api, MoneyIntentStore* store, QString intent, bool keepApplied = false);
 
 }  // namespace money_intents

@@ -241,6 +241,10 @@ OverlayRoute* dialog_detail::openDialogBox(QWidget* context, const std::function
         return route;
     }
     layout->addWidget(view);
+    // A widget added to a shown holder would be shown only by the next turn of
+    // the event loop, and until then the holder is placed as if empty (no
+    // width): shown now, the first placement already has the view's size.
+    view->show();
     host->relayout();
     return route;
 }

@@ -153,5 +153,7 @@ QWidget* labelledField(const QString& label, QWidget* field) {
     column->setSpacing(px(6));
     column->addWidget(ui::text(label, ui::TextStyle::of(12.5, 600, ClientColors::textSecondary())));
     column->addWidget(field);
+    // A screen reader reads the field by the label above it.
+    if (field && field->accessibleName().isEmpty()) field->setAccessibleName(label);
     return box;
 }

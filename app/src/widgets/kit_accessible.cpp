@@ -10,10 +10,14 @@
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QLabel>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
 #include <QTextDocumentFragment>
 #include <QVariant>
 
 #include <algorithm>
+#include <optional>
 
 namespace kit_accessible {
 
@@ -206,8 +210,139 @@ public:
     }
 };
 
+// One painted item of a PaintedItems widget: read live from the widget, so
+// it stays right while the item at its index changes; invalid once the
+// widget is gone or has fewer items.
+class PaintedItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    PaintedItemAccessible(QWidget* widget, int index) : m_widget(widget), m_index(index) {}
+
+    PaintedItems* items() const { return m_widget ? dynamic_cast<PaintedItems*>(m_widget.data()) : nullptr; }
+    std::optional<PaintedItems::Item> item() const {
+        PaintedItems* source = items();
+        if (!source || m_index >= source->accessibleItemCount()) return std::nullopt;
+        return source->accessibleItem(m_index);
+    }
+
+    bool isValid() const override { return item().has_value(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        return m_widget && m_widget->window() ? m_widget->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* parent() const override { return m_widget ? QAccessible::queryAccessibleInterface(m_widget.data()) : nullptr; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override {
+        const auto shown = item();
+        return shown && t == QAccessible::Name ? shown->name : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QRect rect() const override {
+        const auto shown = item();
+        if (!shown || !m_widget) return {};
+        return QRect(m_widget->mapToGlobal(shown->rect.topLeft()), shown->rect.size());
+    }
+
+    QAccessible::Role role() const override {
+        const auto shown = item();
+        return shown ? shown->role : QAccessible::NoRole;
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        const auto shown = item();
+        if (!shown || !m_widget) {
+            s.invalid = true;
+            return s;
+        }
+        if (!m_widget->isVisible()) s.invisible = true;
+        // Out of the widget's visible part (a list scrolled away): off screen.
+        if (!m_widget->visibleRegion().intersects(shown->rect)) s.offscreen = true;
+        if (!m_widget->isEnabled()) s.disabled = true;
+        if (shown->selected) {
+            s.selectable = true;
+            s.selected = true;
+        }
+        if (shown->checked) {
+            s.checkable = true;
+            s.checked = *shown->checked;
+        }
+        return s;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+
+    QStringList actionNames() const override {
+        const auto shown = item();
+        return shown && shown->pressable && m_widget && m_widget->isEnabled() ? QStringList{pressAction()} : QStringList();
+    }
+    void doAction(const QString& name) override {
+        if (name == pressAction() && !actionNames().isEmpty()) items()->pressAccessibleItem(m_index);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<QWidget> m_widget;
+    int m_index;
+};
+
+// A PaintedItems widget: its child widgets, then its painted items.
+class PaintedItemsAccessible : public QAccessibleWidget {
+public:
+    PaintedItemsAccessible(QWidget* widget, PaintedItems* items)
+        : QAccessibleWidget(widget, items->accessibleContainerRole()), m_items(items) {}
+    ~PaintedItemsAccessible() override { forget(); }
+
+    int widgetChildren() const { return QAccessibleWidget::childCount(); }
+    int childCount() const override { return widgetChildren() + m_items->accessibleItemCount(); }
+
+    QAccessibleInterface* child(int index) const override {
+        const int widgets = widgetChildren();
+        if (index < widgets) return QAccessibleWidget::child(index);
+        const int item = index - widgets;
+        if (item < 0 || item >= m_items->accessibleItemCount()) return nullptr;
+        if (const auto found = m_cache.constFind(item); found != m_cache.constEnd())
+            if (QAccessibleInterface* known = QAccessible::accessibleInterface(*found)) return known;
+        auto* made = new PaintedItemAccessible(widget(), item);
+        m_cache.insert(item, QAccessible::registerAccessibleInterface(made));
+        return made;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (auto it = m_cache.constBegin(); it != m_cache.constEnd(); ++it)
+            if (QAccessible::accessibleInterface(it.value()) == child) return widgetChildren() + it.key();
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QPoint local = widget()->mapFromGlobal(QPoint(x, y));
+        for (int i = 0; i < m_items->accessibleItemCount(); ++i)
+            if (m_items->accessibleItem(i).rect.contains(local)) return child(widgetChildren() + i);
+        return QAccessibleWidget::childAt(x, y);
+    }
+
+    // The items changed: the interfaces made for them go.
+    void forget() {
+        for (QAccessible::Id id : std::as_const(m_cache)) QAccessible::deleteAccessibleInterface(id);
+        m_cache.clear();
+    }
+
+private:
+    PaintedItems* m_items;
+    mutable QHash<int, QAccessible::Id> m_cache;
+};
+
 QAccessibleInterface* factory(const QString&, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
+    if (auto* items = dynamic_cast<PaintedItems*>(object)) return new PaintedItemsAccessible(static_cast<QWidget*>(object), items);
     // Asked once per class up the hierarchy: answer at the most derived one.
     if (auto* pressable = qobject_cast<KitPressable*>(object)) return new PressableAccessible(pressable);
     if (auto* toggle = qobject_cast<AppSwitch*>(object)) return new SwitchAccessible(toggle);
@@ -224,6 +359,23 @@ void install() {
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+PaintedItems::PaintedItems() { install(); }
+
+void itemsChanged(QWidget* widget) {
+    if (!widget || !dynamic_cast<PaintedItems*>(widget)) return;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    // Asked for while the widget was still being built (it was a plain widget then): made again.
+    if (iface && !dynamic_cast<PaintedItemsAccessible*>(iface)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+        iface = QAccessible::queryAccessibleInterface(widget);
+    }
+    if (auto* items = dynamic_cast<PaintedItemsAccessible*>(iface)) items->forget();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(widget, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void markPressable(QWidget* control, const QString& name) {

@@ -16,11 +16,41 @@
 
 #include "icons/app_glyph.h"
 
+#include <QAccessible>
+#include <QRect>
 #include <QString>
+
+#include <optional>
 
 class QWidget;
 
 namespace kit_accessible {
+
+// A widget that paints items of its own (a list's rows, a calendar's days, a
+// chart's points) and inherits this: assistive technology sees each item as
+// a child of the widget with its role, name and place, the pressable ones
+// with a "Press" action that does what a click on the item does. The widget
+// is told as `containerRole()`. Call itemsChanged(widget) after the items
+// change (their number, names or places).
+class PaintedItems {
+public:
+    struct Item {
+        QString name;
+        QRect rect;  // in the widget's coordinates
+        QAccessible::Role role = QAccessible::ListItem;
+        bool pressable = false;
+        bool selected = false;          // the current row
+        std::optional<bool> checked;    // a radio button's or a tick's state
+    };
+    PaintedItems();
+    virtual ~PaintedItems() = default;
+    virtual QAccessible::Role accessibleContainerRole() const { return QAccessible::List; }
+    virtual int accessibleItemCount() const = 0;
+    virtual Item accessibleItem(int index) const = 0;
+    virtual void pressAccessibleItem(int /*index*/) {}
+};
+// Tells assistive technology that a PaintedItems widget's items changed.
+void itemsChanged(QWidget* widget);
 
 // Installs the factory (once; the controls call it themselves).
 void install();

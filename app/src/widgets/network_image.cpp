@@ -1,12 +1,16 @@
 #include "widgets/network_image.h"
 
+#include "config/window_metrics.h"
+#include "platform/crash_reporting.h"
 #include "services/image_cache.h"
 #include "utils/blurhash.h"
 #include "utils/dead_image_urls.h"
 #include "utils/image_urls.h"
 #include "widgets/app_anim.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QtMath>
 #include <QPainterPath>
 #include <QRegion>
 #include <cmath>
@@ -47,6 +51,23 @@ std::optional<QString> netImageUrlFor(const std::optional<QString>& url, NetImag
         case NetImageSize::full: break;
     }
     return resolveImageUrl(url);
+}
+
+std::optional<QImage> PaintedPictures::picture(const std::optional<QString>& photo, NetImageSize size, int side) {
+    const std::optional<QString> url = netImageUrlFor(photo, size);
+    if (!url) return std::nullopt;
+    if (std::optional<QImage> cached = NetImage::cache().image(*url)) return cached;
+    if (m_asked.contains(*url)) return std::nullopt;
+    m_asked.insert(*url);
+    const int edge = qCeil(px(side) * qApp->devicePixelRatio());
+    platform::runDetached([](QString u, QSize bound) -> QCoro::Task<void> {
+        try {
+            co_await NetImage::cache().load(u, ImageCache::Keep::memoryAndDisk, bound);
+        } catch (...) {
+            // The row keeps its initials.
+        }
+    }(*url, QSize(edge, edge)));
+    return std::nullopt;
 }
 
 NetImage::NetImage(NetImageOptions options, QWidget* parent, QWidget* placeholder, QWidget* errorView)
@@ -96,7 +117,7 @@ void NetImage::rebuild() {
     if (sizedDead && !fullLive) return showFallback();  // nothing worth a request
 
     // A dead sized address is not asked again: its failure is already known, so go straight to full.
-    if (showCached(sizedDead ? *full : *sized)) return;
+    if (showCached(sizedDead ? *full : *sized, true)) return;
     showLoading();
     m_phase = sizedDead ? Phase::loadingFull : Phase::loadingSized;
     runChain(m_generation, *sized, fullLive ? full : std::nullopt, sizedDead);
@@ -106,8 +127,9 @@ QCoro::Task<void> NetImage::runChain(quint64 generation, QString sized, std::opt
     QPointer<NetImage> self(this);
     QPointer<ImageCache> cache(&NetImage::cache());
     const ImageCache::Keep keep = m_options.memoryOnly ? ImageCache::Keep::memoryOnly : ImageCache::Keep::memoryAndDisk;
+    const QSize bound = decodeBound();
     if (!skipSized) {
-        const ImageLoadResult result = co_await cache->load(sized, keep);
+        const ImageLoadResult result = co_await cache->load(sized, keep, bound);
         if (!self || m_generation != generation || !cache) co_return;
         if (result.ok) co_return showLoaded(sized, result);
         markDeadImageUrl(sized);
@@ -118,7 +140,7 @@ QCoro::Task<void> NetImage::runChain(quint64 generation, QString sized, std::opt
     }
     m_phase = Phase::loadingFull;
     const QString fullUrl = *full;
-    const ImageLoadResult result = co_await cache->load(fullUrl, keep);
+    const ImageLoadResult result = co_await cache->load(fullUrl, keep, bound);
     if (!self || m_generation != generation || !cache) co_return;
     if (result.ok) co_return showLoaded(fullUrl, result);
     markDeadImageUrl(fullUrl);
@@ -128,12 +150,20 @@ QCoro::Task<void> NetImage::runChain(quint64 generation, QString sized, std::opt
 // A picture that loaded is shown, from the cache or (larger than its memory
 // budget) from the load's own copy; it is never taken for a dead address.
 void NetImage::showLoaded(const QString& url, const ImageLoadResult& result) {
-    if (showCached(url)) return;
+    if (showCached(url, false)) return;
     if (!result.image.isNull()) return showImage(url, result.image, true);
     showFallback();
 }
 
-bool NetImage::showCached(const QString& url) {
+QSize NetImage::decodeBound() const {
+    // A fixed size is the shown size; without one the whole picture is decoded.
+    if (!m_options.width || !m_options.height || *m_options.width <= 0 || *m_options.height <= 0) return {};
+    const qreal ratio = std::max<qreal>(1.0, devicePixelRatioF());
+    return QSize(qCeil(*m_options.width * ratio), qCeil(*m_options.height * ratio));
+}
+
+bool NetImage::showCached(const QString& url, bool mustCover) {
+    if (mustCover && !cache().covers(url, decodeBound())) return false;
     const auto img = cache().image(url);
     if (!img || img->isNull()) return false;
     showImage(url, *img, m_phase != Phase::idle);

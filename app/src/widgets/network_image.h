@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <optional>
 
@@ -37,6 +38,18 @@ struct NetImageOptions {
     // A private picture (a body-progress photo): kept in memory only, never
     // written to the disk cache where another account could read it.
     bool memoryOnly = false;
+};
+
+// Pictures for painted rows (lists drawn by a delegate, with no widget per
+// row): a row's paint asks for its picture, gets it when the cache holds it,
+// and otherwise starts one fetch per address, decoded at the given logical
+// side; the row shows its initials until a later paint finds the picture.
+class PaintedPictures {
+public:
+    std::optional<QImage> picture(const std::optional<QString>& photo, NetImageSize size, int side);
+
+private:
+    QSet<QString> m_asked;
 };
 
 class NetImage : public QWidget {
@@ -79,7 +92,10 @@ protected:
 private:
     void rebuild();
     QCoro::Task<void> runChain(quint64 generation, QString sized, std::optional<QString> full, bool skipSized);
-    bool showCached(const QString& url);
+    // From the cache; with mustCover only when the cached picture covers the shown size.
+    bool showCached(const QString& url, bool mustCover);
+    // The shown size in device pixels, when the options fix it.
+    QSize decodeBound() const;
     void showLoaded(const QString& url, const ImageLoadResult& result);
     void showImage(const QString& url, const QImage& image, bool fade);
     void showLoading();

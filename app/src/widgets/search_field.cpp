@@ -3,6 +3,7 @@
 #include "l10n/app_lang.h"
 
 #include "config/app_border.h"
+#include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "icons/app_glyph.h"
@@ -48,6 +49,8 @@ AppSearchField::AppSearchField(const QString& hint, std::function<void(const QSt
     connect(m_input, &QLineEdit::textChanged, this, [this](const QString& t) {
         m_hint->setVisible(t.isEmpty());
     });
+    // A change of look (light or dark) or of accent recolours the text and the hint.
+    connect(&AppColors::primaryTick(), &core::Tick::changed, this, [this] { applyMetrics(); });
     connect(m_input, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (m_onChanged) m_onChanged(t);
     });
@@ -75,11 +78,14 @@ void AppSearchField::applyMetrics() {
     m_icon->setColor(AppBorder::controlColor());
 
     m_input->setFont(ui::TextStyle::of(wide ? 13 : 14, 400).font());
+    // The style sheet once: setting it again restores the palette it found
+    // first (the dark look's ink after a change of look).
+    const QString sheet = QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;}");
+    if (m_input->styleSheet() != sheet) m_input->setStyleSheet(sheet);
     QPalette pal = m_input->palette();
     pal.setColor(QPalette::Text, ClientColors::textPrimary());
     pal.setColor(QPalette::Base, Qt::transparent);
     m_input->setPalette(pal);
-    m_input->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;}"));
     ui::TextStyle::of(13, 400, ClientColors::textTertiary()).apply(m_hint);
     // The input keeps at least the hint's height, so typing never moves the row.
     m_input->setMinimumHeight(m_hint->sizeHint().height());

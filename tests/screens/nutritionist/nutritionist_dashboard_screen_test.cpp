@@ -152,7 +152,7 @@ TEST_F(NutritionistDashboardTest, CountsSearchFilterAndSelection) {
     EXPECT_EQ(paths, (QStringList{client, client + "/weekly-meal-plan", client + "/weight-history", client + "/diet-consistency"}));
     EXPECT_EQ(d->serverPlan().size(), 7);
     EXPECT_EQ(labelText(QStringLiteral("nutriSelectedName")), QStringLiteral("Giulia Rossi"));
-    EXPECT_EQ(labelText(QStringLiteral("nutriSelectedMeasures")), QString::fromUtf8("62.4 kg · 24.5% massa grassa"));
+    EXPECT_EQ(labelText(QStringLiteral("nutriSelectedMeasures")), QString::fromUtf8("63.4 kg · 24.5% massa grassa"));
     keepShot(QStringLiteral("dashboard-record.png"));
 
     // "Messaggio" opens the client's conversation in the side panel.
@@ -226,7 +226,7 @@ TEST_F(NutritionistDashboardTest, ChartsFollowThePeriodTheSeriesAndTheNewestLoad
     EXPECT_EQ(d->selectedClientId(), kGiulia);
     const QJsonArray shownData = d->weightHistory()->value("data").toArray();
     ASSERT_FALSE(shownData.isEmpty());
-    EXPECT_NEAR(shownData.last().toObject().value("weight").toDouble(), 62.4, 0.2) << "Giulia's weights, not Sara's";
+    EXPECT_NEAR(shownData.last().toObject().value("weight").toDouble(), 63.4, 0.2) << "Giulia's weights, not Sara's";
 }
 
 TEST_F(NutritionistDashboardTest, OnlyTheNewestSelectionIsShown) {

@@ -742,7 +742,7 @@ TEST_F(OwnerProductsEditorsTest, ThePackEditorOpensWithItsDefaults) {
              QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(px(40), px(30)));
              return testsupport::waitUntilQuiet();
          },
-         "Modifica Pacchetto PT", "Pacchetto 10 sessioni PT", "10", "350.00", "90", "", 1, true, true, "€35,00 a sessione"},
+         "Modifica Pacchetto PT", "10 sessioni PT", "10", "350.00", "90", "", 1, true, true, "€35,00 a sessione"},
         {"an inactive pack without expiry",
          [&] {
              products::_showPtPackModal(*dash(), inactive);
@@ -918,7 +918,7 @@ TEST_F(OwnerProductsEditorsTest, AnAcceptedPackReachesTheClient) {
     const QList<QJsonObject> mine = testsupport::run(packs()->myPacks());
     bool active = false;
     for (const QJsonObject& p : mine)
-        if (p.value("name").toString() == QStringLiteral("Pacchetto 5 sessioni PT") && p.value("status").toString() == QStringLiteral("active"))
+        if (p.value("name").toString() == QStringLiteral("5 sessioni PT") && p.value("status").toString() == QStringLiteral("active"))
             active = true;
     EXPECT_TRUE(active);
 }

@@ -20,6 +20,7 @@
 #include "widgets/gym/team_member_sheet.h"
 #include "widgets/tinted_box.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -149,6 +150,57 @@ TEST_F(OwnerTeamZoneTest, TheZoneGroupsTheTeamByGymWithTheirFiguresAndTheBanner)
     ASSERT_TRUE(card);
     EXPECT_EQ(card->property("memberId").toString(), kPending);
     EXPECT_EQ(in<QWidget>(card, QStringLiteral("teamRoleBadge"))->property("text").toString(), QStringLiteral("Trainer"));
+}
+
+// A screen reader finds each painted row of the team list: the headers as
+// text, each member as a list item read as the row shows it, the other
+// gyms' team as a link; a member's press opens that member's sheet.
+TEST_F(OwnerTeamZoneTest, ScreenReadersFindEachPaintedRowAndPressingAMemberOpensItsSheet) {
+    ASSERT_TRUE(opened());
+    team_zone::TeamListView* l = list();
+    ASSERT_TRUE(l);
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(l);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->role(), QAccessible::List);
+    const QStringList shape = zoneShape();
+    ASSERT_EQ(view->childCount(), shape.size());
+    QAccessibleInterface* trainer = nullptr;
+    for (int i = 0; i < shape.size(); ++i) {
+        QAccessibleInterface* item = view->child(i);
+        ASSERT_TRUE(item && item->isValid()) << i;
+        EXPECT_EQ(item->parent(), view);
+        EXPECT_EQ(view->indexOfChild(item), i);
+        EXPECT_EQ(view->child(i), item) << "the same item each time it is asked for";
+        const QString name = item->text(QAccessible::Name);
+        const QStringList actions = item->actionInterface() ? item->actionInterface()->actionNames() : QStringList();
+        if (shape.at(i) == QStringLiteral("link")) {
+            EXPECT_EQ(item->role(), QAccessible::Link);
+            EXPECT_EQ(name, QStringLiteral("Team delle altre palestre"));
+            EXPECT_EQ(actions, QStringList{QAccessibleActionInterface::pressAction()});
+        } else if (shape.at(i) == shape.at(i).toUpper() && row(shape.at(i)).isEmpty()) {
+            EXPECT_EQ(item->role(), QAccessible::StaticText);
+            EXPECT_EQ(name.toUpper(), shape.at(i));
+            EXPECT_TRUE(actions.isEmpty());
+        } else {
+            const QVariantMap info = row(shape.at(i));
+            EXPECT_EQ(item->role(), QAccessible::ListItem);
+            EXPECT_TRUE(name.startsWith(info.value("name").toString() + QStringLiteral(", "))) << name.toStdString();
+            const QStringList figures = info.value("figures").toStringList();
+            ASSERT_EQ(figures.size(), 3);
+            EXPECT_TRUE(name.endsWith(QStringLiteral("Ricavi %1, Spettanza %2, Clienti %3").arg(figures[0], figures[1], figures[2])))
+                << name.toStdString();
+            EXPECT_EQ(actions, QStringList{QAccessibleActionInterface::pressAction()});
+            // Where the row is painted, on the screen.
+            const std::optional<QRect> at = l->rectOf(shape.at(i));
+            ASSERT_TRUE(at);
+            EXPECT_EQ(item->rect(), QRect(l->mapToGlobal(at->topLeft()), at->size()));
+            if (shape.at(i) == kTrainer) trainer = item;
+        }
+    }
+    ASSERT_TRUE(trainer) << "demo.trainer is listed";
+    EXPECT_EQ(view->childAt(trainer->rect().center().x(), trainer->rect().center().y()), trainer);
+    trainer->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<TeamMemberSheet>(QStringLiteral("teamMemberSheet")) != nullptr; }));
 }
 
 TEST_F(OwnerTeamZoneTest, TheRateIsSetReadWithACommaRefusedWhenNotARateAndRemoved) {

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QAccessible>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -442,6 +443,57 @@ TEST_F(StaffRolesScreenTest, ARefusedRenameAfterAnAcceptedOneGivesBackTheAccepte
     ASSERT_TRUE(name);
     EXPECT_EQ(name->text(), QStringLiteral("Capo sala"));
     EXPECT_TRUE(row->property("selected").toBool());
+}
+
+// A screen reader finds an area's three levels as radio buttons named by
+// the area, the level in force checked, and the members as check boxes
+// ticked when they have the role; a press does what a tap does.
+TEST_F(StaffRolesScreenTest, AScreenReaderSetsAnAreasLevelAndTicksAMemberByName) {
+    open();
+    ASSERT_TRUE(editor() && editor()->roleId() == "r-1");
+    QWidget* row = shown<QWidget>(QStringLiteral("roleArea_clients"));
+    ASSERT_TRUE(row);
+    auto* picker = row->findChild<StaffLevelPicker*>(QStringLiteral("roleAreaPicker"));
+    ASSERT_TRUE(picker);
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(picker);
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->childCount(), 3);
+    QStringList names;
+    int checked = -1;
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface* level = group->child(i);
+        ASSERT_TRUE(level && level->isValid());
+        EXPECT_EQ(level->role(), QAccessible::RadioButton);
+        names << level->text(QAccessible::Name);
+        if (level->state().checked) {
+            EXPECT_EQ(checked, -1) << "one level in force";
+            checked = i;
+        }
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Clienti: No"), QStringLiteral("Clienti: Vede"), QStringLiteral("Clienti: Modifica")}));
+    ASSERT_GE(checked, 0);
+    EXPECT_EQ(StaffLevelPicker::pickerLabel(picker->level()), names.at(checked).mid(names.at(checked).indexOf(QStringLiteral(": ")) + 2));
+    const int other = checked == 0 ? 1 : 0;
+    group->child(other)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("PUT"), putPath(QStringLiteral("r-1")), 1));
+    ASSERT_TRUE(waitUntil([&] { return group->child(other)->state().checked && !group->child(checked)->state().checked; }));
+
+    StaffRoleMemberList* list = editor()->memberList();
+    ASSERT_TRUE(list);
+    QAccessibleInterface* members = QAccessible::queryAccessibleInterface(list);
+    ASSERT_EQ(members->childCount(), list->rows().size());
+    int staff = -1;
+    for (int i = 0; i < list->rows().size(); ++i) {
+        QAccessibleInterface* member = members->child(i);
+        EXPECT_EQ(member->role(), QAccessible::CheckBox);
+        EXPECT_TRUE(member->text(QAccessible::Name).startsWith(list->rows().at(i).username)) << member->text(QAccessible::Name).toStdString();
+        EXPECT_EQ(member->state().checked, list->rows().at(i).ticked);
+        if (list->rows().at(i).id == kStaffId) staff = i;
+    }
+    ASSERT_GE(staff, 0);
+    // demo.staff's only role is this one, the role of new members: the press is refused as a tap is.
+    members->child(staff)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(waitToast(kStaffLastRoleRefusal));
 }
 
 TEST_F(StaffRolesScreenTest, AnAreasPickerStandsBesideItsTextsFrom460Px) {

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -159,6 +160,11 @@ TEST_F(StaffDashboardTest, ALargeGymIsListedAsPaintedCardsAndTheSearchNarrowsIt)
     EXPECT_EQ(tileIds(), all);
     // No widget per member: the cards are painted.
     EXPECT_LT(page()->memberList()->findChildren<QWidget*>().size(), 10);
+    auto* scroll = shown<QScrollArea>(QStringLiteral("staffDashboardScroll"));
+    ASSERT_TRUE(scroll);
+    scroll->verticalScrollBar()->setValue(page()->memberList()->mapTo(scroll->widget(), QPoint(0, 0)).y() - 120);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    keepShot(QStringLiteral("desk-members-large-1000x700.png"));
 
     type(QStringLiteral("ferri"));
     QStringList expected;

@@ -253,6 +253,15 @@ TEST_F(DayPassTest, AFreeLinkedEntryARefusalThatKeepsEverythingAndAReplyAfterClo
         EXPECT_TRUE(w->state().waiverSigned) << "the desk retries without a new signature";
         EXPECT_EQ(w->state().dayOptionId, QStringLiteral("8"));
     }
+    // The dropped one was never handled: "Verifica" reads its key, finds it
+    // not recorded, and the entry is offered again.
+    EXPECT_EQ(shown<AppActionButton>(QStringLiteral("enrolForward"))->label(), QStringLiteral("Verifica"));
+    press(QStringLiteral("enrolForward"));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* forward = shown<AppActionButton>(QStringLiteral("enrolForward"));
+        return forward && forward->label() == QLatin1String("Registra ingresso") && !w->state().busy;
+    }));
+    EXPECT_EQ(backend.count(kPost, kDayPass), 2) << "a read, not a sending";
     // Closed while the request runs: the host still shows the result.
     backend.setAnswersHeld(true, kDayPass);
     press(QStringLiteral("enrolForward"));
@@ -272,32 +281,76 @@ TEST_F(DayPassTest, AFreeLinkedEntryARefusalThatKeepsEverythingAndAReplyAfterClo
     EXPECT_FALSE(shown(QStringLiteral("receiptPrintYes"))) << "a free entry has no receipt";
 }
 
-// The entry is recorded and its reply lost: "Esito non confermato", and
-// "Verifica" sends the same entry with its key: answered from the backend's
-// memory, one entry and one payment.
-TEST_F(DayPassTest, ALostReplyIsVerifiedWithTheSameKeyAndRecordsOneEntry) {
-    ClientRegistrationWizard* w = openDay(QStringLiteral("demo.owner"));
-    ASSERT_TRUE(w);
-    fillVisitor(w);
-    w->state().dayOptionId = QStringLiteral("8");
-    w->rebuild();
-    press(QStringLiteral("enrolForward"));
-    ASSERT_EQ(w->state().step, enrolment::kDayWaiver);
-    enrolment::recordSignature(w->state(), QStringLiteral("data:image/png;base64,iVBORw0KGgo="), enrolment::waiverForSigning(w->state()));
-    press(QStringLiteral("enrolForward"));
-    ASSERT_EQ(w->state().step, enrolment::kDayPayment);
-    backend.faultAfterApplying(kPost, kDayPass, fake::AfterApply::drop);
-    press(QStringLiteral("enrolForward"));
-    ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); })) << toastText().toStdString();
-    ASSERT_EQ(wizard(), w);
-    EXPECT_EQ(shown<AppActionButton>(QStringLiteral("enrolForward"))->label(), QStringLiteral("Verifica"));
-    press(QStringLiteral("enrolForward"));
-    ASSERT_TRUE(waitShown(QStringLiteral("dayResultOk")));
-    const QList<fake::RecordedRequest> sent = backend.requests(kPost, kDayPass);
-    ASSERT_EQ(sent.size(), 2);
-    EXPECT_EQ(sent.at(0).jsonObject().value("idempotency_key"), sent.at(1).jsonObject().value("idempotency_key"));
-    EXPECT_TRUE(sent.at(1).duplicate) << "answered from memory: one entry";
-    press(QStringLiteral("dayResultOk"));
+// The entry's reply is lost: "Esito non confermato", and "Verifica" reads the
+// backend's record of its key. Recorded (the reply dropped, a 502 after
+// applying): the result, nothing sent again. Not recorded (dropped before the
+// backend handled it): "Registra ingresso" again, with the same key: one
+// entry either way.
+TEST_F(DayPassTest, ALostReplyIsVerifiedFromTheBackendAndRecordsOneEntry) {
+    struct Case {
+        const char* name;
+        std::function<void(fake::FakeBackend&)> fault;
+        bool applied;
+    };
+    const QList<Case> cases = {
+        {"applied, the reply dropped", [](fake::FakeBackend& b) { b.faultAfterApplying(kPost, kDayPass, fake::AfterApply::drop); }, true},
+        {"applied, then a 502", [](fake::FakeBackend& b) { b.faultAfterApplying(kPost, kDayPass, fake::AfterApply::badGateway); }, true},
+        {"dropped before it was handled",
+         [](fake::FakeBackend& b) {
+             fake::FaultMix mix;
+             mix.rate = 1.0;
+             mix.path = kDayPass;
+             mix.dropBeforeWeight = 1;
+             mix.dropAfterWeight = 0;
+             mix.unavailableWeight = 0;
+             b.setRandomFaults(mix);
+         },
+         false},
+    };
+    int visitor = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clearRequests();
+        ClientRegistrationWizard* w = openDay(QStringLiteral("demo.owner"));
+        ASSERT_TRUE(w);
+        fillVisitor(w);
+        w->state().phone = QStringLiteral("+39 348 220 77") + QString::number(10 + ++visitor);  // one visitor per case
+        w->state().dayOptionId = QStringLiteral("8");
+        w->rebuild();
+        press(QStringLiteral("enrolForward"));
+        ASSERT_EQ(w->state().step, enrolment::kDayWaiver);
+        enrolment::recordSignature(w->state(), QStringLiteral("data:image/png;base64,iVBORw0KGgo="), enrolment::waiverForSigning(w->state()));
+        press(QStringLiteral("enrolForward"));
+        ASSERT_EQ(w->state().step, enrolment::kDayPayment);
+        c.fault(backend);
+        press(QStringLiteral("enrolForward"));
+        ASSERT_TRUE(waitUntil([&] {
+            auto* forward = shown<AppActionButton>(QStringLiteral("enrolForward"));
+            return forward && forward->label() == QLatin1String("Verifica");
+        }));
+        EXPECT_TRUE(toastText().startsWith(QStringLiteral("Esito non confermato"))) << toastText().toStdString();
+        backend.clearRandomFaults();
+        ASSERT_EQ(wizard(), w);
+        press(QStringLiteral("enrolForward"));
+        const QString key = backend.requests(kPost, kDayPass).first().jsonObject().value("idempotency_key").toString();
+        if (!c.applied) {
+            ASSERT_TRUE(waitToast(QStringLiteral("Ingresso non registrato: nessun pagamento è stato preso. "
+                                                 "Premi «Registra ingresso» per registrarlo.")))
+                << toastText().toStdString();
+            ASSERT_EQ(wizard(), w);
+            EXPECT_EQ(shown<AppActionButton>(QStringLiteral("enrolForward"))->label(), QStringLiteral("Registra ingresso"));
+            EXPECT_EQ(backend.count(kPost, kDayPass), 1) << "a read, not a sending";
+            press(QStringLiteral("enrolForward"));
+        }
+        ASSERT_TRUE(waitShown(QStringLiteral("dayResultOk")));
+        const QList<fake::RecordedRequest> sent = backend.requests(kPost, kDayPass);
+        ASSERT_EQ(sent.size(), c.applied ? 1 : 2) << "read back, never sent again when recorded";
+        EXPECT_EQ(sent.last().jsonObject().value("idempotency_key").toString(), key);
+        EXPECT_FALSE(sent.last().duplicate);
+        EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/idempotency-keys/") + key), 1);
+        press(QStringLiteral("dayResultOk"));
+        ASSERT_TRUE(waitUntil([&] { return !shown(QStringLiteral("dayResultOk")); }));
+    }
 }
 
 TEST_F(DayPassTest, AManualGymConfirmsThePaymentAndOnlyTheNewestVisitorSearchApplies) {

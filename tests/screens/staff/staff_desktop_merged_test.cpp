@@ -30,6 +30,8 @@
 #include "services/staff_service.h"
 #include "providers/staff_data_providers.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>
@@ -183,6 +185,41 @@ TEST_F(DeskWorkspaceTest, TheRegisterIsWorkedFromTheKeyboardAndEnterOpensTheCurr
     QTest::keyClick(view, Qt::Key_Return);
     ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), card, 1)) << "Enter opens Davide Russo's card";
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("staffMemberProfileSheet")) != nullptr; }));
+}
+
+TEST_F(DeskWorkspaceTest, TheLineButtonsSayWhatTheyDo) {
+    ASSERT_TRUE(open());
+    DeskClientTable* table = desk()->table();
+    DeskClientModel* model = table->model();
+    int out = -1, in = -1;
+    for (int i = 0; i < model->rowCount(); ++i) {
+        if (model->rowAt(i)->checkedIn && in < 0) in = i;
+        if (!model->rowAt(i)->checkedIn && out < 0) out = i;
+    }
+    ASSERT_GE(out, 0);
+    ASSERT_GE(in, 0) << "the demo gym has members already in today";
+    const struct {
+        int line;
+        QRectF (*area)(const QRect&);
+        QString tip;
+    } cases[] = {
+        {out, &DeskClientTable::checkInRect, QStringLiteral("Check-in rapido")},
+        {in, &DeskClientTable::checkInRect, QStringLiteral("Check-in già fatto oggi")},
+        {out, &DeskClientTable::messageRect, QStringLiteral("Messaggio")},
+        {in, &DeskClientTable::messageRect, QStringLiteral("Messaggio")},
+    };
+    for (const auto& c : cases) {
+        const QRect line = table->view()->visualRect(model->index(c.line));
+        const QPoint at = c.area(line).center().toPoint();
+        EXPECT_EQ(table->toolTipAt(at), c.tip) << c.tip.toStdString();
+        // The viewport answers the tooltip event with that text.
+        QHelpEvent help(QEvent::ToolTip, at, table->view()->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(table->view()->viewport(), &help);
+        EXPECT_EQ(QToolTip::text(), c.tip);
+    }
+    const QRect line = table->view()->visualRect(model->index(out));
+    EXPECT_EQ(table->toolTipAt(QPoint(line.left() + 20, line.center().y())), QString()) << "the name has no tooltip";
+    QToolTip::hideText();
 }
 
 TEST_F(DeskWorkspaceTest, QuickCheckInsRunOnePerMemberAndTheResultsSearchEmpties) {

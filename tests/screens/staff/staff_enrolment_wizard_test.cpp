@@ -545,6 +545,86 @@ TEST_F(EnrolmentWizardTest, OnThePosTheTilesOfferIsChargedAfterTheClerkConfirmed
     if (waitShown(QStringLiteral("receiptPrintNo"))) press(QStringLiteral("receiptPrintNo"));
 }
 
+// The enrolment's reply is lost: "Esito non confermato", and "Verifica" asks
+// nothing again and reads the backend's record of its key. Recorded (the
+// reply dropped, a 502 after applying): the credentials, nothing sent again.
+// Not recorded (dropped before it was handled): "Completa registrazione"
+// again with the same key. One member and one payment either way.
+TEST_F(EnrolmentWizardTest, ALostEnrolmentReplyIsVerifiedFromTheBackendAndEnrolsOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(fake::FakeBackend&)> fault;
+        bool applied;
+    };
+    const QList<Case> cases = {
+        {"applied, the reply dropped", [](fake::FakeBackend& b) { b.faultAfterApplying(kPost, kOnboard, fake::AfterApply::drop); }, true},
+        {"applied, then a 502", [](fake::FakeBackend& b) { b.faultAfterApplying(kPost, kOnboard, fake::AfterApply::badGateway); }, true},
+        {"dropped before it was handled",
+         [](fake::FakeBackend& b) {
+             fake::FaultMix mix;
+             mix.rate = 1.0;
+             mix.path = kOnboard;
+             mix.dropBeforeWeight = 1;
+             mix.dropAfterWeight = 0;
+             mix.unavailableWeight = 0;
+             b.setRandomFaults(mix);
+         },
+         false},
+    };
+    int person = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clearRequests();
+        ClientRegistrationWizard* w = open();
+        ASSERT_TRUE(w);
+        fillIdentity();
+        ++person;
+        w->state().lastName = QStringLiteral("Tassalo") + QString(QChar(u'A' + person));
+        w->state().email = QStringLiteral("velbo%1@example.it").arg(person);
+        w->state().username = QStringLiteral("vtassalo%1").arg(person);
+        w->state().documentType = enrolment::DocumentType::medicalCertificate;
+        w->state().certificateData = QStringLiteral("data:application/octet-stream;base64,JVBERi0=");
+        w->state().selectedPlanId = QStringLiteral("p-trimestrale");
+        w->state().paymentMethod = QStringLiteral("terminal");
+        w->state().step = enrolment::kSummary;
+        w->rebuild();
+        settle();
+        c.fault(backend);
+        press(QStringLiteral("enrolForward"));
+        ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("manualPaymentYes")));
+        testsupport::clickThrough(window.get(), shown<QWidget>(QStringLiteral("manualPaymentYes")));
+        ASSERT_TRUE(waitUntil([&] {
+            auto* forward = shown<AppActionButton>(QStringLiteral("enrolForward"));
+            return forward && forward->label() == QLatin1String("Verifica");
+        }));
+        EXPECT_TRUE(toastText().startsWith(QStringLiteral("Esito non confermato"))) << toastText().toStdString();
+        backend.clearRandomFaults();
+        ASSERT_EQ(backend.count(kPost, kOnboard), 1);
+        const QString key = backend.requests(kPost, kOnboard).first().jsonObject().value("idempotency_key").toString();
+        press(QStringLiteral("enrolForward"));
+        EXPECT_FALSE(shown<QWidget>(QStringLiteral("manualPaymentYes"))) << "Verifica asks nothing again";
+        if (!c.applied) {
+            ASSERT_TRUE(waitToast(QStringLiteral("Iscrizione non registrata: nessun pagamento è stato preso. "
+                                                 "Premi «Completa registrazione» per registrarla.")))
+                << toastText().toStdString();
+            EXPECT_EQ(shown<AppActionButton>(QStringLiteral("enrolForward"))->label(), QStringLiteral("Completa registrazione"));
+            EXPECT_EQ(backend.count(kPost, kOnboard), 1) << "a read, not a sending";
+            press(QStringLiteral("enrolForward"));
+            ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("manualPaymentYes")));
+            testsupport::clickThrough(window.get(), shown<QWidget>(QStringLiteral("manualPaymentYes")));
+        }
+        ASSERT_TRUE(waitShown(QStringLiteral("credentialsOk")));
+        const QList<fake::RecordedRequest> sent = backend.requests(kPost, kOnboard);
+        ASSERT_EQ(sent.size(), c.applied ? 1 : 2) << "read back, never sent again when recorded";
+        EXPECT_EQ(sent.last().jsonObject().value("idempotency_key").toString(), key) << "the same key";
+        EXPECT_FALSE(sent.last().duplicate);
+        EXPECT_EQ(backend.count(kGet, QStringLiteral("/api/idempotency-keys/") + key), 1);
+        press(QStringLiteral("credentialsOk"));
+        if (waitShown(QStringLiteral("receiptPrintNo"))) press(QStringLiteral("receiptPrintNo"));
+        ASSERT_TRUE(waitUntil([&] { return !wizard(); }));
+    }
+}
+
 }  // namespace staff_enrolment_wizard_test
 
 namespace staff_enrolment_wizard_test {

@@ -2,12 +2,14 @@
 // day passes merged by name (a member's own day pass listed once), the
 // search, one request per member however often the button is pressed, the
 // refusals (400 moves the member quietly, others keep it with a toast), a
-// failed read with "Riprova", a sheet closed while a check-in runs, and the
-// turnstile panel's openings, outcomes and their 6 s on the program clock.
+// failed read with "Riprova", a sheet closed while a check-in runs, a large
+// gym in painted rows (pointer and keyboard), and the turnstile panel's
+// openings, outcomes and their 6 s on the program clock.
 
 #include "screens/staff/staff_manual_check_in.h"
 
 #include "../../widgets/desk/desk_look_fixture.h"
+#include "screens/staff/staff_check_in_list.h"
 #include "config/client_colors.h"
 #include "models/desk_member.h"
 #include "providers/staff_data_providers.h"
@@ -15,12 +17,15 @@
 #include "support/fake_backend.h"
 #include "support/fake_desk_devices.h"
 #include "support/fake_gym.h"
+#include "support/fake_staff_data.h"
 #include "support/window_driver.h"
 #include "widgets/search_field.h"
 #include "widgets/tinted_box.h"
 #include "widgets/desk/turnstile_open_panel.h"
 
 #include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
 #include <algorithm>
 
 namespace staff_manual_check_in_test {
@@ -51,20 +56,42 @@ protected:
     QList<QJsonObject> backendMembers() {
         return testsupport::run(c().read(staffServiceProvider)->getMembers());
     }
-    QWidget* rowOf(const QString& id) const {
-        for (QWidget* r : window->findChildren<QWidget*>(QStringLiteral("checkInRow")))
-            if (r->isVisible() && r->property("memberId").toString() == id) return r;
-        return nullptr;
+    // The painted rows, when the list is what the sheet shows.
+    CheckInList* shownList() const {
+        ManualCheckInSheet* s = sheet();
+        return s && s->list()->isVisible() ? s->list() : nullptr;
     }
-    KitPressable* checkInButtonOf(const QString& id) const {
-        QWidget* row = rowOf(id);
-        return row ? row->findChild<KitPressable*>(QStringLiteral("checkInButton")) : nullptr;
+    // The row's state as painted ("waiting": with its check-in button); empty when not listed.
+    QString stateOf(const QString& id) const {
+        CheckInList* list = shownList();
+        return list ? list->stateOf(id) : QString();
+    }
+    bool listed(const QString& id) const { return !stateOf(id).isEmpty(); }
+    int rowsIn(const QString& state) const {
+        CheckInList* list = shownList();
+        int n = 0;
+        if (list)
+            for (const QString& id : list->ids()) n += list->stateOf(id) == state ? 1 : 0;
+        return n;
+    }
+    // A click on the row's button, the row scrolled into view first.
+    void pressCheckIn(const QString& id) {
+        CheckInList* list = shownList();
+        ASSERT_TRUE(list);
+        const int row = int(list->ids().indexOf(id));
+        ASSERT_GE(row, 0) << id.toStdString();
+        list->view()->scrollTo(list->model()->index(row));
+        settle();
+        const QRect rect = list->rowRect(id);
+        ASSERT_TRUE(list->view()->viewport()->rect().contains(rect))
+            << "scrolled into view: " << rect.y() << "+" << rect.height() << " in " << list->view()->viewport()->height() << " x "
+            << list->view()->viewport()->width() << " vs " << rect.width();
+        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {},
+                          CheckInList::buttonRect(rect, list->compact()).center().toPoint());
     }
     QStringList shownNames() const {
-        QStringList out;
-        for (QLabel* l : window->findChildren<QLabel*>(QStringLiteral("checkInName")))
-            if (l->isVisible()) out << l->text();
-        return out;
+        CheckInList* list = shownList();
+        return list ? list->names() : QStringList();
     }
     void tapTab(const QString& name) {
         settle();
@@ -118,7 +145,7 @@ TEST_F(ManualCheckInTest, TabsSplitTheMembersAndMergeTodaysDayPassesByName) {
     std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.toLower() < b.toLower(); });
     EXPECT_EQ(expected, sorted);
     EXPECT_EQ(shownNames(), expected);
-    EXPECT_EQ(window->findChildren<KitPressable*>(QStringLiteral("checkInButton")).size(), expected.size());
+    EXPECT_EQ(rowsIn(QStringLiteral("waiting")), expected.size()) << "each with its button";
 
     // "Entrati oggi": members and visitors mixed by name, each marked entered.
     tapTab(QStringLiteral("checkInTabEntered"));
@@ -127,13 +154,10 @@ TEST_F(ManualCheckInTest, TabsSplitTheMembersAndMergeTodaysDayPassesByName) {
     EXPECT_EQ(entered.size(), in + 2);
     EXPECT_TRUE(entered.contains(QStringLiteral("Emma Ricciardi")));
     EXPECT_EQ(entered.count(QStringLiteral("Tommaso Lombardi")), 1);
-    EXPECT_TRUE(shown<QWidget>(QStringLiteral("checkInEntered")));
-    EXPECT_FALSE(shown<QWidget>(QStringLiteral("checkInButton")));
-    QWidget* emma = rowOf(s->dayPasses().first().value("id").toString());
-    ASSERT_TRUE(emma);
-    QLabel* line = emma->findChild<QLabel*>(QStringLiteral("checkInSubtitle"));
-    ASSERT_TRUE(line);
-    EXPECT_EQ(line->text(), QString::fromUtf8("Ingresso giornaliero · Ingresso singolo"));
+    EXPECT_EQ(rowsIn(QStringLiteral("entered")), entered.size()) << "every row marked entered, none with a button";
+    const QString emma = s->dayPasses().first().value("id").toString();
+    ASSERT_TRUE(listed(emma));
+    EXPECT_EQ(s->list()->subtitleOf(emma), QString::fromUtf8("Ingresso giornaliero · Ingresso singolo"));
     shot(QStringLiteral("checkin-entered-today"));
 
     // A search in capitals finds an e-mail in lower case; day passes only by name; counts stay.
@@ -168,13 +192,12 @@ TEST_F(ManualCheckInTest, OneRequestPerMemberThenTheMemberMovesAndTheDeskReloads
     ASSERT_TRUE(waitUntil([&] { return listValues > 0; }));
     backend.script(QStringLiteral("POST"), kCheckin, Reply::json(QJsonObject{{"success", true}}).heldBack(), 1);
     const int membersReadsBefore = backend.count(QStringLiteral("GET"), kMembers);
-    KitPressable* button = checkInButtonOf(id);
-    ASSERT_TRUE(button);
-    button->activate();
+    pressCheckIn(id);
     ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), kCheckin, 1));
     EXPECT_TRUE(s->isPending(id));
-    EXPECT_TRUE(rowOf(id)->findChild<QWidget*>(QStringLiteral("checkInPending")));
-    // Tapping again while it runs sends nothing more.
+    EXPECT_EQ(stateOf(id), QStringLiteral("pending"));
+    // Tapping again while it runs sends nothing more (the spinner, then the call itself).
+    pressCheckIn(id);
     s->_checkIn(first);
     settle();
     EXPECT_EQ(backend.count(QStringLiteral("POST"), kCheckin), 1);
@@ -191,8 +214,8 @@ TEST_F(ManualCheckInTest, OneRequestPerMemberThenTheMemberMovesAndTheDeskReloads
 
     // Really recorded: a second member goes through the backend for real.
     const QString second = s->notCheckedIn().first().value("id").toString();
-    checkInButtonOf(second)->activate();
-    ASSERT_TRUE(waitUntil([&] { return !s->isPending(second) && !rowOf(second); }));
+    pressCheckIn(second);
+    ASSERT_TRUE(waitUntil([&] { return !s->isPending(second) && !listed(second); }));
     bool recorded = false;
     for (const QJsonObject& m : backendMembers())
         if (m.value("id").toString() == second) recorded = desk_member::checkedInToday(m);
@@ -218,12 +241,12 @@ TEST_F(ManualCheckInTest, RefusalsByStatus) {
         const int waiting = int(s->notCheckedIn().size());
         const int reads = backend.count(QStringLiteral("GET"), kMembers);
         backend.script(QStringLiteral("POST"), kCheckin, Reply::detail(cs.status, QStringLiteral("no")), 1);
-        checkInButtonOf(id)->activate();
+        pressCheckIn(id);
         ASSERT_TRUE(waitUntil([&] { return !s->isPending(id); }));
         settle();
         EXPECT_EQ(s->notCheckedIn().size(), cs.moves ? waiting - 1 : waiting);
-        EXPECT_EQ(rowOf(id) != nullptr, !cs.moves);
-        if (!cs.moves) EXPECT_TRUE(checkInButtonOf(id)) << "the member keeps the button";
+        EXPECT_EQ(listed(id), !cs.moves);
+        if (!cs.moves) EXPECT_EQ(stateOf(id), QStringLiteral("waiting")) << "the member keeps the button";
         EXPECT_EQ(toastText(), QString::fromUtf8(cs.toast));
         EXPECT_EQ(backend.count(QStringLiteral("GET"), kMembers), reads) << "no reload after a refusal";
     }
@@ -253,7 +276,7 @@ TEST_F(ManualCheckInTest, ACheckInAnsweredAfterTheSheetClosedChangesNothing) {
     ASSERT_TRUE(s);
     const QString id = s->notCheckedIn().first().value("id").toString();
     backend.script(QStringLiteral("POST"), kCheckin, Reply::json(QJsonObject{{"success", true}}).heldBack(), 1);
-    checkInButtonOf(id)->activate();
+    pressCheckIn(id);
     ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), kCheckin, 1));
     press(QStringLiteral("appModuleBarClose"));
     ASSERT_TRUE(waitUntil([&] { return m_presented.done; })) << "the opener's task ends when the sheet closes";
@@ -262,6 +285,51 @@ TEST_F(ManualCheckInTest, ACheckInAnsweredAfterTheSheetClosedChangesNothing) {
     settle();
     EXPECT_EQ(toastText(), QString());
     EXPECT_EQ(backend.count(QStringLiteral("GET"), kMembers), reads);
+}
+
+TEST_F(ManualCheckInTest, ALargeGymIsPaintedRowsThatTheSearchNarrowsAndTheKeyboardChecksIn) {
+    fake::setLargeGymMembers(backend.gym(), fake::kLargeGymMembers);
+    ManualCheckInSheet* s = open();
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->notCheckedIn().size() + s->checkedIn().size(), backendMembers().size());
+    ASSERT_GT(s->notCheckedIn().size(), fake::kLargeGymMembers / 2);
+    CheckInList* list = shownList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->ids().size(), s->notCheckedIn().size());
+    // No widget per member: the rows are painted, and none reaches under the scroll bar.
+    EXPECT_LT(s->findChildren<QWidget*>().size(), 120);
+    ASSERT_TRUE(list->view()->verticalScrollBar()->isVisible());
+    EXPECT_EQ(list->rowRect(list->ids().first()).width(), list->view()->viewport()->width());
+
+    // A search narrows the rows to the matching members, in the same order.
+    auto* search = shown<AppSearchField>(QStringLiteral("checkInSearch"));
+    ASSERT_TRUE(search);
+    search->input()->selectAll();
+    QTest::keyClicks(search->input(), QStringLiteral("ferri"));
+    settle();
+    QStringList expected;
+    for (const QJsonObject& m : s->notCheckedIn())
+        if (desk_member::matchesSheetSearch(m, QStringLiteral("ferri"))) expected << m.value("id").toString();
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_LT(expected.size(), s->notCheckedIn().size());
+    EXPECT_EQ(list->ids(), expected);
+
+    // Return on the current row checks that member in; an entered row does nothing.
+    const QString chosen = expected.last();
+    list->view()->setFocus();
+    list->view()->setCurrentIndex(list->model()->index(int(expected.size()) - 1));
+    QTest::keyClick(list->view(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !listed(chosen) && !s->isPending(chosen); }));
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), kCheckin).last().jsonObject(), (QJsonObject{{"member_id", chosen}}));
+    tapTab(QStringLiteral("checkInTabEntered"));
+    ASSERT_EQ(stateOf(chosen), QStringLiteral("entered"));
+    const int posts = backend.count(QStringLiteral("POST"), kCheckin);
+    list->view()->setFocus();
+    list->view()->setCurrentIndex(list->model()->index(int(list->ids().indexOf(chosen))));
+    QTest::keyClick(list->view(), Qt::Key_Space);
+    pressCheckIn(chosen);
+    settle();
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kCheckin), posts);
 }
 
 TEST_F(ManualCheckInTest, TurnstileOpeningsShowTheirOutcomeForSixSeconds) {

@@ -27,6 +27,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 
 namespace trainer_dashboard_test {
 
@@ -148,7 +149,11 @@ TEST_F(TrainerDashboardTest, TheTrainerSearchesPicksAClientAndReadsEachTab) {
     clickClient(d->desktopList(), kGiulia);
     ASSERT_TRUE(d->selectedClient());
     EXPECT_EQ(labelText(QStringLiteral("clientHeaderName")), QStringLiteral("Giulia Rossi"));
-    EXPECT_TRUE(labelText(QStringLiteral("clientHeaderSeen")).startsWith(QStringLiteral("Ultima sessione: 20")));
+    // The last session as the backend words it, never a time stamp.
+    EXPECT_EQ(labelText(QStringLiteral("clientHeaderSeen")), QStringLiteral("Ultima sessione: ") + d->selectedClient()->lastSeen);
+    EXPECT_FALSE(d->selectedClient()->lastSeen.isEmpty());
+    EXPECT_FALSE(d->selectedClient()->lastSeen.contains(QRegularExpression(QStringLiteral("\\d{4}-\\d\\d-\\d\\dT"))))
+        << d->selectedClient()->lastSeen.toStdString();
     ASSERT_TRUE(waitPanel());
     ClientWorkoutLogPanel* p = panel();
     const QString plan = d->selectedClient()->plan;

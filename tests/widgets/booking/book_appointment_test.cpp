@@ -184,7 +184,7 @@ TEST_F(BookingTest, APackThatCoversTheTrainerPaysForTheSession) {
     chooseProfessional(kMarcoId);
     ASSERT_TRUE(wizard()->usesPack());
     EXPECT_EQ(text(QStringLiteral("bookingPackCardText")),
-              QStringLiteral("Userai 1 sessione del pacchetto Pacchetto 10 sessioni PT · 6 rimaste"));
+              QStringLiteral("Userai 1 sessione del pacchetto 10 sessioni PT · 6 rimaste"));
     EXPECT_EQ(shown<QWidget>(QStringLiteral("bookingPayment")), nullptr);
     // The plans card: the owned pack without a button, the other one to ask for.
     EXPECT_EQ(shown<QWidget>(QStringLiteral("bookingPlanRequest_pk-10")), nullptr);
@@ -538,7 +538,7 @@ TEST_F(BookingTest, TheTrainersPlansArePackRequestsAndCheckouts) {
     for (ElidedLabel* l : window->findChildren<ElidedLabel*>(QStringLiteral("bookingPlanTitle")))
         if (l->isVisible()) titles << l->fullText();
     EXPECT_EQ(titles,
-              (QStringList{"Sessione singola", "Pacchetto 10 sessioni PT", "Pacchetto 5 sessioni PT", "Coaching online",
+              (QStringList{"Sessione singola", "10 sessioni PT", "5 sessioni PT", "Coaching online",
                            "Ricomposizione in 12 settimane"}));
     EXPECT_EQ(texts(QStringLiteral("bookingPlanPrice")), (QStringList{"€40/h", "€350", "€185", "€49", "€129"}));
     EXPECT_EQ(texts(QStringLiteral("bookingPlanNote")), (QStringList{"€35/sessione", "€37/sessione", "al mese", "ogni 3 mesi"}));

@@ -15,6 +15,7 @@
 #include "widgets/calendar/week_calendar_grid.h"
 #include "widgets/calendar/week_lesson_pill.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QJsonDocument>
 #include <QTest>
@@ -441,6 +442,55 @@ TEST(MonthGrid, WeeksDotsAndTaps) {
     busy = grid.dayContent(QDate(2026, 3, 12));
     EXPECT_EQ(busy.dots, 6);
     EXPECT_EQ(busy.overflow, 9);
+    core::Clock::setInstance(nullptr);
+}
+
+// A screen reader finds the month's days as cells of a table, in the order
+// shown, each said in words with its entries, placed where it is painted;
+// a press hands the day to the agenda as a tap does; new entries are told.
+TEST(MonthGridAccessible, ScreenReadersFindEachDaySaidInWordsAndPressIt) {
+    core::VirtualClock clock(QDateTime(QDate(2026, 3, 18), QTime(9, 0)).toMSecsSinceEpoch());
+    core::Clock::setInstance(&clock);
+    QList<CalendarCellEvent> entries{{"a", QDate(2026, 3, 12), Qt::red}, {"b", QDate(2026, 3, 12), Qt::red}, {"c", QDate(2026, 3, 2), Qt::blue}};
+    QList<QDate> taps;
+    MonthCalendarGrid grid(QDate(2026, 3, 5), entries, [&](const QDate& d) { taps.append(d); });
+    grid.resize(900, grid.heightForWidth(900));
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid, testsupport::kWaitMs));
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&grid);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->role(), QAccessible::Table);
+    const QList<QDate> days = MonthCalendarGrid::gridDays(QDate(2026, 3, 5));
+    ASSERT_EQ(table->childCount(), days.size());
+    struct Case {
+        QDate day;
+        const char* name;
+    };
+    for (const Case& c : {Case{QDate(2026, 3, 12), "giovedì 12 marzo 2026, 2 impegni"},
+                          Case{QDate(2026, 3, 2), "lunedì 2 marzo 2026, 1 impegno"},
+                          Case{QDate(2026, 3, 18), "mercoledì 18 marzo 2026, oggi, nessun impegno"},
+                          Case{QDate(2026, 4, 1), "mercoledì 1 aprile 2026, nessun impegno, fuori dal mese"}}) {
+        SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());
+        QAccessibleInterface* cell = table->child(int(days.indexOf(c.day)));
+        ASSERT_TRUE(cell && cell->isValid());
+        EXPECT_EQ(cell->role(), QAccessible::Cell);
+        EXPECT_EQ(cell->text(QAccessible::Name), QString::fromUtf8(c.name));
+        EXPECT_EQ(cell->rect(), QRect(grid.mapToGlobal(grid.cellRect(c.day)->toAlignedRect().topLeft()), grid.cellRect(c.day)->toAlignedRect().size()));
+        EXPECT_EQ(table->childAt(cell->rect().center().x(), cell->rect().center().y()), cell);
+        ASSERT_TRUE(cell->actionInterface());
+        cell->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(taps.last(), c.day);
+    }
+    EXPECT_EQ(taps.size(), 4);
+    // New entries: the cells read them.
+    grid.setEntries({{"d", QDate(2026, 3, 18), Qt::green}});
+    EXPECT_EQ(table->child(int(days.indexOf(QDate(2026, 3, 18))))->text(QAccessible::Name),
+              QString::fromUtf8("mercoledì 18 marzo 2026, oggi, 1 impegno"));
+    EXPECT_EQ(table->child(int(days.indexOf(QDate(2026, 3, 12))))->text(QAccessible::Name),
+              QString::fromUtf8("giovedì 12 marzo 2026, nessun impegno"));
+    // A grid nobody can tap offers no press.
+    grid.setOnDayTap({});
+    EXPECT_TRUE(table->child(0)->actionInterface()->actionNames().isEmpty());
     core::Clock::setInstance(nullptr);
 }
 

@@ -26,13 +26,19 @@
 #include "widgets/chat/diet_import_sheet.h"
 #include "widgets/chat/plan_import_sheet.h"
 #include "widgets/elided_label.h"
+#include "widgets/focus_ring.h"
 #include "services/share_intent_service.h"
 #include "support/test_video.h"
 #include "widgets/shell/notification_intent_listener.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QJsonArray>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -270,6 +276,66 @@ TEST_F(ChatSharedCardsTest, PlanCardOpensTheSheetAndSavesTheCopy) {
         << (splitCard() ? splitCard()->statusText().toStdString() : "no card");
     EXPECT_EQ(backend.count(QStringLiteral("POST"), QStringLiteral("/api/messages/") + splitId + QStringLiteral("/save-attachment")), 1);
     close(view);
+}
+
+// A received card is a push button for a screen reader, named by what it
+// shows, and its press opens the card's sheet as a click does.
+TEST_F(ChatSharedCardsTest, AReceivedCardIsAButtonThatAScreenReaderPresses) {
+    ChatPlanCard* card = show<ChatPlanCard>(inputsFor(shared(QStringLiteral("workout")), *session, false));
+    ASSERT_TRUE(waitUntil([&] { return card->preview().has_value(); }));
+    ChatTapBox* box = nullptr;
+    for (ChatTapBox* b : card->findChildren<ChatTapBox*>())
+        if (b->isTappable() && b->isVisible()) box = box ? box : b;
+    ASSERT_TRUE(box) << "the card taps";
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(box);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->role(), QAccessible::Button);
+    EXPECT_TRUE(button->text(QAccessible::Name).contains(QStringLiteral("Upper body forza"))) << button->text(QAccessible::Name).toStdString();
+    ASSERT_TRUE(button->actionInterface());
+    ASSERT_TRUE(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    PlanImportSheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = window->findChild<PlanImportSheet*>()) != nullptr && !sheet->isLoading(); }));
+    EXPECT_EQ(sheet->nameField()->text(), QStringLiteral("Upper body forza"));
+}
+
+// A tap box from the keyboard: Tab reaches it (a click leaves the focus
+// where it was) with its ring, Enter, the keypad's Enter and Space tap it;
+// without an action it is neither reached nor told as a button.
+TEST(ChatTapBoxKeys, TabReachesAnActiveBoxAndEnterOrSpaceTapIt) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* field = new QLineEdit();
+    int taps = 0;
+    auto* box = new ChatTapBox([&] { ++taps; });
+    box->setFixedSize(200, 60);
+    column->addWidget(field);
+    column->addWidget(box);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    EXPECT_EQ(taps, 1);
+    EXPECT_TRUE(field->hasFocus()) << "a click taps without taking the focus";
+    box->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_TRUE(focus_ring::visible(box));
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Case& c : {Case{Qt::Key_Return, Qt::NoModifier}, Case{Qt::Key_Enter, Qt::KeypadModifier}, Case{Qt::Key_Space, Qt::NoModifier}}) {
+        const int before = taps;
+        QTest::keyClick(box, c.key, c.modifiers);
+        EXPECT_EQ(taps, before + 1) << int(c.key);
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(box)->role(), QAccessible::Button);
+    box->setOnTap({});
+    EXPECT_EQ(box->focusPolicy(), Qt::NoFocus);
+    EXPECT_NE(QAccessible::queryAccessibleInterface(box)->role(), QAccessible::Button);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(taps, 4);
 }
 
 // Opened from a card in the desktop side panel (about 400 px wide), the plan

@@ -122,6 +122,8 @@ TEST_F(DeskMemberListKeys, ArrowsMoveTheCurrentCardIntoViewAndEnterOrTheMenuKeyA
         {"the keypad's Enter", {{Qt::Key_Enter, Qt::KeypadModifier}}, "m-1", {"m-1"}, {}},
         {"down once", {{Qt::Key_Down, none}, {Qt::Key_Return, none}}, "m-2", {"m-2"}, {}},
         {"down twice, up once", {{Qt::Key_Down, none}, {Qt::Key_Down, none}, {Qt::Key_Up, none}, {Qt::Key_Return, none}}, "m-2", {"m-2"}, {}},
+        {"six down, past the fold", {{Qt::Key_Down, none}, {Qt::Key_Down, none}, {Qt::Key_Down, none}, {Qt::Key_Down, none},
+                                     {Qt::Key_Down, none}, {Qt::Key_Down, none}, {Qt::Key_Return, none}}, "m-7", {"m-7"}, {}},
         {"to the last card, far below the fold", {{Qt::Key_End, none}, {Qt::Key_Return, none}}, "m-30", {"m-30"}, {}},
         {"the end, then back to the top", {{Qt::Key_End, none}, {Qt::Key_Home, none}, {Qt::Key_Return, none}}, "m-1", {"m-1"}, {}},
         {"the menu key", {{Qt::Key_Down, none}, {Qt::Key_Menu, none}}, "m-2", {}, {"m-2"}},
@@ -142,6 +144,9 @@ TEST_F(DeskMemberListKeys, ArrowsMoveTheCurrentCardIntoViewAndEnterOrTheMenuKeyA
         EXPECT_EQ(opened, c.opened);
         EXPECT_EQ(actions, c.actions);
         EXPECT_FALSE(shownCard(c.current).isEmpty()) << "the page scrolled to the current card";
+        // Clear of the page's last quarter, where the shell's bottom bar floats (unless the page ends there).
+        if (area->verticalScrollBar()->value() < area->verticalScrollBar()->maximum())
+            EXPECT_LE(shownCard(c.current).bottom(), area->viewport()->height() * 3 / 4 + list->rowHeight() / 2);
     }
 }
 

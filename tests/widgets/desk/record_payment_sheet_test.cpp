@@ -11,6 +11,7 @@
 #include "support/fake_desk_payments.h"
 #include "support/fake_gym.h"
 #include "support/window_driver.h"
+#include "widgets/app_button.h"
 #include "widgets/overlay_route.h"
 #include "widgets/desk/renewal_sheet.h"
 #include "widgets/tinted_box.h"
@@ -111,12 +112,19 @@ TEST_F(RecordPaymentSheetTest, AnIncomeWithoutAClientIsSentInCentsAndARefusalKee
     shot(QStringLiteral("record-payment-other"));
     backend.script(QStringLiteral("POST"), kManual, Reply::detail(500, QStringLiteral("Database non raggiungibile")), 1);
     press(QStringLiteral("recordSubmit"));
-    EXPECT_TRUE(waitToast(QStringLiteral("Esito non confermato: registrando di nuovo si completa lo stesso pagamento, senza duplicarlo")))
+    EXPECT_TRUE(waitToast(QStringLiteral("Esito non confermato: premi «Verifica» per sapere se il pagamento è registrato "
+                                         "(non verrà registrato due volte).")))
         << "a 500 after sending is not known, never a refusal";
     ASSERT_TRUE(sheet());
     EXPECT_EQ(shown<QLineEdit>(QStringLiteral("recordAmount"))->text(), QStringLiteral("12,5"));
     EXPECT_EQ(shown<QLineEdit>(QStringLiteral("recordDescription"))->text(), QStringLiteral("Ingresso giornaliero"));
     EXPECT_EQ(s->method(), QStringLiteral("pos"));
+    // "Verifica": the 500 took no effect, so the backend shows it not recorded.
+    EXPECT_EQ(shown<AppActionButton>(QStringLiteral("recordSubmit"))->label(), QStringLiteral("Verifica"));
+    press(QStringLiteral("recordSubmit"));
+    EXPECT_TRUE(waitToast(QStringLiteral("Pagamento non registrato: premi «Registra» per registrarlo.")));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kManual), 1) << "a read, not a sending";
+    EXPECT_EQ(shown<AppActionButton>(QStringLiteral("recordSubmit"))->label(), QStringLiteral("Registra"));
     press(QStringLiteral("recordSubmit"));
     ASSERT_TRUE(waitUntil([&] { return outcome.done; }));
     EXPECT_EQ(outcome.value, std::optional<bool>(true));
@@ -132,29 +140,43 @@ TEST_F(RecordPaymentSheetTest, AnIncomeWithoutAClientIsSentInCentsAndARefusalKee
     EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).first().value("amount").toDouble(), 12.5);
 }
 
-// The reply is lost after the backend recorded the income: an edit of the
-// form keeps the key, so sending it again is answered from memory and the
-// income is recorded once. A refusal ends the key: the corrected form is new.
-TEST_F(RecordPaymentSheetTest, AnEditAfterALostReplyKeepsTheKeyAndRecordsOnce) {
-    RecordPaymentSheet* s = open();
-    ASSERT_TRUE(s);
-    tap(QStringLiteral("recordKind_other"));
-    type(QStringLiteral("recordAmount"), QStringLiteral("20"));
-    type(QStringLiteral("recordDescription"), QStringLiteral("Ingresso giornaliero"));
-    backend.faultAfterApplying(QStringLiteral("POST"), kManual, fake::AfterApply::drop);
-    press(QStringLiteral("recordSubmit"));
-    ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); }));
-    ASSERT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1) << "the backend recorded it";
-    type(QStringLiteral("recordAmount"), QStringLiteral("25"));
-    tap(QStringLiteral("recordMethod_pos"));
-    type(QStringLiteral("recordDescription"), QStringLiteral("Ingresso serale"));
-    press(QStringLiteral("recordSubmit"));
-    ASSERT_TRUE(waitUntil([&] { return outcome.done; }));
-    const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), kManual);
-    ASSERT_EQ(sent.size(), 2);
-    EXPECT_EQ(sent.at(1).jsonObject().value("idempotency_key"), sent.at(0).jsonObject().value("idempotency_key"));
-    EXPECT_TRUE(sent.at(1).duplicate);
-    EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1) << "one income";
+// The reply is lost after the backend recorded the income (dropped, or a
+// 502): edits of the form make no new payment, and "Verifica" reads the
+// backend's record of the key: the income it recorded, once, and the sheet
+// ends as recorded without sending anything again. A failed read keeps
+// "Verifica".
+TEST_F(RecordPaymentSheetTest, AfterALostReplyVerificaFindsTheIncomeRecordedOnce) {
+    for (const fake::AfterApply fault : {fake::AfterApply::drop, fake::AfterApply::badGateway}) {
+        SCOPED_TRACE(int(fault));
+        backend.clearRequests();
+        const qsizetype before = fake::deskPaymentsRecorded(backend.gym()).size();
+        RecordPaymentSheet* s = open();
+        ASSERT_TRUE(s);
+        tap(QStringLiteral("recordKind_other"));
+        type(QStringLiteral("recordAmount"), QStringLiteral("20"));
+        type(QStringLiteral("recordDescription"), QStringLiteral("Ingresso giornaliero"));
+        backend.faultAfterApplying(QStringLiteral("POST"), kManual, fault);
+        press(QStringLiteral("recordSubmit"));
+        ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); }));
+        ASSERT_EQ(fake::deskPaymentsRecorded(backend.gym()).size() - before, 1) << "the backend recorded it";
+        type(QStringLiteral("recordAmount"), QStringLiteral("25"));
+        tap(QStringLiteral("recordMethod_pos"));
+        type(QStringLiteral("recordDescription"), QStringLiteral("Ingresso serale"));
+        const QString key = backend.requests(QStringLiteral("POST"), kManual).first().jsonObject().value("idempotency_key").toString();
+        const QString lookup = QStringLiteral("/api/idempotency-keys/") + key;
+        backend.script(QStringLiteral("GET"), lookup, Reply::detail(503, QStringLiteral("Service Unavailable")), 1);
+        press(QStringLiteral("recordSubmit"));
+        EXPECT_TRUE(waitToast(QStringLiteral("Verifica non riuscita: l'esito è ancora non confermato. Riprova «Verifica» tra poco.")));
+        EXPECT_EQ(shown<AppActionButton>(QStringLiteral("recordSubmit"))->label(), QStringLiteral("Verifica"));
+        EXPECT_FALSE(outcome.done);
+        press(QStringLiteral("recordSubmit"));
+        ASSERT_TRUE(waitUntil([&] { return outcome.done; }));
+        EXPECT_EQ(outcome.value, std::optional<bool>(true));
+        EXPECT_EQ(backend.count(QStringLiteral("POST"), kManual), 1) << "read back, never sent again";
+        EXPECT_EQ(backend.count(QStringLiteral("GET"), lookup), 2);
+        ASSERT_EQ(fake::deskPaymentsRecorded(backend.gym()).size() - before, 1) << "one income";
+        EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).last().value("amount").toDouble(), 20.0) << "the income first sent";
+    }
 }
 
 TEST_F(RecordPaymentSheetTest, MembersThatFailedToLoadSaySoAndReloadOnRetry) {

@@ -206,49 +206,88 @@ TEST_F(RenewalSheetTest, ARepeatAfterALostReplyIsAnsweredFromMemoryAndRecordsNot
     EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1) << "the backend did record it";
     EXPECT_EQ(done, 0) << "not reported before the backend confirmed it";
     backend.clearRandomFaults();
+    EXPECT_EQ(shown<AppActionButton>(QStringLiteral("renewalRetry"))->label(), QStringLiteral("Verifica"));
     press(QStringLiteral("renewalRetry"));
-    ASSERT_EQ(s->step(), RenewalSheet::Step::summary);
-    press(QStringLiteral("renewalConfirm"));
-    ASSERT_TRUE(waitShown(QStringLiteral("deskOfferFullPrice")));
-    press(QStringLiteral("deskOfferFullPrice"));
-    ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::success)) << "the backend's record of the key shows it renewed";
     const QList<fake::RecordedRequest> sent = backend.requests(kPost, kRenew);
-    ASSERT_EQ(sent.size(), 2);
-    EXPECT_EQ(sent.at(0).jsonObject().value("idempotency_key"), sent.at(1).jsonObject().value("idempotency_key"));
-    EXPECT_TRUE(sent.at(1).duplicate);
+    ASSERT_EQ(sent.size(), 1) << "read back, never sent again";
+    const QString key = sent.first().jsonObject().value("idempotency_key").toString();
+    EXPECT_EQ(backend.count(kGet, QStringLiteral("/api/idempotency-keys/") + key), 1);
     EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1) << "one charge";
     EXPECT_EQ(done, 1);
 }
 
-// After a lost reply the renewal's key stays through a change of plan: the
-// edited renewal is answered from the backend's memory with what it
-// recorded, never recorded a second time.
-TEST_F(RenewalSheetTest, AnotherPlanAfterALostReplyKeepsTheKeyAndRenewsOnce) {
-    RenewalSheet* s = open(QStringLiteral("g1"));
-    ASSERT_TRUE(s);
-    backend.faultAfterApplying(kPost, kRenew, fake::AfterApply::drop);
-    confirmWith(s, QStringLiteral("g1"), QStringLiteral("cash"));
-    ASSERT_TRUE(waitShown(QStringLiteral("deskOfferFullPrice")));
-    press(QStringLiteral("deskOfferFullPrice"));
-    ASSERT_TRUE(stepIs(RenewalSheet::Step::error));
-    EXPECT_TRUE(shownText(QStringLiteral("renewalErrorText")).startsWith(QStringLiteral("Esito non confermato")))
-        << shownText(QStringLiteral("renewalErrorText")).toStdString();
-    shot(QStringLiteral("renewal-unconfirmed"));
-    ASSERT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1);
-    press(QStringLiteral("renewalRetry"));
-    ASSERT_EQ(s->step(), RenewalSheet::Step::summary);
-    press(QStringLiteral("renewalBack"));
-    tap(QStringLiteral("renewalPlan_g1-plan-open-3m"));
-    press(QStringLiteral("renewalNext"));
-    press(QStringLiteral("renewalConfirm"));
-    if (waitShown(QStringLiteral("deskOfferFullPrice"))) press(QStringLiteral("deskOfferFullPrice"));
-    ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
-    const QList<fake::RecordedRequest> sent = backend.requests(kPost, kRenew);
-    ASSERT_EQ(sent.size(), 2);
-    EXPECT_EQ(sent.at(0).jsonObject().value("idempotency_key"), sent.at(1).jsonObject().value("idempotency_key"));
-    EXPECT_TRUE(sent.at(1).duplicate);
-    EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1) << "one renewal";
-    EXPECT_EQ(done, 1);
+// A renewal whose reply was lost: "Verifica" reads the backend's record of
+// its key. Applied (the reply dropped, a 502 after applying): the success it
+// was, nothing sent again. Not applied (dropped before the backend handled
+// it): the summary again, and "Conferma" sends the same key.
+TEST_F(RenewalSheetTest, VerificaAfterALostReplyReadsTheRenewalAndOffersItAgainOnlyWhenNotApplied) {
+    struct Case {
+        const char* name;
+        std::function<void(fake::FakeBackend&)> fault;
+        bool applied;
+    };
+    const QList<Case> cases = {
+        {"applied, the reply dropped", [](fake::FakeBackend& b) { b.faultAfterApplying(kPost, kRenew, fake::AfterApply::drop); }, true},
+        {"applied, then a 502", [](fake::FakeBackend& b) { b.faultAfterApplying(kPost, kRenew, fake::AfterApply::badGateway); }, true},
+        {"dropped before it was handled",
+         [](fake::FakeBackend& b) {
+             fake::FaultMix mix;
+             mix.rate = 1.0;
+             mix.path = kRenew;
+             mix.dropBeforeWeight = 1;
+             mix.dropAfterWeight = 0;
+             mix.unavailableWeight = 0;
+             b.setRandomFaults(mix);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clearRequests();
+        const qsizetype before = fake::deskPaymentsRecorded(backend.gym()).size();
+        done = 0;
+        RenewalSheet* s = open(QStringLiteral("g1"));
+        ASSERT_TRUE(s);
+        c.fault(backend);
+        confirmWith(s, QStringLiteral("g1"), QStringLiteral("cash"));
+        ASSERT_TRUE(waitShown(QStringLiteral("deskOfferFullPrice")));
+        press(QStringLiteral("deskOfferFullPrice"));
+        ASSERT_TRUE(stepIs(RenewalSheet::Step::error));
+        backend.clearRandomFaults();
+        EXPECT_TRUE(shownText(QStringLiteral("renewalErrorText")).startsWith(QStringLiteral("Esito non confermato")))
+            << shownText(QStringLiteral("renewalErrorText")).toStdString();
+        EXPECT_EQ(shown<AppActionButton>(QStringLiteral("renewalRetry"))->label(), QStringLiteral("Verifica"));
+        if (c.applied) shot(QStringLiteral("renewal-unconfirmed"));
+        EXPECT_EQ(done, 0) << "not reported before the backend confirmed it";
+        press(QStringLiteral("renewalRetry"));
+        const QString key = backend.requests(kPost, kRenew).first().jsonObject().value("idempotency_key").toString();
+        if (c.applied) {
+            ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
+            EXPECT_EQ(backend.count(kPost, kRenew), 1) << "read back, never sent again";
+            EXPECT_EQ(backend.count(kGet, QStringLiteral("/api/idempotency-keys/") + key), 1);
+            EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size() - before, 1);
+            EXPECT_EQ(done, 1);
+            press(QStringLiteral("renewalClose"));
+            ASSERT_TRUE(waitUntil([&] { return !sheet(); }));
+            continue;
+        }
+        ASSERT_TRUE(waitUntil([&] { return s->step() == RenewalSheet::Step::summary; }));
+        EXPECT_TRUE(waitToast(QStringLiteral("Il rinnovo non risulta registrato: premi «Conferma» per rinnovare.")));
+        EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size() - before, 0);
+        EXPECT_EQ(backend.count(kPost, kRenew), 1) << "a read, not a sending";
+        press(QStringLiteral("renewalConfirm"));
+        if (waitShown(QStringLiteral("deskOfferFullPrice"))) press(QStringLiteral("deskOfferFullPrice"));
+        ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
+        const QList<fake::RecordedRequest> sent = backend.requests(kPost, kRenew);
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent.at(1).jsonObject().value("idempotency_key").toString(), key) << "the same key after \"not applied\"";
+        EXPECT_FALSE(sent.at(1).duplicate) << "the first never took effect";
+        EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size() - before, 1) << "one renewal";
+        EXPECT_EQ(done, 1);
+        press(QStringLiteral("renewalClose"));
+        ASSERT_TRUE(waitUntil([&] { return !sheet(); }));
+    }
 }
 
 TEST_F(RenewalSheetTest, TorinoOffersOnlyTheDeskAndRenewsAfterTheHandConfirmation) {

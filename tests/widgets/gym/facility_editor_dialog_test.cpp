@@ -10,6 +10,7 @@
 
 #include "widgets/gym/facility_editor_dialog.h"
 
+#include "config/window_metrics.h"
 #include "core/http_types.h"
 #include "core/provider_container.h"
 #include "providers/owner_service_provider.h"
@@ -163,11 +164,13 @@ protected:
         window.reset();
         SessionTest::TearDown();
     }
-    // Opens the editor and waits until it shows.
+    // Opens the editor and waits until it shows: a dialog put into its holder
+    // is found at once but shown (and laid out) only by the next turn of the
+    // event loop, so its width and halves mean nothing before then.
     FacilityEditor* open(std::optional<QJsonObject> facility = std::nullopt) {
         result = {};
         testsupport::start(showFacilityEditor(window.get(), session->container(), std::move(facility)), result);
-        EXPECT_TRUE(testsupport::waitUntil([&] { return editor() != nullptr || result.done; }));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return (editor() && editor()->isVisible()) || result.done; }));
         return editor();
     }
     FacilityEditor* editor() const { return window->findChild<FacilityEditor*>(QStringLiteral("facilityEditor")); }
@@ -398,7 +401,7 @@ TEST_F(FacilityEditorTest, PlanChipsToggleAndTheHalvesStackBelowTheirWidth) {
 
     EXPECT_TRUE(e->sideBySide()) << "the 1100 px window leaves the content " << e->width() << " px";
     window->resize(700, 860);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return e->width() < 640; })) << e->width();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return e->isVisible() && e->width() < px(facility_editor::sideBySideWidth); })) << e->width();
     EXPECT_FALSE(e->sideBySide());
     EXPECT_TRUE(e->findChild<QWidget*>("facilityHorizontalRule")->isVisibleTo(e));
     button("facilityCancel")->activate();

@@ -40,6 +40,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QImageWriter>
 
 namespace {
 
@@ -188,6 +189,16 @@ TEST(PhotoGalleryRules, APictureIsFittedAndSentAsJpeg) {
         if (p.transparent) EXPECT_GT(middle.lightness(), 245) << "clear parts on white";
         else EXPECT_NEAR(middle.blue(), 0xa0, 8);
     }
+    // A camera photo stored on its side: decoded at the size it is sent at, then turned upright.
+    QImage side(3200, 2400, QImage::Format_RGB32);
+    side.fill(QColor(0x20, 0x60, 0xa0));
+    QByteArray camera;
+    QBuffer cameraBuffer(&camera);
+    cameraBuffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&cameraBuffer, "jpeg");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    ASSERT_TRUE(writer.write(side));
+    EXPECT_EQ(galleryDecoded(preparePhotoUpload(camera)).size(), QSize(1200, 1600));
     EXPECT_TRUE(preparePhotoUpload(QByteArray("not a picture at all")).isEmpty());
     EXPECT_TRUE(preparePhotoUpload({}).isEmpty());
 }

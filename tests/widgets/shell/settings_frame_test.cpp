@@ -6,6 +6,7 @@
 #include "widgets/shell/settings_frame.h"
 
 #include "widgets/account_sheets_fixture.h"
+#include "config/client_colors.h"
 #include "core/navigator_key.h"
 #include "core/router.h"
 #include "providers/auth_notifier.h"
@@ -18,6 +19,7 @@
 #include "widgets/shell/settings_window.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -379,6 +381,27 @@ TEST_F(SettingsFrameTest, TheWindowSwitchesPagesFollowsAnchorsAndFilters) {
 
     press(QStringLiteral("settingsClose"));
     ASSERT_TRUE(waitUntil([&] { return closed.done; })) << "the close button closes the window";
+}
+
+// "Tema chiaro" chosen inside the open window: the page title, the search
+// text and its hint take the light look's inks at once, legible on the pale
+// page (they stayed white on white).
+TEST_F(SettingsFrameTest, ALookChosenInTheOpenWindowRecoloursTitleAndSearch) {
+    open(1440, 900);
+    ASSERT_NE(desktop(), nullptr);
+    auto* title = shown<QLabel>(QStringLiteral("settingsPageTitle"));
+    auto* field = shown<AppSearchField>(QStringLiteral("settingsSearch"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field->input(), QStringLiteral("a"));
+    for (const bool light : {true, false}) {
+        SCOPED_TRACE(light ? "light" : "dark");
+        ClientColors::setLight(light);
+        settle();
+        EXPECT_EQ(title->palette().color(QPalette::WindowText), ClientColors::textPrimary());
+        EXPECT_EQ(field->input()->palette().color(QPalette::Text), ClientColors::textPrimary());
+        EXPECT_EQ(field->hintLabel()->palette().color(QPalette::WindowText), ClientColors::textTertiary());
+    }
 }
 
 TEST_F(SettingsFrameTest, TheWindowShowsEachRowKindAsItsKind) {

@@ -320,6 +320,7 @@ TrainerCoursesScreen::TrainerCoursesScreen(core::ProviderContainer& container, T
         holder->addWidget(wrap);
     }
     LoadErrorView::Options errorOptions;
+    errorOptions.heading = AppLang::t(QStringLiteral("Impossibile caricare i corsi"));
     errorOptions.messageName = QStringLiteral("coursesError");
     errorOptions.retryName = QStringLiteral("coursesRetry");
     m_errorView = new LoadErrorView(QString(), errorOptions, m_stack);

@@ -4,6 +4,7 @@
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "core/http_types.h"
 #include "core/json.h"
@@ -195,6 +196,40 @@ TeamListView::TeamListView(const QList<TeamEntry>& entries, const QList<QJsonObj
     }
     m_height = y;
     setFixedHeight(std::max(0, y));
+    kit_accessible::itemsChanged(this);
+}
+
+int TeamListView::accessibleItemCount() const { return int(teamPainted(m_entries).size()); }
+
+kit_accessible::PaintedItems::Item TeamListView::accessibleItem(int index) const {
+    const PaintedEntry& e = teamPainted(m_entries).at(index);
+    Item item;
+    item.rect = QRect(0, e.top, width(), e.height);
+    if (e.kind == TeamEntry::Kind::member) {
+        // As the row reads: the name, the rate, then each figure with its label.
+        QStringList parts{e.name};
+        if (e.pill) parts << *e.pill;
+        static const char* const labels[] = {"Ricavi", "Spettanza", "Clienti"};
+        for (int i = 0; i < 3; ++i) parts << QString::fromLatin1(labels[i]) + QLatin1Char(' ') + e.values[size_t(i)];
+        item.name = parts.join(QStringLiteral(", "));
+        item.pressable = true;
+    } else if (e.kind == TeamEntry::Kind::header) {
+        item.name = e.text;
+        item.role = QAccessible::StaticText;
+    } else {
+        item.name = QStringLiteral("Team delle altre palestre");
+        item.role = QAccessible::Link;
+        item.pressable = true;
+    }
+    return item;
+}
+
+void TeamListView::pressAccessibleItem(int index) {
+    const QList<PaintedEntry>& list = teamPainted(m_entries);
+    if (index < 0 || index >= list.size()) return;
+    const PaintedEntry e = list.at(index);
+    if (e.kind == TeamEntry::Kind::member && m_onMember) m_onMember(e.memberId);
+    else if (e.kind == TeamEntry::Kind::familyLink && m_onFamilyLink) m_onFamilyLink();
 }
 
 QStringList TeamListView::shape() const {
@@ -652,7 +687,7 @@ QWidget* _buildPendingBanner(OwnerDashboardContext& ctx) {
     icon->setIconSize(15);
     tl->addWidget(icon);
     head->addWidget(tile);
-    head->addWidget(ui::text(QStringLiteral("Approvazioni Staff in Attesa"), ui::TextStyle::of(12, 700, kYellow)), 1);
+    head->addWidget(ui::text(QStringLiteral("Approvazioni Staff in Attesa"), ui::TextStyle::of(12, 700, text_inks::badgeInk(kYellow, 0.06))), 1);
     v->addLayout(head);
     QPointer<QWidget> host(ctx.page());
     OwnerDashboardContext* c = &ctx;

@@ -31,6 +31,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "widgets/kit_accessible.h"
+
 #include <qcoro/qcorotask.h>
 
 class OwnerDashboardContext;
@@ -152,7 +154,9 @@ const QList<std::pair<QString, QString>>& commissionPeriods();
 
 // The zone's list, painted in one view (only the entries in sight are
 // drawn): member rows, group headers and the family-team link.
-class TeamListView : public QWidget {
+// Screen readers find each row: a member (pressable, opens the member), a
+// group's header, the other gyms' team (pressable).
+class TeamListView : public QWidget, public kit_accessible::PaintedItems {
 public:
     TeamListView(const QList<TeamEntry>& entries, const QList<QJsonObject>& commissions,
                  std::function<void(const QString&)> onMember, std::function<void()> onFamilyLink);
@@ -163,6 +167,10 @@ public:
     std::optional<QRect> familyLinkRect() const;
     // "name", "ratePill", "figures" of a member's row.
     QVariantMap rowInfo(const QString& memberId) const;
+
+    int accessibleItemCount() const override;
+    Item accessibleItem(int index) const override;
+    void pressAccessibleItem(int index) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -194,6 +194,23 @@ void StaffRoleMemberList::setRows(QList<Row> rows) {
         updateGeometry();
     }
     update();
+    kit_accessible::itemsChanged(this);
+}
+
+kit_accessible::PaintedItems::Item StaffRoleMemberList::accessibleItem(int index) const {
+    const Row& row = m_rows.at(index);
+    Item item;
+    item.name = row.detail.isEmpty() ? row.username : row.username + QStringLiteral(", ") + row.detail;
+    item.rect = rowRect(index);
+    item.role = QAccessible::CheckBox;
+    item.pressable = !row.busy && bool(m_onTap);
+    item.checked = row.ticked;
+    return item;
+}
+
+void StaffRoleMemberList::pressAccessibleItem(int index) {
+    if (index < 0 || index >= m_rows.size() || m_rows.at(index).busy || !m_onTap) return;
+    m_onTap(m_rows.at(index).id);
 }
 
 QRect StaffRoleMemberList::rowRect(int index) const {

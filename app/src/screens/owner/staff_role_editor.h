@@ -12,6 +12,7 @@
 // until its own save ends); a refused name comes back as it was.
 
 #include "models/staff_permissions.h"
+#include "widgets/kit_accessible.h"
 
 #include <QHash>
 #include <QList>
@@ -115,7 +116,9 @@ private:
 
 // The role's members as painted rows (one widget for the whole staff): avatar
 // letter, username, "Anche …" or "In attesa di approvazione", and the tick.
-class StaffRoleMemberList : public QWidget {
+// For a screen reader each member is a check box named by the row
+// ("demo.staff, Anche Reception"), ticked when the member has the role.
+class StaffRoleMemberList : public QWidget, public kit_accessible::PaintedItems {
     Q_OBJECT
 public:
     struct Row {
@@ -133,6 +136,10 @@ public:
     QRect rowRect(int index) const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    int accessibleItemCount() const override { return int(m_rows.size()); }
+    Item accessibleItem(int index) const override;
+    void pressAccessibleItem(int index) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

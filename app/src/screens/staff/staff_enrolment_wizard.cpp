@@ -1280,7 +1280,9 @@ QCoro::Task<void> ClientRegistrationWizard::submit() {
     double amount = chosen.value(QLatin1StringView("price")).toDouble(0);
     const QString planName = json::textOf(chosen.value(QLatin1StringView("name")));
     std::optional<QString> offerId;
-    if (m_state.selectedPlanId && amount > 0) {
+    // "Verifica" after a lost reply asks nothing again: it reads what became of the enrolment sent.
+    const bool verifying = m_state.outcomeUnknown;
+    if (m_state.selectedPlanId && amount > 0 && !verifying) {
         const auto info = container.read(staffGymInfoProvider);
         const QString mode = enrolment::paymentMode(info.hasValue() ? std::optional<QJsonObject>(info.value()) : std::nullopt);
         const bool prompted = mode == QLatin1String("manual") || m_state.paymentMethod == QLatin1String("cash");
@@ -1345,20 +1347,32 @@ QCoro::Task<void> ClientRegistrationWizard::submit() {
                            m_state.lastName.trimmed().toLower() + QLatin1Char('/') + m_state.phone.trimmed() + QLatin1Char('/') +
                            m_state.email.trimmed().toLower();
     std::shared_ptr<MoneyIntentStore> intents = container.read(moneyIntentsProvider);
-    QCoro::Task<money_intents::Answer> request = money_intents::send(container.read(apiClientProvider), intents.get(), QStringLiteral("POST"),
-                                                                     QStringLiteral("/api/staff/onboard-client"), intent, body);
-    const money_intents::Answer answer = co_await std::move(request);
+    money_intents::Answer answer;
+    if (verifying) {
+        QCoro::Task<money_intents::Answer> checking = money_intents::verify(container.read(apiClientProvider), intents.get(), intent);
+        answer = co_await std::move(checking);
+    } else {
+        QCoro::Task<money_intents::Answer> request = money_intents::send(container.read(apiClientProvider), intents.get(), QStringLiteral("POST"),
+                                                                         QStringLiteral("/api/staff/onboard-client"), intent, body);
+        answer = co_await std::move(request);
+    }
     if (!answer.confirmed()) {
         if (self) {
             self->m_state.busy = false;
             self->m_state.outcomeUnknown = answer.unknown();
             self->refreshFrame();
         }
-        const QString message = answer.unknown()
-                                    ? money_intents::unknownTitle() +
-                                          QStringLiteral(": premi «Verifica» per sapere se l'iscrizione è registrata (non verrà pagata due volte).")
-                                    : QStringLiteral("Errore: ") + answer.detail;
-        if (host) showAppToast(host.data(), message, ToastOptions::errorIf(true));
+        QString message;
+        if (answer.notApplied())
+            message = QStringLiteral("Iscrizione non registrata: nessun pagamento è stato preso. Premi «Completa registrazione» per registrarla.");
+        else if (answer.unknown() && verifying)
+            message = QStringLiteral("Verifica non riuscita: l'esito dell'iscrizione è ancora non confermato. Riprova «Verifica» tra poco.");
+        else if (answer.unknown())
+            message = money_intents::unknownTitle() +
+                      QStringLiteral(": premi «Verifica» per sapere se l'iscrizione è registrata (non verrà pagata due volte).");
+        else
+            message = QStringLiteral("Errore: ") + answer.detail;
+        if (host) showAppToast(host.data(), message, ToastOptions::errorIf(!answer.notApplied()));
         co_return;
     }
     const QJsonObject reply = answer.reply;

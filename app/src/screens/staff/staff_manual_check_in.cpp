@@ -1,5 +1,7 @@
 #include "screens/staff/staff_manual_check_in.h"
 
+#include "screens/staff/staff_check_in_list.h"
+
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -29,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -36,26 +39,8 @@
 namespace {
 
 constexpr qint64 kCheckInTurnstileOutcomeMs = 6000;
-constexpr int kCheckInCompactBelow = 600;
 
 QString checkInRowId(const QJsonObject& row) { return desk_member::id(row).value_or(QString()); }
-
-// The round initial of a row: accent letter on the accent at 15 %.
-QWidget* checkInInitialCircle(const QString& name) {
-    QColor fill = AppColors::primary();
-    fill.setAlphaF(0.15f);
-    auto* circle = new TintedBox({.fill = fill, .border = Qt::transparent, .borderWidth = 0, .radius = 18});
-    circle->setFixedSize(px(36), px(36));
-    auto* layout = new QVBoxLayout(circle);
-    layout->setContentsMargins(0, 0, 0, 0);
-    const QString trimmed = name.trimmed();
-    QLabel* letter = ui::text(trimmed.isEmpty() ? QStringLiteral("?") : trimmed.left(1).toUpper(),
-                              ui::TextStyle::of(15, 700, AppColors::primary()), circle);
-    letter->setAlignment(Qt::AlignCenter);
-    letter->setObjectName(QStringLiteral("checkInInitial"));
-    layout->addWidget(letter);
-    return circle;
-}
 
 }  // namespace
 
@@ -123,7 +108,16 @@ ManualCheckInSheet::ManualCheckInSheet(core::ProviderContainer& container, QWidg
     m_body->setAutoFillBackground(false);
     m_body->viewport()->setAutoFillBackground(false);
     m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    column->addWidget(m_body, 1);
+    m_list = new CheckInList();
+    QPointer<ManualCheckInSheet> self(this);
+    m_list->onCheckIn = [self](const QJsonObject& row) {
+        if (self) self->_checkIn(row);
+    };
+    m_bodyStack = new QStackedWidget();
+    m_bodyStack->setObjectName(QStringLiteral("checkInBodyStack"));
+    m_bodyStack->addWidget(m_body);
+    m_bodyStack->addWidget(m_list);
+    column->addWidget(m_bodyStack, 1);
     rebuild();
     _load();
 }
@@ -163,11 +157,27 @@ bool ManualCheckInSheet::holdsData() const {
     return !m_loading && !m_loadError && (!m_notCheckedIn.isEmpty() || !m_checkedIn.isEmpty() || !m_dayPasses.isEmpty());
 }
 
+QString ManualCheckInSheet::searchTextOf(const QJsonObject& row) const {
+    if (const auto it = m_searchTexts.constFind(checkInRowId(row)); it != m_searchTexts.constEnd()) return *it;
+    return sheetSearchText(row);
+}
+
+QString ManualCheckInSheet::sheetSearchText(const QJsonObject& row) {
+    // The fields of desk_member::matchesSheetSearch, lower-cased, one a line (a search is one line).
+    return (json::textOf(row.value(QLatin1StringView("name"))) + QLatin1Char('\n') +
+            json::textOf(row.value(QLatin1StringView("email"))) + QLatin1Char('\n') +
+            json::textOf(row.value(QLatin1StringView("username"))))
+        .toLower();
+}
+
 QList<QJsonObject> ManualCheckInSheet::shownRows() const {
     const QList<QJsonObject> tab = m_showCheckedIn ? _inToday() : m_notCheckedIn;
+    const QString needle = m_query.trimmed().toLower();
+    if (needle.isEmpty()) return tab;
+    // The rule of desk_member::matchesSheetSearch over the texts made once per load.
     QList<QJsonObject> out;
     for (const QJsonObject& r : tab)
-        if (desk_member::matchesSheetSearch(r, m_query)) out.append(r);
+        if (searchTextOf(r).contains(needle)) out.append(r);
     return out;
 }
 
@@ -205,6 +215,10 @@ QCoro::Task<void> ManualCheckInSheet::_load() {
     m_notCheckedIn = notIn;
     m_checkedIn = in;
     m_dayPasses = dayPassRows(members, passes);
+    m_searchTexts.clear();
+    m_searchTexts.reserve(members.size() + m_dayPasses.size());
+    for (const QList<QJsonObject>* list : {&m_notCheckedIn, &m_checkedIn, &m_dayPasses})
+        for (const QJsonObject& r : *list) m_searchTexts.insert(checkInRowId(r), sheetSearchText(r));
     m_loading = false;
     rebuild();
 }
@@ -215,7 +229,7 @@ QCoro::Task<void> ManualCheckInSheet::_checkIn(QJsonObject row) {
     const QString id = *rowId;
     QPointer<ManualCheckInSheet> self(this);
     m_pendingIds.insert(id);
-    rebuildBody();
+    m_list->setPending(m_pendingIds);
     std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
     std::optional<int> refusedStatus;
     bool failed = false;
@@ -234,7 +248,7 @@ QCoro::Task<void> ManualCheckInSheet::_checkIn(QJsonObject row) {
             _moveToCheckedIn(id);  // already in: no message, no reload
             co_return;
         }
-        rebuildBody();
+        m_list->setPending(m_pendingIds);
         showAppToast(this, QStringLiteral("Check-in non riuscito, riprova"), ToastOptions::errorIf(true));
         co_return;
     }
@@ -344,74 +358,8 @@ QWidget* ManualCheckInSheet::buildTabs() {
     return tabs;
 }
 
-QWidget* ManualCheckInSheet::buildRow(const QJsonObject& row) {
-    const QString id = checkInRowId(row);
-    const bool entered = m_showCheckedIn;
-    const bool pending = m_pendingIds.contains(id);
-    const bool compact = WindowMetrics::logicalWidth(window()) < kCheckInCompactBelow;
-    auto* w = new QWidget();
-    w->setObjectName(QStringLiteral("checkInRow"));
-    w->setProperty("memberId", id);
-    auto* line = new QHBoxLayout(w);
-    line->setContentsMargins(px(20), px(10), px(20), px(10));
-    line->setSpacing(px(12));
-    const QString name = desk_member::nameOrUsername(row, QStringLiteral("Cliente"));
-    const std::optional<QString> picture = row.value(QLatin1StringView("profile_picture")).isString()
-                                               ? std::optional<QString>(row.value(QLatin1StringView("profile_picture")).toString())
-                                               : std::nullopt;
-    if (picture && !picture->isEmpty())
-        line->addWidget(new NetAvatar(picture, 18, NetImageSize::avatarSm, std::nullopt, checkInInitialCircle(name)));
-    else
-        line->addWidget(checkInInitialCircle(name));
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(px(2));
-    QLabel* title = record_kit::label(name, 15, 600, ClientColors::textPrimary(), false, w);
-    title->setObjectName(QStringLiteral("checkInName"));
-    texts->addWidget(title);
-    QString subtitle = dayPassLabel(row);
-    QColor subtitleInk = QColor(0xF5, 0x9E, 0x0B);
-    if (!subtitle.isEmpty()) subtitle = subtitle.left(1).toUpper() + subtitle.mid(1);
-    else {
-        subtitle = desk_member::checkInSubtitle(row);
-        subtitleInk = record_kit::mutedText();
-    }
-    if (!subtitle.isEmpty()) {
-        QLabel* second = record_kit::label(subtitle, 12, 500, subtitleInk, false, w);
-        second->setObjectName(QStringLiteral("checkInSubtitle"));
-        texts->addWidget(second);
-    }
-    line->addLayout(texts, 1);
-    const double side = compact ? 40 : 36;
-    if (entered) {
-        auto* mark = new AppGlyphIcon(AppIcons::tickCircle, 22, QColor(0x4A, 0xDE, 0x80), w);
-        mark->setObjectName(QStringLiteral("checkInEntered"));
-        mark->setToolTip(QStringLiteral("Entrato"));
-        mark->setFixedSize(px(side), px(side));
-        line->addWidget(mark);
-    } else if (pending) {
-        QColor fill = AppColors::primary();
-        fill.setAlphaF(0.5f);
-        auto* box = new TintedBox({.fill = fill, .border = Qt::transparent, .borderWidth = 0, .radius = side / 2});
-        box->setObjectName(QStringLiteral("checkInPending"));
-        box->setFixedSize(px(side), px(side));
-        auto* inner = new QVBoxLayout(box);
-        inner->setContentsMargins(0, 0, 0, 0);
-        inner->addWidget(new KitSpinner(16, Qt::white, 2), 0, Qt::AlignCenter);
-        line->addWidget(box);
-    } else {
-        QPointer<ManualCheckInSheet> self(this);
-        auto* button = new AppActionIconButton(AppIcons::tickCircle, [self, row] {
-            if (self) self->_checkIn(row);
-        }, AppIconButtonLook{.primary = true});
-        button->setObjectName(QStringLiteral("checkInButton"));
-        button->setTip(QStringLiteral("Check-in"));
-        button->setButtonSize(side);
-        line->addWidget(button);
-    }
-    return w;
-}
-
 void ManualCheckInSheet::rebuildBody() {
+    bool showList = false;
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("checkInBodyContent"));
     auto* column = new QVBoxLayout(content);
@@ -453,43 +401,39 @@ void ManualCheckInSheet::rebuildBody() {
                         12.5, 400, QStringLiteral("checkInEmptyText"));
             column->addStretch();
         } else {
-            const QList<QJsonObject> rows = shownRows();
+            QList<QJsonObject> rows = shownRows();
             if (rows.isEmpty()) {
                 column->addSpacing(px(24));
                 centredLine(QStringLiteral("Nessun risultato"), 13.5, 500, QStringLiteral("checkInNoResults"));
+                column->addStretch();
+            } else {
+                // The rows are painted by the list; the state page stays empty behind it.
+                showList = true;
+                m_list->setRows(std::move(rows), m_showCheckedIn, m_pendingIds);
             }
-            for (int i = 0; i < rows.size(); ++i) {
-                if (i > 0) {
-                    auto* rule = new QWidget(content);
-                    auto* ruleRow = new QHBoxLayout(rule);
-                    ruleRow->setContentsMargins(px(68), 0, px(20), 0);
-                    ruleRow->addWidget(ui::hairline());
-                    column->addWidget(rule);
-                }
-                column->addWidget(buildRow(rows[i]));
-            }
-            column->addStretch();
         }
     }
     ui::clearScrollArea(m_body);
     m_body->setWidget(content);
     content->setAutoFillBackground(false);  // setWidget turns it on
+    if (!showList) m_list->setRows({}, m_showCheckedIn, {});
+    m_bodyStack->setCurrentWidget(showList ? static_cast<QWidget*>(m_list) : m_body);
     if (holdsData()) {
-        m_body->setMinimumHeight(m_rememberedBodyHeight);
+        m_bodyStack->setMinimumHeight(m_rememberedBodyHeight);
         QPointer<ManualCheckInSheet> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self) self->rememberBodyHeight();
         });
     } else {
-        m_body->setMinimumHeight(0);
+        m_bodyStack->setMinimumHeight(0);
     }
 }
 
 void ManualCheckInSheet::rememberBodyHeight() {
     if (!holdsData()) return;
-    if (m_body->height() > m_rememberedBodyHeight) {
-        m_rememberedBodyHeight = m_body->height();
-        m_body->setMinimumHeight(m_rememberedBodyHeight);
+    if (m_bodyStack->height() > m_rememberedBodyHeight) {
+        m_rememberedBodyHeight = m_bodyStack->height();
+        m_bodyStack->setMinimumHeight(m_rememberedBodyHeight);
     }
 }
 

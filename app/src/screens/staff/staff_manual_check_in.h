@@ -1,7 +1,9 @@
 #pragma once
 // The desk's manual check-in: the gym's members in two tabs ("Da far
 // entrare", "Entrati oggi" with today's day passes merged by name), a search,
-// one check-in button per member and the turnstile panel above the list.
+// the painted rows with their check-in buttons (CheckInList: a keystroke
+// filters and sets the rows, only those in view are painted) and the
+// turnstile panel above the list.
 //
 //   co_await showManualCheckInSheet(this, container);   // ends when it closes
 //
@@ -10,6 +12,7 @@
 // refused with 400 (already in) moves the member without a message; any other
 // refusal keeps the member with "Check-in non riuscito, riprova".
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
@@ -27,6 +30,8 @@ class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class AppSearchField;
+class CheckInList;
+class QStackedWidget;
 class TurnstileOpenPanel;
 
 class ManualCheckInSheet : public QWidget {
@@ -47,6 +52,7 @@ public:
     QList<QJsonObject> shownRows() const;
     bool holdsData() const;
     TurnstileOpenPanel* turnstiles() const { return m_turnstiles; }
+    CheckInList* list() const { return m_list; }
 
     QCoro::Task<void> _load();
     QCoro::Task<void> _checkIn(QJsonObject row);
@@ -61,14 +67,18 @@ public:
     // The day passes that are not listed members, as rows.
     static QList<QJsonObject> dayPassRows(const QList<QJsonObject>& members, const QList<QJsonObject>& entries);
 
+    // What the search looks in: name, e-mail and username, lower-cased, one a line.
+    static QString sheetSearchText(const QJsonObject& row);
+
     QSize sizeHint() const override;
 
 private:
     void rebuild();
     void rebuildBody();
+    // A row's search text (made once per load), else made now.
+    QString searchTextOf(const QJsonObject& row) const;
     void rememberBodyHeight();
     QWidget* buildTabs();
-    QWidget* buildRow(const QJsonObject& row);
 
     core::ProviderContainer& m_container;
     QPointer<QWidget> m_caller;
@@ -81,12 +91,15 @@ private:
     std::optional<QString> m_loadError;
     QString m_query;
     QSet<QString> m_pendingIds;
+    QHash<QString, QString> m_searchTexts;  // by row id
     int m_rememberedBodyHeight = 0;
     TurnstileOpenPanel* m_turnstiles = nullptr;
     QScrollArea* m_turnstileArea = nullptr;
     QWidget* m_tabsHost = nullptr;
     AppSearchField* m_search = nullptr;
-    QScrollArea* m_body = nullptr;
+    QScrollArea* m_body = nullptr;  // loading, the error, an empty tab, no results
+    CheckInList* m_list = nullptr;
+    QStackedWidget* m_bodyStack = nullptr;
 };
 
 // Shows the sheet over the window of context; completes when it closes.

@@ -666,7 +666,7 @@ QWidget* PlanSelectorSheet::buildPos() {
         break;
     case Pos::changeFailed:
         column->addWidget(new AppGlyphIcon(AppIcons::warning, 56, ClientColors::warning(), view), 0, Qt::AlignCenter);
-        title(QStringLiteral("Pagamento riuscito, piano non registrato"), ClientColors::warning());
+        title(QStringLiteral("Pagamento riuscito, piano non registrato"), ClientColors::warningText());
         if (m_posError) line(*m_posError, QStringLiteral("planPosError"));
         if (m_loading) column->addWidget(new KitSpinner(22, AppColors::primary(), 3), 0, Qt::AlignCenter);
         else
@@ -676,7 +676,7 @@ QWidget* PlanSelectorSheet::buildPos() {
         break;
     case Pos::unverified:
         column->addWidget(new AppGlyphIcon(AppIcons::warning, 56, ClientColors::warning(), view), 0, Qt::AlignCenter);
-        title(QStringLiteral("Verifica sul terminale"), ClientColors::warning());
+        title(QStringLiteral("Verifica sul terminale"), ClientColors::warningText());
         if (m_posError && *m_posError != QLatin1String("Verifica sul terminale")) line(*m_posError, QStringLiteral("planPosError"));
         line(QStringLiteral("Il terminale non ha ancora confermato il pagamento."), QStringLiteral("planPosLine"));
         buttons({action(QStringLiteral("Annulla"), QStringLiteral("planPosCancel"), AppActionVariant::neutral, [self] {
@@ -691,7 +691,7 @@ QWidget* PlanSelectorSheet::buildPos() {
         column->addWidget(new AppGlyphIcon(AppIcons::close, 56, m_creationUnknown ? ClientColors::warning() : ClientColors::danger(), view),
                           0, Qt::AlignCenter);
         title(m_creationUnknown ? money_intents::unknownTitle() : QStringLiteral("Pagamento non riuscito"),
-              m_creationUnknown ? ClientColors::warning() : ClientColors::danger());
+              m_creationUnknown ? ClientColors::warningText() : ClientColors::danger());
         if (m_posError) line(*m_posError, QStringLiteral("planPosError"));
         buttons({action(QStringLiteral("Annulla"), QStringLiteral("planPosCancel"), AppActionVariant::neutral, [self] {
                      if (self) self->_cancelPosPayment();

@@ -15,6 +15,8 @@
 #include "widgets/tinted_box.h"
 #include "widgets/wrap_layout.h"
 
+#include <QDate>
+#include <QLocale>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
@@ -42,8 +44,14 @@ TintedBox* progressCard(const QString& name) {
     return card;
 }
 
-// "MM-DD" of a "YYYY-MM-DD" text (the text from its sixth character on).
-QString progressDayLabel(const QJsonValue& date) { return date.toString().mid(5); }
+// The day and month of a "YYYY-MM-DD" text as people read them ("2 dic");
+// a text that is no date from its sixth character on.
+QString progressDayLabel(const QJsonValue& date) {
+    const QString text = date.toString();
+    const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
+    if (!day.isValid()) return text.mid(5);
+    return AppLang::locale().toString(day, QStringLiteral("d MMM"));
+}
 
 QLabel* progressCentred(const QString& text, const QString& name) {
     QLabel* l = ui::text(text, ui::TextStyle::of(12, 500, ClientColors::textSecondary()));

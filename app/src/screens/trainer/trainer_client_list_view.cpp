@@ -2,6 +2,7 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "core/clock.h"
 #include "utils/client_avatar_color.h"
@@ -141,8 +142,8 @@ void TrainerClientDelegate::paintRow(QPainter& p, const QRectF& box, const tc::C
     const QFont tagFont = clientListFont(10, 700);
     QStringList tags;
     QList<QColor> tagColors;
-    if (c.isPrivate) tags << QStringLiteral("Priv."), tagColors << ClientColors::warning();
-    if (c.viaLink) tags << QStringLiteral("Link"), tagColors << AppColors::primary();
+    if (c.isPrivate) tags << QStringLiteral("Priv."), tagColors << text_inks::readableInk(ClientColors::warning());
+    if (c.viaLink) tags << QStringLiteral("Link"), tagColors << text_inks::readableInk(AppColors::primary());
     if (c.gymName && !c.gymName->isEmpty()) tags << *c.gymName, tagColors << ClientColors::fg(0.4);
     const QFontMetricsF tfm(tagFont);
     double tagsWidth = 0;

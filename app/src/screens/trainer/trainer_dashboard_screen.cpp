@@ -4,6 +4,7 @@
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "core/http_types.h"
 #include "core/log.h"
@@ -641,7 +642,7 @@ QWidget* TrainerDashboardScreen::buildClientHeader(const TrainerClient& client) 
         chip->setObjectName(QStringLiteral("clientHeaderPlan"));
         auto* crow = new QHBoxLayout(chip);
         ui::padding(crow, 8, 2);
-        crow->addWidget(ui::text(badge->label, ui::TextStyle::of(11, 700, badge->color)));
+        crow->addWidget(ui::text(badge->label, ui::TextStyle::of(11, 700, text_inks::badgeInk(badge->color, 0.15))));
         chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         first->addWidget(chip);
     }

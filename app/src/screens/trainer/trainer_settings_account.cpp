@@ -169,7 +169,7 @@ QList<QList<SettingsRow>> TrainerSettingsContent::_accountRows() {
                              },
                              QStringLiteral("libraryBackupRow")));
     status.append(accountRow(QStringLiteral("Ripristina da backup"), std::nullopt,
-                             QStringLiteral("Importa un file .mvdoc; quello che c'e' gia' viene saltato"), QStringLiteral("Importa"),
+                             QStringLiteral("Importa un file .mvdoc; quello che c'è già viene saltato"), QStringLiteral("Importa"),
                              [host, container] {
                                  if (host) platform::runDetached(importLibraryBackup(host, *container));
                              },

@@ -6,6 +6,7 @@
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
 #include "core/clock.h"
+#include "utils/calendar_names.h"
 #include "widgets/calendar/agenda_common.h"
 #include "widgets/calendar_paint.h"
 
@@ -67,6 +68,7 @@ void MonthCalendarGrid::setMonth(const QDate& anyDay) {
     m_today = core::Clock::instance().now().date();
     updateGeometry();
     update();
+    kit_accessible::itemsChanged(this);
 }
 
 void MonthCalendarGrid::setEntries(QList<CalendarCellEvent> entries) {
@@ -76,6 +78,33 @@ void MonthCalendarGrid::setEntries(QList<CalendarCellEvent> entries) {
     m_today = core::Clock::instance().now().date();
     updateGeometry();
     update();
+    kit_accessible::itemsChanged(this);
+}
+
+QString MonthCalendarGrid::dayName(const QDate& day) const {
+    QString name = calendar_names::weekday(day.dayOfWeek(), false) + QLatin1Char(' ') + QString::number(day.day()) +
+                   QLatin1Char(' ') + calendar_names::month(day.month(), false) + QLatin1Char(' ') + QString::number(day.year());
+    const DayContent c = dayContent(day);
+    if (c.today) name += QStringLiteral(", oggi");
+    name += c.count == 0   ? QStringLiteral(", nessun impegno")
+            : c.count == 1 ? QStringLiteral(", 1 impegno")
+                           : QStringLiteral(", %1 impegni").arg(c.count);
+    if (!c.inMonth) name += QStringLiteral(", fuori dal mese");
+    return name;
+}
+
+kit_accessible::PaintedItems::Item MonthCalendarGrid::accessibleItem(int index) const {
+    const QDate day = m_days.value(index);
+    Item item;
+    item.name = dayName(day);
+    item.rect = cellRect(day).value_or(QRectF()).toAlignedRect();
+    item.role = QAccessible::Cell;
+    item.pressable = bool(m_onDayTap);
+    return item;
+}
+
+void MonthCalendarGrid::pressAccessibleItem(int index) {
+    if (index >= 0 && index < m_days.size() && m_onDayTap) m_onDayTap(m_days.at(index));
 }
 
 bool MonthCalendarGrid::isCompact() const {

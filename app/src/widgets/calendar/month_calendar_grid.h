@@ -4,8 +4,11 @@
 // a coloured dot per entry (up to 12, 6 when narrow, then "+N"). A tap on a
 // day (also of the neighbouring months shown) hands the day to the agenda.
 // Below 720 logical px of width the days are separate rounded boxes.
+// A screen reader finds each day as a pressable cell ("lunedì 5 gennaio
+// 2026, 2 impegni"; today and the days of the neighbouring months said).
 
 #include "widgets/calendar/calendar_event.h"
+#include "widgets/kit_accessible.h"
 
 #include <QDate>
 #include <QHash>
@@ -14,7 +17,7 @@
 #include <QWidget>
 #include <functional>
 
-class MonthCalendarGrid : public QWidget {
+class MonthCalendarGrid : public QWidget, public kit_accessible::PaintedItems {
     Q_OBJECT
 public:
     MonthCalendarGrid(QDate month = {}, QList<CalendarCellEvent> entries = {},
@@ -41,6 +44,13 @@ public:
     bool isCompact() const;
     // The cell of a day in widget coordinates; none when not shown.
     std::optional<QRectF> cellRect(const QDate& day) const;
+    // What a screen reader says of a day.
+    QString dayName(const QDate& day) const;
+
+    QAccessible::Role accessibleContainerRole() const override { return QAccessible::Table; }
+    int accessibleItemCount() const override { return int(m_days.size()); }
+    Item accessibleItem(int index) const override;
+    void pressAccessibleItem(int index) override;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

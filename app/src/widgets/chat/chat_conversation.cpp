@@ -324,6 +324,7 @@ void ChatConversationView::rebuildHeader() {
     row->setSpacing(px(6));
     auto* back = new ChatTapBox([this] { leaveChat(); });
     back->setObjectName(QStringLiteral("chatBack"));
+    back->setAccessibleName(AppLang::t(QStringLiteral("Indietro")));
     back->setFixedSize(px(36), px(36));
     back->setCursor(Qt::PointingHandCursor);
     auto* backLayout = new QHBoxLayout(back);

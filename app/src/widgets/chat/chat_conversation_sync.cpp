@@ -155,8 +155,8 @@ QCoro::Task<void> ChatConversationView::refreshFromServer(bool initial) {
         chat_thread::Messages queued;
         QSet<QString> hidden;
         if (db) {
-            for (const QJsonObject& m : db->getMessages(id))
-                if (m.value(QLatin1String("_queued")) == QJsonValue(true)) queued.append(m);
+            // Only the rows still queued are read, whatever the store holds.
+            queued = db->getQueuedMessages(id);
             hidden = db->hiddenMessageIds();
         }
         if (!m_closed && id == m_convId) {
@@ -418,13 +418,12 @@ void ChatConversationView::onSyncTick() {
     if (m_closed || m_convId.isEmpty()) return;
     LocalDb* db = m_container.read(localDbProvider);
     if (!db) return;
-    QHash<QString, QJsonObject> stored;
-    for (const QJsonObject& m : db->getMessages(m_convId)) stored.insert(chat_thread::idOf(m), m);
+    // Only the listed rows still queued are looked up, one by one.
     bool changed = false;
     for (QJsonObject& row : m_messages) {
-        const auto it = stored.constFind(chat_thread::idOf(row));
-        if (it == stored.constEnd() || it->value(QLatin1String("_queued")) != QJsonValue(false)) continue;
-        if (row.value(QLatin1String("_queued")) == QJsonValue(false)) continue;
+        if (row.value(QLatin1String("_queued")) != QJsonValue(true)) continue;
+        const std::optional<QJsonObject> stored = db->getMessage(chat_thread::idOf(row));
+        if (!stored || stored->value(QLatin1String("_queued")) != QJsonValue(false)) continue;
         row.insert(QStringLiteral("_queued"), false);
         changed = true;
     }

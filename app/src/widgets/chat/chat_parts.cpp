@@ -6,10 +6,14 @@
 #include "config/window_metrics.h"
 #include "icons/icon_library.h"
 #include "utils/emoji_text.h"
+#include "widgets/focus_ring.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/network_image.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -222,6 +226,8 @@ ChatTapBox::ChatTapBox(std::function<void()> onTap, QWidget* parent) : QWidget(p
 void ChatTapBox::setOnTap(std::function<void()> onTap) {
     m_onTap = std::move(onTap);
     setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(m_onTap ? Qt::TabFocus : Qt::NoFocus);
+    kit_accessible::setPressable(this, bool(m_onTap));
 }
 
 void ChatTapBox::setFill(const QColor& fill, double radius) {
@@ -241,19 +247,24 @@ void ChatTapBox::tap() {
 }
 
 void ChatTapBox::paintEvent(QPaintEvent*) {
-    if (m_fill.alpha() == 0 && m_bar.alpha() == 0) return;
+    const bool ringed = m_onTap && focus_ring::visible(this);
+    if (m_fill.alpha() == 0 && m_bar.alpha() == 0 && !ringed) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), pxF(m_radius), pxF(m_radius));
     if (m_barWidth <= 0 || m_bar.alpha() == 0) {
         // No bar: the shape filled at once (a clip to the shape costs more than the fill).
-        p.fillPath(path, m_fill);
-        return;
+        if (m_fill.alpha() > 0) p.fillPath(path, m_fill);
+    } else {
+        p.save();
+        p.setClipPath(path);
+        p.fillRect(rect(), m_fill);
+        p.fillRect(QRectF(0, 0, pxF(m_barWidth), height()), m_bar);
+        p.restore();
     }
-    p.setClipPath(path);
-    p.fillRect(rect(), m_fill);
-    p.fillRect(QRectF(0, 0, pxF(m_barWidth), height()), m_bar);
+    // The box Enter taps, while the keyboard brought the focus here.
+    if (ringed) focus_ring::paint(p, QRectF(rect()), pxF(std::max(m_radius, 8.0)));
 }
 
 void ChatTapBox::mousePressEvent(QMouseEvent* event) {
@@ -274,6 +285,25 @@ void ChatTapBox::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     QWidget::mouseReleaseEvent(event);
+}
+
+void ChatTapBox::keyPressEvent(QKeyEvent* event) {
+    if (m_onTap && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+        event->accept();
+        tap();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ChatTapBox::focusInEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    QWidget::focusInEvent(event);
+}
+
+void ChatTapBox::focusOutEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    QWidget::focusOutEvent(event);
 }
 
 // --- avatar and wallpaper ------------------------------------------------------------

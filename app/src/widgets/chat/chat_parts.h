@@ -123,7 +123,9 @@ private:
 
 // A box that runs an action on a click released inside it (a drag that
 // scrolled the list or swiped a bubble is not a click). It paints an
-// optional fill with rounded corners.
+// optional fill with rounded corners. With an action it is a push button
+// for screen readers (named by its labels), Tab reaches it (a click leaves
+// the focus where it was), Enter or Space taps it and the focus ring shows.
 class ChatTapBox : public QWidget {
     Q_OBJECT
 public:
@@ -134,11 +136,16 @@ public:
     // A bar down the left edge (quotes).
     void setLeftBar(const QColor& color, double width);
     void tap();
+    // What a screen reader's press does: the tap.
+    Q_INVOKABLE void activate() { tap(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     std::function<void()> m_onTap;

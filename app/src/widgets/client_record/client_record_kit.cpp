@@ -3,6 +3,7 @@
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "icons/app_svg_icon.h"
 #include "l10n/app_lang.h"
@@ -361,7 +362,7 @@ QWidget* pill(const QString& text, const QColor& color, QWidget* parent) {
     box->setProperty("pillText", text);
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(px(8), px(2), px(8), px(2));
-    QLabel* l = label(text, 10, 700, color, false, box);
+    QLabel* l = label(text, 10, 700, text_inks::badgeInk(color, 0.15), false, box);
     h->addWidget(l);
     box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return box;

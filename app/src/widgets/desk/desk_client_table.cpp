@@ -1,5 +1,7 @@
 #include "widgets/desk/desk_client_table.h"
 
+#include "l10n/app_lang.h"
+
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -9,6 +11,8 @@
 #include "widgets/focus_ring.h"
 #include "widgets/layout.h"
 
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QFocusEvent>
@@ -386,7 +390,27 @@ std::array<double, 4> DeskClientTable::columnWidths() const {
     return w;
 }
 
+QString DeskClientTable::toolTipAt(const QPoint& pos) const {
+    const QModelIndex index = m_view->indexAt(pos);
+    const desk_register::Row* row = m_model->rowAt(index.row());
+    if (!row) return QString();
+    const QRect line = m_view->visualRect(index);
+    if (checkInRect(line).contains(pos))
+        return AppLang::t(row->checkedIn ? QStringLiteral("Check-in già fatto oggi") : QStringLiteral("Check-in rapido"));
+    if (messageRect(line).contains(pos)) return AppLang::t(QStringLiteral("Messaggio"));
+    return QString();
+}
+
 bool DeskClientTable::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view->viewport() && event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = toolTipAt(help->pos());
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, m_view->viewport());
+        return true;
+    }
     if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() == Qt::LeftButton) clicked(e->position().toPoint());

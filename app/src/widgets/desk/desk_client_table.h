@@ -75,6 +75,9 @@ public:
     // Where a line's actions sit in a line of that width (view coordinates of the line).
     static QRectF checkInRect(const QRect& line);
     static QRectF messageRect(const QRect& line);
+    // The tooltip of what sits at pos (viewport coordinates): "Check-in rapido",
+    // "Check-in già fatto oggi" or "Messaggio"; empty elsewhere.
+    QString toolTipAt(const QPoint& pos) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

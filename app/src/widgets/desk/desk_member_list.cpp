@@ -14,6 +14,8 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QtMath>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QKeyEvent>
@@ -133,22 +135,10 @@ private:
 
     // The cached picture of the photo; a first paint asks for it once.
     std::optional<QImage> pictureFor(const std::optional<QString>& photo) const {
-        const std::optional<QString> url = netImageUrlFor(photo, NetImageSize::avatarSm);
-        if (!url) return std::nullopt;
-        if (std::optional<QImage> cached = NetImage::cache().image(*url)) return cached;
-        if (m_asked.contains(*url)) return std::nullopt;
-        m_asked.insert(*url);
-        platform::runDetached([](QString u) -> QCoro::Task<void> {
-            try {
-                co_await NetImage::cache().load(u);
-            } catch (...) {
-                // The initial stays.
-            }
-        }(*url));
-        return std::nullopt;
+        return m_pictures.picture(photo, NetImageSize::avatarSm, 36);
     }
 
-    mutable QSet<QString> m_asked;
+    mutable PaintedPictures m_pictures;
 };
 
 }  // namespace
@@ -316,7 +306,8 @@ void DeskMemberList::showInPage(const QModelIndex& index) {
         if (!area || !area->widget() || !area->widget()->isAncestorOf(this)) continue;
         const QRect card = m_view->visualRect(index);
         const QPoint centre = m_view->viewport()->mapTo(area->widget(), card.center());
-        area->ensureVisible(centre.x(), centre.y(), 0, card.height() / 2 + px(kMemberGap));
+        // Kept a quarter of the view away from the edges: the shell's bottom bar floats over the page's end.
+        area->ensureVisible(centre.x(), centre.y(), 0, std::max(card.height() / 2 + px(kMemberGap), area->viewport()->height() / 4));
         return;
     }
 }

@@ -57,7 +57,7 @@ RowLook lookOf(const Entry& entry, PaymentsSource source, bool selectionMode, co
 
 void markUnconfirmed(RowLook& look) {
     look.status = QStringLiteral("Esito non confermato");
-    look.statusColor = QColor(0xF5, 0x9E, 0x0B);
+    look.statusColor = ClientColors::warningText();
     look.printLabel = QStringLiteral("Verifica");
     look.printEnabled = true;
     look.menu.clear();

@@ -6,6 +6,8 @@
 #include "core/json.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
+#include "providers/session_providers.h"
+#include "services/api_client.h"
 #include "providers/owner_service_provider.h"
 #include "providers/staff_data_providers.h"
 #include "services/owner_service.h"
@@ -385,7 +387,10 @@ void RecordPaymentSheet::refreshSubmit() {
     ui::clear(m_footer);
     m_footer->addStretch();
     QPointer<RecordPaymentSheet> self(this);
-    auto* submit = new AppActionButton(m_kind == QLatin1String("subscription") ? QStringLiteral("Continua") : QStringLiteral("Registra"),
+    const QString label = m_kind == QLatin1String("subscription") ? QStringLiteral("Continua")
+                          : m_outcomeUnknown                      ? money_intents::verifyLabel()
+                                                                  : QStringLiteral("Registra");
+    auto* submit = new AppActionButton(label,
                                        [self] {
                                            if (self) self->_submit();
                                        },
@@ -411,6 +416,35 @@ QCoro::Task<void> RecordPaymentSheet::_submit() {
     refreshSubmit();
     if (!m_key) m_key = generateIdempotencyKey();
     const std::optional<QString> key = m_key;
+    std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+    // "Verifica" after a lost reply: the backend is asked what became of the
+    // payment sent under the key; only one shown as not recorded is offered again.
+    if (m_outcomeUnknown) {
+        QCoro::Task<money_intents::Answer> checking = money_intents::lookUp(api, *key);
+        const money_intents::Answer found = co_await std::move(checking);
+        if (!self) co_return;
+        m_submitting = false;
+        core::holdClose(this, false);
+        if (found.confirmed()) {
+            m_outcomeUnknown = false;
+            m_key.reset();
+            Outcome outcome;
+            outcome.recorded = true;
+            if (m_close) m_close(outcome);
+            co_return;
+        }
+        if (found.refused() || found.notApplied()) m_outcomeUnknown = false;
+        // Refused: nothing recorded, a new attempt is new. Not applied: offered
+        // again with the same key (an edit makes a new one, now that it is settled).
+        if (found.refused()) m_key.reset();
+        refreshSubmit();
+        showAppToast(this,
+                     found.notApplied() ? QStringLiteral("Pagamento non registrato: premi «Registra» per registrarlo.")
+                     : found.refused()  ? QStringLiteral("Registrazione non riuscita: ") + found.detail
+                                        : QStringLiteral("Verifica non riuscita: l'esito è ancora non confermato. Riprova «Verifica» tra poco."),
+                     ToastOptions::errorIf(!found.notApplied()));
+        co_return;
+    }
     const std::optional<QString> clientId =
         m_picked ? std::optional<QString>(json::textOf(m_picked->value(QLatin1String("id")))) : std::nullopt;
     const QString description = m_description.trimmed();
@@ -435,7 +469,8 @@ QCoro::Task<void> RecordPaymentSheet::_submit() {
         refreshSubmit();
         showAppToast(this,
                      m_outcomeUnknown ? money_intents::unknownTitle() +
-                                            QStringLiteral(": registrando di nuovo si completa lo stesso pagamento, senza duplicarlo")
+                                            QStringLiteral(": premi «Verifica» per sapere se il pagamento è registrato "
+                                                           "(non verrà registrato due volte).")
                                       : QStringLiteral("Registrazione non riuscita: ") + failure->detail,
                      ToastOptions::errorIf(true));
         co_return;

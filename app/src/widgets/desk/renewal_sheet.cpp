@@ -895,6 +895,51 @@ QCoro::Task<void> RenewalSheet::_retry() {
     setStep(Step::summary);
 }
 
+QCoro::Task<void> RenewalSheet::_verifyRenewal() {
+    if (!m_renewKey) {
+        m_renewUnknown = false;
+        QCoro::Task<void> retrying = _retry();
+        co_await std::move(retrying);
+        co_return;
+    }
+    QPointer<RenewalSheet> self(this);
+    const QString key = *m_renewKey;
+    const std::function<void()> onDone = m_onDone;
+    std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+    setStep(Step::processing);
+    QCoro::Task<money_intents::Answer> reading = money_intents::lookUp(api, key);
+    const money_intents::Answer found = co_await std::move(reading);
+    if (found.confirmed() && onDone) onDone();
+    if (!self) co_return;
+    if (found.confirmed()) {
+        m_renewKey.reset();
+        m_renewUnknown = false;
+        m_chargedIntent.reset();
+        m_wait->clear();
+        _succeeded(found.reply);
+        co_return;
+    }
+    if (found.refused()) {
+        m_renewKey.reset();
+        m_renewUnknown = false;
+        fail(found.detail);
+        co_return;
+    }
+    if (found.notApplied()) {
+        // Not recorded: offered again, with the same key.
+        m_renewUnknown = false;
+        if (m_chargedIntent) {
+            fail(QStringLiteral("Il rinnovo non risulta registrato: «Riprova» lo registra per il pagamento già preso."));
+            co_return;
+        }
+        m_error.reset();
+        setStep(Step::summary);
+        toast(QStringLiteral("Il rinnovo non risulta registrato: premi «Conferma» per rinnovare."));
+        co_return;
+    }
+    fail(money_intents::unknownTitle() + QStringLiteral(": verifica non riuscita (") + found.detail + QStringLiteral("), riprova tra poco."));
+}
+
 QCoro::Task<void> RenewalSheet::askToLeave() {
     const bool waiting = m_step == Step::posWaiting && m_wait->paymentIntentId();
     const bool charged = m_chargedIntent.has_value();
@@ -1083,7 +1128,7 @@ QWidget* RenewalSheet::buildPosStep() {
                                      ClientColors::textPrimary(), QStringLiteral("renewalPosAmount")));
     QPointer<RenewalSheet> self(this);
     if (m_unverified) {
-        column->addWidget(renewalCentred(QStringLiteral("Verifica sul terminale"), 16, 800, ClientColors::warning(),
+        column->addWidget(renewalCentred(QStringLiteral("Verifica sul terminale"), 16, 800, ClientColors::warningText(),
                                          QStringLiteral("renewalPosUnverified")));
         if (m_error && !m_error->isEmpty())
             column->addWidget(renewalCentred(*m_error, 12.5, 500, record_kit::mutedText(), QStringLiteral("renewalPosNote")));
@@ -1128,7 +1173,7 @@ QWidget* RenewalSheet::buildQrStep() {
                                      ClientColors::textPrimary(), QStringLiteral("renewalQrAmount")));
     QPointer<RenewalSheet> self(this);
     if (m_qrTimedOut) {
-        column->addWidget(renewalCentred(QStringLiteral("Pagamento non ancora ricevuto"), 14, 700, ClientColors::warning(),
+        column->addWidget(renewalCentred(QStringLiteral("Pagamento non ancora ricevuto"), 14, 700, ClientColors::warningText(),
                                          QStringLiteral("renewalQrTimedOut")));
         auto* again = new AppActionButton(QStringLiteral("Controlla di nuovo"), [self] {
             if (self && self->m_sessionId) self->_pollQrStatus(*self->m_sessionId);
@@ -1208,13 +1253,13 @@ QWidget* RenewalSheet::buildErrorStep() {
     column->addWidget(renewalIconBox(AppIcons::warning, charged || m_renewUnknown ? ClientColors::warning() : ClientColors::danger()), 0,
                       Qt::AlignCenter);
     if (charged)
-        column->addWidget(renewalCentred(QStringLiteral("Pagamento riuscito, rinnovo non registrato"), 16, 800, ClientColors::warning(),
+        column->addWidget(renewalCentred(QStringLiteral("Pagamento riuscito, rinnovo non registrato"), 16, 800, ClientColors::warningText(),
                                          QStringLiteral("renewalChargedNotRenewed")));
     const QString text = m_error && !m_error->isEmpty() ? *m_error : QStringLiteral("Errore sconosciuto");
     column->addWidget(renewalCentred(text, 13.5, 600, ClientColors::textPrimary(), QStringLiteral("renewalErrorText")));
     // Not known is not a failure: no configuration hint, but what "Riprova" does.
-    const QString hint = m_renewUnknown ? QStringLiteral("Il rinnovo potrebbe essere già registrato: «Riprova» lo invia di nuovo "
-                                                         "come la stessa operazione, senza addebitarlo due volte.")
+    const QString hint = m_renewUnknown ? QStringLiteral("Il rinnovo potrebbe essere già registrato: «Verifica» chiede al gestionale "
+                                                         "se lo è; si può ripetere solo se non risulta registrato.")
                                         : errorHint(text);
     if (!hint.isEmpty())
         column->addWidget(renewalCentred(hint, 12, 500, record_kit::mutedText(), QStringLiteral("renewalErrorHint")));
@@ -1289,9 +1334,13 @@ void RenewalSheet::buildFooter() {
                                 if (self->m_close) self->m_close();
                             }),
                             1);
-        m_footer->addWidget(button(QStringLiteral("Riprova"), QStringLiteral("renewalRetry"), AppActionVariant::primary, [self] {
-                                if (self) self->_retry();
-                            }),
+        m_footer->addWidget(button(m_renewUnknown ? money_intents::verifyLabel() : QStringLiteral("Riprova"), QStringLiteral("renewalRetry"),
+                                   AppActionVariant::primary,
+                                   [self] {
+                                       if (!self) return;
+                                       if (self->m_renewUnknown) self->_verifyRenewal();
+                                       else self->_retry();
+                                   }),
                             1);
         break;
     }

@@ -90,6 +90,10 @@ public:
     QCoro::Task<void> _cancelQrCheckout();
     QCoro::Task<void> _checkAgain();
     QCoro::Task<void> _retry();
+    // "Verifica" of a renewal whose reply was lost: the backend is asked what
+    // became of the renewal sent under its key; success when it was recorded,
+    // the summary again (same key) only when it was not.
+    QCoro::Task<void> _verifyRenewal();
     QCoro::Task<void> _simulatePosTap();
     void copyLink();
 

@@ -293,6 +293,23 @@ void StaffLevelPicker::paintLook(QPainter& p) const {
 
 void StaffLevelPicker::mouseMoveEvent(QMouseEvent* event) { QWidget::mouseMoveEvent(event); }
 
+kit_accessible::PaintedItems::Item StaffLevelPicker::accessibleItem(int index) const {
+    const StaffLevel level = kPickerOrder[size_t(std::clamp(index, 0, 2))];
+    const QString area = kit_accessible::siblingText(this);
+    Item item;
+    item.name = area.isEmpty() ? pickerLabel(level) : area + QStringLiteral(": ") + pickerLabel(level);
+    const int seg = width() / 3;
+    item.rect = QRect(index * seg, 0, index == 2 ? width() - 2 * seg : seg, height());
+    item.role = QAccessible::RadioButton;
+    item.pressable = isEnabled();
+    item.checked = level == m_level;
+    return item;
+}
+
+void StaffLevelPicker::pressAccessibleItem(int index) {
+    if (index >= 0 && index < 3) tapSegment(kPickerOrder[size_t(index)]);
+}
+
 void StaffLevelPicker::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         const int i = std::clamp(int(event->position().x() * 3 / std::max(1, width())), 0, 2);

@@ -18,6 +18,7 @@
 //   role is switched, and the text of a failed roles request.
 
 #include "models/staff_permissions.h"
+#include "widgets/kit_accessible.h"
 
 #include <QColor>
 #include <QMargins>
@@ -106,7 +107,9 @@ private:
     QString m_lookKey;
 };
 
-class StaffLevelPicker : public QWidget {
+// For a screen reader three radio buttons named by the area's label and the
+// level ("Clienti: Vede"), the selected one checked, pressed as a tap.
+class StaffLevelPicker : public QWidget, public kit_accessible::PaintedItems {
     Q_OBJECT
 public:
     StaffLevelPicker(StaffLevel level, std::function<void(StaffLevel)> onChanged, QWidget* parent = nullptr);
@@ -122,6 +125,11 @@ public:
     // The picker's word for a level: "No", "Vede", "Modifica".
     static QString pickerLabel(StaffLevel level);
     QSize sizeHint() const override;
+
+    QAccessible::Role accessibleContainerRole() const override { return QAccessible::Grouping; }
+    int accessibleItemCount() const override { return 3; }
+    Item accessibleItem(int index) const override;
+    void pressAccessibleItem(int index) override;
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -2,6 +2,7 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
 #include "core/json.h"
@@ -161,7 +162,7 @@ QWidget* shiftLink(const QString& text, const QString& name) {
 
 // One line of the card: the day label in a 78 px column, the time text, the request's tag, a chevron.
 QWidget* shiftRow(const QString& label, const QJsonObject& shift, bool isToday, std::function<void()> onTap) {
-    const QColor green = QColor::fromRgba(0xFF34D399);
+    const QColor green = text_inks::readableInk(QColor::fromRgba(0xFF34D399));
     booking_ui::Tile::Look look;
     look.fill = QColor(0, 0, 0, 0);
     look.hoverFill = ClientColors::fg(0.05);
@@ -177,7 +178,7 @@ QWidget* shiftRow(const QString& label, const QJsonObject& shift, bool isToday, 
     if (const std::optional<ms::RequestBadge> badge = ms::requestBadge(shift)) {
         QWidget* tag = booking_ui::box(colors::withAlpha(badge->color, 0.14), QColor(), 6);
         tag->setObjectName(QStringLiteral("myShiftBadge"));
-        tag->setLayout(ui::padding(ui::hbox({booking_ui::label(badge->label, ui::TextStyle::of(10.5, 800, badge->color),
+        tag->setLayout(ui::padding(ui::hbox({booking_ui::label(badge->label, ui::TextStyle::of(10.5, 800, text_inks::badgeInk(badge->color, 0.14)),
                                                                QStringLiteral("myShiftBadgeText"))}),
                                    7, 2));
         ui::add(line, {ui::gap(8), tag});

@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -25,6 +26,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace plan_format_detail {
@@ -46,7 +48,18 @@ bool printWithSystemDialog(QWidget* parent, const QByteArray& pdf, const QString
 }
 
 QString saveWithSystemDialog(QWidget* parent, const QString& title, const QString& proposedName) {
-    return QFileDialog::getSaveFileName(parent ? parent->window() : nullptr, title, QDir::home().filePath(proposedName));
+    // Like the open dialog of the file pickers: wide enough for its columns,
+    // in the folder of the last save (the home folder the first time).
+    static QString lastFolder = QDir::homePath();
+    QFileDialog dialog(parent ? parent->window() : nullptr, title, QDir(lastFolder).filePath(proposedName));
+    dialog.setObjectName(QStringLiteral("fileSaveDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.resize(std::max(dialog.width(), px(860)), std::max(dialog.height(), px(540)));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    const QString path = dialog.selectedFiles().constFirst();
+    lastFolder = QFileInfo(path).absolutePath();
+    return path;
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {

@@ -52,9 +52,13 @@ int paintPdfPages(QPrinter& printer, const QByteArray& pdf, QString& error) {
 // 1 printed, 0 the dialog was cancelled, -1 failed (with `error` said).
 extern "C" Q_DECL_EXPORT int movaraPrintPdf(QWidget* parent, const QByteArray& pdf, const QString& jobName, QString& error) {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(jobName);
+    // The document's name also names the file "Stampa su file" proposes: a
+    // receipt's "244/2026" must not turn into a folder.
+    printer.setDocName(QString(jobName).replace(QLatin1Char('/'), QLatin1Char('-')));
     QPrintDialog dialog(&printer, parent ? parent->window() : nullptr);
     dialog.setWindowTitle(jobName);
+    // Wide enough for the output file's path to be read whole.
+    dialog.resize(std::max(dialog.sizeHint().width(), 620), dialog.sizeHint().height());
     if (dialog.exec() != QDialog::Accepted) return 0;
     return paintPdfPages(printer, pdf, error);
 }

@@ -137,6 +137,15 @@ QByteArray preparePhotoUpload(const QByteArray& bytes) {
     source.setData(bytes);
     QImageReader reader(&source);
     reader.setAutoTransform(true);  // the camera's orientation
+    // Decoded at the size it is sent at (a 12-megapixel photo is never decoded whole), turned as the camera says.
+    if (const QSize stored = reader.size(); stored.isValid()) {
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        const QSize upright = turned ? stored.transposed() : stored;
+        if (upright.width() > kPhotoUploadMaxWidth || upright.height() > kPhotoUploadMaxHeight) {
+            const QSize fitted = upright.scaled(kPhotoUploadMaxWidth, kPhotoUploadMaxHeight, Qt::KeepAspectRatio);
+            reader.setScaledSize(turned ? fitted.transposed() : fitted);
+        }
+    }
     QImage image = reader.read();
     if (image.isNull()) return {};
     if (image.width() > kPhotoUploadMaxWidth || image.height() > kPhotoUploadMaxHeight)

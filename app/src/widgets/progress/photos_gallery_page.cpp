@@ -50,6 +50,8 @@
 #include <QSignalBlocker>
 #include <cmath>
 #include <numbers>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 Q_DECLARE_METATYPE(PhotoFilter)
 
@@ -1093,7 +1095,9 @@ QCoro::Task<void> PhotosGalleryPage::addPhoto() {
     const std::optional<QString> tag = co_await std::move(asking);
     if (!self || !tag) co_return;
     showAppToast(this, galleryText("Caricamento foto..."));
-    const QByteArray jpeg = preparePhotoUpload(chosen);
+    QFuture<QByteArray> preparing = QtConcurrent::run(preparePhotoUpload, chosen);
+    const QByteArray jpeg = co_await preparing;  // on a worker thread
+    if (!self) co_return;
     if (jpeg.isEmpty()) {
         core::logLine(QStringLiteral("[Photos] the chosen file is not a picture"));
         showAppToast(this, galleryText("Errore nel caricamento"), ToastOptions::errorIf(true));

@@ -448,6 +448,10 @@ SettingsDesktopView::SettingsDesktopView(core::ProviderContainer& container, Set
     ui::padding(headerRow, 28, 14, 16, 14);
     QLabel* title = ui::text(QString(), ui::TextStyle::of(20, 700, ClientColors::textPrimary()), m_pageHeader);
     title->setObjectName(QStringLiteral("settingsPageTitle"));
+    // The page title follows the look: a switch to "Tema chiaro" inside the
+    // settings keeps it dark on the pale page.
+    connect(&AppColors::primaryTick(), &core::Tick::changed, title,
+            [title] { ui::TextStyle::of(20, 700, ClientColors::textPrimary()).apply(title); });
     headerRow->addWidget(title, 1);
     auto* closeButton = new AppCloseButton([this] { closeWindow(); }, AppLang::t(QStringLiteral("Chiudi (Esc)")), m_pageHeader);
     closeButton->setObjectName(QStringLiteral("settingsClose"));

@@ -5,6 +5,7 @@
 #include "config/app_cards.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "icons/iconsax_icon.h"
 #include "icons/named_icon.h"
 #include "widgets/app_anim.h"
@@ -460,8 +461,10 @@ VeylaSidebarItem::VeylaSidebarItem(std::function<void()> onTap, QWidget* parent)
 double VeylaSidebarItem::shimmer() const { return m_loop->phase(); }
 
 QList<QPair<double, QColor>> VeylaSidebarItem::gradientStops(double t) {
-    const QColor a = AppColors::primary();
-    const QColor peach = QColor::fromRgba(0xFFFFC49B);
+    // Both inks read on the sidebar in either look: the pale peach of the
+    // band and the accent take their legible shade where they would fade.
+    const QColor a = text_inks::readableInk(AppColors::primary());
+    const QColor peach = text_inks::readableInk(QColor::fromRgba(0xFFFFC49B));
     QList<QPair<double, QColor>> stops{{std::clamp(t - 0.35, 0.0, 1.0), a},
                                        {std::clamp(t, 0.0, 1.0), peach},
                                        {std::clamp(t + 0.35, 0.0, 1.0), a}};

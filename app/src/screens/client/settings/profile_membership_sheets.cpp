@@ -42,6 +42,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <stdexcept>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 namespace {
 
@@ -551,7 +553,9 @@ public:
         const std::optional<PickedMedia> picked = pickImageCompat(kCertQuality, kCertMaxWidth, kCertMaxHeight);
         if (!self || !picked) co_return;
         // Decoded and fitted here: a file that is no picture never leaves the machine.
-        const std::optional<QByteArray> jpeg = membership_text::certificateJpeg(picked->bytes);
+        QFuture<std::optional<QByteArray>> preparing = QtConcurrent::run(membership_text::certificateJpeg, picked->bytes);
+        const std::optional<QByteArray> jpeg = co_await preparing;  // on a worker thread
+        if (!self) co_return;
         if (!jpeg) {
             showAppToast(this, AppLang::t(QStringLiteral("Immagine non leggibile")), ToastOptions{.isError = true});
             co_return;
@@ -807,6 +811,15 @@ std::optional<QByteArray> certificateJpeg(const QByteArray& bytes) {
     source.open(QIODevice::ReadOnly);
     QImageReader reader(&source);
     reader.setAutoTransform(true);
+    // Decoded at the size it is sent at (a 12-megapixel photo is never decoded whole), turned as the camera says.
+    if (const QSize stored = reader.size(); stored.isValid()) {
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        const QSize upright = turned ? stored.transposed() : stored;
+        if (upright.width() > kCertMaxWidth || upright.height() > kCertMaxHeight) {
+            const QSize fitted = upright.scaled(kCertMaxWidth, kCertMaxHeight, Qt::KeepAspectRatio);
+            reader.setScaledSize(turned ? fitted.transposed() : fitted);
+        }
+    }
     QImage image = reader.read();
     if (image.isNull()) return std::nullopt;
     if (image.width() > kCertMaxWidth || image.height() > kCertMaxHeight)

@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 namespace {
 
@@ -64,7 +66,8 @@ QCoro::Task<void> takePhysiquePhoto(QWidget* context, core::ProviderContainer& c
     if (!picked || !self) co_return;
     if (picked->bytes.isEmpty()) co_return;
     // Decoded, fitted into 1200 x 1600 and sent as JPEG; a file that is not a picture is refused here.
-    const QByteArray jpeg = preparePhotoUpload(picked->bytes);
+    QFuture<QByteArray> preparing = QtConcurrent::run(preparePhotoUpload, picked->bytes);
+    const QByteArray jpeg = co_await preparing;  // on a worker thread
     if (jpeg.isEmpty()) {
         if (self) showAppToast(self, ptext("Errore nel salvare la foto"), ToastOptions::errorIf(true));
         co_return;

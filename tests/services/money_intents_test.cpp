@@ -1,0 +1,142 @@
+// The money intents kit over the fake backend: what a sending ends as, and
+// "Verifica" reading back what became of a key (applied, refused, not
+// applied, or still not known when the read itself fails) and settling the
+// session's intent from it.
+
+#include "services/money_intents.h"
+
+#include "services/owner_service_fixture.h"
+#include "support/fake_desk_payments.h"
+
+#include <QJsonArray>
+
+namespace money_intents_test {
+
+using fake::Reply;
+
+const QString kManual = QStringLiteral("/api/owner/payments/manual");
+const QString kIntent = QStringLiteral("income/test");
+
+class MoneyIntentsTest : public ownersvc::OwnerServiceTest {
+protected:
+    std::shared_ptr<ApiClient> sharedApi() {
+        return std::shared_ptr<ApiClient>(api.get(), [](ApiClient*) {});
+    }
+    static QJsonObject income(double euros) {
+        return QJsonObject{{"amount", euros}, {"method", "cash"}, {"description", "Ingresso giornaliero"}};
+    }
+    money_intents::Answer sendIncome(double euros) {
+        return testsupport::run(money_intents::send(sharedApi(), &store, QStringLiteral("POST"), kManual, kIntent, income(euros)));
+    }
+    money_intents::Answer verify() { return testsupport::run(money_intents::verify(sharedApi(), &store, kIntent)); }
+    QString lookupPath(const QString& key) const { return QStringLiteral("/api/idempotency-keys/") + key; }
+
+    MoneyIntentStore store;
+};
+
+// Each way a sending can go wrong, then "Verifica": the outcome read back
+// from the backend's record of the key, and the intent settled from it.
+TEST_F(MoneyIntentsTest, VerificaReadsWhatBecameOfTheKeyAndSettlesTheIntent) {
+    enum class Fault { dropAfterApply, badGatewayAfterApply, dropBeforeHandling, serverError };
+    struct Case {
+        const char* name;
+        Fault fault;
+        money_intents::Outcome sent;      // what the sending ends as
+        money_intents::Outcome verified;  // what "Verifica" finds
+        int recorded;                     // incomes on the backend
+    };
+    using money_intents::Outcome;
+    const QList<Case> cases = {
+        {"applied, then the connection dropped", Fault::dropAfterApply, Outcome::unknown, Outcome::confirmed, 1},
+        {"applied, then a 502", Fault::badGatewayAfterApply, Outcome::unknown, Outcome::confirmed, 1},
+        {"dropped before the backend handled it", Fault::dropBeforeHandling, Outcome::unknown, Outcome::notApplied, 0},
+        {"a 500 that took no effect", Fault::serverError, Outcome::unknown, Outcome::notApplied, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clearRequests();
+        backend.clearRandomFaults();
+        const qsizetype before = fake::deskPaymentsRecorded(backend.gym()).size();
+        switch (c.fault) {
+        case Fault::dropAfterApply: backend.faultAfterApplying(QStringLiteral("POST"), kManual, fake::AfterApply::drop); break;
+        case Fault::badGatewayAfterApply: backend.faultAfterApplying(QStringLiteral("POST"), kManual, fake::AfterApply::badGateway); break;
+        case Fault::dropBeforeHandling: {
+            fake::FaultMix mix;
+            mix.rate = 1.0;
+            mix.path = kManual;
+            mix.dropBeforeWeight = 1;
+            mix.dropAfterWeight = 0;
+            mix.unavailableWeight = 0;
+            backend.setRandomFaults(mix);
+            break;
+        }
+        case Fault::serverError:
+            backend.script(QStringLiteral("POST"), kManual, Reply::detail(500, QStringLiteral("Database non raggiungibile")), 1);
+            break;
+        }
+        const money_intents::Answer sent = sendIncome(12.5);
+        backend.clearRandomFaults();
+        EXPECT_EQ(sent.outcome, c.sent);
+        ASSERT_TRUE(store.unknown(kIntent)) << "a reply not known keeps the intent and its key";
+        const QString key = store.find(kIntent)->key;
+        const money_intents::Answer found = verify();
+        EXPECT_EQ(found.outcome, c.verified) << found.detail.toStdString();
+        const QList<fake::RecordedRequest> reads = backend.requests(QStringLiteral("GET"), lookupPath(key));
+        EXPECT_EQ(reads.size(), 1) << "one read of the key";
+        EXPECT_EQ(backend.count(QStringLiteral("POST"), kManual), 1) << "a read, never a second sending";
+        EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size() - before, c.recorded);
+        if (c.verified == Outcome::confirmed) {
+            EXPECT_FALSE(store.contains(kIntent)) << "confirmed: the intent ends";
+            EXPECT_FALSE(found.reply.isEmpty()) << "with the first answer's body";
+        } else {
+            ASSERT_TRUE(store.contains(kIntent));
+            EXPECT_EQ(store.state(kIntent), MoneyIntentStore::State::ready) << "not applied: offered again";
+            EXPECT_EQ(store.find(kIntent)->key, key) << "with the same key";
+            const money_intents::Answer again = sendIncome(12.5);
+            EXPECT_TRUE(again.confirmed());
+            EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size() - before, 1);
+            EXPECT_FALSE(store.contains(kIntent));
+        }
+    }
+}
+
+// A refusal read back is a refusal with its reason; a read that fails, a
+// missing route (404) or an answer that says neither leave the outcome not
+// known, the intent kept as it was, never "not applied".
+TEST_F(MoneyIntentsTest, AFailedOrUnclearReadKeepsTheOutcomeNotKnown) {
+    backend.faultAfterApplying(QStringLiteral("POST"), kManual, fake::AfterApply::drop);
+    ASSERT_TRUE(sendIncome(30).unknown());
+    const QString key = store.find(kIntent)->key;
+    struct Case {
+        const char* name;
+        Reply reply;
+    };
+    const QList<Case> cases = {
+        {"a 503", Reply::detail(503, QStringLiteral("Service Unavailable"))},
+        {"no such route", Reply::detail(404, QStringLiteral("Not Found"))},
+        {"neither applied nor not", Reply::json(QJsonObject{{"idempotency_key", key}})},
+        {"applied without a status", Reply::json(QJsonObject{{"idempotency_key", key}, {"applied", true}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.script(QStringLiteral("GET"), lookupPath(key), c.reply, 1);
+        const money_intents::Answer found = verify();
+        EXPECT_TRUE(found.unknown()) << int(found.outcome);
+        EXPECT_TRUE(store.unknown(kIntent));
+        EXPECT_EQ(store.find(kIntent)->key, key);
+    }
+    EXPECT_TRUE(verify().confirmed()) << "the backend's own record, once it can be read";
+    EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1);
+
+    // Refused when sent, its answer lost: read back as the refusal it was.
+    backend.script(QStringLiteral("POST"), kManual, Reply::detail(422, QStringLiteral("Importo non valido")), 1);
+    backend.faultAfterApplying(QStringLiteral("POST"), kManual, fake::AfterApply::drop);
+    ASSERT_TRUE(sendIncome(31).unknown());
+    const money_intents::Answer refused = verify();
+    EXPECT_TRUE(refused.refused());
+    EXPECT_EQ(refused.detail, QStringLiteral("Importo non valido"));
+    EXPECT_FALSE(store.contains(kIntent)) << "refused for good: the intent ends";
+    EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1);
+}
+
+}  // namespace money_intents_test
