@@ -535,7 +535,7 @@ QCoro::Task<void> ReelsLikersSheet::toggleFollow(QString userId, bool followingN
     if (!self) co_return;
     if (!ok) {
         setFlag(followingNow);
-        showAppToast(this, AppLang::t(QStringLiteral("Operazione non riuscita")), ToastOptions::errorIf(true));
+        showAppToast(this, AppLang::t(QStringLiteral("Operazione non riuscita")));
     }
     m_busy.remove(userId);
     showList();
