@@ -151,7 +151,7 @@ TEST_F(HomeCardsTest, WeightFiguresTrendAndGoalProgress) {
     // The tile: the latest weight, the signed change, the goal line.
     MetricsTile tile(cardsJson(R"({"data": [{"weight": 80.0}, {"weight": 82.0}], "weight_goal": 85})"), {});
     EXPECT_DOUBLE_EQ(tile.findChild<CountUp*>("homeMetricsLatest")->value(), 82.0);
-    EXPECT_EQ(tile.findChild<CountUp*>("homeMetricsDelta")->text(), "+2.0 kg");
+    EXPECT_EQ(tile.findChild<CountUp*>("homeMetricsDelta")->text(), "+2,0 kg");
     EXPECT_EQ(tile.findChild<QLabel*>("homeMetricsGoalLine")->text(), "40% — 3 kg mancanti");
     MetricsTile empty(cardsJson(R"({"data": []})"), {});
     EXPECT_TRUE(empty.findChild<QWidget*>("metricsPlaceholder")) << "loaded but empty: the placeholder";

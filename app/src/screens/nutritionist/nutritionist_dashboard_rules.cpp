@@ -1,4 +1,5 @@
 #include "screens/nutritionist/nutritionist_dashboard_rules.h"
+#include "utils/number_text.h"
 
 #include "config/api_config.h"
 #include "core/json.h"
@@ -84,6 +85,8 @@ std::optional<QString> shownValue(const QJsonValue& value) {
     if (value.isDouble()) {
         const double d = value.toDouble();
         if (std::isfinite(d) && d == std::floor(d) && std::abs(d) < 1e15) return QString::number(qint64(d));
+        // A measure with its decimals as the language writes them ("70,5").
+        if (std::isfinite(d) && std::abs(d) < 1e15) return number_text::trimmed(d, 2);
         return QString::number(d, 'g', 15);
     }
     if (value.isString()) return value.toString();

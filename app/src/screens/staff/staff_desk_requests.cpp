@@ -1,4 +1,5 @@
 #include "screens/staff/staff_desk_requests.h"
+#include "utils/number_text.h"
 
 #include "config/api_config.h"
 #include "config/app_colors.h"
@@ -66,7 +67,7 @@ PendingPackRequestsBanner::PendingPackRequestsBanner(core::ProviderContainer& co
 
 QString PendingPackRequestsBanner::price(const QJsonObject& request) {
     const QJsonValue v = request.value(QLatin1StringView("price_paid"));
-    return money::formatCents(v.isDouble() ? money::centsFromEuros(v.toDouble()).value_or(0) : 0);
+    return number_text::price(v.isDouble() ? money::centsFromEuros(v.toDouble()).value_or(0) : 0);
 }
 
 QCoro::Task<void> PendingPackRequestsBanner::_load() {
@@ -134,7 +135,7 @@ void PendingPackRequestsBanner::rebuild() {
         who->setWordWrap(true);
         texts->addWidget(who);
         const qint64 sessions = json::intOr(r, QLatin1StringView("sessions_total"), 0);
-        QLabel* detail = record_kit::label(QString::number(sessions) + QString::fromUtf8(" sessioni · €") + price(r) +
+        QLabel* detail = record_kit::label(QString::number(sessions) + QString::fromUtf8(" sessioni · ") + price(r) +
                                                QString::fromUtf8(" · paga in contanti al banco"),
                                            12, 500, record_kit::mutedText(), false, card);
         detail->setObjectName(QStringLiteral("packRequestDetail"));

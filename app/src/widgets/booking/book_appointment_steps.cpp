@@ -4,6 +4,7 @@
 // card shown when no professional is available.
 
 #include "widgets/booking/book_appointment_sheet.h"
+#include "utils/number_text.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -254,7 +255,7 @@ QWidget* BookAppointmentContent::_buildTypeCard(const QString& key) {
         priceColor = kBookingGreen;
     } else if (key == booking::kTraining || key == booking::kNutrition) {
         if (const std::optional<double> low = booking::minRateForType(m_gymProfessionals, key))
-            price = AppLang::t(QStringLiteral("da €")) + QString::number(std::llround(*low));
+            price = (AppLang::isEnglish() ? QStringLiteral("from ") : QStringLiteral("da ")) + number_text::wholePrice(std::llround(*low));
     }
     if (!price.isEmpty()) {
         QWidget* dotBox = new QWidget();
