@@ -67,7 +67,7 @@ PendingPackRequestsBanner::PendingPackRequestsBanner(core::ProviderContainer& co
 
 QString PendingPackRequestsBanner::price(const QJsonObject& request) {
     const QJsonValue v = request.value(QLatin1StringView("price_paid"));
-    return number_text::price(v.isDouble() ? money::centsFromEuros(v.toDouble()).value_or(0) : 0);
+    return money::formatCents(v.isDouble() ? money::centsFromEuros(v.toDouble()).value_or(0) : 0);
 }
 
 QCoro::Task<void> PendingPackRequestsBanner::_load() {
@@ -135,7 +135,9 @@ void PendingPackRequestsBanner::rebuild() {
         who->setWordWrap(true);
         texts->addWidget(who);
         const qint64 sessions = json::intOr(r, QLatin1StringView("sessions_total"), 0);
-        QLabel* detail = record_kit::label(QString::number(sessions) + QString::fromUtf8(" sessioni · ") + price(r) +
+        const QJsonValue paid = r.value(QLatin1StringView("price_paid"));
+        const qint64 cents = paid.isDouble() ? money::centsFromEuros(paid.toDouble()).value_or(0) : 0;
+        QLabel* detail = record_kit::label(QString::number(sessions) + QString::fromUtf8(" sessioni · ") + number_text::price(cents) +
                                                QString::fromUtf8(" · paga in contanti al banco"),
                                            12, 500, record_kit::mutedText(), false, card);
         detail->setObjectName(QStringLiteral("packRequestDetail"));
