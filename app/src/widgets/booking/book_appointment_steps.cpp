@@ -345,9 +345,10 @@ QWidget* BookAppointmentContent::_buildOfferBanner() {
     banner->setObjectName(QStringLiteral("bookingOfferBanner"));
     ui::TextStyle heading = ui::TextStyle::of(11, 800, kBookingAmber);
     heading.letterSpacing = 0.6;
-    auto* texts = ui::vbox({booking_ui::label(AppLang::t(QStringLiteral("Offerta applicata")), heading), ui::gap(2),
-                            booking_ui::elided(title, ui::TextStyle::of(14, 700, ClientColors::textPrimary()),
-                                               QStringLiteral("bookingOfferTitle"))});
+    // The offer's title wraps beside its chip rather than being cut.
+    QLabel* titleLabel = booking_ui::label(title, ui::TextStyle::of(14, 700, ClientColors::textPrimary()), QStringLiteral("bookingOfferTitle"));
+    titleLabel->setWordWrap(true);
+    auto* texts = ui::vbox({booking_ui::label(AppLang::t(QStringLiteral("Offerta applicata")), heading), ui::gap(2), titleLabel});
     auto* row = ui::hbox({booking_ui::icon(QStringLiteral("tag-fill"), 20, kBookingAmber), ui::gap(12), texts});
     row->setStretch(2, 1);
     const QString chip = booking::discountChip(offer);
