@@ -288,7 +288,7 @@ TEST_F(NutritionistDashboardTest, MeasurementGoalAndNotes) {
     backend.setAnswersHeld(false, goalPath);
     backend.releaseHeld(goalPath);
     ASSERT_TRUE(waitUntil([&] { return shownToastText() == QStringLiteral("Obiettivo impostato!") && shownRecord(d, kGiulia); }));
-    EXPECT_EQ(labelText(QStringLiteral("nutriCurrentGoal")), QStringLiteral("Obiettivo attuale: <b>58.5 kg</b>"));
+    EXPECT_EQ(labelText(QStringLiteral("nutriCurrentGoal")), QStringLiteral("Obiettivo attuale: <b>58,5 kg</b>"));
     EXPECT_EQ(qobject_cast<QLineEdit*>(waitShown(QStringLiteral("nutriGoalWeight")))->text(), QStringLiteral("58.5"))
         << "a reload of the same client keeps the typed goal";
 

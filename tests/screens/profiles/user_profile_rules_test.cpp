@@ -157,12 +157,12 @@ TEST(UserProfileRules, PeriodEnds) {
 
 TEST(TrainerPlansRules, PricesIntervalsAndTheOtherPlans) {
     AppLang::setLanguage(QStringLiteral("it"));
-    EXPECT_EQ(trainerPlanPriceLine(12.5, QStringLiteral("monthly")), QString::fromUtf8("€12,50 al mese"));
-    EXPECT_EQ(trainerPlanPriceLine(std::nullopt, std::nullopt), QString::fromUtf8("€0,00 al mese"));
-    EXPECT_EQ(trainerPlanPriceLine(120, QStringLiteral("yearly")), QString::fromUtf8("€120,00 all'anno"));
-    EXPECT_EQ(trainerPlanPriceLine(49, QStringLiteral("trimester")), QString::fromUtf8("€49,00 ogni 3 mesi"));
-    EXPECT_EQ(trainerPlanPriceLine(49, QStringLiteral("quadrimester")), QString::fromUtf8("€49,00 ogni 4 mesi"));
-    EXPECT_EQ(trainerPlanPriceLine(49, QStringLiteral("weekly")), QString::fromUtf8("€49,00"));
+    EXPECT_EQ(trainerPlanPriceLine(12.5, QStringLiteral("monthly")), QString::fromUtf8("12,50 € al mese"));
+    EXPECT_EQ(trainerPlanPriceLine(std::nullopt, std::nullopt), QString::fromUtf8("0,00 € al mese"));
+    EXPECT_EQ(trainerPlanPriceLine(120, QStringLiteral("yearly")), QString::fromUtf8("120,00 € all'anno"));
+    EXPECT_EQ(trainerPlanPriceLine(49, QStringLiteral("trimester")), QString::fromUtf8("49,00 € ogni 3 mesi"));
+    EXPECT_EQ(trainerPlanPriceLine(49, QStringLiteral("quadrimester")), QString::fromUtf8("49,00 € ogni 4 mesi"));
+    EXPECT_EQ(trainerPlanPriceLine(49, QStringLiteral("weekly")), QString::fromUtf8("49,00 €"));
 
     const QJsonObject offering{{"id", "off-1"}};
     const QJsonObject same{{"id", "s1"}, {"offering_id", "off-1"}};
@@ -235,10 +235,10 @@ TEST(TrainerPlansListView, EachPlanShowsTheClientsStateAndItsAction) {
     EXPECT_EQ(label("a", "trainerPlanEnding"), QStringLiteral("In scadenza"));
     EXPECT_EQ(label("a", "trainerPlanEndNotice"), QStringLiteral("Disdetto: resta attivo fino al 9 gennaio 2026."));
     EXPECT_EQ(label("b", "trainerPlanEndNotice"), QStringLiteral("Disdetto: resta attivo fino alla fine del periodo pagato."));
-    EXPECT_EQ(label("b", "trainerPlanPrice"), QString::fromUtf8("€12,50"));
+    EXPECT_EQ(label("b", "trainerPlanPrice"), QString::fromUtf8("12,50 €"));
     EXPECT_EQ(label("b", "trainerPlanInterval"), QStringLiteral("al mese")) << "no interval: monthly";
     EXPECT_EQ(label("c", "trainerPlanMine"), QStringLiteral("Il tuo piano"));
-    EXPECT_EQ(label("c", "trainerPlanPrice"), QString::fromUtf8("€0,00"));
+    EXPECT_EQ(label("c", "trainerPlanPrice"), QString::fromUtf8("0,00 €"));
     EXPECT_EQ(label("d", "trainerPlanInterval"), QStringLiteral("<none>")) << "an unknown interval has no label";
     row("a")->findChild<AppActionButton*>(QStringLiteral("trainerPlanResume"))->activate();
     row("c")->findChild<AppActionButton*>(QStringLiteral("trainerPlanCancel"))->activate();
