@@ -50,9 +50,9 @@ protected:
 };
 
 TEST(DeskRequestPrices, TwoDecimalsWithAComma) {
-    EXPECT_EQ(PendingPackRequestsBanner::price(QJsonObject{{"price_paid", 49.5}}), QStringLiteral("49,50 € €"));
-    EXPECT_EQ(PendingPackRequestsBanner::price(QJsonObject{{"price_paid", 1200}}), QStringLiteral("1200,00 € €"));
-    EXPECT_EQ(PendingPackRequestsBanner::price(QJsonObject{}), QStringLiteral("0,00 € €"));
+    EXPECT_EQ(PendingPackRequestsBanner::price(QJsonObject{{"price_paid", 49.5}}), QStringLiteral("49,50"));
+    EXPECT_EQ(PendingPackRequestsBanner::price(QJsonObject{{"price_paid", 1200}}), QStringLiteral("1200,00"));
+    EXPECT_EQ(PendingPackRequestsBanner::price(QJsonObject{}), QStringLiteral("0,00"));
 }
 
 TEST_F(DeskRequestsTest, PackRequestsAreDecidedOneAtATime) {
