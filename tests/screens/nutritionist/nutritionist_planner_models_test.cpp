@@ -80,7 +80,7 @@ TEST(NutritionistPlannerModels, TheCatalogueAndItsTables) {
 }
 
 TEST(NutritionistPlannerModels, NumbersAndNutrients) {
-    const QList<QPair<double, QString>> nums{{78.0, "78"}, {12,34, "12,3"}, {12.96, "13,0"}, {0, "0"}, {247,5, "247,5"}, {-2, "-2"}};
+    const QList<QPair<double, QString>> nums{{78.0, "78"}, {12.34, "12,3"}, {12.96, "13,0"}, {0, "0"}, {247.5, "247,5"}, {-2, "-2"}};
     for (const auto& [v, text] : nums) EXPECT_EQ(np::fmtNum(v), text) << v;
 
     const np::AssignedFood grams{food("x", "Petto", 165, 31, 0, 3.6), 150, QStringLiteral("g")};
