@@ -611,4 +611,94 @@ TEST_F(PaymentsDetailTest, ACancelRunningWhenTheWindowGoesIsFollowedByTheNextShe
     EXPECT_EQ(sheet()->lookOf(id)->status, QStringLiteral("Annullato"));
 }
 
+// The program closes while a credit note's outcome is not known and starts
+// again (its stores on disk read back): the row still says "Esito non
+// confermato" with "Verifica", takes no new credit note, and "Verifica"
+// settles it from the backend; one not applied is sent again with the key
+// it had before the restart. One credit note either way.
+TEST_F(PaymentsDetailTest, ACreditNoteNotKnownWhenTheProgramClosedIsStillNotKnownAfterItStarts) {
+    struct Case {
+        const char* name;
+        bool applied;  // the backend applied it before the answer was lost
+        const char* toast;
+    };
+    const QList<Case> cases = {
+        {"applied, its answer lost", true, "Verificato: l'operazione risulta registrata."},
+        {"dropped before the book saw it", false, "Verificato: l'operazione non risulta registrata, puoi ripeterla."},
+    };
+    open(PaymentsSource::cash);
+    QStringList used;
+    bool shotTaken = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Entry* creditable = firstWhere([&](const RowFlags& f, const Entry& e) {
+            return f.partialCredit && f.creditedCents == 0 && !used.contains(e.id);
+        });
+        ASSERT_TRUE(creditable);
+        const QString id = creditable->id;
+        used << id;
+        const QString path = QStringLiteral("/api/owner/payments/") + id + QStringLiteral("/storno");
+        const auto stornos = [&] {
+            int n = 0;
+            for (const QJsonObject& a : seen()) n += a.value("path").toString() == path;
+            return n;
+        };
+        const auto askStorno = [&] {
+            sheet()->_stornoRow(id);
+            ASSERT_TRUE(waitShown(QStringLiteral("paymentsStornoConfirm")));
+            type(QStringLiteral("paymentsReason"), QStringLiteral("Sconto concordato"));
+            type(QStringLiteral("paymentsStornoAmount"), QStringLiteral("3,00"));
+            press(QStringLiteral("paymentsStornoConfirm"));
+        };
+        if (c.applied) backend.faultAfterApplying(QStringLiteral("POST"), path, fake::AfterApply::drop);
+        else backend.script(QStringLiteral("POST"), path, Reply::dropped(), 1);
+        askStorno();
+        ASSERT_TRUE(waitUntil([&] { return sheet()->rowUnconfirmed(id) && !sheet()->rowBusy(id); }));
+        const QString key = backend.requests(QStringLiteral("POST"), path).last().jsonObject().value("idempotency_key").toString();
+        ASSERT_EQ(key.size(), 36);
+
+        // The program goes and starts again.
+        window.reset();
+        presented.reset();
+        settle();
+        session->restart();
+        session->settled();
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 760);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
+        start(showPaymentsDetailSheet(window.get(), c(), PaymentsSource::cash), presented);
+        ASSERT_TRUE(waitUntil([&] { return sheet() && !sheet()->loading(); }));
+        settle();
+        ASSERT_TRUE(sheet()->rowUnconfirmed(id)) << "read back from the disk";
+        ASSERT_TRUE(sheet()->lookOf(id));
+        EXPECT_EQ(sheet()->lookOf(id)->status, QStringLiteral("Esito non confermato"));
+        EXPECT_EQ(sheet()->lookOf(id)->printLabel, QStringLiteral("Verifica"));
+        if (!shotTaken) {
+            shotTaken = true;
+            for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+                window->resize(size);
+                shot(QStringLiteral("payments-unconfirmed-after-restart-%1x%2").arg(size.width()).arg(size.height()));
+            }
+            window->resize(1000, 760);
+            settle();
+        }
+        sheet()->_stornoRow(id);
+        settle();
+        EXPECT_EQ(shown<QWidget>(QStringLiteral("paymentsStornoDialog")), nullptr) << "no second credit note before the outcome is known";
+
+        clickRow(id, PaymentsListView::Zone::print);
+        ASSERT_TRUE(waitToast(QString::fromUtf8(c.toast)));
+        settle();
+        EXPECT_FALSE(sheet()->rowUnconfirmed(id));
+        if (!c.applied) {
+            askStorno();
+            ASSERT_TRUE(waitUntil([&] { return !sheet()->rowBusy(id) && !shown<QWidget>(QStringLiteral("paymentsStornoDialog")); }));
+            EXPECT_EQ(backend.requests(QStringLiteral("POST"), path).last().jsonObject().value("idempotency_key").toString(), key)
+                << "sent again with the key kept across the restart";
+        }
+        EXPECT_EQ(stornos(), 1) << "one credit note";
+    }
+}
+
 }  // namespace payments_detail_test
