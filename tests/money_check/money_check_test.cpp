@@ -231,10 +231,10 @@ TEST_F(MoneyCheckTest, CreditNotesAndDeskIncomeUnderRandomFaultsAreAppliedOnceOr
             << "run " << run << " (" << faultName(fault) << ")";
         settle();
         if (fault == MoneyFault::restart) {
+            // Stopped before "Verifica": the book opened after the start settles it from what it shows.
             ASSERT_TRUE(sheet()->rowUnconfirmed(id)) << "run " << run;
             restartProgram();
             openBook();
-            EXPECT_TRUE(sheet()->rowUnconfirmed(id)) << "run " << run << ": still not known after the restart";
         }
         // Settled by "Verifica" until the book answers.
         for (int k = 0; k < 3 && sheet()->rowUnconfirmed(id); ++k) {
@@ -422,14 +422,16 @@ TEST_F(MoneyCheckTest, RenewalsOnTheCardReaderUnderReaderFaultsChargeOnce) {
         }
         bool renewed = false;
         for (int k = 0; k < 8 && !renewed; ++k) {
-            if (s->step() == RenewalSheet::Step::summary) press(QStringLiteral("renewalConfirm"));
+            // The card on the reader: then what the reader and the backend make of it.
+            const bool tapped = s->step() == RenewalSheet::Step::posWaiting && s->paymentIntentId() && shown(QStringLiteral("renewalSimulateTap"));
+            if (tapped) press(QStringLiteral("renewalSimulateTap"));
+            else if (s->step() == RenewalSheet::Step::summary) press(QStringLiteral("renewalConfirm"));
             else if (s->step() == RenewalSheet::Step::error) press(QStringLiteral("renewalRetry"));
-            else if (s->step() == RenewalSheet::Step::posWaiting && s->paymentIntentId() && shown(QStringLiteral("renewalSimulateTap")))
-                press(QStringLiteral("renewalSimulateTap"));
             ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
                 const RenewalSheet::Step step = s->step();
                 return step == RenewalSheet::Step::success || step == RenewalSheet::Step::error || step == RenewalSheet::Step::summary ||
-                       (step == RenewalSheet::Step::posWaiting && s->paymentIntentId() && shown(QStringLiteral("renewalSimulateTap")));
+                       (!tapped && step == RenewalSheet::Step::posWaiting && s->paymentIntentId() &&
+                        shown(QStringLiteral("renewalSimulateTap")));
             }, 500)) << "run " << run << " (" << readerFaultName(fault) << ")";
             settle();
             renewed = s->step() == RenewalSheet::Step::success;

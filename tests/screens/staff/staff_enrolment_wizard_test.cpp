@@ -937,6 +937,11 @@ TEST_F(EnrolmentWizardTest, PaymentModesDecideTheOfferPromptAndTheCashConfirmati
         if (k.offers) {
             ASSERT_TRUE(waitShown(QStringLiteral("deskOfferFullPrice"))) << k.what;
             press(QStringLiteral("deskOfferFullPrice"));
+            // The full price is not the tile's (its offer dropped): shown first, then pressed again.
+            ASSERT_TRUE(waitUntil([&] { return !w->state().busy && shownText(QStringLiteral("enrolSumAmount")) == QString::fromUtf8("€55.00"); }))
+                << k.what << ": " << shownText(QStringLiteral("enrolSumAmount")).toStdString();
+            EXPECT_EQ(backend.count(kPost, kOnboard), sent) << k.what;
+            press(QStringLiteral("enrolForward"));
         }
         if (k.confirmLabel) {
             ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("manualPaymentNo"))) << k.what;

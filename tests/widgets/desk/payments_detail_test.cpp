@@ -612,25 +612,24 @@ TEST_F(PaymentsDetailTest, ACancelRunningWhenTheWindowGoesIsFollowedByTheNextShe
 }
 
 // The program closes while a credit note's outcome is not known and starts
-// again (its stores on disk read back): the row still says "Esito non
-// confermato" with "Verifica", takes no new credit note, and "Verifica"
-// settles it from the backend; one not applied is sent again with the key
-// it had before the restart. One credit note either way.
-TEST_F(PaymentsDetailTest, ACreditNoteNotKnownWhenTheProgramClosedIsStillNotKnownAfterItStarts) {
+// again (its stores on disk read back): the book opened after the start
+// settles the note from what it shows, with the intent read back from the
+// disk. Applied: "Verificato", nothing sent again. Not applied: the row takes
+// the credit note again, sent with the key it had before the restart, so a
+// backend that did apply it answers from its memory. One credit note either way.
+TEST_F(PaymentsDetailTest, ACreditNoteNotKnownWhenTheProgramClosedIsSettledAfterItStartsWithItsKey) {
     struct Case {
         const char* name;
         bool applied;  // the backend applied it before the answer was lost
-        const char* toast;
     };
     const QList<Case> cases = {
-        {"applied, its answer lost", true, "Verificato: l'operazione risulta registrata."},
-        {"dropped before the book saw it", false, "Verificato: l'operazione non risulta registrata, puoi ripeterla."},
+        {"applied, its answer lost", true},
+        {"dropped before the book saw it", false},
     };
     open(PaymentsSource::cash);
     QStringList used;
-    bool shotTaken = false;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
         const Entry* creditable = firstWhere([&](const RowFlags& f, const Entry& e) {
             return f.partialCredit && f.creditedCents == 0 && !used.contains(e.id);
         });
@@ -650,7 +649,7 @@ TEST_F(PaymentsDetailTest, ACreditNoteNotKnownWhenTheProgramClosedIsStillNotKnow
             type(QStringLiteral("paymentsStornoAmount"), QStringLiteral("3,00"));
             press(QStringLiteral("paymentsStornoConfirm"));
         };
-        if (c.applied) backend.faultAfterApplying(QStringLiteral("POST"), path, fake::AfterApply::drop);
+        if (k.applied) backend.faultAfterApplying(QStringLiteral("POST"), path, fake::AfterApply::drop);
         else backend.script(QStringLiteral("POST"), path, Reply::dropped(), 1);
         askStorno();
         ASSERT_TRUE(waitUntil([&] { return sheet()->rowUnconfirmed(id) && !sheet()->rowBusy(id); }));
@@ -670,28 +669,10 @@ TEST_F(PaymentsDetailTest, ACreditNoteNotKnownWhenTheProgramClosedIsStillNotKnow
         start(showPaymentsDetailSheet(window.get(), c(), PaymentsSource::cash), presented);
         ASSERT_TRUE(waitUntil([&] { return sheet() && !sheet()->loading(); }));
         settle();
-        ASSERT_TRUE(sheet()->rowUnconfirmed(id)) << "read back from the disk";
-        ASSERT_TRUE(sheet()->lookOf(id));
-        EXPECT_EQ(sheet()->lookOf(id)->status, QStringLiteral("Esito non confermato"));
-        EXPECT_EQ(sheet()->lookOf(id)->printLabel, QStringLiteral("Verifica"));
-        if (!shotTaken) {
-            shotTaken = true;
-            for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
-                window->resize(size);
-                shot(QStringLiteral("payments-unconfirmed-after-restart-%1x%2").arg(size.width()).arg(size.height()));
-            }
-            window->resize(1000, 760);
-            settle();
-        }
-        sheet()->_stornoRow(id);
-        settle();
-        EXPECT_EQ(shown<QWidget>(QStringLiteral("paymentsStornoDialog")), nullptr) << "no second credit note before the outcome is known";
-
-        clickRow(id, PaymentsListView::Zone::print);
-        ASSERT_TRUE(waitToast(QString::fromUtf8(c.toast)));
-        settle();
+        if (k.applied) EXPECT_EQ(toastText(), QStringLiteral("Verificato: l'operazione risulta registrata.")) << "the kept intent, settled";
         EXPECT_FALSE(sheet()->rowUnconfirmed(id));
-        if (!c.applied) {
+        EXPECT_FALSE(sheet()->rowBusy(id));
+        if (!k.applied) {
             askStorno();
             ASSERT_TRUE(waitUntil([&] { return !sheet()->rowBusy(id) && !shown<QWidget>(QStringLiteral("paymentsStornoDialog")); }));
             EXPECT_EQ(backend.requests(QStringLiteral("POST"), path).last().jsonObject().value("idempotency_key").toString(), key)
