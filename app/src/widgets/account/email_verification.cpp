@@ -188,7 +188,7 @@ EmailVerificationBanner::EmailVerificationBanner(core::ProviderContainer& contai
     m_resend->setObjectName(QStringLiteral("emailVerificationBannerResend"));
     m_resend->setLook(QColor(Qt::transparent), QColor(), 8);
     m_resend->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_resendText = ui::text(QStringLiteral("Reinvia"), ui::TextStyle::of(12, 700, ClientColors::warning()));
+    m_resendText = ui::text(QStringLiteral("Reinvia"), ui::TextStyle::of(12, 700, ClientColors::warningText()));
     auto* linkRow = ui::hbox({m_resendText});
     ui::padding(linkRow, 8, 5);
     m_resend->setLayout(linkRow);
@@ -219,7 +219,7 @@ void EmailVerificationBanner::resend() {
     if (m_sending) return;
     m_sending = true;
     m_resend->setOnPressed({});
-    QColor dimmed = ClientColors::warning();
+    QColor dimmed = ClientColors::warningText();
     dimmed.setAlphaF(0.5);
     ui::TextStyle::of(12, 700, dimmed).apply(m_resendText);
     platform::runDetached([](QPointer<EmailVerificationBanner> self) -> QCoro::Task<void> {
@@ -227,7 +227,7 @@ void EmailVerificationBanner::resend() {
         if (!self) co_return;
         self->m_sending = false;
         self->m_resend->setOnPressed([raw = self.data()] { raw->resend(); });
-        ui::TextStyle::of(12, 700, ClientColors::warning()).apply(self->m_resendText);
+        ui::TextStyle::of(12, 700, ClientColors::warningText()).apply(self->m_resendText);
         showAppToast(self, resendToastText(status));
     }(QPointer<EmailVerificationBanner>(this)));
 }
