@@ -28,6 +28,7 @@
 #include "widgets/client_record/client_record_packs.h"
 #include "widgets/overlay_route.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHostAddress>
 #include <QScrollArea>
@@ -138,7 +139,7 @@ int main(int argc, char** argv) {
                         list->openMenu(waiting, view->zoneRect(row, PaymentsListView::Zone::menu));
                         testsupport::shotsWait(400);
                         shotsSave(window, base + QStringLiteral("-payments-menu.png"));
-                        QTest::keyClick(&window, Qt::Key_Escape);
+                        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Escape);
                         testsupport::shotsWait(300);
                     }
                     list->runAction(waiting, QStringLiteral("reconfirm_fiscal"));

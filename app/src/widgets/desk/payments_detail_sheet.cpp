@@ -1196,6 +1196,8 @@ void PaymentsDetailSheet::rebuild() {
             b->setObjectName(QStringLiteral("paymentsChip"));
             b->setProperty("chipKey", key);
             b->setProperty("chipSelected", selected);
+            // Whole labels ("Dicembre 2026"): the strip scrolls instead of squeezing them.
+            b->setMinimumWidth(b->sizeHint().width());
             if (m_batch) b->setEnabledOverride(false);
             chips->addWidget(b);
         };
