@@ -392,12 +392,15 @@ TEST_F(MoneyCheckTest, RenewalsOnTheCardReaderUnderReaderFaultsChargeOnce) {
         for (const fake::TerminalPayment& p : fake::terminalPayments(backend.gym())) n += p.status == QLatin1String("succeeded");
         return n;
     };
+    // Payments put on the reader: a second one for the same renewal could be paid by the next card.
+    const auto onReader = [&] { return int(fake::terminalPayments(backend.gym()).size()); };
     constexpr int kCardRuns = 16;
     for (int run = 0; run < kCardRuns; ++run) {
         const auto fault = ReaderFault(draws() % quint32(ReaderFault::count));
         figures.begin(readerFaultName(fault));
         const int recordedBefore = int(fake::deskPaymentsRecorded(backend.gym()).size());
         const int chargedBefore = charged();
+        const int onReaderBefore = onReader();
         int done = 0;
         int* counter = &done;
         Pending<std::monostate> opened;
@@ -440,7 +443,9 @@ TEST_F(MoneyCheckTest, RenewalsOnTheCardReaderUnderReaderFaultsChargeOnce) {
         EXPECT_TRUE(renewed) << "run " << run << " (" << readerFaultName(fault) << ")";
         const int added = int(fake::deskPaymentsRecorded(backend.gym()).size()) - recordedBefore;
         const int cards = charged() - chargedBefore;
-        figures.count(std::max(added, cards), renewed);
+        const int putOnReader = onReader() - onReaderBefore;
+        figures.count(std::max({added, cards, putOnReader}), renewed);
+        EXPECT_LE(putOnReader, 1) << "run " << run << " (" << readerFaultName(fault) << "): one payment on the reader";
         EXPECT_EQ(added, renewed ? 1 : added) << "run " << run << " (" << readerFaultName(fault) << ")";
         EXPECT_LE(cards, 1) << "run " << run << " (" << readerFaultName(fault) << "): the card taken once";
         EXPECT_EQ(done, renewed ? 1 : 0) << "reported once, only when renewed";

@@ -162,7 +162,7 @@ TEST_F(EnrolmentWizardTest, TheDeskEnrolsWithAPhoneSignatureAnOfferAndCashThenSe
     ASSERT_EQ(w->state().step, 4);
     EXPECT_EQ(shownText(QStringLiteral("enrolSumDocument")), QStringLiteral("Liberatoria firmata"));
     EXPECT_EQ(shownText(QStringLiteral("enrolSumPlan")), QStringLiteral("Trimestrale"));
-    EXPECT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("€135.00")) << "the amount of the plan's tile, its offer applied";
+    EXPECT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("€ 135,00")) << "the amount of the plan's tile, its offer applied";
     shot(QStringLiteral("enrol-summary"));
 
     // Cash: the plan's offers are asked, with "plan_id".
@@ -529,7 +529,7 @@ TEST_F(EnrolmentWizardTest, OnThePosTheTilesOfferIsChargedAfterTheClerkConfirmed
     w->state().step = enrolment::kSummary;
     w->rebuild();
     settle();
-    EXPECT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("€135.00"));
+    EXPECT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("€ 135,00"));
     press(QStringLiteral("enrolForward"));
     ASSERT_TRUE(waitShown<QLabel>(QStringLiteral("manualPaymentQuestion")));
     EXPECT_EQ(shownText(QStringLiteral("manualPaymentQuestion")), QStringLiteral("Pagamento POS riuscito?"));
@@ -560,10 +560,10 @@ TEST_F(EnrolmentWizardTest, InCashTheOfferAnsweredIsTheAmountShownBeforeAnything
         bool sentAtOnce;
     };
     const QList<Case> cases = {
-        {"full price over the tile's offer", {}, QStringLiteral("deskOfferFullPrice"), QString::fromUtf8("€150.00"), std::nullopt, false},
-        {"another offer", QStringLiteral("deskOffer_1"), QStringLiteral("deskOfferApply"), QString::fromUtf8("€145.00"),
+        {"full price over the tile's offer", {}, QStringLiteral("deskOfferFullPrice"), QString::fromUtf8("€ 150,00"), std::nullopt, false},
+        {"another offer", QStringLiteral("deskOffer_1"), QStringLiteral("deskOfferApply"), QString::fromUtf8("€ 145,00"),
          QStringLiteral("of-amico"), false},
-        {"the tile's own offer", {}, QStringLiteral("deskOfferApply"), QString::fromUtf8("€135.00"), QStringLiteral("of-primavera"), true},
+        {"the tile's own offer", {}, QStringLiteral("deskOfferApply"), QString::fromUtf8("€ 135,00"), QStringLiteral("of-primavera"), true},
     };
     int person = 0;
     for (const Case& c : cases) {
@@ -583,7 +583,7 @@ TEST_F(EnrolmentWizardTest, InCashTheOfferAnsweredIsTheAmountShownBeforeAnything
         w->state().step = enrolment::kSummary;
         w->rebuild();
         settle();
-        ASSERT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("€135.00"));
+        ASSERT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("€ 135,00"));
         press(QStringLiteral("enrolForward"));
         ASSERT_TRUE(waitShown(c.press));
         if (!c.pick.isEmpty()) {
@@ -938,7 +938,7 @@ TEST_F(EnrolmentWizardTest, PaymentModesDecideTheOfferPromptAndTheCashConfirmati
             ASSERT_TRUE(waitShown(QStringLiteral("deskOfferFullPrice"))) << k.what;
             press(QStringLiteral("deskOfferFullPrice"));
             // The full price is not the tile's (its offer dropped): shown first, then pressed again.
-            ASSERT_TRUE(waitUntil([&] { return !w->state().busy && shownText(QStringLiteral("enrolSumAmount")) == QString::fromUtf8("€55.00"); }))
+            ASSERT_TRUE(waitUntil([&] { return !w->state().busy && shownText(QStringLiteral("enrolSumAmount")) == QString::fromUtf8("€ 55,00"); }))
                 << k.what << ": " << shownText(QStringLiteral("enrolSumAmount")).toStdString();
             EXPECT_EQ(backend.count(kPost, kOnboard), sent) << k.what;
             press(QStringLiteral("enrolForward"));

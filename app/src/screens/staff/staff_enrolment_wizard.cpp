@@ -1175,7 +1175,7 @@ QWidget* ClientRegistrationWizard::buildStepSummary() {
     row(QStringLiteral("Documento"), enrolment::summaryDocument(m_state), QStringLiteral("enrolSumDocument"));
     row(QStringLiteral("Piano"), enrolment::summaryPlanName(m_state), QStringLiteral("enrolSumPlan"));
     if (const std::optional<qint64> due = amountDueCents())
-        row(QStringLiteral("Da incassare"), QStringLiteral("€") + QString::number(double(*due) / 100.0, 'f', 2), QStringLiteral("enrolSumAmount"));
+        row(QStringLiteral("Da incassare"), enrolment::euro(double(*due) / 100.0), QStringLiteral("enrolSumAmount"));
     column->addWidget(tile);
     if (m_state.selectedPlanId) {
         column->addWidget(enrolHeading(QStringLiteral("Metodo di pagamento"), 14));
@@ -1337,7 +1337,8 @@ QCoro::Task<void> ClientRegistrationWizard::submit() {
                 if (host)
                     showAppToast(host.data(), QStringLiteral("Importo aggiornato: da incassare ") +
                                                   enrolment::euro(amount) +
-                                                  QStringLiteral(". Controlla il riepilogo e premi «Completa registrazione»."));
+                                                  QStringLiteral(". Controlla il riepilogo e premi «Completa registrazione»."),
+                                 ToastOptions::notice());
                 co_return;
             }
         }
