@@ -191,6 +191,36 @@ TEST_F(UserProfileTest, AFollowThatFailsRollsBackWithItsOwnText) {
     EXPECT_EQ(page->profile()->value("follower_count").toInt(), followers);
 }
 
+TEST_F(UserProfileTest, ATapWhileAFollowIsOnItsWayIsSentAfterItAndTheLastTapWins) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    UserProfileScreen* page = openPage(QStringLiteral("/user/g1-m2"), QStringLiteral("g1-m2"));
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->followButton()->label(), QStringLiteral("Segui"));
+    const int followers = page->profile()->value("follower_count").toInt();
+    const QString path = userPath(QStringLiteral("g1-m2"), "/follow");
+    backend.setAnswersHeld(true, path);
+    page->followButton()->activate();
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(path) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return page->followButton() && page->followButton()->label() == QStringLiteral("Seguito"); }));
+    EXPECT_EQ(page->profile()->value("follower_count").toInt(), followers + 1);
+    // The person changes their mind while the follow is on its way.
+    page->followButton()->activate();
+    ASSERT_TRUE(waitUntil([&] { return page->followButton() && page->followButton()->label() == QStringLiteral("Segui"); }));
+    EXPECT_EQ(page->profile()->value("follower_count").toInt(), followers);
+    EXPECT_EQ(backend.count(kUpDelete, path), 0) << "one request per person at a time";
+    backend.releaseHeld(path);
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(path) == 1 && backend.count(kUpDelete, path) == 1; }))
+        << "the newest wish is sent once the follow answered";
+    backend.setAnswersHeld(false, path);
+    backend.releaseHeld(path);
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(path) == 0; }));
+    settle();
+    EXPECT_EQ(backend.count(kUpPost, path), 1);
+    EXPECT_EQ(backend.count(kUpDelete, path), 1);
+    EXPECT_EQ(page->followButton()->label(), QStringLiteral("Segui"));
+    EXPECT_EQ(page->profile()->value("follower_count").toInt(), followers);
+}
+
 TEST_F(UserProfileTest, UnfollowingAtZeroFollowersStaysAtZero) {
     ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
     const QJsonObject followed{{"id", "g1-m2"},           {"username", "luca.milano"}, {"role", "client"},
