@@ -96,14 +96,23 @@ TEST_F(UserProfileTest, TheClientOpensTheTrainerFromAPostFollowsAndSubscribesToA
     EXPECT_EQ(page->friendshipButton(), nullptr) << "friends: no friendship button";
     keep(QStringLiteral("client-trainer-profile"));
 
-    // Two quick taps on "Segui": one request, the counter follows the button.
+    // Two quick taps on "Segui": the second is the newest wish, sent once the
+    // follow answered; the counter follows the button.
     const QString followPath = userPath(kUpMarco, "/follow");
     page->followButton()->activate();
     page->followButton()->activate();
-    ASSERT_TRUE(backend.waitForRequests(kUpPost, followPath));
-    ASSERT_TRUE(waitUntil([&] { return page->followButton() && page->followButton()->label() == QStringLiteral("Seguito"); }));
+    ASSERT_TRUE(backend.waitForRequests(kUpDelete, followPath));
+    ASSERT_TRUE(waitUntil([&] { return page->followButton() && page->followButton()->label() == QStringLiteral("Segui"); }));
     settle();
     EXPECT_EQ(backend.count(kUpPost, followPath), 1);
+    EXPECT_EQ(backend.count(kUpDelete, followPath), 1);
+    EXPECT_EQ(page->profile()->value("follower_count").toInt(), followers);
+    // One tap follows.
+    page->followButton()->activate();
+    ASSERT_TRUE(backend.waitForRequests(kUpPost, followPath, 2));
+    ASSERT_TRUE(waitUntil([&] { return page->followButton() && page->followButton()->label() == QStringLiteral("Seguito"); }));
+    settle();
+    EXPECT_EQ(backend.count(kUpPost, followPath), 2);
     EXPECT_EQ(page->profile()->value("follower_count").toInt(), followers + 1);
 
     // The plans from the information card: the other running plan is asked about first.
