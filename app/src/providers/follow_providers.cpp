@@ -75,7 +75,11 @@ QCoro::Task<optimistic::TapOutcome> tapFollow(core::ProviderContainer& container
     };
     hooks.refused = std::move(refused);
     // The toggles live as long as this call, whatever becomes of the container.
-    co_return co_await toggles->tap(userId, {following, 0}, std::move(hooks));
+    // Named: no temporary lives inside the co_await.
+    const optimistic::Shown shown{following, 0};
+    QCoro::Task<optimistic::TapOutcome> tapping = toggles->tap(userId, shown, std::move(hooks));
+    const optimistic::TapOutcome outcome = co_await std::move(tapping);
+    co_return outcome;
 }
 
 bool followBusy(core::ProviderContainer& container, const QString& userId) {

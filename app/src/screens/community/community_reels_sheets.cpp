@@ -518,9 +518,12 @@ QCoro::Task<void> ReelsLikersSheet::toggleFollow(QString userId, bool followingN
     if (userId.isEmpty()) co_return;
     QPointer<ReelsLikersSheet> self(this);
     // The rows show followChangeProvider (showFollowChange), the newest tap wins.
-    co_await tapFollow(m_container, userId, followingNow, [self](std::exception_ptr) {
+    // Named: no temporary lives inside the co_await.
+    std::function<void(std::exception_ptr)> refused = [self](std::exception_ptr) {
         if (self) showAppToast(self, AppLang::t(QStringLiteral("Operazione non riuscita")));
-    });
+    };
+    QCoro::Task<optimistic::TapOutcome> tapping = tapFollow(m_container, userId, followingNow, std::move(refused));
+    co_await std::move(tapping);
 }
 
 bool ReelsLikersSheet::followBusy(const QString& userId) const { return ::followBusy(m_container, userId); }

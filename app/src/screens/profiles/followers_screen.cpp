@@ -439,9 +439,12 @@ QCoro::Task<void> FollowList::toggle(QString userId) {
     // The row shows followChangeProvider; it is dimmed while its request is on its way.
     m_model->setBusy(userId, true);
     QPointer<FollowList> self(this);
-    const optimistic::TapOutcome outcome = co_await tapFollow(m_container, userId, was, [self](std::exception_ptr) {
+    // Named: no temporary lives inside the co_await.
+    std::function<void(std::exception_ptr)> refused = [self](std::exception_ptr) {
         if (self) showAppToast(self, AppLang::t(QStringLiteral("Operazione non riuscita")), ToastOptions::errorIf(true));
-    });
+    };
+    QCoro::Task<optimistic::TapOutcome> tapping = tapFollow(m_container, userId, was, std::move(refused));
+    const optimistic::TapOutcome outcome = co_await std::move(tapping);
     if (self && !outcome.joined) self->m_model->setBusy(userId, false);
 }
 

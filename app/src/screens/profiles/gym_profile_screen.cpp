@@ -976,9 +976,12 @@ QCoro::Task<void> GymProfileScreen::toggleFollow() {
     QPointer<GymProfileScreen> self(this);
     const bool following = m_profile->value(L1("is_following")) == QJsonValue(true);
     // What shows follows followChangeProvider (applyFollowChange), the newest tap wins.
-    co_await tapFollow(m_container, ownerId, following, [self](std::exception_ptr) {
+    // Named: no temporary lives inside the co_await.
+    std::function<void(std::exception_ptr)> refused = [self](std::exception_ptr) {
         if (self) self->toast(AppLang::t(QStringLiteral("Operazione non riuscita")), false);
-    });
+    };
+    QCoro::Task<optimistic::TapOutcome> tapping = tapFollow(m_container, ownerId, following, std::move(refused));
+    co_await std::move(tapping);
 }
 
 void GymProfileScreen::applyFollowChange(const FollowChange& change) {

@@ -107,10 +107,14 @@ QCoro::Task<void> UserProfileScreen::toggleFollow(bool following) {
     if (!m_profile) co_return;
     QPointer<UserProfileScreen> self(this);
     // What shows follows followChangeProvider (applyFollowChange), the newest tap wins.
-    co_await tapFollow(m_container, m_userId, following, [self](std::exception_ptr) {
+    // Named: no temporary lives inside the co_await.
+    std::function<void(std::exception_ptr)> refused = [self](std::exception_ptr) {
         // Always this text: the backend's own words are not shown for a follow.
         if (self) showAppToast(self, AppLang::t(QStringLiteral("Operazione non riuscita")), ToastOptions::errorIf(true));
-    });
+    };
+    const QString userId = m_userId;
+    QCoro::Task<optimistic::TapOutcome> tapping = tapFollow(m_container, userId, following, std::move(refused));
+    co_await std::move(tapping);
 }
 
 void UserProfileScreen::applyFollowChange(const FollowChange& change) {

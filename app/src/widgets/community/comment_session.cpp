@@ -416,7 +416,10 @@ QCoro::Task<void> CommentSession::toggleLike(quint64 key) {
     };
     if (m_view) hooks.refused = refusedChangeSayer(m_view, m_container);
     const optimistic::Shown shown{posts::flag(found->map, L1("is_liked_by_me")), posts::count(found->map, L1("like_count"))};
-    co_await m_likes.tap(QString::number(commentId), shown, std::move(hooks));
+    // Named: no temporary lives inside the co_await.
+    const QString likeKey = QString::number(commentId);
+    QCoro::Task<optimistic::TapOutcome> tapping = m_likes.tap(likeKey, shown, std::move(hooks));
+    co_await std::move(tapping);
 }
 
 QCoro::Task<void> CommentSession::deleteComment(qint64 id) {

@@ -159,10 +159,13 @@ QCoro::Task<void> SuggestedPersonCard::toggle() {
     QPointer<SuggestedPersonCard> self(this);
     // The card shows followChangeProvider through its tab; the newest tap wins.
     m_busy = true;
-    const optimistic::TapOutcome outcome =
-        co_await tapFollow(m_container, id, posts::flag(m_person, L1("is_following")), [self](std::exception_ptr) {
-            if (self) showAppToast(self, AppLang::t(QStringLiteral("Operazione non riuscita")), ToastOptions::errorIf(true));
-        });
+    // Named: no temporary lives inside the co_await.
+    std::function<void(std::exception_ptr)> refused = [self](std::exception_ptr) {
+        if (self) showAppToast(self, AppLang::t(QStringLiteral("Operazione non riuscita")), ToastOptions::errorIf(true));
+    };
+    const bool following = posts::flag(m_person, L1("is_following"));
+    QCoro::Task<optimistic::TapOutcome> tapping = tapFollow(m_container, id, following, std::move(refused));
+    const optimistic::TapOutcome outcome = co_await std::move(tapping);
     if (self && !outcome.joined) self->m_busy = false;
 }
 
