@@ -10,6 +10,8 @@
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
 #include "providers/swr.h"
+#include "utils/optimistic_toggle.h"
+#include "utils/reply_details.h"
 #include "widgets/shell/app_bottom_nav.h"
 #include "widgets/app_button.h"
 #include "widgets/app_sheets.h"
@@ -88,6 +90,21 @@ QCoro::Task<void> showEmailVerificationRequiredSheet(QWidget* context, core::Pro
     options.shapeRadius = 20;
     const QColor background = ClientColors::isLight() ? QColor(Qt::white) : ClientColors::surface();
     co_await showAppBottomSheet<bool>(context, std::move(build), background, options);
+}
+
+void sayRefusedChange(QWidget* context, core::ProviderContainer& container, std::exception_ptr error) {
+    if (!context) return;
+    if (isEmailNotVerifiedError(error)) {
+        platform::runDetached(showEmailVerificationRequiredSheet(context, container));
+        return;
+    }
+    showAppToast(context, optimistic::refusalText(error), ToastOptions::errorIf(true));
+}
+
+std::function<void(std::exception_ptr)> refusedChangeSayer(QWidget* context, core::ProviderContainer& container) {
+    QPointer<QWidget> guard(context);
+    core::ProviderContainer* c = &container;
+    return [guard, c](std::exception_ptr error) { sayRefusedChange(guard.data(), *c, error); };
 }
 
 // --- EmailVerificationRequiredBody ------------------------------------------------
