@@ -577,6 +577,7 @@ QString AppDropdown::shownText() const {
 
 void AppDropdown::refresh() {
     setCursor(isActive() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(isActive() ? Qt::StrongFocus : Qt::NoFocus);
     updateGeometry();
     update();
 }
@@ -597,6 +598,28 @@ void AppDropdown::paintEvent(QPaintEvent*) {
                p.fontMetrics().elidedText(shownText(), Qt::ElideRight, textBox.width()));
     IconLibrary::paintTinted(p, QRectF(width() - 20, (height() - 20) / 2.0, 20, 20),
                              IconLibrary::setIconPath(glyphIconName(kChevron)), chevronColor(isActive(), m_iconColor));
+    focus_ring::paintIfVisible(p, this, 8);
+}
+
+void AppDropdown::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (isActive() && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down ||
+                       key == Qt::Key_F4)) {
+        event->accept();
+        [](AppDropdown* self) -> QCoro::Task<void> { co_await self->openMenu(); }(this);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AppDropdown::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    focus_ring::noteFocus(this, event);
+}
+
+void AppDropdown::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    focus_ring::noteFocus(this, event);
 }
 
 void AppDropdown::mouseReleaseEvent(QMouseEvent* event) {
