@@ -20,7 +20,9 @@ week at both sizes.
 import re
 import subprocess
 
-from atspi_walk import WalkError, click, find, gone, key, press, run, type_into, wait_for
+import pyatspi
+
+from atspi_walk import WalkError, click, find, find_all, gone, key, press, run, type_into, type_text, wait_for
 
 
 def step(text):
@@ -60,24 +62,21 @@ def settle(p, bound=20):
 def owner(p, spreadsheet):
     sign_in(p, "demo.owner", "owner")
     skip_tour(p, "Salta per ora")
-    step("the developer page from the settings, then Spazi (prova)")
-    press(find(p.app, "push button", "Impostazioni"))
-    press(find(p.app, "push button", re.compile(r"^Sviluppatore")))
-    press(find(p.app, "push button", re.compile(r"^Pagina sviluppatore|^Sviluppatore")))
+    step("the developer page from the compact console's account menu, then Spazi (prova)")
+    p.resize(1000, 700)
+    press(find(p.app, "push button", "Account"))
+    entry = find(p.app, None, "Sviluppatore", "the menu's developer entry")
+    try:
+        press(entry)
+    except Exception:
+        click(entry)
     press(find(p.app, "push button", re.compile(r"^Spazi \(prova\)")))
     p.wait_request("GET", re.compile(r"/api/owner/facilities[^ ]*"), 200, "the spaces read")
-    step("the weights room's hours (the workspace shows on a wide window)")
-    click(find(p.app, None, re.compile(r"^Sala pesi"), "the weights room in the list"))
-    press(find(p.app, None, "Orari", "the hours tab"))
-    p.wait_request("GET", "/api/owner/facilities/g1-fac-pesi/availability", 200, "the weights room's hours read")
-    find(p.app, None, re.compile(r"Orario non valido"), "a refused hours chip")
-    settle(p)
-    p.shot("spaces-hours-1440x900.png")
     step("the member view on a compact window, the weights room's place page")
-    p.resize(1000, 700)
     settle(p)
     p.shot("spaces-member-1000x700.png")
     click(find(p.app, None, re.compile(r"^Sala pesi"), "the weights room's card"))
+    p.wait_request("GET", "/api/owner/facilities/g1-fac-pesi/availability", 200, "the weights room's hours read")
     settle(p)
     p.shot("place-page-1000x700.png")
     for day in (re.compile(r"^Lun"), re.compile(r"^Mar")):
@@ -89,17 +88,34 @@ def owner(p, spreadsheet):
         settle(p)
         p.shot("place-page-refused-1000x700.png")
         break
+    press(find(p.app, "push button", "Indietro", "the place page's back button"))
+    step("the weights room's hours (the workspace shows on a wide window)")
+    p.resize(1440, 900)
+    find(p.app, "push button", re.compile(r"Nuovo spazio"), "the workspace")
+    # The room's entry, second in the list on the left (its cards are painted, the calendar's chips bear its name).
+    subprocess.run(["xdotool", "mousemove", "165", "213", "click", "1"], check=True)
+    # The workspace's tabs are painted, with no node of their own: "Orari" is
+    # the fourth, where the strip puts it on a 1440 px window.
+    subprocess.run(["xdotool", "mousemove", "785", "160", "click", "1"], check=True)
+    # The chips are painted too: the tab has read the hours again (the place page read them once).
+    p.wait_request("GET", "/api/owner/facilities/g1-fac-pesi/availability", 200, "the hours tab's read", at_least=2)
+    settle(p)
+    p.shot("spaces-hours-1440x900.png")
 
 
 def owner_import(p, spreadsheet):
     step("the CRM's client import")
-    key("Escape")
-    p.resize(1440, 900)
-    press(find(p.app, None, re.compile(r"^CRM"), "the CRM"))
+    # Back past the spaces and the developer page to the console.
+    for _ in range(3):
+        try:
+            press(find(p.app, None, re.compile(r"^CRM"), "the CRM", 5))
+            break
+        except WalkError:
+            press(find(p.app, "push button", "Indietro", "a back button"))
     press(find(p.app, "push button", re.compile(r"^Importa clienti"), "the import button"))
-    dialog = find(p.app, "dialog", None, "the file dialog")
-    field = find(dialog, "text", None, "the file name field")
-    type_into(field, spreadsheet)
+    find(p.app, "dialog", None, "the file dialog")
+    # The dialog opens with the keyboard in its file name field.
+    type_text(spreadsheet)
     key("Return")
     p.wait_request("POST", "/api/owner/import-clients/preview", 200, "the preview read")
     find(p.app, None, re.compile(r"Franco"), "the preview's rows")
