@@ -76,6 +76,11 @@ TEST_F(ClientSettingsFlowTest, TheAccountCardOpensTheWindowWideAndTheListNarrow)
         search(QStringLiteral("sicur"));
         EXPECT_FALSE(shown(QStringLiteral("settingsNavItem_diet")));
         keep(QStringLiteral("client-settings-search"));
+        // A search that matches nothing says so instead of leaving an empty list.
+        search(QStringLiteral("zqxw"));
+        EXPECT_TRUE(waitShown(QStringLiteral("settingsNoMatch")));
+        EXPECT_FALSE(shown(QStringLiteral("settingsNavItem_subscriptions")));
+        keep(QStringLiteral("client-settings-no-match"));
         search(QString());
         press(QStringLiteral("settingsNavItem_subscriptions"));
         EXPECT_TRUE(waitShown(QStringLiteral("gymSubscriptionRow")));

@@ -285,6 +285,8 @@ TEST_F(MealsFlowTest, AFoodAddedFromAMealCardGoesToThatMealOrThePickedOneAndShow
     for (AppDropdown* slot : slots) EXPECT_EQ(slot->shownText(), QStringLiteral("Cena")) << "the meal whose card was used";
 
     // The second food to breakfast from the keyboard: the drop-down shows it.
+    // Under a display server the window takes the keyboard only once active.
+    slots.at(1)->window()->activateWindow();
     slots.at(1)->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(waitUntil([&] { return slots.at(1)->hasFocus(); }, kMealsWait));
     QTest::keyClick(slots.at(1), Qt::Key_Space);

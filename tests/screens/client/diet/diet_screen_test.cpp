@@ -171,6 +171,9 @@ TEST_F(DietScreenTest, TodayShowsWhatWasEatenTheNextMealAndTheWeek) {
     EXPECT_EQ(foodRow(0)->values().name, QStringLiteral("Skyr con noci e miele"));
     EXPECT_EQ(foodRow(0)->values().eaten, std::optional<bool>(false));
     EXPECT_TRUE(foodRow(0)->isTappable());
+    // Its energy split reads as words and shares, never as markup (18, 16, 10 g: E = 226).
+    EXPECT_EQ(card()->legend(), (QStringList{QString::fromUtf8("● Proteine 32%"), QString::fromUtf8("● Carboidrati 28%"),
+                                             QString::fromUtf8("● Grassi 40%")}));
     // Lunch follows the chosen alternative (the rice), ticked from the log.
     const diet_day::Slot* lunch = v->slot(QStringLiteral("pranzo"));
     ASSERT_TRUE(lunch);

@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextDocumentFragment>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -200,7 +201,11 @@ QString DietMealCard::titleText() const { return m_model.dayEmpty ? m_model.dayN
 QStringList DietMealCard::legend() const {
     QStringList out;
     if (!m_split->isVisibleTo(this)) return out;
-    for (QLabel* l : m_legend) out << l->property("legendText").toString();
+    // What a person reads: the label's text as it is drawn.
+    for (QLabel* l : m_legend) {
+        QString read = l->textFormat() == Qt::RichText ? QTextDocumentFragment::fromHtml(l->text()).toPlainText() : l->text();
+        out << read.replace(QChar::Nbsp, QLatin1Char(' '));
+    }
     return out;
 }
 
@@ -264,7 +269,7 @@ void DietMealCard::updateHead() {
         };
         for (int i = 0; i < 3; ++i) {
             QLabel* fresh = splitLegendEntry(std::get<0>(entries[i]), std::get<1>(entries[i]), std::get<2>(entries[i]));
-            m_legend[i]->setText(fresh->text());
+            ui::setRichText(m_legend[i], fresh->text());
             m_legend[i]->setFont(fresh->font());
             m_legend[i]->setProperty("legendText", fresh->property("legendText"));
             delete fresh;

@@ -86,7 +86,7 @@ public:
     QList<DietOptionPill*> pills() const { return m_pills; }
     DietFoodRow* foodRow(const QString& eatenKey) const { return m_rows.value(eatenKey); }
     QList<DietFoodRow*> foodRows() const;
-    // The energy split legend ("Proteine 57%" …); empty when not shown.
+    // The energy split legend as it reads ("● Proteine 57%" …); empty when not shown.
     QStringList legend() const;
     // The hint of a day that is not today ("Puoi segnare solo i pasti di oggi").
     bool showsOtherDayHint() const;
