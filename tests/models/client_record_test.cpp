@@ -386,7 +386,7 @@ TEST(ClientRecordSubscriptions, PlanToRenewAndDates) {
     EXPECT_EQ(cleanDate("2025-12-28T23:00:00Z"), "2025-12-28");
     EXPECT_EQ(addSevenDays("2025-12-28T23:00:00Z"), "2026-01-04");
     EXPECT_EQ(addSevenDays("28/12/2025"), "28/12/2025");
-    EXPECT_EQ(appointmentBadge("NO_SHOW"), (Badge{"no-show", Tone::danger}));
+    EXPECT_EQ(appointmentBadge("NO_SHOW"), (Badge{"Assente", Tone::danger}));
     EXPECT_EQ(appointmentBadge("rescheduled").tone, Tone::accent);
     EXPECT_EQ(wholeEuros(0), QString::fromUtf8("€ 0"));
     EXPECT_EQ(wholeEuros(35.5), QString::fromUtf8("€ 36"));
