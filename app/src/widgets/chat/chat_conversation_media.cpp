@@ -47,7 +47,7 @@
 
 namespace {
 
-constexpr qint64 kChatMediaPickMaxBytes = 50ll * 1024 * 1024;
+constexpr qint64 kChatMediaPickMaxBytes = shared_cards::kChatFileMaxBytes;
 
 QString mediaIsoAt(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs); }
 
