@@ -16,6 +16,7 @@
 #include "core/log.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
+#include "models/shared_cards.h"
 #include "platform/crash_reporting.h"
 #include "platform/haptics.h"
 #include "platform/voice_recorder.h"
