@@ -126,13 +126,16 @@ QCoro::Task<void> GifGrid::addStickerFiles() {
     if (!self) co_return;
     m_uploading = false;
     if (!picked.chosen()) co_return;  // nothing chosen
-    if (picked.files.isEmpty()) {
+    QList<PickedMedia> files;
+    for (const PickedMedia& m : picked.files)
+        if (!m.bytes.isEmpty()) files << m;  // a file without bytes adds nothing
+    if (files.isEmpty()) {
         stickerImportError(this, picked.tooLarge > 0
                                      ? AppLang::t(QStringLiteral("Nessuno sticker aggiunto: usa PNG, WebP, GIF o JPEG fino a 5 MB"))
                                      : AppLang::t(QStringLiteral("Nessuno sticker aggiunto")));
         co_return;
     }
-    co_await uploadStickerBatch(picked.files, picked.tooLarge, picked.leftOut);
+    co_await uploadStickerBatch(files, picked.tooLarge, picked.leftOut);
 }
 
 QCoro::Task<void> GifGrid::uploadStickerBatch(QList<PickedMedia> files, int refusedUnread, int leftOut) {
