@@ -209,7 +209,7 @@ TEST(ClientRecordIdentity, NamesInitialsAndChurnBadges) {
         {R"({"status": "active", "days_inactive": 3})", Badge{"Attivo (visto 3 giorni fa)", Tone::success}},
         {R"({"status": "new", "is_new": true})", Badge{"Nuovo cliente", Tone::accent}},
         {R"({"status": "at_risk", "days_inactive": 21})", Badge{QString::fromUtf8("A rischio · inattivo da 21 giorni"), Tone::amber}},
-        {R"({"status": "dormant"})", Badge{"dormant", Tone::muted}},
+        {R"({"status": "dormant"})", Badge{"Inattivo", Tone::muted}},
         {R"({"days_inactive": 4})", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(churnBadge(recordJson(c.json)), c.badge) << c.json;

@@ -84,6 +84,7 @@ constexpr Word kWords[] = {
     {"new", "Nuovo"},
     {"at_risk", "A rischio"},
     {"churning", "In abbandono"},
+    {"dormant", "Inattivo"},
 };
 
 constexpr const char* kUnknownItalian = "Stato sconosciuto";
@@ -190,6 +191,7 @@ constexpr EnglishRow kEnglishRowsStatusWords[] = {
     {"Nuovo", "New"},
     {"A rischio", "At risk"},
     {"In abbandono", "Leaving"},
+    {"Inattivo", "Dormant"},
 };
 
 }  // namespace
