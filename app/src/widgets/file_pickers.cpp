@@ -98,6 +98,27 @@ std::optional<PickedMedia> pickOne(const FileDialogRequest& request) {
 
 PickedVideo refusal(const QString& text) { return PickedVideo{{}, {}, std::nullopt, text}; }
 
+// Pictures read on a worker thread: each one's bytes, or counted as too
+// large (it grew past its size on disk) or unreadable.
+struct PictureReads {
+    QList<PickedMedia> files;
+    int tooLarge = 0;
+    int unreadable = 0;
+};
+
+std::optional<QByteArray> readUpTo(const QString& path, qint64 limit);
+
+PictureReads readPictures(const QStringList& paths, qint64 maxBytesEach) {
+    PictureReads r;
+    for (const QString& path : paths) {
+        std::optional<QByteArray> bytes = readUpTo(path, maxBytesEach);
+        if (!bytes) ++r.unreadable;
+        else if (bytes->size() > maxBytesEach) ++r.tooLarge;
+        else r.files << PickedMedia{std::move(*bytes), QFileInfo(path).fileName()};
+    }
+    return r;
+}
+
 QString videoTooBigText(qint64 maxBytes) {
     return AppLang::t(QStringLiteral("Video troppo grande (max ")) + QString::number(maxBytes / 1'048'576) + QStringLiteral("MB)");
 }
@@ -163,7 +184,8 @@ QCoro::Task<std::optional<PickedVideo>> pickVideoOffThread(qint64 maxBytes, std:
     const QFileInfo info(path);
     if (auto refused = videoRefusalBeforeReading(info, maxBytes)) co_return refused;  // never loaded
     if (reading) reading();
-    std::optional<QByteArray> bytes = co_await QtConcurrent::run(readUpTo, path, maxBytes);
+    QFuture<std::optional<QByteArray>> readingDone = QtConcurrent::run(readUpTo, path, maxBytes);
+    std::optional<QByteArray> bytes = co_await readingDone;
     if (!bytes) {
         core::logLine(QStringLiteral("[Picker] cannot read %1").arg(path));
         co_return refusal(AppLang::t(QStringLiteral("Impossibile leggere il file")));
@@ -184,21 +206,8 @@ QCoro::Task<PickedImages> pickImagesOffThread(qint64 maxBytesEach, int maxCount,
     }
     if (toRead.isEmpty()) co_return picked;
     if (reading) reading();
-    struct Read {
-        QList<PickedMedia> files;
-        int tooLarge = 0;
-        int unreadable = 0;
-    };
-    const Read read = co_await QtConcurrent::run([toRead, maxBytesEach] {
-        Read r;
-        for (const QString& path : toRead) {
-            std::optional<QByteArray> bytes = readUpTo(path, maxBytesEach);
-            if (!bytes) ++r.unreadable;
-            else if (bytes->size() > maxBytesEach) ++r.tooLarge;
-            else r.files << PickedMedia{std::move(*bytes), QFileInfo(path).fileName()};
-        }
-        return r;
-    });
+    QFuture<PictureReads> readingDone = QtConcurrent::run(readPictures, toRead, maxBytesEach);
+    const PictureReads read = co_await readingDone;
     picked.files = read.files;
     picked.tooLarge += read.tooLarge;
     picked.unreadable += read.unreadable;

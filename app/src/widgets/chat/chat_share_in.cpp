@@ -105,7 +105,8 @@ QCoro::Task<std::optional<QByteArray>> shareInVideoThumb(QString path) {
     const std::optional<QByteArray> frame = co_await fetchVideoStill(QUrl::fromLocalFile(path).toString());
     if (!frame) co_return std::nullopt;
     const QByteArray png = *frame;
-    const QByteArray jpeg = co_await QtConcurrent::run([png] { return shareInThumb(png); });
+    QFuture<QByteArray> thumbing = QtConcurrent::run([png] { return shareInThumb(png); });
+    const QByteArray jpeg = co_await thumbing;
     if (jpeg.isEmpty()) co_return std::nullopt;
     co_return jpeg;
 }

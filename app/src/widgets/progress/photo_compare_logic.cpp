@@ -266,12 +266,19 @@ void InkCanvas::startBake(const QList<InkStroke>& strokes, int keep, const QSize
         paintInkStrokes(p, finished, QSizeF(size));
         p.end();
         return picture;
-    }).then(QCoreApplication::instance(), [weak, ready = m_ready](QImage picture) {
-        const std::shared_ptr<Bake> bake = weak.lock();
-        if (!bake) return;  // the canvas went, or a newer picture was asked for
-        bake->picture = std::move(picture);
-        bake->done = true;
-        if (ready) ready();
+    }).then([weak, ready = m_ready](QImage picture) {
+        // Handed to the UI thread on a later turn of its loop, also when the
+        // worker was done before this was attached (never inside the paint).
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak, ready, picture = std::move(picture)]() mutable {
+                const std::shared_ptr<Bake> bake = weak.lock();
+                if (!bake) return;  // the canvas went, or a newer picture was asked for
+                bake->picture = std::move(picture);
+                bake->done = true;
+                if (ready) ready();
+            },
+            Qt::QueuedConnection);
     });
 }
 
