@@ -267,12 +267,14 @@ TEST_F(FilePickersTest, LargeChoicesAreReadOnAWorkerWhileTheWindowKeepsTurning) 
     } cases[] = {
         {"video", "trailer.mp4",
          [](std::function<void()> reading) -> QCoro::Task<QByteArray> {
-             const std::optional<PickedVideo> v = co_await pickVideoOffThread(1'048'576, std::move(reading));
+             QCoro::Task<std::optional<PickedVideo>> choosing = pickVideoOffThread(1'048'576, std::move(reading));
+             const std::optional<PickedVideo> v = co_await std::move(choosing);
              co_return v && !v->error ? v->bytes : QByteArray("no video");
          }},
         {"pictures", "sticker.png",
          [](std::function<void()> reading) -> QCoro::Task<QByteArray> {
-             const PickedImages p = co_await pickImagesOffThread(1'048'576, 100, std::move(reading));
+             QCoro::Task<PickedImages> choosing = pickImagesOffThread(1'048'576, 100, std::move(reading));
+             const PickedImages p = co_await std::move(choosing);
              co_return p.files.size() == 1 ? p.files.first().bytes : QByteArray("no picture");
          }},
     };

@@ -956,11 +956,14 @@ QCoro::Task<void> CourseFormSheet::pickAndUploadTrailer() {
     QPointer<CourseFormSheet> self(this);
     // Up to 300 MiB: its size is checked first, then it is read on a worker
     // thread with the spinner in place of the upload button.
-    std::optional<PickedVideo> picked = co_await pickVideoOffThread(cf::kMaxTrailerBytes, [self] {
+    // Named, not a temporary of the await (this compiler destroys those twice).
+    const std::function<void()> reading = [self] {
         if (!self) return;
         self->m_uploadingTrailer = true;
         self->rebuildTrailer();
-    });
+    };
+    QCoro::Task<std::optional<PickedVideo>> choosing = pickVideoOffThread(cf::kMaxTrailerBytes, reading);
+    std::optional<PickedVideo> picked = co_await std::move(choosing);
     if (!self || m_closed) co_return;
     const auto stopWaiting = [this] {
         if (!m_uploadingTrailer) return;

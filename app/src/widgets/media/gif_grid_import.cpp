@@ -120,9 +120,12 @@ QCoro::Task<void> GifGrid::addStickerFiles() {
     if (m_uploading) co_return;
     QPointer<GifGrid> self(this);
     // The files are read on a worker thread, after their size on disk is checked.
-    const PickedImages picked = co_await pickImagesOffThread(kStickerMaxBytes, kStickerBatchMax, [self] {
+    // Named, not a temporary of the await (this compiler destroys those twice).
+    const std::function<void()> reading = [self] {
         if (self) self->m_uploading = true;
-    });
+    };
+    QCoro::Task<PickedImages> choosing = pickImagesOffThread(kStickerMaxBytes, kStickerBatchMax, reading);
+    const PickedImages picked = co_await std::move(choosing);
     if (!self) co_return;
     m_uploading = false;
     if (!picked.chosen()) co_return;  // nothing chosen
