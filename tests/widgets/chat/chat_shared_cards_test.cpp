@@ -585,10 +585,10 @@ TEST_F(ChatSharedCardsTest, SharedFilesOverTheChatLimitAreRefusedBeforeTheyAreRe
         << toastText().toStdString();
     const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/messages/upload-media"));
     ASSERT_EQ(sent.size(), 1) << "only the small document";
-    QStringList names;
+    QStringList described;
     for (const fake::FormPart& part : sent.first().multipartParts())
-        if (part.name == QLatin1String("file")) names << part.filename;
-    EXPECT_EQ(names, QStringList{QStringLiteral("piccolo.pdf")});
+        if (part.name == QLatin1String("mime_type") || part.name == QLatin1String("file_size")) described << part.text();
+    EXPECT_EQ(described, (QStringList{QString::number(QByteArray("%PDF-1.4 piccolo").size()), QStringLiteral("application/pdf")}));
 }
 
 // The shells' share intake: what the system hands over lands in
