@@ -600,16 +600,22 @@ TEST_F(OwnerSettingsTest, FiscaleFieldsAreReadByTheirCaptions) {
         }
         return out.join(QLatin1Char(','));
     };
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("fiscalProvider")) != nullptr; }));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     struct Case {
         const char* object;
         const char* name;
     } fiscale[] = {{"fiscalLegalName", "Ragione Sociale"},     {"fiscalVatNumber", "Partita IVA"},
                    {"fiscalLegalAddress", "Indirizzo Sede Legale"}, {"fiscalReceiptSeries", "Serie ricevute"},
-                   {"fiscalProvider", "Provider RT"},          {"fiscalMatricola", "Matricola RT (AdE)"},
                    {"pricesIvaSwitch", "I prezzi inseriti includono l'IVA"}};
     for (const Case& c : fiscale)
+        EXPECT_EQ(nameOf(QString::fromLatin1(c.object)), QString::fromUtf8(c.name)) << c.object;
+    EXPECT_EQ(unnamed(), QString());
+
+    // The till's registrar, on "Pagamenti".
+    content()->showPage(QStringLiteral("pagamenti"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("fiscalProvider")) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    for (const Case& c : {Case{"fiscalProvider", "Provider RT"}, Case{"fiscalMatricola", "Matricola RT (AdE)"}})
         EXPECT_EQ(nameOf(QString::fromLatin1(c.object)), QString::fromUtf8(c.name)) << c.object;
     EXPECT_EQ(QAccessible::queryAccessibleInterface(shown<QWidget>(QStringLiteral("fiscalProvider")))->role(), QAccessible::ComboBox);
     EXPECT_EQ(unnamed(), QString());
