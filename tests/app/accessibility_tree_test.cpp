@@ -4,7 +4,7 @@
 // of the accessibility tree has a role a screen reader knows and a name to
 // read, and the sheet's own controls are among them.
 
-#include "gym_app.h"
+#include "app_window_fixture.h"
 
 #include "core/prefs.h"
 #include "core/router.h"
@@ -69,36 +69,14 @@ void walk(QAccessibleInterface* node, const QRect& screen, QList<Found>& out, in
     for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), screen, out, depth + 1);
 }
 
-class AccessibilityTreeTest : public testsupport::SessionTest {
+class AccessibilityTreeTest : public testsupport::AppWindowTest {
 protected:
-    void SetUp() override {
-        SessionTest::SetUp();
-        session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
-        GymApp::Options options;
-        options.connectServices = false;
-        app = std::make_unique<GymApp>(session->container(), options);
-        app->resize(1440, 900);
-        app->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
-    }
-    void TearDown() override {
-        if (SidePanelHostView* open = openSidePanelHost()) open->close();
-        app.reset();
-        QCoreApplication::processEvents();
-        SessionTest::TearDown();
-    }
-    core::Router* router() { return app->router(); }
-    bool signInTo(const QString& user, const QString& home) {
-        if (!session->signIn(user)) return false;
-        return testsupport::waitUntilAdvancing(clock, [&] { return router() && router()->location() == home; });
-    }
     QList<Found> controls() {
         testsupport::advanceQuietly(clock, 1500);
         QList<Found> out;
         walk(QAccessible::queryAccessibleInterface(app.get()), QRect(app->mapToGlobal(QPoint()), app->size()), out);
         return out;
     }
-    std::unique_ptr<GymApp> app;
 };
 
 std::string unnamed(const QList<Found>& found) {

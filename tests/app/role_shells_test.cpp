@@ -4,7 +4,7 @@
 // The client shell's width, tab selection and back requests. The trainer
 // library's mobile tabs pulled past their ends switch the trainer's branch.
 
-#include "gym_app.h"
+#include "app_window_fixture.h"
 
 #include "config/desktop_layout.h"
 #include "core/navigator_key.h"
@@ -37,34 +37,9 @@
 
 namespace {
 
-class RoleShellsTest : public testsupport::SessionTest {
+class RoleShellsTest : public testsupport::AppWindowTest {
 protected:
-    void SetUp() override {
-        SessionTest::SetUp();
-        // The owner has declined the activation tour: its welcome sheet opens
-        // when the console's checklist arrives, a moment after the landing,
-        // and would take the keyboard focus in the middle of a look at a row.
-        session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
-        GymApp::Options options;
-        options.connectServices = false;
-        app = std::make_unique<GymApp>(session->container(), options);
-        app->resize(1100, 760);
-        app->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
-    }
-    void TearDown() override {
-        if (SidePanelHostView* open = openSidePanelHost()) open->close();
-        app.reset();
-        // The tasks that waited for a panel to close resume from the event loop.
-        QCoreApplication::processEvents();
-        FileOpenService::instance().takePending();
-        SessionTest::TearDown();
-    }
-    core::Router* router() { return app->router(); }
-    bool signInTo(const QString& user, const QString& home) {
-        if (!session->signIn(user)) return false;
-        return testsupport::waitUntilAdvancing(clock, [&] { return router() && router()->location() == home; });
-    }
+    QSize windowSize() const override { return {1100, 760}; }
     void keepScreenshot(const QString& name) {
         const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
         if (dir.isEmpty()) return;
@@ -90,7 +65,6 @@ protected:
         auto* frame = visible<ProShellFrame>(QStringLiteral("proShell_") + role);
         return frame && frame->sidebar() && frame->sidebar()->isVisible() ? frame->navItems() : QList<SidebarNavItem*>();
     }
-    std::unique_ptr<GymApp> app;
 };
 
 // What the widget paints now (a grab paints at once; no turn of the loop in

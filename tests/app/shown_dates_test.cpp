@@ -3,7 +3,7 @@
 // dates and times the way people read them: no visible text holds a machine
 // time stamp such as "2026-12-24T18:00".
 
-#include "gym_app.h"
+#include "app_window_fixture.h"
 
 #include "core/prefs.h"
 #include "core/router.h"
@@ -57,27 +57,8 @@ QStringList stampsIn(QWidget* root) {
     return bad;
 }
 
-class ShownDatesTest : public testsupport::SessionTest {
+class ShownDatesTest : public testsupport::AppWindowTest {
 protected:
-    void SetUp() override {
-        SessionTest::SetUp();
-        session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
-        GymApp::Options options;
-        options.connectServices = false;
-        app = std::make_unique<GymApp>(session->container(), options);
-        app->resize(1440, 900);
-        app->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
-    }
-    void TearDown() override {
-        app.reset();
-        QCoreApplication::processEvents();
-        SessionTest::TearDown();
-    }
-    bool signInTo(const QString& user, const QString& home) {
-        if (!session->signIn(user)) return false;
-        return testsupport::waitUntilAdvancing(clock, [&] { return app->router() && app->router()->location() == home; });
-    }
     // The page has loaded what it asked for and drawn it.
     void settle() {
         testsupport::advanceQuietly(clock, 1500, 100);
@@ -114,7 +95,6 @@ protected:
         const QStringList bad = stampsIn(app.get());
         EXPECT_TRUE(bad.isEmpty()) << where.toStdString() << " shows: " << bad.join(QStringLiteral(" | ")).toStdString();
     }
-    std::unique_ptr<GymApp> app;
 };
 
 TEST_F(ShownDatesTest, NoMainPageOfADemoAccountShowsAMachineTimeStamp) {

@@ -25,6 +25,7 @@
 #include "widgets/tinted_box.h"
 #include "widgets/wheel_pull_refresh.h"
 
+#include <memory>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -616,7 +617,8 @@ QWidget* StaffDocumentsScreen::buildCounts(bool wide) {
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(px(10));
-    auto* row = new QHBoxLayout();
+    // Owned here until it joins the column: a count that has not loaded returns early without it.
+    auto row = std::make_unique<QHBoxLayout>();
     row->setSpacing(px(10));
     const auto add = [&](const QString& key, const QString& label, int count, const QColor& color, int glyph) {
         row->addWidget(countTile(wide, key, label, count, color, glyph), 1);
@@ -655,7 +657,7 @@ QWidget* StaffDocumentsScreen::buildCounts(bool wide) {
         add(QStringLiteral("expired"), QStringLiteral("Scaduti"), n.expired, ClientColors::danger(), 2);
         add(QStringLiteral("missing"), QStringLiteral("Mancanti"), n.missing, wide ? QColor(0xFF6B7280) : neutral, 7);
     }
-    column->addLayout(row);
+    column->addLayout(row.release());
     return block;
 }
 
