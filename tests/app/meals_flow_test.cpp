@@ -11,6 +11,7 @@
 #include "core/router.h"
 #include "gym_app.h"
 #include "platform/camera_backend.h"
+#include "screens/client/diet/diet_desktop_cards.h"
 #include "screens/client/diet/diet_mobile_day_view.h"
 #include "screens/client/diet/diet_screen.h"
 #include "support/fake_camera.h"
@@ -20,6 +21,8 @@
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "support/window_driver.h"
+#include "widgets/app_menu.h"
+#include "widgets/diet/diet_timeline.h"
 #include "widgets/diet/food_search_sheet.h"
 #include "widgets/diet/meal_slot_card.h"
 #include "widgets/onboarding/onboarding_tour.h"
@@ -213,6 +216,104 @@ TEST_F(MealsFlowTest, TheDemoClientLogsMealsAndAddsARecipeToThePlanInBothLooks) 
         app.reset();
         QCoreApplication::processEvents();
     }
+}
+
+// "Aggiungi alimento" on the dinner card: the foods go to dinner unless
+// another meal is picked (here by the keyboard), and each shows in its meal's
+// card and timeline row as soon as the log answered.
+TEST_F(MealsFlowTest, AFoodAddedFromAMealCardGoesToThatMealOrThePickedOneAndShowsThere) {
+    const QDate thursday(2026, 1, 1);
+    clock.jumpWallClock(QDateTime(thursday, QTime(12, 0)).toMSecsSinceEpoch() - clock.nowMs());
+    backend.gym().setToday(thursday);
+    session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    GymApp::Options options;
+    options.connectServices = false;
+    app = std::make_unique<GymApp>(session->container(), options);
+    app->resize(1440, 900);
+    app->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return app->router() && app->router()->location() == QStringLiteral("/home"); }));
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("clientSidebarTab1")));
+    ASSERT_TRUE(waitUntil([&] { return dietPage() && dietPage()->shownState() == QStringLiteral("desktop"); }, kMealsWait));
+
+    const auto row = [&](const QString& key) -> DietTimelineRow* {
+        for (DietTimelineRow* r : app->findChildren<DietTimelineRow*>(QStringLiteral("diet-timeline-") + key))
+            if (r->isVisible()) return r;
+        return nullptr;
+    };
+    const auto card = [&]() -> DietMealCard* {
+        for (DietMealCard* c : app->findChildren<DietMealCard*>())
+            if (c->isVisible()) return c;
+        return nullptr;
+    };
+    const auto cardNames = [&] {
+        QStringList out;
+        if (DietMealCard* c = card())
+            for (const DietMealCard::Food& f : c->model().foods) out << f.meal.value("meal_name").toString();
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral("cena")) && row(QStringLiteral("colazione")); }, kMealsWait));
+    const DietTimelineMeal dinnerBefore = row(QStringLiteral("cena"))->meal();
+    const DietTimelineMeal breakfastBefore = row(QStringLiteral("colazione"))->meal();
+    click(row(QStringLiteral("cena")));
+    ASSERT_TRUE(waitUntil([&] { return card() && card()->model().slot.key == QStringLiteral("cena"); }, kMealsWait));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const QString add = shown(QStringLiteral("dietMealAddFood")) ? QStringLiteral("dietMealAddFood") : QStringLiteral("dietEmptyAddFood");
+    ASSERT_TRUE(clickWhenShown(add));
+
+    FoodSearchSheet* search = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (search = shown<FoodSearchSheet>(QStringLiteral("foodSearchSheet"))) != nullptr; }, kMealsWait));
+    QTest::keyClicks(search->searchField()->input(), QStringLiteral("pasta"));
+    clock.advance(FoodSearchSheet::kDebounceMs);
+    ASSERT_TRUE(waitUntil([&] { return !search->results().isEmpty() && !search->isLoading(); }, kMealsWait));
+    const QStringList foods{QStringLiteral("Pasta di semola (cruda)"), QStringLiteral("Pasta integrale (cruda)")};
+    for (const QString& food : foods) {
+        QWidget* result = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (result = shownWith(QStringLiteral("foodResultCard"), "foodName", food)) != nullptr; }, kMealsWait));
+        click(testsupport::visibleChild(result, QStringLiteral("foodResultMark")));
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget* c = shownWith(QStringLiteral("foodResultCard"), "foodName", food);
+            return c && c->property("selected").toBool();
+        }, kMealsWait));
+    }
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("foodSearchContinue")));
+    QWidget* batch = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (batch = shown(QStringLiteral("batchPortionSheet"))) != nullptr; }, kMealsWait));
+    QList<AppDropdown*> slots = batch->findChildren<AppDropdown*>(QStringLiteral("batchSlot"));
+    ASSERT_EQ(slots.size(), 2);
+    for (AppDropdown* slot : slots) EXPECT_EQ(slot->shownText(), QStringLiteral("Cena")) << "the meal whose card was used";
+
+    // The second food to breakfast from the keyboard: the drop-down shows it.
+    slots.at(1)->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return slots.at(1)->hasFocus(); }, kMealsWait));
+    QTest::keyClick(slots.at(1), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return testsupport::menuEntryLabelled(app.get(), QStringLiteral("Colazione")) != nullptr; }, kMealsWait));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return slots.at(1)->shownText() == QStringLiteral("Colazione"); }, kMealsWait));
+    EXPECT_EQ(slots.at(0)->shownText(), QStringLiteral("Cena"));
+
+    const int logsBefore = backend.count(QStringLiteral("POST"), kMealsLog);
+    ASSERT_TRUE(clickWhenShown(QStringLiteral("batchSaveAll")));
+    ASSERT_TRUE(waitUntil([&] { return testsupport::shownToastText() == QStringLiteral("2 pasti registrati"); }, kMealsWait));
+    const QList<fake::RecordedRequest> logs = backend.requests(QStringLiteral("POST"), kMealsLog);
+    ASSERT_EQ(logs.size(), logsBefore + 2);
+    EXPECT_EQ(logs.at(logsBefore).jsonObject().value("meal_type").toString(), QStringLiteral("cena"));
+    EXPECT_EQ(logs.at(logsBefore + 1).jsonObject().value("meal_type").toString(), QStringLiteral("colazione"));
+    const int dinnerKcal = logs.at(logsBefore).jsonObject().value("cals").toInt();
+    const int breakfastKcal = logs.at(logsBefore + 1).jsonObject().value("cals").toInt();
+
+    // At once, without leaving the page: the dinner card lists its food, both rows count theirs.
+    ASSERT_TRUE(waitUntil([&] { return cardNames().contains(foods.at(0)); }, kMealsWait)) << cardNames().join(", ").toStdString();
+    EXPECT_FALSE(cardNames().contains(foods.at(1)));
+    EXPECT_EQ(row(QStringLiteral("cena"))->meal().foods, dinnerBefore.foods + 1);
+    EXPECT_EQ(row(QStringLiteral("cena"))->meal().kcal, dinnerBefore.kcal + dinnerKcal);
+    // Each log's answer reloads the day: the second one may land a turn later.
+    ASSERT_TRUE(waitUntil([&] { return row(QStringLiteral("colazione")) && row(QStringLiteral("colazione"))->meal().foods == breakfastBefore.foods + 1; },
+                          kMealsWait));
+    EXPECT_EQ(row(QStringLiteral("colazione"))->meal().kcal, breakfastBefore.kcal + breakfastKcal);
+    keep(QStringLiteral("meals-1440x900-dark-logged-into-dinner"));
 }
 
 }  // namespace

@@ -126,6 +126,16 @@ TEST_F(BookingRulesTest, DatesOfTheForm) {
     EXPECT_EQ(longDate(QStringLiteral("2026-12-31T23:30:00")), QStringLiteral("31 dicembre 2026"));
     EXPECT_EQ(longDate(QString()), std::nullopt);
     EXPECT_EQ(longDate(QStringLiteral("domani")), std::nullopt);
+    const struct {
+        QDate day;
+        const char* time;
+        const char* who;
+        const char* shown;
+    } booked[] = {{QDate(2026, 1, 6), "17:00", "Sara Colombo", "martedì 6 gennaio alle 17:00 con Sara Colombo"},
+                  {QDate(2026, 3, 1), "09:30:00", " ", "domenica 1 marzo alle 09:30"},
+                  {QDate(), "18:00", "Marco Bianchi", "alle 18:00 con Marco Bianchi"}};
+    for (const auto& b : booked)
+        EXPECT_EQ(bookedWhen(b.day, QString::fromLatin1(b.time), QString::fromUtf8(b.who)), QString::fromUtf8(b.shown)) << b.shown;
 }
 
 TEST_F(BookingRulesTest, ProfessionalsOfEachType) {

@@ -81,6 +81,28 @@ TEST(DeskMember, CertificateStatesGiveTableTextChipAndFilters) {
     EXPECT_TRUE(matchesChipFilters(member({{"id", "m-2"}}), std::nullopt, QStringLiteral("missing")));
 }
 
+TEST(DeskMember, TheCheckInSaysALapsedPlanAndACertificateNotVerified) {
+    const struct {
+        const char* name;
+        QJsonObject fields;
+        QStringList cautions;
+    } cases[] = {
+        {"all in order", {{"subscription_status", "active"}, {"cert_state", "valid"}}, {}},
+        {"expiring is still valid", {{"subscription_status", "manual"}, {"cert_state", "expiring"}}, {}},
+        {"no plan (cash) and valid", {{"cert_state", "valid"}}, {}},
+        {"plan ended", {{"subscription_status", "canceled"}, {"cert_state", "valid"}}, {"abbonamento non attivo"}},
+        {"unpaid, certificate expired", {{"subscription_status", "unpaid"}, {"cert_state", "expired"}},
+         {"abbonamento non attivo", "certificato scaduto"}},
+        {"certificate to verify", {{"subscription_status", "active"}, {"cert_state", "pending"}}, {"certificato da verificare"}},
+        {"no certificate", {{"subscription_status", "trialing"}}, {"certificato mancante"}},
+    };
+    for (const auto& c : cases) {
+        QJsonObject fields = c.fields;
+        fields.insert("id", "m-1");
+        EXPECT_EQ(checkInCautions(fields), c.cautions) << c.name;
+    }
+}
+
 TEST(DeskMember, IdsNamesPhotosAndTheCheckedInFlag) {
     const QJsonObject numeric = member({{"id", 42}, {"name", "Sara Esposito"}});
     EXPECT_EQ(id(numeric), QStringLiteral("42"));

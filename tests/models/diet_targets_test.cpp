@@ -180,6 +180,7 @@ TEST(DietTargetsTest, TheForwardButtonFollowsEachStepsAnswers) {
         {"height 250", [](DietAnswers& a) { a.heightText = QStringLiteral("250"); }, 1, true},
         {"no activity", [](DietAnswers& a) { a.activityLevel.reset(); }, 2, false},
         {"activity alone", [](DietAnswers&) {}, 2, true},
+        {"an activity no card shows", [](DietAnswers& a) { a.activityLevel = QStringLiteral("moderato"); }, 2, false},
         {"no goal", [](DietAnswers& a) { a.weightGoalText.clear(); }, 3, false},
         {"goal outside", [](DietAnswers& a) { a.weightGoalText = QStringLiteral("400"); }, 3, false},
         {"goal", [](DietAnswers&) {}, 3, true},
@@ -250,6 +251,20 @@ TEST(DietTargetsTest, AStoredProfileIsCopiedIntoTheAnswers) {
         SCOPED_TRACE(c.name);
         QJsonObject bundle{{"profile", c.profile}};
         c.check(DietAnswers::fromProfile(ClientProfile::fromJson(bundle), kYear));
+    }
+    // A stored level in other words: the card it means, or none to choose (never "attività -").
+    const struct {
+        const char* stored;
+        std::optional<QString> level;
+        const char* label;
+    } levels[] = {{"moderato", QStringLiteral("moderate"), "Moderato"}, {" Molto attivo", QStringLiteral("very_active"), "Molto attivo"},
+                  {"VERY_ACTIVE", QStringLiteral("very_active"), "Molto attivo"}, {"quasi mai", std::nullopt, "-"}};
+    for (const auto& l : levels) {
+        const QJsonObject bundle{{"profile", QJsonObject{{"activity_level", l.stored}}}};
+        const DietAnswers a = DietAnswers::fromProfile(ClientProfile::fromJson(bundle), kYear);
+        EXPECT_EQ(a.activityLevel, l.level) << l.stored;
+        EXPECT_EQ(a.activityLabel(), QString::fromUtf8(l.label)) << l.stored;
+        EXPECT_EQ(a.canGoNext(2), l.level.has_value()) << l.stored;
     }
 }
 

@@ -549,6 +549,17 @@ void addNutritionistDemoRoutes(FakeGym& gym) {
     });
     gym.route("POST", "/api/nutritionist/data-change-requests/:id/respond", [p](const GymCall& call) {
         const QString decision = call.request.jsonObject().value("decision").toString();
+        // What is approved becomes the client's record, as a backend applies it.
+        for (const QJsonObject& r : std::as_const(p->changeRequests)) {
+            if (r.value("id").toString() != call.param("id") || decision != QLatin1String("approved")) continue;
+            const QString client = r.value("client_id").toString();
+            const QJsonObject payload = r.value("payload").toObject();
+            for (auto it = payload.begin(); it != payload.end(); ++it) {
+                if (it.key() == QLatin1String("weight_goal")) p->goals.insert(client, it.value().toDouble());
+                else if (it.key() == QLatin1String("weight")) p->weights.insert(client, it.value().toDouble());
+                else p->health[client].insert(it.key(), it.value());
+            }
+        }
         p->changeRequests.removeIf([&](const QJsonObject& r) { return r.value("id").toString() == call.param("id"); });
         return Reply::json(QJsonObject{{"id", call.param("id")}, {"status", decision}});
     });

@@ -69,6 +69,12 @@ inline QString shownToastText() {
     return label ? label->text() : QString();
 }
 
+// The look of the toast on screen: "error", "notice" or "done" ("" when none shows).
+inline QString shownToastKind() {
+    QWidget* toast = currentAppToast();
+    return toast ? toast->property("toastKind").toString() : QString();
+}
+
 // A fixture's ways through its window, as a person drives it: give the
 // window (driven()), then find visible widgets by name or by a property,
 // click them for real, choose menu entries and read the toast. Every wait

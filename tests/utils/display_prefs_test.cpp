@@ -86,6 +86,25 @@ TEST_F(DisplayPrefsTest, FormatIsoDateFollowsTheFormatInUse) {
     EXPECT_EQ(formatIsoDate(u8("2026-07-19T23:30:00Z")), u8("07/19/2026"));
 }
 
+// The days the program writes itself (not from ISO text) follow the format in use too.
+TEST_F(DisplayPrefsTest, FormatDisplayDateAndThePatternFollowTheFormatInUse) {
+    const struct {
+        DateDisplayFormat format;
+        QDate day;
+        const char* shown;
+        const char* pattern;
+    } rows[] = {{DateDisplayFormat::ddMmYyyy, QDate(2027, 2, 9), "09/02/2027", "dd/MM/yyyy"},
+                {DateDisplayFormat::mmDdYyyy, QDate(2027, 2, 9), "02/09/2027", "MM/dd/yyyy"},
+                {DateDisplayFormat::ddMmYyyy, QDate(), "", "dd/MM/yyyy"}};
+    for (const auto& r : rows) {
+        ASSERT_TRUE(DateFormatPref::set(r.format, *m_prefs) || DateFormatPref::current() == r.format);
+        EXPECT_EQ(formatDisplayDate(r.day), u8(r.shown)) << r.shown;
+        EXPECT_EQ(displayDatePattern(), u8(r.pattern)) << r.shown;
+        // The same day through the ISO formatter reads the same.
+        if (r.day.isValid()) EXPECT_EQ(formatIsoDate(r.day.toString(Qt::ISODate)), formatDisplayDate(r.day));
+    }
+}
+
 TEST_F(DisplayPrefsTest, AccentSetAppliesStoresAndSurvivesARestart) {
     const struct {
         const char* from;

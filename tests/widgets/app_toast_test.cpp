@@ -1,6 +1,9 @@
 #include "widgets/app_toast.h"
 
+#include "config/app_colors.h"
+#include "config/client_colors.h"
 #include "core/navigator_key.h"
+#include "icons/app_glyph.h"
 #include "widgets/overlay_fixture.h"
 #include "widgets/overlay_host.h"
 #include "widgets/recording_sounds.h"
@@ -163,6 +166,40 @@ TEST_F(AppToastTest, ErrorSoundOnlyForErrorsAndMountedOverlays) {
     showAppToastIn(nullptr, QStringLiteral("Errore"), error);
     EXPECT_EQ(sounds.plays.size(), 1);
     EXPECT_EQ(currentAppToast(), nullptr);
+}
+
+// Each kind once: a failure has the warning mark in the danger colour, a
+// notice the attention mark, a confirmation the tick; the kind is readable.
+TEST_F(AppToastTest, EveryKindHasItsOwnMark) {
+    ToastOptions error = ToastOptions::errorIf(true);
+    ToastOptions errorWithAction = withAction([] {});
+    errorWithAction.isError = true;
+    const struct {
+        const char* name;
+        ToastOptions options;
+        const char* kind;
+        AppGlyph glyph;
+        QColor ink;
+    } cases[] = {
+        {"done", ToastOptions{}, "done", AppIcons::tickCircle, AppColors::primary()},
+        {"done with an action", withAction([] {}), "done", AppIcons::tickCircle, AppColors::primary()},
+        {"error", error, "error", AppIcons::warning, ClientColors::danger()},
+        {"error with an action", errorWithAction, "error", AppIcons::warning, ClientColors::danger()},
+        {"notice", ToastOptions::notice(), "notice", AppIcons::attention, AppColors::primary()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        showAppToast(window.get(), QString::fromLatin1(c.name), c.options);
+        QWidget* toast = currentAppToast();
+        ASSERT_TRUE(toast);
+        EXPECT_EQ(toast->property("toastKind").toString(), QString::fromLatin1(c.kind));
+        bool marked = false;
+        for (AppGlyphIcon* mark : toast->findChildren<AppGlyphIcon*>())
+            marked = marked || (mark->glyph() == c.glyph && mark->color() == c.ink);
+        EXPECT_TRUE(marked) << "its mark in its colour";
+        clock.advance(5000);
+        settle();
+    }
 }
 
 TEST_F(AppToastTest, GlobalToastNeedsTheRootNavigator) {

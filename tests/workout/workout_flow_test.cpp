@@ -73,6 +73,7 @@ TEST_F(WorkoutFlowTest, TheDemoClientTrainsTodaysWorkoutAndSeesTheCompletionPage
         QCoreApplication::processEvents();
         keepScreenshot(QStringLiteral("workout-program-%1x%2.png").arg(size.width()).arg(size.height()));
         EXPECT_EQ(view->mainActionLabel(), "Completa serie 1");
+        view->act(view->controller().session().setField(0, 0, "weight", "40"));
         view->mainAction();
         EXPECT_TRUE(view->mainActionLabel().endsWith("s  ·  Salta riposo"));
         clock.advance(2000);

@@ -9,6 +9,7 @@
 #include "providers/client_data_providers.h"
 #include "providers/trainer_service_provider.h"
 #include "support/test_util.h"
+#include "support/window_driver.h"
 #include "widgets/library/exercise_report_dialog.h"
 
 #include "config/app_theme.h"
@@ -45,6 +46,7 @@
 
 using testsupport::run;
 using testsupport::waitUntil;
+using workout::WorkoutSession;
 
 namespace workout_view_test {
 
@@ -152,6 +154,51 @@ TEST_F(ViewTest, MainActionCompletesTheSetStartsTheRestAndSkipsIt) {
     EXPECT_FALSE(v.controller().session().resting);
 }
 
+// A strength set with no weight is not ticked: the player asks for it and
+// puts the focus on the field; cardio, bodyweight and a carried weight pass.
+TEST_F(ViewTest, ASetWithoutAWeightIsAskedForBeforeItIsTicked) {
+    const struct {
+        const char* name;
+        QJsonObject exercise;
+        bool byRow;  // the row's tick instead of the main action
+        bool held;
+    } cases[] = {
+        {"strength, main action", QJsonObject{{"name", "Panca piana"}, {"sets", 2}, {"reps", "10"}}, false, true},
+        {"bodyweight", QJsonObject{{"name", "Trazioni"}, {"sets", 2}, {"reps", "6"}, {"exercise_type", "bodyweight"}}, false, false},
+        {"cardio", QJsonObject{{"name", "Corsa"}, {"sets", 1}, {"is_cardio", true}, {"duration", "20"}}, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkoutView& v = open(QJsonObject{{"id", "w-weights"}, {"title", "Pesi"}, {"exercises", QJsonArray{c.exercise}}});
+        settle();
+        WorkoutSession& s = v.controller().session();
+        auto* card = qobject_cast<ExerciseCard*>(v.cardFor(s.exercises[0].uid));
+        ASSERT_TRUE(card && !card->rows().isEmpty());
+        const auto tick = [&] {
+            if (c.byRow) card->rows()[0]->tickButton()->activate();
+            else v.mainAction();
+            settle();
+        };
+        tick();
+        EXPECT_EQ(s.exercises[0].sets[0].completed(), !c.held);
+        if (!c.held) {
+            EXPECT_NE(testsupport::shownToastKind(), QStringLiteral("notice"));
+            continue;
+        }
+        EXPECT_EQ(toastText(), QStringLiteral("Inserisci il peso della serie (0 se a corpo libero)"));
+        EXPECT_EQ(testsupport::shownToastKind(), QStringLiteral("notice"));
+        auto inputs = card->rows()[0]->findChildren<QLineEdit*>(QStringLiteral("SetInputEditor"));
+        ASSERT_EQ(inputs.size(), 2);
+        EXPECT_EQ(QApplication::focusWidget(), inputs[1]) << "the weight field takes the focus";
+        // Typed, the set is ticked; the next set carries the weight over and passes.
+        typeInto(inputs[1], "0");
+        tick();
+        EXPECT_TRUE(s.exercises[0].sets[0].completed());
+        EXPECT_FALSE(s.lacksWeight(0, 1));
+        EXPECT_EQ(s.exercises[0].sets[0].text("weight"), "0");
+    }
+}
+
 TEST_F(ViewTest, ASessionBoxThatCannotOpenIsToldOnceAndTheWorkoutStillRuns) {
     // A stray file stands where the box's folder belongs.
     QFile stray(QDir(harness->boxFolder()).filePath(QString::fromLatin1(WorkoutSessionStore::kBoxName)));
@@ -163,6 +210,7 @@ TEST_F(ViewTest, ASessionBoxThatCannotOpenIsToldOnceAndTheWorkoutStillRuns) {
     ASSERT_TRUE(waitUntil([&] { return !toastText().isEmpty(); }));
     EXPECT_EQ(toastText(), WorkoutSessionStore::inMemoryNoticeText());
     EXPECT_EQ(log.linesContaining(QStringLiteral("[Workout] session box unavailable")).size(), 1) << log.joined().toStdString();
+    v.act(v.controller().session().setField(0, 0, "weight", "40"));
     v.mainAction();
     settle();
     EXPECT_TRUE(v.controller().session().exercises[0].sets[0].completed());
@@ -262,6 +310,7 @@ TEST_F(ViewTest, FinishingSavesAndShowsTheCompletionPage) {
                   {"exercises", QJsonArray{QJsonObject{{"name", "Panca piana"}, {"sets", 1}, {"reps", "10"}, {"rest", 60}}}}};
     WorkoutView& v = open(w);
     settle();
+    v.act(v.controller().session().setField(0, 0, "weight", "60"));
     v.mainAction();  // the only set: no rest
     settle();
     EXPECT_EQ(v.mainActionLabel(), "Allenamento completato");
@@ -278,6 +327,7 @@ TEST_F(ViewTest, RefusedSaveShowsTheErrorAndKeepsTheSessionOpen) {
     backend.script("POST", "/api/client/schedule/complete", fake::Reply::detail(422, "Serie non valide"), 1);
     QJsonObject w{{"id", "w-one"}, {"title", "Breve"}, {"exercises", QJsonArray{QJsonObject{{"name", "Panca"}, {"sets", 1}}}}};
     WorkoutView& v = open(w);
+    v.act(v.controller().session().setField(0, 0, "weight", "60"));
     v.mainAction();
     v.mainAction();
     ASSERT_TRUE(waitUntil([&] { return toastText().startsWith("Errore nel completamento: "); }));

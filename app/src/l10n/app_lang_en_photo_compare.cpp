@@ -36,6 +36,7 @@ constexpr EnglishRow kEnglishRowsPhotoCompare[] = {
     {"tra le due foto", "between the two photos"},
     {"{n} giorni tra le due foto", "{n} days between the two photos"},
     {"Inquadra tutto il corpo", "Frame your whole body"},
+    {"Scegli dalla galleria", "Choose from the gallery"},
     {"Questo computer non ha una fotocamera collegata: scegli una foto dalla galleria.",
      "This computer has no camera connected: choose a photo from the gallery."},
 };

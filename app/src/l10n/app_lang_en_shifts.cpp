@@ -94,6 +94,8 @@ constexpr EnglishRow kEnglishRowsShifts[] = {
     {"{n} turni copiati", "{n} shifts copied"},
     {"{n} turni copiati, {s} saltati", "{n} shifts copied, {s} skipped"},
     {"{n} turni tagliati: incolla dove spostarli", "{n} shifts cut: paste where to move them"},
+    {"Puoi solo consultare i turni: li pianifica chi gestisce la palestra", "You can only view the shifts: whoever manages the gym plans them"},
+    {"Turno di {n}: puoi solo consultarlo", "{n}'s shift: you can only view it"},
 };
 
 }  // namespace

@@ -108,6 +108,7 @@ constexpr EnglishRow kEnglishRowsWorkout[] = {
     {"Pliometrico", "Plyometric"},
     {"Isometrico", "Isometric"},
     {"Calistenia", "Calisthenics"},
+    {"Inserisci il peso della serie (0 se a corpo libero)", "Enter the set's weight (0 for bodyweight)"},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "l10n/app_lang.h"
 #include "models/model_readers.h"
+#include "utils/date_format_pref.h"
 
 #include <QDateTime>
 #include <QJsonValue>
@@ -277,7 +278,7 @@ QString packExpiryLabel(const QJsonObject& pack) {
     if (!at.isValid() && !text.isEmpty()) at = QDateTime::fromString(text, Qt::ISODate);
     if (!at.isValid()) return AppLang::t(QStringLiteral("senza scadenza"));
     const QDate day = at.toLocalTime().date();
-    return AppLang::tArgs(QStringLiteral("scade il {d}"), {{QStringLiteral("d"), day.toString(QStringLiteral("dd/MM/yyyy"))}});
+    return AppLang::tArgs(QStringLiteral("scade il {d}"), {{QStringLiteral("d"), formatDisplayDate(day)}});
 }
 
 QString packMetaLine(const QJsonObject& pack) {

@@ -103,6 +103,18 @@ QString shortDate(const QDate& day) {
            QString::number(day.day()) + QLatin1Char(' ') + month(day.month(), english, Form::abbreviated, Case::capitalised);
 }
 
+QString bookedWhen(const QDate& day, const QString& time, const QString& who) {
+    QString out;
+    if (day.isValid())
+        out = AppLang::weekdays().value(day.dayOfWeek() - 1).toLower() + QLatin1Char(' ') + QString::number(day.day()) +
+              QLatin1Char(' ') + AppLang::months().value(day.month() - 1);
+    const QString hhmm = time.trimmed().left(5);
+    if (!hhmm.isEmpty()) out += (out.isEmpty() ? QString() : QStringLiteral(" ")) + AppLang::t(QStringLiteral("alle {t}")).replace(QStringLiteral("{t}"), hhmm);
+    if (!who.trimmed().isEmpty())
+        out += (out.isEmpty() ? QString() : QStringLiteral(" ")) + AppLang::t(QStringLiteral("con {n}")).replace(QStringLiteral("{n}"), who.trimmed());
+    return out;
+}
+
 std::optional<QString> longDate(const QString& isoDateTime) {
     const QString text = isoDateTime.trimmed();
     if (text.isEmpty()) return std::nullopt;

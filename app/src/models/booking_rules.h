@@ -49,6 +49,11 @@ QString shortDate(const QDate& day);
 // missing or unreadable date. Only the calendar day of the text is read.
 std::optional<QString> longDate(const QString& isoDateTime);
 
+// When and with whom an appointment was booked, for its confirmation:
+// "martedì 5 gennaio alle 17:00 con Sara Colombo" (the weekday and month of
+// the language in use; no "con …" without a name).
+QString bookedWhen(const QDate& day, const QString& time, const QString& who);
+
 // Minutes since midnight of a text that begins with H:MM or HH:MM (9:30,
 // 09:30 and 09:30:00 give 570; not bounded); none otherwise.
 std::optional<int> hmToMinutes(const QString& text);

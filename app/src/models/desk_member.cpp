@@ -103,6 +103,16 @@ CertText certTableText(const QJsonObject& m) {
     return {QStringLiteral("Cert. mancante"), CertTone::danger};
 }
 
+QStringList checkInCautions(const QJsonObject& m) {
+    QStringList out;
+    if (group(m) == SubscriptionGroup::lapsed) out << QStringLiteral("abbonamento non attivo");
+    const QString cert = certState(m);
+    if (cert == QLatin1String("expired")) out << QStringLiteral("certificato scaduto");
+    else if (cert == QLatin1String("pending")) out << QStringLiteral("certificato da verificare");
+    else if (cert != QLatin1String("valid") && cert != QLatin1String("expiring")) out << QStringLiteral("certificato mancante");
+    return out;
+}
+
 QString certChipLabel(const QString& state) {
     if (state == QLatin1String("valid")) return QStringLiteral("Cert valido");
     if (state == QLatin1String("expiring")) return QStringLiteral("In scadenza");

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace desk_member {
@@ -45,6 +46,11 @@ struct Badge {
     BadgeTone tone;
 };
 Badge subscriptionBadge(const QJsonObject& m);
+// What the desk should know when the member comes in, for the check-in's
+// confirmation: "abbonamento non attivo" for a lapsed plan, then
+// "certificato scaduto", "certificato da verificare" or "certificato
+// mancante" (none for a valid or expiring one). Empty: nothing to say.
+QStringList checkInCautions(const QJsonObject& m);
 // The manual check-in row's line under the name ("" for none).
 QString checkInSubtitle(const QJsonObject& m);
 // The register's certificate text and the narrow list's chip label.

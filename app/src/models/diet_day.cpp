@@ -186,6 +186,41 @@ QList<Slot> slotsForWeekday(const QJsonObject& plan, int day, const PlanSettings
     return out;
 }
 
+QList<Slot> withLoggedExtras(QList<Slot> slots, const QList<QJsonObject>& dayLog) {
+    for (const QJsonObject& logged : dayLog) {
+        const QJsonValue typeValue = logged.value(QLatin1String("meal_type"));
+        QString type = typeValue.isString() ? typeValue.toString().trimmed().toLower() : QString();
+        if (type == QLatin1String("free_day")) continue;
+        if (type == QLatin1String("merenda")) type = QStringLiteral("spuntino_pomeriggio");
+        Slot* target = nullptr;
+        Slot* other = nullptr;
+        for (Slot& s : slots) {
+            if (s.key == type) target = &s;
+            if (s.key == QLatin1String("altro")) other = &s;
+        }
+        if (!target) {
+            if (!other) {
+                Slot fresh;
+                fresh.key = QStringLiteral("altro");
+                fresh.label = slotLabel(fresh.key);
+                slots.append(fresh);
+                other = &slots.last();
+            }
+            target = other;
+        }
+        bool planned = false;
+        for (const QList<QJsonObject>& foods : std::as_const(target->alternatives))
+            for (const QJsonObject& meal : foods)
+                planned = planned || (sameValue(logged.value(QLatin1String("meal_type")), meal.value(QLatin1String("meal_type"))) &&
+                                      sameValue(logged.value(QLatin1String("meal_name")), meal.value(QLatin1String("meal_name"))));
+        if (planned) continue;
+        QJsonObject extra = logged;
+        extra.insert(QStringLiteral("logged_extra"), true);
+        target->alternatives[target->chosenAlternative].append(extra);
+    }
+    return slots;
+}
+
 bool dayEmpty(const QList<Slot>& slots) {
     return std::all_of(slots.begin(), slots.end(), [](const Slot& s) { return s.isEmpty(); });
 }

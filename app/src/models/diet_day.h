@@ -71,6 +71,11 @@ struct Slot {
 
 // The slots of a day of the plan's "plan" map (day = 0 under a single-day plan).
 QList<Slot> slotsForWeekday(const QJsonObject& plan, int day, const PlanSettings& settings);
+// The slots with the day's logged foods that are none of their plan's (found
+// by the search, scanned, added by hand) appended to the chosen alternative,
+// each marked "logged_extra": a food logged into dinner shows under dinner.
+// A logged meal type no slot has goes to "altro", added after the others.
+QList<Slot> withLoggedExtras(QList<Slot> slots, const QList<QJsonObject>& dayLog);
 // The day has no food in any chosen alternative.
 bool dayEmpty(const QList<Slot>& slots);
 

@@ -75,6 +75,15 @@ const QList<Choice>& activityLevels() {
     return table;
 }
 
+std::optional<QString> knownActivityLevel(const std::optional<QString>& stored) {
+    if (!stored) return std::nullopt;
+    const QString word = stored->trimmed().toLower();
+    for (const Choice& c : activityLevels())
+        if (word == c.key || word == c.label.toLower()) return c.key;
+    if (word == QLatin1String("molto_attivo")) return QStringLiteral("very_active");
+    return std::nullopt;
+}
+
 const QList<Choice>& trainingTypes() {
     static const QList<Choice> table{
         {QStringLiteral("weights"), QStringLiteral("Pesi / forza"), QStringLiteral("Pesistica, bodybuilding, powerlifting")},
@@ -170,7 +179,7 @@ DietAnswers DietAnswers::fromProfile(const ClientProfile& p, int currentYear) {
     if (p.weight) a.weightText = commaDecimal(*p.weight);
     if (p.heightCm && std::isfinite(*p.heightCm))
         a.heightText = QString::number(qint64(std::trunc(std::clamp(*p.heightCm, -1.0e9, 1.0e9))));
-    a.activityLevel = p.activityLevel;
+    a.activityLevel = knownActivityLevel(p.activityLevel);
     if (p.weightGoal) a.weightGoalText = commaDecimal(*p.weightGoal);
     if (p.allergies && !p.allergies->trimmed().isEmpty() && *p.allergies != QLatin1String("Nessuna"))
         targetsSpread(targetsPieces(p.allergies), allergens(), kOtherAllergy, a.allergies, a.otherAllergies);
@@ -295,7 +304,8 @@ bool DietAnswers::canGoNext(int step) const {
     case 1:
         return weight() > 0 && height() > 0 && !weightProblem() && !heightProblem();
     case 2:
-        return activityLevel.has_value();
+        // A level of the table: a stored word the wizard cannot show is no choice.
+        return targetsChoice(activityLevels(), activityLevel) != nullptr;
     case 3:
         return goal().has_value() && !weightGoalProblem();
     default:

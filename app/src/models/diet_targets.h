@@ -36,6 +36,9 @@ struct Choice {
 };
 
 const QList<Choice>& activityLevels();   // workouts per week
+// A stored activity level as a key of the table (its key or its Italian
+// label, any case: "moderato" is "moderate"); none for any other word.
+std::optional<QString> knownActivityLevel(const std::optional<QString>& stored);
 const QList<Choice>& trainingTypes();
 const QList<Choice>& trainingExperiences();
 const QList<Choice>& stepsBuckets();

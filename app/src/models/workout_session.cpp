@@ -215,6 +215,22 @@ Outcome WorkoutSession::completeSet(ExerciseList& list, int i, int j) {
     return out;
 }
 
+bool WorkoutSession::lacksWeight(int i, int j) const {
+    const ExerciseList& list = activeList();
+    if (completed || !inRange(i, list.size()) || !inRange(j, list[i].sets.size())) return false;
+    const ExerciseEntry& e = list[i];
+    const SetEntry& set = e.sets[j];
+    if (!set.isMap() || set.completed() || e.isCardio() || isDropset(set)) return false;
+    for (const char* key : {"exercise_type", "type"})
+        if (e.text(key).trimmed().toLower() == QLatin1String("bodyweight")) return false;
+    if (!emptyValue(set.data, "weight")) return false;
+    for (int k = j - 1; k >= 0; --k) {
+        if (!e.sets[k].completed()) continue;
+        return e.sets[k].text("weight").isEmpty();
+    }
+    return true;
+}
+
 Outcome WorkoutSession::toggleActiveSet() {
     Outcome out;
     if (completed) return out;

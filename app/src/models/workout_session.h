@@ -122,6 +122,10 @@ public:
     Outcome addSet(int exerciseIndex);
     Outcome removeSet(int exerciseIndex, int setIndex);
     Outcome setField(int exerciseIndex, int setIndex, const char* key, const QString& text);
+    // Ticking this open set of the active list would leave it without a
+    // weight: a strength exercise (not cardio, not a dropset, not "bodyweight")
+    // whose set has none and no earlier ticked set of it has one to carry over.
+    bool lacksWeight(int exerciseIndex, int setIndex) const;
     Outcome setNote(int exerciseIndex, const QString& text);  // trimmed; empty removes "note"
     Outcome switchCoopTab(int index);
 

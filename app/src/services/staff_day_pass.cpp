@@ -1,6 +1,7 @@
 #include "services/staff_day_pass.h"
 
 #include "core/json.h"
+#include "utils/date_format_pref.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -192,7 +193,7 @@ QString dayOf(const QJsonValue& stamp) {
     if (!stamp.isString()) return QString::fromUtf8("—");
     QDateTime at = QDateTime::fromString(stamp.toString().trimmed(), Qt::ISODateWithMs);
     if (!at.isValid()) return QString::fromUtf8("—");
-    return at.toLocalTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+    return formatDisplayDate(at.toLocalTime().date());
 }
 
 void useDayVisitor(WizardState& s, const QJsonObject& visitor) {

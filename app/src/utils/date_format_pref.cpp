@@ -95,6 +95,15 @@ std::optional<QDate> isoCalendarDay(const QString& text) {
 
 QString formatIsoDate(const std::optional<QString>& text) { return formatIsoDate(text, DateFormatPref::current()); }
 
+QString formatDisplayDate(const QDate& day) {
+    if (!day.isValid()) return QString();
+    return day.toString(displayDatePattern());
+}
+
+QString displayDatePattern() {
+    return DateFormatPref::current() == DateDisplayFormat::mmDdYyyy ? QStringLiteral("MM/dd/yyyy") : QStringLiteral("dd/MM/yyyy");
+}
+
 QString formatIsoDate(const std::optional<QString>& text, DateDisplayFormat format) {
     if (!text || text->isEmpty()) return QString();
     const std::optional<QDate> day = isoCalendarDay(*text);

@@ -4,6 +4,7 @@
 // screens. UI thread only.
 
 #include "core/tick.h"
+#include <QDate>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -67,3 +68,8 @@ public:
 // back as is, cut to its first 10 characters; none or "" gives "".
 QString formatIsoDate(const std::optional<QString>& text);
 QString formatIsoDate(const std::optional<QString>& text, DateDisplayFormat format);
+// A calendar day in the format in use ("" for an invalid one): every date
+// the program writes in figures goes through here or formatIsoDate.
+QString formatDisplayDate(const QDate& day);
+// The same as a Qt display pattern ("dd/MM/yyyy" or "MM/dd/yyyy"), for date fields.
+QString displayDatePattern();

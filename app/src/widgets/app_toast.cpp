@@ -61,6 +61,8 @@ public:
     AppToastView(const QString& message, const ToastOptions& options, std::function<void(AppToastView*)> onDone)
         : m_options(options), m_onDone(std::move(onDone)) {
         setObjectName(QStringLiteral("appToast"));
+        // The look it has: "error" (warning mark, danger ink), "notice" or "done".
+        setProperty("toastKind", options.isError ? QStringLiteral("error") : options.isNotice ? QStringLiteral("notice") : QStringLiteral("done"));
         setAttribute(Qt::WA_NoSystemBackground);
         m_opacity = new QGraphicsOpacityEffect(this);
         setGraphicsEffect(m_opacity);
@@ -124,8 +126,15 @@ public:
         });
     }
 
-    // Lays the pill out for an overlay area: bottom centred, 86 px above the bottom edge.
-    QRect placeIn(const QRect& area) {
+    // Lays the pill out for an overlay area: bottom centred, 86 px above the
+    // bottom edge (within the columns of `within` when given).
+    QRect placeIn(const QRect& whole) {
+        QRect area = whole;
+        if (m_options.within && parentWidget() && m_options.within->isVisible()) {
+            const QRect over(parentWidget()->mapFromGlobal(m_options.within->mapToGlobal(QPoint())), m_options.within->size());
+            const QRect columns = QRect(over.left(), whole.top(), over.width(), whole.height()).intersected(whole);
+            if (columns.width() > px(80)) area = columns;
+        }
         const int pad = px(16), padV = px(11);
         const int maxPill = std::max(0, area.width() - px(32));
         const int iconW = m_icon->sizeHint().width(), gap = px(8);

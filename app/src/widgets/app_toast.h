@@ -4,7 +4,9 @@
 // shown at once. The message is shown as given (translate it beforehand).
 // A toast stays 1900 ms between entrance and exit, 4000 ms with an action.
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <optional>
 
@@ -19,6 +21,9 @@ struct ToastOptions {
     // The action is reachable only through its label: onAction without a label never runs.
     std::optional<QString> actionLabel;
     std::function<void()> onAction;
+    // A toast raised from a drawer or a side panel: centred over that
+    // widget's width (and no wider), not over the whole window.
+    QPointer<QWidget> within;
 
     // The options of a plain toast, or of an error toast when isError.
     static ToastOptions errorIf(bool isError) {

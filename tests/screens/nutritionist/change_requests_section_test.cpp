@@ -8,6 +8,7 @@
 #include "core/provider_container.h"
 #include "providers/nutritionist_data_providers.h"
 #include "screens/console_fixture.h"
+#include "screens/nutritionist/nutritionist_dashboard_screen.h"
 #include "screens/nutritionist/nutritionist_home_screen.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
@@ -97,6 +98,15 @@ TEST_F(ChangeRequestsTest, AnswersAndAReloadThatDoesNotBringThemBack) {
     EXPECT_TRUE(values.contains(QStringLiteral("70.5 kg"))) << values.join(" | ").toStdString();
     keepShot(QStringLiteral("nutritionist-change-requests-1440x900.png"));
 
+    // The first request's client is open beside the list, with the goal she has now.
+    const QString client = card(QStringLiteral("cr-1")) ? section->requests()->first().value("client_id").toString() : QString();
+    ASSERT_FALSE(client.isEmpty());
+    auto* dashboard = shown<NutritionistDashboardScreen>();
+    ASSERT_TRUE(dashboard);
+    dashboard->selectClient(client);
+    ASSERT_TRUE(until([&] { return labelText(QStringLiteral("nutriCurrentGoal")).startsWith(QStringLiteral("Obiettivo attuale")); }));
+    EXPECT_FALSE(labelText(QStringLiteral("nutriCurrentGoal")).contains(QStringLiteral(">60 kg<")));
+
     // A refused answer: "Errore", the request stays and is active again.
     backend.script(QStringLiteral("POST"), kList + QStringLiteral("/cr-1/respond"), fake::Reply::detail(500, QStringLiteral("Errore interno")), 1);
     ASSERT_TRUE(pressIn(card(QStringLiteral("cr-1")), QStringLiteral("changeRequestApprove")));
@@ -117,6 +127,9 @@ TEST_F(ChangeRequestsTest, AnswersAndAReloadThatDoesNotBringThemBack) {
     ASSERT_FALSE(answers.isEmpty());
     EXPECT_EQ(answers.last().jsonObject(), (QJsonObject{{"decision", "approved"}}));
     EXPECT_EQ(section->requests()->size(), 2);
+    // What was approved is her goal now, on screen without reopening her.
+    ASSERT_TRUE(until([&] { return labelText(QStringLiteral("nutriCurrentGoal")).contains(QStringLiteral(">60 kg<")); }))
+        << labelText(QStringLiteral("nutriCurrentGoal")).toStdString();
     backend.releaseHeld(kList);
     ASSERT_TRUE(until([&] { return backend.heldCount(kList) == 0 && !section->isLoading(); }));
     EXPECT_TRUE(testsupport::advanceQuietly(clock, 200, 10));

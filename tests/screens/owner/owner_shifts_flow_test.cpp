@@ -14,6 +14,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/json.h"
+#include "support/window_driver.h"
 #include "core/wall_clock.h"
 #include "providers/owner_data_providers.h"
 #include "providers/owner_service_provider.h"
@@ -27,6 +28,7 @@
 #include "widgets/gym/my_shifts_card.h"
 #include "widgets/wheel_pull_refresh.h"
 
+#include <cmath>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMimeData>
@@ -234,6 +236,37 @@ TEST_F(ShiftPlannerFlowTest, TheOwnerCopiesTwoShiftsWithCtrlClicksAndPastesThemA
     QTest::keyClick(s, Qt::Key_Escape);
     EXPECT_TRUE(s->selected().isEmpty());
     EXPECT_FALSE(s->_onKey(Qt::Key_Escape, {}));
+}
+
+// The figures follow the member filter: one member's count and hours, back
+// to the team's without it.
+TEST_F(ShiftPlannerFlowTest, TheFiguresFollowTheMemberFilter) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    OwnerShiftsScreen* s = open();
+    const QString teamShifts = s->kpiStrip()->cells().at(0).value;
+    const QString teamHours = s->kpiStrip()->cells().at(1).value;
+    for (const char* member : {"g1-team-2", "g1-team-5"}) {
+        SCOPED_TRACE(member);
+        s->setMemberFilter(QString::fromLatin1(member));
+        settle();
+        const QList<CalendarPlacedEvent> events = s->weekGrid()->config().events;
+        ASSERT_FALSE(events.isEmpty());
+        int minutes = 0;
+        for (const CalendarPlacedEvent& e : events) {
+            EXPECT_EQ(json::textOf(e.data.value("user_id")), QString::fromLatin1(member));
+            minutes += e.endMinute - e.startMinute;
+        }
+        const QList<CalendarKpiCell> cells = s->kpiStrip()->cells();
+        EXPECT_EQ(cells.at(0).value, QString::number(events.size()));
+        EXPECT_NE(cells.at(0).value, teamShifts);
+        EXPECT_DOUBLE_EQ(cells.at(1).value.toDouble(), std::round(minutes / 60.0 * 100) / 100);
+        EXPECT_TRUE(cells.at(2).value == QStringLiteral("1/1") || cells.at(2).value == QStringLiteral("0/1")) << cells.at(2).value.toStdString();
+        EXPECT_EQ(cells.at(3).value, QStringLiteral("—"));
+    }
+    s->setMemberFilter(std::nullopt);
+    settle();
+    EXPECT_EQ(s->kpiStrip()->cells().at(0).value, teamShifts);
+    EXPECT_EQ(s->kpiStrip()->cells().at(1).value, teamHours);
 }
 
 TEST_F(ShiftPlannerFlowTest, ARightButtonMarqueeSelectsAlsoTheShiftsTheFilterHides) {
@@ -616,12 +649,20 @@ TEST_F(ShiftPlannerFlowTest, TheDeskReadsTheWeekAndAsksASwapOnlyOnAnOwnShift) {
     EXPECT_FALSE(grid->config().onMove || grid->config().onCellsSelected || grid->config().onDrop);
     EXPECT_FALSE(s->_onKey(Qt::Key_C, Qt::ControlModifier));
     shot(QStringLiteral("planner-staff-week"));
-    // A colleague's shift opens nothing; an own one opens the own-shift sheet.
+    // A colleague's shift opens nothing and says it is only to look at, as
+    // an empty slot does; an own one opens the own-shift sheet.
     const auto colleague = eventOf(s, "chiara.galli", monday(), "14:00");
     ASSERT_TRUE(colleague);
     QTest::mouseClick(grid, Qt::LeftButton, {}, pillPoint(grid, *colleague));
     settle();
     EXPECT_EQ(shown<MyShiftSheet>(QStringLiteral("myShiftSheet")), nullptr);
+    EXPECT_TRUE(testsupport::shownToastText().startsWith(QStringLiteral("Turno di "))) << testsupport::shownToastText().toStdString();
+    EXPECT_TRUE(testsupport::shownToastText().endsWith(QStringLiteral(": puoi solo consultarlo")));
+    EXPECT_EQ(testsupport::shownToastKind(), QStringLiteral("notice"));
+    ASSERT_TRUE(grid->config().onEmptyTap) << "an empty slot answers too";
+    grid->config().onEmptyTap(monday(), 6 * 60);
+    settle();
+    EXPECT_EQ(testsupport::shownToastText(), QStringLiteral("Puoi solo consultare i turni: li pianifica chi gestisce la palestra"));
     const QDate later = today().addDays(1);
     std::optional<CalendarPlacedEvent> own;
     for (const CalendarPlacedEvent& e : grid->config().events)

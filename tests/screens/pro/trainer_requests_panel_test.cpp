@@ -20,9 +20,11 @@
 #include "widgets/shell/surface_openers.h"
 #include "widgets/pro/trainer_change_requests_section.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTest>
 
 namespace trainer_requests_panel_test {
 
@@ -133,9 +135,25 @@ TEST_F(TrainerRequestsPanelTest, AcceptDeclineAndRecordAsTheBackendSeesThem) {
     EXPECT_EQ(ids(panel->pendingRows()), (QStringList{"ap-07", "ap-11", "ap-13", "ap-20", "ap-21"}));
     EXPECT_EQ(labelText(QStringLiteral("pendingHeaderTitle")), QStringLiteral("Prenotazioni in attesa (5)"));
 
-    // Accept a cash request: it leaves the pending list and heads "Da incassare" at once.
-    ASSERT_TRUE(press(row(panel, QStringLiteral("pending:ap-07")), QStringLiteral("pendingAccept")));
+    // Accept a cash request from the keyboard: it leaves the pending list and heads "Da incassare" at once.
+    auto* accept = row(panel, QStringLiteral("pending:ap-07"))->findChild<KitPressable*>(QStringLiteral("pendingAccept"));
+    ASSERT_TRUE(accept);
+    accept->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(until([&] { return accept->hasFocus(); }));
+    accept->activate();
     ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Appuntamento confermato"); }));
+    // The focus is on no other request's answer.
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(!focused || (focused->objectName() != QStringLiteral("pendingReject") && focused->objectName() != QStringLiteral("pendingAccept")))
+        << (focused ? focused->objectName().toStdString() : std::string());
+    // The toast sits inside the drawer, not across its edge.
+    QWidget* toast = currentAppToast();
+    ASSERT_TRUE(toast);
+    const QRect drawer(panel->mapToGlobal(QPoint()), panel->size());
+    const QRect pill(toast->mapToGlobal(QPoint()), toast->size());
+    EXPECT_GE(pill.center().x(), drawer.left());
+    EXPECT_LE(pill.center().x(), drawer.right());
+    EXPECT_NEAR(pill.center().x(), drawer.center().x(), 2);
     const QList<fake::RecordedRequest> accepts = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/trainer/appointments/ap-07/accept"));
     ASSERT_EQ(accepts.size(), 1);
     EXPECT_TRUE(accepts.first().body.isEmpty());

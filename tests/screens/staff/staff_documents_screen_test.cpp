@@ -29,6 +29,7 @@
 #include "widgets/external_links.h"
 #include "widgets/file_pickers.h"
 #include "widgets/file_save_kit.h"
+#include "widgets/library/plan_format_sheet.h"
 #include "widgets/desk/subscription_detail_sheet.h"
 #include "widgets/scroll_away_bar.h"
 #include "widgets/client_record/waiver_viewer_sheet.h"
@@ -43,6 +44,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 
@@ -436,6 +438,54 @@ TEST_F(StaffDocumentsTest, TheFileOpensFromAPrivateCopyFetchedWithTheToken) {
     EXPECT_FALSE(PersistentCache::_isCacheable(QStringLiteral("/api/staff/certificate-file/m-101")));
     ASSERT_TRUE(closeTopModalEntryForTest());
     ASSERT_TRUE(waitUntil([&] { return !QFile::exists(path); }));
+}
+
+// With a viewer or without one, the toast says what happened and offers
+// "Salva sul PC", which writes the fetched file where the person chose.
+TEST_F(StaffDocumentsTest, TheOpenedCertificateCanBeSavedWithOrWithoutAViewer) {
+    QTemporaryDir saved;
+    ASSERT_TRUE(saved.isValid());
+    QStringList proposed;
+    setPlanFileDialogsForTesting({{}, [&](QWidget*, const QString&, const QString& name) {
+        proposed << name;
+        return saved.filePath(QStringLiteral("copia-") + name);
+    }});
+    const struct {
+        const char* name;
+        bool viewer;
+        const char* told;
+        const char* kind;
+    } cases[] = {{"a viewer opens it", true, "Certificato aperto nel visualizzatore del sistema", "done"},
+                 {"no viewer", false, "Nessun programma di questo computer apre il certificato", "error"}};
+    ASSERT_TRUE(open());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        setExternalUrlOpenerForTesting([&asked, &c](const QUrl&) {
+            ++asked;
+            return c.viewer;
+        });
+        clickRow(QStringLiteral("Matteo Colombo"));
+        ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
+        press(QStringLiteral("certOpenFile"));
+        ASSERT_TRUE(waitUntil([&] { return testsupport::shownToastText() == QString::fromUtf8(c.told); }));
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(testsupport::shownToastKind(), QString::fromLatin1(c.kind));
+        QWidget* action = currentAppToast()->findChild<QWidget*>(QStringLiteral("appToastAction"));
+        ASSERT_TRUE(action);
+        QTest::mouseClick(action, Qt::LeftButton, {}, action->rect().center());
+        ASSERT_TRUE(waitUntil([&] { return testsupport::shownToastText().startsWith(QStringLiteral("Certificato salvato in ")); }));
+        ASSERT_FALSE(proposed.isEmpty());
+        EXPECT_EQ(proposed.last(), QStringLiteral("certificato.pdf"));
+        QFile copy(saved.filePath(QStringLiteral("copia-certificato.pdf")));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(copy.readAll().startsWith("%PDF"));
+        copy.close();
+        copy.remove();
+        ASSERT_TRUE(closeTopModalEntryForTest());
+        ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
+    }
+    setPlanFileDialogsForTesting({});
 }
 
 TEST_F(StaffDocumentsTest, TheSignedWaiverReadsBackFromItsPdf) {

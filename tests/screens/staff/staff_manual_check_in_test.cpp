@@ -208,7 +208,7 @@ TEST_F(ManualCheckInTest, OneRequestPerMemberThenTheMemberMovesAndTheDeskReloads
     const QList<QJsonObject> nowIn = s->checkedIn();
     EXPECT_TRUE(std::any_of(nowIn.begin(), nowIn.end(), [&](const QJsonObject& m) { return m.value("id").toString() == id; }));
     EXPECT_EQ(backend.requests(QStringLiteral("POST"), kCheckin).first().jsonObject(), (QJsonObject{{"member_id", id}}));
-    EXPECT_EQ(toastText(), first.value("name").toString() + QString::fromUtf8(" · check-in effettuato"));
+    EXPECT_TRUE(toastText().startsWith(first.value("name").toString() + QString::fromUtf8(" · check-in effettuato"))) << toastText().toStdString();
     // The desk's list is read again (its provider was invalidated).
     ASSERT_TRUE(waitUntil([&] { return backend.count(QStringLiteral("GET"), kMembers) > membersReadsBefore; }));
 
@@ -382,6 +382,39 @@ TEST_F(ManualCheckInTest, TurnstileOpeningsShowTheirOutcomeForSixSeconds) {
     panel->load();
     ASSERT_TRUE(waitUntil([&] { return panel->loadsDone() > loads; }));
     EXPECT_EQ(panel->devices().size(), 3);
+}
+
+// A member whose plan ended and whose certificate waits for a check comes in
+// with both said in the confirmation, in the attention look.
+TEST_F(ManualCheckInTest, TheConfirmationSaysAnEndedPlanAndACertificateToVerify) {
+    ManualCheckInSheet* s = open();
+    ASSERT_TRUE(s);
+    const struct {
+        const char* name;
+        QJsonValue subscription;
+        QJsonValue cert;
+        QString told;
+        QString kind;
+    } cases[] = {
+        {"in order", "active", "valid", QString(), QStringLiteral("done")},
+        {"ended and to verify", "canceled", "pending", QStringLiteral(" — attenzione: abbonamento non attivo, certificato da verificare"),
+         QStringLiteral("notice")},
+        {"certificate expired", "active", "expired", QStringLiteral(" — attenzione: certificato scaduto"), QStringLiteral("notice")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(s->notCheckedIn().isEmpty());
+        QJsonObject row = s->notCheckedIn().first();
+        row.insert("subscription_status", c.subscription);
+        row.insert("cert_state", c.cert);
+        const QString name = row.value("name").toString();
+        backend.script(QStringLiteral("POST"), kCheckin, Reply::json(QJsonObject{{"success", true}}), 1);
+        testsupport::Pending<std::monostate> done;
+        start(s->_checkIn(row), done);
+        ASSERT_TRUE(waitUntil([&] { return done.done; }));
+        EXPECT_EQ(toastText(), name + QString::fromUtf8(" · check-in effettuato") + c.told);
+        EXPECT_EQ(testsupport::shownToastKind(), c.kind);
+    }
 }
 
 }  // namespace staff_manual_check_in_test

@@ -6,6 +6,7 @@
 #include "screens/trainer/split_edit_sheet.h"
 
 #include "screens/trainer/library_forms_fixture.h"
+#include "support/window_driver.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/search_field.h"
 
@@ -124,7 +125,8 @@ TEST_F(SplitEditSheetTest, AnEmptyNameDoesNothingAndAFailedSaveKeepsTheEdits) {
     backend.script(QStringLiteral("PUT"), kSplitPath, fake::Reply::detail(500, QStringLiteral("Database occupato")), 1);
     press(QStringLiteral("splitEditSave"));
     ASSERT_TRUE(waitToast(QStringLiteral("Errore: Database occupato")));
-    EXPECT_TRUE(sounds.plays.isEmpty()) << "a plain toast, without the error sound";
+    EXPECT_EQ(testsupport::shownToastKind(), QStringLiteral("error")) << "a failed save never looks like a confirmation";
+    EXPECT_EQ(sounds.playedIds(), QStringList{QStringLiteral("mv_sound_errore")}) << "with the error sound";
     EXPECT_FALSE(done.done);
     EXPECT_EQ(saved, 0);
     EXPECT_FALSE(sheet->isSaving());

@@ -550,6 +550,20 @@ TEST_F(TrainerDashboardTest, CompactWindowsListCardsWithFiltersAndOpenTheClientP
     keepShot(QStringLiteral("dashboard-mobile-client.png"));
     click(waitShown(QStringLiteral("clientPageBack")));
     ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("clientDetailsMobilePage")) == nullptr; }));
+
+    // "Vedi Programma" opens that client's workouts tab, for each client.
+    for (const QString& id : {atRisk, QString(kGiulia)}) {
+        SCOPED_TRACE(id.toStdString());
+        clickClient(d->mobileList(), id);
+        ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("clientActionModal")) != nullptr; }));
+        click(waitShown(QStringLiteral("action_program")));
+        ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("clientDetailsMobilePage")) != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return (p = panel()) && panelLoaded(p) && waitUntilQuiet(); }));
+        EXPECT_EQ(p->client().id, id);
+        EXPECT_EQ(p->currentTab(), 0);
+        click(waitShown(QStringLiteral("clientPageBack")));
+        ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("clientDetailsMobilePage")) == nullptr; }));
+    }
 }
 
 TEST_F(TrainerDashboardTest, MessagingAClientOpensTheirConversation) {

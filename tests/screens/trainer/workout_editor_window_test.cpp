@@ -52,6 +52,30 @@ bool dropOn(QWidget* target, const QJsonObject& payload, bool andDrop = true) {
     return drop.isAccepted();
 }
 
+// A drop where a person lets go: Qt gives the drag to the innermost widget
+// under the pointer that takes drops (as its window does), here at `at` of
+// `over` (a point in its coordinates).
+bool dropAt(QWidget* over, QPoint at, const QJsonObject& payload) {
+    QWidget* top = over->window();
+    const QPoint inTop = over->mapTo(top, at);
+    QWidget* target = top->childAt(inTop);
+    if (!target) target = top;
+    while (target && !target->isWindow() && !target->acceptDrops()) target = target->parentWidget();
+    if (!target || !target->acceptDrops()) return false;
+    const QPoint local = target->mapFrom(top, inTop);
+    std::unique_ptr<QMimeData> mime(builder_drag::mimeFor(payload));
+    QDragEnterEvent enter(local, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDragMoveEvent move(local, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    if (!move.isAccepted()) return false;
+    QDropEvent drop(QPointF(local), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    QCoreApplication::processEvents();
+    return drop.isAccepted();
+}
+
 void leave(QWidget* target) {
     QDragLeaveEvent e;
     QCoreApplication::sendEvent(target, &e);
@@ -100,6 +124,41 @@ protected:
     }
     std::unique_ptr<QWidget> window;
 };
+
+// Let go anywhere in the builder: on the empty area (over its hint) and in
+// the gap below the last block, the exercise is added at the end.
+TEST_F(WorkoutEditorTest, AnExerciseDroppedAnywhereInTheBuilderIsAdded) {
+    WorkoutEditorWindow* editor = open();
+    ASSERT_TRUE(editor);
+    WorkoutBuilder* builder = editor->builder();
+    ExerciseCatalogueModel* catalogue = editor->catalogue()->model();
+    QWidget* area = builder->dropArea();
+    ASSERT_TRUE(waitUntil([&] { return area->isVisible() && area->height() > 200; }));
+    const struct {
+        const char* name;
+        std::function<QPoint()> where;
+    } cases[] = {
+        {"the empty builder, over its hint", [&] { return builder->hint()->geometry().center(); }},
+        {"below the last block", [&] {
+             BuilderExerciseCard* last = builder->cards().isEmpty() ? nullptr : builder->cards().last();
+             const QPoint below = last ? last->mapTo(area, QPoint(last->width() / 2, last->height() + 30)) : QPoint();
+             return QPoint(below.x(), std::min(below.y(), area->height() - 10));
+         }},
+        {"the far bottom of the area", [&] { return QPoint(area->width() / 2, area->height() - 12); }},
+    };
+    int count = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QJsonObject exercise = catalogue->exerciseAt(count);
+        ASSERT_TRUE(dropAt(area, c.where(), exercise)) << "the drop is taken";
+        ++count;
+        ASSERT_TRUE(waitUntil([&] { return int(builder->cards().size()) == count; }));
+        ASSERT_TRUE(builder->cards().last()->entry());
+        EXPECT_EQ(builder->cards().last()->entry()->name, exercise.value("name").toString()) << "added at the end";
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(builder->hint()->isVisible());
+}
 
 TEST_F(WorkoutEditorTest, DragThreeExercisesInMakeTwoASupersetAndSave) {
     WorkoutEditorWindow* editor = open();

@@ -8,6 +8,7 @@
 #include "providers/pt_pack_service_provider.h"
 #include "services/pt_pack_service.h"
 #include "support/test_util.h"
+#include "support/window_driver.h"
 #include "widgets/booking/appointments_sheet.h"
 #include "widgets/booking/book_appointment_sheet.h"
 #include "widgets/booking/course_booking_model.h"
@@ -79,6 +80,7 @@ TEST_F(AppointmentsSheetTest, AFacilityBookingIsSaidCancelledOnlyOnceTheServerAc
     EXPECT_NE(toastText(), QStringLiteral("Prenotazione annullata"));
     backend.releaseHeld(cancel);
     ASSERT_TRUE(waitToast(QStringLiteral("Impossibile annullare. Riprova.")));
+    EXPECT_EQ(testsupport::shownToastKind(), QStringLiteral("error"));
     EXPECT_EQ(indexOf(sheet, QStringLiteral("facility_fb-1")), place) << "back at its place";
 
     // Online: the same, and now the toast.
@@ -86,6 +88,7 @@ TEST_F(AppointmentsSheetTest, AFacilityBookingIsSaidCancelledOnlyOnceTheServerAc
     pressCancelOf(QStringLiteral("facility_fb-1"));
     press(QStringLiteral("cancelYes"));
     ASSERT_TRUE(waitToast(QStringLiteral("Prenotazione annullata")));
+    EXPECT_EQ(testsupport::shownToastKind(), QStringLiteral("done"));
     EXPECT_EQ(indexOf(sheet, QStringLiteral("facility_fb-1")), -1);
     EXPECT_EQ(backend.requests(QStringLiteral("POST"), cancel).last().jsonObject(), QJsonObject());
 }

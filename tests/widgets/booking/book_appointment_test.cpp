@@ -6,6 +6,8 @@
 
 #include "book_appointment_fixture.h"
 
+#include <QLocale>
+
 #include "config/desktop_layout.h"
 #include "support/test_util.h"
 #include "widgets/booking/booking_surface.h"
@@ -86,8 +88,10 @@ TEST_F(BookingTest, TheMainRoadEndsInTheBookingRequestAToastAndFreshLists) {
         press(QStringLiteral("bookingSubmit"));
         agreeToShareData();  // neither has the client's consent yet
         ASSERT_TRUE(waitClosed());
-        EXPECT_EQ(toastText(), QStringLiteral("Prenotazione inviata. In attesa di conferma da ") + cs.professionalName +
-                                   QStringLiteral("."));
+        // When and with whom, in words; still to be accepted (the demo books as pending).
+        const QString when = QLocale(QLocale::Italian).toString(day, QStringLiteral("dddd d MMMM")) + QStringLiteral(" alle ") + time +
+                             QStringLiteral(" con ") + cs.professionalName;
+        EXPECT_EQ(toastText(), QStringLiteral("Prenotazione inviata · ") + when + QStringLiteral(". In attesa di conferma."));
         const QList<QJsonObject> sent = bodies(kPost, cs.path);
         ASSERT_EQ(sent.size(), 1);
         EXPECT_EQ(sent.first(), (QJsonObject{{cs.idKey, cs.professionalId},
@@ -194,12 +198,15 @@ TEST_F(BookingTest, APackThatCoversTheTrainerPaysForTheSession) {
     ASSERT_TRUE(owned);
     for (auto* t : owned->findChildren<ElidedText*>()) subtitles << t->text();
     EXPECT_EQ(subtitles, QStringList{QStringLiteral("10 sessioni · valido 90 giorni · ce l'hai")});
-    chooseDay(unusedWeekday());
-    chooseSlot(firstFreeSlot());
+    const QDate day = unusedWeekday();
+    chooseDay(day);
+    const QString time = firstFreeSlot();
+    chooseSlot(time);
     shot(QStringLiteral("booking-pack"));
     press(QStringLiteral("bookingSubmit"));  // Marco has the client's consent
     ASSERT_TRUE(waitClosed());
-    EXPECT_EQ(toastText(), QStringLiteral("Prenotato · 5 sessioni rimaste nel pacchetto"));
+    EXPECT_EQ(toastText(), QStringLiteral("Prenotato · ") + QLocale(QLocale::Italian).toString(day, QStringLiteral("dddd d MMMM")) +
+                               QStringLiteral(" alle ") + time + QStringLiteral(" con Marco Bianchi · 5 sessioni rimaste nel pacchetto"));
     const QList<QJsonObject> sent = bodies(kPost, kAppointments);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.first().value("payment_method"), QJsonValue());
@@ -222,17 +229,22 @@ TEST_F(BookingTest, ACheckoutRefusedBecauseAPackNowCoversIsBookedWithThePack) {
                    fake::Reply::json(QJsonObject{{"covered", true},
                                                  {"pack", QJsonObject{{"pack_id", "pk-s"}, {"name", "Pacchetto Sara"}, {"sessions_left", 3}}}}),
                    1);
-    backend.script(kPost, kAppointments, fake::Reply::json(QJsonObject{{"id", "a-9"}}, 201), 1);
+    backend.script(kPost, kAppointments, fake::Reply::json(QJsonObject{{"id", "a-9"}, {"status", "confirmed"}}, 201), 1);
     trustProfessionals();
     ASSERT_TRUE(open());
     chooseType(QStringLiteral("training"));
     chooseProfessional(kSaraId);
-    chooseDay(unusedWeekday());
-    chooseSlot(firstFreeSlot());
+    const QDate day = unusedWeekday();
+    chooseDay(day);
+    const QString time = firstFreeSlot();
+    chooseSlot(time);
     press(QStringLiteral("bookingPay_card"));
     press(QStringLiteral("bookingSubmit"));
     ASSERT_TRUE(waitClosed());
-    EXPECT_EQ(toastText(), QStringLiteral("Prenotato · 2 sessioni rimaste nel pacchetto"));
+    // The backend confirmed it at once: said so, with when and with whom.
+    EXPECT_EQ(toastText(), QStringLiteral("Prenotazione confermata · ") +
+                               QLocale(QLocale::Italian).toString(day, QStringLiteral("dddd d MMMM")) + QStringLiteral(" alle ") + time +
+                               QStringLiteral(" con Sara Colombo · 2 sessioni rimaste nel pacchetto"));
     EXPECT_EQ(bodies(kPost, kAppointments).first().value("payment_method"), QJsonValue());
     EXPECT_TRUE(opened.isEmpty());
 }

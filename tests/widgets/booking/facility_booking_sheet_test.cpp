@@ -6,6 +6,7 @@
 #include "client_bookings_fixture.h"
 
 #include "support/test_util.h"
+#include "support/window_driver.h"
 #include "widgets/booking/facility_booking_sheet.h"
 #include "widgets/shell/surface_openers.h"
 
@@ -214,6 +215,7 @@ TEST_F(FacilityBookingFlowTest, ARefusedBookingKeepsTheFacilityAndTheDayAndSaysW
         const int loads = requestsTo(QStringLiteral("GET"), slotsPath(QStringLiteral("fac-padel-2")));
         press(QStringLiteral("facilityConfirm"));
         EXPECT_EQ(toastText(), c.toast);
+        EXPECT_EQ(testsupport::shownToastKind(), QStringLiteral("error")) << "a failure never looks like a confirmation";
         EXPECT_EQ(requestsTo(QStringLiteral("GET"), slotsPath(QStringLiteral("fac-padel-2"))) > loads, c.reloads);
         EXPECT_EQ(flow->selectedSlot().has_value(), !c.reloads) << "a reload clears the chosen time";
         EXPECT_EQ(flow->selectedDay(), day);

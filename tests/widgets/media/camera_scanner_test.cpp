@@ -11,6 +11,7 @@
 #include "support/fake_camera.h"
 #include "support/test_util.h"
 #include "utils/barcode_reader.h"
+#include "widgets/app_button.h"
 #include "widgets/file_pickers.h"
 
 #include <QLabel>
@@ -231,8 +232,8 @@ TEST_F(ScannerTest, AGalleryPickReturnsAJpegAtMost1280Wide) {
     ASSERT_TRUE(page);
     clickOn(find<QWidget>(QStringLiteral("scannerModePhoto")));
     settle();
-    // Only one (or no) camera: the flip does nothing.
-    clickOn(find<QWidget>(QStringLiteral("scannerFlipCamera")));
+    // No camera: no flip to press, and the front camera is not in use.
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("scannerFlipCamera")));
     EXPECT_FALSE(page->usesFrontCamera());
     pickAnswer = {};
     clickOn(find<QWidget>(QStringLiteral("scannerGallery")));
@@ -277,10 +278,24 @@ TEST_F(ScannerTest, ThePhotoOnlyPageStartsTheCameraOrWithoutOneOffersTheGallery)
             clickOn(find<QWidget>(QStringLiteral("scannerShutter")));
         } else {
             EXPECT_TRUE(labelText(QStringLiteral("scannerNotice")).contains(QStringLiteral("scegli una foto dalla galleria")));
+            // The shutter has nothing to take: it cannot be pressed and turns no spinner.
+            QWidget* shutter = find<QWidget>(QStringLiteral("scannerShutter"));
+            ASSERT_TRUE(shutter);
+            EXPECT_FALSE(shutter->isEnabled());
+            clickOn(shutter);
+            settle();
+            EXPECT_FALSE(page->isBusy());
+            EXPECT_FALSE(shot.done);
+            EXPECT_FALSE(find<QWidget>(QStringLiteral("scannerFlipCamera")));
+            // The panel offers the gallery itself.
+            auto* fromGallery = find<PrimaryButton>(QStringLiteral("scannerPickGallery"));
+            ASSERT_TRUE(fromGallery);
+            EXPECT_EQ(fromGallery->accessibleLabel(), QStringLiteral("Scegli dalla galleria"));
+            EXPECT_FALSE(find<QWidget>(QStringLiteral("scannerFromFile"))) << "no barcode to read in photo mode";
             QImage body(900, 1200, QImage::Format_RGB32);
             body.fill(QColor(0x70, 0x90, 0xB0));
             pickAnswer = {savedFile(body, "posa.png")};
-            clickOn(find<QWidget>(QStringLiteral("scannerGallery")));
+            clickOn(fromGallery);
         }
         ASSERT_TRUE(waitUntil([&] { return shot.done; }));
         ASSERT_TRUE(shot.value && *shot.value && (*shot.value)->imageBytes);

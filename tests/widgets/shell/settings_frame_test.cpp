@@ -364,16 +364,23 @@ TEST_F(SettingsFrameTest, TheWindowSwitchesPagesFollowsAnchorsAndFilters) {
     EXPECT_EQ(view->activeSection(), 4);
     EXPECT_EQ(view->pageScroll()->verticalScrollBar()->value(), 0);
 
-    // The search hides what does not match (the page pane stays), spaces match all.
-    typeQuery("FEED");
-    EXPECT_EQ(navKeys(), QStringList{"feedback"});
+    // The search hides what does not match (the page pane stays), spaces match all;
+    // a group's title shows only over a match, "Nessun risultato" when nothing matches.
+    const auto searched = [&](const char* query, const QStringList& keys, bool groupTitle, bool none) {
+        SCOPED_TRACE(query);
+        typeQuery(QString::fromUtf8(query));
+        EXPECT_EQ(navKeys(), keys);
+        EXPECT_EQ(shown<QWidget>(QStringLiteral("settingsGroupTitle")) != nullptr, groupTitle);
+        EXPECT_EQ(shownText("settingsNoMatch"), none ? QStringLiteral("Nessun risultato") : QStringLiteral("<none>"));
+    };
+    searched("FEED", {"feedback"}, true, false);
     EXPECT_EQ(anchorStates(), QList<bool>()) << "the shown page's anchors go with its item";
     EXPECT_EQ(shownText("settingsPageTitle"), "Lunga");
-    typeQuery("   ");
-    EXPECT_EQ(navKeys(), (QStringList{"account", "feedback", "language", "long"}));
-    typeQuery("Riga");
-    EXPECT_EQ(navKeys(), QStringList()) << "rows are not searched";
+    searched("   ", {"account", "feedback", "language", "long"}, true, false);
+    searched("Lun", {"long"}, false, false);
+    searched("Riga", {}, false, true);  // rows are not searched
     typeQuery("");
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("settingsNoMatch")), nullptr);
     // A page with an open action still opens as a page in the window.
     press(QStringLiteral("settingsNavItem_language"));
     EXPECT_EQ(view->pageKey(), "language");
@@ -444,7 +451,9 @@ TEST_F(SettingsFrameTest, TheNarrowListSearchesOpensPagesAndSignsOut) {
     EXPECT_EQ(shown<QWidget>("settingsPage_account"), nullptr);
     EXPECT_EQ(shown<QWidget>("settingsGroupHeader"), nullptr) << "a group without a match shows nothing";
     EXPECT_EQ(shown<QWidget>("settingsSignOut"), nullptr) << "a query hides the sign-out row";
+    EXPECT_EQ(shownText("settingsNoMatch"), QStringLiteral("Nessun risultato"));
     typeQuery("  ");
+    EXPECT_EQ(shown<QWidget>("settingsNoMatch"), nullptr);
     EXPECT_NE(shown<QWidget>("settingsPage_feedback"), nullptr);
     EXPECT_NE(shown<QWidget>("settingsSignOut"), nullptr) << "spaces count as no query";
 

@@ -528,5 +528,5 @@ QCoro::Task<void> RegisterFormLogic::_pickDateOfBirth() {
 void RegisterFormLogic::_openLegalPage(const QString& page) {
     const QString address = ApiConfig::baseUrl() + QLatin1Char('/') + page;
     if (!QDesktopServices::openUrl(QUrl(address)) && m_page)
-        showAppToast(m_page, AppLang::tArgs(QStringLiteral("Impossibile aprire {u}"), {{QStringLiteral("u"), address}}));
+        showAppToast(m_page, AppLang::tArgs(QStringLiteral("Impossibile aprire {u}"), {{QStringLiteral("u"), address}}), ToastOptions::errorIf(true));
 }

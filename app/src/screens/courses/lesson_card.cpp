@@ -437,7 +437,7 @@ QCoro::Task<void> LessonCompleteSheet::submit() {
         if (!self) co_return;
         m_saving = false;
         m_submit->setBusy(false);
-        showAppToast(this, AppLang::tArgs(QStringLiteral("Errore: {e}"), {{QStringLiteral("e"), error}}));
+        showAppToast(this, AppLang::tArgs(QStringLiteral("Errore: {e}"), {{QStringLiteral("e"), error}}), ToastOptions::errorIf(true));
         co_return;
     }
     if (!self) co_return;

@@ -6,6 +6,7 @@
 #include "config/window_metrics.h"
 #include "core/http_types.h"
 #include "core/provider_container.h"
+#include "platform/crash_reporting.h"
 #include "core/provider_reads.h"
 #include "icons/app_glyph.h"
 #include "icons/iconsax_icon.h"
@@ -207,8 +208,11 @@ NutritionistDashboardScreen::NutritionistDashboardScreen(core::ProviderContainer
     m_container.watch(nutritionistDataProvider, this, [this](const core::AsyncValue<QJsonObject>& v) {
         // A refresh keeps the previous bundle on screen.
         if (v.hasValue()) {
+            const bool reloaded = m_bundleLoaded && !v.isLoading();
             m_bundle = v.value();
             m_bundleLoaded = true;
+            // Fresh data of the practice (an approved change, a pull): the open client's record too.
+            if (reloaded) platform::runDetached(reloadSelectedRecord());
         } else if (v.hasError() && !v.isLoading()) {
             m_bundleLoaded = false;
             m_error->setText(QStringLiteral("Errore: ") + apiErrorText(v.error()));
@@ -582,6 +586,23 @@ QCoro::Task<void> NutritionistDashboardScreen::selectClient(QString clientId) {
     refreshRecord();
     loadCharts();
     if (!m_wide && !m_page) openClientPage();
+}
+
+QCoro::Task<void> NutritionistDashboardScreen::reloadSelectedRecord() {
+    if (!m_selectedClientId || m_loadingClient || !m_selectedClient) co_return;
+    QPointer<NutritionistDashboardScreen> self(this);
+    const int mine = m_selection;
+    const QString clientId = *m_selectedClientId;
+    const std::shared_ptr<NutritionistService> service = m_container.read(nutritionistServiceProvider);
+    QJsonObject record;
+    try {
+        record = co_await service->getClientDetail(clientId);
+    } catch (...) {
+        co_return;  // the record on screen stays; the next reload tries again
+    }
+    if (!self || mine != self->m_selection || self->m_loadingClient) co_return;
+    self->m_selectedClient = record;
+    self->refreshRecord();
 }
 
 void NutritionistDashboardScreen::clearSelection() {

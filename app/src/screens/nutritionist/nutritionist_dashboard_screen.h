@@ -72,6 +72,8 @@ public:
     void setClientFilter(const std::optional<QString>& filter);
     QCoro::Task<void> openFilterMenu(QWidget* anchor);
     QCoro::Task<void> selectClient(QString clientId);
+    // The selected client's record read again (after the practice's data changed).
+    QCoro::Task<void> reloadSelectedRecord();
     void clearSelection();
     // Closes the narrow client page when it is open.
     void closeClientPage();

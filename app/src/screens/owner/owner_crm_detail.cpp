@@ -13,6 +13,7 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
+#include "utils/date_format_pref.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -63,7 +64,7 @@ Pill memberPill(const QJsonObject& row) {
 
 QString visitDate(const QJsonValue& value) {
     const std::optional<QDate> date = value.isString() ? crm::isoDay(value.toString(), true) : std::nullopt;
-    return date ? date->toString(QStringLiteral("dd/MM/yyyy")) : QStringLiteral("—");
+    return date ? formatDisplayDate(*date) : QStringLiteral("—");
 }
 
 QString birthDate(const QJsonValue& value) {

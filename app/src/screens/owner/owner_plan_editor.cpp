@@ -578,7 +578,7 @@ private:
             [this](std::exception_ptr failure) {
                 m_toggling = false;
                 refreshHeader();
-                showAppToast(this, QStringLiteral("Errore: ") + apiErrorText(failure));
+                showAppToast(this, QStringLiteral("Errore: ") + apiErrorText(failure), ToastOptions::errorIf(true));
             },
             [this] {
                 m_toggling = false;

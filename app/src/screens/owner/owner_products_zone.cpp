@@ -749,7 +749,7 @@ QCoro::Task<void> _createPlanTemplates(OwnerDashboardContext& ctx) {
     if (!host) co_return;
     state(ctx).creatingTemplates = false;
     if (failure) {
-        showAppToast(host, QStringLiteral("Errore: ") + apiErrorText(failure));
+        showAppToast(host, QStringLiteral("Errore: ") + apiErrorText(failure), ToastOptions::errorIf(true));
         co_return;
     }
     const QJsonValue message = answer->value(QLatin1String("message"));
@@ -799,7 +799,7 @@ QCoro::Task<void> _deletePlan(OwnerDashboardContext& ctx, QJsonObject plan) {
     const ApiErrorParts error = _apiError(failure);
     const QJsonValue active = plan.value(QLatin1String("is_active"));
     if (error.status != 400 || !(active.isBool() && active.toBool())) {
-        showAppToast(host, error.message.value_or(QStringLiteral("Eliminazione non riuscita. Riprova.")));
+        showAppToast(host, error.message.value_or(QStringLiteral("Eliminazione non riuscita. Riprova.")), ToastOptions::errorIf(true));
         co_return;
     }
     const QString inUse = error.message.value_or(QStringLiteral("Il piano ha abbonamenti attivi.")) +
@@ -818,7 +818,7 @@ QCoro::Task<void> _deletePlan(OwnerDashboardContext& ctx, QJsonObject plan) {
     }
     if (!host) co_return;
     if (offFailure) {
-        showAppToast(host, _apiError(offFailure).message.value_or(QStringLiteral("Disattivazione non riuscita. Riprova.")));
+        showAppToast(host, _apiError(offFailure).message.value_or(QStringLiteral("Disattivazione non riuscita. Riprova.")), ToastOptions::errorIf(true));
         co_return;
     }
     afterPlanChange(ctx);
@@ -862,7 +862,7 @@ QCoro::Task<void> _toggleOffer(OwnerDashboardContext& ctx, QString offerId, std:
         if (expiresAt) back->insert(QStringLiteral("expires_at"), previousExpiry);
     }
     ctx.refreshLayout();
-    showAppToast(host, _apiError(failure).message.value_or(QStringLiteral("Errore: ") + apiErrorText(failure)));
+    showAppToast(host, _apiError(failure).message.value_or(QStringLiteral("Errore: ") + apiErrorText(failure)), ToastOptions::errorIf(true));
 }
 
 QCoro::Task<void> _reviveOffer(OwnerDashboardContext& ctx, QString offerId) {
@@ -932,7 +932,7 @@ QCoro::Task<void> _deleteOffer(OwnerDashboardContext& ctx, QJsonObject offer) {
     }
     if (!host) co_return;
     if (failure) {
-        showAppToast(host, QStringLiteral("Errore: ") + apiErrorText(failure));
+        showAppToast(host, QStringLiteral("Errore: ") + apiErrorText(failure), ToastOptions::errorIf(true));
         co_return;
     }
     afterOfferChange(ctx);

@@ -318,7 +318,7 @@ void OwnerDataLegalScreen::_openLegalPage(const QString& key) {
     // Only the three known pages: the key never comes from outside.
     if (key != QLatin1String("privacy") && key != QLatin1String("terms") && key != QLatin1String("cookies")) return;
     const QString url = ApiConfig::baseUrl() + QLatin1Char('/') + key;
-    if (!openWebLink(url)) showAppToast(this, QStringLiteral("Impossibile aprire ") + url);
+    if (!openWebLink(url)) showAppToast(this, QStringLiteral("Impossibile aprire ") + url, ToastOptions::errorIf(true));
 }
 
 QCoro::Task<void> OwnerDataLegalScreen::_showExportChooser() {
@@ -355,7 +355,7 @@ QCoro::Task<void> OwnerDataLegalScreen::_exportData() {
         showAppToast(self, QStringLiteral("Esportazione salvata"));
     } catch (...) {
         busy->close();
-        if (self) showAppToast(self, QStringLiteral("Errore esportazione: ") + apiErrorText(std::current_exception()));
+        if (self) showAppToast(self, QStringLiteral("Errore esportazione: ") + apiErrorText(std::current_exception()), ToastOptions::errorIf(true));
     }
 }
 
@@ -444,7 +444,7 @@ QCoro::Task<void> OwnerDataLegalScreen::_downloadTesseramentoCsv(QString epsCode
     } catch (...) {
         busy->close();
         const std::optional<QString> detail = apiErrorDetail(std::current_exception());
-        if (self) showAppToast(self, detail && !detail->isEmpty() ? *detail : QStringLiteral("Esportazione fallita"));
+        if (self) showAppToast(self, detail && !detail->isEmpty() ? *detail : QStringLiteral("Esportazione fallita"), ToastOptions::errorIf(true));
     }
 }
 
@@ -455,7 +455,7 @@ QCoro::Task<void> OwnerDataLegalScreen::_pickAndImportTesseramentoCsv() {
                                                          {QStringLiteral("csv"), QStringLiteral("xlsx"), QStringLiteral("xls")});
     if (!self || !picked) co_return;
     if (picked->bytes.isEmpty() || picked->error) {
-        showAppToast(self, QStringLiteral("Impossibile leggere il file."));
+        showAppToast(self, QStringLiteral("Impossibile leggere il file."), ToastOptions::errorIf(true));
         co_return;
     }
     std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
@@ -469,7 +469,7 @@ QCoro::Task<void> OwnerDataLegalScreen::_pickAndImportTesseramentoCsv() {
     } catch (...) {
         busy->close();
         const std::optional<QString> detail = apiErrorDetail(std::current_exception());
-        if (self) showAppToast(self, detail && !detail->isEmpty() ? *detail : QStringLiteral("Importazione fallita"));
+        if (self) showAppToast(self, detail && !detail->isEmpty() ? *detail : QStringLiteral("Importazione fallita"), ToastOptions::errorIf(true));
     }
 }
 

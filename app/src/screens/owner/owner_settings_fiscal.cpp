@@ -106,7 +106,7 @@ QWidget* OwnerSettingsContent::_fiscalField(const QString& name, const QString& 
             } catch (...) {
                 if (!self) co_return;
                 self->m_showStored.clear();
-                showAppToast(self, QStringLiteral("Errore: ") + owner_settings::backendError(std::current_exception()));
+                showAppToast(self, QStringLiteral("Errore: ") + owner_settings::backendError(std::current_exception()), ToastOptions::errorIf(true));
             }
         }(self, save, text, label, name);
     });
@@ -290,7 +290,7 @@ QCoro::Task<void> OwnerSettingsContent::_saveTaxRegime(QString key) {
         self->_taxRegimeMeta = metaBefore;
         self->rebuild();
         self->_refreshActiveSheet();
-        showAppToast(self, QStringLiteral("Errore: ") + why);
+        showAppToast(self, QStringLiteral("Errore: ") + why, ToastOptions::errorIf(true));
     }
 }
 
@@ -308,7 +308,7 @@ QCoro::Task<void> OwnerSettingsContent::_savePricesIncludeIva(bool value) {
     } catch (...) {
         if (!self) co_return;
         self->_pricesIncludeIva = before;
-        showAppToast(self, QStringLiteral("Errore: ") + owner_settings::backendError(std::current_exception()));
+        showAppToast(self, QStringLiteral("Errore: ") + owner_settings::backendError(std::current_exception()), ToastOptions::errorIf(true));
     }
     if (!self) co_return;
     self->_savingPricesIncludeIva = false;
@@ -482,7 +482,7 @@ QCoro::Task<void> OwnerSettingsContent::_savePaymentMode(QString mode) {
         self->_paymentMode = previous;
         self->rebuild();
         self->_refreshActiveSheet();
-        showAppToast(self, QStringLiteral("Errore: ") + owner_settings::backendError(std::current_exception()));
+        showAppToast(self, QStringLiteral("Errore: ") + owner_settings::backendError(std::current_exception()), ToastOptions::errorIf(true));
     }
     if (!self) co_return;
     if (saved) {

@@ -97,7 +97,7 @@ QCoro::Task<bool> runEditDialog(QWidget* context, QString title, QWidget* conten
                 *busy = false;
                 if (!held) co_return;  // the dialog went away meanwhile
                 if (failure) {
-                    showAppToast(held, QStringLiteral("Errore: ") + *failure);
+                    showAppToast(held, QStringLiteral("Errore: ") + *failure, ToastOptions::errorIf(true));
                     co_return;
                 }
                 route.pop(true);
@@ -609,7 +609,7 @@ QCoro::Task<void> OwnerSettingsContent::_showCreateGymDialog() {
         self->_activateGym(gym);
     } catch (...) {
         core::logLine(QStringLiteral("[createGym] failed: ") + apiErrorText(std::current_exception()));
-        if (self) showAppToast(self, QStringLiteral("Errore: ") + apiErrorText(std::current_exception()));
+        if (self) showAppToast(self, QStringLiteral("Errore: ") + apiErrorText(std::current_exception()), ToastOptions::errorIf(true));
     }
 }
 

@@ -253,7 +253,7 @@ QCoro::Task<void> OwnerSettingsContent::_setPaymentMethod(std::optional<bool> po
         if (pos && self->m_posNewest == save) self->_acceptsPosPayment = self->m_posStored;
         if (online && self->m_onlineNewest == save) self->_acceptsOnlinePayment = self->m_onlineStored;
         self->rebuild();
-        showAppToast(self, QStringLiteral("Errore: ") + why);
+        showAppToast(self, QStringLiteral("Errore: ") + why, ToastOptions::errorIf(true));
         co_return;
     }
     if (!self) co_return;
@@ -283,7 +283,7 @@ QCoro::Task<void> OwnerSettingsContent::_setServiceFeePayer(bool clientPays) {
         const QString why = apiErrorText(std::current_exception());
         if (self->_clientPaysServiceFee == clientPays) self->_clientPaysServiceFee = before;
         self->rebuild();
-        showAppToast(self, QStringLiteral("Errore: ") + why);
+        showAppToast(self, QStringLiteral("Errore: ") + why, ToastOptions::errorIf(true));
     }
 }
 
@@ -298,7 +298,7 @@ QCoro::Task<void> OwnerSettingsContent::_openStripeDashboard() {
         // Only a web link of the provider's own is opened.
         if (url.isString()) openWebLink(url.toString());
     } catch (...) {
-        if (self) showAppToast(self, QStringLiteral("Errore: ") + apiErrorText(std::current_exception()));
+        if (self) showAppToast(self, QStringLiteral("Errore: ") + apiErrorText(std::current_exception()), ToastOptions::errorIf(true));
     }
 }
 
@@ -337,7 +337,7 @@ QCoro::Task<void> OwnerSettingsContent::_confirmDisconnectStripe() {
         self->_loading = false;
         self->rebuild();
         showAppToast(self, QStringLiteral("Impossibile disconnettere: ") +
-                               owner_settings::withoutExceptionPrefix(apiErrorText(std::current_exception())));
+                               owner_settings::withoutExceptionPrefix(apiErrorText(std::current_exception())), ToastOptions::errorIf(true));
         co_return;
     }
     QCoro::Task<void> reload = self->_loadAll(true);
@@ -452,7 +452,7 @@ QCoro::Task<std::optional<QString>> OwnerSettingsContent::_pickStripeEmail() {
                                          }
                                          const QString typed = fieldP ? fieldP->text().trimmed() : QString();
                                          if (!owner_settings::isAcceptableStripeEmail(typed)) {
-                                             showAppToast(panel, QStringLiteral("Email non valida"));
+                                             showAppToast(panel, QStringLiteral("Email non valida"), ToastOptions::notice());
                                              return;
                                          }
                                          route.pop(typed);
@@ -504,7 +504,7 @@ QCoro::Task<void> OwnerSettingsContent::_startStripeConnect() {
         self->m_onboardingRunning = false;
         const std::optional<QString> link = owner_settings::onboardingLinkOf(reply);
         if (!link) {
-            showAppToast(self, QStringLiteral("Stripe non ha restituito un URL — riprova"));
+            showAppToast(self, QStringLiteral("Stripe non ha restituito un URL — riprova"), ToastOptions::errorIf(true));
             co_return;
         }
         // Only an https page is opened; anything else goes to the clipboard on request.
@@ -519,7 +519,7 @@ QCoro::Task<void> OwnerSettingsContent::_startStripeConnect() {
     } catch (...) {
         if (!self) co_return;
         self->m_onboardingRunning = false;
-        showAppToast(self, QStringLiteral("Errore: ") + apiErrorText(std::current_exception()));
+        showAppToast(self, QStringLiteral("Errore: ") + apiErrorText(std::current_exception()), ToastOptions::errorIf(true));
     }
 }
 
@@ -710,7 +710,7 @@ QCoro::Task<void> OwnerSettingsContent::runTerminalAction(QString key, QString p
         ok = true;
     } catch (...) {
         if (!self) co_return;
-        showAppToast(self, QStringLiteral("Errore: ") + owner_settings::backendError(std::current_exception()));
+        showAppToast(self, QStringLiteral("Errore: ") + owner_settings::backendError(std::current_exception()), ToastOptions::errorIf(true));
     }
     if (!self) co_return;
     self->m_terminalBusy.remove(key);

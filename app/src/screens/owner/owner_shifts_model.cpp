@@ -166,6 +166,21 @@ QList<CalendarKpiCell> kpiCells(const QJsonObject& overview) {
     };
 }
 
+QList<CalendarKpiCell> memberKpiCells(const QList<QJsonObject>& memberShifts, const QDate& today) {
+    int minutes = 0;
+    bool onToday = false;
+    for (const QJsonObject& s : memberShifts) {
+        if (const std::optional<DrawnSpan> span = drawnSpan(s)) minutes += span->end - span->start;
+        if (QDate::fromString(modelText(s, L("date")), Qt::ISODate) == today) onToday = true;
+    }
+    QList<CalendarKpiCell> cells = kpiCells(QJsonObject());
+    cells[0].value = QString::number(memberShifts.size());
+    cells[1].value = plainNumber(std::round(minutes / 60.0 * 100) / 100);
+    cells[2].value = onToday ? QStringLiteral("1/1") : QStringLiteral("0/1");
+    cells[3].value = QStringLiteral("—");
+    return cells;
+}
+
 int pendingRequests(const QJsonObject& bundle) { return wholeAt(bundle.value(L("overview")).toObject(), L("pending_requests")); }
 
 QString badgeText(int pending) {

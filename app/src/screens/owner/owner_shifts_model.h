@@ -56,6 +56,10 @@ QList<CalendarPlacedEvent> weekEvents(const QList<QJsonObject>& shifts);
 QList<CalendarCellEvent> monthEvents(const QList<QJsonObject>& shifts);
 // "Turni", "Ore pianificate", "In turno oggi", "Ore scoperte" from "overview".
 QList<CalendarKpiCell> kpiCells(const QJsonObject& overview);
+// The same four figures for one member's shifts (the member filter): their
+// count, their hours (the drawn spans), "1/1" or "0/1" for a shift on `today`,
+// and "—" for the gym's uncovered hours, which are nobody's.
+QList<CalendarKpiCell> memberKpiCells(const QList<QJsonObject>& memberShifts, const QDate& today);
 // The count of the requests button, 0 when absent.
 int pendingRequests(const QJsonObject& bundle);
 // "" for 0 and less, the number up to 99, "99+" from 100.

@@ -360,7 +360,9 @@ void OwnerShiftsScreen::buildPage(const QJsonObject& bundle) {
         if (!m_memberFilter || !known || json::textOf(s.value(L("user_id"))) == *m_memberFilter) filtered.append(s);
     if (m_memberFilter && !known) filtered = shifts;
 
-    m_kpi->setCells(os::kpiCells(bundle.value(L("overview")).toObject()));
+    // The figures follow the filter: one member's own, else the team's.
+    m_kpi->setCells(m_memberFilter && known ? os::memberKpiCells(filtered, core::Clock::instance().now().date())
+                                            : os::kpiCells(bundle.value(L("overview")).toObject()));
     const double target = m_stale ? 0.4 : 1.0;
     if (target != m_kpiTo) {
         // From where the figures are now, also when a fade is still under way.
@@ -524,7 +526,14 @@ void OwnerShiftsScreen::rebuildCalendar(const QList<QJsonObject>& filtered) {
             self->m_hoverMinute = minute;
         };
         config.onEmptyTap = [self](const QDate& day, int minute) {
-            if (self && !self->m_busy && self->m_canManage) self->_openEditor(self->m_team, day, std::nullopt, minute);
+            if (!self || self->m_busy) return;
+            if (!self->m_canManage) {
+                // Nothing happens in silence: the person may only look.
+                showAppToast(self, AppLang::t(QStringLiteral("Puoi solo consultare i turni: li pianifica chi gestisce la palestra")),
+                             ToastOptions::notice());
+                return;
+            }
+            self->_openEditor(self->m_team, day, std::nullopt, minute);
         };
         if (!m_busy && m_canManage) {
             config.onCellsSelected = [self](const QSet<QString>& cells, bool additive) {
@@ -826,7 +835,12 @@ QCoro::Task<void> OwnerShiftsScreen::_openOwnShift(std::optional<QJsonObject> sh
     QPointer<OwnerShiftsScreen> self(this);
     const QString me = userId();
     if (!shift || me.isEmpty()) co_return;
-    if (json::textOf(shift->value(L("user_id"))) != me) co_return;  // only one's own shifts open
+    if (json::textOf(shift->value(L("user_id"))) != me) {
+        // Only one's own shifts open: another's says whose it is and that it is only to look at.
+        showAppToast(this, AppLang::tArgs(QStringLiteral("Turno di {n}: puoi solo consultarlo"), {{QStringLiteral("n"), os::shiftTitle(*shift)}}),
+                     ToastOptions::notice());
+        co_return;
+    }
     QList<QJsonObject> partners;
     for (const QJsonObject& m : m_team)
         if (json::textOf(m.value(L("id"))) != me && shiftsText(m, L("role")) != QLatin1String("owner")) partners.append(m);

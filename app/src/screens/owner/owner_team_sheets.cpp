@@ -270,7 +270,7 @@ QCoro::Task<void> decideTrainer(OwnerDashboardContext& ctx, QString memberId, bo
     state(ctx).deciding.remove(memberId);
     if (failure) {
         ctx.refreshLayout();
-        showAppToast(host, QStringLiteral("Errore: ") + apiErrorText(failure));
+        showAppToast(host, QStringLiteral("Errore: ") + apiErrorText(failure), ToastOptions::errorIf(true));
         co_return;
     }
     co_await ctx._loadAll(true);

@@ -96,7 +96,7 @@ QCoro::Task<void> grantAfterPurchase(QPointer<UserProfileScreen> page, QString t
     }
     if (failed && page)
         showAppToast(page, AppLang::t(QStringLiteral("Iscrizione attiva, ma non sono riuscito a registrare il consenso. "
-                                                     "Riprova da Impostazioni → Gestione Consensi.")));
+                                                     "Riprova da Impostazioni → Gestione Consensi.")), ToastOptions::errorIf(true));
 }
 
 std::function<void()> uppPurchaseDone(UserProfileScreen* page, QString trainerName, QString trainerId, core::ProviderContainer* container) {

@@ -326,7 +326,7 @@ QCoro::Task<void> TrainerCredentialsSection::openShowcaseItem(QJsonObject item) 
         failed = true;
     }
     if (!self) co_return;
-    if (failed) showAppToast(self, AppLang::t(QStringLiteral("Programma non più disponibile")));
+    if (failed) showAppToast(self, AppLang::t(QStringLiteral("Programma non più disponibile")), ToastOptions::errorIf(true));
     self->m_busy = false;
 }
 
@@ -340,7 +340,7 @@ QCoro::Task<void> TrainerCredentialsSection::openMembersSheet(int index) {
     }
     if (!self) co_return;
     if (!members) {
-        showAppToast(self, AppLang::t(QStringLiteral("Impossibile caricare la lista")));
+        showAppToast(self, AppLang::t(QStringLiteral("Impossibile caricare la lista")), ToastOptions::errorIf(true));
         co_return;
     }
     std::function<QWidget*(const DialogRoute<bool>&)> build = membersSheetBuilder(self, &self->m_container, *members, index);

@@ -324,7 +324,7 @@ QCoro::Task<void> showJoinQrCodeDialog(QWidget* context, core::ProviderContainer
     if (!caller) co_return;
     const QString code = json::textOf(info.value(QLatin1StringView("gym_code")));
     if (code.isEmpty()) {
-        showAppToast(caller, QStringLiteral("Nessun codice palestra configurato"));
+        showAppToast(caller, QStringLiteral("Nessun codice palestra configurato"), ToastOptions::notice());
         co_return;
     }
     const QJsonValue nameValue = info.value(QLatin1StringView("gym_name"));

@@ -255,8 +255,12 @@ QCoro::Task<void> ManualCheckInSheet::_checkIn(QJsonObject row) {
     _moveToCheckedIn(id);
     m_container.invalidate(staffCheckinsProvider);
     m_container.invalidate(staffMembersProvider);
-    if (m_caller)
-        showAppToast(m_caller, desk_member::nameOr(row, QStringLiteral("Cliente")) + QString::fromUtf8(" · check-in effettuato"));
+    if (!m_caller) co_return;
+    const QString done = desk_member::nameOr(row, QStringLiteral("Cliente")) + QString::fromUtf8(" · check-in effettuato");
+    // An expired plan or a certificate not verified is said with the confirmation.
+    const QStringList cautions = desk_member::checkInCautions(row);
+    if (cautions.isEmpty()) showAppToast(m_caller, done);
+    else showAppToast(m_caller, done + QStringLiteral(" — attenzione: ") + cautions.join(QStringLiteral(", ")), ToastOptions::notice());
 }
 
 void ManualCheckInSheet::_moveToCheckedIn(const QString& id) {

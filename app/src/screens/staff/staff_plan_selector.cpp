@@ -1,5 +1,6 @@
 #include "screens/staff/staff_plan_selector.h"
 
+#include "models/plan_price_text.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -495,11 +496,8 @@ QWidget* PlanSelectorSheet::buildPlanList() {
             texts->addWidget(d);
         }
         line->addLayout(texts, 1);
-        const QJsonValue price = plan.value(QLatin1StringView("price"));
-        const bool yearly = json::textOf(plan.value(QLatin1StringView("billing_interval"))) == QLatin1String("year");
-        QLabel* priceLabel = ui::text(QStringLiteral("€") + (price.isUndefined() || price.isNull() ? QStringLiteral("0") : json::textOf(price)) +
-                                          QStringLiteral("/") + (yearly ? QStringLiteral("anno") : QStringLiteral("mese")),
-                                      ui::TextStyle::of(14.5, 800, AppColors::primary()));
+        // The total as billed and its period (a three-month plan is not "/mese").
+        QLabel* priceLabel = ui::text(plan_price::priceText(plan), ui::TextStyle::of(14.5, 800, AppColors::primary()));
         priceLabel->setObjectName(QStringLiteral("planPrice"));
         line->addWidget(priceLabel);
         GlassCardOptions options;

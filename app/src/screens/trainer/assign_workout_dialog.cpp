@@ -25,6 +25,7 @@
 #include "widgets/library/library_form_fields.h"
 #include "widgets/overlay_host.h"
 #include "widgets/search_field.h"
+#include "utils/date_format_pref.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -334,7 +335,7 @@ QString splitSuccess(const QString& name, const TrainerClient& c, int weeks) {
 
 }  // namespace assign_dialog_detail
 
-QString assignDateText(const QDate& day) { return day.toString(QStringLiteral("dd/MM/yyyy")); }
+QString assignDateText(const QDate& day) { return formatDisplayDate(day); }
 QString assignDayMonthText(const QDate& day) { return day.toString(QStringLiteral("dd/MM")); }
 // Calendar days: a change of daylight-saving time within the period never moves its last day.
 QDate assignPeriodEnd(const QDateTime& start, int weeks) { return start.date().addDays(qint64(7) * weeks - 1); }
@@ -472,7 +473,7 @@ QCoro::Task<bool> showAssignSplitDialog(QWidget* context, core::ProviderContaine
         if (data.hasValue()) clients = data.value().clients;
     }
     if (clients.isEmpty()) {
-        showAppToast(context, AppLang::t(QStringLiteral("Nessun cliente. Aggiungine prima.")));
+        showAppToast(context, AppLang::t(QStringLiteral("Nessun cliente. Aggiungine prima.")), ToastOptions::notice());
         co_return false;
     }
     std::shared_ptr<TrainerService> service = container->read(trainerServiceProvider);

@@ -219,7 +219,7 @@ QCoro::Task<void> showCreateSplitForm(QWidget* screen, core::ProviderContainer& 
                     st->creating = false;
                     if (button) {
                         button->setBusy(false);
-                        showAppToast(button, AppLang::tArgs(QStringLiteral("Errore: {e}"), {{QStringLiteral("e"), error}}));
+                        showAppToast(button, AppLang::tArgs(QStringLiteral("Errore: {e}"), {{QStringLiteral("e"), error}}), ToastOptions::errorIf(true));
                     }
                     co_return;
                 }

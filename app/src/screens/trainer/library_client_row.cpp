@@ -506,7 +506,7 @@ QCoro::Task<void> CompactClientRow::showWorkoutPicker() {
     const auto data = m_container.read(trainerDataProvider);
     const QList<QJsonObject> workouts = data.hasValue() ? data.value().workouts : QList<QJsonObject>();
     if (workouts.isEmpty()) {
-        showAppToast(this, AppLang::t(QStringLiteral("Nessun workout disponibile. Creane uno prima.")));
+        showAppToast(this, AppLang::t(QStringLiteral("Nessun workout disponibile. Creane uno prima.")), ToastOptions::notice());
         co_return;
     }
     const TrainerClient client = m_client;
@@ -580,7 +580,7 @@ QCoro::Task<void> CompactClientRow::showSplitPicker() {
     QPointer<CompactClientRow> self(this);
     const QList<QJsonObject> splits = m_splits;
     if (splits.isEmpty()) {
-        showAppToast(this, AppLang::t(QStringLiteral("Nessuno split disponibile. Creane uno prima.")));
+        showAppToast(this, AppLang::t(QStringLiteral("Nessuno split disponibile. Creane uno prima.")), ToastOptions::notice());
         co_return;
     }
     const TrainerClient client = m_client;

@@ -482,7 +482,7 @@ QCoro::Task<void> LibraryImports::startXmlImport() {
         co_return;
     }
     if (picked->error) {
-        showAppToast(screen, AppLang::tArgs(QStringLiteral("Impossibile aprire il file: {e}"), {{QStringLiteral("e"), *picked->error}}));
+        showAppToast(screen, AppLang::tArgs(QStringLiteral("Impossibile aprire il file: {e}"), {{QStringLiteral("e"), *picked->error}}), ToastOptions::errorIf(true));
         co_return;
     }
     if (picked->bytes.isEmpty()) co_return;
@@ -590,7 +590,7 @@ QCoro::Task<void> LibraryImports::startBatchImport() {
         picked = pickMultiImageCompat(88);
     } catch (const std::exception& e) {
         if (m_screen)
-            showAppToast(m_screen, AppLang::tArgs(QStringLiteral("Impossibile selezionare immagini: {e}"), {{QStringLiteral("e"), QString::fromUtf8(e.what())}}));
+            showAppToast(m_screen, AppLang::tArgs(QStringLiteral("Impossibile selezionare immagini: {e}"), {{QStringLiteral("e"), QString::fromUtf8(e.what())}}), ToastOptions::errorIf(true));
         co_return;
     }
     if (picked.isEmpty() || !m_screen) co_return;

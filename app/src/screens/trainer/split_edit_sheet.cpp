@@ -150,7 +150,7 @@ QCoro::Task<void> SplitEditSheet::runSave() {
         if (!self) co_return;
         m_saving = false;
         refreshActions();
-        showAppToast(this, AppLang::tArgs(QStringLiteral("Errore: {e}"), {{QStringLiteral("e"), error}}));
+        showAppToast(this, AppLang::tArgs(QStringLiteral("Errore: {e}"), {{QStringLiteral("e"), error}}), ToastOptions::errorIf(true));
         co_return;
     }
     if (onSaved) onSaved();

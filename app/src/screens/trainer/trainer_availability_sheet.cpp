@@ -90,7 +90,7 @@ public:
         }
         const bool daysChanged = content->_availability != trainer_plans::defaultWeek();
         if (!daysChanged && rate.kind != trainer_plans::RateInput::Kind::valid) {
-            showAppToast(host, AppLang::t(QStringLiteral("Nessuna modifica")));
+            showAppToast(host, AppLang::t(QStringLiteral("Nessuna modifica")), ToastOptions::notice());
             co_return;
         }
         content->_savingAvailability = true;
@@ -108,7 +108,7 @@ public:
         content->_savingAvailability = false;
         if (self) refreshSave();
         if (failure) {
-            showAppToast(host, AppLang::tArgs(QStringLiteral("Errore: {e}"), {{QStringLiteral("e"), apiErrorText(failure)}}));
+            showAppToast(host, AppLang::tArgs(QStringLiteral("Errore: {e}"), {{QStringLiteral("e"), apiErrorText(failure)}}), ToastOptions::errorIf(true));
             co_return;
         }
         if (self) OverlayRoute::pop(self);

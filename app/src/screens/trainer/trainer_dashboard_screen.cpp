@@ -889,6 +889,19 @@ void TrainerDashboardScreen::openClientDetails(const TrainerClient& client) {
     pushInPlace<bool>(this, new ClientDetailsMobilePage(m_container, client, m_service));
 }
 
+void TrainerDashboardScreen::openClientProgramme(const TrainerClient& client) {
+    // That client's "Allenamenti" tab: the assigned split and the weeks ahead.
+    const QWidget* win = window();
+    if (desktopFor(win ? WindowMetrics::logicalWidth(win) : width())) {
+        selectClient(client);
+        if (m_panel) m_panel->setCurrentTab(0);
+        return;
+    }
+    auto* page = new ClientDetailsMobilePage(m_container, client, m_service);
+    if (auto* panel = page->findChild<ClientWorkoutLogPanel*>()) panel->setCurrentTab(0);
+    pushInPlace<bool>(this, page);
+}
+
 void TrainerDashboardScreen::openInviteLink() { platform::runDetached(showTrainerInviteLinkSheet(this, m_container)); }
 
 QCoro::Task<void> TrainerDashboardScreen::_showClientActionModal(TrainerClient client) {
@@ -905,7 +918,9 @@ QCoro::Task<void> TrainerDashboardScreen::_showClientActionModal(TrainerClient c
     const QString key = picked->toString();
     if (key == QLatin1String("details")) {
         openClientDetails(client);
-    } else if (key == QLatin1String("program") || key == QLatin1String("book")) {
+    } else if (key == QLatin1String("program")) {
+        openClientProgramme(client);
+    } else if (key == QLatin1String("book")) {
         core::Navigator* nav = core::Navigator::of(this);
         if (core::Router* router = nav ? nav->router() : nullptr) router->go(QStringLiteral("/trainer/schedule"));
     } else if (key == QLatin1String("chat")) {

@@ -75,6 +75,8 @@ public:
     bool _canShareClient(const TrainerClient& client) const;
     // "Visualizza Dettagli": the record sheet on the desktop, the compact client page otherwise.
     void openClientDetails(const TrainerClient& client);
+    // The client's programme: the client's panel on its workouts tab.
+    void openClientProgramme(const TrainerClient& client);
     void openInviteLink();
 
     TrainerClientListView* desktopList() const { return m_rows; }

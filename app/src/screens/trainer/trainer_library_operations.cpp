@@ -447,7 +447,7 @@ QCoro::Task<void> TrainerLibraryList::_editSplitFolders(QString splitId) {
     QPointer<TrainerLibraryList> self(this);
     const core::AsyncValue<QList<QJsonObject>> folders = m_container.read(splitFoldersProvider);
     if (!folders.hasValue() || folders.value().isEmpty()) {
-        showAppToast(this, AppLang::t(QStringLiteral("Nessuna cartella. Creane una prima.")));
+        showAppToast(this, AppLang::t(QStringLiteral("Nessuna cartella. Creane una prima.")), ToastOptions::notice());
         co_return;
     }
     QStringList preselected;

@@ -287,7 +287,7 @@ QCoro::Task<void> TrainerPlansSection::_editRate() {
     }
     if (!self) co_return;
     if (failure) {
-        showAppToast(this, AppLang::tArgs(QStringLiteral("Errore: {e}"), {{QStringLiteral("e"), apiErrorText(failure)}}));
+        showAppToast(this, AppLang::tArgs(QStringLiteral("Errore: {e}"), {{QStringLiteral("e"), apiErrorText(failure)}}), ToastOptions::errorIf(true));
         co_return;
     }
     co_await _load();

@@ -253,7 +253,7 @@ QCoro::Task<void> ConsentManagementSheet::runToggle(QPointer<ConsentManagementSh
             if (consentId(c) == consentId(consent)) c = withScopes(c, scopes);
     }
     self->render();
-    if (!ok) showAppToast(self, AppLang::t(QStringLiteral("Errore. Riprova.")));
+    if (!ok) showAppToast(self, AppLang::t(QStringLiteral("Errore. Riprova.")), ToastOptions::errorIf(true));
 }
 
 void ConsentManagementSheet::revokeConsent(const QJsonObject& consent) {
@@ -288,7 +288,7 @@ QCoro::Task<void> ConsentManagementSheet::runRevoke(QPointer<ConsentManagementSh
     }
     if (!self) co_return;
     if (failure) {
-        showAppToast(self, AppLang::tArgs(QStringLiteral("Errore: {e}"), {{QStringLiteral("e"), *failure}}));
+        showAppToast(self, AppLang::tArgs(QStringLiteral("Errore: {e}"), {{QStringLiteral("e"), *failure}}), ToastOptions::errorIf(true));
         co_return;
     }
     self->reload();
@@ -326,7 +326,7 @@ QCoro::Task<void> ConsentManagementSheet::runComplete(QPointer<ConsentManagement
     if (detail) {
         showAppToast(self, *detail, ToastOptions::errorIf(true));
     } else {
-        showAppToast(self, AppLang::t(QStringLiteral("Errore. Riprova.")));
+        showAppToast(self, AppLang::t(QStringLiteral("Errore. Riprova.")), ToastOptions::errorIf(true));
     }
 }
 

@@ -158,7 +158,7 @@ void EmailVerificationRequiredBody::recheck() {
             self->closeSheet();
             co_return;
         }
-        showAppToast(self, AppLang::t(QStringLiteral("Email ancora non verificata. Clicca il link nella mail e riprova.")));
+        showAppToast(self, AppLang::t(QStringLiteral("Email ancora non verificata. Clicca il link nella mail e riprova.")), ToastOptions::notice());
     }(QPointer<EmailVerificationRequiredBody>(this)));
 }
 

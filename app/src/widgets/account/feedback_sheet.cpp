@@ -202,7 +202,7 @@ void FeedbackSheet::submit() {
             showAppToast(window, AppLang::t(QString::fromUtf8("Grazie! Il tuo feedback è stato inviato.")));
             co_return;
         }
-        showAppToast(self, replyDetailOf(failure).value_or(QStringLiteral("Errore invio feedback")));
+        showAppToast(self, replyDetailOf(failure).value_or(QStringLiteral("Errore invio feedback")), ToastOptions::errorIf(true));
     }(QPointer<FeedbackSheet>(this), message));
 }
 

@@ -421,7 +421,7 @@ QCoro::Task<void> AppointmentsSheetContent::cancelRemovedRow(QJsonObject row, QS
         if (!self || !removed) co_return;
         self->m_items.insert(std::min(removed->first, self->m_items.size()), removed->second);
         self->rebuild();
-        showAppToast(self, AppLang::t(QStringLiteral("Impossibile annullare. Riprova.")));
+        showAppToast(self, AppLang::t(QStringLiteral("Impossibile annullare. Riprova.")), ToastOptions::errorIf(true));
     }
 }
 

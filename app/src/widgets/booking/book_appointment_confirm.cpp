@@ -212,10 +212,14 @@ QCoro::Task<void> BookAppointmentContent::_confirmBooking() {
             const QJsonObject body = booking::bookingBody(request);
             QCoro::Task<QJsonObject> sent = request.nutritionist ? service->bookNutritionAppointment(body)
                                                                  : service->bookAppointment(body);
-            co_await std::move(sent);
+            const QJsonObject reply = co_await std::move(sent);
             if (self) {
                 closed = true;
-                finishBooking(AppLang::tArgs(QStringLiteral("Prenotazione inviata. In attesa di conferma da {t}."), {{"t", name}}));
+                // Confirmed only when the backend says so; otherwise the professional still has to accept.
+                const QString when = booking::bookedWhen(request.date, request.time, name);
+                const bool confirmed = reply.value(QLatin1String("status")).toString() == QLatin1String("confirmed");
+                finishBooking(confirmed ? AppLang::tArgs(QStringLiteral("Prenotazione confermata · {w}"), {{"w", when}})
+                                        : AppLang::tArgs(QStringLiteral("Prenotazione inviata · {w}. In attesa di conferma."), {{"w", when}}));
             }
         } else {
             const QJsonObject body = booking::checkoutBody(request);
@@ -288,11 +292,16 @@ QCoro::Task<void> BookAppointmentContent::_bookWithPack(QString date) {
     const QJsonObject body = booking::packBookingBody(request);
     const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
     QCoro::Task<QJsonObject> sent = service->bookAppointment(body);
-    co_await std::move(sent);
+    const QJsonObject reply = co_await std::move(sent);
     if (!self) co_return;
     const int before = _packSessionsLeft();
     const int left = before >= 1 ? before - 1 : 0;
-    finishBooking(AppLang::tArgs(QStringLiteral("Prenotato · {n} sessioni rimaste nel pacchetto"), {{"n", left}}));
+    const QString who = m_selectedProfessionalName.value_or(QString());
+    const QString when = booking::bookedWhen(request.date, request.time, who);
+    const bool confirmed = reply.value(QLatin1String("status")).toString() == QLatin1String("confirmed");
+    finishBooking(AppLang::tArgs(confirmed ? QStringLiteral("Prenotazione confermata · {w} · {n} sessioni rimaste nel pacchetto")
+                                           : QStringLiteral("Prenotato · {w} · {n} sessioni rimaste nel pacchetto"),
+                                 {{"w", when}, {"n", left}}));
 }
 
 QCoro::Task<std::optional<QJsonObject>> BookAppointmentContent::_findSlotConflict() {

@@ -290,7 +290,7 @@ QCoro::Task<void> FacilityBookingFlow::_confirm() {
             }
         }
         self->rebuild();
-        showAppToast(self, message);
+        showAppToast(self, message, ToastOptions::errorIf(true));
         if (reload) self->_loadSlots();
     }
 }

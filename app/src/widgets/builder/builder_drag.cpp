@@ -134,6 +134,14 @@ DragAutoScroller::DragAutoScroller(QScrollArea* area)
     qApp->installEventFilter(this);
 }
 
+void DragAutoScroller::setGapDrop(GapDrop gap) { m_gap = std::move(gap); }
+
+void DragAutoScroller::setGapHover(bool on) {
+    if (m_gapHover == on) return;
+    m_gapHover = on;
+    if (m_gap.hover) m_gap.hover(on);
+}
+
 int DragAutoScroller::stepFor(int y, int height) {
     const int zone = px(48);
     if (height <= 2 * zone) return 0;
@@ -152,13 +160,24 @@ bool DragAutoScroller::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::Drop) {
         m_step = 0;
         m_timer->stop();
-        return false;
+        if (widget != viewport || !m_gap.drop) return false;
+        setGapHover(false);
+        auto* drop = static_cast<QDropEvent*>(event);
+        const std::optional<QJsonObject> payload = builder_drag::payloadOf(drop->mimeData());
+        if (!payload) {
+            drop->ignore();
+            return true;
+        }
+        drop->acceptProposedAction();
+        m_gap.drop(*payload);
+        return true;
     }
     if (type == QEvent::DragLeave) {
         // Qt sends one when the pointer passes from one target to the next
         // (an enter follows at once) and when the drag leaves the window or
         // is cancelled: scrolling stops unless the drag is back by then.
         m_left = true;
+        if (widget == viewport) setGapHover(false);
         QMetaObject::invokeMethod(this, [this] {
             if (!m_left) return;
             m_step = 0;
@@ -178,11 +197,16 @@ bool DragAutoScroller::eventFilter(QObject* watched, QEvent* event) {
     if (widget == viewport) {
         // Over a gap between the content's drop targets the viewport is the
         // target: it takes the drag (or Qt would stop sending it the moves,
-        // and the edges would not scroll) and refuses the drop itself.
-        if (type == QEvent::DragEnter) e->acceptProposedAction();
+        // and the edges would not scroll). It takes the drop only with a gap
+        // drop set and a payload of ours.
+        const bool ours = m_gap.drop && builder_drag::payloadOf(e->mimeData()).has_value();
+        if (type == QEvent::DragEnter || ours) e->acceptProposedAction();
         else e->ignore();
+        setGapHover(ours);
         return true;
     }
+    // Over a drop target of the content: the gap is left.
+    setGapHover(false);
     return false;
 }
 

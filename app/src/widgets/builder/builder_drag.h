@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QPoint>
+#include <functional>
 #include <QPointer>
 #include <optional>
 
@@ -49,6 +50,16 @@ class DragAutoScroller : public QObject {
 public:
     static constexpr int kTickMs = 16;
     explicit DragAutoScroller(QScrollArea* area);
+    // Over a gap between the content's drop targets (the empty area, below
+    // the last block) the viewport itself is the target. With a gap drop set,
+    // a drag carrying one of our payloads is taken there: `hover` follows the
+    // pointer over the gap and `drop` gets the payload let go on it. Without
+    // one the gap refuses the drop.
+    struct GapDrop {
+        std::function<void(bool)> hover;
+        std::function<void(const QJsonObject&)> drop;
+    };
+    void setGapDrop(GapDrop gap);
     // The step a pointer at y (viewport coordinates) asks for: negative near the top.
     static int stepFor(int y, int height);
 
@@ -58,7 +69,11 @@ protected:
 private:
     void tick();
 
+    void setGapHover(bool on);
+
     QPointer<QScrollArea> m_area;
+    GapDrop m_gap;
+    bool m_gapHover = false;
     core::ClockTimer* m_timer;
     int m_step = 0;
     bool m_left = false;  // the drag left a target and has not entered another yet

@@ -147,7 +147,11 @@ WorkoutBuilder::WorkoutBuilder(core::ProviderContainer& container, std::optional
     m_scroll->setWidget(m_content);
     ui::clearScrollArea(m_scroll);
     areaColumn->addWidget(m_scroll);
-    new DragAutoScroller(m_scroll);
+    // A drop anywhere in the builder adds the exercise (at the end): the
+    // gaps between the blocks answer as the editing area does.
+    auto* scroller = new DragAutoScroller(m_scroll);
+    scroller->setGapDrop({.hover = [this](bool on) { if (m_area->onHoverChanged) m_area->onHoverChanged(on); },
+                          .drop = [this](const QJsonObject& payload) { edit([&] { m_model.acceptDrop(payload, std::nullopt); }); }});
 
     m_hint = new QLabel(m_area);
     m_hint->setObjectName(QStringLiteral("builderDropHint"));

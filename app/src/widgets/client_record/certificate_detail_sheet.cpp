@@ -36,7 +36,9 @@
 #include "widgets/media/photo_source_menu.h"
 #include "widgets/tinted_box.h"
 #include "widgets/client_record/waiver_viewer_sheet.h"
+#include "widgets/library/plan_format_sheet.h"
 
+#include <QSaveFile>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -528,7 +530,32 @@ QCoro::Task<void> CertificateDetailSheet::_openFile() {
     const QString path = file.fileName();
     file.close();
     m_openedFiles << path;
-    if (!openExternally(QUrl::fromLocalFile(path))) toast(QStringLiteral("Impossibile aprire il file"));
+    // The system may have no viewer for it, or hand it to one that opens
+    // nothing: either way the file can also be kept where the person wants.
+    const QByteArray bytes = reply.bytes;
+    const QString name = QStringLiteral("certificato.") + cert_upload::extensionFor(*type);
+    ToastOptions offer;
+    offer.actionLabel = QStringLiteral("Salva sul PC");
+    offer.onAction = [self, bytes, name] {
+        if (self) self->_saveFile(bytes, name);
+    };
+    if (!openExternally(QUrl::fromLocalFile(path))) {
+        offer.isError = true;
+        showAppToast(this, QStringLiteral("Nessun programma di questo computer apre il certificato"), offer);
+        co_return;
+    }
+    showAppToast(this, QStringLiteral("Certificato aperto nel visualizzatore del sistema"), offer);
+}
+
+void CertificateDetailSheet::_saveFile(const QByteArray& bytes, const QString& proposedName) {
+    const QString path = saveFilePathWithSystemDialog(this, QStringLiteral("Salva certificato"), proposedName);
+    if (path.isEmpty()) return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        showAppToast(this, QStringLiteral("Impossibile salvare il file: ") + file.errorString(), ToastOptions::errorIf(true));
+        return;
+    }
+    showAppToast(this, QStringLiteral("Certificato salvato in ") + QFileInfo(path).fileName());
 }
 
 QCoro::Task<void> CertificateDetailSheet::_approveCertificate() {

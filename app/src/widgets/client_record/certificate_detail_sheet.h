@@ -63,6 +63,8 @@ public:
     QCoro::Task<void> _uploadCertificate(QWidget* anchor);
     QCoro::Task<void> _updateExpiry();
     QCoro::Task<void> _openFile();
+    // "Salva sul PC": the fetched file where the person chooses.
+    void _saveFile(const QByteArray& bytes, const QString& proposedName);
     QCoro::Task<void> _approveCertificate();
     QCoro::Task<void> _rejectCertificate();
     QCoro::Task<void> _deleteCertificate();

@@ -703,7 +703,7 @@ QCoro::Task<void> ClientFullDetailsSheet::_confirmAndRemoveFromGym() {
         co_await std::move(kick);
     } catch (...) {
         if (!self) co_return;
-        showAppToast(this, sheetErrText(std::current_exception(), QStringLiteral("Impossibile rimuovere il cliente")));
+        showAppToast(this, sheetErrText(std::current_exception(), QStringLiteral("Impossibile rimuovere il cliente")), ToastOptions::errorIf(true));
         co_return;
     }
     // The lists that show the gym's clients fetch again, whether or not the sheet is still open.
@@ -730,7 +730,7 @@ QCoro::Task<void> ClientFullDetailsSheet::_openCertificate(QString address) {
     QPointer<ClientFullDetailsSheet> self(this);
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty()) {
-        showAppToast(this, QStringLiteral("URL non valido: ") + address);
+        showAppToast(this, QStringLiteral("URL non valido: ") + address, ToastOptions::errorIf(true));
         co_return;
     }
     // Only a web address goes to the system; anything else is offered to copy.

@@ -23,6 +23,7 @@
 #include "widgets/overlay_route.h"
 #include "widgets/tinted_box.h"
 #include "widgets/wrap_layout.h"
+#include "utils/date_format_pref.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -46,7 +47,7 @@ namespace {
 
 QString pickerT(const char* italian) { return AppLang::t(QString::fromUtf8(italian)); }
 
-QString pickerDay(const std::optional<QDateTime>& d) { return d ? d->toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
+QString pickerDay(const std::optional<QDateTime>& d) { return d ? formatDisplayDate(d->date()) : QString(); }
 
 // Why a person cannot be ticked; empty when they can.
 QString faultText(ci::RowFault fault) {

@@ -16,6 +16,7 @@
 #include "widgets/shell/settings_frame.h"
 #include "widgets/tinted_box.h"
 #include "widgets/plain_text.h"
+#include "utils/date_format_pref.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -73,7 +74,7 @@ QString waiverTemplateDay(const QJsonValue& value, const QTimeZone& zone) {
     QDateTime at = QDateTime::fromString(value.toString().trimmed(), Qt::ISODateWithMs);
     if (!at.isValid()) at = QDateTime::fromString(value.toString().trimmed(), Qt::ISODate);
     if (!at.isValid()) return {};
-    return at.toTimeZone(zone).date().toString(QStringLiteral("dd/MM/yyyy"));
+    return formatDisplayDate(at.toTimeZone(zone).date());
 }
 
 QString waiverTemplateStatusText(const std::optional<QJsonObject>& status, bool failed, const QTimeZone& zone) {

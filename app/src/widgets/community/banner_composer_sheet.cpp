@@ -44,6 +44,7 @@
 #include "widgets/community/panel_button.h"
 #include "widgets/time_picker.h"
 #include "widgets/pro/trainer_multi_select.h"
+#include "utils/date_format_pref.h"
 
 #include <QHBoxLayout>
 #include <QImage>
@@ -600,7 +601,7 @@ QWidget* BannerComposerSheet::buildSchedule() {
     };
     auto* row = new QHBoxLayout();
     row->setSpacing(px(8));
-    const QString dateText = m_eventDate ? m_eventDate->toString(QStringLiteral("dd/MM/yyyy")) : AppLang::t(QStringLiteral("Scegli una data"));
+    const QString dateText = m_eventDate ? formatDisplayDate(*m_eventDate) : AppLang::t(QStringLiteral("Scegli una data"));
     row->addWidget(scheduleChip(AppIcons::calendar, dateText, m_eventDate.has_value(), true,
                                 [self] {
                                     if (!self) return;

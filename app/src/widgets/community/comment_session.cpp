@@ -445,7 +445,7 @@ QCoro::Task<void> CommentSession::deleteComment(qint64 id) {
         }
         const std::optional<QString> detail = replyDetailOf(failure);
         showAppToast(m_view, detail && !detail->isEmpty() ? AppLang::tServer(*detail)
-                                                          : AppLang::t(QStringLiteral("Eliminazione non riuscita")));
+                                                          : AppLang::t(QStringLiteral("Eliminazione non riuscita")), ToastOptions::errorIf(true));
         co_return;
     }
     m_items.removeIf([id](const CommentItem& i) { return comments::commentId(i.map) == id; });

@@ -197,7 +197,7 @@ QCoro::Task<void> EventDetailSheet::toggleParticipate() {
         if (isEmailNotVerifiedError(std::current_exception())) {
             showEmailVerificationRequiredSheet(this, m_container);
         } else {
-            showAppToast(this, AppLang::t(QStringLiteral("Impossibile aggiornare la partecipazione. Riprova.")));
+            showAppToast(this, AppLang::t(QStringLiteral("Impossibile aggiornare la partecipazione. Riprova.")), ToastOptions::errorIf(true));
         }
     }
     m_busy = false;

@@ -119,7 +119,7 @@ QCoro::Task<void> richPostOpenMention(QPointer<QWidget> context, core::ProviderC
     }
     if (!context) co_return;
     if (!user) {
-        showAppToast(context, QLatin1Char('@') + username + QStringLiteral(" non trovato"));
+        showAppToast(context, QLatin1Char('@') + username + QStringLiteral(" non trovato"), ToastOptions::errorIf(true));
         co_return;
     }
     const QString id = user->value(QLatin1StringView("id")).toVariant().toString();

@@ -7,6 +7,7 @@
 #include "icons/app_glyph.h"
 #include "icons/app_svg_icon.h"
 #include "widgets/layout.h"
+#include "utils/date_format_pref.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -30,7 +31,7 @@ RowLook lookOf(const Entry& entry, PaymentsSource source, bool selectionMode, co
     l.id = entry.id;
     l.name = fieldText(p, "client_name");
     if (l.name.isEmpty()) l.name = QStringLiteral("Cliente sconosciuto");
-    l.date = entry.at ? entry.at->toTimeZone(zone).toString(QString::fromUtf8("dd/MM/yyyy · HH:mm")) : QString::fromUtf8("—");
+    l.date = entry.at ? formatDisplayDate(entry.at->toTimeZone(zone).date()) + QString::fromUtf8(" · ") + entry.at->toTimeZone(zone).toString(QStringLiteral("HH:mm")) : QString::fromUtf8("—");
     l.description = fieldText(p, "description");
     l.reference = referenceLine(p, f);
     l.referenceColor = f.restoreRow && !f.creditNote ? QColor(0x34, 0xD3, 0x99) : QColor();

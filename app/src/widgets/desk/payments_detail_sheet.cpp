@@ -30,6 +30,7 @@
 #include "widgets/receipts/receipt_print_service.h"
 #include "widgets/tinted_box.h"
 #include "utils/calendar_names.h"
+#include "utils/date_format_pref.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -116,7 +117,7 @@ QString formatAmount(qint64 cents) { return QStringLiteral("€ ") + money::form
 QString formatRowDate(const QJsonValue& value, const QTimeZone& zone) {
     const std::optional<QDateTime> t = serverUtc(value);
     if (!t) return QString::fromUtf8("—");
-    return t->toTimeZone(zone).toString(QString::fromUtf8("dd/MM/yyyy · HH:mm"));
+    return formatDisplayDate(t->toTimeZone(zone).date()) + QString::fromUtf8(" · ") + t->toTimeZone(zone).toString(QStringLiteral("HH:mm"));
 }
 
 QString monthLabel(const QString& key) {
@@ -568,7 +569,7 @@ QCoro::Task<std::optional<QJsonObject>> showPaymentsEditDialog(QWidget* context,
     auto* date = new QDateEdit(body);
     date->setObjectName(QStringLiteral("paymentsEditDate"));
     date->setCalendarPopup(true);
-    date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    date->setDisplayFormat(displayDatePattern());
     const QDate today = now.toTimeZone(zone).date();
     date->setDateRange(today.addDays(-366), today);
     const std::optional<QDateTime> created = serverUtc(payment.value(QLatin1String("created_at")));

@@ -33,6 +33,7 @@
 #include "widgets/layout.h"
 #include "widgets/receipts/receipt_print_service.h"
 #include "widgets/tinted_box.h"
+#include "utils/date_format_pref.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -212,10 +213,10 @@ QString RenewalSheet::formatDate(const QJsonValue& value) {
     if (!at.isValid()) at = QDateTime::fromString(text, Qt::ISODate);
     if (!at.isValid()) {
         const QDate day = QDate::fromString(text, Qt::ISODate);
-        if (day.isValid()) return day.toString(QStringLiteral("dd/MM/yyyy"));
+        if (day.isValid()) return formatDisplayDate(day);
         return text;
     }
-    return at.toLocalTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+    return formatDisplayDate(at.toLocalTime().date());
 }
 
 QString RenewalSheet::paymentMethodLabel(const QString& method) {

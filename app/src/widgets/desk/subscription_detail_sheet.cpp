@@ -27,6 +27,7 @@
 #include "widgets/desk/renewal_sheet.h"
 #include "widgets/shell/surface_openers.h"
 #include "widgets/tinted_box.h"
+#include "utils/date_format_pref.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -44,11 +45,11 @@ QString _fmtDate(const QString& text) {
     if (text.isEmpty()) return QStringLiteral("-");
     if (text.contains(QLatin1Char('T'))) {
         const QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
-        if (t.isValid()) return t.toLocalTime().toString(QStringLiteral("dd/MM/yyyy"));
+        if (t.isValid()) return formatDisplayDate(t.toLocalTime().date());
         return text;
     }
     const QDate d = QDate::fromString(text, Qt::ISODate);
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : text;
+    return d.isValid() ? formatDisplayDate(d) : text;
 }
 
 QString _durationLabel(const std::optional<int>& months) {
@@ -403,7 +404,7 @@ QCoro::Task<void> SubscriptionDetailSheet::_openChat() {
         }
     } catch (...) {
         const QString why = apiErrorText(std::current_exception());
-        if (opener) showAppToast(opener, QStringLiteral("Errore apertura chat: ") + why);
+        if (opener) showAppToast(opener, QStringLiteral("Errore apertura chat: ") + why, ToastOptions::errorIf(true));
         co_return;
     }
     if (!opener) co_return;
@@ -431,7 +432,7 @@ QCoro::Task<void> SubscriptionDetailSheet::_openWhatsApp() {
         if (!openWebLink(link.toString())) throw std::runtime_error("link WhatsApp non valido");
     } catch (...) {
         const QString why = apiErrorText(std::current_exception());
-        if (opener) showAppToast(opener, QStringLiteral("Errore: ") + why);
+        if (opener) showAppToast(opener, QStringLiteral("Errore: ") + why, ToastOptions::errorIf(true));
     }
 }
 

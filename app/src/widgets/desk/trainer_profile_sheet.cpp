@@ -270,7 +270,7 @@ QCoro::Task<void> TrainerProfileSheet::_openChat() {
         all = co_await service->getConversations(false);
     } catch (...) {
         const QString text = apiErrorText(std::current_exception());
-        if (self) showAppToast(this, AppLang::tArgs(QStringLiteral("Errore apertura chat: {e}"), {{QStringLiteral("e"), text}}));
+        if (self) showAppToast(this, AppLang::tArgs(QStringLiteral("Errore apertura chat: {e}"), {{QStringLiteral("e"), text}}), ToastOptions::errorIf(true));
         co_return;
     }
     if (!self) co_return;

@@ -293,7 +293,7 @@ QCoro::Task<void> AddMealsWizardSheet::_submitAll() {
     rebuild();
     const int failed = int(left.size());
     showAppToast(this, failed == 1 ? AppLang::t(QStringLiteral("Pasto non salvato. Riprova."))
-                                   : AppLang::t(QStringLiteral("{n} pasti non salvati. Riprova.")).replace(QStringLiteral("{n}"), QString::number(failed)));
+                                   : AppLang::t(QStringLiteral("{n} pasti non salvati. Riprova.")).replace(QStringLiteral("{n}"), QString::number(failed)), ToastOptions::errorIf(true));
 }
 
 void AddMealsWizardSheet::rebuild() {

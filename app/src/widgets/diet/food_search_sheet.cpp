@@ -111,17 +111,20 @@ OverlayHost* rootOverlayOf(QWidget* w) {
 
 // --- the search sheet ---------------------------------------------------------------
 
-QCoro::Task<void> showFoodSearchSheet(QWidget* context, core::ProviderContainer& container) {
+QCoro::Task<void> showFoodSearchSheet(QWidget* context, core::ProviderContainer& container, QString mealType) {
     if (!context) co_return;
     core::ProviderContainer* c = &container;
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [c](const DialogRoute<bool>&) { return new FoodSearchSheet(*c); };
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [c, mealType](const DialogRoute<bool>&) {
+        return new FoodSearchSheet(*c, mealType);
+    };
     const AppSheetOptions options = meal_sheet::sheetOptions(0.85, 0.5, 0.95);
     const QColor background = meal_sheet::sheetBackground();
     co_await showAppBottomSheet<bool>(context, build, background, options);
 }
 
-FoodSearchSheet::FoodSearchSheet(core::ProviderContainer& container, QWidget* parent)
+FoodSearchSheet::FoodSearchSheet(core::ProviderContainer& container, QString mealType, QWidget* parent)
     : QWidget(parent), m_container(container), m_alive(std::make_shared<bool>(true)),
+      m_mealType(mealType.isEmpty() ? QStringLiteral("pranzo") : std::move(mealType)),
       m_selection(std::make_shared<QList<SelectedFoodEntry>>()) {
     setObjectName(QStringLiteral("foodSearchSheet"));
     setMinimumHeight(px(420));
@@ -223,7 +226,7 @@ void FoodSearchSheet::_toggleSelect(const OffFood& food) {
             return;
         }
     }
-    m_selection->append(SelectedFoodEntry{food, 100, QStringLiteral("pranzo")});
+    m_selection->append(SelectedFoodEntry{food, 100, m_mealType});
     redraw();
 }
 
@@ -392,7 +395,13 @@ void BatchPortionSheet::rebuild() {
         gramsBox->addWidget(grams, 1);
         gramsBox->addWidget(ui::text(QStringLiteral("g"), ui::TextStyle::of(13, 700, ClientColors::textSecondary())));
         fields->addLayout(gramsBox, 1);
-        auto* slot = new AppDropdown(e.mealType, items, [this, i](const QVariant& v) { setMealType(i, v.toString()); });
+        // The drop-down shows what it is given: the meal picked shows at once.
+        auto shownSlot = std::make_shared<QPointer<AppDropdown>>();
+        auto* slot = new AppDropdown(e.mealType, items, [this, i, shownSlot](const QVariant& v) {
+            setMealType(i, v.toString());
+            if (*shownSlot) (*shownSlot)->setValue(v);
+        });
+        *shownSlot = slot;
         slot->setObjectName(QStringLiteral("batchSlot"));
         fields->addWidget(slot, 2);
         box->addLayout(fields);

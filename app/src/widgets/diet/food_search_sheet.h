@@ -50,7 +50,8 @@ class FoodSearchSheet : public QWidget {
 public:
     static constexpr qint64 kDebounceMs = 400;
 
-    explicit FoodSearchSheet(core::ProviderContainer& container, QWidget* parent = nullptr);
+    // `mealType`: the meal every ticked food goes to at first (lunch without one).
+    explicit FoodSearchSheet(core::ProviderContainer& container, QString mealType = {}, QWidget* parent = nullptr);
     ~FoodSearchSheet() override;
 
     const QList<food_search::OffFood>& results() const;
@@ -82,6 +83,7 @@ private:
     AppActionButton* m_continue = nullptr;
     FoodSearchRun* m_search = nullptr;
     bool m_focused = false;
+    QString m_mealType;
     FoodSelection m_selection;
 };
 
@@ -118,8 +120,9 @@ private:
 };
 
 // Opens the search sheet (85 % of the window, dragged between 50 % and 95 %;
-// centred on wide windows); completes when it closes.
-QCoro::Task<void> showFoodSearchSheet(QWidget* context, core::ProviderContainer& container);
+// centred on wide windows); completes when it closes. The foods go to
+// `mealType` unless the person picks another meal for them.
+QCoro::Task<void> showFoodSearchSheet(QWidget* context, core::ProviderContainer& container, QString mealType = {});
 
 // The nutrition facts of one food per 100 g, with "Aggiungi" or "Rimuovi"
 // (the state when it opened) running the toggle action.

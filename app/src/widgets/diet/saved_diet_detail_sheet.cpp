@@ -279,7 +279,7 @@ QCoro::Task<void> SavedDietDetailSheet::activate() {
     m_activating = false;
     if (!ok) {
         if (m_activate) m_activate->setBusy(false);
-        showAppToast(this, AppLang::t(QStringLiteral("Attivazione fallita")));
+        showAppToast(this, AppLang::t(QStringLiteral("Attivazione fallita")), ToastOptions::errorIf(true));
         co_return;
     }
     QWidget* host = window();
@@ -466,7 +466,7 @@ QCoro::Task<void> SavedDietDetailSheet::remove() {
     }
     if (!*alive) co_return;
     if (!ok) {
-        showAppToast(this, AppLang::t(QStringLiteral("Eliminazione fallita")));
+        showAppToast(this, AppLang::t(QStringLiteral("Eliminazione fallita")), ToastOptions::errorIf(true));
         co_return;
     }
     OverlayRoute::pop(this, QVariant::fromValue(true));

@@ -616,5 +616,5 @@ QCoro::Task<void> SaveCurrentDietSheet::save() {
     }
     m_saving = false;
     m_button->setBusy(false);
-    showAppToast(this, replyDetailOf(failure).value_or(AppLang::t(QStringLiteral("Errore nel salvataggio"))));
+    showAppToast(this, replyDetailOf(failure).value_or(AppLang::t(QStringLiteral("Errore nel salvataggio"))), ToastOptions::errorIf(true));
 }

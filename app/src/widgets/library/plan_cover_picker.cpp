@@ -254,7 +254,7 @@ QCoro::Task<void> PlanCoverPicker::pick() {
         failed = true;
     }
     if (!self) co_return;
-    if (failed) showAppToast(self, QStringLiteral("Caricamento immagine non riuscito"));
+    if (failed) showAppToast(self, QStringLiteral("Caricamento immagine non riuscito"), ToastOptions::errorIf(true));
     self->m_uploading = false;
     self->refresh();
 }

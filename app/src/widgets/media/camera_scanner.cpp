@@ -112,7 +112,9 @@ protected:
         p.drawEllipse(QRectF(rect()).adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
         const QRectF disc = QRectF(rect()).adjusted(pxF(9), pxF(9), -pxF(9), -pxF(9));
         p.setPen(Qt::NoPen);
-        p.setBrush(m_busy ? QColor(0xFF6B6B6B) : accent());
+        // Without a camera to take from it is drawn faded, with no spinner.
+        if (!isEnabled()) p.setOpacity(0.35);
+        p.setBrush(m_busy || !isEnabled() ? QColor(0xFF6B6B6B) : accent());
         p.drawEllipse(disc);
         const double s = pxF(24);
         if (m_busy) paintKitSpinner(p, QRectF(disc.center() - QPointF(s / 2, s / 2), QSizeF(s, s)), Qt::white, pxF(2.5), m_spin->phase());
@@ -237,8 +239,15 @@ LiveScannerPage::LiveScannerPage(QWidget* parent, bool photoOnly)
     });
     fromFile->setObjectName(QStringLiteral("scannerFromFile"));
     fromFile->setIcon(AppIcons::gallery);
+    // Photo mode without a camera: the gallery is the one way to a picture.
+    auto* fromGallery = new PrimaryButton(AppLang::t(QStringLiteral("Scegli dalla galleria")), [self] {
+        if (self) platform::runDetached(self->pickFromGallery());
+    });
+    fromGallery->setObjectName(QStringLiteral("scannerPickGallery"));
+    fromGallery->setIcon(AppIcons::gallery);
     nc->addSpacing(px(6));
     nc->addWidget(fromFile, 0, Qt::AlignHCenter);
+    nc->addWidget(fromGallery, 0, Qt::AlignHCenter);
     m_noCameraPanel->hide();
 
     refreshControls();
@@ -518,7 +527,12 @@ void LiveScannerPage::refreshControls() {
     if (auto* p = findChild<ModeSegment*>(QStringLiteral("scannerModePhoto"))) p->setActive(!m_barcodeMode);
     m_barcodeControls->setVisible(m_barcodeMode && !m_noCamera);
     m_photoControls->setVisible(!m_barcodeMode);
-    static_cast<Shutter*>(m_shutter)->setBusy(m_busy);
+    // No camera open: the shutter takes nothing, so it cannot be pressed
+    // (and never turns a spinner); the flip has nothing to switch to.
+    const bool canShoot = m_photoCameraOpen && !m_noCamera;
+    m_shutter->setEnabled(canShoot);
+    static_cast<Shutter*>(m_shutter)->setBusy(m_busy && canShoot);
+    if (auto* flip = findChild<QWidget*>(QStringLiteral("scannerFlipCamera"))) flip->setVisible(!m_noCamera);
     m_torch->setEnabled(m_barcodeMode ? !m_noCamera : m_photoCameraOpen);
     m_torch->setInk(m_backend->torchOn() ? accent() : QColor(Qt::white));
     m_noCameraPanel->setVisible(m_noCamera && m_started);
@@ -532,6 +546,7 @@ void LiveScannerPage::refreshControls() {
                                                           "del pasto dalla galleria."));
     }
     m_noCameraPanel->findChild<QWidget*>(QStringLiteral("scannerFromFile"))->setVisible(m_barcodeMode);
+    m_noCameraPanel->findChild<QWidget*>(QStringLiteral("scannerPickGallery"))->setVisible(!m_barcodeMode);
     layoutControls();
     update();
 }

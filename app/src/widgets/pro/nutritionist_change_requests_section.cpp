@@ -155,6 +155,8 @@ QCoro::Task<void> NutritionistChangeRequestsSection::respond(QString id, QString
     if (ok) {
         self->m_answered.insert(id);
         if (self->m_requests) self->m_requests->removeIf([&](const QJsonObject& r) { return changeRequestId(r) == id; });
+        // An approved change is now the client's data: the views of the practice read it again.
+        if (decision == QLatin1String("approved")) self->m_container.invalidate(nutritionistDataProvider);
     }
     self->rebuild();
     if (!self->isVisible()) co_return;

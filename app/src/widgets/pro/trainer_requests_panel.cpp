@@ -9,6 +9,8 @@
 #include "models/user.h"
 #include "platform/crash_reporting.h"
 #include "providers/auth_provider.h"
+#include "providers/nutritionist_data_providers.h"
+#include "providers/pro_calendar_providers.h"
 #include "providers/session_providers.h"
 #include "providers/trainer_data_providers.h"
 #include "providers/trainer_service_provider.h"
@@ -32,6 +34,7 @@
 #include "widgets/pro/trainer_change_requests_section.h"
 #include "widgets/wheel_pull_refresh.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHash>
@@ -282,7 +285,16 @@ void TrainerRequestsScreen::refresh() {
 
 void TrainerRequestsScreen::toast(const QString& message, bool error) {
     if (!isVisible()) return;
-    showAppToast(this, message, ToastOptions::errorIf(error));
+    ToastOptions options = ToastOptions::errorIf(error);
+    options.within = this;  // inside the drawer, not across the window
+    showAppToast(this, message, options);
+}
+
+void TrainerRequestsScreen::parkFocus() {
+    // The answered request's buttons go with the next rebuild: the focus they
+    // hold moves to the list itself, never on to the next request's "Rifiuta".
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused)) setFocus(Qt::OtherFocusReason);
 }
 
 void TrainerRequestsScreen::rebuild() {
@@ -400,6 +412,7 @@ QCoro::Task<void> TrainerRequestsScreen::accept(QJsonObject request) {
     QPointer<TrainerRequestsScreen> self(this);
     core::ProviderContainer* c = &m_container;
     m_busy.insert(id);
+    parkFocus();
     rebuild();
     const std::shared_ptr<TrainerService> service = m_container.read(trainerServiceProvider);
     std::exception_ptr error;
@@ -416,9 +429,13 @@ QCoro::Task<void> TrainerRequestsScreen::accept(QJsonObject request) {
         }
         c->invalidate(trainerPendingAppointmentsProvider);
         c->invalidate(trainerUnpaidAppointmentsProvider);
+        // The agendas that list it read it again (a nutritionist's consultations too).
+        c->invalidate(nutritionistAppointmentsProvider);
+        c->invalidate(proAgendaProvider);
     }
     if (!self) co_return;
     self->m_busy.remove(id);
+    self->parkFocus();
     self->rebuild();
     if (error) self->toast(QStringLiteral("Errore: ") + deskApiErrorMessage(error), true);
     else self->toast(AppLang::t(QStringLiteral("Appuntamento confermato")));

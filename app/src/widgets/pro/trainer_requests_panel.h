@@ -79,6 +79,7 @@ public:
 
 private:
     void toast(const QString& message, bool error = false);
+    void parkFocus();
     // The entry of an id as the list holds it now (a kept row was built from an older copy).
     static QJsonObject currentEntry(const QList<QJsonObject>& rows, const QString& id, const QJsonObject& fallback);
     QCoro::Task<void> paymentFlow(QJsonObject session);

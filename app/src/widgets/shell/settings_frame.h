@@ -253,8 +253,14 @@ private:
         SettingsPageSpec page;
         QPointer<QWidget> item;
         QList<QPointer<QWidget>> anchors;
+        int group = 0;
     };
     QList<NavEntry> m_navEntries;
+    // Per group its divider (none for the first) and its title (none without one):
+    // shown only while one of its pages matches the search.
+    QList<std::pair<QPointer<QWidget>, QPointer<QWidget>>> m_groupChrome;
+    QPointer<QWidget> m_noMatch;  // "Nessun risultato", while nothing matches
+    void applyQuery();
     // What the identity and the page list were last built from; a rebuild
     // from the same values keeps them.
     QString m_identitySignature;

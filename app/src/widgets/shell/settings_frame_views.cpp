@@ -524,13 +524,28 @@ void SettingsDesktopView::_openPage(const QString& key) {
 
 void SettingsDesktopView::setQuery(const QString& query) {
     _query = query;
+    applyQuery();
+}
+
+void SettingsDesktopView::applyQuery() {
     // A keystroke only shows and hides the items made by the last rebuild.
+    QList<bool> groupShown(m_groupChrome.size(), false);
     for (NavEntry& entry : m_navEntries) {
         const bool match = settingsPageMatches(entry.page, _query);
         if (entry.item) entry.item->setVisible(match);
         for (QPointer<QWidget>& anchor : entry.anchors)
             if (anchor) anchor->setVisible(match);
+        if (match && entry.group >= 0 && entry.group < groupShown.size()) groupShown[entry.group] = true;
     }
+    // No header over nothing, no divider above the first group shown.
+    bool earlier = false;
+    for (qsizetype g = 0; g < m_groupChrome.size(); ++g) {
+        auto& [divider, title] = m_groupChrome[g];
+        if (divider) divider->setVisible(groupShown[g] && earlier);
+        if (title) title->setVisible(groupShown[g]);
+        earlier = earlier || groupShown[g];
+    }
+    if (m_noMatch) m_noMatch->setVisible(!earlier && !m_navEntries.isEmpty());
 }
 
 namespace {
@@ -603,23 +618,31 @@ void SettingsDesktopView::refreshPageList() {
     ui::clear(column);
     m_anchors.clear();
     m_navEntries.clear();
+    m_groupChrome.clear();
     for (qsizetype g = 0; g < groups.size(); ++g) {
         const SettingsGroupSpec& group = groups[g];
+        QPointer<QWidget> divider;
+        QPointer<QWidget> titleLabel;
         if (g > 0) {
-            column->addSpacing(px(8));
-            column->addWidget(ui::hairline());
-            column->addSpacing(px(8));
+            divider = new QWidget(list);
+            auto* lines = new QVBoxLayout(divider);
+            lines->setContentsMargins(0, px(8), 0, px(8));
+            lines->addWidget(ui::hairline());
+            column->addWidget(divider);
         }
         if (group.title) {
             QLabel* title = frameText(*group.title, 12, 600, ClientColors::textSecondary(), list);
             title->setContentsMargins(px(10), 0, 0, px(4));
+            title->setObjectName(QStringLiteral("settingsGroupTitle"));
             column->addWidget(title);
+            titleLabel = title;
         }
+        m_groupChrome.append({divider, titleLabel});
         for (const SettingsPageSpec& page : group.pages) {
             const bool match = settingsPageMatches(page, _query);
             const bool selected = page.key == _page;
             const QString key = page.key;
-            NavEntry entry{page, new SettingsNavItem(page, selected, [this, key] { _openPage(key); }, list), {}};
+            NavEntry entry{page, new SettingsNavItem(page, selected, [this, key] { _openPage(key); }, list), {}, int(g)};
             entry.item->setVisible(match);
             column->addWidget(entry.item);
             if (selected) {
@@ -636,6 +659,12 @@ void SettingsDesktopView::refreshPageList() {
             m_navEntries.append(std::move(entry));
         }
     }
+    QLabel* none = frameText(AppLang::t(QStringLiteral("Nessun risultato")), 13, 500, ClientColors::textSecondary(), list);
+    none->setObjectName(QStringLiteral("settingsNoMatch"));
+    none->setContentsMargins(px(10), px(8), 0, 0);
+    column->addWidget(none);
+    m_noMatch = none;
+    applyQuery();
     column->addStretch(1);
     // A page opened from the keyboard keeps the keyboard on its item.
     if (keyboard)
@@ -892,6 +921,13 @@ void SettingsMobileListView::rebuildList() {
         if (rows.isEmpty()) continue;
         if (group.title) m_list->addWidget(groupHeader(*group.title));
         m_list->addWidget(listGroup(rows, nullptr));
+    }
+    if (m_list->isEmpty() && !_query.trimmed().isEmpty()) {
+        QLabel* none = frameText(AppLang::t(QStringLiteral("Nessun risultato")), 14, 500, ClientColors::textSecondary(), nullptr);
+        none->setObjectName(QStringLiteral("settingsNoMatch"));
+        none->setAlignment(Qt::AlignHCenter);
+        none->setContentsMargins(0, px(16), 0, 0);
+        m_list->addWidget(none);
     }
     if (_query.trimmed().isEmpty()) {
         SettingsRow out;

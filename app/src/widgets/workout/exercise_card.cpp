@@ -232,6 +232,7 @@ void SetRow::refresh(const WorkoutSession& s, const ExerciseEntry& e, int j, con
             while (first > 0 && ss.activeList()[first - 1].groupId() == ss.activeList()[i].groupId()) --first;
             m_host.act(ss.toggleSupersetCell(ss.groupMembers(first), i, jj));
         } else {
+            if (m_host.holdForMissing(i, jj)) return;
             m_host.act(ss.toggleSetRow(i, jj));
         }
     }));

@@ -16,4 +16,7 @@ public:
     virtual void openSwap(int exerciseIndex) = 0;
     virtual void openNote(int exerciseIndex) = 0;
     virtual void openActions(int exerciseIndex) = 0;
+    // Before a set is ticked: true when something it needs is missing (the
+    // host asked for it, the set stays open).
+    virtual bool holdForMissing(int exerciseIndex, int setIndex) = 0;
 };

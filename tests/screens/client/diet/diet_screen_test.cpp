@@ -371,13 +371,16 @@ struct MissingData {
     const char* name;
     const char* path;
     int status;  // 200: an empty plan
+    int day;     // the weekday shown, -1 for today
     bool dayEmpty;
-    int kcal;  // the day's total shown
+    int kcal;  // the day's total shown, -1 for the sum of that day's own log
 };
 
 class DietMissingDataTest : public DietScreenTest, public ::testing::WithParamInterface<MissingData> {};
 
-TEST_P(DietMissingDataTest, TheDayShowsEmptyOrUncountedNeverBroken) {
+// Without plan meals, today shows the client's own log by meal and any other
+// day the prompt to create a plan; a missing log leaves the plan unticked.
+TEST_P(DietMissingDataTest, TheDayShowsItsOwnLogOrThePromptNeverBroken) {
     const MissingData& c = GetParam();
     startOn(kThursday);
     const QString path = QString::fromLatin1(c.path);
@@ -386,23 +389,67 @@ TEST_P(DietMissingDataTest, TheDayShowsEmptyOrUncountedNeverBroken) {
     open();
     ASSERT_TRUE(waitUntil([&] { return page->shownState() == QStringLiteral("desktop") && view(); }, kWait));
     ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), path, 1, kWait));
+    if (c.day >= 0) {
+        ASSERT_TRUE(clickWhenShown(QStringLiteral("diet-day-%1").arg(c.day)));
+        ASSERT_TRUE(waitUntil([&] { return view()->inputs().selectedDay == c.day; }, kWait));
+    }
+    core::ProviderContainer& k = session->container();
     ASSERT_TRUE(waitUntil([&] {
-        core::ProviderContainer& k = session->container();
-        return !k.read(weeklyMealPlanProvider).isLoading() && !k.read(dietLogForDateProvider(view()->shownIso())).isLoading();
+        const core::AsyncValue<QJsonObject> shownLog = k.read(dietLogForDateProvider(view()->shownIso()));
+        return !k.read(weeklyMealPlanProvider).isLoading() && !shownLog.isLoading() && (shownLog.hasValue() || shownLog.hasError()) &&
+               !view()->redrawQueued();
     }, kWait));
     QCoreApplication::processEvents();
     DietDesktopView* v = view();
+    const core::AsyncValue<QJsonObject> log = k.read(dietLogForDateProvider(v->shownIso()));
+    int ownKcal = 0;
+    if (log.hasValue())
+        for (const QJsonValue& m : log.value().value("meals").toArray()) ownKcal += m.toObject().value("calories").toInt();
     EXPECT_EQ(v->dayEmpty(), c.dayEmpty);
-    EXPECT_EQ(v->totals().kcal, c.kcal);
-    if (c.dayEmpty) EXPECT_TRUE(shown(QStringLiteral("dietEmptyCreatePlan")));
-    else EXPECT_EQ(foodRow(0)->values().eaten, std::optional<bool>(false)) << "nothing ticked without a log";
+    EXPECT_EQ(v->totals().kcal, c.kcal < 0 ? ownKcal : c.kcal);
+    if (c.dayEmpty) {
+        EXPECT_GT(ownKcal, 0) << "that day has a log, and still shows the prompt";
+        EXPECT_TRUE(shown(QStringLiteral("dietEmptyCreatePlan")));
+        for (const char* key : {"colazione", "pranzo"}) {
+            ASSERT_TRUE(v->timeline()->row(QString::fromLatin1(key))) << key;
+            EXPECT_EQ(v->timeline()->row(QString::fromLatin1(key))->meal().foods, 0) << key;
+        }
+    } else if (path == kPlan) {
+        // Today's own log, each food in the meal it went to.
+        EXPECT_FALSE(shown(QStringLiteral("dietEmptyCreatePlan")));
+        const struct {
+            const char* slot;
+            int foods;
+            const char* first;
+        } meals[] = {{"colazione", 1, "Yogurt greco con avena e mirtilli"},
+                     {"spuntino_mattina", 1, "Mela e mandorle"},
+                     {"pranzo", 1, "Riso basmati con pollo e zucchine"},
+                     {"cena", 0, nullptr}};
+        for (const auto& m : meals) {
+            SCOPED_TRACE(m.slot);
+            const QString key = QString::fromLatin1(m.slot);
+            ASSERT_TRUE(v->timeline()->row(key));
+            EXPECT_EQ(v->timeline()->row(key)->meal().foods, m.foods);
+            pickSlot(key);
+            if (m.first) {
+                ASSERT_TRUE(foodRow(0));
+                EXPECT_EQ(foodRow(0)->values().name, QString::fromUtf8(m.first));
+            } else {
+                EXPECT_EQ(foodRow(0), nullptr);
+            }
+        }
+    } else {
+        EXPECT_EQ(foodRow(0)->values().eaten, std::optional<bool>(false)) << "nothing ticked without a log";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DietMissingDataTest,
-                         ::testing::Values(MissingData{"PlanNotFound", "/api/client/weekly-meal-plan", 404, true, 1310},
-                                           MissingData{"PlanFailing", "/api/client/weekly-meal-plan", 500, true, 1310},
-                                           MissingData{"PlanEmpty", "/api/client/weekly-meal-plan", 200, true, 1310},
-                                           MissingData{"LogFailing", "/api/client/diet-log/2026-01-01", 500, false, 0}),
+                         ::testing::Values(MissingData{"PlanNotFound", "/api/client/weekly-meal-plan", 404, -1, false, 1310},
+                                           MissingData{"PlanFailing", "/api/client/weekly-meal-plan", 500, -1, false, 1310},
+                                           MissingData{"PlanEmpty", "/api/client/weekly-meal-plan", 200, -1, false, 1310},
+                                           MissingData{"PlanNotFoundOnAnotherDay", "/api/client/weekly-meal-plan", 404, 1, true, -1},
+                                           MissingData{"PlanEmptyOnAnotherDay", "/api/client/weekly-meal-plan", 200, 1, true, -1},
+                                           MissingData{"LogFailing", "/api/client/diet-log/2026-01-01", 500, -1, false, 0}),
                          [](const ::testing::TestParamInfo<MissingData>& info) { return std::string(info.param.name); });
 
 // --- saved plans ------------------------------------------------------------------------

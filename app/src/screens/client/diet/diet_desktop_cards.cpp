@@ -319,7 +319,7 @@ void DietMealCard::rebuildBody() {
                                                    actions));
         } else {
             auto* add = new AppActionButton(AppLang::t(QStringLiteral("Aggiungi alimento")), [this] {
-                if (m_actions.onSearchFood) m_actions.onSearchFood();
+                if (m_actions.onSearchFood) m_actions.onSearchFood(m_model.slot.key);
             }, AppActionVariant::primary);
             add->setIcon(AppIcons::add);
             add->setObjectName(QStringLiteral("dietEmptyAddFood"));
@@ -366,7 +366,7 @@ void DietMealCard::rebuildBody() {
     m_bodyBox->addWidget(total);
     m_bodyBox->addSpacing(px(12));
     QWidget* add = dietDashedButton(AppIcons::add, AppLang::t(QStringLiteral("Aggiungi alimento")), [this] {
-        if (m_actions.onSearchFood) m_actions.onSearchFood();
+        if (m_actions.onSearchFood) m_actions.onSearchFood(m_model.slot.key);
     });
     add->setObjectName(QStringLiteral("dietMealAddFood"));
     m_bodyBox->addWidget(add);

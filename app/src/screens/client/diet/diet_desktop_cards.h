@@ -70,7 +70,7 @@ public:
     };
     struct Actions {
         std::function<void()> onCreatePlan;
-        std::function<void()> onSearchFood;
+        std::function<void(const QString& mealType)> onSearchFood;  // into the shown meal
         std::function<void(QWidget*)> onAddMenu;
         std::function<void()> onToggleSlot;
         std::function<void(const QJsonObject&)> onToggleDish;

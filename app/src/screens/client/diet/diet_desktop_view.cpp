@@ -131,8 +131,8 @@ void DietDesktopView::build() {
     m_meal = new DietMealCard({[this] {
                                    if (m_actions.onCreatePlan) m_actions.onCreatePlan();
                                },
-                               [this] {
-                                   if (m_actions.onSearchFood) m_actions.onSearchFood();
+                               [this](const QString& mealType) {
+                                   if (m_actions.onSearchFood) m_actions.onSearchFood(mealType);
                                },
                                [this](QWidget* anchor) { openAddMealMenu(anchor); },
                                [this] { toggleSlot(m_selectedKey); },
@@ -227,10 +227,14 @@ void DietDesktopView::compute() {
     const std::optional<QJsonObject> reply = planReply();
     m_settings = diet_day::planSettings(reply, m_localChoices);
     m_plan = reply ? reply->value(QLatin1String("plan")).toObject() : QJsonObject();
-    m_slots = diet_day::slotsForWeekday(m_plan, m_settings.singleDay() ? 0 : m_inputs.selectedDay, m_settings);
     const core::AsyncValue<QJsonObject> log = m_container.read(dietLogForDateProvider(shownIso()));
     m_dayLog = log.hasValue() ? meal_plan::objectsOf(log.value().value(QLatin1String("meals"))) : QList<QJsonObject>();
     const bool today = m_inputs.selectedDay == todayIndex() && !m_inputs.simplified;
+    // What was logged beyond the plan shows in the meal it went to. A day
+    // without plan meals shows today's own log by meal; any other day (or the
+    // simplified view) keeps the prompt to create a plan.
+    m_slots = diet_day::slotsForWeekday(m_plan, m_settings.singleDay() ? 0 : m_inputs.selectedDay, m_settings);
+    if (today || !diet_day::dayEmpty(m_slots)) m_slots = diet_day::withLoggedExtras(m_slots, m_dayLog);
     m_currentKey = today ? diet_day::currentSlot(m_slots, m_dayLog, m_tickOverrides) : std::nullopt;
     m_selectedKey = diet_day::selectedSlot(m_slots, m_pickedSlot, m_currentKey);
     m_dayEmpty = diet_day::dayEmpty(m_slots);
@@ -625,7 +629,7 @@ QCoro::Task<void> DietDesktopView::openAddMealMenu(QWidget* anchor) {
     } else if (value == QLatin1String("scan")) {
         if (m_actions.onScanMeal) m_actions.onScanMeal();
     } else if (value == QLatin1String("search")) {
-        if (m_actions.onSearchFood) m_actions.onSearchFood();
+        if (m_actions.onSearchFood) m_actions.onSearchFood(m_selectedKey);
     } else if (value == QLatin1String("custom")) {
         co_await showMyCustomMealsSheet(this, *c);
     }

@@ -59,7 +59,7 @@ public:
         std::function<void(int)> onDayChanged;
         std::function<void()> onCreatePlan;
         std::function<void()> onScanMeal;
-        std::function<void()> onSearchFood;
+        std::function<void(const QString& mealType)> onSearchFood;  // empty: the sheet's default meal
     };
 
     DietDesktopView(core::ProviderContainer& container, Inputs inputs, Actions actions, QWidget* parent = nullptr);

@@ -628,7 +628,7 @@ QCoro::Task<void> DietMobileDayView::_openAddMealsMenu() {
         if (!self) return;
         if (value == QLatin1String("wizard")) platform::runDetached(self->_openAddMealsWizard());
         else if (value == QLatin1String("scan") && self->m_actions.onScanMeal) self->m_actions.onScanMeal();
-        else if (value == QLatin1String("search") && self->m_actions.onSearchFood) self->m_actions.onSearchFood();
+        else if (value == QLatin1String("search") && self->m_actions.onSearchFood) self->m_actions.onSearchFood(QString());
         else if (value == QLatin1String("custom")) platform::runDetached(showMyCustomMealsSheet(self, self->m_container));
     });
 }

@@ -46,7 +46,7 @@ public:
     struct Actions {
         std::function<void(int)> onDayChanged;
         std::function<void()> onScanMeal;
-        std::function<void()> onSearchFood;
+        std::function<void(const QString& mealType)> onSearchFood;  // empty: the sheet's default meal
         std::function<void()> onCreatePlan;
     };
 

@@ -370,7 +370,7 @@ void DietScreen::showDesktop(const DietProgress& prog, bool simple) {
     actions.onDayChanged = [this](int day) { onDayChanged(day); };
     actions.onCreatePlan = [this] { openDietPlanPage(); };
     actions.onScanMeal = [this] { scanMeal(); };
-    actions.onSearchFood = [this] { showFoodSearchSheet(); };
+    actions.onSearchFood = [this](const QString& mealType) { showFoodSearchSheet(mealType); };
     auto* content = dietColumn();
     content->setObjectName(QStringLiteral("dietContent"));
     HomeHero::markGlowHost(content);
@@ -489,7 +489,7 @@ void DietScreen::showMobile(const ClientProfile& /*profile*/, const DietProgress
     dayActions.onDayChanged = [this](int day) { onDayChanged(day); };
     dayActions.onCreatePlan = [this] { openDietPlanPage(); };
     dayActions.onScanMeal = [this] { scanMeal(); };
-    dayActions.onSearchFood = [this] { showFoodSearchSheet(); };
+    dayActions.onSearchFood = [this](const QString& mealType) { showFoodSearchSheet(mealType); };
     if (m_mobileDay) m_mobileDay->setInputs(dayInputs);
     else m_mobileDay = new DietMobileDayView(m_container, dayInputs, dayActions);
     DietMobileDayView* day = m_mobileDay;
@@ -601,9 +601,9 @@ QCoro::Task<void> DietScreen::openNewPlan() {
     c->invalidate(weeklyMealPlanProvider);
 }
 
-QCoro::Task<void> DietScreen::showFoodSearchSheet() {
+QCoro::Task<void> DietScreen::showFoodSearchSheet(QString mealType) {
     core::ProviderContainer* c = &m_container;
-    co_await ::showFoodSearchSheet(this, *c);
+    co_await ::showFoodSearchSheet(this, *c, mealType);
 }
 
 QCoro::Task<void> DietScreen::showManualTargetsSheet() {

@@ -103,7 +103,7 @@ public:
     QCoro::Task<void> refresh();
     QCoro::Task<void> openDietPlanPage();
     QCoro::Task<void> openNewPlan();
-    QCoro::Task<void> showFoodSearchSheet();
+    QCoro::Task<void> showFoodSearchSheet(QString mealType = {});
     QCoro::Task<void> showManualTargetsSheet();
     QCoro::Task<void> openDietOnboarding();
     QCoro::Task<void> openDietPreferences();

@@ -143,7 +143,7 @@ QCoro::Task<void> ManualTargetsSheet::_save() {
         const std::optional<QString> detail = manualDetail(std::current_exception());
         if (!*alive) co_return;
         setSaving(false);
-        showAppToast(this, detail.value_or(AppLang::t(QStringLiteral("Errore nel salvataggio"))));
+        showAppToast(this, detail.value_or(AppLang::t(QStringLiteral("Errore nel salvataggio"))), ToastOptions::errorIf(true));
         co_return;
     }
     if (!*alive) co_return;

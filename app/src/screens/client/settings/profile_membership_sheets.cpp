@@ -27,6 +27,7 @@
 #include "widgets/card_payments/service_fee_summary.h"
 #include "widgets/sheet_drag_handle.h"
 #include "widgets/tinted_box.h"
+#include "utils/date_format_pref.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -266,7 +267,7 @@ public:
             const QJsonObject reply = co_await m_container.read(clientServiceProvider)->renewSubscriptionViaStripe(planId);
             const QString url = reply.value(QLatin1String("checkout_url")).toString();
             if (url.isEmpty()) throw std::runtime_error("checkout_url missing");
-            if (!openWebLink(url) && self) showAppToast(self, AppLang::t(QStringLiteral("Impossibile aprire il checkout")));
+            if (!openWebLink(url) && self) showAppToast(self, AppLang::t(QStringLiteral("Impossibile aprire il checkout")), ToastOptions::errorIf(true));
         } catch (...) {
             failure = renewalFailureText(std::current_exception());
         }
@@ -583,7 +584,7 @@ public:
         if (!self) co_return;
         m_uploading = false;
         if (failure) {
-            showAppToast(this, QStringLiteral("Errore: ") + *failure);
+            showAppToast(this, QStringLiteral("Errore: ") + *failure, ToastOptions::errorIf(true));
             rebuild();
             co_return;
         }
@@ -596,7 +597,7 @@ public:
         const QJsonValue value = m_certificate ? m_certificate->value(QLatin1String("file_url")) : QJsonValue();
         const QString url = value.isString() ? value.toString() : QString();
         if (url.isEmpty()) {
-            showAppToast(this, AppLang::t(QStringLiteral("Nessun file disponibile")));
+            showAppToast(this, AppLang::t(QStringLiteral("Nessun file disponibile")), ToastOptions::notice());
             return;
         }
         if (!openWebLink(membership_text::backendFileLink(url)))
@@ -786,7 +787,7 @@ QString paymentDate(const std::optional<QString>& text) {
     if (!text) return QStringLiteral("—");
     const std::optional<QDate> day = subscription_text::writtenDate(text);
     if (!day) return *text;
-    return day->toString(QStringLiteral("dd/MM/yyyy"));
+    return formatDisplayDate(*day);
 }
 
 QString paymentAmount(const QJsonObject& payment) {

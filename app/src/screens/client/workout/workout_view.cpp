@@ -512,8 +512,25 @@ void WorkoutView::mainAction() {
             anim->start(QAbstractAnimation::DeleteWhenStopped);
         }
     } else {
+        if (holdForMissing(i, s.pointerSet())) return;
         act(s.toggleActiveSet());
     }
+}
+
+bool WorkoutView::holdForMissing(int exerciseIndex, int setIndex) {
+    WorkoutSession& s = m_controller->session();
+    if (!s.lacksWeight(exerciseIndex, setIndex)) return false;
+    // The set stays open; its weight field takes the focus.
+    showAppToast(this, AppLang::t(QStringLiteral("Inserisci il peso della serie (0 se a corpo libero)")), ToastOptions::notice());
+    const workout::ExerciseList& list = s.activeList();
+    if (auto* card = qobject_cast<ExerciseCard*>(cardFor(list[exerciseIndex].uid))) {
+        const QList<SetRow*> rows = card->rows();
+        if (setIndex < rows.size()) {
+            const QList<SetInput*> inputs = rows[setIndex]->findChildren<SetInput*>();
+            if (inputs.size() >= 2) inputs[1]->editor()->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    return true;
 }
 
 QCoro::Task<void> WorkoutView::skipRestMaybe() {

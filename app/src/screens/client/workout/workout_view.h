@@ -36,6 +36,7 @@ public:
     void openSwap(int exerciseIndex) override;
     void openNote(int exerciseIndex) override;
     void openActions(int exerciseIndex) override;
+    bool holdForMissing(int exerciseIndex, int setIndex) override;
 
     // The main action (what a tap on the bottom button does).
     void mainAction();
