@@ -734,9 +734,9 @@ QCoro::Task<void> AppDropdown::openMenu() {
 namespace {
 
 // The field's box: styled as before, with the field's focus ring along it.
-class FieldBox : public QWidget {
+class DropdownFieldBox : public QWidget {
 public:
-    explicit FieldBox(QWidget* field) : QWidget(field), m_field(field) {}
+    explicit DropdownFieldBox(QWidget* field) : QWidget(field), m_field(field) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -763,7 +763,7 @@ AppDropdownFormField::AppDropdownFormField(QList<AppDropdownItem> items, AppDrop
     column->setSpacing(4);
     m_label = new QLabel(m_options.label, this);
     m_label->setObjectName(QStringLiteral("fieldLabel"));
-    m_box = new FieldBox(this);
+    m_box = new DropdownFieldBox(this);
     m_box->setObjectName(QStringLiteral("fieldBox"));
     auto* row = new QHBoxLayout(m_box);
     row->setContentsMargins(14, 12, 14, 12);
