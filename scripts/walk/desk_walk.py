@@ -1,7 +1,8 @@
 """The front desk walked by name in the real program (scripts/e2e-desk runs it).
 
 At any window size, the same steps: sign in as demo.staff, search the member
-list for Davide Russo, open his card, open his full record, start a renewal
+list for Davide Russo, open his card, open his full record and his payments
+with their receipts, start a renewal
 (the plan "Open annuale", then the summary) and close the renewal without paying;
 nothing is sent. On a wide window (the two-panel workspace) also what the
 desk does every day: a check-in from the quick search, a plan change paid on
@@ -65,6 +66,15 @@ def renewal_started_and_cancelled(p, size, card_button):
     press(card_button)
     renew = find(p.app, "push button", "Rinnova", "the record's renewal")
     p.shot("%s-2-record.png" % size)
+    step("open his payments with their receipts, then close them")
+    press(find(p.app, "push button", "Pagamenti e scontrini", "the record's payments list"))
+    p.wait_request("GET", "/api/owner/clients/%s/payments" % MEMBER_ID, 200, "his payments read")
+    title = find(p.app, "label", re.compile(r"^Pagamenti di "), "the payments list")
+    p.shot("%s-2b-payments.png" % size)
+    press(nearest(title, "push button", "Chiudi"))
+    gone(p.app, "label", re.compile(r"^Pagamenti di "), "the payments list to close")
+    # Closing the list reloads the record: its controls are new.
+    renew = find(p.app, "push button", "Rinnova", "the record's renewal")
     step("start a renewal: the plan Open annuale, then the summary")
     press(renew)
     find(p.app, "label", "Rinnova abbonamento", "the renewal sheet")

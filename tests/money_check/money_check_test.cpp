@@ -1,10 +1,12 @@
 // A run through the money actions with faults drawn at random from a seed:
-// credit notes of the receipt book, desk income and renewals at the desk,
-// each sent through the
-// program's own sheets on the fake backend while the backend applies a
-// request and then drops its answer, answers 502 after applying it, answers
-// late, drops it before applying, or the window goes while it runs (and the
-// sheet is opened again). After every run the backend's own ledger is read:
+// credit notes of the receipt book, desk income, renewals at the desk in cash
+// and on the card reader, each sent through the program's own sheets on the
+// fake backend while the backend applies a request and then drops its
+// answer, answers 502 after applying it, answers late, drops it before
+// applying, the window goes while it runs (and the sheet is opened again), or
+// the program is stopped and started again before the outcome is known (its
+// keys read back from the disk); the reader loses its answer, answers late or
+// refuses the card. After every run the backend's own ledger is read:
 // each intent applied exactly once or not at all, what the sheet shows
 // matches it once "Verifica" settled it, and no row stays busy.
 //
@@ -15,6 +17,7 @@
 #include "core/wall_clock.h"
 #include "services/money_intents.h"
 #include "support/fake_backend.h"
+#include "support/fake_desk_devices.h"
 #include "support/fake_desk_payments.h"
 #include "support/fake_gym.h"
 #include "utils/money.h"
@@ -40,7 +43,9 @@ using testsupport::start;
 using testsupport::waitUntil;
 using namespace payments_detail;
 
-enum class MoneyFault { none, dropAfterApply, badGatewayAfterApply, lateAnswer, dropBeforeApply, windowClosed, count };
+// restart: the answer is lost (after or before the backend applied it) and the
+// program is stopped and started again before anyone pressed "Verifica".
+enum class MoneyFault { none, dropAfterApply, badGatewayAfterApply, lateAnswer, dropBeforeApply, windowClosed, restart, count };
 
 const char* faultName(MoneyFault f) {
     switch (f) {
@@ -50,6 +55,7 @@ const char* faultName(MoneyFault f) {
     case MoneyFault::lateAnswer: return "late answer";
     case MoneyFault::dropBeforeApply: return "dropped before apply";
     case MoneyFault::windowClosed: return "window closed in flight";
+    case MoneyFault::restart: return "program restarted before the outcome was known";
     case MoneyFault::count: break;
     }
     return "?";
@@ -63,6 +69,31 @@ struct MoneyFigures {
     int lost = 0;
     int busyLeft = 0;
     QMap<QString, int> faults;
+
+    // One run, one intent, under that fault.
+    void begin(const char* fault) {
+        ++runs;
+        ++intents;
+        faults[QString::fromLatin1(fault)] += 1;
+    }
+    void begin(MoneyFault f) { begin(faultName(f)); }
+    // What the ledger took for the run's intent: once is right, more is a
+    // double; shown done on the screen and missing in the ledger is lost.
+    void count(int added, bool shownDone) {
+        applied += added == 1;
+        if (added > 1) ++doubles;
+        if (shownDone && added < 1) ++lost;
+    }
+    // The figures on one line, then none doubled, lost or left unsettled.
+    void report(const char* part, quint32 seed) const {
+        std::cout << "[money-check] " << part << ", seed " << seed << ": " << runs << " runs, " << intents << " intents, " << applied
+                  << " applied once, doubles " << doubles << ", lost " << lost << ", left busy or unsettled " << busyLeft << "; faults:";
+        for (auto it = faults.constBegin(); it != faults.constEnd(); ++it) std::cout << " " << it.key().toStdString() << " " << it.value() << ";";
+        std::cout << std::endl;
+        EXPECT_EQ(doubles, 0) << part;
+        EXPECT_EQ(lost, 0) << part;
+        EXPECT_EQ(busyLeft, 0) << part;
+    }
 };
 
 class MoneyCheckTest : public testsupport::DeskSheetsTest {
@@ -119,9 +150,24 @@ protected:
         case MoneyFault::lateAnswer: backend.faultAfterApplying(QStringLiteral("POST"), path, AfterApply::delay, 1, 150); break;
         case MoneyFault::dropBeforeApply: backend.script(QStringLiteral("POST"), path, Reply::dropped(), 1); break;
         case MoneyFault::windowClosed: backend.setAnswersHeld(true, path); break;
+        case MoneyFault::restart:
+            // Lost after or before the backend applied it: the restart must not tell them apart.
+            if (draws() % 2) backend.faultAfterApplying(QStringLiteral("POST"), path, AfterApply::drop);
+            else backend.script(QStringLiteral("POST"), path, Reply::dropped(), 1);
+            break;
         case MoneyFault::none:
         case MoneyFault::count: break;
         }
+    }
+    // The program stopped and started again: the session restored from its
+    // stores on disk, a new window.
+    void restartProgram() {
+        window.reset();
+        presented.reset();
+        settle();
+        session->restart();
+        session->settled();
+        newWindow();
     }
     quint32 seed() const {
         bool ok = false;
@@ -129,10 +175,11 @@ protected:
         return ok ? s : 20261229u;
     }
     Pending<std::monostate> presented;
+    std::mt19937 draws;
 };
 
 TEST_F(MoneyCheckTest, CreditNotesAndDeskIncomeUnderRandomFaultsAreAppliedOnceOrNotAtAll) {
-    std::mt19937 draws(seed());
+    draws.seed(seed());
     MoneyFigures figures;
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     window->resize(1000, 760);
@@ -160,9 +207,7 @@ TEST_F(MoneyCheckTest, CreditNotesAndDeskIncomeUnderRandomFaultsAreAppliedOnceOr
         ASSERT_FALSE(id.isEmpty()) << "run " << run << ": every payment credited";
         const auto fault = MoneyFault(draws() % quint32(MoneyFault::count));
         const QString path = QStringLiteral("/api/owner/payments/") + id + QStringLiteral("/storno");
-        ++figures.runs;
-        ++figures.intents;
-        figures.faults[QString::fromLatin1(faultName(fault))] += 1;
+        figures.begin(fault);
         const qint64 before = creditedOf(id);
         ASSERT_GE(before, 0) << id.toStdString();
         const int sentBefore = backend.count(QStringLiteral("POST"), path);
@@ -185,6 +230,12 @@ TEST_F(MoneyCheckTest, CreditNotesAndDeskIncomeUnderRandomFaultsAreAppliedOnceOr
         ASSERT_TRUE(waitUntil([&] { return sheet() && !sheet()->rowBusy(id) && !shown<QWidget>(QStringLiteral("paymentsStornoDialog")); }))
             << "run " << run << " (" << faultName(fault) << ")";
         settle();
+        if (fault == MoneyFault::restart) {
+            // Stopped before "Verifica": the book opened after the start settles it from what it shows.
+            ASSERT_TRUE(sheet()->rowUnconfirmed(id)) << "run " << run;
+            restartProgram();
+            openBook();
+        }
         // Settled by "Verifica" until the book answers.
         for (int k = 0; k < 3 && sheet()->rowUnconfirmed(id); ++k) {
             clickPrint(id);
@@ -195,8 +246,7 @@ TEST_F(MoneyCheckTest, CreditNotesAndDeskIncomeUnderRandomFaultsAreAppliedOnceOr
         settle();
         if (sheet()->rowBusy(id)) ++figures.busyLeft;
         const int applied = notesWithKey(path, key);
-        figures.applied += applied == 1;
-        if (applied > 1) ++figures.doubles;
+        figures.count(applied, false);
         // What the sheet shows matches the book: its row credited by exactly what was applied.
         if (!sheet()->rowUnconfirmed(id)) {
             const qint64 now = creditedOf(id);
@@ -214,9 +264,7 @@ TEST_F(MoneyCheckTest, CreditNotesAndDeskIncomeUnderRandomFaultsAreAppliedOnceOr
     const QString manual = QStringLiteral("/api/owner/payments/manual");
     for (int run = 0; run < kIncomeRuns; ++run) {
         const auto fault = MoneyFault(draws() % quint32(MoneyFault::windowClosed));  // the sheet's own hold covers the window
-        ++figures.runs;
-        ++figures.intents;
-        figures.faults[QString::fromLatin1(faultName(fault))] += 1;
+        figures.begin(fault);
         const int recordedBefore = int(fake::deskPaymentsRecorded(backend.gym()).size());
         Pending<bool> recorded;
         start(showRecordPaymentSheet(window.get(), c()), recorded);
@@ -241,22 +289,12 @@ TEST_F(MoneyCheckTest, CreditNotesAndDeskIncomeUnderRandomFaultsAreAppliedOnceOr
         }
         ASSERT_TRUE(waitUntil([&] { return recorded.done; })) << "run " << run << " (" << faultName(fault) << ")";
         const int added = int(fake::deskPaymentsRecorded(backend.gym()).size()) - recordedBefore;
-        figures.applied += added == 1;
-        if (added > 1) ++figures.doubles;
-        if (added < 1) ++figures.lost;  // confirmed on the screen, missing in the ledger
+        figures.count(added, true);
         EXPECT_EQ(added, 1) << "run " << run << " (" << faultName(fault) << ")";
         settle();
     }
 
-    std::cout << "[money-check] seed " << seed() << ": " << figures.runs << " runs, " << figures.intents << " intents, "
-              << figures.applied << " applied once, doubles " << figures.doubles << ", lost " << figures.lost << ", rows left busy "
-              << figures.busyLeft << "; faults:";
-    for (auto it = figures.faults.constBegin(); it != figures.faults.constEnd(); ++it)
-        std::cout << " " << it.key().toStdString() << " " << it.value() << ";";
-    std::cout << std::endl;
-    EXPECT_EQ(figures.doubles, 0);
-    EXPECT_EQ(figures.lost, 0);
-    EXPECT_EQ(figures.busyLeft, 0);
+    figures.report("credit notes and desk income", seed());
 }
 
 // Renewals in cash at the desk: the reply lost after the backend renewed,
@@ -265,7 +303,7 @@ TEST_F(MoneyCheckTest, CreditNotesAndDeskIncomeUnderRandomFaultsAreAppliedOnceOr
 // until it shows the renewal done; the backend's ledger then holds exactly
 // one payment for it.
 TEST_F(MoneyCheckTest, RenewalsUnderRandomFaultsAreRenewedOnceOrNotAtAll) {
-    std::mt19937 draws(seed() ^ 0x5EEDu);
+    draws.seed(seed() ^ 0x5EEDu);
     MoneyFigures figures;
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     c().read(apiClientProvider)->setActiveGymId(QStringLiteral("g1"));
@@ -274,9 +312,7 @@ TEST_F(MoneyCheckTest, RenewalsUnderRandomFaultsAreRenewedOnceOrNotAtAll) {
     constexpr int kRenewalRuns = 24;
     for (int run = 0; run < kRenewalRuns; ++run) {
         const auto fault = MoneyFault(draws() % quint32(MoneyFault::windowClosed));  // the sheet holds while it runs
-        ++figures.runs;
-        ++figures.intents;
-        figures.faults[QString::fromLatin1(faultName(fault))] += 1;
+        figures.begin(fault);
         const int recordedBefore = int(fake::deskPaymentsRecorded(backend.gym()).size());
         int done = 0;
         int* counter = &done;
@@ -314,9 +350,7 @@ TEST_F(MoneyCheckTest, RenewalsUnderRandomFaultsAreRenewedOnceOrNotAtAll) {
         if (!renewed) ++figures.busyLeft;  // never came to an end
         EXPECT_TRUE(renewed) << "run " << run << " (" << faultName(fault) << ")";
         const int added = int(fake::deskPaymentsRecorded(backend.gym()).size()) - recordedBefore;
-        figures.applied += added == 1;
-        if (added > 1) ++figures.doubles;
-        if (renewed && added < 1) ++figures.lost;  // shown renewed, missing in the ledger
+        figures.count(added, renewed);
         EXPECT_EQ(added, renewed ? 1 : added) << "run " << run << " (" << faultName(fault) << ")";
         EXPECT_LE(added, 1) << "run " << run << " (" << faultName(fault) << ")";
         EXPECT_EQ(done, renewed ? 1 : 0) << "reported once, only when renewed";
@@ -324,15 +358,102 @@ TEST_F(MoneyCheckTest, RenewalsUnderRandomFaultsAreRenewedOnceOrNotAtAll) {
         ASSERT_TRUE(waitUntil([&] { return opened.done; }));
         settle();
     }
-    std::cout << "[money-check] renewals, seed " << seed() << ": " << figures.runs << " runs, " << figures.intents << " intents, "
-              << figures.applied << " renewed once, doubles " << figures.doubles << ", lost " << figures.lost << ", left unsettled "
-              << figures.busyLeft << "; faults:";
-    for (auto it = figures.faults.constBegin(); it != figures.faults.constEnd(); ++it)
-        std::cout << " " << it.key().toStdString() << " " << it.value() << ";";
-    std::cout << std::endl;
-    EXPECT_EQ(figures.doubles, 0);
-    EXPECT_EQ(figures.lost, 0);
-    EXPECT_EQ(figures.busyLeft, 0);
+    figures.report("renewals in cash", seed());
+}
+
+// Renewals on the card reader: the reader loses its answer after taking the
+// payment, answers late, or refuses the card; or the renewal after the card
+// was read gets a 502 after renewing. The desk presses what the sheet offers
+// ("Simula pagamento" on the reader, "Riprova", "Verifica", "Conferma") until
+// it shows the renewal done: one card payment taken and one renewal
+// recorded for it, whatever the retries.
+TEST_F(MoneyCheckTest, RenewalsOnTheCardReaderUnderReaderFaultsChargeOnce) {
+    draws.seed(seed() ^ 0xCA4Du);
+    enum class ReaderFault { none, lostAnswer, lateAnswer, refused, renewalLost, count };
+    const auto readerFaultName = [](ReaderFault f) {
+        switch (f) {
+        case ReaderFault::none: return "none";
+        case ReaderFault::lostAnswer: return "reader answer lost";
+        case ReaderFault::lateAnswer: return "reader answer late";
+        case ReaderFault::refused: return "card refused";
+        case ReaderFault::renewalLost: return "502 after renewing a card payment";
+        case ReaderFault::count: break;
+        }
+        return "?";
+    };
+    MoneyFigures figures;
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    c().read(apiClientProvider)->setActiveGymId(QStringLiteral("g1"));
+    const QString clientId = backend.gym().account(QStringLiteral("demo.client"))->userId;
+    const QString create = QStringLiteral("/api/terminal/process-custom-payment");
+    const QString renew = QStringLiteral("/api/owner/subscription/renew");
+    const auto charged = [&] {
+        int n = 0;
+        for (const fake::TerminalPayment& p : fake::terminalPayments(backend.gym())) n += p.status == QLatin1String("succeeded");
+        return n;
+    };
+    // Payments put on the reader: a second one for the same renewal could be paid by the next card.
+    const auto onReader = [&] { return int(fake::terminalPayments(backend.gym()).size()); };
+    constexpr int kCardRuns = 16;
+    for (int run = 0; run < kCardRuns; ++run) {
+        const auto fault = ReaderFault(draws() % quint32(ReaderFault::count));
+        figures.begin(readerFaultName(fault));
+        const int recordedBefore = int(fake::deskPaymentsRecorded(backend.gym()).size());
+        const int chargedBefore = charged();
+        const int onReaderBefore = onReader();
+        int done = 0;
+        int* counter = &done;
+        Pending<std::monostate> opened;
+        start(showRenewalSheet(window.get(), c(), clientId, QStringLiteral("Giulia Bianchi"), std::nullopt, [counter] { ++*counter; }),
+              opened);
+        RenewalSheet* s = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (s = shown<RenewalSheet>(QStringLiteral("renewalSheet"))) && !s->loadingPlans(); }));
+        settle();
+        tap(QStringLiteral("renewalPlan_g1-plan-open-1m"));
+        press(QStringLiteral("renewalNext"));
+        ASSERT_EQ(s->step(), RenewalSheet::Step::summary);
+        tap(QStringLiteral("renewalMethod_card"));
+        switch (fault) {
+        case ReaderFault::lostAnswer: backend.faultAfterApplying(QStringLiteral("POST"), create, AfterApply::drop); break;
+        case ReaderFault::lateAnswer: backend.faultAfterApplying(QStringLiteral("POST"), create, AfterApply::delay, 1, 150); break;
+        case ReaderFault::refused:
+            backend.script(QStringLiteral("POST"), create, Reply::detail(402, QStringLiteral("Carta rifiutata")), 1);
+            break;
+        case ReaderFault::renewalLost: backend.faultAfterApplying(QStringLiteral("POST"), renew, AfterApply::badGateway); break;
+        case ReaderFault::none:
+        case ReaderFault::count: break;
+        }
+        bool renewed = false;
+        for (int k = 0; k < 8 && !renewed; ++k) {
+            // The card on the reader: then what the reader and the backend make of it.
+            const bool tapped = s->step() == RenewalSheet::Step::posWaiting && s->paymentIntentId() && shown(QStringLiteral("renewalSimulateTap"));
+            if (tapped) press(QStringLiteral("renewalSimulateTap"));
+            else if (s->step() == RenewalSheet::Step::summary) press(QStringLiteral("renewalConfirm"));
+            else if (s->step() == RenewalSheet::Step::error) press(QStringLiteral("renewalRetry"));
+            ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+                const RenewalSheet::Step step = s->step();
+                return step == RenewalSheet::Step::success || step == RenewalSheet::Step::error || step == RenewalSheet::Step::summary ||
+                       (!tapped && step == RenewalSheet::Step::posWaiting && s->paymentIntentId() &&
+                        shown(QStringLiteral("renewalSimulateTap")));
+            }, 500)) << "run " << run << " (" << readerFaultName(fault) << ")";
+            settle();
+            renewed = s->step() == RenewalSheet::Step::success;
+        }
+        if (!renewed) ++figures.busyLeft;
+        EXPECT_TRUE(renewed) << "run " << run << " (" << readerFaultName(fault) << ")";
+        const int added = int(fake::deskPaymentsRecorded(backend.gym()).size()) - recordedBefore;
+        const int cards = charged() - chargedBefore;
+        const int putOnReader = onReader() - onReaderBefore;
+        figures.count(std::max({added, cards, putOnReader}), renewed);
+        EXPECT_LE(putOnReader, 1) << "run " << run << " (" << readerFaultName(fault) << "): one payment on the reader";
+        EXPECT_EQ(added, renewed ? 1 : added) << "run " << run << " (" << readerFaultName(fault) << ")";
+        EXPECT_LE(cards, 1) << "run " << run << " (" << readerFaultName(fault) << "): the card taken once";
+        EXPECT_EQ(done, renewed ? 1 : 0) << "reported once, only when renewed";
+        press(QStringLiteral("renewalClose"));
+        ASSERT_TRUE(waitUntil([&] { return opened.done; }));
+        settle();
+    }
+    figures.report("renewals on the card reader", seed());
 }
 
 }  // namespace money_check_test

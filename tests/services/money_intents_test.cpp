@@ -8,7 +8,10 @@
 #include "services/owner_service_fixture.h"
 #include "support/fake_desk_payments.h"
 
+#include "core/box_store.h"
+
 #include <QJsonArray>
+#include <QTemporaryDir>
 
 namespace money_intents_test {
 
@@ -137,6 +140,82 @@ TEST_F(MoneyIntentsTest, AFailedOrUnclearReadKeepsTheOutcomeNotKnown) {
     EXPECT_EQ(refused.detail, QStringLiteral("Importo non valido"));
     EXPECT_FALSE(store.contains(kIntent)) << "refused for good: the intent ends";
     EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1);
+}
+
+// The program closed while an outcome was not known, and started again: the
+// intent is read back from the disk with its key, still not known (one on the
+// wire when the program went counts as not known too), and "Verifica" and the
+// next sending use that key, so the backend records the money once.
+TEST_F(MoneyIntentsTest, AnOutcomeNotKnownSurvivesARestartWithItsKey) {
+    enum class Before { lostReply, droppedUnhandled, onTheWire };
+    struct Case {
+        const char* name;
+        Before before;
+        money_intents::Outcome verified;  // what "Verifica" finds after the restart
+    };
+    using money_intents::Outcome;
+    const QList<Case> cases = {
+        {"applied, its reply lost, then closed", Before::lostReply, Outcome::confirmed},
+        {"dropped before it was handled, then closed", Before::droppedUnhandled, Outcome::notApplied},
+        {"closed while it was on the wire", Before::onTheWire, Outcome::notApplied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const qsizetype recordedBefore = fake::deskPaymentsRecorded(backend.gym()).size();
+        QString key;
+        {
+            core::BoxStore boxes(folder.path());
+            MoneyIntentStore first(boxes.open(QStringLiteral("money_intents")));
+            switch (c.before) {
+            case Before::lostReply:
+                backend.faultAfterApplying(QStringLiteral("POST"), kManual, fake::AfterApply::drop);
+                ASSERT_TRUE(testsupport::run(money_intents::send(sharedApi(), &first, QStringLiteral("POST"), kManual, kIntent,
+                                                                 income(40)))
+                                .unknown());
+                break;
+            case Before::droppedUnhandled:
+                backend.script(QStringLiteral("POST"), kManual, Reply::dropped(), 1);
+                ASSERT_TRUE(testsupport::run(money_intents::send(sharedApi(), &first, QStringLiteral("POST"), kManual, kIntent,
+                                                                 income(40)))
+                                .unknown());
+                break;
+            case Before::onTheWire:
+                first.begin(kIntent);
+                first.markSending(kIntent, income(40));
+                break;
+            }
+            ASSERT_TRUE(first.contains(kIntent));
+            key = first.find(kIntent)->key;
+        }  // the program goes: store and box closed
+
+        core::BoxStore boxes(folder.path());
+        MoneyIntentStore second(boxes.open(QStringLiteral("money_intents")));
+        ASSERT_TRUE(second.contains(kIntent)) << "read back from the disk";
+        EXPECT_TRUE(second.unknown(kIntent)) << "still not known after the restart, never ready";
+        EXPECT_EQ(second.find(kIntent)->key, key);
+        EXPECT_EQ(second.find(kIntent)->body, income(40)) << "what was sent, kept";
+        EXPECT_EQ(second.names(), QStringList{kIntent});
+
+        const money_intents::Answer found = testsupport::run(money_intents::verify(sharedApi(), &second, kIntent));
+        EXPECT_EQ(found.outcome, c.verified) << found.detail.toStdString();
+        EXPECT_EQ(backend.requests(QStringLiteral("GET"), lookupPath(key)).size(), 1) << "the key kept is the key read";
+        if (c.verified == Outcome::notApplied) {
+            ASSERT_EQ(second.state(kIntent), MoneyIntentStore::State::ready);
+            const money_intents::Answer again = testsupport::run(
+                money_intents::send(sharedApi(), &second, QStringLiteral("POST"), kManual, kIntent, income(40)));
+            EXPECT_TRUE(again.confirmed());
+            const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), kManual);
+            ASSERT_FALSE(sent.isEmpty());
+            EXPECT_EQ(sent.last().jsonObject().value("idempotency_key").toString(), key) << "sent again with the same key";
+        }
+        EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size() - recordedBefore, 1) << "recorded once";
+        EXPECT_FALSE(second.contains(kIntent)) << "settled for good: the intent ends";
+        // Ended on the disk too: a third start finds nothing to check.
+        MoneyIntentStore third(boxes.open(QStringLiteral("money_intents")));
+        EXPECT_FALSE(third.contains(kIntent));
+    }
 }
 
 }  // namespace money_intents_test

@@ -5,13 +5,20 @@
 // For each role: the record at the top, further down and at its end, and in
 // the dark look the personal-data editor, the sports-body card sheet, the
 // pack sale, the waiver with its signatures, the temporary password and the
-// removal dialog. Run under a virtual X display by scripts/screenshot-client-record.
+// removal dialog; the member's payments with their receipts (one printed
+// whose answer was lost: "Scontrino: esito sconosciuto", its menu with
+// "Riconferma scontrino" and the settling sheet). Run under a virtual X display by scripts/screenshot-client-record.
 
 #include "app_binding.h"
 #include "config/api_config.h"
 #include "config/app_theme.h"
 #include "config/client_colors.h"
 #include "support/fake_backend.h"
+#include "support/fake_fiscal_printers.h"
+#include "services/local_printer_service.h"
+#include "services/rt_printer_drivers.h"
+#include "widgets/desk/payments_detail_rows.h"
+#include "widgets/desk/payments_detail_sheet.h"
 #include "support/session_harness.h"
 #include "support/shots_args.h"
 #include "support/test_util.h"
@@ -21,6 +28,9 @@
 #include "widgets/client_record/client_record_packs.h"
 #include "widgets/overlay_route.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QHostAddress>
 #include <QScrollArea>
 #include <QTest>
 #include <QScrollBar>
@@ -63,6 +73,12 @@ int main(int argc, char** argv) {
     if (!backend.listen()) return 1;
     ApiConfig::setBaseUrl(backend.baseUrl());
     backend.loadDemoData();
+    // The demo gym's printer, which prints and then loses its answer once.
+    QFile::remove(UnconfirmedFiscalReceipts::defaultPath());
+    fake::FakeFiscalPrinter epson{fake::FiscalPrinterKind::epson};
+    if (!epson.listen(QHostAddress(QStringLiteral("127.0.0.40")))) return 1;
+    rt_printer::setPort(epson.model(), epson.port());
+    epson.setFault(fake::PrinterFault::printedThenLost);
 
     const struct {
         const char* role;
@@ -98,6 +114,42 @@ int main(int argc, char** argv) {
                 return packs && !packs->loading();
             });
             shotsSave(window, base + QStringLiteral("-top.png"));
+            // The member's payments, as the desk sees them.
+            sheet->_openPayments();
+            testsupport::waitUntil([&] {
+                auto* list = recordShotsFind<PaymentsDetailSheet>(window, QStringLiteral("paymentsDetailSheet"));
+                return list && !list->loading();
+            });
+            if (auto* list = recordShotsFind<PaymentsDetailSheet>(window, QStringLiteral("paymentsDetailSheet"))) {
+                testsupport::shotsWait(300);
+                shotsSave(window, base + QStringLiteral("-payments.png"));
+                QString waiting;
+                for (const payments_detail::Entry& e : list->entries())
+                    if (e.data.value(QStringLiteral("fiscal_status")) == QLatin1String("pending_local")) waiting = e.id;
+                if (!waiting.isEmpty() && QString::fromLatin1(r.role) == QLatin1String("staff")) {
+                    if (!light) list->runAction(waiting, QStringLiteral("print_fiscal"));
+                    testsupport::waitUntil([&] { return !list->rowBusy(waiting); });
+                    testsupport::shotsWait(3500);  // the toast goes
+                    shotsSave(window, base + QStringLiteral("-payments-unknown.png"));
+                    PaymentsListView* view = list->listView();
+                    const int row = view->paymentsModel()->rowOf(waiting);
+                    if (row >= 0) {
+                        view->scrollTo(view->paymentsModel()->index(row));
+                        testsupport::shotsWait(200);
+                        list->openMenu(waiting, view->zoneRect(row, PaymentsListView::Zone::menu));
+                        testsupport::shotsWait(400);
+                        shotsSave(window, base + QStringLiteral("-payments-menu.png"));
+                        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Escape);
+                        testsupport::shotsWait(300);
+                    }
+                    list->runAction(waiting, QStringLiteral("reconfirm_fiscal"));
+                    testsupport::waitUntil([&] { return recordShotsFind<QWidget>(window, QStringLiteral("reconfirmNumber")) != nullptr; });
+                    testsupport::shotsWait(300);
+                    shotsSave(window, base + QStringLiteral("-reconfirm.png"));
+                    recordShotsClose(window, QStringLiteral("reconfirmNumber"));
+                }
+                recordShotsClose(window, QStringLiteral("paymentsDetailSheet"));
+            }
             for (const double share : {0.3, 0.6, 1.0}) {
                 recordShotsScroll(sheet, share);
                 shotsSave(window, base + QStringLiteral("-at%1.png").arg(int(share * 100)));

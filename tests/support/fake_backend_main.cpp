@@ -23,7 +23,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QDate>
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -48,6 +52,36 @@ QByteArray outcomeOf(const fake::Reply& reply) {
     case fake::Reply::Mode::stallBody: return "stalled";
     }
     return "?";
+}
+
+// With --hostile-hours: the replies of a backend gone wrong, for looking at
+// the screens that read them in the real program. The weights room of Milano
+// opens at hours no day has, the demo nutritionist's week holds starts
+// before and after the day and a length of 1e300, and a client import
+// preview has rows without a number, repeated, and out of range.
+void scriptHostileHours(fake::FakeBackend& backend) {
+    const QJsonArray hours{QJsonObject{{"day_of_week", 0}, {"start_time", "35791395:00"}, {"end_time", "35791396:00"}},
+                           QJsonObject{{"day_of_week", 1}, {"start_time", "-100000:00"}, {"end_time", "10:00"}},
+                           QJsonObject{{"day_of_week", 2}, {"start_time", "07:00"}, {"end_time", "12:00"}}};
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/owner/facilities/g1-fac-pesi/availability"), fake::Reply::json(hours));
+    const QDate today = QDate::currentDate();
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    const auto appointment = [&](const char* id, int day, const char* start, QJsonValue duration) {
+        QJsonObject a{{"id", id}, {"date", monday.addDays(day).toString(Qt::ISODate)}, {"start_time", start},
+                      {"status", "scheduled"}, {"client_name", QStringLiteral("Giulia Neri")}};
+        if (!duration.isUndefined()) a.insert("duration", duration);
+        return a;
+    };
+    const QJsonArray week{appointment("h-early", 0, "-100000:00", QJsonValue::Undefined),
+                          appointment("h-late", 1, "35791395:00", QJsonValue::Undefined),
+                          appointment("h-long", 2, "09:00", 1e300), appointment("sound", 3, "11:30", 45)};
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/nutritionist/appointments"), fake::Reply::json(week));
+    const QJsonObject preview = QJsonDocument::fromJson(R"({"total_rows": 1e300, "existing_count": -1e300, "fields_mapped": ["name"],
+        "rows_preview": [{"display_name": "Anna Rossi"}, {"row": 2, "display_name": "Bruno Verdi"},
+                         {"row": 2, "display_name": "Carla Bianchi"}, {"row": 3, "display_name": "Dario Neri"},
+                         {"row": 1e300, "display_name": "Elena Gallo"}, {"row": 4, "display_name": "<b>Franco</b> Riva"}]})")
+                                    .object();
+    backend.script(QStringLiteral("POST"), QStringLiteral("/api/owner/import-clients/preview"), fake::Reply::json(preview));
 }
 
 }  // namespace
@@ -99,8 +133,12 @@ int main(int argc, char** argv) {
         QStringLiteral("With --demo: the desk of Movara Fitness Milano lists N members (the demo ones, then generated "
                        "ones, the same every run)."),
         QStringLiteral("N"), QString::number(fake::kLargeGymMembers));
+    const QCommandLineOption hostileHoursOption(
+        QStringLiteral("hostile-hours"),
+        QStringLiteral("With --demo: Milano's weights room opens at hours no day has, the demo nutritionist's week holds "
+                       "starts outside the day, and a client import preview has missing, repeated and huge row numbers."));
     parser.addOptions({portOption, demoOption, quietOption, slowOption, slowPathOption, turnstileOption, faultsOption,
-                       faultSeedOption, faultPathOption, seedFoodsOption, largeGymOption});
+                       faultSeedOption, faultPathOption, seedFoodsOption, largeGymOption, hostileHoursOption});
     parser.process(app);
 
     if (parser.isSet(seedFoodsOption)) {
@@ -161,6 +199,7 @@ int main(int argc, char** argv) {
     if (parser.isSet(demoOption)) {
         backend.loadDemoData();
         if (parser.isSet(largeGymOption)) fake::setLargeGymMembers(backend.gym(), parser.value(largeGymOption).toInt());
+        if (parser.isSet(hostileHoursOption)) scriptHostileHours(backend);
         // The catalogue's clips play in the demo (tests keep them absent).
         fake::serveDemoExerciseClips(backend);
         // A person sees the gate's verdict arrive on the access code.

@@ -8,6 +8,7 @@
 #include "support/fake_desk_devices.h"
 #include "support/fake_gym.h"
 #include "support/fake_owner_model.h"
+#include "support/fake_staff_data.h"
 #include "support/stable_hash.h"
 
 #include <QHash>
@@ -48,6 +49,7 @@ struct Ledger {
     int actionFailures = 0;
     int actionRefusals = 0;
     int notes = 1;
+    QSet<QString> historyAsked;  // gymId + '/' + clientId: a member's history was looked at
 };
 
 QHash<const FakeGym*, std::shared_ptr<Ledger>>& registry() {
@@ -240,7 +242,10 @@ QList<QJsonObject>& bookOf(FakeGym& gym, Ledger& ledger, const QString& gymId) {
                         {"created_at", utcStamp(p.paidAt)},
                         {"description", p.description},
                         {"receipt_code", p.receiptNumber}};
-        if (p.memberIndex >= 0 && p.memberIndex < g->members.size()) row.insert("client_name", g->members.at(p.memberIndex).name());
+        if (p.memberIndex >= 0 && p.memberIndex < g->members.size()) {
+            row.insert("client_name", g->members.at(p.memberIndex).name());
+            row.insert("client_id", g->members.at(p.memberIndex).id);
+        }
         if (!card) row.insert("ricevuta_pdf_url", QString(QStringLiteral("/api/owner/payments/") + p.id + QStringLiteral("/ricevuta-pdf")));
         if (p.kind == QLatin1String("subscription")) row.insert("subscription_id", QString(QStringLiteral("sub-") + p.id));
         rows.append(row);
@@ -309,6 +314,95 @@ QJsonObject* paymentIn(FakeGym& gym, Ledger& ledger, const QString& gymId, const
 }
 
 void appendToBook(FakeGym& gym, Ledger& ledger, const QString& gymId, const QJsonObject& row) { bookOf(gym, ledger, gymId).append(row); }
+
+// The name of a member the gym knows (its desk's members, the owner's
+// members, or a payment recorded for them here); none for a stranger.
+std::optional<QString> memberNameOf(FakeGym& gym, Ledger& ledger, const QString& gymId, const QString& clientId) {
+    for (const DeskDemoMember& m : deskDemoMembers(gymId))
+        if (m.id == clientId) return QString(m.firstName + QLatin1Char(' ') + m.lastName);
+    if (const OwnerDemoMember* m = memberOf(*demoGym(gym, ledger, gymId), clientId)) return m->name();
+    for (const QJsonObject& p : ledger.payments)
+        if (p.value("gym_id").toString() == gymId && p.value("client_id").toString() == clientId) return p.value("client_name").toString();
+    return std::nullopt;
+}
+
+// A member's payments in the book and among those recorded here, oldest first.
+QList<QJsonObject> memberRows(FakeGym& gym, Ledger& ledger, const QString& gymId, const QString& clientId) {
+    QList<QJsonObject> out;
+    QSet<QString> ids;
+    for (const QJsonObject& p : bookOf(gym, ledger, gymId))
+        if (p.value("client_id").toString() == clientId) {
+            out.append(p);
+            ids.insert(p.value("id").toString());
+        }
+    // The credit notes and restores of those payments belong to the member too.
+    for (const QJsonObject& p : bookOf(gym, ledger, gymId))
+        if (p.value("client_id").toString() != clientId &&
+            (ids.contains(p.value("refund_of_payment_id").toString()) || ids.contains(p.value("reverts_payment_id").toString())))
+            out.append(p);
+    for (const QJsonObject& p : ledger.payments)
+        if (p.value("gym_id").toString() == gymId && p.value("client_id").toString() == clientId) out.append(p);
+    return out;
+}
+
+// A member without payments in the demo's book gets a believable history the
+// first time it is asked for (seeded from the id, kept in the book): renewals
+// with their fiscal receipt, one partly credited with its credit note, and a
+// cash payment of two days ago still waiting for its receipt.
+void seedMemberHistory(FakeGym& gym, Ledger& ledger, const QString& gymId, const QString& clientId, const QString& name) {
+    const quint32 seed = testsupport::stableHash(clientId);
+    const QDateTime now = core::currentDateTime().toUTC();
+    const int year = now.date().year();
+    const QString base = QStringLiteral("pay-hist-%1-").arg(clientId);
+    const qint64 plan = 4500 + qint64(seed % 4) * 1000;
+    struct Paid {
+        int daysAgo;
+        QString description;
+        QString method;
+        qint64 cents;
+        QString fiscal;  // "ok" or "pending_local"
+    };
+    const QList<Paid> history{{150 + int(seed % 20), QStringLiteral("Rinnovo Mensile"), QStringLiteral("cash"), plan, QStringLiteral("ok")},
+                              {62 + int(seed % 9), QStringLiteral("Rinnovo Mensile"), QStringLiteral("pos"), plan, QStringLiteral("ok")},
+                              {31, QStringLiteral("Pacchetto 5 lezioni PT"), QStringLiteral("cash"), 15000, QStringLiteral("ok")},
+                              {2, QStringLiteral("Integratori e borraccia"), QStringLiteral("cash"), 2450 + qint64(seed % 5) * 100,
+                               QStringLiteral("pending_local")}};
+    for (int k = 0; k < history.size(); ++k) {
+        const Paid& h = history.at(k);
+        const QString id = base + QString::number(k + 1);
+        const QDateTime at = now.addDays(-h.daysAgo).addSecs(-3600 * int((seed >> k) % 5));
+        QJsonObject row{{"id", id},
+                        {"gym_id", gymId},
+                        {"client_id", clientId},
+                        {"client_name", name},
+                        {"amount", euros(h.cents)},
+                        {"refunded_amount", 0},
+                        {"status", "succeeded"},
+                        {"source", h.method},
+                        {"payment_method", h.method},
+                        {"created_at", utcStamp(at)},
+                        {"description", h.description},
+                        {"receipt_code", QStringLiteral("RS-%1-%2").arg(year).arg(700 + int(seed % 90) + k, 6, 10, QLatin1Char('0'))},
+                        {"ricevuta_pdf_url", QString(QStringLiteral("/api/owner/payments/") + id + QStringLiteral("/ricevuta-pdf"))}};
+        if (h.fiscal == QLatin1String("ok")) {
+            row.insert("fiscal_status", "ok");
+            row.insert("fiscal_receipt_number", QStringLiteral("0011-%1").arg(int(seed % 800) + 10 * k + 100, 4, 10, QLatin1Char('0')));
+            row.insert("fiscal_receipt_date", utcStamp(at.addSecs(40)));
+        } else {
+            setPaymentFiscalStatus(gym, id, h.fiscal, gymId);
+        }
+        if (k == 2) {
+            // Partly credited: a lesson not given.
+            row.insert("refunded_amount", 30.0);
+            appendToBook(gym, ledger, gymId, row);
+            QJsonObject note = creditNoteFor(ledger, row, 30.0, QStringLiteral("lezione non svolta"), at.addDays(3), base + QStringLiteral("nc-"), 300);
+            note.insert("client_id", clientId);
+            appendToBook(gym, ledger, gymId, note);
+            continue;
+        }
+        appendToBook(gym, ledger, gymId, row);
+    }
+}
 
 
 double cents2(double euros) { return std::round(euros * 100.0) / 100.0; }
@@ -453,10 +547,9 @@ void addDeskPaymentRoutes(FakeGym& gym) {
         const QString description = body.value("description").toString().trimmed();
         if (description.isEmpty() || description.size() > 200) return Reply::detail(400, QStringLiteral("Descrizione non valida"));
         const QString gymId = gymOfCall(call);
-        auto g = demoGym(*g0, *ledger, gymId);
         const QString clientId = body.value("client_id").toString();
-        const OwnerDemoMember* member = clientId.isEmpty() ? nullptr : memberOf(*g, clientId);
-        const QJsonObject p = recordPayment(*ledger, gymId, clientId, member ? member->name() : QString(), description, method, method,
+        const std::optional<QString> member = clientId.isEmpty() ? std::nullopt : memberNameOf(*g0, *ledger, gymId, clientId);
+        const QJsonObject p = recordPayment(*ledger, gymId, clientId, member.value_or(QString()), description, method, method,
                                             qRound64(amount.toDouble() * 100.0), QString());
         // The gym prints its receipts on its own fiscal printer ("local_app"): the payment waits for one.
         setPaymentFiscalStatus(*g0, p.value("id").toString(), QStringLiteral("pending_local"), gymId);
@@ -491,6 +584,26 @@ void addDeskPaymentRoutes(FakeGym& gym) {
             return Reply::json(body);
         });
 
+
+    // A member's payments (the member record's list), in the book's keys.
+    gym.route("GET", "/api/owner/clients/:clientId/payments", [g0, ledger](const GymCall& call) {
+        if (!isDesk(call)) return Reply::detail(403, QStringLiteral("Solo per la reception"));
+        const QString gymId = gymOfCall(call);
+        const QString clientId = call.param("clientId");
+        const std::optional<QString> name = memberNameOf(*g0, *ledger, gymId, clientId);
+        if (!name) return Reply::detail(404, QStringLiteral("Cliente non trovato"));
+        const QString key = gymId + QLatin1Char('/') + clientId;
+        if (!ledger->historyAsked.contains(key)) {
+            ledger->historyAsked.insert(key);
+            bool inBook = false;
+            for (const QJsonObject& p : bookOf(*g0, *ledger, gymId)) inBook = inBook || p.value("client_id").toString() == clientId;
+            if (!inBook) seedMemberHistory(*g0, *ledger, gymId, clientId, *name);
+        }
+        const QList<QJsonObject> rows = memberRows(*g0, *ledger, gymId, clientId);
+        QJsonArray transfers;
+        for (const QJsonObject& p : rows) transfers.append(p);
+        return Reply::json(QJsonObject{{"transfers", transfers}});
+    });
 
     // The receipt book: read, cancel, credit, revert and correct. Every change appends records.
     gym.route("GET", "/api/owner/payouts", [g0, ledger](const GymCall& call) {
@@ -618,13 +731,18 @@ void addDeskPaymentRoutes(FakeGym& gym) {
     // The receipts of the payments recorded here; any other goes to the demo gym's route.
     const QString receiptPattern = QStringLiteral("/api/owner/payments/:paymentId/ricevuta-pdf");
     FakeGym::RouteHandler earlier = gym.routeHandler("GET", receiptPattern);
-    gym.route("GET", receiptPattern, [ledger, earlier](const GymCall& call) {
+    gym.route("GET", receiptPattern, [g0, ledger, earlier](const GymCall& call) {
         for (const QJsonObject& p : ledger->payments)
             if (p.value("id").toString() == call.param("paymentId")) {
                 if (!isDesk(call) || p.value("gym_id").toString() != gymOfCall(call))
                     return Reply::detail(404, QStringLiteral("Pagamento non trovato"));
                 return Reply::text(receiptPdfOf(p), 200, "application/pdf");
             }
+        // A member's history made here.
+        if (call.param("paymentId").startsWith(QLatin1String("pay-hist-")) && isDesk(call))
+            for (const QJsonObject& p : bookOf(*g0, *ledger, gymOfCall(call)))
+                if (p.value("id").toString() == call.param("paymentId") && p.contains("ricevuta_pdf_url"))
+                    return Reply::text(receiptPdfOf(p), 200, "application/pdf");
         return earlier ? earlier(call) : Reply::detail(404, QStringLiteral("Pagamento non trovato"));
     });
 }

@@ -1,7 +1,13 @@
 #include "utils/api_error_text.h"
 
 #include "core/http_types.h"
+#include "core/prefs.h"
 #include "l10n/app_lang.h"
+#include "services/api_client.h"
+#include "services/storage_service.h"
+#include "support/backend_test.h"
+#include "support/memory_secure_store.h"
+#include "utils/reply_details.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -65,8 +71,10 @@ TEST_F(ApiErrorTextTest, HttpErrorTexts) {
          QStringLiteral("Errore server (400)")},
         {"map without detail", makeError(bad, QStringLiteral("/api/x"), 403, QJsonObject{{QStringLiteral("error"), 1}}),
          QStringLiteral("Errore server (403)")},
-        {"text body", makeError(bad, QStringLiteral("/api/x"), 502, QStringLiteral("Bad Gateway")),
-         QStringLiteral("Bad Gateway")},
+        {"text body", makeError(bad, QStringLiteral("/api/x"), 502, QStringLiteral("Manutenzione in corso")),
+         QStringLiteral("Manutenzione in corso")},
+        {"a text body that only names the status", makeError(bad, QStringLiteral("/api/x"), 502, QStringLiteral("Bad Gateway")),
+         QStringLiteral("Servizio momentaneamente non disponibile. Riprova tra poco.")},
         {"empty body and 500", makeError(bad, QStringLiteral("/api/x"), 500), QStringLiteral("Errore server (500)")},
         {"empty text body and 500", makeError(bad, QStringLiteral("/api/x"), 500, QString()),
          QStringLiteral("Errore server (500)")},
@@ -92,7 +100,8 @@ TEST_F(ApiErrorTextTest, HttpErrorTexts) {
          makeError(http::ErrorKind::unknown, QStringLiteral("/api/x"), std::nullopt, {}, QStringLiteral("No reply")),
          QStringLiteral("No reply")},
         {"a reply's status wins over the kind",
-         makeError(http::ErrorKind::receiveTimeout, QStringLiteral("/api/x"), 504), QStringLiteral("Errore server (504)")},
+         makeError(http::ErrorKind::receiveTimeout, QStringLiteral("/api/x"), 504),
+         QStringLiteral("Servizio momentaneamente non disponibile. Riprova tra poco.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,8 +139,8 @@ TEST_F(ApiErrorTextTest, FixedTextsFollowTheLanguage) {
                          {QStringLiteral("Errore sconosciuto"), QStringLiteral("Unknown error")}});
     AppLang::setRole(QStringLiteral("client"));
     AppLang::setLanguage(QStringLiteral("en"));
-    EXPECT_EQ(apiErrorText(makeError(http::ErrorKind::badResponse, QStringLiteral("/api/x"), 503)),
-              QStringLiteral("Server error (503)"));
+    EXPECT_EQ(apiErrorText(makeError(http::ErrorKind::badResponse, QStringLiteral("/api/x"), 500)),
+              QStringLiteral("Server error (500)"));
     EXPECT_EQ(apiErrorText(std::make_exception_ptr(7)), QStringLiteral("Unknown error"));
 }
 
@@ -197,6 +206,76 @@ TEST_F(ApiErrorTextTest, ShortCodeOfOtherErrors) {
     EXPECT_EQ(shortErrorCode(std::make_exception_ptr(std::logic_error("x"))), QStringLiteral("ERR"));
     EXPECT_EQ(shortErrorCode(std::make_exception_ptr(7)), QStringLiteral("ERR"));
     EXPECT_EQ(shortErrorCode(std::exception_ptr()), QStringLiteral("ERR"));
+}
+
+// Real failures from the fake backend: a server failure that says only its
+// status phrase (as a proxy or a gateway does) is never shown in English.
+class ApiErrorReplyTest : public testsupport::BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        if (HasFatalFailure()) return;
+        prefs = std::make_unique<core::Prefs>(testsupport::freshDir(QStringLiteral("error-text-prefs")) + QStringLiteral("/p.ini"));
+        storage = std::make_unique<StorageService>(secure, *prefs);
+        testsupport::run(storage->saveToken(QStringLiteral("tok")));
+        api = std::make_unique<ApiClient>(*storage, &clock);
+    }
+    void TearDown() override {
+        api.reset();
+        BackendTest::TearDown();
+    }
+    std::exception_ptr failureOf(const QString& path) {
+        try {
+            testsupport::run(api->get(path));
+        } catch (...) {
+            return std::current_exception();
+        }
+        return {};
+    }
+    testsupport::ScopedLanguage m_language{QStringLiteral("owner"), QStringLiteral("it")};
+    testsupport::MemorySecureStore secure;
+    std::unique_ptr<core::Prefs> prefs;
+    std::unique_ptr<StorageService> storage;
+    std::unique_ptr<ApiClient> api;
+};
+
+TEST_F(ApiErrorReplyTest, AServerFailureSayingOnlyItsStatusPhraseGetsAnItalianSentence) {
+    const QString path = QStringLiteral("/api/client/data");
+    const QString down = QStringLiteral("Servizio momentaneamente non disponibile. Riprova tra poco.");
+    struct Case {
+        const char* name;
+        fake::Reply reply;
+        QString text;
+        std::optional<QString> detail;
+    };
+    const Case cases[] = {
+        {"503 detail phrase", fake::Reply::detail(503, QStringLiteral("Service Unavailable")), down, std::nullopt},
+        {"502 plain phrase", fake::Reply::text("Bad Gateway", 502), down, std::nullopt},
+        {"504 phrase with its number", fake::Reply::text("504 Gateway Time-out", 504), down, std::nullopt},
+        {"500 phrase", fake::Reply::detail(500, QStringLiteral("Internal Server Error")), QStringLiteral("Errore server (500)"), std::nullopt},
+        {"503 with a reason", fake::Reply::detail(503, QStringLiteral("Manutenzione fino alle 14:00")),
+         QStringLiteral("Manutenzione fino alle 14:00"), QStringLiteral("Manutenzione fino alle 14:00")},
+        {"a refusal naming the phrase stays", fake::Reply::detail(409, QStringLiteral("Service Unavailable")),
+         QStringLiteral("Service Unavailable"), QStringLiteral("Service Unavailable")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.script(QStringLiteral("GET"), path, c.reply, 1);
+        const std::exception_ptr error = failureOf(path);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(apiErrorText(error), c.text);
+        EXPECT_EQ(apiErrorDetail(error), c.detail);
+        EXPECT_EQ(replyDetailOf(error), c.detail);
+        EXPECT_EQ(replyStringDetailOf(error), c.detail);
+    }
+    // The demo backend's own injected outage.
+    backend.setRandomFaults(fake::FaultMix{.rate = 1.0, .seed = 3, .path = path, .dropBeforeWeight = 0, .dropAfterWeight = 0,
+                                           .unavailableWeight = 1, .tooManyWeight = 0, .retryAfter = {}});
+    const std::exception_ptr outage = failureOf(path);
+    backend.clearRandomFaults();
+    ASSERT_TRUE(outage);
+    EXPECT_EQ(replyStatusOf(outage), std::optional<int>(503));
+    EXPECT_EQ(apiErrorText(outage), down);
 }
 
 }  // namespace api_error_text_test

@@ -2,6 +2,7 @@
 
 #include "core/prefs.h"
 #include "core/provider_container.h"
+#include "providers/account_reset.h"
 #include "providers/client_service_provider.h"
 #include "providers/session_providers.h"
 #include "services/client_service.h"
@@ -34,6 +35,55 @@ QCoro::Task<void> setFollowing(core::ProviderContainer& container, QString userI
 
 QCoro::Task<void> setFollowing(const core::Ref& ref, QString userId, bool follow) {
     return setFollowing(ref.container(), std::move(userId), follow);
+}
+
+namespace {
+
+// The follows under way, for the run of one account.
+const core::Provider<std::shared_ptr<optimistic::OptimisticToggles>> followTogglesProvider(
+    [](core::Ref& ref) {
+        auto toggles = std::make_shared<optimistic::OptimisticToggles>();
+        const std::weak_ptr<optimistic::OptimisticToggles> weak = toggles;
+        ref.read(accountResetProvider)
+            ->registerStep(QStringLiteral("follow_toggles"), AccountReset::SyncStep([weak](const AccountChange&) {
+                               if (const auto t = weak.lock()) t->clear();
+                           }));
+        return toggles;
+    },
+    {.name = "followTogglesProvider"});
+
+}  // namespace
+
+QCoro::Task<optimistic::TapOutcome> tapFollow(core::ProviderContainer& container, QString userId, bool following,
+                                              std::function<void(std::exception_ptr)> refused) {
+    const std::shared_ptr<optimistic::OptimisticToggles> toggles = container.read(followTogglesProvider);
+    const std::shared_ptr<ClientService> service = container.read(clientServiceProvider);
+    const QPointer<core::ProviderContainer> alive(&container);
+    const auto usable = [alive] { return alive && !alive->isDisposed(); };
+    optimistic::ToggleHooks hooks;
+    hooks.show = [alive, usable, userId](bool on, int) {
+        if (usable()) alive->notifier(followChangeProvider).set(FollowChange{userId, on});
+    };
+    hooks.send = [service, alive, usable, userId](bool on) -> QCoro::Task<void> {
+        if (!service) throw std::runtime_error("no client service");
+        if (on) {
+            co_await service->followUser(userId);
+        } else {
+            co_await service->unfollowUser(userId);
+        }
+        if (usable()) alive->notifier(followGraphRevisionProvider).update([](int n) { return n + 1; });
+    };
+    hooks.refused = std::move(refused);
+    // The toggles live as long as this call, whatever becomes of the container.
+    // Named: no temporary lives inside the co_await.
+    const optimistic::Shown shown{following, 0};
+    QCoro::Task<optimistic::TapOutcome> tapping = toggles->tap(userId, shown, std::move(hooks));
+    const optimistic::TapOutcome outcome = co_await std::move(tapping);
+    co_return outcome;
+}
+
+bool followBusy(core::ProviderContainer& container, const QString& userId) {
+    return container.read(followTogglesProvider)->busy(userId);
 }
 
 bool DietSimplifiedNotifier::build(core::Ref& ref) {

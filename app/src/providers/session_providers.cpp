@@ -114,7 +114,18 @@ const core::Provider<std::shared_ptr<ApiClient>> apiClientProvider(
     {.name = "apiClientProvider"});
 
 const core::Provider<std::shared_ptr<MoneyIntentStore>> moneyIntentsProvider(
-    [](core::Ref&) { return std::make_shared<MoneyIntentStore>(); }, {.name = "moneyIntentsProvider"});
+    [](core::Ref& ref) {
+        // Kept on disk: an outcome not known when the program closed is checked
+        // with the same key after it starts again.
+        std::shared_ptr<core::Box> box;
+        try {
+            box = ref.read(boxStoreProvider)->open(QStringLiteral("money_intents"), QStringLiteral("[MONEY]"));
+        } catch (const core::BoxStoreError& e) {
+            core::logLine(QStringLiteral("[MONEY] Intents kept in memory only: ") + e.message());
+        }
+        return std::make_shared<MoneyIntentStore>(box);
+    },
+    {.name = "moneyIntentsProvider"});
 
 const core::Provider<std::shared_ptr<AuthService>> authServiceProvider(
     [](core::Ref& ref) {

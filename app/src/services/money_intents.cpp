@@ -5,6 +5,8 @@
 #include "utils/api_error_text.h"
 #include "utils/idempotency_key.h"
 #include "core/json.h"
+#include "core/box_store.h"
+#include "core/log.h"
 
 #include <QJsonValue>
 #include <QUrl>
@@ -40,7 +42,68 @@ Answer answerOfFailure(std::exception_ptr error) {
 
 }  // namespace money_intents
 
-MoneyIntentStore::MoneyIntentStore(QObject* parent) : QObject(parent) {}
+namespace {
+
+QString stateName(MoneyIntentStore::State s) {
+    switch (s) {
+    case MoneyIntentStore::State::ready: return QStringLiteral("ready");
+    case MoneyIntentStore::State::inFlight: return QStringLiteral("in_flight");
+    case MoneyIntentStore::State::unknown: return QStringLiteral("unknown");
+    case MoneyIntentStore::State::applied: return QStringLiteral("applied");
+    }
+    return QStringLiteral("unknown");
+}
+
+// A kept state read back at start: a sending that was on the wire when the
+// program went may have been applied, so it is unknown; anything not read
+// is unknown too (never offered as ready).
+MoneyIntentStore::State stateOfName(const QString& s) {
+    if (s == QLatin1String("ready")) return MoneyIntentStore::State::ready;
+    if (s == QLatin1String("applied")) return MoneyIntentStore::State::applied;
+    return MoneyIntentStore::State::unknown;
+}
+
+}  // namespace
+
+MoneyIntentStore::MoneyIntentStore(std::shared_ptr<core::Box> box, QObject* parent) : QObject(parent), m_box(std::move(box)) {
+    if (!m_box) return;
+    try {
+        for (const auto& [name, value] : m_box->entries()) {
+            const QJsonObject o = value.toObject();
+            Intent intent;
+            intent.name = name;
+            intent.key = o.value(QLatin1String("key")).toString();
+            if (intent.key.isEmpty()) continue;  // nothing to send again with: not an intent
+            intent.state = stateOfName(o.value(QLatin1String("state")).toString());
+            intent.body = o.value(QLatin1String("body")).toObject();
+            intent.before = o.value(QLatin1String("before")).toObject();
+            intent.sendings = json::clampToInt(o.value(QLatin1String("sendings")).toDouble());
+            m_intents.insert(name, intent);
+        }
+    } catch (const core::BoxStoreError& e) {
+        core::logLine(QStringLiteral("[MONEY] Intents not read: ") + e.message());
+    }
+}
+
+MoneyIntentStore::~MoneyIntentStore() = default;
+
+void MoneyIntentStore::save(const QString& name) {
+    if (!m_box) return;
+    try {
+        const auto it = m_intents.constFind(name);
+        if (it == m_intents.constEnd()) {
+            m_box->remove(name);
+        } else {
+            m_box->put(name, QJsonObject{{QStringLiteral("key"), it->key},
+                                         {QStringLiteral("state"), stateName(it->state)},
+                                         {QStringLiteral("body"), it->body},
+                                         {QStringLiteral("before"), it->before},
+                                         {QStringLiteral("sendings"), it->sendings}});
+        }
+    } catch (const core::BoxStoreError& e) {
+        core::logLine(QStringLiteral("[MONEY] Intent not kept: ") + e.message());
+    }
+}
 
 const MoneyIntentStore::Intent& MoneyIntentStore::begin(const QString& name, const QJsonObject& before) {
     auto it = m_intents.find(name);
@@ -50,6 +113,7 @@ const MoneyIntentStore::Intent& MoneyIntentStore::begin(const QString& name, con
         intent.key = generateIdempotencyKey();
         intent.before = before;
         it = m_intents.insert(name, intent);
+        save(name);
         Q_EMIT changed(name);
     }
     return *it;
@@ -80,6 +144,7 @@ void MoneyIntentStore::markSending(const QString& name, const QJsonObject& body)
     it->state = State::inFlight;
     it->body = body;
     ++it->sendings;
+    save(name);
     Q_EMIT changed(name);
 }
 
@@ -87,6 +152,7 @@ void MoneyIntentStore::markUnknown(const QString& name) {
     auto it = m_intents.find(name);
     if (it == m_intents.end()) return;
     it->state = State::unknown;
+    save(name);
     Q_EMIT changed(name);
 }
 
@@ -94,6 +160,7 @@ void MoneyIntentStore::markNotApplied(const QString& name) {
     auto it = m_intents.find(name);
     if (it == m_intents.end()) return;
     it->state = State::ready;
+    save(name);
     Q_EMIT changed(name);
 }
 
@@ -101,11 +168,15 @@ void MoneyIntentStore::markApplied(const QString& name) {
     auto it = m_intents.find(name);
     if (it == m_intents.end()) return;
     it->state = State::applied;
+    save(name);
     Q_EMIT changed(name);
 }
 
 void MoneyIntentStore::resolve(const QString& name) {
-    if (m_intents.remove(name) > 0) Q_EMIT changed(name);
+    if (m_intents.remove(name) > 0) {
+        save(name);
+        Q_EMIT changed(name);
+    }
 }
 
 namespace money_intents {
@@ -191,6 +262,32 @@ QCoro::Task<Answer> verify(std::shared_ptr<ApiClient> api, MoneyIntentStore* sto
     else if (answer.confirmed() && keepApplied) store->markApplied(intent);
     else if (answer.confirmed() || answer.refused()) store->resolve(intent);
     co_return answer;
+}
+
+QCoro::Task<Answer> sendOrVerify(std::shared_ptr<ApiClient> api, MoneyIntentStore* store, bool verifying, QString path, QString intent,
+                                 QJsonObject body) {
+    if (verifying) {
+        QCoro::Task<Answer> checking = verify(std::move(api), store, std::move(intent));
+        co_return co_await std::move(checking);
+    }
+    QCoro::Task<Answer> sending = send(std::move(api), store, QStringLiteral("POST"), std::move(path), std::move(intent), std::move(body));
+    co_return co_await std::move(sending);
+}
+
+QString unconfirmedMessage(const Answer& answer, bool verifying, const ActionWords& words) {
+    const QString ending = words.feminine ? QStringLiteral("a") : QStringLiteral("o");
+    QString noun = words.noun;
+    if (!noun.isEmpty()) noun[0] = noun[0].toUpper();
+    if (answer.notApplied())
+        return noun + QStringLiteral(" non registrat") + ending + QStringLiteral(": nessun pagamento è stato preso. Premi «") + words.button +
+               QStringLiteral("» per registrarl") + ending + QLatin1Char('.');
+    if (answer.unknown() && verifying)
+        return QStringLiteral("Verifica non riuscita: l'esito dell'") + words.noun +
+               QStringLiteral(" è ancora non confermato. Riprova «Verifica» tra poco.");
+    if (answer.unknown())
+        return unknownTitle() + QStringLiteral(": premi «Verifica» per sapere se l'") + words.noun + QStringLiteral(" è registrat") + ending +
+               QStringLiteral(" (non verrà pagat") + ending + QStringLiteral(" due volte).");
+    return QStringLiteral("Errore: ") + answer.detail;
 }
 
 }  // namespace money_intents

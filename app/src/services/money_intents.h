@@ -22,7 +22,10 @@
 //
 // One store per session (providers/session_providers.h): it outlives the
 // dialogs and sheets, so a closed sheet and a reopened one see the same
-// pending intent.
+// pending intent. It keeps its intents in the box "money_intents" on disk, so
+// an outcome not known when the program closed is still not known (with the
+// same key) when it starts again: an intent that was on the wire at the time
+// comes back as unknown, never as ready.
 
 #include <QHash>
 #include <QJsonObject>
@@ -36,6 +39,9 @@
 #include <qcoro/qcorotask.h>
 
 class ApiClient;
+namespace core {
+class Box;
+}
 
 namespace money_intents {
 
@@ -82,7 +88,10 @@ public:
         int sendings = 0;
     };
 
-    explicit MoneyIntentStore(QObject* parent = nullptr);
+    // box: where the intents are kept and read back from (none: in memory only).
+    // A write that fails is logged with "[MONEY]" and the store goes on in memory.
+    explicit MoneyIntentStore(std::shared_ptr<core::Box> box = nullptr, QObject* parent = nullptr);
+    ~MoneyIntentStore() override;
 
     // The intent of that name, made now (with a new key) when there is none.
     const Intent& begin(const QString& name, const QJsonObject& before = {});
@@ -109,6 +118,8 @@ Q_SIGNALS:
     void changed(const QString& name);
 
 private:
+    void save(const QString& name);
+    std::shared_ptr<core::Box> m_box;
     QHash<QString, Intent> m_intents;
 };
 
@@ -134,5 +145,20 @@ QCoro::Task<Answer> lookUp(std::shared_ptr<ApiClient> api, QString key);
 // applied makes it ready again with the same key, unknown keeps it unknown.
 // An intent the store does not hold is not applied.
 QCoro::Task<Answer> verify(std::shared_ptr<ApiClient> api, MoneyIntentStore* store, QString intent, bool keepApplied = false);
+
+// A desk action's sending, or its "Verifica" (verifying: the last sending's
+// outcome is not known) reading what became of it, never a second sending.
+QCoro::Task<Answer> sendOrVerify(std::shared_ptr<ApiClient> api, MoneyIntentStore* store, bool verifying, QString path, QString intent,
+                                 QJsonObject body);
+
+// What the desk is told when a sending or a "Verifica" did not confirm the
+// action: not recorded (offered again by its button), still not known, not
+// known yet, or refused with the backend's reason.
+struct ActionWords {
+    QString noun;    // "ingresso", "iscrizione" (starts with a vowel: "dell'ingresso")
+    QString button;  // the button that sends it: "Registra ingresso"
+    bool feminine = false;
+};
+QString unconfirmedMessage(const Answer& answer, bool verifying, const ActionWords& words);
 
 }  // namespace money_intents

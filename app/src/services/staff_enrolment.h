@@ -80,6 +80,22 @@ struct WizardState {
     std::optional<QString> selectedPlanId;
     QList<QJsonObject> offers;
     QString paymentMethod = QStringLiteral("cash");
+    // What the desk answered in the offer prompt, for this plan and method
+    // only: the offer chosen (none: "Prezzo pieno") and the price it makes.
+    // While it holds, the summary's "Da incassare" shows that price and the
+    // enrolment is sent with that offer, without asking again.
+    struct DeskOfferAnswer {
+        QString planId;
+        QString method;
+        std::optional<QString> offerId;
+        double amount = 0;
+    };
+    std::optional<DeskOfferAnswer> deskOffer;
+    // The prompt's answer when it is for the plan and method chosen now.
+    std::optional<DeskOfferAnswer> currentDeskOffer() const {
+        if (deskOffer && selectedPlanId && deskOffer->planId == *selectedPlanId && deskOffer->method == paymentMethod) return deskOffer;
+        return std::nullopt;
+    }
 
     // Day pass (services/staff_day_pass.h).
     std::optional<QJsonObject> dayConfig;

@@ -3,6 +3,7 @@
 #include "core/http_types.h"
 #include "core/json.h"
 #include "l10n/app_lang.h"
+#include "utils/reply_details.h"
 
 #include <QStringList>
 
@@ -28,11 +29,16 @@ QString apiErrorText(const std::exception& error) {
     const auto& response = http->response();
     if (response) {
         const QJsonValue& body = response->data;
+        const int status = response->statusCode;
         if (body.isObject()) {
             const QJsonValue detail = body.toObject().value(QLatin1String("detail"));
-            if (!detail.isNull() && !detail.isUndefined()) return json::textOf(detail);
+            if (!detail.isNull() && !detail.isUndefined() && !(detail.isString() && isBareStatusPhrase(status, detail.toString())))
+                return json::textOf(detail);
         }
-        if (body.isString() && !body.toString().isEmpty()) return body.toString();
+        if (body.isString() && !body.toString().isEmpty() && !isBareStatusPhrase(status, body.toString())) return body.toString();
+        // A gateway or a backend that is down or restarting: a sentence, not a status number.
+        if (status == 502 || status == 503 || status == 504)
+            return AppLang::t(QStringLiteral("Servizio momentaneamente non disponibile. Riprova tra poco."));
         return AppLang::t(QStringLiteral("Errore server (")) + QString::number(response->statusCode) +
                QLatin1Char(')');
     }
@@ -73,6 +79,7 @@ std::optional<QString> apiErrorDetail(std::exception_ptr error) {
     } catch (const http::HttpError& e) {
         if (e.response() && e.response()->data.isObject()) {
             const QJsonValue detail = e.response()->data.toObject().value(QLatin1String("detail"));
+            if (detail.isString() && isBareStatusPhrase(e.response()->statusCode, detail.toString())) return std::nullopt;
             if (!detail.isNull() && !detail.isUndefined()) return json::textOf(detail);
         }
     } catch (...) {

@@ -12,7 +12,10 @@
 //    "detail" (a string as is; a number or boolean in its plain form; a list
 //    or map as compact JSON text, e.g. ["a","b"] or {"field":"x"});
 //  - a non-empty text body: that text;
+//  - a 502, 503 or 504 reply: "Servizio momentaneamente non disponibile. Riprova tra poco.";
 //  - any other reply: "Errore server (<status>)";
+//  (a "detail" or text that is only the HTTP status phrase of a server failure,
+//  isBareStatusPhrase in utils/reply_details.h, counts as none);
 //  - no reply: the error's message, or HttpError::toString() when it has none.
 QString apiErrorText(const std::exception& error);
 // The same for a caught exception (catch (...) { apiErrorText(std::current_exception()); }).
@@ -21,8 +24,8 @@ QString apiErrorText(const std::exception& error);
 QString apiErrorText(std::exception_ptr error);
 
 // The reply's own explanation: the text form of "detail" when the error is an
-// http::HttpError whose reply body is a map with a non-null "detail"; none
-// for every other error.
+// http::HttpError whose reply body is a map with a non-null "detail" (not a
+// bare status phrase); none for every other error.
 std::optional<QString> apiErrorDetail(std::exception_ptr error);
 
 // A short code: "TIMEOUT", "CERT", "CANCEL", "OFFLINE", "<status> · <tail>"

@@ -8,6 +8,12 @@
 #include <exception>
 #include <optional>
 
+// True when a server failure (status 500 or above) says nothing but its HTTP
+// status phrase ("Service Unavailable", "Bad Gateway", …, as proxies and
+// gateways answer): English words with no explanation, never shown. The
+// readers below give none for such a "detail" or text.
+bool isBareStatusPhrase(int status, const QString& text);
+
 // The status of an HTTP reply carried by the error (none: not an http::HttpError, or no reply).
 std::optional<int> replyStatusOf(std::exception_ptr error);
 // The reply's "detail" as text when the body is a map holding a non-null one.

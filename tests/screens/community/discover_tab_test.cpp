@@ -78,11 +78,19 @@ TEST_F(DiscoverTabTest, TheClientFollowsHerTrainerFromTheSuggestionsAndBack) {
     keep(QStringLiteral("client-discover"));
     const QString followPath = QStringLiteral("/api/users/") + kDtMarco + QStringLiteral("/follow");
     marco->followButton()->activate();
-    marco->followButton()->activate();  // a second tap while the first runs does nothing
-    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), followPath));
-    ASSERT_TRUE(waitUntil([&] { return cardOf(tab, kDtMarco) && cardOf(tab, kDtMarco)->buttonText() == QStringLiteral("Segui già"); }));
+    // A second tap while the first runs is the newest wish: sent once the follow answered.
+    marco->followButton()->activate();
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("DELETE"), followPath));
+    ASSERT_TRUE(waitUntil([&] { return cardOf(tab, kDtMarco) && cardOf(tab, kDtMarco)->buttonText() == QStringLiteral("Segui"); }));
     settle();
     EXPECT_EQ(backend.count(QStringLiteral("POST"), followPath), 1);
+    EXPECT_EQ(backend.count(QStringLiteral("DELETE"), followPath), 1);
+    EXPECT_EQ(cardOf(tab, kDtMarco)->person().value("follower_count").toInt(), 1240);
+    cardOf(tab, kDtMarco)->followButton()->activate();
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), followPath, 2));
+    ASSERT_TRUE(waitUntil([&] { return cardOf(tab, kDtMarco) && cardOf(tab, kDtMarco)->buttonText() == QStringLiteral("Segui già"); }));
+    settle();
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), followPath), 2);
     EXPECT_EQ(cardOf(tab, kDtMarco)->person().value("follower_count").toInt(), 1241);
     // A refused unfollow comes back.
     backend.script(QStringLiteral("DELETE"), followPath, fake::Reply::detail(500, QString()), 1);
@@ -91,7 +99,7 @@ TEST_F(DiscoverTabTest, TheClientFollowsHerTrainerFromTheSuggestionsAndBack) {
     settle();
     EXPECT_EQ(cardOf(tab, kDtMarco)->buttonText(), QStringLiteral("Segui già"));
     cardOf(tab, kDtMarco)->followButton()->activate();
-    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("DELETE"), followPath, 2));
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("DELETE"), followPath, 3));
     ASSERT_TRUE(waitUntil([&] { return cardOf(tab, kDtMarco)->buttonText() == QStringLiteral("Segui"); }));
 
     tab->setPeopleFilter(QStringLiteral("athlete"));

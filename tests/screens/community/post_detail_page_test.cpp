@@ -300,18 +300,30 @@ TEST_F(PostDetailPageTest, LikesReportsBlocksAndTheMenusOfOthersAndOfTheOwnPlace
     EXPECT_EQ(menuOf(sara), (QStringList{"copy", "reply", "profile", "report", "block"}));
     closeOverlays();
 
-    // A like answered 429 goes once more; two quick taps send one request.
+    // A like answered 429 goes once more; a tap while it runs is sent after
+    // it, one request at a time, and the last tap wins.
     const QString likePath = QStringLiteral("/api/community/comments/") + saraId + QStringLiteral("/like");
+    const int likesBefore = sara->comment().value("like_count").toInt();
     backend.script(kPdPost, likePath, fake::Reply::detail(429, QStringLiteral("Troppe richieste")), 1);
     tap(sara, &CommentRowView::likeArea);
     tap(rowWithText(QStringLiteral("Che forza!!")), &CommentRowView::likeArea);
-    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return backend.count(kPdPost, likePath) >= 2; }));
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return backend.count(kPdPost, likePath) >= 3; }));
     ASSERT_TRUE(waitUntil([&] { return p->comments()->likesInFlight().isEmpty(); }));
     settle();
-    EXPECT_EQ(backend.count(kPdPost, likePath), 2);
-    EXPECT_TRUE(backend.requests(kPdPost, likePath).last().jsonObject().value("liked").toBool());
-    EXPECT_TRUE(rowWithText(QStringLiteral("Che forza!!"))->comment().value("is_liked_by_me").toBool());
-    EXPECT_EQ(rowWithText(QStringLiteral("Che forza!!"))->comment().value("like_count").toInt(), 3);
+    EXPECT_EQ(backend.count(kPdPost, likePath), 3);
+    QList<bool> sent;
+    for (const fake::RecordedRequest& r : backend.requests(kPdPost, likePath)) sent << r.jsonObject().value("liked").toBool();
+    EXPECT_EQ(sent, (QList<bool>{true, true, false})) << "the like, its retry, then the newest wish";
+    EXPECT_FALSE(rowWithText(QStringLiteral("Che forza!!"))->comment().value("is_liked_by_me").toBool());
+    EXPECT_EQ(rowWithText(QStringLiteral("Che forza!!"))->comment().value("like_count").toInt(), likesBefore);
+    // A refusal puts back what the backend holds and says so.
+    backend.script(kPdPost, likePath, fake::Reply::detail(400, QStringLiteral("Commento non disponibile")), 1);
+    tap(rowWithText(QStringLiteral("Che forza!!")), &CommentRowView::likeArea);
+    ASSERT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Modifica non salvata: Commento non disponibile"); }))
+        << toastText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return p->comments()->likesInFlight().isEmpty(); }));
+    EXPECT_FALSE(rowWithText(QStringLiteral("Che forza!!"))->comment().value("is_liked_by_me").toBool());
+    EXPECT_EQ(rowWithText(QStringLiteral("Che forza!!"))->comment().value("like_count").toInt(), likesBefore);
 
     // Report and block reach the backend and say so.
     pick(rowWithText(QStringLiteral("Che forza!!")), QStringLiteral("report"));

@@ -12,6 +12,7 @@
 #include "providers/session_providers.h"
 #include "screens/owner/owner_settings_content.h"
 #include "screens/owner/owner_settings_screen.h"
+#include "screens/dev/kit_gallery.h"
 #include "screens/owner/owner_waiver_editor_screen.h"
 #include "services/api_client.h"
 #include "widgets/app_button.h"
@@ -42,6 +43,7 @@ protected:
 };
 
 TEST_P(GymEditorsFlowTest, TheGalleryOpensTheScopePickerAndTheFacilityEditorOnTheDemoGym) {
+    if (!kitGalleryRouteEnabled()) GTEST_SKIP() << "the kit gallery is a page of debug builds only";
     startApp(GetParam());
     ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
     router()->push(QStringLiteral("/dev/kit"));

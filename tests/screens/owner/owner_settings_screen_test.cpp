@@ -497,7 +497,8 @@ TEST_F(OwnerSettingsTest, FiscalProviderRefusesAMaskedAddressAndScansNothingWith
     ASSERT_EQ(section->providers().size(), 3);
     EXPECT_EQ(section->providers().at(1).label, "local_app");
     EXPECT_EQ(section->providers().at(2).label, "?");
-    EXPECT_FALSE(shown<QWidget>(QStringLiteral("fiscalAdePanel")) == nullptr);
+    // The rebuilt section's new rows are shown from the event loop, a turn after the load ends.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("fiscalAdePanel")) != nullptr; }));
     ASSERT_TRUE(press(QStringLiteral("fiscalSave")));
     ASSERT_TRUE(toastSays(QStringLiteral("Inserisci l'indirizzo IP della stampante")));
     EXPECT_EQ(backend.count(QStringLiteral("PUT"), QStringLiteral("/api/owner/fiscal-provider")), 0);

@@ -96,14 +96,23 @@ TEST_F(UserProfileTest, TheClientOpensTheTrainerFromAPostFollowsAndSubscribesToA
     EXPECT_EQ(page->friendshipButton(), nullptr) << "friends: no friendship button";
     keep(QStringLiteral("client-trainer-profile"));
 
-    // Two quick taps on "Segui": one request, the counter follows the button.
+    // Two quick taps on "Segui": the second is the newest wish, sent once the
+    // follow answered; the counter follows the button.
     const QString followPath = userPath(kUpMarco, "/follow");
     page->followButton()->activate();
     page->followButton()->activate();
-    ASSERT_TRUE(backend.waitForRequests(kUpPost, followPath));
-    ASSERT_TRUE(waitUntil([&] { return page->followButton() && page->followButton()->label() == QStringLiteral("Seguito"); }));
+    ASSERT_TRUE(backend.waitForRequests(kUpDelete, followPath));
+    ASSERT_TRUE(waitUntil([&] { return page->followButton() && page->followButton()->label() == QStringLiteral("Segui"); }));
     settle();
     EXPECT_EQ(backend.count(kUpPost, followPath), 1);
+    EXPECT_EQ(backend.count(kUpDelete, followPath), 1);
+    EXPECT_EQ(page->profile()->value("follower_count").toInt(), followers);
+    // One tap follows.
+    page->followButton()->activate();
+    ASSERT_TRUE(backend.waitForRequests(kUpPost, followPath, 2));
+    ASSERT_TRUE(waitUntil([&] { return page->followButton() && page->followButton()->label() == QStringLiteral("Seguito"); }));
+    settle();
+    EXPECT_EQ(backend.count(kUpPost, followPath), 2);
     EXPECT_EQ(page->profile()->value("follower_count").toInt(), followers + 1);
 
     // The plans from the information card: the other running plan is asked about first.
@@ -188,6 +197,36 @@ TEST_F(UserProfileTest, AFollowThatFailsRollsBackWithItsOwnText) {
     page->followButton()->activate();
     ASSERT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Operazione non riuscita"); })) << "never the server's detail";
     ASSERT_TRUE(waitUntil([&] { return page->followButton() && page->followButton()->label() == QStringLiteral("Segui"); }));
+    EXPECT_EQ(page->profile()->value("follower_count").toInt(), followers);
+}
+
+TEST_F(UserProfileTest, ATapWhileAFollowIsOnItsWayIsSentAfterItAndTheLastTapWins) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    UserProfileScreen* page = openPage(QStringLiteral("/user/g1-m2"), QStringLiteral("g1-m2"));
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->followButton()->label(), QStringLiteral("Segui"));
+    const int followers = page->profile()->value("follower_count").toInt();
+    const QString path = userPath(QStringLiteral("g1-m2"), "/follow");
+    backend.setAnswersHeld(true, path);
+    page->followButton()->activate();
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(path) == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return page->followButton() && page->followButton()->label() == QStringLiteral("Seguito"); }));
+    EXPECT_EQ(page->profile()->value("follower_count").toInt(), followers + 1);
+    // The person changes their mind while the follow is on its way.
+    page->followButton()->activate();
+    ASSERT_TRUE(waitUntil([&] { return page->followButton() && page->followButton()->label() == QStringLiteral("Segui"); }));
+    EXPECT_EQ(page->profile()->value("follower_count").toInt(), followers);
+    EXPECT_EQ(backend.count(kUpDelete, path), 0) << "one request per person at a time";
+    backend.releaseHeld(path);
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(path) == 1 && backend.count(kUpDelete, path) == 1; }))
+        << "the newest wish is sent once the follow answered";
+    backend.setAnswersHeld(false, path);
+    backend.releaseHeld(path);
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(path) == 0; }));
+    settle();
+    EXPECT_EQ(backend.count(kUpPost, path), 1);
+    EXPECT_EQ(backend.count(kUpDelete, path), 1);
+    EXPECT_EQ(page->followButton()->label(), QStringLiteral("Segui"));
     EXPECT_EQ(page->profile()->value("follower_count").toInt(), followers);
 }
 

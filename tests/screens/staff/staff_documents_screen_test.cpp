@@ -36,6 +36,7 @@
 
 #include "widgets/app_routes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -47,6 +48,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace staff_documents_screen_test {
 
@@ -438,6 +442,80 @@ TEST_F(StaffDocumentsTest, TheFileOpensFromAPrivateCopyFetchedWithTheToken) {
     EXPECT_FALSE(PersistentCache::_isCacheable(QStringLiteral("/api/staff/certificate-file/m-101")));
     ASSERT_TRUE(closeTopModalEntryForTest());
     ASSERT_TRUE(waitUntil([&] { return !QFile::exists(path); }));
+}
+
+// The shared temp folder may hold a "movara-open" somebody else made first
+// (here a link to a folder of theirs): the opened copy never lands there,
+// with or without a runtime folder of this user's own.
+TEST_F(StaffDocumentsTest, TheOpenedCopyNeverLandsInAFolderPreparedInTheSharedTemp) {
+    struct Env {
+        const char* name;
+        bool set;
+        QByteArray value;
+        explicit Env(const char* n) : name(n), set(qEnvironmentVariableIsSet(n)), value(qgetenv(n)) {}
+        ~Env() {
+            if (set) qputenv(name, value);
+            else qunsetenv(name);
+        }
+    };
+    const Env keepTmp("TMPDIR"), keepRuntime("XDG_RUNTIME_DIR");
+    QList<QUrl> opened;
+    setExternalUrlOpenerForTesting([&opened](const QUrl& u) {
+        opened << u;
+        return true;
+    });
+    ASSERT_TRUE(open());
+    const struct {
+        const char* name;
+        bool runtimeFolder;
+        const char* expectedUnder;  // relative to the case's root
+    } cases[] = {
+        {"a runtime folder of this user's own", true, "run/movara/open"},
+        {"no runtime folder", false, "tmp/movara-%1/open"},  // %1: this user's uid
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString root = testsupport::freshDir(QStringLiteral("cert-open-") + QString::number(c.runtimeFolder));
+        const QString shared = root + QStringLiteral("/tmp");
+        const QString theirs = root + QStringLiteral("/theirs");
+        ASSERT_TRUE(QDir().mkpath(shared));
+        ASSERT_TRUE(QDir().mkpath(theirs));
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(theirs).constData(), 0777), 0);
+        ASSERT_TRUE(QFile::link(theirs, shared + QStringLiteral("/movara-open")));
+        qputenv("TMPDIR", QFile::encodeName(shared));
+        if (c.runtimeFolder) {
+            const QString run = root + QStringLiteral("/run");
+            ASSERT_TRUE(QDir().mkpath(run));
+            ASSERT_EQ(::chmod(QFile::encodeName(run).constData(), 0700), 0);
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
+        } else {
+            qunsetenv("XDG_RUNTIME_DIR");
+        }
+        opened.clear();
+        clickRow(QStringLiteral("Matteo Colombo"));
+        ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
+        press(QStringLiteral("certOpenFile"));
+        ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
+        ASSERT_TRUE(opened.first().isLocalFile());
+        const QFileInfo copy(opened.first().toLocalFile());
+        EXPECT_TRUE(QDir(theirs).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty())
+            << "nothing written into the other account's folder";
+        const QString expected = root + QLatin1Char('/') + QString::fromLatin1(c.expectedUnder).replace(QStringLiteral("%1"), QString::number(::getuid()));
+        EXPECT_EQ(copy.absolutePath(), expected);
+        EXPECT_EQ(copy.canonicalPath(), expected) << "no link on the way";
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(copy.absolutePath()).constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(int(st.st_mode & 0777), 0700);
+        EXPECT_EQ(st.st_uid, ::getuid());
+        QFile f(copy.absoluteFilePath());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+        f.close();
+        ASSERT_TRUE(closeTopModalEntryForTest());
+        ASSERT_TRUE(waitUntil([&] { return !sheet() && !QFile::exists(copy.absoluteFilePath()); }));
+    }
 }
 
 // With a viewer or without one, the toast says what happened and offers

@@ -162,7 +162,7 @@ TEST_F(EnrolmentWizardTest, TheDeskEnrolsWithAPhoneSignatureAnOfferAndCashThenSe
     ASSERT_EQ(w->state().step, 4);
     EXPECT_EQ(shownText(QStringLiteral("enrolSumDocument")), QStringLiteral("Liberatoria firmata"));
     EXPECT_EQ(shownText(QStringLiteral("enrolSumPlan")), QStringLiteral("Trimestrale"));
-    EXPECT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("€135.00")) << "the amount of the plan's tile, its offer applied";
+    EXPECT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("€ 135,00")) << "the amount of the plan's tile, its offer applied";
     shot(QStringLiteral("enrol-summary"));
 
     // Cash: the plan's offers are asked, with "plan_id".
@@ -529,7 +529,7 @@ TEST_F(EnrolmentWizardTest, OnThePosTheTilesOfferIsChargedAfterTheClerkConfirmed
     w->state().step = enrolment::kSummary;
     w->rebuild();
     settle();
-    EXPECT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("€135.00"));
+    EXPECT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("€ 135,00"));
     press(QStringLiteral("enrolForward"));
     ASSERT_TRUE(waitShown<QLabel>(QStringLiteral("manualPaymentQuestion")));
     EXPECT_EQ(shownText(QStringLiteral("manualPaymentQuestion")), QStringLiteral("Pagamento POS riuscito?"));
@@ -543,6 +543,84 @@ TEST_F(EnrolmentWizardTest, OnThePosTheTilesOfferIsChargedAfterTheClerkConfirmed
     ASSERT_TRUE(waitShown(QStringLiteral("credentialsOk")));
     press(QStringLiteral("credentialsOk"));
     if (waitShown(QStringLiteral("receiptPrintNo"))) press(QStringLiteral("receiptPrintNo"));
+}
+
+// In cash the desk is asked for the offer. An answer that charges another
+// amount than the summary's "Da incassare" ("Prezzo pieno" over the tile's
+// offer, another offer) takes nothing yet: the summary shows the new amount,
+// and the next press sends exactly that, without asking again. The answer
+// that keeps the amount goes straight on.
+TEST_F(EnrolmentWizardTest, InCashTheOfferAnsweredIsTheAmountShownBeforeAnythingIsTaken) {
+    struct Case {
+        const char* name;
+        QString pick;                  // the offer tile tapped first (none: as the prompt opens)
+        QString press;                 // the prompt's button
+        QString due;                   // "Da incassare" after the answer
+        std::optional<QString> offer;  // the "offer_id" sent
+        bool sentAtOnce;
+    };
+    const QList<Case> cases = {
+        {"full price over the tile's offer", {}, QStringLiteral("deskOfferFullPrice"), QString::fromUtf8("€ 150,00"), std::nullopt, false},
+        {"another offer", QStringLiteral("deskOffer_1"), QStringLiteral("deskOfferApply"), QString::fromUtf8("€ 145,00"),
+         QStringLiteral("of-amico"), false},
+        {"the tile's own offer", {}, QStringLiteral("deskOfferApply"), QString::fromUtf8("€ 135,00"), QStringLiteral("of-primavera"), true},
+    };
+    int person = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clearRequests();
+        ClientRegistrationWizard* w = open();
+        ASSERT_TRUE(w);
+        fillIdentity();
+        ++person;
+        w->state().lastName = QStringLiteral("Contante") + QString(QChar(u'A' + person));
+        w->state().email = QStringLiteral("contante%1@example.it").arg(person);
+        w->state().username = QStringLiteral("contante%1").arg(person);
+        w->state().documentType = enrolment::DocumentType::medicalCertificate;
+        w->state().certificateData = QStringLiteral("data:application/octet-stream;base64,JVBERi0=");
+        w->state().selectedPlanId = QStringLiteral("p-trimestrale");
+        w->state().paymentMethod = QStringLiteral("cash");
+        w->state().step = enrolment::kSummary;
+        w->rebuild();
+        settle();
+        ASSERT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("€ 135,00"));
+        press(QStringLiteral("enrolForward"));
+        ASSERT_TRUE(waitShown(c.press));
+        if (!c.pick.isEmpty()) {
+            auto* tile = shown<QWidget>(c.pick);
+            ASSERT_TRUE(tile) << c.pick.toStdString();
+            testsupport::clickThrough(window.get(), tile);
+            settle();
+        }
+        press(c.press);
+        const int asked = backend.count(kGet, QStringLiteral("/api/owner/offers/applicable"));
+        if (!c.sentAtOnce) {
+            ASSERT_TRUE(waitUntil([&] { return wizard() && !wizard()->state().busy && shownText(QStringLiteral("enrolSumAmount")) == c.due; }))
+                << shownText(QStringLiteral("enrolSumAmount")).toStdString();
+            settle();
+            EXPECT_EQ(backend.count(kPost, kOnboard), 0) << "nothing taken at an amount the summary did not show";
+            EXPECT_TRUE(toastText().contains(QStringLiteral("da incassare"))) << toastText().toStdString();
+            if (person == 1) {
+                for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+                    window->resize(size);
+                    shot(QStringLiteral("enrol-amount-updated-%1x%2").arg(size.width()).arg(size.height()));
+                }
+                window->resize(1280, 800);
+                settle();
+            }
+            press(QStringLiteral("enrolForward"));
+        }
+        ASSERT_TRUE(waitUntil([&] { return backend.count(kPost, kOnboard) == 1; }));
+        EXPECT_EQ(backend.count(kGet, QStringLiteral("/api/owner/offers/applicable")), asked) << "the answer is not asked again";
+        const QJsonObject body = backend.requests(kPost, kOnboard).last().jsonObject();
+        EXPECT_EQ(body.contains("offer_id"), c.offer.has_value());
+        EXPECT_EQ(body.value("offer_id").toString(), c.offer.value_or(QString())) << "exactly the offer of the amount shown";
+        EXPECT_EQ(body.value("payment_method").toString(), QStringLiteral("cash"));
+        ASSERT_TRUE(waitShown(QStringLiteral("credentialsOk")));
+        press(QStringLiteral("credentialsOk"));
+        if (waitShown(QStringLiteral("receiptPrintNo"))) press(QStringLiteral("receiptPrintNo"));
+        ASSERT_TRUE(waitUntil([&] { return !wizard(); }));
+    }
 }
 
 // The enrolment's reply is lost: "Esito non confermato", and "Verifica" asks
@@ -859,6 +937,11 @@ TEST_F(EnrolmentWizardTest, PaymentModesDecideTheOfferPromptAndTheCashConfirmati
         if (k.offers) {
             ASSERT_TRUE(waitShown(QStringLiteral("deskOfferFullPrice"))) << k.what;
             press(QStringLiteral("deskOfferFullPrice"));
+            // The full price is not the tile's (its offer dropped): shown first, then pressed again.
+            ASSERT_TRUE(waitUntil([&] { return !w->state().busy && shownText(QStringLiteral("enrolSumAmount")) == QString::fromUtf8("€ 55,00"); }))
+                << k.what << ": " << shownText(QStringLiteral("enrolSumAmount")).toStdString();
+            EXPECT_EQ(backend.count(kPost, kOnboard), sent) << k.what;
+            press(QStringLiteral("enrolForward"));
         }
         if (k.confirmLabel) {
             ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("manualPaymentNo"))) << k.what;

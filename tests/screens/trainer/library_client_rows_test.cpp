@@ -57,11 +57,11 @@ TEST(CompactClientRowTexts, ThePlanLineAndTheExpiryPhrases) {
     const Case cases[] = {
         {day(0), "scade oggi", ClientColors::danger()},
         {day(-1), "scaduto da 1gg", ClientColors::danger()},
-        {day(3), "scade fra 3gg", ClientColors::warning()},
-        {day(7), "scade fra 7gg", ClientColors::warning()},
+        {day(3), "scade fra 3gg", ClientColors::warningText()},
+        {day(7), "scade fra 7gg", ClientColors::warningText()},
         {day(8), "scade fra 8gg (" + in8 + ")", ClientColors::textTertiary()},
         {"fine stagione 2026", "scade fine stagi", ClientColors::textTertiary()},
-        {day(2) + "T23:30:00", "scade fra 2gg", ClientColors::warning()},
+        {day(2) + "T23:30:00", "scade fra 2gg", ClientColors::warningText()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expiry.toStdString());

@@ -10,6 +10,7 @@
 #include "providers/swr.h"
 #include "services/api_client.h"
 #include "support/fake_gym.h"
+#include "utils/optimistic_toggle.h"
 #include "utils/reply_details.h"
 
 #include <QVBoxLayout>
@@ -160,6 +161,54 @@ TEST_F(EmailVerificationTest, ResendTellsWhatTheServerDidAndAlreadyVerifiedClose
     EXPECT_EQ(toastText(), QStringLiteral("La tua email è già verificata!"));
     settle();
     EXPECT_FALSE(banner->isVisible());
+}
+
+TEST_F(EmailVerificationTest, ARefusedToggleOpensTheSheetForAnUnverifiedAddressAndOtherwiseSaysTheReason) {
+    signInUnverified();
+    const std::shared_ptr<ApiClient> api = c().read(apiClientProvider);
+    const QString path = QStringLiteral("/api/posts/like-check");
+    struct Case {
+        const char* name;
+        fake::Reply reply;
+        bool contextGone;  // the view that tapped went before the answer
+        QString toast;     // empty: no toast
+        bool sheet;
+    };
+    const Case cases[] = {
+        {"view gone", fake::Reply::detail(403, QStringLiteral("Non consentito")), true, QString(), false},
+        {"reason", fake::Reply::detail(403, QStringLiteral("Non consentito")), false, QStringLiteral("Modifica non salvata: Non consentito"), false},
+        {"no reason", fake::Reply::text("", 500), false, QStringLiteral("Modifica non salvata. Riprova."), false},
+        {"unverified address", fake::Reply::detail(403, QStringLiteral("email_not_verified")), false, QString(), true},
+    };
+    optimistic::OptimisticToggles toggles;
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        const QString before = toastText();
+        backend.script(QStringLiteral("POST"), path, cs.reply, 1);
+        auto* view = new QWidget(window.get());
+        std::optional<bool> painted;
+        optimistic::ToggleHooks hooks;
+        hooks.show = [&painted](bool on, int) { painted = on; };
+        const bool gone = cs.contextGone;
+        hooks.send = [api, path, view, gone](bool on) -> QCoro::Task<void> {
+            if (gone) delete view;
+            const QJsonObject body{{"on", on}};
+            co_await api->post(path, body);
+        };
+        hooks.refused = refusedChangeSayer(view, c());
+        const optimistic::TapOutcome outcome = run(toggles.tap(QString::fromLatin1(cs.name), {false, 0}, std::move(hooks)));
+        EXPECT_FALSE(outcome.held);
+        EXPECT_EQ(painted, std::optional<bool>(false));  // rolled back before it is said
+        settle();
+        if (!cs.toast.isEmpty())
+            EXPECT_TRUE(waitToast(cs.toast)) << toastText().toStdString();
+        else
+            EXPECT_EQ(toastText(), before);
+        if (cs.sheet) EXPECT_TRUE(waitUntil([&] { return sheetOpen(); }));
+        else EXPECT_FALSE(sheetOpen());
+        if (!cs.contextGone && !cs.sheet) delete view;
+    }
+    closeWindow();  // the open sheet goes before the test does
 }
 
 TEST_F(EmailVerificationTest, TheBannerStaysAwayForVerifiedUsersAndUsersWithoutAnAddress) {

@@ -22,9 +22,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
-#include <QTimer>
 
-#include <qcoro/qcorosignal.h>
 
 using testsupport::waitUntil;
 
@@ -251,12 +249,12 @@ TEST_F(ChatAddonSheetsTest, TheForwardPickerListsEachDestinationOnce) {
 }
 
 TEST_F(ChatAddonSheetsTest, TheForwardPickerShowsTheCachedListThenTheFreshOne) {
-    // The loader answers when the test lets it (a timer's timeout), with the list or a failure.
-    auto gate = std::make_shared<QTimer>();
-    gate->setSingleShot(true);
+    // The loader answers when the test lets it (the virtual clock moved past
+    // its wait), with the list or a failure.
+    constexpr qint64 kHeldMs = 60 * 60 * 1000;
     auto answer = std::make_shared<std::optional<QJsonArray>>();
-    const auto heldLoader = [gate, answer]() -> QCoro::Task<QJsonArray> {
-        co_await qCoro(gate.get(), &QTimer::timeout);
+    const auto heldLoader = [answer]() -> QCoro::Task<QJsonArray> {
+        co_await core::Clock::instance().sleep(kHeldMs);
         if (!*answer) throw std::runtime_error("offline");
         co_return **answer;
     };
@@ -269,7 +267,8 @@ TEST_F(ChatAddonSheetsTest, TheForwardPickerShowsTheCachedListThenTheFreshOne) {
     };
     const auto release = [&](ForwardPickerSheet* sheet) {
         QSignalSpy changed(sheet, &ForwardPickerSheet::targetsChanged);
-        gate->start(0);
+        EXPECT_EQ(changed.count(), 0) << "nothing answers before the clock moves";
+        clock.advance(kHeldMs);
         return waitUntil([&] { return changed.count() > 0; });
     };
 

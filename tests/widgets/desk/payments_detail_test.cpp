@@ -611,4 +611,75 @@ TEST_F(PaymentsDetailTest, ACancelRunningWhenTheWindowGoesIsFollowedByTheNextShe
     EXPECT_EQ(sheet()->lookOf(id)->status, QStringLiteral("Annullato"));
 }
 
+// The program closes while a credit note's outcome is not known and starts
+// again (its stores on disk read back): the book opened after the start
+// settles the note from what it shows, with the intent read back from the
+// disk. Applied: "Verificato", nothing sent again. Not applied: the row takes
+// the credit note again, sent with the key it had before the restart, so a
+// backend that did apply it answers from its memory. One credit note either way.
+TEST_F(PaymentsDetailTest, ACreditNoteNotKnownWhenTheProgramClosedIsSettledAfterItStartsWithItsKey) {
+    struct Case {
+        const char* name;
+        bool applied;  // the backend applied it before the answer was lost
+    };
+    const QList<Case> cases = {
+        {"applied, its answer lost", true},
+        {"dropped before the book saw it", false},
+    };
+    open(PaymentsSource::cash);
+    QStringList used;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const Entry* creditable = firstWhere([&](const RowFlags& f, const Entry& e) {
+            return f.partialCredit && f.creditedCents == 0 && !used.contains(e.id);
+        });
+        ASSERT_TRUE(creditable);
+        const QString id = creditable->id;
+        used << id;
+        const QString path = QStringLiteral("/api/owner/payments/") + id + QStringLiteral("/storno");
+        const auto stornos = [&] {
+            int n = 0;
+            for (const QJsonObject& a : seen()) n += a.value("path").toString() == path;
+            return n;
+        };
+        const auto askStorno = [&] {
+            sheet()->_stornoRow(id);
+            ASSERT_TRUE(waitShown(QStringLiteral("paymentsStornoConfirm")));
+            type(QStringLiteral("paymentsReason"), QStringLiteral("Sconto concordato"));
+            type(QStringLiteral("paymentsStornoAmount"), QStringLiteral("3,00"));
+            press(QStringLiteral("paymentsStornoConfirm"));
+        };
+        if (k.applied) backend.faultAfterApplying(QStringLiteral("POST"), path, fake::AfterApply::drop);
+        else backend.script(QStringLiteral("POST"), path, Reply::dropped(), 1);
+        askStorno();
+        ASSERT_TRUE(waitUntil([&] { return sheet()->rowUnconfirmed(id) && !sheet()->rowBusy(id); }));
+        const QString key = backend.requests(QStringLiteral("POST"), path).last().jsonObject().value("idempotency_key").toString();
+        ASSERT_EQ(key.size(), 36);
+
+        // The program goes and starts again.
+        window.reset();
+        presented.reset();
+        settle();
+        session->restart();
+        session->settled();
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 760);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
+        start(showPaymentsDetailSheet(window.get(), c(), PaymentsSource::cash), presented);
+        ASSERT_TRUE(waitUntil([&] { return sheet() && !sheet()->loading(); }));
+        settle();
+        if (k.applied) EXPECT_EQ(toastText(), QStringLiteral("Verificato: l'operazione risulta registrata.")) << "the kept intent, settled";
+        EXPECT_FALSE(sheet()->rowUnconfirmed(id));
+        EXPECT_FALSE(sheet()->rowBusy(id));
+        if (!k.applied) {
+            askStorno();
+            ASSERT_TRUE(waitUntil([&] { return !sheet()->rowBusy(id) && !shown<QWidget>(QStringLiteral("paymentsStornoDialog")); }));
+            EXPECT_EQ(backend.requests(QStringLiteral("POST"), path).last().jsonObject().value("idempotency_key").toString(), key)
+                << "sent again with the key kept across the restart";
+        }
+        EXPECT_EQ(stornos(), 1) << "one credit note";
+    }
+}
+
 }  // namespace payments_detail_test

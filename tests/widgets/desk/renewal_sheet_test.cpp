@@ -10,6 +10,7 @@
 #include "widgets/desk/renewal_sheet.h"
 
 #include "config/client_colors.h"
+#include "config/color_ops.h"
 #include "widgets/app_button.h"
 
 #include "desk_sheets_fixture.h"
@@ -595,6 +596,34 @@ TEST_F(RenewalSheetTest, AnEmptyOfferListShowsNoPromptAndAPendingOfferSaysSo) {
     ASSERT_TRUE(waitUntil([&] { return chosen.done; }));
     ASSERT_TRUE(chosen.value.has_value() && chosen.value->has_value());
     EXPECT_EQ((**chosen.value).value("offer_id").toString(), QStringLiteral("b"));
+}
+
+// A coupon the gym does not know is said in the warning's text ink, which
+// reads at 4.5:1 on the prompt in both looks (the warning yellow itself is a
+// fill: 1.5:1 on the light look's white).
+TEST_F(RenewalSheetTest, AnUnknownCouponIsSaidLegiblyInBothLooks) {
+    EXPECT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    const bool wasLight = ClientColors::isLight();
+    const QList<QJsonObject> offers{QJsonObject{{"offer_id", "c"}, {"title", "Fedeltà"}, {"discount_type", "percent"},
+                                                {"discount_value", 10}, {"plan_price", 49}, {"discounted_price", 44.1},
+                                                {"coupon_code", "FEDELE7"}}};
+    for (const bool light : {true, false}) {
+        SCOPED_TRACE(light ? "light" : "dark");
+        ClientColors::setLight(light);
+        Pending<std::optional<QJsonObject>> chosen;
+        start(showDeskOfferPrompt(window.get(), offers, QStringLiteral("Open mensile")), chosen);
+        ASSERT_TRUE(waitShown<QLineEdit>(QStringLiteral("deskOfferCoupon")));
+        shown<QLineEdit>(QStringLiteral("deskOfferCoupon"))->setText(QStringLiteral("nessuno"));
+        settle();
+        auto* verdict = shown<QLabel>(QStringLiteral("deskOfferCouponVerdict"));
+        ASSERT_TRUE(verdict);
+        EXPECT_EQ(verdict->text(), QStringLiteral("Nessuna offerta con questo coupon"));
+        const QColor ink = verdict->palette().color(QPalette::WindowText);
+        EXPECT_GE(colors::contrastRatio(ink, ClientColors::surface()), 4.5) << ink.name().toStdString();
+        press(QStringLiteral("deskOfferFullPrice"));
+        ASSERT_TRUE(waitUntil([&] { return chosen.done; }));
+    }
+    ClientColors::setLight(wasLight);
 }
 
 }  // namespace renewal_sheet_test

@@ -436,7 +436,7 @@ QWidget* TrainerInviteScreen::buildCard() {
                                           [this] { decline(); }, AppActionVariant::neutral)});
         } else {
             auto* notice = inviteWrapped(AppLang::t(QString::fromUtf8("Questo invito è per gli account cliente.")),
-                                         ui::TextStyle::of(13.5, 600, ClientColors::warning()));
+                                         ui::TextStyle::of(13.5, 600, ClientColors::warningText()));
             notice->setObjectName(QStringLiteral("inviteClientOnly"));
             ui::add(column, {notice, ui::gap(14),
                              inviteButton(QStringLiteral("inviteDecline"), AppLang::t(QStringLiteral("Chiudi")),

@@ -1184,14 +1184,7 @@ QCoro::Task<void> CommunityReelsScreen::toggleLike(QJsonObject post) {
         if (!mutations) throw std::runtime_error("offline mutations unavailable");
         co_await mutations->toggleLike(liked, id);
     };
-    hooks.refused = [self](std::exception_ptr error) {
-        if (!self) return;
-        if (isEmailNotVerifiedError(error)) {
-            platform::runDetached(showEmailVerificationRequiredSheet(self, self->m_container));
-            return;
-        }
-        showAppToast(self, optimistic::refusalText(error), ToastOptions::errorIf(true));
-    };
+    hooks.refused = refusedChangeSayer(this, m_container);
     const optimistic::TapOutcome outcome =
         co_await m_likes.tap(id, {posts::flag(post, RL1("is_liked_by_me")), reels::likeCount(post)}, std::move(hooks));
     if (self && !outcome.joined && outcome.held) platform::runDetached(self->loadLikers(id, true));
@@ -1218,9 +1211,7 @@ QCoro::Task<void> CommunityReelsScreen::toggleSave(QJsonObject post) {
         if (!service) throw std::runtime_error("no client service");
         co_await service->toggleSavePost(id, saved);
     };
-    hooks.refused = [self](std::exception_ptr error) {
-        if (self) showAppToast(self, optimistic::refusalText(error), ToastOptions::errorIf(true));
-    };
+    hooks.refused = refusedChangeSayer(this, m_container);
     co_await m_saves.tap(id, {posts::flag(post, RL1("is_saved_by_me")), 0}, std::move(hooks));
 }
 

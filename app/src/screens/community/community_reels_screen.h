@@ -51,6 +51,7 @@ class QScrollArea;
 class QVBoxLayout;
 class VideoView;
 class ReelPage;
+struct FollowChange;
 class ReelRail;
 class ReelsCommentsSheet;
 
@@ -354,7 +355,8 @@ public:
     bool loading() const { return m_loading; }
     bool failed() const { return m_failed; }
     QString title() const;
-    bool followBusy(const QString& userId) const { return m_busy.contains(userId); }
+    // A follow request for the user is on its way.
+    bool followBusy(const QString& userId) const;
 
     QCoro::Task<void> load();
     QCoro::Task<void> toggleFollow(QString userId, bool followingNow);
@@ -365,13 +367,13 @@ protected:
 
 private:
     void showList();
+    void showFollowChange(const FollowChange& change);
 
     core::ProviderContainer& m_container;
     QString m_postId;
     int m_total;
     std::function<void(const QString&)> m_onOpenProfile;
     QList<QJsonObject> m_likers;
-    QSet<QString> m_busy;
     bool m_loading = true;
     bool m_failed = false;
     QVBoxLayout* m_list = nullptr;

@@ -382,6 +382,10 @@ ReelsLikersSheet::ReelsLikersSheet(core::ProviderContainer& container, QString p
     : QWidget(parent), m_container(container), m_postId(std::move(postId)), m_total(total),
       m_onOpenProfile(std::move(onOpenProfile)) {
     setObjectName(QStringLiteral("reelsLikersSheet"));
+    QPointer<ReelsLikersSheet> guard(this);
+    m_container.listen(followChangeProvider, this, [guard](const std::optional<FollowChange>& change) {
+        if (guard && change) guard->showFollowChange(*change);
+    });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, px(8), 0, 0);
     column->setSpacing(0);
@@ -493,7 +497,7 @@ void ReelsLikersSheet::showList() {
         line->addLayout(texts, 1);
         if (!me && !userId.isEmpty()) {
             const bool following = posts::flag(liker, RSL1("is_following"));
-            auto* follow = new ReelFollowButton(following, m_busy.contains(userId), [self, userId, following] {
+            auto* follow = new ReelFollowButton(following, false, [self, userId, following] {
                 if (self) platform::runDetached(self->toggleFollow(userId, following));
             });
             follow->setProperty("userId", userId);
@@ -511,34 +515,29 @@ void ReelsLikersSheet::openProfile(const QString& userId) {
 }
 
 QCoro::Task<void> ReelsLikersSheet::toggleFollow(QString userId, bool followingNow) {
-    if (userId.isEmpty() || m_busy.contains(userId)) co_return;
-    const bool follow = !followingNow;
-    const auto setFlag = [this, &userId](bool value) {
-        for (QJsonObject& liker : m_likers)
-            if (posts::idText(liker.value(RSL1("user_id"))) == userId) {
-                QJsonObject copy = liker;
-                copy.insert(QStringLiteral("is_following"), value);
-                liker = copy;
-                break;
-            }
-    };
-    m_busy.insert(userId);
-    setFlag(follow);
-    showList();
+    if (userId.isEmpty()) co_return;
     QPointer<ReelsLikersSheet> self(this);
-    bool ok = true;
-    try {
-        co_await setFollowing(m_container, userId, follow);
-    } catch (...) {
-        ok = false;
-    }
-    if (!self) co_return;
-    if (!ok) {
-        setFlag(followingNow);
-        showAppToast(this, AppLang::t(QStringLiteral("Operazione non riuscita")));
-    }
-    m_busy.remove(userId);
-    showList();
+    // The rows show followChangeProvider (showFollowChange), the newest tap wins.
+    // Named: no temporary lives inside the co_await.
+    std::function<void(std::exception_ptr)> refused = [self](std::exception_ptr) {
+        if (self) showAppToast(self, AppLang::t(QStringLiteral("Operazione non riuscita")));
+    };
+    QCoro::Task<optimistic::TapOutcome> tapping = tapFollow(m_container, userId, followingNow, std::move(refused));
+    co_await std::move(tapping);
+}
+
+bool ReelsLikersSheet::followBusy(const QString& userId) const { return ::followBusy(m_container, userId); }
+
+void ReelsLikersSheet::showFollowChange(const FollowChange& change) {
+    for (QJsonObject& liker : m_likers)
+        if (posts::idText(liker.value(RSL1("user_id"))) == change.userId) {
+            if (liker.value(RSL1("is_following")).toBool(false) == change.following) return;
+            QJsonObject copy = liker;
+            copy.insert(QStringLiteral("is_following"), change.following);
+            liker = copy;
+            showList();
+            return;
+        }
 }
 
 void ReelsLikersSheet::paintEvent(QPaintEvent*) {

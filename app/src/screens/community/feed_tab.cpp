@@ -720,13 +720,8 @@ QCoro::Task<void> FeedTab::like(QString postId) {
     } catch (...) {
         failure = std::current_exception();
     }
-    QWidget* context = self;
-    if (!context || !failure) co_return;
-    if (isEmailNotVerifiedError(failure)) {
-        co_await showEmailVerificationRequiredSheet(context, m_container);
-        co_return;
-    }
-    showAppToast(context, optimistic::refusalText(failure), ToastOptions::errorIf(true));
+    if (!self || !failure) co_return;
+    sayRefusedChange(self, m_container, failure);
 }
 
 QCoro::Task<void> FeedTab::save(QString postId, QJsonObject slotPost) {

@@ -607,12 +607,7 @@ QCoro::Task<void> PostDetailPage::like() {
         failure = std::current_exception();
     }
     if (!self || !failure) co_return;
-    if (!isEmailNotVerifiedError(failure)) {
-        showAppToast(this, optimistic::refusalText(failure), ToastOptions::errorIf(true));
-        co_return;
-    }
-    QWidget* context = self;
-    co_await showEmailVerificationRequiredSheet(context, m_container);
+    sayRefusedChange(self, m_container, failure);
 }
 
 void PostDetailPage::save() {

@@ -318,14 +318,7 @@ QCoro::Task<void> SavedPostTile::toggleLike() {
         if (!mutations) throw std::runtime_error("offline mutations unavailable");
         co_await mutations->toggleLike(liked, id);
     };
-    hooks.refused = [self, c](std::exception_ptr error) {
-        if (!self) return;
-        if (isEmailNotVerifiedError(error)) {
-            platform::runDetached(showEmailVerificationRequiredSheet(self, *c));
-            return;
-        }
-        showAppToast(self, optimistic::refusalText(error), ToastOptions::errorIf(true));
-    };
+    hooks.refused = refusedChangeSayer(this, *c);
     const optimistic::Shown shown{posts::flag(m_post, SPL1("is_liked_by_me")), posts::count(m_post, SPL1("like_count"))};
     co_await savedLikes().tap(id, shown, std::move(hooks));
 }

@@ -236,7 +236,7 @@ DevIconsScreen::DevIconsScreen(QWidget* parent) : QWidget(parent) {
         }
         col->addWidget(frameless);
         col->addSpacing(px(24));
-        col->addWidget(iconsHeading(QStringLiteral("DA DISEGNARE — ? RESIDUI (snapshot 05-09)"), ClientColors::warning()));
+        col->addWidget(iconsHeading(QStringLiteral("DA DISEGNARE — ? RESIDUI (snapshot 05-09)"), ClientColors::warningText()));
         col->addSpacing(px(3));
         col->addWidget(ui::text(QStringLiteral("838 AppIcons.missing totali; qui i tipi più frequenti col conteggio delle occorrenze."),
                                 ui::TextStyle::of(11.5, 400, ClientColors::textTertiary())));

@@ -207,6 +207,10 @@ void FollowUserDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 FollowList::FollowList(core::ProviderContainer& container, QString ownerId, FollowListMode mode, QWidget* parent)
     : QWidget(parent), m_container(container), m_ownerId(std::move(ownerId)), m_mode(mode) {
     setObjectName(mode == FollowListMode::followers ? QStringLiteral("followersList") : QStringLiteral("followingList"));
+    QPointer<FollowList> guard(this);
+    m_container.listen(followChangeProvider, this, [guard](const std::optional<FollowChange>& change) {
+        if (guard && change) guard->replaceFollowing(change->userId, change->following);
+    });
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget();
@@ -424,7 +428,6 @@ void FollowList::replaceFollowing(const QString& userId, bool following) {
 }
 
 QCoro::Task<void> FollowList::toggle(QString userId) {
-    if (m_model->isBusy(userId)) co_return;
     bool was = false;
     bool found = false;
     for (const QJsonObject& u : std::as_const(m_items))
@@ -433,21 +436,16 @@ QCoro::Task<void> FollowList::toggle(QString userId) {
             found = true;
         }
     if (!found) co_return;
+    // The row shows followChangeProvider; it is dimmed while its request is on its way.
     m_model->setBusy(userId, true);
-    replaceFollowing(userId, !was);
     QPointer<FollowList> self(this);
-    bool failed = false;
-    try {
-        co_await setFollowing(m_container, userId, !was);
-    } catch (...) {
-        failed = true;
-    }
-    if (!self) co_return;
-    if (failed) {
-        self->replaceFollowing(userId, was);
-        showAppToast(self, AppLang::t(QStringLiteral("Operazione non riuscita")), ToastOptions::errorIf(true));
-    }
-    self->m_model->setBusy(userId, false);
+    // Named: no temporary lives inside the co_await.
+    std::function<void(std::exception_ptr)> refused = [self](std::exception_ptr) {
+        if (self) showAppToast(self, AppLang::t(QStringLiteral("Operazione non riuscita")), ToastOptions::errorIf(true));
+    };
+    QCoro::Task<optimistic::TapOutcome> tapping = tapFollow(m_container, userId, was, std::move(refused));
+    const optimistic::TapOutcome outcome = co_await std::move(tapping);
+    if (self && !outcome.joined) self->m_model->setBusy(userId, false);
 }
 
 // ---- The page ----

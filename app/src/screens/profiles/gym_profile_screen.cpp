@@ -297,6 +297,9 @@ GymProfileScreen::GymProfileScreen(core::ProviderContainer& container, Params pa
     container.listen(gymProfileRevisionProvider, this, [self](int previous, int next) {
         if (self && next != previous) platform::runDetached(self->load(false));
     });
+    container.listen(followChangeProvider, this, [self](const std::optional<FollowChange>& change) {
+        if (self && change) self->applyFollowChange(*change);
+    });
     if (!held) platform::runDetached(load(true));
 }
 
@@ -627,7 +630,6 @@ QWidget* GymProfileScreen::buildActionRow() {
                                            following ? AppActionVariant::neutral : AppActionVariant::primary);
         if (following) follow->setTone(AppColors::primary(), AppToneStyle::outlined);
         follow->setObjectName(QStringLiteral("gymFollow"));
-        follow->setBusy(m_followBusy);
         follow->setFixedHeight(px(38));
         auto* message = new AppActionButton(AppLang::t(QStringLiteral("Messaggio")), [self] {
             if (self) platform::runDetached(self->messageGym());
@@ -921,14 +923,7 @@ QCoro::Task<void> GymProfileScreen::togglePostLike(QString postId) {
     };
     const std::shared_ptr<OfflineMutations> mutations = m_container.read(offlineMutationsProvider);
     hooks.send = [mutations, postId](bool next) -> QCoro::Task<void> { co_await mutations->toggleLike(next, postId); };
-    hooks.refused = [self](std::exception_ptr error) {
-        if (!self) return;
-        if (isEmailNotVerifiedError(error)) {
-            platform::runDetached(showEmailVerificationRequiredSheet(self, self->m_container));
-            return;
-        }
-        showAppToast(self, optimistic::refusalText(error), ToastOptions::errorIf(true));
-    };
+    hooks.refused = refusedChangeSayer(this, m_container);
     co_await m_likes.tap(postId, {liked, count}, std::move(hooks));
 }
 
@@ -947,9 +942,7 @@ QCoro::Task<void> GymProfileScreen::togglePostSave(QString postId) {
     };
     const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
     hooks.send = [service, postId](bool on) -> QCoro::Task<void> { co_await service->toggleSavePost(postId, on); };
-    hooks.refused = [self](std::exception_ptr error) {
-        if (self) showAppToast(self, optimistic::refusalText(error), ToastOptions::errorIf(true));
-    };
+    hooks.refused = refusedChangeSayer(this, m_container);
     const optimistic::TapOutcome outcome = co_await m_saves.tap(postId, {saved, 0}, std::move(hooks));
     if (self && !outcome.joined) Q_EMIT self->shownChanged();
 }
@@ -977,27 +970,28 @@ QCoro::Task<void> GymProfileScreen::deleteGymPost(QString postId) {
 }
 
 QCoro::Task<void> GymProfileScreen::toggleFollow() {
-    if (!m_profile || m_followBusy) co_return;
+    if (!m_profile) co_return;
     const QString ownerId = profileText(*m_profile, "owner_id");
     if (ownerId.isEmpty()) co_return;
     QPointer<GymProfileScreen> self(this);
     const bool following = m_profile->value(L1("is_following")) == QJsonValue(true);
+    // What shows follows followChangeProvider (applyFollowChange), the newest tap wins.
+    // Named: no temporary lives inside the co_await.
+    std::function<void(std::exception_ptr)> refused = [self](std::exception_ptr) {
+        if (self) self->toast(AppLang::t(QStringLiteral("Operazione non riuscita")), false);
+    };
+    QCoro::Task<optimistic::TapOutcome> tapping = tapFollow(m_container, ownerId, following, std::move(refused));
+    co_await std::move(tapping);
+}
+
+void GymProfileScreen::applyFollowChange(const FollowChange& change) {
+    if (!m_profile || change.userId.isEmpty() || change.userId != profileText(*m_profile, "owner_id")) return;
+    const bool following = m_profile->value(L1("is_following")) == QJsonValue(true);
+    if (following == change.following) return;
     const qint64 count = qint64(m_profile->value(L1("follower_count")).toDouble(0));
-    m_followBusy = true;
-    m_profile->insert(QStringLiteral("is_following"), !following);
-    m_profile->insert(QStringLiteral("follower_count"), double(following ? std::max<qint64>(0, count - 1) : count + 1));
-    rebuild();
-    try {
-        co_await setFollowing(m_container, ownerId, !following);
-        if (!self) co_return;
-    } catch (...) {
-        if (!self) co_return;
-        const qint64 now = qint64(m_profile->value(L1("follower_count")).toDouble(0));
-        m_profile->insert(QStringLiteral("is_following"), following);
-        m_profile->insert(QStringLiteral("follower_count"), double(following ? now + 1 : std::max<qint64>(0, now - 1)));
-        toast(AppLang::t(QStringLiteral("Operazione non riuscita")), false);
-    }
-    m_followBusy = false;
+    m_profile->insert(QStringLiteral("is_following"), change.following);
+    m_profile->insert(QStringLiteral("follower_count"),
+                      double(change.following ? std::min<qint64>(count + 1, 1073741824) : std::max<qint64>(0, count - 1)));
     rebuild();
 }
 

@@ -36,6 +36,7 @@
 
 #include <qcoro/qcorotask.h>
 
+struct FollowChange;
 class AppActionButton;
 class PostCard;
 class QLabel;
@@ -74,6 +75,7 @@ public:
     bool canEditBrand() const;
 
     QCoro::Task<void> toggleFollow();
+    void applyFollowChange(const FollowChange& change);
     QCoro::Task<void> messageGym();
     void openInMaps();
     QCoro::Task<void> togglePostLike(QString postId);
@@ -115,7 +117,6 @@ private:
     bool m_loading = true;
     bool m_reading = false;  // a read of the gym is on its way
     std::optional<QString> m_error;
-    bool m_followBusy = false;
     bool m_messageBusy = false;
     bool m_hoursExpanded = false;
     bool m_trainersExpanded = false;

@@ -218,14 +218,7 @@ QCoro::Task<void> UserPostCard::toggleLike() {
         if (!mutations) throw std::runtime_error("offline mutations unavailable");
         co_await mutations->toggleLike(liked, id);
     };
-    hooks.refused = [self](std::exception_ptr error) {
-        if (!self) return;
-        if (isEmailNotVerifiedError(error)) {
-            platform::runDetached(showEmailVerificationRequiredSheet(self, self->m_container));
-            return;
-        }
-        showAppToast(self, optimistic::refusalText(error), ToastOptions::errorIf(true));
-    };
+    hooks.refused = refusedChangeSayer(this, m_container);
     const optimistic::Shown shown{posts::flag(m_post, upcL1("is_liked_by_me")), upcLikeCount(m_post)};
     co_await m_likes.tap(id, shown, std::move(hooks));
 }

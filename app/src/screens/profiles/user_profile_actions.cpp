@@ -104,27 +104,25 @@ void UserProfileScreen::errorToast(std::exception_ptr error, const QString& fall
 }
 
 QCoro::Task<void> UserProfileScreen::toggleFollow(bool following) {
-    if (m_followBusy || !m_profile) co_return;
-    m_followBusy = true;
+    if (!m_profile) co_return;
     QPointer<UserProfileScreen> self(this);
-    m_profile->insert(QStringLiteral("is_following"), !following);
-    m_profile->insert(QStringLiteral("follower_count"), upaFollowerCountAfter(*m_profile, !following));
-    rebuildHeader();
-    bool failed = false;
-    try {
-        co_await setFollowing(m_container, m_userId, !following);
-    } catch (...) {
-        failed = true;
-    }
-    if (!self) co_return;
-    if (failed && self->m_profile) {
-        self->m_profile->insert(QStringLiteral("is_following"), following);
-        self->m_profile->insert(QStringLiteral("follower_count"), upaFollowerCountAfter(*self->m_profile, following));
+    // What shows follows followChangeProvider (applyFollowChange), the newest tap wins.
+    // Named: no temporary lives inside the co_await.
+    std::function<void(std::exception_ptr)> refused = [self](std::exception_ptr) {
         // Always this text: the backend's own words are not shown for a follow.
-        showAppToast(self, AppLang::t(QStringLiteral("Operazione non riuscita")), ToastOptions::errorIf(true));
-    }
-    self->m_followBusy = false;
-    self->rebuildHeader();
+        if (self) showAppToast(self, AppLang::t(QStringLiteral("Operazione non riuscita")), ToastOptions::errorIf(true));
+    };
+    const QString userId = m_userId;
+    QCoro::Task<optimistic::TapOutcome> tapping = tapFollow(m_container, userId, following, std::move(refused));
+    co_await std::move(tapping);
+}
+
+void UserProfileScreen::applyFollowChange(const FollowChange& change) {
+    if (!m_profile || change.userId != m_userId) return;
+    if (m_profile->value(upaL1("is_following")).toBool(false) == change.following) return;
+    m_profile->insert(QStringLiteral("is_following"), change.following);
+    m_profile->insert(QStringLiteral("follower_count"), upaFollowerCountAfter(*m_profile, change.following));
+    rebuildHeader();
 }
 
 QCoro::Task<void> UserProfileScreen::messageUser() {

@@ -11,6 +11,7 @@
 #include "l10n/app_lang.h"
 #include "models/community_posts.h"
 #include "platform/crash_reporting.h"
+#include "providers/follow_providers.h"
 #include "providers/client_service_provider.h"
 #include "providers/community_providers.h"
 #include "providers/trainer_data_providers.h"
@@ -185,6 +186,9 @@ UserProfileScreen::UserProfileScreen(core::ProviderContainer& container, QString
     QPointer<UserProfileScreen> self(this);
     m_container.listen(postStatsPatchProvider, this, [self](const std::optional<QJsonObject>& patch) {
         if (self && patch) self->applyStatsPatch(*patch);
+    });
+    m_container.listen(followChangeProvider, this, [self](const std::optional<FollowChange>& change) {
+        if (self && change) self->applyFollowChange(*change);
     });
     rebuild();
     if (loadOnStart) platform::runDetached(load());
@@ -637,11 +641,9 @@ QWidget* UserProfileScreen::actionArea() {
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(px(8));
     const bool following = upFlag(p, "is_following");
-    std::function<void()> onFollow;
-    if (!m_followBusy)
-        onFollow = [self, following] {
-            if (self && !self->m_followBusy) platform::runDetached(self->toggleFollow(following));
-        };
+    std::function<void()> onFollow = [self, following] {
+        if (self) platform::runDetached(self->toggleFollow(following));
+    };
     m_followButton = new AppActionButton(AppLang::t(following ? QStringLiteral("Seguito") : QStringLiteral("Segui")), onFollow,
                                          following ? AppActionVariant::neutral : AppActionVariant::primary);
     m_followButton->setObjectName(QStringLiteral("userProfileFollow"));

@@ -41,6 +41,7 @@ class QVBoxLayout;
 class AppActionButton;
 class AppActionIconButton;
 class UserPostCard;
+struct FollowChange;
 
 namespace user_profile {
 
@@ -126,6 +127,7 @@ public:
     // The page's operations.
     QCoro::Task<void> load();
     QCoro::Task<void> toggleFollow(bool following);
+    void applyFollowChange(const FollowChange& change);
     QCoro::Task<void> messageUser();
     QCoro::Task<void> addFriend();
     QCoro::Task<void> acceptFriendRequest(std::optional<qint64> requestId);
@@ -180,7 +182,6 @@ private:
     bool m_infoExpanded = false;
     bool m_messaging = false;
     bool m_friendBusy = false;
-    bool m_followBusy = false;
     int m_pageBuilds = 0;
 
     QVBoxLayout* m_outer = nullptr;

@@ -578,31 +578,17 @@ QCoro::Task<void> ClientRegistrationWizard::submitDayPass() {
     // "Verifica": the backend is asked what became of the entry sent under
     // the key; only an entry shown as not recorded is offered again.
     const bool verifying = m_state.outcomeUnknown;
-    money_intents::Answer answer;
-    if (verifying) {
-        QCoro::Task<money_intents::Answer> checking = money_intents::verify(container.read(apiClientProvider), intents.get(), intent);
-        answer = co_await std::move(checking);
-    } else {
-        QCoro::Task<money_intents::Answer> request = money_intents::send(container.read(apiClientProvider), intents.get(), QStringLiteral("POST"),
-                                                                         QStringLiteral("/api/staff/day-pass"), intent, body);
-        answer = co_await std::move(request);
-    }
+    QCoro::Task<money_intents::Answer> request = money_intents::sendOrVerify(container.read(apiClientProvider), intents.get(), verifying,
+                                                                             QStringLiteral("/api/staff/day-pass"), intent, body);
+    const money_intents::Answer answer = co_await std::move(request);
     if (!answer.confirmed()) {
         if (self && !m_closed) {
             m_state.busy = false;
             m_state.outcomeUnknown = answer.unknown();
             refreshFrame();
         }
-        QString message;
-        if (answer.notApplied())
-            message = QStringLiteral("Ingresso non registrato: nessun pagamento è stato preso. Premi «Registra ingresso» per registrarlo.");
-        else if (answer.unknown() && verifying)
-            message = QStringLiteral("Verifica non riuscita: l'esito dell'ingresso è ancora non confermato. Riprova «Verifica» tra poco.");
-        else if (answer.unknown())
-            message = money_intents::unknownTitle() +
-                      QStringLiteral(": premi «Verifica» per sapere se l'ingresso è registrato (non verrà pagato due volte).");
-        else
-            message = QStringLiteral("Errore: ") + answer.detail;
+        const QString message = money_intents::unconfirmedMessage(
+            answer, verifying, {QStringLiteral("ingresso"), QStringLiteral("Registra ingresso"), false});
         if (host) showAppToast(host.data(), message, ToastOptions::errorIf(!answer.notApplied()));
         co_return;
     }

@@ -149,7 +149,7 @@ TileLook tileLook(Mode mode, const QJsonObject& row) {
             else tileStatusBadge(t, listText(*c, "status"));
             t.chevron = true;
         } else {
-            tileLine(t, QStringLiteral("Nessun certificato"), ClientColors::warning(), 12);
+            tileLine(t, QStringLiteral("Nessun certificato"), ClientColors::warningText(), 12);
             t.pill = QStringLiteral("Carica");
         }
     } else if (mode == Mode::subscriptions) {
@@ -175,7 +175,7 @@ TileLook tileLook(Mode mode, const QJsonObject& row) {
             else tileStatusBadge(t, status);
             t.chevron = true;
         } else {
-            tileLine(t, QStringLiteral("Nessuna tessera"), ClientColors::warning(), 12);
+            tileLine(t, QStringLiteral("Nessuna tessera"), ClientColors::warningText(), 12);
             t.pill = QStringLiteral("Emetti");
         }
     }
@@ -274,7 +274,7 @@ void paintLine(QPainter& p, const QRect& rect, Mode mode, const QJsonObject& row
                  Qt::AlignLeft | Qt::AlignTop);
     }
     listText(p, cells[1].adjusted(0, 0, -pxF(10), 0), c.details, 12, 500,
-             c.detailsWarn ? ClientColors::warning() : listSecondaryInk());
+             c.detailsWarn ? ClientColors::warningText() : listSecondaryInk());
     listText(p, cells[2].adjusted(0, 0, -pxF(10), 0), c.expiry, 12, 600, listToneColor(c.expiryTone));
     // The pill, aligned left in its cell.
     const double pillW = listTextWidth(c.pillLabel, 11, 600) + pxF(16) + pxF(11);

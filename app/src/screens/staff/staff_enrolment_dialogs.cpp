@@ -166,7 +166,7 @@ CredentialsDialogView::CredentialsDialogView(core::ProviderContainer& container,
     boxRow->addWidget(copy);
     column->addWidget(box);
     QLabel* warn = ui::text(QStringLiteral("Il cliente deve cambiare questa password al primo accesso."),
-                            ui::TextStyle::of(12, 600, ClientColors::warning()));
+                            ui::TextStyle::of(12, 600, ClientColors::warningText()));
     warn->setWordWrap(true);
     column->addWidget(warn);
     column->addWidget(ui::text(QStringLiteral("Invia credenziali al cliente:"), ui::TextStyle::of(13, 700, ClientColors::textPrimary())));

@@ -1175,7 +1175,7 @@ QWidget* ClientRegistrationWizard::buildStepSummary() {
     row(QStringLiteral("Documento"), enrolment::summaryDocument(m_state), QStringLiteral("enrolSumDocument"));
     row(QStringLiteral("Piano"), enrolment::summaryPlanName(m_state), QStringLiteral("enrolSumPlan"));
     if (const std::optional<qint64> due = amountDueCents())
-        row(QStringLiteral("Da incassare"), QStringLiteral("€") + QString::number(double(*due) / 100.0, 'f', 2), QStringLiteral("enrolSumAmount"));
+        row(QStringLiteral("Da incassare"), enrolment::euro(double(*due) / 100.0), QStringLiteral("enrolSumAmount"));
     column->addWidget(tile);
     if (m_state.selectedPlanId) {
         column->addWidget(enrolHeading(QStringLiteral("Metodo di pagamento"), 14));
@@ -1191,6 +1191,8 @@ std::optional<qint64> ClientRegistrationWizard::amountDueCents() const {
     if (!plan) return std::nullopt;
     double price = plan->value(QLatin1StringView("price")).toDouble(0);
     if (price <= 0) return std::nullopt;
+    // The desk already answered the offer prompt: what that answer charges.
+    if (const auto answered = m_state.currentDeskOffer()) return money::centsFromEuros(answered->amount);
     // Worked out as the plan's tile shows it: the tile's offer applied.
     if (const std::optional<QJsonObject> offer = enrolment::offerForPlan(m_state.offers, m_state.selectedPlanId))
         price = enrolment::offerDiscountedPrice(*offer, price);
@@ -1296,7 +1298,13 @@ QCoro::Task<void> ClientRegistrationWizard::submit() {
                 amount = enrolment::offerDiscountedPrice(*tileOffer, amount);
             }
         }
-        if (prompted) {
+        const std::optional<enrolment::WizardState::DeskOfferAnswer> answered = prompted ? m_state.currentDeskOffer() : std::nullopt;
+        if (answered) {
+            // Asked already, and the summary shows what it charges.
+            offerId = answered->offerId;
+            amount = answered->amount;
+        } else if (prompted) {
+            const std::optional<qint64> shownDue = amountDueCents();
             try {
                 std::shared_ptr<OwnerService> owner = container.read(ownerServiceProvider);
                 QCoro::Task<QJsonObject> asking = owner->getApplicableOffers(*m_state.selectedPlanId, std::nullopt);
@@ -1317,6 +1325,21 @@ QCoro::Task<void> ClientRegistrationWizard::submit() {
                 }
             } catch (...) {
                 // No offer then: the enrolment goes on at full price.
+            }
+            if (!self || m_closed) co_return;
+            m_state.deskOffer = enrolment::WizardState::DeskOfferAnswer{*m_state.selectedPlanId, m_state.paymentMethod, offerId, amount};
+            // The answer charges another amount than the summary showed ("Prezzo
+            // pieno" over the tile's offer, another offer): nothing is taken
+            // until the desk saw the new amount and pressed again.
+            if (money::centsFromEuros(amount) != shownDue) {
+                m_state.busy = false;
+                rebuild();
+                if (host)
+                    showAppToast(host.data(), QStringLiteral("Importo aggiornato: da incassare ") +
+                                                  enrolment::euro(amount) +
+                                                  QStringLiteral(". Controlla il riepilogo e premi «Completa registrazione»."),
+                                 ToastOptions::notice());
+                co_return;
             }
         }
         if (!self || m_closed) co_return;
@@ -1347,31 +1370,17 @@ QCoro::Task<void> ClientRegistrationWizard::submit() {
                            m_state.lastName.trimmed().toLower() + QLatin1Char('/') + m_state.phone.trimmed() + QLatin1Char('/') +
                            m_state.email.trimmed().toLower();
     std::shared_ptr<MoneyIntentStore> intents = container.read(moneyIntentsProvider);
-    money_intents::Answer answer;
-    if (verifying) {
-        QCoro::Task<money_intents::Answer> checking = money_intents::verify(container.read(apiClientProvider), intents.get(), intent);
-        answer = co_await std::move(checking);
-    } else {
-        QCoro::Task<money_intents::Answer> request = money_intents::send(container.read(apiClientProvider), intents.get(), QStringLiteral("POST"),
-                                                                         QStringLiteral("/api/staff/onboard-client"), intent, body);
-        answer = co_await std::move(request);
-    }
+    QCoro::Task<money_intents::Answer> request = money_intents::sendOrVerify(container.read(apiClientProvider), intents.get(), verifying,
+                                                                             QStringLiteral("/api/staff/onboard-client"), intent, body);
+    const money_intents::Answer answer = co_await std::move(request);
     if (!answer.confirmed()) {
         if (self) {
             self->m_state.busy = false;
             self->m_state.outcomeUnknown = answer.unknown();
             self->refreshFrame();
         }
-        QString message;
-        if (answer.notApplied())
-            message = QStringLiteral("Iscrizione non registrata: nessun pagamento è stato preso. Premi «Completa registrazione» per registrarla.");
-        else if (answer.unknown() && verifying)
-            message = QStringLiteral("Verifica non riuscita: l'esito dell'iscrizione è ancora non confermato. Riprova «Verifica» tra poco.");
-        else if (answer.unknown())
-            message = money_intents::unknownTitle() +
-                      QStringLiteral(": premi «Verifica» per sapere se l'iscrizione è registrata (non verrà pagata due volte).");
-        else
-            message = QStringLiteral("Errore: ") + answer.detail;
+        const QString message = money_intents::unconfirmedMessage(
+            answer, verifying, {QStringLiteral("iscrizione"), QStringLiteral("Completa registrazione"), true});
         if (host) showAppToast(host.data(), message, ToastOptions::errorIf(!answer.notApplied()));
         co_return;
     }

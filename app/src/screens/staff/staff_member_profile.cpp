@@ -573,7 +573,7 @@ QCoro::Task<void> StaffMemberProfileSheet::_resetPassword() {
     line->addWidget(copy);
     column->addWidget(box);
     QLabel* note = ui::text(QStringLiteral("Il cliente deve cambiare questa password al primo accesso."),
-                            ui::TextStyle::of(11.5, 500, ClientColors::warning()));
+                            ui::TextStyle::of(11.5, 500, ClientColors::warningText()));
     note->setWordWrap(true);
     column->addWidget(note);
     AppDialogOptions<bool> done;

@@ -300,7 +300,7 @@ ExpiryPhrase expiryPhrase(const QString& expiry) {
     if (!n) return {QStringLiteral("scade ") + d, ClientColors::textTertiary()};
     if (*n < 0) return {QStringLiteral("scaduto da %1gg").arg(-*n), ClientColors::danger()};
     if (*n == 0) return {QStringLiteral("scade oggi"), ClientColors::danger()};
-    if (*n <= 7) return {QStringLiteral("scade fra %1gg").arg(*n), ClientColors::warning()};
+    if (*n <= 7) return {QStringLiteral("scade fra %1gg").arg(*n), ClientColors::warningText()};
     return {QStringLiteral("scade fra %1gg (%2)").arg(*n).arg(d), ClientColors::textTertiary()};
 }
 

@@ -10,6 +10,8 @@
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
 #include "providers/swr.h"
+#include "utils/optimistic_toggle.h"
+#include "utils/reply_details.h"
 #include "widgets/shell/app_bottom_nav.h"
 #include "widgets/app_button.h"
 #include "widgets/app_sheets.h"
@@ -88,6 +90,21 @@ QCoro::Task<void> showEmailVerificationRequiredSheet(QWidget* context, core::Pro
     options.shapeRadius = 20;
     const QColor background = ClientColors::isLight() ? QColor(Qt::white) : ClientColors::surface();
     co_await showAppBottomSheet<bool>(context, std::move(build), background, options);
+}
+
+void sayRefusedChange(QWidget* context, core::ProviderContainer& container, std::exception_ptr error) {
+    if (!context) return;
+    if (isEmailNotVerifiedError(error)) {
+        platform::runDetached(showEmailVerificationRequiredSheet(context, container));
+        return;
+    }
+    showAppToast(context, optimistic::refusalText(error), ToastOptions::errorIf(true));
+}
+
+std::function<void(std::exception_ptr)> refusedChangeSayer(QWidget* context, core::ProviderContainer& container) {
+    QPointer<QWidget> guard(context);
+    core::ProviderContainer* c = &container;
+    return [guard, c](std::exception_ptr error) { sayRefusedChange(guard.data(), *c, error); };
 }
 
 // --- EmailVerificationRequiredBody ------------------------------------------------
@@ -188,7 +205,7 @@ EmailVerificationBanner::EmailVerificationBanner(core::ProviderContainer& contai
     m_resend->setObjectName(QStringLiteral("emailVerificationBannerResend"));
     m_resend->setLook(QColor(Qt::transparent), QColor(), 8);
     m_resend->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_resendText = ui::text(QStringLiteral("Reinvia"), ui::TextStyle::of(12, 700, ClientColors::warning()));
+    m_resendText = ui::text(QStringLiteral("Reinvia"), ui::TextStyle::of(12, 700, ClientColors::warningText()));
     auto* linkRow = ui::hbox({m_resendText});
     ui::padding(linkRow, 8, 5);
     m_resend->setLayout(linkRow);
@@ -219,7 +236,7 @@ void EmailVerificationBanner::resend() {
     if (m_sending) return;
     m_sending = true;
     m_resend->setOnPressed({});
-    QColor dimmed = ClientColors::warning();
+    QColor dimmed = ClientColors::warningText();
     dimmed.setAlphaF(0.5);
     ui::TextStyle::of(12, 700, dimmed).apply(m_resendText);
     platform::runDetached([](QPointer<EmailVerificationBanner> self) -> QCoro::Task<void> {
@@ -227,7 +244,7 @@ void EmailVerificationBanner::resend() {
         if (!self) co_return;
         self->m_sending = false;
         self->m_resend->setOnPressed([raw = self.data()] { raw->resend(); });
-        ui::TextStyle::of(12, 700, ClientColors::warning()).apply(self->m_resendText);
+        ui::TextStyle::of(12, 700, ClientColors::warningText()).apply(self->m_resendText);
         showAppToast(self, resendToastText(status));
     }(QPointer<EmailVerificationBanner>(this)));
 }

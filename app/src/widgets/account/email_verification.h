@@ -12,6 +12,9 @@
 #include <QMargins>
 #include <QWidget>
 
+#include <exception>
+#include <functional>
+
 #include <qcoro/qcorotask.h>
 
 class AppActionButton;
@@ -23,6 +26,14 @@ class ProviderContainer;
 
 // Opens the sheet (a centred card on wide windows); ends when it closes.
 QCoro::Task<void> showEmailVerificationRequiredSheet(QWidget* context, core::ProviderContainer& container);
+
+// What a refused optimistic change (a like, a save, a follow: utils/optimistic_toggle)
+// says, after its rollback: the sheet above when the backend refused it for an
+// unverified address, else the refusal toast ("Modifica non salvata: …").
+// Nothing once `context` is gone.
+void sayRefusedChange(QWidget* context, core::ProviderContainer& container, std::exception_ptr error);
+// The same as a toggle's `refused` hook.
+std::function<void(std::exception_ptr)> refusedChangeSayer(QWidget* context, core::ProviderContainer& container);
 
 // The sheet's content.
 class EmailVerificationRequiredBody : public QWidget {

@@ -156,7 +156,7 @@ QWidget* AppointmentsSheetContent::_buildPendingPackRow(const QJsonObject& pack)
     row->setObjectName(QStringLiteral("ptPendingRow_") + id);
     auto* texts = ui::vbox({booking_ui::elided(bl::packName(pack), ui::TextStyle::of(13, 600, ClientColors::textPrimary()),
                                                QStringLiteral("ptPackName")),
-                            booking_ui::wrapped(bl::pendingPackLine(pack), ui::TextStyle::of(11, 600, ClientColors::warning()),
+                            booking_ui::wrapped(bl::pendingPackLine(pack), ui::TextStyle::of(11, 600, ClientColors::warningText()),
                                                 QStringLiteral("ptPendingLine"))});
     QPointer<AppointmentsSheetContent> self(this);
     auto* withdraw = new AppActionButton(AppLang::t(QStringLiteral("Annulla")), [self, id] {

@@ -14,6 +14,7 @@
 #include "providers/owner_data_providers.h"
 #include "providers/session_providers.h"
 #include "providers/staff_data_providers.h"
+#include "providers/staff_permissions_provider.h"
 #include "services/api_client.h"
 #include "services/staff_service.h"
 #include "utils/reply_details.h"
@@ -32,6 +33,7 @@
 #include "widgets/client_record/client_record_views.h"
 #include "widgets/client_record/client_record_waiver.h"
 #include "widgets/client_record/credential_actions_row.h"
+#include "widgets/desk/payments_detail_sheet.h"
 #include "widgets/desk/renewal_sheet.h"
 #include "widgets/desk/desk_prompts.h"
 #include "widgets/external_links.h"
@@ -97,6 +99,10 @@ ClientFullDetailsSheet::ClientFullDetailsSheet(core::ProviderContainer& containe
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(m_scroll, 1);
     showLoadingView();
+    // The payments section's list button follows the staff member's rights once they are read.
+    m_container.watch(myStaffPermissionsProvider, this, [self](const auto&) {
+        if (self && self->m_reply) self->rebuild();
+    });
     _load();
 }
 
@@ -274,8 +280,15 @@ QWidget* ClientFullDetailsSheet::buildSection(Section section, const QJsonObject
         shell->setBody(body);
         return shell;
     }
-    case Section::payments:
-        return record_views::paymentsSection(client_record::objectOrEmpty(reply, QLatin1String("payments")), m_flags);
+    case Section::payments: {
+        // The member's list of payments with their receipts: for the gym's desk, with the right to see payments.
+        std::function<void()> openList;
+        if (manager && staffPermissionsOf(m_container.read(myStaffPermissionsProvider)).canView(QStringLiteral("payments")))
+            openList = [self] {
+                if (self) self->_openPayments();
+            };
+        return record_views::paymentsSection(client_record::objectOrEmpty(reply, QLatin1String("payments")), m_flags, openList);
+    }
     case Section::activity:
         return record_views::activitySection(client_record::objectOrEmpty(reply, QLatin1String("visits")),
                                              client_record::objectOrEmpty(reply, QLatin1String("crm_meta")));
@@ -395,6 +408,15 @@ QWidget* ClientFullDetailsSheet::dangerZone() {
     col->addWidget(remove, 0, Qt::AlignRight);
     shell->setBody(body);
     return shell;
+}
+
+QCoro::Task<void> ClientFullDetailsSheet::_openPayments() {
+    if (!m_reply) co_return;
+    QPointer<ClientFullDetailsSheet> self(this);
+    QCoro::Task<void> showing = showMemberPaymentsSheet(this, m_container, m_clientId, client_record::clientName(*m_reply));
+    co_await std::move(showing);
+    // A credit note or a receipt changes the record's figures.
+    if (self) self->reloadLater();
 }
 
 // ---- Credentials ----

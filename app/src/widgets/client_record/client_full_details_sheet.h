@@ -78,6 +78,8 @@ public:
     QCoro::Task<void> _openAnagraficaEditSheet();
     QCoro::Task<void> _openCertificate(QString address);
     void _openRenewal();
+    // "Pagamenti e scontrini": the member's payments (widgets/desk/payments_detail_sheet).
+    QCoro::Task<void> _openPayments();
 
     QSize sizeHint() const override;
 

@@ -3,10 +3,12 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "icons/app_glyph.h"
 #include "core/json.h"
 #include "l10n/app_lang.h"
 #include "models/client_record_sections.h"
 #include "utils/money.h"
+#include "widgets/app_button.h"
 #include "widgets/client_record/client_record_rows.h"
 #include "widgets/elided_text.h"
 #include "widgets/layout.h"
@@ -99,9 +101,9 @@ QWidget* viewsTinted(QWidget* parent, const QColor& base, double fill, double bo
 
 // ---- Payments ----
 
-QWidget* paymentsSection(const QJsonObject& payments, const ViewFlags& flags) {
+QWidget* paymentsSection(const QJsonObject& payments, const ViewFlags& flags, std::function<void()> openList) {
     const QString key = QStringLiteral("payments:expanded");
-    return new ViewsRebuilding(QStringLiteral("recordPayments"), [payments, flags, key](ViewsRebuilding* host) -> QWidget* {
+    return new ViewsRebuilding(QStringLiteral("recordPayments"), [payments, flags, key, openList](ViewsRebuilding* host) -> QWidget* {
         const bool expanded = viewsFlag(flags, key);
         const QColor success = ClientColors::success();
         auto* shell = new record_kit::SectionShell({.title = viewsT("Pagamenti & ricavi"),
@@ -142,6 +144,12 @@ QWidget* paymentsSection(const QJsonObject& payments, const ViewFlags& flags) {
                                                   140, body));
             const QString stripe = viewsText(payments, "stripe_customer_id");
             if (!stripe.isEmpty()) col->addWidget(record_kit::kvLine(viewsT("ID Cliente Stripe"), stripe, 140, body));
+        }
+        if (openList) {
+            auto* list = new AppActionButton(viewsT("Pagamenti e scontrini"), openList, AppActionVariant::neutral, body);
+            list->setObjectName(QStringLiteral("recordPaymentsList"));
+            list->setIcon(AppIcons::receiptText);
+            col->addWidget(list, 0, Qt::AlignLeft);
         }
         shell->setBody(body);
         return shell;

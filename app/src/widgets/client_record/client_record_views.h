@@ -18,7 +18,8 @@ class QWidget;
 
 namespace record_views {
 
-QWidget* paymentsSection(const QJsonObject& payments, const record_kit::ViewFlags& flags);
+// openList, when given: the "Pagamenti e scontrini" button (the member's list of payments).
+QWidget* paymentsSection(const QJsonObject& payments, const record_kit::ViewFlags& flags, std::function<void()> openList = {});
 QWidget* appointmentsSection(const QJsonObject& appointments, const record_kit::ViewFlags& flags);
 QWidget* courseEnrollmentsSection(const QJsonObject& courses, const record_kit::ViewFlags& flags);
 // onRenew: "Nuovo" / "Rinnova" for a gym manager (none: no header action).

@@ -197,7 +197,7 @@ void CommentSession::mergeLoaded(const QJsonObject& reply) {
         inPage.insert(id);
         if (const CommentItem* known = listed.value(id)) {
             const std::optional<qint64> numeric = comments::commentId(known->map);
-            const bool liking = numeric && m_likesInFlight.contains(*numeric);
+            const bool liking = numeric && m_likes.busy(QString::number(*numeric));
             page.append(CommentItem{liking ? known->map : map, {}, known->key});
         } else {
             page.append(CommentItem{map, {}, nextKey()});
@@ -370,50 +370,56 @@ void CommentSession::startReply(const QJsonObject& comment) {
     changed();
 }
 
+QSet<qint64> CommentSession::likesInFlight() const {
+    QSet<qint64> out;
+    for (const QString& key : m_likes.busyKeys()) out.insert(key.toLongLong());
+    return out;
+}
+
 QCoro::Task<void> CommentSession::toggleLike(quint64 key) {
     const CommentItem* found = item(key);
     if (!found) co_return;
     const std::optional<qint64> id = comments::commentId(found->map);
-    if (!id || *id <= 0 || m_likesInFlight.contains(*id)) co_return;
+    if (!id || *id <= 0) co_return;
+    // One request per comment at a time; a tap while it runs changes what is
+    // sent next (utils/optimistic_toggle), a refusal puts back what the
+    // backend holds and says so.
     QPointer<CommentSession> self(this);
-    const bool was = posts::flag(found->map, L1("is_liked_by_me"));
-    const int n = posts::count(found->map, L1("like_count"));
-    const auto write = [this, key](bool liked, int likes) {
-        for (CommentItem& i : m_items)
+    optimistic::ToggleHooks hooks;
+    hooks.show = [self, key](bool liked, int likes) {
+        if (!self) return;
+        for (CommentItem& i : self->m_items)
             if (i.key == key) {
                 i.map.insert(QStringLiteral("is_liked_by_me"), liked);
                 i.map.insert(QStringLiteral("like_count"), std::max(0, likes));
             }
+        self->changed();
     };
-    m_likesInFlight.insert(*id);
-    write(!was, was ? n - 1 : n + 1);
-    changed();
     const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
     const qint64 commentId = *id;
-    const bool liked = !was;
-    std::exception_ptr failure;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        failure = nullptr;
-        try {
-            QCoro::Task<QJsonObject> sending = service->toggleCommentLike(commentId, liked);
-            co_await std::move(sending);
-        } catch (...) {
-            failure = std::current_exception();
+    hooks.send = [self, service, commentId](bool liked) -> QCoro::Task<void> {
+        // A 429 goes once more after a pause.
+        for (int attempt = 0;; ++attempt) {
+            std::exception_ptr failure;
+            try {
+                QCoro::Task<QJsonObject> sending = service->toggleCommentLike(commentId, liked);
+                co_await std::move(sending);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!failure) co_return;
+            if (attempt == 1 || replyStatusOf(failure) != 429 || !self) std::rethrow_exception(failure);
+            QCoro::Task<bool> waiting = core::Clock::instance().sleepFor(kLikeRetryDelayMs, self.data());
+            const bool waited = co_await std::move(waiting);
+            if (!waited || !self) std::rethrow_exception(failure);
         }
-        if (!failure || attempt == 1 || replyStatusOf(failure) != 429) break;
-        if (!self) co_return;  // closed while the first try ran: nobody waits for a second
-        QCoro::Task<bool> waiting = core::Clock::instance().sleepFor(kLikeRetryDelayMs, this);
-        const bool waited = co_await std::move(waiting);
-        if (!waited || !self) co_return;
-    }
-    if (!self || !m_view) co_return;
-    m_likesInFlight.remove(commentId);
-    if (failure) write(was, n);
-    changed();
-    if (failure && isEmailNotVerifiedError(failure)) {
-        QWidget* context = m_view;
-        co_await showEmailVerificationRequiredSheet(context, m_container);
-    }
+    };
+    if (m_view) hooks.refused = refusedChangeSayer(m_view, m_container);
+    const optimistic::Shown shown{posts::flag(found->map, L1("is_liked_by_me")), posts::count(found->map, L1("like_count"))};
+    // Named: no temporary lives inside the co_await.
+    const QString likeKey = QString::number(commentId);
+    QCoro::Task<optimistic::TapOutcome> tapping = m_likes.tap(likeKey, shown, std::move(hooks));
+    co_await std::move(tapping);
 }
 
 QCoro::Task<void> CommentSession::deleteComment(qint64 id) {

@@ -36,6 +36,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "utils/optimistic_toggle.h"
+
 namespace core {
 class ProviderContainer;
 }
@@ -82,7 +84,8 @@ public:
     bool loading() const { return m_loading; }
     bool sending() const { return m_sending; }
     const QSet<QString>& pendingEchoes() const { return m_pendingEchoes; }
-    const QSet<qint64>& likesInFlight() const { return m_likesInFlight; }
+    // The comments whose like request is on its way.
+    QSet<qint64> likesInFlight() const;
     const QSet<qint64>& expandedThreads() const { return m_expanded; }
     void toggleThread(qint64 id);
     std::optional<CommentReplyTarget> replyTarget() const { return m_replyTo; }
@@ -155,7 +158,7 @@ private:
     bool m_sending = false;
     std::optional<CommentReplyTarget> m_replyTo;
     QSet<qint64> m_expanded;
-    QSet<qint64> m_likesInFlight;
+    optimistic::OptimisticToggles m_likes;  // keyed by the comment id
     QSet<QString> m_pendingEchoes;
     quint64 m_keys = 0;
     std::unique_ptr<platform::RealtimeChannel> m_channel;

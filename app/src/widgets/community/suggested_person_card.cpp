@@ -155,20 +155,18 @@ void SuggestedPersonCard::build() {
 
 QCoro::Task<void> SuggestedPersonCard::toggle() {
     const QString id = posts::idText(m_person.value(L1("id")));
-    if (m_busy || id.isEmpty()) co_return;
+    if (id.isEmpty()) co_return;
     QPointer<SuggestedPersonCard> self(this);
-    const bool follow = !posts::flag(m_person, L1("is_following"));
+    // The card shows followChangeProvider through its tab; the newest tap wins.
     m_busy = true;
-    bool failed = false;
-    try {
-        QCoro::Task<void> following = setFollowing(m_container, id, follow);
-        co_await std::move(following);
-    } catch (...) {
-        failed = true;
-    }
-    if (!self) co_return;
-    if (failed) showAppToast(this, AppLang::t(QStringLiteral("Operazione non riuscita")), ToastOptions::errorIf(true));
-    m_busy = false;
+    // Named: no temporary lives inside the co_await.
+    std::function<void(std::exception_ptr)> refused = [self](std::exception_ptr) {
+        if (self) showAppToast(self, AppLang::t(QStringLiteral("Operazione non riuscita")), ToastOptions::errorIf(true));
+    };
+    const bool following = posts::flag(m_person, L1("is_following"));
+    QCoro::Task<optimistic::TapOutcome> tapping = tapFollow(m_container, id, following, std::move(refused));
+    const optimistic::TapOutcome outcome = co_await std::move(tapping);
+    if (self && !outcome.joined) self->m_busy = false;
 }
 
 void SuggestedPersonCard::paintEvent(QPaintEvent*) {

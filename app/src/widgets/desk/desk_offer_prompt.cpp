@@ -184,7 +184,7 @@ QCoro::Task<std::optional<QJsonObject>> showDeskOfferPrompt(QWidget* context, QL
             verdict->setText(match ? AppLang::t(QStringLiteral("Coupon valido")) : AppLang::t(QStringLiteral("Nessuna offerta con questo coupon")));
             verdict->setProperty("matched", match.has_value());
             QPalette p = verdict->palette();
-            p.setColor(QPalette::WindowText, match ? ClientColors::success() : ClientColors::warning());
+            p.setColor(QPalette::WindowText, match ? ClientColors::success() : ClientColors::warningText());
             verdict->setPalette(p);
             verdict->show();
         });

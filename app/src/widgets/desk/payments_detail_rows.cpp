@@ -23,6 +23,14 @@
 
 namespace payments_detail {
 
+QString methodLabel(const QJsonObject& p) {
+    if (matches(PaymentsSource::online, p.value(QLatin1String("source")))) return QStringLiteral("Carta (online)");
+    const QString m = normaliseMethod(fieldText(p, "payment_method"));
+    if (m == QLatin1String("pos")) return QStringLiteral("POS");
+    if (m == QLatin1String("bank_transfer")) return QStringLiteral("Bonifico");
+    return QStringLiteral("Contanti");
+}
+
 
 RowLook lookOf(const Entry& entry, PaymentsSource source, bool selectionMode, const QDateTime& now, const QTimeZone& zone) {
     const QJsonObject& p = entry.data;
@@ -33,6 +41,11 @@ RowLook lookOf(const Entry& entry, PaymentsSource source, bool selectionMode, co
     if (l.name.isEmpty()) l.name = QStringLiteral("Cliente sconosciuto");
     l.date = entry.at ? formatDisplayDate(entry.at->toTimeZone(zone).date()) + QString::fromUtf8(" · ") + entry.at->toTimeZone(zone).toString(QStringLiteral("HH:mm")) : QString::fromUtf8("—");
     l.description = fieldText(p, "description");
+    if (source == PaymentsSource::member) {
+        // The member's own list: what was paid is the row's title, how it was paid under it.
+        l.name = l.description.isEmpty() ? QStringLiteral("Pagamento") : l.description;
+        l.description = methodLabel(p);
+    }
     l.reference = referenceLine(p, f);
     l.referenceColor = f.restoreRow && !f.creditNote ? QColor(0x34, 0xD3, 0x99) : QColor();
     const QString reason = fieldText(p, "void_reason");
@@ -52,8 +65,65 @@ RowLook lookOf(const Entry& entry, PaymentsSource source, bool selectionMode, co
     l.voidable = f.voidable;
     l.icon = f.negative  ? QStringLiteral("arrow-counterclockwise")
              : f.hasPdf ? QStringLiteral("receipt")
-                        : (source == PaymentsSource::cash ? QStringLiteral("cash-coin") : QStringLiteral("credit-card"));
+                        : (!matches(PaymentsSource::online, p.value(QLatin1String("source"))) ? QStringLiteral("cash-coin")
+                                                                                               : QStringLiteral("credit-card"));
     return l;
+}
+
+QString receiptLine(const QJsonObject& p, const std::optional<LocalReceiptState>& kept, QColor* color) {
+    const QString status = fieldText(p, "fiscal_status");
+    QColor ink = ClientColors::textSecondary();
+    QString text;
+    if (status == QLatin1String("ok")) {
+        const QString number = fieldText(p, "fiscal_receipt_number").trimmed();
+        text = number.isEmpty() ? QStringLiteral("Scontrino emesso") : QStringLiteral("Scontrino N. ") + number;
+        ink = ClientColors::success();
+    } else if (status == QLatin1String("pending_local")) {
+        // What this computer keeps of a print counts only while the backend still waits for the receipt.
+        if (kept == LocalReceiptState::unknown) {
+            text = QStringLiteral("Scontrino: esito sconosciuto");
+            ink = ClientColors::warningText();
+        } else if (kept == LocalReceiptState::printedNoNumber) {
+            text = QStringLiteral("Scontrino stampato, numero non letto");
+            ink = AppColors::primary();
+        } else if (kept == LocalReceiptState::printedUnconfirmed) {
+            text = QStringLiteral("Scontrino stampato, da registrare");
+            ink = AppColors::primary();
+        } else {
+            text = QStringLiteral("Scontrino da stampare");
+            ink = ClientColors::warningText();
+        }
+    } else if (status == QLatin1String("failed")) {
+        text = QStringLiteral("Scontrino non emesso");
+        ink = ClientColors::danger();
+    } else if (status == QLatin1String("voided")) {
+        text = QStringLiteral("Scontrino annullato");
+    } else if (status == QLatin1String("pending")) {
+        text = QStringLiteral("Scontrino in coda");
+    }
+    if (color) *color = ink;
+    return text;
+}
+
+QString fiscalActionOf(const QJsonObject& p, const std::optional<LocalReceiptState>& kept, PaymentsSource source) {
+    if (source == PaymentsSource::online || fieldText(p, "id").isEmpty() ||
+        fieldText(p, "fiscal_status") != QLatin1String("pending_local"))
+        return {};
+    const bool unclear = kept == LocalReceiptState::unknown || kept == LocalReceiptState::printedNoNumber ||
+                         kept == LocalReceiptState::printedUnconfirmed;
+    return unclear ? QStringLiteral("reconfirm_fiscal") : QStringLiteral("print_fiscal");
+}
+
+void applyReceipt(RowLook& look, const QJsonObject& p, const std::optional<LocalReceiptState>& kept, PaymentsSource source,
+                  const ListRights& rights, bool selectionMode) {
+    look.receipt = receiptLine(p, kept, &look.receiptColor);
+    if (!rights.bookActions) {
+        look.menu.clear();
+        look.voidable = false;
+    }
+    if (selectionMode || !rights.fiscal) return;
+    const QString fiscal = fiscalActionOf(p, kept, source);
+    if (!fiscal.isEmpty()) look.menu.prepend(fiscal);
 }
 
 void markUnconfirmed(RowLook& look) {
@@ -118,10 +188,23 @@ void PaymentsListModel::setUnconfirmed(QSet<QString> ids) {
     endResetModel();
 }
 
+void PaymentsListModel::setReceipts(QHash<QString, LocalReceiptState> kept, payments_detail::ListRights rights) {
+    if (kept == m_kept && rights.bookActions == m_rights.bookActions && rights.fiscal == m_rights.fiscal) return;
+    beginResetModel();
+    m_kept = std::move(kept);
+    m_rights = rights;
+    m_looks.assign(size_t(m_rows.size()), std::nullopt);
+    endResetModel();
+}
+
 const RowLook& PaymentsListModel::lookAt(int row) const {
     std::optional<RowLook>& slot = m_looks[size_t(row)];
     if (!slot) {
-        slot = payments_detail::lookOf(*m_rows.at(row), m_source, m_selectionMode, m_now, m_zone);
+        const payments_detail::Entry& entry = *m_rows.at(row);
+        slot = payments_detail::lookOf(entry, m_source, m_selectionMode, m_now, m_zone);
+        const auto kept = m_kept.constFind(entry.id);
+        payments_detail::applyReceipt(*slot, entry.data, kept == m_kept.constEnd() ? std::nullopt : std::optional<LocalReceiptState>(*kept),
+                                      m_source, m_rights, m_selectionMode);
         if (m_unconfirmed.contains(slot->id)) payments_detail::markUnconfirmed(*slot);
     }
     return *slot;
@@ -177,7 +260,10 @@ const PayFonts& payFonts() {
     return f;
 }
 
-QColor payAccent(PaymentsSource source) { return source == PaymentsSource::cash ? QColor(0xFF, 0xB7, 0x4D) : QColor(0x42, 0xA5, 0xF5); }
+QColor payAccent(PaymentsSource source) {
+    if (source == PaymentsSource::member) return QColor(0x34, 0xD3, 0x99);
+    return source == PaymentsSource::cash ? QColor(0xFF, 0xB7, 0x4D) : QColor(0x42, 0xA5, 0xF5);
+}
 
 QColor payTint(QColor c, double a) {
     c.setAlphaF(float(a));
@@ -236,6 +322,7 @@ double payTextHeight(const RowLook& l, double reasonHeight) {
     double h = pxF(20) + pxF(16);
     if (!l.description.isEmpty()) h += pxF(17);
     if (!l.reference.isEmpty()) h += pxF(16);
+    if (!l.receipt.isEmpty()) h += pxF(16);
     h += reasonHeight;
     if (!l.credited.isEmpty()) h += pxF(16);
     return h;
@@ -308,6 +395,10 @@ public:
         if (!l.reference.isEmpty()) {
             payLine(p, QRectF(t.left(), y, t.width(), pxF(16)), l.reference, fonts.small,
                     l.referenceColor.isValid() ? l.referenceColor : ClientColors::textSecondary());
+            y += pxF(16);
+        }
+        if (!l.receipt.isEmpty()) {
+            payLine(p, QRectF(t.left(), y, t.width(), pxF(16)), l.receipt, fonts.smallBold, l.receiptColor);
             y += pxF(16);
         }
         if (!l.reason.isEmpty()) {

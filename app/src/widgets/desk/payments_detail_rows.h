@@ -3,7 +3,8 @@
 // holds hundreds of payments and the whole book thousands, so a row is a
 // look worked out from its record when it is first drawn and painted by a
 // delegate, never a tree of widgets. A row shows the client, the time, the
-// description, the reference line, the reason and what was credited, the
+// description, the reference line, where its fiscal receipt stands, the
+// reason and what was credited, the
 // amount with its state, "Stampa"/"Genera" and the "Altre azioni" button;
 // in selection mode a check box comes first. A busy row (its action
 // running) and every row during a batch are drawn faded and ignore taps.
@@ -12,6 +13,7 @@
 
 #include <QAbstractListModel>
 #include <QColor>
+#include <QHash>
 #include <QListView>
 #include <QSet>
 #include <QTimeZone>
@@ -38,6 +40,9 @@ public:
     // "Verifica" in place of the print button, no menu. A change sizes the rows again.
     void setUnconfirmed(QSet<QString> ids);
     const QSet<QString>& unconfirmed() const { return m_unconfirmed; }
+    // What this computer keeps of the fiscal prints (by payment id) and what
+    // the user may do; a change sizes the rows again.
+    void setReceipts(QHash<QString, LocalReceiptState> kept, payments_detail::ListRights rights);
     const payments_detail::RowLook& lookAt(int row) const;
     bool enabledAt(int row) const;
     bool selectedAt(int row) const;
@@ -56,6 +61,8 @@ private:
     bool m_selectionMode = false;
     QSet<QString> m_busy;
     QSet<QString> m_unconfirmed;
+    QHash<QString, LocalReceiptState> m_kept;
+    payments_detail::ListRights m_rights;
     bool m_batch = false;
     QStringList m_selected;
     QDateTime m_now;

@@ -10,6 +10,7 @@
 #include "core/provider_container.h"
 #include "providers/owner_data_providers.h"
 #include "providers/session_providers.h"
+#include "providers/staff_permissions_provider.h"
 #include "services/api_client.h"
 #include "services/money_intents.h"
 #include "utils/api_error_text.h"
@@ -91,6 +92,7 @@ QString fieldText(const QJsonObject& o, const char* key) {
 }
 
 bool matches(PaymentsSource source, const QJsonValue& rowSource) {
+    if (source == PaymentsSource::member) return true;
     const bool stripe = rowSource.toString().toLower() == QLatin1String("stripe");
     return source == PaymentsSource::online ? stripe : !stripe;
 }
@@ -304,6 +306,13 @@ bool actionApplied(const QString& action, const QJsonObject& before, const QJson
     return false;
 }
 
+ListRights rightsOf(const StaffPermissions& permissions) {
+    ListRights r;
+    r.bookActions = permissions.canEdit(QStringLiteral("payments"));
+    r.fiscal = r.bookActions || permissions.canEdit(QStringLiteral("sales"));
+    return r;
+}
+
 }  // namespace payments_detail
 
 namespace {
@@ -315,10 +324,12 @@ const QColor kPaymentsGreen(0x34, 0xD3, 0x99);
 const QColor kPaymentsAmber(0xFB, 0xBF, 0x24);
 
 QColor paymentsAccent(PaymentsSource source) {
+    if (source == PaymentsSource::member) return QColor(0x34, 0xD3, 0x99);
     return source == PaymentsSource::cash ? QColor(0xFF, 0xB7, 0x4D) : QColor(0x42, 0xA5, 0xF5);
 }
 
 QString paymentsTitle(PaymentsSource source) {
+    if (source == PaymentsSource::member) return QStringLiteral("Pagamenti");
     return source == PaymentsSource::cash ? QStringLiteral("Pagamenti Cash") : QStringLiteral("Pagamenti Online");
 }
 
@@ -644,6 +655,16 @@ PaymentsSubmit paymentsSubmitTo(std::shared_ptr<ApiClient> api, std::shared_ptr<
 
 PaymentsDetailSheet::PaymentsDetailSheet(core::ProviderContainer& container, PaymentsSource source, QWidget* parent)
     : QWidget(parent), m_container(container), m_source(source), m_zone(QTimeZone::systemTimeZone()) {
+    init();
+}
+
+PaymentsDetailSheet::PaymentsDetailSheet(core::ProviderContainer& container, QString clientId, QString clientName, QWidget* parent)
+    : QWidget(parent), m_container(container), m_source(PaymentsSource::member), m_clientId(std::move(clientId)),
+      m_clientName(std::move(clientName)), m_zone(QTimeZone::systemTimeZone()) {
+    init();
+}
+
+void PaymentsDetailSheet::init() {
     setObjectName(QStringLiteral("paymentsDetailSheet"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(px(16), px(8), px(16), px(12));
@@ -682,6 +703,10 @@ PaymentsDetailSheet::PaymentsDetailSheet(core::ProviderContainer& container, Pay
     m_view->onLongPress = [self](const QString& id) {
         if (self) self->longPress(id);
     };
+    // The tools follow the staff member's rights once they are read.
+    m_container.watch(myStaffPermissionsProvider, this, [self](const auto&) {
+        if (self && !self->m_loading) self->rebuild();
+    });
     rebuild();
     _load();
 }
@@ -706,7 +731,7 @@ bool PaymentsDetailSheet::rowEnabled(const QString& id) const {
 
 void PaymentsDetailSheet::longPress(const QString& id) {
     const payments_detail::Entry* e = entryOf(id);
-    if (!e || m_batch || !payments_detail::flagsOf(e->data, core::currentDateTime()).voidable) return;
+    if (!e || m_batch || !m_rights.bookActions || !payments_detail::flagsOf(e->data, core::currentDateTime()).voidable) return;
     if (!m_selectionMode) {
         m_selectionMode = true;
         m_selected.clear();
@@ -719,13 +744,16 @@ QCoro::Task<void> PaymentsDetailSheet::openMenu(QString id, QRect anchor) {
     if (!look || look->menu.isEmpty() || !rowEnabled(id)) co_return;
     QPointer<PaymentsDetailSheet> self(this);
     QList<AppMenuEntry> entries;
-    // The fiscal receipt first: a payment waiting for it, or one this computer left unclear.
     const payments_detail::Entry* entry = entryOf(id);
-    const QString fiscalAction = entry && m_source == PaymentsSource::cash ? fiscalPrintActionFor(entry->data) : QString();
-    if (!fiscalAction.isEmpty()) entries.append(ctxMenuRow(fiscalPrintActionLabel(fiscalAction), fiscalAction, CtxMenuRowOptions{}));
     for (const QString& v : look->menu) {
         CtxMenuRowOptions o;
         QString label;
+        if (v == QLatin1String("print_fiscal") || v == QLatin1String("reconfirm_fiscal")) {
+            // The fiscal receipt first, as this computer keeps it now (a print may have ended since the row was drawn).
+            const QString now = entry ? fiscalPrintActionFor(entry->data) : QString();
+            if (!now.isEmpty()) entries.append(ctxMenuRow(fiscalPrintActionLabel(now), now, CtxMenuRowOptions{}));
+            continue;
+        }
         if (v == QLatin1String("revert_storno")) {
             label = QStringLiteral("Annulla storno");
             o.color = kPaymentsGreen;
@@ -742,6 +770,7 @@ QCoro::Task<void> PaymentsDetailSheet::openMenu(QString id, QRect anchor) {
         }
         entries.append(ctxMenuRow(label, v, o));
     }
+    if (entries.isEmpty()) co_return;
     // Under the row's button, its right edge where the button's is.
     OverlayHost* host = OverlayHost::of(m_view);
     QWidget* area = host ? host->area() : window();
@@ -774,7 +803,7 @@ void PaymentsDetailSheet::setSelectionMode(bool on) {
 
 void PaymentsDetailSheet::toggleSelect(const QString& id) {
     const payments_detail::Entry* e = entryOf(id);
-    if (!e || m_batch || !payments_detail::flagsOf(e->data, core::currentDateTime()).voidable) return;
+    if (!e || m_batch || !m_rights.bookActions || !payments_detail::flagsOf(e->data, core::currentDateTime()).voidable) return;
     if (m_selected.contains(id))
         m_selected.removeAll(id);
     else
@@ -797,7 +826,10 @@ QCoro::Task<void> PaymentsDetailSheet::_load() {
     std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
     QJsonValue body;
     try {
-        const QString path = QStringLiteral("/api/owner/payouts");
+        const QString path = m_source == PaymentsSource::member
+                                 ? QStringLiteral("/api/owner/clients/") + QString::fromLatin1(QUrl::toPercentEncoding(m_clientId)) +
+                                       QStringLiteral("/payments")
+                                 : QStringLiteral("/api/owner/payouts");
         QCoro::Task<http::HttpResponse> loading = api->get(path);
         const http::HttpResponse response = co_await std::move(loading);
         body = response.data;
@@ -884,6 +916,15 @@ QSet<QString> PaymentsDetailSheet::settleUnknown() {
 void PaymentsDetailSheet::moneyChanged() { m_container.invalidate(ownerDashboardBundleProvider); }
 
 void PaymentsDetailSheet::runAction(const QString& id, const QString& value) {
+    const bool fiscal = value == QLatin1String("print_fiscal") || value == QLatin1String("reconfirm_fiscal");
+    const bool book = value != QLatin1String("print") && value != QLatin1String("verify") && !fiscal;
+    // The rights as they are now (a staff member's may have changed since the row was drawn).
+    m_rights = payments_detail::rightsOf(staffPermissionsOf(m_container.read(myStaffPermissionsProvider)));
+    if ((fiscal && !m_rights.fiscal) || (book && !m_rights.bookActions)) {
+        showAppToast(this, QStringLiteral("Non hai il permesso per questa operazione."), ToastOptions::errorIf(true));
+        rebuildRows();
+        return;
+    }
     if (value == QLatin1String("cancel")) _cancelRow(id);
     else if (value == QLatin1String("storno")) _stornoRow(id);
     else if (value == QLatin1String("restore")) _revertRow(id, false);
@@ -1110,6 +1151,7 @@ QCoro::Task<void> PaymentsDetailSheet::_printRow(QString id) {
 }
 
 void PaymentsDetailSheet::rebuild() {
+    m_rights = payments_detail::rightsOf(staffPermissionsOf(m_container.read(myStaffPermissionsProvider)));
     ui::clear(m_top);
     m_selectionCount.clear();
     m_selectionCancel.clear();
@@ -1119,10 +1161,15 @@ void PaymentsDetailSheet::rebuild() {
     auto* tile = new TintedBox({.fill = QColor(accent.red(), accent.green(), accent.blue(), 36), .radius = 10});
     auto* tileLayout = new QHBoxLayout(tile);
     tileLayout->setContentsMargins(px(7), px(7), px(7), px(7));
-    tileLayout->addWidget(record_kit::icon(m_source == PaymentsSource::cash ? QStringLiteral("cash-coin") : QStringLiteral("credit-card"),
+    tileLayout->addWidget(record_kit::icon(m_source == PaymentsSource::cash     ? QStringLiteral("cash-coin")
+                                           : m_source == PaymentsSource::member ? QStringLiteral("cash-stack")
+                                                                                : QStringLiteral("credit-card"),
                                            18, accent));
     head->addWidget(tile);
-    QLabel* title = record_kit::label(paymentsTitle(m_source), 17, 800, ClientColors::textPrimary());
+    const QString titleText = m_source == PaymentsSource::member && !m_clientName.trimmed().isEmpty()
+                                  ? QStringLiteral("Pagamenti di ") + m_clientName.trimmed()
+                                  : paymentsTitle(m_source);
+    QLabel* title = record_kit::label(titleText, 17, 800, ClientColors::textPrimary());
     title->setObjectName(QStringLiteral("paymentsDetailTitle"));
     head->addWidget(title, 1);
     QPointer<PaymentsDetailSheet> self(this);
@@ -1150,11 +1197,14 @@ void PaymentsDetailSheet::rebuild() {
             b->setObjectName(QStringLiteral("paymentsChip"));
             b->setProperty("chipKey", key);
             b->setProperty("chipSelected", selected);
+            // Whole labels ("Dicembre 2026"): the strip scrolls instead of squeezing them.
+            b->setMinimumWidth(b->sizeHint().width());
             if (m_batch) b->setEnabledOverride(false);
             chips->addWidget(b);
         };
-        chip(m_selectionMode ? QStringLiteral("Esci") : QStringLiteral("Seleziona"), m_selectionMode,
-             [self] { if (self) self->setSelectionMode(!self->m_selectionMode); }, QStringLiteral("select"));
+        if (m_rights.bookActions)
+            chip(m_selectionMode ? QStringLiteral("Esci") : QStringLiteral("Seleziona"), m_selectionMode,
+                 [self] { if (self) self->setSelectionMode(!self->m_selectionMode); }, QStringLiteral("select"));
         chip(QStringLiteral("Tutti"), !m_monthFilter, [self] { if (self) self->setMonthFilter(std::nullopt); }, QStringLiteral("all"));
         for (const QString& month : payments_detail::availableMonths(m_entries))
             chip(payments_detail::monthLabel(month), m_monthFilter == month,
@@ -1214,7 +1264,9 @@ void PaymentsDetailSheet::rebuildRows() {
         m_state->addWidget(retry, 0, Qt::AlignCenter);
     } else if (visible.isEmpty()) {
         const QString text = m_monthFilter ? QString(QStringLiteral("Nessun pagamento in ") + payments_detail::monthLabel(*m_monthFilter) + QLatin1Char('.'))
-                                           : QString(QStringLiteral("Nessun pagamento ") + paymentsTitle(m_source).toLower() + QStringLiteral(" registrato."));
+                           : m_source == PaymentsSource::member
+                               ? QStringLiteral("Nessun pagamento registrato per questo cliente.")
+                               : QString(QStringLiteral("Nessun pagamento ") + paymentsTitle(m_source).toLower() + QStringLiteral(" registrato."));
         QLabel* none = record_kit::label(text, 13.5, 500, ClientColors::textSecondary());
         none->setObjectName(QStringLiteral("paymentsEmpty"));
         none->setAlignment(Qt::AlignCenter);
@@ -1226,6 +1278,13 @@ void PaymentsDetailSheet::rebuildRows() {
     m_stateHost->setVisible(!list);
     m_view->setVisible(list);
     m_model->setUnconfirmed(unconfirmedRows());
+    // What this computer keeps of its fiscal prints, read once per drawing of the list.
+    QHash<QString, LocalReceiptState> kept;
+    const UnconfirmedFiscalReceipts keptFile;
+    for (const QString& id : keptFile.paymentIds())
+        if (const std::optional<UnconfirmedFiscalReceipts::Entry> e = keptFile.find(id)) kept.insert(id, e->state);
+    m_rights = payments_detail::rightsOf(staffPermissionsOf(m_container.read(myStaffPermissionsProvider)));
+    m_model->setReceipts(std::move(kept), m_rights);
     m_model->present(visible, m_source, m_selectionMode);
     refreshRowState();
 }
@@ -1244,6 +1303,22 @@ QCoro::Task<void> showPaymentsDetailSheet(QWidget* context, core::ProviderContai
     core::ProviderContainer* c = &container;
     std::function<QWidget*(const DialogRoute<bool>&)> build = [c, source](const DialogRoute<bool>& route) -> QWidget* {
         auto* sheet = new PaymentsDetailSheet(*c, source);
+        QObject::connect(sheet, &PaymentsDetailSheet::closeRequested, sheet, [route] { route.dismiss(); });
+        return sheet;
+    };
+    AppSheetOptions options;
+    options.isScrollControlled = true;
+    options.extent = SheetExtent{0.9, 0.5, 0.9};
+    options.desktopMaxWidth = 720;
+    QCoro::Task<std::optional<bool>> sheet = showAppBottomSheet<bool>(context, build, ClientColors::surface(), options);
+    co_await std::move(sheet);
+}
+
+QCoro::Task<void> showMemberPaymentsSheet(QWidget* context, core::ProviderContainer& container, QString clientId, QString clientName) {
+    if (!context || clientId.isEmpty()) co_return;
+    core::ProviderContainer* c = &container;
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [c, clientId, clientName](const DialogRoute<bool>& route) -> QWidget* {
+        auto* sheet = new PaymentsDetailSheet(*c, clientId, clientName);
         QObject::connect(sheet, &PaymentsDetailSheet::closeRequested, sheet, [route] { route.dismiss(); });
         return sheet;
     };

@@ -1,12 +1,23 @@
 #pragma once
 // The owner's payments of one source (online card payments, or everything
-// taken at the desk), month by month, worked like a paper receipt book:
+// taken at the desk), or every payment of one member (the member record's
+// list, GET "/api/owner/clients/<id>/payments"), month by month, worked like a paper receipt book:
 // a recorded payment is never deleted. A row is cancelled with a numbered
 // credit note, partly credited ("Storno parziale"), brought back by a linked
 // restore row, corrected in place only while its correction window is open,
-// or printed. Several payments may be cancelled at once.
+// or printed. Several payments may be cancelled at once. Each row says where
+// its fiscal receipt stands ("Scontrino N. …", "Scontrino da stampare", or
+// what this computer keeps of an unclear print) and offers "Stampa
+// scontrino" / "Riconferma scontrino" where the backend says the payment
+// still waits for it.
 //
 //   co_await showPaymentsDetailSheet(page, container, PaymentsSource::cash);
+//   co_await showMemberPaymentsSheet(record, container, clientId, clientName);
+//
+// Rights (a staff member's; everyone else holds all): the list needs
+// "payments" at view; the fiscal receipt's tools "sales" or "payments" at
+// edit; cancelling, credit notes, restores and corrections "payments" at
+// edit. The receipt PDF ("Stampa"/"Genera") is there for whoever sees the list.
 //
 // Times arrive as UTC ("created_at" and "editable_until"; a time without a
 // zone is UTC): the row's time, the month chips and the grouping use local
@@ -15,8 +26,11 @@
 // dialogs send their request themselves: a refused save keeps the dialog and
 // what was typed, with the reason under it.
 
+#include "services/local_printer_service.h"
+
 #include <QColor>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
@@ -43,13 +57,15 @@ namespace core {
 class ProviderContainer;
 }
 
-enum class PaymentsSource { online, cash };
+// member: every payment of one member, whatever its source.
+enum class PaymentsSource { online, cash, member };
+struct StaffPermissions;
 
 namespace payments_detail {
 
 // A record's value as text ("" when absent; numbers in their shortest form).
 QString fieldText(const QJsonObject& record, const char* key);
-// online: "stripe" in any case; cash: every other value, an absent one included.
+// online: "stripe" in any case; cash: every other value, an absent one included; member: any.
 bool matches(PaymentsSource source, const QJsonValue& rowSource);
 // A server time: trimmed; without "Z" or an offset it is taken as UTC. None when absent or unreadable.
 std::optional<QDateTime> serverUtc(const QJsonValue& value);
@@ -107,6 +123,8 @@ qint64 stornoMaxCents(const RowFlags& flags);
 std::optional<qint64> stornoAmount(const QString& text, qint64 maxCents);
 // Whole minutes left in the correction window, rounded up, within 0..60.
 int minutesLeft(const std::optional<QDateTime>& deadline, const QDateTime& now);
+// "Carta (online)", "POS", "Bonifico" or "Contanti".
+QString methodLabel(const QJsonObject& payment);
 // "pos", "qr", "terminal" → "pos"; "bank_transfer", "bank" → "bank_transfer"; anything else "cash".
 QString normaliseMethod(const QString& method);
 // The changed fields of a correction; none when the amount does not read or is not above 0.
@@ -151,7 +169,26 @@ struct RowLook {
     QStringList menu;  // the "Altre azioni" values; none in selection mode
     bool voidable = false;
     QString icon;  // asset name of the row's tile
+    QString receipt;  // where the fiscal receipt stands ("Scontrino N. 0012-0007"); may be empty
+    QColor receiptColor;
 };
+// What the signed-in user may do in the list.
+struct ListRights {
+    bool bookActions = true;  // cancel, credit note, restore, correction
+    bool fiscal = true;       // "Stampa scontrino" / "Riconferma scontrino"
+};
+ListRights rightsOf(const StaffPermissions& permissions);
+// The receipt line of a payment: the backend's "fiscal_status" (with
+// "fiscal_receipt_number"), or, while it still waits ("pending_local"), what
+// this computer keeps of a print of it. Empty for a payment without fiscal keys.
+QString receiptLine(const QJsonObject& payment, const std::optional<LocalReceiptState>& kept, QColor* color = nullptr);
+// The row's fiscal action ("print_fiscal", "reconfirm_fiscal" or empty): a
+// payment the backend says waits for its receipt, never in the online list.
+QString fiscalActionOf(const QJsonObject& payment, const std::optional<LocalReceiptState>& kept, PaymentsSource source);
+// The receipt line, the fiscal action first in the menu (with its right,
+// never in selection mode) and the book's actions only with theirs.
+void applyReceipt(RowLook& look, const QJsonObject& payment, const std::optional<LocalReceiptState>& kept, PaymentsSource source,
+                  const ListRights& rights, bool selectionMode);
 RowLook lookOf(const Entry& entry, PaymentsSource source, bool selectionMode, const QDateTime& now, const QTimeZone& zone);
 // The look of a row whose last action has an outcome not known: "Esito non
 // confermato", "Verifica" in place of "Stampa", no other action.
@@ -164,8 +201,12 @@ class PaymentsDetailSheet : public QWidget {
     Q_OBJECT
 public:
     PaymentsDetailSheet(core::ProviderContainer& container, PaymentsSource source, QWidget* parent = nullptr);
+    // One member's payments (PaymentsSource::member).
+    PaymentsDetailSheet(core::ProviderContainer& container, QString clientId, QString clientName, QWidget* parent = nullptr);
 
     PaymentsSource source() const { return m_source; }
+    QString clientId() const { return m_clientId; }
+    payments_detail::ListRights rights() const { return m_rights; }
     bool loading() const { return m_loading; }
     std::optional<QString> loadError() const { return m_loadError; }
     const QList<payments_detail::Entry>& entries() const { return m_entries; }
@@ -228,6 +269,7 @@ private:
                                                                              const QString& tail, QJsonObject extra, const QString& fallback);
     bool finishAction(const QString& id, const std::optional<QJsonObject>& reply);
     void moneyChanged();
+    void init();
     void rebuild();
     void rebuildRows();
     // The busy rows, the batch and the selection, drawn again without a new list.
@@ -235,6 +277,9 @@ private:
     void updateSelectionBar();
     core::ProviderContainer& m_container;
     PaymentsSource m_source;
+    QString m_clientId;
+    QString m_clientName;
+    payments_detail::ListRights m_rights;
     QTimeZone m_zone;
     QList<payments_detail::Entry> m_entries;
     bool m_loading = true;
@@ -257,3 +302,5 @@ private:
 };
 
 QCoro::Task<void> showPaymentsDetailSheet(QWidget* context, core::ProviderContainer& container, PaymentsSource source);
+// The payments of one member, from the member record.
+QCoro::Task<void> showMemberPaymentsSheet(QWidget* context, core::ProviderContainer& container, QString clientId, QString clientName);

@@ -636,7 +636,7 @@ QWidget* InviteExistingUserSheet::resultTile(const QJsonObject& person) {
     QString status;
     QColor tone;
     if (member) status = QString::fromUtf8("Già membro di questa palestra"), tone = ClientColors::success();
-    else if (invited) status = QStringLiteral("Invito già inviato"), tone = ClientColors::warning();
+    else if (invited) status = QStringLiteral("Invito già inviato"), tone = ClientColors::warningText();
     else if (otherGym) status = QStringLiteral("Membro di un'altra palestra"), tone = ClientColors::danger();
     if (!status.isEmpty()) texts->addWidget(giLabel(status, 12, 600, tone, "inviteExistingResultStatus"));
     row->addLayout(texts, 1);
@@ -1067,7 +1067,7 @@ QWidget* OutgoingInvitesSheet::buildRow(const QJsonObject& record) {
     QColor tone;
     if (status == QLatin1String("accepted") && signedPaperwork) line = QStringLiteral("In attesa di pagamento"), tone = ClientColors::success();
     else if (status == QLatin1String("accepted")) line = QStringLiteral("Documenti da firmare"), tone = AppColors::primary();
-    else line = QStringLiteral("In attesa"), tone = ClientColors::warning();
+    else line = QStringLiteral("In attesa"), tone = ClientColors::warningText();
     texts->addWidget(giLabel(line, 12, 700, tone, "outgoingInviteStatus"));
     row->addLayout(texts, 1);
     if (id.isEmpty()) return tile;

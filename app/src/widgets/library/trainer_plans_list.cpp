@@ -181,7 +181,7 @@ QWidget* TrainerPlansList::row(const QJsonObject& offering) {
             m_formatter ? m_formatter(trainerPlanText(sub->value(QLatin1String("current_period_end")))) : std::nullopt;
         QLabel* notice = ui::text(end ? AppLang::tArgs(QStringLiteral("Disdetto: resta attivo fino al {d}."), {{QStringLiteral("d"), *end}})
                                       : AppLang::t(QStringLiteral("Disdetto: resta attivo fino alla fine del periodo pagato.")),
-                                  ui::TextStyle::of(12.5, 600, ClientColors::warning()));
+                                  ui::TextStyle::of(12.5, 600, ClientColors::warningText()));
         notice->setObjectName(QStringLiteral("trainerPlanEndNotice"));
         notice->setWordWrap(true);
         footer->addWidget(notice, 1);
@@ -251,7 +251,7 @@ void OtherPlansList::rebuild() {
         if (cancelled) {
             second = end ? AppLang::tArgs(QStringLiteral("Annullato: finisce il {d}"), {{"d", *end}})
                          : AppLang::t(QStringLiteral("Annullato"));
-            secondStyle = ui::TextStyle::of(12.5, 600, ClientColors::warning());
+            secondStyle = ui::TextStyle::of(12.5, 600, ClientColors::warningText());
         } else if (end) {
             second = AppLang::tArgs(QStringLiteral("Si rinnova il {d}"), {{"d", *end}});
         } else {

@@ -186,6 +186,14 @@ void GymSubscriptionRows::rebuild() {
     ui::clear(m_column);
     const core::AsyncValue<ClientProfile> bundle = m_container.read(clientDataProvider);
     if (!bundle.hasValue()) {
+        if (bundle.hasError() && !bundle.isLoading()) {
+            // The membership could not be read: never "Caricamento…" for ever.
+            core::ProviderContainer* container = &m_container;
+            m_column->addWidget(loadFailedRow(AppLang::t(QStringLiteral("La tua palestra")), [container] {
+                container->invalidate(clientDataProvider);
+            }));
+            return;
+        }
         m_column->addWidget(settingsLoadingLine());
         return;
     }

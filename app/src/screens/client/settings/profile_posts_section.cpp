@@ -308,14 +308,7 @@ QCoro::Task<void> ProfilePostsSection::_toggleLike(QString postId) {
         if (self) self->publishPatch({{"id", postId}, {"is_liked_by_me", liked}, {"like_count", next}, {"likes_count", next}});
     };
     hooks.send = [mutations, postId](bool liked) -> QCoro::Task<void> { co_await mutations->toggleLike(liked, postId); };
-    hooks.refused = [self](std::exception_ptr error) {
-        if (!self) return;
-        if (isEmailNotVerifiedError(error)) {
-            platform::runDetached(showEmailVerificationRequiredSheet(self, self->m_container));
-            return;
-        }
-        showAppToast(self, optimistic::refusalText(error), ToastOptions::errorIf(true));
-    };
+    hooks.refused = refusedChangeSayer(this, m_container);
     co_await m_likes.tap(postId, {post->value(QLatin1String("is_liked_by_me")).toBool(), count}, std::move(hooks));
 }
 
@@ -329,9 +322,7 @@ QCoro::Task<void> ProfilePostsSection::_toggleSave(QString postId) {
         if (self) self->_applyPostPatch({{"id", postId}, {"is_saved_by_me", saved}});
     };
     hooks.send = [service, postId](bool saved) -> QCoro::Task<void> { co_await service->toggleSavePost(postId, saved); };
-    hooks.refused = [self](std::exception_ptr error) {
-        if (self) showAppToast(self, optimistic::refusalText(error), ToastOptions::errorIf(true));
-    };
+    hooks.refused = refusedChangeSayer(this, m_container);
     const optimistic::TapOutcome outcome =
         co_await m_saves.tap(postId, {post->value(QLatin1String("is_saved_by_me")).toBool(), 0}, std::move(hooks));
     if (self && !outcome.joined && outcome.held) self->_savedLoaded = false;

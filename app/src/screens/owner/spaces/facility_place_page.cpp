@@ -201,7 +201,7 @@ void FacilityPlacePage::rebuildBook() {
     m_bookColumn->addWidget(strip);
     if (m_access.locked) {
         QLabel* lock = ui::text(m_access.label + QStringLiteral(". Gli orari si vedono, ma non si prenotano."),
-                                ui::TextStyle::of(13, 500, ClientColors::warning()));
+                                ui::TextStyle::of(13, 500, ClientColors::warningText()));
         lock->setObjectName(QStringLiteral("placeBookLocked"));
         lock->setWordWrap(true);
         m_bookColumn->addWidget(lock);
@@ -289,7 +289,7 @@ QWidget* FacilityPlacePage::buildCourses() {
             auto* lockRow = new QHBoxLayout;
             lockRow->setSpacing(px(5));
             lockRow->addWidget(fv::setIcon(QStringLiteral("lock-fill"), 12, ClientColors::warning()));
-            QLabel* lockText = ui::text(m_access.label, ui::TextStyle::of(12, 500, ClientColors::warning()));
+            QLabel* lockText = ui::text(m_access.label, ui::TextStyle::of(12, 500, ClientColors::warningText()));
             lockText->setObjectName(QStringLiteral("placeLessonLock"));
             lockRow->addWidget(lockText, 1);
             texts->addLayout(lockRow);

@@ -1,0 +1,154 @@
+"""The screens that read hours and row numbers, in the real program against a
+backend whose replies have gone wrong (scripts/screenshot-hostile-hours runs
+it against the demo backend started with --hostile-hours).
+
+One walk per account, found by the controls' names:
+  owner   the spaces workspace ("Spazi (prova)" from the developer page):
+          the weights room's "Orari" tab, then its place page in the member
+          view and a day of it that cannot be cut into turns; then the CRM's client
+          import with a spreadsheet whose preview has missing, repeated and
+          huge row numbers.
+  nutri   the agenda's week with starts before and after the day.
+The owner's workspace shows on a window wider than 1024 and the member view
+(whose place pages read the same hours) on a narrower one, so the hours are
+taken at 1440x900 and the place page at 1000x700; the import picker and the
+week at both sizes.
+
+    hostile_hours_walk.py BINARY PROGRAM_LOG BACKEND_REQUESTS OUT_FOLDER WALK SPREADSHEET
+"""
+
+import re
+import subprocess
+
+import pyatspi
+
+from atspi_walk import WalkError, click, find, find_all, gone, key, press, run, type_into, type_text, wait_for
+
+
+def step(text):
+    print("[walk] " + text, flush=True)
+
+
+def sign_in(p, username, landing):
+    type_into(find(p.app, "text", "Username", "the username field"), username)
+    type_into(find(p.app, "text", "Password"), "demo1234")
+    key("Return")
+    p.wait_log(r"\[Router\] at /%s" % landing, "the first page of %s" % username)
+
+
+def skip_tour(p, label):
+    try:
+        press(find(p.app, "push button", label, "the welcome tour", 15))
+        gone(p.app, "push button", label, "the welcome tour to close")
+    except WalkError:
+        pass
+
+
+def settle(p, bound=20):
+    """Waits until the window's picture stops changing (two grabs a moment apart alike): what was just asked is drawn."""
+    last = [None]
+
+    def still():
+        image = subprocess.run(["import", "-window", p.window, "rgb:-"], capture_output=True).stdout
+        same = image == last[0]
+        last[0] = image
+        return same and len(image) > 0
+    try:
+        wait_for(still, "the window to settle", bound)
+    except WalkError:
+        pass  # a spinner or a caret keeps moving: the picture is taken as it is
+
+
+def owner(p, spreadsheet):
+    sign_in(p, "demo.owner", "owner")
+    skip_tour(p, "Salta per ora")
+    step("the developer page from the compact console's account menu, then Spazi (prova)")
+    p.resize(1000, 700)
+    press(find(p.app, "push button", "Account"))
+    entry = find(p.app, None, "Sviluppatore", "the menu's developer entry")
+    try:
+        press(entry)
+    except Exception:
+        click(entry)
+    press(find(p.app, "push button", re.compile(r"^Spazi \(prova\)")))
+    p.wait_request("GET", re.compile(r"/api/owner/facilities[^ ]*"), 200, "the spaces read")
+    step("the member view on a compact window, the weights room's place page")
+    settle(p)
+    p.shot("spaces-member-1000x700.png")
+    click(find(p.app, None, re.compile(r"^Sala pesi"), "the weights room's card"))
+    p.wait_request("GET", "/api/owner/facilities/g1-fac-pesi/availability", 200, "the weights room's hours read")
+    settle(p)
+    p.shot("place-page-1000x700.png")
+    for day in (re.compile(r"^Lun"), re.compile(r"^Mar")):
+        try:
+            click(find(p.app, None, day, "a hostile day", 10))
+        except WalkError:
+            continue
+        find(p.app, None, "Orari non disponibili.", "the refusal of the day's turns")
+        settle(p)
+        p.shot("place-page-refused-1000x700.png")
+        break
+    press(find(p.app, "push button", "Indietro", "the place page's back button"))
+    step("the weights room's hours (the workspace shows on a wide window)")
+    p.resize(1440, 900)
+    find(p.app, "push button", re.compile(r"Nuovo spazio"), "the workspace")
+    # The room's entry, second in the list on the left (its cards are painted, the calendar's chips bear its name).
+    subprocess.run(["xdotool", "mousemove", "165", "213", "click", "1"], check=True)
+    # The workspace's tabs are painted, with no node of their own: "Orari" is
+    # the fourth, where the strip puts it on a 1440 px window.
+    subprocess.run(["xdotool", "mousemove", "785", "160", "click", "1"], check=True)
+    # The chips are painted too: the tab has read the hours again (the place page read them once).
+    p.wait_request("GET", "/api/owner/facilities/g1-fac-pesi/availability", 200, "the hours tab's read", at_least=2)
+    settle(p)
+    p.shot("spaces-hours-1440x900.png")
+
+
+def owner_import(p, spreadsheet):
+    step("the CRM's client import")
+    # Back past the spaces and the developer page to the console.
+    for _ in range(3):
+        try:
+            press(find(p.app, None, re.compile(r"^CRM"), "the CRM", 5))
+            break
+        except WalkError:
+            press(find(p.app, "push button", "Indietro", "a back button"))
+    press(find(p.app, "push button", re.compile(r"^Importa clienti"), "the import button"))
+    find(p.app, "dialog", None, "the file dialog")
+    # The dialog opens with the keyboard in its file name field.
+    type_text(spreadsheet)
+    key("Return")
+    p.wait_request("POST", "/api/owner/import-clients/preview", 200, "the preview read")
+    find(p.app, None, re.compile(r"Franco"), "the preview's rows")
+    settle(p)
+    p.shot("import-picker-1440x900.png")
+    p.resize(1000, 700)
+    settle(p)
+    p.shot("import-picker-1000x700.png")
+
+
+def nutri(p):
+    sign_in(p, "demo.nutri", "nutritionist")
+    skip_tour(p, "Salta per ora")
+    step("the agenda's week")
+    press(find(p.app, None, "Agenda", "the agenda"))
+    p.wait_request("GET", re.compile(r"/api/nutritionist/appointments[^ ]*"), 200, "the week read")
+    settle(p)
+    p.shot("nutritionist-week-1440x900.png")
+    p.resize(1000, 700)
+    settle(p)
+    p.shot("nutritionist-week-1000x700.png")
+
+
+def walk(p, which, spreadsheet):
+    p.resize(1440, 900)
+    if which == "owner":
+        owner(p, spreadsheet)
+        owner_import(p, spreadsheet)
+    elif which == "nutri":
+        nutri(p)
+    else:
+        raise WalkError("no walk %r" % which)
+
+
+if __name__ == "__main__":
+    run(walk)

@@ -1,0 +1,274 @@
+// A member's payments, opened from the member record ("Pagamenti e
+// scontrini"): where each fiscal receipt stands and which tools a row offers
+// by its state and the user's rights (a table of cases); and on the demo
+// backend, the member's own payments only, a payment recorded at the desk
+// for the member printed once on the gym's printer from the list (the row
+// says so at once and offers no second print), a lost printer answer kept
+// and offered as "Riconferma scontrino", and the desk clerk's rights.
+
+#include "widgets/desk/payments_detail_sheet.h"
+
+#include "desk_sheets_fixture.h"
+#include "models/staff_permissions.h"
+#include "providers/session_providers.h"
+#include "services/api_client.h"
+#include "services/rt_printer_drivers.h"
+#include "support/fake_card_payments.h"
+#include "support/fake_desk_payments.h"
+#include "support/fake_fiscal_printers.h"
+#include "widgets/client_record/client_full_details_sheet.h"
+#include "widgets/desk/payments_detail_rows.h"
+#include "widgets/receipts/fiscal_print_action.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QTest>
+
+namespace member_payments_test {
+
+using payments_detail::Entry;
+using payments_detail::ListRights;
+using payments_detail::RowLook;
+using testsupport::Pending;
+using testsupport::start;
+using testsupport::waitUntil;
+
+// A member of Milano's desk.
+const QString kMember = QStringLiteral("m-110");
+
+TEST(MemberPaymentsRules, TheReceiptLineAndTheToolsFollowTheStateAndTheRights) {
+    const std::optional<LocalReceiptState> none;
+    const ListRights all{true, true};
+    const ListRights fiscalOnly{false, true};
+    const ListRights nothing{false, false};
+    struct Case {
+        const char* what;
+        QJsonObject row;
+        std::optional<LocalReceiptState> kept;
+        PaymentsSource source;
+        ListRights rights;
+        QString receipt;
+        QStringList menu;
+    };
+    const QJsonObject waiting{{"id", "p1"}, {"amount", 30}, {"source", "cash"}, {"fiscal_status", "pending_local"}};
+    const QJsonObject printed{{"id", "p2"}, {"amount", 30}, {"source", "cash"}, {"fiscal_status", "ok"}, {"fiscal_receipt_number", "0012-0007"}};
+    const QList<Case> cases{
+        {"waiting, every right", waiting, none, PaymentsSource::member, all, "Scontrino da stampare", {"print_fiscal", "storno", "cancel"}},
+        {"waiting, the clerk's rights", waiting, none, PaymentsSource::member, fiscalOnly, "Scontrino da stampare", {"print_fiscal"}},
+        {"waiting, no right", waiting, none, PaymentsSource::member, nothing, "Scontrino da stampare", {}},
+        {"waiting, in the desk's list", waiting, none, PaymentsSource::cash, all, "Scontrino da stampare", {"print_fiscal", "storno", "cancel"}},
+        {"waiting, in the online list", waiting, none, PaymentsSource::online, all, "Scontrino da stampare", {"storno", "cancel"}},
+        {"answer lost", waiting, LocalReceiptState::unknown, PaymentsSource::member, fiscalOnly, "Scontrino: esito sconosciuto",
+         {"reconfirm_fiscal"}},
+        {"printed without a number", waiting, LocalReceiptState::printedNoNumber, PaymentsSource::member, all,
+         "Scontrino stampato, numero non letto", {"reconfirm_fiscal", "storno", "cancel"}},
+        {"printed, not registered", waiting, LocalReceiptState::printedUnconfirmed, PaymentsSource::member, fiscalOnly,
+         "Scontrino stampato, da registrare", {"reconfirm_fiscal"}},
+        {"a failed print leaves it waiting", waiting, LocalReceiptState::notPrinted, PaymentsSource::member, fiscalOnly,
+         "Scontrino da stampare", {"print_fiscal"}},
+        {"confirmed by the backend", printed, none, PaymentsSource::member, all, "Scontrino N. 0012-0007", {"storno", "cancel"}},
+        {"confirmed, a stale local copy ignored", printed, LocalReceiptState::unknown, PaymentsSource::member, fiscalOnly,
+         "Scontrino N. 0012-0007", {}},
+        {"no fiscal keys", {{"id", "p3"}, {"amount", 30}, {"source", "cash"}}, none, PaymentsSource::member, all, "", {"storno", "cancel"}},
+        {"refused by the agency", {{"id", "p4"}, {"amount", 30}, {"source", "cash"}, {"fiscal_status", "failed"}}, none,
+         PaymentsSource::member, all, "Scontrino non emesso", {"storno", "cancel"}},
+    };
+    const QDateTime now(QDate(2025, 3, 10), QTime(9, 0), QTimeZone::utc());
+    for (const Case& k : cases) {
+        Entry e;
+        e.data = k.row;
+        e.id = k.row.value("id").toString();
+        RowLook look = payments_detail::lookOf(e, k.source, false, now, QTimeZone::utc());
+        payments_detail::applyReceipt(look, e.data, k.kept, k.source, k.rights, false);
+        EXPECT_EQ(look.receipt, k.receipt) << k.what;
+        EXPECT_EQ(look.menu, k.menu) << k.what;
+        if (!k.rights.bookActions) EXPECT_FALSE(look.voidable) << k.what << ": nothing to select without the right";
+        // Selection mode never offers the fiscal tools.
+        RowLook selecting = payments_detail::lookOf(e, k.source, true, now, QTimeZone::utc());
+        payments_detail::applyReceipt(selecting, e.data, k.kept, k.source, k.rights, true);
+        EXPECT_TRUE(selecting.menu.isEmpty()) << k.what;
+    }
+}
+
+TEST(MemberPaymentsRules, RightsComeFromThePaymentsAndSalesAreas) {
+    struct Case {
+        const char* what;
+        QJsonObject permissions;
+        bool book;
+        bool fiscal;
+    };
+    const QList<Case> cases{
+        {"payments edit", {{"payments", "edit"}}, true, true},
+        {"sales edit, payments view", {{"payments", "view"}, {"sales", "edit"}}, false, true},
+        {"payments view only", {{"payments", "view"}, {"sales", "view"}}, false, false},
+        {"nothing", {}, false, false},
+    };
+    for (const Case& k : cases) {
+        const StaffPermissions p = StaffPermissions::fromJson(QJsonObject{{"permissions", k.permissions}});
+        const ListRights r = payments_detail::rightsOf(p);
+        EXPECT_EQ(r.bookActions, k.book) << k.what;
+        EXPECT_EQ(r.fiscal, k.fiscal) << k.what;
+    }
+    const ListRights owner = payments_detail::rightsOf(StaffPermissions::all());
+    EXPECT_TRUE(owner.bookActions && owner.fiscal);
+}
+
+class MemberPaymentsTest : public testsupport::DeskSheetsTest {
+protected:
+    void SetUp() override {
+        DeskSheetsTest::SetUp();
+        QFile::remove(UnconfirmedFiscalReceipts::defaultPath());
+        // The demo gym's printer: an Epson at 127.0.0.40.
+        ASSERT_TRUE(epson.listen(QHostAddress(QStringLiteral("127.0.0.40"))));
+        rt_printer::setPort(epson.model(), epson.port());
+    }
+    void TearDown() override {
+        rt_printer::setPort(epson.model(), 0);
+        DeskSheetsTest::TearDown();
+    }
+    PaymentsDetailSheet* list() const { return shown<PaymentsDetailSheet>(QStringLiteral("paymentsDetailSheet")); }
+    // A cash payment recorded at the desk for the member; its id.
+    QString record(double amount, const QString& description) {
+        std::shared_ptr<ApiClient> api = c().read(apiClientProvider);
+        const http::HttpResponse r = testsupport::run(api->post(
+            QStringLiteral("/api/owner/payments/manual"),
+            http::Body::fromJson(QJsonObject{{"amount", amount}, {"method", "cash"}, {"description", description}, {"client_id", kMember}})));
+        return r.data.toObject().value("payment_id").toString();
+    }
+    // Signs in, opens the member's record and, through "Pagamenti e scontrini", the list.
+    void openList(const QString& username, bool signIn = true) {
+        if (signIn) ASSERT_TRUE(session->signIn(username));
+        window->resize(1000, 760);
+        start(showClientFullDetailsSheet(window.get(), c(), kMember), record_);
+        ASSERT_TRUE(waitShown(QStringLiteral("recordPaymentsList")));
+        press(QStringLiteral("recordPaymentsList"));
+        ASSERT_TRUE(waitUntil([&] { return list() && !list()->loading(); }));
+        settle();
+        ASSERT_FALSE(list()->loadError()) << list()->loadError().value_or(QString()).toStdString();
+        EXPECT_EQ(list()->source(), PaymentsSource::member);
+        EXPECT_EQ(list()->clientId(), kMember);
+    }
+    std::optional<RowLook> look(const QString& id) const { return list()->lookOf(id); }
+    const Entry* entry(const QString& id) const {
+        for (const Entry& e : list()->entries())
+            if (e.id == id) return &e;
+        return nullptr;
+    }
+    QString firstWaiting() const {
+        for (const Entry& e : list()->entries())
+            if (e.data.value("fiscal_status") == QLatin1String("pending_local")) return e.id;
+        return {};
+    }
+    void clickMenu(const QString& id) {
+        PaymentsListView* view = list()->listView();
+        ASSERT_TRUE(view && view->isVisible());
+        const int row = view->paymentsModel()->rowOf(id);
+        ASSERT_GE(row, 0) << id.toStdString();
+        view->scrollTo(view->paymentsModel()->index(row));
+        settle();
+        const QRect r = view->zoneRect(row, PaymentsListView::Zone::menu);
+        ASSERT_FALSE(r.isEmpty()) << id.toStdString();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+        settle();
+    }
+    bool menuOffers(const QString& label) { return testsupport::menuEntryLabelled(window.get(), label) != nullptr; }
+    void closeMenu() {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Escape);
+        settle();
+    }
+    void choose(const QString& label) {
+        QWidget* item = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (item = testsupport::menuEntryLabelled(window.get(), label)) != nullptr; })) << label.toStdString();
+        testsupport::clickThrough(window.get(), item);
+        settle();
+    }
+    fake::FakeFiscalPrinter epson{fake::FiscalPrinterKind::epson};
+    Pending<std::monostate> record_;
+};
+
+TEST_F(MemberPaymentsTest, TheRecordListsTheMembersPaymentsAndPrintsAWaitingReceiptOnce) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    const QString paid = record(42.5, QStringLiteral("Ingresso e asciugamano"));
+    ASSERT_FALSE(paid.isEmpty());
+    openList(QStringLiteral("demo.owner"), false);
+    EXPECT_TRUE(shownText(QStringLiteral("paymentsDetailTitle")).startsWith(QStringLiteral("Pagamenti di "))) << shownText(QStringLiteral("paymentsDetailTitle")).toStdString();
+
+    // Only the member's payments (and their credit notes), each saying where its receipt stands.
+    ASSERT_GE(list()->entries().size(), 3);
+    QSet<QString> ids;
+    for (const Entry& e : list()->entries()) ids.insert(e.id);
+    int confirmed = 0;
+    for (const Entry& e : list()->entries()) {
+        const QString of = e.data.value("refund_of_payment_id").toString();
+        EXPECT_TRUE(e.data.value("client_id").toString() == kMember || ids.contains(of)) << e.id.toStdString();
+        const std::optional<RowLook> l = look(e.id);
+        ASSERT_TRUE(l) << e.id.toStdString();
+        if (e.data.value("fiscal_status") == QLatin1String("ok")) {
+            ++confirmed;
+            EXPECT_EQ(l->receipt, QString(QStringLiteral("Scontrino N. ") + e.data.value("fiscal_receipt_number").toString()));
+        }
+    }
+    EXPECT_GE(confirmed, 1);
+    ASSERT_TRUE(entry(paid));
+    EXPECT_EQ(look(paid)->receipt, QStringLiteral("Scontrino da stampare"));
+    shot(QStringLiteral("member-payments"));
+
+    clickMenu(paid);
+    EXPECT_TRUE(menuOffers(QStringLiteral("Storno parziale")));
+    choose(QStringLiteral("Stampa scontrino"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Scontrino stampato: N. 0012-0001")));
+    ASSERT_EQ(epson.roll().size(), 1);
+    EXPECT_EQ(epson.roll()[0].cents, 4250);
+    EXPECT_EQ(fake::confirmedReceiptNumber(backend.gym(), paid), QStringLiteral("0012-0001"));
+    ASSERT_TRUE(waitUntil([&] { return look(paid) && look(paid)->receipt == QLatin1String("Scontrino N. 0012-0001"); }));
+    EXPECT_FALSE(look(paid)->menu.contains(QStringLiteral("print_fiscal")));
+    clickMenu(paid);
+    EXPECT_FALSE(menuOffers(QStringLiteral("Stampa scontrino"))) << "no second print of a confirmed payment";
+    closeMenu();
+
+    // The member's other waiting payment: the printer prints and its answer is lost.
+    const QString lost = firstWaiting();
+    ASSERT_FALSE(lost.isEmpty()) << "the member's history holds a payment waiting for its receipt";
+    epson.setFault(fake::PrinterFault::printedThenLost);
+    list()->runAction(lost, QStringLiteral("print_fiscal"));
+    ASSERT_TRUE(waitToast(QString(QStringLiteral("Errore stampa: ") + localReceiptStateText(LocalReceiptState::unknown))));
+    ASSERT_TRUE(waitUntil([&] { return !list()->rowBusy(lost); }));
+    ASSERT_TRUE(waitUntil([&] { return look(lost) && look(lost)->receipt == QLatin1String("Scontrino: esito sconosciuto"); }));
+    EXPECT_EQ(look(lost)->menu.value(0), QStringLiteral("reconfirm_fiscal"));
+    shot(QStringLiteral("member-payments-unknown"));
+    clickMenu(lost);
+    EXPECT_TRUE(menuOffers(QStringLiteral("Riconferma scontrino")));
+    EXPECT_FALSE(menuOffers(QStringLiteral("Stampa scontrino")));
+    closeMenu();
+    EXPECT_EQ(epson.receiptsPrinted(), 2) << "one paper receipt per payment";
+    EXPECT_EQ(fake::fiscalConfirmationsTaken(backend.gym(), lost), 0) << "nothing confirmed without the printer's number";
+}
+
+TEST_F(MemberPaymentsTest, TheDeskClerkPrintsReceiptsButKeepsOffTheBook) {
+    // demo.staff: payments at view, sales at edit.
+    openList(QStringLiteral("demo.staff"));
+    EXPECT_FALSE(list()->rights().bookActions);
+    EXPECT_TRUE(list()->rights().fiscal);
+    for (AppActionButton* chip : window->findChildren<AppActionButton*>(QStringLiteral("paymentsChip")))
+        EXPECT_NE(chip->property("chipKey").toString(), QStringLiteral("select")) << "nothing to select without the right";
+    const QString waiting = firstWaiting();
+    ASSERT_FALSE(waiting.isEmpty());
+    for (const Entry& e : list()->entries()) {
+        const std::optional<RowLook> l = look(e.id);
+        ASSERT_TRUE(l);
+        for (const QString& v : l->menu) EXPECT_TRUE(v == QLatin1String("print_fiscal") || v == QLatin1String("reconfirm_fiscal")) << v.toStdString();
+    }
+    clickMenu(waiting);
+    EXPECT_FALSE(menuOffers(QStringLiteral("Storno parziale")));
+    EXPECT_FALSE(menuOffers(QStringLiteral("Annulla pagamento")));
+    choose(QStringLiteral("Stampa scontrino"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Scontrino stampato: N. 0012-0001")));
+    EXPECT_EQ(epson.receiptsPrinted(), 1);
+    // A credit note asked for anyway (an old menu) is refused here, and nothing reaches the book.
+    list()->runAction(waiting, QStringLiteral("storno"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Non hai il permesso per questa operazione.")));
+    EXPECT_TRUE(fake::paymentActionsSeen(backend.gym()).isEmpty());
+}
+
+}  // namespace member_payments_test
