@@ -63,6 +63,27 @@ void BM_ReadTheStoredConversation(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadTheStoredConversation)->Unit(benchmark::kMillisecond);
 
+// What opening the conversation reads from its store: the newest window of
+// rows (the rest is read a page at a time as the person scrolls back).
+void BM_ReadTheStoredConversationsNewestWindow(benchmark::State& state) {
+    LocalDb* db = g_fixture->session->container().read(localDbProvider);
+    std::size_t rows = 0;
+    for (auto _ : state) rows = std::size_t(db->getMessagePage(kLongChat, ChatConversationView::kStoreWindow).messages.size());
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_ReadTheStoredConversationsNewestWindow)->Unit(benchmark::kMillisecond);
+
+// Scrolling back: one more page of the store from where the window ends.
+void BM_ReadTheStoredConversationsNextPage(benchmark::State& state) {
+    LocalDb* db = g_fixture->session->container().read(localDbProvider);
+    const LocalDb::MessagePage window = db->getMessagePage(kLongChat, ChatConversationView::kStoreWindow);
+    std::size_t rows = 0;
+    for (auto _ : state)
+        rows = std::size_t(db->getMessagePage(kLongChat, ChatConversationView::kStorePage, window.older).messages.size());
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_ReadTheStoredConversationsNextPage)->Unit(benchmark::kMillisecond);
+
 void BM_MergeRefreshOf50Into2000Rows(benchmark::State& state) {
     chat_thread::Messages current;
     for (int i = 0; i < 2000; ++i) current.append(message(i));

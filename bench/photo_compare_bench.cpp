@@ -129,8 +129,9 @@ void BM_InkLayerWith50StrokesOf200Points(benchmark::State& state) {
 }
 BENCHMARK(BM_InkLayerWith50StrokesOf200Points)->Unit(benchmark::kMillisecond);
 
-// The whole drawing painted afresh (a resize or an arrangement switch).
-void BM_InkRepaintAllOf50StrokesOf200Points(benchmark::State& state) {
+// The whole drawing painted afresh, as the worker thread does it after a
+// resize or an arrangement switch (not a frame of the UI thread).
+void BM_InkRepaintAllOf50StrokesOf200PointsOnAWorker(benchmark::State& state) {
     const QList<InkStroke> strokes = photoCompareBenchStrokes();
     QImage layer(1400, 780, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
@@ -141,6 +142,43 @@ void BM_InkRepaintAllOf50StrokesOf200Points(benchmark::State& state) {
         benchmark::DoNotOptimize(layer.constBits());
     }
 }
-BENCHMARK(BM_InkRepaintAllOf50StrokesOf200Points)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InkRepaintAllOf50StrokesOf200PointsOnAWorker)->Unit(benchmark::kMillisecond);
+
+// The UI thread's frame after a resize or an arrangement switch (1400 x 780
+// and 1200 x 700 in turn): the last picture stretched and the newest stroke,
+// while the worker makes the new picture (waited for outside the timing).
+void BM_InkFrameAfterAResizeOf50StrokesOf200Points(benchmark::State& state) {
+    const QList<InkStroke> strokes = photoCompareBenchStrokes();
+    const QSize sizes[] = {QSize(1400, 780), QSize(1200, 700)};
+    InkCanvas canvas;
+    bool ready = false;
+    canvas.bakeOffThread([&] { ready = true; });
+    QImage frame(sizes[0], QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&frame);
+        canvas.paint(p, strokes, sizes[0], 1);
+    }
+    int turn = 0;
+    for (auto _ : state) {
+        const QSize size = sizes[++turn % 2];
+        frame.fill(Qt::transparent);
+        QPainter p(&frame);
+        canvas.paint(p, strokes, size, 1);
+        p.end();
+        benchmark::DoNotOptimize(frame.constBits());
+        state.PauseTiming();
+        if (!canvas.baking()) state.SkipWithError("the resize did not go to a worker");
+        QElapsedTimer waited;
+        waited.start();
+        while (!ready && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!ready) state.SkipWithError("the new picture did not come");
+        ready = false;
+        QPainter q(&frame);
+        canvas.paint(q, strokes, size, 1);  // the new picture taken
+        q.end();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InkFrameAfterAResizeOf50StrokesOf200Points)->Unit(benchmark::kMillisecond);
 
 }  // namespace

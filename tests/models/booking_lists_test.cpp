@@ -155,7 +155,7 @@ TEST(BookingLists, CancelWindowsRefundsAndBadgesFollowTheServersFlags) {
         const char* text;
     } badges[] = {{"confirmed", "confirmed", "Confermato"}, {"pending", "pending", "In attesa"},
                   {"pending_trainer", "pending_trainer", "In attesa del trainer"}, {"cancelled", "cancelled", "Annullato"},
-                  {"canceled", "cancelled", "Annullato"}, {"completed", "completed", "Completato"}, {"no_show", "", "no_show"}};
+                  {"canceled", "cancelled", "Annullato"}, {"completed", "completed", "Completato"}, {"no_show", "", "Assente"}};
     for (const auto& b : badges) {
         SCOPED_TRACE(b.status);
         const bl::StatusBadge badge = bl::statusBadge(QString::fromLatin1(b.status));

@@ -209,7 +209,7 @@ TEST(ClientRecordIdentity, NamesInitialsAndChurnBadges) {
         {R"({"status": "active", "days_inactive": 3})", Badge{"Attivo (visto 3 giorni fa)", Tone::success}},
         {R"({"status": "new", "is_new": true})", Badge{"Nuovo cliente", Tone::accent}},
         {R"({"status": "at_risk", "days_inactive": 21})", Badge{QString::fromUtf8("A rischio · inattivo da 21 giorni"), Tone::amber}},
-        {R"({"status": "dormant"})", Badge{"dormant", Tone::muted}},
+        {R"({"status": "dormant"})", Badge{"Inattivo", Tone::muted}},
         {R"({"days_inactive": 4})", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(churnBadge(recordJson(c.json)), c.badge) << c.json;
@@ -386,7 +386,7 @@ TEST(ClientRecordSubscriptions, PlanToRenewAndDates) {
     EXPECT_EQ(cleanDate("2025-12-28T23:00:00Z"), "2025-12-28");
     EXPECT_EQ(addSevenDays("2025-12-28T23:00:00Z"), "2026-01-04");
     EXPECT_EQ(addSevenDays("28/12/2025"), "28/12/2025");
-    EXPECT_EQ(appointmentBadge("NO_SHOW"), (Badge{"no-show", Tone::danger}));
+    EXPECT_EQ(appointmentBadge("NO_SHOW"), (Badge{"Assente", Tone::danger}));
     EXPECT_EQ(appointmentBadge("rescheduled").tone, Tone::accent);
     EXPECT_EQ(wholeEuros(0), QString::fromUtf8("0 €"));
     EXPECT_EQ(wholeEuros(35.5), QString::fromUtf8("36 €"));

@@ -34,7 +34,7 @@ TEST(DeskMember, SubscriptionStatesGiveGroupBadgeAndCheckInLine) {
         {"expiring", SubscriptionGroup::lapsed, "In scadenza", BadgeTone::orange, "In scadenza"},
         {"expired", SubscriptionGroup::lapsed, "Scaduto", BadgeTone::danger, "Abbonamento scaduto"},
         {"pending", SubscriptionGroup::lapsed, "In attesa", BadgeTone::secondary, "In attesa"},
-        {"paused_by_owner", SubscriptionGroup::lapsed, "paused_by_owner", BadgeTone::secondary, ""},
+        {"paused_by_owner", SubscriptionGroup::lapsed, "Sospeso dal gestore", BadgeTone::secondary, ""},
         {QJsonValue(), SubscriptionGroup::none, "Cash", BadgeTone::accent, ""},
         {QJsonValue(QJsonValue::Undefined), SubscriptionGroup::none, "Cash", BadgeTone::accent, ""},
     };

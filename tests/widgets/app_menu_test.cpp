@@ -323,3 +323,149 @@ TEST_F(AppMenuTest, AMenuIsWorkedFromTheKeyboardAndReadByAScreenReader) {
 }
 
 }  // namespace
+
+namespace {
+
+QList<QAccessibleInterface*> itemsOf(QAccessibleInterface* combo) {
+    QList<QAccessibleInterface*> out;
+    for (int i = 0; i < combo->childCount(); ++i)
+        if (QAccessibleInterface* child = combo->child(i); child && child->role() == QAccessible::ListItem) out << child;
+    return out;
+}
+
+QString selectedItem(QAccessibleInterface* combo) {
+    QStringList selected;
+    for (QAccessibleInterface* item : itemsOf(combo))
+        if (item->state().selected) selected << item->text(QAccessible::Name);
+    return selected.join(QLatin1Char('|'));
+}
+
+// A drop-down to a screen reader: a combo box named by its accessible name
+// (else by what it shows), whose value is the item shown and whose items are
+// its children, the shown one selected, each chosen through its action. To
+// the keyboard: Tab reaches it with its ring, the arrows step through the
+// items, Space opens the menu on the item shown and Enter chooses there. A
+// choice is shown even when the callback does not set it again.
+TEST_F(AppMenuTest, ADropdownIsAComboBoxReadWithItsItemsAndWorkedFromTheKeyboard) {
+    QList<QVariant> changes;
+    auto* dropdown = new AppDropdown(QVariant(),
+                                     {{QVariant(), QStringLiteral("Nessuno")},
+                                      {QStringLiteral("r-1"), QStringLiteral("Reception")},
+                                      {QStringLiteral("r-2"), QStringLiteral("Istruttori")}},
+                                     [&](const QVariant& v) { changes << v; }, window.get());
+    dropdown->setGeometry(20, 20, 220, 48);
+    dropdown->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), testsupport::kWaitMs));
+
+    QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(dropdown);
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->role(), QAccessible::ComboBox);
+    EXPECT_EQ(combo->text(QAccessible::Name), QStringLiteral("Nessuno"));
+    EXPECT_EQ(combo->text(QAccessible::Value), QStringLiteral("Nessuno"));
+    EXPECT_TRUE(combo->state().focusable);
+    QStringList names;
+    for (QAccessibleInterface* item : itemsOf(combo)) {
+        names << item->text(QAccessible::Name);
+        EXPECT_TRUE(item->state().offscreen) << "shown by the menu only";
+    }
+    EXPECT_EQ(names, QStringList({QStringLiteral("Nessuno"), QStringLiteral("Reception"), QStringLiteral("Istruttori")}));
+    EXPECT_EQ(selectedItem(combo), QStringLiteral("Nessuno"));
+    dropdown->setAccessibleName(QStringLiteral("Parti dai permessi di"));
+    EXPECT_EQ(combo->text(QAccessible::Name), QStringLiteral("Parti dai permessi di"));
+    EXPECT_EQ(combo->text(QAccessible::Value), QStringLiteral("Nessuno"));
+
+    // An item's press action chooses it.
+    QAccessibleActionInterface* pressReception = itemsOf(combo).value(1)->actionInterface();
+    ASSERT_TRUE(pressReception);
+    ASSERT_TRUE(pressReception->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    pressReception->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(changes, QList<QVariant>{QStringLiteral("r-1")});
+    EXPECT_EQ(dropdown->shownText(), QStringLiteral("Reception"));
+    EXPECT_EQ(combo->text(QAccessible::Value), QStringLiteral("Reception"));
+    EXPECT_EQ(selectedItem(combo), QStringLiteral("Reception"));
+
+    // The arrows, Home and End step through the items; a step past the end changes nothing.
+    dropdown->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(focus_ring::visible(dropdown));
+    struct Step {
+        Qt::Key key;
+        const char* shown;
+        int changes;  // the callback's calls so far
+    } steps[] = {{Qt::Key_Down, "Istruttori", 2}, {Qt::Key_Down, "Istruttori", 2}, {Qt::Key_Up, "Reception", 3},
+                 {Qt::Key_Home, "Nessuno", 4},    {Qt::Key_End, "Istruttori", 5}};
+    for (const Step& s : steps) {
+        QTest::keyClick(dropdown, s.key);
+        EXPECT_EQ(dropdown->shownText(), QString::fromUtf8(s.shown)) << s.key;
+        EXPECT_EQ(int(changes.size()), s.changes) << s.key;
+    }
+    EXPECT_EQ(menu(), nullptr) << "the arrows do not open the menu";
+
+    // Space opens the menu on the item shown; Up and Enter choose the one above it.
+    const auto currentRow = [&]() -> QString {
+        for (QWidget* row : entries())
+            if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(row); a && a->state().focused)
+                return a->text(QAccessible::Name);
+        return QStringLiteral("<none>");
+    };
+    QTest::keyClick(dropdown, Qt::Key_Space);
+    settle();
+    ASSERT_TRUE(menu());
+    EXPECT_EQ(currentRow(), QStringLiteral("Istruttori"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(menu(), nullptr);
+    EXPECT_EQ(changes.last(), QVariant(QStringLiteral("r-1")));
+    EXPECT_EQ(dropdown->shownText(), QStringLiteral("Reception"));
+    EXPECT_EQ(QApplication::focusWidget(), dropdown) << "the focus is back on the drop-down";
+
+    // Its ShowMenu action opens the menu; Escape closes it with nothing chosen.
+    const int before = int(changes.size());
+    ASSERT_TRUE(combo->actionInterface());
+    ASSERT_TRUE(combo->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+    combo->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    settle();
+    ASSERT_TRUE(menu());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(menu(), nullptr);
+    EXPECT_EQ(int(changes.size()), before);
+
+    // Inert (no callback): no focus, no actions, items that cannot be chosen.
+    AppDropdown inert(QVariant(1), {{QVariant(1), QStringLiteral("Uno")}}, nullptr, window.get());
+    QAccessibleInterface* still = QAccessible::queryAccessibleInterface(&inert);
+    EXPECT_EQ(inert.focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(still->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
+    ASSERT_EQ(itemsOf(still).size(), 1);
+    EXPECT_TRUE(itemsOf(still).at(0)->actionInterface()->actionNames().isEmpty());
+}
+
+// A form's drop-down: a combo box named by its label, valued by its hint
+// until chosen, its items chosen through their action or the arrows.
+TEST_F(AppMenuTest, AFormDropdownIsAComboBoxNamedByItsLabel) {
+    QList<QVariant> changes;
+    AppDropdownFormField::Options options;
+    options.label = QStringLiteral("Tipo");
+    options.hint = QStringLiteral("Scegli il tipo");
+    auto* field = new AppDropdownFormField({{QVariant(1), QStringLiteral("Uno")}, {QVariant(2), QStringLiteral("Due")}},
+                                           [&](const QVariant& v) { changes << v; }, options, window.get());
+    field->setGeometry(20, 200, 300, 90);
+    field->show();
+    QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(field);
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->role(), QAccessible::ComboBox);
+    EXPECT_EQ(combo->text(QAccessible::Name), QStringLiteral("Tipo"));
+    EXPECT_EQ(combo->text(QAccessible::Value), QStringLiteral("Scegli il tipo"));
+    EXPECT_EQ(selectedItem(combo), QString());
+    itemsOf(combo).value(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(field->formValue(), QVariant(2));
+    EXPECT_EQ(combo->text(QAccessible::Value), QStringLiteral("Due"));
+    EXPECT_EQ(selectedItem(combo), QStringLiteral("Due"));
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(field, Qt::Key_Up);
+    EXPECT_EQ(field->formValue(), QVariant(1));
+    EXPECT_EQ(changes, QList<QVariant>({QVariant(2), QVariant(1)}));
+}
+
+}  // namespace

@@ -4,8 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
 #include <QRandomGenerator>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -134,9 +141,16 @@ TEST_F(FilePickersTest, VideoLimitsAndFormats) {
         {"unreadable", unreadable("locked.avi"), file_pickers::defaultVideoMaxBytes,
          QStringLiteral("Impossibile leggere il file")},
     };
+    // The same answers from the picker that reads on the UI thread and from the one that reads on a worker.
+    const std::pair<const char*, std::function<std::optional<PickedVideo>(qint64)>> pickers[] = {
+        {"compat", [](qint64 max) { return pickVideoCompat(max); }},
+        {"off thread", [](qint64 max) { return testsupport::run(pickVideoOffThread(max)); }},
+    };
+    for (const auto& [picker, pick] : pickers)
     for (const auto& c : cases) {
+        SCOPED_TRACE(picker);
         answer = {c.path};
-        const auto v = pickVideoCompat(c.maxBytes);
+        const auto v = pick(c.maxBytes);
         ASSERT_TRUE(v) << c.why;
         EXPECT_EQ(v->error, c.error) << c.why;
         if (c.error) {
@@ -211,4 +225,97 @@ TEST_F(FilePickersTest, CertificatesOverTenMegabytesOrOfAnotherKindAreRefused) {
     ASSERT_TRUE(cert);
     EXPECT_FALSE(cert->refusal);
     EXPECT_TRUE(cert->dataUrl.startsWith("data:application/pdf;base64,"));
+}
+
+TEST_F(FilePickersTest, SeveralPicturesAreCheckedOnDiskBeforeTheyAreRead) {
+    const QByteArray small("PNG small");
+    answer = {write("uno.png", small), sized("enorme.png", 5'000'001), unreadable("cartella.png"), write("due.png", "PNG two"),
+              write("tre.png", "PNG three"), write("quattro.png", "PNG four")};
+    const PickedImages picked = testsupport::run(pickImagesOffThread(5'000'000, 5));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].multiple);
+    ASSERT_EQ(picked.files.size(), 3);
+    EXPECT_EQ(picked.files[0].name, QStringLiteral("uno.png"));
+    EXPECT_EQ(picked.files[0].bytes, small);
+    EXPECT_EQ(picked.files[1].name, QStringLiteral("due.png"));
+    EXPECT_EQ(picked.files[2].bytes, QByteArray("PNG three"));
+    EXPECT_EQ(picked.tooLarge, 1);
+    EXPECT_EQ(picked.unreadable, 1);
+    EXPECT_EQ(picked.leftOut, 1) << "five at most: the sixth is not read";
+    EXPECT_TRUE(picked.chosen());
+
+    answer = {};
+    const PickedImages none = testsupport::run(pickImagesOffThread(5'000'000, 5));
+    EXPECT_FALSE(none.chosen());
+    answer = {sized("grande.png", 5'000'001)};
+    const PickedImages large = testsupport::run(pickImagesOffThread(5'000'000, 5));
+    EXPECT_TRUE(large.files.isEmpty());
+    EXPECT_EQ(large.tooLarge, 1);
+    EXPECT_TRUE(large.chosen());
+}
+
+// The chosen file is a pipe that gives its bytes only after the UI thread has
+// turned its event loop once the reading began. Read on the UI thread, that
+// turn cannot come before the bytes: the writer waits for it in vain (a
+// generous bound) and the test fails; read on a worker, it comes at once.
+TEST_F(FilePickersTest, LargeChoicesAreReadOnAWorkerWhileTheWindowKeepsTurning) {
+    using Pick = std::function<QCoro::Task<QByteArray>(std::function<void()>)>;
+    const struct {
+        const char* name;
+        const char* file;
+        Pick pick;
+    } cases[] = {
+        {"video", "trailer.mp4",
+         [](std::function<void()> reading) -> QCoro::Task<QByteArray> {
+             QCoro::Task<std::optional<PickedVideo>> choosing = pickVideoOffThread(1'048'576, std::move(reading));
+             const std::optional<PickedVideo> v = co_await std::move(choosing);
+             co_return v && !v->error ? v->bytes : QByteArray("no video");
+         }},
+        {"pictures", "sticker.png",
+         [](std::function<void()> reading) -> QCoro::Task<QByteArray> {
+             QCoro::Task<PickedImages> choosing = pickImagesOffThread(1'048'576, 100, std::move(reading));
+             const PickedImages p = co_await std::move(choosing);
+             co_return p.files.size() == 1 ? p.files.first().bytes : QByteArray("no picture");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir + QLatin1Char('/') + QLatin1String(c.file);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        answer = {path};
+        const QByteArray payload("the bytes of ");
+        std::mutex m;
+        std::condition_variable turnedOn;
+        bool turned = false;
+        std::atomic<bool> writerSawTheTurn{false};
+        std::thread writer([&] {
+            {
+                std::unique_lock lock(m);
+                writerSawTheTurn = turnedOn.wait_for(lock, std::chrono::milliseconds(testsupport::kWaitMs / 3), [&] { return turned; });
+            }
+            QFile out(path);
+            if (out.open(QIODevice::WriteOnly)) out.write(payload + c.file);
+        });
+        bool readingSaid = false;
+        testsupport::Pending<QByteArray> got;
+        testsupport::start(c.pick([&] {
+                               readingSaid = true;
+                               QMetaObject::invokeMethod(
+                                   QCoreApplication::instance(),
+                                   [&] {
+                                       std::lock_guard lock(m);
+                                       turned = true;
+                                       turnedOn.notify_all();
+                                   },
+                                   Qt::QueuedConnection);
+                           }),
+                           got);
+        const bool done = testsupport::waitUntil([&] { return got.done; });
+        writer.join();
+        ASSERT_TRUE(done);
+        EXPECT_TRUE(readingSaid);
+        EXPECT_TRUE(writerSawTheTurn) << "the event loop turned while the file was being read";
+        ASSERT_TRUE(got.value);
+        EXPECT_EQ(*got.value, payload + c.file);
+    }
 }

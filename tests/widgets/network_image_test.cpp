@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QImageWriter>
 #include <QLabel>
+#include <QScreen>
 #include <QtMath>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -572,4 +573,52 @@ TEST_F(NetImageTest, APictureLargerThanTheMemoryBudgetIsShownAndKeptOnDisk) {
     drain();
     EXPECT_EQ(gets(sizedPath(name)), 1);
     NetImage::setCache(cache.get());
+}
+
+// A view without a fixed size decodes its picture to cover its screen (the
+// largest it is shown, in a window on that screen), never the whole stored
+// picture; grown past its screen, it decodes the picture again to cover itself.
+TEST_F(NetImageTest, AViewWithoutAFixedSizeDecodesForItsScreenNotTheWholePicture) {
+    // Room in memory for pictures the size of a screen.
+    NetImage::setCache(nullptr);
+    cache = std::make_unique<ImageCache>(256 * 1024 * 1024);
+    cache->setDiskFolder(testsupport::freshDir(QStringLiteral("image-screen")));
+    NetImage::setCache(cache.get());
+    QWidget window;
+    window.resize(300, 200);
+    ASSERT_NE(window.screen(), nullptr);
+    const qreal ratio = std::max<qreal>(1.0, window.devicePixelRatioF());
+    const QSize screen(qCeil(window.screen()->size().width() * ratio), qCeil(window.screen()->size().height() * ratio));
+    const QSize stored = screen * 2;
+    QImage big(stored, QImage::Format_RGB32);
+    big.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(big.save(&buf, "PNG"));
+    const QString name = QStringLiteral("poster.png");
+    backend.script(QStringLiteral("GET"), fullPath(name), fake::Reply::text(bytes, 200, "image/png"));
+    NetImageOptions o;
+    o.url = storageUrl(name);
+    o.size = NetImageSize::full;
+    auto* view = new NetImage(o, &window);
+    view->resize(300, 200);
+    window.show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return settled(*view); }));
+    ASSERT_EQ(view->shown(), NetImage::Shown::image);
+    const QString url = storageUrl(name);
+    ASSERT_TRUE(cache->image(url));
+    EXPECT_EQ(cache->image(url)->size(), screen) << "covers the screen, not the whole picture";
+
+    // Larger than its screen: decoded again to cover its own size.
+    const QSize larger = window.screen()->size() * 3 / 2;
+    view->resize(larger);
+    const QSize needed = stored.scaled(QSize(qCeil(larger.width() * ratio), qCeil(larger.height() * ratio)),
+                                       Qt::KeepAspectRatioByExpanding);
+    ASSERT_LT(needed.width(), stored.width());
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return settled(*view) && cache->image(url) && cache->image(url)->size() == needed;
+    })) << (cache->image(url) ? cache->image(url)->width() : 0);
+    EXPECT_EQ(view->shown(), NetImage::Shown::image);
+    EXPECT_EQ(gets(fullPath(name)), 1) << "decoded again from the disk";
 }

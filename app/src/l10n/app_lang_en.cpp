@@ -60,6 +60,7 @@ std::span<const EnglishRow> englishRowsShell() { return kEnglishRowsShell; }
 
 QList<std::span<const EnglishRow>> englishTables() {
     return {
+        englishRowsStatusWords(),
         englishRowsShell(),
         englishRowsMedia(),
         englishRowsNotifications(),

@@ -18,6 +18,8 @@ struct EnglishRow {
 
 // Texts of the program shell, sign-in and shared helpers.
 std::span<const EnglishRow> englishRowsShell();
+// The labels of the backend's state words (status_words.cpp); every later table wins over it.
+std::span<const EnglishRow> englishRowsStatusWords();
 // The course form, its exercise picker and music (app_lang_en_courses.cpp).
 std::span<const EnglishRow> englishRowsCourses();
 // The courses calendar, its sheets, edit mode and live class (app_lang_en_course_calendar.cpp).

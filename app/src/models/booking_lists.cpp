@@ -3,6 +3,7 @@
 
 #include "core/json.h"
 #include "l10n/app_lang.h"
+#include "l10n/status_words.h"
 #include "models/model_readers.h"
 #include "utils/date_format_pref.h"
 
@@ -221,7 +222,7 @@ StatusBadge statusBadge(const QString& status) {
     if (status == QLatin1String("cancelled") || status == QLatin1String("canceled"))
         return {QStringLiteral("cancelled"), AppLang::t(QStringLiteral("Annullato"))};
     if (status == QLatin1String("completed")) return {status, AppLang::t(QStringLiteral("Completato"))};
-    return {QString(), status};
+    return {QString(), status_words::label(status)};
 }
 
 // --- packs -----------------------------------------------------------------------------

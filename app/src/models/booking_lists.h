@@ -83,7 +83,7 @@ QString windowNote(int daysRemaining);
 QString cancelQuestion(const QJsonObject& row);
 // The badge of a status: the key of the look ("confirmed", "pending",
 // "pending_trainer", "cancelled", "completed", or "" for another status)
-// and its text (translated; another status is shown as it is).
+// and its text (translated; another status by status_words::label).
 struct StatusBadge {
     QString look;
     QString text;

@@ -3,6 +3,7 @@
 
 #include "core/json.h"
 #include "l10n/app_lang.h"
+#include "l10n/status_words.h"
 #include "utils/money.h"
 
 #include <QLocale>
@@ -344,7 +345,7 @@ std::optional<Badge> churnBadge(const QJsonValue& churn) {
                                  : recordT("In abbandono"),
              Tone::danger};
     } else {
-        b = {s, Tone::muted};
+        b = {status_words::label(s), Tone::muted};
     }
     if (c.value(QLatin1String("is_new")) == QJsonValue(true) && s != QLatin1String("new"))
         b.label += QString::fromUtf8(" · Nuovo");

@@ -3,6 +3,7 @@
 
 #include "core/json.h"
 #include "l10n/app_lang.h"
+#include "l10n/status_words.h"
 #include "utils/money.h"
 
 #include <QDate>
@@ -60,7 +61,7 @@ QString subscriptionStatusLabel(const QString& status) {
     if (status == QLatin1String("trialing")) return sectionsT("In prova");
     if (status == QLatin1String("unpaid")) return sectionsT("Non pagato");
     if (status == QLatin1String("incomplete")) return sectionsT("Incompleto");
-    return status;
+    return status_words::label(status);
 }
 
 Tone subscriptionStatusTone(const QString& status) {
@@ -92,10 +93,10 @@ QString lastPaymentLine(const QJsonObject& last) {
 
 Badge appointmentBadge(const QString& status) {
     const QString s = status.toLower();
-    if (s == QLatin1String("completed")) return {QStringLiteral("completed"), Tone::success};
-    if (s == QLatin1String("no_show")) return {QStringLiteral("no-show"), Tone::danger};
-    if (s == QLatin1String("cancelled")) return {QStringLiteral("cancelled"), Tone::muted};
-    return {s, Tone::accent};
+    if (s == QLatin1String("completed")) return {status_words::label(s), Tone::success};
+    if (s == QLatin1String("no_show")) return {status_words::label(s), Tone::danger};
+    if (s == QLatin1String("cancelled") || s == QLatin1String("canceled")) return {status_words::label(s), Tone::muted};
+    return {status_words::label(s), Tone::accent};
 }
 
 QString wholeEuros(double price) {
@@ -125,7 +126,7 @@ Tone lessonStatusTone(const QString& status) {
 }
 
 QString lessonStatusLabel(const QString& status) {
-    return status == QLatin1String("no_show") ? QStringLiteral("no-show") : status;
+    return status_words::label(status);
 }
 
 Badge packStatusBadge(const QString& status) {
@@ -133,7 +134,7 @@ Badge packStatusBadge(const QString& status) {
     if (status == QLatin1String("exhausted")) return {sectionsT("Esaurito"), Tone::muted};
     if (status == QLatin1String("expired")) return {sectionsT("Scaduto"), Tone::danger};
     if (status == QLatin1String("canceled")) return {sectionsT("Annullato"), Tone::danger};
-    return {status, Tone::muted};
+    return {status_words::label(status), Tone::muted};
 }
 
 QString packDate(const QJsonValue& value) {

@@ -37,7 +37,7 @@ std::optional<QString> currentPlanId(const QList<QJsonObject>& subscriptions);
 // ---- Payments and appointments ----
 // "Ultimo pagamento: € 12,50 · 2025-03-01 · Mensile"; the amount "—" when it is not a number.
 QString lastPaymentLine(const QJsonObject& lastPayment);
-// The appointment's outcome badge (the status lower-cased first).
+// The appointment's outcome badge (the status lower-cased first), labelled by status_words.
 Badge appointmentBadge(const QString& status);
 // "€ " and the price to the nearest whole euro ("€ 36" for 35.5).
 QString wholeEuros(double price);
@@ -45,7 +45,7 @@ QString wholeEuros(double price);
 // ---- Course lessons ----
 QString courseTypeLabel(const QString& type);
 Tone lessonStatusTone(const QString& status);
-// "no-show" for "no_show", else the status as sent.
+// The status's label (status_words: "Assente" for "no_show").
 QString lessonStatusLabel(const QString& status);
 
 // ---- Personal-training packs ----

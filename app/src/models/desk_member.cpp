@@ -1,4 +1,5 @@
 #include "models/desk_member.h"
+#include "l10n/status_words.h"
 
 #include "core/json.h"
 
@@ -82,7 +83,7 @@ Badge subscriptionBadge(const QJsonObject& m) {
     if (s == QLatin1String("expiring")) return {QStringLiteral("In scadenza"), BadgeTone::orange};
     if (s == QLatin1String("expired")) return {QStringLiteral("Scaduto"), BadgeTone::danger};
     if (s == QLatin1String("pending")) return {QStringLiteral("In attesa"), BadgeTone::secondary};
-    return {s, BadgeTone::secondary};
+    return {status_words::label(s), BadgeTone::secondary};
 }
 
 QString checkInSubtitle(const QJsonObject& m) {

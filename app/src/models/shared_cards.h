@@ -14,6 +14,10 @@
 
 namespace shared_cards {
 
+// The largest file one chat upload takes, picked or handed over by another
+// application (50 MiB); a larger one is refused before it is read.
+inline constexpr qint64 kChatFileMaxBytes = 50ll * 1024 * 1024;
+
 // --- plans ----------------------------------------------------------------------------------------
 
 // The exercise records of a plan: group entries (a non-empty "items" list)

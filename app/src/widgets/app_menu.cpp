@@ -5,6 +5,7 @@
 #include "config/client_colors.h"
 #include "icons/icon_library.h"
 #include "icons/iconsax_icon.h"
+#include "platform/crash_reporting.h"
 #include "widgets/elided_text.h"
 #include "widgets/focus_ring.h"
 #include "widgets/kit_accessible.h"
@@ -22,6 +23,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QStyleOption>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,7 +58,7 @@ class MenuCard;
 class MenuRow : public QWidget {
 public:
     MenuRow(const AppMenuEntry& entry, MenuCard* card, QWidget* parent)
-        : QWidget(parent), m_card(card), m_value(entry.value), m_enabled(entry.enabled) {
+        : QWidget(parent), m_card(card), m_value(entry.value), m_enabled(entry.enabled), m_startsCurrent(entry.current) {
         setObjectName(entry.enabled ? QStringLiteral("menuEntry") : QStringLiteral("menuEntryDisabled"));
         // The height is a minimum: a two-line label or description makes the row taller.
         setMinimumHeight(entry.height);
@@ -70,6 +72,7 @@ public:
     }
     const QVariant& value() const { return m_value; }
     bool isChoosable() const { return m_enabled; }
+    bool startsCurrent() const { return m_startsCurrent; }
     // The row's text, as type-ahead matches it and a screen reader reads it.
     QString text() const { return kit_accessible::childText(this); }
     bool isCurrent() const { return m_current; }
@@ -98,6 +101,7 @@ private:
     MenuCard* m_card;
     QVariant m_value;
     bool m_enabled;
+    bool m_startsCurrent;
     bool m_current = false;
 };
 
@@ -150,8 +154,13 @@ public:
     const QList<MenuRow*>& entryRows() const { return m_entries; }
     MenuRow* current() const { return m_current >= 0 && m_current < m_entries.size() ? m_entries[m_current] : nullptr; }
     void setCurrent(MenuRow* row) { moveTo(int(m_entries.indexOf(row))); }
-    // The first row that can be chosen becomes the current one (a menu opened from the keyboard).
-    void selectFirst() { moveTo(nextChoosable(-1, 1)); }
+    // The row marked current, else the first row that can be chosen, becomes
+    // the current one (a menu opened from the keyboard).
+    void selectFirst() {
+        for (int i = 0; i < m_entries.size(); ++i)
+            if (m_entries[i]->isChoosable() && m_entries[i]->startsCurrent()) return moveTo(i);
+        moveTo(nextChoosable(-1, 1));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -503,6 +512,7 @@ QCoro::Task<std::optional<QVariant>> openDropdownMenu(QWidget* anchor, const QLi
         e.value = item.value;
         e.height = 40;
         const bool isCurrent = item.value == current;
+        e.current = isCurrent;
         const QString label = item.label;
         e.build = [label, isCurrent] {
             return menuLabel(label, isCurrent ? AppColors::primary() : AppMenuStyle::ink(), nullptr);
@@ -525,6 +535,59 @@ QColor chevronColor(bool active, const std::optional<QColor>& enabledColor) {
     return descriptionColor();
 }
 
+// A drop-down's item as a screen reader finds it: named by its label, the
+// chosen one selected; not on screen (the menu shows the items when open).
+kit_accessible::PaintedItems::Item dropdownItem(const QList<AppDropdownItem>& items, int index, const QVariant& current,
+                                                bool active) {
+    kit_accessible::PaintedItems::Item item;
+    if (index < 0 || index >= items.size()) return item;
+    item.name = items[index].label;
+    item.role = QAccessible::ListItem;
+    item.pressable = active;
+    item.selected = items[index].value == current;
+    return item;
+}
+
+QStringList dropdownActions() {
+    return {QAccessibleActionInterface::showMenuAction(), QAccessibleActionInterface::pressAction()};
+}
+
+QStringList dropdownKeys() {
+    return {QStringLiteral("Space"), QStringLiteral("Return"), QStringLiteral("F4"), QStringLiteral("Alt+Down")};
+}
+
+// The keys of a drop-down with the focus: Space, Enter, F4 or Alt+Down
+// open its menu; Up and Down (Home, End) choose the previous or next item
+// (from none: the first or the last). True when the key was the drop-down's.
+bool dropdownKey(QKeyEvent* event, const QList<AppDropdownItem>& items, const QVariant& current,
+                 const std::function<void(const QVariant&)>& choose, const std::function<void()>& open) {
+    if (items.isEmpty()) return false;
+    const int key = event->key();
+    const bool alt = event->modifiers() & Qt::AltModifier;
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F4 ||
+        (alt && key == Qt::Key_Down)) {
+        open();
+        event->accept();
+        return true;
+    }
+    if (event->modifiers() & ~Qt::KeypadModifier) return false;
+    int at = -1;
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i].value == current) at = i;
+    const int last = int(items.size()) - 1;
+    int next = -1;
+    switch (key) {
+    case Qt::Key_Down: next = at < 0 ? 0 : std::min(at + 1, last); break;
+    case Qt::Key_Up: next = at < 0 ? last : std::max(at - 1, 0); break;
+    case Qt::Key_Home: next = 0; break;
+    case Qt::Key_End: next = last; break;
+    default: return false;
+    }
+    if (next != at) choose(items[next].value);
+    event->accept();
+    return true;
+}
+
 }  // namespace
 
 AppDropdown::AppDropdown(QVariant value, QList<AppDropdownItem> items, OnChanged onChanged, QWidget* parent)
@@ -541,6 +604,7 @@ void AppDropdown::setValue(const QVariant& value) {
 void AppDropdown::setItems(QList<AppDropdownItem> items) {
     m_items = std::move(items);
     refresh();
+    kit_accessible::itemsChanged(this);
 }
 
 void AppDropdown::setHint(const QString& hint) {
@@ -577,9 +641,60 @@ QString AppDropdown::shownText() const {
 
 void AppDropdown::refresh() {
     setCursor(isActive() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setFocusPolicy(isActive() ? Qt::StrongFocus : Qt::NoFocus);
+    setFocusPolicy(isActive() ? Qt::TabFocus : Qt::NoFocus);  // a click opens the menu without taking the focus
     updateGeometry();
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, shownText());
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+void AppDropdown::choose(const QVariant& value) {
+    if (!isActive()) return;
+    setValue(value);
+    if (m_onChanged) m_onChanged(value);
+}
+
+int AppDropdown::accessibleItemCount() const {
+    return int(m_items.size());
+}
+
+kit_accessible::PaintedItems::Item AppDropdown::accessibleItem(int index) const {
+    return dropdownItem(m_items, index, m_value, isActive());
+}
+
+void AppDropdown::pressAccessibleItem(int index) {
+    if (index >= 0 && index < m_items.size()) choose(m_items[index].value);
+}
+
+QStringList AppDropdown::accessibleContainerActions() const {
+    return isActive() ? dropdownActions() : QStringList();
+}
+
+void AppDropdown::doAccessibleContainerAction(const QString&) {
+    if (isActive()) platform::runDetached(openMenu());
+}
+
+QStringList AppDropdown::accessibleContainerKeys(const QString&) const {
+    return dropdownKeys();
+}
+
+void AppDropdown::keyPressEvent(QKeyEvent* event) {
+    focus_ring::noteKeyboard(this, true);
+    if (!dropdownKey(event, m_items, m_value, [this](const QVariant& v) { choose(v); },
+                     [this] { platform::runDetached(openMenu()); }))
+        QWidget::keyPressEvent(event);
+}
+
+void AppDropdown::focusInEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    QWidget::focusInEvent(event);
+}
+
+void AppDropdown::focusOutEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    QWidget::focusOutEvent(event);
 }
 
 QSize AppDropdown::sizeHint() const {
@@ -601,27 +716,6 @@ void AppDropdown::paintEvent(QPaintEvent*) {
     focus_ring::paintIfVisible(p, this, 8);
 }
 
-void AppDropdown::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key();
-    if (isActive() && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down ||
-                       key == Qt::Key_F4)) {
-        event->accept();
-        [](AppDropdown* self) -> QCoro::Task<void> { co_await self->openMenu(); }(this);
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void AppDropdown::focusInEvent(QFocusEvent* event) {
-    QWidget::focusInEvent(event);
-    focus_ring::noteFocus(this, event);
-}
-
-void AppDropdown::focusOutEvent(QFocusEvent* event) {
-    QWidget::focusOutEvent(event);
-    focus_ring::noteFocus(this, event);
-}
-
 void AppDropdown::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !isActive()) return;
     [](AppDropdown* self) -> QCoro::Task<void> { co_await self->openMenu(); }(this);
@@ -632,10 +726,32 @@ QCoro::Task<void> AppDropdown::openMenu() {
     QPointer<AppDropdown> self(this);
     const std::optional<QVariant> chosen = co_await openDropdownMenu(this, m_items, m_value);
     if (!self || !chosen) co_return;
-    if (m_onChanged) m_onChanged(*chosen);
+    choose(*chosen);
 }
 
 // --- AppDropdownFormField ----------------------------------------------------
+
+namespace {
+
+// The field's box: styled as before, with the field's focus ring along it.
+class DropdownFieldBox : public QWidget {
+public:
+    explicit DropdownFieldBox(QWidget* field) : QWidget(field), m_field(field) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStyleOption option;
+        option.initFrom(this);
+        QPainter p(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &option, &p, this);
+        if (focus_ring::visible(m_field)) focus_ring::paint(p, QRectF(rect()), 12);
+    }
+
+private:
+    QWidget* m_field;
+};
+
+}  // namespace
 
 AppDropdownFormField::AppDropdownFormField(QList<AppDropdownItem> items, AppDropdown::OnChanged onChanged, Options options,
                                            QWidget* parent)
@@ -647,7 +763,7 @@ AppDropdownFormField::AppDropdownFormField(QList<AppDropdownItem> items, AppDrop
     column->setSpacing(4);
     m_label = new QLabel(m_options.label, this);
     m_label->setObjectName(QStringLiteral("fieldLabel"));
-    m_box = new QWidget(this);
+    m_box = new DropdownFieldBox(this);
     m_box->setObjectName(QStringLiteral("fieldBox"));
     auto* row = new QHBoxLayout(m_box);
     row->setContentsMargins(14, 12, 14, 12);
@@ -680,13 +796,24 @@ bool AppDropdownFormField::hasSelection() const {
     return false;
 }
 
-void AppDropdownFormField::refresh() {
+QString AppDropdownFormField::shownText() const {
     QString shown;
     for (const AppDropdownItem& item : m_items) {
         if (item.value == m_formValue) shown = item.label;
     }
     if (shown.isEmpty() && !hasSelection()) shown = m_options.hint;
+    return shown;
+}
+
+void AppDropdownFormField::refresh() {
+    const QString shown = shownText();
     m_content->setText(shown);
+    setFocusPolicy(isActive() ? Qt::TabFocus : Qt::NoFocus);  // a click opens the menu without taking the focus
+    m_box->update();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, shown);
+        QAccessible::updateAccessibility(&changed);
+    }
     m_label->setVisible(!m_options.label.isEmpty());
     m_errorLabel->setVisible(m_error.has_value());
     m_errorLabel->setText(m_error.value_or(QString()));
@@ -717,8 +844,60 @@ QCoro::Task<void> AppDropdownFormField::openMenu() {
     QPointer<AppDropdownFormField> self(this);
     const std::optional<QVariant> chosen = co_await openDropdownMenu(m_box, m_items, m_formValue);
     if (!self || !chosen) co_return;
-    m_formValue = *chosen;
+    choose(*chosen);
+}
+
+void AppDropdownFormField::choose(const QVariant& value) {
+    if (!isActive()) return;
+    m_formValue = value;
     if (m_error) validate();
     refresh();
-    if (m_onChanged) m_onChanged(*chosen);
+    if (m_onChanged) m_onChanged(value);
+}
+
+int AppDropdownFormField::accessibleItemCount() const {
+    return int(m_items.size());
+}
+
+kit_accessible::PaintedItems::Item AppDropdownFormField::accessibleItem(int index) const {
+    return dropdownItem(m_items, index, m_formValue, isActive());
+}
+
+void AppDropdownFormField::pressAccessibleItem(int index) {
+    if (index >= 0 && index < m_items.size()) choose(m_items[index].value);
+}
+
+QString AppDropdownFormField::accessibleContainerName() const {
+    return m_options.label.isEmpty() ? shownText() : m_options.label;
+}
+
+QStringList AppDropdownFormField::accessibleContainerActions() const {
+    return isActive() ? dropdownActions() : QStringList();
+}
+
+void AppDropdownFormField::doAccessibleContainerAction(const QString&) {
+    if (isActive()) platform::runDetached(openMenu());
+}
+
+QStringList AppDropdownFormField::accessibleContainerKeys(const QString&) const {
+    return dropdownKeys();
+}
+
+void AppDropdownFormField::keyPressEvent(QKeyEvent* event) {
+    focus_ring::noteKeyboard(this, true);
+    if (!dropdownKey(event, m_items, m_formValue, [this](const QVariant& v) { choose(v); },
+                     [this] { platform::runDetached(openMenu()); }))
+        QWidget::keyPressEvent(event);
+}
+
+void AppDropdownFormField::focusInEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    m_box->update();
+    QWidget::focusInEvent(event);
+}
+
+void AppDropdownFormField::focusOutEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    m_box->update();
+    QWidget::focusOutEvent(event);
 }

@@ -7,6 +7,7 @@
 //   if (key && key->toString() == "delete") …
 
 #include "icons/app_glyph.h"
+#include "widgets/kit_accessible.h"
 
 #include <QColor>
 #include <QHash>
@@ -40,6 +41,7 @@ struct AppMenuEntry {
     QMargins padding{12, 0, 12, 0};
     std::function<QWidget*()> build;   // the entry's content
     bool enabled = true;               // disabled entries cannot be chosen
+    bool current = false;              // a menu opened from the keyboard starts on it
 };
 
 struct AppMenuConstraints {
@@ -96,8 +98,13 @@ struct AppDropdownItem {
     QString label;
 };
 
-// A drop-down for free placement.
-class AppDropdown : public QWidget {
+// A drop-down for free placement. To the keyboard and to a screen reader it
+// is a combo box: Tab reaches it (with the focus ring), Space, Enter, F4 or
+// Alt+Down opens the choice menu on the current item, Up and Down (Home, End)
+// choose the previous or next item without opening it. Assistive technology
+// reads its name (its accessible name, else what it shows), its value (the
+// item shown) and its items, each chosen through its "Press" action.
+class AppDropdown : public QWidget, public kit_accessible::PaintedItems {
     Q_OBJECT
 public:
     using OnChanged = std::function<void(const QVariant& value)>;
@@ -115,14 +122,27 @@ public:
     QString shownText() const;
     // Opens the choice menu (what a tap does when enabled).
     QCoro::Task<void> openMenu();
+    const QList<AppDropdownItem>& items() const { return m_items; }
+    // What a choice from the menu does: shows the item and tells the callback
+    // (which may set another value).
+    void choose(const QVariant& value);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    int accessibleItemCount() const override;
+    Item accessibleItem(int index) const override;
+    void pressAccessibleItem(int index) override;
+    QAccessible::Role accessibleContainerRole() const override { return QAccessible::ComboBox; }
+    QString accessibleContainerName() const override { return shownText(); }
+    QString accessibleContainerValue() const override { return shownText(); }
+    QStringList accessibleContainerActions() const override;
+    void doAccessibleContainerAction(const QString& action) override;
+    QStringList accessibleContainerKeys(const QString& action) const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    // Space, Enter or the down arrow open the menu from the keyboard.
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -145,7 +165,9 @@ QCoro::Task<std::optional<QVariant>> openDropdownMenu(QWidget* anchor, const QLi
 
 // A drop-down inside a form: its form value starts as the initial value (or
 // the value), changes on a choice, and is checked only when the form asks.
-class AppDropdownFormField : public QWidget {
+// Worked from the keyboard and read as a combo box like AppDropdown, named by
+// its label.
+class AppDropdownFormField : public QWidget, public kit_accessible::PaintedItems {
     Q_OBJECT
 public:
     struct Options {
@@ -170,9 +192,26 @@ public:
     // Opens the choice menu (what a tap does when enabled).
     QCoro::Task<void> openMenu();
     bool isActive() const;
+    // What a choice from the menu does.
+    void choose(const QVariant& value);
+    // The text shown: the chosen item's label, else the hint.
+    QString shownText() const;
+
+    int accessibleItemCount() const override;
+    Item accessibleItem(int index) const override;
+    void pressAccessibleItem(int index) override;
+    QAccessible::Role accessibleContainerRole() const override { return QAccessible::ComboBox; }
+    QString accessibleContainerName() const override;
+    QString accessibleContainerValue() const override { return shownText(); }
+    QStringList accessibleContainerActions() const override;
+    void doAccessibleContainerAction(const QString& action) override;
+    QStringList accessibleContainerKeys(const QString& action) const override;
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void refresh();

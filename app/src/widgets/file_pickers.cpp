@@ -13,6 +13,8 @@
 #include <QFileDialog>
 #include <QIcon>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 #include <QHeaderView>
 #include <QPointer>
 #include <QTreeView>
@@ -96,6 +98,52 @@ std::optional<PickedMedia> pickOne(const FileDialogRequest& request) {
 
 PickedVideo refusal(const QString& text) { return PickedVideo{{}, {}, std::nullopt, text}; }
 
+// Pictures read on a worker thread: each one's bytes, or counted as too
+// large (it grew past its size on disk) or unreadable.
+struct PictureReads {
+    QList<PickedMedia> files;
+    int tooLarge = 0;
+    int unreadable = 0;
+};
+
+std::optional<QByteArray> readUpTo(const QString& path, qint64 limit);
+
+PictureReads readPictures(const QStringList& paths, qint64 maxBytesEach) {
+    PictureReads r;
+    for (const QString& path : paths) {
+        std::optional<QByteArray> bytes = readUpTo(path, maxBytesEach);
+        if (!bytes) ++r.unreadable;
+        else if (bytes->size() > maxBytesEach) ++r.tooLarge;
+        else r.files << PickedMedia{std::move(*bytes), QFileInfo(path).fileName()};
+    }
+    return r;
+}
+
+QString videoTooBigText(qint64 maxBytes) {
+    return AppLang::t(QStringLiteral("Video troppo grande (max ")) + QString::number(maxBytes / 1'048'576) + QStringLiteral("MB)");
+}
+
+// The refusal of a chosen video that needs no byte of it (its extension, its
+// size on disk), or none.
+std::optional<PickedVideo> videoRefusalBeforeReading(const QFileInfo& info, qint64 maxBytes) {
+    const QString lower = info.fileName().toLower();
+    const qsizetype dot = lower.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || !file_pickers::videoExtensions.contains(lower.mid(dot + 1)))
+        return refusal(AppLang::t(QStringLiteral("Formato non supportato — usa MP4, MOV, WEBM o AVI")));
+    if (info.size() > maxBytes) return refusal(videoTooBigText(maxBytes));
+    return std::nullopt;
+}
+
+// At most limit + 1 bytes of the file (a file that grew past its size on
+// disk is seen as too large), or none when it cannot be read. Thread-safe.
+std::optional<QByteArray> readUpTo(const QString& path, qint64 limit) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    QByteArray bytes = file.read(limit + 1);
+    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    return bytes;
+}
+
 }  // namespace
 
 void setFileDialogForTesting(FileDialogFn fn) { dialogOverride() = std::move(fn); }
@@ -117,21 +165,53 @@ QList<PickedMedia> pickMultiImageCompat(int) {
 }
 
 std::optional<PickedVideo> pickVideoCompat(qint64 maxBytes) {
-    const QString tooBig = AppLang::t(QStringLiteral("Video troppo grande (max ")) + QString::number(maxBytes / 1'048'576) +
-                           QStringLiteral("MB)");
     const QStringList paths =
         openDialog(requestFor(QStringLiteral("Scegli un video"), QStringLiteral("Video"), file_pickers::videoExtensions));
     if (paths.isEmpty()) return std::nullopt;
     const QString path = paths.first();
     const QFileInfo info(path);
-    const QString lower = info.fileName().toLower();
-    const qsizetype dot = lower.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0 || !file_pickers::videoExtensions.contains(lower.mid(dot + 1)))
-        return refusal(AppLang::t(QStringLiteral("Formato non supportato — usa MP4, MOV, WEBM o AVI")));
-    if (info.size() > maxBytes) return refusal(tooBig);  // checked before reading: never loaded
+    if (auto refused = videoRefusalBeforeReading(info, maxBytes)) return refused;  // never loaded
     auto bytes = readWhole(path);
     if (!bytes) return refusal(AppLang::t(QStringLiteral("Impossibile leggere il file")));
     return PickedVideo{std::move(*bytes), info.fileName(), path, std::nullopt};
+}
+
+QCoro::Task<std::optional<PickedVideo>> pickVideoOffThread(qint64 maxBytes, std::function<void()> reading) {
+    const QStringList paths =
+        openDialog(requestFor(QStringLiteral("Scegli un video"), QStringLiteral("Video"), file_pickers::videoExtensions));
+    if (paths.isEmpty()) co_return std::nullopt;
+    const QString path = paths.first();
+    const QFileInfo info(path);
+    if (auto refused = videoRefusalBeforeReading(info, maxBytes)) co_return refused;  // never loaded
+    if (reading) reading();
+    QFuture<std::optional<QByteArray>> readingDone = QtConcurrent::run(readUpTo, path, maxBytes);
+    std::optional<QByteArray> bytes = co_await readingDone;
+    if (!bytes) {
+        core::logLine(QStringLiteral("[Picker] cannot read %1").arg(path));
+        co_return refusal(AppLang::t(QStringLiteral("Impossibile leggere il file")));
+    }
+    if (bytes->size() > maxBytes) co_return refusal(videoTooBigText(maxBytes));
+    co_return PickedVideo{std::move(*bytes), info.fileName(), path, std::nullopt};
+}
+
+QCoro::Task<PickedImages> pickImagesOffThread(qint64 maxBytesEach, int maxCount, std::function<void()> reading) {
+    const QStringList paths = openDialog(
+        requestFor(QStringLiteral("Scegli le immagini"), QStringLiteral("Immagini"), file_pickers::imageExtensions, true));
+    PickedImages picked;
+    QStringList toRead;
+    for (const QString& path : paths) {
+        if (toRead.size() + picked.tooLarge >= maxCount) ++picked.leftOut;
+        else if (QFileInfo(path).size() > maxBytesEach) ++picked.tooLarge;  // never read
+        else toRead << path;
+    }
+    if (toRead.isEmpty()) co_return picked;
+    if (reading) reading();
+    QFuture<PictureReads> readingDone = QtConcurrent::run(readPictures, toRead, maxBytesEach);
+    const PictureReads read = co_await readingDone;
+    picked.files = read.files;
+    picked.tooLarge += read.tooLarge;
+    picked.unreadable += read.unreadable;
+    co_return picked;
 }
 
 std::optional<PickedMedia> pickAudioCompat() {

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 class QWidget;
 
@@ -70,6 +71,24 @@ QList<PickedMedia> pickMultiImageCompat(int imageQuality = 85);
 std::optional<PickedVideo> pickVideoCompat(qint64 maxBytes = file_pickers::defaultVideoMaxBytes);
 std::optional<PickedMedia> pickAudioCompat();
 std::optional<PickedCertFile> pickCertFileDesktop();
+
+// The same choices for large files, read on a worker thread so the window
+// keeps drawing while they load. The checks that need no byte (the
+// extension, the size on disk) come first: a file over its limit is never
+// read. `reading` (optional) is called on the UI thread once the dialog has
+// closed and the reading starts, so the caller can show that it works.
+QCoro::Task<std::optional<PickedVideo>> pickVideoOffThread(qint64 maxBytes, std::function<void()> reading = {});
+// Several pictures, at most maxCount of them (the first ones chosen, the
+// others counted in leftOut); each larger than maxBytesEach on disk is left
+// unread and counted in tooLarge, each that cannot be read in unreadable.
+struct PickedImages {
+    QList<PickedMedia> files;
+    int tooLarge = 0;
+    int unreadable = 0;
+    int leftOut = 0;
+    bool chosen() const { return !files.isEmpty() || tooLarge + unreadable + leftOut > 0; }
+};
+QCoro::Task<PickedImages> pickImagesOffThread(qint64 maxBytesEach, int maxCount, std::function<void()> reading = {});
 
 // One file of any type (library backups). None when cancelled; a file that
 // cannot be read, or is larger than maxBytes (then `tooLarge`), comes back

@@ -301,6 +301,31 @@ public:
         : QAccessibleWidget(widget, items->accessibleContainerRole()), m_items(items) {}
     ~PaintedItemsAccessible() override { forget(); }
 
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            if (const QString name = m_items->accessibleContainerName(); !name.isEmpty()) return name;
+        }
+        if (t == QAccessible::Value) {
+            if (const QString value = m_items->accessibleContainerValue(); !value.isEmpty()) return value;
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override {
+        return m_items->accessibleContainerActions() + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (m_items->accessibleContainerActions().contains(name)) {
+            m_items->doAccessibleContainerAction(name);
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+    QStringList keyBindingsForAction(const QString& name) const override {
+        if (m_items->accessibleContainerActions().contains(name)) return m_items->accessibleContainerKeys(name);
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+
     int widgetChildren() const { return QAccessibleWidget::childCount(); }
     int childCount() const override { return widgetChildren() + m_items->accessibleItemCount(); }
 

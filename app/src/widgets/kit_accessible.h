@@ -48,6 +48,14 @@ public:
     virtual int accessibleItemCount() const = 0;
     virtual Item accessibleItem(int index) const = 0;
     virtual void pressAccessibleItem(int /*index*/) {}
+    // The widget itself as a control (a drop-down): its name when it has no
+    // accessible name of its own, its value, and its actions ("Press",
+    // "ShowMenu" …) with the keys that do them; none by default.
+    virtual QString accessibleContainerName() const { return {}; }
+    virtual QString accessibleContainerValue() const { return {}; }
+    virtual QStringList accessibleContainerActions() const { return {}; }
+    virtual void doAccessibleContainerAction(const QString& /*action*/) {}
+    virtual QStringList accessibleContainerKeys(const QString& /*action*/) const { return {}; }
 };
 // Tells assistive technology that a PaintedItems widget's items changed.
 void itemsChanged(QWidget* widget);

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QtMath>
 #include <QPainterPath>
 #include <QRegion>
@@ -156,10 +157,17 @@ void NetImage::showLoaded(const QString& url, const ImageLoadResult& result) {
 }
 
 QSize NetImage::decodeBound() const {
-    // A fixed size is the shown size; without one the whole picture is decoded.
-    if (!m_options.width || !m_options.height || *m_options.width <= 0 || *m_options.height <= 0) return {};
     const qreal ratio = std::max<qreal>(1.0, devicePixelRatioF());
-    return QSize(qCeil(*m_options.width * ratio), qCeil(*m_options.height * ratio));
+    const auto device = [ratio](QSize s) { return QSize(qCeil(s.width() * ratio), qCeil(s.height() * ratio)); };
+    // A fixed size is the shown size.
+    if (m_options.width && m_options.height && *m_options.width > 0 && *m_options.height > 0)
+        return device(QSize(*m_options.width, *m_options.height));
+    // Without one the view is shown at most as large as its screen (or as it is
+    // now, when larger): the picture is decoded to cover that, never whole.
+    const QScreen* on = screen();
+    const QSize most = (on ? on->size() : QSize()).expandedTo(size());
+    if (most.isEmpty()) return {};
+    return device(most);
 }
 
 bool NetImage::showCached(const QString& url, bool mustCover) {
@@ -240,6 +248,9 @@ void NetImage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     applyShape();
     placeChildren();
+    // Grown past what its picture was decoded for (larger than its screen): decoded again.
+    if (m_shown == Shown::image && m_imageUrl && cache().contains(*m_imageUrl) && !cache().covers(*m_imageUrl, decodeBound()))
+        rebuild();
 }
 
 void NetImage::paintEvent(QPaintEvent*) {

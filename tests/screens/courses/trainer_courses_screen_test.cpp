@@ -89,14 +89,14 @@ TEST(CoursesCalendarModel, PlacedLessonsAndTheirLabels) {
     EXPECT_FALSE(events.at(0).fillRatio) << "no ratio without a capacity of at least 1";
     EXPECT_EQ(events.at(0).title, QStringLiteral("Corso"));
     EXPECT_EQ(events.at(0).color.rgba(), 0xFFA78BFA) << "the course's type";
-    EXPECT_EQ(cc::pillStatus(events.at(0)), std::optional<QString>(QStringLiteral("pending")));
+    EXPECT_EQ(cc::pillStatus(events.at(0)), std::optional<QString>(QStringLiteral("In attesa")));
     EXPECT_FALSE(events.at(1).subtitle);
     EXPECT_EQ(events.at(1).color.rgba(), 0xFFEC4899) << "its own type when the course is not in the bundle";
     EXPECT_EQ(cc::pillStatus(events.at(1)), std::nullopt);
     EXPECT_TRUE(events.at(1).data.value("course").isNull());
     EXPECT_EQ(events.at(2).endMinute, 30) << "missing times count as 00:00, the end half an hour later";
     EXPECT_EQ(events.at(2).fillRatio, std::optional<double>(1.0));
-    EXPECT_EQ(cc::pillStatus(events.at(2)), std::optional<QString>(QStringLiteral("rejected")));
+    EXPECT_EQ(cc::pillStatus(events.at(2)), std::optional<QString>(QStringLiteral("Rifiutato")));
 
     struct Who {
         const char* role;

@@ -26,6 +26,7 @@
 #include "widgets/app_button.h"
 #include "widgets/tinted_box.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QJsonArray>
 #include <QPainter>
@@ -141,6 +142,51 @@ TEST(RevenueTrendChart, ItsGeometryAndPaintFollowTheHistory) {
         ASSERT_EQ(chart.touchedMonth(), 0);
         EXPECT_EQ(chart.tooltipText(0), QStringLiteral("Gen  ") + revenue_text::wholeEuros(p.totals[0]));
         EXPECT_FALSE(chart.monthAt(QPointF(chart.pointAt(0).x() + 60, 10)).has_value() && p.totals.size() == 1);
+    }
+}
+
+// A screen reader finds the chart by its caption, reads a summary of the
+// figures as its value and each month as an item where it is drawn.
+TEST(RevenueTrendChart, AScreenReaderReadsItsCaptionASummaryAndEachMonth) {
+    auto months = [](QList<qint64> totals) {
+        QList<RevenueMonth> out;
+        for (int i = 0; i < totals.size(); ++i) {
+            RevenueMonth m;
+            m.month = m.yearMonth = QStringLiteral("2025-%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+            m.totalCents = totals[i];
+            out << m;
+        }
+        return out;
+    };
+    struct Case {
+        QList<qint64> totals;
+        const char* name;
+        const char* value;
+        QStringList items;
+    } cases[] = {
+        {{12000}, "Ricavi ultimi 1 mesi", "ultimo mese Gen €120", {"Gen €120"}},
+        {{15000, 20000, 15000}, "Ricavi ultimi 3 mesi", "ultimo mese Mar €150, -25% sul mese prima; il più alto Feb €200",
+         {"Gen €150", "Feb €200", "Mar €150"}},
+        {{0, 9950}, "Ricavi ultimi 2 mesi", "ultimo mese Feb €100; il più alto Feb €100", {"Gen €0", "Feb €100"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RevenueTrendChart chart(months(c.totals));
+        chart.resize(420, chart.sizeHint().height());
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&chart);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->role(), QAccessible::Chart);
+        EXPECT_EQ(read->text(QAccessible::Name), QString::fromUtf8(c.name));
+        EXPECT_EQ(read->text(QAccessible::Value), QString::fromUtf8(c.value));
+        QStringList items;
+        for (int i = 0; i < read->childCount(); ++i) {
+            QAccessibleInterface* month = read->child(i);
+            if (!month || month->role() != QAccessible::ListItem) continue;
+            items << month->text(QAccessible::Name);
+            const QPoint drawn = chart.mapToGlobal(chart.pointAt(int(items.size()) - 1).toPoint());
+            EXPECT_TRUE(month->rect().contains(drawn)) << "month " << items.size() << " where it is drawn";
+        }
+        EXPECT_EQ(items, c.items);
     }
 }
 

@@ -24,6 +24,7 @@
 #include "support/fake_spreadsheet.h"
 #include "support/program_theme.h"
 #include "widgets/app_button.h"
+#include "widgets/app_menu.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/external_links.h"
@@ -34,6 +35,7 @@
 #include "widgets/shell/settings_frame.h"
 #include "widgets/tinted_box.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
@@ -577,6 +579,56 @@ TEST_F(OwnerSettingsTest, FiscalFieldsSaveOneKeyAndTheExportIsSavedAsTheWorkbook
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return toastText().startsWith(QStringLiteral("Errore: ")); }, 20));
     EXPECT_FALSE(QFile::exists(dir.filePath(proposed)));
     EXPECT_FALSE(content()->exportingFiscal());
+}
+
+// A screen reader reads every field of "Fiscale" (and the team's commission
+// rates) by the caption it sits under or beside.
+TEST_F(OwnerSettingsTest, FiscaleFieldsAreReadByTheirCaptions) {
+    ASSERT_TRUE(opened());
+    const auto nameOf = [&](const QString& object) -> QString {
+        QWidget* w = shown<QWidget>(object);
+        if (!w) return QStringLiteral("<not shown>");
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(w);
+        return read ? read->text(QAccessible::Name) : QStringLiteral("<no interface>");
+    };
+    // Every field the page shows has a name.
+    const auto unnamed = [&] {
+        QStringList out;
+        for (QWidget* w : allShown<QWidget>()) {
+            if (!content()->isAncestorOf(w)) continue;
+            if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<AppDropdown*>(w) && !qobject_cast<AppSwitch*>(w)) continue;
+            if (QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name).trimmed().isEmpty()) out << w->objectName();
+        }
+        return out.join(QLatin1Char(','));
+    };
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    struct Case {
+        const char* object;
+        const char* name;
+    } fiscale[] = {{"fiscalLegalName", "Ragione Sociale"},     {"fiscalVatNumber", "Partita IVA"},
+                   {"fiscalLegalAddress", "Indirizzo Sede Legale"}, {"fiscalReceiptSeries", "Serie ricevute"},
+                   {"pricesIvaSwitch", "I prezzi inseriti includono l'IVA"}};
+    for (const Case& c : fiscale)
+        EXPECT_EQ(nameOf(QString::fromLatin1(c.object)), QString::fromUtf8(c.name)) << c.object;
+    EXPECT_EQ(unnamed(), QString());
+
+    // The till's registrar, on "Pagamenti".
+    content()->showPage(QStringLiteral("pagamenti"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("fiscalProvider")) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    for (const Case& c : {Case{"fiscalProvider", "Provider RT"}, Case{"fiscalMatricola", "Matricola RT (AdE)"}})
+        EXPECT_EQ(nameOf(QString::fromLatin1(c.object)), QString::fromUtf8(c.name)) << c.object;
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(shown<QWidget>(QStringLiteral("fiscalProvider")))->role(), QAccessible::ComboBox);
+    EXPECT_EQ(unnamed(), QString());
+
+    content()->showPage(QStringLiteral("team"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QLineEdit>(QStringLiteral("commissionDefault")) != nullptr; }));
+    EXPECT_EQ(nameOf(QStringLiteral("commissionDefault")), QStringLiteral("Tasso predefinito (%)"));
+    ASSERT_FALSE(content()->_trainers.isEmpty());
+    const QJsonObject first = content()->_trainers.first();
+    EXPECT_EQ(nameOf(QStringLiteral("commissionRate_") + first.value("id").toString()),
+              QStringLiteral("Commissione di ") + first.value("username").toString() + QStringLiteral(" (%)"));
+    EXPECT_EQ(unnamed(), QString());
 }
 
 TEST_F(OwnerSettingsTest, CommissionPassCountsItsFailuresAndRunsOnce) {

@@ -451,6 +451,10 @@ TEST_F(StaffRolesScreenTest, ARefusedRenameAfterAnAcceptedOneGivesBackTheAccepte
 TEST_F(StaffRolesScreenTest, AScreenReaderSetsAnAreasLevelAndTicksAMemberByName) {
     open();
     ASSERT_TRUE(editor() && editor()->roleId() == "r-1");
+    // The role's name field is read as such.
+    QWidget* nameField = shown<QWidget>(QStringLiteral("roleNameField"));
+    ASSERT_TRUE(nameField);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(nameField)->text(QAccessible::Name), QStringLiteral("Nome del ruolo"));
     QWidget* row = shown<QWidget>(QStringLiteral("roleArea_clients"));
     ASSERT_TRUE(row);
     auto* picker = row->findChild<StaffLevelPicker*>(QStringLiteral("roleAreaPicker"));

@@ -555,6 +555,42 @@ TEST_F(ChatSharedCardsTest, ContentSharedInIsSortedAndSentToThePickedPeople) {
     ASSERT_TRUE(waitToast(QStringLiteral("Contenuto condiviso non supportato")));
 }
 
+// A shared file over the 50 MB one chat upload takes is refused by its size
+// on disk, never read nor sent (a document and a video alike), and said with
+// its reason; the other files still go.
+TEST_F(ChatSharedCardsTest, SharedFilesOverTheChatLimitAreRefusedBeforeTheyAreRead) {
+    QTemporaryDir dir;
+    const auto sized = [&](const QString& name, qint64 size) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(f.resize(size));  // sparse: no byte written
+        return f.fileName();
+    };
+    using K = shared_cards::ShareInItem::Kind;
+    const QList<shared_cards::ShareInItem> items{
+        {writeSharedFile(dir, QStringLiteral("piccolo.pdf"), QByteArray("%PDF-1.4 piccolo")), K::file, {}, {}},
+        {sized(QStringLiteral("enorme.pdf"), shared_cards::kChatFileMaxBytes + 1), K::file, {}, {}},
+        {sized(QStringLiteral("lungo.mp4"), shared_cards::kChatFileMaxBytes + 1), K::video, QStringLiteral("video/mp4"), {}},
+    };
+    backend.clearRequests();
+    platform::runDetached(showIncomingSharePicker(window.get(), c(), items));
+    ForwardPickerSheet* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        picker = window->findChild<ForwardPickerSheet*>();
+        return picker && !picker->isLoading() && !picker->targets().isEmpty();
+    }));
+    picker->toggle(kMarco);
+    picker->send();
+    ASSERT_TRUE(waitToast(QStringLiteral("Inviato parzialmente (2 non inviati): file troppo grande (max 50 MB)")))
+        << toastText().toStdString();
+    const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/messages/upload-media"));
+    ASSERT_EQ(sent.size(), 1) << "only the small document";
+    QStringList described;
+    for (const fake::FormPart& part : sent.first().multipartParts())
+        if (part.name == QLatin1String("mime_type") || part.name == QLatin1String("file_size")) described << part.text();
+    EXPECT_EQ(described, (QStringList{QString::number(QByteArray("%PDF-1.4 piccolo").size()), QStringLiteral("application/pdf")}));
+}
+
 // The shells' share intake: what the system hands over lands in
 // `pendingIncomingShare`; the intent listener around a shell takes it,
 // empties it and opens the chat's share picker, and every item reaches the

@@ -8,7 +8,7 @@
 
 #include "widgets/desk/payments_detail_sheet.h"
 
-#include "desk_sheets_fixture.h"
+#include "desk_printer_fixture.h"
 #include "models/staff_permissions.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
@@ -114,28 +114,11 @@ TEST(MemberPaymentsRules, RightsComeFromThePaymentsAndSalesAreas) {
     EXPECT_TRUE(owner.bookActions && owner.fiscal);
 }
 
-class MemberPaymentsTest : public testsupport::DeskSheetsTest {
+class MemberPaymentsTest : public testsupport::DeskPrinterTest {
 protected:
-    void SetUp() override {
-        DeskSheetsTest::SetUp();
-        QFile::remove(UnconfirmedFiscalReceipts::defaultPath());
-        // The demo gym's printer: an Epson at 127.0.0.40.
-        ASSERT_TRUE(epson.listen(QHostAddress(QStringLiteral("127.0.0.40"))));
-        rt_printer::setPort(epson.model(), epson.port());
-    }
-    void TearDown() override {
-        rt_printer::setPort(epson.model(), 0);
-        DeskSheetsTest::TearDown();
-    }
-    PaymentsDetailSheet* list() const { return shown<PaymentsDetailSheet>(QStringLiteral("paymentsDetailSheet")); }
+    PaymentsDetailSheet* list() const { return paymentsSheet(); }
     // A cash payment recorded at the desk for the member; its id.
-    QString record(double amount, const QString& description) {
-        std::shared_ptr<ApiClient> api = c().read(apiClientProvider);
-        const http::HttpResponse r = testsupport::run(api->post(
-            QStringLiteral("/api/owner/payments/manual"),
-            http::Body::fromJson(QJsonObject{{"amount", amount}, {"method", "cash"}, {"description", description}, {"client_id", kMember}})));
-        return r.data.toObject().value("payment_id").toString();
-    }
+    QString record(double amount, const QString& description) { return recordCash(amount, description, kMember); }
     // Signs in, opens the member's record and, through "Pagamenti e scontrini", the list.
     void openList(const QString& username, bool signIn = true) {
         if (signIn) ASSERT_TRUE(session->signIn(username));
@@ -150,40 +133,15 @@ protected:
         EXPECT_EQ(list()->clientId(), kMember);
     }
     std::optional<RowLook> look(const QString& id) const { return list()->lookOf(id); }
-    const Entry* entry(const QString& id) const {
-        for (const Entry& e : list()->entries())
-            if (e.id == id) return &e;
-        return nullptr;
-    }
     QString firstWaiting() const {
         for (const Entry& e : list()->entries())
             if (e.data.value("fiscal_status") == QLatin1String("pending_local")) return e.id;
         return {};
     }
-    void clickMenu(const QString& id) {
-        PaymentsListView* view = list()->listView();
-        ASSERT_TRUE(view && view->isVisible());
-        const int row = view->paymentsModel()->rowOf(id);
-        ASSERT_GE(row, 0) << id.toStdString();
-        view->scrollTo(view->paymentsModel()->index(row));
-        settle();
-        const QRect r = view->zoneRect(row, PaymentsListView::Zone::menu);
-        ASSERT_FALSE(r.isEmpty()) << id.toStdString();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
-        settle();
-    }
-    bool menuOffers(const QString& label) { return testsupport::menuEntryLabelled(window.get(), label) != nullptr; }
     void closeMenu() {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Escape);
         settle();
     }
-    void choose(const QString& label) {
-        QWidget* item = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (item = testsupport::menuEntryLabelled(window.get(), label)) != nullptr; })) << label.toStdString();
-        testsupport::clickThrough(window.get(), item);
-        settle();
-    }
-    fake::FakeFiscalPrinter epson{fake::FiscalPrinterKind::epson};
     Pending<std::monostate> record_;
 };
 

@@ -284,6 +284,42 @@ TEST_F(EmojiGifPanelTest, OwnStickersAreSentAndDeletedOnlyAfterAsking) {
     EXPECT_EQ(backend.count(QStringLiteral("DELETE"), QStringLiteral("/api/messages/stickers/custom/")), 0);
 }
 
+// Sticker files over 5 MB on disk are refused by their size before they are
+// read (sparse files: no byte written), counted with the ignored ones; the
+// others still go.
+TEST_F(EmojiGifPanelTest, StickerFilesOverTheLimitOnDiskAreRefusedUnread) {
+    GifGrid* grid = gridOn(2);
+    ASSERT_TRUE(waitUntil([&] { return grid->saved().size() == 3; }));
+    const QString uploads = QStringLiteral("/api/messages/stickers/custom");
+    QTemporaryDir dir;
+    QFile sparse(dir.filePath(QStringLiteral("enorme.png")));
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(sparse.resize(kStickerMaxBytes + 1));
+    sparse.close();
+    QImage image(40, 40, QImage::Format_ARGB32);
+    image.fill(QColor(0x22, 0xC5, 0x5E));
+    const QString small = dir.filePath(QStringLiteral("panca.png"));
+    ASSERT_TRUE(image.save(small, "PNG"));
+    const struct {
+        QStringList paths;
+        int sent;
+        const char* toast;
+    } picks[] = {
+        {{sparse.fileName(), small}, 1, "Sticker aggiunto · 1 ignorati (solo PNG, WebP, GIF o JPEG fino a 5 MB)"},
+        {{sparse.fileName()}, 0, "Nessuno sticker aggiunto: usa PNG, WebP, GIF o JPEG fino a 5 MB"},
+    };
+    for (const auto& p : picks) {
+        SCOPED_TRACE(p.toast);
+        setFileDialogForTesting([&p](const FileDialogRequest&) { return p.paths; });
+        const int before = backend.count(QStringLiteral("POST"), uploads);
+        testsupport::run(grid->addStickerFiles());
+        EXPECT_EQ(backend.count(QStringLiteral("POST"), uploads), before + p.sent);
+        EXPECT_EQ(toastText(), QString::fromUtf8(p.toast));
+    }
+    setFileDialogForTesting({});
+    EXPECT_FALSE(grid->isImportBusy());
+}
+
 TEST_F(EmojiGifPanelTest, StickersComeFromFilesTheClipboardAndTelegramAndUnfitPicturesNeverGo) {
     GifGrid* grid = gridOn(2);
     ASSERT_TRUE(waitUntil([&] { return grid->saved().size() == 3; }));

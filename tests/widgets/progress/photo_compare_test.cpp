@@ -234,6 +234,68 @@ TEST(PhotoCompareRules, TheDrawingKeptInAPictureLooksLikeTheStrokesPaintedAfresh
     EXPECT_EQ(differs(QSize(200, 90)), 0) << "cleared";
 }
 
+// Resized, the canvas that bakes off the UI thread shows its last picture
+// stretched at once and asks for a repaint when the new one is made; then it
+// looks like the strokes painted afresh. An undo or another list is painted at
+// once, and a picture made for a size no longer shown is never taken.
+TEST(PhotoCompareRules, AResizedDrawingIsMadeAgainOnAWorkerAndShownWhenReady) {
+    QList<InkStroke> strokes;
+    const QList<QColor> colours{Qt::red, Qt::green, Qt::blue};
+    for (int i = 0; i < 3; ++i)
+        strokes.append({colours.at(i), kInkThick, {QPointF(0.1, 0.2 + 0.3 * i), QPointF(0.5, 0.25 + 0.3 * i), QPointF(0.9, 0.2 + 0.3 * i)}});
+    InkCanvas canvas;
+    int ready = 0;
+    canvas.bakeOffThread([&] { ++ready; });
+    const auto shown = [&](QSize size) {
+        QImage out(size, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::white);
+        QPainter p(&out);
+        canvas.paint(p, strokes, size, 1);
+        return out;
+    };
+    const auto fresh = [&](QSize size) {
+        QImage out(size, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::white);
+        QPainter p(&out);
+        paintInkStrokes(p, strokes, QSizeF(size));
+        return out;
+    };
+    const auto worst = [](const QImage& a, const QImage& b) {
+        int w = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+                w = std::max({w, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()), std::abs(p.blue() - q.blue())});
+            }
+        return w;
+    };
+    EXPECT_LE(worst(shown(QSize(160, 120)), fresh(QSize(160, 120))), 2) << "the first picture is made at once";
+    EXPECT_FALSE(canvas.baking());
+    EXPECT_EQ(canvas.bakedStrokes(), 2);
+
+    const QImage stretched = shown(QSize(320, 240));
+    EXPECT_TRUE(canvas.baking()) << "made on a worker";
+    EXPECT_EQ(stretched.pixelColor(160, 60).red(), 255) << "meanwhile the last picture, stretched";
+    EXPECT_EQ(stretched.pixelColor(160, 60).green(), stretched.pixelColor(160, 60).blue());
+    EXPECT_LT(stretched.pixelColor(160, 60).green(), 128);
+    EXPECT_LE(worst(stretched.copy(0, 150, 320, 90), fresh(QSize(320, 240)).copy(0, 150, 320, 90)), 2)
+        << "the newest stroke over it, painted at the new size";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ready == 1; }));
+    EXPECT_LE(worst(shown(QSize(320, 240)), fresh(QSize(320, 240))), 2) << "the new picture";
+    EXPECT_FALSE(canvas.baking());
+    EXPECT_EQ(canvas.bakedStrokes(), 2);
+
+    // Resized, then undone before the picture is made: painted at once, the late picture dropped.
+    shown(QSize(200, 150));
+    EXPECT_TRUE(canvas.baking());
+    strokes.removeLast();
+    EXPECT_LE(worst(shown(QSize(200, 150)), fresh(QSize(200, 150))), 2);
+    EXPECT_FALSE(canvas.baking());
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(ready, 1) << "the picture for the undone drawing was not taken";
+    EXPECT_LE(worst(shown(QSize(200, 150)), fresh(QSize(200, 150))), 2);
+}
+
 class PhotoCompareTest : public testsupport::SessionTest {
 protected:
     void SetUp() override {

@@ -11,6 +11,7 @@
 #include "widgets/home/home_motion.h"
 #include "widgets/progress/progress_parts.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -185,6 +186,59 @@ TEST(ProgressCharts, TheTooltipListsTheDayAndFlipsAtTheRightEdge) {
     EXPECT_NEAR(edge.card.right(), edge.guideX - 12, 1e-6);
     EXPECT_LE(edge.card.right(), canvas.width() - 2);
     EXPECT_GE(edge.card.left(), 2);
+}
+
+// A screen reader finds the chart by its series, reads a summary of the
+// figures as its value and each point as an item where it is drawn.
+TEST(ProgressCharts, AScreenReaderReadsTheSeriesASummaryAndEachPoint) {
+    TimeSeriesParams two = chartWeights({70, 71});
+    two.series.first().label = QStringLiteral("Parte alta");
+    two.series.append(ChartSeries{QStringLiteral("Parte bassa"), QColor(0x15, 0x80, 0x3D), {{QDate(2026, 1, 2), 1.5}}});
+    struct Case {
+        const char* what;
+        TimeSeriesParams params;
+        const char* name;
+        const char* value;
+        QStringList items;
+    } cases[] = {
+        {"one series with a goal", chartWeights({75, 74.5, 72.5}, 2, 70), "Peso",
+         "Peso: da 75.0 kg (1 gen) a 72.5 kg (3 gen); obiettivo Obiettivo 70 kg",
+         {"Peso, 1 gen: 75.0 kg", "Peso, 2 gen: 74.5 kg", "Peso, 3 gen: 72.5 kg"}},
+        {"two series, one of a single point", two, "Parte alta, Parte bassa",
+         "Parte alta: da 70.0 kg (1 gen) a 71.0 kg (2 gen); Parte bassa: 1.5 kg (2 gen)",
+         {"Parte alta, 1 gen: 70.0 kg", "Parte alta, 2 gen: 71.0 kg", "Parte bassa, 2 gen: 1.5 kg"}},
+        {"no points", chartWeights({}), "Peso", "nessun dato", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TimeSeriesChart chart(c.params);
+        chart.resize(600, 300);
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&chart);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->role(), QAccessible::Chart);
+        EXPECT_EQ(read->text(QAccessible::Name), QString::fromUtf8(c.name));
+        EXPECT_EQ(read->text(QAccessible::Value), QString::fromUtf8(c.value));
+        const TimeSeriesLayout layout = chart.currentLayout();
+        QStringList items;
+        QList<QPointF> drawn;
+        for (const QList<QPointF>& series : layout.points) drawn << series;
+        for (int i = 0; i < read->childCount(); ++i) {
+            QAccessibleInterface* point = read->child(i);
+            if (!point || point->role() != QAccessible::ListItem) continue;
+            ASSERT_LT(items.size(), drawn.size());
+            EXPECT_TRUE(point->rect().contains(chart.mapToGlobal(drawn.at(items.size()).toPoint()))) << "where it is drawn";
+            items << point->text(QAccessible::Name);
+        }
+        EXPECT_EQ(items, c.items);
+    }
+    // New figures: the items follow.
+    TimeSeriesChart chart(chartWeights({80}));
+    chart.resize(600, 300);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&chart);
+    ASSERT_EQ(read->childCount(), 1);
+    chart.setParams(chartWeights({80, 79}));
+    EXPECT_EQ(read->childCount(), 2);
+    EXPECT_EQ(read->child(1)->text(QAccessible::Name), QStringLiteral("Peso, 2 gen: 79.0 kg"));
 }
 
 // One picture per look: the line's colour at its last dot, the page's

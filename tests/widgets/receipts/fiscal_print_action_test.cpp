@@ -6,7 +6,7 @@
 
 #include "widgets/receipts/fiscal_print_action.h"
 
-#include "../desk/desk_sheets_fixture.h"
+#include "../desk/desk_printer_fixture.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
 #include "services/rt_printer_drivers.h"
@@ -27,53 +27,10 @@ using testsupport::Pending;
 using testsupport::start;
 using testsupport::waitUntil;
 
-class FiscalPrintActionTest : public testsupport::DeskSheetsTest {
+class FiscalPrintActionTest : public testsupport::DeskPrinterTest {
 protected:
-    void SetUp() override {
-        DeskSheetsTest::SetUp();
-        QFile::remove(UnconfirmedFiscalReceipts::defaultPath());
-        // The demo gym's printer: an Epson at 127.0.0.40.
-        ASSERT_TRUE(epson.listen(QHostAddress(QStringLiteral("127.0.0.40"))));
-        rt_printer::setPort(epson.model(), epson.port());
-    }
-    void TearDown() override {
-        rt_printer::setPort(epson.model(), 0);
-        DeskSheetsTest::TearDown();
-    }
-    PaymentsDetailSheet* sheet() const { return shown<PaymentsDetailSheet>(QStringLiteral("paymentsDetailSheet")); }
-    // A cash payment recorded at the desk; its id.
-    QString record(double amount, const QString& description) {
-        std::shared_ptr<ApiClient> api = c().read(apiClientProvider);
-        const http::HttpResponse r = testsupport::run(api->post(
-            QStringLiteral("/api/owner/payments/manual"),
-            http::Body::fromJson(QJsonObject{{"amount", amount}, {"method", "cash"}, {"description", description}})));
-        return r.data.toObject().value("payment_id").toString();
-    }
-    const Entry* entry(const QString& id) const {
-        for (const Entry& e : sheet()->entries())
-            if (e.id == id) return &e;
-        return nullptr;
-    }
-    void clickMenu(const QString& id) {
-        PaymentsListView* view = sheet()->listView();
-        ASSERT_TRUE(view && view->isVisible());
-        const int row = view->paymentsModel()->rowOf(id);
-        ASSERT_GE(row, 0) << id.toStdString();
-        view->scrollTo(view->paymentsModel()->index(row));
-        settle();
-        const QRect r = view->zoneRect(row, PaymentsListView::Zone::menu);
-        ASSERT_FALSE(r.isEmpty());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
-        settle();
-    }
-    bool menuOffers(const QString& label) { return testsupport::menuEntryLabelled(window.get(), label) != nullptr; }
-    void choose(const QString& label) {
-        QWidget* item = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (item = testsupport::menuEntryLabelled(window.get(), label)) != nullptr; })) << label.toStdString();
-        testsupport::clickThrough(window.get(), item);
-        settle();
-    }
-    fake::FakeFiscalPrinter epson{fake::FiscalPrinterKind::epson};
+    PaymentsDetailSheet* sheet() const { return paymentsSheet(); }
+    QString record(double amount, const QString& description) { return recordCash(amount, description); }
     Pending<std::monostate> presented;
 };
 

@@ -954,14 +954,33 @@ QCoro::Task<void> CourseFormSheet::uploadDroppedAudio(QStringList paths) {
 QCoro::Task<void> CourseFormSheet::pickAndUploadTrailer() {
     if (m_uploadingTrailer) co_return;
     QPointer<CourseFormSheet> self(this);
-    std::optional<PickedVideo> picked = pickVideoCompat(cf::kMaxTrailerBytes);
-    if (!self || !picked) co_return;
+    // Up to 300 MiB: its size is checked first, then it is read on a worker
+    // thread with the spinner in place of the upload button.
+    // Named, not a temporary of the await (this compiler destroys those twice).
+    const std::function<void()> reading = [self] {
+        if (!self) return;
+        self->m_uploadingTrailer = true;
+        self->rebuildTrailer();
+    };
+    QCoro::Task<std::optional<PickedVideo>> choosing = pickVideoOffThread(cf::kMaxTrailerBytes, reading);
+    std::optional<PickedVideo> picked = co_await std::move(choosing);
+    if (!self || m_closed) co_return;
+    const auto stopWaiting = [this] {
+        if (!m_uploadingTrailer) return;
+        m_uploadingTrailer = false;
+        rebuildTrailer();
+    };
+    if (!picked) co_return;
     if (picked->error) {
+        stopWaiting();
         showAppToast(this, *picked->error, ToastOptions::errorIf(true));
         co_return;
     }
     const std::shared_ptr<ApiClient> api = m_inputs.api;
-    if (!api) co_return;
+    if (!api) {
+        stopWaiting();
+        co_return;
+    }
     m_uploadingTrailer = true;
     rebuildTrailer();
     const QString ext = cf::trailerExtension(picked->name);

@@ -6,6 +6,7 @@
 #include "core/http_types.h"
 #include "core/json.h"
 #include "l10n/app_lang.h"
+#include "l10n/status_words.h"
 #include "models/course_records.h"
 #include "utils/api_error_text.h"
 #include "widgets/calendar/agenda_common.h"
@@ -137,7 +138,7 @@ std::optional<QString> pillStatus(const CalendarPlacedEvent& event) {
     const auto status =
         lesson_rec::lessonCourseStatus(lesson, course.isObject() ? std::optional(course.toObject()) : std::nullopt);
     if (!status || *status == QLatin1String("active")) return std::nullopt;
-    return status;
+    return status_words::label(*status);
 }
 
 QList<CalendarKpiCell> kpiCells(const lesson_rec::CorsiOverview& o) {

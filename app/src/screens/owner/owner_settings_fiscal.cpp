@@ -85,6 +85,7 @@ QWidget* OwnerSettingsContent::_fiscalField(const QString& name, const QString& 
     column->setSpacing(0);
     column->addWidget(_fieldLabel(label));
     QLineEdit* edit = _buildInput(name, hint, numeric);
+    edit->setAccessibleName(label);  // read by the label above it
     const QString initial = stored.value_or(QString());
     edit->setText(initial);
     QPointer<OwnerSettingsContent> self(this);
@@ -522,6 +523,7 @@ QWidget* OwnerSettingsContent::_buildCommissionsCard() {
     line->setSpacing(px(8));
     line->addWidget(fiscalCardText(QStringLiteral("Tasso predefinito"), 13, 600, ClientColors::textPrimary()), 1);
     QLineEdit* def = rateField(QStringLiteral("commissionDefault"), _defaultCommissionRate);
+    def->setAccessibleName(QStringLiteral("Tasso predefinito (%)"));
     line->addWidget(def);
     line->addWidget(ui::text(QStringLiteral(" %"), ui::TextStyle::of(13, 600, ClientColors::textSecondary())));
     QPointer<QLineEdit> defP(def);
@@ -558,6 +560,8 @@ QWidget* OwnerSettingsContent::_buildCommissionsCard() {
         h->addWidget(avatar);
         h->addWidget(fiscalCardText(username, 13, 600, ClientColors::textPrimary()), 1);
         QLineEdit* field = rateField(QStringLiteral("commissionRate_") + id, json::numberOr(t, QLatin1StringView("commission_rate"), 0));
+        field->setAccessibleName(QStringLiteral("Commissione di ") + (username.isEmpty() ? QStringLiteral("trainer") : username) +
+                                 QStringLiteral(" (%)"));
         QPointer<QLineEdit> fieldP(field);
         connect(field, &QLineEdit::returnPressed, this, [self, id, fieldP] {
             if (self && fieldP) self->_saveCommission(id, fieldP->text());

@@ -158,6 +158,36 @@ QString RevenueTrendChart::tooltipText(int index) const {
     return revenue_text::chartLabel(m) + QStringLiteral("  ") + revenue_text::wholeEuros(m.totalCents);
 }
 
+QString RevenueTrendChart::caption() const {
+    return QStringLiteral("Ricavi ultimi %1 mesi").arg(m_history.size());
+}
+
+QString RevenueTrendChart::summary() const {
+    const int n = int(m_history.size());
+    if (n == 0) return {};
+    const auto said = [this](int i) { return tooltipText(i).simplified(); };
+    QString out = QStringLiteral("ultimo mese ") + said(n - 1);
+    if (const std::optional<double> c = change()) out += QStringLiteral(", ") + revenue_text::change(*c) + QStringLiteral(" sul mese prima");
+    if (n > 1) {
+        int best = 0;
+        for (int i = 1; i < n; ++i)
+            if (m_history.at(i).totalCents > m_history.at(best).totalCents) best = i;
+        out += QStringLiteral("; il più alto ") + said(best);
+    }
+    return out;
+}
+
+kit_accessible::PaintedItems::Item RevenueTrendChart::accessibleItem(int index) const {
+    Item item;
+    if (index < 0 || index >= m_history.size()) return item;
+    item.name = tooltipText(index).simplified();
+    const double r = pxF(kTouchThreshold);
+    item.rect = QRectF(pointAt(index) - QPointF(r, r), QSizeF(2 * r, 2 * r)).toAlignedRect().intersected(rect());
+    item.role = QAccessible::ListItem;
+    item.selected = m_touched == index;
+    return item;
+}
+
 void RevenueTrendChart::setTouchedMonth(std::optional<int> index) {
     if (index == m_touched) return;
     m_touched = index;
@@ -182,11 +212,10 @@ void RevenueTrendChart::paintEvent(QPaintEvent*) {
     const QColor accent = AppColors::primary();
 
     // Header: the caption and the change badge.
-    const QString caption = QStringLiteral("Ricavi ultimi %1 mesi").arg(n);
     p.setFont(ui::TextStyle::of(13, 700).font());
     p.setPen(ClientColors::textPrimary());
     const QRectF header(0, 0, width(), pxF(kHeaderHeight) - pxF(8));
-    p.drawText(header, Qt::AlignLeft | Qt::AlignVCenter, caption);
+    p.drawText(header, Qt::AlignLeft | Qt::AlignVCenter, caption());
     if (const std::optional<double> c = change()) {
         const bool up = *c >= 0;
         const QColor tone = up ? accent : kTrendRed;

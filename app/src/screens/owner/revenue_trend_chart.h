@@ -5,9 +5,13 @@
 // thirds of the top value, a large orange dot on the latest month), with the
 // short month names under it (every other one from 7 months on, the latest
 // always). Pointing at a month shows its label and amount in whole euros.
-// Painted with QPainter; renders into an image like on screen.
+// Painted with QPainter; renders into an image like on screen. A screen
+// reader finds a chart named by its caption whose value sums it up (the
+// latest month, its change, the best month) and one item per month ("Mar
+// €1250").
 
 #include "models/owner_dashboard_bundle.h"
+#include "widgets/kit_accessible.h"
 
 #include <QList>
 #include <QPointF>
@@ -19,7 +23,7 @@ class QPainter;
 // A small straight arrow up or down (the change badges of the revenue views).
 void paintTrendArrow(QPainter& p, const QRectF& box, bool up, const QColor& color);
 
-class RevenueTrendChart : public QWidget {
+class RevenueTrendChart : public QWidget, public kit_accessible::PaintedItems {
     Q_OBJECT
 public:
     static constexpr double kChartHeight = 160;
@@ -52,8 +56,20 @@ public:
     // Where month i stands on the value axis at this moment (0 bottom, 1 top).
     double shownFraction(int index) const;
 
+    // The caption: "Ricavi ultimi N mesi".
+    QString caption() const;
+    // In words, what the chart shows: "ultimo mese Mar €1250, +12% sul mese
+    // prima; il più alto Gen €1400".
+    QString summary() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    QAccessible::Role accessibleContainerRole() const override { return QAccessible::Chart; }
+    QString accessibleContainerName() const override { return caption(); }
+    QString accessibleContainerValue() const override { return summary(); }
+    int accessibleItemCount() const override { return int(m_history.size()); }
+    Item accessibleItem(int index) const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -348,6 +348,7 @@ StaffRoleEditor::StaffRoleEditor(core::ProviderContainer& container, QString rol
     column->addWidget(new StaffSectionLabel(QStringLiteral("Nome")));
     m_name = formField(QStringLiteral("Nome del ruolo"), role ? role->name : QString());
     m_name->setObjectName(QStringLiteral("roleNameField"));
+    m_name->setAccessibleName(QStringLiteral("Nome del ruolo"));
     m_name->setMaxLength(kRoleNameMax);
     QPointer<StaffRoleEditor> self(this);
     connect(m_name, &QLineEdit::editingFinished, this, [self] {

@@ -218,6 +218,7 @@ public:
             _updateCopyNote();
         });
         m_copy->setObjectName(QStringLiteral("newRoleCopyFrom"));
+        m_copy->setAccessibleName(QStringLiteral("Parti dai permessi di"));
         m_copy->setFixedWidth(px(190));
         copyRow->addWidget(m_copy);
         column->addLayout(copyRow);

@@ -1,4 +1,5 @@
 #include "screens/staff/staff_documents_list.h"
+#include "l10n/status_words.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -125,7 +126,7 @@ void tileStatusBadge(TileLook& t, const QString& status) {
     if (status == QLatin1String("valid")) t.badges.append({QStringLiteral("Valido"), ClientColors::success()});
     else if (status == QLatin1String("expiring")) t.badges.append({QStringLiteral("In scadenza"), ClientColors::warning()});
     else if (status == QLatin1String("expired")) t.badges.append({QStringLiteral("Scaduto"), ClientColors::danger()});
-    else t.badges.append({status, listNeutral()});
+    else t.badges.append({status_words::label(status), listNeutral()});
 }
 
 TileLook tileLook(Mode mode, const QJsonObject& row) {

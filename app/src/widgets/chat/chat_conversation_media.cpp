@@ -16,6 +16,7 @@
 #include "core/log.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
+#include "models/shared_cards.h"
 #include "platform/crash_reporting.h"
 #include "platform/haptics.h"
 #include "platform/voice_recorder.h"
@@ -47,7 +48,7 @@
 
 namespace {
 
-constexpr qint64 kChatMediaPickMaxBytes = 50ll * 1024 * 1024;
+constexpr qint64 kChatMediaPickMaxBytes = shared_cards::kChatFileMaxBytes;
 
 QString mediaIsoAt(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs); }
 

@@ -36,10 +36,28 @@ QString shareInPath(const QString& value) {
     return value;
 }
 
-QByteArray shareInRead(const QString& value) {
+// A shared file as read on a worker thread: its bytes (empty when it cannot
+// be read), or too large, told by its size on disk before a byte is read
+// (or by the bytes, when it grew while being read).
+struct ShareInFile {
+    QByteArray bytes;
+    bool tooLarge = false;
+};
+
+ShareInFile shareInRead(const QString& value) {
+    constexpr qint64 limit = shared_cards::kChatFileMaxBytes;
     QFile file(shareInPath(value));
+    if (file.size() > limit) return {{}, true};
     if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
+    QByteArray bytes = file.read(limit + 1);
+    if (bytes.size() > limit) return {{}, true};
+    return {std::move(bytes), false};
+}
+
+// The failure of a shared file that could not be sent: too large or not found.
+[[noreturn]] void shareInRefuse(const ShareInFile& file) {
+    if (file.tooLarge) throw std::runtime_error("file troppo grande (max 50 MB)");
+    throw std::runtime_error("file condiviso non trovato");
 }
 
 // The text after the colon of the final toast.
@@ -87,7 +105,8 @@ QCoro::Task<std::optional<QByteArray>> shareInVideoThumb(QString path) {
     const std::optional<QByteArray> frame = co_await fetchVideoStill(QUrl::fromLocalFile(path).toString());
     if (!frame) co_return std::nullopt;
     const QByteArray png = *frame;
-    const QByteArray jpeg = co_await QtConcurrent::run([png] { return shareInThumb(png); });
+    QFuture<QByteArray> thumbing = QtConcurrent::run([png] { return shareInThumb(png); });
+    const QByteArray jpeg = co_await thumbing;
     if (jpeg.isEmpty()) co_return std::nullopt;
     co_return jpeg;
 }
@@ -124,9 +143,10 @@ QCoro::Task<void> showIncomingSharePicker(QWidget* context, core::ProviderContai
         QByteArray bytes;
         QString mime;
         std::optional<QByteArray> thumb;
+        bool tooLarge = false;
     };
     QHash<QString, ReadyMedia> readyMedia;
-    QHash<QString, QByteArray> readyDocuments;
+    QHash<QString, ShareInFile> readyDocuments;
     for (const QJsonValue& v : *picked) {
         const QJsonObject target = v.toObject();
         if (target.contains(QLatin1String("__message__")) || target.contains(QLatin1String("__action__"))) continue;
@@ -154,8 +174,10 @@ QCoro::Task<void> showIncomingSharePicker(QWidget* context, core::ProviderContai
                 const bool video = item.kind == shared_cards::ShareInItem::Kind::video || shared_cards::isVideoExtension(ext);
                 if (!readyMedia.contains(item.value)) {
                     ReadyMedia ready;
-                    QFuture<QByteArray> reading = QtConcurrent::run(shareInRead, item.value);
-                    ready.bytes = co_await reading;
+                    QFuture<ShareInFile> reading = QtConcurrent::run(shareInRead, item.value);
+                    const ShareInFile file = co_await reading;
+                    ready.bytes = file.bytes;
+                    ready.tooLarge = file.tooLarge;
                     ready.mime = item.mimeType.isEmpty() ? (video ? QStringLiteral("video/mp4") : QStringLiteral("image/jpeg"))
                                                          : item.mimeType;
                     if (!ready.bytes.isEmpty() && video) {
@@ -168,7 +190,7 @@ QCoro::Task<void> showIncomingSharePicker(QWidget* context, core::ProviderContai
                     readyMedia.insert(item.value, ready);
                 }
                 const ReadyMedia ready = readyMedia.value(item.value);
-                if (ready.bytes.isEmpty()) throw std::runtime_error("file condiviso non trovato");
+                if (ready.bytes.isEmpty()) shareInRefuse({{}, ready.tooLarge});
                 const QByteArray bytes = ready.bytes;
                 const QString mime = ready.mime;
                 ClientService::MediaExtras extras;
@@ -186,11 +208,12 @@ QCoro::Task<void> showIncomingSharePicker(QWidget* context, core::ProviderContai
         for (const shared_cards::ShareInItem& item : sorted.documents) {
             try {
                 if (!readyDocuments.contains(item.value)) {
-                    QFuture<QByteArray> reading = QtConcurrent::run(shareInRead, item.value);
+                    QFuture<ShareInFile> reading = QtConcurrent::run(shareInRead, item.value);
                     readyDocuments.insert(item.value, co_await reading);
                 }
-                const QByteArray bytes = readyDocuments.value(item.value);
-                if (bytes.isEmpty()) throw std::runtime_error("file condiviso non trovato");
+                const ShareInFile file = readyDocuments.value(item.value);
+                if (file.bytes.isEmpty()) shareInRefuse(file);
+                const QByteArray bytes = file.bytes;
                 const QString name = shared_cards::lastPathSegment(item.value);
                 const QString mime = shared_cards::documentMimeOf(shared_cards::extensionOf(name));
                 const ClientService::MediaExtras extras;

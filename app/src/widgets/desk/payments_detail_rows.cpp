@@ -10,6 +10,7 @@
 #include "utils/date_format_pref.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QPainter>
@@ -233,10 +234,31 @@ constexpr double kPayButtonH = 28;
 
 // The row's fonts and their metrics, made once for the current scale (sizing
 // and painting thousands of rows must not build a font each time).
+// Widths of one font's texts, each measured once: the rows of a whole book
+// repeat a few amounts, states and button labels, and measuring a text
+// shapes it (the most of sizing a thousand rows).
+class PayWidths {
+public:
+    void reset(const QFont& font) {
+        m_fm.emplace(font);
+        m_widths.clear();
+    }
+    double of(const QString& text) {
+        if (text.isEmpty()) return 0;
+        if (const auto it = m_widths.constFind(text); it != m_widths.constEnd()) return *it;
+        if (m_widths.size() >= 8192) m_widths.clear();  // free texts (reasons) never pile up
+        return *m_widths.insert(text, m_fm->horizontalAdvance(text));
+    }
+
+private:
+    std::optional<QFontMetricsF> m_fm;
+    QHash<QString, double> m_widths;
+};
+
 struct PayFonts {
     double scale = 0;
     QFont name, date, description, small, smallBold, credited, amount, print;
-    std::optional<QFontMetricsF> amountFm, statusFm, printFm, smallFm;
+    mutable PayWidths amountW, statusW, printW, smallW;
 };
 
 const PayFonts& payFonts() {
@@ -252,10 +274,10 @@ const PayFonts& payFonts() {
         f.credited = ui::TextStyle::of(11.5, 600).font();
         f.amount = ui::TextStyle::of(14.5, 800).font();
         f.print = ui::TextStyle::of(12, 700).font();
-        f.amountFm.emplace(f.amount);
-        f.statusFm.emplace(f.smallBold);
-        f.printFm.emplace(f.print);
-        f.smallFm.emplace(f.small);
+        f.amountW.reset(f.amount);
+        f.statusW.reset(f.smallBold);
+        f.printW.reset(f.print);
+        f.smallW.reset(f.small);
     }
     return f;
 }
@@ -275,13 +297,13 @@ struct PayGeometry {
     double reasonHeight = 0;
 };
 
-double payPrintWidth(const RowLook& l) { return payFonts().printFm->horizontalAdvance(l.printLabel) + pxF(14 + 6 + 18); }
+double payPrintWidth(const RowLook& l) { return payFonts().printW.of(l.printLabel) + pxF(14 + 6 + 18); }
 
 // The height of the reason, at most two lines of the text column.
 double payReasonHeight(const QString& reason, double width) {
     if (reason.isEmpty()) return 0;
     const double line = pxF(16);
-    return payFonts().smallFm->horizontalAdvance(reason) > width ? 2 * line : line;
+    return payFonts().smallW.of(reason) > width ? 2 * line : line;
 }
 
 PayGeometry payGeometry(const QRectF& r, const RowLook& l, bool selectionMode) {
@@ -294,10 +316,10 @@ PayGeometry payGeometry(const QRectF& r, const RowLook& l, bool selectionMode) {
     }
     g.tile = QRectF(x, top, pxF(kPayTile), pxF(kPayTile));
     x += pxF(kPayTile + kPayGap);
-    const QFontMetricsF& amountFm = *payFonts().amountFm;
-    const QFontMetricsF& statusFm = *payFonts().statusFm;
-    const double buttons = payPrintWidth(l) + (l.menu.isEmpty() ? 0 : pxF(4 + kPayMenu));
-    const double rightW = std::max({amountFm.horizontalAdvance(l.amount), l.status.isEmpty() ? 0.0 : statusFm.horizontalAdvance(l.status), buttons});
+    const PayFonts& fonts = payFonts();
+    const double printW = payPrintWidth(l);
+    const double buttons = printW + (l.menu.isEmpty() ? 0 : pxF(4 + kPayMenu));
+    const double rightW = std::max({fonts.amountW.of(l.amount), fonts.statusW.of(l.status), buttons});
     const double right = r.right();
     double y = top;
     g.amount = QRectF(right - rightW, y, rightW, pxF(20));
@@ -308,11 +330,11 @@ PayGeometry payGeometry(const QRectF& r, const RowLook& l, bool selectionMode) {
     }
     g.menu = l.menu.isEmpty() ? QRectF() : QRectF(right - pxF(kPayMenu), y, pxF(kPayMenu), pxF(kPayButtonH));
     const double printRight = l.menu.isEmpty() ? right : g.menu.left() - pxF(4);
-    g.print = QRectF(printRight - payPrintWidth(l), y, payPrintWidth(l), pxF(kPayButtonH));
+    g.print = QRectF(printRight - printW, y, printW, pxF(kPayButtonH));
     g.text = QRectF(x, top, std::max(pxF(40), right - rightW - pxF(kPayGap) - x), 0);
     // The height never depends on selection mode (the check box, no menu):
     // the reason wraps as in the narrowest text column, so a selection redraws in place.
-    const double widestRight = std::max(rightW, payPrintWidth(l) + pxF(4 + kPayMenu));
+    const double widestRight = std::max(rightW, printW + pxF(4 + kPayMenu));
     const double narrowest = r.right() - widestRight - pxF(kPayGap) - (r.left() + pxF(kPayCheck + kPayGap + kPayTile + kPayGap));
     g.reasonHeight = payReasonHeight(l.reason, std::max(pxF(40), narrowest));
     return g;

@@ -1298,11 +1298,12 @@ void PaymentsDetailSheet::refreshRowState() {
     m_model->setState(busy, m_batch, m_selected);
 }
 
-QCoro::Task<void> showPaymentsDetailSheet(QWidget* context, core::ProviderContainer& container, PaymentsSource source) {
-    if (!context) co_return;
-    core::ProviderContainer* c = &container;
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [c, source](const DialogRoute<bool>& route) -> QWidget* {
-        auto* sheet = new PaymentsDetailSheet(*c, source);
+namespace {
+
+// The list as a tall sheet, closed by its own close request.
+QCoro::Task<void> showListSheet(QWidget* context, std::function<PaymentsDetailSheet*()> make) {
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [make](const DialogRoute<bool>& route) -> QWidget* {
+        PaymentsDetailSheet* sheet = make();
         QObject::connect(sheet, &PaymentsDetailSheet::closeRequested, sheet, [route] { route.dismiss(); });
         return sheet;
     };
@@ -1314,18 +1315,18 @@ QCoro::Task<void> showPaymentsDetailSheet(QWidget* context, core::ProviderContai
     co_await std::move(sheet);
 }
 
+}  // namespace
+
+QCoro::Task<void> showPaymentsDetailSheet(QWidget* context, core::ProviderContainer& container, PaymentsSource source) {
+    if (!context) co_return;
+    core::ProviderContainer* c = &container;
+    QCoro::Task<void> shown = showListSheet(context, [c, source] { return new PaymentsDetailSheet(*c, source); });
+    co_await std::move(shown);
+}
+
 QCoro::Task<void> showMemberPaymentsSheet(QWidget* context, core::ProviderContainer& container, QString clientId, QString clientName) {
     if (!context || clientId.isEmpty()) co_return;
     core::ProviderContainer* c = &container;
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [c, clientId, clientName](const DialogRoute<bool>& route) -> QWidget* {
-        auto* sheet = new PaymentsDetailSheet(*c, clientId, clientName);
-        QObject::connect(sheet, &PaymentsDetailSheet::closeRequested, sheet, [route] { route.dismiss(); });
-        return sheet;
-    };
-    AppSheetOptions options;
-    options.isScrollControlled = true;
-    options.extent = SheetExtent{0.9, 0.5, 0.9};
-    options.desktopMaxWidth = 720;
-    QCoro::Task<std::optional<bool>> sheet = showAppBottomSheet<bool>(context, build, ClientColors::surface(), options);
-    co_await std::move(sheet);
+    QCoro::Task<void> shown = showListSheet(context, [c, clientId, clientName] { return new PaymentsDetailSheet(*c, clientId, clientName); });
+    co_await std::move(shown);
 }

@@ -77,7 +77,9 @@ public:
     // first bytes.
     QCoro::Task<void> openStickerSourceMenu();
     QCoro::Task<void> addStickerFiles();
-    QCoro::Task<void> uploadStickerBatch(QList<PickedMedia> files);
+    // refusedUnread: files refused before reading (too large), counted with the
+    // refused ones; leftOut: files beyond the most read at once, counted as ignored.
+    QCoro::Task<void> uploadStickerBatch(QList<PickedMedia> files, int refusedUnread = 0, int leftOut = 0);
     QCoro::Task<void> pasteSticker();
     QCoro::Task<void> importTelegram();
     // The Telegram pack import with a link already chosen (the dialog's answer).

@@ -118,24 +118,35 @@ QCoro::Task<void> GifGrid::openStickerSourceMenu() {
 
 QCoro::Task<void> GifGrid::addStickerFiles() {
     if (m_uploading) co_return;
-    const QList<PickedMedia> picked = pickMultiImageCompat(100);
-    if (picked.isEmpty()) co_return;  // nothing chosen
+    QPointer<GifGrid> self(this);
+    // The files are read on a worker thread, after their size on disk is checked.
+    // Named, not a temporary of the await (this compiler destroys those twice).
+    const std::function<void()> reading = [self] {
+        if (self) self->m_uploading = true;
+    };
+    QCoro::Task<PickedImages> choosing = pickImagesOffThread(kStickerMaxBytes, kStickerBatchMax, reading);
+    const PickedImages picked = co_await std::move(choosing);
+    if (!self) co_return;
+    m_uploading = false;
+    if (!picked.chosen()) co_return;  // nothing chosen
     QList<PickedMedia> files;
-    for (const PickedMedia& m : picked)
-        if (!m.bytes.isEmpty()) files << m;
+    for (const PickedMedia& m : picked.files)
+        if (!m.bytes.isEmpty()) files << m;  // a file without bytes adds nothing
     if (files.isEmpty()) {
-        stickerImportError(this, AppLang::t(QStringLiteral("Nessuno sticker aggiunto")));
+        stickerImportError(this, picked.tooLarge > 0
+                                     ? AppLang::t(QStringLiteral("Nessuno sticker aggiunto: usa PNG, WebP, GIF o JPEG fino a 5 MB"))
+                                     : AppLang::t(QStringLiteral("Nessuno sticker aggiunto")));
         co_return;
     }
-    co_await uploadStickerBatch(files);
+    co_await uploadStickerBatch(files, picked.tooLarge, picked.leftOut);
 }
 
-QCoro::Task<void> GifGrid::uploadStickerBatch(QList<PickedMedia> files) {
+QCoro::Task<void> GifGrid::uploadStickerBatch(QList<PickedMedia> files, int refusedUnread, int leftOut) {
     if (files.isEmpty() || m_uploading) co_return;
     QPointer<GifGrid> self(this);
     m_uploading = true;
     std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-    int added = 0, skipped = 0, refused = 0;
+    int added = 0, skipped = refusedUnread + leftOut, refused = refusedUnread;
     QString limit;
     for (const PickedMedia& file : std::as_const(files)) {
         if (!stickerImportAcceptable(file.bytes)) {

@@ -36,6 +36,8 @@ QCoro::Task<bool> removeGifFromFavourites(QWidget* context, core::ProviderContai
 // a WebP, GIF, JPEG or PNG file) and uploads it as a custom sticker.
 QCoro::Task<bool> saveStickerToFavourites(QWidget* context, core::ProviderContainer& container, QString url);
 inline constexpr qint64 kStickerMaxBytes = 5 * 1024 * 1024;
+// The most sticker files read from one choice.
+inline constexpr int kStickerBatchMax = 100;
 
 // "webp", "gif", "jpg" or "png" from the first bytes.
 QString stickerExt(const QByteArray& bytes);

@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QPainter>
 #include <QPainterPath>
+#include <QCoreApplication>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QTimeZone>
 #include <algorithm>
 #include <cmath>
@@ -234,15 +236,80 @@ void paintInkStrokes(QPainter& painter, const QList<InkStroke>& strokes, const Q
     painter.restore();
 }
 
+struct InkCanvas::Bake {
+    QSize pixels;
+    double pixelRatio = 1;
+    int baked = 0;
+    bool done = false;
+    QImage picture;
+};
+
+void InkCanvas::bakeOffThread(std::function<void()> ready) { m_ready = std::move(ready); }
+
+bool InkCanvas::baking() const { return m_bake && !m_bake->done; }
+
+void InkCanvas::startBake(const QList<InkStroke>& strokes, int keep, const QSize& size, const QSize& pixels, double pixelRatio) {
+    auto bake = std::make_shared<Bake>();
+    bake->pixels = pixels;
+    bake->pixelRatio = pixelRatio;
+    bake->baked = keep;
+    m_bake = bake;
+    const std::weak_ptr<Bake> weak = bake;
+    // Copies of the finished strokes (their points are shared, never written by the worker).
+    const QList<InkStroke> finished = strokes.mid(0, keep);
+    QtConcurrent::run([finished, size, pixels, pixelRatio] {
+        QImage picture(pixels, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(pixelRatio);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        paintInkStrokes(p, finished, QSizeF(size));
+        p.end();
+        return picture;
+    }).then([weak, ready = m_ready](QImage picture) {
+        // Handed to the UI thread on a later turn of its loop, also when the
+        // worker was done before this was attached (never inside the paint).
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak, ready, picture = std::move(picture)]() mutable {
+                const std::shared_ptr<Bake> bake = weak.lock();
+                if (!bake) return;  // the canvas went, or a newer picture was asked for
+                bake->picture = std::move(picture);
+                bake->done = true;
+                if (ready) ready();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void InkCanvas::paint(QPainter& painter, const QList<InkStroke>& strokes, const QSize& size, double pixelRatio, const QRect& area) {
     const int keep = std::max(0, int(strokes.size()) - 1);
     const QSize pixels(int(std::ceil(size.width() * pixelRatio)), int(std::ceil(size.height() * pixelRatio)));
-    if (m_picture.size() != pixels || m_picture.devicePixelRatio() != pixelRatio || m_list != &strokes || m_baked > keep) {
+    const bool sameDrawing = m_list == &strokes && m_baked <= keep;
+    const bool resized = m_picture.size() != pixels || m_picture.devicePixelRatio() != pixelRatio;
+    if (!sameDrawing) m_bake.reset();
+    const bool bakeFits = m_bake && m_bake->pixels == pixels && m_bake->pixelRatio == pixelRatio && m_bake->baked <= keep;
+    // A picture made on a worker for this size: taken, the strokes finished since baked on top below.
+    if (sameDrawing && bakeFits && m_bake->done) {
+        m_picture = std::move(m_bake->picture);
+        m_baked = m_bake->baked;
+        m_bake.reset();
+    } else if (m_ready && sameDrawing && resized && m_baked > 0 && !m_picture.isNull()) {
+        // Resized: made again on a worker; meanwhile the last picture stretched, and what it lacks over it.
+        if (!bakeFits) startBake(strokes, keep, size, pixels, pixelRatio);
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), m_picture);
+        painter.restore();
+        paintInkStrokes(painter, strokes.mid(m_baked), QSizeF(size), QRectF(area));
+        return;
+    }
+    if (!sameDrawing || resized) {
         m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         m_picture.setDevicePixelRatio(pixelRatio);
         m_picture.fill(Qt::transparent);
         m_list = &strokes;
         m_baked = 0;
+        m_bake.reset();
     }
     if (m_baked < keep && !m_picture.isNull()) {
         QPainter p(&m_picture);

@@ -16,6 +16,7 @@
 #include <QSizeF>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -105,14 +106,28 @@ class InkCanvas {
 public:
     // area: the part being repainted (empty: all).
     void paint(QPainter& painter, const QList<InkStroke>& strokes, const QSize& size, double pixelRatio, const QRect& area = QRect());
+    // A change of size or pixel ratio then makes the picture again on a worker
+    // thread (50 long strokes take longer than a frame): until it is ready the
+    // last picture is shown stretched to the new size, with the strokes it
+    // lacks painted over it, and ready() is called on the UI thread to ask for
+    // the repaint that shows the new one. An undo or another list of strokes
+    // still makes it at once.
+    void bakeOffThread(std::function<void()> ready);
     // Strokes held in the picture (tests).
     int bakedStrokes() const { return m_baked; }
+    // A picture being made on a worker thread, not yet shown (tests, benchmarks).
+    bool baking() const;
     // What a new point of the newest stroke changes: its last two segments
     // with their shadow (empty without strokes).
     static QRect newestSegmentArea(const QList<InkStroke>& strokes, const QSize& size);
 
 private:
+    struct Bake;
+    void startBake(const QList<InkStroke>& strokes, int keep, const QSize& size, const QSize& pixels, double pixelRatio);
+
     QImage m_picture;
     const QList<InkStroke>* m_list = nullptr;
     int m_baked = 0;
+    std::function<void()> m_ready;
+    std::shared_ptr<Bake> m_bake;  // the one under way or done, for m_list
 };

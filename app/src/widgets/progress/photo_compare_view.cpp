@@ -619,6 +619,8 @@ public:
         : QWidget(parent), m_onStart(std::move(onStart)), m_onUpdate(std::move(onUpdate)) {
         setObjectName(QStringLiteral("cmp-ink"));
         setEnabledForPens(false);
+        // A resize makes the drawing's picture again on a worker thread; shown when ready.
+        m_canvas.bakeOffThread([this] { update(); });
     }
     void setStrokes(const QList<InkStroke>* strokes) {
         if (strokes == m_strokes) return;

@@ -495,6 +495,68 @@ void TimeSeriesChart::setParams(TimeSeriesParams params) {
     m_params = std::move(params);
     m_reveal->setKey(dataKey(m_params));
     update();
+    kit_accessible::itemsChanged(this);
+}
+
+namespace {
+
+QString chartValueText(const TimeSeriesParams& params, double value) {
+    return params.tooltipValue ? params.tooltipValue(value).simplified() : QString::number(value);
+}
+
+}  // namespace
+
+QString TimeSeriesChart::accessibleContainerName() const {
+    QStringList names;
+    for (const ChartSeries& series : m_params.series)
+        if (!series.label.isEmpty()) names << series.label;
+    return names.isEmpty() ? QStringLiteral("Grafico") : names.join(QStringLiteral(", "));
+}
+
+QString TimeSeriesChart::summary() const {
+    QStringList parts;
+    for (const ChartSeries& series : m_params.series) {
+        if (series.points.isEmpty()) continue;
+        const TimePoint& first = series.points.first();
+        const TimePoint& last = series.points.last();
+        const QString lastSaid = chartValueText(m_params, last.value) + QStringLiteral(" (") + shortDate(last.date) + QLatin1Char(')');
+        QString said = series.label.isEmpty() ? QString() : series.label + QStringLiteral(": ");
+        said += series.points.size() == 1 ? lastSaid
+                                          : QStringLiteral("da ") + chartValueText(m_params, first.value) + QStringLiteral(" (") +
+                                                shortDate(first.date) + QStringLiteral(") a ") + lastSaid;
+        parts << said;
+    }
+    if (parts.isEmpty()) return QStringLiteral("nessun dato");
+    if (m_params.goalValue) {
+        const QString goal = m_params.goalLabel.isEmpty() ? chartValueText(m_params, *m_params.goalValue) : m_params.goalLabel;
+        parts << QStringLiteral("obiettivo ") + goal;
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+int TimeSeriesChart::accessibleItemCount() const {
+    int n = 0;
+    for (const ChartSeries& series : m_params.series) n += int(series.points.size());
+    return n;
+}
+
+kit_accessible::PaintedItems::Item TimeSeriesChart::accessibleItem(int index) const {
+    Item item;
+    item.role = QAccessible::ListItem;
+    int s = 0;
+    while (s < m_params.series.size() && index >= m_params.series.at(s).points.size()) index -= int(m_params.series.at(s++).points.size());
+    if (s >= m_params.series.size() || index < 0) return item;
+    const ChartSeries& series = m_params.series.at(s);
+    const TimePoint& point = series.points.at(index);
+    item.name = (series.label.isEmpty() ? QString() : series.label + QStringLiteral(", ")) + shortDate(point.date) +
+                QStringLiteral(": ") + chartValueText(m_params, point.value);
+    const TimeSeriesLayout layout = currentLayout();
+    if (layout.drawn && s < layout.points.size() && index < layout.points.at(s).size()) {
+        const double r = 6 * layout.unit;
+        const QPointF at = layout.points.at(s).at(index);
+        item.rect = QRectF(at - QPointF(r, r), QSizeF(2 * r, 2 * r)).toAlignedRect().intersected(rect());
+    }
+    return item;
 }
 
 double TimeSeriesChart::reveal() const { return m_reveal->progress(); }

@@ -11,6 +11,7 @@
 // a rebuild with the same data keeps the finished drawing, new data plays it
 // again. Under reduced motion it is complete at once.
 
+#include "widgets/kit_accessible.h"
 #include "widgets/progress/progress_stats.h"
 
 #include <QColor>
@@ -137,7 +138,10 @@ private:
     double m_progress = 0;
 };
 
-class TimeSeriesChart : public QWidget {
+// A screen reader finds a chart named by its series whose value sums them
+// up (each series from its first to its last point, the goal) and one item
+// per point ("Peso, 12 mar: 72,5 kg") where it is drawn.
+class TimeSeriesChart : public QWidget, public kit_accessible::PaintedItems {
     Q_OBJECT
 public:
     explicit TimeSeriesChart(TimeSeriesParams params, QWidget* parent = nullptr);
@@ -153,6 +157,14 @@ public:
     static size_t dataKey(const TimeSeriesParams& params);
     TimeSeriesLayout currentLayout() const;
     TimeSeriesHover currentHover() const;
+    // In words: "Peso: da 75 kg (1 feb) a 72,5 kg (12 mar); obiettivo 70 kg".
+    QString summary() const;
+
+    QAccessible::Role accessibleContainerRole() const override { return QAccessible::Chart; }
+    QString accessibleContainerName() const override;
+    QString accessibleContainerValue() const override { return summary(); }
+    int accessibleItemCount() const override;
+    Item accessibleItem(int index) const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;

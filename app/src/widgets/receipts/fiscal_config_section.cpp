@@ -299,10 +299,12 @@ void FiscalConfigSection::rebuild() {
         if (self) self->chooseProvider(v.toString());
     });
     providerBox->setObjectName(QStringLiteral("fiscalProvider"));
+    providerBox->setAccessibleName(QStringLiteral("Provider RT"));  // the fields are read by their captions
     column->addWidget(providerBox);
     column->addWidget(sectionCaption(QStringLiteral("Matricola RT (AdE)")));
     const bool none = _provider == QLatin1String("none");
     _matricolaController->setEnabled(!none);
+    _matricolaController->setAccessibleName(QStringLiteral("Matricola RT (AdE)"));
     _matricolaController->setPlaceholderText(none ? QStringLiteral("Seleziona un provider per inserire la matricola")
                                                   : QStringLiteral("es. AT001234567"));
     _matricolaController->setParent(m_content);
@@ -327,10 +329,12 @@ void FiscalConfigSection::rebuild() {
             if (self) self->chooseModel(v.toString());
         });
         modelBox->setObjectName(QStringLiteral("fiscalPrinterModel"));
+        modelBox->setAccessibleName(QStringLiteral("Modello stampante"));
         column->addWidget(modelBox);
         column->addWidget(sectionCaption(QStringLiteral("Indirizzo IP stampante (LAN)")));
         auto* ipLine = new QHBoxLayout();
         _printerIpController->setParent(m_content);
+        _printerIpController->setAccessibleName(QStringLiteral("Indirizzo IP stampante (LAN)"));
         _printerIpController->show();
         ipLine->addWidget(_printerIpController, 1);
         QString scanLabel = QStringLiteral("Trova il mio IP");

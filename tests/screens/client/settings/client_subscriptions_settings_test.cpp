@@ -269,7 +269,7 @@ TEST_F(ClientSubscriptionsTest, TheGymSheetShowsHistoryAndCancelsAtThePeriodEnd)
     press(QStringLiteral("gymSheetHistory"));
     ASSERT_TRUE(waitUntil([&] { return shownCount(QStringLiteral("paymentCard")) == 7; }));
     EXPECT_EQ(shownCount(QStringLiteral("paymentWaitingIcon")), 1);
-    EXPECT_EQ(shownText(QStringLiteral("paymentStatus")), QStringLiteral("pending"));
+    EXPECT_EQ(shownText(QStringLiteral("paymentStatus")), QStringLiteral("In attesa"));
     QScrollArea* list = shown<QScrollArea>(QStringLiteral("paymentHistoryList"));
     ASSERT_TRUE(list);
     EXPECT_LE(list->height(), int(window->height() * 0.55) + 1);

@@ -9,6 +9,7 @@
 #include "core/provider_container.h"
 #include "core/wall_clock.h"
 #include "l10n/app_lang.h"
+#include "l10n/status_words.h"
 #include "platform/crash_reporting.h"
 #include "providers/client_service_provider.h"
 #include "screens/client/settings/client_subscriptions_settings.h"
@@ -186,7 +187,7 @@ private:
         date->setObjectName(QStringLiteral("paymentDate"));
         line->addLayout(ui::vbox({amount, ui::gap(2), date}), 1);
         if (!paid) {
-            QLabel* status = ui::text(payment.value(QLatin1String("status")).toString(), ui::TextStyle::of(12.5, 600, subscriptionAmber()));
+            QLabel* status = ui::text(status_words::label(payment.value(QLatin1String("status")).toString()), ui::TextStyle::of(12.5, 600, subscriptionAmber()));
             status->setObjectName(QStringLiteral("paymentStatus"));
             line->addWidget(status);
         }
