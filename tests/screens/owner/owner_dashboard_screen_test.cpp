@@ -164,10 +164,10 @@ TEST(RevenueTrendChart, AScreenReaderReadsItsCaptionASummaryAndEachMonth) {
         const char* value;
         QStringList items;
     } cases[] = {
-        {{12000}, "Ricavi ultimi 1 mesi", "ultimo mese Gen €120", {"Gen €120"}},
-        {{15000, 20000, 15000}, "Ricavi ultimi 3 mesi", "ultimo mese Mar €150, -25% sul mese prima; il più alto Feb €200",
-         {"Gen €150", "Feb €200", "Mar €150"}},
-        {{0, 9950}, "Ricavi ultimi 2 mesi", "ultimo mese Feb €100; il più alto Feb €100", {"Gen €0", "Feb €100"}},
+        {{12000}, "Ricavi ultimi 1 mesi", "ultimo mese Gen 120 €", {"Gen 120 €"}},
+        {{15000, 20000, 15000}, "Ricavi ultimi 3 mesi", "ultimo mese Mar 150 €, -25% sul mese prima; il più alto Feb 200 €",
+         {"Gen 150 €", "Feb 200 €", "Mar 150 €"}},
+        {{0, 9950}, "Ricavi ultimi 2 mesi", "ultimo mese Feb 100 €; il più alto Feb 100 €", {"Gen 0 €", "Feb 100 €"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
