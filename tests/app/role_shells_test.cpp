@@ -168,10 +168,11 @@ TEST_F(RoleShellsTest, EachProfessionalLandsInItsSidebarFrameWithTheAccountAndTh
         const char* role;
         const char* label;
         int entries;
-    } cases[] = {{"demo.owner", "/owner", "owner", "Owner", 6},
-                 {"demo.staff", "/staff/members", "staff", "Staff", 4},
-                 {"demo.trainer", "/trainer", "trainer", "Trainer", 5},
-                 {"demo.nutri", "/nutritionist", "nutritionist", "Nutrizionista", 4}};
+        const char* name;  // the person's name, shown in place of the user name
+    } cases[] = {{"demo.owner", "/owner", "owner", "Owner", 6, "Alessandro Ricci"},
+                 {"demo.staff", "/staff/members", "staff", "Staff", 4, "Luca Romano"},
+                 {"demo.trainer", "/trainer", "trainer", "Trainer", 5, "Marco Bianchi"},
+                 {"demo.nutri", "/nutritionist", "nutritionist", "Nutrizionista", 4, "Francesca Ferrari"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.user);
         ASSERT_TRUE(signInTo(QString::fromLatin1(c.user), QString::fromLatin1(c.home))) << router()->location().toStdString();
@@ -186,7 +187,10 @@ TEST_F(RoleShellsTest, EachProfessionalLandsInItsSidebarFrameWithTheAccountAndTh
         EXPECT_TRUE(nav[0]->isSelected());
         QLabel* account = nullptr;
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (account = visible<QLabel>(QStringLiteral("sidebarAccountName"))) != nullptr; }));
-        EXPECT_EQ(static_cast<ElidedLabel*>(account)->fullText(), QString::fromLatin1(c.user));
+        EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+            account = visible<QLabel>(QStringLiteral("sidebarAccountName"));
+            return account && static_cast<ElidedLabel*>(account)->fullText() == QString::fromUtf8(c.name);
+        })) << (account ? static_cast<ElidedLabel*>(account)->fullText().toStdString() : std::string("no account card"));
         QLabel* role = nullptr;
         ASSERT_TRUE(testsupport::waitUntil([&] { return (role = visible<QLabel>(QStringLiteral("sidebarAccountRole"))) != nullptr; }));
         EXPECT_EQ(static_cast<ElidedLabel*>(role)->fullText(), QString::fromLatin1(c.label));
@@ -241,6 +245,17 @@ TEST_F(RoleShellsTest, TheClientHasTheSidebarWhenWideAndTheBottomNavigationWhenC
     ASSERT_TRUE(shell->sidebar() && shell->sidebar()->isVisible());
     EXPECT_EQ(shell->sidebar()->width(), 240);
     EXPECT_EQ(visible<AppBottomNav>(QStringLiteral("appBottomNav")), nullptr);
+    // Her account card names her, not her user name.
+    QLabel* account = nullptr;
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        account = visible<QLabel>(QStringLiteral("sidebarAccountName"));
+        return account && static_cast<ElidedLabel*>(account)->fullText() == QStringLiteral("Giulia Rossi");
+    })) << (account ? static_cast<ElidedLabel*>(account)->fullText().toStdString() : std::string("no account card"));
+    // And shows the picture her posts and chats show.
+    auto* card = visible<SidebarAccountCard>(QStringLiteral("sidebarAccountCard"));
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->pictureUrl() && card->pictureUrl()->endsWith(QStringLiteral("/media/demo/avatar-giulia.jpg")))
+        << card->pictureUrl().value_or(QStringLiteral("no picture")).toStdString();
     keepScreenshot(QStringLiteral("shell-client.png"));
 
     app->resize(1000, 700);

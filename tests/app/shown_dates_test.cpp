@@ -1,7 +1,9 @@
 // The main pages of every demo account, walked as a person would (each
 // branch of the sidebar or of the bottom navigation, wide and compact), show
-// dates and times the way people read them: no visible text holds a machine
-// time stamp such as "2026-12-24T18:00".
+// dates, numbers and prices the way people read them: no visible text holds
+// a machine time stamp such as "2026-12-24T18:00", a decimal point in an
+// Italian figure ("63.4 kg", "135.00") or a price written euro first
+// ("€135,00" where the screens write "135,00 €").
 
 #include "app_window_fixture.h"
 
@@ -49,10 +51,31 @@ QStringList visibleTexts(QWidget* root) {
     return out;
 }
 
-QStringList stampsIn(QWidget* root) {
+// A figure with one or two decimals after a point, standing alone (not a
+// version "1.2.3", a time "18.30.00" or part of a word).
+const QRegularExpression& dottedDecimal() {
+    static const QRegularExpression re(QStringLiteral("(?<![\\w.,:/])\\d{1,7}\\.\\d{1,2}(?![\\w.,:/])"));
+    return re;
+}
+
+// The euro sign written before the amount.
+const QRegularExpression& euroFirst() {
+    static const QRegularExpression re(QString::fromUtf8("€\\s?[-+\\x{2212}]?\\d"));
+    return re;
+}
+
+// What in one text a person would stumble on; empty when it reads well.
+QString faultIn(const QString& text) {
+    if (text.contains(machineStamp())) return QStringLiteral("time stamp");
+    if (text.contains(dottedDecimal())) return QStringLiteral("decimal point");
+    if (text.contains(euroFirst())) return QStringLiteral("euro first");
+    return {};
+}
+
+QStringList faultsIn(QWidget* root) {
     QStringList bad;
     for (const QString& text : visibleTexts(root))
-        if (text.contains(machineStamp())) bad << text.left(160);
+        if (const QString fault = faultIn(text); !fault.isEmpty()) bad << fault + QStringLiteral(": ") + text.left(160);
     bad.removeDuplicates();
     return bad;
 }
@@ -92,12 +115,12 @@ protected:
         return frame ? frame->navItems() : out;
     }
     void expectNoStamps(const QString& where) {
-        const QStringList bad = stampsIn(app.get());
+        const QStringList bad = faultsIn(app.get());
         EXPECT_TRUE(bad.isEmpty()) << where.toStdString() << " shows: " << bad.join(QStringLiteral(" | ")).toStdString();
     }
 };
 
-TEST_F(ShownDatesTest, NoMainPageOfADemoAccountShowsAMachineTimeStamp) {
+TEST_F(ShownDatesTest, NoMainPageOfADemoAccountShowsAMachineTimeStampOrAForeignNumber) {
     struct Case {
         const char* user;
         const char* home;
@@ -157,18 +180,30 @@ TEST_F(ShownDatesTest, NoMainPageOfADemoAccountShowsAMachineTimeStamp) {
     }
 }
 
-// The check itself tells a stamp from the dates people read.
-TEST(ShownDatesRule, TellsAMachineStampFromAReadableDate) {
+// The check itself tells a stamp, a foreign decimal and a price written
+// euro first from the dates, numbers and prices people read.
+TEST(ShownDatesRule, TellsWhatAPersonWouldStumbleOnFromWhatReadsWell) {
     struct Case {
         const char* text;
-        bool stamp;
-    } cases[] = {{"Ultima sessione: 2026-12-24T18:00:00Z", true},
-                 {"2026-12-29T12:52", true},
-                 {"Ultima sessione: 24 dic 2026, 18:00", false},
-                 {"29/12/2026 alle 12:52", false},
-                 {"2026-12-29 alle 12:52", false}};
-    for (const Case& c : cases)
-        EXPECT_EQ(QString::fromUtf8(c.text).contains(machineStamp()), c.stamp) << c.text;
+        const char* fault;
+    } cases[] = {{"Ultima sessione: 2026-12-24T18:00:00Z", "time stamp"},
+                 {"2026-12-29T12:52", "time stamp"},
+                 {"Ultima sessione: 24 dic 2026, 18:00", ""},
+                 {"29/12/2026 alle 12:52", ""},
+                 {"2026-12-29 alle 12:52", ""},
+                 {"Trimestrale 135.00 €", "decimal point"},
+                 {"63.4 kg", "decimal point"},
+                 {"187.5 ore", "decimal point"},
+                 {"Peso: 63,4 kg", ""},
+                 {"1.500 kcal", ""},
+                 {"Versione 1.2.3", ""},
+                 {"192.168.1.20", ""},
+                 {"Trimestrale €135,00", "euro first"},
+                 {"-€5,00", "euro first"},
+                 {"135,00 € · 3 mesi", ""},
+                 {"Prezzo (€)", ""},
+                 {"40,00 €/ora", ""}};
+    for (const Case& c : cases) EXPECT_EQ(faultIn(QString::fromUtf8(c.text)), QString::fromLatin1(c.fault)) << c.text;
 }
 
 }  // namespace shown_dates_test

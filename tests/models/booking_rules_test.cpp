@@ -91,15 +91,15 @@ TEST_F(BookingRulesTest, ChipsRatesAndIntervalLabels) {
     };
     const Chip chips[] = {
         {QJsonObject{{"discount_type", "percent"}, {"discount_value", 15}}, "-15%"},
-        {QJsonObject{{"discount_type", "percent"}, {"discount_value", 12.5}}, "-12.5%"},
-        {QJsonObject{{"discount_type", "fixed"}, {"discount_value", 5}}, "-€5.00"},
+        {QJsonObject{{"discount_type", "percent"}, {"discount_value", 12.5}}, "-12,5%"},
+        {QJsonObject{{"discount_type", "fixed"}, {"discount_value", 5}}, "-5,00 €"},
         {QJsonObject{{"discount_type", "fixed"}, {"discount_value", 0}}, ""},
         {QJsonObject{{"discount_type", "other"}, {"discount_value", 5}}, ""},
         {QJsonObject{}, ""},
     };
     for (const Chip& c : chips) EXPECT_EQ(discountChip(c.offer), QString::fromUtf8(c.text)) << c.text;
-    EXPECT_EQ(rateLabel(QJsonValue(40)), QStringLiteral("40€/ora"));
-    EXPECT_EQ(rateLabel(QJsonValue(37.5)), QStringLiteral("37.50€/ora"));
+    EXPECT_EQ(rateLabel(QJsonValue(40)), QStringLiteral("40,00 €/ora"));
+    EXPECT_EQ(rateLabel(QJsonValue(37.5)), QStringLiteral("37,50 €/ora"));
     EXPECT_EQ(rateLabel(QJsonValue(0)), QStringLiteral("Disponibile"));
     EXPECT_EQ(rateLabel(QJsonValue()), QStringLiteral("Disponibile"));
     struct Interval {

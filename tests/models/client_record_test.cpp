@@ -140,12 +140,12 @@ TEST(ClientRecordSections, AmountsAreShownFromIntegerCents) {
         std::optional<QString> shown;
         std::optional<qint64> cents;
     } cases[] = {
-        {12.5, QStringLiteral("€ 12,50"), 1250},
-        {1234, QStringLiteral("€ 1234,00"), 123400},
-        {0.29, QStringLiteral("€ 0,29"), 29},  // never 28 through a float
-        {"45.5", QStringLiteral("€ 45,50"), 4550},
-        {" 7 ", QStringLiteral("€ 7,00"), 700},
-        {-3.1, QStringLiteral("€ -3,10"), -310},
+        {12.5, QStringLiteral("12,50 €"), 1250},
+        {1234, QStringLiteral("1234,00 €"), 123400},
+        {0.29, QStringLiteral("0,29 €"), 29},  // never 28 through a float
+        {"45.5", QStringLiteral("45,50 €"), 4550},
+        {" 7 ", QStringLiteral("7,00 €"), 700},
+        {-3.1, QStringLiteral("-3,10 €"), -310},
         {"abc", std::nullopt, std::nullopt},
         {QJsonValue(), std::nullopt, std::nullopt},
         {true, std::nullopt, std::nullopt},
@@ -161,7 +161,7 @@ TEST(ClientRecordSections, FiguresNoIntegerHoldsAreShownWithoutWrapping) {
     struct Euros {
         double price;
         QString text;
-    } euros[] = {{49.6, "€ 50"}, {-3.4, "€ -3"}, {1e300, "€ 1e+300"}, {-1e300, "€ -1e+300"}, {8999999999999999.0, "€ 8999999999999999"}};
+    } euros[] = {{49.6, "50 €"}, {-3.4, "-3 €"}, {1e300, "1e+300 €"}, {-1e300, "-1e+300 €"}, {8999999999999999.0, "8999999999999999 €"}};
     for (const Euros& c : euros) EXPECT_EQ(wholeEuros(c.price), c.text) << c.price;
     struct Days {
         std::optional<double> days;
@@ -181,7 +181,7 @@ TEST(ClientRecordSections, PlainSectionRows) {
                                                                    {"tessera", "tessera"}})
         EXPECT_EQ(documentRows(QJsonObject{{"id_document_type", type}}), (QList<Row>{{"Tipo documento", shown}}));
     EXPECT_EQ(walletRows(recordJson(R"({"wallet_balance": 0, "outstanding_balance": "12.5", "iban": "IT60X"})")),
-              (QList<Row>{{"Borsellino", QString::fromUtf8("€ 0,00")}, {"Saldo dovuto", QString::fromUtf8("€ 12,50")}, {"IBAN", "IT60X"}}));
+              (QList<Row>{{"Borsellino", QString::fromUtf8("0,00 €")}, {"Saldo dovuto", QString::fromUtf8("12,50 €")}, {"IBAN", "IT60X"}}));
     // Passes hasAny, yet its only row is dropped: the card draws nothing.
     const QJsonObject oddWallet = recordJson(R"({"wallet_balance": "abc"})");
     EXPECT_TRUE(hasAny(oddWallet));
@@ -251,7 +251,7 @@ TEST(ClientRecordPacks, DeskAmountsAreReadToTheCent) {
     for (const auto& p : prices)
         EXPECT_EQ(saleAmountToSend(p.typedCents, p.listPrice), p.sent) << p.typedCents << " vs " << p.listPrice.toVariant().toString().toStdString();
     EXPECT_EQ(amountFieldText(45), "45.00");
-    EXPECT_EQ(catalogueEuros(45), QString::fromUtf8("€45,00"));
+    EXPECT_EQ(catalogueEuros(45), QString::fromUtf8("45,00 €"));
 }
 
 TEST(ClientRecordPacks, CatalogueAndTrainers) {
@@ -312,7 +312,7 @@ TEST(ClientRecordMedical, CertificateAddressesAndLinks) {
         EXPECT_TRUE(certificateLinkOpens(QUrl(QString::fromLatin1(opens)))) << opens;
     for (const char* stays : {"file:///etc/passwd", "javascript:alert(1)", "ftp://x.org/c.pdf", "https:///c.pdf", "sms:123"})
         EXPECT_FALSE(certificateLinkOpens(QUrl(QString::fromLatin1(stays)))) << stays;
-    EXPECT_EQ(kilograms(72), "72.0 kg");
+    EXPECT_EQ(kilograms(72), "72,0 kg");
     EXPECT_EQ(centimetres(179.6), "180 cm");
 }
 
@@ -388,8 +388,8 @@ TEST(ClientRecordSubscriptions, PlanToRenewAndDates) {
     EXPECT_EQ(addSevenDays("28/12/2025"), "28/12/2025");
     EXPECT_EQ(appointmentBadge("NO_SHOW"), (Badge{"Assente", Tone::danger}));
     EXPECT_EQ(appointmentBadge("rescheduled").tone, Tone::accent);
-    EXPECT_EQ(wholeEuros(0), QString::fromUtf8("€ 0"));
-    EXPECT_EQ(wholeEuros(35.5), QString::fromUtf8("€ 36"));
+    EXPECT_EQ(wholeEuros(0), QString::fromUtf8("0 €"));
+    EXPECT_EQ(wholeEuros(35.5), QString::fromUtf8("36 €"));
 }
 
 }  // namespace client_record_test

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 TEST(GymPageRules, CountsAboveAThousandShortenToKAndM) {
-    const std::pair<qint64, const char*> cases[] = {{0, "0"},        {999, "999"},       {1000, "1.0k"},   {1500, "1.5k"},
-                                                    {10000, "10k"},  {12345, "12k"},     {1000000, "1.0M"}, {2500000, "2.5M"}};
+    const std::pair<qint64, const char*> cases[] = {{0, "0"},        {999, "999"},       {1000, "1,0k"},   {1500, "1,5k"},
+                                                    {10000, "10k"},  {12345, "12k"},     {1000000, "1,0M"}, {2500000, "2,5M"}};
     for (const auto& [n, text] : cases) EXPECT_EQ(gym_page::formatCount(n), QString::fromLatin1(text)) << n;
 }
 

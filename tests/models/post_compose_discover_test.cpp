@@ -98,8 +98,8 @@ TEST(DiscoverPeople, AFollowChangeMovesOnePersonOnceAndNeverBelowZero) {
 
 TEST(DiscoverPeople, LabelsOfPeopleGymsAndEvents) {
     EXPECT_EQ(discover::followerLabel(999), QStringLiteral("999 follower"));
-    EXPECT_EQ(discover::followerLabel(1000), QStringLiteral("1.0k follower"));
-    EXPECT_EQ(discover::followerLabel(1500), QStringLiteral("1.5k follower"));
+    EXPECT_EQ(discover::followerLabel(1000), QStringLiteral("1,0k follower"));
+    EXPECT_EQ(discover::followerLabel(1500), QStringLiteral("1,5k follower"));
     EXPECT_EQ(discover::personInitials(QString()), QStringLiteral("?"));
     EXPECT_EQ(discover::personInitials(QStringLiteral("m")), QStringLiteral("M"));
     EXPECT_EQ(discover::personInitials(QStringLiteral("demo.trainer")), QStringLiteral("DE"));

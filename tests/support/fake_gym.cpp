@@ -363,7 +363,7 @@ void FakeGym::addBuiltInRoutes() {
                              {"username", a->username},
                              {"email", a->email},
                              {"role", a->role},
-                             {"profile_picture", QJsonValue::Null},
+                             {"profile_picture", a->profilePicture ? QJsonValue(*a->profilePicture) : QJsonValue(QJsonValue::Null)},
                              {"supabase_token", s.supabaseToken},
                              {"gyms", gymsJson(*a)},
                              {"must_change_password", a->mustChangePassword},
@@ -457,7 +457,7 @@ QJsonObject FakeGym::signInReply(const GymAccount& a) {
                      {"username", a.username},
                      {"email", a.email.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(a.email)},
                      {"role", a.role},
-                     {"profile_picture", QJsonValue::Null},
+                     {"profile_picture", a.profilePicture ? QJsonValue(*a.profilePicture) : QJsonValue(QJsonValue::Null)},
                      {"supabase_token", s.supabaseToken},
                      {"gyms", gymsJson(a)},
                      {"must_change_password", a.mustChangePassword},
@@ -751,6 +751,8 @@ void FakeGym::loadDemoData() {
         a.email = a.firstName.toLower() + QLatin1Char('.') + a.lastName.toLower() + QStringLiteral("@example.com");
         a.gymIds = p.gyms;
         a.unreadNotifications = p.unread;
+        // Her own picture is the one her posts and chats show.
+        if (a.username == QLatin1String("demo.client")) a.profilePicture = demoMediaPath(QStringLiteral("avatar-giulia.jpg"));
         if (a.role == QLatin1String("owner")) {
             a.accountId = a.userId;
             // The brand account's own gym has the account's id.

@@ -51,7 +51,7 @@ TEST(ClientLogRules, SetTableColumnsAndCellsByMetricType) {
     for (const Case& c : cases) EXPECT_EQ(cl::setColumns(c.metric), c.columns) << c.metric.value_or("absent").toStdString();
 
     const QJsonObject set{{"weight", 62.5}, {"reps", "8"}, {"duration", 12.6}, {"distance", 3}};
-    EXPECT_EQ(cl::setCells(set, {"Peso", "Reps", "Durata", "Distanza"}), (QStringList{"62.5 kg", "8", "13 min", "3.0 km"}));
+    EXPECT_EQ(cl::setCells(set, {"Peso", "Reps", "Durata", "Distanza"}), (QStringList{"62,5 kg", "8", "13 min", "3,0 km"}));
     EXPECT_EQ(cl::setCells(QJsonObject{{"weight", 100}, {"reps", 10}}, {"Peso", "Reps"}), (QStringList{"100 kg", "10"}));
     EXPECT_EQ(cl::setCells(QJsonObject(), {"Peso", "Reps", "Durata", "Distanza"}), (QStringList{"--", "--", "--", "--"}));
     EXPECT_EQ(cl::countWord(1, "sessione", "sessioni"), QStringLiteral("1 sessione"));
@@ -73,7 +73,7 @@ TEST(ClientLogRules, LastLoadIsTheNewestLoggedWeightOfTheSameName) {
     EXPECT_EQ(cl::lastLoggedWeight(log, QStringLiteral("panca piana")), std::optional<QString>(QString::fromUtf8("60–70 kg")));
     EXPECT_EQ(cl::lastLoggedWeight(log, QStringLiteral("  SQUAT")), std::optional<QString>(QStringLiteral("80 kg")))
         << "the newest matching exercise without a weight above 0 gives way to an older one";
-    EXPECT_EQ(cl::lastLoggedWeight(log, QStringLiteral("Stacco")), std::optional<QString>(QString::fromUtf8("100–120.5 kg")));
+    EXPECT_EQ(cl::lastLoggedWeight(log, QStringLiteral("Stacco")), std::optional<QString>(QString::fromUtf8("100–120,5 kg")));
     EXPECT_EQ(cl::lastLoggedWeight(log, QStringLiteral("Rematore")), std::nullopt);
     EXPECT_EQ(cl::lastLoggedWeight(log, QStringLiteral("   ")), std::nullopt);
     EXPECT_EQ(cl::lastLoggedWeight(QJsonArray(), QStringLiteral("Squat")), std::nullopt);

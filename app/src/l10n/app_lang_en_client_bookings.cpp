@@ -30,7 +30,7 @@ constexpr EnglishRow kEnglishRowsClientBookings[] = {
     {"{l}/{t} sessioni", "{l}/{t} sessions"},
     {"senza scadenza", "no expiry"},
     {"scade il {d}", "expires on {d}"},
-    {"{n} sessioni · €{p} · in attesa: paga in reception", "{n} sessions · €{p} · pending: pay at the front desk"},
+    {"{n} sessioni · {p} · in attesa: paga in reception", "{n} sessions · {p} · pending: pay at the front desk"},
     {"tutti i trainer", "all trainers"},
     {"I miei pacchetti PT", "My PT packs"},
     {"Altri pacchetti", "Other packs"},

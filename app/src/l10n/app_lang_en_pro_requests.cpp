@@ -22,7 +22,7 @@ constexpr EnglishRow kEnglishRowsProRequests[] = {
     {"Il pagamento verrà rimborsato automaticamente", "The payment will be refunded automatically"},
     {"Prenotazione rifiutata", "Booking declined"},
     {"Prenotazione rifiutata — rimborso effettuato", "Booking declined — payment refunded"},
-    {"Confermi di aver incassato €", "Confirm you collected €"},
+    {"Confermi di aver incassato", "Confirm you collected"},
     {" da ", " from "},
     {"Registra pagamento", "Record payment"},
     {"Pagamento registrato: ", "Payment recorded: "},

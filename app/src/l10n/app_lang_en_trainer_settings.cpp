@@ -84,7 +84,7 @@ constexpr EnglishRow kEnglishRowsTrainerSettings[] = {
      "Saving replaces the weekly hours already saved: turn on every day you take bookings."},
     {"Tariffa Oraria Sessione (€)", "Hourly Session Rate (€)"},
     {"es. 50.00", "e.g. 50.00"},
-    {"Tariffa 1-a-1: €{r}/h · la decide la palestra", "1-on-1 rate: €{r}/h · set by the gym"},
+    {"Tariffa 1-a-1: {r}/h · la decide la palestra", "1-on-1 rate: {r}/h · set by the gym"},
     {"Tariffa 1-a-1: non impostata · chiedi al titolare", "1-on-1 rate: not set · ask the owner"},
     {"Non riesco a leggere la tariffa 1-a-1: la puoi impostare alla prossima apertura.",
      "I can't read the 1-on-1 rate: you can set it next time you open this."},

@@ -1,4 +1,5 @@
 #include "models/booking_lists.h"
+#include "utils/number_text.h"
 
 #include "core/json.h"
 #include "l10n/app_lang.h"
@@ -34,8 +35,8 @@ int listWhole(const QJsonObject& row, L key) {
     return int(std::clamp(std::trunc(d), -1.0e9, 1.0e9));
 }
 
-// A price with no decimals, as "€{p}" shows it.
-QString wholeEuros(double value) { return QString::number(std::llround(value)); }
+// A price with no decimals ("185 €").
+QString wholeEuros(double value) { return number_text::wholePrice(std::isfinite(value) ? std::llround(value) : 0); }
 
 QJsonObject requireMap(const QJsonValue& v) {
     if (!v.isObject()) throw BookingListError("a booking that is not a map");
@@ -194,7 +195,7 @@ std::optional<QString> refundNote(const QJsonObject& row) {
         return QStringLiteral("La pre-autorizzazione verrà annullata. Nessun importo è stato addebitato sulla tua carta.");
     const double price = listNumber(row, L("price"));
     if (payment == QLatin1String("paid") && price > 0)
-        return QStringLiteral("L'importo di €") + QString::number(price, 'f', 2) +
+        return QStringLiteral("L'importo di ") + number_text::priceOfEuros(price) +
                QStringLiteral(" verrà rimborsato sulla tua carta entro 5-10 giorni lavorativi.");
     return std::nullopt;
 }
@@ -290,7 +291,7 @@ QString packMetaLine(const QJsonObject& pack) {
 }
 
 QString pendingPackLine(const QJsonObject& pack) {
-    return AppLang::tArgs(QStringLiteral("{n} sessioni · €{p} · in attesa: paga in reception"),
+    return AppLang::tArgs(QStringLiteral("{n} sessioni · {p} · in attesa: paga in reception"),
                           {{QStringLiteral("n"), listWhole(pack, L("sessions_total"))},
                            {QStringLiteral("p"), wholeEuros(listNumber(pack, L("price_paid")))}});
 }
@@ -311,6 +312,6 @@ QString cataloguePackMeta(const QJsonObject& entry) {
     return parts.join(QStringLiteral(" · "));
 }
 
-QString cataloguePrice(const QJsonObject& entry) { return QStringLiteral("€") + wholeEuros(listNumber(entry, L("price"))); }
+QString cataloguePrice(const QJsonObject& entry) { return wholeEuros(listNumber(entry, L("price"))); }
 
 }  // namespace booking_lists

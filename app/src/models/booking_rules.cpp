@@ -1,4 +1,5 @@
 #include "models/booking_rules.h"
+#include "utils/number_text.h"
 
 #include "core/http_types.h"
 #include "core/json.h"
@@ -20,10 +21,10 @@ const QLatin1String kSubRole("sub_role");
 const QLatin1String kNutritionistRole("nutritionist");
 const QLatin1String kTrainerRole("trainer");
 
-// A number with no decimals when whole, else with `decimals` decimals (decimal point).
+// A number with no decimals when whole, else with `decimals` decimals.
 QString plainNumber(double v, int decimals) {
     if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) return QString::number(qint64(v));
-    return QString::number(v, 'f', decimals);
+    return number_text::fixed(v, decimals);
 }
 
 int durationOf(const QJsonValue& v) {
@@ -148,7 +149,7 @@ QString minutesToHm(int minutes) {
 QString rateLabel(const QJsonValue& rate) {
     const std::optional<double> r = numberOf(rate);
     if (!r || *r <= 0) return AppLang::t(QStringLiteral("Disponibile"));
-    return plainNumber(*r, 2) + QStringLiteral("€/ora");
+    return number_text::pricePer(centsOf(*r), QStringLiteral("ora"), QStringLiteral("h"));
 }
 
 QString discountChip(const QJsonObject& offer) {
@@ -156,7 +157,7 @@ QString discountChip(const QJsonObject& offer) {
     const QString type = textOf(offer.value(QLatin1String("discount_type"))).toLower();
     if (value <= 0) return {};
     if (type == QLatin1String("percent")) return QLatin1Char('-') + plainNumber(value, 1) + QLatin1Char('%');
-    if (type == QLatin1String("fixed")) return QStringLiteral("-€") + QString::number(value, 'f', 2);
+    if (type == QLatin1String("fixed")) return QLatin1Char('-') + number_text::price(centsOf(value));
     return {};
 }
 

@@ -1,4 +1,5 @@
 #include "models/client_record.h"
+#include "utils/number_text.h"
 
 #include "core/json.h"
 #include "l10n/app_lang.h"
@@ -111,7 +112,7 @@ std::optional<qint64> centsOf(const QJsonValue& value) {
 std::optional<QString> money(const QJsonValue& value) {
     const std::optional<qint64> cents = centsOf(value);
     if (!cents) return std::nullopt;
-    return QStringLiteral("€ ") + money::formatCents(*cents);
+    return number_text::price(*cents);
 }
 
 bool isGymManager(const QString& role) {

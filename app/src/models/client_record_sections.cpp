@@ -1,4 +1,5 @@
 #include "models/client_record_sections.h"
+#include "utils/number_text.h"
 
 #include "core/json.h"
 #include "l10n/app_lang.h"
@@ -101,8 +102,8 @@ Badge appointmentBadge(const QString& status) {
 QString wholeEuros(double price) {
     const double rounded = std::isfinite(price) ? std::round(price) : 0.0;
     // Beyond 2^53 no integer conversion: the figure in short scientific form.
-    if (std::fabs(rounded) >= 9.0e15) return QStringLiteral("€ ") + QString::number(rounded, 'g', 6);
-    return QStringLiteral("€ ") + QString::number(json::clampToInt64(rounded));
+    if (std::fabs(rounded) >= 9.0e15) return QString::number(rounded, 'g', 6) + QStringLiteral(" €");
+    return number_text::wholePrice(json::clampToInt64(rounded));
 }
 
 QString courseTypeLabel(const QString& type) {
@@ -188,7 +189,7 @@ QString packTrainerText(const QJsonObject& pack, const QList<QJsonObject>& train
 }
 
 QString catalogueEuros(const QJsonValue& price) {
-    return QStringLiteral("€") + money::formatCents(centsOf(price).value_or(0));
+    return number_text::price(centsOf(price).value_or(0));
 }
 
 QString amountFieldText(const QJsonValue& price) {
@@ -250,9 +251,9 @@ std::optional<QByteArray> signatureBytes(const QString& signature) {
     return decoded.decoded;
 }
 
-QString kilograms(double value) { return QString::number(value, 'f', 1) + QStringLiteral(" kg"); }
+QString kilograms(double value) { return number_text::fixed(value, 1) + QStringLiteral(" kg"); }
 QString centimetres(double value) { return QString::number(value, 'f', 0) + QStringLiteral(" cm"); }
-QString percent(double value) { return QString::number(value, 'f', 1) + QStringLiteral(" %"); }
+QString percent(double value) { return number_text::fixed(value, 1) + QStringLiteral(" %"); }
 
 QString certificateAddress(const QString& fileUrl, const QString& baseUrl) {
     const QString address = fileUrl.trimmed();

@@ -1,4 +1,5 @@
 #include "models/diet_targets.h"
+#include "utils/number_text.h"
 
 #include "models/client_profile.h"
 
@@ -158,11 +159,7 @@ int roundHalfAway(double value) {
     return int(r);
 }
 
-QString commaDecimal(double value) {
-    QString s = QString::number(value, 'f', 1);
-    s.replace(QLatin1Char('.'), QLatin1Char(','));
-    return s;
-}
+QString commaDecimal(double value) { return number_text::fixed(value, 1); }
 
 // --- the onboarding answers ---------------------------------------------------------------
 

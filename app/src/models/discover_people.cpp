@@ -1,4 +1,5 @@
 #include "models/discover_people.h"
+#include "utils/number_text.h"
 
 #include "l10n/app_lang.h"
 #include "models/community_posts.h"
@@ -43,7 +44,7 @@ QList<QJsonObject> peopleWithFollow(const QList<QJsonObject>& people, const QStr
 
 QString followerLabel(int count) {
     if (count < 1000) return QString::number(count) + QStringLiteral(" follower");
-    return QString::number(count / 1000.0, 'f', 1) + QStringLiteral("k follower");
+    return number_text::fixed(count / 1000.0, 1) + QStringLiteral("k follower");
 }
 
 int followerCountOf(const QJsonObject& person) {

@@ -1,4 +1,5 @@
 #include "models/gym_page_rules.h"
+#include "utils/number_text.h"
 
 #include "core/json.h"
 #include "l10n/app_lang.h"
@@ -19,7 +20,7 @@ QString pageText(const QJsonObject& o, const char* key) { return json::textOf(o.
 // n / unit with one decimal below 10, none above, then the suffix.
 QString scaled(qint64 n, double unit, const char* suffix) {
     const double v = double(n) / unit;
-    const QString number = v < 10 ? QString::number(v, 'f', 1) : QString::number(v, 'f', 0);
+    const QString number = number_text::fixed(v, v < 10 ? 1 : 0);
     return number + QLatin1String(suffix);
 }
 

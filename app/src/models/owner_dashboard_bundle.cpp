@@ -1,4 +1,5 @@
 #include "models/owner_dashboard_bundle.h"
+#include "utils/number_text.h"
 
 #include "core/json.h"
 #include "utils/money.h"
@@ -184,22 +185,17 @@ qint64 OwnerDashboardBundle::commissionsDueCents() const {
 namespace revenue_text {
 
 QString twoDecimals(qint64 cents) {
-    const bool negative = cents < 0;
-    const qint64 a = negative ? -cents : cents;
-    return QStringLiteral("€%1%2.%3")
-        .arg(negative ? QStringLiteral("-") : QString())
-        .arg(a / 100)
-        .arg(a % 100, 2, 10, QLatin1Char('0'));
+    return number_text::price(cents);
 }
 
 QString centsWhenPresent(qint64 cents) {
     if (cents % 100 != 0) return twoDecimals(cents);
-    return QStringLiteral("€") + QString::number(cents / 100);
+    return number_text::wholePrice(cents / 100);
 }
 
 QString wholeEuros(qint64 cents) {
     const qint64 rounded = cents >= 0 ? (cents + 50) / 100 : -((-cents + 50) / 100);
-    return QStringLiteral("€") + QString::number(rounded);
+    return number_text::wholePrice(rounded);
 }
 
 std::optional<double> changePercent(qint64 totalCents, qint64 olderCents) {

@@ -1,4 +1,5 @@
 #include "utils/client_log_rules.h"
+#include "utils/number_text.h"
 
 #include "core/json.h"
 #include "utils/cardio.h"
@@ -70,7 +71,7 @@ QStringList setColumns(const std::optional<QString>& metricType) {
 
 QString kgNumber(double kg) {
     if (kg == std::floor(kg) && std::abs(kg) < 1e12) return QString::number(qint64(kg));
-    return QString::number(kg, 'f', 1);
+    return number_text::fixed(kg, 1);
 }
 
 QString weightCell(const QJsonValue& weight) {
@@ -90,7 +91,7 @@ QString durationCell(const QJsonValue& duration) {
 
 QString distanceCell(const QJsonValue& distance) {
     if (clientLogAbsent(distance) || !distance.isDouble()) return QStringLiteral("--");
-    return QString::number(distance.toDouble(), 'f', 1) + QStringLiteral(" km");
+    return number_text::fixed(distance.toDouble(), 1) + QStringLiteral(" km");
 }
 
 QStringList setCells(const QJsonObject& set, const QStringList& columns) {

@@ -1,4 +1,5 @@
 #include "utils/receipt_archive.h"
+#include "utils/number_text.h"
 #include "utils/calendar_names.h"
 
 #include <QDateTime>
@@ -96,7 +97,7 @@ QString formatReceiptAmount(qint64 cents, const QString& currency) {
     const quint64 abs = negative ? quint64(-(cents + 1)) + 1 : quint64(cents);
     const QString number = (negative ? QStringLiteral("-") : QString()) +
                            QStringLiteral("%1,%2").arg(abs / 100).arg(abs % 100, 2, 10, QLatin1Char('0'));
-    if (currency.compare(QLatin1String("eur"), Qt::CaseInsensitive) == 0) return QStringLiteral("€") + number;
+    if (currency.compare(QLatin1String("eur"), Qt::CaseInsensitive) == 0) return number_text::price(cents);
     return currency.toUpper() + QLatin1Char(' ') + number;
 }
 

@@ -74,7 +74,7 @@ TEST_F(DiscoverTabTest, TheClientFollowsHerTrainerFromTheSuggestionsAndBack) {
     SuggestedPersonCard* marco = cardOf(tab, kDtMarco);
     ASSERT_TRUE(marco);
     EXPECT_EQ(marco->buttonText(), QStringLiteral("Segui"));
-    EXPECT_EQ(marco->followerText(), QStringLiteral("1.2k follower"));
+    EXPECT_EQ(marco->followerText(), QStringLiteral("1,2k follower"));
     keep(QStringLiteral("client-discover"));
     const QString followPath = QStringLiteral("/api/users/") + kDtMarco + QStringLiteral("/follow");
     marco->followButton()->activate();

@@ -67,16 +67,16 @@ TEST(AppointmentDetailRules, ActionsRowsAndOffers) {
 
     QJsonObject a{{"date", "2026-03-03"}, {"start_time", "15:00"}, {"duration", 60}, {"price", 47.5}, {"payment_status", "paid"}};
     EXPECT_EQ(appointment_detail::whenText(a), QString::fromUtf8("Martedì 3 Mar · 15:00 · 60 min"));
-    EXPECT_EQ(appointment_detail::paymentText(a), QString::fromUtf8("€47.50 · pagato"));
+    EXPECT_EQ(appointment_detail::paymentText(a), QString::fromUtf8("47,50 € · pagato"));
     a.remove("duration");
     EXPECT_EQ(appointment_detail::whenText(a), QString::fromUtf8("Martedì 3 Mar · 15:00")) << "ends with the start time";
     a.insert("date", "3 marzo");
     EXPECT_EQ(appointment_detail::whenText(a), QStringLiteral("15:00"));
     a.insert("price", 50);
     a.insert("payment_status", "refunded");
-    EXPECT_EQ(appointment_detail::paymentText(a), QString::fromUtf8("€50 · refunded")) << "another state as received";
+    EXPECT_EQ(appointment_detail::paymentText(a), QString::fromUtf8("50,00 € · refunded")) << "another state as received";
     a.insert("payment_status", "pending");
-    EXPECT_EQ(appointment_detail::paymentText(a), QString::fromUtf8("€50 · da incassare"));
+    EXPECT_EQ(appointment_detail::paymentText(a), QString::fromUtf8("50,00 € · da incassare"));
     EXPECT_EQ(appointment_detail::statusText(QJsonObject{{"status", "completed"}}), QStringLiteral("Completata"));
     EXPECT_EQ(appointment_detail::statusText(QJsonObject{{"status", "no_show"}}), QStringLiteral("Prenotata"));
 
@@ -172,7 +172,7 @@ TEST_F(AppointmentDetailTest, CompletionAndAPaymentWithTheOffer) {
     QWidget* dialog = tapPill(screen, QStringLiteral("na-14"));
     ASSERT_TRUE(dialog);
     EXPECT_EQ(labelText(QStringLiteral("appointmentStatus")), QStringLiteral("Prenotata"));
-    EXPECT_EQ(labelText(QStringLiteral("appointmentPayment")), QString::fromUtf8("€50 · da incassare"));
+    EXPECT_EQ(labelText(QStringLiteral("appointmentPayment")), QString::fromUtf8("50,00 € · da incassare"));
     EXPECT_TRUE(labelText(QStringLiteral("appointmentWhen")).endsWith(QString::fromUtf8("09:00 · 45 min")));
     EXPECT_TRUE(until([&] { return shown<AppActionButton>(QStringLiteral("appointmentRecordPayment")) != nullptr; }));
     keepShot(QStringLiteral("nutritionist-appointment-1440x900.png"));
@@ -217,7 +217,7 @@ TEST_F(AppointmentDetailTest, CompletionAndAPaymentWithTheOffer) {
     ASSERT_TRUE(pos);
     QTest::mouseClick(pos, Qt::LeftButton);
     ASSERT_TRUE(press(QStringLiteral("deskTenderConfirm")));
-    ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Pagamento registrato: €35.00"); })) << toastText().toStdString();
+    ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Pagamento registrato: 35,00 €"); })) << toastText().toStdString();
     const QList<fake::RecordedRequest> paid = backend.requests(QStringLiteral("POST"), payPath(QStringLiteral("na-14")));
     ASSERT_EQ(paid.size(), 1);
     QJsonObject body = paid.first().jsonObject();
@@ -260,7 +260,7 @@ TEST_F(AppointmentDetailTest, ALostAnswerIsRetriedAsTheSamePayment) {
 
     // The agenda still shows it to be paid; the retry carries the same key.
     ASSERT_TRUE(payFromPill(screen, id));
-    ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Pagamento registrato: €50.00"); })) << toastText().toStdString();
+    ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Pagamento registrato: 50,00 €"); })) << toastText().toStdString();
     const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), path);
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent.at(0).jsonObject().value("idempotency_key"), sent.at(1).jsonObject().value("idempotency_key"));
@@ -296,7 +296,7 @@ TEST_F(AppointmentDetailTest, RefusalsCancelsAndTheManualGym) {
         ASSERT_TRUE(payFromPill(screen, id));
         ASSERT_TRUE(until([&] { return toastText() == r.toast; })) << toastText().toStdString();
         ASSERT_TRUE(payFromPill(screen, id)) << "the consultation still offers the payment";
-        ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Pagamento registrato: €50.00"); })) << toastText().toStdString();
+        ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Pagamento registrato: 50,00 €"); })) << toastText().toStdString();
         const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), path);
         ASSERT_EQ(sent.size(), 2);
         EXPECT_EQ(sent.at(0).jsonObject().value("idempotency_key") == sent.at(1).jsonObject().value("idempotency_key"), r.sameKeyNext);
@@ -312,13 +312,13 @@ TEST_F(AppointmentDetailTest, RefusalsCancelsAndTheManualGym) {
     screen->openAppointment(manual);
     ASSERT_TRUE(press(QStringLiteral("appointmentRecordPayment")));
     ASSERT_TRUE(until([&] { return labelText(QStringLiteral("appDialogMessage")) ==
-                                   QString::fromUtf8("Confermi di aver incassato €50.00 da Elena Marino?"); }))
+                                   QString::fromUtf8("Confermi di aver incassato 50,00 € da Elena Marino?"); }))
         << labelText(QStringLiteral("appDialogMessage")).toStdString();
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("deskTenderPrompt")));
     ASSERT_TRUE(press(QStringLiteral("appDialogConfirm")));
     const std::shared_ptr<ConsultationFlows> flows = session->container().read(consultationFlowsProvider);
     ASSERT_TRUE(until([&] { return flows->confirmedPaid(QStringLiteral("na-12")); }));
-    EXPECT_EQ(toastText(), QStringLiteral("Pagamento registrato: €50.00"));
+    EXPECT_EQ(toastText(), QStringLiteral("Pagamento registrato: 50,00 €"));
     const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), payPath(QStringLiteral("na-12")));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent.first().jsonObject().value("method"), QStringLiteral("cash"));

@@ -27,7 +27,7 @@ TEST(ChangeRequestValues, LabelsAndValues) {
         QJsonValue value;
         const char* label;
         const char* shown;
-    } cases[] = {{"weight", 72.5, "Peso", "72.5 kg"},
+    } cases[] = {{"weight", 72.5, "Peso", "72,5 kg"},
                  {"gender", "female", "Sesso", "Donna"},
                  {"gender", "male", "Sesso", "Uomo"},
                  {"gender", "altro", "Sesso", "altro"},
@@ -95,7 +95,7 @@ TEST_F(ChangeRequestsTest, AnswersAndAReloadThatDoesNotBringThemBack) {
     ASSERT_TRUE(second);
     QStringList values;
     for (QLabel* l : second->findChildren<QLabel*>(QStringLiteral("changeRequestValue"))) values << l->text();
-    EXPECT_TRUE(values.contains(QStringLiteral("70.5 kg"))) << values.join(" | ").toStdString();
+    EXPECT_TRUE(values.contains(QStringLiteral("70,5 kg"))) << values.join(" | ").toStdString();
     keepShot(QStringLiteral("nutritionist-change-requests-1440x900.png"));
 
     // The first request's client is open beside the list, with the goal she has now.
@@ -159,7 +159,7 @@ TEST_F(ChangeRequestsTest, TheLinesFollowTheOrderTheClientAsked) {
     for (QLabel* l : first->findChildren<QLabel*>(QStringLiteral("changeRequestLabel"))) labels << l->text();
     for (QLabel* l : first->findChildren<QLabel*>(QStringLiteral("changeRequestValue"))) values << l->text();
     EXPECT_EQ(labels, (QStringList{"Peso", "Sesso", "Altezza", "colore"}));
-    EXPECT_EQ(values, (QStringList{"72.5 kg", "Donna", "170 cm", "blu"}));
+    EXPECT_EQ(values, (QStringList{"72,5 kg", "Donna", "170 cm", "blu"}));
     EXPECT_FALSE(first->findChild<QLabel*>(QStringLiteral("changeRequestMessage"))) << "an empty message shows nothing";
     // A payload that is not a map: an empty box, the message, the default name.
     QWidget* other = card(QStringLiteral("x2"));

@@ -75,17 +75,17 @@ TEST(NutritionistAgendaRules, WhatIsShownAndCounted) {
     ASSERT_EQ(cells.size(), 4);
     QStringList values;
     for (const CalendarKpiCell& k : cells) values << k.value;
-    EXPECT_EQ(values, (QStringList{"3", "1", "€47.50", "€50"})) << "another status is drawn but not a consultation";
+    EXPECT_EQ(values, (QStringList{"3", "1", "47,50 €", "50,00 €"})) << "another status is drawn but not a consultation";
     EXPECT_EQ(cells.at(2).shortCaption, QStringLiteral("Da incass."));
     // The completed one still to be paid shows its price on the pill.
     const na::WeekPlacement w = na::placeWeek(visible);
     ASSERT_EQ(w.events.size(), 4);
-    EXPECT_EQ(w.events.at(1).subtitle, QStringLiteral("€28"));
+    EXPECT_EQ(w.events.at(1).subtitle, QStringLiteral("28 €"));
     EXPECT_EQ(w.events.at(1).color, QColor::fromRgb(0x22, 0xC5, 0x5E));
     EXPECT_FALSE(w.events.at(3).subtitle) << "no price, no badge";
-    EXPECT_EQ(na::euroText(5000), QStringLiteral("€50"));
-    EXPECT_EQ(na::euroText(4750), QStringLiteral("€47.50"));
-    EXPECT_EQ(na::euroText(5), QStringLiteral("€0.05"));
+    EXPECT_EQ(na::euroText(5000), QStringLiteral("50,00 €"));
+    EXPECT_EQ(na::euroText(4750), QStringLiteral("47,50 €"));
+    EXPECT_EQ(na::euroText(5), QStringLiteral("0,05 €"));
 }
 
 TEST(NutritionistAgendaRules, PeriodsTitlesAndSteps) {

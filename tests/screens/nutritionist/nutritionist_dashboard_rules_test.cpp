@@ -74,7 +74,7 @@ TEST(NutritionistDashboardRules, CountsFromTheBundleAndTheMenuFromTheList) {
 TEST(NutritionistDashboardRules, ClientLinesPicturesAndLayout) {
     EXPECT_EQ(nd::clientMeta(QJsonObject{{"calories_target", 1800}, {"weight", 72}}), QString::fromUtf8("Dieta · 1800 kcal · 72 kg"));
     EXPECT_EQ(nd::clientMeta(QJsonObject{{"calories_target", 0}}), QString::fromUtf8("Dieta · 0 kcal"));
-    EXPECT_EQ(nd::clientMeta(QJsonObject{{"weight", 72.5}}), QString::fromUtf8("Nessuna dieta · 72.5 kg"));
+    EXPECT_EQ(nd::clientMeta(QJsonObject{{"weight", 72.5}}), QString::fromUtf8("Nessuna dieta · 72,5 kg"));
     EXPECT_EQ(nd::clientMeta(QJsonObject{}), QStringLiteral("Nessuna dieta"));
 
     const QString base = QStringLiteral("http://127.0.0.1:9000");
@@ -105,14 +105,14 @@ TEST(NutritionistDashboardRules, RecordOverviewHeaderAndTypedNumbers) {
     };
     const QList<QList<nd::MetricTile>> plain = nd::overviewRows(QJsonObject{{"body_fat_pct", 24.5}, {"lean_mass", 47.1}});
     ASSERT_EQ(plain.size(), 2) << "no BMI, BMR or TDEE: two rows";
-    EXPECT_EQ(values(plain.at(0)), (QStringList{QString::fromUtf8("Peso=—kg"), "Massa Grassa=24.5%"}));
-    EXPECT_EQ(values(plain.at(1)), (QStringList{"Massa Magra=47.1kg", QString::fromUtf8("Massa Grassa=—kg")}));
+    EXPECT_EQ(values(plain.at(0)), (QStringList{QString::fromUtf8("Peso=—kg"), "Massa Grassa=24,5%"}));
+    EXPECT_EQ(values(plain.at(1)), (QStringList{"Massa Magra=47,1kg", QString::fromUtf8("Massa Grassa=—kg")}));
     const QList<QList<nd::MetricTile>> bmr = nd::overviewRows(QJsonObject{{"bmr", 1380}});
     ASSERT_EQ(bmr.size(), 3);
     EXPECT_EQ(values(bmr.at(2)), (QStringList{QString::fromUtf8("BMI=—"), "BMR=1380kcal", QString::fromUtf8("TDEE=—kcal")}));
 
     EXPECT_EQ(nd::measurementsLine(QJsonObject{{"weight", 72.5}, {"body_fat_pct", 24.5}}),
-              QString::fromUtf8("72.5 kg · 24.5% massa grassa"));
+              QString::fromUtf8("72,5 kg · 24,5% massa grassa"));
     EXPECT_EQ(nd::measurementsLine(QJsonObject{}), QStringLiteral("Nessuna misura registrata"));
 
     struct Typed {

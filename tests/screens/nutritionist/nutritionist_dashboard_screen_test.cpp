@@ -152,7 +152,7 @@ TEST_F(NutritionistDashboardTest, CountsSearchFilterAndSelection) {
     EXPECT_EQ(paths, (QStringList{client, client + "/weekly-meal-plan", client + "/weight-history", client + "/diet-consistency"}));
     EXPECT_EQ(d->serverPlan().size(), 7);
     EXPECT_EQ(labelText(QStringLiteral("nutriSelectedName")), QStringLiteral("Giulia Rossi"));
-    EXPECT_EQ(labelText(QStringLiteral("nutriSelectedMeasures")), QString::fromUtf8("63.4 kg · 24.5% massa grassa"));
+    EXPECT_EQ(labelText(QStringLiteral("nutriSelectedMeasures")), QString::fromUtf8("63,4 kg · 24,5% massa grassa"));
     keepShot(QStringLiteral("dashboard-record.png"));
 
     // "Messaggio" opens the client's conversation in the side panel.
@@ -270,7 +270,7 @@ TEST_F(NutritionistDashboardTest, MeasurementGoalAndNotes) {
     EXPECT_EQ(sent.value("client_id").toString(), kGiulia);
     EXPECT_FALSE(sent.contains("body_fat_pct"));
     EXPECT_TRUE(sent.contains("fat_mass")) << "the filled measures go along";
-    EXPECT_EQ(labelText(QStringLiteral("nutriSelectedMeasures")), QString::fromUtf8("61.8 kg · 24.5% massa grassa"));
+    EXPECT_EQ(labelText(QStringLiteral("nutriSelectedMeasures")), QString::fromUtf8("61,8 kg · 24,5% massa grassa"));
 
     // The goal: empty refuses; a refusal says why and keeps the text; then it is set.
     type(QStringLiteral("nutriGoalWeight"), QString());
@@ -288,7 +288,7 @@ TEST_F(NutritionistDashboardTest, MeasurementGoalAndNotes) {
     backend.setAnswersHeld(false, goalPath);
     backend.releaseHeld(goalPath);
     ASSERT_TRUE(waitUntil([&] { return shownToastText() == QStringLiteral("Obiettivo impostato!") && shownRecord(d, kGiulia); }));
-    EXPECT_EQ(labelText(QStringLiteral("nutriCurrentGoal")), QStringLiteral("Obiettivo attuale: <b>58.5 kg</b>"));
+    EXPECT_EQ(labelText(QStringLiteral("nutriCurrentGoal")), QStringLiteral("Obiettivo attuale: <b>58,5 kg</b>"));
     EXPECT_EQ(qobject_cast<QLineEdit*>(waitShown(QStringLiteral("nutriGoalWeight")))->text(), QStringLiteral("58.5"))
         << "a reload of the same client keeps the typed goal";
 

@@ -80,14 +80,14 @@ TEST(NutritionistPlannerModels, TheCatalogueAndItsTables) {
 }
 
 TEST(NutritionistPlannerModels, NumbersAndNutrients) {
-    const QList<QPair<double, QString>> nums{{78.0, "78"}, {12.34, "12.3"}, {12.96, "13.0"}, {0, "0"}, {247.5, "247.5"}, {-2, "-2"}};
+    const QList<QPair<double, QString>> nums{{78.0, "78"}, {12.34, "12,3"}, {12.96, "13,0"}, {0, "0"}, {247.5, "247,5"}, {-2, "-2"}};
     for (const auto& [v, text] : nums) EXPECT_EQ(np::fmtNum(v), text) << v;
 
     const np::AssignedFood grams{food("x", "Petto", 165, 31, 0, 3.6), 150, QStringLiteral("g")};
-    EXPECT_EQ(np::fmtNum(grams.actualKcal()), QStringLiteral("247.5"));
-    EXPECT_EQ(np::fmtNum(grams.actualProtein()), QStringLiteral("46.5"));
+    EXPECT_EQ(np::fmtNum(grams.actualKcal()), QStringLiteral("247,5"));
+    EXPECT_EQ(np::fmtNum(grams.actualProtein()), QStringLiteral("46,5"));
     EXPECT_EQ(np::fmtNum(grams.actualCarbs()), QStringLiteral("0"));
-    EXPECT_EQ(np::fmtNum(grams.actualFat()), QStringLiteral("5.4"));
+    EXPECT_EQ(np::fmtNum(grams.actualFat()), QStringLiteral("5,4"));
     EXPECT_EQ(grams.amountLabel(), QStringLiteral("150g"));
     const np::AssignedFood pieces{food("y", "Pera", 50, 0, 12, 0, 120), 2, QStringLiteral("qty")};
     EXPECT_EQ(pieces.effectiveGrams(), 240);

@@ -83,8 +83,8 @@ TEST_F(NutritionistWeekPlannerTest, DroppedFoodsMakeTheDayAndTheCommitSendsTheWe
               QStringLiteral("≈ 248 kcal  ·  P47g  C0g  G6g"));
     click(waitShown(QStringLiteral("nutriAmountAdd")));
     ASSERT_TRUE(waitUntil([&] { return view->slotCard(QStringLiteral("pranzo"))->entries().size() == 1; }));
-    EXPECT_TRUE(view->totalsLabel()->text().startsWith(QStringLiteral("247.5 kcal"))) << view->totalsLabel()->text().toStdString();
-    EXPECT_TRUE(view->totalsLabel()->text().contains(QStringLiteral("P 46.5g · C 0g · F 6g")));
+    EXPECT_TRUE(view->totalsLabel()->text().startsWith(QStringLiteral("247,5 kcal"))) << view->totalsLabel()->text().toStdString();
+    EXPECT_TRUE(view->totalsLabel()->text().contains(QStringLiteral("P 46,5g · C 0g · F 6g")));
 
     dropWithAmount(d, "uova", QStringLiteral("colazione"), QStringLiteral("2"), QStringLiteral("qty"));
     const QList<np::AssignedFood> breakfast = view->slotCard(QStringLiteral("colazione"))->entries();
@@ -293,7 +293,7 @@ TEST_F(NutritionistWeekPlannerTest, TheBackendsPlanFillsAnEmptyDraftAndTheDayCan
     EXPECT_EQ(testsupport::pdfPageCount(pdf), 7);
     const QString text = testsupport::pdfText(pdf);
     const QList<qsizetype> at = testsupport::positionsInOrder(
-        text, {"Dieta settimanale", "Cliente: Sara Esposito", "Lunedì", "Colazione", "Alimento", "Pollo (petto)", "150g", "247.5", "Martedì"});
+        text, {"Dieta settimanale", "Cliente: Sara Esposito", "Lunedì", "Colazione", "Alimento", "Pollo (petto)", "150g", "247,5", "Martedì"});
     for (int i = 0; i < at.size(); ++i) EXPECT_GE(at.at(i), 0) << i << "\n" << text.toStdString();
     file.close();
 

@@ -251,8 +251,8 @@ TEST(FacilitiesPageRules, KpiNotesCardsReadersAndBadges) {
               "Senza orari — tocca per configurarli");
     EXPECT_EQ(of::cardMeta(QJsonObject{{"name", "sala pesi"}, {"activity_type_name", "Sala Pesi"}, {"price_per_slot", 12.5},
                                        {"max_participants", 8}, {"requires_booking", true}, {"linked_calendar", "corsi"}}),
-              "60 min · € 12.50 · max 8 · su prenotazione · sala corsi");
-    EXPECT_EQ(of::priceText(12), "€ 12");
+              "60 min · 12,50 € · max 8 · su prenotazione · sala corsi");
+    EXPECT_EQ(of::priceText(12), "12,00 €");
 
     EXPECT_EQ(of::readerLabel({{"name", "  Ingresso  "}}), "Ingresso");
     EXPECT_EQ(of::readerLabel({{"hw_serial", "AB12CD34EF"}}), "Tornello · CD34EF");

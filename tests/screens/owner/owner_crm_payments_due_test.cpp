@@ -86,7 +86,7 @@ TEST_F(CrmPaymentsDueTest, RowsByPaymentModeTheRestCountedAndHiddenUntilTheGymCh
     EXPECT_EQ(labelText(QStringLiteral("paymentsDueCount")), QStringLiteral("6"));
     const QStringList texts = bannerTexts();
     ASSERT_EQ(texts.size(), 4);
-    EXPECT_EQ(texts.first(), QString::fromUtf8("Pagamento scaduto da 3g · Gold · €49,90"));
+    EXPECT_EQ(texts.first(), QString::fromUtf8("Pagamento scaduto da 3g · Gold · 49,90 €"));
     EXPECT_EQ(labelText(QStringLiteral("paymentsDueMore")), QString::fromUtf8("e altri 2 clienti…"));
     EXPECT_TRUE(banner()->property("overdue").toBool()) << "an overdue row turns the banner red";
     keepShot(QStringLiteral("owner-crm-payments-due-1440x900.png"));
@@ -113,8 +113,8 @@ TEST_F(CrmPaymentsDueTest, RowsByPaymentModeTheRestCountedAndHiddenUntilTheGymCh
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
         return banner() && banner()->shown().size() == 2 && !crm()->loading();
     }));
-    EXPECT_EQ(bannerTexts(), (QStringList{QString::fromUtf8("Pagamento in scadenza oggi · Gold · €49,90"),
-                                          QString::fromUtf8("Pagamento in scadenza tra 3g · Gold · €49,90")}));
+    EXPECT_EQ(bannerTexts(), (QStringList{QString::fromUtf8("Pagamento in scadenza oggi · Gold · 49,90 €"),
+                                          QString::fromUtf8("Pagamento in scadenza tra 3g · Gold · 49,90 €")}));
     EXPECT_FALSE(banner()->property("overdue").toBool()) << "nothing overdue: yellow";
     keepShot(QStringLiteral("owner-crm-payments-due-manual-1440x900.png"));
 }

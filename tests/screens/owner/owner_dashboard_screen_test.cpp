@@ -164,10 +164,10 @@ TEST(RevenueTrendChart, AScreenReaderReadsItsCaptionASummaryAndEachMonth) {
         const char* value;
         QStringList items;
     } cases[] = {
-        {{12000}, "Ricavi ultimi 1 mesi", "ultimo mese Gen €120", {"Gen €120"}},
-        {{15000, 20000, 15000}, "Ricavi ultimi 3 mesi", "ultimo mese Mar €150, -25% sul mese prima; il più alto Feb €200",
-         {"Gen €150", "Feb €200", "Mar €150"}},
-        {{0, 9950}, "Ricavi ultimi 2 mesi", "ultimo mese Feb €100; il più alto Feb €100", {"Gen €0", "Feb €100"}},
+        {{12000}, "Ricavi ultimi 1 mesi", "ultimo mese Gen 120 €", {"Gen 120 €"}},
+        {{15000, 20000, 15000}, "Ricavi ultimi 3 mesi", "ultimo mese Mar 150 €, -25% sul mese prima; il più alto Feb 200 €",
+         {"Gen 150 €", "Feb 200 €", "Mar 150 €"}},
+        {{0, 9950}, "Ricavi ultimi 2 mesi", "ultimo mese Feb 100 €; il più alto Feb 100 €", {"Gen 0 €", "Feb 100 €"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,9 +286,9 @@ TEST(MonthlyRevenueList, NewestFirstWithChangesBarsAndChips) {
         for (QWidget* c : row->findChildren<QWidget*>(QStringLiteral("revenueChip"))) out << c->property("chipText").toString();
         return out;
     };
-    EXPECT_EQ(chips(rows[2]), (QStringList{"Online €100.00", "Cash €80.00 stimato", "Appuntamenti €20.00"}));
-    EXPECT_EQ(chips(rows[1]), (QStringList{"Online €150.00"}));
-    EXPECT_EQ(chips(rows[0]), (QStringList{"Cash €150.00 stimato"}));
+    EXPECT_EQ(chips(rows[2]), (QStringList{"Online 100,00 €", "Cash 80,00 € stimato", "Appuntamenti 20,00 €"}));
+    EXPECT_EQ(chips(rows[1]), (QStringList{"Online 150,00 €"}));
+    EXPECT_EQ(chips(rows[0]), (QStringList{"Cash 150,00 € stimato"}));
     EXPECT_EQ(chips(rows[3]), (QStringList{"Nessun ricavo"}));
 
     const RevenueBar empty = RevenueBar::of(history[0], 20000);
@@ -369,7 +369,7 @@ TEST_F(OwnerDashboardTest, TheBundleIsLaidOutAndABadOneLeavesThePageAsItWas) {
     startApp();
     ASSERT_TRUE(landed());
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QLabel>(QStringLiteral("ownerMonthRevenue")) != nullptr; }));
-    EXPECT_EQ(labelText(QStringLiteral("ownerMonthRevenue")), QStringLiteral("€1250.50"));
+    EXPECT_EQ(labelText(QStringLiteral("ownerMonthRevenue")), QStringLiteral("1250,50 €"));
     QStringList metrics;
     for (QWidget* row : allShown<QWidget>(QStringLiteral("ownerMetricRow")))
         metrics << row->property("metric").toString() + QLatin1Char('=') +
@@ -394,7 +394,7 @@ TEST_F(OwnerDashboardTest, TheBundleIsLaidOutAndABadOneLeavesThePageAsItWas) {
     testsupport::run(dash()->_loadAll(true));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_EQ(dash()->appliedBundles(), applied);
-    EXPECT_EQ(labelText(QStringLiteral("ownerMonthRevenue")), QStringLiteral("€1250.50")) << "nothing of it reached the page";
+    EXPECT_EQ(labelText(QStringLiteral("ownerMonthRevenue")), QStringLiteral("1250,50 €")) << "nothing of it reached the page";
     EXPECT_EQ(dash()->bundle().activeMembers, 42);
 
     // A window of exactly 1024 has one column.
@@ -427,12 +427,12 @@ TEST_F(OwnerDashboardTest, OnlyTheNewestOfOverlappingLoadsIsApplied) {
     serve(newer, false);
     testsupport::Pending<std::monostate> second;
     testsupport::start(dash()->_loadAll(true), second);
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return labelText(QStringLiteral("ownerMonthRevenue")) == QStringLiteral("€2222"); }));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return labelText(QStringLiteral("ownerMonthRevenue")) == QStringLiteral("2222 €"); }));
     // The older answer arrives last and changes nothing.
     backend.releaseHeld();
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return first.done && second.done; }));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
-    EXPECT_EQ(labelText(QStringLiteral("ownerMonthRevenue")), QStringLiteral("€2222"));
+    EXPECT_EQ(labelText(QStringLiteral("ownerMonthRevenue")), QStringLiteral("2222 €"));
     EXPECT_EQ(dash()->bundle().monthlyRevenueCents, 222200);
 }
 
@@ -500,12 +500,12 @@ TEST_F(OwnerDashboardTest, TheMonthSheetSplitsTheRevenueBySourceAndPlan) {
     QTest::mouseClick(monthCard, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("revenueModule")) != nullptr; }));
     EXPECT_TRUE(anyLabelReads(QStringLiteral("Ricavi del mese")));
-    EXPECT_EQ(labelText(QStringLiteral("revenueMonthTotalValue")), QStringLiteral("€1250.50"));
+    EXPECT_EQ(labelText(QStringLiteral("revenueMonthTotalValue")), QStringLiteral("1250,50 €"));
     auto* online = shown<TintedBox>(QStringLiteral("revenueOnlineCard"));
     auto* cash = shown<TintedBox>(QStringLiteral("revenueCashCard"));
     ASSERT_TRUE(online && cash);
-    EXPECT_EQ(online->findChild<QLabel*>(QStringLiteral("revenueCardTotal"))->text(), QStringLiteral("€765.75"));
-    EXPECT_EQ(cash->findChild<QLabel*>(QStringLiteral("revenueCardTotal"))->text(), QStringLiteral("€484.75"));
+    EXPECT_EQ(online->findChild<QLabel*>(QStringLiteral("revenueCardTotal"))->text(), QStringLiteral("765,75 €"));
+    EXPECT_EQ(cash->findChild<QLabel*>(QStringLiteral("revenueCardTotal"))->text(), QStringLiteral("484,75 €"));
     EXPECT_TRUE(online->findChild<QLabel*>(QStringLiteral("revenueFallbackLine"))) << "only the online card warns";
     EXPECT_FALSE(cash->findChild<QLabel*>(QStringLiteral("revenueFallbackLine")));
     QStringList cashRows;
@@ -518,8 +518,8 @@ TEST_F(OwnerDashboardTest, TheMonthSheetSplitsTheRevenueBySourceAndPlan) {
     for (QLabel* amount : online->findChildren<QLabel*>(QStringLiteral("revenueRowAmount")))
         EXPECT_GE(amount->width(), amount->sizeHint().width()) << "amounts are never cut: " << amount->text().toStdString();
     EXPECT_EQ(labelText(QStringLiteral("revenuePlanShare")), QStringLiteral("0%")) << "no subscription revenue: 0 %";
-    EXPECT_EQ(labelText(QStringLiteral("revenueCommissions")), QStringLiteral("- €15.10"));
-    EXPECT_EQ(labelText(QStringLiteral("revenueNet")), QStringLiteral("€1235.40"));
+    EXPECT_EQ(labelText(QStringLiteral("revenueCommissions")), QStringLiteral("- 15,10 €"));
+    EXPECT_EQ(labelText(QStringLiteral("revenueNet")), QStringLiteral("1235,40 €"));
     EXPECT_TRUE(shown<AppActionButton>(QStringLiteral("revenueRecordPayment"))) << "manual payment mode";
     keepShot(QStringLiteral("owner-month-sheet-1440x900.png"));
     // A compact window keeps the 640 px dialog: still side by side, nothing cut.
@@ -560,9 +560,9 @@ TEST_F(OwnerDashboardTest, TheHistorySheetTotalsThePeriodAndListsItNewestFirst) 
     EXPECT_TRUE(anyLabelReads(QStringLiteral("Andamento ricavi")));
     EXPECT_TRUE(anyLabelReads(QStringLiteral("Ultimi 6 mesi")));
     EXPECT_TRUE(anyLabelReads(QStringLiteral("Totale 12 mesi"))) << "the caption stays whatever the period";
-    EXPECT_EQ(labelText(QStringLiteral("revenueHistorySum")), QStringLiteral("€6300.50"));
-    EXPECT_EQ(labelText(QStringLiteral("revenueHistoryAverage")), QStringLiteral("€1050.08"));
-    EXPECT_EQ(labelText(QStringLiteral("revenueHistoryPeak")), QStringLiteral("€1250.50"));
+    EXPECT_EQ(labelText(QStringLiteral("revenueHistorySum")), QStringLiteral("6300,50 €"));
+    EXPECT_EQ(labelText(QStringLiteral("revenueHistoryAverage")), QStringLiteral("1050,08 €"));
+    EXPECT_EQ(labelText(QStringLiteral("revenueHistoryPeak")), QStringLiteral("1250,50 €"));
     auto* list = shown<MonthlyRevenueList>(QStringLiteral("monthlyRevenueList"));
     EXPECT_EQ(list->rowCount(), 6);
     EXPECT_EQ(list->findChildren<QWidget*>(QStringLiteral("revenueMonthRow")).first()->property("monthKey"), QStringLiteral("2025-12"));

@@ -105,7 +105,7 @@ TEST_F(OwnerFacilitiesTest, TheOwnerSeesFiguresCardsReadersAndTheWeeksOccupancy)
     // Six facilities of Milano as cards; the weights room without a booking rule.
     EXPECT_EQ(screen->facilities().size(), 6);
     EXPECT_NE(shown<QWidget>(QStringLiteral("facilityCard-g1-fac-pesi")), nullptr);
-    EXPECT_TRUE(shownText(QStringLiteral("facilityMeta-g1-fac-padel-1")).contains(QStringLiteral("€ 24")));
+    EXPECT_TRUE(shownText(QStringLiteral("facilityMeta-g1-fac-padel-1")).contains(QStringLiteral("24,00 €")));
     // The calendar of this week, asked once with its range.
     OccupancyCalendarSection* cal = screen->calendar();
     const auto [from, to] = cal->_visibleRange();

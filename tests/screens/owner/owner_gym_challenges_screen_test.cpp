@@ -197,13 +197,13 @@ TEST(GymChallengeEditorRules, BodyCostLineTrainersAndPicker) {
 
 TEST(GymPointsRules, PackLinesAndCheckoutAddresses) {
     EXPECT_EQ(gym_points::packLine(obj(R"({"points":5000,"price_eur":20,"label":"Il più scelto"})")),
-              QString::fromUtf8("Il più scelto · €4.00 / 1000"));
+              QString::fromUtf8("Il più scelto · 4,00 € / 1000"));
     EXPECT_EQ(gym_points::packLine(obj(R"({"points":0,"price_eur":20,"label":"Zero"})")), QStringLiteral("Zero"));
     EXPECT_EQ(gym_points::packLine(obj(R"({"points":1000,"price_eur":"5","label":"Testo"})")), QStringLiteral("Testo"));
     EXPECT_EQ(gym_points::packLine(obj(R"({"points":1000,"price_eur":"5","label":null})")), QString());
-    EXPECT_EQ(gym_points::packLine(obj(R"({"points":3000,"price_eur":10})")), QString::fromUtf8("€3.33 / 1000"));
+    EXPECT_EQ(gym_points::packLine(obj(R"({"points":3000,"price_eur":10})")), QString::fromUtf8("3,33 € / 1000"));
     EXPECT_EQ(gym_points::packTitle(obj(R"({"points":5000})")), QStringLiteral("5000 punti"));
-    EXPECT_EQ(gym_points::packPriceText(obj(R"({"price_eur":19.9})")), QString::fromUtf8("€19.9"));
+    EXPECT_EQ(gym_points::packPriceText(obj(R"({"price_eur":19.9})")), QString::fromUtf8("19,90 €"));
 
     EXPECT_EQ(gym_points::checkoutAddress(QStringLiteral("https://checkout.stripe.com/c/pay/cs_1")),
               std::optional<QString>(QStringLiteral("https://checkout.stripe.com/c/pay/cs_1")));
@@ -626,7 +626,7 @@ TEST_F(OwnerGymChallengesTest, BuyingPointsOpensOnlyTheCheckoutAddress) {
     EXPECT_EQ(labelText(QStringLiteral("gymPointsBalance")), QStringLiteral("1200 punti"));
     QList<QLabel*> lines = allShown<QLabel>(QStringLiteral("gymPointsPackLine"));
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines.at(1)->text(), QString::fromUtf8("Il più scelto · €4.00 / 1000"));
+    EXPECT_EQ(lines.at(1)->text(), QString::fromUtf8("Il più scelto · 4,00 € / 1000"));
     QList<QWidget*> packs = allShown<QWidget>(QStringLiteral("gymPointsPack"));
     ASSERT_EQ(packs.size(), 3);
     packs.at(1)->findChild<KitPressable*>(QStringLiteral("gymPointsPackBuy"))->activate();

@@ -241,13 +241,13 @@ TEST(ShiftEditorRules, DurationsAndTheBodySent) {
         const char* line;
     };
     const QList<Case> cases{
-        {"09:00", "09:00", 1440, true, "Termina il giorno dopo · 24.0h"},
-        {"22:00", "00:00", 120, false, "Durata 2.0h"},
-        {"00:00", "00:00", 1440, false, "Durata 24.0h"},
-        {"22:00", "06:00", 480, true, "Termina il giorno dopo · 8.0h"},
-        {"09:00", "09:14", 14, false, "Durata 0.2h"},
-        {"09:00", "09:15", 15, false, "Durata 0.3h"},
-        {"22:00", "02:00", 240, true, "Termina il giorno dopo · 4.0h"},
+        {"09:00", "09:00", 1440, true, "Termina il giorno dopo · 24,0h"},
+        {"22:00", "00:00", 120, false, "Durata 2,0h"},
+        {"00:00", "00:00", 1440, false, "Durata 24,0h"},
+        {"22:00", "06:00", 480, true, "Termina il giorno dopo · 8,0h"},
+        {"09:00", "09:14", 14, false, "Durata 0,2h"},
+        {"09:00", "09:15", 15, false, "Durata 0,3h"},
+        {"22:00", "02:00", 240, true, "Termina il giorno dopo · 4,0h"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start + std::string("-") + c.end);
@@ -304,7 +304,7 @@ TEST(ShiftPillLayout, ClassesByTheRoomOfTheBox) {
     const os::PillLayout big = os::shiftPillLayout(e, 140, 120);
     EXPECT_EQ(big.timeLines, QStringList{"09:00–17:00"});
     EXPECT_EQ(big.label, "Reception");
-    EXPECT_EQ(big.duration, "Durata 7.5h");
+    EXPECT_EQ(big.duration, "Durata 7,5h");
     EXPECT_TRUE(big.pendingDot);
     EXPECT_TRUE(os::shiftPillLayout(e, 95, 120).duration.isEmpty());  // below 96 wide
     EXPECT_TRUE(os::shiftPillLayout(e, 140, 89).duration.isEmpty());  // below 90 high
@@ -312,7 +312,7 @@ TEST(ShiftPillLayout, ClassesByTheRoomOfTheBox) {
     EXPECT_EQ(os::shiftPillLayout(e, 140, 120).timeLines, QStringList{"22:00–06:00 +1"});
     EXPECT_FALSE(os::shiftPillLayout(e, 140, 120).pendingDot);
 
-    const QList<std::pair<int, const char*>> hours{{480, "8"}, {450, "7.5"}, {20, "0.3"}, {90, "1.5"}};
+    const QList<std::pair<int, const char*>> hours{{480, "8"}, {450, "7,5"}, {20, "0,3"}, {90, "1,5"}};
     for (const auto& [m, text] : hours) EXPECT_EQ(os::hoursText(m), QString::fromLatin1(text)) << m;
 }
 
@@ -389,7 +389,7 @@ TEST(ShiftPlannerFigures, KpiCellsAndTheirAbsentValues) {
                                                             "members_total": 8, "coverage_gap_hours": 2, "pending_requests": 2})"));
     QStringList values;
     for (const CalendarKpiCell& c : full) values.append(c.value);
-    EXPECT_EQ(values, (QStringList{"31", "176.5", "5/8", "2"}));
+    EXPECT_EQ(values, (QStringList{"31", "176,5", "5/8", "2"}));
     EXPECT_EQ(full.at(1).caption, "Ore pianificate");
     EXPECT_EQ(full.at(1).shortCaption, std::optional<QString>("Ore"));
     values.clear();

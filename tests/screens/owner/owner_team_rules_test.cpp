@@ -81,12 +81,12 @@ TEST(OwnerTeamRules, ACommissionIsFoundByTrainerIdThenIdWithJsonEquality) {
 
 TEST(OwnerTeamRules, RowFiguresFallBackToSubscriptionsAndRoundTheRate) {
     const auto f = team_zone::rowFigures(QJsonObject{{"total_revenue", 1250.6}, {"commission_due", 99.5}, {"sub_count", 4}});
-    EXPECT_EQ(team_zone::wholeEuros(f.revenue), QStringLiteral("€1251"));
-    EXPECT_EQ(team_zone::wholeEuros(f.due), QStringLiteral("€100"));
+    EXPECT_EQ(team_zone::wholeEuros(f.revenue), QStringLiteral("1251 €"));
+    EXPECT_EQ(team_zone::wholeEuros(f.due), QStringLiteral("100 €"));
     EXPECT_EQ(f.clients, 4);
     EXPECT_EQ(team_zone::rowFigures(QJsonObject{{"client_count", 2}, {"sub_count", 4}}).clients, 2);
     const auto none = team_zone::rowFigures(std::nullopt);
-    EXPECT_EQ(team_zone::wholeEuros(none.revenue), QStringLiteral("€0"));
+    EXPECT_EQ(team_zone::wholeEuros(none.revenue), QStringLiteral("0 €"));
     EXPECT_EQ(none.clients, 0);
     EXPECT_EQ(team_zone::ratePill(QJsonObject{{"commission_rate", 12.6}}), QStringLiteral("13%"));
     EXPECT_EQ(team_zone::ratePill(QJsonObject{{"commission_rate", 20}}), QStringLiteral("20%"));
@@ -125,12 +125,12 @@ TEST(OwnerTeamRules, AFailedTeamRequestReadsDetailThenStatusThenConnection) {
 }
 
 TEST(OwnerTeamRules, EuroTextsRoundHalfCentsAwayFromZero) {
-    EXPECT_EQ(team_zone::_eur(1250.5), QStringLiteral("€1250.50"));
-    EXPECT_EQ(team_zone::_eur(0.125), QStringLiteral("€0.13"));
-    EXPECT_EQ(team_zone::_eur(-3), QStringLiteral("€-3.00"));
-    EXPECT_EQ(team_zone::_eur(0), QStringLiteral("€0.00"));
-    EXPECT_EQ(team_zone::_eurLabel(12.5), QStringLiteral("€12,50"));
-    EXPECT_EQ(team_zone::_eurLabel(35), QStringLiteral("€35,00"));
+    EXPECT_EQ(team_zone::_eur(1250.5), QStringLiteral("1250,50 €"));
+    EXPECT_EQ(team_zone::_eur(0.125), QStringLiteral("0,13 €"));
+    EXPECT_EQ(team_zone::_eur(-3), QStringLiteral("-3,00 €"));
+    EXPECT_EQ(team_zone::_eur(0), QStringLiteral("0,00 €"));
+    EXPECT_EQ(team_zone::_eurLabel(12.5), QStringLiteral("12,50 €"));
+    EXPECT_EQ(team_zone::_eurLabel(35), QStringLiteral("35,00 €"));
     EXPECT_EQ(team_zone::roundHalfAway(12.5), 13);
     EXPECT_EQ(team_zone::roundHalfAway(-12.5), -13);
 }

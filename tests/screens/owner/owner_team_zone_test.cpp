@@ -138,8 +138,8 @@ TEST_F(OwnerTeamZoneTest, TheZoneGroupsTheTeamByGymWithTheirFiguresAndTheBanner)
     EXPECT_EQ(trainer.value("ratePill").toString(), QStringLiteral("30%"));
     const QStringList figures = trainer.value("figures").toStringList();
     ASSERT_EQ(figures.size(), 3);
-    EXPECT_TRUE(figures.at(0).startsWith(QStringLiteral("€")));
-    EXPECT_NE(figures.at(0), QStringLiteral("€0")) << "demo.trainer has revenue this month";
+    EXPECT_TRUE(figures.at(0).endsWith(QStringLiteral("€")));
+    EXPECT_NE(figures.at(0), QStringLiteral("0 €")) << "demo.trainer has revenue this month";
     // Staff have no commission rate: no pill.
     const QString staff = idNamed(QStringLiteral("demo.staff"));
     ASSERT_FALSE(staff.isEmpty());
@@ -231,7 +231,7 @@ TEST_F(OwnerTeamZoneTest, TheRateIsSetReadWithACommaRefusedWhenNotARateAndRemove
     backend.setAnswersHeld(false, path);
     backend.releaseHeld(path);
     ASSERT_TRUE(testsupport::waitUntil([&] { return toastText().startsWith(QStringLiteral("Tariffa 1-a-1 aggiornata")); }));
-    EXPECT_EQ(toastText(), QStringLiteral("Tariffa 1-a-1 aggiornata: €12,50/h"));
+    EXPECT_EQ(toastText(), QStringLiteral("Tariffa 1-a-1 aggiornata: 12,50 €/h"));
     EXPECT_EQ(backend.count(QStringLiteral("PATCH"), path), 1);
     EXPECT_EQ(backend.requests(QStringLiteral("PATCH"), path).first().jsonObject(), (QJsonObject{{"session_rate", 12.5}}));
     ASSERT_TRUE(bundleReloaded(before));

@@ -55,14 +55,14 @@ TEST(InviteLinkRules, FallbacksAndTexts) {
 
 TEST(CommissionRules, FiguresAsShown) {
     EXPECT_EQ(commissions::ratePill(12.4), QStringLiteral("12%"));
-    EXPECT_EQ(commissions::euro(37.2), QString::fromUtf8("€37.20"));
-    EXPECT_EQ(commissions::euro(1234.5), QString::fromUtf8("€1234.50"));
+    EXPECT_EQ(commissions::euro(37.2), QString::fromUtf8("37,20 €"));
+    EXPECT_EQ(commissions::euro(1234.5), QString::fromUtf8("1234,50 €"));
     EXPECT_EQ(commissions::transactions(1), QStringLiteral("1 transazione"));
     EXPECT_EQ(commissions::transactions(0), QStringLiteral("0 transazioni"));
     EXPECT_EQ(commissions::transactions(7), QStringLiteral("7 transazioni"));
     const QJsonObject none;
     EXPECT_EQ(commissions::ratePill(commissions::amountOf(none, "commission_rate")), QStringLiteral("0%"));
-    EXPECT_EQ(commissions::euro(commissions::amountOf(none, "commission_due")), QString::fromUtf8("€0.00"));
+    EXPECT_EQ(commissions::euro(commissions::amountOf(none, "commission_due")), QString::fromUtf8("0,00 €"));
     EXPECT_EQ(commissions::countOf(QJsonObject{{"appt_count", 3.8}}, "appt_count"), 3);
     EXPECT_EQ(commissions::countOf(QJsonObject{{"appt_count", "3"}}, "appt_count"), 0);
 }
@@ -171,8 +171,8 @@ TEST_F(TrainerInviteAndEarningsTest, EarningsOnTheOwnProfileAndPeriodChanges) {
                              shown<QLabel>(QStringLiteral("commissionsRate")); }));
     EXPECT_EQ(labelText(QStringLiteral("trainerEarningsHeading")), QStringLiteral("Guadagni"));
     EXPECT_EQ(labelText(QStringLiteral("commissionsRate")), QStringLiteral("12%"));
-    EXPECT_EQ(labelText(QStringLiteral("commissionsDue")), QString::fromUtf8("€93.60"));
-    EXPECT_EQ(labelText(QStringLiteral("commissionsTotal")), QString::fromUtf8("su €780.00 di ricavi totali"));
+    EXPECT_EQ(labelText(QStringLiteral("commissionsDue")), QString::fromUtf8("93,60 €"));
+    EXPECT_EQ(labelText(QStringLiteral("commissionsTotal")), QString::fromUtf8("su 780,00 € di ricavi totali"));
     EXPECT_EQ(labelText(QStringLiteral("commissionsAppointmentsCount")), QStringLiteral("12 transazioni"));
     const QList<fake::RecordedRequest> first = backend.requests(QStringLiteral("GET"), kCommissions);
     ASSERT_FALSE(first.isEmpty());
@@ -198,7 +198,7 @@ TEST_F(TrainerInviteAndEarningsTest, EarningsOnTheOwnProfileAndPeriodChanges) {
     EXPECT_EQ(section->period(), QStringLiteral("all"));
     ASSERT_TRUE(until([&] { return shown<QLabel>(QStringLiteral("commissionsRate")) != nullptr; }));
     EXPECT_EQ(labelText(QStringLiteral("commissionsRate")), QStringLiteral("12%"));
-    EXPECT_EQ(labelText(QStringLiteral("commissionsTotal")), QString::fromUtf8("su €15405.00 di ricavi totali"));
+    EXPECT_EQ(labelText(QStringLiteral("commissionsTotal")), QString::fromUtf8("su 15405,00 € di ricavi totali"));
     keepShot(QStringLiteral("trainer-earnings-1440x900.png"));
 }
 

@@ -36,10 +36,10 @@ TEST(UserProfileRules, CountersOnThePageAndInTheOwnView) {
         const char* page;
         const char* own;
     };
-    const Case cases[] = {{0, "0", "0"},           {999, "999", "999"},         {1000, "1.0K", "1.0k"},
-                          {1500, "1.5K", "1.5k"},  {9999, "10.0K", "10.0k"},    {10000, "10K", "10k"},
-                          {12345, "12K", "12k"},   {999999, "1000K", "1000k"},  {1000000, "1.0M", "1.0M"},
-                          {2500000, "2.5M", "2.5M"}, {10000000, "10M", "10M"}};
+    const Case cases[] = {{0, "0", "0"},           {999, "999", "999"},         {1000, "1,0K", "1,0k"},
+                          {1500, "1,5K", "1,5k"},  {9999, "10,0K", "10,0k"},    {10000, "10K", "10k"},
+                          {12345, "12K", "12k"},   {999999, "1000K", "1000k"},  {1000000, "1,0M", "1,0M"},
+                          {2500000, "2,5M", "2,5M"}, {10000000, "10M", "10M"}};
     for (const Case& c : cases) {
         EXPECT_EQ(user_profile::formatCount(c.n), QString::fromLatin1(c.page)) << c.n;
         EXPECT_EQ(pro_profile::compactCount(c.n), QString::fromLatin1(c.own)) << c.n;
@@ -157,12 +157,12 @@ TEST(UserProfileRules, PeriodEnds) {
 
 TEST(TrainerPlansRules, PricesIntervalsAndTheOtherPlans) {
     AppLang::setLanguage(QStringLiteral("it"));
-    EXPECT_EQ(trainerPlanPriceLine(12.5, QStringLiteral("monthly")), QString::fromUtf8("€12,50 al mese"));
-    EXPECT_EQ(trainerPlanPriceLine(std::nullopt, std::nullopt), QString::fromUtf8("€0,00 al mese"));
-    EXPECT_EQ(trainerPlanPriceLine(120, QStringLiteral("yearly")), QString::fromUtf8("€120,00 all'anno"));
-    EXPECT_EQ(trainerPlanPriceLine(49, QStringLiteral("trimester")), QString::fromUtf8("€49,00 ogni 3 mesi"));
-    EXPECT_EQ(trainerPlanPriceLine(49, QStringLiteral("quadrimester")), QString::fromUtf8("€49,00 ogni 4 mesi"));
-    EXPECT_EQ(trainerPlanPriceLine(49, QStringLiteral("weekly")), QString::fromUtf8("€49,00"));
+    EXPECT_EQ(trainerPlanPriceLine(12.5, QStringLiteral("monthly")), QString::fromUtf8("12,50 € al mese"));
+    EXPECT_EQ(trainerPlanPriceLine(std::nullopt, std::nullopt), QString::fromUtf8("0,00 € al mese"));
+    EXPECT_EQ(trainerPlanPriceLine(120, QStringLiteral("yearly")), QString::fromUtf8("120,00 € all'anno"));
+    EXPECT_EQ(trainerPlanPriceLine(49, QStringLiteral("trimester")), QString::fromUtf8("49,00 € ogni 3 mesi"));
+    EXPECT_EQ(trainerPlanPriceLine(49, QStringLiteral("quadrimester")), QString::fromUtf8("49,00 € ogni 4 mesi"));
+    EXPECT_EQ(trainerPlanPriceLine(49, QStringLiteral("weekly")), QString::fromUtf8("49,00 €"));
 
     const QJsonObject offering{{"id", "off-1"}};
     const QJsonObject same{{"id", "s1"}, {"offering_id", "off-1"}};
@@ -235,10 +235,10 @@ TEST(TrainerPlansListView, EachPlanShowsTheClientsStateAndItsAction) {
     EXPECT_EQ(label("a", "trainerPlanEnding"), QStringLiteral("In scadenza"));
     EXPECT_EQ(label("a", "trainerPlanEndNotice"), QStringLiteral("Disdetto: resta attivo fino al 9 gennaio 2026."));
     EXPECT_EQ(label("b", "trainerPlanEndNotice"), QStringLiteral("Disdetto: resta attivo fino alla fine del periodo pagato."));
-    EXPECT_EQ(label("b", "trainerPlanPrice"), QString::fromUtf8("€12,50"));
+    EXPECT_EQ(label("b", "trainerPlanPrice"), QString::fromUtf8("12,50 €"));
     EXPECT_EQ(label("b", "trainerPlanInterval"), QStringLiteral("al mese")) << "no interval: monthly";
     EXPECT_EQ(label("c", "trainerPlanMine"), QStringLiteral("Il tuo piano"));
-    EXPECT_EQ(label("c", "trainerPlanPrice"), QString::fromUtf8("€0,00"));
+    EXPECT_EQ(label("c", "trainerPlanPrice"), QString::fromUtf8("0,00 €"));
     EXPECT_EQ(label("d", "trainerPlanInterval"), QStringLiteral("<none>")) << "an unknown interval has no label";
     row("a")->findChild<AppActionButton*>(QStringLiteral("trainerPlanResume"))->activate();
     row("c")->findChild<AppActionButton*>(QStringLiteral("trainerPlanCancel"))->activate();

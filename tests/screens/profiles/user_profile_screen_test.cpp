@@ -134,7 +134,7 @@ TEST_F(UserProfileTest, TheClientOpensTheTrainerFromAPostFollowsAndSubscribesToA
     keep(QStringLiteral("client-trainer-plans"));
     QWidget* row = plans->findChild<QWidget*>(QStringLiteral("trainerPlanRow-off-marco-2"));
     ASSERT_TRUE(row);
-    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("trainerPlanPrice"))->text(), QString::fromUtf8("€129,50"));
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("trainerPlanPrice"))->text(), QString::fromUtf8("129,50 €"));
     row->findChild<AppActionButton*>(QStringLiteral("trainerPlanSubscribe"))->activate();
     auto* alongside = shownNamed<AppActionButton>(QStringLiteral("otherPlansContinue"));
     ASSERT_TRUE(alongside) << "Pilates with Sara still renews";

@@ -65,7 +65,7 @@ TEST_F(DeskRequestsTest, PackRequestsAreDecidedOneAtATime) {
     EXPECT_EQ(texts(QStringLiteral("packRequestTitle")),
               (QStringList{QString::fromUtf8("Alice Caruso · Pacchetto 10 sessioni"), QString::fromUtf8("Matteo Colombo · Pacchetto Prova 3"),
                            QString::fromUtf8("Giulia Rossi · 5 sessioni PT")}));
-    EXPECT_EQ(texts(QStringLiteral("packRequestDetail")).first(), QString::fromUtf8("10 sessioni · €450,00 · paga in contanti al banco"));
+    EXPECT_EQ(texts(QStringLiteral("packRequestDetail")).first(), QString::fromUtf8("10 sessioni · 450,00 € · paga in contanti al banco"));
     shot(QStringLiteral("desk-pack-requests"));
 
     const QString accept = QStringLiteral("/api/staff/pt-packs/requests/ptr-41/accept");

@@ -55,7 +55,7 @@ TEST(TrainerSettingsRules, AmountsAsTextAndAsTyped) {
     const struct {
         double value;
         const char* text;
-    } eur[] = {{35, "35"}, {35.5, "35.50"}, {0.5, "0.50"}, {35.999, "36.00"}, {1250, "1250"}, {42.5, "42.50"}};
+    } eur[] = {{35, "35"}, {35.5, "35,50"}, {0.5, "0,50"}, {35.999, "36,00"}, {1250, "1250"}, {42.5, "42,50"}};
     for (const auto& c : eur) EXPECT_EQ(tp::eur(c.value), QString::fromLatin1(c.text)) << c.value;
     const struct {
         const char* typed;
@@ -64,7 +64,7 @@ TEST(TrainerSettingsRules, AmountsAsTextAndAsTyped) {
                  {"0", 0.0},      {"", std::nullopt}, {"abc", std::nullopt}, {"35,5", 35.5}, {"nan", std::nullopt}};
     for (const auto& c : typed) EXPECT_EQ(tp::readAmount(QString::fromLatin1(c.typed)), c.read) << c.typed;
     // The rate dialog's first text, and what the availability sheet's rate field asks for.
-    EXPECT_EQ(tp::rateFieldText(42.5), QStringLiteral("42.50"));
+    EXPECT_EQ(tp::rateFieldText(42.5), QStringLiteral("42,50"));
     EXPECT_EQ(tp::rateFieldText(0), QString());
     EXPECT_EQ(tp::rateFieldText(std::nullopt), QString());
     using K = tp::RateInput::Kind;
@@ -90,10 +90,10 @@ TEST(TrainerSettingsRules, TilesAndRows) {
         int subscribers;
         bool active;
     } offerings[] = {
-        {QJsonObject{{"price", 50}, {"interval", "yearly"}}, "€50.00", "/anno", 0, true},
-        {QJsonObject{}, "€0.00", "/mese", 0, true},
-        {QJsonObject{{"price", 49.99}, {"interval", "biweekly"}, {"active_subscribers", 3}, {"is_active", false}}, "€49.99", "", 3, false},
-        {QJsonObject{{"price", 129.5}, {"interval", "trimester"}, {"is_active", true}}, "€129.50", "/trim.", 0, true},
+        {QJsonObject{{"price", 50}, {"interval", "yearly"}}, "50,00 €", "/anno", 0, true},
+        {QJsonObject{}, "0,00 €", "/mese", 0, true},
+        {QJsonObject{{"price", 49.99}, {"interval", "biweekly"}, {"active_subscribers", 3}, {"is_active", false}}, "49,99 €", "", 3, false},
+        {QJsonObject{{"price", 129.5}, {"interval", "trimester"}, {"is_active", true}}, "129,50 €", "/trim.", 0, true},
     };
     for (const auto& c : offerings) {
         EXPECT_EQ(tp::offeringPrice(c.offering), QString::fromUtf8(c.price));
@@ -108,12 +108,12 @@ TEST(TrainerSettingsRules, TilesAndRows) {
     } offers[] = {
         {QJsonObject{{"discount_type", "percent"}, {"discount_value", 12.5}, {"coupon_code", ""},
                      {"expires_at", "2025-06-30T23:59:59Z"}},
-         "-12.50%", "Su tutte le tue sessioni · fino al 2025-06-30"},
+         "-12,50%", "Su tutte le tue sessioni · fino al 2025-06-30"},
         {QJsonObject{{"discount_type", "amount"}, {"discount_value", 5}, {"coupon_code", "FORZA"}, {"trainer_offering_id", "off-1"}},
-         "-€5", "Su un tuo piano personale · codice FORZA"},
+         "-5,00 €", "Su un tuo piano personale · codice FORZA"},
         {QJsonObject{{"discount_type", "percent"}, {"discount_value", 10}, {"trainer_offering_id", QJsonValue::Null}}, "-10%",
          "Su tutte le tue sessioni"},
-        {QJsonObject{}, "-€0", "Su tutte le tue sessioni"},
+        {QJsonObject{}, "-0,00 €", "Su tutte le tue sessioni"},
     };
     for (const auto& c : offers) {
         EXPECT_EQ(tp::offerDiscount(c.offer), QString::fromUtf8(c.discount));
@@ -125,11 +125,11 @@ TEST(TrainerSettingsRules, TilesAndRows) {
         const char* unit;
         const char* detail;
     } packs[] = {
-        {QJsonObject{{"sessions", 10}, {"price", 450}}, "€450", "€45/sessione", "10 sessioni · senza scadenza · Tutti i trainer"},
-        {QJsonObject{{"sessions", 3}, {"price", 100}, {"validity_days", 30}, {"trainer_ids", QJsonArray()}}, "€100", "€33.33/sessione",
+        {QJsonObject{{"sessions", 10}, {"price", 450}}, "450,00 €", "45,00 €/sessione", "10 sessioni · senza scadenza · Tutti i trainer"},
+        {QJsonObject{{"sessions", 3}, {"price", 100}, {"validity_days", 30}, {"trainer_ids", QJsonArray()}}, "100,00 €", "33,33 €/sessione",
          "3 sessioni · valido 30 giorni · Solo per te"},
-        {QJsonObject{{"sessions", 0}, {"price", 80}, {"validity_days", 0}}, "€80", "€0/sessione", "0 sessioni · senza scadenza · Tutti i trainer"},
-        {QJsonObject{{"sessions", 8.7}, {"price", 300}, {"unit_price", 37.5}}, "€300", "€37.50/sessione",
+        {QJsonObject{{"sessions", 0}, {"price", 80}, {"validity_days", 0}}, "80,00 €", "0,00 €/sessione", "0 sessioni · senza scadenza · Tutti i trainer"},
+        {QJsonObject{{"sessions", 8.7}, {"price", 300}, {"unit_price", 37.5}}, "300,00 €", "37,50 €/sessione",
          "8 sessioni · senza scadenza · Tutti i trainer"},
     };
     for (const auto& c : packs) {
@@ -143,7 +143,7 @@ TEST(TrainerSettingsRules, TilesAndRows) {
         const char* value;
         bool set;
     } commissions[] = {{QJsonObject{{"commission_rate", 30}}, "30%", true},
-                       {QJsonObject{{"commission_rate", 27.5}}, "27.50%", true},
+                       {QJsonObject{{"commission_rate", 27.5}}, "27,50%", true},
                        {QJsonObject{{"commission_rate", 0}}, "0%", true},
                        {QJsonObject{{"commission_rate", QJsonValue::Null}}, "—", false},
                        {QJsonObject{}, "—", false}};
@@ -156,7 +156,7 @@ TEST(TrainerSettingsRules, TilesAndRows) {
         bool byGym;
         const char* value;
         const char* subtitle;
-    } rates[] = {{35, false, "€35/h", "La decidi tu"},           {42.5, true, "€42.50/h", "La decide la palestra"},
+    } rates[] = {{35, false, "35,00 €/h", "La decidi tu"},           {42.5, true, "42,50 €/h", "La decide la palestra"},
                  {0, true, "Non impostata", "Chiedi al titolare"}, {std::nullopt, false, "Non impostata", "La decidi tu"}};
     for (const auto& c : rates) {
         EXPECT_EQ(tp::rateValue(c.rate), QString::fromUtf8(c.value));
@@ -586,7 +586,7 @@ TEST_F(TrainerSettingsTest, TheAvailabilitySendsChangedDaysAndAValidRateOnly) {
     openPage(QStringLiteral("profile"));
     press(QStringLiteral("availabilityRow"));
     ASSERT_TRUE(waitShown<QLabel>(QStringLiteral("availabilityRateNote")));
-    EXPECT_EQ(shownText(QStringLiteral("availabilityRateNote")), QStringLiteral("Tariffa 1-a-1: €40/h · la decide la palestra"));
+    EXPECT_EQ(shownText(QStringLiteral("availabilityRateNote")), QStringLiteral("Tariffa 1-a-1: 40,00 €/h · la decide la palestra"));
     static_cast<AppSwitch*>(shown<QWidget>(QStringLiteral("availabilityToggle_2")))->toggle();
     press(QStringLiteral("availabilitySave"));
     ASSERT_TRUE(waitToast(QStringLiteral("Disponibilita salvata")));
@@ -598,7 +598,7 @@ TEST_F(TrainerSettingsTest, ThePlansPageShowsTheGymsTermsAndTheOwnPlans) {
     ASSERT_TRUE(waitUntil([&] { return plans() && !plans()->loading(); }));
     EXPECT_EQ(shownText(QStringLiteral("gymName")), QStringLiteral("Movara Fitness Milano"));
     EXPECT_EQ(shownText(QStringLiteral("gymPaymentMode")), QStringLiteral("Pagamenti online"));
-    EXPECT_EQ(tile(QStringLiteral("rateRow"))->property("value").toString(), QStringLiteral("€45/h"));
+    EXPECT_EQ(tile(QStringLiteral("rateRow"))->property("value").toString(), QStringLiteral("45,00 €/h"));
     EXPECT_EQ(tile(QStringLiteral("commissionRow"))->property("value").toString(), QStringLiteral("70%"));
     EXPECT_EQ(tileTitles(QStringLiteral("offerTile")).size(), 2);
     EXPECT_EQ(tileTitles(QStringLiteral("packTile")), (QStringList{"Pacchetto 10 sessioni", "Pacchetto Marco 5"}));
@@ -704,7 +704,7 @@ TEST_F(TrainerSettingsTest, TheEditorTheRateAndTheGymSwitchSendWhatTheyShould) {
     press(QStringLiteral("settingsPrimaryDialogButton"));
     ASSERT_TRUE(waitToast(QStringLiteral("Tariffa aggiornata")));
     EXPECT_EQ(sent("POST", "/api/trainer/session-rate"), (QList<QJsonObject>{QJsonObject{{"session_rate", 35.5}}}));
-    EXPECT_EQ(tile(QStringLiteral("rateRow"))->property("value").toString(), QStringLiteral("€35.50/h"));
+    EXPECT_EQ(tile(QStringLiteral("rateRow"))->property("value").toString(), QStringLiteral("35,50 €/h"));
 
     // The gym switch: {"gym_id"}, then "Ora lavori in …" and Torino's terms; the current gym cannot be picked.
     press(QStringLiteral("switchGymButton"));

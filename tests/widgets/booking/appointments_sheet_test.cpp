@@ -127,7 +127,7 @@ TEST_F(AppointmentsSheetTest, LessonsAppointmentsAndBlockedAppointmentsCancelUnd
                    fake::Reply::detail(409, QStringLiteral("Il trainer ha già confermato")), 1);
     pressCancelOf(QStringLiteral("a-73"));
     EXPECT_EQ(shownText(QStringLiteral("cancelRefundNoteText")),
-              QStringLiteral("L'importo di €45.00 verrà rimborsato sulla tua carta entro 5-10 giorni lavorativi."));
+              QStringLiteral("L'importo di 45,00 € verrà rimborsato sulla tua carta entro 5-10 giorni lavorativi."));
     EXPECT_EQ(shownText(QStringLiteral("cancelWindowNoteText")), QStringLiteral("Hai ancora 9 giorni per annullare e ricevere un rimborso completo."));
     press(QStringLiteral("cancelYes"));
     ASSERT_TRUE(waitToast(QStringLiteral("Errore: Il trainer ha già confermato")));
@@ -185,7 +185,7 @@ TEST_F(AppointmentsSheetTest, ARequestWaitingForTheDeskCanBeWithdrawn) {
     ASSERT_TRUE(sheet);
     QWidget* pending = shown<QWidget>(QStringLiteral("ptPendingRow_") + id);
     ASSERT_TRUE(pending);
-    EXPECT_EQ(texts(pending, QStringLiteral("ptPendingLine")), QStringList{QStringLiteral("5 sessioni · €185 · in attesa: paga in reception")});
+    EXPECT_EQ(texts(pending, QStringLiteral("ptPendingLine")), QStringList{QStringLiteral("5 sessioni · 185 € · in attesa: paga in reception")});
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("ptCatalogueRow_pk-5"))) << "a pack asked for is not offered again";
 
     backend.script(QStringLiteral("DELETE"), QStringLiteral("/api/client/pt-packs/requests/") + id, fake::Reply::detail(500, QStringLiteral("x")), 1);

@@ -304,7 +304,7 @@ TEST_F(BookingTest, AnOfferNarrowsTheProfessionalsAndLowersThePrice) {
          QStringLiteral("-20%"), {kMarcoId, kSaraId}, kSaraId, QStringLiteral("€35.00"), QStringLiteral("€28.00"), 2800, kCheckout,
          true},
         {"fixed for the nutritionist, chosen by itself", QStringLiteral("of-nutri"),
-         QStringLiteral("Check-up nutrizionale: 10 € di sconto"), QStringLiteral("-€10.00"), {kFrancescaId}, QString(),
+         QStringLiteral("Check-up nutrizionale: 10 € di sconto"), QStringLiteral("-10,00 €"), {kFrancescaId}, QString(),
          QStringLiteral("€65.00"), QStringLiteral("€55.00"), 5500, QStringLiteral("/api/client/nutrition-checkout-session"), false},
     };
     for (const Case& cs : cases) {

@@ -33,8 +33,8 @@ TEST(FacilityBooking, PricesOccupancyAndSlotLabelsFollowTheFacility) {
         QColor color;
     } prices[] = {
         {"the client's price wins even at 0", facilityObj({{"client_price", 0}, {"price_per_slot", 10}}), QStringLiteral("incluso"), green},
-        {"a fractional price", facilityObj({{"price_per_slot", 7.5}}), QStringLiteral("da €7.50"), amber},
-        {"a whole price", facilityObj({{"price_per_slot", 12}}), QStringLiteral("da €12"), amber},
+        {"a fractional price", facilityObj({{"price_per_slot", 7.5}}), QStringLiteral("da 7,50 €"), amber},
+        {"a whole price", facilityObj({{"price_per_slot", 12}}), QStringLiteral("da 12,00 €"), amber},
         {"the plan covers it", facilityObj({{"plan_included", true}, {"price_per_slot", 12}}), QStringLiteral("Incluso nel tuo piano"), green},
         {"no price", facilityObj({}), QStringLiteral("incluso"), green},
     };
@@ -123,7 +123,7 @@ TEST_F(FacilityBookingFlowTest, TheFacilitiesOfEveryTypeAreListedWithTheirPrices
     EXPECT_EQ(requestsTo(QStringLiteral("GET"), QStringLiteral("/api/client/facility/facilities/at-boxe")), 1);
     QWidget* padel = shown<QWidget>(QStringLiteral("facilityCard_0"));
     ASSERT_TRUE(padel);
-    EXPECT_EQ(texts(padel, QStringLiteral("facilityCardPrice")), QStringList{QStringLiteral("da €7.50")});
+    EXPECT_EQ(texts(padel, QStringLiteral("facilityCardPrice")), QStringList{QStringLiteral("da 7,50 €")});
     EXPECT_EQ(texts(padel, QStringLiteral("facilityCardOccupancy")), QStringList{QStringLiteral("2/4")});
     EXPECT_TRUE(padel->findChild<QWidget*>(QStringLiteral("facilityRequiresBooking")));
     EXPECT_EQ(texts(shown<QWidget>(QStringLiteral("facilityCard_2")), QStringLiteral("facilityCardPrice")),

@@ -49,8 +49,8 @@ TEST(PendingAppointmentRules, DiscountedPricesInCents) {
         if (!c.offer.isUndefined() && !c.offer.isNull()) a.insert("redeemed_offer", c.offer);
         EXPECT_EQ(discountedCents(a), c.cents) << c.what;
     }
-    EXPECT_EQ(euroText(4000), QString::fromUtf8("€40.00"));
-    EXPECT_EQ(euroText(5), QString::fromUtf8("€0.05"));
+    EXPECT_EQ(euroText(4000), QString::fromUtf8("40,00 €"));
+    EXPECT_EQ(euroText(5), QString::fromUtf8("0,05 €"));
     EXPECT_EQ(centsOf(10.7), 1070);
     EXPECT_EQ(subtitleOf(QJsonObject{{"session_type", "personal_training"}, {"date", "2026-03-12"}}),
               QString::fromUtf8("personal training · 2026-03-12"));
@@ -63,11 +63,11 @@ TEST(PendingAppointmentRules, RedeemedOfferTexts) {
         QJsonObject offer;
         const char* text;
     };
-    for (const Case& c : {Case{{{"title", ""}, {"discount_type", "fixed"}, {"discount_value", 5}}, "Offerta già applicata in app (€5.00)"},
+    for (const Case& c : {Case{{{"title", ""}, {"discount_type", "fixed"}, {"discount_value", 5}}, "Offerta già applicata in app (5,00 €)"},
                           Case{{{"title", "Porta un amico"}, {"discount_type", "percent"}, {"discount_value", 15}},
                                "Offerta già applicata in app: Porta un amico (15%)"},
                           Case{{{"discount_value", 12.5}}, "Offerta già applicata in app (12.5%)"},
-                          Case{{{"discount_type", "fixed"}, {"discount_value", 10}}, "Offerta già applicata in app (€10.00)"},
+                          Case{{{"discount_type", "fixed"}, {"discount_value", 10}}, "Offerta già applicata in app (10,00 €)"},
                           Case{{{"title", "Estate"}, {"discount_value", 0}}, "Offerta già applicata in app: Estate"},
                           Case{{{"discount_value", "10"}}, "Offerta già applicata in app"},
                           Case{QJsonObject(), "Offerta già applicata in app"}})
@@ -108,10 +108,10 @@ TEST_F(PendingAppointmentCardTest, PricesPacksAndAnswers) {
     };
     const QJsonObject quarter{{"title", "Personal -25%"}, {"discount_type", "percent"}, {"discount_value", 25}};
     const QList<Case> cases{
-        {"a quarter off", {{"price", 40}, {"redeemed_offer", quarter}}, "€40.00", "€30.00", false, true},
+        {"a quarter off", {{"price", 40}, {"redeemed_offer", quarter}}, "40,00 €", "30,00 €", false, true},
         {"fixed above the price", {{"price", 40}, {"redeemed_offer", QJsonObject{{"discount_type", "fixed"}, {"discount_value", 50}}}},
-         "€40.00", "€0.00", false, true},
-        {"a 0 discount", {{"price", 40}, {"redeemed_offer", QJsonObject{{"discount_value", 0}}}}, "€40.00", "<none>", false, true},
+         "40,00 €", "0,00 €", false, true},
+        {"a 0 discount", {{"price", 40}, {"redeemed_offer", QJsonObject{{"discount_value", 0}}}}, "40,00 €", "<none>", false, true},
         {"a pack whatever the price", {{"price", 45}, {"payment_method", "pt_pack"}, {"redeemed_offer", quarter}}, "<none>", "<none>", true, true},
         {"price 0", {{"price", 0}}, "<none>", "<none>", false, false},
         {"no price", {{"payment_method", "card"}}, "<none>", "<none>", false, false},
@@ -169,8 +169,8 @@ TEST_F(PendingAppointmentCardTest, TheDemoTrainersRequestsCarryTheirOffersAndPac
         else if (text("pendingDiscountedPrice") != QLatin1String("<none>")) seen << text("pendingPrice") + QLatin1String(" -> ") + text("pendingDiscountedPrice");
         else seen << text("pendingPrice");
     }
-    EXPECT_EQ(seen, (QStringList{QString::fromUtf8("€45.00 -> €38.25"), QString::fromUtf8("€45.00 -> €0.00"), QStringLiteral("pack"),
-                                 QString::fromUtf8("€45.00"), QString::fromUtf8("€60.00")}));
+    EXPECT_EQ(seen, (QStringList{QString::fromUtf8("45,00 € -> 38,25 €"), QString::fromUtf8("45,00 € -> 0,00 €"), QStringLiteral("pack"),
+                                 QString::fromUtf8("45,00 €"), QString::fromUtf8("60,00 €")}));
 }
 
 TEST_F(PendingAppointmentCardTest, TheTargetPickerHighlightsNothingForAnUnknownTarget) {

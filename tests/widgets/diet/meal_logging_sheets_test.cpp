@@ -217,8 +217,8 @@ TEST(FoodDetailNumbers, GramsMilligramsAndDashes) {
         std::optional<double> value;
         QString grams, milligrams;
     };
-    const QList<Case> cases{{std::nullopt, "—", "—"}, {2.34, "2.3 g", "2340 mg"}, {9.96, "10.0 g", "9960 mg"},
-                            {10.0, "10 g", "10000 mg"}, {12.6, "13 g", "12600 mg"}, {0.012, "0.0 g", "12 mg"}, {0.4, "0.4 g", "400 mg"}};
+    const QList<Case> cases{{std::nullopt, "—", "—"}, {2.34, "2,3 g", "2340 mg"}, {9.96, "10,0 g", "9960 mg"},
+                            {10.0, "10 g", "10000 mg"}, {12.6, "13 g", "12600 mg"}, {0.012, "0,0 g", "12 mg"}, {0.4, "0,4 g", "400 mg"}};
     for (const Case& c : cases) {
         EXPECT_EQ(FoodDetailSheet::fmtG(c.value), c.grams);
         EXPECT_EQ(FoodDetailSheet::fmtMg(c.value), c.milligrams);
@@ -241,7 +241,7 @@ TEST_F(MealLoggingSheetsTest, TheFoodDetailShowsWhatTheFoodHasAndItsButtonKeepsT
         QString button;
     };
     const QList<Case> cases{{food_search::stapleFoodsLibrary().at(0), false, {"—", "—", "—"}, {}, QStringLiteral("Aggiungi")},
-                            {product, true, {"2.3 g", "—", "10 g"}, QStringLiteral("12 mg"), QStringLiteral("Rimuovi")}};
+                            {product, true, {"2,3 g", "—", "10 g"}, QStringLiteral("12 mg"), QStringLiteral("Rimuovi")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.food.name.toStdString());
         int toggles = 0;

@@ -228,7 +228,7 @@ TEST_F(GymInviteTest, SendingNeedsAPlanAndSendsTheMessageOnlyWhenGiven) {
     EXPECT_EQ(shownText(QStringLiteral("inviteExistingTitle")), QStringLiteral("Conferma invito"));
     ASSERT_TRUE(waitUntil([&] { return allShown(window.get(), QStringLiteral("inviteExistingPlan")).size() == 5; }));
     EXPECT_FALSE(sheet->selectedPlanId()) << "five plans: none chosen for the staff";
-    EXPECT_EQ(labelsIn(window.get(), QStringLiteral("inviteExistingPlanPrice")).first(), QString::fromUtf8("€55.00"));
+    EXPECT_EQ(labelsIn(window.get(), QStringLiteral("inviteExistingPlanPrice")).first(), QString::fromUtf8("55,00 €"));
     pressIn(window.get(), QStringLiteral("inviteExistingSend"));
     EXPECT_TRUE(waitToast(QStringLiteral("Seleziona un piano da offrire")));
     EXPECT_EQ(backend.count("POST", kInviteSend), 0);
@@ -404,12 +404,12 @@ TEST_F(GymInviteTest, PriceTexts) {
         const char* picker;
     };
     const Case cases[] = {
-        {{{"price", 49}, {"billing_interval", "month"}, {"billing_type", "monthly"}}, "€49.00 / month", "€49,00/mese"},
-        {{{"price", 49.5}, {"billing_type", "monthly"}}, "€49.50", "€49,50/mese"},
-        {{{"price", 480}, {"duration_months", 12}, {"billing_type", "monthly"}}, "€480.00", "€480,00"},
-        {{{"price", 150}, {"duration_months", 3.7}}, "€150.00", "€150,00 / 3 mesi"},
-        {{{"price", 260}, {"duration_months", 6}}, "€260.00", "€260,00 / 6 mesi"},
-        {{{"price", 90}, {"billing_type", "one_time"}}, "€90.00", "€90,00"},
+        {{{"price", 49}, {"billing_interval", "month"}, {"billing_type", "monthly"}}, "49,00 € / month", "49,00 €/mese"},
+        {{{"price", 49.5}, {"billing_type", "monthly"}}, "49,50 €", "49,50 €/mese"},
+        {{{"price", 480}, {"duration_months", 12}, {"billing_type", "monthly"}}, "480,00 €", "480,00 €"},
+        {{{"price", 150}, {"duration_months", 3.7}}, "150,00 €", "150,00 € / 3 mesi"},
+        {{{"price", 260}, {"duration_months", 6}}, "260,00 €", "260,00 € / 6 mesi"},
+        {{{"price", 90}, {"billing_type", "one_time"}}, "90,00 €", "90,00 €"},
         {{{"price", "49"}}, "—", ""},
         {{}, "—", ""},
     };
@@ -510,7 +510,7 @@ TEST_F(GymInviteTest, AcceptedConfirmedAndPaidOnlineAcrossBothSides) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(labelsIn(clientWindow.get(), QStringLiteral("gymInviteGymName")), QStringList{"Movara Fitness Milano"});
     EXPECT_EQ(labelsIn(clientWindow.get(), QStringLiteral("gymInviteMessageFrom")), QStringList{"Da demo.staff"});
-    EXPECT_EQ(labelsIn(clientWindow.get(), QStringLiteral("gymInvitePlanPrice")), QStringList{QString::fromUtf8("€55.00 / mese")});
+    EXPECT_EQ(labelsIn(clientWindow.get(), QStringLiteral("gymInvitePlanPrice")), QStringList{QString::fromUtf8("55,00 € / mese")});
     EXPECT_FALSE(dialog->isPolling());
 
     pressIn(clientWindow.get(), QStringLiteral("gymInviteAccept"));
@@ -928,7 +928,7 @@ TEST_F(GymInviteTest, PickerMethodsAndOnlineStart) {
     ASSERT_TRUE(waitUntil([&] { return !allShown(clientWindow.get(), QStringLiteral("paymentPickerMethod")).isEmpty(); }));
     settle();
     EXPECT_EQ(labelsIn(clientWindow.get(), QStringLiteral("paymentPickerSummary")),
-              QStringList{QString::fromUtf8("FitLab — Open · €49,50/mese")});
+              QStringList{QString::fromUtf8("FitLab — Open · 49,50 €/mese")});
     EXPECT_FALSE(allShown<QWidget>(clientWindow.get(), QStringLiteral("paymentPickerFees")).isEmpty());
     QStringList subtitles;
     QList<bool> reacting;
@@ -1034,7 +1034,7 @@ TEST_F(GymInviteTest, PickerWithoutPriceOrMethodsAndItsErrorView) {
     backend.script("GET", options, fake::Reply::json(QJsonObject{{"plan", QJsonObject{{"name", "Prova"}, {"price", 0}}}}), 1);
     platform::runDetached(showPaymentMethodPickerSheet(clientWindow.get(), client->container(), QStringLiteral("gi-9")));
     ASSERT_TRUE(waitUntil([&] { return !labelsIn(clientWindow.get(), QStringLiteral("paymentPickerNone")).isEmpty(); }));
-    EXPECT_EQ(labelsIn(clientWindow.get(), QStringLiteral("paymentPickerSummary")), QStringList{QString::fromUtf8("la palestra — Prova · €0,00")});
+    EXPECT_EQ(labelsIn(clientWindow.get(), QStringLiteral("paymentPickerSummary")), QStringList{QString::fromUtf8("la palestra — Prova · 0,00 €")});
     EXPECT_TRUE(allShown<QWidget>(clientWindow.get(), QStringLiteral("paymentPickerFees")).isEmpty()) << "price 0: no fee block";
     pressIn(clientWindow.get(), QStringLiteral("paymentPickerDismiss"));
     EXPECT_EQ(inWindow<PaymentMethodPickerSheet>(clientWindow.get()), nullptr);

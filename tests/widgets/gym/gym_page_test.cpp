@@ -288,7 +288,7 @@ TEST_F(GymPageTest, AVisitorSeesTheGymFollowsItAndMessagesItsAccount) {
     signIn("demo.client");
     GymProfileScreen* page = openGym(QStringLiteral("g1"));
     EXPECT_EQ(labelText(page, "gymProfileTitle"), QStringLiteral("Movara Fitness Milano"));
-    EXPECT_EQ(labelText(page, "gymStatFollowersValue"), QStringLiteral("2.3k"));
+    EXPECT_EQ(labelText(page, "gymStatFollowersValue"), QStringLiteral("2,3k"));
     EXPECT_EQ(labelText(page, "gymStatMembersValue"), QStringLiteral("1284"));
     EXPECT_FALSE(page->isManager());
     EXPECT_TRUE(child(page, "gymVisitorActions"));

@@ -151,7 +151,7 @@ TEST_F(HomeCardsTest, WeightFiguresTrendAndGoalProgress) {
     // The tile: the latest weight, the signed change, the goal line.
     MetricsTile tile(cardsJson(R"({"data": [{"weight": 80.0}, {"weight": 82.0}], "weight_goal": 85})"), {});
     EXPECT_DOUBLE_EQ(tile.findChild<CountUp*>("homeMetricsLatest")->value(), 82.0);
-    EXPECT_EQ(tile.findChild<CountUp*>("homeMetricsDelta")->text(), "+2.0 kg");
+    EXPECT_EQ(tile.findChild<CountUp*>("homeMetricsDelta")->text(), "+2,0 kg");
     EXPECT_EQ(tile.findChild<QLabel*>("homeMetricsGoalLine")->text(), "40% — 3 kg mancanti");
     MetricsTile empty(cardsJson(R"({"data": []})"), {});
     EXPECT_TRUE(empty.findChild<QWidget*>("metricsPlaceholder")) << "loaded but empty: the placeholder";
@@ -166,9 +166,9 @@ TEST(SparklineGuides, WholeKilosUnlessTwoLabelsWouldReadTheSame) {
     } cases[] = {
         {72, 70, {"72", "71", "70"}},
         {80.4, 77.6, {"80", "79", "78"}},
-        {65.2, 63.8, {"65.2", "64.5", "63.8"}},  // under two kilos: 65, 65, 64 before
-        {64.9, 64.1, {"64.9", "64.5", "64.1"}},
-        {70.04, 70.0, {"70.0", "70.0", "70.0"}},
+        {65.2, 63.8, {"65,2", "64,5", "63,8"}},  // under two kilos: 65, 65, 64 before
+        {64.9, 64.1, {"64,9", "64,5", "64,1"}},
+        {70.04, 70.0, {"70,0", "70,0", "70,0"}},
         {101.0, 99.0, {"101", "100", "99"}},
     };
     for (const Case& c : cases) {

@@ -89,8 +89,8 @@ TEST(HomeMotionKit, CountUpFormatsItsNumberAndStartsWhereItShould) {
         int decimals;
         bool signedValue;
         const char* text;
-    } cases[] = {{80, 1, false, "80.0"}, {12, 0, false, "12"}, {-3, 0, true, "-3"}, {0, 0, true, "0"},
-                 {5, 0, true, "+5"},     {2.25, 1, false, "2.3"}};
+    } cases[] = {{80, 1, false, "80,0"}, {12, 0, false, "12"}, {-3, 0, true, "-3"}, {0, 0, true, "0"},
+                 {5, 0, true, "+5"},     {2.25, 1, false, "2,3"}};
     for (const Case& c : cases) {
         CountUp::Options o;
         o.decimals = c.decimals;
@@ -111,7 +111,7 @@ TEST(HomeMotionKit, CountUpFormatsItsNumberAndStartsWhereItShould) {
     days.show();
     EXPECT_NEAR(days.shownNumber(), 0.0, 0.5) << "whole numbers count from zero";
     ASSERT_TRUE(testsupport::waitUntil([&] { return days.shownNumber() == 12 && kg.shownNumber() == 80; }));
-    EXPECT_EQ(kg.text(), QStringLiteral("80.0 kg"));
+    EXPECT_EQ(kg.text(), QStringLiteral("80,0 kg"));
 }
 
 TEST(HomeMotionKit, AccentHelpers) {

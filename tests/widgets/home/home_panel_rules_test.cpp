@@ -357,8 +357,8 @@ TEST(HomeRecordsRules, RecordsAreTheHeavyBestsNewestFirst) {
 
 TEST(HomeRecordsRules, WeightsBadgesAndDates) {
     EXPECT_EQ(homeKg(100), QStringLiteral("100"));
-    EXPECT_EQ(homeKg(82.5), QStringLiteral("82.5"));
-    EXPECT_EQ(homeKg(82.46), QStringLiteral("82.5"));
+    EXPECT_EQ(homeKg(82.5), QStringLiteral("82,5"));
+    EXPECT_EQ(homeKg(82.46), QStringLiteral("82,5"));
     struct Badge {
         double pct;
         const char* text;

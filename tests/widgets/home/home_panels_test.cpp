@@ -191,11 +191,11 @@ TEST_F(HomePanelsTest, TheRecordsPanelShowsTheTrendAndTheThreeNewestBestsAndSurv
               (QStringList{QStringLiteral("Panca piana bilanciere"), QStringLiteral("Squat"), QStringLiteral("Lento avanti manubri")}));
     EXPECT_EQ(texts(records, "homeRecordDate").value(0), QStringLiteral("ieri"));
     EXPECT_EQ(texts(records, "homeRecordWeight"),
-              (QStringList{QStringLiteral("62.5 kg × 6"), QStringLiteral("85 kg × 5"), QStringLiteral("18 kg × 10")}));
+              (QStringList{QStringLiteral("62,5 kg × 6"), QStringLiteral("85 kg × 5"), QStringLiteral("18 kg × 10")}));
     EXPECT_EQ(texts(records, "homeRecordBadge"), (QStringList{QStringLiteral("+8%"), QStringLiteral("+12%"), QStringLiteral("+5%")}));
     auto* progress = records->findChild<CountUp*>(QStringLiteral("homeStrengthProgress"));
     ASSERT_TRUE(progress);
-    EXPECT_EQ(progress->format(progress->value()), QStringLiteral("+6.9%"));
+    EXPECT_EQ(progress->format(progress->value()), QStringLiteral("+6,9%"));
     ASSERT_TRUE(records->findChild<HomeTrendChart*>());
     EXPECT_EQ(records->findChild<HomeTrendChart*>()->values().size(), 8);
     EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/client/exercise-details")), 2);

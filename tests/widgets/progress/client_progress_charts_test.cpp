@@ -52,8 +52,8 @@ TEST(ClientProgressCharts, WeightLineEndsDotsAndArea) {
     EXPECT_TRUE(chartPixelIs(two, 30, int(B - P * 0.5 / 3), AppColors::primary()));
     EXPECT_TRUE(chartPixelIs(two, kChartW - 2, int(B - P * 2.5 / 3), AppColors::primary()));
     const auto [lo2, range2] = charts::weightScale({70, 72});
-    EXPECT_EQ(charts::gridLabels(lo2, range2, 1), (QStringList{"69.5", "70.3", "71.0", "71.8", "72.5"}));
-    EXPECT_EQ(charts::gridLabels(79.5, 1, 1), (QStringList{"79.5", "79.8", "80.0", "80.3", "80.5"}));
+    EXPECT_EQ(charts::gridLabels(lo2, range2, 1), (QStringList{"69,5", "70,3", "71,0", "71,8", "72,5"}));
+    EXPECT_EQ(charts::gridLabels(79.5, 1, 1), (QStringList{"79,5", "79,8", "80,0", "80,3", "80,5"}));
 
     const QImage none = chartPicture([](QPainter& p, const QSizeF& s) { charts::paintWeightChart(p, s, {}, {}); });
     EXPECT_EQ(none, chartPicture([](QPainter&, const QSizeF&) {})) << "no values, nothing drawn";

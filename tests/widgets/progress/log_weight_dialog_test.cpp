@@ -115,9 +115,9 @@ TEST_F(LogWeightDialogTest, SavingSendsTheTypedWeightForTodayOrThePickedDayAndRe
         int daysAgo;
         const char* sent;
         const char* toast;
-    } cases[] = {{"72,36", 0, "72.36", "Peso registrato: 72.4 kg"},
-                 {"72.36", 1, "72.36", "Peso registrato: 72.4 kg"},
-                 {"", 0, "64.2", "Peso registrato: 64.2 kg"}};
+    } cases[] = {{"72,36", 0, "72.36", "Peso registrato: 72,4 kg"},
+                 {"72.36", 1, "72.36", "Peso registrato: 72,4 kg"},
+                 {"", 0, "64.2", "Peso registrato: 64,2 kg"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         LogWeightDialog* d = open(64.2);

@@ -277,7 +277,7 @@ TEST_F(ProgressPageTest, TheGoalDialogKeepsWhatWasTypedUntilTheBackendTakesIt) {
     const auto posts = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/client/weight-goal"));
     ASSERT_EQ(posts.size(), 1) << "one save for two taps";
     EXPECT_EQ(posts.first().queryValue("weight_goal"), std::optional<QString>(QStringLiteral("75.5")));
-    EXPECT_TRUE(pageToast().contains(QStringLiteral("Obiettivo: 75.5 kg")));
+    EXPECT_TRUE(pageToast().contains(QStringLiteral("Obiettivo: 75,5 kg")));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return page->weightStats().goal == std::optional<double>(75.5); }));
     EXPECT_FALSE(gets("/api/client/weight-history").isEmpty());
     EXPECT_FALSE(gets("/api/client/data").isEmpty());
@@ -404,7 +404,7 @@ TEST_F(ProgressSectionsTest, TheWeightCardsByWhatThereIsToShow) {
     EXPECT_EQ(pageTexts(profile, QStringLiteral("weight-one-point-text")),
               QStringList{QStringLiteral("Registra il peso di oggi: dalla prossima pesata vedi l'andamento.")});
     EXPECT_FALSE(profile->findChild<QWidget*>(QStringLiteral("weight-tiles")));
-    EXPECT_EQ(profile->findChild<ProgressCount*>(QStringLiteral("weight-current"))->text(), QStringLiteral("80.0"));
+    EXPECT_EQ(profile->findChild<ProgressCount*>(QStringLiteral("weight-current"))->text(), QStringLiteral("80,0"));
 
     // One weigh-in: the notice for a second one; narrow, the chart card 230 high and without a button.
     QWidget* one = place(buildWeightSection(weightInput(sectionPoints({72}), 60, 72.0, ProgressLayout::narrow)));
@@ -418,7 +418,7 @@ TEST_F(ProgressSectionsTest, TheWeightCardsByWhatThereIsToShow) {
     const struct {
         double current;
         const char* distance;
-    } distances[] = {{70.3, "raggiunto"}, {70.4, "mancano 0.4 kg"}, {69.7, "raggiunto"}, {75, "mancano 5 kg"}};
+    } distances[] = {{70.3, "raggiunto"}, {70.4, "mancano 0,4 kg"}, {69.7, "raggiunto"}, {75, "mancano 5 kg"}};
     for (const auto& d : distances) EXPECT_EQ(goalDistanceText(d.current, 70), QString::fromUtf8(d.distance)) << d.current;
     const struct {
         double bmi;
@@ -426,21 +426,21 @@ TEST_F(ProgressSectionsTest, TheWeightCardsByWhatThereIsToShow) {
     } bands[] = {{18.49, "sotto la fascia 18.5–25"}, {18.5, "nella fascia 18.5–25"}, {24.99, "nella fascia 18.5–25"}, {25.0, "sopra la fascia 18.5–25"}};
     for (const auto& b : bands) EXPECT_EQ(bmiBand(b.bmi), QString::fromUtf8(b.band)) << b.bmi;
     EXPECT_EQ(weightAxisLabel(72), QStringLiteral("72 kg"));
-    EXPECT_EQ(weightAxisLabel(72.5), QStringLiteral("72.5 kg"));
+    EXPECT_EQ(weightAxisLabel(72.5), QStringLiteral("72,5 kg"));
 }
 
 TEST_F(ProgressSectionsTest, TilesRingAndProjectionOfAPeriod) {
     // 73 → 70.4 over three weeks toward 70: the ring, "mancano", the tiles in two rows, the projection.
     WeightSectionInput in = weightInput(sectionPoints({73, 72.5, 72.2, 71.6, 71.3, 70.9, 70.6, 70.4}), 70, 72.0);
     QWidget* wide = place(buildWeightSection(in));
-    EXPECT_EQ(pageTexts(wide, QStringLiteral("goal-distance")), QStringList{QStringLiteral("mancano 0.4 kg")});
+    EXPECT_EQ(pageTexts(wide, QStringLiteral("goal-distance")), QStringList{QStringLiteral("mancano 0,4 kg")});
     EXPECT_EQ(pageTexts(wide, QStringLiteral("goal-percent")), QStringList{QStringLiteral("87%")});
     ASSERT_TRUE(wide->findChild<QWidget*>(QStringLiteral("goal-ring")));
     wide->findChild<Pressable*>(QStringLiteral("weight-goal"))->activate();
     EXPECT_EQ(goals, 1);
-    EXPECT_EQ(wide->findChild<ProgressCount*>(QStringLiteral("stat-change"))->text(), QStringLiteral("\u22122.6 kg"));
+    EXPECT_EQ(wide->findChild<ProgressCount*>(QStringLiteral("stat-change"))->text(), QStringLiteral("\u22122,6 kg"));
     EXPECT_TRUE(wide->findChild<ProgressCount*>(QStringLiteral("stat-rate"))->text().endsWith(QStringLiteral(" kg/sett")));
-    EXPECT_EQ(wide->findChild<ProgressCount*>(QStringLiteral("stat-bmi"))->text(), QStringLiteral("24.9"));
+    EXPECT_EQ(wide->findChild<ProgressCount*>(QStringLiteral("stat-bmi"))->text(), QStringLiteral("24,9"));
     EXPECT_EQ(pageTexts(wide, QStringLiteral("bmi-band")), QStringList{QStringLiteral("nella fascia 18.5–25")});
     QWidget* projection = wide->findChild<QWidget*>(QStringLiteral("projection-toward"));
     ASSERT_TRUE(projection);
@@ -539,15 +539,15 @@ TEST_F(ProgressSectionsTest, TheStrengthCardsByDaysAndAreas) {
     EXPECT_EQ(chart->params().series.size(), 2);
     EXPECT_TRUE(chart->params().includeZero);
     EXPECT_EQ(chart->params().axisLabel(4), QStringLiteral("+4%"));
-    EXPECT_EQ(chart->params().axisLabel(-2.5), QStringLiteral("\u22122.5%"));
-    EXPECT_EQ(chart->params().tooltipValue(3), QStringLiteral("+3.0%"));
+    EXPECT_EQ(chart->params().axisLabel(-2.5), QStringLiteral("\u22122,5%"));
+    EXPECT_EQ(chart->params().tooltipValue(3), QStringLiteral("+3,0%"));
     EXPECT_EQ(section->findChild<QWidget*>(QStringLiteral("strength-legend"))->findChildren<QWidget*>(QStringLiteral("legend")).size(), 2);
     EXPECT_EQ(pageTexts(section, QStringLiteral("strength-trend")), QStringList{QStringLiteral("In calo")});
-    EXPECT_EQ(section->findChild<ProgressCount*>(QStringLiteral("strength-overall"))->text(), QStringLiteral("\u22122.3%"));
+    EXPECT_EQ(section->findChild<ProgressCount*>(QStringLiteral("strength-overall"))->text(), QStringLiteral("\u22122,3%"));
     QWidget* upper = section->findChild<QWidget*>(QStringLiteral("cat-upper_body"));
     EXPECT_TRUE(upper->findChild<Sparkline*>());
     EXPECT_EQ(pageTexts(upper, QStringLiteral("cat-footer")), QStringList{QStringLiteral("3 allenamenti")});
-    EXPECT_EQ(upper->findChild<ProgressCount*>()->text(), QStringLiteral("+4.5%"));
+    EXPECT_EQ(upper->findChild<ProgressCount*>()->text(), QStringLiteral("+4,5%"));
     QWidget* lower = section->findChild<QWidget*>(QStringLiteral("cat-lower_body"));
     EXPECT_TRUE(lower->findChild<QWidget*>(QStringLiteral("flatDash")));
     EXPECT_EQ(pageTexts(lower, QStringLiteral("cat-footer")), QStringList{QStringLiteral("Un allenamento: serve il secondo")});
@@ -566,7 +566,7 @@ TEST_F(ProgressSectionsTest, NewFiguresOfTheSameKindLandOnTheCardsOtherKindsAreR
     WeightSectionInput later = weightInput(sectionPoints({75, 74.1, 73.3, 72.8, 72.1, 71.5}), 70, 72.0);
     ASSERT_TRUE(section->refresh(later));
     EXPECT_EQ(section->findChild<QLabel*>(QStringLiteral("goal-distance")), distance);
-    EXPECT_EQ(distance->text(), QStringLiteral("mancano 1.5 kg"));
+    EXPECT_EQ(distance->text(), QStringLiteral("mancano 1,5 kg"));
     EXPECT_EQ(section->findChild<ProgressCount*>(QStringLiteral("stat-first"))->value(), 75);
     EXPECT_EQ(section->findChild<TimeSeriesChart*>(QStringLiteral("weight-chart"))->params().series.value(0).points.size(), 6);
     EXPECT_EQ(pageTexts(section, QStringLiteral("bmi-band")), QStringList{QStringLiteral("sopra la fascia 18.5–25")});
@@ -580,7 +580,7 @@ TEST_F(ProgressSectionsTest, NewFiguresOfTheSameKindLandOnTheCardsOtherKindsAreR
                   {"nothing logged", weightInput({}, 70, std::nullopt)}};
     for (const auto& o : others) {
         EXPECT_FALSE(section->refresh(o.input)) << o.why;
-        EXPECT_EQ(distance->text(), QStringLiteral("mancano 1.5 kg")) << o.why;
+        EXPECT_EQ(distance->text(), QStringLiteral("mancano 1,5 kg")) << o.why;
     }
 
     // Strength: another lift and another trend on the same rows; a new area with two sessions needs other cards.
@@ -630,9 +630,9 @@ TEST_F(ProgressSectionsTest, BestLiftsTheirTrendsAndColumns) {
     }
     TopLift bare;
     bare.weight = 62.5;
-    EXPECT_EQ(liftWeightText(bare), QStringLiteral("62.5 kg"));
+    EXPECT_EQ(liftWeightText(bare), QStringLiteral("62,5 kg"));
     bare.reps = 8;
-    EXPECT_EQ(liftWeightText(bare), QStringLiteral("62.5 kg × 8"));
+    EXPECT_EQ(liftWeightText(bare), QStringLiteral("62,5 kg × 8"));
     EXPECT_EQ(liftColumns(5, 2), (QList<QList<int>>{{0, 1, 2}, {3, 4}}));
     EXPECT_EQ(liftColumns(1, 2), (QList<QList<int>>{{0}, {}}));
     EXPECT_EQ(liftColumns(6, 1), (QList<QList<int>>{{0, 1, 2, 3, 4, 5}}));
@@ -668,7 +668,7 @@ TEST_F(ProgressSectionsTest, BestLiftsTheirTrendsAndColumns) {
         EXPECT_EQ(weights.value(0), QStringLiteral("80 kg")) << "no repetitions, the weight alone";
         EXPECT_EQ(weights.value(1), QStringLiteral("75 kg × 1"));
         EXPECT_EQ(subs.value(0), QStringLiteral("Parte alta · 10 mar"));
-        EXPECT_EQ(progress.value(0), QStringLiteral("\u22120.6%"));
+        EXPECT_EQ(progress.value(0), QStringLiteral("\u22120,6%"));
         EXPECT_EQ(progress.size(), 4);
         if (layout == ProgressLayout::wide) EXPECT_GT(rows.at(3)->mapTo(card, QPoint()).x(), rows.at(0)->mapTo(card, QPoint()).x());
     }

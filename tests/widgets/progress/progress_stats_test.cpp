@@ -273,13 +273,13 @@ TEST_F(ProgressTexts, NumbersAndDays) {
     const struct {
         double kg;
         const char* text;
-    } kgs[] = {{72, "72 kg"}, {72.46, "72.5 kg"}, {72.04, "72 kg"}, {0.04, "0 kg"}, {100.95, "101 kg"}};
+    } kgs[] = {{72, "72 kg"}, {72.46, "72,5 kg"}, {72.04, "72 kg"}, {0.04, "0 kg"}, {100.95, "101 kg"}};
     for (const auto& k : kgs) EXPECT_EQ(formatKg(k.kg), QString::fromUtf8(k.text)) << k.kg;
     const struct {
         double value;
         int decimals;
         const char* text;
-    } signs[] = {{0.04, 1, "0.0"}, {-0.04, 1, "0.0"}, {-1.25, 2, "\u22121.25"}, {1.2, 1, "+1.2"}, {6.94, 0, "+7"}, {-0.4, 0, "0"}};
+    } signs[] = {{0.04, 1, "0,0"}, {-0.04, 1, "0,0"}, {-1.25, 2, "\u22121,25"}, {1.2, 1, "+1,2"}, {6.94, 0, "+7"}, {-0.4, 0, "0"}};
     for (const auto& s : signs) EXPECT_EQ(signedText(s.value, s.decimals), QString::fromUtf8(s.text)) << s.value;
 
     // Yesterday across the night the clocks go forward is still yesterday.
@@ -307,7 +307,7 @@ TEST_F(ProgressTexts, TheSentenceOfEachProjection) {
         const char* text;
     } cases[] = {
         {{ProjectionKind::noGoal, {}}, std::nullopt, "Imposta un obiettivo e qui vedi quando ci arrivi."},
-        {{ProjectionKind::notEnoughData, {}}, 60.5, "Servono almeno due pesate a qualche giorno di distanza per stimare quando arrivi a 60.5 kg."},
+        {{ProjectionKind::notEnoughData, {}}, 60.5, "Servono almeno due pesate a qualche giorno di distanza per stimare quando arrivi a 60,5 kg."},
         {{ProjectionKind::reached, {}}, 60, "Sei al tuo obiettivo di 60 kg: ora si tratta di restarci."},
         {{ProjectionKind::toward, QDate(2026, 5, 12)}, 60, "A questo ritmo raggiungi 60 kg verso il 12 maggio."},
         {{ProjectionKind::toward, QDate(2026, 5, 8)}, 60, "A questo ritmo raggiungi 60 kg verso l'8 maggio."},

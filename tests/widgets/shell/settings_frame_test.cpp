@@ -13,6 +13,7 @@
 #include "providers/auth_provider.h"
 #include "providers/auth_state.h"
 #include "widgets/app_switch.h"
+#include "widgets/elided_label.h"
 #include "widgets/focus_ring.h"
 #include "widgets/overlay_host.h"
 #include "widgets/search_field.h"
@@ -152,7 +153,10 @@ public:
             SettingsRow switchRow{.label = "Interruttore", .actionLabel = QStringLiteral("Ignorato"), .onTap = tap,
                                   .switchValue = false, .badge = "Beta", .name = "rowSwitch"};
             switchRow.onSwitch = [s = m_state](bool on) { s->switches.append(on); };
-            return {{navigates, plainTap, button, noTap, reserved}, {both, switchRow}};
+            SettingsRow described{.label = "Cancella tutti i workout",
+                                  .subtitle = QStringLiteral("Svuota la libreria allenamenti · richiede password o username"),
+                                  .actionLabel = QStringLiteral("Cancella"), .onTap = tap, .name = "rowDescribed"};
+            return {{navigates, plainTap, button, noTap, reserved, described}, {both, switchRow}};
         }
         if (key == "long") {
             QList<QList<SettingsRow>> lists;
@@ -435,6 +439,16 @@ TEST_F(SettingsFrameTest, TheWindowShowsEachRowKindAsItsKind) {
     EXPECT_NE(switchRow->findChild<QWidget*>("settingsBadge"), nullptr);
     static_cast<AppSwitch*>(switchRow->switchControl())->toggle();
     EXPECT_EQ(state.switches, QList<bool>{true});
+    // A row's description wraps under its label whole, never cut with "…" beside its button.
+    QWidget* described = shown<QWidget>("rowDescribed");
+    ASSERT_NE(described, nullptr);
+    auto* text = described->findChild<QLabel*>("settingsRowValue");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(qobject_cast<ElidedLabel*>(text), nullptr) << "a description is never elided";
+    EXPECT_EQ(text->text(), QString::fromUtf8("Svuota la libreria allenamenti · richiede password o username"));
+    EXPECT_TRUE(text->wordWrap());
+    EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the whole text fits its box";
+    EXPECT_NE(described->findChild<AppActionButton*>("settingsRowButton"), nullptr);
     // A rebuild keeps the custom control made for its key.
     desktop()->rebuild();
     settle();

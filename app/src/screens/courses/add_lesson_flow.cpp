@@ -1,4 +1,5 @@
 #include "screens/courses/add_lesson_flow.h"
+#include "config/text_inks.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -82,7 +83,7 @@ protected:
         p.setBrush(m_color);
         p.drawRoundedRect(QRectF(box.left() + 12, box.center().y() - 14, 4, 28), 2, 2);
         calendar_paint::drawLine(p, QRectF(box.left() + 28, box.top(), box.width() - 60, box.height()), m_name,
-                                 calendar_paint::font(15, 800), m_color, Qt::AlignLeft | Qt::AlignVCenter);
+                                 calendar_paint::font(15, 800), text_inks::readableInk(m_color), Qt::AlignLeft | Qt::AlignVCenter);
         course_views::paintSetIcon(p, QRectF(box.right() - 26, box.center().y() - 6, 12, 12), QStringLiteral("chevron-right"),
                                    ClientColors::textSecondary());
     }

@@ -1,4 +1,5 @@
 #include "screens/courses/course_day_sheet.h"
+#include "config/text_inks.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -107,7 +108,7 @@ void DayDetailLessonRow::paintEvent(QPaintEvent*) {
     const double mainW = std::max(20.0, box.right() - pad - arrow - 8 - mainX);
     const double lines = m_status.isEmpty() ? 2 : 3;
     double y = midY - (lines == 2 ? 18 : 25);
-    calendar_paint::drawLine(p, QRectF(mainX, y, mainW, 18), m_name, calendar_paint::font(14, 800), m_color);
+    calendar_paint::drawLine(p, QRectF(mainX, y, mainW, 18), m_name, calendar_paint::font(14, 800), text_inks::readableInk(m_color));
     y += 18;
     if (!m_status.isEmpty()) {
         calendar_paint::drawLine(p, QRectF(mainX, y, mainW, 14), m_status, calendar_paint::font(11, 800), m_statusColor);

@@ -1,4 +1,5 @@
 #include "screens/courses/course_review.h"
+#include "config/text_inks.h"
 
 #include "config/client_colors.h"
 #include "config/color_ops.h"
@@ -135,7 +136,7 @@ CourseReviewBox::CourseReviewBox(const QString& status, const std::optional<QStr
         m_body = note.isEmpty() ? AppLang::t(QString::fromUtf8("Questo corso non è stato approvato dal titolare."))
                                 : AppLang::tArgs(QStringLiteral("Motivo: {m}"), {{QStringLiteral("m"), note}});
     const QColor color = m_pending ? kReviewOrange : ClientColors::danger();
-    auto* title = ui::text(titleText(), ui::TextStyle::of(14, 900, color), this);
+    auto* title = ui::text(titleText(), ui::TextStyle::of(14, 900, text_inks::readableInk(color)), this);
     title->setObjectName(QStringLiteral("reviewTitle"));
     auto* body = ui::text(m_body, ui::TextStyle::of(13, 500, ClientColors::textPrimary()), this);
     body->setObjectName(QStringLiteral("reviewBody"));

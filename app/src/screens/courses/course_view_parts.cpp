@@ -1,4 +1,5 @@
 #include "screens/courses/course_view_parts.h"
+#include "config/text_inks.h"
 
 #include "config/client_colors.h"
 #include "config/color_ops.h"
@@ -77,7 +78,7 @@ void CourseInfoPill::paintEvent(QPaintEvent*) {
         p.setBrush(ClientColors::fg(0.06));
     }
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    calendar_paint::drawLine(p, box, m_text, calendar_paint::font(12, 700), m_color ? *m_color : ClientColors::textSecondary(),
+    calendar_paint::drawLine(p, box, m_text, calendar_paint::font(12, 700), m_color ? text_inks::readableInk(*m_color) : ClientColors::textSecondary(),
                              Qt::AlignCenter);
 }
 
@@ -140,5 +141,5 @@ void CourseTintButton::paintEvent(QPaintEvent*) {
     double x = box.center().x() - (iconS + gap + textW) / 2;
     if (!m_icon.isEmpty()) course_views::paintSetIcon(p, QRectF(x, box.center().y() - 8, 16, 16), m_icon, m_color);
     x += iconS + gap;
-    calendar_paint::drawLine(p, QRectF(x, box.top(), textW + 2, box.height()), m_label, f, m_color, Qt::AlignLeft | Qt::AlignVCenter);
+    calendar_paint::drawLine(p, QRectF(x, box.top(), textW + 2, box.height()), m_label, f, text_inks::readableInk(m_color), Qt::AlignLeft | Qt::AlignVCenter);
 }

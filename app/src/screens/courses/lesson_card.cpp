@@ -1,4 +1,5 @@
 #include "screens/courses/lesson_card.h"
+#include "config/text_inks.h"
 
 #include "config/client_colors.h"
 #include "config/color_ops.h"
@@ -65,7 +66,7 @@ protected:
         p.setPen(hasFocus() ? QPen(ClientColors::textPrimary(), 1.5) : QPen(colors::withAlpha(m_color, 0.35), 1));
         p.setBrush(m_filled ? m_color : colors::withAlpha(m_color, 0.14));
         p.drawRoundedRect(box, 10, 10);
-        p.setPen(m_filled ? QColor(Qt::white) : m_color);
+        p.setPen(m_filled ? QColor(Qt::white) : text_inks::readableInk(m_color));
         p.setFont(font());
         p.drawText(box, Qt::AlignCenter, m_busy ? QStringLiteral("…") : m_text);
     }

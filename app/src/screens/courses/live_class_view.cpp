@@ -1,4 +1,5 @@
 #include "screens/courses/live_class_view.h"
+#include "config/text_inks.h"
 
 #include "config/api_config.h"
 #include "config/client_colors.h"
@@ -385,7 +386,7 @@ QWidget* LiveClassView::buildExerciseArea() {
     auto* c = new QVBoxLayout(area);
     ui::padding(c, 24, 22, 24, 22);
     ui::spacing(c, 0);
-    m_name = ui::text(QString(), ui::TextStyle::of(30, 900, m_color), area);
+    m_name = ui::text(QString(), ui::TextStyle::of(30, 900, text_inks::readableInk(m_color)), area);
     m_name->setObjectName(QStringLiteral("liveExerciseName"));
     m_name->setAlignment(Qt::AlignCenter);
     m_name->setWordWrap(true);
@@ -412,7 +413,7 @@ QWidget* LiveClassView::buildExerciseArea() {
             p.setPen(QPen(colors::withAlpha(m_color, 0.35), 1));
             p.setBrush(colors::withAlpha(m_color, self.hovered() ? 0.18 : 0.10));
             p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-            calendar_paint::drawLine(p, box, label, calendar_paint::font(13, 800), m_color, Qt::AlignCenter);
+            calendar_paint::drawLine(p, box, label, calendar_paint::font(13, 800), text_inks::readableInk(m_color), Qt::AlignCenter);
         }, [this, seconds] { setQuickTimer(seconds); }, card);
         chip->setObjectName(QStringLiteral("livePreset%1").arg(seconds));
         chip->setFixedSize(px(58), px(32));

@@ -1,4 +1,5 @@
 #include "screens/courses/single_lesson_view.h"
+#include "config/text_inks.h"
 
 #include "config/client_colors.h"
 #include "config/color_ops.h"
@@ -394,7 +395,7 @@ SingleLessonView::SingleLessonView(core::ProviderContainer& container, QJsonObje
     auto* header = new QWidget(this);
     m_header = header;
     header->setObjectName(QStringLiteral("lessonHeader"));
-    auto* title = ui::text(titleText(), ui::TextStyle::of(18, 900, m_color), header);
+    auto* title = ui::text(titleText(), ui::TextStyle::of(18, 900, text_inks::readableInk(m_color)), header);
     title->setObjectName(QStringLiteral("lessonTitle"));
     title->setWordWrap(true);
     auto* dayLine = ui::text(dayLineText(), ui::TextStyle::of(13, 700, ClientColors::textSecondary()), header);

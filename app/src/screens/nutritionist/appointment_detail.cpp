@@ -1,4 +1,5 @@
 #include "screens/nutritionist/appointment_detail.h"
+#include "utils/number_text.h"
 
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -103,7 +104,7 @@ namespace {
 bool detailAgendaShown(const QPointer<QWidget>& agenda) { return agenda && agenda->isVisible(); }
 
 // Two decimals with a point: "35.00".
-QString detailAmount(qint64 cents) { return QString::number(double(cents) / 100.0, 'f', 2); }
+QString detailAmount(qint64 cents) { return number_text::price(cents); }
 
 QString detailId(const QJsonObject& appointment) { return json::idOr(appointment, QLatin1String("id")); }
 
@@ -138,7 +139,7 @@ QWidget* detailRow(const QString& label, const QString& value, const QString& na
 QCoro::Task<std::optional<bool>> detailManualConfirmation(QWidget* agenda, qint64 cents, QString name) {
     const QString title = QStringLiteral("Registra pagamento");
     const QString message =
-        QStringLiteral("Confermi di aver incassato €") + detailAmount(cents) + QStringLiteral(" da ") + name + QStringLiteral("?");
+        QStringLiteral("Confermi di aver incassato ") + detailAmount(cents) + QStringLiteral(" da ") + name + QStringLiteral("?");
     ConfirmDialogOptions options;
     options.confirmLabel = QStringLiteral("Conferma");
     options.cancelLabel = QStringLiteral("Annulla");
@@ -295,7 +296,7 @@ QCoro::Task<void> detailPayment(QPointer<QWidget> agenda, core::ProviderContaine
     if (!error) {
         flows->settlePayment(id, true);
         c->invalidate(nutritionistAppointmentsProvider);
-        if (detailAgendaShown(agenda)) showAppToast(agenda, QStringLiteral("Pagamento registrato: €") + detailAmount(amount));
+        if (detailAgendaShown(agenda)) showAppToast(agenda, QStringLiteral("Pagamento registrato: ") + detailAmount(amount));
         co_return;
     }
     // A refusal settles the key; a lost answer keeps it for the retry.

@@ -1,4 +1,5 @@
 #include "screens/nutritionist/nutritionist_agenda_rules.h"
+#include "utils/number_text.h"
 
 #include "config/app_colors.h"
 #include "core/json.h"
@@ -98,7 +99,7 @@ WeekPlacement placeWeek(const QList<QJsonObject>& visible) {
         e.endMinute = std::min(end, kLastMinute);
         const qint64 cents = priceCents(a);
         if (nutriText(a.value(QLatin1String("payment_status"))) == QLatin1String("pending") && cents > 0)
-            e.subtitle = QStringLiteral("€") + QString::number((cents + 50) / 100);
+            e.subtitle = number_text::wholePrice((cents + 50) / 100);
         minStartHour = std::min(minStartHour, e.startMinute / 60);
         maxEndHour = std::max(maxEndHour, (e.endMinute + 59) / 60);
         out.events.append(e);
@@ -112,9 +113,7 @@ WeekPlacement placeWeek(const QList<QJsonObject>& visible) {
 }
 
 QString euroText(qint64 cents) {
-    if (cents % 100 == 0) return QStringLiteral("€") + QString::number(cents / 100);
-    const qint64 whole = cents / 100, part = std::llabs(cents % 100);
-    return QStringLiteral("€%1%2.%3").arg(cents < 0 && whole == 0 ? QStringLiteral("-") : QString()).arg(whole).arg(part, 2, 10, QLatin1Char('0'));
+    return number_text::price(cents);
 }
 
 QList<CalendarKpiCell> kpiCells(const QList<QJsonObject>& visible) {

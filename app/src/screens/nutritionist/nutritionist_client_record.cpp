@@ -224,7 +224,7 @@ QWidget* NutritionistDashboardScreen::buildGoalsDietContent(const QJsonObject& r
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(px(8));
     col->addWidget(recordCaption(QStringLiteral("Obiettivo Peso")));
-    const std::optional<QString> goal = nd::shownValue(record.value(QLatin1String("weight_goal")));
+    const std::optional<QString> goal = nd::shownFigure(record.value(QLatin1String("weight_goal")));
     QLabel* current = ui::text(QString(), ui::TextStyle::of(13, 500, ClientColors::textPrimary()));
     ui::setRichText(current, QStringLiteral("Obiettivo attuale: <b>%1</b>")
                                  .arg(goal ? (goal->toHtmlEscaped() + QStringLiteral(" kg")) : QStringLiteral("Non impostato")));

@@ -1,4 +1,5 @@
 #include "screens/nutritionist/nutritionist_dashboard_rules.h"
+#include "utils/number_text.h"
 
 #include "config/api_config.h"
 #include "core/json.h"
@@ -91,12 +92,20 @@ std::optional<QString> shownValue(const QJsonValue& value) {
     return std::nullopt;
 }
 
+std::optional<QString> shownFigure(const QJsonValue& value) {
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d != std::floor(d) && std::abs(d) < 1e15) return number_text::trimmed(d, 2);
+    }
+    return shownValue(value);
+}
+
 QString clientMeta(const QJsonObject& client) {
     QString out = nutriHasDiet(client)
                       ? QStringLiteral("Dieta · ") + shownValue(client.value(QLatin1String("calories_target"))).value_or(QString()) +
                             QStringLiteral(" kcal")
                       : QStringLiteral("Nessuna dieta");
-    if (const auto w = shownValue(client.value(QLatin1String("weight")))) out += QStringLiteral(" · ") + *w + QStringLiteral(" kg");
+    if (const auto w = shownFigure(client.value(QLatin1String("weight")))) out += QStringLiteral(" · ") + *w + QStringLiteral(" kg");
     return out;
 }
 
@@ -115,14 +124,14 @@ std::optional<QString> picUrl(const QJsonValue& value) { return picUrl(value, Ap
 
 QString measurementsLine(const QJsonObject& record) {
     QStringList parts;
-    if (const auto w = shownValue(record.value(QLatin1String("weight")))) parts << *w + QStringLiteral(" kg");
-    if (const auto f = shownValue(record.value(QLatin1String("body_fat_pct")))) parts << *f + QStringLiteral("% massa grassa");
+    if (const auto w = shownFigure(record.value(QLatin1String("weight")))) parts << *w + QStringLiteral(" kg");
+    if (const auto f = shownFigure(record.value(QLatin1String("body_fat_pct")))) parts << *f + QStringLiteral("% massa grassa");
     return parts.isEmpty() ? QStringLiteral("Nessuna misura registrata") : parts.join(QStringLiteral(" · "));
 }
 
 QList<QList<MetricTile>> overviewRows(const QJsonObject& record) {
     const auto tile = [&](const char* label, const char* key, const char* unit) {
-        return MetricTile{QString::fromUtf8(label), shownValue(record.value(QLatin1String(key))).value_or(QStringLiteral("—")),
+        return MetricTile{QString::fromUtf8(label), shownFigure(record.value(QLatin1String(key))).value_or(QStringLiteral("—")),
                           QString::fromUtf8(unit)};
     };
     QList<QList<MetricTile>> rows{

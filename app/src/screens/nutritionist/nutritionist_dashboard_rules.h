@@ -50,6 +50,9 @@ FilterCounts filterCountsOf(const QJsonObject& bundle);
 // A value as the backend gave it: whole numbers without decimals, other
 // numbers in their shortest form, texts as they are; none for null or missing.
 std::optional<QString> shownValue(const QJsonValue& value);
+// The same for a person to read: a measure's decimals with the language's
+// separator ("70,5"); shownValue keeps the point the typed fields use.
+std::optional<QString> shownFigure(const QJsonValue& value);
 // "Nessuna dieta" or "Dieta · 1800 kcal", then " · 72 kg" with a weight.
 QString clientMeta(const QJsonObject& client);
 // The picture to load for a "profile_picture": none when missing or empty,

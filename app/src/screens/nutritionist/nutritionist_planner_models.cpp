@@ -1,4 +1,5 @@
 #include "screens/nutritionist/nutritionist_planner_models.h"
+#include "utils/number_text.h"
 
 #include "core/json.h"
 #include "utils/meal_types.h"
@@ -396,7 +397,7 @@ QString fmtNum(double value) {
     // A value rebuilt through a division (a food read back from a plan) may
     // miss its whole number by a rounding error: it is still whole.
     if (std::abs(value - std::round(value)) < 1e-9) return QString::number(qint64(std::round(value)));
-    return QString::number(std::round(value * 10) / 10, 'f', 1);
+    return number_text::fixed(std::round(value * 10) / 10, 1);
 }
 
 QString plainKcal(const FoodItem& food) {

@@ -1,4 +1,5 @@
 #include "screens/owner/gym_points.h"
+#include "utils/number_text.h"
 
 #include "config/app_border.h"
 #include "config/app_colors.h"
@@ -46,14 +47,17 @@ QString packLine(const QJsonObject& pack) {
     const QJsonValue price = pack.value(QLatin1String("price_eur"));
     if (points.isDouble() && price.isDouble() && points.toDouble() > 0 && std::isfinite(price.toDouble())) {
         const double perThousand = price.toDouble() / points.toDouble() * 1000.0;
-        parts << QStringLiteral("€") + QString::number(perThousand, 'f', 2) + QStringLiteral(" / 1000");
+        parts << number_text::priceOfEuros(perThousand) + QStringLiteral(" / 1000");
     }
     return parts.join(QStringLiteral(" · "));
 }
 
 QString packTitle(const QJsonObject& pack) { return json::textOf(pack.value(QLatin1String("points"))) + QStringLiteral(" punti"); }
 
-QString packPriceText(const QJsonObject& pack) { return QStringLiteral("€") + json::textOf(pack.value(QLatin1String("price_eur"))); }
+QString packPriceText(const QJsonObject& pack) {
+    const QJsonValue price = pack.value(QLatin1String("price_eur"));
+    return price.isDouble() ? number_text::priceOfEuros(price.toDouble()) : json::textOf(price);
+}
 
 std::optional<QString> checkoutAddress(const std::optional<QString>& answer) {
     if (!answer || answer->trimmed().isEmpty()) return std::nullopt;

@@ -1,4 +1,5 @@
 #include "screens/owner/owner_facilities_screen.h"
+#include "utils/number_text.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -122,8 +123,7 @@ QString cardCount(const QJsonObject& f, const QJsonObject& occupancy) {
 }
 
 QString priceText(double euros) {
-    if (euros == std::trunc(euros)) return QStringLiteral("€ ") + QString::number(qint64(euros));
-    return QStringLiteral("€ ") + QString::number(euros, 'f', 2);
+    return number_text::priceOfEuros(euros);
 }
 
 QString cardMeta(const QJsonObject& f) {

@@ -405,7 +405,7 @@ QWidget* revenueChip(const QColor& color, const QString& text, bool italic) {
 }
 
 QString revenueChipText(const QString& label, qint64 cents) {
-    return label + QStringLiteral(" €") + revenue_text::twoDecimals(cents).mid(1);
+    return label + QLatin1Char(' ') + revenue_text::twoDecimals(cents);
 }
 
 QWidget* monthRow(const RevenueMonth& month, const RevenueMonth* older, qint64 maxTotal) {

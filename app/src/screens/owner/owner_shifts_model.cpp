@@ -1,4 +1,5 @@
 #include "screens/owner/owner_shifts_model.h"
+#include "utils/number_text.h"
 
 #include "config/app_colors.h"
 #include "config/member_colors.h"
@@ -28,6 +29,7 @@ QString modelText(const QJsonObject& o, L key) {
 // A plain number: whole numbers without decimals, others in shortest form.
 QString plainNumber(double v) {
     if (std::isfinite(v) && v == std::floor(v) && std::abs(v) < 1e15) return QString::number(qint64(v));
+    if (std::isfinite(v) && std::abs(v) < 1e15) return number_text::trimmed(v, 2);
     return QString::number(v, 'g', 15);
 }
 
@@ -304,7 +306,7 @@ std::optional<DropSpan> dropSpan(int minute) {
 
 QString hoursText(int minutes) {
     if (minutes % 60 == 0) return QString::number(minutes / 60);
-    return QString::number(minutes / 60.0, 'f', 1);
+    return number_text::fixed(minutes / 60.0, 1);
 }
 
 QString groupOf(const QJsonObject& member) {
@@ -408,7 +410,7 @@ bool editorEndsNextDay(const QString& start, const QString& end) {
 }
 
 QString editorDurationLine(const QString& start, const QString& end) {
-    const QString h = QString::number(editorDuration(start, end) / 60.0, 'f', 1);
+    const QString h = number_text::fixed(editorDuration(start, end) / 60.0, 1);
     if (editorEndsNextDay(start, end))
         return AppLang::tArgs(QStringLiteral("Termina il giorno dopo · {h}h"), {{QStringLiteral("h"), h}});
     return AppLang::tArgs(QStringLiteral("Durata {h}h"), {{QStringLiteral("h"), h}});

@@ -1,6 +1,7 @@
 // "Gestione Team" with approvals and the gym code, the navigation of the
 // team chips, the invitation of a new member and the commissions sheet.
 #include "screens/owner/owner_team_zone.h"
+#include "utils/number_text.h"
 
 #include "config/app_border.h"
 #include "config/app_colors.h"
@@ -595,7 +596,8 @@ void _showInviteCodeDialog(OwnerDashboardContext& ctx, const QString& code, cons
 namespace {
 
 QString commissionMoney(double amount, int decimals) {
-    return QStringLiteral("€") + QString::number(amount, 'f', decimals);
+    if (decimals == 0) return number_text::wholePrice(std::llround(std::isfinite(amount) ? amount : 0.0));
+    return number_text::priceOfEuros(amount);
 }
 
 double commissionNumber(const QJsonObject& o, const char* key) {

@@ -1,5 +1,6 @@
 // The Team zone's rules, its list and member rows, and the pending banner.
 #include "screens/owner/owner_team_zone.h"
+#include "utils/number_text.h"
 
 #include "config/app_border.h"
 #include "config/app_colors.h"
@@ -483,7 +484,7 @@ std::optional<QString> ratePill(const QJsonObject& member) {
     return QString::number(roundHalfAway(rate.toDouble())) + QLatin1Char('%');
 }
 
-QString wholeEuros(double amount) { return QStringLiteral("€") + QString::number(roundHalfAway(amount)); }
+QString wholeEuros(double amount) { return number_text::wholePrice(roundHalfAway(amount)); }
 
 QString _teamErr(std::exception_ptr error, const QString& fallback) {
     try {
@@ -506,16 +507,12 @@ QString _teamErr(std::exception_ptr error, const QString& fallback) {
 }
 
 QString _eurLabel(double amount) {
-    return QStringLiteral("€") + QString::number(amount, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+    return number_text::priceOfEuros(amount);
 }
 
 QString _eur(double amount) {
     const double cents = std::round(amount * 100.0 + (amount >= 0 ? 1e-9 : -1e-9));
-    const qint64 c = qint64(cents);
-    const qint64 whole = std::llabs(c) / 100;
-    const qint64 rest = std::llabs(c) % 100;
-    return QStringLiteral("€") + (c < 0 ? QStringLiteral("-") : QString()) + QString::number(whole) + QLatin1Char('.') +
-           QStringLiteral("%1").arg(rest, 2, 10, QLatin1Char('0'));
+    return number_text::price(qint64(cents));
 }
 
 RateInput parseSessionRate(const QString& text) {

@@ -1,4 +1,5 @@
 #include "screens/pro/pro_shell_frame.h"
+#include "providers/self_profile_provider.h"
 
 #include "config/app_border.h"
 #include "config/app_colors.h"
@@ -377,6 +378,13 @@ QWidget* ProShellFrame::buildSidebar() {
         account->setUser(user);
         account->setDetail(activeGymName(m_container));
     });
+    // The person's name where the backend gives one, in place of the user name.
+    m_container.watch(selfPublicProfileProvider, account, [account](const core::AsyncValue<std::optional<QJsonObject>>& v) {
+        const std::optional<QJsonObject> profile = v.hasValue() ? v.value() : std::nullopt;
+        const QJsonValue name = profile ? profile->value(QLatin1String("name")) : QJsonValue();
+        account->setDisplayName(name.isString() ? std::optional<QString>(name.toString()) : std::nullopt);
+    });
+
     m_container.watch(conversationsProvider, bar, [this](const core::AsyncValue<QJsonArray>& v) {
         showChats(v.hasValue() ? v.value() : QJsonArray());
     });

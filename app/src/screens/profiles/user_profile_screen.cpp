@@ -1,4 +1,5 @@
 #include "screens/profiles/user_profile_screen.h"
+#include "utils/number_text.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -76,7 +77,7 @@ namespace user_profile {
 
 QString formatCount(qint64 n) {
     const auto compact = [](double q, const char* suffix) -> QString {
-        return QString::number(q, 'f', q < 10 ? 1 : 0) + QLatin1String(suffix);
+        return number_text::fixed(q, q < 10 ? 1 : 0) + QLatin1String(suffix);
     };
     if (n < 1000) return QString::number(n);
     if (n < 1000000) return compact(double(n) / 1000.0, "K");

@@ -1,4 +1,5 @@
 #include "screens/staff/staff_desk_requests.h"
+#include "utils/number_text.h"
 
 #include "config/api_config.h"
 #include "config/app_colors.h"
@@ -134,7 +135,9 @@ void PendingPackRequestsBanner::rebuild() {
         who->setWordWrap(true);
         texts->addWidget(who);
         const qint64 sessions = json::intOr(r, QLatin1StringView("sessions_total"), 0);
-        QLabel* detail = record_kit::label(QString::number(sessions) + QString::fromUtf8(" sessioni · €") + price(r) +
+        const QJsonValue paid = r.value(QLatin1StringView("price_paid"));
+        const qint64 cents = paid.isDouble() ? money::centsFromEuros(paid.toDouble()).value_or(0) : 0;
+        QLabel* detail = record_kit::label(QString::number(sessions) + QString::fromUtf8(" sessioni · ") + number_text::price(cents) +
                                                QString::fromUtf8(" · paga in contanti al banco"),
                                            12, 500, record_kit::mutedText(), false, card);
         detail->setObjectName(QStringLiteral("packRequestDetail"));

@@ -7,6 +7,7 @@
 // anything is sent. One save at a time.
 
 #include "screens/trainer/trainer_settings_screen.h"
+#include "utils/number_text.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -208,8 +209,8 @@ private:
             column->addWidget(unknown);
         } else if (*m_rateSetByGym) {
             const QString text = m_rate && *m_rate > 0
-                                     ? AppLang::tArgs(QStringLiteral("Tariffa 1-a-1: €{r}/h · la decide la palestra"),
-                                                      {{QStringLiteral("r"), trainer_plans::eur(*m_rate)}})
+                                     ? AppLang::tArgs(QStringLiteral("Tariffa 1-a-1: {r}/h · la decide la palestra"),
+                                                      {{QStringLiteral("r"), number_text::priceOfEuros(*m_rate)}})
                                      : AppLang::t(QStringLiteral("Tariffa 1-a-1: non impostata · chiedi al titolare"));
             QLabel* note = ui::text(text, ui::TextStyle::of(13, 500, ClientColors::textSecondary()));
             note->setObjectName(QStringLiteral("availabilityRateNote"));

@@ -1,4 +1,5 @@
 #include "screens/trainer/trainer_home_screen.h"
+#include "providers/self_profile_provider.h"
 
 #include "widgets/gym/my_shifts_card.h"
 
@@ -149,6 +150,14 @@ public:
             m_account->setUser(user);
             m_account->setDetail(activeGymName(m_container));
         });
+        SidebarAccountCard* account = m_account;
+        // The person's name where the backend gives one, in place of the user name.
+        m_container.watch(selfPublicProfileProvider, account, [account](const core::AsyncValue<std::optional<QJsonObject>>& v) {
+            const std::optional<QJsonObject> profile = v.hasValue() ? v.value() : std::nullopt;
+            const QJsonValue name = profile ? profile->value(QLatin1String("name")) : QJsonValue();
+            account->setDisplayName(name.isString() ? std::optional<QString>(name.toString()) : std::nullopt);
+        });
+
         m_container.watch(conversationsProvider, this, [this](const core::AsyncValue<QJsonArray>& v) {
             fillQuickConversations(m_chats, v.hasValue() ? v.value() : QJsonArray(), QStringLiteral("MESSAGGI RAPIDI"), 3,
                                    [this](const QJsonObject& c) { showChatSheet(this, m_container, c); });

@@ -1,4 +1,5 @@
 #include "screens/trainer/trainer_plans_rules.h"
+#include "utils/number_text.h"
 
 #include "core/json.h"
 #include "l10n/app_lang.h"
@@ -42,7 +43,7 @@ QString planJoined(const QStringList& parts) { return parts.join(QStringLiteral(
 QString eur(double value) {
     if (!std::isfinite(value)) return QStringLiteral("0");
     if (value == std::floor(value) && std::fabs(value) < 1e15) return QString::number(qint64(value));
-    return QString::number(value, 'f', 2);
+    return number_text::fixed(value, 2);
 }
 
 std::optional<double> readAmount(const QString& typed) {
@@ -96,7 +97,7 @@ bool offeringActive(const QJsonObject& offering) {
 }
 
 QString offeringPrice(const QJsonObject& offering) {
-    return QStringLiteral("€") + QString::number(planNumberOr(offering, "price", 0), 'f', 2);
+    return number_text::priceOfEuros(planNumberOr(offering, "price", 0));
 }
 
 QString intervalSuffix(const QJsonObject& offering) {
@@ -118,7 +119,7 @@ QString offerDiscount(const QJsonObject& offer) {
     const double value = planNumberOr(offer, "discount_value", 0);
     if (offer.value(QLatin1String("discount_type")).toString() == QLatin1String("percent"))
         return QStringLiteral("-") + eur(value) + QStringLiteral("%");
-    return QStringLiteral("-€") + eur(value);
+    return QStringLiteral("-") + number_text::priceOfEuros(value);
 }
 
 QString offerDetail(const QJsonObject& offer) {
@@ -145,10 +146,10 @@ double planPackUnit(const QJsonObject& pack) {
 
 }  // namespace
 
-QString packPrice(const QJsonObject& pack) { return QStringLiteral("€") + eur(planNumberOr(pack, "price", 0)); }
+QString packPrice(const QJsonObject& pack) { return number_text::priceOfEuros(planNumberOr(pack, "price", 0)); }
 
 QString packUnitPrice(const QJsonObject& pack) {
-    return AppLang::tArgs(QStringLiteral("€{u}/sessione"), {{QStringLiteral("u"), eur(planPackUnit(pack))}});
+    return number_text::priceOfEuros(planPackUnit(pack)) + (AppLang::isEnglish() ? QStringLiteral("/session") : QStringLiteral("/sessione"));
 }
 
 QString packDetail(const QJsonObject& pack) {
@@ -200,7 +201,7 @@ QString packClientDetail(const QJsonObject& client) {
 // ---- rate and commission ----
 
 QString rateValue(std::optional<double> rate) {
-    if (rate && *rate > 0) return QStringLiteral("€") + eur(*rate) + QStringLiteral("/h");
+    if (rate && *rate > 0) return number_text::priceOfEuros(*rate) + QStringLiteral("/h");
     return planText("Non impostata");
 }
 

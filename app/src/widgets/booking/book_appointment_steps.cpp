@@ -4,6 +4,7 @@
 // card shown when no professional is available.
 
 #include "widgets/booking/book_appointment_sheet.h"
+#include "utils/number_text.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -254,7 +255,7 @@ QWidget* BookAppointmentContent::_buildTypeCard(const QString& key) {
         priceColor = kBookingGreen;
     } else if (key == booking::kTraining || key == booking::kNutrition) {
         if (const std::optional<double> low = booking::minRateForType(m_gymProfessionals, key))
-            price = AppLang::t(QStringLiteral("da €")) + QString::number(std::llround(*low));
+            price = (AppLang::isEnglish() ? QStringLiteral("from ") : QStringLiteral("da ")) + number_text::wholePrice(std::llround(*low));
     }
     if (!price.isEmpty()) {
         QWidget* dotBox = new QWidget();
@@ -344,9 +345,10 @@ QWidget* BookAppointmentContent::_buildOfferBanner() {
     banner->setObjectName(QStringLiteral("bookingOfferBanner"));
     ui::TextStyle heading = ui::TextStyle::of(11, 800, kBookingAmber);
     heading.letterSpacing = 0.6;
-    auto* texts = ui::vbox({booking_ui::label(AppLang::t(QStringLiteral("Offerta applicata")), heading), ui::gap(2),
-                            booking_ui::elided(title, ui::TextStyle::of(14, 700, ClientColors::textPrimary()),
-                                               QStringLiteral("bookingOfferTitle"))});
+    // The offer's title wraps beside its chip rather than being cut.
+    QLabel* titleLabel = booking_ui::label(title, ui::TextStyle::of(14, 700, ClientColors::textPrimary()), QStringLiteral("bookingOfferTitle"));
+    titleLabel->setWordWrap(true);
+    auto* texts = ui::vbox({booking_ui::label(AppLang::t(QStringLiteral("Offerta applicata")), heading), ui::gap(2), titleLabel});
     auto* row = ui::hbox({booking_ui::icon(QStringLiteral("tag-fill"), 20, kBookingAmber), ui::gap(12), texts});
     row->setStretch(2, 1);
     const QString chip = booking::discountChip(offer);

@@ -2,6 +2,7 @@
 // action on each (book, join the waiting list, cancel, reconfirm).
 
 #include "widgets/booking/course_booking_sheet.h"
+#include "config/text_inks.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -71,7 +72,7 @@ protected:
             p.setBrush(colors::withAlpha(m_color, 0.10));
             p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
         }
-        p.setPen(m_filled ? QColor(Qt::white) : m_color);
+        p.setPen(m_filled ? QColor(Qt::white) : text_inks::readableInk(m_color));
         p.setFont(ui::TextStyle::of(12.5, 800).font());
         p.drawText(r, Qt::AlignCenter, m_label);
         if (hasFocus()) {

@@ -1,4 +1,5 @@
 #include "widgets/booking/facility_booking_sheet.h"
+#include "utils/number_text.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -75,8 +76,7 @@ PriceLabel priceLabel(const QJsonObject& facility) {
     if (!price) price = rd::decimal(facility.value(L("price_per_slot")));
     const double p = price.value_or(0.0);
     if (p > 0) {
-        const bool whole = std::fabs(p - std::round(p)) < 1e-9;
-        return {QStringLiteral("da €") + (whole ? QString::number(std::llround(p)) : QString::number(p, 'f', 2)),
+        return {(AppLang::isEnglish() ? QStringLiteral("from ") : QStringLiteral("da ")) + number_text::priceOfEuros(p),
                 QColor::fromRgba(kAmber)};
     }
     return {QStringLiteral("incluso"), QColor::fromRgba(kGreen)};

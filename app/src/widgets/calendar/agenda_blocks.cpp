@@ -1,4 +1,5 @@
 #include "widgets/calendar/agenda_blocks.h"
+#include "config/text_inks.h"
 
 #include "config/client_colors.h"
 #include "config/color_ops.h"
@@ -79,8 +80,9 @@ void AgendaPill::paint(QPainter& p, const QRectF& box, const CalendarPlacedEvent
         calendar_paint::drawLock(p, QRectF(x, y + (titleSize * 1.1 - 10) / 2, 10, 10), color);
         x += 13;
     }
+    // The title in the course's colour where it reads on its tint, else its legible shade.
     calendar_paint::drawLine(p, QRectF(x, y, std::max(0.0, right - x), titleSize * 1.1 + 2), event.title,
-                             calendar_paint::font(titleSize, 800), color);
+                             calendar_paint::font(titleSize, 800), text_inks::badgeInk(color, 0.18));
     y += titleSize * 1.1;
     const double textLeft = box.left() + 3 + across;
     if (l.showTime) {

@@ -1,4 +1,5 @@
 #include "widgets/calendar/week_lesson_pill.h"
+#include "config/text_inks.h"
 
 #include "config/client_colors.h"
 #include "config/color_ops.h"
@@ -116,8 +117,11 @@ void WeekLessonPill::paint(QPainter& p, const QRectF& box, const CalendarPlacedE
     });
     // The texts stay inside the block: the grid clips the painter to it.
 
+    // The course's colour as a title that reads on its own tint (a yellow
+    // course on pale yellow is darkened in the light look).
     calendar_paint::drawLine(p, QRectF(left, titleTop, inner, kLine * titleSize + 2), event.title,
-                             calendar_paint::font(titleSize, 800), colors::withAlpha(color, l.dim ? 0.75 : 1.0));
+                             calendar_paint::font(titleSize, 800),
+                             colors::withAlpha(text_inks::badgeInk(color, l.dim ? 0.07 : 0.18), l.dim ? 0.75 : 1.0));
     if (l.showBadge) {
         const QColor badge = labels.status == QLatin1String("rejected") ? ClientColors::danger() : kPendingOrange;
         calendar_paint::drawLine(p, QRectF(left, badgeTop, inner, kLine * 9.5 + 2), *l.badge, calendar_paint::font(9.5, 800),

@@ -1,4 +1,5 @@
 #include "widgets/card_payments/offer_form_widgets.h"
+#include "utils/number_text.h"
 
 #include "config/app_border.h"
 #include "config/app_colors.h"
@@ -111,10 +112,7 @@ void OfferTargetPicker::refresh() {
 namespace offer_badges {
 
 QString euroText(qint64 cents) {
-    const bool negative = cents < 0;
-    const qint64 abs = negative ? -cents : cents;
-    return (negative ? QStringLiteral("-") : QString()) + QString::fromUtf8("€") + QString::number(abs / 100) + QLatin1Char('.') +
-           QStringLiteral("%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
+    return number_text::price(cents);
 }
 
 QString redeemedOfferText(const QJsonObject& offer) {

@@ -1,4 +1,5 @@
 #include "widgets/client_record/client_record_views.h"
+#include "utils/number_text.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -115,7 +116,7 @@ QWidget* paymentsSection(const QJsonObject& payments, const ViewFlags& flags, st
         QWidget* body = record_kit::column(&col, 6);
         auto* headline = new QHBoxLayout();
         headline->setSpacing(px(8));
-        QLabel* ltv = record_kit::label(client_record::money(payments.value(QLatin1String("lifetime_revenue"))).value_or(QStringLiteral("€ 0,00")),
+        QLabel* ltv = record_kit::label(client_record::money(payments.value(QLatin1String("lifetime_revenue"))).value_or(number_text::price(0)),
                                         22, 800, success, false, body);
         ltv->setObjectName(QStringLiteral("paymentsLifetime"));
         headline->addWidget(ltv, 0, Qt::AlignBaseline);
@@ -138,7 +139,7 @@ QWidget* paymentsSection(const QJsonObject& payments, const ViewFlags& flags, st
             const QJsonValue refunded = payments.value(QLatin1String("total_refunded"));
             if (refunded.isDouble() && refunded.toDouble() > 0)
                 col->addWidget(record_kit::kvLine(viewsT("Totale rimborsato"),
-                                                  client_record::money(refunded).value_or(QStringLiteral("€ 0,00")) + QStringLiteral(" (") +
+                                                  client_record::money(refunded).value_or(number_text::price(0)) + QStringLiteral(" (") +
                                                       client_record::plainText(payments.value(QLatin1String("refunded_count"))) +
                                                       QStringLiteral(" storni)"),
                                                   140, body));
@@ -462,7 +463,7 @@ QWidget* bodyProgressSection(const QJsonObject& bodyProgress, const ViewFlags& f
             const std::optional<double> weight = viewsNumber(latest.value(QLatin1String("weight")));
             figure(viewsT("Peso"), weight ? client_record::kilograms(*weight) : QString::fromUtf8("—"));
             if (const auto bf = viewsNumber(latest.value(QLatin1String("body_fat_pct"))))
-                figure(QStringLiteral("BF%"), QString::number(*bf, 'f', 1) + QLatin1Char('%'));
+                figure(QStringLiteral("BF%"), number_text::fixed(*bf, 1) + QLatin1Char('%'));
             if (const auto lean = viewsNumber(latest.value(QLatin1String("lean_mass"))))
                 figure(viewsT("Massa magra"), client_record::kilograms(*lean));
             figures->addStretch();
@@ -494,7 +495,7 @@ QWidget* bodyProgressSection(const QJsonObject& bodyProgress, const ViewFlags& f
                     h->addWidget(record_kit::label(w ? client_record::kilograms(*w) : QString::fromUtf8("—"), 11.5, 600,
                                                    ClientColors::textPrimary(), false, line));
                     if (const auto bf = viewsNumber(m.value(QLatin1String("body_fat_pct"))))
-                        h->addWidget(record_kit::label(QString::number(*bf, 'f', 1) + QStringLiteral("% BF"), 11, 500,
+                        h->addWidget(record_kit::label(number_text::fixed(*bf, 1) + QStringLiteral("% BF"), 11, 500,
                                                        record_kit::mutedText(), false, line));
                     h->addStretch();
                     col->addWidget(line);

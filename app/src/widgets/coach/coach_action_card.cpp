@@ -1,4 +1,5 @@
 #include "widgets/coach/coach_action_card.h"
+#include "utils/number_text.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -36,8 +37,7 @@ QString fmtDate(const std::optional<QString>& text) {
 QString euro(const std::optional<double>& amount) {
     if (!amount) return {};
     const double v = *amount;
-    if (std::isfinite(v) && v == std::floor(v)) return QStringLiteral("€") + QString::number(qint64(v));
-    return QStringLiteral("€") + QString::number(v, 'f', 2);
+    return number_text::priceOfEuros(v);
 }
 
 }  // namespace coach_cards

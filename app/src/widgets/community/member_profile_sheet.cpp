@@ -1,4 +1,5 @@
 #include "widgets/community/member_profile_sheet.h"
+#include "utils/number_text.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -536,7 +537,7 @@ QWidget* MemberProfileContent::weightTab() const {
     const QJsonValue current = m_progress.value(QLatin1String("current_weight"));
     if (current.isDouble())
         col->addWidget(memberSheetText(AppLang::tArgs(QStringLiteral("Peso Attuale: {w} kg"),
-                                                 {{QStringLiteral("w"), QString::number(current.toDouble(), 'f', 1)}}),
+                                                 {{QStringLiteral("w"), number_text::fixed(current.toDouble(), 1)}}),
                                   13, 600, ClientColors::textPrimary()));
     QList<double> weights;
     QStringList dates;

@@ -1,4 +1,5 @@
 #include "widgets/desk/payments_due_banner.h"
+#include "utils/number_text.h"
 
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -166,7 +167,7 @@ void PaymentsDueBanner::build() {
         const QString plan = json::textOf(r.value(QLatin1String("plan_name")));
         if (!plan.isEmpty()) details << plan;
         const double price = json::numberOr(r, QLatin1StringView("plan_price"));
-        if (price > 0) details << QStringLiteral("€") + money::formatCents(money::centsFromEuros(price).value_or(0));
+        if (price > 0) details << number_text::price(money::centsFromEuros(price).value_or(0));
         QString text = payments_due::dueMessage(r, today);
         if (!details.isEmpty()) text += QString::fromUtf8(" · ") + details.join(QString::fromUtf8(" · "));
         QLabel* due = ui::text(text, ui::TextStyle::of(12, 600, dueAlpha(rowColor, 0.95)));

@@ -1,4 +1,5 @@
 #include "widgets/diet/food_search_sheet.h"
+#include "utils/number_text.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -495,7 +496,7 @@ QCoro::Task<void> BatchPortionSheet::_saveAll() {
 QString FoodDetailSheet::fmtG(std::optional<double> grams) {
     if (!grams || !std::isfinite(*grams)) return QStringLiteral("—");
     const double g = *grams;
-    const QString n = std::abs(g) < 10 ? QString::number(std::round(g * 10) / 10, 'f', 1) : QString::number(std::llround(g));
+    const QString n = std::abs(g) < 10 ? number_text::fixed(std::round(g * 10) / 10, 1) : QString::number(std::llround(g));
     return n + QStringLiteral(" g");
 }
 

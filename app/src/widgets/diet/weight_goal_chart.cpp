@@ -1,4 +1,5 @@
 #include "widgets/diet/weight_goal_chart.h"
+#include "utils/number_text.h"
 
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -123,8 +124,8 @@ void paintWeightGoalChart(QPainter& p, const QSizeF& size, double current, doubl
         p.drawEllipse(c, 2.5, 2.5);
     }
     const QColor primaryText = ClientColors::textPrimary();
-    chartLabel(p, g.start, QString::number(current, 'f', 1) + QStringLiteral(" kg"), -1, primaryText);
-    chartLabel(p, g.end, QString::number(goal, 'f', 1) + QStringLiteral(" kg"), +1, color);
+    chartLabel(p, g.start, number_text::fixed(current, 1) + QStringLiteral(" kg"), -1, primaryText);
+    chartLabel(p, g.end, number_text::fixed(goal, 1) + QStringLiteral(" kg"), +1, color);
     const QColor muted = ClientColors::textSecondary();
     chartCaption(p, QPointF(g.start.x(), g.bottom + 6), AppLang::t(QStringLiteral("Oggi")), -1, muted);
     chartCaption(p, QPointF(g.end.x(), g.bottom + 6), AppLang::t(QStringLiteral("Obiettivo")), +1, muted);

@@ -1,4 +1,5 @@
 #include "widgets/gym/gym_invite_sheets.h"
+#include "utils/number_text.h"
 
 #include "config/api_config.h"
 #include "config/app_colors.h"
@@ -346,7 +347,7 @@ namespace gym_invites {
 QString offerPriceText(const QJsonObject& plan) {
     const QJsonValue price = plan.value(QLatin1String("price"));
     if (!price.isDouble()) return QString::fromUtf8("—");
-    QString text = QString::fromUtf8("€") + QString::number(price.toDouble(), 'f', 2);
+    QString text = number_text::priceOfEuros(price.toDouble());
     const QString interval = giText(plan, "billing_interval");
     if (!interval.isEmpty()) text += QStringLiteral(" / ") + interval;
     return text;
@@ -363,7 +364,7 @@ QString pickerPriceText(const QJsonObject& plan) {
     if (months == 1) suffix = AppLang::t(QStringLiteral("/mese"));
     else if (months == 3) suffix = AppLang::t(QStringLiteral(" / 3 mesi"));
     else if (months == 6) suffix = AppLang::t(QStringLiteral(" / 6 mesi"));
-    return QString::fromUtf8("€") + QString::number(price.toDouble(), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) + suffix;
+    return number_text::priceOfEuros(price.toDouble()) + suffix;
 }
 
 QString humanizeSendError(std::exception_ptr error) {

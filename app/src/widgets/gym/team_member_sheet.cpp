@@ -1,4 +1,5 @@
 #include "widgets/gym/team_member_sheet.h"
+#include "utils/number_text.h"
 
 #include "config/app_border.h"
 #include "config/app_colors.h"
@@ -32,8 +33,7 @@ namespace {
 
 QString memberSheetEur(double amount) {
     const qint64 c = qint64(std::round(amount * 100.0 + (amount >= 0 ? 1e-9 : -1e-9)));
-    return QStringLiteral("€") + (c < 0 ? QStringLiteral("-") : QString()) + QString::number(std::llabs(c) / 100) +
-           QLatin1Char('.') + QStringLiteral("%1").arg(std::llabs(c) % 100, 2, 10, QLatin1Char('0'));
+    return number_text::price(c);
 }
 
 QLabel* teamSheetText(const QString& text, double size, int weight, const QColor& color) {

@@ -1,4 +1,5 @@
 #include "widgets/home/home_motion.h"
+#include "utils/number_text.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -271,7 +272,7 @@ QString CountUp::format(double x) const {
     QString out = m_options.prefix;
     const double rounded = std::round(x * std::pow(10.0, m_options.decimals)) / std::pow(10.0, m_options.decimals);
     if (m_options.signedValue && rounded > 0) out += QLatin1Char('+');
-    out += QString::number(rounded == 0 ? 0.0 : rounded, 'f', std::max(0, m_options.decimals));
+    out += number_text::fixed(rounded == 0 ? 0.0 : rounded, std::max(0, m_options.decimals));
     out += m_options.suffix;
     return out;
 }

@@ -1,4 +1,5 @@
 #include "widgets/home/home_progress_tiles.h"
+#include "utils/number_text.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -78,7 +79,7 @@ QStringList sparkline::guideLabels(double hi, double lo) {
     for (double v : values) whole << QString::number(std::lround(v));
     if (whole.at(0) != whole.at(1) && whole.at(1) != whole.at(2) && whole.at(0) != whole.at(2)) return whole;
     QStringList tenths;
-    for (double v : values) tenths << QString::number(std::round(v * 10) / 10, 'f', 1);
+    for (double v : values) tenths << number_text::fixed(std::round(v * 10) / 10, 1);
     return tenths;
 }
 

@@ -1,4 +1,5 @@
 #include "widgets/home/home_records_panel.h"
+#include "utils/number_text.h"
 #include "widgets/progress/progress_providers.h"
 
 #include "config/app_colors.h"
@@ -78,7 +79,7 @@ QList<QJsonObject> recordsFromExerciseDetails(const QList<QJsonObject>& replies)
 
 QString homeKg(double weight) {
     if (weight == std::round(weight)) return QString::number(qint64(std::round(weight)));
-    return QString::number(std::round(weight * 10) / 10, 'f', 1);
+    return number_text::fixed(std::round(weight * 10) / 10, 1);
 }
 
 QString homeRecordDate(const QString& date, const QDateTime& now) {

@@ -1,4 +1,5 @@
 #include "widgets/library/trainer_plans_list.h"
+#include "utils/number_text.h"
 
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -58,7 +59,7 @@ namespace {
 
 QString trainerPlanPriceText(std::optional<double> price) {
     const double amount = price && std::isfinite(*price) ? *price : 0.0;
-    return QStringLiteral("€") + QString::number(amount, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+    return number_text::priceOfEuros(amount);
 }
 
 std::optional<double> trainerPlanPrice(const QJsonValue& v) { return v.isDouble() ? std::optional<double>(v.toDouble()) : std::nullopt; }

@@ -1,4 +1,5 @@
 #include "widgets/pro/nutritionist_change_requests_section.h"
+#include "utils/number_text.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -80,7 +81,11 @@ QString formatValue(const QString& key, const QJsonValue& value) {
         if (value == QJsonValue(QStringLiteral("male"))) return QStringLiteral("Uomo");
         if (value == QJsonValue(QStringLiteral("female"))) return QStringLiteral("Donna");
     }
-    if (key == QLatin1String("weight") || key == QLatin1String("weight_goal")) return valueText(value) + QStringLiteral(" kg");
+    if (key == QLatin1String("weight") || key == QLatin1String("weight_goal")) {
+        // A weight in the language's own figures ("70,5 kg").
+        if (value.isDouble()) return number_text::trimmed(value.toDouble(), 2) + QStringLiteral(" kg");
+        return valueText(value) + QStringLiteral(" kg");
+    }
     if (key == QLatin1String("height_cm")) return valueText(value) + QStringLiteral(" cm");
     return valueText(value);
 }

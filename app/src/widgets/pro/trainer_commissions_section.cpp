@@ -1,4 +1,5 @@
 #include "widgets/pro/trainer_commissions_section.h"
+#include "utils/number_text.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -24,7 +25,7 @@ namespace commissions {
 
 QString euro(double amount) {
     if (!std::isfinite(amount)) amount = 0;
-    return QString::fromUtf8("€") + QString::number(amount, 'f', 2);
+    return number_text::priceOfEuros(amount);
 }
 
 QString ratePill(double rate) {
@@ -204,7 +205,7 @@ void TrainerCommissionsSection::rebuild() {
     QLabel* due = record_kit::label(euro(amountOf(s, "commission_due")), 28, 800, ClientColors::textPrimary(), false, summary);
     due->setObjectName(QStringLiteral("commissionsDue"));
     sc->addWidget(due);
-    QLabel* total = record_kit::label(QString::fromUtf8("su €") + QString::number(amountOf(s, "total_revenue"), 'f', 2) +
+    QLabel* total = record_kit::label(QStringLiteral("su ") + number_text::priceOfEuros(amountOf(s, "total_revenue")) +
                                           QStringLiteral(" di ricavi totali"),
                                       12.5, 500, ClientColors::textSecondary(), false, summary);
     total->setObjectName(QStringLiteral("commissionsTotal"));

@@ -579,7 +579,7 @@ QCoro::Task<void> TrainerRequestsScreen::paymentFlow(QJsonObject session) {
     } else {
         ConfirmDialogOptions options;
         options.confirmLabel = AppLang::t(QStringLiteral("Conferma"));
-        const QString text = AppLang::t(QStringLiteral("Confermi di aver incassato €")) + pending_appointment::euroText(amount).mid(1) +
+        const QString text = AppLang::t(QStringLiteral("Confermi di aver incassato")) + QLatin1Char(' ') + pending_appointment::euroText(amount) +
                              AppLang::t(QStringLiteral(" da ")) + clientNameOr(session, QStringLiteral("questo cliente")) + QStringLiteral("?");
         const QString title = AppLang::t(QStringLiteral("Registra pagamento"));
         QCoro::Task<std::optional<bool>> confirm = showConfirmDialog(self, title, text, options);

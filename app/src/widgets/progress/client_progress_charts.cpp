@@ -1,4 +1,5 @@
 #include "widgets/progress/client_progress_charts.h"
+#include "utils/number_text.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -113,7 +114,7 @@ QString fixedText(double value, int decimals) {
     const double scale = std::pow(10.0, decimals);
     // Halves go up (70.25 → 70.3), as people round.
     const double rounded = std::floor(value * scale + 0.5) / scale;
-    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', decimals);
+    return number_text::fixed(rounded == 0 ? 0.0 : rounded, decimals);
 }
 
 QStringList gridLabels(double lo, double range, int decimals, const QString& suffix) {

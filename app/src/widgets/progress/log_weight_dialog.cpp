@@ -1,4 +1,5 @@
 #include "widgets/progress/log_weight_dialog.h"
+#include "utils/number_text.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -346,7 +347,7 @@ QCoro::Task<void> LogWeightDialog::save() {
     c.invalidate(weightHistoryProvider);
     c.invalidate(clientDataProvider);
     const QString done = AppLang::tArgs(QStringLiteral("Peso registrato: {w} kg"),
-                                        {{QStringLiteral("w"), QString::number(value, 'f', 1)}});
+                                        {{QStringLiteral("w"), number_text::fixed(value, 1)}});
     QWidget* at = opener ? opener.data() : static_cast<QWidget*>(self.data());
     if (at) chat_sheet::showSnack(at, done);
     if (self) self->close();

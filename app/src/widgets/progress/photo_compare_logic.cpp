@@ -1,4 +1,5 @@
 #include "widgets/progress/photo_compare_logic.h"
+#include "utils/number_text.h"
 
 #include "l10n/app_lang.h"
 #include "widgets/progress/photo_gallery_logic.h"
@@ -129,9 +130,7 @@ std::optional<CompareDelta> compareDelta(const CompareShot& before, const Compar
 }
 
 QString compareDecimal(double value) {
-    QString text = QString::number(std::abs(value), 'f', 1);
-    if (!AppLang::isEnglish()) text.replace(QLatin1Char('.'), QLatin1Char(','));
-    return text;
+    return number_text::fixed(std::abs(value), 1);
 }
 
 QString compareSigned(double value) {

@@ -1,4 +1,5 @@
 #include "widgets/progress/progress_page.h"
+#include "utils/number_text.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -734,7 +735,7 @@ public:
         c.invalidate(weightHistoryProvider);
         c.invalidate(clientDataProvider);
         const QString done =
-            AppLang::tArgs(QStringLiteral("Obiettivo: {w} kg"), {{QStringLiteral("w"), QString::number(goal, 'f', 1)}});
+            AppLang::tArgs(QStringLiteral("Obiettivo: {w} kg"), {{QStringLiteral("w"), number_text::fixed(goal, 1)}});
         if (opener) chat_sheet::showSnack(opener, done);
         if (self) route.pop(true);
     }

@@ -1,4 +1,5 @@
 #include "widgets/progress/progress_stats.h"
+#include "utils/number_text.h"
 
 #include "core/json.h"
 #include "l10n/app_lang.h"
@@ -269,15 +270,13 @@ QString longDate(const QDate& day, int currentYear) {
 }
 
 QString formatKg(double kg) {
-    QString text = QString::number(kg, 'f', 1);
-    if (text.endsWith(QLatin1String(".0"))) text.chop(2);
-    if (text == QLatin1String("-0")) text = QStringLiteral("0");
-    return text + QStringLiteral(" kg");
+    return number_text::trimmed(kg, 1) + QStringLiteral(" kg");
 }
 
 QString signedText(double value, int decimals) {
-    const QString digits = QString::number(std::abs(value), 'f', std::max(0, decimals));
-    if (digits.toDouble() == 0) return digits;
+    const int places = std::max(0, decimals);
+    const QString digits = number_text::fixed(std::abs(value), places);
+    if (std::round(std::abs(value) * std::pow(10.0, places)) == 0) return digits;
     return (value > 0 ? QStringLiteral("+") : QStringLiteral("\u2212")) + digits;
 }
 

@@ -1,4 +1,5 @@
 #include "widgets/progress/progress_weight_section.h"
+#include "utils/number_text.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -86,7 +87,7 @@ QWidget* weightHero(const WeightSectionInput& in, WeightParts& parts) {
     left->addWidget(homeElided(weightSectionText("Peso attuale"), ui::TextStyle::of(13, 600, progress_ink::secondary())));
     left->addSpacing(px(4));
     auto* count = weightCount(in, parts, QStringLiteral("weight-current"), *s.current,
-                              [](double v) -> QString { return QString::number(v, 'f', 1); },
+                              [](double v) -> QString { return number_text::fixed(v, 1); },
                               ui::TextStyle::of(40, 800, progress_ink::strong()));
     auto* unit = ui::text(QStringLiteral("kg"), ui::TextStyle::of(17, 700, progress_ink::secondary()));
     auto* figure = ui::hbox({count, ui::gap(6), unit, ui::stretch()});
@@ -218,7 +219,7 @@ QWidget* weightTiles(const WeightSectionInput& in, WeightParts& parts, int colum
         line->setContentsMargins(px(16), px(12), px(16), px(12));
         line->setSpacing(px(10));
         line->addWidget(ui::text(QStringLiteral("BMI"), ui::TextStyle::of(12, 700, progress_ink::secondary())));
-        auto* value = weightCount(in, parts, QStringLiteral("stat-bmi"), *s.bmi, [](double v) -> QString { return QString::number(v, 'f', 1); },
+        auto* value = weightCount(in, parts, QStringLiteral("stat-bmi"), *s.bmi, [](double v) -> QString { return number_text::fixed(v, 1); },
                                   ui::TextStyle::of(15, 800, progress_ink::strong()));
         line->addWidget(value);
         auto* band = homeElided(bmiBand(*s.bmi), ui::TextStyle::of(12, 500, progress_ink::muted()));
@@ -406,7 +407,7 @@ QString goalDistanceText(double current, double goal) {
 
 QString weightAxisLabel(double value) {
     const bool whole = std::abs(value - std::round(value)) < 1e-9;
-    return QString::number(value, 'f', whole ? 0 : 1) + QStringLiteral(" kg");
+    return number_text::fixed(value, whole ? 0 : 1) + QStringLiteral(" kg");
 }
 
 namespace {

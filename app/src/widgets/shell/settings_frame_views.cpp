@@ -223,9 +223,24 @@ public:
         label->setObjectName(QStringLiteral("settingsRowLabel"));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setWordWrap(true);
-        line->addWidget(label, 1);
-        const std::optional<QString> value = row.value ? row.value : row.subtitle;
-        if (value) {
+        if (row.subtitle && row.value) {
+            line->addWidget(label, 1);
+        } else if (row.subtitle) {
+            // A row that only describes itself: the description wraps under
+            // the label, never cut short beside a button.
+            auto* texts = new QVBoxLayout();
+            texts->setSpacing(px(2));
+            texts->addWidget(label);
+            QLabel* sub = frameText(AppLang::t(*row.subtitle), 12.5, 400, ClientColors::textSecondary(), this);
+            sub->setObjectName(QStringLiteral("settingsRowValue"));
+            sub->setWordWrap(true);
+            sub->setAttribute(Qt::WA_TransparentForMouseEvents);
+            texts->addWidget(sub);
+            line->addLayout(texts, 1);
+        } else {
+            line->addWidget(label, 1);
+        }
+        if (const std::optional<QString> value = row.value) {
             m_value = elidedText(AppLang::t(*value), 13, 400, ClientColors::textSecondary(), this);
             m_value->setObjectName(QStringLiteral("settingsRowValue"));
             m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

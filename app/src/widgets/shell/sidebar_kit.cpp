@@ -413,9 +413,20 @@ QString SidebarAccountCard::initial() const {
 }
 
 void SidebarAccountCard::setUser(const std::optional<User>& user) {
-    m_name = user && !user->username.isEmpty() ? user->username : m_fallback;
+    m_userName = user && !user->username.isEmpty() ? user->username : m_fallback;
+    if (!user) m_displayName.clear();
+    m_name = m_displayName.isEmpty() ? m_userName : m_displayName;
     m_userPicture = user ? user->profilePicture : std::nullopt;
     m_picture = sidebarPictureUrl(m_override ? m_override : m_userPicture);
+    m_nameLabel->setFullText(m_name);
+    rebuildAvatar();
+}
+
+void SidebarAccountCard::setDisplayName(const std::optional<QString>& name) {
+    const QString clean = name ? name->simplified() : QString();
+    if (clean == m_displayName) return;
+    m_displayName = clean;
+    m_name = m_displayName.isEmpty() ? m_userName : m_displayName;
     m_nameLabel->setFullText(m_name);
     rebuildAvatar();
 }

@@ -170,6 +170,9 @@ public:
     void setPictureOverride(const std::optional<QString>& raw);
     // An extra line under the name (the active gym), hidden when empty.
     void setDetail(const QString& detail);
+    // The person's name as the backend gives it ("Giulia Rossi"): shown in
+    // place of the user name; none or blank: the user name.
+    void setDisplayName(const std::optional<QString>& name);
 
     QString shownName() const { return m_name; }
     QString initial() const;
@@ -184,6 +187,8 @@ private:
     QString m_roleLabel;
     QString m_fallback;
     QString m_name;
+    QString m_userName;
+    QString m_displayName;
     std::optional<QString> m_picture;
     std::optional<QString> m_userPicture;
     std::optional<QString> m_override;

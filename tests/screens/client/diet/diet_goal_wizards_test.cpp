@@ -137,7 +137,7 @@ protected:
         next();
         EXPECT_FALSE(nextEnabled());
         type(QStringLiteral("onboardingGoalWeight"), QStringLiteral("58"));
-        EXPECT_EQ(textOf(QStringLiteral("onboardingGoalLine")), QStringLiteral("Definizione — 4.5 kg da perdere"));
+        EXPECT_EQ(textOf(QStringLiteral("onboardingGoalLine")), QStringLiteral("Definizione — 4,5 kg da perdere"));
         next();
         choose(QStringLiteral("onboardingAllergy"), "chip", QStringLiteral("Glutine"));
         choose(QStringLiteral("onboardingAllergy"), "chip", QStringLiteral("Altro"));

@@ -177,7 +177,7 @@ TEST_F(ProgressFlowTest, TheQuickActionLogsYesterdaysWeightAndThePageFollows) {
     ASSERT_EQ(logs.size(), 1);
     EXPECT_EQ(logs.last().queryValue("weight"), std::optional<QString>(QStringLiteral("61.8")));
     EXPECT_EQ(logs.last().queryValue("weight_date"), std::optional<QString>(yesterday.toString(Qt::ISODate)));
-    EXPECT_TRUE(toastText().contains(QStringLiteral("Peso registrato: 61.8 kg"))) << toastText().toStdString();
+    EXPECT_TRUE(toastText().contains(QStringLiteral("Peso registrato: 61,8 kg"))) << toastText().toStdString();
     // Every period and the profile reload: yesterday's weight is in the month the page shows.
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
         for (const TimePoint& p : parseWeightPoints(session->container().read(weightHistoryProvider(QStringLiteral("month"))).value()))

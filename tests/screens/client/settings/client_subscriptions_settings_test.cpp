@@ -101,15 +101,15 @@ TEST(SubscriptionTexts, DatesPricesAndAmounts) {
         std::optional<QString> sheet;
         std::optional<QString> planCard;
     } prices[] = {
-        {{{"price", 49}, {"billing_interval", "month"}}, QStringLiteral("€49,00 al mese"), QStringLiteral("€49.00 / month"),
-         QStringLiteral("€49.00 / month")},
-        {{{"price", 449.5}, {"billing_interval", "year"}}, QStringLiteral("€449,50 all'anno"), QStringLiteral("€449.50 / year"),
-         QStringLiteral("€449.50 / year")},
-        {{{"price", 12}, {"billing_interval", "week"}}, QStringLiteral("€12,00 a settimana"), QStringLiteral("€12.00 / week"),
-         QStringLiteral("€12.00 / week")},
-        {{{"price", 49}, {"billing_interval", "quarter"}}, QStringLiteral("€49,00"), QStringLiteral("€49.00 / quarter"),
-         QStringLiteral("€49.00 / quarter")},
-        {{{"price", 20}, {"currency", "USD"}}, QStringLiteral("€20,00"), QStringLiteral("€20.00"), QStringLiteral("$20.00")},
+        {{{"price", 49}, {"billing_interval", "month"}}, QStringLiteral("49,00 € al mese"), QStringLiteral("49,00 € / month"),
+         QStringLiteral("49,00 € / month")},
+        {{{"price", 449.5}, {"billing_interval", "year"}}, QStringLiteral("449,50 € all'anno"), QStringLiteral("449,50 € / year"),
+         QStringLiteral("449,50 € / year")},
+        {{{"price", 12}, {"billing_interval", "week"}}, QStringLiteral("12,00 € a settimana"), QStringLiteral("12,00 € / week"),
+         QStringLiteral("12,00 € / week")},
+        {{{"price", 49}, {"billing_interval", "quarter"}}, QStringLiteral("49,00 €"), QStringLiteral("49,00 € / quarter"),
+         QStringLiteral("49,00 € / quarter")},
+        {{{"price", 20}, {"currency", "USD"}}, QStringLiteral("20,00 €"), QStringLiteral("20,00 €"), QStringLiteral("$20.00")},
         {{{"price", "49"}}, std::nullopt, std::nullopt, std::nullopt},
         {{}, std::nullopt, std::nullopt, std::nullopt},
     };
@@ -123,9 +123,9 @@ TEST(SubscriptionTexts, DatesPricesAndAmounts) {
         QJsonObject receipt;
         std::optional<QString> amount;
     } receipts[] = {
-        {{{"amount_cents", 1250}}, QStringLiteral("€12,50")},
+        {{{"amount_cents", 1250}}, QStringLiteral("12,50 €")},
         {{{"amount_cents", 1250}, {"currency", "usd"}}, QStringLiteral("USD 12,50")},
-        {{{"amount_cents", 4900}, {"currency", "EUR"}}, QStringLiteral("€49,00")},
+        {{{"amount_cents", 4900}, {"currency", "EUR"}}, QStringLiteral("49,00 €")},
         {{{"amount_cents", 12.5}}, std::nullopt},
         {{{"amount_cents", "1250"}}, std::nullopt},
     };
@@ -136,8 +136,8 @@ TEST(SubscriptionTexts, DatesPricesAndAmounts) {
         QString amount;
         bool paid;
     } payments[] = {
-        {{{"amount", 49}, {"status", "succeeded"}}, QStringLiteral("€49.00"), true},
-        {{{"amount", 49}, {"currency", "usd"}, {"status", "paid"}}, QStringLiteral("USD 49.00"), true},
+        {{{"amount", 49}, {"status", "succeeded"}}, QStringLiteral("49,00 €"), true},
+        {{{"amount", 49}, {"currency", "usd"}, {"status", "paid"}}, QStringLiteral("USD 49,00"), true},
         {{{"amount", "49"}, {"status", "pending"}}, QStringLiteral("—"), false},
         {{{"status", "failed"}}, QStringLiteral("—"), false},
     };
@@ -202,7 +202,7 @@ TEST_F(ClientSubscriptionsTest, ThePageShowsTheMembershipThePlansAndTheReceipts)
     EXPECT_EQ(texts(QStringLiteral("gymSubscriptionRow"), QStringLiteral("subscriptionRowTitle")),
               QStringList{QStringLiteral("Movara Fitness Milano")});
     EXPECT_EQ(texts(QStringLiteral("gymSubscriptionRow"), QStringLiteral("subscriptionRowSubtitle")),
-              QStringList{QStringLiteral("Open mensile · €49,00 al mese")});
+              QStringList{QStringLiteral("Open mensile · 49,00 € al mese")});
     const QString renewal = subscription_text::date(core::currentDate().addDays(18).toString(Qt::ISODate)).value();
     EXPECT_EQ(texts(QStringLiteral("gymRenewalRow"), QStringLiteral("subscriptionRowSubtitle")),
               QStringList{QStringLiteral("Si rinnova il ") + renewal + QLatin1Char('.')});
@@ -224,7 +224,7 @@ TEST_F(ClientSubscriptionsTest, ThePageShowsTheMembershipThePlansAndTheReceipts)
     ASSERT_TRUE(waitUntil([&] {
         return texts(QStringLiteral("trainerSubscription_ts-22"), QStringLiteral("subscriptionRowSubtitle"))
             .value(0)
-            .startsWith(QStringLiteral("€59,00 al mese · si rinnova il "));
+            .startsWith(QStringLiteral("59,00 € al mese · si rinnova il "));
     }));
 
     // Seven receipts: five, then all of them.
@@ -234,7 +234,7 @@ TEST_F(ClientSubscriptionsTest, ThePageShowsTheMembershipThePlansAndTheReceipts)
     press(QStringLiteral("receiptsShowAll"));
     EXPECT_EQ(shownCount(QStringLiteral("receiptRow")), 7);
     EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("receiptsShowAll")));
-    EXPECT_EQ(shownText(QStringLiteral("receiptAmount")), QStringLiteral("€39,00"));
+    EXPECT_EQ(shownText(QStringLiteral("receiptAmount")), QStringLiteral("39,00 €"));
     // "Apri" opens the receipt's page on the backend.
     shown<QWidget>(QStringLiteral("receiptRow"))->findChild<KitPressable*>(QStringLiteral("subscriptionAction_Apri"))->activate();
     ASSERT_EQ(opened.size(), 1);
@@ -261,7 +261,7 @@ TEST_F(ClientSubscriptionsTest, TheGymSheetShowsHistoryAndCancelsAtThePeriodEnd)
     openSubscriptions();
     press(QStringLiteral("subscriptionAction_Gestisci"));
     ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("gymSubscriptionCard")));
-    EXPECT_EQ(shownText(QStringLiteral("gymSheetPrice")), QStringLiteral("€49.00 / month"));
+    EXPECT_EQ(shownText(QStringLiteral("gymSheetPrice")), QStringLiteral("49,00 € / month"));
     EXPECT_EQ(texts(QStringLiteral("gymSheetStatus"), QStringLiteral("membershipRowValue")), QStringList{QStringLiteral("Attivo")});
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("gymSheetNextRenewal")));
 

@@ -116,7 +116,7 @@ TEST_F(SpacesScreenTest, TheOwnerGetsTheWorkspaceOnlyAboveTheBreakpoint) {
     EXPECT_EQ(screen->spaces().first().value("activity_type_name").toString(), QStringLiteral("Sala pesi"));
     EXPECT_TRUE(spaceOf(screen, kPool).value("description").toString().contains("25 metri"));
     EXPECT_TRUE(ws->_ownerAccess(spaceOf(screen, kPool)).label.startsWith(QStringLiteral("Solo con: Open mensile, Open trimestrale")));
-    EXPECT_EQ(ws->_ownerAccess(spaceOf(screen, "g1-fac-padel-2")).label, QStringLiteral("€ 24 a turno, gratis con 2 piani"));
+    EXPECT_EQ(ws->_ownerAccess(spaceOf(screen, "g1-fac-padel-2")).label, QStringLiteral("24,00 € a turno, gratis con 2 piani"));
     EXPECT_EQ(ws->_ownerAccess(spaceOf(screen, kWeights)).label, QStringLiteral("Gratis per tutti"));
     shot(QStringLiteral("spaces-owner-all"));
 }
@@ -144,10 +144,10 @@ TEST_F(SpacesScreenTest, RulesAndPlansAreSentAloneAndGuarded) {
     for (QWidget* row : window->findChildren<QWidget*>())
         if (row->isVisible() && row->property("price").isValid() && row->property("name").isValid())
             prices.insert(row->property("name").toString(), row->property("price").toString());
-    EXPECT_EQ(prices.value(QStringLiteral("Open mensile")), QStringLiteral("€ 49/mese"));
-    EXPECT_EQ(prices.value(QStringLiteral("Open trimestrale")), QStringLiteral("€ 135"));
-    EXPECT_EQ(prices.value(QStringLiteral("Open semestrale")), QStringLiteral("€ 249"));
-    EXPECT_EQ(prices.value(QStringLiteral("Open annuale")), QStringLiteral("€ 449/anno"));
+    EXPECT_EQ(prices.value(QStringLiteral("Open mensile")), QStringLiteral("49,00 €/mese"));
+    EXPECT_EQ(prices.value(QStringLiteral("Open trimestrale")), QStringLiteral("135,00 €"));
+    EXPECT_EQ(prices.value(QStringLiteral("Open semestrale")), QStringLiteral("249,00 €"));
+    EXPECT_EQ(prices.value(QStringLiteral("Open annuale")), QStringLiteral("449,00 €/anno"));
     const QString a = plans.at(2).value("id").toString(), b = plans.at(0).value("id").toString();
     flip(QStringLiteral("planSwitch-") + a);
     ASSERT_TRUE(waitUntil([&] { return switchOn(QStringLiteral("planSwitch-") + a) && screen->workspace()->overrides().isEmpty(); }));
@@ -382,7 +382,7 @@ TEST_F(SpacesScreenTest, TheMemberSeesAccessAndSimulatesThePlan) {
     };
     EXPECT_EQ(accessOf("fac-sauna").label, QStringLiteral("Serve il piano Annuale"));
     EXPECT_TRUE(accessOf("fac-sauna").locked);
-    EXPECT_EQ(accessOf("fac-padel-1").label, QStringLiteral("€ 7.50 a ingresso"));
+    EXPECT_EQ(accessOf("fac-padel-1").label, QStringLiteral("7,50 € a ingresso"));
     EXPECT_EQ(label(QStringLiteral("spacesTitle")).left(13), QStringLiteral("Gli spazi di "));
     shot(QStringLiteral("spaces-member"));
     flip(QStringLiteral("spacesSimulate"));

@@ -57,8 +57,8 @@ TEST(FacilityPlaces, MemberAccessByRulesPlansAndSimulation) {
         {R"({"plan_restricted": true, "included_plan_ids": ["99"]})", false, "Serve un piano dedicato", true, false},
         {R"({"plan_restricted": true})", false, "Serve un piano dedicato", true, false},
         {R"({"plan_restricted": true, "included_plan_ids": [11]})", false, "Serve un piano dedicato", true, false},
-        {R"({"plan_restricted": "true", "price_per_slot": 7.5})", false, QStringLiteral("€ 7.50 a ingresso"), false, true},
-        {R"({"price_per_slot": 5})", false, QStringLiteral("€ 5 a ingresso"), false, true},
+        {R"({"plan_restricted": "true", "price_per_slot": 7.5})", false, QStringLiteral("7,50 € a ingresso"), false, true},
+        {R"({"price_per_slot": 5})", false, QStringLiteral("5,00 € a ingresso"), false, true},
         {R"({"price_per_slot": 0})", false, "Inclusa nel tuo piano", false, false},
         {R"({})", true, "Inclusa nel tuo piano", false, false},
     };
@@ -83,8 +83,8 @@ TEST(FacilityPlaces, OwnerAccessNamesIncludedPlans) {
         {R"({"plan_restricted": true, "included_plan_ids": ["2", "1"]})", "Solo con: A, B", true, false},
         {R"({"plan_restricted": true, "included_plan_ids": []})", "Chiusa: nessun piano scelto", true, false},
         {R"({"plan_restricted": true, "included_plan_ids": ["77"]})", "Chiusa: nessun piano scelto", true, false},
-        {R"({"price_per_slot": 5, "included_plan_ids": [1, 3]})", QStringLiteral("€ 5 a turno, gratis con 2 piani"), false, true},
-        {R"({"price_per_slot": 7.5})", QStringLiteral("€ 7.50 a turno"), false, true},
+        {R"({"price_per_slot": 5, "included_plan_ids": [1, 3]})", QStringLiteral("5,00 € a turno, gratis con 2 piani"), false, true},
+        {R"({"price_per_slot": 7.5})", QStringLiteral("7,50 € a turno"), false, true},
         {R"({"included_plan_ids": [1]})", "Gratis per tutti", false, false},
     };
     for (const Case& c : cases) {
@@ -205,12 +205,12 @@ TEST(FacilityPlaces, TurnLengthBelowOneMinuteCountsAsAnHour) {
 }
 
 TEST(FacilityPlaces, MoneyAndPlanTexts) {
-    EXPECT_EQ(fp::moneyText(7.5), QStringLiteral("€ 7.50"));
-    EXPECT_EQ(fp::moneyText(5), QStringLiteral("€ 5"));
-    EXPECT_EQ(fp::moneyText(24), QStringLiteral("€ 24"));
-    EXPECT_EQ(fp::planPriceText(placesObj(R"({"price": 49, "billing_type": "monthly"})")), QStringLiteral("€ 49/mese"));
-    EXPECT_EQ(fp::planPriceText(placesObj(R"({"price": 449, "billing_type": "yearly"})")), QStringLiteral("€ 449/anno"));
-    EXPECT_EQ(fp::planPriceText(placesObj(R"({"price": 129.9, "billing_type": "quarterly"})")), QStringLiteral("€ 129.90"));
+    EXPECT_EQ(fp::moneyText(7.5), QStringLiteral("7,50 €"));
+    EXPECT_EQ(fp::moneyText(5), QStringLiteral("5,00 €"));
+    EXPECT_EQ(fp::moneyText(24), QStringLiteral("24,00 €"));
+    EXPECT_EQ(fp::planPriceText(placesObj(R"({"price": 49, "billing_type": "monthly"})")), QStringLiteral("49,00 €/mese"));
+    EXPECT_EQ(fp::planPriceText(placesObj(R"({"price": 449, "billing_type": "yearly"})")), QStringLiteral("449,00 €/anno"));
+    EXPECT_EQ(fp::planPriceText(placesObj(R"({"price": 129.9, "billing_type": "quarterly"})")), QStringLiteral("129,90 €"));
     EXPECT_EQ(fp::planFeatures(placesObj(R"({"features": ["a", "b", "c", "d", "e"]})")), QStringLiteral("a · b · c"));
     EXPECT_EQ(fp::planFeatures(placesObj(R"({"features": []})")), QString());
     // Figures no integer holds are shown short, never wrapped to a negative amount.
@@ -218,10 +218,10 @@ TEST(FacilityPlaces, MoneyAndPlanTexts) {
         const char* plan;
         QString text;
     } hostile[] = {
-        {R"({"price": 1e300, "billing_type": "monthly"})", "€ 1e+300/mese"},
-        {R"({"price": -1e300})", "€ -1e+300"},
-        {R"({"price": 9223372036854775807})", "€ 9.22337e+18"},
-        {R"({"price": 8999999999999999})", "€ 8999999999999999"},
+        {R"({"price": 1e300, "billing_type": "monthly"})", "1e+300 €/mese"},
+        {R"({"price": -1e300})", "-1e+300 €"},
+        {R"({"price": 9223372036854775807})", "9.22337e+18 €"},
+        {R"({"price": 8999999999999999})", "8999999999999999 €"},
     };
     for (const Case& c : hostile) EXPECT_EQ(fp::planPriceText(placesObj(c.plan)), c.text) << c.plan;
 }
@@ -252,11 +252,11 @@ TEST(FacilityPlaces, OverviewFiguresAndPlansExplanation) {
     EXPECT_EQ(tiles[1].value, "2");
     EXPECT_EQ(tiles[2].value, "1");
     EXPECT_EQ(tiles[3].value, "60 min");
-    EXPECT_EQ(tiles[3].caption, QStringLiteral("€ 24 a turno"));
+    EXPECT_EQ(tiles[3].caption, QStringLiteral("24,00 € a turno"));
     EXPECT_EQ(fp::overviewTiles(placesObj("{}"), 0)[3].caption, "gratis");
     EXPECT_EQ(fp::ownerPlansExplanation(placesObj(R"({"plan_restricted": true})")), "Entra solo chi ha uno dei piani accesi.");
     EXPECT_EQ(fp::ownerPlansExplanation(placesObj(R"({"price_per_slot": 7.5})")),
-              QStringLiteral("Chi ha uno dei piani accesi entra gratis; gli altri pagano € 7.50 a turno."));
+              QStringLiteral("Chi ha uno dei piani accesi entra gratis; gli altri pagano 7,50 € a turno."));
     EXPECT_TRUE(fp::ownerPlansExplanation(placesObj("{}")).contains("\"Solo coi piani scelti\""));
     // Included ids keep their stored order; a new one goes last.
     EXPECT_EQ(fp::toggledPlanIds({"5", "3"}, "1", true), (QStringList{"5", "3", "1"}));

@@ -1,4 +1,5 @@
 #include "screens/client/diet/diet_onboarding_wizard.h"
+#include "utils/number_text.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -50,7 +51,7 @@ QWidget* onboardingColumn(double spacing) {
 
 QVBoxLayout* onboardingBox(QWidget* body) { return static_cast<QVBoxLayout*>(body->layout()); }
 
-QString onboardingKg(double v) { return v > 0 ? QString::number(v, 'f', 1) + QStringLiteral(" kg") : QStringLiteral("—"); }
+QString onboardingKg(double v) { return v > 0 ? number_text::fixed(v, 1) + QStringLiteral(" kg") : QStringLiteral("—"); }
 
 // A small caption over a large value.
 QWidget* onboardingReadOnlyTile(const QString& caption, QLabel* value) {
@@ -104,7 +105,7 @@ QString DietOnboardingWizard::goalLine() const {
     if (!m_answers.goal()) return QString();
     const double w = m_answers.weight(), g = m_answers.weightGoal();
     const QString verb = w < g ? QStringLiteral("guadagnare") : (w > g ? QStringLiteral("perdere") : QStringLiteral("mantenere"));
-    return AppLang::t(m_answers.goalLabel()) + QStringLiteral(" — ") + QString::number(std::abs(g - w), 'f', 1) +
+    return AppLang::t(m_answers.goalLabel()) + QStringLiteral(" — ") + number_text::fixed(std::abs(g - w), 1) +
            QStringLiteral(" kg da ") + verb;
 }
 
@@ -447,7 +448,7 @@ QWidget* DietOnboardingWizard::buildStepSummary() {
                                  a.sex == QLatin1String("M") ? AppLang::t(QStringLiteral("Uomo")) : AppLang::t(QStringLiteral("Donna"))));
     box->addWidget(kit::recapRow(AppLang::t(QStringLiteral("Età")),
                                  AppLang::tArgs(QStringLiteral("{n} anni"), {{QStringLiteral("n"), a.age()}})));
-    box->addWidget(kit::recapRow(AppLang::t(QStringLiteral("Peso")), QString::number(a.weight(), 'f', 1) + QStringLiteral(" kg")));
+    box->addWidget(kit::recapRow(AppLang::t(QStringLiteral("Peso")), number_text::fixed(a.weight(), 1) + QStringLiteral(" kg")));
     box->addWidget(kit::recapRow(AppLang::t(QStringLiteral("Altezza")), height));
     box->addWidget(kit::recapRow(AppLang::t(QStringLiteral("Attività")), a.activityLabel()));
     box->addWidget(kit::recapRow(AppLang::t(QStringLiteral("Obiettivo")), AppLang::t(a.goalLabel())));

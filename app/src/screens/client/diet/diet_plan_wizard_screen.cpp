@@ -1,4 +1,5 @@
 #include "screens/client/diet/diet_plan_wizard_screen.h"
+#include "utils/number_text.h"
 
 #include "config/app_cards.h"
 #include "config/app_colors.h"
@@ -485,7 +486,7 @@ QWidget* DietPlanWizardScreen::buildStep1() {
     wrow->addLayout(wtexts, 1);
     wrow->addWidget(builderStepButton(QStringLiteral("−"), QStringLiteral("builderWeightMinus"), [this] { stepWeight(-1); }), 0,
                     Qt::AlignVCenter);
-    m_weightFigure = builderLine(QString::number(m_state.weight, 'f', 1) + QStringLiteral("kg"), 17, 800, ClientColors::textPrimary());
+    m_weightFigure = builderLine(number_text::fixed(m_state.weight, 1) + QStringLiteral(" kg"), 17, 800, ClientColors::textPrimary());
     m_weightFigure->setObjectName(QStringLiteral("builderWeight"));
     m_weightFigure->setMinimumWidth(px(72));
     m_weightFigure->setAlignment(Qt::AlignCenter);
@@ -835,7 +836,7 @@ void DietPlanWizardScreen::goTo(int step) {
 
 void DietPlanWizardScreen::refreshLive() {
     if (m_kcalFigure) m_kcalFigure->setText(QString::number(m_state.kcal));
-    if (m_weightFigure) m_weightFigure->setText(QString::number(m_state.weight, 'f', 1) + QStringLiteral("kg"));
+    if (m_weightFigure) m_weightFigure->setText(number_text::fixed(m_state.weight, 1) + QStringLiteral(" kg"));
     const QList<double> shares{m_state.proPct, m_state.carbPct, m_state.fatPct};
     for (int i = 0; i < m_macroSliders.size() && i < shares.size(); ++i) {
         if (m_macroSliders.at(i)) m_macroSliders.at(i)->setValue(shares.at(i));

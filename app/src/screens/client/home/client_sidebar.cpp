@@ -127,6 +127,7 @@ public:
         });
         m_container.watch(clientDataProvider, this, [this](const core::AsyncValue<ClientProfile>& v) {
             m_account->setPictureOverride(v.hasValue() ? v.value().profilePicture : std::nullopt);
+            m_account->setDisplayName(v.hasValue() ? v.value().name : std::nullopt);
         });
         m_container.watch(conversationsProvider, this, [this](const core::AsyncValue<QJsonArray>& v) {
             showChats(v.hasValue() ? v.value() : QJsonArray());

@@ -1,4 +1,5 @@
 #include "screens/client/settings/client_subscriptions_settings.h"
+#include "utils/number_text.h"
 
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -38,10 +39,6 @@
 namespace {
 
 constexpr int kReceiptsShown = 5;
-
-QString euroWithComma(double amount) {
-    return QString::number(amount, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
-}
 
 std::optional<double> numberOf(const QJsonValue& value) {
     if (value.isDouble()) return value.toDouble();
@@ -110,7 +107,7 @@ std::optional<QString> gymPlanPrice(const QJsonObject& plan) {
     if (interval == QLatin1String("month")) label = AppLang::t(QStringLiteral("al mese"));
     else if (interval == QLatin1String("year")) label = AppLang::t(QStringLiteral("all'anno"));
     else if (interval == QLatin1String("week")) label = AppLang::t(QStringLiteral("a settimana"));
-    return QString(QStringLiteral("€") + euroWithComma(*price) + QLatin1Char(' ') + label).trimmed();
+    return QString(number_text::priceOfEuros(*price) + QLatin1Char(' ') + label).trimmed();
 }
 
 std::optional<QString> receiptAmount(const QJsonObject& receipt) {
@@ -118,8 +115,8 @@ std::optional<QString> receiptAmount(const QJsonObject& receipt) {
     if (!cents) return std::nullopt;
     QString currency = receipt.value(QLatin1String("currency")).toString().toLower();
     if (currency.isEmpty()) currency = QStringLiteral("eur");
-    const QString prefix = currency == QLatin1String("eur") ? QStringLiteral("€") : currency.toUpper() + QLatin1Char(' ');
-    return prefix + euroWithComma(double(*cents) / 100.0);
+    if (currency == QLatin1String("eur")) return number_text::price(*cents);
+    return currency.toUpper() + QLatin1Char(' ') + number_text::fixed(double(*cents) / 100.0, 2);
 }
 
 }  // namespace subscription_text

@@ -1,4 +1,5 @@
 #include "screens/client/settings/profile_membership_sheets.h"
+#include "utils/number_text.h"
 
 #include "config/api_config.h"
 #include "config/app_colors.h"
@@ -778,7 +779,7 @@ std::optional<QString> planPrice(const QJsonObject& plan, bool dollarForUsd) {
     const std::optional<double> price = sheetNumber(plan.value(QLatin1String("price")));
     if (!price) return std::nullopt;
     const bool usd = dollarForUsd && plan.value(QLatin1String("currency")).toString().toLower() == QLatin1String("usd");
-    QString text = (usd ? QStringLiteral("$") : QStringLiteral("€")) + QString::number(*price, 'f', 2);
+    QString text = usd ? QString(QStringLiteral("$") + QString::number(*price, 'f', 2)) : number_text::priceOfEuros(*price);
     const QString interval = plan.value(QLatin1String("billing_interval")).toString();
     if (!interval.isEmpty()) text += QStringLiteral(" / ") + interval;
     return text;
@@ -796,8 +797,8 @@ QString paymentAmount(const QJsonObject& payment) {
     if (!amount) return QStringLiteral("—");
     QString code = payment.value(QLatin1String("currency")).toString().toUpper();
     if (code.isEmpty()) code = QStringLiteral("EUR");
-    const QString prefix = code == QLatin1String("EUR") ? QStringLiteral("€") : code + QLatin1Char(' ');
-    return prefix + QString::number(*amount, 'f', 2);
+    if (code == QLatin1String("EUR")) return number_text::priceOfEuros(*amount);
+    return code + QLatin1Char(' ') + number_text::fixed(*amount, 2);
 }
 
 bool paymentIsPaid(const QJsonObject& payment) {

@@ -1,4 +1,5 @@
 #include "screens/client/settings/profile_posts_section.h"
+#include "utils/number_text.h"
 #include "widgets/wheel_pull_refresh.h"
 #include "providers/intent_providers.h"
 #include "providers/refresh_providers.h"
@@ -45,7 +46,7 @@
 
 QString formatCountSelf(qint64 n) {
     const auto scaled = [](double q, const char* suffix) -> QString {
-        return QString::number(q, 'f', q < 10 ? 1 : 0) + QLatin1String(suffix);
+        return number_text::fixed(q, q < 10 ? 1 : 0) + QLatin1String(suffix);
     };
     if (n < 1000) return QString::number(n);
     if (n < 1000000) return scaled(double(n) / 1000.0, "k");

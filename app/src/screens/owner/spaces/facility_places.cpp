@@ -1,4 +1,5 @@
 #include "screens/owner/spaces/facility_places.h"
+#include "utils/number_text.h"
 
 #include "config/client_colors.h"
 #include "core/json.h"
@@ -50,7 +51,11 @@ QString amountText(double amount) {
     return QString::number(amount, 'f', 2);
 }
 
-QString moneyText(double amount) { return QStringLiteral("€ ") + amountText(amount); }
+QString moneyText(double amount) {
+    // Beyond what a double holds to the cent the figure is shown as it is (short scientific form at the far end).
+    if (!std::isfinite(amount) || std::fabs(amount) >= 1.0e13) return amountText(amount) + QStringLiteral(" €");
+    return number_text::priceOfEuros(amount);
+}
 
 QString iso(const QDate& day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
 
@@ -286,7 +291,7 @@ QString ownerPlansExplanation(const QJsonObject& space) {
     if (isExactlyTrue(space.value(L("plan_restricted")))) return QStringLiteral("Entra solo chi ha uno dei piani accesi.");
     const double price = numberOf(space.value(L("price_per_slot")), 0);
     if (price > 0)
-        return QStringLiteral("Chi ha uno dei piani accesi entra gratis; gli altri pagano € ") + amountText(price) +
+        return QStringLiteral("Chi ha uno dei piani accesi entra gratis; gli altri pagano ") + number_text::priceOfEuros(price) +
                QStringLiteral(" a turno.");
     return QStringLiteral("Lo spazio e' gratis per tutti. I piani accesi contano se accendi \"Solo coi piani scelti\" in Panoramica.");
 }
