@@ -175,7 +175,7 @@ TEST(QuorinReceiptRules, VatSplitTitlesMethodsAndRefundAmounts) {
     EXPECT_EQ(pdfMethodText(stripeCard), QStringLiteral("Stripe (card)"));
     EXPECT_EQ(sheetMethodDetail(stripeCard), QStringLiteral("(card)"));
     EXPECT_EQ(sheetMethodDetail(receiptOf(QJsonObject{{"payment_method", "Stripe"}}, {})), QString());
-    EXPECT_EQ(pdfMethodText(receiptOf(QJsonObject{{"source", "cash"}}, {})), QStringLiteral("CASH"));
+    EXPECT_EQ(pdfMethodText(receiptOf(QJsonObject{{"source", "cash"}}, {})), QStringLiteral("Contanti"));
     EXPECT_EQ(receiptOf({}, QJsonObject{{"gym_name", "Movara"}}).issuerName, QStringLiteral("Movara"));
     EXPECT_EQ(receiptOf({}, QJsonObject{{"gym_name", "Movara"}, {"issuer", QJsonObject{{"display_name", "SSD"}}}}).issuerName, QStringLiteral("SSD"));
 
