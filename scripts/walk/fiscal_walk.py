@@ -5,8 +5,8 @@ its answer lost).
 
 demo.staff signs in, opens Davide Russo's record and his payments ("Pagamenti
 e scontrini"), goes to a payment waiting for its receipt with the keyboard
-(the list's rows are painted: the arrows move between them, the menu key
-opens a row's menu) and prints it with "Stampa scontrino". The printer prints
+(the list's rows are painted: the row is made current where the
+accessibility tree places it, and the menu key opens its menu) and prints it with "Stampa scontrino". The printer prints
 and its answer is lost: the row reads "Scontrino: esito sconosciuto" and
 offers "Riconferma scontrino", whose sheet shows "Verifica" and the manual
 choice ("Stampato: inserisci numero" / "Non stampato: ristampa"); "Verifica"
@@ -18,8 +18,9 @@ or the request logs; nothing is confirmed to the backend.
 
 import re
 
-from atspi_walk import WalkError, find, find_all, focus, gone, is_focused, key, nearest, press, run, wait_for
+from atspi_walk import WalkError, click, find, find_all, gone, is_focused, key, nearest, press, run, wait_for
 from desk_walk import MEMBER_ID, open_member, sign_in, step
+from hostile_hours_walk import settle
 
 WAITING = ", Scontrino da stampare"
 UNCLEAR = ", Scontrino: esito sconosciuto"
@@ -30,14 +31,11 @@ def rows(p):
 
 
 def go_to_row(p, ending, what):
-    """The keyboard's current row moved to the first row whose spoken name ends so; its name."""
-    wanted = wait_for(lambda: next((r.name for r in rows(p) if r.name.endswith(ending)), None), what)
-    names = [r.name for r in rows(p)]
-    index = names.index(wanted)
-    focus(find(p.app, "list", None, "the payments list"))
-    key("Home")
-    for _ in range(index):
-        key("Down")
+    """The list's current row set on the first row whose spoken name ends so (a click where the
+    accessibility tree places it: the painted rows have no action of their own); its name."""
+    row = wait_for(lambda: next((r for r in rows(p) if r.name.endswith(ending)), None), what)
+    wanted = row.name
+    click(row)
     wait_for(lambda: any(r.name == wanted and is_focused(r) for r in rows(p)), "the keyboard on %s" % what, 20)
     return wanted
 
@@ -66,6 +64,7 @@ def walk(p, size):
     wait_for(lambda: find_all(p.app, "list item", payment + UNCLEAR), "the row to read esito sconosciuto")
     if p.request_count("POST", re.compile(r"/api/owner/payments/[^ /]+/fiscal-confirm")):
         raise WalkError("a receipt was confirmed although the printer's answer was lost")
+    settle(p)
     p.shot("%s-1-esito-sconosciuto.png" % size)
 
     step("Riconferma scontrino: Verifica and the manual choice")
@@ -73,12 +72,14 @@ def walk(p, size):
     row_menu(p, "Riconferma scontrino")
     verify = find(p.app, "push button", "Verifica", "the sheet's Verifica")
     find(p.app, "push button", "Non stampato: ristampa", "the manual choice")
+    settle(p)
     p.shot("%s-2-riconferma-scontrino.png" % size)
     press(verify)
     last = re.compile(r"N\. \d{4}-\d{4}")
     wait_for(lambda: [n for n in find_all(p.app, None, last) if n.getRoleName() != "list item"], "the printer's last receipt read")
+    settle(p)
     p.shot("%s-3-verifica.png" % size)
-    press(nearest(verify, "push button", "Chiudi"))
+    press(nearest(find(p.app, "label", "Riconferma scontrino", "the sheet's title"), "push button", "Chiudi"))
     gone(p.app, "push button", "Verifica", "the sheet to close")
     if p.request_count("POST", re.compile(r"/api/owner/payments/[^ /]+/fiscal-confirm")):
         raise WalkError("a receipt was confirmed without the clerk's choice")
