@@ -272,6 +272,12 @@ protected:
             if (r.value("path").toString().contains(pathPart)) out << r;
         return out;
     }
+    // The shown row of a transaction.
+    QWidget* rowOf(const QString& id) const {
+        for (QWidget* r : window->findChildren<QWidget*>(QStringLiteral("ledgerRow")))
+            if (r->isVisible() && r->property("transactionId").toString() == id) return r;
+        return nullptr;
+    }
     void tapBox(const QString& name) {
         auto* box = shown<TintedBox>(name);
         ASSERT_NE(box, nullptr) << name.toStdString();
@@ -380,11 +386,6 @@ TEST_F(QuorinLedgerTest, ALostRefundAnswerIsVerifiedAndNeverRefundsTwice) {
     const QJsonObject t2 = row("card-t2");
     const QString t2Id = t2.value("id").toString();
     const QString path = QStringLiteral("/api/owner/payments/lp-g1-t2/refund");
-    const auto rowOf = [&](const QString& id) -> QWidget* {
-        for (QWidget* r : window->findChildren<QWidget*>(QStringLiteral("ledgerRow")))
-            if (r->isVisible() && r->property("transactionId").toString() == id) return r;
-        return nullptr;
-    };
     backend.faultAfterApplying(QStringLiteral("POST"), path, fake::AfterApply::drop);
     backend.setAnswersHeld(true, path);
     ledger->_showRefundDialog(t2);
@@ -455,11 +456,6 @@ TEST_F(QuorinLedgerTest, ALostRefundAnswerIsVerifiedAndNeverRefundsTwice) {
 // "Verifica"; a refund taken its row, read 2 s later. One refund each.
 TEST_F(QuorinLedgerTest, ALedgerOpenedAgainFollowsARefundSentBeforeTheWindowWent) {
     open(QStringLiteral("demo.owner"), true);
-    const auto rowOf = [&](const QString& id) -> QWidget* {
-        for (QWidget* r : window->findChildren<QWidget*>(QStringLiteral("ledgerRow")))
-            if (r->isVisible() && r->property("transactionId").toString() == id) return r;
-        return nullptr;
-    };
     const struct {
         const char* row;
         bool answerLost;
