@@ -5,6 +5,7 @@
 
 #include "l10n/status_words.h"
 
+#include "italian_fixture.h"
 #include "l10n/app_lang.h"
 #include "models/booking_lists.h"
 #include "models/client_record_sections.h"
@@ -16,25 +17,9 @@
 
 namespace status_words_test {
 
-QString u8(const char* text) { return QString::fromUtf8(text); }
+using l10n_test::u8;
 
-class StatusWordsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_role = AppLang::role();
-        m_language = AppLang::language();
-        AppLang::setRoleSilently(QString());
-        AppLang::setLanguage(QStringLiteral("it"));
-    }
-    void TearDown() override {
-        AppLang::setRoleSilently(m_role);
-        AppLang::setLanguage(m_language);
-    }
-
-private:
-    QString m_role;
-    QString m_language;
-};
+class StatusWordsTest : public l10n_test::ItalianTest {};
 
 TEST_F(StatusWordsTest, WordsReadAsTheirItalianLabel) {
     struct Case {
