@@ -444,6 +444,9 @@ TEST(VideoPlayerExitTest, NoEngineThreadOutlivesTheApplication) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kExitChildVariable), QStringLiteral("1"));
+    // The child runs its one test whatever shard of the suite runs this one.
+    for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE", "GTEST_OUTPUT", "GTEST_FILTER"})
+        env.remove(QString::fromLatin1(name));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=VideoPlayerExitChild.*")});
     ASSERT_TRUE(child.waitForFinished(180000)) << "the child did not end";
