@@ -11,10 +11,12 @@
 #include "screens/owner/owner_settings_screen.h"
 
 #include "core/clock.h"
+#include "platform/crash_reporting.h"
 #include "providers/gym_providers.h"
 #include "screens/console_fixture.h"
 #include "screens/owner/owner_receipts_screen.h"
 #include "screens/owner/owner_settings_content.h"
+#include "screens/owner/owner_settings_opener.h"
 #include "screens/owner/owner_settings_rules.h"
 #include "screens/owner/staff_roles_screen.h"
 #include "support/fake_backend.h"
@@ -207,6 +209,42 @@ TEST_P(OwnerSettingsHoursTest, TheGymBoxsOpeningHoursWrapOnlyBetweenRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, OwnerSettingsHoursTest, testing::Values(QSize(1440, 900), QSize(1100, 700), QSize(800, 700)));
+
+// Over 1024 px the shell opens the settings as a window over itself: a row
+// of that window that opens a page ("Ricevute", "Dati e documenti") opens
+// it above the window, which steps out of sight until the page closes and
+// is then found on the same page.
+TEST_F(OwnerSettingsTest, RowsOfTheSettingsWindowOpenTheirPagesAboveIt) {
+    struct Case {
+        const char* page;
+        const char* row;
+        const char* opens;
+    };
+    const Case cases[] = {
+        {"fiscale", "ownerSettingsReceipts", "ownerReceiptsScreen"},
+        {"account", "ownerAccountData", "ownerDataLegalScreen"},
+    };
+    startApp(QSize(1440, 900));
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    const auto window = [this] { return shown<SettingsDesktopView>(QStringLiteral("settingsDesktop")); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const QString opens = QString::fromLatin1(c.opens);
+        platform::runDetached(openOwnerSettings(app.get(), session->container()));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return window() != nullptr; }));
+        window()->openSettingsPage(QString::fromLatin1(c.page));
+        ASSERT_TRUE(pressRow(QString::fromLatin1(c.row)));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(opens) != nullptr; }));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        EXPECT_EQ(window(), nullptr) << "the page opens above the settings window, never behind it";
+        ASSERT_TRUE(press(QStringLiteral("appModuleBarBack")));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shown<QWidget>(opens) && window(); }))
+            << "the window comes back as it was";
+        EXPECT_EQ(window()->pageKey(), QString::fromLatin1(c.page));
+        window()->closeWindow();
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return window() == nullptr; }));
+    }
+}
 
 TEST_F(OwnerSettingsTest, TheRouteShowsTheBusinessPagesAndTheSectionPicksOne) {
     ASSERT_TRUE(opened(QStringLiteral("stripe")));
