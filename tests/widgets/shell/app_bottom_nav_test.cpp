@@ -7,6 +7,7 @@
 #include "config/window_metrics.h"
 #include "icons/app_glyph.h"
 #include "l10n/app_lang.h"
+#include "support/animation_time.h"
 #include "support/test_util.h"
 #include "widgets/glass.h"
 #include "widgets/overlay_fixture.h"
@@ -77,6 +78,32 @@ TEST_F(AppBottomNavTest, AnActionClosesTheOverlayThenSendsItsKey) {
     EXPECT_TRUE(overlay->isClosing());
     ASSERT_TRUE(testsupport::waitUntil([&] { return !keys.isEmpty(); }));
     EXPECT_EQ(keys, QStringList{QStringLiteral("log_weight")});
+}
+
+TEST_F(AppBottomNavTest, OpenQuickActionsStandAboveTheBarAndInsideTheWindow) {
+    testsupport::AnimationTime time;
+    for (const QSize size : {QSize(1000, 700), QSize(1440, 900)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        AppBottomNav* nav = bar(0);
+        nav->pressAction();
+        QuickActionsOverlay* overlay = AppBottomNav::openQuickActions();
+        ASSERT_TRUE(overlay);
+        ASSERT_TRUE(time.advance(QuickActionsOverlay::kMs + 50));
+        ASSERT_DOUBLE_EQ(overlay->progress(), 1.0);
+        const QRect barBox(overlay->barCopy()->mapTo(overlay, QPoint(0, 0)), overlay->barCopy()->size());
+        for (QWidget* action : overlay->actionWidgets()) {
+            SCOPED_TRACE(action->objectName().toStdString());
+            EXPECT_TRUE(action->isVisible());
+            EXPECT_LE(action->geometry().bottom(), barBox.top()) << "under the bar";
+            EXPECT_GE(action->geometry().top(), 0) << "above the window";
+        }
+        overlay->close();
+        ASSERT_TRUE(time.advance(QuickActionsOverlay::kMs + 50));
+        settle();
+        delete nav;
+        clock.advance(600);
+    }
 }
 
 TEST_F(AppBottomNavTest, TheCopysTabAndButtonAndTheDimmedPageCloseTheOverlay) {

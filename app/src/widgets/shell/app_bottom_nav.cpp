@@ -518,7 +518,9 @@ void QuickActionsOverlay::placeActions() {
         const double start = i * 0.05;
         const double v = backOut((m_t - start) / (1.0 - start));
         view->progress = v;
-        const double rise = (92.0 + 64.0 * i) * v;
+        // The lowest one's centre clears the bar (86 high) by 8 above its
+        // 54 px button; the others follow 64 apart.
+        const double rise = (86.0 + 8.0 + 27.0 + 64.0 * i) * v;
         const int x = width() - px(23) - view->width();
         const int y = height() - int(std::lround(pxF(rise))) - view->height() / 2;
         view->move(x, y);
