@@ -143,7 +143,7 @@ protected:
         press(QStringLiteral("bookingProfessional_") + kDemoTrainerId);
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
             auto* w = visible<BookAppointmentContent>(QString());
-            return w && w->trainerPlans().has_value() && visible<QLabel>(QStringLiteral("bookingPrice"));
+            return w && w->trainerPlans().has_value() && visible<QLabel>(QStringLiteral("bookingPlanPrice"));
         }));
         settle();
         expectNoStamps(QStringLiteral("the booking sheet"));
