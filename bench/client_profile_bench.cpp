@@ -96,7 +96,9 @@ void reportSizes(benchmark::State& state, qint64 bytes) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// From the bytes as the backend sends them to the model.
+// From the bytes as the backend sends them to the model: both halves. A body
+// of this size is parsed on a worker thread (the HTTP client's, from 256 KB
+// on); the UI thread's share is the model alone (BM_ClientProfileFromJson).
 void BM_DecodeClientBundle(benchmark::State& state) {
     const QByteArray& bytes = benchBundleBytes();
     for (auto _ : state) {
@@ -108,8 +110,9 @@ void BM_DecodeClientBundle(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeClientBundle)->Unit(benchmark::kMillisecond);
 
-// Qt's JSON parser alone (the HTTP client does this for every JSON reply).
-void BM_ParseBundleJson(benchmark::State& state) {
+// Qt's JSON parser alone (the HTTP client does this for every JSON reply, on
+// a worker thread for a body of this size).
+void BM_ParseBundleJsonOnWorker(benchmark::State& state) {
     const QByteArray& bytes = benchBundleBytes();
     for (auto _ : state) {
         QJsonDocument doc = QJsonDocument::fromJson(bytes);
@@ -117,7 +120,7 @@ void BM_ParseBundleJson(benchmark::State& state) {
     }
     reportSizes(state, bytes.size());
 }
-BENCHMARK(BM_ParseBundleJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseBundleJsonOnWorker)->Unit(benchmark::kMillisecond);
 
 // The model alone, from the parsed map.
 void BM_ClientProfileFromJson(benchmark::State& state) {

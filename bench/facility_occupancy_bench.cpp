@@ -148,8 +148,9 @@ BENCHMARK(BM_WeekGridFromDayCache)->Unit(benchmark::kMillisecond);
 
 namespace {
 
-// The two halves of the month: installing (grouping by day once) and the 42 days.
-void BM_InstallPayload(benchmark::State& state) {
+// The two halves of the month: installing (grouping by day once; on the
+// calendar's worker thread, with the shown range's days) and the 42 days.
+void BM_InstallPayloadOnWorker(benchmark::State& state) {
     const QJsonObject payload = sixWeekPayload();
     for (auto _ : state) {
         fo::OccupancyPayload p;
@@ -157,7 +158,7 @@ void BM_InstallPayload(benchmark::State& state) {
         benchmark::DoNotOptimize(p.facilities().size());
     }
 }
-BENCHMARK(BM_InstallPayload)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InstallPayloadOnWorker)->Unit(benchmark::kMillisecond);
 
 void BM_MonthDaysFromInstalledPayload(benchmark::State& state) {
     fo::OccupancyPayload p;

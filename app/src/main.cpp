@@ -15,6 +15,7 @@
 #include "core/log_times.h"
 #include "core/prefs.h"
 #include "core/provider_container.h"
+#include "core/start_pages.h"
 #include "gym_app.h"
 #include "icons/icon_library.h"
 #include "l10n/app_lang.h"
@@ -251,6 +252,14 @@ int appMain(QApplication& app, QMainWindow& window) {
         // launches one, which would hold back the first window.
         c->read(storageServiceProvider)->preloadToken();
         if (updater) initDesktopUpdater(*updater, feed);
+        // A second later the first frame is drawn and the start's own work
+        // is over: what only it needed goes back to the system.
+        QTimer::singleShot(1000, qApp, [] {
+            const core::StartPagesReleased released = core::releaseStartOnlyPages();
+            core::logLine(QStringLiteral("[MAIN] start-only memory released: loader tables %1 KB%2")
+                              .arg(released.loaderTableBytes / 1024)
+                              .arg(released.heapTrimmed ? QStringLiteral(", free heap pages") : QString()));
+        });
     }(env, &window, container);
     return app.exec();
 }

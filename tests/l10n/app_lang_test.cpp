@@ -1,6 +1,7 @@
 #include "l10n/app_lang.h"
 
 #include "core/prefs.h"
+#include "italian_fixture.h"
 #include "support/test_util.h"
 
 #include <QSignalSpy>
@@ -10,23 +11,16 @@
 
 namespace app_lang_test {
 
-QString u8(const char* text) { return QString::fromUtf8(text); }
+using l10n_test::u8;
 
-class AppLangTest : public ::testing::Test {
+class AppLangTest : public l10n_test::ItalianTest {
 protected:
     void SetUp() override {
-        m_role = AppLang::role();
-        m_language = AppLang::language();
-        AppLang::setRoleSilently(QString());
-        AppLang::setLanguage(QStringLiteral("it"));
+        ItalianTest::SetUp();
         AppLang::addEnglish({
             {QStringLiteral("Prova lingua"), QStringLiteral("Language probe")},
             {QStringLiteral("Ciao {name}, hai {n} messaggi"), QStringLiteral("Hi {name}, you have {n} messages")},
         });
-    }
-    void TearDown() override {
-        AppLang::setRoleSilently(m_role);
-        AppLang::setLanguage(m_language);
     }
     static void use(const char* role, const char* language) {
         AppLang::setRole(u8(role));
@@ -43,10 +37,6 @@ protected:
         prefs.sync();
         return path;
     }
-
-private:
-    QString m_role;
-    QString m_language;
 };
 
 TEST_F(AppLangTest, EnglishOnlyForClientsAndTrainersWhoChoseIt) {

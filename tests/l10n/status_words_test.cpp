@@ -5,6 +5,7 @@
 
 #include "l10n/status_words.h"
 
+#include "italian_fixture.h"
 #include "l10n/app_lang.h"
 #include "models/booking_lists.h"
 #include "models/client_record_sections.h"
@@ -16,25 +17,9 @@
 
 namespace status_words_test {
 
-QString u8(const char* text) { return QString::fromUtf8(text); }
+using l10n_test::u8;
 
-class StatusWordsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_role = AppLang::role();
-        m_language = AppLang::language();
-        AppLang::setRoleSilently(QString());
-        AppLang::setLanguage(QStringLiteral("it"));
-    }
-    void TearDown() override {
-        AppLang::setRoleSilently(m_role);
-        AppLang::setLanguage(m_language);
-    }
-
-private:
-    QString m_role;
-    QString m_language;
-};
+class StatusWordsTest : public l10n_test::ItalianTest {};
 
 TEST_F(StatusWordsTest, WordsReadAsTheirItalianLabel) {
     struct Case {
@@ -82,6 +67,21 @@ TEST_F(StatusWordsTest, AClientWhoChoseEnglishReadsEnglish) {
     EXPECT_EQ(status_words::label(QStringLiteral("paused_by_owner")), QStringLiteral("Paused by the gym"));
     EXPECT_EQ(status_words::label(QStringLiteral("past_due")), QStringLiteral("Payment overdue"));
     EXPECT_EQ(status_words::label(QStringLiteral("whatever_else")), QStringLiteral("Unknown state"));
+}
+
+// How a payment was made reads as the desk's word for it, whatever the case
+// or spaces the backend sends; a method without a word keeps its name (a
+// brand) in capitals.
+TEST_F(StatusWordsTest, PaymentMethodsReadAsTheDesksWords) {
+    const struct {
+        const char* code;
+        const char* label;
+    } methods[] = {
+        {"cash", "Contanti"},      {"CASH", "Contanti"},        {" Cash ", "Contanti"},   {"pos", "POS bancario"},
+        {"POS", "POS bancario"},   {"terminal", "POS bancario"}, {"qr", "QR / online"},   {"card", "Carta (manuale)"},
+        {"bank", "Bonifico"},      {"bank_transfer", "Bonifico"}, {"satispay", "SATISPAY"}, {"", ""},
+    };
+    for (const auto& m : methods) EXPECT_EQ(status_words::paymentMethod(u8(m.code)), u8(m.label)) << m.code;
 }
 
 // Every reading of a state shown to a person, with the backend's words it has
