@@ -89,6 +89,14 @@ protected:
         ASSERT_TRUE(until([&] { return printed.size() == before + 1; }));
         EXPECT_EQ(testsupport::pdfPageCount(printed.last()), 1);
     }
+    // The CRM, the banner's first client, "Rinnova" in the record.
+    void renewFromCrm() {
+        openCrm();
+        if (HasFatalFailure()) return;
+        openRecordFromBanner();
+        if (HasFatalFailure()) return;
+        renewFromRecord();
+    }
     bool stepIs(RenewalSheet::Step step) {
         return until([&] { return renewal() && renewal()->step() == step; });
     }
@@ -284,11 +292,7 @@ TEST_F(DeskPaymentsFlowTest, TheDemoOwnerRenewsRecordsAndWorksTheReceiptBookInMi
     while (closeTop()) quiet();
 
     // "Rinnova" at the desk, after "Il pagamento è andato a buon fine?".
-    openCrm();
-    if (HasFatalFailure()) return;
-    openRecordFromBanner();
-    if (HasFatalFailure()) return;
-    renewFromRecord();
+    renewFromCrm();
     if (HasFatalFailure()) return;
     EXPECT_EQ(renewal()->paymentMode(), QStringLiteral("manual"));
     EXPECT_TRUE(shown(QStringLiteral("renewalMethod_cash")));
@@ -359,11 +363,7 @@ TEST_F(DeskPaymentsFlowTest, ALostAnswerShowsEsitoNonConfermatoOnTheRenewalAndTh
     if (HasFatalFailure()) return;
 
     // The renewal.
-    openCrm();
-    if (HasFatalFailure()) return;
-    openRecordFromBanner();
-    if (HasFatalFailure()) return;
-    renewFromRecord();
+    renewFromCrm();
     if (HasFatalFailure()) return;
     tap(QStringLiteral("renewalMethod_cash"));
     const QString renew = QStringLiteral("/api/owner/subscription/renew");
