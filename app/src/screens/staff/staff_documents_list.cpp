@@ -140,7 +140,7 @@ TileLook tileLook(Mode mode, const QJsonObject& row) {
             tileLine(t, file.isEmpty() ? QStringLiteral("Certificato") : file, listSecondaryInk(), 12);
             const QJsonValue expiry = c->value(QLatin1StringView("expiration_date"));
             if (!expiry.isNull() && !expiry.isUndefined())
-                tileLine(t, QStringLiteral("Scadenza: ") + staff_docs::textOf(expiry), listSecondaryInk(), 11);
+                tileLine(t, QStringLiteral("Scadenza: ") + staff_docs::expiryCellText(staff_docs::textOf(expiry)), listSecondaryInk(), 11);
             const QString approval = listText(*c, "approval_status");
             if (approval == QLatin1String("pending")) t.badges.append({QStringLiteral("Da verificare"), QColor(staff_docs::kAmber)});
             else if (approval == QLatin1String("rejected")) t.badges.append({QStringLiteral("Rifiutato"), ClientColors::danger()});

@@ -22,7 +22,7 @@ class QStackedLayout;
 
 namespace staff_docs {
 
-// The wide table's expiry cell as read: a day written ISO ("2026-01-13") in
+// An expiry as read (the wide table's cell, the narrow card's line): a day written ISO ("2026-01-13") in
 // the format in use ("13/01/2026"), any other text ("12 g rimasti") as it is.
 QString expiryCellText(const QString& expiry);
 // Its ink: the tone as it reads on the page (the warning yellow darkened in
