@@ -3,6 +3,7 @@
 #include "core/wall_clock.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
+#include "support/fake_staff_data.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -406,6 +407,9 @@ void addCardPaymentRoutes(FakeGym& gym) {
     gym.route("POST", "/api/owner/payments/:paymentId/fiscal-confirm", [g0, state, seen, fiscalNow](const GymCall& call) {
         if (!call.account || (call.account->role != QLatin1String("owner") && call.account->role != QLatin1String("staff")))
             return Reply::detail(403, QStringLiteral("Solo per la palestra"));
+        // A receipt is the sale's or the book's: a role that may change neither cannot register one.
+        if (!staffMayEdit(*g0, call, QStringLiteral("sales")) && !staffMayEdit(*g0, call, QStringLiteral("payments")))
+            return Reply::detail(403, QStringLiteral("Il tuo ruolo non consente di registrare scontrini"));
         seen(call, QStringLiteral("POST"));
         const QJsonObject body = call.request.jsonObject();
         const QString number = body.value("receipt_number").toString();

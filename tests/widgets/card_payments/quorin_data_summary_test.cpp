@@ -177,7 +177,7 @@ TEST(QuorinReceiptRules, VatSplitTitlesMethodsAndRefundAmounts) {
     EXPECT_EQ(pdfMethodText(stripeCard), QStringLiteral("Stripe (card)"));
     EXPECT_EQ(sheetMethodDetail(stripeCard), QStringLiteral("(card)"));
     EXPECT_EQ(sheetMethodDetail(receiptOf(QJsonObject{{"payment_method", "Stripe"}}, {})), QString());
-    EXPECT_EQ(pdfMethodText(receiptOf(QJsonObject{{"source", "cash"}}, {})), QStringLiteral("CASH"));
+    EXPECT_EQ(pdfMethodText(receiptOf(QJsonObject{{"source", "cash"}}, {})), QStringLiteral("Contanti"));
     EXPECT_EQ(receiptOf({}, QJsonObject{{"gym_name", "Movara"}}).issuerName, QStringLiteral("Movara"));
     EXPECT_EQ(receiptOf({}, QJsonObject{{"gym_name", "Movara"}, {"issuer", QJsonObject{{"display_name", "SSD"}}}}).issuerName, QStringLiteral("SSD"));
 
@@ -534,7 +534,8 @@ TEST_F(QuorinLedgerTest, ALostPrintAnswerIsSettledWithRiconfermaNeverPrintedTwic
     EXPECT_EQ(shownText(QStringLiteral("reconfirmHeadline")), QStringLiteral("Esito sconosciuto"));
     press(QStringLiteral("reconfirmVerify"));
     ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("reconfirmUseLast")) != nullptr; }));
-    EXPECT_EQ(shownText(QStringLiteral("reconfirmLastReceipt")), QStringLiteral("Ultimo scontrino sulla stampante: N. 0012-0001 · € 129,00"));
+    EXPECT_EQ(shownText(QStringLiteral("reconfirmLastReceipt")), QString::fromUtf8("Ultimo scontrino sulla stampante: N.\u00a00012-0001 · €\u00a0129,00"))
+        << "the number and the amount keep to their N. and €";
     press(QStringLiteral("reconfirmUseLast"));
     ASSERT_TRUE(waitToast(QStringLiteral("Scontrino registrato: N. 0012-0001")));
     ASSERT_EQ(sent("/fiscal-confirm").size(), 1);
