@@ -29,6 +29,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/external_links.h"
+#include "widgets/focus_ring.h"
 #include "widgets/receipts/fiscal_config_section.h"
 #include "widgets/library/plan_format_sheet.h"
 #include "widgets/receipts/receipt_print_service.h"
@@ -37,6 +38,7 @@
 #include "widgets/tinted_box.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QScopeGuard>
 #include <QJsonArray>
@@ -46,6 +48,7 @@
 #include <QTemporaryDir>
 #include <QTextLayout>
 #include <QTest>
+#include <algorithm>
 
 namespace owner_settings_screen_test {
 
@@ -612,6 +615,70 @@ TEST_F(OwnerSettingsTest, FiscalFieldsSaveOneKeyAndTheExportIsSavedAsTheWorkbook
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return toastText().startsWith(QStringLiteral("Errore: ")); }, 20));
     EXPECT_FALSE(QFile::exists(dir.filePath(proposed)));
     EXPECT_FALSE(content()->exportingFiscal());
+}
+
+// The tax regime's and the payment mode's tiles are radio buttons for a
+// screen reader, the one in force checked; the arrow keys move the focus
+// along a group without choosing, and a tile chosen with Space keeps the
+// keyboard focus (and its ring) when the page is built again around it.
+TEST_F(OwnerSettingsTest, ChoiceTilesSayWhichIsInForceAndAreChosenFromTheKeyboard) {
+    ASSERT_TRUE(opened());
+    const struct {
+        QString tile;
+        const char* key;
+    } groups[] = {{QStringLiteral("taxRegimeTile"), "regime"}, {QStringLiteral("paymentModeOption"), "mode"}};
+    // A group's shown tiles from the top.
+    const auto tilesOf = [&](const QString& name) {
+        QList<KitPressable*> tiles = allShown<KitPressable>(name);
+        std::stable_sort(tiles.begin(), tiles.end(), [](QWidget* a, QWidget* b) { return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y(); });
+        return tiles;
+    };
+    for (const auto& g : groups) {
+        SCOPED_TRACE(g.tile.toStdString());
+        const QList<KitPressable*> tiles = tilesOf(g.tile);
+        ASSERT_GE(tiles.size(), 2);
+        int checked = 0;
+        for (KitPressable* tile : tiles) {
+            QAccessibleInterface* read = QAccessible::queryAccessibleInterface(tile);
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->role(), QAccessible::RadioButton) << tile->property(g.key).toString().toStdString();
+            EXPECT_FALSE(read->text(QAccessible::Name).trimmed().isEmpty());
+            EXPECT_TRUE(read->state().checkable);
+            EXPECT_EQ(bool(read->state().checked), tile->property("selected").toBool()) << tile->property(g.key).toString().toStdString();
+            checked += read->state().checked ? 1 : 0;
+        }
+        EXPECT_LE(checked, 1) << "at most one in force";
+        // Down from the first tile goes to the second, Up comes back, and Up on the first stays.
+        const int sent = backend.count(kPost, kGymSettings);
+        tiles.at(0)->setFocus(Qt::TabFocusReason);
+        const struct {
+            Qt::Key key;
+            int lands;
+        } moves[] = {{Qt::Key_Down, 1}, {Qt::Key_Up, 0}, {Qt::Key_Up, 0}, {Qt::Key_Right, 1}};
+        for (const auto& m : moves) {
+            QTest::keyClick(QApplication::focusWidget(), m.key);
+            EXPECT_EQ(QApplication::focusWidget(), tiles.at(m.lands)) << "after key " << int(m.key);
+        }
+        EXPECT_EQ(backend.count(kPost, kGymSettings), sent) << "moving the focus chooses nothing";
+    }
+
+    // Space on a regime not in force saves it; the rebuilt page gives the focus to its new tile.
+    QList<KitPressable*> tiles = tilesOf(QStringLiteral("taxRegimeTile"));
+    const auto other = std::find_if(tiles.begin(), tiles.end(), [](KitPressable* t) { return !t->property("selected").toBool(); });
+    ASSERT_NE(other, tiles.end());
+    const QString chosen = (*other)->property("regime").toString();
+    const int sent = backend.count(kPost, kGymSettings);
+    (*other)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(*other, Qt::Key_Space);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(kPost, kGymSettings) == sent + 1; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(bodies(kPost, kGymSettings).last(), (QJsonObject{{"tax_regime", chosen}}));
+    KitPressable* now = option(QStringLiteral("taxRegimeTile"), "regime", chosen);
+    ASSERT_TRUE(now);
+    EXPECT_TRUE(now->property("selected").toBool());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(now)->state().checked);
+    EXPECT_EQ(QApplication::focusWidget(), now) << "the chosen tile keeps the keyboard focus";
+    EXPECT_TRUE(focus_ring::visible(now)) << "and its ring";
 }
 
 // A screen reader reads every field of "Fiscale" (and the team's commission
