@@ -19,6 +19,7 @@
 #include "screens/owner/owner_settings_opener.h"
 #include "screens/owner/owner_settings_rules.h"
 #include "screens/owner/staff_roles_screen.h"
+#include "services/fiscal_auto_print_service.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
 #include "support/fake_owner_settings.h"
@@ -41,6 +42,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -563,6 +565,37 @@ TEST_F(OwnerSettingsTest, FiscalProviderRefusesAMaskedAddressAndScansNothingWith
     ASSERT_TRUE(toastSays(QStringLiteral("Corrispettivi trasmessi: 3 scontrini inviati ad AdE")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !section->loading() && section->adeCounts() && section->adeCounts()->at(0) == 0; }));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("fiscalAdePush")));
+}
+
+// One computer of a gym prints the queued receipts by itself: the choice is
+// made on that computer and kept in its own file (read back), and a computer
+// that is not the printing desk says so.
+TEST_F(OwnerSettingsTest, ThePrintingDeskIsChosenOnThisComputerAndAnyOtherSaysSo) {
+    QFile::remove(FiscalPrintingDesk::defaultPath());
+    // Whatever happens, no later test of this program finds this computer the printing desk.
+    const auto forget = qScopeGuard([] { QFile::remove(FiscalPrintingDesk::defaultPath()); });
+    ASSERT_TRUE(opened(QStringLiteral("stripe")));
+    FiscalConfigSection* section = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (section = shown<FiscalConfigSection>()) && !section->loading(); }));
+    ASSERT_EQ(section->provider(), "local_app");
+    auto title = [&] {
+        QLabel* l = shown<QLabel>(QStringLiteral("fiscalPrintingDeskTitle"));
+        return l ? l->text() : QString();
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !title().isEmpty(); }));
+    EXPECT_EQ(title(), QStringLiteral("Stampa automatica su un'altra postazione")) << "no computer prints until one is chosen";
+    AppSwitch* here = shown<AppSwitch>(QStringLiteral("fiscalPrintingDeskSwitch"));
+    ASSERT_TRUE(here);
+    EXPECT_FALSE(here->isOn());
+    here->toggle();
+    ASSERT_TRUE(toastSays(QStringLiteral("Questa postazione stamperà gli scontrini automatici dalla prossima apertura della console")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return title() == QLatin1String("Stampa automatica su questa postazione"); })) << title().toStdString();
+    EXPECT_TRUE(FiscalPrintingDesk().isPrintingDesk(QStringLiteral("g1"))) << "kept on this computer and read back";
+    EXPECT_FALSE(FiscalPrintingDesk().isPrintingDesk(QStringLiteral("g2"))) << "for this gym only";
+    shown<AppSwitch>(QStringLiteral("fiscalPrintingDeskSwitch"))->toggle();
+    ASSERT_TRUE(toastSays(QStringLiteral("Stampa automatica disattivata su questa postazione")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return title() == QLatin1String("Stampa automatica su un'altra postazione"); }));
+    EXPECT_FALSE(FiscalPrintingDesk().isPrintingDesk(QStringLiteral("g1")));
 }
 
 TEST_F(OwnerSettingsTest, FiscalFieldsSaveOneKeyAndTheExportIsSavedAsTheWorkbookServed) {
