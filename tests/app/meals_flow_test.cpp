@@ -6,6 +6,7 @@
 // one more lunch alternative. With MOVARA_SCREENSHOT_DIR set each step is
 // kept as a picture (scripts/screenshot-meals).
 
+#include "app_flow_fixture.h"
 #include "config/client_colors.h"
 #include "core/prefs.h"
 #include "core/router.h"
@@ -18,7 +19,6 @@
 #include "support/fake_diet_data.h"
 #include "support/fake_gym.h"
 #include "support/program_theme.h"
-#include "support/session_test.h"
 #include "support/test_util.h"
 #include "support/window_driver.h"
 #include "widgets/app_menu.h"
@@ -39,15 +39,32 @@ using testsupport::waitUntil;
 constexpr int kMealsWait = 20000;
 const QString kMealsLog = QStringLiteral("/api/client/diet/log");
 
-class MealsFlowTest : public testsupport::SessionTest, public testsupport::WindowDriving {
+class MealsFlowTest : public testsupport::AppFlowTest, public testsupport::WindowDriving {
 protected:
+    using testsupport::WindowDriving::shown;
+    using testsupport::WindowDriving::waitShown;
     QWidget* driven() const override { return app.get(); }
     void TearDown() override {
-        app.reset();
-        QCoreApplication::processEvents();
+        closeApp();
         platform::setCameraBackendFactoryForTesting({});
-        ClientColors::setLight(false);
-        SessionTest::TearDown();
+        AppFlowTest::TearDown();
+    }
+    // Noon of Thursday 1 January 2026 for the program and the backend, the
+    // tour declined, the demo client signed in.
+    void signInTheDemoClient() {
+        const QDate thursday(2026, 1, 1);
+        clock.jumpWallClock(QDateTime(thursday, QTime(12, 0)).toMSecsSinceEpoch() - clock.nowMs());
+        backend.gym().setToday(thursday);
+        session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
+        ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    }
+    // The program's window at 1440x900 for the client signed in before, at
+    // home, then "Dieta" shown in its desktop layout.
+    void openDiet() {
+        ASSERT_TRUE(openAppAs(QStringLiteral("demo.client"), QSize(1440, 900), [](const QString& at) { return at == QStringLiteral("/home"); },
+                              /*signIn=*/false));
+        ASSERT_TRUE(clickWhenShown(QStringLiteral("clientSidebarTab1")));
+        ASSERT_TRUE(waitUntil([&] { return dietPage() && dietPage()->shownState() == QStringLiteral("desktop"); }, kMealsWait));
     }
     // Closes a sheet with its close button.
     void closeSheet(const QString& sheet) {
@@ -72,16 +89,11 @@ protected:
         return out;
     }
 
-    std::unique_ptr<GymApp> app;
     testsupport::FakeCamera* camera = nullptr;
 };
 
 TEST_F(MealsFlowTest, TheDemoClientLogsMealsAndAddsARecipeToThePlanInBothLooks) {
-    const QDate thursday(2026, 1, 1);
-    clock.jumpWallClock(QDateTime(thursday, QTime(12, 0)).toMSecsSinceEpoch() - clock.nowMs());
-    backend.gym().setToday(thursday);
-    session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
-    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    ASSERT_NO_FATAL_FAILURE(signInTheDemoClient());
     const QList<platform::CameraInfo> cameras{{QStringLiteral("back"), QStringLiteral("Posteriore"), false}};
     platform::setCameraBackendFactoryForTesting([this, cameras] {
         auto cam = std::make_unique<testsupport::FakeCamera>(cameras, std::make_shared<testsupport::FakeCamera::Log>());
@@ -95,15 +107,7 @@ TEST_F(MealsFlowTest, TheDemoClientLogsMealsAndAddsARecipeToThePlanInBothLooks) 
         const QString wide = QStringLiteral("meals-1440x900-") + look;
         SCOPED_TRACE(look.toStdString());
         ClientColors::setLight(light);
-        GymApp::Options options;
-        options.connectServices = false;
-        app = std::make_unique<GymApp>(session->container(), options);
-        app->resize(1440, 900);
-        app->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
-        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return app->router() && app->router()->location() == QStringLiteral("/home"); }));
-        ASSERT_TRUE(clickWhenShown(QStringLiteral("clientSidebarTab1")));
-        ASSERT_TRUE(waitUntil([&] { return dietPage() && dietPage()->shownState() == QStringLiteral("desktop"); }, kMealsWait));
+        ASSERT_NO_FATAL_FAILURE(openDiet());
 
         // "Cerca alimento": "pasta", two foods ticked and logged together.
         ASSERT_TRUE(clickWhenShown(QStringLiteral("dietTimelineAdd")));
@@ -213,8 +217,7 @@ TEST_F(MealsFlowTest, TheDemoClientLogsMealsAndAddsARecipeToThePlanInBothLooks) 
             return !shown(QStringLiteral("planAddSheet")) && lunch && lunch->alternativeCount() == before + 1;
         }, kMealsWait));
         keep(narrow + QStringLiteral("-lunch-added"));
-        app.reset();
-        QCoreApplication::processEvents();
+        closeApp();
     }
 }
 
@@ -222,20 +225,8 @@ TEST_F(MealsFlowTest, TheDemoClientLogsMealsAndAddsARecipeToThePlanInBothLooks) 
 // another meal is picked (here by the keyboard), and each shows in its meal's
 // card and timeline row as soon as the log answered.
 TEST_F(MealsFlowTest, AFoodAddedFromAMealCardGoesToThatMealOrThePickedOneAndShowsThere) {
-    const QDate thursday(2026, 1, 1);
-    clock.jumpWallClock(QDateTime(thursday, QTime(12, 0)).toMSecsSinceEpoch() - clock.nowMs());
-    backend.gym().setToday(thursday);
-    session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
-    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
-    GymApp::Options options;
-    options.connectServices = false;
-    app = std::make_unique<GymApp>(session->container(), options);
-    app->resize(1440, 900);
-    app->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get(), testsupport::kWaitMs));
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return app->router() && app->router()->location() == QStringLiteral("/home"); }));
-    ASSERT_TRUE(clickWhenShown(QStringLiteral("clientSidebarTab1")));
-    ASSERT_TRUE(waitUntil([&] { return dietPage() && dietPage()->shownState() == QStringLiteral("desktop"); }, kMealsWait));
+    ASSERT_NO_FATAL_FAILURE(signInTheDemoClient());
+    ASSERT_NO_FATAL_FAILURE(openDiet());
 
     const auto row = [&](const QString& key) -> DietTimelineRow* {
         for (DietTimelineRow* r : app->findChildren<DietTimelineRow*>(QStringLiteral("diet-timeline-") + key))

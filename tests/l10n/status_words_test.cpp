@@ -69,6 +69,21 @@ TEST_F(StatusWordsTest, AClientWhoChoseEnglishReadsEnglish) {
     EXPECT_EQ(status_words::label(QStringLiteral("whatever_else")), QStringLiteral("Unknown state"));
 }
 
+// How a payment was made reads as the desk's word for it, whatever the case
+// or spaces the backend sends; a method without a word keeps its name (a
+// brand) in capitals.
+TEST_F(StatusWordsTest, PaymentMethodsReadAsTheDesksWords) {
+    const struct {
+        const char* code;
+        const char* label;
+    } methods[] = {
+        {"cash", "Contanti"},      {"CASH", "Contanti"},        {" Cash ", "Contanti"},   {"pos", "POS bancario"},
+        {"POS", "POS bancario"},   {"terminal", "POS bancario"}, {"qr", "QR / online"},   {"card", "Carta (manuale)"},
+        {"bank", "Bonifico"},      {"bank_transfer", "Bonifico"}, {"satispay", "SATISPAY"}, {"", ""},
+    };
+    for (const auto& m : methods) EXPECT_EQ(status_words::paymentMethod(u8(m.code)), u8(m.label)) << m.code;
+}
+
 // Every reading of a state shown to a person, with the backend's words it has
 // no case of its own for: the label is the shared one, never the raw word.
 TEST_F(StatusWordsTest, NoShownReadingPassesTheRawWordThrough) {

@@ -19,6 +19,7 @@
 #include "support/fake_staff_data.h"
 
 #include <QHostAddress>
+#include <optional>
 #include <QStringList>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -137,7 +138,13 @@ int main(int argc, char** argv) {
         QStringLiteral("hostile-hours"),
         QStringLiteral("With --demo: Milano's weights room opens at hours no day has, the demo nutritionist's week holds "
                        "starts outside the day, and a client import preview has missing, repeated and huge row numbers."));
-    parser.addOptions({portOption, demoOption, quietOption, slowOption, slowPathOption, turnstileOption, faultsOption,
+    const QCommandLineOption printerFaultOption(
+        QStringLiteral("printer-fault"),
+        QStringLiteral("With --demo: the first print of each fiscal printer meets FAULT: \"lost\" (it prints, then the "
+                       "answer is lost), \"no-counters\" (it prints and answers without the receipt's number) or "
+                       "\"false\" (it prints nothing and answers false)."),
+        QStringLiteral("FAULT"));
+    parser.addOptions({printerFaultOption, portOption, demoOption, quietOption, slowOption, slowPathOption, turnstileOption, faultsOption,
                        faultSeedOption, faultPathOption, seedFoodsOption, largeGymOption, hostileHoursOption});
     parser.process(app);
 
@@ -214,6 +221,17 @@ int main(int argc, char** argv) {
         backend.gym().coach().setBannerDelayMs(1800);
         // The gyms' fiscal printers on the loopback network (Milano prints on
         // the Epson at 127.0.0.40); each logs the receipts it prints.
+        std::optional<fake::PrinterFault> printerFault;
+        if (parser.isSet(printerFaultOption)) {
+            const QString f = parser.value(printerFaultOption);
+            if (f == QLatin1String("lost")) printerFault = fake::PrinterFault::printedThenLost;
+            else if (f == QLatin1String("no-counters")) printerFault = fake::PrinterFault::noCounters;
+            else if (f == QLatin1String("false")) printerFault = fake::PrinterFault::answerFalse;
+            else {
+                std::fprintf(stderr, "movara-fake-backend: unknown --printer-fault '%s' (lost, no-counters, false)\n", qPrintable(f));
+                return 2;
+            }
+        }
         const std::pair<fake::FiscalPrinterKind, const char*> printers[] = {
             {fake::FiscalPrinterKind::epson, "127.0.0.40"}, {fake::FiscalPrinterKind::custom, "127.0.0.41"},
             {fake::FiscalPrinterKind::rch, "127.0.0.42"}};
@@ -223,6 +241,7 @@ int main(int argc, char** argv) {
             // 127.0.0.x can be missing on some loopback setups: 127.0.0.1 then.
             if (!printer->listen(QHostAddress(QLatin1String(address))) && !printer->listen(QHostAddress::LocalHost)) continue;
             printer->setLogging(true);
+            if (printerFault) printer->setFault(*printerFault);
             ports << printer->model() + QLatin1Char('=') + QString::number(printer->port());
             std::fprintf(stderr, "movara-fake-backend: fiscal printer %s at %s:%u\n", qPrintable(printer->model()),
                          qPrintable(printer->address()), printer->port());

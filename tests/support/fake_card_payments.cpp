@@ -3,6 +3,7 @@
 #include "core/wall_clock.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
+#include "support/fake_staff_data.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -186,6 +187,20 @@ using namespace card_payments;
 QList<QJsonObject> cardPaymentRequests(const FakeGym& gym) {
     auto it = cardPaymentsRegistry().constFind(&gym);
     return it == cardPaymentsRegistry().constEnd() ? QList<QJsonObject>() : (*it)->seen;
+}
+
+int cardRefundsOf(const FakeGym& gym, const QString& transactionId) {
+    auto it = cardPaymentsRegistry().constFind(&gym);
+    if (it == cardPaymentsRegistry().constEnd()) return 0;
+    int n = 0;
+    for (const CardRefund& r : (*it)->refunds) n += r.paymentId == transactionId;
+    return n;
+}
+
+void forgetCardRefunds(FakeGym& gym, const QString& transactionId) {
+    auto it = cardPaymentsRegistry().find(&gym);
+    if (it == cardPaymentsRegistry().end()) return;
+    (*it)->refunds.removeIf([&](const CardRefund& r) { return r.paymentId == transactionId; });
 }
 
 void setConnectState(FakeGym& gym, const QString& username, const QString& state) {
@@ -392,6 +407,9 @@ void addCardPaymentRoutes(FakeGym& gym) {
     gym.route("POST", "/api/owner/payments/:paymentId/fiscal-confirm", [g0, state, seen, fiscalNow](const GymCall& call) {
         if (!call.account || (call.account->role != QLatin1String("owner") && call.account->role != QLatin1String("staff")))
             return Reply::detail(403, QStringLiteral("Solo per la palestra"));
+        // A receipt is the sale's or the book's: a role that may change neither cannot register one.
+        if (!staffMayEdit(*g0, call, QStringLiteral("sales")) && !staffMayEdit(*g0, call, QStringLiteral("payments")))
+            return Reply::detail(403, QStringLiteral("Il tuo ruolo non consente di registrare scontrini"));
         seen(call, QStringLiteral("POST"));
         const QJsonObject body = call.request.jsonObject();
         const QString number = body.value("receipt_number").toString();

@@ -628,11 +628,14 @@ void addDeskPaymentRoutes(FakeGym& gym) {
         }
         return std::nullopt;
     };
-    // An action on one payment of the book: the desk's, counted, and for a payment it knows.
+    // An action on one payment of the book: the desk's, by someone whose role may change
+    // payments, counted, and for a payment it knows.
     using PaymentAction = std::function<Reply(const GymCall&, const QString& gymId, QJsonObject* payment)>;
     const auto action = [g0, ledger, seen](const QString& method, PaymentAction run) {
         return [g0, ledger, seen, method, run](const GymCall& call) {
             if (!isDesk(call)) return Reply::detail(403, QStringLiteral("Solo per il titolare"));
+            if (!staffMayEdit(*g0, call, QStringLiteral("payments")))
+                return Reply::detail(403, QStringLiteral("Il tuo ruolo non consente di annullare, stornare o correggere i pagamenti"));
             if (std::optional<Reply> stopped = seen(call, method)) return *stopped;
             const QString gymId = gymOfCall(call);
             QJsonObject* p = paymentIn(*g0, *ledger, gymId, call.param("paymentId"));

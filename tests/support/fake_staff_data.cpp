@@ -1445,6 +1445,13 @@ void addTransferAndShiftRoutes(FakeGym& gym, const DesksPtr& desks) {
 
 }  // namespace desk_demo
 
+bool staffMayEdit(const FakeGym& gym, const GymCall& call, const QString& area) {
+    if (!call.account) return false;
+    if (call.account->role == QLatin1String("owner")) return true;
+    if (call.account->role != QLatin1String("staff")) return false;
+    return desk_demo::myPermissions(gym, call).value("permissions").toObject().value(area).toString() == QLatin1String("edit");
+}
+
 void setLargeGymMembers(FakeGym& gym, int members) {
     if (const desk_demo::DesksPtr desks = desk_demo::desksOfGyms().value(&gym).lock()) desks->largeGymMembers = std::max(0, members);
 }

@@ -41,6 +41,14 @@ void setLargeGymMembers(FakeGym& gym, int members);
 // members, as a fresh desk answers it.
 QJsonArray largeGymDeskMembers(int total);
 
+struct GymCall;
+
+// Whether the caller may change things in a rights area ("payments",
+// "sales", …): the owner always; a staff member when the rights
+// "/api/staff/my-permissions" gives them hold "edit" for it (the owner's
+// roles, else the demo's defaults); anyone else never.
+bool staffMayEdit(const FakeGym& gym, const GymCall& call, const QString& area);
+
 // Registers the desk's ("/api/staff/…", "/api/kiosk/…", "/api/terminal/…",
 // "/api/owner/staff-roles") and the nutritionist's routes on gym.
 void addDeskAndPracticeDemoRoutes(FakeGym& gym);

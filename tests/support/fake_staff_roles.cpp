@@ -249,6 +249,31 @@ QJsonObject staffRolesBundle(const FakeGym& gym) {
     return it == staff_roles_fake::registry().constEnd() ? QJsonObject() : staff_roles_fake::bundleOf(**it);
 }
 
+bool setStaffMemberRoles(FakeGym& gym, const QString& username, const QStringList& roleIds) {
+    using namespace staff_roles_fake;
+    const auto it = registry().constFind(&gym);
+    if (it == registry().constEnd() || roleIds.isEmpty()) return false;
+    Store& store = **it;
+    for (const QString& id : roleIds)
+        if (!store.role(id)) return false;
+    for (Member& m : store.members) {
+        if (m.username != username) continue;
+        m.roleIds = roleIds;
+        return true;
+    }
+    return false;
+}
+
+bool setStaffRoleLevel(FakeGym& gym, const QString& roleId, const QString& area, const QString& level) {
+    using namespace staff_roles_fake;
+    const auto it = registry().constFind(&gym);
+    if (it == registry().constEnd()) return false;
+    Role* role = (*it)->role(roleId);
+    if (!role) return false;
+    role->levels.insert(area, level);
+    return true;
+}
+
 std::optional<QJsonObject> staffMemberRights(const FakeGym& gym, const QString& username) {
     using namespace staff_roles_fake;
     const auto it = registry().constFind(&gym);

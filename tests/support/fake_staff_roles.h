@@ -17,6 +17,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace fake {
@@ -31,5 +32,13 @@ QJsonObject staffRolesBundle(const FakeGym& gym);
 // level of the member's roles, and the roles' names and colours); none for
 // a member the roles do not list.
 std::optional<QJsonObject> staffMemberRights(const FakeGym& gym, const QString& username);
+// The owner gives the member with that username these roles, as
+// PUT "/api/owner/staff/<id>/roles" would (for tests: a change made at
+// another computer); false when the roles do not list the member or a role
+// is unknown.
+bool setStaffMemberRoles(FakeGym& gym, const QString& username, const QStringList& roleIds);
+// The owner sets a role's level ("none", "view", "edit") in one area, as
+// PUT "/api/owner/staff-roles/<id>" would; false for an unknown role.
+bool setStaffRoleLevel(FakeGym& gym, const QString& roleId, const QString& area, const QString& level);
 
 }  // namespace fake

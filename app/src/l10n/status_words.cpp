@@ -128,6 +128,16 @@ QString label(const QString& word) {
 
 bool known(const QString& word) { return !italianOf(normalised(word)).isEmpty(); }
 
+QString paymentMethod(const QString& code) {
+    const QString c = code.trimmed().toLower();
+    if (c == QLatin1String("cash")) return QStringLiteral("Contanti");
+    if (c == QLatin1String("pos") || c == QLatin1String("terminal")) return QStringLiteral("POS bancario");
+    if (c == QLatin1String("qr")) return QStringLiteral("QR / online");
+    if (c == QLatin1String("card")) return QStringLiteral("Carta (manuale)");
+    if (c == QLatin1String("bank") || c == QLatin1String("bank_transfer")) return QStringLiteral("Bonifico");
+    return code.trimmed().toUpper();
+}
+
 }  // namespace status_words
 
 namespace l10n {

@@ -17,4 +17,11 @@ QString label(const QString& word);
 // through its "_by_" first part.
 bool known(const QString& word);
 
+// How a payment was made, as the desk reads it: "cash" → "Contanti",
+// "pos"/"terminal" → "POS bancario", "qr" → "QR / online", "card" →
+// "Carta (manuale)", "bank"/"bank_transfer" → "Bonifico" (any case, spaces
+// around); a method without a word of its own reads as its name in capitals
+// (a brand: "SATISPAY"); empty for an empty code.
+QString paymentMethod(const QString& code);
+
 }  // namespace status_words

@@ -93,6 +93,13 @@ StaffPermissions watchStaffPermissions(const core::Ref& ref) {
     return staffPermissionsOf(ref.watch(myStaffPermissionsProvider));
 }
 
+QCoro::Task<StaffPermissions> readStaffPermissionsNow(core::ProviderContainer& container) {
+    if (!sppd::isStaffKey(container.read(sppd::staffSessionKeyProvider))) co_return StaffPermissions::all();
+    std::shared_ptr<ApiClient> api = container.read(apiClientProvider);
+    QCoro::Task<StaffPermissions> reading = sppd::readOwnPermissions(std::move(api));
+    co_return co_await std::move(reading);
+}
+
 QCoro::Task<StaffRolesData> StaffRolesNotifier::build(core::Ref& ref) {
     ref.watch(sppd::staffRolesUserProvider);
     const std::shared_ptr<ApiClient> api = ref.read(apiClientProvider);

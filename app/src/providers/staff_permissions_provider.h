@@ -41,6 +41,11 @@ bool staffPermissionsLoading(const core::AsyncValue<StaffPermissions>& value);
 bool staffPermissionsUnavailable(const core::AsyncValue<StaffPermissions>& value);
 // In a provider body: watches myStaffPermissionsProvider and answers staffPermissionsOf its value.
 StaffPermissions watchStaffPermissions(const core::Ref& ref);
+// The signed-in user's rights as the backend gives them now, past the kept
+// value (before a step that cannot be taken back, such as a fiscal print):
+// everything for a user who is not staff; no rights, marked unavailable,
+// when the read fails. The container is used before the read only.
+QCoro::Task<StaffPermissions> readStaffPermissionsNow(core::ProviderContainer& container);
 
 // The owner's roles bundle ("/api/owner/staff-roles"). Its operations catch
 // nothing: a failure reaches the caller and the state keeps its value.

@@ -1,6 +1,7 @@
 #include "services/staff_enrolment.h"
 
 #include "core/json.h"
+#include "l10n/status_words.h"
 #include "services/staff_day_pass.h"
 #include "utils/certificate_upload.h"
 
@@ -78,14 +79,7 @@ QString euro(double amount) {
            QStringLiteral("%1").arg(part, 2, 10, QLatin1Char('0'));
 }
 
-QString methodLabel(const QString& code) {
-    if (code == QLatin1String("cash")) return QStringLiteral("Contanti");
-    if (code == QLatin1String("pos") || code == QLatin1String("terminal")) return QStringLiteral("POS bancario");
-    if (code == QLatin1String("qr")) return QStringLiteral("QR / online");
-    if (code == QLatin1String("card")) return QStringLiteral("Carta (manuale)");
-    if (code == QLatin1String("bank") || code == QLatin1String("bank_transfer")) return QStringLiteral("Bonifico");
-    return code.toUpper();
-}
+QString methodLabel(const QString& code) { return status_words::paymentMethod(code); }
 
 bool bornInItaly(const QString& countryOfBirth) {
     const QString c = countryOfBirth.trimmed().toLower();

@@ -92,22 +92,24 @@ TEST(OwnerCoachOverlay, TheCardSitsUnderOrAboveItsTarget) {
     }
 }
 
+// A history of 2025 from the month `first` (1: January), one month for each total.
+QList<RevenueMonth> months(int first, const QList<qint64>& totals) {
+    QList<RevenueMonth> out;
+    for (int i = 0; i < totals.size(); ++i) {
+        RevenueMonth m;
+        m.month = m.yearMonth = QStringLiteral("2025-%1").arg(first + i, 2, 10, QLatin1Char('0'));
+        m.totalCents = totals[i];
+        out << m;
+    }
+    return out;
+}
+
 TEST(RevenueTrendChart, ItsGeometryAndPaintFollowTheHistory) {
-    auto months = [](QList<qint64> totals) {
-        QList<RevenueMonth> out;
-        for (int i = 0; i < totals.size(); ++i) {
-            RevenueMonth m;
-            m.month = m.yearMonth = QStringLiteral("2025-%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-            m.totalCents = totals[i];
-            out << m;
-        }
-        return out;
-    };
     EXPECT_EQ(RevenueTrendChart::labelledIndexes(8), (QList<int>{0, 2, 4, 6, 7}));
     EXPECT_EQ(RevenueTrendChart::labelledIndexes(6), (QList<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(RevenueTrendChart::labelledIndexes(7), (QList<int>{0, 2, 4, 6}));
-    EXPECT_EQ(RevenueTrendChart::topValueCents(months({0, 0, 0})), 10000) << "all zero: 100 €";
-    EXPECT_EQ(RevenueTrendChart::topValueCents(months({5000, 20000})), 24000);
+    EXPECT_EQ(RevenueTrendChart::topValueCents(months(1, {0, 0, 0})), 10000) << "all zero: 100 €";
+    EXPECT_EQ(RevenueTrendChart::topValueCents(months(1, {5000, 20000})), 24000);
 
     struct Paint {
         const char* name;
@@ -119,7 +121,7 @@ TEST(RevenueTrendChart, ItsGeometryAndPaintFollowTheHistory) {
                   {"a year", {9000, 9500, 11000, 10000, 12000, 13000, 12500, 14000, 15000, 14500, 16000, 17000}, 17000.0 / 16000 * 100 - 100}};
     for (const Paint& p : paints) {
         SCOPED_TRACE(p.name);
-        RevenueTrendChart chart(months(p.totals));
+        RevenueTrendChart chart(months(1, p.totals));
         chart.resize(420, chart.sizeHint().height());
         EXPECT_EQ(chart.change().has_value(), p.change.has_value());
         if (p.change) EXPECT_NEAR(*chart.change(), *p.change, 1e-9);
@@ -148,16 +150,6 @@ TEST(RevenueTrendChart, ItsGeometryAndPaintFollowTheHistory) {
 // A screen reader finds the chart by its caption, reads a summary of the
 // figures as its value and each month as an item where it is drawn.
 TEST(RevenueTrendChart, AScreenReaderReadsItsCaptionASummaryAndEachMonth) {
-    auto months = [](QList<qint64> totals) {
-        QList<RevenueMonth> out;
-        for (int i = 0; i < totals.size(); ++i) {
-            RevenueMonth m;
-            m.month = m.yearMonth = QStringLiteral("2025-%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-            m.totalCents = totals[i];
-            out << m;
-        }
-        return out;
-    };
     struct Case {
         QList<qint64> totals;
         const char* name;
@@ -171,7 +163,7 @@ TEST(RevenueTrendChart, AScreenReaderReadsItsCaptionASummaryAndEachMonth) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RevenueTrendChart chart(months(c.totals));
+        RevenueTrendChart chart(months(1, c.totals));
         chart.resize(420, chart.sizeHint().height());
         QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&chart);
         ASSERT_TRUE(read);
@@ -194,16 +186,6 @@ TEST(RevenueTrendChart, AScreenReaderReadsItsCaptionASummaryAndEachMonth) {
 // slides linearly over 150 ms, a month that was not there stands at once,
 // the same figures (or motion off) move nothing.
 TEST(RevenueTrendChart, NewFiguresMoveTheLineFromTheOldOnes) {
-    auto months = [](int first, QList<qint64> totals) {
-        QList<RevenueMonth> out;
-        for (int i = 0; i < totals.size(); ++i) {
-            RevenueMonth m;
-            m.month = m.yearMonth = QStringLiteral("2025-%1").arg(first + i, 2, 10, QLatin1Char('0'));
-            m.totalCents = totals[i];
-            out << m;
-        }
-        return out;
-    };
     testsupport::AnimationTime time;
     // Before: March 10,000 and April 20,000 (top 24,000). After: a month on,
     // April 30,000 and May 6,000 (top 36,000).

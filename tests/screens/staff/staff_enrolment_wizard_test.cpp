@@ -39,6 +39,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <optional>
 
 namespace staff_enrolment_wizard_test {
 
@@ -78,6 +79,29 @@ protected:
         type(QStringLiteral("enrolPhone"), QStringLiteral("+39 347 112 9034"));
         type(QStringLiteral("enrolEmail"), QStringLiteral("velbo.tassalo@example.it"));
         type(QStringLiteral("enrolUsername"), QStringLiteral("vtassalo"));
+    }
+    // Another person than fillIdentity's, for a table of enrolments in one run.
+    struct Person {
+        QString lastName;
+        QString email;
+        QString username;
+    };
+    // The identity typed (or `person`'s), a medical certificate given, `plan`
+    // paid by `method`: the wizard rebuilt on its summary.
+    void toSummary(ClientRegistrationWizard* w, const QString& plan, const QString& method, const std::optional<Person>& person = std::nullopt) {
+        fillIdentity();
+        if (person) {
+            w->state().lastName = person->lastName;
+            w->state().email = person->email;
+            w->state().username = person->username;
+        }
+        w->state().documentType = enrolment::DocumentType::medicalCertificate;
+        w->state().certificateData = QStringLiteral("data:application/octet-stream;base64,JVBERi0=");
+        w->state().selectedPlanId = plan;
+        w->state().paymentMethod = method;
+        w->state().step = enrolment::kSummary;
+        w->rebuild();
+        settle();
     }
     void advance(qint64 ms) { ASSERT_TRUE(testsupport::advanceQuietly(clock, ms, 250)); }
     // Signs on a phone: the QR code, three polls, the dialog closes half a second after "signed".
@@ -521,14 +545,7 @@ TEST_F(EnrolmentWizardTest, FormerMembersAreSearchedAfterThePauseAndReactivatedO
 TEST_F(EnrolmentWizardTest, OnThePosTheTilesOfferIsChargedAfterTheClerkConfirmedIt) {
     ClientRegistrationWizard* w = open();
     ASSERT_TRUE(w);
-    fillIdentity();
-    w->state().documentType = enrolment::DocumentType::medicalCertificate;
-    w->state().certificateData = QStringLiteral("data:application/octet-stream;base64,JVBERi0=");
-    w->state().selectedPlanId = QStringLiteral("p-trimestrale");
-    w->state().paymentMethod = QStringLiteral("terminal");
-    w->state().step = enrolment::kSummary;
-    w->rebuild();
-    settle();
+    toSummary(w, QStringLiteral("p-trimestrale"), QStringLiteral("terminal"));
     EXPECT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("€ 135,00"));
     press(QStringLiteral("enrolForward"));
     ASSERT_TRUE(waitShown<QLabel>(QStringLiteral("manualPaymentQuestion")));
@@ -571,18 +588,10 @@ TEST_F(EnrolmentWizardTest, InCashTheOfferAnsweredIsTheAmountShownBeforeAnything
         backend.clearRequests();
         ClientRegistrationWizard* w = open();
         ASSERT_TRUE(w);
-        fillIdentity();
         ++person;
-        w->state().lastName = QStringLiteral("Contante") + QString(QChar(u'A' + person));
-        w->state().email = QStringLiteral("contante%1@example.it").arg(person);
-        w->state().username = QStringLiteral("contante%1").arg(person);
-        w->state().documentType = enrolment::DocumentType::medicalCertificate;
-        w->state().certificateData = QStringLiteral("data:application/octet-stream;base64,JVBERi0=");
-        w->state().selectedPlanId = QStringLiteral("p-trimestrale");
-        w->state().paymentMethod = QStringLiteral("cash");
-        w->state().step = enrolment::kSummary;
-        w->rebuild();
-        settle();
+        toSummary(w, QStringLiteral("p-trimestrale"), QStringLiteral("cash"),
+                  Person{QStringLiteral("Contante") + QString(QChar(u'A' + person)), QStringLiteral("contante%1@example.it").arg(person),
+                         QStringLiteral("contante%1").arg(person)});
         ASSERT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("€ 135,00"));
         press(QStringLiteral("enrolForward"));
         ASSERT_TRUE(waitShown(c.press));
@@ -655,18 +664,10 @@ TEST_F(EnrolmentWizardTest, ALostEnrolmentReplyIsVerifiedFromTheBackendAndEnrols
         backend.clearRequests();
         ClientRegistrationWizard* w = open();
         ASSERT_TRUE(w);
-        fillIdentity();
         ++person;
-        w->state().lastName = QStringLiteral("Tassalo") + QString(QChar(u'A' + person));
-        w->state().email = QStringLiteral("velbo%1@example.it").arg(person);
-        w->state().username = QStringLiteral("vtassalo%1").arg(person);
-        w->state().documentType = enrolment::DocumentType::medicalCertificate;
-        w->state().certificateData = QStringLiteral("data:application/octet-stream;base64,JVBERi0=");
-        w->state().selectedPlanId = QStringLiteral("p-trimestrale");
-        w->state().paymentMethod = QStringLiteral("terminal");
-        w->state().step = enrolment::kSummary;
-        w->rebuild();
-        settle();
+        toSummary(w, QStringLiteral("p-trimestrale"), QStringLiteral("terminal"),
+                  Person{QStringLiteral("Tassalo") + QString(QChar(u'A' + person)), QStringLiteral("velbo%1@example.it").arg(person),
+                         QStringLiteral("vtassalo%1").arg(person)});
         c.fault(backend);
         press(QStringLiteral("enrolForward"));
         ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("manualPaymentYes")));
@@ -923,14 +924,7 @@ TEST_F(EnrolmentWizardTest, PaymentModesDecideTheOfferPromptAndTheCashConfirmati
         start(showClientRegistrationWizard(window.get(), c()), presented);
         ClientRegistrationWizard* w = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (w = wizard()) && !w->state().plans.isEmpty(); })) << k.what;
-        fillIdentity();
-        w->state().documentType = enrolment::DocumentType::medicalCertificate;
-        w->state().certificateData = QStringLiteral("data:application/octet-stream;base64,JVBERi0=");
-        w->state().selectedPlanId = QStringLiteral("p-mensile");
-        w->state().paymentMethod = k.method;
-        w->state().step = enrolment::kSummary;
-        w->rebuild();
-        settle();
+        toSummary(w, QStringLiteral("p-mensile"), k.method);
         const int asked = backend.count(kGet, offersPath);
         const int sent = backend.count(kPost, kOnboard);
         press(QStringLiteral("enrolForward"));

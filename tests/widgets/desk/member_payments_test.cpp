@@ -4,11 +4,14 @@
 // backend, the member's own payments only, a payment recorded at the desk
 // for the member printed once on the gym's printer from the list (the row
 // says so at once and offers no second print), a lost printer answer kept
-// and offered as "Riconferma scontrino", and the desk clerk's rights.
+// and offered as "Riconferma scontrino", and the desk clerk's rights: what
+// the role may not do is refused here, and by the backend with its reason
+// when the role changed at another computer after the list was opened.
 
 #include "widgets/desk/payments_detail_sheet.h"
 
 #include "desk_printer_fixture.h"
+#include "core/wall_clock.h"
 #include "models/staff_permissions.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
@@ -16,6 +19,7 @@
 #include "support/fake_card_payments.h"
 #include "support/fake_desk_payments.h"
 #include "support/fake_fiscal_printers.h"
+#include "support/fake_staff_roles.h"
 #include "widgets/client_record/client_full_details_sheet.h"
 #include "widgets/desk/payments_detail_rows.h"
 #include "widgets/receipts/fiscal_print_action.h"
@@ -23,6 +27,8 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 namespace member_payments_test {
@@ -31,6 +37,7 @@ using payments_detail::Entry;
 using payments_detail::ListRights;
 using payments_detail::RowLook;
 using testsupport::Pending;
+using testsupport::run;
 using testsupport::start;
 using testsupport::waitUntil;
 
@@ -138,6 +145,12 @@ protected:
             if (e.data.value("fiscal_status") == QLatin1String("pending_local")) return e.id;
         return {};
     }
+    void type(const QString& name, const QString& text) {
+        auto* field = shown<QLineEdit>(name);
+        ASSERT_TRUE(field) << name.toStdString();
+        field->setText(text);
+        settle();
+    }
     void closeMenu() {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Escape);
         settle();
@@ -199,6 +212,19 @@ TEST_F(MemberPaymentsTest, TheRecordListsTheMembersPaymentsAndPrintsAWaitingRece
     EXPECT_TRUE(menuOffers(QStringLiteral("Riconferma scontrino")));
     EXPECT_FALSE(menuOffers(QStringLiteral("Stampa scontrino")));
     closeMenu();
+    // The same menu from the keyboard: the arrows to the row (which reads its receipt's state aloud), then the menu key.
+    PaymentsListView* view = list()->listView();
+    const int lostRow = view->paymentsModel()->rowOf(lost);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Home);
+    for (int i = 0; i < lostRow; ++i) QTest::keyClick(view, Qt::Key_Down);
+    ASSERT_EQ(view->currentIndex().row(), lostRow);
+    EXPECT_TRUE(view->model()->data(view->currentIndex(), Qt::AccessibleTextRole).toString().endsWith(QStringLiteral(", Scontrino: esito sconosciuto")))
+        << view->model()->data(view->currentIndex(), Qt::AccessibleTextRole).toString().toStdString();
+    QTest::keyClick(view, Qt::Key_Menu);
+    settle();
+    EXPECT_TRUE(waitUntil([&] { return menuOffers(QStringLiteral("Riconferma scontrino")); })) << "the menu key opens the row's menu";
+    closeMenu();
     EXPECT_EQ(epson.receiptsPrinted(), 2) << "one paper receipt per payment";
     EXPECT_EQ(fake::fiscalConfirmationsTaken(backend.gym(), lost), 0) << "nothing confirmed without the printer's number";
 }
@@ -227,6 +253,57 @@ TEST_F(MemberPaymentsTest, TheDeskClerkPrintsReceiptsButKeepsOffTheBook) {
     list()->runAction(waiting, QStringLiteral("storno"));
     ASSERT_TRUE(waitToast(QStringLiteral("Non hai il permesso per questa operazione.")));
     EXPECT_TRUE(fake::paymentActionsSeen(backend.gym()).isEmpty());
+}
+
+TEST_F(MemberPaymentsTest, ARightTakenAwayAtAnotherComputerIsRefusedByTheBackendAndSaidSo) {
+    // demo.staff also holds "Responsabile sala" (payments at edit) when the list opens.
+    ASSERT_TRUE(fake::setStaffMemberRoles(backend.gym(), QStringLiteral("demo.staff"), {QStringLiteral("r-1"), QStringLiteral("r-2")}));
+    openList(QStringLiteral("demo.staff"));
+    ASSERT_TRUE(list()->rights().bookActions);
+    QString creditable;
+    for (const Entry& e : list()->entries()) {
+        const payments_detail::RowFlags f = payments_detail::flagsOf(e.data, core::currentDateTime());
+        if (creditable.isEmpty() && f.partialCredit && f.creditedCents == 0 && !f.card) creditable = e.id;
+    }
+    ASSERT_FALSE(creditable.isEmpty()) << "the member's history holds a payment open to a credit note";
+    const qint64 creditedBefore = payments_detail::centsOf(entry(creditable)->data.value("refunded_amount"));
+
+    // The owner takes the role away; this desk has not heard of it yet.
+    ASSERT_TRUE(fake::setStaffMemberRoles(backend.gym(), QStringLiteral("demo.staff"), {QStringLiteral("r-1")}));
+    list()->runAction(creditable, QStringLiteral("storno"));
+    ASSERT_TRUE(waitShown(QStringLiteral("paymentsStornoConfirm")));
+    type(QStringLiteral("paymentsReason"), QStringLiteral("Sconto concordato"));
+    type(QStringLiteral("paymentsStornoAmount"), QStringLiteral("5"));
+    press(QStringLiteral("paymentsStornoConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return shown<QLabel>(QStringLiteral("paymentsDialogError")) != nullptr; }));
+    EXPECT_EQ(shownText(QStringLiteral("paymentsDialogError")),
+              QStringLiteral("Il tuo ruolo non consente di annullare, stornare o correggere i pagamenti"));
+    EXPECT_EQ(shown<QLineEdit>(QStringLiteral("paymentsReason"))->text(), QStringLiteral("Sconto concordato")) << "the input is kept";
+    EXPECT_TRUE(fake::paymentActionsSeen(backend.gym()).isEmpty()) << "nothing reached the book";
+    const http::HttpResponse now = run(c().read(apiClientProvider)->get(QStringLiteral("/api/owner/clients/") + kMember + QStringLiteral("/payments")));
+    bool found = false;
+    for (const QJsonValue& v : now.data.toObject().value("transfers").toArray()) {
+        if (v.toObject().value("id").toString() != creditable) continue;
+        found = true;
+        EXPECT_EQ(payments_detail::centsOf(v.toObject().value("refunded_amount")), creditedBefore) << "nothing credited";
+    }
+    EXPECT_TRUE(found);
+    press(QStringLiteral("paymentsStornoCancel"));
+    ASSERT_TRUE(waitUntil([&] { return !list()->rowBusy(creditable) && !shown<QWidget>(QStringLiteral("paymentsStornoDialog")); }));
+
+    // Then the reception role loses its sales: no paper is printed that the backend would refuse to register.
+    ASSERT_TRUE(fake::setStaffRoleLevel(backend.gym(), QStringLiteral("r-1"), QStringLiteral("sales"), QStringLiteral("view")));
+    ASSERT_TRUE(list()->rights().fiscal) << "this desk still has the rights it read at the start";
+    const QString waiting = firstWaiting();
+    ASSERT_FALSE(waiting.isEmpty());
+    list()->runAction(waiting, QStringLiteral("print_fiscal"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Non hai il permesso per questa operazione.")));
+    ASSERT_TRUE(waitUntil([&] { return !list()->rowBusy(waiting); }));
+    EXPECT_EQ(epson.receiptsPrinted(), 0) << "nothing printed";
+    EXPECT_EQ(fake::fiscalConfirmationsTaken(backend.gym(), waiting), 0);
+    EXPECT_FALSE(list()->rights().fiscal);
+    EXPECT_EQ(look(waiting)->receipt, QStringLiteral("Scontrino da stampare"));
+    EXPECT_TRUE(look(waiting)->menu.isEmpty()) << "the row no longer offers what the role may not do";
 }
 
 }  // namespace member_payments_test

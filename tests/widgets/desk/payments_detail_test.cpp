@@ -47,10 +47,10 @@ TEST(PaymentsDetailRules, FlagsMenuPrintAndReferenceByRecord) {
     };
     const QList<Case> cases{
         {"a desk payment", {{"amount", 50}, {"source", "cash"}, {"payment_method", "cash"}, {"receipt_code", "RS-1"}},
-         {"storno", "cancel"}, true, QString::fromUtf8("Ric. RS-1 · CASH")},
+         {"storno", "cancel"}, true, QString::fromUtf8("Ric. RS-1 · Contanti")},
         {"inside its window, corrected once", {{"amount", 50}, {"source", "cash"}, {"editable_until", soon}, {"receipt_code", "RS-2"},
                                                {"edited_at", "x"}, {"payment_method", "pos"}},
-         {"edit", "storno", "cancel"}, true, QString::fromUtf8("Ric. RS-2 · POS · modificato")},
+         {"edit", "storno", "cancel"}, true, QString::fromUtf8("Ric. RS-2 · POS bancario · modificato")},
         {"window closed", {{"amount", 50}, {"source", "cash"}, {"editable_until", past}}, {"storno", "cancel"}, true, QString()},
         {"a payment of 0", {{"amount", 0}, {"source", "cash"}}, {}, true, QString()},
         {"credited 49.996 of 50", {{"amount", 50}, {"refunded_amount", 49.996}, {"source", "pos"}}, {"cancel"}, true, QString()},
@@ -58,7 +58,7 @@ TEST(PaymentsDetailRules, FlagsMenuPrintAndReferenceByRecord) {
         {"a card payment", {{"amount", 30}, {"source", "STRIPE"}, {"editable_until", soon}}, {"edit", "cancel"}, true, QString()},
         {"a revoked POS credit note", {{"amount", -10}, {"credit_note_code", "NC-7"}, {"payment_method", "pos"}, {"reverted_by_payment_id", "r1"},
                                        {"source", "pos"}},
-         {}, false, QString::fromUtf8("Nota di credito NC-7 · POS · annullata")},
+         {}, false, QString::fromUtf8("Nota di credito NC-7 · POS bancario · annullata")},
         {"a credit note", {{"amount", -10}, {"refund_of_payment_id", "p1"}, {"source", "cash"}}, {"revert_storno"}, false, QString()},
         {"a card credit note", {{"amount", -10}, {"refund_of_payment_id", "p1"}, {"source", "stripe"}}, {}, false, QString()},
         {"cancelled, credited 30", {{"amount", 30}, {"status", "refunded"}, {"refunded_amount", 30}, {"source", "cash"}}, {"restore"}, false,
@@ -66,6 +66,8 @@ TEST(PaymentsDetailRules, FlagsMenuPrintAndReferenceByRecord) {
         {"cancelled and restored", {{"amount", 30}, {"status", "refunded"}, {"refunded_amount", 0}, {"source", "cash"}}, {}, false, QString()},
         {"a restore row", {{"amount", 30}, {"reverts_payment_id", "nc1"}, {"receipt_code", "RS-3"}, {"source", "cash"}},
          {"storno", "cancel"}, true, QString::fromUtf8("Ripristino · Ric. RS-3")},
+        {"the method in capitals", {{"amount", 50}, {"source", "cash"}, {"payment_method", "CASH"}, {"receipt_code", "RS-4"}},
+         {"storno", "cancel"}, true, QString::fromUtf8("Ric. RS-4 · Contanti")},
     };
     for (const Case& c : cases) {
         const RowFlags f = flagsOf(c.row, kNow);

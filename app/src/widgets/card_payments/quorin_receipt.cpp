@@ -9,6 +9,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/provider_container.h"
+#include "l10n/status_words.h"
 #include "providers/owner_service_provider.h"
 #include "services/chat_media_saver.h"
 #include "services/local_printer_service.h"
@@ -140,7 +141,7 @@ QString receiptTitle(const Receipt& r, bool pdf) {
 QString pdfMethodText(const Receipt& r) {
     if (r.source == QLatin1String("stripe"))
         return r.paymentMethod.isEmpty() ? QStringLiteral("Stripe") : QStringLiteral("Stripe (") + r.paymentMethod + QLatin1Char(')');
-    return r.source.toUpper();
+    return status_words::paymentMethod(r.source);
 }
 
 QString sheetMethodDetail(const Receipt& r) {

@@ -2,15 +2,18 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "core/wall_clock.h"
 #include "icons/app_glyph.h"
 #include "icons/app_svg_icon.h"
+#include "l10n/status_words.h"
 #include "widgets/layout.h"
 #include "utils/date_format_pref.h"
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QPainter>
@@ -26,10 +29,8 @@ namespace payments_detail {
 
 QString methodLabel(const QJsonObject& p) {
     if (matches(PaymentsSource::online, p.value(QLatin1String("source")))) return QStringLiteral("Carta (online)");
-    const QString m = normaliseMethod(fieldText(p, "payment_method"));
-    if (m == QLatin1String("pos")) return QStringLiteral("POS");
-    if (m == QLatin1String("bank_transfer")) return QStringLiteral("Bonifico");
-    return QStringLiteral("Contanti");
+    const QString method = fieldText(p, "payment_method").trimmed();
+    return method.isEmpty() ? QStringLiteral("Contanti") : status_words::paymentMethod(method);
 }
 
 
@@ -150,7 +151,12 @@ QVariant PaymentsListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size()) return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         const RowLook& l = lookAt(index.row());
-        return QString(l.name + QStringLiteral(", ") + l.amount);
+        QString text = l.name + QStringLiteral(", ") + l.amount;
+        // Read aloud: the row's state and where its receipt stands too.
+        if (role == Qt::AccessibleTextRole)
+            for (const QString& part : {l.status, l.receipt})
+                if (!part.isEmpty()) text += QStringLiteral(", ") + part;
+        return text;
     }
     return {};
 }
@@ -416,16 +422,16 @@ public:
         }
         if (!l.reference.isEmpty()) {
             payLine(p, QRectF(t.left(), y, t.width(), pxF(16)), l.reference, fonts.small,
-                    l.referenceColor.isValid() ? l.referenceColor : ClientColors::textSecondary());
+                    l.referenceColor.isValid() ? text_inks::readableInk(l.referenceColor) : ClientColors::textSecondary());
             y += pxF(16);
         }
         if (!l.receipt.isEmpty()) {
-            payLine(p, QRectF(t.left(), y, t.width(), pxF(16)), l.receipt, fonts.smallBold, l.receiptColor);
+            payLine(p, QRectF(t.left(), y, t.width(), pxF(16)), l.receipt, fonts.smallBold, text_inks::readableInk(l.receiptColor));
             y += pxF(16);
         }
         if (!l.reason.isEmpty()) {
             p->setFont(fonts.small);
-            p->setPen(QColor(0xEF, 0x53, 0x50));
+            p->setPen(text_inks::readableInk(QColor(0xEF, 0x53, 0x50)));
             const QRectF box(t.left(), y, t.width(), g.reasonHeight);
             const QFontMetricsF fm(p->font());
             if (g.reasonHeight > pxF(16)) {
@@ -445,14 +451,15 @@ public:
             y += g.reasonHeight;
         }
         if (!l.credited.isEmpty())
-            payLine(p, QRectF(t.left(), y, t.width(), pxF(16)), l.credited, fonts.credited, QColor(0xFB, 0xBF, 0x24));
+            payLine(p, QRectF(t.left(), y, t.width(), pxF(16)), l.credited, fonts.credited,
+                    text_inks::readableInk(QColor(0xFB, 0xBF, 0x24)));
 
         p->setFont(fonts.amount);
         p->setPen(l.negative ? QColor(0xEF, 0x53, 0x50) : accent);
         p->drawText(g.amount, Qt::AlignRight | Qt::AlignVCenter, l.amount);
         if (!l.status.isEmpty()) {
             p->setFont(fonts.smallBold);
-            p->setPen(l.statusColor);
+            p->setPen(text_inks::readableInk(l.statusColor));
             p->drawText(g.status, Qt::AlignRight | Qt::AlignVCenter, l.status);
         }
         // "Stampa" / "Genera": a small text button, off on credit notes and cancelled payments.
@@ -471,6 +478,13 @@ public:
             p->drawRoundedRect(g.menu, pxF(8), pxF(8));
             AppSvgIcon::paintAsset(*p, g.menu.adjusted(pxF(6), pxF(6), -pxF(6), -pxF(6)), QStringLiteral("three-dots-vertical"),
                                    ClientColors::textPrimary());
+        }
+        if (option.state & QStyle::State_HasFocus) {
+            // The keyboard's current row.
+            p->setOpacity(1);
+            p->setPen(QPen(AppColors::primary(), 2));
+            p->setBrush(Qt::NoBrush);
+            p->drawRoundedRect(r.adjusted(1, 2, -1, -2), pxF(10), pxF(10));
         }
         p->restore();
     }
@@ -549,6 +563,37 @@ void PaymentsListView::mousePressEvent(QMouseEvent* e) {
     m_pressedRow = row;
     m_pressedZone = zone;
     if (row >= 0 && zone == Zone::row) m_longPress->start();
+}
+
+void PaymentsListView::keyPressEvent(QKeyEvent* e) {
+    const int row = currentIndex().isValid() ? currentIndex().row() : -1;
+    const bool menuKey = e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && (e->modifiers() & Qt::ShiftModifier));
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const bool space = e->key() == Qt::Key_Space;
+    if (row < 0 || row >= m_model->rowCount() || !(menuKey || enter || space)) {
+        QListView::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    if (!m_model->enabledAt(row) || e->isAutoRepeat()) return;
+    const RowLook& l = m_model->lookAt(row);
+    const QString id = l.id;
+    QPointer<PaymentsListView> self(this);
+    // As a tap on the row's zone: on the next turn, since each may rebuild the list.
+    if (menuKey && !l.menu.isEmpty() && onMenu) {
+        const QRect anchor = zoneRect(row, Zone::menu);
+        QTimer::singleShot(0, this, [self, id, anchor] {
+            if (self && self->onMenu) self->onMenu(id, anchor);
+        });
+    } else if (enter && l.printEnabled && onPrint) {
+        QTimer::singleShot(0, this, [self, id] {
+            if (self && self->onPrint) self->onPrint(id);
+        });
+    } else if (space && m_model->selectionMode() && l.voidable && onToggle) {
+        QTimer::singleShot(0, this, [self, id] {
+            if (self && self->onToggle) self->onToggle(id);
+        });
+    }
 }
 
 void PaymentsListView::mouseMoveEvent(QMouseEvent* e) {

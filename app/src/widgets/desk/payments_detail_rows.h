@@ -70,7 +70,9 @@ private:
 };
 
 // The list view: where a tap lands (the check box, "Stampa"/"Genera", the
-// menu button, the row) and the long press that starts selecting.
+// menu button, the row), the long press that starts selecting, and the same
+// taps from the keyboard on the current row (drawn with a ring while the
+// list has the focus).
 class PaymentsListView : public QListView {
     Q_OBJECT
 public:
@@ -93,6 +95,10 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    // The keyboard's taps on the current row: the menu key (or Shift+F10)
+    // opens its menu, Enter presses its print button, Space toggles it in
+    // selection mode; the arrows move between rows.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     PaymentsListModel* m_model;

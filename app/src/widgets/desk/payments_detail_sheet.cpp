@@ -8,6 +8,7 @@
 #include "core/wall_clock.h"
 #include "core/http_types.h"
 #include "core/provider_container.h"
+#include "l10n/status_words.h"
 #include "providers/owner_data_providers.h"
 #include "providers/session_providers.h"
 #include "providers/staff_permissions_provider.h"
@@ -209,7 +210,7 @@ QStringList menuValues(const RowFlags& f) {
 }
 
 QString referenceLine(const QJsonObject& p, const RowFlags& f) {
-    const QString method = fieldText(p, "payment_method").toUpper();
+    const QString method = status_words::paymentMethod(fieldText(p, "payment_method"));
     const QString code = fieldText(p, "credit_note_code");
     const QString receipt = fieldText(p, "receipt_code");
     const QString dot = QString::fromUtf8(" · ");
@@ -936,9 +937,26 @@ void PaymentsDetailSheet::runAction(const QString& id, const QString& value) {
 }
 
 QCoro::Task<void> PaymentsDetailSheet::_fiscalRow(QString id, QString action) {
-    const payments_detail::Entry* e = entryOf(id);
-    if (!e || !startRow(id)) co_return;
+    if (!entryOf(id) || !startRow(id)) co_return;
     QPointer<PaymentsDetailSheet> self(this);
+    // Paper cannot be taken back: the rights are read again from the backend
+    // first (the owner may have changed the role since this desk read them).
+    QCoro::Task<StaffPermissions> readingRights = readStaffPermissionsNow(m_container);
+    const StaffPermissions now = co_await std::move(readingRights);
+    if (!self) co_return;
+    m_container.invalidate(myStaffPermissionsProvider);
+    m_rights = payments_detail::rightsOf(now);
+    const payments_detail::Entry* e = entryOf(id);
+    if (!m_rights.fiscal || !e) {
+        endRow(id);
+        if (!m_rights.fiscal)
+            showAppToast(this,
+                         now.unavailable ? QStringLiteral("Impossibile verificare i permessi: scontrino non stampato. Riprova.")
+                                         : QStringLiteral("Non hai il permesso per questa operazione."),
+                         ToastOptions::errorIf(true));
+        rebuildRows();
+        co_return;
+    }
     QCoro::Task<std::optional<LocalPrintResult>> running =
         runFiscalPrintAction(this, m_container.read(ownerServiceProvider), action, e->data);
     const std::optional<LocalPrintResult> result = co_await std::move(running);

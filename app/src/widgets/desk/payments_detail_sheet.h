@@ -123,7 +123,8 @@ qint64 stornoMaxCents(const RowFlags& flags);
 std::optional<qint64> stornoAmount(const QString& text, qint64 maxCents);
 // Whole minutes left in the correction window, rounded up, within 0..60.
 int minutesLeft(const std::optional<QDateTime>& deadline, const QDateTime& now);
-// "Carta (online)", "POS", "Bonifico" or "Contanti".
+// "Carta (online)" for a card payment made online, else the desk's word for
+// its method (status_words::paymentMethod; "Contanti" when none is given).
 QString methodLabel(const QJsonObject& payment);
 // "pos", "qr", "terminal" → "pos"; "bank_transfer", "bank" → "bank_transfer"; anything else "cash".
 QString normaliseMethod(const QString& method);

@@ -7,6 +7,7 @@
 #include "core/json.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
+#include "l10n/status_words.h"
 #include "providers/owner_service_provider.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
@@ -48,14 +49,7 @@ QColor bucketColor(const QString& bucket) {
     return QColor(0x22, 0xC5, 0x5E);
 }
 
-QString methodLabel(const QString& code) {
-    if (code == QLatin1String("cash")) return QStringLiteral("Contanti");
-    if (code == QLatin1String("pos") || code == QLatin1String("terminal")) return QStringLiteral("POS bancario");
-    if (code == QLatin1String("bank") || code == QLatin1String("bank_transfer")) return QStringLiteral("Bonifico");
-    if (code == QLatin1String("card")) return QStringLiteral("Carta (manuale)");
-    if (code == QLatin1String("qr")) return QStringLiteral("QR / online");
-    return code.toUpper();
-}
+QString methodLabel(const QString& code) { return status_words::paymentMethod(code); }
 
 QString rowDate(const QJsonValue& value) {
     const QString text = value.isString() ? value.toString() : QString();

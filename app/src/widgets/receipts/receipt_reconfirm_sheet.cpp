@@ -120,8 +120,10 @@ void ReceiptReconfirmPanel::rebuild() {
         m_column->addWidget(verify);
         if (m_check) {
             if (m_check->read) {
-                QString line = QStringLiteral("Ultimo scontrino sulla stampante: N. ") + m_check->receiptNumber;
-                if (m_check->cents) line += QStringLiteral(" · ") + (QStringLiteral("€ ") + money::formatCents(*m_check->cents));
+                // The number and the amount never break from their "N." and "€" (non-breaking spaces).
+                const QChar nbsp(0x00A0);
+                QString line = QStringLiteral("Ultimo scontrino sulla stampante: N.") + nbsp + m_check->receiptNumber;
+                if (m_check->cents) line += QStringLiteral(" · ") + (QStringLiteral("€") + nbsp + money::formatCents(*m_check->cents));
                 m_column->addWidget(reconfirmText(line, 13, 600, ClientColors::textPrimary(), QStringLiteral("reconfirmLastReceipt")));
                 if (m_check->cents && cents && *m_check->cents != *cents)
                     m_column->addWidget(reconfirmText(QStringLiteral("L'importo è diverso da questo pagamento: probabilmente non è il suo scontrino."),
