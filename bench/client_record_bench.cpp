@@ -1,7 +1,10 @@
 // The client record sheet on the UI thread: a record with 200 payments,
 // 100 appointments (50 upcoming, 50 past with the history open) and 50
-// internal notes applied to the sheet on screen (every section built again)
-// and laid out at the dialog's 640 px; the second case also paints it once.
+// internal notes applied to the sheet on screen and laid out at the dialog's
+// 640 px; the second case also paints it once. Two records take turns: in
+// the first cases they differ in the name only (a reload after an edit: the
+// history sections are kept), in the "AllChanged" case in every part (every
+// section built again, as when the sheet opens).
 //
 // Signed in as the demo owner against the fake backend on 127.0.0.1, over
 // real stores in a temporary folder: the owner sees every section.
@@ -27,11 +30,12 @@
 
 namespace {
 
-QJsonObject benchRecord(int variant) {
+QJsonObject benchRecord(int variant, bool historyToo) {
+    const int h = historyToo ? variant : 0;
     QJsonArray payments;
     for (int i = 0; i < 200; ++i)
         payments.append(QJsonObject{{"id", QStringLiteral("pay-%1").arg(i)}, {"amount", 55 + i % 7}, {"paid_at", "2026-01-01T10:00:00Z"},
-                                    {"description", QStringLiteral("Rinnovo %1").arg(i)}});
+                                    {"description", QStringLiteral("Rinnovo %1").arg(i + h)}});
     QJsonArray upcoming;
     QJsonArray recent;
     for (int i = 0; i < 50; ++i) {
@@ -39,11 +43,11 @@ QJsonObject benchRecord(int variant) {
                                     {"session_type", "Personal training"}, {"price", 35.5}, {"payment_status", "da pagare"}});
         recent.append(QJsonObject{{"date", "2026-01-01"}, {"start_time", "07:30"}, {"trainer_name", "Paolo Santoro"},
                                   {"session_type", "Functional"}, {"status", i % 5 ? "completed" : "no_show"}, {"price", 35},
-                                  {"trainer_notes", "Buona seduta, carichi in aumento."}});
+                                  {"trainer_notes", QStringLiteral("Buona seduta %1, carichi in aumento.").arg(h)}});
     }
     QJsonArray notes;
     for (int i = 0; i < 50; ++i)
-        notes.append(QJsonObject{{"id", QStringLiteral("n-%1").arg(i)}, {"title", QStringLiteral("Nota %1").arg(i)},
+        notes.append(QJsonObject{{"id", QStringLiteral("n-%1").arg(i)}, {"title", QStringLiteral("Nota %1").arg(i + h)},
                                  {"content", "Chiede di spostare la sessione del martedì alle 19:00."}, {"author_name", "Luca Romano"},
                                  {"author_role", "staff"}, {"created_at", "2026-01-10"}, {"is_own", i % 3 == 0}});
     QJsonArray history;
@@ -52,7 +56,7 @@ QJsonObject benchRecord(int variant) {
         {"identity", QJsonObject{{"display_name", QStringLiteral("Sara Esposito %1").arg(variant)}, {"username", "sara.esposito"},
                                  {"email", "sara@example.com"}, {"phone", "+39 348 363 5458"}}},
         {"churn", QJsonObject{{"status", "active"}, {"days_inactive", 3}}},
-        {"payments", QJsonObject{{"lifetime_revenue", 11000.5}, {"succeeded_count", 200}, {"history", payments},
+        {"payments", QJsonObject{{"lifetime_revenue", 11000.5 + h}, {"succeeded_count", 200}, {"history", payments},
                                  {"last_payment", QJsonObject{{"amount", 55}, {"paid_at", "2026-01-01"}}}}},
         {"visits", QJsonObject{{"total_all_time", 320}, {"this_month", 12}, {"by_week", QJsonArray{3, 4, 2, 1}},
                                {"days_since_last_checkin", 2}, {"last_checkin_at", "2026-01-20T18:00:00Z"}}},
@@ -78,7 +82,8 @@ struct Fixture {
     core::VirtualClock clock;
     std::unique_ptr<testsupport::SessionHarness> session;
     std::unique_ptr<ClientFullDetailsSheet> sheet;
-    QJsonObject records[2] = {benchRecord(0), benchRecord(1)};
+    QJsonObject records[2] = {benchRecord(0, false), benchRecord(1, false)};
+    QJsonObject changedRecords[2] = {benchRecord(0, true), benchRecord(1, true)};
 
     Fixture() {
         backend.listen();
@@ -110,8 +115,8 @@ struct Fixture {
     // One record applied and the sheet laid out: every event the change
     // posted is handled (polish, show, layout), the views it replaced are
     // deleted, as the event loop's next turn would.
-    void applyAndLayOut(int i) {
-        sheet->applyReply(records[i % 2]);
+    void applyAndLayOut(int i, bool allChanged = false) {
+        sheet->applyReply(allChanged ? changedRecords[i % 2] : records[i % 2]);
         QCoreApplication::sendPostedEvents();
         sheet->layout()->activate();
         if (QWidget* body = sheet->findChild<QWidget*>(QStringLiteral("clientSheetBody"))) body->layout()->activate();
@@ -132,17 +137,22 @@ void BM_ClientRecordApplyAndLayout(benchmark::State& state) {
 }
 BENCHMARK(BM_ClientRecordApplyAndLayout)->Unit(benchmark::kMillisecond);
 
-void BM_ClientRecordApplyLayoutAndPaint(benchmark::State& state) {
+void applyLayOutAndPaint(benchmark::State& state, bool allChanged) {
     Fixture& f = fixture();
     QImage frame(f.sheet->size(), QImage::Format_ARGB32_Premultiplied);
     int i = 0;
     for (auto _ : state) {
-        f.applyAndLayOut(i++);
+        f.applyAndLayOut(i++, allChanged);
         f.sheet->render(&frame);
     }
     if (const QByteArray keep = qgetenv("MOVARA_BENCH_FRAME"); !keep.isEmpty()) frame.save(QString::fromLocal8Bit(keep));
 }
+
+void BM_ClientRecordApplyLayoutAndPaint(benchmark::State& state) { applyLayOutAndPaint(state, false); }
 BENCHMARK(BM_ClientRecordApplyLayoutAndPaint)->Unit(benchmark::kMillisecond);
+
+void BM_ClientRecordAllChangedApplyLayoutAndPaint(benchmark::State& state) { applyLayOutAndPaint(state, true); }
+BENCHMARK(BM_ClientRecordAllChangedApplyLayoutAndPaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

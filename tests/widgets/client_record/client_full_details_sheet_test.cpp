@@ -38,10 +38,16 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace client_record_sheet_test {
 
@@ -982,6 +988,91 @@ TEST_F(ClientRecordSheetTest, NotesShowTheirTextsOnlyOwnOnesAreEditableAndAPress
     auto* title = shown<QLineEdit>(QStringLiteral("noteTitleField"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), QString::fromUtf8(cases[0].title));
+}
+
+}  // namespace client_record_sheet_test
+
+namespace client_record_sheet_test {
+
+// A reload builds again only the history sections (payments, appointments,
+// notes) whose part of the record changed; the ones kept are the very same
+// widgets and still show the record, and every other section is new.
+TEST_F(ClientRecordSheetTest, AReloadBuildsAgainOnlyTheHistoryThatChanged) {
+    ClientFullDetailsSheet* s = open(QStringLiteral("demo.owner"), kOwnersClient);
+    ASSERT_TRUE(s && s->reply());
+    const auto sectionWidget = [&](const char* name) -> QWidget* {
+        for (QWidget* w : s->scrollArea()->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->property("recordSection").toString() == QLatin1String(name)) return w;
+        return nullptr;
+    };
+    const auto noteTitles = [&] {
+        QStringList out;
+        for (const record_rows::NoteCard* card : s->findChildren<record_rows::NoteCard*>(QStringLiteral("noteCard"))) out << card->title();
+        return out;
+    };
+    QJsonObject record = longRecord(*s->reply(), 12);
+    s->applyReply(record);
+    settle();
+    ASSERT_EQ(noteTitles().size(), 3);
+
+    struct Case {
+        const char* change;
+        std::function<void(QJsonObject&)> apply;
+        std::vector<const char*> rebuilt;  // of payments, appointments, notes
+    };
+    const Case cases[] = {
+        {"the name", [](QJsonObject& r) { r["identity"] = QJsonObject{{"display_name", "Sara Nuova"}}; }, {}},
+        {"a note's title",
+         [](QJsonObject& r) {
+             QJsonArray notes = r["notes"].toArray();
+             QJsonObject n = notes.at(0).toObject();
+             n["title"] = QStringLiteral("Telefonata richiamata");
+             notes[0] = n;
+             r["notes"] = notes;
+         },
+         {"notes"}},
+        {"a payment",
+         [](QJsonObject& r) {
+             QJsonObject p = r["payments"].toObject();
+             p["succeeded_count"] = p["succeeded_count"].toInt() + 1;
+             r["payments"] = p;
+         },
+         {"payments"}},
+        {"a new appointment and a note gone",
+         [](QJsonObject& r) {
+             QJsonObject a = r["appointments"].toObject();
+             a["completed_count"] = a["completed_count"].toInt() + 1;
+             r["appointments"] = a;
+             QJsonArray notes = r["notes"].toArray();
+             notes.removeLast();
+             r["notes"] = notes;
+         },
+         {"appointments", "notes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        std::map<std::string, QPointer<QWidget>> before;
+        for (const char* name : {"payments", "appointments", "notes", "anagrafica"}) {
+            before[name] = sectionWidget(name);
+            ASSERT_TRUE(before[name]) << name;
+        }
+        c.apply(record);
+        s->applyReply(record);
+        settle();
+        for (const char* name : {"payments", "appointments", "notes"}) {
+            const bool rebuilt = std::find_if(c.rebuilt.cbegin(), c.rebuilt.cend(), [&](const char* n) { return std::string(n) == name; }) !=
+                                 c.rebuilt.cend();
+            QWidget* now = sectionWidget(name);
+            ASSERT_TRUE(now) << name;
+            EXPECT_EQ(before[name].isNull(), rebuilt) << name << (rebuilt ? " was kept though it changed" : " was built again unchanged");
+            if (!rebuilt) EXPECT_EQ(now, before[name].data()) << name;
+        }
+        EXPECT_TRUE(before["anagrafica"].isNull()) << "the other sections are built as before";
+        EXPECT_EQ(shownText(QStringLiteral("recordName")), record["identity"].toObject().value("display_name").toString());
+        QStringList titles;
+        for (const QJsonValue& n : record["notes"].toArray()) titles << n.toObject().value("title").toString();
+        EXPECT_EQ(noteTitles(), titles);
+    }
 }
 
 }  // namespace client_record_sheet_test

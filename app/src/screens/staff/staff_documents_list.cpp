@@ -3,6 +3,7 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "icons/app_glyph.h"
 #include "widgets/layout.h"
@@ -69,16 +70,18 @@ double listBadge(QPainter& p, double right, double centreY, const QString& text,
     p.setPen(Qt::NoPen);
     p.setBrush(listAlpha(color, fill));
     p.drawRoundedRect(box, pxF(6), pxF(6));
+    // The tone as it reads on its own tint (the yellows darkened in the light look).
+    const QColor ink = text_inks::badgeInk(color, fill);
     double x = box.left() + pad;
     if (glyph) {
-        paintGlyph(p, QRectF(x, centreY - pxF(6), pxF(12), pxF(12)), *glyph, color);
+        paintGlyph(p, QRectF(x, centreY - pxF(6), pxF(12), pxF(12)), *glyph, ink);
         x += iconW;
     } else if (dot) {
         p.setBrush(color);
         p.drawEllipse(QPointF(x + pxF(2.5), centreY), pxF(2.5), pxF(2.5));
         x += iconW;
     }
-    listText(p, QRectF(x, box.top(), box.right() - x - pad + pxF(1), h), text, 11, 600, color);
+    listText(p, QRectF(x, box.top(), box.right() - x - pad + pxF(1), h), text, 11, 600, ink);
     return box.left();
 }
 

@@ -46,12 +46,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
 
 using client_record::Section;
 
@@ -221,9 +223,23 @@ void ClientFullDetailsSheet::rebuild() {
     v->setContentsMargins(px(20), px(14), px(20), px(24));
     v->setSpacing(0);
     m_sections = client_record::sectionsFor(reply, role());
+    // The payments, appointments and notes of a long history are built again
+    // only when their part of the record (or how it is shown) changed: a
+    // reload after an edit elsewhere keeps them as they are.
+    const QHash<int, KeptSection> previous = std::exchange(m_kept, {});
     for (const Section s : m_sections) {
-        QWidget* w = buildSection(s, reply);
+        const std::optional<QJsonValue> input = keptInput(s, reply);
+        QWidget* w = nullptr;
+        if (input) {
+            const auto kept = previous.constFind(int(s));
+            if (kept != previous.cend() && kept->widget && kept->input == *input) {
+                w = kept->widget;
+                w->setParent(nullptr);
+            }
+        }
+        if (!w) w = buildSection(s, reply);
         if (!w) continue;
+        if (input) m_kept.insert(int(s), KeptSection{*input, w});
         w->setProperty("recordSection", client_record::sectionName(s));
         if (s == Section::dangerZone) v->addSpacing(px(6));
         v->addWidget(w);
@@ -241,6 +257,21 @@ void ClientFullDetailsSheet::rebuild() {
             if (scroll && scroll->verticalScrollBar()) scroll->verticalScrollBar()->setValue(scrolled);
         }, Qt::QueuedConnection);
     }
+}
+
+std::optional<QJsonValue> ClientFullDetailsSheet::keptInput(Section section, const QJsonObject& reply) const {
+    const char* key = section == Section::payments       ? "payments"
+                      : section == Section::appointments ? "appointments"
+                      : section == Section::notes        ? "notes"
+                                                         : nullptr;
+    if (!key) return std::nullopt;
+    // What else the section is drawn from: the look (colours, scale) and,
+    // for payments, whether the viewer may open the list.
+    const QString userRole = role();
+    const bool listOpens = section == Section::payments && client_record::isGymManager(userRole) &&
+                           staffPermissionsOf(m_container.read(myStaffPermissionsProvider)).canView(QStringLiteral("payments"));
+    return QJsonArray{reply.value(QLatin1String(key)), userRole, listOpens, ClientColors::textPrimary().name(QColor::HexArgb),
+                      AppColors::primary().name(QColor::HexArgb), WindowMetrics::scale()};
 }
 
 QWidget* ClientFullDetailsSheet::buildSection(Section section, const QJsonObject& reply) {

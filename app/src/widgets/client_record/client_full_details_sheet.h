@@ -26,6 +26,8 @@
 #include "widgets/client_record/client_record_kit.h"
 
 #include <QJsonObject>
+#include <QHash>
+#include <QJsonValue>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -111,6 +113,14 @@ private:
     QWidget* m_content = nullptr;
     QPointer<QWidget> m_credentials;  // CredentialActionsRow
     QPointer<QWidget> m_packs;        // RecordPtPacksSection
+    // The sections that grow with the member's history, kept across reloads
+    // with what they were built from (keptInput).
+    struct KeptSection {
+        QJsonValue input;
+        QPointer<QWidget> widget;
+    };
+    QHash<int, KeptSection> m_kept;
+    std::optional<QJsonValue> keptInput(client_record::Section section, const QJsonObject& reply) const;
     QString m_packsClientName;
 };
 
