@@ -212,13 +212,14 @@ def text_of(node):
 class Program:
     """The program under test: started, found on the bus, its window, its log, screenshots."""
 
-    def __init__(self, binary, log, requests, out):
+    def __init__(self, binary, log, requests, out, env=None):
         self.log = log
         self.requests = requests
         self.out = out
         os.makedirs(out, exist_ok=True)
         self.output = open(log, "w")
-        self.process = subprocess.Popen([binary], stdout=self.output, stderr=subprocess.STDOUT)
+        self.process = subprocess.Popen([binary], stdout=self.output, stderr=subprocess.STDOUT,
+                                        env=dict(os.environ, **env) if env else None)
         self.wait_log(r"\[Router\] at /login", "the sign-in page")
         self.app = wait_for(self._on_bus, "the program on the accessibility bus")
         self.window = wait_for(self._window, "the program's window")
@@ -228,10 +229,14 @@ class Program:
         if self.process.poll() is not None:
             raise SystemExit("[walk] the program ended (%s); its log: %s" % (self.process.returncode, self.log))
         desktop = pyatspi.Registry.getDesktop(0)
+        # This program's own (another Movara may be on the same bus).
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == "Movara":
-                return app
+            try:
+                if app is not None and app.name == "Movara" and app.get_process_id() == self.process.pid:
+                    return app
+            except Exception:
+                continue
         return None
 
     def _window(self):
@@ -255,15 +260,21 @@ class Program:
         colours = subprocess.run(["identify", "-format", "%k", "-"], input=image, capture_output=True).stdout
         return colours.strip().isdigit() and int(colours) > 16
 
-    def resize(self, width, height):
-        subprocess.run(["xdotool", "windowmove", self.window, "0", "0", "windowsize", self.window,
+    def resize(self, width, height, x=0):
+        subprocess.run(["xdotool", "windowmove", self.window, str(x), "0", "windowsize", self.window,
                         str(width), str(height)], check=True)
-        subprocess.run(["xdotool", "windowfocus", "--sync", self.window], check=False)
+        self.activate()
 
         def sized():
-            box = self.frame.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+            # On the screen's coordinates: a window placed away from the left
+            # edge reads wider than it is in its own.
+            box = self.frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             return box.width == width and box.height == height
         wait_for(sized, "the window at %dx%d" % (width, height))
+
+    def activate(self):
+        """Gives the window the keyboard (where two programs share the display)."""
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.window], check=False)
 
     def log_text(self):
         with open(self.log, errors="replace") as f:

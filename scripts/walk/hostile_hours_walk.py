@@ -11,8 +11,9 @@ One walk per account, found by the controls' names:
   nutri   the agenda's week with starts before and after the day.
 The owner's workspace shows on a window wider than 1024 and the member view
 (whose place pages read the same hours) on a narrower one, so the hours are
-taken at 1440x900 and the place page at 1000x700; the import picker and the
-week at both sizes.
+taken at 1440x900 and at 1040x700 (the workspace's narrowest window), the
+place page at 1000x700 and widened to 1440x900 while it is open; the import
+picker and the week at both sizes.
 
     hostile_hours_walk.py BINARY PROGRAM_LOG BACKEND_REQUESTS OUT_FOLDER WALK SPREADSHEET
 """
@@ -88,6 +89,10 @@ def owner(p, spreadsheet):
         settle(p)
         p.shot("place-page-refused-1000x700.png")
         break
+    step("the place page widened to 1440x900 (it stays open over the workspace)")
+    p.resize(1440, 900)
+    settle(p)
+    p.shot("place-page-1440x900.png")
     press(find(p.app, "push button", "Indietro", "the place page's back button"))
     step("the weights room's hours (the workspace shows on a wide window)")
     p.resize(1440, 900)
@@ -101,6 +106,14 @@ def owner(p, spreadsheet):
     p.wait_request("GET", "/api/owner/facilities/g1-fac-pesi/availability", 200, "the hours tab's read", at_least=2)
     settle(p)
     p.shot("spaces-hours-1440x900.png")
+    # At 1000x700 an owner gets the member view (above): the workspace's
+    # narrowest window is just over 1024 px, here at the compact height.
+    step("the workspace's hours on its narrowest window")
+    p.resize(1040, 700)
+    find(p.app, "push button", re.compile(r"Nuovo spazio"), "the workspace")
+    settle(p)
+    p.shot("spaces-hours-1040x700.png")
+    p.resize(1440, 900)
 
 
 def owner_import(p, spreadsheet):

@@ -21,6 +21,7 @@
 #include "screens/owner/owner_crm_screen.h"
 #include "screens/shell/shell_back.h"
 #include "app_flow_fixture.h"
+#include "support/fake_card_payments.h"
 #include "support/fake_desk_devices.h"
 #include "support/fake_desk_payments.h"
 #include "support/fake_gym.h"
@@ -31,6 +32,8 @@
 #include "support/window_driver.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
+#include "widgets/card_payments/quorin_data_summary.h"
+#include "widgets/desktop_layout_pieces.h"
 #include "widgets/client_record/client_record_packs.h"
 #include "widgets/onboarding/onboarding_tour.h"
 #include "widgets/desk/payments_detail_rows.h"
@@ -44,6 +47,7 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScrollArea>
 #include <QTest>
 
 namespace desk_payments_flow_test {
@@ -65,8 +69,8 @@ protected:
         setPlanFileDialogsForTesting({});
         AppFlowTest::TearDown();
     }
-    void openApp() {
-        ASSERT_TRUE(openAppAs(QStringLiteral("demo.owner"), QSize(1440, 900), [](const QString& at) { return at == QStringLiteral("/owner"); }));
+    void openApp(QSize size = QSize(1440, 900)) {
+        ASSERT_TRUE(openAppAs(QStringLiteral("demo.owner"), size, [](const QString& at) { return at == QStringLiteral("/owner"); }));
     }
     RenewalSheet* renewal() const { return shown<RenewalSheet>(QStringLiteral("renewalSheet")); }
     // "Rinnova" in the open record: the sheet with its plans loaded, the first plan, "Avanti".
@@ -84,6 +88,14 @@ protected:
         press(QStringLiteral("receiptPrintYes"));
         ASSERT_TRUE(until([&] { return printed.size() == before + 1; }));
         EXPECT_EQ(testsupport::pdfPageCount(printed.last()), 1);
+    }
+    // The CRM, the banner's first client, "Rinnova" in the record.
+    void renewFromCrm() {
+        openCrm();
+        if (HasFatalFailure()) return;
+        openRecordFromBanner();
+        if (HasFatalFailure()) return;
+        renewFromRecord();
     }
     bool stepIs(RenewalSheet::Step step) {
         return until([&] { return renewal() && renewal()->step() == step; });
@@ -280,11 +292,7 @@ TEST_F(DeskPaymentsFlowTest, TheDemoOwnerRenewsRecordsAndWorksTheReceiptBookInMi
     while (closeTop()) quiet();
 
     // "Rinnova" at the desk, after "Il pagamento è andato a buon fine?".
-    openCrm();
-    if (HasFatalFailure()) return;
-    openRecordFromBanner();
-    if (HasFatalFailure()) return;
-    renewFromRecord();
+    renewFromCrm();
     if (HasFatalFailure()) return;
     EXPECT_EQ(renewal()->paymentMode(), QStringLiteral("manual"));
     EXPECT_TRUE(shown(QStringLiteral("renewalMethod_cash")));
@@ -338,6 +346,78 @@ TEST_F(DeskPaymentsFlowTest, ThePackSoldFromTheRecordAsksToPrintItsReceipt) {
     const QString text = testsupport::pdfText(printed.last());
     EXPECT_TRUE(text.contains(packs->clientName())) << text.toStdString();
     ASSERT_TRUE(until([&] { return !packs->loading() && int(packs->packs().size()) == packsBefore + 1; }));
+}
+
+// A lost answer in the whole program: a cash renewal whose answer the
+// backend dropped after renewing shows "Esito non confermato" with
+// "Verifica", which finds it renewed, once; a card refund in the payments
+// ledger ("Impostazioni" → "Pagamenti") whose answer was lost shows its row
+// "ESITO NON CONFERMATO" with "Verifica" and offers no second refund until
+// the ledger answers. At 1440x900, or the pictures' size
+// (scripts/screenshot-money-unconfirmed: 1000x700 too).
+TEST_F(DeskPaymentsFlowTest, ALostAnswerShowsEsitoNonConfermatoOnTheRenewalAndTheLedgerUntilVerified) {
+    testsupport::ProgramTheme theme(testsupport::ProgramTheme::picturesWanted());
+    session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
+    const QStringList asked = qEnvironmentVariable("MOVARA_SCREENSHOT_SIZE").split(QLatin1Char('x'));
+    openApp(asked.size() == 2 ? QSize(asked[0].toInt(), asked[1].toInt()) : QSize(1440, 900));
+    if (HasFatalFailure()) return;
+
+    // The renewal.
+    renewFromCrm();
+    if (HasFatalFailure()) return;
+    tap(QStringLiteral("renewalMethod_cash"));
+    const QString renew = QStringLiteral("/api/owner/subscription/renew");
+    const int renewedBefore = int(fake::deskPaymentsRecorded(backend.gym()).size());
+    backend.faultAfterApplying(QStringLiteral("POST"), renew, fake::AfterApply::drop);
+    press(QStringLiteral("renewalConfirm"));
+    if (shown(QStringLiteral("deskOfferFullPrice"))) press(QStringLiteral("deskOfferFullPrice"));
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::error));
+    const auto title = [&] {
+        auto* bar = renewal() ? renewal()->findChild<AppModuleBar*>() : nullptr;
+        return bar && bar->titleLabel() ? bar->titleLabel()->text() : QString();
+    };
+    ASSERT_TRUE(until([&] { return title() == QLatin1String("Esito non confermato"); })) << title().toStdString();
+    auto* verify = shown<AppActionButton>(QStringLiteral("renewalRetry"));
+    ASSERT_TRUE(verify);
+    EXPECT_EQ(verify->label(), QStringLiteral("Verifica"));
+    keep(QStringLiteral("money-renewal-unconfirmed"));
+    press(QStringLiteral("renewalRetry"));
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::success)) << "\"Verifica\" finds it renewed";
+    EXPECT_EQ(int(fake::deskPaymentsRecorded(backend.gym()).size()), renewedBefore + 1) << "renewed once";
+    if (shown(QStringLiteral("receiptPrintNo")) || waitShown(QStringLiteral("receiptPrintNo"))) press(QStringLiteral("receiptPrintNo"));
+    press(QStringLiteral("renewalClose"));
+    ASSERT_TRUE(until([&] { return !renewal(); }));
+    ASSERT_TRUE(closeTop());
+    quiet();
+
+    // The ledger's refund.
+    app->router()->go(QStringLiteral("/owner/settings?section=stripe"));
+    QuorinDataSummary* ledger = nullptr;
+    ASSERT_TRUE(until([&] { return (ledger = shown<QuorinDataSummary>(QStringLiteral("quorinDataSummary"))) && !ledger->loading() && ledger->payload(); }));
+    QJsonObject paid;
+    for (const QJsonObject& t : quorin::transfersOf(*ledger->payload()))
+        if (t.value("id").toString().endsWith(QLatin1String("card-t2"))) paid = t;
+    ASSERT_FALSE(paid.isEmpty()) << "the demo ledger holds the card payment";
+    const QString id = paid.value("id").toString();
+    const QString refund = QStringLiteral("/api/owner/payments/") + paid.value("local_payment_id").toString() + QStringLiteral("/refund");
+    backend.faultAfterApplying(QStringLiteral("POST"), refund, fake::AfterApply::drop);
+    ledger->runAction(QStringLiteral("refund"), paid);
+    press(QStringLiteral("refundConfirm"));
+    ASSERT_TRUE(until([&] { return ledger->refundMark(id) == QLatin1String("unknown") && !shown(QStringLiteral("refundDialog")); }));
+    QWidget* row = nullptr;
+    ASSERT_TRUE(until([&] {
+        row = nullptr;
+        for (QWidget* r : ledger->findChildren<QWidget*>(QStringLiteral("ledgerRow")))
+            if (r->isVisible() && r->property("transactionId").toString() == id) row = r;
+        return row && row->property("refundState").toString() == QLatin1String("unknown");
+    }));
+    EXPECT_TRUE(row->property("menuValues").toStringList().contains(QStringLiteral("verify")));
+    EXPECT_FALSE(row->property("menuValues").toStringList().contains(QStringLiteral("refund"))) << "no second refund";
+    ledger->list()->ensureWidgetVisible(row);
+    keep(QStringLiteral("money-ledger-unconfirmed"));
+    ledger->runAction(QStringLiteral("verify"), paid);
+    ASSERT_TRUE(until([&] { return ledger->refundMark(id) != QLatin1String("unknown"); }));
+    EXPECT_EQ(fake::cardRefundsOf(backend.gym(), id), 1) << "refunded once";
 }
 
 }  // namespace desk_payments_flow_test

@@ -140,6 +140,37 @@ TEST_F(RoleShellsTest, TheSelectedBranchAndTheKeyboardFocusAreDrawnInEveryShell)
     EXPECT_TRUE(tab->isSelected());
 }
 
+TEST_F(RoleShellsTest, EveryCompactTabShowsItsWholeLabel) {
+    app->resize(1000, 700);
+    struct Case {
+        const char* user;
+        const char* home;
+    } cases[] = {{"demo.client", "/home"},
+                 {"demo.trainer", "/trainer"},
+                 {"demo.nutri", "/nutritionist"},
+                 {"demo.owner", "/owner"},
+                 {"demo.staff", "/staff/members"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        ASSERT_TRUE(signInTo(QString::fromLatin1(c.user), QString::fromLatin1(c.home)));
+        QList<BottomNavTab*> tabs;
+        // The desk's entries show once its rights are known.
+        testsupport::waitUntilAdvancing(clock, [&] {
+            tabs.clear();
+            for (BottomNavTab* t : app->findChildren<BottomNavTab*>())
+                if (t->isVisible()) tabs << t;
+            return tabs.size() >= 4;
+        });
+        EXPECT_GE(tabs.size(), 4) << "the compact window shows the bottom navigation";
+        for (BottomNavTab* t : tabs) {
+            EXPECT_EQ(t->shownLabel(), t->label()) << t->label().toStdString() << " in " << t->width() << " px";
+            EXPECT_TRUE(t->toolTip().isEmpty()) << t->label().toStdString();
+        }
+        testsupport::run(session->notifier().logout());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
+    }
+}
+
 TEST_F(RoleShellsTest, ShellLabelsFollowALanguageChange) {
     const QString language = AppLang::language();
     AppLang::setLanguage(QStringLiteral("it"));

@@ -10,12 +10,15 @@
 #include "core/prefs.h"
 #include "core/router.h"
 #include "providers/auth_notifier.h"
+#include "screens/client/home/client_desktop_shell.h"
 #include "screens/pro/pro_shell_frame.h"
 #include "screens/trainer/trainer_client_list_view.h"
 #include "screens/trainer/trainer_dashboard_screen.h"
 #include "support/session_test.h"
 #include "support/shown_text.h"
 #include "support/test_util.h"
+#include "widgets/booking/book_appointment_sheet.h"
+#include "widgets/app_button.h"
 #include "widgets/onboarding/onboarding_tour.h"
 #include "widgets/shell/app_bottom_nav.h"
 #include "widgets/shell/sidebar_kit.h"
@@ -28,6 +31,9 @@
 #include <QTest>
 
 namespace shown_dates_test {
+
+// Marco, the demo client's trainer, who sells packs and plans.
+const QString kDemoTrainerId = QStringLiteral("7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02");
 
 // A date, a "T" and a time of day: what a backend's clock writes.
 const QRegularExpression& machineStamp() {
@@ -118,6 +124,33 @@ protected:
         const QStringList bad = faultsIn(app.get());
         EXPECT_TRUE(bad.isEmpty()) << where.toStdString() << " shows: " << bad.join(QStringLiteral(" | ")).toStdString();
     }
+    void press(const QString& name) {
+        KitPressable* button = nullptr;
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (button = visible<KitPressable>(name)) != nullptr; }))
+            << name.toStdString();
+        button->activate();
+        settle();
+    }
+    // The client's booking sheet as its quick action opens it, down to a
+    // trainer's prices and plans; closed again by its back button.
+    void walkTheBookingSheet() {
+        handleClientQuickAction(app.get(), session->container(), QStringLiteral("book_appointment"),
+                                ClientActionSource::desktopShell);
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return visible<BookAppointmentContent>(QString()) != nullptr; }));
+        settle();
+        press(QStringLiteral("bookingType_training"));
+        press(QStringLiteral("bookingProfessionalField"));
+        press(QStringLiteral("bookingProfessional_") + kDemoTrainerId);
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+            auto* w = visible<BookAppointmentContent>(QString());
+            return w && w->trainerPlans().has_value() && visible<QLabel>(QStringLiteral("bookingPlanPrice"));
+        }));
+        settle();
+        expectNoStamps(QStringLiteral("the booking sheet"));
+        press(QStringLiteral("bookingBack"));
+        press(QStringLiteral("bookingBack"));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return visible<BookAppointmentContent>(QString()) == nullptr; }));
+    }
 };
 
 TEST_F(ShownDatesTest, NoMainPageOfADemoAccountShowsAMachineTimeStampOrAForeignNumber) {
@@ -160,6 +193,7 @@ TEST_F(ShownDatesTest, NoMainPageOfADemoAccountShowsAMachineTimeStampOrAForeignN
             settle();
             expectNoStamps(label);
         }
+        if (role == QLatin1String("client")) walkTheBookingSheet();
         // The compact window: the client's bottom navigation.
         app->resize(1000, 700);
         settle();

@@ -2,6 +2,7 @@
 // QNetworkAccessManager and QWebSocket where a real client is the point.
 
 #include "support/fake_backend.h"
+#include "support/fake_chat.h"
 #include "support/fake_gate_access.h"
 #include "support/fake_gym.h"
 #include "support/test_util.h"
@@ -587,7 +588,7 @@ TEST_F(FakeBackendTest, LoginAnswerAndSessions) {
     EXPECT_EQ(owner.value("user_id"), account->userId);
     EXPECT_EQ(owner.value("account_id"), account->userId);
     EXPECT_EQ(owner.value("role"), "owner");
-    EXPECT_TRUE(owner.value("profile_picture").isNull());
+    EXPECT_EQ(owner.value("profile_picture"), "/media/demo/avatar-alessandro.jpg");
     EXPECT_EQ(owner.value("must_change_password"), false);
     EXPECT_EQ(owner.value("email_verified"), true);
     EXPECT_TRUE(owner.value("supabase_token").toString().startsWith("rt_"));
@@ -646,6 +647,29 @@ TEST_F(FakeBackendTest, LoginAnswerAndSessions) {
         } else {
             EXPECT_EQ(body.value("username"), "demo.staff");
         }
+    }
+}
+
+// A demo person looks the same everywhere: the picture of the account is the
+// one the public page and the chats carry, and the backend serves it.
+TEST_F(FakeBackendTest, EveryDemoAccountWearsOnePictureOnItsAccountPageAndChats) {
+    backend.loadDemoData();
+    const QByteArray viewer = backend.gym().issueToken("demo.pesi").toUtf8();
+    for (const char* username : {"demo.client", "demo.trainer", "demo.nutri", "demo.staff", "demo.owner"}) {
+        SCOPED_TRACE(username);
+        QNetworkReply* reply = login(username, "demo1234");
+        ASSERT_EQ(statusOf(reply), 200);
+        const QJsonObject signedIn = jsonOf(reply->readAll());
+        const QString picture = signedIn.value("profile_picture").toString();
+        EXPECT_TRUE(picture.startsWith("/media/demo/avatar-")) << picture.toStdString();
+        const QString id = signedIn.value("user_id").toString();
+        QNetworkReply* page = fetch("GET", "/api/users/" + id + "/profile", {}, {{"Authorization", "Bearer " + viewer}});
+        ASSERT_EQ(statusOf(page), 200);
+        EXPECT_EQ(jsonOf(page->readAll()).value("profile_picture").toString(), picture);
+        EXPECT_EQ(backend.gym().chat().person(id).picture, picture);
+        QNetworkReply* image = fetch("GET", picture);
+        EXPECT_EQ(statusOf(image), 200);
+        EXPECT_EQ(image->header(QNetworkRequest::ContentTypeHeader).toString(), "image/jpeg");
     }
 }
 

@@ -75,13 +75,6 @@ TEST_F(BookingRulesTest, PricesDiscountsAndMoneyTexts) {
     EXPECT_EQ(centsOf(60.0), 6000);
     EXPECT_EQ(centsOf(0.125), 13);
     EXPECT_EQ(centsOf(-0.125), -13);
-    EXPECT_EQ(twoDecimals(75), QStringLiteral("75.00"));
-    struct Money {
-        double amount;
-        const char* text;
-    };
-    const Money money[] = {{40, "40"}, {39.9, "39,90"}, {0, "0"}, {12.345, "12,35"}, {199, "199"}};
-    for (const Money& m : money) EXPECT_EQ(euro(m.amount), QString::fromUtf8(m.text)) << m.amount;
 }
 
 TEST_F(BookingRulesTest, ChipsRatesAndIntervalLabels) {

@@ -1,13 +1,14 @@
 // A run through the money actions with faults drawn at random from a seed:
 // credit notes of the receipt book, desk income, renewals at the desk in cash
-// and on the card reader, each sent through the program's own sheets on the
-// fake backend while the backend applies a request and then drops its
-// answer, answers 502 after applying it, answers late, drops it before
-// applying, the window goes while it runs (and the sheet is opened again), or
-// the program is stopped and started again before the outcome is known (its
-// keys read back from the disk); the reader loses its answer, answers late or
-// refuses the card. After every run the backend's own ledger is read:
-// each intent applied exactly once or not at all, what the sheet shows
+// and on the card reader, and refunds of card payments in the payouts
+// ledger, each sent through the program's own sheets on the fake backend
+// while the backend applies a request and then drops its answer, answers 502
+// after applying it, answers late, drops it before applying, the window goes
+// while it runs (and the sheet is opened again), or the program is stopped
+// and started again before the outcome is known (its keys read back from the
+// disk); the reader loses its answer, answers late or refuses the card; the
+// card's bank refuses a refund. After every run the backend's own ledger is
+// read: each intent applied exactly once or not at all, what the sheet shows
 // matches it once "Verifica" settled it, and no row stays busy.
 //
 // MOVARA_MONEY_SEED picks another seed (the default run is deterministic);
@@ -17,10 +18,12 @@
 #include "core/wall_clock.h"
 #include "services/money_intents.h"
 #include "support/fake_backend.h"
+#include "support/fake_card_payments.h"
 #include "support/fake_desk_devices.h"
 #include "support/fake_desk_payments.h"
 #include "support/fake_gym.h"
 #include "utils/money.h"
+#include "widgets/card_payments/quorin_data_summary.h"
 #include "widgets/desk/payments_detail_rows.h"
 #include "widgets/desk/payments_detail_sheet.h"
 #include "widgets/desk/record_payment_sheet.h"
@@ -29,6 +32,8 @@
 #include "services/api_client.h"
 
 #include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include <iostream>
@@ -169,6 +174,32 @@ protected:
         session->settled();
         newWindow();
     }
+    // One renewal at the desk: the sheet of the demo member open, the monthly
+    // plan picked and its summary showing with the method ("cash", "card").
+    struct RenewalRun {
+        Pending<std::monostate> opened;
+        int done = 0;  // how many times the sheet reported the renewal done
+        RenewalSheet* sheet = nullptr;
+    };
+    QString memberId() { return backend.gym().account(QStringLiteral("demo.client"))->userId; }
+    void openRenewal(RenewalRun& r, const QString& clientId, const QString& method) {
+        int* counter = &r.done;
+        start(showRenewalSheet(window.get(), c(), clientId, QStringLiteral("Giulia Bianchi"), std::nullopt, [counter] { ++*counter; }),
+              r.opened);
+        ASSERT_TRUE(waitUntil([&] { return (r.sheet = shown<RenewalSheet>(QStringLiteral("renewalSheet"))) && !r.sheet->loadingPlans(); }));
+        settle();
+        tap(QStringLiteral("renewalPlan_g1-plan-open-1m"));
+        press(QStringLiteral("renewalNext"));
+        ASSERT_EQ(r.sheet->step(), RenewalSheet::Step::summary);
+        tap(QStringLiteral("renewalMethod_") + method);
+    }
+    // Reported once, only when renewed; then the sheet closed.
+    void closeRenewal(RenewalRun& r, bool renewed) {
+        EXPECT_EQ(r.done, renewed ? 1 : 0) << "reported once, only when renewed";
+        press(QStringLiteral("renewalClose"));
+        ASSERT_TRUE(waitUntil([&] { return r.opened.done; }));
+        settle();
+    }
     quint32 seed() const {
         bool ok = false;
         const uint s = qEnvironmentVariable("MOVARA_MONEY_SEED").toUInt(&ok);
@@ -307,25 +338,16 @@ TEST_F(MoneyCheckTest, RenewalsUnderRandomFaultsAreRenewedOnceOrNotAtAll) {
     MoneyFigures figures;
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     c().read(apiClientProvider)->setActiveGymId(QStringLiteral("g1"));
-    const QString clientId = backend.gym().account(QStringLiteral("demo.client"))->userId;
+    const QString clientId = memberId();
     const QString renew = QStringLiteral("/api/owner/subscription/renew");
     constexpr int kRenewalRuns = 24;
     for (int run = 0; run < kRenewalRuns; ++run) {
         const auto fault = MoneyFault(draws() % quint32(MoneyFault::windowClosed));  // the sheet holds while it runs
         figures.begin(fault);
         const int recordedBefore = int(fake::deskPaymentsRecorded(backend.gym()).size());
-        int done = 0;
-        int* counter = &done;
-        Pending<std::monostate> opened;
-        start(showRenewalSheet(window.get(), c(), clientId, QStringLiteral("Giulia Bianchi"), std::nullopt, [counter] { ++*counter; }),
-              opened);
-        RenewalSheet* s = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (s = shown<RenewalSheet>(QStringLiteral("renewalSheet"))) && !s->loadingPlans(); }));
-        settle();
-        tap(QStringLiteral("renewalPlan_g1-plan-open-1m"));
-        press(QStringLiteral("renewalNext"));
-        ASSERT_EQ(s->step(), RenewalSheet::Step::summary);
-        tap(QStringLiteral("renewalMethod_cash"));
+        RenewalRun renewal;
+        ASSERT_NO_FATAL_FAILURE(openRenewal(renewal, clientId, QStringLiteral("cash")));
+        RenewalSheet* s = renewal.sheet;
         arm(fault, renew);
         // What the sheet offers, pressed until the renewal shows done (a few rounds at most).
         bool renewed = false;
@@ -353,10 +375,7 @@ TEST_F(MoneyCheckTest, RenewalsUnderRandomFaultsAreRenewedOnceOrNotAtAll) {
         figures.count(added, renewed);
         EXPECT_EQ(added, renewed ? 1 : added) << "run " << run << " (" << faultName(fault) << ")";
         EXPECT_LE(added, 1) << "run " << run << " (" << faultName(fault) << ")";
-        EXPECT_EQ(done, renewed ? 1 : 0) << "reported once, only when renewed";
-        press(QStringLiteral("renewalClose"));
-        ASSERT_TRUE(waitUntil([&] { return opened.done; }));
-        settle();
+        ASSERT_NO_FATAL_FAILURE(closeRenewal(renewal, renewed));
     }
     figures.report("renewals in cash", seed());
 }
@@ -384,7 +403,7 @@ TEST_F(MoneyCheckTest, RenewalsOnTheCardReaderUnderReaderFaultsChargeOnce) {
     MoneyFigures figures;
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     c().read(apiClientProvider)->setActiveGymId(QStringLiteral("g1"));
-    const QString clientId = backend.gym().account(QStringLiteral("demo.client"))->userId;
+    const QString clientId = memberId();
     const QString create = QStringLiteral("/api/terminal/process-custom-payment");
     const QString renew = QStringLiteral("/api/owner/subscription/renew");
     const auto charged = [&] {
@@ -401,18 +420,9 @@ TEST_F(MoneyCheckTest, RenewalsOnTheCardReaderUnderReaderFaultsChargeOnce) {
         const int recordedBefore = int(fake::deskPaymentsRecorded(backend.gym()).size());
         const int chargedBefore = charged();
         const int onReaderBefore = onReader();
-        int done = 0;
-        int* counter = &done;
-        Pending<std::monostate> opened;
-        start(showRenewalSheet(window.get(), c(), clientId, QStringLiteral("Giulia Bianchi"), std::nullopt, [counter] { ++*counter; }),
-              opened);
-        RenewalSheet* s = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (s = shown<RenewalSheet>(QStringLiteral("renewalSheet"))) && !s->loadingPlans(); }));
-        settle();
-        tap(QStringLiteral("renewalPlan_g1-plan-open-1m"));
-        press(QStringLiteral("renewalNext"));
-        ASSERT_EQ(s->step(), RenewalSheet::Step::summary);
-        tap(QStringLiteral("renewalMethod_card"));
+        RenewalRun renewal;
+        ASSERT_NO_FATAL_FAILURE(openRenewal(renewal, clientId, QStringLiteral("card")));
+        RenewalSheet* s = renewal.sheet;
         switch (fault) {
         case ReaderFault::lostAnswer: backend.faultAfterApplying(QStringLiteral("POST"), create, AfterApply::drop); break;
         case ReaderFault::lateAnswer: backend.faultAfterApplying(QStringLiteral("POST"), create, AfterApply::delay, 1, 150); break;
@@ -448,12 +458,173 @@ TEST_F(MoneyCheckTest, RenewalsOnTheCardReaderUnderReaderFaultsChargeOnce) {
         EXPECT_LE(putOnReader, 1) << "run " << run << " (" << readerFaultName(fault) << "): one payment on the reader";
         EXPECT_EQ(added, renewed ? 1 : added) << "run " << run << " (" << readerFaultName(fault) << ")";
         EXPECT_LE(cards, 1) << "run " << run << " (" << readerFaultName(fault) << "): the card taken once";
-        EXPECT_EQ(done, renewed ? 1 : 0) << "reported once, only when renewed";
-        press(QStringLiteral("renewalClose"));
-        ASSERT_TRUE(waitUntil([&] { return opened.done; }));
-        settle();
+        ASSERT_NO_FATAL_FAILURE(closeRenewal(renewal, renewed));
     }
     figures.report("renewals on the card reader", seed());
+}
+
+// Card refunds of the payouts ledger: the backend loses the answer after
+// refunding, answers 502 after refunding, answers late, drops the request
+// before handling it, the card's bank refuses it, the window goes while it
+// runs, or the program is stopped and started again before anyone pressed
+// "Verifica". The owner does what the row offers ("Verifica"; "Rimborsa"
+// again once the ledger shows no refund; the reload that shows a refund
+// sent) until it says where the refund stands; the backend then holds at
+// most one refund for it, and the row shows "RIMBORSATO" exactly when it
+// holds one.
+TEST_F(MoneyCheckTest, CardRefundsUnderRandomFaultsRefundOnceOrNotAtAll) {
+    draws.seed(seed() ^ 0x4EF0u);
+    enum class RefundFault { none, lostAnswer, badGateway, lateAnswer, droppedBefore, refused, windowClosed, restart, count };
+    const auto refundFaultName = [](RefundFault f) {
+        switch (f) {
+        case RefundFault::none: return "none";
+        case RefundFault::lostAnswer: return "refund answer lost after refunding";
+        case RefundFault::badGateway: return "502 after refunding";
+        case RefundFault::lateAnswer: return "refund answer late";
+        case RefundFault::droppedBefore: return "refund dropped before it was handled";
+        case RefundFault::refused: return "refund refused";
+        case RefundFault::windowClosed: return "window closed during the refund";
+        case RefundFault::restart: return "program restarted before the refund was verified";
+        case RefundFault::count: break;
+        }
+        return "?";
+    };
+    MoneyFigures figures;
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    window->resize(1000, 760);
+    QPointer<QuorinDataSummary> ledger;
+    const auto openLedger = [&] {
+        auto* column = new QVBoxLayout(window.get());
+        ledger = QuorinDataSummary::owner(c(), window.get());
+        column->addWidget(ledger);
+        return waitUntil([&] { return ledger && !ledger->loading() && ledger->payload(); });
+    };
+    const auto transaction = [&](const QString& id) {
+        for (const QJsonObject& t : quorin::transfersOf(*ledger->payload()))
+            if (t.value("id").toString() == id) return t;
+        return QJsonObject();
+    };
+    const auto refundedShown = [&](const QString& id) {
+        return quorin::refundedIds(quorin::transfersOf(*ledger->payload())).contains(id) && ledger->refundMark(id).isEmpty();
+    };
+    const auto reload = [&] {
+        ledger->_load();
+        return waitUntil([&] { return ledger && !ledger->loading(); });
+    };
+    ASSERT_TRUE(openLedger());
+    QStringList candidates;
+    for (const QJsonObject& t : quorin::transfersOf(*ledger->payload()))
+        if (quorin::rowState(t, quorin::refundedIds(quorin::transfersOf(*ledger->payload())), true).canRefund)
+            candidates << t.value("id").toString();
+    ASSERT_GE(candidates.size(), 4) << "the demo ledger holds card payments to refund";
+
+    // The refund dialog filled in and confirmed: the whole payment or 1,00 of it.
+    const auto confirmRefund = [&](const QString& id, bool partial) {
+        ledger->runAction(QStringLiteral("refund"), transaction(id));
+        if (!waitShown(QStringLiteral("refundConfirm"))) return false;
+        settle();
+        if (partial) {
+            tap(QStringLiteral("refundPartial"));
+            type(QStringLiteral("refundAmount"), QStringLiteral("1,00"));
+        }
+        shown(QStringLiteral("refundConfirm"))->activate();
+        return true;
+    };
+    const auto dialogEnded = [&] {
+        return !shown<QWidget>(QStringLiteral("refundDialog")) || shownText(QStringLiteral("refundError")) != QLatin1String("<none>");
+    };
+
+    constexpr int kRefundRuns = 40;
+    for (int run = 0; run < kRefundRuns; ++run) {
+        const QString id = candidates.at(int(draws() % quint32(candidates.size())));
+        const auto fault = RefundFault(draws() % quint32(RefundFault::count));
+        const bool partial = draws() % 2;
+        figures.begin(refundFaultName(fault));
+        const QString path = QStringLiteral("/api/owner/payments/") + transaction(id).value("local_payment_id").toString() +
+                             QStringLiteral("/refund");
+        ASSERT_FALSE(transaction(id).isEmpty()) << id.toStdString();
+        switch (fault) {
+        case RefundFault::lostAnswer: backend.faultAfterApplying(QStringLiteral("POST"), path, AfterApply::drop); break;
+        case RefundFault::badGateway: backend.faultAfterApplying(QStringLiteral("POST"), path, AfterApply::badGateway); break;
+        case RefundFault::lateAnswer: backend.faultAfterApplying(QStringLiteral("POST"), path, AfterApply::delay, 1, 150); break;
+        case RefundFault::droppedBefore: backend.script(QStringLiteral("POST"), path, Reply::dropped(), 1); break;
+        case RefundFault::refused:
+            backend.script(QStringLiteral("POST"), path, Reply::detail(402, QStringLiteral("Rimborso rifiutato dalla banca")), 1);
+            break;
+        case RefundFault::windowClosed: backend.setAnswersHeld(true, path); break;
+        case RefundFault::restart: arm(MoneyFault::restart, path); break;
+        case RefundFault::none:
+        case RefundFault::count: break;
+        }
+        const int sentBefore = backend.count(QStringLiteral("POST"), path);
+        ASSERT_TRUE(confirmRefund(id, partial)) << "run " << run;
+        ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), path, sentBefore + 1)) << "run " << run;
+        if (fault == RefundFault::windowClosed) {
+            ASSERT_TRUE(waitUntil([&] { return backend.heldCount(path) == 1; }));
+            window.reset();
+            newWindow();
+            ASSERT_TRUE(openLedger());
+            backend.setAnswersHeld(false, path);
+            backend.releaseHeld(path);
+            ASSERT_TRUE(waitUntil([&] { return !c().read(moneyIntentsProvider)->inFlight(quorin::refundIntentName(id)); }));
+        } else {
+            ASSERT_TRUE(waitUntil(dialogEnded)) << "run " << run << " (" << refundFaultName(fault) << ")";
+        }
+        settle();
+        bool wanted = true;  // the owner still wants the refund (not refused)
+        if (shown<QWidget>(QStringLiteral("refundDialog"))) {
+            EXPECT_EQ(shownText(QStringLiteral("refundError")), QStringLiteral("Rimborso rifiutato dalla banca")) << "run " << run;
+            press(QStringLiteral("refundCancel"));
+            ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("refundDialog")); }));
+            wanted = false;
+        }
+        if (fault == RefundFault::restart && ledger->refundMark(id) == QLatin1String("unknown")) {
+            restartProgram();
+            ASSERT_TRUE(openLedger()) << "run " << run;
+            EXPECT_EQ(ledger->refundMark(id), QStringLiteral("unknown")) << "run " << run << ": read back after the start";
+        }
+        // What the row offers, until it says where the refund stands.
+        bool settledRow = false;
+        for (int k = 0; k < 8 && !settledRow; ++k) {
+            settle();
+            const QString mark = ledger->refundMark(id);
+            if (mark == QLatin1String("unknown")) {
+                if (draws() % 2) clock.advance(2100);  // the refund row may show by now
+                ledger->runAction(QStringLiteral("verify"), transaction(id));
+                ASSERT_TRUE(waitUntil([&] { return !ledger->loading(); }));
+            } else if (mark == QLatin1String("applied")) {
+                clock.advance(2100);  // sent: its row follows
+                ASSERT_TRUE(reload());
+            } else if (!refundedShown(id) && wanted) {
+                // Shown not refunded: offered again, with the same key.
+                ASSERT_TRUE(confirmRefund(id, partial)) << "run " << run;
+                ASSERT_TRUE(waitUntil(dialogEnded)) << "run " << run;
+                settle();
+                if (shown<QWidget>(QStringLiteral("refundDialog"))) {
+                    press(QStringLiteral("refundCancel"));
+                    wanted = false;
+                }
+            } else {
+                settledRow = true;
+            }
+        }
+        if (!settledRow) ++figures.busyLeft;
+        const int applied = fake::cardRefundsOf(backend.gym(), id);
+        const bool shownDone = refundedShown(id);
+        figures.count(applied, shownDone);
+        if (applied == 1 && !shownDone) ++figures.busyLeft;  // refunded, and the row does not say so
+        EXPECT_LE(applied, 1) << "run " << run << " (" << refundFaultName(fault) << ")";
+        EXPECT_EQ(applied, wanted ? 1 : 0) << "run " << run << " (" << refundFaultName(fault) << ")";
+        const QList<fake::RecordedRequest> sends = backend.requests(QStringLiteral("POST"), path).mid(sentBefore);
+        for (const fake::RecordedRequest& r : sends)
+            EXPECT_EQ(r.jsonObject().value("idempotency_key"), sends.first().jsonObject().value("idempotency_key"))
+                << "run " << run << ": one key for the refund";
+        // The payment refundable again for a later run.
+        fake::forgetCardRefunds(backend.gym(), id);
+        ASSERT_TRUE(reload());
+        settle();
+    }
+    figures.report("card refunds", seed());
 }
 
 }  // namespace money_check_test

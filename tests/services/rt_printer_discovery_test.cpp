@@ -85,7 +85,9 @@ TEST(RtPrinterDiscovery, SweepsInBatchesSkipsItselfAndKeepsHostOrder) {
     RtPrinterDiscovery discovery(probe, []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("192.168.1.23"); });
     QList<QPair<int, int>> progress;
     std::optional<QList<DiscoveredPrinter>> found;
-    auto task = [&]() -> QCoro::Task<void> { found = co_await runScan(discovery, &progress); }();
+    // The coroutine reads its captures through the closure, which must outlive it.
+    const auto taskBody = [&]() -> QCoro::Task<void> { found = co_await runScan(discovery, &progress); };
+    auto task = taskBody();
     // Probes start a few per turn of the event loop, never a whole batch at once.
     EXPECT_EQ(probed->size(), RtPrinterDiscovery::kStartsPerTurn);
     ASSERT_TRUE(testsupport::waitUntil([&] { return found.has_value(); }));
@@ -184,13 +186,17 @@ TEST(RtPrinterDiscovery, RealProbesFindThePrintersOfALoopbackSubnet) {
     RtPrinterDiscovery discovery(defaultHttpProbe);
     QList<QPair<int, int>> progress;
     std::optional<QList<DiscoveredPrinter>> found;
-    auto task = [&]() -> QCoro::Task<void> { found = co_await runScan(discovery, &progress); }();
+    // The coroutine reads its captures through the closure, which must outlive it.
+    const auto taskBody = [&]() -> QCoro::Task<void> { found = co_await runScan(discovery, &progress); };
+    auto task = taskBody();
     bool done = testsupport::waitUntil([&] { return found.has_value(); });
     // A second sweep finds the same printers.
     std::optional<QList<DiscoveredPrinter>> again;
     QList<QPair<int, int>> progressAgain;
     if (done) {
-        auto second = [&]() -> QCoro::Task<void> { again = co_await runScan(discovery, &progressAgain); }();
+        // The coroutine reads its captures through the closure, which must outlive it.
+        const auto secondBody = [&]() -> QCoro::Task<void> { again = co_await runScan(discovery, &progressAgain); };
+        auto second = secondBody();
         done = testsupport::waitUntil([&] { return again.has_value(); });
     }
     setRtProbePorts({});
@@ -225,7 +231,9 @@ TEST(RtPrinterDiscovery, TheDemosFakePrintersAreFoundThroughTheDevelopmentSettin
     RtPrinterDiscovery discovery(defaultHttpProbe);
     QList<QPair<int, int>> progress;
     std::optional<QList<DiscoveredPrinter>> found;
-    auto task = [&]() -> QCoro::Task<void> { found = co_await runScan(discovery, &progress); }();
+    // The coroutine reads its captures through the closure, which must outlive it.
+    const auto taskBody = [&]() -> QCoro::Task<void> { found = co_await runScan(discovery, &progress); };
+    auto task = taskBody();
     const bool done = testsupport::waitUntil([&] { return found.has_value(); });
     qunsetenv("MOVARA_FISCAL_SWEEP_ADDRESS");
     for (const auto& p : printers) rt_printer::setPort(p->model(), 0);

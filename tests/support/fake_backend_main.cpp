@@ -15,6 +15,7 @@
 #include "support/fake_gate_access.h"
 #include "support/fake_fiscal_printers.h"
 #include "support/fake_gym.h"
+#include "support/fake_nutritionist_data.h"
 #include "support/fake_realtime.h"
 #include "support/fake_staff_data.h"
 
@@ -66,16 +67,7 @@ void scriptHostileHours(fake::FakeBackend& backend) {
                            QJsonObject{{"day_of_week", 2}, {"start_time", "07:00"}, {"end_time", "12:00"}}};
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/owner/facilities/g1-fac-pesi/availability"), fake::Reply::json(hours));
     const QDate today = QDate::currentDate();
-    const QDate monday = today.addDays(1 - today.dayOfWeek());
-    const auto appointment = [&](const char* id, int day, const char* start, QJsonValue duration) {
-        QJsonObject a{{"id", id}, {"date", monday.addDays(day).toString(Qt::ISODate)}, {"start_time", start},
-                      {"status", "scheduled"}, {"client_name", QStringLiteral("Giulia Neri")}};
-        if (!duration.isUndefined()) a.insert("duration", duration);
-        return a;
-    };
-    const QJsonArray week{appointment("h-early", 0, "-100000:00", QJsonValue::Undefined),
-                          appointment("h-late", 1, "35791395:00", QJsonValue::Undefined),
-                          appointment("h-long", 2, "09:00", 1e300), appointment("sound", 3, "11:30", 45)};
+    const QJsonArray week = fake::hostileWeekAppointments(today.addDays(1 - today.dayOfWeek()));
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/nutritionist/appointments"), fake::Reply::json(week));
     const QJsonObject preview = QJsonDocument::fromJson(R"({"total_rows": 1e300, "existing_count": -1e300, "fields_mapped": ["name"],
         "rows_preview": [{"display_name": "Anna Rossi"}, {"row": 2, "display_name": "Bruno Verdi"},

@@ -189,6 +189,20 @@ QList<QJsonObject> cardPaymentRequests(const FakeGym& gym) {
     return it == cardPaymentsRegistry().constEnd() ? QList<QJsonObject>() : (*it)->seen;
 }
 
+int cardRefundsOf(const FakeGym& gym, const QString& transactionId) {
+    auto it = cardPaymentsRegistry().constFind(&gym);
+    if (it == cardPaymentsRegistry().constEnd()) return 0;
+    int n = 0;
+    for (const CardRefund& r : (*it)->refunds) n += r.paymentId == transactionId;
+    return n;
+}
+
+void forgetCardRefunds(FakeGym& gym, const QString& transactionId) {
+    auto it = cardPaymentsRegistry().find(&gym);
+    if (it == cardPaymentsRegistry().end()) return;
+    (*it)->refunds.removeIf([&](const CardRefund& r) { return r.paymentId == transactionId; });
+}
+
 void setConnectState(FakeGym& gym, const QString& username, const QString& state) {
     auto it = cardPaymentsRegistry().find(&gym);
     if (it == cardPaymentsRegistry().end()) return;

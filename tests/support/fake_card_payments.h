@@ -24,6 +24,12 @@ void addCardPaymentRoutes(FakeGym& gym);
 
 // What the card-payment routes were sent, oldest first: {"method", "path", "body"}.
 QList<QJsonObject> cardPaymentRequests(const FakeGym& gym);
+// The refunds the backend took for a card transaction (its "id").
+int cardRefundsOf(const FakeGym& gym, const QString& transactionId);
+// The transaction refundable again, its refunds gone from the ledger (a run
+// of many refunds on the few demo payments); the keys already used stay
+// remembered.
+void forgetCardRefunds(FakeGym& gym, const QString& transactionId);
 // For tests and the screenshots: a professional's account "none", "pending" or "active".
 void setConnectState(FakeGym& gym, const QString& username, const QString& state);
 // The onboarding page's "Completa" (what the browser would post).

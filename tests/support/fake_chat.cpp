@@ -1251,11 +1251,16 @@ void FakeChat::loadDemoData() {
         addPerson({id, QString::fromLatin1(username), QString::fromUtf8(name),
                    picture ? demoMediaPath(QString::fromLatin1(picture)) : QString(), QString(), QString()});
     };
-    person(kWhoGiulia, "demo.client", "Giulia Rossi", "avatar-giulia.jpg");
-    person(kWhoMarco, "demo.trainer", "Marco Bianchi", "avatar-marco.jpg");
-    person(kWhoFrancesca, "demo.nutri", "Francesca Ferrari", "avatar-francesca.jpg");
-    person(kWhoLucaRomano, "demo.staff", "Luca Romano", nullptr);
-    person(kWhoAlessandro, "demo.owner", "Alessandro Ricci", nullptr);
+    // The demo accounts wear their account's picture.
+    const auto account = [this](const QString& id, const char* username, const char* name) {
+        addPerson({id, QString::fromLatin1(username), QString::fromUtf8(name), demoAvatarOf(QString::fromLatin1(username)), QString(),
+                   QString()});
+    };
+    account(kWhoGiulia, "demo.client", "Giulia Rossi");
+    account(kWhoMarco, "demo.trainer", "Marco Bianchi");
+    account(kWhoFrancesca, "demo.nutri", "Francesca Ferrari");
+    account(kWhoLucaRomano, "demo.staff", "Luca Romano");
+    account(kWhoAlessandro, "demo.owner", "Alessandro Ricci");
     person(kWhoSara, "sara.milano", "Sara Conti", "avatar-sara.jpg");
     person(kWhoLucaMoretti, "luca.milano", "Luca Moretti", "avatar-luca.jpg");
     person(kWhoElena, "elena.torino", "Elena Greco", "avatar-elena.jpg");

@@ -163,8 +163,10 @@ QJsonObject clientBundle(const GymCall& call, DietStore& diets, const QuestLog& 
     }
     const QJsonObject trainer{{"id", "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02"},
                               {"name", "Marco Bianchi"},
-                              {"profile_picture", QJsonValue::Null}};
-    const QJsonObject nutritionist{{"id", "b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03"}, {"name", "Francesca Ferrari"}};
+                              {"profile_picture", demoAvatarOf(QStringLiteral("demo.trainer"))}};
+    const QJsonObject nutritionist{{"id", "b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03"},
+                                   {"name", "Francesca Ferrari"},
+                                   {"profile_picture", demoAvatarOf(QStringLiteral("demo.nutri"))}};
     const QString gymName = gymId == QLatin1String("g3") ? QStringLiteral("Movara Fitness Bologna") : QStringLiteral("Movara Fitness Milano");
     const QJsonObject gym{{"id", gymId}, {"name", gymName}, {"opening_hours", openingHours()}};
     QJsonObject bundle{{"profile", profile},
@@ -332,7 +334,8 @@ QJsonObject leaderboard(const GymCall& call, const QuestLog& quests) {
             const GymAccount& a = *call.account;
             users.append(QJsonObject{{"rank", rank}, {"name", a.fullName()}, {"streak", demo ? demo_client::kStreakDays : 0},
                                      {"gems", demo ? quests.gems(a.userId) : 0}, {"isCurrentUser", true},
-                                     {"profile_picture", QJsonValue::Null}, {"user_id", a.userId}});
+                                     {"profile_picture", a.profilePicture ? QJsonValue(*a.profilePicture) : QJsonValue()},
+                                     {"user_id", a.userId}});
             continue;
         }
         users.append(QJsonObject{{"rank", rank}, {"name", QString::fromUtf8(m.name)}, {"streak", m.streak},

@@ -32,9 +32,9 @@ struct Author {
 const Author kGym{"g1", "movarafitness.milano", "Movara Fitness Milano", "avatar-gym-milano.jpg", "gym"};
 const Author kGiulia{"3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01", "demo.client", "Giulia Rossi", "avatar-giulia.jpg", "client"};
 const Author kMarco{"7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02", "demo.trainer", "Marco Bianchi", "avatar-marco.jpg", "trainer"};
-const Author kFrancesca{"b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03", "demo.nutri", "Francesca Ferrari", {}, "nutritionist"};
+const Author kFrancesca{"b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03", "demo.nutri", "Francesca Ferrari", "avatar-francesca.jpg", "nutritionist"};
 const Author kSara{"g1-m1", "sara.milano", "Sara Conti", "avatar-sara.jpg", "client"};
-const Author kLuca{"g1-m2", "luca.milano", "Luca Moretti", {}, "client"};
+const Author kLuca{"g1-m2", "luca.milano", "Luca Moretti", "avatar-luca.jpg", "client"};
 const Author kTorino{"g2", "movarafitness.torino", "Movara Fitness Torino", "avatar-gym-torino.jpg", "gym"};
 const Author kElena{"g2-m1", "elena.torino", "Elena Greco", "avatar-elena.jpg", "client"};
 // The owner writes the gym's own posts (they speak for the gym).
@@ -237,7 +237,7 @@ QList<Post> demoPosts() {
     Post packs = gymPost("p-142", "promo",
                          "Personal e nutrizione -15%\nPer chi inizia un percorso: il primo pacchetto con Marco o con "
                          "Francesca costa il 15% in meno.",
-                         {}, {"personal"}, 9, 320);
+                         {"feed-promo-personal.jpg"}, {"personal"}, 9, 320);
     packs.pinned = true;
     packs.extra = {{"expires_at", now.addSecs(6 * 86400).toString(Qt::ISODate)},
                    {"offer", QJsonObject{{"id", "of-42"}, {"offer_id", "of-42"}, {"title", "Personal e nutrizione -15%"},
@@ -249,13 +249,14 @@ QList<Post> demoPosts() {
                                                           {"applied_offerings", QJsonArray{offering("10 lezioni personal", 450, 382.5, "one_time"),
                                                                                            offering("Coaching online", 79, 67.15, "monthly")}}},
                                               QJsonObject{{"trainer_id", kFrancesca.id}, {"username", kFrancesca.username}, {"role", "nutritionist"},
+                                                          {"profile_picture", demoMediaPath(kFrancesca.avatar)},
                                                           {"applied_offerings", QJsonArray{offering("Percorso nutrizione", 240, 204, "trimester"),
                                                                                            offering("", 60, 51, "")}}}}}}}};
     posts.append(packs);
 
     Post comeback = gymPost("p-143", "promo",
                             "Rientro dopo l'estate\nAbbonamento e una seduta con il personal trainer: 10 € in meno su entrambi.",
-                            {}, {"promo"}, 14, 600);
+                            {"feed-promo-rientro.jpg"}, {"promo"}, 14, 600);
     comeback.pinned = true;
     comeback.extra = {{"offer", QJsonObject{{"id", "of-43"}, {"offer_id", "of-43"}, {"title", "Rientro"}, {"discount_type", "amount"},
                                             {"discount_value", 10}, {"offer_target", "mixed"}, {"first_time_only", true},

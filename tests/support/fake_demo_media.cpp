@@ -362,6 +362,16 @@ QByteArray encoded(const QImage& img, const char* format) {
 
 QString demoMediaPath(const QString& name) { return QStringLiteral("/media/demo/") + name; }
 
+QString demoAvatarOf(const QString& username) {
+    static const QHash<QString, QString> pictures{{QStringLiteral("demo.client"), QStringLiteral("avatar-giulia.jpg")},
+                                                  {QStringLiteral("demo.trainer"), QStringLiteral("avatar-marco.jpg")},
+                                                  {QStringLiteral("demo.nutri"), QStringLiteral("avatar-francesca.jpg")},
+                                                  {QStringLiteral("demo.staff"), QStringLiteral("avatar-luca-romano.jpg")},
+                                                  {QStringLiteral("demo.owner"), QStringLiteral("avatar-alessandro.jpg")}};
+    const auto it = pictures.constFind(username);
+    return it == pictures.constEnd() ? QString() : demoMediaPath(*it);
+}
+
 void addDemoMediaRoutes(FakeGym& gym) {
     gym.route(
         "GET", "/media/demo/:name",

@@ -17,4 +17,9 @@ void addDemoMediaRoutes(FakeGym& gym);
 // The backend path of a demo picture ("/media/demo/" + name).
 QString demoMediaPath(const QString& name);
 
+// The picture of a demo account by its user name ("demo.trainer"): the one
+// path its account, public page, posts, chats and bookings all carry, so a
+// person looks the same on every screen. Empty for an account without one.
+QString demoAvatarOf(const QString& username);
+
 }  // namespace fake

@@ -751,8 +751,8 @@ void FakeGym::loadDemoData() {
         a.email = a.firstName.toLower() + QLatin1Char('.') + a.lastName.toLower() + QStringLiteral("@example.com");
         a.gymIds = p.gyms;
         a.unreadNotifications = p.unread;
-        // Her own picture is the one her posts and chats show.
-        if (a.username == QLatin1String("demo.client")) a.profilePicture = demoMediaPath(QStringLiteral("avatar-giulia.jpg"));
+        // Their own picture is the one their posts and chats show.
+        if (const QString picture = demoAvatarOf(a.username); !picture.isEmpty()) a.profilePicture = picture;
         if (a.role == QLatin1String("owner")) {
             a.accountId = a.userId;
             // The brand account's own gym has the account's id.

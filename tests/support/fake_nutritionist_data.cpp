@@ -664,4 +664,16 @@ QList<QJsonObject> nutritionistDeskPayments(const FakeGym& gym) {
     return p ? p->payments : QList<QJsonObject>();
 }
 
+QJsonArray hostileWeekAppointments(QDate monday) {
+    const auto appointment = [&](const char* id, int day, const char* start, QJsonValue duration) {
+        QJsonObject a{{"id", id}, {"date", monday.addDays(day).toString(Qt::ISODate)}, {"start_time", start},
+                      {"status", "scheduled"}, {"client_name", QStringLiteral("Giulia Neri")}};
+        if (!duration.isUndefined()) a.insert("duration", duration);
+        return a;
+    };
+    return QJsonArray{appointment("h-early", 0, "-100000:00", QJsonValue::Undefined),
+                      appointment("h-late", 1, "35791395:00", QJsonValue::Undefined),
+                      appointment("h-long", 2, "09:00", 1e300), appointment("sound", 3, "11:30", 45)};
+}
+
 }  // namespace fake

@@ -3,6 +3,7 @@
 
 #include "core/wall_clock.h"
 #include "support/fake_client_import.h"
+#include "support/fake_demo_media.h"
 #include "support/fake_gym.h"
 #include "support/fake_spreadsheet.h"
 #include "support/fake_owner_model.h"
@@ -365,7 +366,7 @@ QJsonObject teamJson(const OwnerDemoGym& g, const OwnerDemoTeamMember& t) {
                        {"role", t.role},
                        {"sub_role", t.subRole},
                        {"email", QString(t.username + QStringLiteral("@movara-demo.it"))},
-                       {"profile_picture", QJsonValue::Null},
+                       {"profile_picture", demoAvatarOf(t.username).isEmpty() ? QJsonValue() : QJsonValue(demoAvatarOf(t.username))},
                        {"commission_rate", t.commissionPercent},
                        {"specialties", QJsonArray::fromStringList(t.specialties)},
                        {"can_manage_shifts", t.canManageShifts},

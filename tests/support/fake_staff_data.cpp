@@ -4,6 +4,7 @@
 #include "support/fake_waiver_templates.h"
 
 #include "core/wall_clock.h"
+#include "support/fake_demo_media.h"
 #include "support/fake_desk_devices.h"
 #include "support/fake_gym.h"
 #include "support/fake_nutritionist_data.h"
@@ -159,6 +160,12 @@ QString usernameOf(const MemberSeed& m) {
     return (u8(m.first) + QLatin1Char('.') + u8(m.last)).toLower().remove(QLatin1Char(' ')).replace(u8("ò"), u8("o"));
 }
 
+// A member's picture: the demo account's own, none for the others.
+QJsonValue pictureOf(const MemberSeed& m) {
+    const QString picture = demoAvatarOf(usernameOf(m));
+    return picture.isEmpty() ? QJsonValue() : QJsonValue(picture);
+}
+
 // The mutable desk of one gym.
 struct Desk {
     QString gymId;
@@ -201,7 +208,7 @@ void addCheckin(Desk& desk, const MemberSeed& m, const QDateTime& at) {
     desk.checkins.prepend(QJsonObject{{"id", QStringLiteral("c-%1").arg(desk.nextId++)},
                                       {"member_id", QString::fromLatin1(m.id)},
                                       {"member_name", fullName(m)},
-                                      {"profile_picture", QJsonValue()},
+                                      {"profile_picture", pictureOf(m)},
                                       {"time", clock(at)},
                                       {"method", "qr"}});
 }
@@ -328,7 +335,7 @@ QJsonObject memberRecord(const Desk& desk, const MemberSeed& m) {
             {"name", fullName(m)},
             {"username", usernameOf(m)},
             {"email", QString(usernameOf(m) + QStringLiteral("@example.com"))},
-            {"profile_picture", QJsonValue()},
+            {"profile_picture", pictureOf(m)},
             {"subscription_status", given ? QJsonValue(QStringLiteral("active"))
                                     : m.subscription ? QJsonValue(QString::fromLatin1(m.subscription))
                                                      : QJsonValue()},
@@ -491,7 +498,7 @@ QJsonArray trainers() {
     return {QJsonObject{{"id", QString::fromLatin1(kTrainerUserId)},
                         {"name", "Marco Bianchi"},
                         {"username", "demo.trainer"},
-                        {"profile_picture", QJsonValue()},
+                        {"profile_picture", demoAvatarOf(QStringLiteral("demo.trainer"))},
                         {"sub_role", "trainer"},
                         {"specialties", "Forza, Powerlifting"}},
             QJsonObject{{"id", "t-202"},
@@ -509,7 +516,7 @@ QJsonArray trainers() {
             QJsonObject{{"id", QString::fromLatin1(kNutritionistUserId)},
                         {"name", "Francesca Ferrari"},
                         {"username", "demo.nutri"},
-                        {"profile_picture", QJsonValue()},
+                        {"profile_picture", demoAvatarOf(QStringLiteral("demo.nutri"))},
                         {"sub_role", "nutritionist"}}};
 }
 
@@ -627,7 +634,7 @@ QJsonObject subscriptionBuckets(const Desk& desk) {
                         {"username", usernameOf(m)},
                         {"email", QString(usernameOf(m) + QStringLiteral("@example.com"))},
                         {"phone", index % 5 == 4 ? QJsonValue() : QJsonValue(QStringLiteral("+39 3%1 %2").arg(20 + index).arg(4455000 + index * 137))},
-                        {"profile_picture", QJsonValue()},
+                        {"profile_picture", pictureOf(m)},
                         {"plan_id", QString(QStringLiteral("p-") + plan.section(QLatin1Char(' '), 0, 0).toLower())},
                         {"plan_name", plan},
                         {"plan_duration_months", months},

@@ -191,7 +191,7 @@ QJsonObject trainerBundle(const GymCall& call, TrainerState& s, const TrainerSet
 QJsonObject trainerBundleBase(const GymCall& call, TrainerState& s) {
     QJsonObject bundle{{"id", call.account->userId},
                        {"name", call.account->fullName()},
-                       {"profile_picture", QJsonValue::Null},
+                       {"profile_picture", call.account->profilePicture ? QJsonValue(*call.account->profilePicture) : QJsonValue()},
                        {"view_all_clients", isDemoTrainer(call) && s.viewAllClients},
                        {"share_custom_exercises", s.shareCustomExercises},
                        {"share_custom_exercises_ask", s.shareCustomExercisesAsk}};

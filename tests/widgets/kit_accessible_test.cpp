@@ -8,8 +8,12 @@
 #include "widgets/app_switch.h"
 #include "widgets/plain_text.h"
 #include "widgets/tinted_box.h"
+#include "support/test_util.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -35,7 +39,7 @@ TEST(KitAccessible, ButtonsAreNamedByWhatTheyShowAndPressedThroughTheirAction) {
     EXPECT_EQ(a11y(&save)->role(), QAccessible::Button);
     EXPECT_EQ(nameOf(&save), QStringLiteral("Salva"));
     press(&save, QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(presses, 1);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return presses == 1; }));
     EXPECT_FALSE(a11y(&save)->state().disabled);
 
     // Busy: said so, and pressing does nothing.
@@ -44,6 +48,7 @@ TEST(KitAccessible, ButtonsAreNamedByWhatTheyShowAndPressedThroughTheirAction) {
     EXPECT_TRUE(a11y(&save)->state().disabled);
     EXPECT_FALSE(a11y(&save)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     a11y(&save)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(presses, 1);
 
     // Without a press action it is disabled.
@@ -117,6 +122,20 @@ private:
     int* m_presses;
 };
 
+// A marked painted control whose press runs the given action.
+class DialogAction : public QWidget {
+    Q_OBJECT
+public:
+    explicit DialogAction(std::function<void()> action) : m_action(std::move(action)) {
+        setFocusPolicy(Qt::StrongFocus);
+        kit_accessible::markPressable(this, QStringLiteral("Importa"));
+    }
+    Q_INVOKABLE void activate() { m_action(); }
+
+private:
+    std::function<void()> m_action;
+};
+
 }  // namespace
 
 TEST(KitAccessible, AMarkedPaintedControlIsAPushButtonPressedThroughItsActivate) {
@@ -126,7 +145,7 @@ TEST(KitAccessible, AMarkedPaintedControlIsAPushButtonPressedThroughItsActivate)
     EXPECT_EQ(nameOf(&action), QStringLiteral("Rinnova"));
     EXPECT_FALSE(a11y(&action)->state().disabled);
     press(&action, QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(presses, 1);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return presses == 1; }));
     action.setAccessibleName(QStringLiteral("Nuovo"));
     EXPECT_EQ(nameOf(&action), QStringLiteral("Nuovo"));
 
@@ -138,6 +157,7 @@ TEST(KitAccessible, AMarkedPaintedControlIsAPushButtonPressedThroughItsActivate)
         EXPECT_TRUE(a11y(&action)->state().disabled);
         EXPECT_FALSE(a11y(&action)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
         a11y(&action)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCoreApplication::sendPostedEvents();
         EXPECT_EQ(presses, 1);
     }
 }
@@ -155,10 +175,55 @@ TEST(KitAccessible, ATappableBoxIsAPushButtonReadByItsLabelsAndAPlainBoxIsNot) {
     EXPECT_EQ(a11y(&box)->role(), QAccessible::Button);
     EXPECT_EQ(nameOf(&box), QStringLiteral("Annuale, €480"));
     press(&box, QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(taps, 1);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return taps == 1; }));
     box.setOnTap({});
     EXPECT_NE(a11y(&box)->role(), QAccessible::Button);
     EXPECT_FALSE(a11y(&box)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+}
+
+
+// A press asked through the bridge answers at once, even when the press opens
+// a modal dialog (a file picker runs its own event loop until it closes): the
+// press runs after the call, once, and not at all on a control deleted first.
+TEST(KitAccessible, APressThroughTheBridgeReturnsBeforeTheDialogItOpensCloses) {
+    struct Case {
+        const char* label;
+        bool marked;          // a marked painted control, else a kit button
+        bool deletedFirst;    // the control goes before the event loop turns
+    };
+    for (const Case& c : {Case{"kit button", false, false}, Case{"marked control", true, false},
+                          Case{"kit button deleted", false, true}, Case{"marked control deleted", true, true}}) {
+        SCOPED_TRACE(c.label);
+        int presses = 0;
+        int dialogsClosed = 0;
+        const auto openDialog = [&] {
+            ++presses;
+            QDialog dialog;
+            QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
+            dialog.exec();
+            ++dialogsClosed;
+        };
+        QPointer<QWidget> control;
+        if (c.marked) {
+            auto* painted = new DialogAction(openDialog);
+            control = painted;
+        } else {
+            control = new AppActionButton(QStringLiteral("Importa"), openDialog);
+        }
+        a11y(control)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        // Answered before the dialog's loop ran, not after it closed.
+        EXPECT_EQ(presses, 0);
+        EXPECT_EQ(dialogsClosed, 0);
+        if (c.deletedFirst) {
+            delete control.data();
+            QCoreApplication::sendPostedEvents();
+            EXPECT_EQ(presses, 0);
+            continue;
+        }
+        EXPECT_TRUE(testsupport::waitUntil([&] { return dialogsClosed == 1; }));
+        EXPECT_EQ(presses, 1);
+        delete control.data();
+    }
 }
 
 #include "kit_accessible_test.moc"

@@ -83,7 +83,6 @@ constexpr EnglishRow kEnglishRowsBooking[] = {
     {"ce l'hai", "you have it"},
     {"contanti in reception", "cash at the reception"},
     {"richiesto: paga in reception", "requested: pay at the reception"},
-    {"€{u}/sessione", "€{u}/session"},
     {"Richiedi", "Request"},
     {"Piano personale del trainer", "Trainer's personal plan"},
     {"Apertura…", "Opening…"},

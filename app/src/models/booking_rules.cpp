@@ -182,14 +182,6 @@ qint64 centsOf(double euros) {
     return qint64(std::llround(euros * 100.0));
 }
 
-QString twoDecimals(double amount) { return QString::number(std::isfinite(amount) ? amount : 0.0, 'f', 2); }
-
-QString euro(double amount) {
-    if (!std::isfinite(amount)) amount = 0;
-    if (amount == std::floor(amount) && std::fabs(amount) < 1e15) return QString::number(qint64(amount));
-    return QString::number(amount, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
-}
-
 QString intervalLabel(const QString& interval) {
     if (interval == QLatin1String("monthly")) return AppLang::t(QStringLiteral("al mese"));
     if (interval == QLatin1String("trimester")) return AppLang::t(QStringLiteral("ogni 3 mesi"));

@@ -71,10 +71,6 @@ double sessionPrice(std::optional<double> rate, int minutes);
 double discountedPrice(double price, const std::optional<QJsonObject>& offer);
 // Euro cents of an amount, halves away from zero.
 qint64 centsOf(double euros);
-// Two decimals with a decimal point ("75.00").
-QString twoDecimals(double amount);
-// The money text of packs and plans: 40 gives "40", 39.9 gives "39,90".
-QString euro(double amount);
 // The label of a plan interval (translated); empty for an unknown one.
 QString intervalLabel(const QString& interval);
 

@@ -4,9 +4,11 @@
 #include "platform/media_engine.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <qcoro/qcorosignal.h>
@@ -15,9 +17,11 @@
 #include <mpv/render.h>
 #include <mpv/render_gl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
-#include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -80,6 +84,10 @@ QString mpvError(const MpvApi& api, int code) {
     return QString::fromUtf8(api.errorString(code));
 }
 
+// How long the application, as it goes, waits for the engine's starts and
+// shutdowns still under way (a hanging engine is left to the process exit).
+constexpr int kEngineExitWaitMs = 10000;
+
 }  // namespace
 
 bool isPlayableMediaAddress(const QString& address) {
@@ -102,8 +110,70 @@ struct MediaPlayer::Native {
     MediaPlayer* owner = nullptr;  // cleared (under the lock) when the player lets go
     mpv_handle* handle = nullptr;
     mpv_render_context* render = nullptr;
+    bool glRender = false;  // the render context needs its view's GL context to be freed
     std::atomic_bool eventsQueued{false};
     std::atomic_bool renderQueued{false};
+
+    // The engine's starts and shutdowns run on this pool, never on threads
+    // of their own left to run: the application waits for them as it goes
+    // (finishEngineWork), so no engine thread still runs, nor posts to the
+    // application object, while the process takes its objects, libraries
+    // and heap down.
+    static QThreadPool& pool() {
+        static QThreadPool* pool = [] {
+            auto* p = new QThreadPool;  // never deleted: a hanging engine may hold one of its threads at exit
+            p->setMaxThreadCount(64);   // a hanging engine holds only its own thread
+            qAddPostRoutine(&Native::finishEngineWork);
+            return p;
+        }();
+        return *pool;
+    }
+    // Every native made, to shut down at exit those whose player is still there.
+    static std::mutex& registryMutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<std::weak_ptr<Native>>& registry() {
+        static auto* natives = new std::vector<std::weak_ptr<Native>>;
+        return *natives;
+    }
+    static void remember(const std::shared_ptr<Native>& native) {
+        std::lock_guard lock(registryMutex());
+        std::vector<std::weak_ptr<Native>>& all = registry();
+        std::erase_if(all, [](const std::weak_ptr<Native>& n) { return n.expired(); });
+        all.push_back(native);
+    }
+    // Run as the application goes (its destructor, on the UI thread): the
+    // natives of players still there are shut down, then the pool's work
+    // is waited for, bounded.
+    static void finishEngineWork() {
+        const QDeadlineTimer deadline(kEngineExitWaitMs);
+        pool().waitForDone(int(std::max<qint64>(0, deadline.remainingTime())));  // starts under way end first
+        std::vector<std::shared_ptr<Native>> live;
+        {
+            std::lock_guard lock(registryMutex());
+            for (const std::weak_ptr<Native>& n : registry())
+                if (std::shared_ptr<Native> native = n.lock()) live.push_back(std::move(native));
+        }
+        for (const std::shared_ptr<Native>& native : live) {
+            bool held = false;
+            {
+                std::lock_guard lock(native->mutex);
+                held = native->owner != nullptr;
+            }
+            if (!held) continue;  // already shut down, or being shut down
+            if (native->glRender && native->render) {
+                // Its view's GL context is gone: the context cannot be freed,
+                // and the engine may not be destroyed before it.
+                std::lock_guard lock(native->mutex);
+                native->owner = nullptr;
+                continue;
+            }
+            shutDown(native, true, {});
+        }
+        if (!pool().waitForDone(int(std::max<qint64>(0, deadline.remainingTime()))))
+            core::logLine(QStringLiteral("[VIDEO] ") + QStringLiteral("the video engine was still shutting down at exit"));
+    }
 
     static void onWakeup(void* data) {
         auto* self = static_cast<Native*>(data);
@@ -132,7 +202,7 @@ struct MediaPlayer::Native {
             api = &mpvApi();
         } catch (...) {
         }
-        std::thread([native, api, freeRender, done = std::move(done)]() mutable {
+        pool().start([native, api, freeRender, done = std::move(done)]() mutable {
             if (api) {
                 if (native->render && freeRender) {
                     api->renderFree(native->render);
@@ -149,7 +219,7 @@ struct MediaPlayer::Native {
                 }
             }
             if (done) QMetaObject::invokeMethod(qApp, std::move(done), Qt::QueuedConnection);
-        }).detach();
+        });
     }
 };
 
@@ -158,6 +228,7 @@ MediaPlayer::MediaPlayer(QObject* parent) : MediaPlayer(Options{}, parent) {}
 MediaPlayer::MediaPlayer(Options options, QObject* parent)
     : QObject(parent), m_options(options), m_native(std::make_shared<Native>()) {
     m_native->owner = this;
+    Native::remember(m_native);
     createNative();
 }
 
@@ -187,7 +258,7 @@ void MediaPlayer::createNative() {
     }
     const Options options = m_options;
     std::shared_ptr<Native> native = m_native;
-    std::thread([native, api, options]() {
+    Native::pool().start([native, api, options]() {
         mpv_handle* handle = api->create();
         QString error;
         if (!handle) {
@@ -232,7 +303,7 @@ void MediaPlayer::createNative() {
         // The player went while the engine started: its shutdown found no
         // handle yet, so release it here (already off the UI thread).
         if (orphaned) api->terminateDestroy(handle);
-    }).detach();
+    });
 }
 
 void MediaPlayer::nativeReady(bool ok, const QString& error) {
@@ -374,6 +445,7 @@ bool MediaPlayer::attachGlOutput(GlProcResolver getProcAddress, void* ctx) {
         return false;
     }
     m_output = Output::Gl;
+    m_native->glRender = true;
     api.renderSetUpdateCallback(m_native->render, &Native::onRenderUpdate, m_native.get());
     checkOutputInitialised();
     return true;
@@ -386,6 +458,7 @@ void MediaPlayer::detachOutput() {
         api.renderFree(m_native->render);
         m_native->render = nullptr;
     }
+    m_native->glRender = false;
     m_output = Output::None;
 }
 

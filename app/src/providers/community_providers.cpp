@@ -474,12 +474,17 @@ QCoro::Task<bool> CommunityFeedNotifier::toggleParticipation(QString postId) {
     co_return now.value_or(false);
 }
 
-QCoro::Task<std::optional<bool>> CommunityFeedNotifier::toggleParticipationOf(QJsonObject post) {
-    const std::optional<bool> now = co_await toggleParticipationIn(posts::postId(post), post);
+QCoro::Task<std::optional<bool>> CommunityFeedNotifier::toggleParticipationOf(QJsonObject post, std::function<void(bool, int)> show,
+                                                                             std::function<void(std::exception_ptr)> refused) {
+    const QString postId = posts::postId(post);
+    QCoro::Task<std::optional<bool>> toggling = toggleParticipationIn(postId, post, std::move(show), std::move(refused));
+    const std::optional<bool> now = co_await std::move(toggling);
     co_return now;
 }
 
-QCoro::Task<std::optional<bool>> CommunityFeedNotifier::toggleParticipationIn(QString postId, std::optional<QJsonObject> known) {
+QCoro::Task<std::optional<bool>> CommunityFeedNotifier::toggleParticipationIn(QString postId, std::optional<QJsonObject> known,
+                                                                             std::function<void(bool, int)> show,
+                                                                             std::function<void(std::exception_ptr)> refused) {
     QPointer<CommunityFeedNotifier> self(this);
     if (postId.isEmpty() || !attached()) co_return std::nullopt;
     const qsizetype at = indexOf(postId);
@@ -492,7 +497,8 @@ QCoro::Task<std::optional<bool>> CommunityFeedNotifier::toggleParticipationIn(QS
     optimistic::Shown shown{taking, count};
     const std::shared_ptr<ClientService> service = ref().read(clientServiceProvider);
     optimistic::ToggleHooks hooks;
-    hooks.show = [self, postId](bool p, int c) {
+    hooks.show = [self, postId, show](bool p, int c) {
+        if (show) show(p, std::max(0, c));
         if (!self || !self->attached()) return;
         const qsizetype i = self->indexOf(postId);
         if (i < 0) return;
@@ -501,10 +507,12 @@ QCoro::Task<std::optional<bool>> CommunityFeedNotifier::toggleParticipationIn(QS
         self->replacePosts(std::move(list));
     };
     hooks.send = [service, postId](bool p) -> QCoro::Task<void> { co_await service->toggleEventParticipation(postId, p); };
+    const bool says = bool(refused);
+    hooks.refused = std::move(refused);
     const optimistic::TapOutcome outcome = co_await m_participations.tap(postId, shown, std::move(hooks));
     if (outcome.joined) co_return std::nullopt;
     if (outcome.held) co_return outcome.on;
-    if (self && isEmailNotVerifiedError(outcome.error)) std::rethrow_exception(outcome.error);
+    if (!says && self && isEmailNotVerifiedError(outcome.error)) std::rethrow_exception(outcome.error);
     co_return std::nullopt;
 }
 

@@ -29,6 +29,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -112,10 +113,14 @@ public:
     QCoro::Task<bool> toggleParticipation(QString postId);
     // The same for a post that may not be in the loaded feed (a post page):
     // it acts on the post given (its flag and count), the feed's copy
-    // following when there is one. The new participation when the backend
-    // took it; none when it was refused, full, or another change of the post
-    // is on its way.
-    QCoro::Task<std::optional<bool>> toggleParticipationOf(QJsonObject post);
+    // following when there is one. `show` (optional) paints the caller's own
+    // copy at every change the toggle shows (the tap, the newest tap, a
+    // rollback); `refused` (optional) says a rollback, and an
+    // "email_not_verified" refusal is then handed to it, not thrown. The new
+    // participation when the backend took it; none when it was refused,
+    // full, or the tap joined a change of the post already on its way.
+    QCoro::Task<std::optional<bool>> toggleParticipationOf(QJsonObject post, std::function<void(bool on, int count)> show = {},
+                                                           std::function<void(std::exception_ptr)> refused = {});
     // Drops the post here (and, with mirror, from the other scope or its disk
     // copy) and writes the disk copy.
     void removePost(const QString& postId, bool mirror = true);
@@ -129,7 +134,9 @@ public:
     QSet<QString> likesInFlight() const { return m_likes.busyKeys(); }
 
 private:
-    QCoro::Task<std::optional<bool>> toggleParticipationIn(QString postId, std::optional<QJsonObject> known);
+    QCoro::Task<std::optional<bool>> toggleParticipationIn(QString postId, std::optional<QJsonObject> known,
+                                                           std::function<void(bool on, int count)> show = {},
+                                                           std::function<void(std::exception_ptr)> refused = {});
     struct Load;
     QCoro::Task<void> hydrateAndLoad(quint64 generation);
     QCoro::Task<void> firstPageLoad(bool forceReload, quint64 generation);

@@ -63,6 +63,15 @@ void collect(const QWidget* widget, QStringList& out, int depth) {
     }
 }
 
+// A press asked through the accessibility bridge runs once the call has
+// returned, as Qt's own buttons do: a press that opens a modal dialog (a file
+// picker) runs the dialog's event loop inside it, and the screen reader that
+// asked would get no answer until the dialog closed. A control gone by then
+// is not pressed.
+void pressAfterTheCall(QWidget* control, void (*press)(QWidget*)) {
+    QMetaObject::invokeMethod(control, [control, press] { press(control); }, Qt::QueuedConnection);
+}
+
 // A KitPressable: its role, name, state and press action.
 class PressableAccessible : public QAccessibleWidget {
 public:
@@ -106,7 +115,10 @@ public:
 
     void doAction(const QString& name) override {
         if (name == pressAction()) {
-            control()->activate();
+            pressAfterTheCall(control(), [](QWidget* w) {
+                auto* c = static_cast<KitPressable*>(w);
+                if (c->isActive()) c->activate();
+            });
             return;
         }
         QAccessibleWidget::doAction(name);
@@ -198,7 +210,10 @@ public:
 
     void doAction(const QString& name) override {
         if (name == pressAction()) {
-            if (active()) QMetaObject::invokeMethod(widget(), "activate");
+            if (active()) pressAfterTheCall(widget(), [](QWidget* w) {
+                if (w->property(kMarkedPressable).toBool() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                    QMetaObject::invokeMethod(w, "activate");
+            });
             return;
         }
         QAccessibleWidget::doAction(name);

@@ -11,6 +11,9 @@
 
 TintedBox::TintedBox(Look look, QWidget* parent) : QWidget(parent), m_look(std::move(look)) {
     setAttribute(Qt::WA_StyledBackground, false);
+    // The kit's accessible interface from the start: one made before the box
+    // had a tap is kept, and must turn into a button when the tap comes.
+    kit_accessible::install();
 }
 
 void TintedBox::setLook(Look look) {

@@ -121,33 +121,58 @@ TEST_F(PostDetailPageTest, AnEventNotInTheLoadedFeedIsJoinedAndLeftOnItsOwnCard)
     ASSERT_EQ(card->buttonLabel(), QStringLiteral("Partecipa"));
     const QString before = card->participantText();
     const QString path = QStringLiteral("/api/community/posts/p-106/participate");
-    // Two quick taps: one join, shown at once.
+    const auto label = [&] {
+        EventQuestCard* shown = visible<EventQuestCard>(QStringLiteral("eventQuestCard"));
+        return shown ? shown->buttonLabel() : QString();
+    };
+    const auto participants = [&] {
+        EventQuestCard* shown = visible<EventQuestCard>(QStringLiteral("eventQuestCard"));
+        return shown ? shown->participantText() : QString();
+    };
+    const auto sent = [&] {
+        QList<QJsonObject> bodies;
+        for (const fake::RecordedRequest& r : backend.requests(QStringLiteral("POST"), path)) bodies << r.jsonObject();
+        return bodies;
+    };
+    const QJsonObject join{{"participating", true}}, leave{{"participating", false}};
+    // Two quick taps: the join shows at once and is on its way; the second
+    // tap shows the leave at once and is sent once the join answered.
     backend.setAnswersHeld(true, path);
     platform::runDetached(page()->participate());
-    platform::runDetached(page()->participate());
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return backend.heldCount(path) == 1; }));
+    EXPECT_EQ(label(), QStringLiteral("Partecipo"));
+    EXPECT_NE(participants(), before);
+    platform::runDetached(page()->participate());
     ASSERT_TRUE(waitUntilQuiet());
-    EXPECT_EQ(backend.count(QStringLiteral("POST"), path), 1);
-    card = visible<EventQuestCard>(QStringLiteral("eventQuestCard"));
-    ASSERT_TRUE(card);
-    EXPECT_EQ(card->buttonLabel(), QStringLiteral("Partecipo"));
-    EXPECT_NE(card->participantText(), before);
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), path), 1) << "one request at a time";
+    EXPECT_EQ(label(), QStringLiteral("Partecipa")) << "the newest tap shows at once";
+    EXPECT_EQ(participants(), before);
+    keep(QStringLiteral("post-event-second-tap"));
+    backend.releaseHeld(path);
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return backend.count(QStringLiteral("POST"), path) == 2 && backend.heldCount(path) == 1; }))
+        << "the newest wish is sent once the join answered";
     backend.setAnswersHeld(false, path);
     backend.releaseHeld(path);
     ASSERT_TRUE(waitUntilQuiet());
-    EXPECT_EQ(backend.requests(QStringLiteral("POST"), path).last().jsonObject(), (QJsonObject{{"participating", true}}));
-    EXPECT_EQ(visible<EventQuestCard>(QStringLiteral("eventQuestCard"))->buttonLabel(), QStringLiteral("Partecipo"));
-    // The next tap leaves: it acts on the post, not on a feed that lacks it.
+    EXPECT_EQ(sent(), (QList<QJsonObject>{join, leave}));
+    EXPECT_EQ(label(), QStringLiteral("Partecipa"));
+    EXPECT_EQ(participants(), before);
+    // The next taps join and leave: they act on the post, not on a feed that lacks it.
     testsupport::run(page()->participate());
-    EXPECT_EQ(backend.requests(QStringLiteral("POST"), path).last().jsonObject(), (QJsonObject{{"participating", false}}));
-    EXPECT_EQ(visible<EventQuestCard>(QStringLiteral("eventQuestCard"))->buttonLabel(), QStringLiteral("Partecipa"));
-    EXPECT_EQ(visible<EventQuestCard>(QStringLiteral("eventQuestCard"))->participantText(), before);
-    // A refusal takes the join back and says so.
+    EXPECT_EQ(sent().last(), join);
+    EXPECT_EQ(label(), QStringLiteral("Partecipo"));
+    EXPECT_NE(participants(), before);
+    testsupport::run(page()->participate());
+    EXPECT_EQ(sent().last(), leave);
+    EXPECT_EQ(label(), QStringLiteral("Partecipa"));
+    EXPECT_EQ(participants(), before);
+    // A refusal takes the join back and says so, with the backend's reason.
     backend.script(QStringLiteral("POST"), path, fake::Reply::detail(500, QStringLiteral("Errore")), 1);
     testsupport::run(page()->participate());
-    EXPECT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Impossibile partecipare. Riprova."); }));
-    EXPECT_EQ(visible<EventQuestCard>(QStringLiteral("eventQuestCard"))->buttonLabel(), QStringLiteral("Partecipa"));
-    EXPECT_EQ(visible<EventQuestCard>(QStringLiteral("eventQuestCard"))->participantText(), before);
+    EXPECT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Modifica non salvata: Errore"); })) << toastText().toStdString();
+    EXPECT_EQ(label(), QStringLiteral("Partecipa"));
+    EXPECT_EQ(participants(), before);
+    keep(QStringLiteral("post-event-join-refused"));
     for (const QJsonObject& p : c().read(communityFeedProvider(QStringLiteral("local"))).posts)
         EXPECT_NE(p.value("id").toString(), QStringLiteral("p-106")) << "the feed never held the post";
     backend.clearScripts();

@@ -14,6 +14,7 @@
 #include "core/wall_clock.h"
 #include "screens/nutritionist/nutritionist_agenda_rules.h"
 #include "screens/console_fixture.h"
+#include "support/fake_nutritionist_data.h"
 #include "screens/pro/pro_shell_frame.h"
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
@@ -202,17 +203,7 @@ TEST_F(NutritionistScheduleTest, RefusalsKeepTheSheetAndNothingUnloadedIsSaved) 
 // stays in its place.
 TEST_F(NutritionistScheduleTest, HoursOutOfTheDayKeepTheWeekWithinItsRows) {
     const QDate today = core::currentDate();
-    const QDate monday = today.addDays(1 - today.dayOfWeek());
-    const auto appointment = [&](const char* id, int day, const char* start, QJsonValue duration) {
-        QJsonObject a{{"id", id}, {"date", monday.addDays(day).toString(Qt::ISODate)}, {"start_time", start},
-                      {"status", "scheduled"}, {"client_name", QStringLiteral("Giulia Neri")}};
-        if (!duration.isUndefined()) a.insert("duration", duration);
-        return a;
-    };
-    const QJsonArray week{appointment("h-early", 0, "-100000:00", QJsonValue::Undefined),
-                          appointment("h-late", 1, "35791395:00", QJsonValue::Undefined),
-                          appointment("h-long", 2, "09:00", 1e300),
-                          appointment("sound", 3, "11:30", 45)};
+    const QJsonArray week = fake::hostileWeekAppointments(today.addDays(1 - today.dayOfWeek()));
     backend.script(QStringLiteral("GET"), QStringLiteral("/api/nutritionist/appointments"), fake::Reply::json(week));
     NutritionistScheduleScreen* screen = openAgenda();
     ASSERT_TRUE(screen);

@@ -26,9 +26,11 @@
 #include "widgets/app_menu.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
+#include "widgets/focus_ring.h"
 #include "widgets/time_picker.h"
 #include "widgets/tinted_box.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -36,6 +38,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
 #include <functional>
@@ -380,6 +383,83 @@ TEST_F(OwnerProductsZoneTest, DeletingAPlanInUseOffersToSwitchItOff) {
               (QJsonObject{{"is_active", false}}));
     ASSERT_TRUE(bundleReloaded(before));
     ASSERT_TRUE(testsupport::waitUntil([&] { return planCardNamed(QStringLiteral("Open mensile")).pill == QStringLiteral("Disattivo"); }));
+}
+
+// A screen reader finds each card of the rows and each of its buttons
+// named by the card, and presses them; the keyboard reaches a row, moves
+// along its cards and works the one in hand; the zone's header is a
+// button that folds the zone from the keyboard.
+TEST_F(OwnerProductsZoneTest, TheCardsAndTheirButtonsAreReachedByAScreenReaderAndTheKeyboard) {
+    ASSERT_TRUE(opened());
+    showZone();
+    const auto namesOf = [](QWidget* row) {
+        QStringList out;
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(row);
+        for (int i = 0; read && i < read->childCount(); ++i)
+            if (QAccessibleInterface* item = read->child(i); item && item->role() == QAccessible::Button) out << item->text(QAccessible::Name);
+        return out;
+    };
+    const QStringList offers = namesOf(offersRow());
+    for (const char* name : {"Elimina Porta un amico", "Pausa: Porta un amico", "Utilizzi di Porta un amico", "Aggiungi offerta"})
+        EXPECT_TRUE(offers.contains(QString::fromUtf8(name))) << name << " in " << offers.join(" | ").toStdString();
+    EXPECT_EQ(offers.filter(QRegularExpression(QStringLiteral("^Porta un amico, "))).size(), 1) << "the card itself";
+    const QStringList plans = namesOf(plansRow());
+    EXPECT_TRUE(plans.contains(QStringLiteral("Elimina Open mensile")));
+    EXPECT_FALSE(plans.filter(QRegularExpression(QStringLiteral("^(Pausa|Utilizzi)"))).size()) << "a plan has neither";
+
+    // The screen reader's press on "Pausa" does what a tap does.
+    const QString path = QStringLiteral("/api/owner/offers/g1-offer-amico");
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(offersRow());
+    for (int i = 0; i < read->childCount(); ++i)
+        if (read->child(i)->text(QAccessible::Name) == QStringLiteral("Pausa: Porta un amico"))
+            read->child(i)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("PUT"), path) == 1; }));
+    EXPECT_EQ(lastBody(QStringLiteral("PUT"), path), (QJsonObject{{"is_active", false}}));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+
+    // The keyboard along the plans' row: the ring on the card in hand, the ends held.
+    CarouselRow* row = plansRow();
+    ASSERT_TRUE(row);
+    const int last = int(row->cards().size()) - 1;
+    row->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(focus_ring::visible(row));
+    const struct {
+        Qt::Key key;
+        int current;
+    } moves[] = {{Qt::Key_End, last}, {Qt::Key_Right, last}, {Qt::Key_Home, 0}, {Qt::Key_Left, 0}, {Qt::Key_Right, 1}};
+    for (const auto& m : moves) {
+        QTest::keyClick(row, m.key);
+        EXPECT_EQ(row->currentCard(), m.current) << "after key " << int(m.key);
+    }
+    // Delete on "Open mensile" asks first, as its bin does; "Annulla" takes it back.
+    const int open = planIndex(QStringLiteral("Open mensile"));
+    ASSERT_GE(open, 0);
+    while (row->currentCard() < open) QTest::keyClick(row, Qt::Key_Right);
+    QTest::keyClick(row, Qt::Key_Delete);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("appDialogConfirm")) != nullptr; }));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("productsPlanSheet")));
+    EXPECT_EQ(backend.count(QStringLiteral("DELETE"), QStringLiteral("/api/owner/subscription-plans/g1-plan-open-1m")), 0) << "nothing before the answer";
+    ASSERT_TRUE(press(QStringLiteral("appDialogCancel")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("appDialogConfirm")) == nullptr; }));
+    // Enter on the last card (the add card) opens a new plan's editor.
+    QTest::keyClick(row, Qt::Key_End);
+    QTest::keyClick(row, Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPlanSheet")) != nullptr; }));
+    ASSERT_TRUE(press(QStringLiteral("productsPlanCancel")) || tapBox(QStringLiteral("productsPlanCancel")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPlanSheet")) == nullptr; }));
+
+    // The zone's header: a button named with its state; Space folds the zone.
+    QWidget* header = nullptr;
+    for (QWidget* h : allShown<QWidget>(QStringLiteral("ownerZoneHeader")))
+        if (h->property("zoneTitle").toString() == QStringLiteral("Prodotti")) header = h;
+    ASSERT_TRUE(header);
+    QAccessibleInterface* said = QAccessible::queryAccessibleInterface(header);
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->role(), QAccessible::Button);
+    EXPECT_EQ(said->text(QAccessible::Name), QStringLiteral("Prodotti, Piani e offerte promozionali, aperta"));
+    header->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(header, Qt::Key_Space);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return plansRow() == nullptr; })) << "folded";
 }
 
 TEST_F(OwnerProductsZoneTest, ASharedPlanAsksWhereAndDeletesEverywhere) {

@@ -11,12 +11,15 @@
 #include "screens/owner/owner_settings_screen.h"
 
 #include "core/clock.h"
+#include "platform/crash_reporting.h"
 #include "providers/gym_providers.h"
 #include "screens/console_fixture.h"
 #include "screens/owner/owner_receipts_screen.h"
 #include "screens/owner/owner_settings_content.h"
+#include "screens/owner/owner_settings_opener.h"
 #include "screens/owner/owner_settings_rules.h"
 #include "screens/owner/staff_roles_screen.h"
+#include "services/fiscal_auto_print_service.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
 #include "support/fake_owner_settings.h"
@@ -28,6 +31,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/external_links.h"
+#include "widgets/focus_ring.h"
 #include "widgets/receipts/fiscal_config_section.h"
 #include "widgets/library/plan_format_sheet.h"
 #include "widgets/receipts/receipt_print_service.h"
@@ -36,7 +40,9 @@
 #include "widgets/tinted_box.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -44,6 +50,7 @@
 #include <QTemporaryDir>
 #include <QTextLayout>
 #include <QTest>
+#include <algorithm>
 
 namespace owner_settings_screen_test {
 
@@ -204,6 +211,42 @@ TEST_P(OwnerSettingsHoursTest, TheGymBoxsOpeningHoursWrapOnlyBetweenRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, OwnerSettingsHoursTest, testing::Values(QSize(1440, 900), QSize(1100, 700), QSize(800, 700)));
+
+// Over 1024 px the shell opens the settings as a window over itself: a row
+// of that window that opens a page ("Ricevute", "Dati e documenti") opens
+// it above the window, which steps out of sight until the page closes and
+// is then found on the same page.
+TEST_F(OwnerSettingsTest, RowsOfTheSettingsWindowOpenTheirPagesAboveIt) {
+    struct Case {
+        const char* page;
+        const char* row;
+        const char* opens;
+    };
+    const Case cases[] = {
+        {"fiscale", "ownerSettingsReceipts", "ownerReceiptsScreen"},
+        {"account", "ownerAccountData", "ownerDataLegalScreen"},
+    };
+    startApp(QSize(1440, 900));
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    const auto window = [this] { return shown<SettingsDesktopView>(QStringLiteral("settingsDesktop")); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const QString opens = QString::fromLatin1(c.opens);
+        platform::runDetached(openOwnerSettings(app.get(), session->container()));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return window() != nullptr; }));
+        window()->openSettingsPage(QString::fromLatin1(c.page));
+        ASSERT_TRUE(pressRow(QString::fromLatin1(c.row)));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(opens) != nullptr; }));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        EXPECT_EQ(window(), nullptr) << "the page opens above the settings window, never behind it";
+        ASSERT_TRUE(press(QStringLiteral("appModuleBarBack")));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shown<QWidget>(opens) && window(); }))
+            << "the window comes back as it was";
+        EXPECT_EQ(window()->pageKey(), QString::fromLatin1(c.page));
+        window()->closeWindow();
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return window() == nullptr; }));
+    }
+}
 
 TEST_F(OwnerSettingsTest, TheRouteShowsTheBusinessPagesAndTheSectionPicksOne) {
     ASSERT_TRUE(opened(QStringLiteral("stripe")));
@@ -524,6 +567,37 @@ TEST_F(OwnerSettingsTest, FiscalProviderRefusesAMaskedAddressAndScansNothingWith
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("fiscalAdePush")));
 }
 
+// One computer of a gym prints the queued receipts by itself: the choice is
+// made on that computer and kept in its own file (read back), and a computer
+// that is not the printing desk says so.
+TEST_F(OwnerSettingsTest, ThePrintingDeskIsChosenOnThisComputerAndAnyOtherSaysSo) {
+    QFile::remove(FiscalPrintingDesk::defaultPath());
+    // Whatever happens, no later test of this program finds this computer the printing desk.
+    const auto forget = qScopeGuard([] { QFile::remove(FiscalPrintingDesk::defaultPath()); });
+    ASSERT_TRUE(opened(QStringLiteral("stripe")));
+    FiscalConfigSection* section = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (section = shown<FiscalConfigSection>()) && !section->loading(); }));
+    ASSERT_EQ(section->provider(), "local_app");
+    auto title = [&] {
+        QLabel* l = shown<QLabel>(QStringLiteral("fiscalPrintingDeskTitle"));
+        return l ? l->text() : QString();
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !title().isEmpty(); }));
+    EXPECT_EQ(title(), QStringLiteral("Stampa automatica su un'altra postazione")) << "no computer prints until one is chosen";
+    AppSwitch* here = shown<AppSwitch>(QStringLiteral("fiscalPrintingDeskSwitch"));
+    ASSERT_TRUE(here);
+    EXPECT_FALSE(here->isOn());
+    here->toggle();
+    ASSERT_TRUE(toastSays(QStringLiteral("Questa postazione stamperà gli scontrini automatici dalla prossima apertura della console")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return title() == QLatin1String("Stampa automatica su questa postazione"); })) << title().toStdString();
+    EXPECT_TRUE(FiscalPrintingDesk().isPrintingDesk(QStringLiteral("g1"))) << "kept on this computer and read back";
+    EXPECT_FALSE(FiscalPrintingDesk().isPrintingDesk(QStringLiteral("g2"))) << "for this gym only";
+    shown<AppSwitch>(QStringLiteral("fiscalPrintingDeskSwitch"))->toggle();
+    ASSERT_TRUE(toastSays(QStringLiteral("Stampa automatica disattivata su questa postazione")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return title() == QLatin1String("Stampa automatica su un'altra postazione"); }));
+    EXPECT_FALSE(FiscalPrintingDesk().isPrintingDesk(QStringLiteral("g1")));
+}
+
 TEST_F(OwnerSettingsTest, FiscalFieldsSaveOneKeyAndTheExportIsSavedAsTheWorkbookServed) {
     ASSERT_TRUE(opened());
     auto commit = [&](const QString& name, const QString& text) {
@@ -579,6 +653,70 @@ TEST_F(OwnerSettingsTest, FiscalFieldsSaveOneKeyAndTheExportIsSavedAsTheWorkbook
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return toastText().startsWith(QStringLiteral("Errore: ")); }, 20));
     EXPECT_FALSE(QFile::exists(dir.filePath(proposed)));
     EXPECT_FALSE(content()->exportingFiscal());
+}
+
+// The tax regime's and the payment mode's tiles are radio buttons for a
+// screen reader, the one in force checked; the arrow keys move the focus
+// along a group without choosing, and a tile chosen with Space keeps the
+// keyboard focus (and its ring) when the page is built again around it.
+TEST_F(OwnerSettingsTest, ChoiceTilesSayWhichIsInForceAndAreChosenFromTheKeyboard) {
+    ASSERT_TRUE(opened());
+    const struct {
+        QString tile;
+        const char* key;
+    } groups[] = {{QStringLiteral("taxRegimeTile"), "regime"}, {QStringLiteral("paymentModeOption"), "mode"}};
+    // A group's shown tiles from the top.
+    const auto tilesOf = [&](const QString& name) {
+        QList<KitPressable*> tiles = allShown<KitPressable>(name);
+        std::stable_sort(tiles.begin(), tiles.end(), [](QWidget* a, QWidget* b) { return a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y(); });
+        return tiles;
+    };
+    for (const auto& g : groups) {
+        SCOPED_TRACE(g.tile.toStdString());
+        const QList<KitPressable*> tiles = tilesOf(g.tile);
+        ASSERT_GE(tiles.size(), 2);
+        int checked = 0;
+        for (KitPressable* tile : tiles) {
+            QAccessibleInterface* read = QAccessible::queryAccessibleInterface(tile);
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->role(), QAccessible::RadioButton) << tile->property(g.key).toString().toStdString();
+            EXPECT_FALSE(read->text(QAccessible::Name).trimmed().isEmpty());
+            EXPECT_TRUE(read->state().checkable);
+            EXPECT_EQ(bool(read->state().checked), tile->property("selected").toBool()) << tile->property(g.key).toString().toStdString();
+            checked += read->state().checked ? 1 : 0;
+        }
+        EXPECT_LE(checked, 1) << "at most one in force";
+        // Down from the first tile goes to the second, Up comes back, and Up on the first stays.
+        const int sent = backend.count(kPost, kGymSettings);
+        tiles.at(0)->setFocus(Qt::TabFocusReason);
+        const struct {
+            Qt::Key key;
+            int lands;
+        } moves[] = {{Qt::Key_Down, 1}, {Qt::Key_Up, 0}, {Qt::Key_Up, 0}, {Qt::Key_Right, 1}};
+        for (const auto& m : moves) {
+            QTest::keyClick(QApplication::focusWidget(), m.key);
+            EXPECT_EQ(QApplication::focusWidget(), tiles.at(m.lands)) << "after key " << int(m.key);
+        }
+        EXPECT_EQ(backend.count(kPost, kGymSettings), sent) << "moving the focus chooses nothing";
+    }
+
+    // Space on a regime not in force saves it; the rebuilt page gives the focus to its new tile.
+    QList<KitPressable*> tiles = tilesOf(QStringLiteral("taxRegimeTile"));
+    const auto other = std::find_if(tiles.begin(), tiles.end(), [](KitPressable* t) { return !t->property("selected").toBool(); });
+    ASSERT_NE(other, tiles.end());
+    const QString chosen = (*other)->property("regime").toString();
+    const int sent = backend.count(kPost, kGymSettings);
+    (*other)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(*other, Qt::Key_Space);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(kPost, kGymSettings) == sent + 1; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(bodies(kPost, kGymSettings).last(), (QJsonObject{{"tax_regime", chosen}}));
+    KitPressable* now = option(QStringLiteral("taxRegimeTile"), "regime", chosen);
+    ASSERT_TRUE(now);
+    EXPECT_TRUE(now->property("selected").toBool());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(now)->state().checked);
+    EXPECT_EQ(QApplication::focusWidget(), now) << "the chosen tile keeps the keyboard focus";
+    EXPECT_TRUE(focus_ring::visible(now)) << "and its ring";
 }
 
 // A screen reader reads every field of "Fiscale" (and the team's commission

@@ -149,6 +149,7 @@ TEST_F(OwnerTeamZoneTest, TheZoneGroupsTheTeamByGymWithTheirFiguresAndTheBanner)
     QWidget* card = shown<QWidget>(QStringLiteral("teamPendingCard"));
     ASSERT_TRUE(card);
     EXPECT_EQ(card->property("memberId").toString(), kPending);
+    EXPECT_EQ(in<QLabel>(card, QStringLiteral("teamPendingName"))->text(), QStringLiteral("Irene Vitale")) << "the name, not the user name";
     EXPECT_EQ(in<QWidget>(card, QStringLiteral("teamRoleBadge"))->property("text").toString(), QStringLiteral("Trainer"));
 }
 
@@ -487,7 +488,7 @@ TEST_F(OwnerTeamZoneTest, ARejectionAsksFirstAndAFailureSaysWhy) {
     const QString reject = QStringLiteral("/api/owner/reject-trainer/") + kPending;
     ASSERT_TRUE(press(QStringLiteral("teamPendingReject")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<KitPressable>(QStringLiteral("appDialogCancel")) != nullptr; }));
-    EXPECT_EQ(labelText(QStringLiteral("appDialogMessage")), QStringLiteral("Sei sicuro di voler rifiutare irene.vitale?"));
+    EXPECT_EQ(labelText(QStringLiteral("appDialogMessage")), QStringLiteral("Sei sicuro di voler rifiutare Irene Vitale?"));
     ASSERT_TRUE(press(QStringLiteral("appDialogCancel")));
     EXPECT_EQ(backend.count(kPost, reject), 0);
 

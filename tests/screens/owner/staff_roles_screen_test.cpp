@@ -23,6 +23,7 @@
 #include "widgets/desk/staff_roles_kit.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -443,6 +444,61 @@ TEST_F(StaffRolesScreenTest, ARefusedRenameAfterAnAcceptedOneGivesBackTheAccepte
     ASSERT_TRUE(name);
     EXPECT_EQ(name->text(), QStringLiteral("Capo sala"));
     EXPECT_TRUE(row->property("selected").toBool());
+}
+
+// The list's rows are buttons for a screen reader (named by the role's
+// whole name and its members, pressed by its action) and for the keyboard
+// (Tab reaches them in order, Enter or Space opens the role).
+TEST_F(StaffRolesScreenTest, TheRoleRowsArePressedByTheKeyboardAndByAScreenReader) {
+    open();
+    ASSERT_TRUE(editor() && editor()->roleId() == "r-1");
+    QHash<QString, QWidget*> rows;
+    for (QWidget* r : window->findChildren<QWidget*>(QStringLiteral("roleRow")))
+        if (r->isVisible()) rows.insert(r->property("roleId").toString(), r);
+    ASSERT_EQ(rows.size(), 2);
+    for (const StaffRole& role : bundle().roles) {
+        SCOPED_TRACE(role.id.toStdString());
+        QWidget* row = rows.value(role.id);
+        ASSERT_TRUE(row);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(row);
+        ASSERT_TRUE(iface && iface->isValid());
+        EXPECT_EQ(iface->role(), QAccessible::Button);
+        const QLabel* members = row->findChild<QLabel*>(QStringLiteral("roleRowMembers"));
+        ASSERT_TRUE(members);
+        EXPECT_EQ(iface->text(QAccessible::Name), role.name + QStringLiteral(", ") + members->text());
+        EXPECT_TRUE(iface->state().focusable);
+        ASSERT_TRUE(iface->actionInterface());
+        EXPECT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+
+    const struct {
+        const char* how;
+        QString from;  // the row the key is pressed on (empty: the screen reader's press)
+        int key;
+        QString opens;
+    } presses[] = {
+        {"a screen reader's press", {}, 0, QStringLiteral("r-2")},
+        {"Space on the focused row", QStringLiteral("r-1"), Qt::Key_Space, QStringLiteral("r-1")},
+        {"Tab to the next row, Enter", QStringLiteral("r-1"), Qt::Key_Tab, QStringLiteral("r-2")},
+    };
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.how);
+        if (p.from.isEmpty()) {
+            QAccessible::queryAccessibleInterface(rows.value(p.opens))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        } else {
+            rows.value(p.from)->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(window->focusWidget(), rows.value(p.from)) << "the row takes the keyboard focus";
+            QTest::keyClick(rows.value(p.from), Qt::Key(p.key));
+            if (p.key == Qt::Key_Tab) {
+                ASSERT_EQ(window->focusWidget(), rows.value(p.opens)) << "Tab goes on to the next row";
+                QTest::keyClick(rows.value(p.opens), Qt::Key_Return);
+            }
+        }
+        settle();
+        ASSERT_TRUE(editor());
+        EXPECT_EQ(editor()->roleId(), p.opens);
+        EXPECT_TRUE(rows.value(p.opens)->property("selected").toBool());
+    }
 }
 
 // A screen reader finds an area's three levels as radio buttons named by

@@ -99,8 +99,9 @@ TEST_F(StaffDashboardTest, MembersInServerOrderWithTheDaysFigures) {
     const QString checkins = labelText(QStringLiteral("staffStatCheckins"));
     EXPECT_TRUE(checkins.endsWith(QStringLiteral(" check-in oggi"))) << checkins.toStdString();
     EXPECT_NE(checkins.left(1), QString::fromUtf8("…"));
-    // Members without a photo carry the red dot.
-    EXPECT_EQ(page()->memberList()->withoutPhoto(), seeds.size());
+    // Members without a photo carry the red dot: all but the demo client,
+    // whose account has her picture.
+    EXPECT_EQ(page()->memberList()->withoutPhoto(), seeds.size() - 1);
     keepShot(QStringLiteral("desk-members-1000x700.png"));
     // The same page on a wide window and on a compact one.
     for (const QSize size : {QSize(1440, 900), QSize(420, 860)}) {

@@ -10,6 +10,9 @@
 
 #include "screens/staff/staff_documents_screen.h"
 
+#include "config/client_colors.h"
+#include "config/color_ops.h"
+#include "config/text_inks.h"
 #include "core/provider_container.h"
 #include "core/router.h"
 #include "providers/staff_data_providers.h"
@@ -19,6 +22,7 @@
 #include "support/fake_backend.h"
 #include "support/pdf_text.h"
 #include "support/window_driver.h"
+#include "utils/date_format_pref.h"
 #include "icons/app_svg_icon.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
@@ -62,6 +66,30 @@ const QString kGet = QStringLiteral("GET");
 const QString kPost = QStringLiteral("POST");
 const QString kDocs = QStringLiteral("/api/staff/members/documents");
 const QString kMine = QStringLiteral("/api/staff/my-permissions");
+
+// The wide table's expiry cell: a day the backend writes ISO reads in the
+// format in use, a count of days as it is; each tone's text keeps 4.5:1 on
+// the page, the cards and the sidebar in both looks (the warning yellow
+// read at 1.5:1 on white).
+TEST(StaffDocumentsExpiryCell, DaysReadInTheFormatInUseAndEveryToneReads) {
+    const struct {
+        const char* expiry;
+        QString shown;
+    } texts[] = {{"2026-01-13", formatDisplayDate(QDate(2026, 1, 13))}, {"12 g rimasti", "12 g rimasti"}, {"scade oggi", "scade oggi"},
+                 {"—", QString::fromUtf8("—")}, {"2026-13-45", "2026-13-45"}};
+    for (const auto& t : texts) EXPECT_EQ(staff_docs::expiryCellText(QString::fromUtf8(t.expiry)), t.shown) << t.expiry;
+    EXPECT_NE(staff_docs::expiryCellText(QStringLiteral("2026-01-13")), QStringLiteral("2026-01-13"));
+    for (bool light : {false, true}) {
+        ClientColors::setLight(light);
+        for (staff_docs::Tone tone : {staff_docs::Tone::warning, staff_docs::Tone::danger, staff_docs::Tone::secondary}) {
+            const QColor ink = staff_docs::expiryInk(tone);
+            for (const QColor& ground : text_inks::underlays(Qt::transparent))
+                EXPECT_GE(colors::contrastRatio(colors::over(ink, ground), ground), text_inks::kTextContrast)
+                    << (light ? "light" : "dark") << " tone " << int(tone);
+        }
+    }
+    ClientColors::setLight(false);
+}
 
 class StaffDocumentsTest : public testsupport::ConsoleTest {
 protected:

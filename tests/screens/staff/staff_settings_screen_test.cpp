@@ -82,7 +82,7 @@ TEST_F(StaffSettingsTest, TheWidePageShowsWhoIsSignedInTheirRightsAndTheSession)
     StaffSettingsScreen* s = page();
     EXPECT_TRUE(s->wideLayout());
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("staffSettingsDeleteAccount"))) << "no deletion on the wide page";
-    EXPECT_EQ(labelText(QStringLiteral("staffSettingsInitial")), QStringLiteral("D"));
+    EXPECT_EQ(labelText(QStringLiteral("staffSettingsInitial")), QStringLiteral("L")) << "the first letter of the name shown";
     EXPECT_EQ(labelText(QStringLiteral("staffSettingsSince")), QStringLiteral("Membro dal 2 settembre 2024"));
     EXPECT_EQ(rowValue(QStringLiteral("staffSettingsGym")), QStringLiteral("Movara Fitness Milano"));
     EXPECT_EQ(rowValue(QStringLiteral("staffSettingsRole")), QStringLiteral("Staff / Reception"));

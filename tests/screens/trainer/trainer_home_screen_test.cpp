@@ -23,6 +23,7 @@
 #include "widgets/shell/home_pager.h"
 #include "widgets/shell/sidebar_kit.h"
 
+#include <algorithm>
 #include <QJsonArray>
 
 namespace trainer_home_screen_test {
@@ -112,7 +113,8 @@ TEST_F(TrainerShellTest, TheFrameFollowsTheWidthAndTheTopBarEveryBranchButThePro
     }
     EXPECT_EQ(c->bottomNav()->selectedIndex(), 4);
 
-    // The tabs: 56 wide with 9-pixel labels below 380, else 64 and 11.
+    // The tabs: at least 56 wide with 9-pixel labels below 380, else 64 and
+    // 11; a longer word widens its tab so that it shows whole.
     struct Width {
         int window;
         bool compact;
@@ -122,7 +124,10 @@ TEST_F(TrainerShellTest, TheFrameFollowsTheWidthAndTheTopBarEveryBranchButThePro
         SCOPED_TRACE(w.window);
         app->resize(w.window, 700);
         ASSERT_TRUE(until([&] { return tabsOf(c->bottomNav()).value(0) && tabsOf(c->bottomNav())[0]->isCompact() == w.compact; }));
-        for (BottomNavTab* tab : tabsOf(c->bottomNav())) EXPECT_EQ(tab->width(), w.tab) << tab->label().toStdString();
+        for (BottomNavTab* tab : tabsOf(c->bottomNav())) {
+            EXPECT_EQ(tab->width(), std::max(w.tab, tab->naturalWidth())) << tab->label().toStdString();
+            EXPECT_EQ(tab->shownLabel(), tab->label());
+        }
     }
 }
 

@@ -249,6 +249,11 @@ TEST_F(TrainerSettingsTest, TheWindowAndTheListFollowTheWidthAndTheGymList) {
     openPage(QStringLiteral("account"));
     EXPECT_TRUE(waitShown<QWidget>(QStringLiteral("settingsDesktop")));
     EXPECT_TRUE(waitShown<QWidget>(QStringLiteral("deleteAllWorkoutsRow")));
+    // The header names the person, not the user name.
+    EXPECT_TRUE(waitUntil([&] {
+        auto* identity = shown<ElidedLabel>(QStringLiteral("settingsIdentityName"));
+        return identity && identity->fullText() == QStringLiteral("Marco Bianchi");
+    }));
     EXPECT_TRUE(rowValue(QStringLiteral("emailRow")).startsWith(QStringLiteral("****")));
     press(QStringLiteral("settingsNavItem_profile"));
     EXPECT_TRUE(waitShown<SettingsSwitchRow>(QStringLiteral("viewAllClientsRow")));
@@ -405,7 +410,17 @@ TEST_F(TrainerSettingsTest, TheBackupRowsWriteTheLibraryFileAndImportItBack) {
     setPlanFileDialogsForTesting({});
 }
 
-TEST_F(TrainerSettingsTest, ThePictureGoesUpAsTheCroppedJpegAndCanBeRemoved) {
+// The demo trainer's account without its picture.
+class TrainerSettingsWithoutPictureTest : public TrainerSettingsTest {
+protected:
+    void beforeSignIn() override {
+        fake::GymAccount* trainer = backend.gym().account(QStringLiteral("demo.trainer"));
+        ASSERT_TRUE(trainer);
+        trainer->profilePicture.reset();
+    }
+};
+
+TEST_F(TrainerSettingsWithoutPictureTest, ThePictureGoesUpAsTheCroppedJpegAndCanBeRemoved) {
     QTemporaryDir dir;
     const QString picked = dir.filePath(QStringLiteral("RITRATTO.PNG"));
     QImage image(320, 240, QImage::Format_RGB32);

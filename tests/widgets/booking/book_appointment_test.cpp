@@ -48,9 +48,9 @@ TEST_F(BookingTest, TheMainRoadEndsInTheBookingRequestAToastAndFreshLists) {
     };
     const Case cases[] = {
         {"trainer", QStringLiteral("training"), kSaraId, QStringLiteral("Sara Colombo"), kAppointments,
-         QStringLiteral("trainer_id"), 90, QStringLiteral("€52.50"), QStringLiteral("Personal Training"), true},
+         QStringLiteral("trainer_id"), 90, QStringLiteral("52,50 €"), QStringLiteral("Personal Training"), true},
         {"nutritionist", QStringLiteral("nutrition"), kFrancescaId, QStringLiteral("Francesca Ferrari"), kNutritionAppointments,
-         QStringLiteral("nutritionist_id"), 30, QStringLiteral("€32.50"), QStringLiteral("Consulenza Nutrizionale"), false},
+         QStringLiteral("nutritionist_id"), 30, QStringLiteral("32,50 €"), QStringLiteral("Consulenza Nutrizionale"), false},
     };
     // The home's list of appointments, kept alive as the home keeps it.
     c().watch(appointmentsProvider, window.get(), [](const auto&) {});
@@ -301,11 +301,11 @@ TEST_F(BookingTest, AnOfferNarrowsTheProfessionalsAndLowersThePrice) {
     };
     const Case cases[] = {
         {"percent for two trainers", QStringLiteral("of-primavera"), QStringLiteral("Primavera PT: -20% sulla sessione"),
-         QStringLiteral("-20%"), {kMarcoId, kSaraId}, kSaraId, QStringLiteral("€35.00"), QStringLiteral("€28.00"), 2800, kCheckout,
+         QStringLiteral("-20%"), {kMarcoId, kSaraId}, kSaraId, QStringLiteral("35,00 €"), QStringLiteral("28,00 €"), 2800, kCheckout,
          true},
         {"fixed for the nutritionist, chosen by itself", QStringLiteral("of-nutri"),
          QStringLiteral("Check-up nutrizionale: 10 € di sconto"), QStringLiteral("-10,00 €"), {kFrancescaId}, QString(),
-         QStringLiteral("€65.00"), QStringLiteral("€55.00"), 5500, QStringLiteral("/api/client/nutrition-checkout-session"), false},
+         QStringLiteral("65,00 €"), QStringLiteral("55,00 €"), 5500, QStringLiteral("/api/client/nutrition-checkout-session"), false},
     };
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.name);
@@ -552,8 +552,8 @@ TEST_F(BookingTest, TheTrainersPlansArePackRequestsAndCheckouts) {
     EXPECT_EQ(titles,
               (QStringList{"Sessione singola", "10 sessioni PT", "5 sessioni PT", "Coaching online",
                            "Ricomposizione in 12 settimane"}));
-    EXPECT_EQ(texts(QStringLiteral("bookingPlanPrice")), (QStringList{"€40/h", "€350", "€185", "€49", "€129"}));
-    EXPECT_EQ(texts(QStringLiteral("bookingPlanNote")), (QStringList{"€35/sessione", "€37/sessione", "al mese", "ogni 3 mesi"}));
+    EXPECT_EQ(texts(QStringLiteral("bookingPlanPrice")), (QStringList{"40,00 €/ora", "350,00 €", "185,00 €", "49,00 €", "129,00 €"}));
+    EXPECT_EQ(texts(QStringLiteral("bookingPlanNote")), (QStringList{"35,00 €/sessione", "37,00 €/sessione", "al mese", "ogni 3 mesi"}));
     shot(QStringLiteral("booking-plans"));
 
     // Asking for a pack: every request button waits, then the pack shows as requested.

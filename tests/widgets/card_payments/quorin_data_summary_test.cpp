@@ -8,7 +8,9 @@
 #include "widgets/card_payments/quorin_data_summary.h"
 
 #include "../account_sheets_fixture.h"
+#include "providers/session_providers.h"
 #include "services/local_printer_service.h"
+#include "services/money_intents.h"
 #include "services/owner_service.h"
 #include "services/rt_printer_drivers.h"
 #include "support/fake_fiscal_printers.h"
@@ -270,6 +272,12 @@ protected:
             if (r.value("path").toString().contains(pathPart)) out << r;
         return out;
     }
+    // The shown row of a transaction.
+    QWidget* rowOf(const QString& id) const {
+        for (QWidget* r : window->findChildren<QWidget*>(QStringLiteral("ledgerRow")))
+            if (r->isVisible() && r->property("transactionId").toString() == id) return r;
+        return nullptr;
+    }
     void tapBox(const QString& name) {
         auto* box = shown<TintedBox>(name);
         ASSERT_NE(box, nullptr) << name.toStdString();
@@ -378,11 +386,6 @@ TEST_F(QuorinLedgerTest, ALostRefundAnswerIsVerifiedAndNeverRefundsTwice) {
     const QJsonObject t2 = row("card-t2");
     const QString t2Id = t2.value("id").toString();
     const QString path = QStringLiteral("/api/owner/payments/lp-g1-t2/refund");
-    const auto rowOf = [&](const QString& id) -> QWidget* {
-        for (QWidget* r : window->findChildren<QWidget*>(QStringLiteral("ledgerRow")))
-            if (r->isVisible() && r->property("transactionId").toString() == id) return r;
-        return nullptr;
-    };
     backend.faultAfterApplying(QStringLiteral("POST"), path, fake::AfterApply::drop);
     backend.setAnswersHeld(true, path);
     ledger->_showRefundDialog(t2);
@@ -445,6 +448,52 @@ TEST_F(QuorinLedgerTest, ALostRefundAnswerIsVerifiedAndNeverRefundsTwice) {
     ledger->runAction(QStringLiteral("verify"), t3);
     ASSERT_TRUE(waitToast(QStringLiteral("Verificato: il rimborso risulta registrato.")));
     EXPECT_EQ(sent(t3Path).size(), 1);
+}
+
+// The window closed while a refund was on the wire: the ledger opened again
+// shows it in progress, then, as soon as its answer lands, what became of
+// it without a reload by hand: a lost answer "Esito non confermato" with
+// "Verifica"; a refund taken its row, read 2 s later. One refund each.
+TEST_F(QuorinLedgerTest, ALedgerOpenedAgainFollowsARefundSentBeforeTheWindowWent) {
+    open(QStringLiteral("demo.owner"), true);
+    const struct {
+        const char* row;
+        bool answerLost;
+        const char* stateAfter;  // the row's refund state once the answer landed
+    } cases[] = {{"card-t2", true, "unknown"}, {"card-t3", false, ""}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.row);
+        const QJsonObject t = row(QString::fromLatin1(k.row));
+        const QString id = t.value("id").toString();
+        const QString path = QStringLiteral("/api/owner/payments/") + t.value("local_payment_id").toString() + QStringLiteral("/refund");
+        if (k.answerLost) backend.faultAfterApplying(QStringLiteral("POST"), path, fake::AfterApply::drop);
+        backend.setAnswersHeld(true, path);
+        ledger->_showRefundDialog(t);
+        ASSERT_TRUE(waitShown(QStringLiteral("refundConfirm")));
+        shown(QStringLiteral("refundConfirm"))->activate();
+        ASSERT_TRUE(waitUntil([&] { return backend.heldCount(path) == 1; }));
+        closeWindow();
+        // The ledger opened again in a new window.
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 700);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
+        auto* column = new QVBoxLayout(window.get());
+        ledger = QuorinDataSummary::owner(c(), window.get());
+        column->addWidget(ledger);
+        ASSERT_TRUE(waitUntil([&] { return !ledger->loading() && rowOf(id); }));
+        EXPECT_EQ(rowOf(id)->property("refundState").toString(), QStringLiteral("applied")) << "in progress: no second refund";
+        backend.setAnswersHeld(false, path);
+        backend.releaseHeld(path);
+        ASSERT_TRUE(waitUntil([&] { return !c().read(moneyIntentsProvider)->inFlight(quorin::refundIntentName(id)); }));
+        if (!k.answerLost) clock.advance(2100);  // its row follows
+        ASSERT_TRUE(waitUntil([&] {
+            return !ledger->loading() && rowOf(id) && rowOf(id)->property("refundState").toString() == QLatin1String(k.stateAfter);
+        })) << "shows " << (rowOf(id) ? rowOf(id)->property("refundState").toString().toStdString() : "no row");
+        if (k.answerLost) EXPECT_TRUE(rowOf(id)->property("menuValues").toStringList().contains(QStringLiteral("verify")));
+        else EXPECT_TRUE(refundedIds(transfersOf(*ledger->payload())).contains(id)) << "the refund row read";
+        EXPECT_EQ(sent(path).size(), 1) << "one refund";
+    }
 }
 
 // A print whose answer the printer lost: the row says "ESITO SCONOSCIUTO",

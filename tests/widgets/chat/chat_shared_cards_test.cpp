@@ -142,26 +142,35 @@ TEST_F(ChatSharedCardsTest, PostCardLoadsLikesOneAtATimeAndFollowsOtherAccountsL
     ASSERT_GE(before, 0);
     const bool likedBefore = card->record()->value("is_liked_by_me").toBool();
 
-    // One like at a time: a second tap while the first waits is ignored; the count moves at once.
+    // One like at a time, shown at once: a second tap while the first waits
+    // takes it back on the card and is sent once the first answered.
+    const int liked = before + (likedBefore ? -1 : 1);
     backend.script(QStringLiteral("POST"), likePath,
-                   fake::Reply::json(QJsonObject{{"liked", !likedBefore}, {"like_count", before + (likedBefore ? -1 : 1)}}).heldBack(), 1);
+                   fake::Reply::json(QJsonObject{{"liked", !likedBefore}, {"like_count", liked}}).heldBack(), 1);
     platform::runDetached(card->toggleLike());
     ASSERT_TRUE(waitUntil([&] { return backend.heldCount(likePath) == 1; }));
     EXPECT_TRUE(card->likeInFlight());
-    EXPECT_EQ(likeCount(card), before + (likedBefore ? -1 : 1));
+    EXPECT_EQ(likeCount(card), liked);
     platform::runDetached(card->toggleLike());
     settle();
-    EXPECT_EQ(backend.count(QStringLiteral("POST"), likePath), 1);
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), likePath), 1) << "one request at a time";
+    EXPECT_EQ(likeCount(card), before) << "the newest tap shows at once";
+    EXPECT_EQ(card->record()->value("is_liked_by_me").toBool(), likedBefore);
     backend.releaseHeld(likePath);
-    ASSERT_TRUE(waitUntil([&] { return !card->likeInFlight(); }));
-    EXPECT_EQ(backend.requests(QStringLiteral("POST"), likePath).last().jsonObject(), (QJsonObject{{"liked", !likedBefore}}));
+    ASSERT_TRUE(waitUntil([&] { return !card->likeInFlight() && backend.count(QStringLiteral("POST"), likePath) == 2; }));
+    QList<QJsonObject> sent;
+    for (const fake::RecordedRequest& r : backend.requests(QStringLiteral("POST"), likePath)) sent << r.jsonObject();
+    EXPECT_EQ(sent, (QList<QJsonObject>{{{"liked", !likedBefore}}, {{"liked", likedBefore}}})) << "the newest wish went last";
+    EXPECT_EQ(card->record()->value("is_liked_by_me").toBool(), likedBefore);
 
-    // A refused like is put back and said.
+    // A refused like is put back and said through the shared refusal text.
     const int now = likeCount(card);
     backend.script(QStringLiteral("POST"), likePath, fake::Reply::detail(500, QStringLiteral("Errore")), 1);
     platform::runDetached(card->toggleLike());
-    ASSERT_TRUE(waitToast(QStringLiteral("Impossibile mettere like. Riprova.")));
+    ASSERT_TRUE(waitToast(QStringLiteral("Modifica non salvata: Errore")));
+    ASSERT_TRUE(waitUntil([&] { return !card->likeInFlight(); }));
     EXPECT_EQ(likeCount(card), now);
+    EXPECT_EQ(card->record()->value("is_liked_by_me").toBool(), likedBefore);
 
     // The trainer likes the post from his own card (his run keeps caches of its own): the client's
     // count follows the live frame.
@@ -601,11 +610,13 @@ TEST_F(ChatSharedCardsTest, ContentHandedToTheShellReachesThePersonPicked) {
     QTemporaryDir dir;
     const auto write = [&](const QString& name, const QByteArray& bytes) { return writeSharedFile(dir, name, bytes); };
     const QByteArray photoBytes = sharedPng(48, false);
+    const QString video = testsupport::writeTestVideo(dir.path(), QStringLiteral("serie.y4m"), 25, QSize(64, 48));
     const QString docx = write(QStringLiteral("scheda.docx"), QByteArray("PK\x03\x04 scheda"));
     const QList<SharedMediaItem> handed{
         {QStringLiteral("Ecco la mia serie di oggi"), SharedMediaKind::text, {}, {}},
         {QStringLiteral("https://movara.app/p/p-103"), SharedMediaKind::url, {}, {}},
         {write(QStringLiteral("foto.png"), photoBytes), SharedMediaKind::image, QStringLiteral("image/png"), {}},
+        {video, SharedMediaKind::video, {}, 2000},
         {write(QStringLiteral("referto.pdf"), QByteArray("%PDF-1.4 referto")), SharedMediaKind::file, {}, {}},
         {QUrl::fromLocalFile(docx).toString(), SharedMediaKind::url, {}, {}},
     };
@@ -638,9 +649,13 @@ TEST_F(ChatSharedCardsTest, ContentHandedToTheShellReachesThePersonPicked) {
             if (part.name == QLatin1String("receiver_id")) EXPECT_EQ(part.text(), kMarco);
         }
     }
-    EXPECT_EQ(mimes, (QStringList{"image/png", "application/pdf",
+    EXPECT_EQ(mimes, (QStringList{"image/png", "video/mp4", "application/pdf",
                                   "application/vnd.openxmlformats-officedocument.wordprocessingml.document"}));
-    EXPECT_TRUE(durations.isEmpty());
+    EXPECT_EQ(durations, QStringList{QStringLiteral("2")}) << "the video's length in seconds";
+    int stills = 0;
+    for (const fake::RecordedRequest& r : backend.requests(QStringLiteral("POST"), QStringLiteral("/api/uploads/signed-url")))
+        if (r.jsonObject().value("with_thumb") == QJsonValue(true)) ++stills;
+    EXPECT_EQ(stills, 1) << "the video went with a still of its first frame";
 
     // A refusal's reason ends the toast: a "detail" text, or the "message" of a "detail" map.
     struct Refusal {

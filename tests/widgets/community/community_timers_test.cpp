@@ -260,3 +260,28 @@ TEST_F(CommunityTimersTest, TheJoinConfirmationClosesByItselfAfterTwoAndAHalfSec
     advance(200);
     EXPECT_TRUE(waitUntil([&] { return shown.done; }));
 }
+
+// The card's day and a challenge's deadline read in the date format in use,
+// never as the backend's ISO text; a time keeps its hours and minutes.
+TEST_F(CommunityTimersTest, TheEventDayAndAChallengeDeadlineReadInTheDateFormatInUse) {
+    struct Case {
+        const char* what;
+        QJsonObject post;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"day and time", {{"id", "e-1"}, {"post_type", "event"}, {"event_date", "2026-01-06"}, {"event_time", "10:00:00"}},
+         QStringLiteral("06/01/2026 alle 10:00")},
+        {"day only", {{"id", "e-2"}, {"post_type", "event"}, {"event_date", "2026-01-06"}}, QStringLiteral("06/01/2026")},
+        {"deadline", {{"id", "q-1"}, {"post_type", "quest"}, {"quest_deadline", "2026-02-01"}}, QStringLiteral("entro 01/02/2026")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* card = place(new EventQuestCard(c.post, QStringLiteral("local"), {}));
+        QStringList texts;
+        for (QWidget* meta : card->findChildren<QWidget*>(QStringLiteral("eventMeta")))
+            for (QLabel* label : meta->findChildren<QLabel*>()) texts << label->text();
+        EXPECT_TRUE(texts.contains(c.shown)) << texts.join(QStringLiteral(" | ")).toStdString();
+        delete card;
+    }
+}

@@ -13,6 +13,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/community/notification_prefs_sheet.h"
 #include "widgets/community/notifications_list.h"
+#include "widgets/load_error_view.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
@@ -264,7 +265,9 @@ TEST_F(NotificationPrefsSheetTest, AFailedLoadOffersRiprovaWhichLoadsAgain) {
     ASSERT_TRUE(open(QStringLiteral("demo.trainer")));
     EXPECT_TRUE(sheet()->loadFailed());
     EXPECT_EQ(shownText(QStringLiteral("notificationPrefsFailed")), QStringLiteral("Impossibile caricare le preferenze"));
+    EXPECT_TRUE(sheet()->findChild<LoadErrorView*>()) << "the shared load error view";
     EXPECT_TRUE(allSwitches().isEmpty());
+    shot(QStringLiteral("notification-prefs-load-failed"));
     press(QStringLiteral("notificationPrefsRetry"));
     ASSERT_TRUE(waitUntil([&] { return toggle(QStringLiteral("notificationPrefsGate")) != nullptr; }));
     EXPECT_EQ(backend.count("GET", kPrefsRoute), 2);

@@ -19,6 +19,7 @@
 #include "widgets/overlay_route.h"
 #include "widgets/shell/surface_openers.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -257,6 +258,31 @@ TEST_F(GymInviteTest, SendingNeedsAPlanAndSendsTheMessageOnlyWhenGiven) {
     EXPECT_EQ(backend.requests("POST", kInviteSend).last().jsonObject(), (QJsonObject{{"invitee_id", kInvitedChiara}, {"plan_id", "p-trimestrale"}}));
     EXPECT_EQ(inWindow<InviteExistingUserSheet>(window.get()), nullptr);
     EXPECT_EQ(inWindow<StaffInviteWaitingSheet>(window.get()), nullptr);
+}
+
+// A screen reader reads the sheet's fields by what they ask, and each plan
+// by its name and price, the one offered said to be chosen.
+TEST_F(GymInviteTest, AScreenReaderReadsTheFieldsAndWhichPlanIsOffered) {
+    InviteExistingUserSheet* sheet = openInviteSheet();
+    const auto nameOf = [](QWidget* w) {
+        QAccessibleInterface* read = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+        return read ? read->text(QAccessible::Name) : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(nameOf(sheet->findChild<QLineEdit*>(QStringLiteral("inviteExistingQuery"))), QStringLiteral("Username o email"));
+    searchFor(sheet, QStringLiteral("chiara.neri"));
+    pressIn(window.get(), QStringLiteral("inviteExistingResult"));
+    ASSERT_TRUE(waitUntil([&] { return allShown(window.get(), QStringLiteral("inviteExistingPlan")).size() == 5; }));
+    EXPECT_EQ(nameOf(sheet->findChild<QPlainTextEdit*>(QStringLiteral("inviteExistingMessage"))), QStringLiteral("Messaggio"));
+    const auto planNames = [&] {
+        QStringList out;
+        for (QWidget* tile : allShown(window.get(), QStringLiteral("inviteExistingPlan"))) out << nameOf(tile);
+        return out;
+    };
+    EXPECT_EQ(planNames().first(), QString::fromUtf8("Mensile, 55,00 €")) << "none chosen yet";
+    EXPECT_TRUE(planNames().filter(QStringLiteral(", scelto")).isEmpty());
+    sheet->selectPlan(QStringLiteral("p-mensile"));
+    ASSERT_TRUE(waitUntil([&] { return planNames().filter(QStringLiteral(", scelto")).size() == 1; }));
+    EXPECT_EQ(planNames().first(), QString::fromUtf8("Mensile, 55,00 €, scelto"));
 }
 
 // The plan picker by what the gym's plans answer; one plan is chosen by itself.

@@ -5,12 +5,18 @@
 #include "widgets/media/video_player.h"
 
 #include "core/result_slot.h"
+#include "platform/crash_reporting.h"
 #include "support/backend_test.h"
 #include "support/test_util.h"
 #include "support/test_video.h"
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -20,6 +26,7 @@
 #include <qcoro/qcorosignal.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 using platform::MediaPlayer;
@@ -390,6 +397,88 @@ TEST_F(VideoBudgetTest, VisibleClipsBeyondTheBudgetWaitForAPlace) {
         << window->verticalScrollBar()->value() << " viewport " << window->viewport()->height() << " clip2 y "
         << clips[2]->y() << " region " << QDebug::toString(clips[2]->visibleRegion().boundingRect()).toStdString();
     EXPECT_EQ(VideoDecoderBudget::instance().inUse(), 2);
+}
+
+// The threads of this process, by id.
+QSet<QString> processThreads() {
+    const QStringList ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return QSet<QString>(ids.begin(), ids.end());
+}
+
+// A thread's name (its id when it has gone).
+QString threadName(const QString& id) {
+    QFile comm(QStringLiteral("/proc/self/task/") + id + QStringLiteral("/comm"));
+    if (!comm.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return id;
+    char name[64] = {};
+    const qint64 read = comm.read(name, sizeof(name) - 1);
+    return read > 0 ? QString::fromLocal8Bit(name, int(read)).trimmed() : id;
+}
+
+// The engine's threads started while the child's player ran.
+QSet<QString>& engineThreads() {
+    static QSet<QString> ids;
+    return ids;
+}
+
+constexpr const char* kExitChildVariable = "MOVARA_VIDEO_EXIT_CHILD";
+
+// The child's last look, as its application goes (after the engine's own
+// clean-up, which is added later and so runs first).
+void reportEngineThreadsAtExit() {
+    const QSet<QString> left = engineThreads() & processThreads();
+    QStringList names;
+    for (const QString& id : left) names << threadName(id);
+    std::printf("engine threads started: %d, still running at exit: %d %s\n", int(engineThreads().size()), int(left.size()),
+                qPrintable(names.join(QLatin1Char(','))));
+    std::fflush(stdout);
+}
+
+// A player shutting down as the program ends: its engine is waited for
+// while the application goes, so no engine thread still runs while the
+// process takes its libraries and heap down (a shutdown left running there
+// corrupted the heap at exit). A child run of this program starts a
+// shutdown and ends at once; its last look finds none of the engine's
+// threads.
+TEST(VideoPlayerExitTest, NoEngineThreadOutlivesTheApplication) {
+    if (qEnvironmentVariableIsSet(kExitChildVariable)) GTEST_SKIP() << "this is the child run";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kExitChildVariable), QStringLiteral("1"));
+    // The child runs its one test whatever shard of the suite runs this one.
+    for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE", "GTEST_OUTPUT", "GTEST_FILTER"})
+        env.remove(QString::fromLatin1(name));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=VideoPlayerExitChild.*")});
+    ASSERT_TRUE(child.waitForFinished(180000)) << "the child did not end";
+    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("engine threads started: 0,"))) << "the child's engine started no thread: " << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("still running at exit: 0 \n"))) << out.toStdString();
+}
+
+// The child run of the test above (skipped in any other run).
+TEST(VideoPlayerExitChild, StartsAShutdownAndEnds) {
+    if (!qEnvironmentVariableIsSet(kExitChildVariable)) GTEST_SKIP() << "run by VideoPlayerExitTest";
+    QTemporaryDir dir;
+    const QString video = testsupport::writeTestVideo(dir.path());
+    ASSERT_FALSE(video.isEmpty());
+    qAddPostRoutine(&reportEngineThreadsAtExit);  // before the engine's first use: runs after its clean-up
+    const QSet<QString> before = processThreads();
+    MediaPlayer* player = createPlayer({true, false});
+    QString failure;
+    QObject::connect(player, &MediaPlayer::failed, player, [&](const QString& m) { failure = m; });
+    player->attachSoftwareOutput(QSize(64, 48));
+    ASSERT_TRUE(player->open(video));
+    ASSERT_TRUE(waitUntil([&] { return player->hasFirstFrame() || !failure.isEmpty(); })) << "no frame";
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    // The engine names its threads "mpv/…" (the pool thread that started it
+    // is not counted: it may still be ending its own exit as the last look comes).
+    for (const QString& id : processThreads() - before)
+        if (threadName(id).startsWith(QLatin1String("mpv/"))) engineThreads().insert(id);
+    // Not awaited: the program ends while the engine shuts down.
+    platform::runDetached(player->dispose());
 }
 
 }  // namespace

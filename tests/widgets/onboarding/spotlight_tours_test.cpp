@@ -367,6 +367,11 @@ TEST_F(OwnerTourTest, TheSpotlightPointsAtTheStepsViewWithItsBubbleAndArrow) {
     EXPECT_EQ(skip->label(), QStringLiteral("Salta"));
     EXPECT_EQ(b->findChild<AppActionButton*>(QStringLiteral("onboardingPrimary"))->label(), QStringLiteral("Vai"));
     EXPECT_TRUE(b->findChild<AppActionButton*>(QStringLiteral("onboardingBack")));
+    // Four buttons on a 348 px card: every one of them whole inside it.
+    for (AppActionButton* button : b->findChildren<AppActionButton*>()) {
+        const QRect at(spotlight->mapFromGlobal(button->mapToGlobal(QPoint(0, 0))), button->size());
+        EXPECT_TRUE(spotlight->cardBox().contains(at)) << button->label().toStdString() << " is cut by the card";
+    }
     clickOn(skip);
     EXPECT_EQ(skipped, QStringList{QStringLiteral("import_clients")});
     // The page below stays usable through the dimmed area.

@@ -4,7 +4,10 @@
 
 #include "widgets/shell/app_bottom_nav.h"
 
+#include "config/window_metrics.h"
+#include "icons/app_glyph.h"
 #include "l10n/app_lang.h"
+#include "support/animation_time.h"
 #include "support/test_util.h"
 #include "widgets/glass.h"
 #include "widgets/overlay_fixture.h"
@@ -77,6 +80,32 @@ TEST_F(AppBottomNavTest, AnActionClosesTheOverlayThenSendsItsKey) {
     EXPECT_EQ(keys, QStringList{QStringLiteral("log_weight")});
 }
 
+TEST_F(AppBottomNavTest, OpenQuickActionsStandAboveTheBarAndInsideTheWindow) {
+    testsupport::AnimationTime time;
+    for (const QSize size : {QSize(1000, 700), QSize(1440, 900)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        AppBottomNav* nav = bar(0);
+        nav->pressAction();
+        QuickActionsOverlay* overlay = AppBottomNav::openQuickActions();
+        ASSERT_TRUE(overlay);
+        ASSERT_TRUE(time.advance(QuickActionsOverlay::kMs + 50));
+        ASSERT_DOUBLE_EQ(overlay->progress(), 1.0);
+        const QRect barBox(overlay->barCopy()->mapTo(overlay, QPoint(0, 0)), overlay->barCopy()->size());
+        for (QWidget* action : overlay->actionWidgets()) {
+            SCOPED_TRACE(action->objectName().toStdString());
+            EXPECT_TRUE(action->isVisible());
+            EXPECT_LE(action->geometry().bottom(), barBox.top()) << "under the bar";
+            EXPECT_GE(action->geometry().top(), 0) << "above the window";
+        }
+        overlay->close();
+        ASSERT_TRUE(time.advance(QuickActionsOverlay::kMs + 50));
+        settle();
+        delete nav;
+        clock.advance(600);
+    }
+}
+
 TEST_F(AppBottomNavTest, TheCopysTabAndButtonAndTheDimmedPageCloseTheOverlay) {
     AppBottomNav* nav = bar(0);
     // A tab of the copy: closes, then the page's tab callback.
@@ -121,6 +150,36 @@ TEST_F(AppBottomNavTest, TabsAreCompactBelow380AndEveryTapReportsItsIndex) {
     AppBottomNav* nav = bar(3);
     static_cast<BottomNavTab*>(nav->tabs()[3])->activate();
     EXPECT_EQ(tabs, QList<int>{3}) << "a tap on the selected tab still reports it";
+}
+
+TEST_F(AppBottomNavTest, ATabIsWideEnoughForItsWholeLabelAndACutOneKeepsItInTheTooltip) {
+    struct Case {
+        const char* label;
+        bool compact;
+        bool selected;
+    } cases[] = {{"Home", false, false},        {"Community", false, true},     {"Community", true, false},
+                 {"Allenamenti", false, false}, {"Allenamenti", true, true},    {"Impostazioni", false, true},
+                 {"Impostazioni", true, false}, {"Nutrizionista", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString label = QString::fromUtf8(c.label);
+        BottomNavTab tab(NavIcons::home, label, 0, window.get());
+        tab.setCompact(c.compact);
+        tab.setSelected(c.selected);
+        tab.show();
+        QCoreApplication::processEvents();
+        EXPECT_GE(tab.width(), c.compact ? 56 : 64);
+        EXPECT_EQ(tab.shownLabel(), label) << "drawn at " << tab.width() << " px";
+        EXPECT_TRUE(tab.toolTip().isEmpty());
+        EXPECT_EQ(tab.accessibleName(), label);
+        // A bar too narrow for it cuts the label, and the whole word stays
+        // in the tooltip and the accessible name.
+        tab.setFixedWidth(px(20));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(tab.shownLabel().endsWith(QChar(0x2026))) << tab.shownLabel().toStdString();
+        EXPECT_EQ(tab.toolTip(), label);
+        EXPECT_EQ(tab.accessibleName(), label);
+    }
 }
 
 TEST(AppBottomNavHeight, SeventySixAboveTheBottomInset) {

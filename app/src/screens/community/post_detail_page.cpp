@@ -645,42 +645,21 @@ void PostDetailPage::share() {
 }
 
 QCoro::Task<void> PostDetailPage::participate() {
-    // On the post itself, whether or not the loaded feed holds it: one
-    // request at a time, the card showing the change at once and taking it
-    // back (and saying so) when the backend did not.
-    if (m_participating) co_return;
+    // On the post itself, whether or not the loaded feed holds it, through
+    // the feed's optimistic toggle: the card shows the change at once, one
+    // request is on its way at a time, the newest tap is sent once the first
+    // answered, and a refusal is taken back and said by the shared hook.
     QPointer<PostDetailPage> self(this);
-    const QJsonObject before = m_params.post;
-    const bool was = posts::flag(before, L1("is_participating"));
-    const int count = posts::count(before, L1("participant_count"));
-    const auto show = [this](bool taking, int participants) {
-        m_params.post.insert(QStringLiteral("is_participating"), taking);
-        m_params.post.insert(QStringLiteral("participant_count"), std::max(0, participants));
-        if (m_event) m_event->setPost(m_params.post);
+    const auto show = [self](bool taking, int participants) {
+        if (!self) return;
+        self->m_params.post.insert(QStringLiteral("is_participating"), taking);
+        self->m_params.post.insert(QStringLiteral("participant_count"), std::max(0, participants));
+        if (self->m_event) self->m_event->setPost(self->m_params.post);
     };
-    m_participating = true;
-    show(!was, was ? count - 1 : count + 1);
-    std::exception_ptr failure;
-    std::optional<bool> now;
-    try {
-        QCoro::Task<std::optional<bool>> toggling = m_container.notifier(communityFeedProvider(m_params.scope)).toggleParticipationOf(before);
-        now = co_await std::move(toggling);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self) co_return;
-    m_participating = false;
-    if (now) {
-        if (*now == was) show(was, count);
-        co_return;
-    }
-    show(was, count);
-    if (failure && isEmailNotVerifiedError(failure)) {
-        QWidget* context = self;
-        co_await showEmailVerificationRequiredSheet(context, m_container);
-        co_return;
-    }
-    showAppToast(this, AppLang::t(QStringLiteral("Impossibile partecipare. Riprova.")), ToastOptions::errorIf(true));
+    const QJsonObject post = m_params.post;
+    QCoro::Task<std::optional<bool>> toggling = m_container.notifier(communityFeedProvider(m_params.scope))
+                                                    .toggleParticipationOf(post, show, refusedChangeSayer(this, m_container));
+    co_await std::move(toggling);
 }
 
 QStringList PostDetailPage::commentMenuValues(const QJsonObject& comment, const QString& viewerId, bool memberTaps) {

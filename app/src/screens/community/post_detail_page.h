@@ -129,7 +129,6 @@ private:
     CommentComposer* m_composer = nullptr;
     CommentSession* m_session = nullptr;
     EventQuestCard* m_event = nullptr;
-    bool m_participating = false;  // a join or leave of the event is on its way
     QLabel* m_stamp = nullptr;
     PostBounceButton* m_like = nullptr;
     PostBounceButton* m_commentCount = nullptr;

@@ -1,6 +1,7 @@
 #include "screens/nutritionist/nutritionist_client_charts.h"
 
 #include "config/window_metrics.h"
+#include "utils/number_text.h"
 
 #include <QJsonArray>
 #include <QLinearGradient>
@@ -72,10 +73,28 @@ QColor barColor(double value) {
     return QColor(0xEF, 0x44, 0x44);
 }
 
+QString valueText(double value, const QString& unit) { return number_text::fixed(value, 1) + unit; }
+
+QString lineSummary(const QList<double>& values, const QString& unit) {
+    if (values.isEmpty()) return QStringLiteral("nessun dato");
+    if (values.size() == 1) return QStringLiteral("1 misura, ") + valueText(values.first(), unit);
+    return QStringLiteral("%1 misure, da %2 a %3").arg(values.size()).arg(valueText(values.first(), unit), valueText(values.last(), unit));
+}
+
+QString barSummary(const QList<double>& values) {
+    if (values.isEmpty()) return QStringLiteral("nessun dato");
+    double sum = 0;
+    for (double v : values) sum += v;
+    const QString mean = number_text::fixed(sum / double(values.size()), 0);
+    const QString last = number_text::fixed(values.last(), 0);
+    if (values.size() == 1) return QStringLiteral("1 giorno, %1 su 100").arg(last);
+    return QStringLiteral("%1 giorni, media %2 su 100, ultimo %3").arg(values.size()).arg(mean, last);
+}
+
 }  // namespace nutri_charts
 
-NutriLineChart::NutriLineChart(QList<double> values, QColor color, QWidget* parent)
-    : QWidget(parent), m_values(std::move(values)), m_color(std::move(color)) {
+NutriLineChart::NutriLineChart(QList<double> values, QColor color, QString name, QString unit, QWidget* parent)
+    : QWidget(parent), m_values(std::move(values)), m_color(std::move(color)), m_name(std::move(name)), m_unit(std::move(unit)) {
     setObjectName(QStringLiteral("nutriLineChart"));
     setFixedHeight(px(160));
 }
@@ -108,9 +127,31 @@ void NutriLineChart::paintEvent(QPaintEvent*) {
     for (const QPointF& pt : points) p.drawEllipse(pt, pxF(3), pxF(3));
 }
 
-NutriBarChart::NutriBarChart(QList<double> values, QWidget* parent) : QWidget(parent), m_values(std::move(values)) {
+NutriBarChart::NutriBarChart(QList<double> values, QString name, QWidget* parent)
+    : QWidget(parent), m_values(std::move(values)), m_name(std::move(name)) {
     setObjectName(QStringLiteral("nutriBarChart"));
     setFixedHeight(px(160));
+}
+
+kit_accessible::PaintedItems::Item NutriLineChart::accessibleItem(int index) const {
+    Item item;
+    if (index < 0 || index >= m_values.size()) return item;
+    item.name = QStringLiteral("Misura %1: ").arg(index + 1) + nutri_charts::valueText(m_values.at(index), m_unit);
+    const QList<QPointF> points = nutri_charts::linePoints(m_values, width(), height());
+    if (index < points.size()) {
+        const double r = pxF(6);
+        item.rect = QRectF(points.at(index) - QPointF(r, r), QSizeF(2 * r, 2 * r)).toAlignedRect().intersected(rect());
+    }
+    return item;
+}
+
+kit_accessible::PaintedItems::Item NutriBarChart::accessibleItem(int index) const {
+    Item item;
+    if (index < 0 || index >= m_values.size()) return item;
+    item.name = QStringLiteral("Giorno %1: %2 su 100").arg(index + 1).arg(number_text::fixed(m_values.at(index), 0));
+    const QList<QRectF> bars = nutri_charts::barRects(m_values, width(), height());
+    if (index < bars.size()) item.rect = bars.at(index).toAlignedRect().intersected(rect());
+    return item;
 }
 
 void NutriBarChart::paintEvent(QPaintEvent*) {

@@ -4,6 +4,8 @@
 // diet consistency scores as bars coloured by their value. The geometry and
 // the series are plain functions.
 
+#include "widgets/kit_accessible.h"
+
 #include <QColor>
 #include <QJsonObject>
 #include <QList>
@@ -29,13 +31,27 @@ QList<QPointF> linePoints(const QList<double>& values, double w, double h);
 QList<QRectF> barRects(const QList<double>& values, double w, double h);
 // Green from 70, orange from 40, red below.
 QColor barColor(double value);
+// What a screen reader is told: "6 misure, da 64,2 kg a 63,4 kg" (the line,
+// values with one decimal and the unit, "%" without a space), "5 giorni,
+// media 72 su 100, ultimo 80" (the bars); "nessun dato" for none.
+QString lineSummary(const QList<double>& values, const QString& unit);
+QString barSummary(const QList<double>& values);
+// One value as the chart's items read it ("64,2 kg", "22,5%").
+QString valueText(double value, const QString& unit);
 
 }  // namespace nutri_charts
 
-class NutriLineChart : public QWidget {
+class NutriLineChart : public QWidget, public kit_accessible::PaintedItems {
 public:
-    NutriLineChart(QList<double> values, QColor color, QWidget* parent = nullptr);
+    // `name` is the chart's name for a screen reader, `unit` follows each value (" kg", "%").
+    NutriLineChart(QList<double> values, QColor color, QString name, QString unit, QWidget* parent = nullptr);
     const QList<double>& values() const { return m_values; }
+
+    QAccessible::Role accessibleContainerRole() const override { return QAccessible::Chart; }
+    QString accessibleContainerName() const override { return m_name; }
+    QString accessibleContainerValue() const override { return nutri_charts::lineSummary(m_values, m_unit); }
+    int accessibleItemCount() const override { return int(m_values.size()); }
+    Item accessibleItem(int index) const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -43,16 +59,25 @@ protected:
 private:
     QList<double> m_values;
     QColor m_color;
+    QString m_name;
+    QString m_unit;
 };
 
-class NutriBarChart : public QWidget {
+class NutriBarChart : public QWidget, public kit_accessible::PaintedItems {
 public:
-    explicit NutriBarChart(QList<double> values, QWidget* parent = nullptr);
+    NutriBarChart(QList<double> values, QString name, QWidget* parent = nullptr);
     const QList<double>& values() const { return m_values; }
+
+    QAccessible::Role accessibleContainerRole() const override { return QAccessible::Chart; }
+    QString accessibleContainerName() const override { return m_name; }
+    QString accessibleContainerValue() const override { return nutri_charts::barSummary(m_values); }
+    int accessibleItemCount() const override { return int(m_values.size()); }
+    Item accessibleItem(int index) const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     QList<double> m_values;
+    QString m_name;
 };

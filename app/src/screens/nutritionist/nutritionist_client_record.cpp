@@ -437,6 +437,13 @@ QWidget* recordToggle(const QList<std::pair<QString, QString>>& options, const Q
     return box;
 }
 
+// The weight chart's series as its toggle and its name say it.
+QString weightTabLabel(const QString& tab) {
+    if (tab == QLatin1String("bodyfat")) return QStringLiteral("Massa grassa");
+    if (tab == QLatin1String("composition")) return QStringLiteral("Massa magra");
+    return QStringLiteral("Peso");
+}
+
 QWidget* recordChartState(const QString& text) {
     QLabel* l = ui::text(text, ui::TextStyle::of(13, 500, ClientColors::textSecondary()));
     l->setObjectName(QStringLiteral("nutriChartState"));
@@ -493,11 +500,15 @@ void NutritionistDashboardScreen::refreshCharts() {
             const QColor color = m_weightTab == QLatin1String("bodyfat")       ? QColor(0xF5, 0x9E, 0x0B)
                                  : m_weightTab == QLatin1String("composition") ? ClientColors::success()
                                                                                : AppColors::primary();
-            weight = new NutriLineChart(*series, color);
+            const QString unit = m_weightTab == QLatin1String("bodyfat") ? QStringLiteral("%") : QStringLiteral(" kg");
+            weight = new NutriLineChart(*series, color, QStringLiteral("Andamento Peso: ") + weightTabLabel(m_weightTab), unit);
         }
     }
     card(QStringLiteral("Andamento Peso"),
-         recordToggle({{"weight", "Weight"}, {"bodyfat", "Body Fat"}, {"composition", "Composition"}}, m_weightTab, QStringLiteral("nutriWeightTab_"),
+         recordToggle({{"weight", weightTabLabel(QStringLiteral("weight"))},
+                       {"bodyfat", weightTabLabel(QStringLiteral("bodyfat"))},
+                       {"composition", weightTabLabel(QStringLiteral("composition"))}},
+                      m_weightTab, QStringLiteral("nutriWeightTab_"),
                       [self](const QString& k) {
                           if (self) self->setWeightTab(k);
                       }),
@@ -510,7 +521,7 @@ void NutritionistDashboardScreen::refreshCharts() {
         if (!scores || m_dietConsistency->value(QLatin1String("data")).toArray().isEmpty())
             diet = recordChartState(QStringLiteral("Nessun dato disponibile"));
         else
-            diet = new NutriBarChart(*scores);
+            diet = new NutriBarChart(*scores, QStringLiteral("Costanza Dieta"));
     }
     card(QStringLiteral("Costanza Dieta"), nullptr, diet);
 }

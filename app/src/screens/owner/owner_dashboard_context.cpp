@@ -4,6 +4,8 @@
 #include "config/window_metrics.h"
 #include "core/http_types.h"
 #include "widgets/app_anim.h"
+#include "widgets/app_button.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 
@@ -73,36 +75,29 @@ private:
     double m_turn;
 };
 
-// The whole row reacts to a press when it has a toggle.
-class ZoneHeaderRow : public QWidget {
+// A zone's header: a tap, Enter or Space on it (it takes the keyboard
+// focus when the zone folds), or a screen reader's press, folds or opens
+// the zone. Read as a button named by the zone's title and subtitle and
+// whether the zone is open ("Prodotti, Piani e offerte promozionali, aperta").
+class ZoneHeaderRow : public KitPressable {
 public:
-    explicit ZoneHeaderRow(std::function<void()> onToggle) : m_onToggle(std::move(onToggle)) {
-        if (m_onToggle) setCursor(Qt::PointingHandCursor);
+    ZoneHeaderRow(std::function<void()> onToggle, bool collapsed) : m_collapsed(collapsed) {
+        const bool toggles = bool(onToggle);
+        setOnPressed(std::move(onToggle));  // may rebuild the page (and delete this row) afterwards
+        setFocusPolicy(toggles ? Qt::StrongFocus : Qt::NoFocus);
+    }
+
+    QString accessibleLabel() const override {
+        const QString shown = kit_accessible::childText(this);
+        if (!hasPressAction()) return shown;
+        return shown + (m_collapsed ? QStringLiteral(", chiusa") : QStringLiteral(", aperta"));
     }
 
 protected:
-    void mousePressEvent(QMouseEvent* e) override {
-        if (m_onToggle && e->button() == Qt::LeftButton) {
-            m_pressed = true;
-            e->accept();
-            return;
-        }
-        QWidget::mousePressEvent(e);
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        const bool hit = m_pressed && rect().contains(e->position().toPoint());
-        m_pressed = false;
-        if (hit && m_onToggle) {
-            auto toggle = m_onToggle;
-            toggle();  // may rebuild the page (and delete this row) afterwards
-            return;
-        }
-        QWidget::mouseReleaseEvent(e);
-    }
+    double focusRingRadius() const override { return 10; }
 
 private:
-    std::function<void()> m_onToggle;
-    bool m_pressed = false;
+    bool m_collapsed;
 };
 
 }  // namespace
@@ -138,7 +133,7 @@ QWidget* _buildZoneHeader(const QColor& color, AppGlyph icon, const QString& sub
                           bool collapsed, std::function<void()> onToggle, QWidget* trailing,
                           bool turnFromOtherState) {
     const bool toggles = bool(onToggle);
-    auto* row = new ZoneHeaderRow(std::move(onToggle));
+    auto* row = new ZoneHeaderRow(std::move(onToggle), collapsed);
     row->setObjectName(QStringLiteral("ownerZoneHeader"));
     row->setProperty("zoneTitle", title);
     row->setProperty("collapsed", collapsed);

@@ -77,6 +77,7 @@ QWidget* switchBox(const QString& title, QLabel*& subtitle, AppSwitch* sw) {
     texts->addWidget(subtitle);
     h->addLayout(texts, 1);
     h->addWidget(sw);
+    sw->setAccessibleName(title);
     return box;
 }
 
@@ -187,6 +188,7 @@ public:
                                                 refresh();
                                             });
         m_discountType->setObjectName(QStringLiteral("productsOfferDiscountType"));
+        m_discountType->setAccessibleName(QStringLiteral("Tipo Sconto"));
         typeCol->addWidget(m_discountType);
         typeCol->addStretch(1);
         discountRow->addLayout(typeCol, 1);
@@ -207,6 +209,7 @@ public:
         if (max.isUndefined() || max.isNull()) max = offer.value(QLatin1String("max_uses"));
         m_max = _modalInput(QStringLiteral("Illimitato"), fieldNumberText(max));
         m_max->setObjectName(QStringLiteral("productsOfferMax"));
+        m_max->setFieldName(QStringLiteral("Riscatti totali"));
         m_max->setDigitsOnly();
         maxCol->addWidget(m_max);
         limits->addLayout(maxCol, 1);
@@ -374,6 +377,7 @@ private:
                 refresh();
             });
             plans->setObjectName(QStringLiteral("productsOfferPlan"));
+            plans->setAccessibleName(QStringLiteral("Applica al Piano"));
             plans->setEnabled(!m_form.editing);
             m_dynamic->addWidget(plans);
             QLabel* hint = ui::text(offerDurationHint(m_form.planId, m_form.discountType, m_durationMonths, m_allPlans),

@@ -268,6 +268,7 @@ public:
             refresh();
         });
         m_duration->setObjectName(QStringLiteral("productsPlanDuration"));
+        m_duration->setAccessibleName(QStringLiteral("Durata Piano"));
         b->addWidget(m_duration);
         // Prices: the three fields keep their text when the duration changes.
         const QString price = fieldNumberText(plan.value(QLatin1String("price")));
@@ -310,6 +311,7 @@ public:
             refresh();
         });
         m_instalments->setObjectName(QStringLiteral("productsPlanInstalments"));
+        m_instalments->setAccessibleName(QStringLiteral("Rate"));
         instCol->addWidget(m_instalments);
         instCol->addStretch(1);
         priceRow->addWidget(m_instalmentsBox, 1);
@@ -322,6 +324,7 @@ public:
         const QJsonValue trial = plan.value(QLatin1String("trial_period_days"));
         m_trial = _modalInput(QStringLiteral("0"), trial.isDouble() || trial.isString() ? fieldNumberText(trial) : QStringLiteral("0"));
         m_trial->setObjectName(QStringLiteral("productsPlanTrial"));
+        m_trial->setFieldName(QStringLiteral("Periodo di Prova (giorni)"));
         m_trial->setDecimal();
         trialCol->addWidget(m_trial);
         trialRow->addLayout(trialCol, 1);
@@ -334,6 +337,7 @@ public:
             refresh();
         });
         m_vat->setObjectName(QStringLiteral("productsPlanVat"));
+        m_vat->setAccessibleName(QStringLiteral("Aliquota IVA"));
         vatCol->addWidget(m_vat);
         trialRow->addLayout(vatCol, 1);
         b->addLayout(trialRow);
@@ -360,6 +364,7 @@ public:
                                          refresh();
                                      });
         m_scope->setObjectName(QStringLiteral("productsPlanScope"));
+        m_scope->setAccessibleName(QStringLiteral("Accesso incluso"));
         b->addWidget(m_scope);
         m_scopeNote = ui::text(QString(), ui::TextStyle::of(11, 400, ClientColors::textSecondary()));
         m_scopeNote->setWordWrap(true);
@@ -372,6 +377,7 @@ public:
         restrictRow->addWidget(m_restrictText, 1);
         m_restrict = new AppSwitch(f.restrictHours);
         m_restrict->setObjectName(QStringLiteral("productsPlanRestrict"));
+        m_restrict->setAccessibleName(QStringLiteral("Fasce orarie di accesso"));
         m_restrict->setOnToggled([this](bool on) {
             m_windowsTouched = true;
             m_form.restrictHours = on;
@@ -535,6 +541,7 @@ private:
         refreshHeader();
         refreshGyms();
         m_priceLabel->setText(priceLabel(m_form.months));
+        for (ModalInput* field : {m_monthly, m_annual, m_term}) field->setFieldName(m_priceLabel->text());
         m_monthly->setVisible(m_form.months == 1);
         m_annual->setVisible(m_form.months == 12);
         m_term->setVisible(m_form.months != 1 && m_form.months != 12);

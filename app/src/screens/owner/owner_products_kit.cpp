@@ -218,11 +218,18 @@ void ModalInput::setDecimal() {
 
 ModalInput* _modalInput(const QString& hint, const QString& text, int maxLines) { return new ModalInput(hint, text, maxLines); }
 
+void ModalInput::setFieldName(const QString& name) {
+    if (m_line) m_line->setAccessibleName(name);
+    if (m_area) m_area->setAccessibleName(name);
+}
+
 ModalInput* addModalField(QVBoxLayout* column, QWidget* label, const QString& hint, const QString& text, const QString& name,
                           int maxLines) {
     if (label) column->addWidget(label);
     ModalInput* field = _modalInput(hint, text, maxLines);
     field->setObjectName(name);
+    if (auto* caption = qobject_cast<QLabel*>(label) ? qobject_cast<QLabel*>(label) : (label ? label->findChild<QLabel*>() : nullptr))
+        field->setFieldName(caption->text());
     column->addWidget(field);
     return field;
 }

@@ -71,6 +71,8 @@ public:
     void setOnChanged(std::function<void(const QString&)> onChanged) { m_onChanged = std::move(onChanged); }
     void setDigitsOnly();
     void setDecimal();
+    // What a screen reader calls the field (its caption).
+    void setFieldName(const QString& name);
 
 private:
     void restyle();
@@ -81,7 +83,8 @@ private:
     std::function<void(const QString&)> m_onChanged;
 };
 ModalInput* _modalInput(const QString& hint, const QString& text = QString(), int maxLines = 1);
-// An editor's field row: the label (none when null) over the text field named `name`, both added to `column`.
+// An editor's field row: the label (none when null) over the text field named `name`, both added to `column`;
+// a screen reader reads the field by the label's first text.
 ModalInput* addModalField(QVBoxLayout* column, QWidget* label, const QString& hint, const QString& text, const QString& name,
                           int maxLines = 1);
 

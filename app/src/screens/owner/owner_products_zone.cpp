@@ -31,6 +31,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
 #include "widgets/card_payments/offer_redemptions_sheet.h"
+#include "widgets/focus_ring.h"
 #include "widgets/shell/surface_openers.h"
 #include "widgets/tinted_box.h"
 #include "widgets/view_keys.h"
@@ -40,6 +41,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -53,6 +55,7 @@
 #include <QVBoxLayout>
 #include <QVariant>
 
+#include <algorithm>
 #include <memory>
 
 Q_DECLARE_METATYPE(std::shared_ptr<products::ProductsZoneState>)
@@ -141,18 +144,20 @@ private:
     QVBoxLayout* m_column;
 };
 
-// A row of cards in a horizontal scroll area 196 high.
-QWidget* cardRow(QList<CarouselCard> cards, CarouselRow::OnTap onTap, const QString& name) {
+// A row of cards in a horizontal scroll area 196 high; `title` names the list for a screen reader.
+QWidget* cardRow(QList<CarouselCard> cards, CarouselRow::OnTap onTap, const QString& name, const QString& title) {
     auto* scroll = new QScrollArea();
     scroll->setObjectName(name + QStringLiteral("Scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);  // the row inside takes the focus, not its frame
     scroll->setWidgetResizable(false);
     ui::clearScrollBackground(scroll);
     styleThinScrollBars(scroll);
     auto* row = new CarouselRow(std::move(cards), std::move(onTap));
     row->setObjectName(name);
+    row->setAccessibleName(title);
     scroll->setWidget(row);
     // The area fills the row it is given: the row paints its cards on the zone's own background.
     row->setAutoFillBackground(false);
@@ -263,7 +268,107 @@ CarouselRow::CarouselRow(QList<CarouselCard> cards, OnTap onTap, QWidget* parent
     setFixedSize(sizeHint());
     setMouseTracking(false);
     if (m_onTap) setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(m_onTap && n > 0 ? Qt::StrongFocus : Qt::NoFocus);
     setProperty("cardCount", n);
+}
+
+QString CarouselRow::partName(int index, Part part) const {
+    if (index < 0 || index >= m_cards.size() || partRect(index, part).isNull()) return QString();
+    const CarouselCard& c = m_cards.at(index);
+    switch (part) {
+    case Part::card: {
+        if (c.kind == CarouselCard::Kind::add) return c.title;
+        QStringList said{c.title};
+        if (!c.amount.isEmpty()) said << QString(c.amount + c.suffix).simplified();
+        if (!c.pill.isEmpty()) said << c.pill;
+        if (!c.subscribers.isEmpty()) said << c.subscribers;
+        return said.join(QStringLiteral(", "));
+    }
+    case Part::trash: return QStringLiteral("Elimina ") + c.title;
+    case Part::redemptions: return QStringLiteral("Utilizzi di ") + c.title;
+    case Part::action: return c.action.isEmpty() ? QString() : c.action + QStringLiteral(": ") + c.title;
+    }
+    return QString();
+}
+
+QList<std::pair<int, CarouselRow::Part>> CarouselRow::accessibleParts() const {
+    QList<std::pair<int, Part>> out;
+    for (int i = 0; i < m_cards.size(); ++i)
+        for (Part part : {Part::card, Part::redemptions, Part::trash, Part::action})
+            if (!partName(i, part).isEmpty()) out.append({i, part});
+    return out;
+}
+
+int CarouselRow::accessibleItemCount() const { return int(accessibleParts().size()); }
+
+kit_accessible::PaintedItems::Item CarouselRow::accessibleItem(int index) const {
+    Item item;
+    const QList<std::pair<int, Part>> parts = accessibleParts();
+    if (index < 0 || index >= parts.size()) return item;
+    const auto [card, part] = parts.at(index);
+    item.name = partName(card, part);
+    item.rect = partRect(card, part);
+    item.role = QAccessible::Button;
+    item.pressable = bool(m_onTap) && !(part == Part::action && m_cards.at(card).actionBusy);
+    item.selected = part == Part::card && card == m_current && hasFocus();
+    return item;
+}
+
+void CarouselRow::pressAccessibleItem(int index) {
+    const QList<std::pair<int, Part>> parts = accessibleParts();
+    if (index < 0 || index >= parts.size()) return;
+    tap(parts.at(index).first, parts.at(index).second);
+}
+
+void CarouselRow::tap(int index, Part part) {
+    if (!m_onTap || index < 0 || index >= m_cards.size()) return;
+    if (part == Part::action && m_cards.at(index).actionBusy) return;
+    auto onTap = m_onTap;
+    onTap(index, part);  // may rebuild the page (and delete this row)
+}
+
+void CarouselRow::setCurrent(int index) {
+    m_current = std::clamp(index, 0, std::max(0, int(m_cards.size()) - 1));
+    // The card in hand in view: the scroll area around the row follows it.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+            const QRect r = cardRect(m_current);
+            scroll->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + px(4), 0);
+            break;
+        }
+    update();
+    kit_accessible::itemsChanged(this);
+}
+
+void CarouselRow::keyPressEvent(QKeyEvent* event) {
+    focus_ring::noteKeyboard(this, true);
+    switch (event->key()) {
+    case Qt::Key_Left: setCurrent(m_current - 1); return;
+    case Qt::Key_Right: setCurrent(m_current + 1); return;
+    case Qt::Key_Home: setCurrent(0); return;
+    case Qt::Key_End: setCurrent(int(m_cards.size()) - 1); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: tap(m_current, Part::card); return;
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat()) tap(m_current, partRect(m_current, Part::action).isNull() ? Part::card : Part::action);
+        return;
+    case Qt::Key_Delete:
+        if (!partRect(m_current, Part::trash).isNull()) tap(m_current, Part::trash);
+        return;
+    default: QWidget::keyPressEvent(event);
+    }
+}
+
+void CarouselRow::focusInEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    QWidget::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) setCurrent(m_current);
+}
+
+void CarouselRow::focusOutEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 QSize CarouselRow::sizeHint() const {
@@ -442,6 +547,9 @@ void CarouselRow::paintEvent(QPaintEvent* event) {
         }
         p.setOpacity(1.0);
     }
+    // The card the keyboard holds.
+    if (focus_ring::visible(this) && m_current < m_cards.size())
+        focus_ring::paint(p, QRectF(cardRect(m_current)).adjusted(1, 1, -1, -1), px(16));
 }
 
 void CarouselRow::mouseReleaseEvent(QMouseEvent* event) {
@@ -452,8 +560,9 @@ void CarouselRow::mouseReleaseEvent(QMouseEvent* event) {
         Part part = Part::card;
         for (Part candidate : {Part::trash, Part::redemptions, Part::action})
             if (partRect(i, candidate).adjusted(-px(4), -px(4), px(4), px(4)).contains(at)) part = candidate;
-        auto tap = m_onTap;
-        tap(i, part);  // may rebuild the page (and delete this row)
+        m_current = i;
+        auto onTap = m_onTap;
+        onTap(i, part);  // may rebuild the page (and delete this row)
         return;
     }
 }
@@ -517,7 +626,7 @@ QWidget* plansRow(OwnerDashboardContext& ctx) {
             return;
         }
         _showPlanModal(*c, id);
-    }, QStringLiteral("productsPlansRow"));
+    }, QStringLiteral("productsPlansRow"), QStringLiteral("Piani"));
 }
 
 QWidget* newPlanChip(OwnerDashboardContext& ctx) {
@@ -619,7 +728,7 @@ QWidget* offersRow(OwnerDashboardContext& ctx) {
             return;
         case CarouselRow::Part::card: _showOfferModal(*c, id); return;
         }
-    }, QStringLiteral("productsOffersRow"));
+    }, QStringLiteral("productsOffersRow"), QStringLiteral("Offerte"));
 }
 
 QWidget* _buildOffersCard(OwnerDashboardContext& ctx) {

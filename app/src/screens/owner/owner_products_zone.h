@@ -17,6 +17,11 @@
 //
 // The rows of cards are painted views: only the cards in sight are drawn,
 // so a gym with a hundred offers rebuilds as fast as one with three.
+// Assistive technology finds each card and each of its buttons (the bin,
+// an offer's uses and its bottom action) as a button named by the card;
+// from the keyboard the row takes the focus, the arrows move from card to
+// card (the one in hand shows the ring and is scrolled into view), Enter
+// opens it, Space runs an offer's bottom action and Delete its bin.
 
 #include <QJsonObject>
 #include <QList>
@@ -27,6 +32,8 @@
 #include <QVariantMap>
 #include <QWidget>
 #include <functional>
+
+#include "widgets/kit_accessible.h"
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -85,7 +92,7 @@ struct CarouselCard {
 
 // A horizontal row of cards 168 wide and 196 high, 12 apart, painted; only
 // the cards in sight are drawn. Taps report the card and its part.
-class CarouselRow : public QWidget {
+class CarouselRow : public QWidget, public kit_accessible::PaintedItems {
     Q_OBJECT
 public:
     enum class Part { card, trash, redemptions, action };
@@ -99,16 +106,33 @@ public:
     QSize sizeHint() const override;
     // How many cards the last paint drew.
     int paintedCards() const { return m_painted; }
+    // The card the keyboard holds.
+    int currentCard() const { return m_current; }
+    // What a screen reader calls a card and each of its buttons (empty: the card has no such part).
+    QString partName(int index, Part part) const;
+
+    int accessibleItemCount() const override;
+    Item accessibleItem(int index) const override;
+    void pressAccessibleItem(int index) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
+    // The accessible items in order: each card, then its parts that exist.
+    QList<std::pair<int, Part>> accessibleParts() const;
+    void tap(int index, Part part);
+    void setCurrent(int index);
+
     QList<CarouselCard> m_cards;
     OnTap m_onTap;
     int m_painted = 0;
+    int m_current = 0;
 };
 
 // The values of the cards.

@@ -38,6 +38,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
+#include "widgets/focus_ring.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
@@ -50,6 +51,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -506,10 +508,41 @@ void OwnerSettingsContent::rebuild() {
         cursor = edit->cursorPosition();
         edit->blockSignals(true);
     }
+    // A focused control (a choice tile, a switch, a button) is focused again
+    // in the rebuilt page, the same way: the one of the same name at the same
+    // place among its namesakes, once the rebuilt page shows (on the next
+    // turn). A keyboard user who chose a tile keeps their place and its ring.
+    QString pressName;
+    qsizetype pressIndex = -1;
+    Qt::FocusReason pressReason = Qt::OtherFocusReason;
+    if (QWidget* focused = QApplication::focusWidget();
+        focused && !qobject_cast<QLineEdit*>(focused) && frame->isAncestorOf(focused) && !focused->objectName().isEmpty()) {
+        QList<QWidget*> namesakes;
+        for (QWidget* w : frame->findChildren<QWidget*>(focused->objectName()))
+            if (w->isVisible()) namesakes << w;
+        pressName = focused->objectName();
+        pressIndex = namesakes.indexOf(focused);
+        pressReason = focus_ring::visible(focused) ? Qt::TabFocusReason : Qt::OtherFocusReason;
+    }
     for (QLineEdit* e : frame->findChildren<QLineEdit*>())
         if (e->objectName() != QLatin1String("settingsSearch") && e->parentWidget() && !qobject_cast<AppSearchField*>(e->parentWidget()))
             e->blockSignals(true);
     frame->rebuild();
+    if (pressIndex >= 0) {
+        QPointer<SettingsFrameView> held(frame);
+        QMetaObject::invokeMethod(
+            frame,
+            [held, pressName, pressIndex, pressReason] {
+                if (!held) return;
+                // Taken by another shown control meanwhile (not the container the old one gave it to): left there.
+                if (QWidget* now = QApplication::focusWidget(); now && now->isVisible() && (now->focusPolicy() & Qt::TabFocus)) return;
+                QList<QWidget*> namesakes;
+                for (QWidget* w : held->findChildren<QWidget*>(pressName))
+                    if (w->isVisible()) namesakes << w;
+                if (pressIndex < namesakes.size()) namesakes.at(pressIndex)->setFocus(pressReason);
+            },
+            Qt::QueuedConnection);
+    }
     if (!focusName.isEmpty())
         for (auto* again : frame->findChildren<QLineEdit*>(focusName)) {
             if (!again->isVisible() && !again->isVisibleTo(frame)) continue;

@@ -29,11 +29,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSaveFile>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -61,6 +63,41 @@ const RegimeChoice kRegimes[] = {
     {"ssd", "SSD — Società Sportiva Dilettantistica"},
     {"forfettario", "Regime forfettario (ditta individuale)"},
     {"other", "Altro / da definire"},
+};
+
+// A tile of a one-of-several choice (the tax regime, the payment mode): a
+// radio button for assistive technology, checked while it is the one in
+// force. Space or Enter chooses it, as a tap does; the arrow keys move the
+// keyboard focus to the group's tile before or after it without choosing
+// (a choice is a save), and stop at the ends.
+class FiscalChoiceTile : public KitTapRow {
+public:
+    FiscalChoiceTile(bool checked, std::function<void()> onPressed) : KitTapRow(std::move(onPressed)), m_checked(checked) {}
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::RadioButton; }
+    std::optional<bool> accessibleChecked() const override { return m_checked; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        const int step = key == Qt::Key_Down || key == Qt::Key_Right ? 1 : key == Qt::Key_Up || key == Qt::Key_Left ? -1 : 0;
+        if (step == 0 || event->modifiers() != Qt::NoModifier) {
+            KitTapRow::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        QList<QWidget*> group;
+        if (parentWidget())
+            for (QObject* child : parentWidget()->children())
+                if (auto* tile = dynamic_cast<FiscalChoiceTile*>(child); tile && tile->objectName() == objectName() && tile->isVisible())
+                    group << tile;
+        std::stable_sort(group.begin(), group.end(), [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });
+        const qsizetype at = group.indexOf(this) + step;
+        if (at >= 0 && at < group.size()) group.at(at)->setFocus(Qt::TabFocusReason);
+    }
+
+private:
+    bool m_checked;
 };
 
 // "12.4" shows as 12, without decimals.
@@ -129,7 +166,7 @@ QWidget* OwnerSettingsContent::_buildFiscalCard() {
     for (const RegimeChoice& r : kRegimes) {
         const QString key = QLatin1String(r.key);
         const bool selected = _taxRegime == key;
-        auto* tile = new KitTapRow([self, key] {
+        auto* tile = new FiscalChoiceTile(selected, [self, key] {
             if (self) self->_saveTaxRegime(key);
         });
         tile->setObjectName(QStringLiteral("taxRegimeTile"));
@@ -383,7 +420,7 @@ QCoro::Task<void> OwnerSettingsContent::_runFiscalExport(QDate from, QDate to) {
 QWidget* OwnerSettingsContent::_paymentModeOption(const QString& title, const QString& description, const QString& fee, const QString& mode) {
     const bool selected = _paymentMode == mode;
     QPointer<OwnerSettingsContent> self(this);
-    auto* tile = new KitTapRow(_savingPaymentMode ? std::function<void()>() : std::function<void()>([self, mode] {
+    auto* tile = new FiscalChoiceTile(selected, _savingPaymentMode ? std::function<void()>() : std::function<void()>([self, mode] {
         if (self) self->_savePaymentMode(mode);
     }));
     tile->setObjectName(QStringLiteral("paymentModeOption"));

@@ -690,7 +690,9 @@ QWidget* _buildPendingBanner(OwnerDashboardContext& ctx) {
     OwnerDashboardContext* c = &ctx;
     for (const QJsonObject& m : pending) {
         const QString id = json::textOf(m.value(QLatin1String("id")));
-        const QString username = m.value(QLatin1String("username")).toString();
+        // The person's name where the sign-up gives one, the user name otherwise.
+        const QString name = m.value(QLatin1String("name")).toString().trimmed();
+        const QString username = name.isEmpty() ? m.value(QLatin1String("username")).toString() : name;
         auto* card = new TintedBox({ClientColors::surface(), AppBorder::color(), 1, 12});
         card->setObjectName(QStringLiteral("teamPendingCard"));
         card->setProperty("memberId", id);
@@ -700,7 +702,9 @@ QWidget* _buildPendingBanner(OwnerDashboardContext& ctx) {
         h->addWidget(teamAvatar(username, 36));
         auto* texts = new QVBoxLayout();
         texts->setSpacing(px(2));
-        texts->addWidget(ui::text(username, ui::TextStyle::of(13, 600, ClientColors::textPrimary())));
+        QLabel* who = ui::text(username, ui::TextStyle::of(13, 600, ClientColors::textPrimary()));
+        who->setObjectName(QStringLiteral("teamPendingName"));
+        texts->addWidget(who);
         if (m.value(QLatin1String("email")).isString())
             texts->addWidget(ui::text(m.value(QLatin1String("email")).toString(), ui::TextStyle::of(11, 400, ClientColors::textSecondary())));
         h->addLayout(texts, 1);

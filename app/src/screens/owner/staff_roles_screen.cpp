@@ -15,6 +15,7 @@
 #include "widgets/app_routes.h"
 #include "widgets/app_switch.h"
 #include "widgets/desktop_layout_pieces.h"
+#include "widgets/focus_mark.h"
 #include "widgets/form_field.h"
 #include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
@@ -41,14 +42,16 @@ QLabel* rolesText(const QString& text, double size, int weight, const QColor& co
 }
 
 // One role of the list: dot, name, members (" · ruolo dei nuovi"), chevron
-// when asked. Built once per role; each bundle updates it in place.
-class StaffRoleRow : public QWidget {
+// when asked. Built once per role; each bundle updates it in place. A tap,
+// Enter or Space on the focused row, or a screen reader's press, opens the
+// role; assistive technology reads it as a button named by the role's whole
+// name and its members.
+class StaffRoleRow : public FocusPressable {
 public:
-    StaffRoleRow(const QString& roleId, bool chevron, std::function<void()> onTap) : m_onTap(std::move(onTap)) {
+    StaffRoleRow(const QString& roleId, bool chevron, std::function<void()> onTap) {
         setObjectName(QStringLiteral("roleRow"));
         setProperty("roleId", roleId);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
+        setOnPressed(std::move(onTap));
         auto* h = new QHBoxLayout(this);
         h->setContentsMargins(px(14), px(10), px(12), px(10));
         h->setSpacing(px(12));
@@ -89,30 +92,27 @@ public:
         }
     }
 
+    // The whole name (the label may show it cut short) and the members.
+    QString accessibleLabel() const override {
+        return m_members->text().isEmpty() ? m_fullName : m_fullName + QStringLiteral(", ") + m_members->text();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
-        const double alpha = m_selected ? 0.08 : (m_hovered ? 0.04 : 0.0);
-        if (alpha <= 0) return;
+        const double alpha = m_selected ? 0.08 : (isHovered() ? 0.04 : 0.0);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ClientColors::fg(alpha));
-        p.drawRoundedRect(QRectF(rect()).adjusted(pxF(6), pxF(2), -pxF(6), -pxF(2)), pxF(10), pxF(10));
+        const QRectF box = QRectF(rect()).adjusted(pxF(6), pxF(2), -pxF(6), -pxF(2));
+        if (alpha > 0) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(ClientColors::fg(alpha));
+            p.drawRoundedRect(box, pxF(10), pxF(10));
+        }
+        paintFocusMark(p, box, 10);
     }
     void resizeEvent(QResizeEvent* e) override {
-        QWidget::resizeEvent(e);
+        FocusPressable::resizeEvent(e);
         _elide();
-    }
-    void enterEvent(QEnterEvent*) override {
-        m_hovered = true;
-        update();
-    }
-    void leaveEvent(QEvent*) override {
-        m_hovered = false;
-        update();
-    }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->pos()) && m_onTap) m_onTap();
     }
 
 private:
@@ -122,8 +122,6 @@ private:
     }
 
     bool m_selected = false;
-    bool m_hovered = false;
-    std::function<void()> m_onTap;
     StaffRoleDot* m_dot = nullptr;
     QLabel* m_name = nullptr;
     QLabel* m_members = nullptr;

@@ -23,6 +23,7 @@
 #include "widgets/shell/surface_openers.h"
 #include "config/window_metrics.h"
 
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QPainter>
@@ -411,7 +412,7 @@ QWidget* ProShellFrame::buildBottomBar() {
         tab->setIconSize(28);
         const bool compact = WindowMetrics::logicalWidth(window()) < AppBottomNav::kCompactWidth;
         tab->setCompact(compact);
-        tab->setFixedWidth(px(compact ? 64 : 84));  // room for "Impostazioni"
+        tab->setFixedWidth(std::max(px(compact ? 64 : 84), tab->naturalWidth()));
         tab->setSelected(m_shell && i == m_shell->currentIndex());
         tab->setOnPressed([this, i] { goTo(i); });
         m_tabs.append(tab);

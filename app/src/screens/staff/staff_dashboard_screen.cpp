@@ -4,6 +4,7 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "core/clock.h"
 #include "core/json.h"
@@ -92,7 +93,7 @@ TintedBox* deskFilterChip(const QString& label, const QColor& color, bool select
     chip->setProperty("selected", selected);
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(px(12), px(6), px(12), px(6));
-    row->addWidget(ui::text(label, ui::TextStyle::of(12.5, selected ? 700 : 500, selected ? color : ClientColors::textPrimary())));
+    row->addWidget(ui::text(label, ui::TextStyle::of(12.5, selected ? 700 : 500, selected ? text_inks::badgeInk(color, 0.16) : ClientColors::textPrimary())));
     chip->setOnTap(std::move(onTap));
     chip->setCursor(Qt::PointingHandCursor);
     return chip;

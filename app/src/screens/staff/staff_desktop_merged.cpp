@@ -4,6 +4,7 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "core/clock.h"
 #include "core/json.h"
@@ -558,7 +559,8 @@ void StaffDesktopMerged::rebuildChips() {
         auto* row = new QHBoxLayout(chip);
         row->setContentsMargins(px(12), px(5), px(8), px(5));
         row->setSpacing(px(6));
-        const QColor ink = selected ? c.color : ClientColors::textPrimary();
+        // The tone as it reads on its tint (on the count's, which lies over the chip's).
+        const QColor ink = selected ? text_inks::badgeInk(c.color, 0.16) : ClientColors::textPrimary();
         row->addWidget(ui::text(QLatin1String(c.label), ui::TextStyle::of(12.5, selected ? 700 : 500, ink)));
         QColor badgeFill = selected ? c.color : ClientColors::fg(0.5);
         badgeFill.setAlphaF(0.18f);
@@ -566,7 +568,7 @@ void StaffDesktopMerged::rebuildChips() {
         auto* badgeRow = new QHBoxLayout(badge);
         badgeRow->setContentsMargins(px(6), px(1), px(6), px(1));
         const int count = key.isEmpty() ? counts.all : counts.of(key);
-        QLabel* n = ui::text(QString::number(count), ui::TextStyle::of(11, 700, selected ? c.color : record_kit::mutedText()));
+        QLabel* n = ui::text(QString::number(count), ui::TextStyle::of(11, 700, selected ? text_inks::badgeInk(c.color, 0.31) : record_kit::mutedText()));
         n->setObjectName(QStringLiteral("deskChipCount"));
         badgeRow->addWidget(n);
         row->addWidget(badge);

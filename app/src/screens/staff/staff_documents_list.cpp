@@ -3,10 +3,13 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "icons/app_glyph.h"
+#include "utils/date_format_pref.h"
 #include "widgets/layout.h"
 
+#include <QDate>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,14 +36,6 @@ QColor listNeutral() {
 }
 QColor listPrimaryInk() { return ClientColors::isLight() ? QColor(0xFF141414) : QColor(0xFFF5F5F5); }
 QColor listSecondaryInk() { return ClientColors::isLight() ? listAlpha(Qt::black, 0.60) : listAlpha(Qt::white, 0.55); }
-QColor listToneColor(staff_docs::Tone tone) {
-    switch (tone) {
-    case staff_docs::Tone::warning: return ClientColors::warning();
-    case staff_docs::Tone::danger: return ClientColors::danger();
-    case staff_docs::Tone::secondary: break;
-    }
-    return listSecondaryInk();
-}
 
 QFont listFont(double size, int weight) { return ui::TextStyle::of(size, weight).font(); }
 
@@ -69,16 +64,18 @@ double listBadge(QPainter& p, double right, double centreY, const QString& text,
     p.setPen(Qt::NoPen);
     p.setBrush(listAlpha(color, fill));
     p.drawRoundedRect(box, pxF(6), pxF(6));
+    // The tone as it reads on its own tint (the yellows darkened in the light look).
+    const QColor ink = text_inks::badgeInk(color, fill);
     double x = box.left() + pad;
     if (glyph) {
-        paintGlyph(p, QRectF(x, centreY - pxF(6), pxF(12), pxF(12)), *glyph, color);
+        paintGlyph(p, QRectF(x, centreY - pxF(6), pxF(12), pxF(12)), *glyph, ink);
         x += iconW;
     } else if (dot) {
         p.setBrush(color);
         p.drawEllipse(QPointF(x + pxF(2.5), centreY), pxF(2.5), pxF(2.5));
         x += iconW;
     }
-    listText(p, QRectF(x, box.top(), box.right() - x - pad + pxF(1), h), text, 11, 600, color);
+    listText(p, QRectF(x, box.top(), box.right() - x - pad + pxF(1), h), text, 11, 600, ink);
     return box.left();
 }
 
@@ -143,7 +140,7 @@ TileLook tileLook(Mode mode, const QJsonObject& row) {
             tileLine(t, file.isEmpty() ? QStringLiteral("Certificato") : file, listSecondaryInk(), 12);
             const QJsonValue expiry = c->value(QLatin1StringView("expiration_date"));
             if (!expiry.isNull() && !expiry.isUndefined())
-                tileLine(t, QStringLiteral("Scadenza: ") + staff_docs::textOf(expiry), listSecondaryInk(), 11);
+                tileLine(t, QStringLiteral("Scadenza: ") + staff_docs::expiryCellText(staff_docs::textOf(expiry)), listSecondaryInk(), 11);
             const QString approval = listText(*c, "approval_status");
             if (approval == QLatin1String("pending")) t.badges.append({QStringLiteral("Da verificare"), QColor(staff_docs::kAmber)});
             else if (approval == QLatin1String("rejected")) t.badges.append({QStringLiteral("Rifiutato"), ClientColors::danger()});
@@ -276,7 +273,7 @@ void paintLine(QPainter& p, const QRect& rect, Mode mode, const QJsonObject& row
     }
     listText(p, cells[1].adjusted(0, 0, -pxF(10), 0), c.details, 12, 500,
              c.detailsWarn ? ClientColors::warningText() : listSecondaryInk());
-    listText(p, cells[2].adjusted(0, 0, -pxF(10), 0), c.expiry, 12, 600, listToneColor(c.expiryTone));
+    listText(p, cells[2].adjusted(0, 0, -pxF(10), 0), staff_docs::expiryCellText(c.expiry), 12, 600, staff_docs::expiryInk(c.expiryTone));
     // The pill, aligned left in its cell.
     const double pillW = listTextWidth(c.pillLabel, 11, 600) + pxF(16) + pxF(11);
     listBadge(p, cells[3].left() + std::min(pillW, cells[3].width()), line.center().y(), c.pillLabel, c.pillColor, 0.14,
@@ -305,6 +302,24 @@ private:
 };
 
 }  // namespace
+
+namespace staff_docs {
+
+QString expiryCellText(const QString& expiry) {
+    const QDate day = expiry.size() == 10 ? QDate::fromString(expiry, Qt::ISODate) : QDate();
+    return day.isValid() ? formatDisplayDate(day) : expiry;
+}
+
+QColor expiryInk(Tone tone) {
+    switch (tone) {
+    case Tone::warning: return text_inks::readableInk(ClientColors::warning());
+    case Tone::danger: return text_inks::readableInk(ClientColors::danger());
+    case Tone::secondary: break;
+    }
+    return listSecondaryInk();
+}
+
+}  // namespace staff_docs
 
 // ---- model ----
 

@@ -20,6 +20,17 @@
 class QLabel;
 class QStackedLayout;
 
+namespace staff_docs {
+
+// An expiry as read (the wide table's cell, the narrow card's line): a day written ISO ("2026-01-13") in
+// the format in use ("13/01/2026"), any other text ("12 g rimasti") as it is.
+QString expiryCellText(const QString& expiry);
+// Its ink: the tone as it reads on the page (the warning yellow darkened in
+// the light look).
+QColor expiryInk(Tone tone);
+
+}  // namespace staff_docs
+
 class DocsListModel : public QAbstractListModel {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "core/json.h"
 #include "core/provider_container.h"
@@ -126,7 +127,7 @@ QWidget* memberPill(const QString& text, const QColor& color, const QString& nam
     row->setContentsMargins(px(8), px(3), px(9), px(3));
     row->setSpacing(px(5));
     row->addWidget(ui::dot(5, color));
-    row->addWidget(ui::text(text, ui::TextStyle::of(11.5, 700, color)));
+    row->addWidget(ui::text(text, ui::TextStyle::of(11.5, 700, text_inks::badgeInk(color, 0.14))));
     return pill;
 }
 

@@ -299,14 +299,8 @@ QWidget* StaffSettingsScreen::profileCard() {
     avatar->setFixedSize(px(52), px(52));
     auto* a = new QVBoxLayout(avatar);
     a->setContentsMargins(0, 0, 0, 0);
-    const QString initial = username.isEmpty() ? QStringLiteral("?") : username.left(1).toUpper();
-    QLabel* letter = ui::text(initial, ui::TextStyle::of(22, 800, Qt::white));
-    letter->setObjectName(QStringLiteral("staffSettingsInitial"));
-    letter->setAlignment(Qt::AlignCenter);
-    a->addWidget(letter);
-    line->addWidget(avatar);
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(px(3));
+    // The person's name where the desk gives one, the user name otherwise;
+    // the letter is the first of the name shown.
     QString name = username;
     QString since;
     if (info.hasValue()) {
@@ -315,6 +309,14 @@ QWidget* StaffSettingsScreen::profileCard() {
         const QString memberSince = settingsText(info.value(), "member_since");
         since = memberSince.isEmpty() ? QStringLiteral("Membro attivo") : QStringLiteral("Membro dal ") + friendlyDate(memberSince);
     }
+    const QString initial = name.trimmed().isEmpty() ? QStringLiteral("?") : name.trimmed().left(1).toUpper();
+    QLabel* letter = ui::text(initial, ui::TextStyle::of(22, 800, Qt::white));
+    letter->setObjectName(QStringLiteral("staffSettingsInitial"));
+    letter->setAlignment(Qt::AlignCenter);
+    a->addWidget(letter);
+    line->addWidget(avatar);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(px(3));
     QLabel* nameLabel = ui::text(name, ui::TextStyle::of(17, 800, ClientColors::textPrimary()));
     nameLabel->setObjectName(QStringLiteral("staffSettingsName"));
     texts->addWidget(nameLabel);

@@ -2,6 +2,7 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "core/log.h"
 #include "core/provider_container.h"
@@ -552,7 +553,7 @@ void TrainerPlansSection::gymSide(QVBoxLayout* column) {
     auto* pill = new TintedBox(pillLook);
     auto* pillRow = new QHBoxLayout(pill);
     ui::padding(pillRow, 10, 4);
-    QLabel* mode = ui::text(manual ? plansText("Pagamenti al banco") : plansText("Pagamenti online"), ui::TextStyle::of(12, 600, tone));
+    QLabel* mode = ui::text(manual ? plansText("Pagamenti al banco") : plansText("Pagamenti online"), ui::TextStyle::of(12, 600, text_inks::badgeInk(tone, 40 / 255.0)));
     mode->setObjectName(QStringLiteral("gymPaymentMode"));
     pillRow->addWidget(mode);
     headerRow->addWidget(pill);

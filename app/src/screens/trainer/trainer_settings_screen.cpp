@@ -72,8 +72,9 @@ SettingsIdentity TrainerSettingsContent::settingsIdentity() {
     const std::optional<User> user = m_container.read(currentUserProvider);
     const std::optional<TrainerProfile> profile = loadedTrainer(m_container);
     SettingsIdentity identity;
-    if (user && !user->username.isEmpty()) identity.name = user->username;
-    else if (profile) identity.name = profile->name;
+    // The person's name where the backend gives one, the user name otherwise.
+    if (profile && !profile->name.trimmed().isEmpty()) identity.name = profile->name;
+    else if (user && !user->username.isEmpty()) identity.name = user->username;
     else identity.name = QStringLiteral("Trainer");
     if (profile) identity.pictureUrl = resolveImageUrl(profile->profilePicture);
     QPointer<QWidget> host = view();

@@ -205,13 +205,14 @@ QWidget* AppointmentsSheetContent::_row(const QJsonObject& row) {
     QWidget* card = booking_ui::box(ClientColors::fg(0.04), ClientColors::fg(0.08), 12);
     card->setObjectName(QStringLiteral("appointmentRow_") + appointmentRowText(row, L("id")));
 
-    QWidget* lead = course ? booking_ui::iconTile(QStringLiteral("people-fill"), QColor::fromRgba(kCourseBlue), 48, 12, 22)
-                           : booking_ui::iconTile(QStringLiteral("calendar3"), accent, 48, 12, 20);
+    QWidget* lead = nullptr;
     if (course) {
         // The tile stays in the accent tint; the icon is the course blue.
         lead = booking_ui::box(colors::withAlpha(accent, 0.15), QColor(), 12);
         lead->setFixedSize(px(48), px(48));
         lead->setLayout(ui::hbox({booking_ui::icon(QStringLiteral("people-fill"), 22, QColor::fromRgba(kCourseBlue))}));
+    } else {
+        lead = booking_ui::iconTile(QStringLiteral("calendar3"), accent, 48, 12, 20);
     }
     QString title = appointmentRowText(row, L("session_type"));
     if (title.isEmpty()) title = AppLang::t(QStringLiteral("Sessione"));

@@ -18,6 +18,7 @@
 #include "providers/pt_pack_service_provider.h"
 #include "services/client_service.h"
 #include "services/pt_pack_service.h"
+#include "utils/number_text.h"
 #include "utils/reply_details.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
@@ -44,7 +45,7 @@ const QColor kCashInk(0xFF4ADE80u);
 QString planIdOf(const QJsonObject& o) { return booking::textOf(o.value(QLatin1String("id"))); }
 
 // The money text of a price that may be missing (0 then).
-QString planPriceText(const QJsonValue& v) { return QStringLiteral("€") + booking::euro(booking::numberOf(v).value_or(0.0)); }
+QString planPriceText(const QJsonValue& v) { return number_text::price(booking::centsOf(booking::numberOf(v).value_or(0.0))); }
 
 QLabel* italicLabel(QLabel* label) {
     QFont f = label->font();
@@ -141,7 +142,7 @@ QWidget* BookAppointmentContent::_buildPaymentSection() {
                                                  ui::TextStyle::of(14, 500, ClientColors::textSecondary())),
                                ui::stretch()});
     if (_hasOfferDiscount()) {
-        QLabel* full = booking_ui::label(QStringLiteral("€") + booking::twoDecimals(_sessionPrice()),
+        QLabel* full = booking_ui::label(number_text::price(booking::centsOf(_sessionPrice())),
                                          ui::TextStyle::of(14, 500, ClientColors::textTertiary()),
                                          QStringLiteral("bookingFullPrice"));
         QFont f = full->font();
@@ -149,7 +150,7 @@ QWidget* BookAppointmentContent::_buildPaymentSection() {
         full->setFont(f);
         ui::add(priceRow, {full, ui::gap(8)});
     }
-    ui::add(priceRow, {booking_ui::label(QStringLiteral("€") + booking::twoDecimals(_discountedSessionPrice()),
+    ui::add(priceRow, {booking_ui::label(number_text::price(booking::centsOf(_discountedSessionPrice())),
                                          ui::TextStyle::of(18, 800, AppColors::primary()), QStringLiteral("bookingPrice"))});
     ui::padding(priceRow, 16, 14);
     priceBox->setLayout(priceRow);
@@ -352,7 +353,7 @@ QWidget* BookAppointmentContent::_buildTrainerPlans() {
     if (rate > 0) {
         QWidget* row = _planRow(QStringLiteral("lightning-charge-fill"), AppLang::t(QStringLiteral("Sessione singola")),
                                 AppLang::t(QStringLiteral("Si paga alla prenotazione")),
-                                QStringLiteral("€") + booking::euro(rate) + QStringLiteral("/h"), QString(), nullptr);
+                                number_text::pricePer(booking::centsOf(rate), QStringLiteral("ora"), QStringLiteral("h")), QString(), nullptr);
         row->setObjectName(QStringLiteral("bookingPlanSingle"));
         addRow(row);
     }
@@ -377,7 +378,8 @@ QWidget* BookAppointmentContent::_buildTrainerPlans() {
         const QJsonValue unit = pack.value(QLatin1String("unit_price"));
         const QString note = unit.isUndefined() || unit.isNull()
                                  ? QString()
-                                 : AppLang::tArgs(QStringLiteral("€{u}/sessione"), {{"u", booking::euro(booking::numberOf(unit).value_or(0.0))}});
+                                 : number_text::pricePer(booking::centsOf(booking::numberOf(unit).value_or(0.0)), QStringLiteral("sessione"),
+                                                         QStringLiteral("session"));
         AppActionButton* action = nullptr;
         if (!isOwned && !requested) {
             const bool sending = m_requestingPackId && *m_requestingPackId == id;

@@ -2,11 +2,13 @@
 
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/clock.h"
 #include "core/http_types.h"
 #include "core/provider_container.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
 #include "services/local_printer_service.h"
+#include "services/money_intents.h"
 #include "utils/server_time.h"
 #include "widgets/app_button.h"
 #include "widgets/app_menu.h"
@@ -289,7 +291,38 @@ QuorinDataSummary::QuorinDataSummary(core::ProviderContainer& container, QString
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     rebuild();
+    // A refund of the session settles on the rows as its answer lands, also
+    // one sent from a dialog of a ledger that is gone.
+    const std::shared_ptr<MoneyIntentStore> store = m_container.read(moneyIntentsProvider);
+    connect(store.get(), &MoneyIntentStore::changed, this, [this](const QString& name) {
+        if (name.startsWith(QLatin1String("refund/"))) refundChanged(name);
+    });
     if (startLoading) _load();
+}
+
+void QuorinDataSummary::refundChanged(const QString& name) {
+    const std::shared_ptr<MoneyIntentStore> store = m_container.read(moneyIntentsProvider);
+    if (!m_rowsQueued) {
+        // One rebuild for the changes of one turn (a load settles several at once).
+        m_rowsQueued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_rowsQueued = false;
+            if (!m_loading) rebuild();
+        }, Qt::QueuedConnection);
+    }
+    if (store->applied(name)) followRefund();
+}
+
+QCoro::Task<void> QuorinDataSummary::followRefund() {
+    // Taken: its row shows in the ledger a little later.
+    if (m_refundReloadPending) co_return;
+    m_refundReloadPending = true;
+    QPointer<QuorinDataSummary> self(this);
+    QCoro::Task<bool> sleeping = core::Clock::instance().sleepFor(2000, this);
+    const bool waited = co_await std::move(sleeping);
+    if (!self) co_return;
+    m_refundReloadPending = false;
+    if (waited) _load();
 }
 
 void QuorinDataSummary::applyPayload(const QJsonObject& payload) {

@@ -11,7 +11,9 @@
 //
 // Dates are shown in local time (the backend's are UTC; a time without a
 // zone is UTC). A refund whose answer never came is not offered again from
-// the same dialog: the dialog closes and the ledger reloads. One local print
+// the same dialog: the dialog closes and the row says "Esito non confermato"
+// with "Verifica". A refund's row follows its intent as the answer lands,
+// also one sent before the window went; one taken is read again 2 s later. One local print
 // per payment at a time. The PDF never replaces a file: "… (2).pdf".
 
 #include <QColor>
@@ -218,4 +220,10 @@ private:
     QString m_verifyingRefund;
     // The refunds of the session settled by what the ledger read shows.
     void settleRefunds();
+    // A refund intent of the session changed: the rows show it; one taken is
+    // read again 2 s later, when its row is in the ledger.
+    void refundChanged(const QString& name);
+    QCoro::Task<void> followRefund();
+    bool m_refundReloadPending = false;
+    bool m_rowsQueued = false;
 };

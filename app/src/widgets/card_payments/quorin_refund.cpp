@@ -5,7 +5,6 @@
 
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
-#include "core/clock.h"
 #include "core/close_hold.h"
 #include "core/http_types.h"
 #include "core/provider_container.h"
@@ -327,11 +326,9 @@ QCoro::Task<bool> QuorinDataSummary::_showRefundDialog(QJsonObject t) {
         co_return false;
     }
     if (result != QLatin1String("sent")) co_return false;
+    // The ledger reads its row again 2 s later (followRefund).
     rebuild();
     showAppToast(this, QString::fromUtf8("Rimborso inviato. La riga di storno apparirà tra pochi secondi."));
-    const bool waited = co_await core::Clock::instance().sleepFor(2000, this);
-    if (!waited || !self) co_return true;
-    _load();
     co_return true;
 }
 

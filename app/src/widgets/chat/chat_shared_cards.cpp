@@ -14,11 +14,13 @@
 #include "platform/haptics.h"
 #include "providers/account_reset.h"
 #include "providers/client_service_provider.h"
+#include "providers/community_providers.h"
 #include "providers/websocket_providers.h"
 #include "services/client_service.h"
 #include "services/websocket_service.h"
 #include "utils/chat_texts.h"
 #include "utils/emoji_text.h"
+#include "utils/optimistic_toggle.h"
 #include "utils/reply_details.h"
 #include "widgets/app_switch.h"
 #include "widgets/chat/chat_message_content.h"
@@ -391,50 +393,45 @@ void ChatPostCard::onLiked(const QJsonObject& frame) {
 }
 
 QCoro::Task<void> ChatPostCard::toggleLike() {
-    if (!m_record || m_likeBusy || !m_in.container) co_return;
+    if (!m_record || !m_in.container) co_return;
+    // One optimistic toggle per card (utils/optimistic_toggle): shown at
+    // once, one request at a time, the newest tap sent once the first
+    // answered, a refusal put back and said by the shared hook.
     const std::shared_ptr<bool> alive = m_alive;
     const std::shared_ptr<QJsonObject> record = m_record;
-    const bool liked = record->value(QLatin1String("is_liked_by_me")) == QJsonValue(true);
-    const int count = cardInt(*record, "like_count");
-    const bool next = !liked;
     Haptics::light();
-    m_likeBusy = true;
-    record->insert(QStringLiteral("is_liked_by_me"), next);
-    record->insert(QStringLiteral("like_count"), next ? count + 1 : count - 1);
-    rebuild();
     std::shared_ptr<ClientService> service = m_in.container->read(clientServiceProvider);
     core::ProviderContainer* container = m_in.container;
     const QString messageId = m_in.messageId;
     const QString postId = m_postId;
-    std::optional<QJsonObject> answer;
-    std::exception_ptr failure;
-    try {
-        if (chat_cards::isRealMessageId(messageId))
-            answer = co_await service->likeSharedPost(messageId, next);
-        else
-            answer = co_await service->togglePostLike(postId, next);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (answer) {
-        if (answer->value(QLatin1String("liked")).isBool())
-            record->insert(QStringLiteral("is_liked_by_me"), answer->value(QLatin1String("liked")).toBool());
-        if (answer->value(QLatin1String("like_count")).isDouble())
-            record->insert(QStringLiteral("like_count"), cardInt(*answer, "like_count"));
-    } else {
-        record->insert(QStringLiteral("is_liked_by_me"), liked);
-        record->insert(QStringLiteral("like_count"), count);
-    }
-    if (!*alive) co_return;
-    m_likeBusy = false;
+    const bool viaMessage = chat_cards::isRealMessageId(messageId);
+    auto answered = std::make_shared<std::optional<QJsonObject>>();
+    optimistic::ToggleHooks hooks;
+    hooks.show = [this, alive, record, container, postId](bool on, int count) {
+        const int shown = std::max(0, count);
+        record->insert(QStringLiteral("is_liked_by_me"), on);
+        record->insert(QStringLiteral("like_count"), shown);
+        publishPostStatsPatch(*container, QJsonObject{{"id", postId}, {"is_liked_by_me", on}, {"like_count", shown}, {"likes_count", shown}});
+        if (*alive) rebuild();
+    };
+    hooks.send = [service, messageId, postId, viaMessage, answered](bool on) -> QCoro::Task<void> {
+        answered->reset();
+        QCoro::Task<QJsonObject> asked = viaMessage ? service->likeSharedPost(messageId, on) : service->togglePostLike(postId, on);
+        const QJsonObject answer = co_await std::move(asked);
+        *answered = answer;
+    };
+    hooks.refused = refusedChangeSayer(this, *container);
+    const optimistic::Shown shown{record->value(QLatin1String("is_liked_by_me")) == QJsonValue(true), cardInt(*record, "like_count")};
+    QCoro::Task<optimistic::TapOutcome> tapping = m_likes.tap(viaMessage ? messageId : postId, shown, std::move(hooks));
+    const optimistic::TapOutcome outcome = co_await std::move(tapping);
+    if (outcome.joined || !outcome.held || !*answered || !*alive) co_return;
+    // The backend's own count, once the value it answered is the one kept.
+    const QJsonObject answer = **answered;
+    const QJsonValue liked = answer.value(QLatin1String("liked"));
+    if (liked.isBool() && liked.toBool() != outcome.on) co_return;
+    if (!answer.value(QLatin1String("like_count")).isDouble()) co_return;
+    record->insert(QStringLiteral("like_count"), std::max(0, cardInt(answer, "like_count")));
     rebuild();
-    if (failure) {
-        if (isEmailNotVerifiedError(failure)) {
-            platform::runDetached(showEmailVerificationRequiredSheet(this, *container));
-        } else {
-            chat_sheet::showSnack(this, AppLang::t(QStringLiteral("Impossibile mettere like. Riprova.")));
-        }
-    }
 }
 
 void ChatPostCard::open() {

@@ -1,7 +1,7 @@
 #pragma once
 // The cards a chat bubble shows for shared content: a community post (its
 // picture, author, text and live like count; a tap opens the post, the
-// heart likes it), a workout or a split (cover, name and a status line; a
+// heart likes it through utils/optimistic_toggle), a workout or a split (cover, name and a status line; a
 // tap opens the plan import sheet) and a diet (targets, a week strip, the
 // meal count and, on request, the meals of each day; it opens the diet
 // import sheet and copies the diet into the reader's weekly plan).
@@ -11,6 +11,8 @@
 // more than 30 s ago, never for a pending message and never in the action
 // menu's copy of a bubble. The caches are emptied at every account change
 // ("chat_shared_cards").
+
+#include "utils/optimistic_toggle.h"
 
 #include <QColor>
 #include <QHash>
@@ -118,7 +120,7 @@ public:
     explicit ChatPostCard(ChatCardInputs inputs, QWidget* parent = nullptr);
     Look look() const;
     bool isLoading() const { return m_loading; }
-    bool likeInFlight() const { return m_likeBusy; }
+    bool likeInFlight() const { return !m_likes.busyKeys().isEmpty(); }
     std::optional<QJsonObject> record() const;
     QString postId() const { return m_postId; }
     // The heart, the whole card (opens the post).
@@ -138,7 +140,7 @@ private:
     std::shared_ptr<QJsonObject> m_record;
     bool m_loading = false;
     bool m_unavailable = false;
-    bool m_likeBusy = false;
+    optimistic::OptimisticToggles m_likes;  // the post's like, keyed by the message (or the post)
     QWidget* m_likeButton = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "models/community_posts.h"
 #include "models/community_rules.h"
 #include "providers/community_providers.h"
+#include "utils/date_format_pref.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
@@ -343,10 +344,13 @@ void EventQuestCard::rebuild() {
         label->setWordWrap(true);
         column->addWidget(label);
     }
-    const QString date = posts::text(m_post, L1("event_date"));
-    const QString time = posts::text(m_post, L1("event_time"));
+    // Days as the person reads them ("06/01/2026"), never the backend's ISO text.
+    const QString dateText = posts::text(m_post, L1("event_date"));
+    const QString date = dateText.isEmpty() ? QString() : formatIsoDate(dateText);
+    const QString time = posts::text(m_post, L1("event_time")).left(5);
     const QString place = posts::text(m_post, L1("event_location"));
-    const QString deadline = posts::text(m_post, L1("quest_deadline"));
+    const QString deadlineText = posts::text(m_post, L1("quest_deadline"));
+    const QString deadline = deadlineText.isEmpty() ? QString() : formatIsoDate(deadlineText);
     const int xp = posts::count(m_post, L1("quest_xp_reward"));
     QList<QWidget*> meta;
     if (!date.isEmpty() || !time.isEmpty())

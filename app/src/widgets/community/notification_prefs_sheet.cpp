@@ -18,6 +18,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/elided_label.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -124,17 +125,15 @@ void NotificationPrefsSheet::rebuild() {
         return;
     }
     if (m_loadFailed) {
-        QLabel* failed = ui::text(QStringLiteral("Impossibile caricare le preferenze"),
-                                  ui::TextStyle::of(14, 500, ClientColors::textSecondary()));
-        failed->setObjectName(QStringLiteral("notificationPrefsFailed"));
-        m_body->addWidget(failed);
+        LoadErrorView::Options options;
+        options.messageName = QStringLiteral("notificationPrefsFailed");
+        options.retryName = QStringLiteral("notificationPrefsRetry");
+        auto* failed = new LoadErrorView(QStringLiteral("Impossibile caricare le preferenze"), options);
         QPointer<NotificationPrefsSheet> self(this);
-        auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self] {
+        connect(failed, &LoadErrorView::retryRequested, this, [self] {
             if (self) platform::runDetached(self->_load());
         });
-        retry->setTone(AppColors::primary(), AppToneStyle::text);
-        retry->setObjectName(QStringLiteral("notificationPrefsRetry"));
-        m_body->addWidget(retry, 0, Qt::AlignLeft);
+        m_body->addWidget(failed);
         return;
     }
     m_body->addWidget(gateCard());

@@ -1,6 +1,7 @@
 #include "widgets/community/profile_kit.h"
 
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "widgets/layout.h"
 
@@ -27,7 +28,7 @@ QWidget* profileCounter(const QString& value, const QString& label, std::functio
 }
 
 QLabel* tintedPill(const QString& text, const QColor& color, const ProfilePillStyle& style, const QString& name) {
-    QLabel* pill = ui::text(text, ui::TextStyle::of(style.size, 700, color));
+    QLabel* pill = ui::text(text, ui::TextStyle::of(style.size, 700, text_inks::badgeInk(color, style.alpha)));
     if (!name.isEmpty()) pill->setObjectName(name);
     pill->setTextFormat(Qt::PlainText);
     QColor tint = color;

@@ -4,6 +4,7 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "core/prefs.h"
 #include "icons/app_glyph.h"
@@ -124,7 +125,7 @@ public:
             p->drawRoundedRect(pill, px(6), px(6));
             p->setBrush(color);
             p->drawEllipse(QPointF(pill.left() + px(10), cy), px(2.5), px(2.5));
-            p->setPen(color);
+            p->setPen(text_inks::badgeInk(color, 0.14));
             if (label) {
                 const QRectF room = pill.adjusted(px(17), 0, 0, 0);
                 p->drawStaticText(QPointF(room.left(), room.center().y() - label->size().height() / 2), *label);
@@ -135,7 +136,7 @@ public:
         {
             const QRectF text(x, line.top(), w[3], line.height());
             p->setFont(font(option.font, 12, 600));
-            p->setPen(deskCertColor(row->cert.tone));
+            p->setPen(text_inks::readableInk(deskCertColor(row->cert.tone)));
             drawLine(p, text, index.row(), 3, row->cert.label);
         }
         // Actions: quick check-in and message.

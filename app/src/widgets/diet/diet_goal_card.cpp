@@ -219,6 +219,9 @@ DietGoalCard::DietGoalCard(Values values, Form form, QWidget* parent)
     refresh();
 }
 
+// The lines' widgets are the card's children; the lines only point at them.
+DietGoalCard::~DietGoalCard() { qDeleteAll(m_lines); }
+
 QList<DietRingSegment> DietGoalCard::segments(const Values& v) {
     if (!v.targetsOnly) return {};
     const double p = std::max(0, v.protein.target) * 4.0, c = std::max(0, v.carbs.target) * 4.0,

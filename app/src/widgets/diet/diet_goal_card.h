@@ -45,6 +45,7 @@ public:
         bool fill = false;  // the ring row takes the card's remaining height
     };
     DietGoalCard(Values values, Form form, QWidget* parent = nullptr);
+    ~DietGoalCard() override;
 
     // New values; the numbers, ring and bars run on from what they show.
     void setValues(const Values& values);

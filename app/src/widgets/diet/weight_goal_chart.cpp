@@ -145,6 +145,41 @@ void WeightGoalChart::setValues(double current, double goal, const QColor& color
     m_color = color;
     ++m_requests;
     update();
+    kit_accessible::itemsChanged(this);
+}
+
+namespace {
+
+QString weightGoalKg(double kg) { return number_text::fixed(kg, 1) + QStringLiteral(" kg"); }
+
+}  // namespace
+
+QString weightGoalSummary(double current, double goal) {
+    if (current <= 0) return AppLang::t(QStringLiteral("Peso di oggi non indicato"));
+    const QString today = AppLang::t(QStringLiteral("Oggi")) + QLatin1Char(' ') + weightGoalKg(current);
+    if (goal <= 0) return today + QStringLiteral(", ") + AppLang::t(QStringLiteral("obiettivo non indicato"));
+    return today + QStringLiteral(", ") + AppLang::t(QStringLiteral("obiettivo")) + QLatin1Char(' ') + weightGoalKg(goal);
+}
+
+QString WeightGoalChart::accessibleContainerName() const { return AppLang::t(QStringLiteral("Traiettoria del peso")); }
+
+int WeightGoalChart::accessibleItemCount() const {
+    const double k = WindowMetrics::scale();
+    const WeightGoalGeometry g = weightGoalGeometry(QSizeF(width() / k, height() / k), m_current, m_goal);
+    return g.drawn && !g.placeholder ? 2 : 0;
+}
+
+kit_accessible::PaintedItems::Item WeightGoalChart::accessibleItem(int index) const {
+    Item item;
+    const double k = WindowMetrics::scale();
+    const WeightGoalGeometry g = weightGoalGeometry(QSizeF(width() / k, height() / k), m_current, m_goal);
+    if (!g.drawn || g.placeholder || index < 0 || index > 1) return item;
+    item.name = index == 0 ? AppLang::t(QStringLiteral("Oggi")) + QStringLiteral(": ") + weightGoalKg(m_current)
+                           : AppLang::t(QStringLiteral("Obiettivo")) + QStringLiteral(": ") + weightGoalKg(m_goal);
+    const QPointF at = (index == 0 ? g.start : g.end) * k;
+    const double r = 8 * k;
+    item.rect = QRectF(at - QPointF(r, r), QSizeF(2 * r, 2 * r)).toAlignedRect().intersected(rect());
+    return item;
 }
 
 void WeightGoalChart::paintEvent(QPaintEvent*) {

@@ -9,6 +9,12 @@
 // Geometry (logical px): 16 px margins left and right, 26 top and bottom;
 // the weights map onto the plot between min - 1 and max + 1 (a span of at
 // least 0.5), so equal weights lie at mid height.
+//
+// Assistive technology reads it as a chart named "Traiettoria del peso"
+// whose value says both weights ("Oggi 80,0 kg, obiettivo 72,0 kg"), with
+// the two rings as its items.
+
+#include "widgets/kit_accessible.h"
 
 #include <QColor>
 #include <QPointF>
@@ -32,7 +38,10 @@ WeightGoalGeometry weightGoalGeometry(const QSizeF& size, double current, double
 // rings' holes and the texts follow the light or dark look.
 void paintWeightGoalChart(QPainter& painter, const QSizeF& size, double current, double goal, const QColor& color);
 
-class WeightGoalChart : public QWidget {
+// What the chart says to a screen reader: both weights, or that the goal is missing.
+QString weightGoalSummary(double current, double goal);
+
+class WeightGoalChart : public QWidget, public kit_accessible::PaintedItems {
 public:
     explicit WeightGoalChart(QWidget* parent = nullptr);
     // Repaints only when a value differs.
@@ -42,6 +51,12 @@ public:
     QColor color() const { return m_color; }
     // How many times the chart was asked to repaint.
     int repaintRequests() const { return m_requests; }
+
+    QAccessible::Role accessibleContainerRole() const override { return QAccessible::Chart; }
+    QString accessibleContainerName() const override;
+    QString accessibleContainerValue() const override { return weightGoalSummary(m_current, m_goal); }
+    int accessibleItemCount() const override;
+    Item accessibleItem(int index) const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;

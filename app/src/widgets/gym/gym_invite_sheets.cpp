@@ -458,6 +458,7 @@ InviteExistingUserSheet::InviteExistingUserSheet(core::ProviderContainer& contai
     fieldRow->setSpacing(px(8));
     m_query = formField(QString::fromUtf8("username o email…"));
     m_query->setObjectName(QStringLiteral("inviteExistingQuery"));
+    m_query->setAccessibleName(QStringLiteral("Username o email"));
     connect(m_query, &QLineEdit::returnPressed, this, [self] {
         if (self) platform::runDetached(self->search());
     });
@@ -488,6 +489,7 @@ InviteExistingUserSheet::InviteExistingUserSheet(core::ProviderContainer& contai
     confirm->addLayout(m_planSlot);
     m_message = formTextArea(QStringLiteral("Messaggio (opzionale, es. \"Ti aspettiamo!\")"), QString(), 3, 200);
     m_message->setObjectName(QStringLiteral("inviteExistingMessage"));
+    m_message->setAccessibleName(QStringLiteral("Messaggio"));
     confirm->addWidget(m_message);
     m_sendButton = new AppActionButton(QStringLiteral("Invia invito"), [self] {
         if (self) platform::runDetached(self->send());
@@ -708,6 +710,9 @@ QWidget* InviteExistingUserSheet::planPicker() {
                                  selected ? AppColors::primary() : ClientColors::textSecondary(), "inviteExistingPlanPrice"));
         row->addLayout(texts, 1);
         if (selected) row->addWidget(new AppGlyphIcon(AppIcons::tickCircle, 18, AppColors::primary()));
+        // Read as the plan, its price and, for the one offered, that it is chosen.
+        tile->setAccessibleName((name.isEmpty() ? QStringLiteral("Piano") : name) + QStringLiteral(", ") + gi::offerPriceText(plan) +
+                                (selected ? QStringLiteral(", scelto") : QString()));
         tiles->addWidget(tile);
     }
     auto* scroll = giScroller(list);

@@ -590,13 +590,12 @@ void OnboardingSpotlight::rebuildBubble() {
     const QString id = step->id;
     auto* dismiss = new AppActionButton(QStringLiteral("Salta tour"), [c] { c->notifier(onboardingTourProvider).dismiss(); });
     dismiss->setObjectName(QStringLiteral("onboardingDismiss"));
-    auto* buttons = ui::hbox({dismiss, ui::stretch()});
-    buttons->setSpacing(px(8));
+    QList<QWidget*> actions;
+    AppActionButton* back = nullptr;
     const int position = int(s.allIds.indexOf(id));
     if (position >= 1) {
-        auto* back = new AppActionButton(QStringLiteral("Indietro"), [c] { c->notifier(onboardingTourProvider).back(); });
+        back = new AppActionButton(QStringLiteral("Indietro"), [c] { c->notifier(onboardingTourProvider).back(); });
         back->setObjectName(QStringLiteral("onboardingBack"));
-        buttons->addWidget(back);
     }
     const std::optional<QString> skipLabel = m_options.acknowledgeOnly ? std::nullopt : step->skipLabel;
     if (skipLabel) {
@@ -607,14 +606,37 @@ void OnboardingSpotlight::rebuildBubble() {
         auto* skip = new AppActionButton(*skipLabel, onSkip);
         skip->setObjectName(QStringLiteral("onboardingSkipStep"));
         skip->setEnabledOverride(bool(onSkip));
-        buttons->addWidget(skip);
+        actions.append(skip);
     }
     auto* primary = new AppActionButton(m_options.acknowledgeOnly ? QStringLiteral("Capito") : step->actionLabel, [self, id] {
         if (self && self->m_options.onGo) self->m_options.onGo(id);
     }, AppActionVariant::primary);
     primary->setObjectName(QStringLiteral("onboardingPrimary"));
-    buttons->addWidget(primary);
-    col->addLayout(buttons);
+    actions.append(primary);
+    // One row when every button fits the card, else the tour's own buttons
+    // ("Salta tour", "Indietro") above the step's.
+    QList<QWidget*> all{dismiss};
+    if (back) all.append(back);
+    all.append(actions);
+    int natural = px(8) * int(all.size() - 1);
+    for (QWidget* w : all) natural += w->sizeHint().width();
+    const QWidget* area = width() > 0 ? static_cast<const QWidget*>(this) : parentWidget();
+    const int room = px(bubbleWidth(area->width() / scale)) - px(16 + 16);
+    auto* buttons = ui::hbox({dismiss, ui::stretch()});
+    buttons->setSpacing(px(8));
+    if (natural <= room) {
+        if (back) buttons->addWidget(back);
+        for (QWidget* w : actions) buttons->addWidget(w);
+        col->addLayout(buttons);
+    } else {
+        if (back) buttons->addWidget(back);
+        col->addLayout(buttons);
+        col->addSpacing(px(8));
+        auto* second = ui::hbox({ui::stretch()});
+        second->setSpacing(px(8));
+        for (QWidget* w : actions) second->addWidget(w);
+        col->addLayout(second);
+    }
     bubble->setParent(parentWidget());
     m_bubble = bubble;
     placeBubble();

@@ -5,6 +5,7 @@
 #include "config/window_metrics.h"
 #include "icons/app_glyph.h"
 #include "widgets/app_anim.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/wrap_layout.h"
@@ -101,12 +102,20 @@ TrainerChip::TrainerChip(const QString& id, const QString& name, const QString& 
     row->addWidget(m_tick);
     m_tick->setVisible(selected);
     applyMix();
+    kit_accessible::markPressable(this, accessibleText());
+}
+
+QString TrainerChip::accessibleText() const { return m_selected ? m_name + QStringLiteral(", scelto") : m_name; }
+
+void TrainerChip::activate() {
+    if (m_onTap) m_onTap();
 }
 
 void TrainerChip::setSelected(bool selected) {
     if (selected == m_selected) return;
     m_selected = selected;
     m_tick->setVisible(selected);
+    setAccessibleName(accessibleText());
     const double from = m_mix, to = selected ? 1.0 : 0.0;
     QPointer<TrainerChip> self(this);
     AppAnim::run(this, kAnimMs, [self, from, to](double t) {
@@ -137,7 +146,7 @@ void TrainerChip::paintEvent(QPaintEvent*) {
 }
 
 void TrainerChip::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) activate();
 }
 
 void TrainerChip::keyPressEvent(QKeyEvent* e) {

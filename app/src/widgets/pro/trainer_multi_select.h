@@ -34,6 +34,8 @@ private:
 
 // One trainer: a round avatar (the initial in violet while there is no
 // picture), the name in bold and, when chosen, a tick; colours animate over 160 ms.
+// A screen reader reads it as a push button named by the trainer ("demo.trainer,
+// scelto" when chosen) whose press is a tap.
 class TrainerChip : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +48,8 @@ public:
     void setSelected(bool selected);
     // The colour mix now: 0 plain, 1 chosen.
     double mix() const { return m_mix; }
+    // What a tap does (a screen reader's press).
+    Q_INVOKABLE void activate();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -54,6 +58,7 @@ protected:
 
 private:
     void applyMix();
+    QString accessibleText() const;
     QString m_id;
     QString m_name;
     bool m_selected;

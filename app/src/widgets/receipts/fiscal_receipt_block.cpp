@@ -1,6 +1,7 @@
 #include "widgets/receipts/fiscal_receipt_block.h"
 
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "widgets/client_record/client_record_kit.h"
 #include "widgets/layout.h"
@@ -73,7 +74,8 @@ QWidget* statusPill(const PillLook& look, QWidget* parent) {
     box->setProperty("pillText", look.text);
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(px(6), px(2), px(6), px(2));
-    QLabel* text = record_kit::label(look.text, 9, 700, look.color, false, box);
+    // The tone as it reads on its own tint (the yellows darkened in the light look).
+    QLabel* text = record_kit::label(look.text, 9, 700, text_inks::badgeInk(look.color, 0.12), false, box);
     QFont f = text->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.2);
     text->setFont(f);

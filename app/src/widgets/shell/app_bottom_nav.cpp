@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -199,8 +201,28 @@ void BottomNavTab::setSelected(bool selected) {
 
 void BottomNavTab::setCompact(bool compact) {
     m_compact = compact;
-    setFixedSize(px(compact ? 56 : 64), px(72));
+    setFixedSize(naturalWidth(), px(72));
     update();
+}
+
+QFont BottomNavTab::labelFont(bool selected) const { return ui::TextStyle::of(m_compact ? 9 : 11, selected ? 600 : 400).font(); }
+
+QRectF BottomNavTab::labelBox(double top, double height) const { return QRectF(pxF(2), top, width() - pxF(4), height); }
+
+int BottomNavTab::naturalWidth() const {
+    // The selected weight is the wider one; the label keeps 4 px either side.
+    const double text = QFontMetricsF(labelFont(true)).horizontalAdvance(m_label);
+    return std::max(px(m_compact ? 56 : 64), int(std::ceil(text + pxF(8))));
+}
+
+QString BottomNavTab::shownLabel() const {
+    return QFontMetricsF(labelFont(m_selected)).elidedText(m_label, Qt::ElideRight, labelBox(0, 0).width());
+}
+
+void BottomNavTab::resizeEvent(QResizeEvent* e) {
+    FocusPressable::resizeEvent(e);
+    // A label cut by a narrow bar can still be read whole on hover.
+    setToolTip(width() < naturalWidth() ? m_label : QString());
 }
 
 void BottomNavTab::setIconSize(double size) {
@@ -220,7 +242,7 @@ void BottomNavTab::paintEvent(QPaintEvent*) {
     const FrostedBarLook& look = FrostedBarLook::current();
     const QColor ink = m_selected ? look.selectedInk : look.ink;
     const double icon = pxF(m_iconSize);
-    QFont f = ui::TextStyle::of(m_compact ? 9 : 11, m_selected ? 600 : 400).font();
+    const QFont f = labelFont(m_selected);
     const QFontMetricsF fm(f);
     const double gap = pxF(4);
     const double total = icon + gap + fm.height();
@@ -229,8 +251,7 @@ void BottomNavTab::paintEvent(QPaintEvent*) {
     if (m_iconName.isEmpty() || !paintNamedIcon(p, iconBox, m_iconName, ink)) paintGlyph(p, iconBox, m_icon, ink);
     p.setFont(f);
     p.setPen(ink);
-    const QRectF textBox(pxF(2), top + icon + gap, width() - pxF(4), fm.height());
-    p.drawText(textBox, Qt::AlignHCenter | Qt::AlignTop, fm.elidedText(m_label, Qt::ElideRight, textBox.width()));
+    p.drawText(labelBox(top + icon + gap, fm.height()), Qt::AlignHCenter | Qt::AlignTop, shownLabel());
     paintFocusMark(p, QRectF(rect()).adjusted(pxF(2), pxF(6), -pxF(2), -pxF(6)), 14);
 }
 
@@ -497,7 +518,9 @@ void QuickActionsOverlay::placeActions() {
         const double start = i * 0.05;
         const double v = backOut((m_t - start) / (1.0 - start));
         view->progress = v;
-        const double rise = (92.0 + 64.0 * i) * v;
+        // The lowest one's centre clears the bar (86 high) by 8 above its
+        // 54 px button; the others follow 64 apart.
+        const double rise = (86.0 + 8.0 + 27.0 + 64.0 * i) * v;
         const int x = width() - px(23) - view->width();
         const int y = height() - int(std::lround(pxF(rise))) - view->height() / 2;
         view->move(x, y);

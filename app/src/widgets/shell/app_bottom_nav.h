@@ -38,11 +38,20 @@ public:
     QString iconName() const { return m_iconName; }
     QString label() const { return m_label; }
     int index() const { return m_index; }
+    // The width that shows the whole label in either weight: at least the
+    // bar's tab width (56 compact, 64 wide), wider for a long word.
+    int naturalWidth() const;
+    // The label as drawn at the tab's width now: whole when it fits, else
+    // cut with an ellipsis (the tooltip and the accessible name keep it whole).
+    QString shownLabel() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
+    QFont labelFont(bool selected) const;
+    QRectF labelBox(double top, double height) const;
     AppGlyph m_icon;
     QString m_iconName;
     QString m_label;

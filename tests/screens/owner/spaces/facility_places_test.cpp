@@ -6,6 +6,8 @@
 #include "screens/owner/spaces/facility_places.h"
 
 #include "config/client_colors.h"
+#include "config/color_ops.h"
+#include "config/text_inks.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,26 @@ TEST(FacilityPlaces, MemberAccessByRulesPlansAndSimulation) {
     EXPECT_EQ(fp::Access({"x", true, false}).color(), ClientColors::warning());
     EXPECT_EQ(fp::Access({"x", false, true}).color(), ClientColors::textSecondary());
     EXPECT_EQ(fp::Access({"x", false, false}).color(), ClientColors::success());
+}
+
+// The access line ("Gratis per tutti", "Inclusa nel tuo piano", "Solo con: …",
+// a price) is text on the page and the cards: it reads in both looks.
+TEST(FacilityPlaces, TheAccessLineReadsInBothLooks) {
+    struct Case {
+        const char* label;
+        bool locked;
+        bool paid;
+    };
+    for (const bool light : {false, true}) {
+        ClientColors::setLight(light);
+        for (const Case& c : {Case{"free", false, false}, Case{"locked", true, false}, Case{"paid", false, true}}) {
+            const QColor ink = fp::Access({"x", c.locked, c.paid}).color();
+            for (const QColor& ground : text_inks::underlays(Qt::transparent))
+                EXPECT_GE(colors::contrastRatio(ink, ground), text_inks::kTextContrast)
+                    << (light ? "light " : "dark ") << c.label << " on " << ground.name().toStdString();
+        }
+    }
+    ClientColors::setLight(false);
 }
 
 TEST(FacilityPlaces, OwnerAccessNamesIncludedPlans) {

@@ -408,7 +408,7 @@ void DietPlanWizardScreen::refreshSaving() {
     if (!m_navHolder || !m_shown) return;
     QWidget* fresh = buildNav();
     auto* box = static_cast<QVBoxLayout*>(m_shown->layout());
-    box->replaceWidget(m_navHolder, fresh);
+    delete box->replaceWidget(m_navHolder, fresh);  // the old widget's item is ours to free
     m_navHolder->hide();
     m_navHolder->deleteLater();
     m_navHolder = fresh;
@@ -923,10 +923,12 @@ bool builderSwap(QLayout* layout, QWidget* old, QWidget* fresh) {
         delete fresh;
         return false;
     }
-    if (!layout->replaceWidget(old, fresh)) {
+    QLayoutItem* was = layout->replaceWidget(old, fresh);
+    if (!was) {
         delete fresh;
         return false;
     }
+    delete was;  // the old widget's item is ours to free
     old->hide();
     old->deleteLater();
     return true;

@@ -909,7 +909,7 @@ void CoachChatScreen::showConversation() {
             }
             if (m_rowKeys.at(i) == key) continue;
             QWidget* row = buildMessageRow(i, s.messages.at(i));
-            m_list->replaceWidget(m_rows.at(i), row);
+            delete m_list->replaceWidget(m_rows.at(i), row);  // the old row's item is ours to free
             dropRow(m_rows.at(i));
             m_rows[i] = row;
             m_rowKeys[i] = key;

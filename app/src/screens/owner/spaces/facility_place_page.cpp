@@ -2,6 +2,7 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "core/wall_clock.h"
 #include "platform/crash_reporting.h"
@@ -296,7 +297,7 @@ QWidget* FacilityPlacePage::buildCourses() {
         }
         row->addLayout(texts, 1);
         if (fp::lessonHeld(lesson)) {
-            QLabel* held = ui::text(QStringLiteral("Prenotato"), ui::TextStyle::of(13, 600, ClientColors::success()));
+            QLabel* held = ui::text(QStringLiteral("Prenotato"), ui::TextStyle::of(13, 600, text_inks::readableInk(ClientColors::success())));
             held->setObjectName(QStringLiteral("placeLessonHeld"));
             row->addWidget(held, 0, Qt::AlignVCenter);
         } else if (!m_access.locked) {
@@ -339,7 +340,9 @@ QWidget* FacilityPlacePage::buildPlans() {
         auto* includes = new QHBoxLayout;
         includes->setSpacing(px(6));
         includes->addWidget(ui::dot(7, ClientColors::success()), 0, Qt::AlignVCenter);
-        includes->addWidget(ui::text(QStringLiteral("Include ") + spaceName, ui::TextStyle::of(12.5, 500, ClientColors::success())), 1);
+        includes->addWidget(ui::text(QStringLiteral("Include ") + spaceName,
+                                     ui::TextStyle::of(12.5, 500, text_inks::readableInk(ClientColors::success()))),
+                            1);
         box->addLayout(includes);
         const QString features = fp::planFeatures(plan);
         if (!features.isEmpty()) {

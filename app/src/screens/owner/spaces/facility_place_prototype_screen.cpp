@@ -152,7 +152,7 @@ QString FacilityPlacePrototypeScreen::title() const { return QStringLiteral("Gli
 void FacilityPlacePrototypeScreen::rebuildTitle() {
     QWidget* next = fv::topRow(title());
     if (m_topRow) {
-        m_column->replaceWidget(m_topRow, next);
+        delete m_column->replaceWidget(m_topRow, next);  // the old widget's item is ours to free
         ui::discard(m_topRow);
     } else {
         m_column->insertWidget(0, next);
@@ -229,7 +229,7 @@ void FacilityPlacePrototypeScreen::rebuild() {
     case Body::none: next = buildMemberView(); break;
     }
     if (m_bodyView) {
-        m_column->replaceWidget(m_bodyView, next);
+        delete m_column->replaceWidget(m_bodyView, next);
         ui::discard(m_bodyView);
     } else {
         m_column->addWidget(next, 1);

@@ -2,6 +2,7 @@
 #include "utils/number_text.h"
 
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "core/json.h"
 #include "utils/calendar_names.h"
 
@@ -144,10 +145,11 @@ QHash<QString, int> lessonCounts(const QList<QJsonObject>& spaces, const QList<Q
 }
 
 QColor Access::color() const {
-    // (The light look's deeper yellow stays legible on white.)
-    if (locked) return ClientColors::isLight() ? ClientColors::amber() : ClientColors::warning();
+    // The access line is text: the status colour's shade that reads on the
+    // page and the cards (the light look's green and yellow are too pale there).
+    if (locked) return text_inks::readableInk(ClientColors::isLight() ? ClientColors::amber() : ClientColors::warning());
     if (paid) return ClientColors::textSecondary();
-    return ClientColors::success();
+    return text_inks::readableInk(ClientColors::success());
 }
 
 Access memberAccess(const QJsonObject& space, const QList<QJsonObject>& plans, bool simulate) {
