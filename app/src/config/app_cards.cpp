@@ -92,18 +92,19 @@ void AppCards::paint(QPainter& painter, const QRectF& rect, const BoxDecoration&
     painter.fillPath(outer, decoration.fill);
 
     if (decoration.border) {
-        // One uniform stroke (the kit's borders are the same on every side),
-        // kept inside the box.
+        // One uniform border (the kit's borders are the same on every side),
+        // inside the box: the ring between the box and the box made smaller
+        // by the border's width, filled (what a stroke of that width along
+        // the middle of the ring covers, at a fraction of a stroke's cost).
         const BorderSide& side = decoration.border->top;
         if (side.width > 0.0 && side.color.alpha() > 0) {
-            const double w = side.width;
-            const QRectF inner = rect.adjusted(w / 2.0, w / 2.0, -w / 2.0, -w / 2.0);
-            const double r = std::max(0.0, radius - w / 2.0);
-            QPen pen(side.color, w);
-            pen.setJoinStyle(Qt::MiterJoin);
-            painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(inner, r, r);
+            const double w = std::min(side.width, std::min(rect.width(), rect.height()) / 2.0);
+            QPainterPath ring;
+            ring.setFillRule(Qt::OddEvenFill);
+            ring.addRoundedRect(rect, radius, radius);
+            const double r = std::max(0.0, radius - w);
+            ring.addRoundedRect(rect.adjusted(w, w, -w, -w), r, r);
+            painter.fillPath(ring, side.color);
         }
     }
     painter.restore();

@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
@@ -63,14 +64,22 @@ QFont rowsFont(double size, int weight, bool italic = false) {
 }
 
 // A rounded card with a hairline border, as the kit's tinted boxes draw it.
+// The border is the ring between the card and the card made smaller by its
+// width, filled (what a stroke along the ring's middle covers, for less).
 void rowsCard(QPainter& p, const QRectF& rect, const QColor& fill, const QColor& border, double radius) {
     const double bw = border.isValid() && border.alpha() > 0 ? std::max(0.5, pxF(1)) : 0.0;
-    const QRectF box = rect.adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
-    const double r = std::min(pxF(radius), std::min(box.width(), box.height()) / 2);
-    if (bw > 0) p.setPen(QPen(border, bw));
-    else p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(box, r, r);
+    const double r = std::min(pxF(radius) + bw / 2, std::min(rect.width(), rect.height()) / 2);
+    const QRectF inside = rect.adjusted(bw, bw, -bw, -bw);
+    const double innerRadius = std::max(0.0, r - bw);
+    QPainterPath body;
+    body.addRoundedRect(inside, innerRadius, innerRadius);
+    p.fillPath(body, fill);
+    if (bw <= 0) return;
+    QPainterPath ring;
+    ring.setFillRule(Qt::OddEvenFill);
+    ring.addRoundedRect(rect, r, r);
+    ring.addRoundedRect(inside, innerRadius, innerRadius);
+    p.fillPath(ring, border);
 }
 
 }  // namespace
