@@ -280,7 +280,7 @@ TEST(ClientRecordPacks, ExpiryIsTheLocalDay) {
 
 TEST(ClientRecordWaiver, SummaryAndSignatureLimits) {
     EXPECT_EQ(waiverSummary(recordJson(R"({"signed_at": "2025-03-01T10:15:00Z", "file_path": "", "has_signature": true})")),
-              QString::fromUtf8("Firmata il 2025-03-01 · firma digitale presente"));
+              QString::fromUtf8("Firmata il 01/03/2025 · firma digitale presente"));
     EXPECT_EQ(waiverSummary({}), "");
     const QByteArray png("\x89PNG\r\n\x1a\nrest", 12);
     EXPECT_EQ(signatureBytes(QString::fromLatin1("data:image/png;base64," + png.toBase64())), png);
@@ -386,6 +386,11 @@ TEST(ClientRecordSubscriptions, PlanToRenewAndDates) {
     EXPECT_EQ(cleanDate("2025-12-28T23:00:00Z"), "2025-12-28");
     EXPECT_EQ(addSevenDays("2025-12-28T23:00:00Z"), "2026-01-04");
     EXPECT_EQ(addSevenDays("28/12/2025"), "28/12/2025");
+    // What the record shows: the day as written, in the date format in use.
+    EXPECT_EQ(shownDate("2025-12-28T23:00:00Z"), "28/12/2025");
+    EXPECT_EQ(shownDate("2026-01-04"), "04/01/2026");
+    EXPECT_EQ(shownDate("domani"), "domani");
+    EXPECT_EQ(shownDate(""), "");
     EXPECT_EQ(appointmentBadge("NO_SHOW"), (Badge{"Assente", Tone::danger}));
     EXPECT_EQ(appointmentBadge("rescheduled").tone, Tone::accent);
     EXPECT_EQ(wholeEuros(0), QString::fromUtf8("0 €"));

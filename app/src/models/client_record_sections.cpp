@@ -4,6 +4,7 @@
 #include "core/json.h"
 #include "l10n/app_lang.h"
 #include "l10n/status_words.h"
+#include "utils/date_format_pref.h"
 #include "utils/money.h"
 
 #include <QDate>
@@ -46,6 +47,13 @@ QString cleanDate(const QString& text) {
     return text;
 }
 
+QString shownDate(const QString& text) {
+    const QString day = cleanDate(text);
+    if (day.size() != 10 || day.at(4) != QLatin1Char('-') || day.at(7) != QLatin1Char('-')) return day;
+    const QString shown = formatIsoDate(day);
+    return shown.isEmpty() ? day : shown;
+}
+
 QString addSevenDays(const QString& text) {
     const QDateTime moment = sectionsMoment(text);
     if (!moment.isValid()) return text;
@@ -85,7 +93,7 @@ std::optional<QString> currentPlanId(const QList<QJsonObject>& subscriptions) {
 QString lastPaymentLine(const QJsonObject& last) {
     QString line = QStringLiteral("Ultimo pagamento: ") + money(last.value(QLatin1String("amount"))).value_or(QString::fromUtf8("—"));
     const QJsonValue paidAt = last.value(QLatin1String("paid_at"));
-    if (!(paidAt.isNull() || paidAt.isUndefined())) line += QString::fromUtf8(" · ") + cleanDate(json::textOf(paidAt));
+    if (!(paidAt.isNull() || paidAt.isUndefined())) line += QString::fromUtf8(" · ") + shownDate(json::textOf(paidAt));
     const QJsonValue description = last.value(QLatin1String("description"));
     if (!(description.isNull() || description.isUndefined())) line += QString::fromUtf8(" · ") + json::textOf(description);
     return line;
@@ -234,7 +242,7 @@ QString waiverSummary(const QJsonObject& waiver) {
     QStringList parts;
     const QString signedAt = sectionsText(waiver, "signed_at");
     // The waiver's texts stay Italian in every language.
-    if (!signedAt.isEmpty()) parts << QStringLiteral("Firmata il ") + cleanDate(signedAt);
+    if (!signedAt.isEmpty()) parts << QStringLiteral("Firmata il ") + shownDate(signedAt);
     if (!sectionsText(waiver, "file_path").isEmpty()) parts << QStringLiteral("PDF allegato");
     if (waiver.value(QLatin1String("has_signature")) == QJsonValue(true)) parts << QStringLiteral("firma digitale presente");
     return parts.join(QString::fromUtf8(" · "));

@@ -26,6 +26,9 @@ QString cleanDate(const QString& text);
 // The calendar date seven days after an ISO date or date-time, yyyy-MM-dd;
 // a text that does not read as one is returned unchanged.
 QString addSevenDays(const QString& text);
+// cleanDate as the person reads it, in the date format in use ("28/12/2025"
+// from "2025-12-28T23:00:00Z": the day as written); other text unchanged.
+QString shownDate(const QString& text);
 
 // ---- Subscriptions ----
 QString subscriptionStatusLabel(const QString& status);

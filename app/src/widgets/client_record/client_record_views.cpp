@@ -296,8 +296,9 @@ QWidget* subscriptionCard(const QJsonObject& s, bool expanded, std::function<voi
     auto* second = new QHBoxLayout();
     second->setSpacing(px(8));
     if (!start.isEmpty() || !end.isEmpty()) {
-        QLabel* period = record_kit::label((start.isEmpty() ? QString::fromUtf8("—") : start) + QString::fromUtf8(" → ") +
-                                               (end.isEmpty() ? QString::fromUtf8("—") : end),
+        QLabel* period = record_kit::label((start.isEmpty() ? QString::fromUtf8("—") : client_record::shownDate(start)) +
+                                               QString::fromUtf8(" → ") +
+                                               (end.isEmpty() ? QString::fromUtf8("—") : client_record::shownDate(end)),
                                            11, 500, record_kit::mutedText(), false, box);
         period->setObjectName(QStringLiteral("subscriptionPeriod"));
         second->addWidget(period);
@@ -310,7 +311,7 @@ QWidget* subscriptionCard(const QJsonObject& s, bool expanded, std::function<voi
     if (expanded) {
         col->addWidget(record_kit::divider(box));
         const QString currentStart = client_record::cleanDate(viewsText(s, "current_period_start"));
-        if (!currentStart.isEmpty()) col->addWidget(record_kit::kvLine(viewsT("Inizio periodo corrente"), currentStart, 140, box));
+        if (!currentStart.isEmpty()) col->addWidget(record_kit::kvLine(viewsT("Inizio periodo corrente"), client_record::shownDate(currentStart), 140, box));
         const QString stripe = viewsText(s, "stripe_subscription_id");
         if (!stripe.isEmpty()) {
             col->addWidget(record_kit::kvLine(viewsT("Si rinnova"),
@@ -319,9 +320,9 @@ QWidget* subscriptionCard(const QJsonObject& s, bool expanded, std::function<voi
                                                   : viewsT("Sì, automaticamente"),
                                               140, box));
         } else if (!end.isEmpty()) {
-            col->addWidget(record_kit::kvLine(viewsT("Scade il"), end, 140, box));
+            col->addWidget(record_kit::kvLine(viewsT("Scade il"), client_record::shownDate(end), 140, box));
             col->addWidget(record_kit::kvLine(viewsT("Accesso fino al"),
-                                              client_record::addSevenDays(end) + QStringLiteral(" (7 giorni di tolleranza)"), 140, box));
+                                              client_record::shownDate(client_record::addSevenDays(end)) + QStringLiteral(" (7 giorni di tolleranza)"), 140, box));
         }
         if (!stripe.isEmpty()) col->addWidget(record_kit::kvLine(viewsT("ID Stripe"), stripe, 140, box));
         const QString id = viewsText(s, "id");
@@ -685,7 +686,7 @@ QWidget* activitySection(const QJsonObject& visits, const QJsonObject& crm) {
         if (!last.isEmpty()) {
             col->addSpacing(px(8));
             QLabel* l = record_kit::mutedLine(AppLang::tArgs(QString::fromUtf8("Ultimo check-in: {d} · {n} totali"),
-                                                             {{QStringLiteral("d"), client_record::cleanDate(last)}, {QStringLiteral("n"), total}}),
+                                                             {{QStringLiteral("d"), client_record::shownDate(last)}, {QStringLiteral("n"), total}}),
                                               10.5, body);
             l->setObjectName(QStringLiteral("activityLastCheckin"));
             col->addWidget(l);

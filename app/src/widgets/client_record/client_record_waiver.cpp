@@ -219,7 +219,7 @@ void WaiverDetailSheet::showData(const QJsonObject& d) {
     if (d.value(QLatin1String("vessatorie_accepted")) != QJsonValue(true)) v->addWidget(waiverMissingSecond(m_body));
     const QString signedAt = waiverText(d, "signed_at");
     if (!signedAt.isEmpty())
-        v->addWidget(record_kit::label(QStringLiteral("Firmata il ") + client_record::cleanDate(signedAt), 12, 600,
+        v->addWidget(record_kit::label(QStringLiteral("Firmata il ") + client_record::shownDate(signedAt), 12, 600,
                                        ClientColors::textPrimary(), false, m_body));
     const QString first = waiverText(d, "signature_data");
     if (!first.isEmpty()) {
@@ -238,7 +238,7 @@ void WaiverDetailSheet::showData(const QJsonObject& d) {
         v->addWidget(waiverCaption(QString::fromUtf8("Firma del cliente · approvazione clausole vessatorie (artt. 1341/1342 c.c.)"), m_body));
         const QString secondAt = waiverText(d, "signed_at_vessatorie");
         if (!secondAt.isEmpty())
-            v->addWidget(record_kit::label(QStringLiteral("Firmata il ") + client_record::cleanDate(secondAt), 11.5, 500,
+            v->addWidget(record_kit::label(QStringLiteral("Firmata il ") + client_record::shownDate(secondAt), 11.5, 500,
                                            record_kit::mutedText(), false, m_body));
         v->addWidget(waiverFramed(new WaiverSignatureImage(second), m_body, true));
         const QString hash2 = waiverText(d, "signature_hash_vessatorie");
