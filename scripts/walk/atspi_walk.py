@@ -209,6 +209,26 @@ def text_of(node):
     return node.queryText().getText(0, -1)
 
 
+def step(text):
+    """One line of the walk's story, as it happens."""
+    print("[walk] " + text, flush=True)
+
+
+def sign_in(p, username, landing, what):
+    """Signs in with the demo password and waits for the router to reach `landing` (a pattern after "/")."""
+    step("sign in as " + username)
+    type_into(find(p.app, "text", "Username"), username)
+    type_into(find(p.app, "text", "Password"), "demo1234")
+    key("Return")
+    p.wait_log(r"\[Router\] at /" + landing, what)
+
+
+def skip_tour(p, label="Salta per ora", what="the welcome tour"):
+    """Presses the tour's skip button and waits for the tour to close."""
+    press(find(p.app, "push button", label, what))
+    gone(p.app, "push button", label, what + " to close")
+
+
 class Program:
     """The program under test: started, found on the bus, its window, its log, screenshots."""
 

@@ -20,7 +20,8 @@ import re
 
 import pyatspi
 
-from atspi_walk import WalkError, find, find_all, focus, gone, key, nearest, press, run, scroll_until, type_into, wait_for
+from atspi_walk import (WalkError, find, find_all, focus, gone, key, nearest, press, run, scroll_until,
+                        sign_in, skip_tour, step, type_into, wait_for)
 
 PLANS = "/api/owner/subscription-plans"
 ONE_PLAN = re.compile(r"/api/owner/subscription-plans/[^ /]+")
@@ -28,18 +29,9 @@ OFFERS = "/api/owner/offers"
 ONE_OFFER = re.compile(r"/api/owner/offers/[^ /]+")
 
 
-def step(text):
-    print("[walk] " + text, flush=True)
-
-
-def sign_in(p):
-    step("sign in as demo.owner")
-    type_into(find(p.app, "text", "Username"), "demo.owner")
-    type_into(find(p.app, "text", "Password"), "demo1234")
-    key("Return")
-    p.wait_log(r"\[Router\] at /owner", "the owner's console")
-    press(find(p.app, "push button", "Salta per ora", "the welcome tour"))
-    gone(p.app, "push button", "Salta per ora", "the welcome tour to close")
+def sign_in_owner(p):
+    sign_in(p, "demo.owner", "owner", "the owner's console")
+    skip_tour(p)
 
 
 def header(p, state):
@@ -102,7 +94,7 @@ def field(p, name, what=None):
 def walk(p, size):
     width, height = (int(v) for v in size.split("x"))
     p.resize(width, height)
-    sign_in(p)
+    sign_in_owner(p)
 
     step("the zone folded and opened again")
     press(header(p, "aperta"))

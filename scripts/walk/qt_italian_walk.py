@@ -21,11 +21,8 @@ import time
 
 import pyatspi
 
-from atspi_walk import WalkError, click, find, gone, key, press, run, type_into, wait_for
-
-
-def step(text):
-    print("[walk] " + text, flush=True)
+from atspi_walk import (WalkError, click, find, gone, key, press, run, sign_in, skip_tour, step, type_into,
+                        wait_for)
 
 
 def screen_shot(out, name):
@@ -47,13 +44,8 @@ def context_menu(p):
 
 
 def print_dialog(p):
-    step("sign in as demo.owner")
-    type_into(find(p.app, "text", "Username"), "demo.owner")
-    type_into(find(p.app, "text", "Password"), "demo1234")
-    key("Return")
-    p.wait_log(r"\[Router\] at /owner", "the owner's console")
-    press(find(p.app, "push button", "Salta per ora", "the welcome tour"))
-    gone(p.app, "push button", "Salta per ora", "the welcome tour to close")
+    sign_in(p, "demo.owner", "owner", "the owner's console")
+    skip_tour(p)
     step("the receipts archive")
     press(find(p.app, "push button", "Impostazioni"))
     press(find(p.app, "push button", "Fiscale"))

@@ -15,25 +15,16 @@ the list alone, then a role on its own page.
 import re
 
 from atspi_walk import (WalkError, find, find_all, gone, is_checked, key, nearest, press, run, scroll_until,
-                        text_of, type_into, wait_for)
+                        sign_in, skip_tour, step, text_of, type_into, wait_for)
 
 ROLES = "/api/owner/staff-roles"
 ONE_ROLE = re.compile(r"/api/owner/staff-roles/[^ /]+")
 CREATED = re.compile(r"20[01]")
 
 
-def step(text):
-    print("[walk] " + text, flush=True)
-
-
-def sign_in(p):
-    step("sign in as demo.owner")
-    type_into(find(p.app, "text", "Username"), "demo.owner")
-    type_into(find(p.app, "text", "Password"), "demo1234")
-    key("Return")
-    p.wait_log(r"\[Router\] at /owner", "the owner's console")
-    press(find(p.app, "push button", "Salta per ora", "the welcome tour"))
-    gone(p.app, "push button", "Salta per ora", "the welcome tour to close")
+def sign_in_owner(p):
+    sign_in(p, "demo.owner", "owner", "the owner's console")
+    skip_tour(p)
 
 
 def editor_of(p, name, what):
@@ -54,7 +45,7 @@ def delete_role(p, name, deletions):
 def walk(p, size):
     width, height = (int(v) for v in size.split("x"))
     p.resize(width, height)
-    sign_in(p)
+    sign_in_owner(p)
 
     step("demo.staff's sheet from the team list")
     team = find(p.app, "label", "I tuoi trainer e staff", "the team zone")
