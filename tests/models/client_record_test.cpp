@@ -175,6 +175,11 @@ TEST(ClientRecordSections, PlainSectionRows) {
                                             "street_number": "27", "city": "Milano", "gender": ""})")),
               (QList<Row>{{"Luogo di nascita", "Roma"}, {"Indirizzo", "Via Tortona 27"}, {"Comune", "Milano"}}));
     EXPECT_TRUE(anagraficaRows(recordJson(R"({"place_of_birth": " ", "province_of_birth": ""})")).isEmpty());
+    // Days read the way the desk writes them; a text that is not a day stays as sent.
+    EXPECT_EQ(anagraficaRows(recordJson(R"({"date_of_birth": "1985-01-10"})")), (QList<Row>{{"Data di nascita", "10/01/1985"}}));
+    EXPECT_EQ(anagraficaRows(recordJson(R"({"date_of_birth": "gennaio 1985"})")), (QList<Row>{{"Data di nascita", "gennaio 1985"}}));
+    EXPECT_EQ(documentRows(recordJson(R"({"id_document_expiry": "2028-03-26T00:00:00"})")),
+              (QList<Row>{{"Scadenza documento", "26/03/2028"}}));
     for (const auto& [type, shown] : QList<QPair<QString, QString>>{{"carta_identita", QString::fromUtf8("Carta d'Identità")},
                                                                    {"passaporto", "Passaporto"},
                                                                    {"patente", "Patente"},

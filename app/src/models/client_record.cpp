@@ -4,6 +4,7 @@
 #include "core/json.h"
 #include "l10n/app_lang.h"
 #include "l10n/status_words.h"
+#include "utils/date_format_pref.h"
 #include "utils/money.h"
 
 #include <QLocale>
@@ -76,6 +77,16 @@ QList<Row> rows(const QList<Pair>& pairs) {
         out.append({p.first, text});
     }
     return out;
+}
+
+// A day the backend writes "yyyy-MM-dd" (or a date-time from it) as the
+// person reads it ("10/01/1985"); any other value unchanged.
+static QJsonValue shownDay(const QJsonValue& value) {
+    if (!value.isString()) return value;
+    const QString text = value.toString().trimmed();
+    if (text.size() < 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-')) return value;
+    const QString shown = formatIsoDate(text.left(10));
+    return shown.isEmpty() || shown == text.left(10) ? value : QJsonValue(shown);
 }
 
 QJsonValue joinNonNull(const QList<QJsonValue>& values, const QString& separator) {
@@ -224,7 +235,7 @@ bool medicalHealthVisible(const QJsonObject& reply) { return recordFlag(reply, "
 QList<Row> anagraficaRows(const QJsonObject& a) {
     const auto v = [&a](const char* key) { return a.value(QLatin1String(key)); };
     return rows({
-        {recordT("Data di nascita"), v("date_of_birth")},
+        {recordT("Data di nascita"), shownDay(v("date_of_birth"))},
         {recordT("Sesso"), v("gender")},
         {recordT("Luogo di nascita"), joinNonNull({v("place_of_birth"), v("province_of_birth")}, QStringLiteral(", "))},
         {recordT("Nazione di nascita"), v("country_of_birth")},
@@ -262,7 +273,7 @@ QList<Row> documentRows(const QJsonObject& d) {
     return rows({
         {QStringLiteral("Tipo documento"), shownType},
         {QStringLiteral("Numero documento"), d.value(QLatin1String("id_document_number"))},
-        {QStringLiteral("Scadenza documento"), d.value(QLatin1String("id_document_expiry"))},
+        {QStringLiteral("Scadenza documento"), shownDay(d.value(QLatin1String("id_document_expiry")))},
     });
 }
 
