@@ -194,8 +194,11 @@ TEST_F(AppToastTest, EveryKindHasItsOwnMark) {
         ASSERT_TRUE(toast);
         EXPECT_EQ(toast->property("toastKind").toString(), QString::fromLatin1(c.kind));
         bool marked = false;
-        for (AppGlyphIcon* mark : toast->findChildren<AppGlyphIcon*>())
-            marked = marked || (mark->glyph() == c.glyph && mark->color() == c.ink);
+        // AppGlyphIcon has no meta-object of its own: findChildren<AppGlyphIcon*>
+        // would hand back every child widget.
+        for (QWidget* child : toast->findChildren<QWidget*>())
+            if (const auto* mark = dynamic_cast<const AppGlyphIcon*>(child))
+                marked = marked || (mark->glyph() == c.glyph && mark->color() == c.ink);
         EXPECT_TRUE(marked) << "its mark in its colour";
         clock.advance(5000);
         settle();

@@ -318,6 +318,11 @@ TEST_F(ExerciseViewsTest, TheBuilderCardShowsItsClipAndMovesUnderThePointer) {
     click(builder->findChild<QWidget*>(QStringLiteral("addSuperset")));
     auto* group = builder->findChild<BuilderGroupBlock*>(QStringLiteral("builderGroupBlock"));
     ASSERT_TRUE(group);
+    // Adding the superset rebuilt the blocks: the Plank card is a new one.
+    without = nullptr;
+    for (BuilderExerciseCard* card : builder->cards())
+        if (card->isVisible() && card->entry()->name == QLatin1String("Plank")) without = card;
+    ASSERT_TRUE(without);
     ASSERT_TRUE(dropPayload(group, without->entry()->movePayload()));
     settle();
     AppAnim::setEnabled(true);

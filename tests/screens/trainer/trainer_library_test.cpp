@@ -601,7 +601,7 @@ TEST_F(TrainerLibraryTest, TheMobileSplitTabStartsWithTheCreateHeaderAndAnEmptyS
         else screen->setMobileTab(2);
         TrainerLibraryList* empty = k.width > 1024 ? screen->splitList() : screen->mobileSplitList();
         ASSERT_TRUE(waitUntil([&] { return empty->emptyState()->isVisible(); })) << k.width;
-        auto* icon = empty->emptyState()->findChild<AppGlyphIcon*>(QStringLiteral("librarySplitEmptyIcon"));
+        auto* icon = dynamic_cast<AppGlyphIcon*>(empty->emptyState()->findChild<QWidget*>(QStringLiteral("librarySplitEmptyIcon")));
         ASSERT_TRUE(icon);
         EXPECT_TRUE(icon->isVisible());
         EXPECT_TRUE(icon->glyph() == AppIcons::calendar);
