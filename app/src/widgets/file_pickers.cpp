@@ -164,11 +164,18 @@ QList<PickedMedia> pickMultiImageCompat(int) {
     return out;
 }
 
-std::optional<PickedVideo> pickVideoCompat(qint64 maxBytes) {
+// The video file the person chose; nothing when they cancelled.
+static std::optional<QString> chooseVideoPath() {
     const QStringList paths =
         openDialog(requestFor(QStringLiteral("Scegli un video"), QStringLiteral("Video"), file_pickers::videoExtensions));
     if (paths.isEmpty()) return std::nullopt;
-    const QString path = paths.first();
+    return paths.first();
+}
+
+std::optional<PickedVideo> pickVideoCompat(qint64 maxBytes) {
+    const std::optional<QString> chosen = chooseVideoPath();
+    if (!chosen) return std::nullopt;
+    const QString path = *chosen;
     const QFileInfo info(path);
     if (auto refused = videoRefusalBeforeReading(info, maxBytes)) return refused;  // never loaded
     auto bytes = readWhole(path);
@@ -177,10 +184,9 @@ std::optional<PickedVideo> pickVideoCompat(qint64 maxBytes) {
 }
 
 QCoro::Task<std::optional<PickedVideo>> pickVideoOffThread(qint64 maxBytes, std::function<void()> reading) {
-    const QStringList paths =
-        openDialog(requestFor(QStringLiteral("Scegli un video"), QStringLiteral("Video"), file_pickers::videoExtensions));
-    if (paths.isEmpty()) co_return std::nullopt;
-    const QString path = paths.first();
+    const std::optional<QString> chosen = chooseVideoPath();
+    if (!chosen) co_return std::nullopt;
+    const QString path = *chosen;
     const QFileInfo info(path);
     if (auto refused = videoRefusalBeforeReading(info, maxBytes)) co_return refused;  // never loaded
     if (reading) reading();
