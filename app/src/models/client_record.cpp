@@ -4,7 +4,7 @@
 #include "core/json.h"
 #include "l10n/app_lang.h"
 #include "l10n/status_words.h"
-#include "utils/date_format_pref.h"
+#include "models/client_record_sections.h"
 #include "utils/money.h"
 
 #include <QLocale>
@@ -82,11 +82,7 @@ QList<Row> rows(const QList<Pair>& pairs) {
 // A day the backend writes "yyyy-MM-dd" (or a date-time from it) as the
 // person reads it ("10/01/1985"); any other value unchanged.
 static QJsonValue shownDay(const QJsonValue& value) {
-    if (!value.isString()) return value;
-    const QString text = value.toString().trimmed();
-    if (text.size() < 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-')) return value;
-    const QString shown = formatIsoDate(text.left(10));
-    return shown.isEmpty() || shown == text.left(10) ? value : QJsonValue(shown);
+    return value.isString() ? QJsonValue(shownDate(value.toString().trimmed())) : value;
 }
 
 QJsonValue joinNonNull(const QList<QJsonValue>& values, const QString& separator) {
