@@ -13,6 +13,7 @@
 #include "providers/websocket_providers.h"
 #include "services/websocket_service.h"
 #include "support/fake_gym.h"
+#include "support/fake_plan_catalogue.h"
 #include "widgets/external_links.h"
 #include "widgets/gym/gym_invite_sheets.h"
 #include "widgets/overlay_host.h"
@@ -296,7 +297,7 @@ TEST_F(GymInviteTest, PlanPickerOneOnItsOwnNoneOrFailed) {
     const Case cases[] = {
         {fake::Reply::json(QJsonArray{}), "inviteExistingNoPlans", "Seleziona un piano da offrire"},
         {fake::Reply::detail(500, "down"), "inviteExistingPlansError", "Seleziona un piano da offrire"},
-        {fake::Reply::json(QJsonArray{QJsonObject{{"id", "p-mensile"}, {"name", "Mensile"}, {"price", 55}, {"duration_days", 30}}}),
+        {fake::Reply::json(QJsonArray{fake::deskPlanJson(*fake::gymPlanById(QStringLiteral("g1"), QStringLiteral("g1-plan-open-1m")))}),
          "inviteExistingPlan", ""},  // last: Chiara is invited afterwards
     };
     for (const Case& k : cases) {
@@ -320,7 +321,7 @@ TEST_F(GymInviteTest, PlanPickerOneOnItsOwnNoneOrFailed) {
         } else {
             ASSERT_TRUE(waitUntil([&] { return inWindow<StaffInviteWaitingSheet>(window.get()) != nullptr; }))
                 << "the only plan was chosen without touching the picker";
-            EXPECT_EQ(backend.requests("POST", kInviteSend).last().jsonObject().value("plan_id"), QJsonValue("p-mensile"));
+            EXPECT_EQ(backend.requests("POST", kInviteSend).last().jsonObject().value("plan_id"), QJsonValue("g1-plan-open-1m"));
             OverlayRoute::pop(inWindow<StaffInviteWaitingSheet>(window.get()));
         }
         settle();
