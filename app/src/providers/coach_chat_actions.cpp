@@ -241,7 +241,7 @@ void CoachChatNotifier::reviewQueued() {
                 }
             }
             if (waiting > 0) continue;
-            const qsizetype reached = qsizetype(action->value(kCoachReachedAtOnce).toDouble()) + left;
+            const qsizetype reached = json::clampToInt64(action->value(kCoachReachedAtOnce).toDouble(0), 0) + left;
             action->remove(kCoachQueuedKeys);
             action->remove(kCoachReachedAtOnce);
             m = m.withActionState(i, reached > 0 ? coach_state::sent : coach_state::refused);
