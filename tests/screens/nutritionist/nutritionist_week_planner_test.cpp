@@ -400,8 +400,12 @@ TEST_F(NutritionistWeekPlannerTest, TheKeyboardAloneOpensAClientAddsFoodsToMeals
     NutriFoodListView* list = view->foodList();
     ASSERT_TRUE(activate());
     type(QStringLiteral("nutriFoodSearch"), QStringLiteral("pollo"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(focused())->text(QAccessible::Name), QStringLiteral("Cerca alimento…"));
     ASSERT_TRUE(tabUntil(list, 4));
     EXPECT_TRUE(focus_ring::visible(list));
+    // Reached with Tab, the list is brought into the record's view whole.
+    ASSERT_TRUE(waitUntil([&] { return list->visibleRegion().boundingRect() == list->rect(); }))
+        << "shown " << list->visibleRegion().boundingRect().height() << " of " << list->height();
     EXPECT_EQ(list->currentFoodId(), QStringLiteral("pollo"));
     ASSERT_FALSE(childNames(list).isEmpty());
     EXPECT_EQ(childNames(list).first(), QStringLiteral("Pollo (petto), 165 kcal per 100 g"));

@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -77,6 +78,21 @@ void growInPlace(QWidget* w, bool drawsNothing) {
     if (!w) return;
     if (drawsNothing || w->metaObject() == &QWidget::staticMetaObject) w->setAttribute(Qt::WA_StaticContents);
     if (QLayout* l = w->layout(); l && l->sizeConstraint() == QLayout::SetDefaultConstraint) l->setSizeConstraint(QLayout::SetMinimumSize);
+}
+
+// A control the keyboard reached is brought into the record's view (the
+// page scrolls, the control keeps its place when it is already shown).
+void showInPage(QWidget* w, QFocusEvent* event) {
+    if (!event->gotFocus() || event->reason() == Qt::MouseFocusReason || event->reason() == Qt::PopupFocusReason ||
+        event->reason() == Qt::ActiveWindowFocusReason)
+        return;
+    for (QWidget* up = w->parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget() && area->widget()->isAncestorOf(w)) {
+            // The whole control (ensureWidgetVisible would show a list's current row only).
+            const QRect box(w->mapTo(area->widget(), QPoint(0, 0)), w->size());
+            area->ensureVisible(box.center().x(), box.center().y(), 0, std::min(box.height() / 2 + px(16), area->viewport()->height() / 2));
+            return;
+        }
 }
 
 }  // namespace
@@ -162,7 +178,7 @@ QVariant NutriFoodModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_foods.size()) return {};
     const np::FoodItem& f = *m_foods.at(index.row());
     if (role == Qt::DisplayRole) return f.name;
-    if (role == Qt::AccessibleTextRole) return f.isFree() ? f.name : f.name + QStringLiteral(", ") + np::plainKcal(f) + QStringLiteral(" kcal per 100 g");
+    if (role == Qt::AccessibleTextRole) return f.isFree() ? f.name : f.name + QStringLiteral(", ") + np::fmtNum(f.kcal) + QStringLiteral(" kcal per 100 g");
     if (role == Qt::AccessibleDescriptionRole) return QStringLiteral("Invio per aggiungerlo a un pasto");
     if (role == Qt::UserRole) return f.id;
     return {};
@@ -217,6 +233,7 @@ void NutriFoodListView::focusInEvent(QFocusEvent* event) {
     // Reached from the keyboard: a chip is current, the first when none is.
     if (!currentIndex().isValid() && m_model->rowCount() > 0) setCurrentIndex(m_model->index(0));
     QListView::focusInEvent(event);
+    showInPage(this, event);
     viewport()->update();
 }
 
@@ -436,6 +453,7 @@ void NutriSlotCard::focusInEvent(QFocusEvent* event) {
     focus_ring::noteFocus(this, event);
     if (m_current < 0 && !m_entries.isEmpty()) m_current = 0;
     NutriFoodDropArea::focusInEvent(event);
+    showInPage(this, event);
 }
 
 void NutriSlotCard::focusOutEvent(QFocusEvent* event) {
@@ -703,6 +721,7 @@ QWidget* NutriFoodPlannerView::buildFoodColumn() {
     FormFieldLook look;
     m_search = formField(QStringLiteral("Cerca alimento…"), m_dashboard->foodSearch(), look);
     m_search->setObjectName(QStringLiteral("nutriFoodSearch"));
+    m_search->setAccessibleName(QStringLiteral("Cerca alimento…"));
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (m_dashboard && text != m_dashboard->foodSearch()) m_dashboard->setFoodSearch(text);
