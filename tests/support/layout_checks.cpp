@@ -3,7 +3,9 @@
 #include "config/client_colors.h"
 #include "screens/shell/shell_parts.h"
 
+#include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <algorithm>
 
@@ -37,6 +39,21 @@ QString floatingIconsBacked(const QList<ShellFloatingIcon*>& icons) {
         if (off > 24) return QStringLiteral("the band at (%1, %2) is %3, not the page's %4").arg(p.x()).arg(p.y()).arg(c.name(), page.name());
     }
     return {};
+}
+
+QString labelsCut(const QWidget* root) {
+    QStringList cut;
+    if (!root) return QStringLiteral("no widget");
+    for (const QLabel* label : root->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().trimmed().isEmpty() || label->textFormat() == Qt::RichText) continue;
+        const QFontMetrics fm(label->font());
+        const QRect box = label->contentsRect();
+        const int needed = label->wordWrap() ? label->heightForWidth(label->width()) - (label->height() - box.height())
+                                             : fm.height();
+        if (box.height() + 1 < needed)
+            cut << QStringLiteral("\"%1\" is %2 px high, its text needs %3").arg(label->text()).arg(box.height()).arg(needed);
+    }
+    return cut.join(QLatin1Char('\n'));
 }
 
 }  // namespace testsupport

@@ -16,4 +16,9 @@ namespace testsupport {
 // so that a page scrolled under the icons never shows through.
 QString floatingIconsBacked(const QList<ShellFloatingIcon*>& icons);
 
+// Every shown label under `root` is as high as one line of its font (a
+// word-wrapped one as high as its text at its width), so no letter is cut at
+// the top or the bottom: the labels that are not, one a line.
+QString labelsCut(const QWidget* root);
+
 }  // namespace testsupport
