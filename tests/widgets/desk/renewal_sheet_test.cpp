@@ -30,12 +30,14 @@
 #include "widgets/library/plan_format_sheet.h"
 #include "widgets/tinted_box.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTest>
 #include <QTimeZone>
 
 namespace renewal_sheet_test {
@@ -188,6 +190,32 @@ TEST_F(RenewalSheetTest, MilanoInCashWithACouponOfferRenewsOnceAndPrintsTheRecei
     ASSERT_EQ(recorded.size(), 1);
     EXPECT_EQ(recorded.first().value("amount").toDouble(), 41.5);
     EXPECT_EQ(backend.count(kPost, kCreate), 0);
+}
+
+// While the renewal is on the wire nothing without an answer closes the
+// sheet (the close control, a tap on the barrier, Escape): it stays busy,
+// reports nothing, and shows the renewal once the backend answered.
+TEST_F(RenewalSheetTest, WhileTheRenewalIsOnTheWireNothingClosesTheSheet) {
+    RenewalSheet* s = open(QStringLiteral("g1"));
+    ASSERT_TRUE(s);
+    const qsizetype before = fake::deskPaymentsRecorded(backend.gym()).size();
+    backend.setAnswersHeld(true, kRenew);
+    confirmWith(s, QStringLiteral("g1"), QStringLiteral("cash"));
+    ASSERT_TRUE(waitShown(QStringLiteral("deskOfferFullPrice")));
+    press(QStringLiteral("deskOfferFullPrice"));
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(kRenew) == 1; }));
+    EXPECT_TRUE(OverlayRoute::pop(s)) << "the sheet is an overlay route";
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : s, Qt::Key_Escape);
+    settle();
+    ASSERT_EQ(sheet(), s) << "closed while the renewal was on the wire";
+    EXPECT_EQ(s->step(), RenewalSheet::Step::processing);
+    EXPECT_EQ(done, 0);
+    backend.setAnswersHeld(false, kRenew);
+    backend.releaseHeld(kRenew);
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(backend.count(kPost, kRenew), 1);
+    EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size() - before, 1);
 }
 
 TEST_F(RenewalSheetTest, ARepeatAfterALostReplyIsAnsweredFromMemoryAndRecordsNothing) {
