@@ -114,11 +114,11 @@ def desk_day(p, size):
     press(go)
     p.wait_request("POST", "/api/staff/checkin", 200, "the check-in")
 
-    step("change %s's plan to Annuale, paid on the card terminal" % MEMBER)
+    step("change %s's plan to Open annuale, paid on the card terminal" % MEMBER)
     open_member(p, size + "-again")
     press(find(p.app, "push button", "Gestisci", "his subscription's Gestisci"))
     p.wait_request("GET", "/api/staff/subscription-plans", 200, "the plans read")
-    press(find(p.app, "push button", re.compile(r"^Annuale\b"), "the plan Annuale"))
+    press(find(p.app, "push button", re.compile(r"^Open annuale\b"), "the plan Open annuale"))
     p.wait_request("POST", "/api/staff/change-subscription/preview", 200, "the preview")
     press(find(p.app, "push button", "POS", "the terminal as the payment"))
     confirm = find(p.app, "push button", "Conferma e Registra Pagamento")

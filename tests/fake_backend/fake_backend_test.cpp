@@ -673,6 +673,74 @@ TEST_F(FakeBackendTest, EveryDemoAccountWearsOnePictureOnItsAccountPageAndChats)
     }
 }
 
+// A plan costs the same on every screen: the desk's plan list, the owner's
+// plan cards, the client's gym page and the desk's member list all read one
+// catalogue, so the same plan has the same name, term and price in each.
+TEST_F(FakeBackendTest, EveryRoleReadsTheGymsPlansAtOnePrice) {
+    backend.loadDemoData();
+    struct Seen {
+        qint64 cents = 0;
+        int months = 0;
+    };
+    const auto centsOf = [](const QJsonValue& v) { return qRound64(v.toDouble() * 100); };
+    const auto get = [&](const char* username, const QString& path, const QByteArray& gymId) {
+        const QByteArray token = backend.gym().issueToken(QString::fromLatin1(username)).toUtf8();
+        QNetworkReply* r = fetch("GET", path, {}, {{"Authorization", "Bearer " + token}, {"X-Gym-Id", gymId}});
+        EXPECT_EQ(statusOf(r), 200) << username << " " << path.toStdString();
+        return QJsonDocument::fromJson(r->readAll());
+    };
+    for (const char* gymId : {"g1", "g2"}) {
+        SCOPED_TRACE(gymId);
+        // The owner's cards: every plan, retired ones too; the term is its months.
+        QHash<QString, Seen> owner;
+        for (const QJsonValue& v : get("demo.owner", "/api/owner/subscription-plans", gymId).array()) {
+            const QJsonObject p = v.toObject();
+            if (p.value("is_active").toBool()) owner.insert(p.value("name").toString(), {centsOf(p.value("price")), p.value("duration_months").toInt()});
+        }
+        ASSERT_GE(owner.size(), 4);
+        // The desk sells what the owner priced, each plan for the same term.
+        const QJsonArray desk = get("demo.staff", "/api/staff/subscription-plans", gymId).array();
+        ASSERT_EQ(desk.size(), owner.size()) << "the desk sells every plan on sale, and only those";
+        for (const QJsonValue& v : desk) {
+            const QJsonObject p = v.toObject();
+            const QString name = p.value("name").toString();
+            SCOPED_TRACE(name.toStdString());
+            ASSERT_TRUE(owner.contains(name)) << "a plan the owner does not sell";
+            EXPECT_EQ(centsOf(p.value("price")), owner.value(name).cents);
+            const int days = p.value("duration_days").toInt();
+            const int months = owner.value(name).months;
+            EXPECT_EQ(days, months == 12 ? 365 : months * 30);
+        }
+        // The client's gym page: the same plans at the same prices.
+        const QJsonArray client = get("demo.client", QStringLiteral("/api/client/subscription-plans/") + QLatin1String(gymId), gymId).array();
+        ASSERT_EQ(client.size(), owner.size());
+        for (const QJsonValue& v : client) {
+            const QJsonObject p = v.toObject();
+            const QString name = p.value("name").toString();
+            SCOPED_TRACE(name.toStdString());
+            ASSERT_TRUE(owner.contains(name));
+            EXPECT_EQ(centsOf(p.value("price")), owner.value(name).cents);
+            EXPECT_EQ(p.value("duration_months").toInt(), owner.value(name).months);
+        }
+    }
+    // The desk's members are on plans of that catalogue, by id and name alike.
+    const QJsonObject buckets = get("demo.staff", "/api/staff/subscription-buckets", "g1").object().value("buckets").toObject();
+    QHash<QString, QString> deskNames;
+    for (const QJsonValue& v : get("demo.staff", "/api/staff/subscription-plans", "g1").array())
+        deskNames.insert(v.toObject().value("id").toString(), v.toObject().value("name").toString());
+    int onPlans = 0;
+    for (auto list = buckets.begin(); list != buckets.end(); ++list) {
+        if (!list.value().isArray()) continue;
+        for (const QJsonValue& v : list.value().toArray()) {
+            const QJsonObject m = v.toObject();
+            if (m.value("plan_id").isNull()) continue;  // a trial week is no plan on sale
+            ++onPlans;
+            EXPECT_EQ(deskNames.value(m.value("plan_id").toString()), m.value("plan_name").toString()) << m.value("name").toString().toStdString();
+        }
+    }
+    EXPECT_GT(onPlans, 10);
+}
+
 TEST(FakeGymTest, DemoLoginsMatchTheAccounts) {
     fake::FakeGym gym;
     gym.loadDemoData();

@@ -2,6 +2,7 @@
 
 #include "core/wall_clock.h"
 #include "support/fake_gym.h"
+#include "support/fake_plan_catalogue.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -21,32 +22,13 @@ const QString kMemberDemoClient = QStringLiteral("demo.client");
 // Where the demo certificate is stored: a path on the backend, not a full address.
 const QString kDemoCertificatePath = QStringLiteral("/demo/medical/certificato-giulia-rossi.jpg");
 
-struct MemberPlan {
-    const char* id;
-    const char* gymId;
-    const char* name;
-    int price;  // euro
-    const char* interval;
-};
-
-constexpr MemberPlan kMemberPlans[] = {
-    {"plan-g1-open", "g1", "Open mensile", 49, "month"},
-    {"plan-g1-quarter", "g1", "Trimestrale", 129, "quarter"},
-    {"plan-g1-year", "g1", "Annuale", 449, "year"},
-    {"plan-g2-open", "g2", "Open mensile", 45, "month"},
-    {"plan-g2-student", "g2", "Studenti", 35, "month"},
-    {"plan-g3-open", "g3", "Open mensile", 52, "month"},
-};
-
-const MemberPlan* memberPlanById(const QString& id) {
-    for (const MemberPlan& p : kMemberPlans)
-        if (id == QLatin1String(p.id)) return &p;
-    return nullptr;
-}
-
-QJsonObject memberPlanJson(const MemberPlan& p) {
-    return {{"id", p.id}, {"name", QString::fromUtf8(p.name)}, {"price", p.price}, {"billing_interval", p.interval},
-            {"currency", "eur"}};
+// A plan by id in any demo gym's catalogue (the ids name their gym), with
+// the gym it belongs to; nullptr when no gym sells it.
+const CataloguePlan* memberPlanById(const QString& id, QString* gymId = nullptr) {
+    const QString gym = id.section(QStringLiteral("-plan-"), 0, 0);
+    const CataloguePlan* plan = gym.isEmpty() || gym == id ? nullptr : gymPlanById(gym, id);
+    if (plan && gymId) *gymId = gym;
+    return plan;
 }
 
 struct Membership {
@@ -84,7 +66,7 @@ QString memberOrigin(const GymCall& call) {
     return QStringLiteral("http://") + QString::fromLatin1(call.request.header("host").value_or("127.0.0.1"));
 }
 
-QJsonObject memberPayment(const QString& id, const QString& gymId, int euro, const QDateTime& at, bool paid) {
+QJsonObject memberPayment(const QString& id, const QString& gymId, double euro, const QDateTime& at, bool paid) {
     QJsonObject p{{"id", id}, {"gym_id", gymId}, {"amount", euro}, {"currency", "eur"},
                   {"status", paid ? "paid" : "pending"}, {"created_at", memberStamp(at)}};
     if (paid) p.insert("paid_at", memberStamp(at.addSecs(42)));
@@ -102,19 +84,20 @@ void seedDemoMember(MemberRecord& r) {
     const QDateTime now = core::currentDateTimeUtc();
     const QDate today = now.date();
     const QDate renewal = today.addDays(18);
-    r.membership = Membership{QStringLiteral("sub_g1_giulia"), QStringLiteral("g1"), QStringLiteral("plan-g1-open"),
+    const CataloguePlan& open = *memberPlanById(QStringLiteral("g1-plan-open-1m"));
+    r.membership = Membership{QStringLiteral("sub_g1_giulia"), QStringLiteral("g1"), open.id,
                               QStringLiteral("active"), false, QDateTime(renewal, QTime(0, 0), Qt::UTC)};
     static const char* const kMonths[] = {"gennaio", "febbraio", "marzo",     "aprile",  "maggio",   "giugno",
                                           "luglio",  "agosto",   "settembre", "ottobre", "novembre", "dicembre"};
     for (int i = 0; i < 7; ++i) {
         const QDateTime at(renewal.addMonths(-1 - i), QTime(9, 15), Qt::UTC);
-        r.payments.append(memberPayment(QStringLiteral("pay-g1-%1").arg(7 - i), QStringLiteral("g1"), 49, at, i != 0));
+        r.payments.append(memberPayment(QStringLiteral("pay-g1-%1").arg(7 - i), QStringLiteral("g1"), open.priceEuros(), at, i != 0));
     }
     for (int i = 0; i < 6; ++i) {
         const QDateTime at(renewal.addMonths(-2 - i), QTime(9, 16), Qt::UTC);
-        r.receipts.append(memberReceipt(QStringLiteral("rc-%1").arg(20 - i), at, 4900,
+        r.receipts.append(memberReceipt(QStringLiteral("rc-%1").arg(20 - i), at, open.priceCents,
                                         QStringLiteral("RC-%1-%2").arg(at.date().year()).arg(120 - i, 4, 10, QLatin1Char('0')),
-                                        QStringLiteral("Abbonamento Open mensile · ") +
+                                        QStringLiteral("Abbonamento ") + open.name + QStringLiteral(" · ") +
                                             QString::fromLatin1(kMonths[at.date().month() - 1])));
     }
     // The pilates plan with Sara, bought in the app.
@@ -145,7 +128,7 @@ QJsonValue membershipJson(const Membership& m) {
                     {"cancel_at_period_end", m.cancelAtPeriodEnd},
                     {"current_period_end", memberStamp(m.periodEnd)},
                     {"trial_end", QJsonValue::Null}};
-    if (const MemberPlan* p = memberPlanById(m.planId)) out.insert("plan", memberPlanJson(*p));
+    if (const CataloguePlan* p = memberPlanById(m.planId)) out.insert("plan", memberPlanJson(*p));
     return out;
 }
 
@@ -188,14 +171,14 @@ void addClientMembershipRoutes(FakeGym& gym) {
     });
     gym.route("GET", "/api/client/subscription-plans/:gymId", [](const GymCall& call) {
         QJsonArray plans;
-        for (const MemberPlan& p : kMemberPlans)
-            if (call.param("gymId") == QLatin1String(p.gymId)) plans.append(memberPlanJson(p));
+        for (const CataloguePlan& p : gymPlansOnSale(call.param("gymId"))) plans.append(memberPlanJson(p));
         return Reply::json(plans);
     });
     gym.route("POST", "/api/client/subscription/renew-via-stripe", [s](const GymCall& call) {
         const QString planId = call.request.jsonObject().value(QLatin1String("plan_id")).toString();
-        const MemberPlan* plan = memberPlanById(planId);
-        if (!plan || !call.account->gymIds.contains(QString::fromLatin1(plan->gymId)))
+        QString gymId;
+        const CataloguePlan* plan = memberPlanById(planId, &gymId);
+        if (!plan || !plan->active || !call.account->gymIds.contains(gymId))
             return Reply::detail(404, QStringLiteral("Piano non trovato"));
         const QString sid = QStringLiteral("cs_member_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
         s->checkouts.insert(sid, MemberCheckout{call.account->userId, planId});
@@ -209,10 +192,11 @@ void addClientMembershipRoutes(FakeGym& gym) {
             const auto it = s->checkouts.constFind(call.param("sid"));
             if (it == s->checkouts.constEnd())
                 return Reply::text("<!doctype html><p>Link non valido.</p>", 404, "text/html; charset=utf-8");
-            const MemberPlan* plan = memberPlanById(it->planId);
+            const CataloguePlan* plan = memberPlanById(it->planId);
             QByteArray html = "<!doctype html><html lang=\"it\"><meta charset=\"utf-8\"><title>Pagamento</title><h1>" +
-                              QByteArray(plan ? plan->name : "Abbonamento") + "</h1><p>" +
-                              QByteArray::number(plan ? plan->price : 0) + ",00 &euro;</p>";
+                              (plan ? plan->name.toUtf8() : QByteArray("Abbonamento")) + "</h1><p>" +
+                              QString::number(plan ? plan->priceEuros() : 0.0, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')).toUtf8() +
+                              " &euro;</p>";
             if (it->paid) html += "<p>Pagamento completato.</p>";
             else html += "<form method=\"post\" action=\"/demo/member-checkout/" + call.param("sid").toUtf8() +
                          "/pay\"><button type=\"submit\">Paga</button></form>";
@@ -225,17 +209,18 @@ void addClientMembershipRoutes(FakeGym& gym) {
             auto it = s->checkouts.find(call.param("sid"));
             if (it == s->checkouts.end() || it->paid) return Reply::text("<!doctype html><p>Link non valido.</p>", 404, "text/html");
             it->paid = true;
-            const MemberPlan* plan = memberPlanById(it->planId);
+            QString gymId;
+            const CataloguePlan* plan = memberPlanById(it->planId, &gymId);
             MemberRecord& r = s->members[it->userId];
             r.seeded = true;
             const QDateTime now = core::currentDateTimeUtc();
             const int n = s->next++;
-            r.membership = Membership{QStringLiteral("sub_%1").arg(n), QString::fromLatin1(plan->gymId), it->planId,
-                                      QStringLiteral("active"), false, now.addMonths(1)};
-            r.payments.prepend(memberPayment(QStringLiteral("pay-%1").arg(n), r.membership->gymId, plan->price, now, true));
-            r.receipts.prepend(memberReceipt(QStringLiteral("rc-new-%1").arg(n), now, qint64(plan->price) * 100,
+            r.membership = Membership{QStringLiteral("sub_%1").arg(n), gymId, it->planId,
+                                      QStringLiteral("active"), false, now.addMonths(plan->months)};
+            r.payments.prepend(memberPayment(QStringLiteral("pay-%1").arg(n), r.membership->gymId, plan->priceEuros(), now, true));
+            r.receipts.prepend(memberReceipt(QStringLiteral("rc-new-%1").arg(n), now, plan->priceCents,
                                              QStringLiteral("RC-%1-%2").arg(now.date().year()).arg(900 + n),
-                                             QStringLiteral("Abbonamento ") + QString::fromUtf8(plan->name)));
+                                             QStringLiteral("Abbonamento ") + plan->name));
             return Reply::text("<!doctype html><p>Pagamento completato.</p>", 200, "text/html; charset=utf-8");
         },
         GymAccess::open);

@@ -8,6 +8,7 @@
 #include "support/fake_demo_client.h"
 #include "support/fake_gym.h"
 #include "support/fake_owner_model.h"
+#include "support/fake_plan_catalogue.h"
 #include "support/fake_staff_data.h"
 #include "support/fake_trainer_demo.h"
 #include "support/stable_hash.h"
@@ -93,20 +94,20 @@ bool recordFemaleName(const QString& first) {
     return first.endsWith(QLatin1Char('a')) || first.endsWith(QLatin1Char('e'));
 }
 
-double recordPlanPrice(const QString& plan) {
-    if (plan.contains(QLatin1String("Annuale"))) return 480;
-    if (plan.contains(QLatin1String("Trimestrale"))) return 150;
-    if (plan.contains(QLatin1String("Studenti"))) return 39;
-    if (plan.contains(QLatin1String("Carnet"))) return 90;
-    if (plan.contains(QLatin1String("prova"))) return 0;
-    return 55;
+// The gym's plan of that name (the desk's and the owner's catalogue); none
+// for a trial week, which is not sold.
+const CataloguePlan* recordPlan(const QString& gymId, const QString& plan) {
+    return gymPlanByName(gymId.isEmpty() ? QStringLiteral("g1") : gymId, plan);
 }
 
-int recordPlanMonths(const QString& plan) {
-    if (plan.contains(QLatin1String("Annuale"))) return 12;
-    if (plan.contains(QLatin1String("Trimestrale"))) return 3;
-    if (plan.contains(QLatin1String("Carnet"))) return 4;
-    return 1;
+double recordPlanPrice(const QString& gymId, const QString& plan) {
+    const CataloguePlan* p = recordPlan(gymId, plan);
+    return p ? p->priceEuros() : 0;
+}
+
+int recordPlanMonths(const QString& gymId, const QString& plan) {
+    const CataloguePlan* p = recordPlan(gymId, plan);
+    return p ? p->months : 1;
 }
 
 QString recordStatusOf(const QString& deskStatus) {
@@ -148,8 +149,8 @@ struct People {
                 p.username = m.username;
                 p.gymId = g;
                 p.planName = m.plan;
-                p.planPrice = recordPlanPrice(m.plan);
-                p.planMonths = recordPlanMonths(m.plan);
+                p.planPrice = recordPlanPrice(g, m.plan);
+                p.planMonths = recordPlanMonths(g, m.plan);
                 p.planEndsInDays = m.planEndsInDays;
                 p.planStatus = recordStatusOf(m.subscription);
                 p.waiverSigned = m.waiverSigned;
@@ -177,10 +178,10 @@ struct People {
             p.female = c.sex == 'f';
             p.username = (c.firstName + QLatin1Char('.') + c.lastName).toLower().remove(QLatin1Char(' '));
             RecordRng rng(id);
-            const QStringList plans{QStringLiteral("Mensile"), QStringLiteral("Trimestrale"), QStringLiteral("Annuale")};
+            const QStringList plans{QStringLiteral("Open mensile"), QStringLiteral("Open trimestrale"), QStringLiteral("Open annuale")};
             p.planName = rng.pick(plans);
-            p.planPrice = recordPlanPrice(p.planName);
-            p.planMonths = recordPlanMonths(p.planName);
+            p.planPrice = recordPlanPrice(p.gymId, p.planName);
+            p.planMonths = recordPlanMonths(p.gymId, p.planName);
             p.planEndsInDays = rng.between(-10, 200);
             p.planStatus = p.planEndsInDays < 0 ? QStringLiteral("past_due") : QStringLiteral("active");
             p.joinedDaysAgo = rng.between(90, 700);
@@ -483,10 +484,13 @@ QJsonObject buildRecord(const Person& p, const QDate& today) {
                                                {"source_platform", "golee"}}});
     QJsonArray subscriptions;
     if (!p.planName.isEmpty()) {
+        const CataloguePlan* sold = recordPlan(p.gymId, p.planName);
+        // Everyone started on the monthly plan.
+        const CataloguePlan* first = recordPlan(p.gymId, QStringLiteral("Open mensile"));
         const QDate end = today.addDays(p.planEndsInDays);
         const QDate start = end.addMonths(-p.planMonths);
         subscriptions.append(QJsonObject{{"id", QString(QStringLiteral("sub-") + p.id + QStringLiteral("-2"))},
-                                         {"plan_id", QString(QStringLiteral("p-") + p.planName.toLower().section(QLatin1Char(' '), 0, 0))},
+                                         {"plan_id", sold ? QJsonValue(sold->id) : QJsonValue()},
                                          {"plan_name_snapshot", p.planName},
                                          {"plan_price_snapshot", p.planPrice},
                                          {"status", p.planStatus.isEmpty() ? QStringLiteral("active") : p.planStatus},
@@ -495,9 +499,9 @@ QJsonObject buildRecord(const Person& p, const QDate& today) {
                                          {"cancel_at_period_end", false},
                                          {"stripe_subscription_id", rng.chance(50) ? QStringLiteral("sub_1P%1").arg(rng.next(), 8, 16, QLatin1Char('0')) : QString()}});
         subscriptions.append(QJsonObject{{"id", QString(QStringLiteral("sub-") + p.id + QStringLiteral("-1"))},
-                                         {"plan_id", "p-mensile"},
-                                         {"plan_name_snapshot", u8("Mensile")},
-                                         {"plan_price_snapshot", 55},
+                                         {"plan_id", first ? QJsonValue(first->id) : QJsonValue()},
+                                         {"plan_name_snapshot", first ? first->name : QString()},
+                                         {"plan_price_snapshot", first ? first->priceEuros() : 0.0},
                                          {"status", "canceled"},
                                          {"start_date", dayText(start.addMonths(-1))},
                                          {"current_period_end", dayText(start.addDays(-1))}});

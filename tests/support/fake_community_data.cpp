@@ -5,6 +5,7 @@
 #include "support/fake_client_workouts.h"
 #include "support/fake_demo_media.h"
 #include "support/fake_gym.h"
+#include "support/fake_plan_catalogue.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -131,6 +132,15 @@ Post makePost(const char* id, const Author& author, const char* scope, const cha
 }
 
 // A post the gym publishes, written by its owner.
+// A promo's plan: the catalogue's name and price, less `off` euros.
+QJsonObject promoPlanOf(const QString& planId, int off) {
+    const CataloguePlan* plan = gymPlanById(QStringLiteral("g1"), planId);
+    if (!plan) return {};
+    QJsonObject out{{"name", plan->name}, {"original_price", plan->priceEuros()}, {"new_price", plan->priceEuros() - off}};
+    if (const QString interval = plan->billingInterval(); !interval.isEmpty()) out.insert("billing_interval", interval);
+    return out;
+}
+
 Post gymPost(const char* id, const char* type, const char* content, QStringList images, QStringList hashtags, int likes,
              qint64 minutesAgo) {
     Post p = makePost(id, kGym, "local", content, std::move(images), std::move(hashtags), likes, minutesAgo);
@@ -261,8 +271,7 @@ QList<Post> demoPosts() {
     comeback.extra = {{"offer", QJsonObject{{"id", "of-43"}, {"offer_id", "of-43"}, {"title", "Rientro"}, {"discount_type", "amount"},
                                             {"discount_value", 10}, {"offer_target", "mixed"}, {"first_time_only", true},
                                             {"viewer_locked_reason", "first_time"}, {"coupon_code", "RIENTRO10"},
-                                            {"plan", QJsonObject{{"name", "Annuale Open"}, {"original_price", 490}, {"new_price", 480},
-                                                                 {"billing_interval", "year"}}},
+                                            {"plan", promoPlanOf(QStringLiteral("g1-plan-open-12m"), 10)},
                                             {"trainers", QJsonArray{QJsonObject{{"trainer_id", kMarco.id}, {"username", kMarco.username},
                                                                                 {"profile_picture", demoMediaPath(kMarco.avatar)},
                                                                                 {"applied_offerings", QJsonArray{offering("Seduta singola", 45, 35, "")}}}}}}}};

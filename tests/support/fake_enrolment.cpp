@@ -3,6 +3,7 @@
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
 #include "support/fake_owner_model.h"
+#include "support/fake_plan_catalogue.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -39,26 +40,23 @@ QHash<FakeGym*, std::shared_ptr<EnrolmentBook>>& enrolmentBooks() {
 
 QString enrolU8(const char* s) { return QString::fromUtf8(s); }
 
-struct DeskPlan {
-    const char* id;
-    const char* name;
-    double price;
-};
-const DeskPlan kDeskPlans[] = {{"p-mensile", "Mensile", 55},
-                               {"p-trimestrale", "Trimestrale", 150},
-                               {"p-annuale", "Annuale", 480},
-                               {"p-studenti", "Studenti mensile", 39},
-                               {"p-carnet", "Carnet 10 ingressi", 90}};
+// The gym a desk call is for: the one it names, else the account's first.
+QString enrolGymOf(const GymCall& call) {
+    const QString asked = QString::fromUtf8(call.request.header("x-gym-id").value_or(QByteArray()));
+    if (!call.account) return asked.isEmpty() ? QStringLiteral("g1") : asked;
+    if (!asked.isEmpty() && call.account->gymIds.contains(asked)) return asked;
+    return call.account->gymIds.value(0, QStringLiteral("g1"));
+}
 
-const DeskPlan* deskPlan(const QString& id) {
-    for (const DeskPlan& p : kDeskPlans)
-        if (id == QLatin1String(p.id)) return &p;
-    return nullptr;
+// A plan the gym sells (the catalogue's), nullptr for an unknown or retired one.
+const CataloguePlan* deskPlan(const GymCall& call, const QString& id) {
+    const CataloguePlan* plan = gymPlanById(enrolGymOf(call), id);
+    return plan && plan->active ? plan : nullptr;
 }
 
 // The desk's offers: a spring discount on the quarterly plan, and one for every plan.
-QJsonArray deskOffers() {
-    return {QJsonObject{{"id", "of-primavera"}, {"offer_id", "of-primavera"}, {"plan_id", "p-trimestrale"},
+QJsonArray deskOffers(const QString& gymId) {
+    return {QJsonObject{{"id", "of-primavera"}, {"offer_id", "of-primavera"}, {"plan_id", QString(gymId + QStringLiteral("-plan-open-3m"))},
                         {"title", "Primavera in forma"}, {"discount_type", "percent"}, {"discount_value", 10}},
             QJsonObject{{"id", "of-amico"}, {"offer_id", "of-amico"}, {"plan_id", QJsonValue()},
                         {"title", "Porta un amico"}, {"discount_type", "fixed"}, {"discount_value", 5}}};
@@ -133,14 +131,14 @@ void addEnrolmentRoutes(FakeGym& gym) {
             reply.insert("username", username);
             reply.insert("temporary_password", QStringLiteral("Mv-%1-Kq7").arg(4200 + book->next));
         }
-        if (const DeskPlan* plan = deskPlan(body.value("plan_id").toString())) {
-            double amount = plan->price;
-            for (const QJsonValue& v : deskOffers())
+        if (const CataloguePlan* plan = deskPlan(call, body.value("plan_id").toString())) {
+            double amount = plan->priceEuros();
+            for (const QJsonValue& v : deskOffers(enrolGymOf(call)))
                 if (v.toObject().value("offer_id").toString() == body.value("offer_id").toString())
-                    amount = deskDiscounted(v.toObject(), plan->price);
+                    amount = deskDiscounted(v.toObject(), plan->priceEuros());
             const QString paymentId = QStringLiteral("pay-enr-%1").arg(book->next++);
             book->payments.insert(paymentId, QJsonObject{{"client", QString(first + QLatin1Char(' ') + last)},
-                                                         {"plan", enrolU8(plan->name)},
+                                                         {"plan", plan->name},
                                                          {"amount", amount},
                                                          {"method", body.value("payment_method").toString()}});
             reply.insert("payment_id", paymentId);
@@ -169,16 +167,18 @@ void addEnrolmentRoutes(FakeGym& gym) {
     gym.route("GET", "/api/owner/offers/applicable", [earlierOffers](const GymCall& call) {
         const std::optional<QString> planId = call.request.queryValue("plan_id");
         const bool bare = !planId && !call.request.queryValue("appointment_id") && !call.request.queryValue("amount");
-        if (bare) return Reply::json(QJsonObject{{"offers", deskOffers()}});
-        const DeskPlan* plan = planId ? deskPlan(*planId) : nullptr;
+        if (bare) return Reply::json(QJsonObject{{"offers", deskOffers(enrolGymOf(call))}});
+        // A member's renewal (it names the client) takes the gym's offers for members, answered before.
+        const bool newMember = !call.request.queryValue("client_id");
+        const CataloguePlan* plan = planId && newMember ? deskPlan(call, *planId) : nullptr;
         if (!plan) return earlierOffers ? earlierOffers(call) : Reply::json(QJsonObject{{"offers", QJsonArray()}});
         QJsonArray out;
-        for (const QJsonValue& v : deskOffers()) {
+        for (const QJsonValue& v : deskOffers(enrolGymOf(call))) {
             QJsonObject o = v.toObject();
             const QJsonValue forPlan = o.value("plan_id");
             if (!forPlan.isNull() && forPlan.toString() != *planId) continue;
-            o.insert("plan_price", plan->price);
-            o.insert("discounted_price", deskDiscounted(o, plan->price));
+            o.insert("plan_price", plan->priceEuros());
+            o.insert("discounted_price", deskDiscounted(o, plan->priceEuros()));
             out.append(o);
         }
         return Reply::json(QJsonObject{{"offers", out}});

@@ -2,6 +2,7 @@
 
 #include "core/wall_clock.h"
 #include "support/fake_gym.h"
+#include "support/fake_plan_catalogue.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -314,7 +315,7 @@ void seedInvites(InviteStore& store) {
     waiting.inviteeId = QStringLiteral("u-inv-51");
     waiting.inviteeUsername = QStringLiteral("stefano.longo");
     waiting.inviteeName = QStringLiteral("Stefano Longo");
-    waiting.plan = invitePlanOf(QJsonObject{{"id", "p-mensile"}, {"name", "Mensile"}, {"price", 55}, {"duration_days", 30}});
+    waiting.plan = invitePlanOf(deskPlanJson(*gymPlanById(waiting.gymId, QStringLiteral("g1-plan-open-1m"))));
     waiting.createdAt = core::currentDateTimeUtc().addDays(-2).toString(Qt::ISODateWithMs);
     store.invites.append(waiting);
 

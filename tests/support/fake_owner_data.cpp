@@ -263,7 +263,8 @@ QString billingTypeFor(int months) {
     case 1: return QStringLiteral("monthly");
     case 3: return QStringLiteral("quarterly");
     case 6: return QStringLiteral("semiannual");
-    default: return QStringLiteral("annual");
+    case 12: return QStringLiteral("annual");
+    default: return QStringLiteral("one_time");  // a carnet's months, paid once
     }
 }
 

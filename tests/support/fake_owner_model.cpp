@@ -47,29 +47,6 @@ int visitPercent(Habit h) {
     return 0;
 }
 
-QList<OwnerDemoPlan> plansFor(const QString& gymId, bool big) {
-    const QString p = gymId + QStringLiteral("-plan-");
-    QList<OwnerDemoPlan> plans{
-        {p + "open-1m", "Open mensile", "Sala pesi e tutti i corsi, senza vincoli", 1, 4900,
-         {"Accesso illimitato", "Tutti i corsi di gruppo", "Scheda con un trainer al mese"}, "full", false, true, 0},
-        {p + "open-3m", "Open trimestrale", "Tre mesi di sala e corsi", 3, 13500,
-         {"Accesso illimitato", "Tutti i corsi di gruppo", "Check-up iniziale"}, "full", false, true, 0},
-        {p + "open-6m", "Open semestrale", "Sei mesi al prezzo di cinque", 6, 24900,
-         {"Accesso illimitato", "Tutti i corsi di gruppo", "2 sessioni con un personal trainer"}, "full", false, true, 0},
-        {p + "open-12m", "Open annuale", "Il più conveniente: tutto l'anno, anche a rate", 12, 44900,
-         {"Accesso illimitato", "Tutti i corsi di gruppo", "Consulenza nutrizionale inclusa", "Asciugamano incluso"},
-         "full", false, true, 7},
-        {p + "corsi-1m", "Solo corsi", "Corsi di gruppo senza sala pesi", 1, 3900,
-         {"Tutti i corsi di gruppo", "Prenotazione dall'app"}, "corsi_only", false, true, 0},
-        {p + "mattina-1m", "Mattina", "Dal lunedì al venerdì fino alle 13:00", 1, 3500,
-         {"Sala pesi 06:30–13:00", "Corsi del mattino"}, "full", true, true, 0},
-        {p + "estate-2025", "Promo estate 2025", "Giugno–agosto a prezzo bloccato", 3, 9900, {"Accesso illimitato"},
-         "full", false, false, 0},
-    };
-    if (!big) plans.removeAt(5);  // the smaller gym sells no morning plan
-    return plans;
-}
-
 QList<OwnerDemoActivityType> typesFor(const QString& gymId, bool big) {
     QList<OwnerDemoActivityType> types{{gymId + "-at-pesi", "Sala pesi", QString::fromUtf8("🏋️")},
                                        {gymId + "-at-corsi", "Corsi", QString::fromUtf8("🧘")},
@@ -167,7 +144,7 @@ std::shared_ptr<const OwnerDemoGym> buildOwnerDemoGym(const QString& gymId, cons
     gym->now = now;
     gym->today = now.date();
     const QDate today = gym->today;
-    gym->plans = omd::plansFor(gymId, big);
+    gym->plans = gymPlanCatalogue(gymId);
     gym->activityTypes = omd::typesFor(gymId, big);
     gym->facilities = omd::facilitiesFor(gymId, big);
 

@@ -6,6 +6,8 @@
 // the same gym "as of today". Money is kept in integer cents; the bundles
 // turn it into euros only when they are written.
 
+#include "support/fake_plan_catalogue.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -19,18 +21,8 @@ namespace fake {
 
 struct GymAccount;
 
-struct OwnerDemoPlan {
-    QString id;
-    QString name;
-    QString description;
-    int months = 1;
-    qint64 priceCents = 0;
-    QStringList features;
-    QString accessScope = QStringLiteral("full");  // "full", "corsi_only", "sala_pesi_only"
-    bool morningOnly = false;                      // access 06:30-13:00 on weekdays
-    bool active = true;
-    int trialDays = 0;
-};
+// The gym's plans are the catalogue's (fake_plan_catalogue.h).
+using OwnerDemoPlan = CataloguePlan;
 
 struct OwnerDemoMember {
     QString id;

@@ -62,10 +62,10 @@ void addMemberSpaceKeys(QJsonObject& f) {
     const QString id = f.value("id").toString();
     if (id == QLatin1String("fac-sauna")) {
         f.insert("plan_restricted", true);
-        f.insert("included_plan_ids", QJsonArray{"plan-g1-year"});
+        f.insert("included_plan_ids", QJsonArray{"g1-plan-open-12m"});
         f.insert("description", "Sauna finlandese a 85 gradi, otto posti.");
     } else if (id.startsWith(QLatin1String("fac-padel"))) {
-        f.insert("included_plan_ids", QJsonArray{"plan-g1-year", "plan-g1-quarter"});
+        f.insert("included_plan_ids", QJsonArray{"g1-plan-open-12m", "g1-plan-open-3m"});
         f.insert("description", "Campo coperto, racchette a noleggio.");
     } else if (id == QLatin1String("fac-boxe")) {
         // The room that hosts the group courses naming no room.

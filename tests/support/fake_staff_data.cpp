@@ -8,6 +8,7 @@
 #include "support/fake_desk_devices.h"
 #include "support/fake_gym.h"
 #include "support/fake_nutritionist_data.h"
+#include "support/fake_plan_catalogue.h"
 #include "support/fake_spreadsheet.h"
 #include "support/stable_hash.h"
 
@@ -60,40 +61,40 @@ struct MemberSeed {
 
 const QList<MemberSeed>& milanoMembers() {
     static const QList<MemberSeed> seeds{
-        {kClientUserId, "Giulia", "Rossi", "active", "Annuale", 214, "valid", 190, true},
-        {"m-101", "Matteo", "Colombo", "active", "Mensile", 18, "valid", 240, true},
-        {"m-102", "Sara", "Esposito", "active", "Trimestrale", 51, "expiring", 12, true},
-        {"m-103", "Davide", "Russo", "past_due", "Mensile", -4, "valid", 160, true},
-        {"m-104", "Chiara", "Gallo", "active", "Annuale", 301, "expired", -9, true},
+        {kClientUserId, "Giulia", "Rossi", "active", "Open annuale", 214, "valid", 190, true},
+        {"m-101", "Matteo", "Colombo", "active", "Open mensile", 18, "valid", 240, true},
+        {"m-102", "Sara", "Esposito", "active", "Open trimestrale", 51, "expiring", 12, true},
+        {"m-103", "Davide", "Russo", "past_due", "Open mensile", -4, "valid", 160, true},
+        {"m-104", "Chiara", "Gallo", "active", "Open annuale", 301, "expired", -9, true},
         {"m-105", "Federico", "Conti", "trialing", "Settimana prova", 5, "pending", 365, false},
-        {"m-106", "Elena", "Marino", "active", "Mensile", 22, "valid", 98, true},
-        {"m-107", "Simone", "Greco", "expiring", "Trimestrale", 3, "expiring", 5, true},
+        {"m-106", "Elena", "Marino", "active", "Open mensile", 22, "valid", 98, true},
+        {"m-107", "Simone", "Greco", "expiring", "Open trimestrale", 3, "expiring", 5, true},
         {"m-108", "Martina", "Bruno", "active", "Studenti mensile", 27, "missing", 0, false},
-        {"m-109", "Lorenzo", "Fontana", "canceled", "Mensile", -20, "expired", -41, true},
-        {"m-110", "Alice", "Caruso", "active", "Annuale", 133, "valid", 212, true},
+        {"m-109", "Lorenzo", "Fontana", "canceled", "Open mensile", -20, "expired", -41, true},
+        {"m-110", "Alice", "Caruso", "active", "Open annuale", 133, "valid", 212, true},
         {"m-111", "Riccardo", "Moretti", "manual", "Carnet 10 ingressi", 60, "valid", 75, true},
-        {"m-112", "Valentina", "Barbieri", "active", "Trimestrale", 64, "expiring", 20, true},
-        {"m-113", "Tommaso", "Lombardi", "active", "Mensile", 9, "valid", 310, true},
-        {"m-114", "Beatrice", "Giordano", "expired", "Mensile", -2, "rejected", 200, false},
-        {"m-115", "Andrea", "Rinaldi", "active", "Annuale", 250, "valid", 280, true},
-        {"m-116", "Giorgia", "Mancini", "active", "Mensile", 14, "expiring", 3, true},
-        {"m-117", "Nicolò", "Serra", "unpaid", "Mensile", -1, "valid", 120, true},
-        {"m-118", "Camilla", "Vitale", "active", "Trimestrale", 70, "valid", 150, true},
+        {"m-112", "Valentina", "Barbieri", "active", "Open trimestrale", 64, "expiring", 20, true},
+        {"m-113", "Tommaso", "Lombardi", "active", "Open mensile", 9, "valid", 310, true},
+        {"m-114", "Beatrice", "Giordano", "expired", "Open mensile", -2, "rejected", 200, false},
+        {"m-115", "Andrea", "Rinaldi", "active", "Open annuale", 250, "valid", 280, true},
+        {"m-116", "Giorgia", "Mancini", "active", "Open mensile", 14, "expiring", 3, true},
+        {"m-117", "Nicolò", "Serra", "unpaid", "Open mensile", -1, "valid", 120, true},
+        {"m-118", "Camilla", "Vitale", "active", "Open trimestrale", 70, "valid", 150, true},
         {"m-119", "Pietro", "Ferri", nullptr, "", 0, "missing", 0, false},
         {"m-120", "Aurora", "Coppola", "active", "Studenti mensile", 11, "valid", 200, true},
-        {"m-121", "Gabriele", "De Luca", "active", "Mensile", 25, "pending", -15, true},
+        {"m-121", "Gabriele", "De Luca", "active", "Open mensile", 25, "pending", -15, true},
     };
     return seeds;
 }
 
 const QList<MemberSeed>& torinoMembers() {
     static const QList<MemberSeed> seeds{
-        {"m-201", "Stefano", "Longo", "active", "Mensile", 16, "valid", 180, true},
-        {"m-202", "Irene", "Pellegrini", "active", "Annuale", 280, "expiring", 8, true},
-        {"m-203", "Marco", "Gentile", "past_due", "Mensile", -6, "valid", 90, true},
-        {"m-204", "Francesca", "Villa", "active", "Trimestrale", 40, "expired", -3, true},
+        {"m-201", "Stefano", "Longo", "active", "Open mensile", 16, "valid", 180, true},
+        {"m-202", "Irene", "Pellegrini", "active", "Open annuale", 280, "expiring", 8, true},
+        {"m-203", "Marco", "Gentile", "past_due", "Open mensile", -6, "valid", 90, true},
+        {"m-204", "Francesca", "Villa", "active", "Open trimestrale", 40, "expired", -3, true},
         {"m-205", "Luca", "Farina", nullptr, "", 0, "missing", 0, false},
-        {"m-206", "Anna", "Cattaneo", "active", "Mensile", 21, "valid", 260, true},
+        {"m-206", "Anna", "Cattaneo", "active", "Open mensile", 21, "valid", 260, true},
     };
     return seeds;
 }
@@ -119,10 +120,10 @@ const QList<MemberSeed>& largeGymMembers(int total) {
         const char* name;
         int endsInDays;
     };
-    static const Plan plans[] = {{"active", "Mensile", 18},       {"active", "Annuale", 214},
-                                 {"active", "Trimestrale", 51},   {"past_due", "Mensile", -4},
-                                 {"trialing", "Settimana prova", 5}, {"expiring", "Trimestrale", 3},
-                                 {"canceled", "Mensile", -20},    {"manual", "Carnet 10 ingressi", 60},
+    static const Plan plans[] = {{"active", "Open mensile", 18},       {"active", "Open annuale", 214},
+                                 {"active", "Open trimestrale", 51},   {"past_due", "Open mensile", -4},
+                                 {"trialing", "Settimana prova", 5}, {"expiring", "Open trimestrale", 3},
+                                 {"canceled", "Open mensile", -20},    {"manual", "Carnet 10 ingressi", 60},
                                  {"active", "Studenti mensile", 27}, {nullptr, "", 0}};
     struct Cert {
         const char* state;
@@ -600,17 +601,11 @@ QJsonArray appointmentsToday(const Desk& desk) {
             appointment("ap-16", "19:45", "Tommaso Lombardi", "Marco Bianchi", "canceled")};
 }
 
-QJsonObject plan(const char* id, const char* name, double price, int days, const char* description) {
-    return {{"id", QString::fromLatin1(id)}, {"name", u8(name)},           {"price", price},
-            {"duration_days", days},          {"description", u8(description)}, {"is_active", true}};
-}
-
-QJsonArray subscriptionPlans() {
-    return {plan("p-mensile", "Mensile", 55, 30, "Accesso libero sala pesi e corsi"),
-            plan("p-trimestrale", "Trimestrale", 150, 90, "Tre mesi, sala e corsi"),
-            plan("p-annuale", "Annuale", 480, 365, "Un anno, sala, corsi e una consulenza"),
-            plan("p-studenti", "Studenti mensile", 39, 30, "Under 26 con tessera universitaria"),
-            plan("p-carnet", "Carnet 10 ingressi", 90, 120, "Dieci ingressi entro quattro mesi")};
+// The plans the desk sells: the gym's catalogue, the owner's own prices.
+QJsonArray subscriptionPlans(const QString& gymId) {
+    QJsonArray out;
+    for (const CataloguePlan& p : gymPlansOnSale(gymId)) out.append(deskPlanJson(p));
+    return out;
 }
 
 QJsonObject subscriptionBuckets(const Desk& desk) {
@@ -623,8 +618,8 @@ QJsonObject subscriptionBuckets(const Desk& desk) {
         if (!m.subscription || desk.removedMembers.contains(id)) continue;
         const QString plan = desk.planOf.value(id, u8(m.plan));
         const int days = desk.planOf.contains(id) ? 30 : m.planEndsInDays;
-        const int months = plan.contains(QLatin1String("Annuale")) ? 12 : plan.contains(QLatin1String("Trimestrale")) ? 3
-                           : plan.contains(QLatin1String("Semestrale")) ? 6 : 1;
+        const CataloguePlan* sold = gymPlanByName(desk.gymId, plan);
+        const int months = sold ? sold->months : 1;
         QString bucket = months == 12 ? QStringLiteral("annual") : months == 6 ? QStringLiteral("semester")
                          : months == 3 ? QStringLiteral("trimester") : QStringLiteral("monthly");
         if (days < 0) bucket = QStringLiteral("expired");
@@ -635,7 +630,7 @@ QJsonObject subscriptionBuckets(const Desk& desk) {
                         {"email", QString(usernameOf(m) + QStringLiteral("@example.com"))},
                         {"phone", index % 5 == 4 ? QJsonValue() : QJsonValue(QStringLiteral("+39 3%1 %2").arg(20 + index).arg(4455000 + index * 137))},
                         {"profile_picture", pictureOf(m)},
-                        {"plan_id", QString(QStringLiteral("p-") + plan.section(QLatin1Char(' '), 0, 0).toLower())},
+                        {"plan_id", sold ? QJsonValue(sold->id) : QJsonValue()},
                         {"plan_name", plan},
                         {"plan_duration_months", months},
                         {"subscription_status", days < 0 ? QStringLiteral("canceled") : QString::fromLatin1(m.subscription)},
@@ -962,8 +957,8 @@ Reply ok(const QJsonObject& extra = {}) {
     return Reply::json(body);
 }
 
-QJsonObject planById(const QString& id) {
-    for (const QJsonValue& p : subscriptionPlans())
+QJsonObject planById(const QString& gymId, const QString& id) {
+    for (const QJsonValue& p : subscriptionPlans(gymId))
         if (p.toObject().value("id").toString() == id) return p.toObject();
     return {};
 }
@@ -981,7 +976,7 @@ PreviewCents previewCents(const Desk& desk, const MemberSeed& m, const QJsonObje
     const QString current = desk.planOf.value(QString::fromLatin1(m.id), u8(m.plan));
     qint64 currentPrice = 0;
     int currentDays = 30;
-    for (const QJsonValue& v : subscriptionPlans())
+    for (const QJsonValue& v : subscriptionPlans(desk.gymId))
         if (v.toObject().value("name").toString() == current) {
             currentPrice = qRound64(v.toObject().value("price").toDouble() * 100);
             currentDays = v.toObject().value("duration_days").toInt(30);
@@ -1319,13 +1314,14 @@ void addSalesRoutes(FakeGym& gym, const DesksPtr& desks) {
                    {"temporary_password", "Movara-7315"},
                    {"name", QString(body.value("first_name").toString() + QLatin1Char(' ') + body.value("last_name").toString())}});
     });
-    gym.route("GET", "/api/staff/subscription-plans", [](const GymCall&) { return Reply::json(subscriptionPlans()); });
+    gym.route("GET", "/api/staff/subscription-plans",
+              [desks](const GymCall& call) { return Reply::json(subscriptionPlans(desks->of(call).gymId)); });
     gym.route("GET", "/api/staff/subscription-buckets",
               [desks](const GymCall& call) { return Reply::json(subscriptionBuckets(desks->of(call))); });
     gym.route("POST", "/api/staff/subscribe-client", [desks](const GymCall& call) {
         Desk& desk = desks->of(call);
         const QJsonObject body = call.request.jsonObject();
-        const QJsonObject plan = planById(body.value("plan_id").toString());
+        const QJsonObject plan = planById(desk.gymId, body.value("plan_id").toString());
         if (plan.isEmpty()) return Reply::detail(404, QStringLiteral("Piano non trovato"));
         const QString id = body.value("client_id").toString();
         if (!desk.seed(id)) return Reply::detail(404, QStringLiteral("Cliente non trovato"));
@@ -1335,7 +1331,7 @@ void addSalesRoutes(FakeGym& gym, const DesksPtr& desks) {
     gym.route("POST", "/api/staff/change-subscription/preview", [desks](const GymCall& call) {
         Desk& desk = desks->of(call);
         const QJsonObject body = call.request.jsonObject();
-        const QJsonObject plan = planById(body.value("plan_id").toString());
+        const QJsonObject plan = planById(desk.gymId, body.value("plan_id").toString());
         if (plan.isEmpty()) return Reply::detail(404, QStringLiteral("Piano non trovato"));
         const MemberSeed* m = desk.seed(body.value("client_id").toString());
         if (!m) return Reply::detail(404, QStringLiteral("Cliente non trovato"));
@@ -1379,7 +1375,7 @@ void addSalesRoutes(FakeGym& gym, const DesksPtr& desks) {
         Desk& desk = desks->of(call);
         const QJsonObject body = call.request.jsonObject();
         const QString id = body.value("client_id").toString();
-        const QJsonObject plan = planById(body.value("plan_id").toString());
+        const QJsonObject plan = planById(desk.gymId, body.value("plan_id").toString());
         const MemberSeed* m = desk.seed(id);
         if (!m || plan.isEmpty()) return Reply::detail(404, QStringLiteral("Cliente o piano non trovato"));
         const QString method = body.value("payment_method").toString();

@@ -29,22 +29,22 @@ TEST(OwnerProductsRules, PlanCardValuesFollowBillingDurationAndVat) {
         bool pricesIncludeVat;
         QString amount, suffix, vat;
     } cases[] = {
-        {"no duration, no billing: a month", {{"price", 35}}, std::nullopt, true, "€35,00", "/mese", ""},
+        {"no duration, no billing: a month", {{"price", 35}}, std::nullopt, true, "35,00 €", "/mese", ""},
         {"annual billing without months: the annual price", {{"billing_type", "annual"}, {"price", 40}, {"annual_price", 420}},
-         std::nullopt, true, "€420,00", "/anno", ""},
-        {"12 months without an annual price: the price", {{"duration_months", 12}, {"price", 399}}, std::nullopt, true, "€399,00", "/anno", ""},
+         std::nullopt, true, "420,00 €", "/anno", ""},
+        {"12 months without an annual price: the price", {{"duration_months", 12}, {"price", 399}}, std::nullopt, true, "399,00 €", "/anno", ""},
         {"12 months in 4 instalments", {{"duration_months", 12}, {"annual_price", 480}, {"installment_count", 4}}, std::nullopt, true,
-         "€480,00", "/anno · 4x", ""},
+         "480,00 €", "/anno · 4x", ""},
         {"12 months, one instalment", {{"duration_months", 12}, {"annual_price", 480}, {"installment_count", 1}}, std::nullopt, true,
-         "€480,00", "/anno", ""},
-        {"3 and 6 months", {{"duration_months", 3}, {"price", 135}}, std::nullopt, true, "€135,00", "/ 3 mesi", ""},
-        {"2 months", {{"duration_months", 2}, {"price", 90}}, std::nullopt, true, "€90,00", "/ 2 mesi", ""},
-        {"100 at 22 % in the price", {{"price", 100}}, 22, true, "€100,00", "/mese", "€81,97 + €18,03 IVA 22%"},
-        {"100 at 22 % on top", {{"price", 100}}, 22, false, "€100,00", "/mese", "+ €22,00 IVA 22% · €122,00 tot"},
-        {"49.90 at 10 % on top", {{"price", 49.9}, {"iva_rate_percent", 10}}, 22, false, "€49,90", "/mese", "+ €4,99 IVA 10% · €54,89 tot"},
-        {"exempt", {{"price", 30}, {"iva_rate_percent", 0}}, 22, true, "€30,00", "/mese", "Esente IVA"},
-        {"no rate anywhere: no line", {{"price", 30}}, std::nullopt, true, "€30,00", "/mese", ""},
-        {"1200 without thousands separator", {{"price", 1200}}, std::nullopt, true, "€1200,00", "/mese", ""},
+         "480,00 €", "/anno", ""},
+        {"3 and 6 months", {{"duration_months", 3}, {"price", 135}}, std::nullopt, true, "135,00 €", "/ 3 mesi", ""},
+        {"2 months", {{"duration_months", 2}, {"price", 90}}, std::nullopt, true, "90,00 €", "/ 2 mesi", ""},
+        {"100 at 22 % in the price", {{"price", 100}}, 22, true, "100,00 €", "/mese", "81,97 € + 18,03 € IVA 22%"},
+        {"100 at 22 % on top", {{"price", 100}}, 22, false, "100,00 €", "/mese", "+ 22,00 € IVA 22% · 122,00 € tot"},
+        {"49.90 at 10 % on top", {{"price", 49.9}, {"iva_rate_percent", 10}}, 22, false, "49,90 €", "/mese", "+ 4,99 € IVA 10% · 54,89 € tot"},
+        {"exempt", {{"price", 30}, {"iva_rate_percent", 0}}, 22, true, "30,00 €", "/mese", "Esente IVA"},
+        {"no rate anywhere: no line", {{"price", 30}}, std::nullopt, true, "30,00 €", "/mese", ""},
+        {"1200 without thousands separator", {{"price", 1200}}, std::nullopt, true, "1200,00 €", "/mese", ""},
     };
     for (const auto& c : cases) {
         const PlanCardValues v = planCardValues(c.plan, c.defaultVat, c.pricesIncludeVat);
@@ -331,7 +331,7 @@ TEST(OwnerProductsRules, FailedGymsAreListedGymsFailedFirst) {
 TEST(OwnerProductsRules, PackRowsAndTheirChecks) {
     const QList<QJsonObject> team{{{"id", "t1"}, {"username", "marco"}}};
     const PtPackLines l = ptPackLines({{"name", "10 PT"}, {"sessions", 10}, {"price", 350}}, team);
-    EXPECT_EQ(l.figures, QStringLiteral("10 sessioni · €350,00 · €35,00/sessione"));
+    EXPECT_EQ(l.figures, QStringLiteral("10 sessioni · 350,00 € · 35,00 €/sessione"));
     EXPECT_EQ(l.detail, QStringLiteral("senza scadenza · Tutti i trainer"));
     EXPECT_TRUE(l.active);
     EXPECT_EQ(l.soldLabel, QStringLiteral("venduti"));
@@ -364,7 +364,7 @@ TEST(OwnerProductsRules, PackRowsAndTheirChecks) {
         EXPECT_EQ(in.error.value_or(QString()), c.error) << c.name;
     }
     EXPECT_EQ(ptPackInput({false, "P", "10", "49,90", "", "", {}, true}).priceCents, 4990);
-    EXPECT_EQ(packUnitHint("10", "350"), QStringLiteral("€35,00 a sessione"));
+    EXPECT_EQ(packUnitHint("10", "350"), QStringLiteral("35,00 € a sessione"));
     EXPECT_TRUE(packUnitHint("0", "350").isEmpty());
     // Clearing an existing pack's validity clears it on the server.
     PtPackForm edit{true, "P", "10", "350", "", "", {}, true, true, false};

@@ -220,7 +220,7 @@ TEST_F(OwnerProductsZoneTest, TheZoneShowsPlansOffersAndPacksAndCollapses) {
     EXPECT_EQ(plans->cards().at(annual).sharedPill, QStringLiteral("Tutte")) << "sold in both of the owner's gyms";
     const int courses = planIndex(QStringLiteral("Solo corsi"));
     ASSERT_GE(courses, 0);
-    EXPECT_EQ(plans->cards().at(courses).vatLine, QStringLiteral("€35,45 + €3,55 IVA 10%"));
+    EXPECT_EQ(plans->cards().at(courses).vatLine, QStringLiteral("35,45 € + 3,55 € IVA 10%"));
     EXPECT_LT(plans->paintedCards(), plans->cards().size()) << "only the cards in sight are drawn";
 
     // Offers: every state is shown with its action.
@@ -274,7 +274,7 @@ TEST_F(OwnerProductsZoneTest, ANewTwelveMonthPlanInFourInstalmentsWithAMorningWi
     auto* preview = shown<CarouselRow>(QStringLiteral("productsPlanPreview"));
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->cards().first().title, QStringLiteral("Nome piano"));
-    EXPECT_EQ(preview->cards().first().amount, QStringLiteral("€0,00"));
+    EXPECT_EQ(preview->cards().first().amount, QStringLiteral("0,00 €"));
     EXPECT_EQ(preview->cards().first().suffix, QStringLiteral("/anno · 12x"));
     EXPECT_EQ(preview->cards().first().pill, QStringLiteral("Attivo"));
 
@@ -764,7 +764,7 @@ TEST_F(OwnerProductsEditorsTest, PackBodiesCarryNullsAndAClearedExpiry) {
     ASSERT_TRUE(press(QStringLiteral("productsPtSave")));
     EXPECT_EQ(labelText(QStringLiteral("productsPtError")), QStringLiteral("Inserisci un prezzo valido"));
     ASSERT_TRUE(type(QStringLiteral("productsPtPrice"), QStringLiteral("280")));
-    EXPECT_EQ(labelText(QStringLiteral("productsPtUnitHint")), QStringLiteral("€35,00 a sessione"));
+    EXPECT_EQ(labelText(QStringLiteral("productsPtUnitHint")), QStringLiteral("35,00 € a sessione"));
     keepShot(QStringLiteral("owner-products-pack-editor.png"));
     ASSERT_TRUE(press(QStringLiteral("productsPtSave")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("POST"), QStringLiteral("/api/owner/pt-packs")) == 1; }));
@@ -822,13 +822,13 @@ TEST_F(OwnerProductsEditorsTest, ThePackEditorOpensWithItsDefaults) {
              QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(px(40), px(30)));
              return testsupport::waitUntilQuiet();
          },
-         "Modifica Pacchetto PT", "10 sessioni PT", "10", "350.00", "90", "", 1, true, true, "€35,00 a sessione"},
+         "Modifica Pacchetto PT", "10 sessioni PT", "10", "350.00", "90", "", 1, true, true, "35,00 € a sessione"},
         {"an inactive pack without expiry",
          [&] {
              products::_showPtPackModal(*dash(), inactive);
              return true;
          },
-         "Modifica Pacchetto PT", "Vecchio pacchetto", "5", "185.50", "", "Solo mattina", 0, true, false, "€37,10 a sessione"},
+         "Modifica Pacchetto PT", "Vecchio pacchetto", "5", "185.50", "", "Solo mattina", 0, true, false, "37,10 € a sessione"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1172,7 +1172,7 @@ TEST_F(OwnerProductsEditorsTest, ThePlanEditorOpensWithItsDefaults) {
         QString previewName, amount, suffix;
     } cases[] = {
         {"new plan", [&] { return tapAddPlan(); }, "Crea Piano", 12, "productsPlanAnnualPrice", "", "Prezzo Annuale (€)", "12 rate",
-         "Nome piano", "€0,00", "/anno · 12x"},
+         "Nome piano", "0,00 €", "/anno · 12x"},
         {"monthly billing without months",
          [&] {
              QJsonObject* plan = products::planById(*dash(), monthlyId);
@@ -1182,7 +1182,7 @@ TEST_F(OwnerProductsEditorsTest, ThePlanEditorOpensWithItsDefaults) {
              products::_showPlanModal(*dash(), monthlyId);
              return true;
          },
-         "Modifica Piano", 1, "productsPlanMonthlyPrice", "39.5", "Prezzo Mensile (€)", "", "Mattina essenziale", "€39,50", "/mese"},
+         "Modifica Piano", 1, "productsPlanMonthlyPrice", "39.5", "Prezzo Mensile (€)", "", "Mattina essenziale", "39,50 €", "/mese"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

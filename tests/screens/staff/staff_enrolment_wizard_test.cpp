@@ -172,28 +172,28 @@ TEST_F(EnrolmentWizardTest, TheDeskEnrolsWithAPhoneSignatureAnOfferAndCashThenSe
     QHash<QString, QString> badges;
     for (TintedBox* tile : window->findChildren<TintedBox*>(QStringLiteral("enrolPlan")))
         if (auto* badge = tile->findChild<QLabel*>(QStringLiteral("enrolPlanOffer"))) badges.insert(tile->property("planId").toString(), badge->text());
-    EXPECT_EQ(badges.value(QStringLiteral("p-trimestrale")), QStringLiteral("OFFERTA \u221210%"));
-    EXPECT_EQ(badges.value(QStringLiteral("p-mensile")), QStringLiteral("OFFERTA \u2212€5"));
+    EXPECT_EQ(badges.value(QStringLiteral("g1-plan-open-3m")), QStringLiteral("OFFERTA \u221210%"));
+    EXPECT_EQ(badges.value(QStringLiteral("g1-plan-open-1m")), QStringLiteral("OFFERTA \u2212€5"));
     TintedBox* quarterly = nullptr;
     for (TintedBox* tile : window->findChildren<TintedBox*>(QStringLiteral("enrolPlan")))
-        if (tile->property("planId").toString() == QLatin1String("p-trimestrale")) quarterly = tile;
+        if (tile->property("planId").toString() == QLatin1String("g1-plan-open-3m")) quarterly = tile;
     ASSERT_TRUE(quarterly);
     testsupport::clickThrough(window.get(), quarterly);
     settle();
     shot(QStringLiteral("enrol-plan"));
-    EXPECT_EQ(w->state().selectedPlanId, QStringLiteral("p-trimestrale"));
+    EXPECT_EQ(w->state().selectedPlanId, QStringLiteral("g1-plan-open-3m"));
     press(QStringLiteral("enrolForward"));
     ASSERT_EQ(w->state().step, 4);
     EXPECT_EQ(shownText(QStringLiteral("enrolSumDocument")), QStringLiteral("Liberatoria firmata"));
-    EXPECT_EQ(shownText(QStringLiteral("enrolSumPlan")), QStringLiteral("Trimestrale"));
-    EXPECT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("€ 135,00")) << "the amount of the plan's tile, its offer applied";
+    EXPECT_EQ(shownText(QStringLiteral("enrolSumPlan")), QStringLiteral("Open trimestrale"));
+    EXPECT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("€ 121,50")) << "the amount of the plan's tile, its offer applied";
     shot(QStringLiteral("enrol-summary"));
 
     // Cash: the plan's offers are asked, with "plan_id".
     press(QStringLiteral("enrolForward"));
     ASSERT_TRUE(waitShown(QStringLiteral("deskOfferApply")));
     const QList<fake::RecordedRequest> asked = backend.requests(kGet, QStringLiteral("/api/owner/offers/applicable"));
-    EXPECT_EQ(asked.last().queryValue("plan_id"), QStringLiteral("p-trimestrale"));
+    EXPECT_EQ(asked.last().queryValue("plan_id"), QStringLiteral("g1-plan-open-3m"));
     press(QStringLiteral("deskOfferApply"));
     ASSERT_TRUE(waitUntil([&] { return backend.count(kPost, kOnboard) == 1; }));
     QJsonObject body = backend.requests(kPost, kOnboard).last().jsonObject();
@@ -203,7 +203,7 @@ TEST_F(EnrolmentWizardTest, TheDeskEnrolsWithAPhoneSignatureAnOfferAndCashThenSe
     QJsonObject expected{{"first_name", "Velbo"},         {"last_name", "Tassalo"},
                          {"phone", "+39 347 112 9034"},    {"username", "vtassalo"},
                          {"email", "velbo.tassalo@example.it"}, {"date_of_birth", ""},
-                         {"plan_id", "p-trimestrale"},     {"offer_id", "of-primavera"},
+                         {"plan_id", "g1-plan-open-3m"},     {"offer_id", "of-primavera"},
                          {"payment_method", "cash"},       {"document_type", "waiver"},
                          {"fiscal_code", "tssvlb90e07h501x"}, {"place_of_birth", "Roma"},
                          {"country_of_birth", "Italia"},   {"address", "Via Nomentana"},
@@ -235,7 +235,7 @@ TEST_F(EnrolmentWizardTest, TheDeskEnrolsWithAPhoneSignatureAnOfferAndCashThenSe
     const QString text = printedReceiptText(QStringLiteral("enrolment-receipt"));
     ASSERT_FALSE(text.isEmpty());
     EXPECT_TRUE(text.contains(QStringLiteral("Velbo Tassalo"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("135,00"))) << "the offer's price";
+    EXPECT_TRUE(text.contains(QStringLiteral("121,50"))) << "the offer's price";
 }
 
 TEST_F(EnrolmentWizardTest, RefusalsKeepTheSummaryAndTheReplyOfAClosedWizardReachesTheHost) {
@@ -545,8 +545,8 @@ TEST_F(EnrolmentWizardTest, FormerMembersAreSearchedAfterThePauseAndReactivatedO
 TEST_F(EnrolmentWizardTest, OnThePosTheTilesOfferIsChargedAfterTheClerkConfirmedIt) {
     ClientRegistrationWizard* w = open();
     ASSERT_TRUE(w);
-    toSummary(w, QStringLiteral("p-trimestrale"), QStringLiteral("terminal"));
-    EXPECT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("€ 135,00"));
+    toSummary(w, QStringLiteral("g1-plan-open-3m"), QStringLiteral("terminal"));
+    EXPECT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("€ 121,50"));
     press(QStringLiteral("enrolForward"));
     ASSERT_TRUE(waitShown<QLabel>(QStringLiteral("manualPaymentQuestion")));
     EXPECT_EQ(shownText(QStringLiteral("manualPaymentQuestion")), QStringLiteral("Pagamento POS riuscito?"));
@@ -577,10 +577,10 @@ TEST_F(EnrolmentWizardTest, InCashTheOfferAnsweredIsTheAmountShownBeforeAnything
         bool sentAtOnce;
     };
     const QList<Case> cases = {
-        {"full price over the tile's offer", {}, QStringLiteral("deskOfferFullPrice"), QString::fromUtf8("€ 150,00"), std::nullopt, false},
-        {"another offer", QStringLiteral("deskOffer_1"), QStringLiteral("deskOfferApply"), QString::fromUtf8("€ 145,00"),
+        {"full price over the tile's offer", {}, QStringLiteral("deskOfferFullPrice"), QString::fromUtf8("€ 135,00"), std::nullopt, false},
+        {"another offer", QStringLiteral("deskOffer_1"), QStringLiteral("deskOfferApply"), QString::fromUtf8("€ 130,00"),
          QStringLiteral("of-amico"), false},
-        {"the tile's own offer", {}, QStringLiteral("deskOfferApply"), QString::fromUtf8("€ 135,00"), QStringLiteral("of-primavera"), true},
+        {"the tile's own offer", {}, QStringLiteral("deskOfferApply"), QString::fromUtf8("€ 121,50"), QStringLiteral("of-primavera"), true},
     };
     int person = 0;
     for (const Case& c : cases) {
@@ -589,10 +589,10 @@ TEST_F(EnrolmentWizardTest, InCashTheOfferAnsweredIsTheAmountShownBeforeAnything
         ClientRegistrationWizard* w = open();
         ASSERT_TRUE(w);
         ++person;
-        toSummary(w, QStringLiteral("p-trimestrale"), QStringLiteral("cash"),
+        toSummary(w, QStringLiteral("g1-plan-open-3m"), QStringLiteral("cash"),
                   Person{QStringLiteral("Contante") + QString(QChar(u'A' + person)), QStringLiteral("contante%1@example.it").arg(person),
                          QStringLiteral("contante%1").arg(person)});
-        ASSERT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("€ 135,00"));
+        ASSERT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("€ 121,50"));
         press(QStringLiteral("enrolForward"));
         ASSERT_TRUE(waitShown(c.press));
         if (!c.pick.isEmpty()) {
@@ -665,7 +665,7 @@ TEST_F(EnrolmentWizardTest, ALostEnrolmentReplyIsVerifiedFromTheBackendAndEnrols
         ClientRegistrationWizard* w = open();
         ASSERT_TRUE(w);
         ++person;
-        toSummary(w, QStringLiteral("p-trimestrale"), QStringLiteral("terminal"),
+        toSummary(w, QStringLiteral("g1-plan-open-3m"), QStringLiteral("terminal"),
                   Person{QStringLiteral("Tassalo") + QString(QChar(u'A' + person)), QStringLiteral("velbo%1@example.it").arg(person),
                          QStringLiteral("vtassalo%1").arg(person)});
         c.fault(backend);
@@ -924,7 +924,7 @@ TEST_F(EnrolmentWizardTest, PaymentModesDecideTheOfferPromptAndTheCashConfirmati
         start(showClientRegistrationWizard(window.get(), c()), presented);
         ClientRegistrationWizard* w = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (w = wizard()) && !w->state().plans.isEmpty(); })) << k.what;
-        toSummary(w, QStringLiteral("p-mensile"), k.method);
+        toSummary(w, QStringLiteral("g1-plan-open-1m"), k.method);
         const int asked = backend.count(kGet, offersPath);
         const int sent = backend.count(kPost, kOnboard);
         press(QStringLiteral("enrolForward"));
@@ -932,7 +932,7 @@ TEST_F(EnrolmentWizardTest, PaymentModesDecideTheOfferPromptAndTheCashConfirmati
             ASSERT_TRUE(waitShown(QStringLiteral("deskOfferFullPrice"))) << k.what;
             press(QStringLiteral("deskOfferFullPrice"));
             // The full price is not the tile's (its offer dropped): shown first, then pressed again.
-            ASSERT_TRUE(waitUntil([&] { return !w->state().busy && shownText(QStringLiteral("enrolSumAmount")) == QString::fromUtf8("€ 55,00"); }))
+            ASSERT_TRUE(waitUntil([&] { return !w->state().busy && shownText(QStringLiteral("enrolSumAmount")) == QString::fromUtf8("€ 49,00"); }))
                 << k.what << ": " << shownText(QStringLiteral("enrolSumAmount")).toStdString();
             EXPECT_EQ(backend.count(kPost, kOnboard), sent) << k.what;
             press(QStringLiteral("enrolForward"));

@@ -38,7 +38,7 @@ using testsupport::waitUntil;
 
 const QString kGet = QStringLiteral("GET");
 const QString kPost = QStringLiteral("POST");
-const QString kSara = QStringLiteral("m-102");    // Trimestrale, 51 days left
+const QString kSara = QStringLiteral("m-102");    // Open trimestrale, 51 days left
 const QString kPietro = QStringLiteral("m-119");  // no plan
 const QString kChange = QStringLiteral("/api/staff/change-subscription");
 const QString kCreate = QStringLiteral("/api/terminal/process-custom-payment");
@@ -136,7 +136,7 @@ TEST_F(MemberProfileTest, TheCardShowsTheRecordAndOneCheckInRunsAtATime) {
     ASSERT_TRUE(s && s->profile()) << s->error().value_or(QString()).toStdString();
     EXPECT_EQ(shownText(QStringLiteral("memberName")), QStringLiteral("Sara Esposito"));
     EXPECT_EQ(shown<QWidget>(QStringLiteral("memberStatusPill"))->property("text").toString(), QStringLiteral("Attivo"));
-    EXPECT_EQ(detail(QStringLiteral("memberPlanName")), QStringLiteral("Trimestrale"));
+    EXPECT_EQ(detail(QStringLiteral("memberPlanName")), QStringLiteral("Open trimestrale"));
     EXPECT_EQ(detail(QStringLiteral("memberPlanStatus")), QStringLiteral("Attivo")) << "the state in words, not the backend's value";
     EXPECT_EQ(StaffMemberProfileSheet::shownDate(QStringLiteral("2026-08-19")), QStringLiteral("19/08/2026"));
     EXPECT_EQ(StaffMemberProfileSheet::shownDate(QString()), QStringLiteral("-"));
@@ -370,41 +370,41 @@ TEST_F(MemberProfileTest, APhotoOrCertificateFromThePhoneIsWaitedForAndSentAsThe
 TEST_F(MemberProfileTest, ACashChangeShowsThePricedPreviewAndIsRecorded) {
     StaffMemberProfileSheet* s = open(kSara);
     ASSERT_TRUE(s);
-    choosePlan(QStringLiteral("p-annuale"));
+    choosePlan(QStringLiteral("g1-plan-open-12m"));
     PlanSelectorSheet* p = plans();
     ASSERT_TRUE(p && p->preview());
-    EXPECT_EQ(summary(QStringLiteral("planOld")), QStringLiteral("Trimestrale"));
-    EXPECT_EQ(summary(QStringLiteral("planNew")), QStringLiteral("Annuale"));
-    EXPECT_EQ(summary(QStringLiteral("planNewPrice")), QString::fromUtf8("€480.00"));
-    EXPECT_EQ(summary(QStringLiteral("planCredit")), QString::fromUtf8("-€85.00"));
-    EXPECT_EQ(summary(QStringLiteral("planDue")), QString::fromUtf8("€395.00"));
-    EXPECT_EQ(p->amountDueCents(), 39500);
+    EXPECT_EQ(summary(QStringLiteral("planOld")), QStringLiteral("Open trimestrale"));
+    EXPECT_EQ(summary(QStringLiteral("planNew")), QStringLiteral("Open annuale"));
+    EXPECT_EQ(summary(QStringLiteral("planNewPrice")), QString::fromUtf8("€449.00"));
+    EXPECT_EQ(summary(QStringLiteral("planCredit")), QString::fromUtf8("-€76.50"));
+    EXPECT_EQ(summary(QStringLiteral("planDue")), QString::fromUtf8("€372.50"));
+    EXPECT_EQ(p->amountDueCents(), 37250);
     EXPECT_EQ(p->paymentMethod(), QStringLiteral("cash"));
     shot(QStringLiteral("plan-confirmation"));
     press(QStringLiteral("planConfirm"));
-    ASSERT_TRUE(waitToast(QString::fromUtf8("Piano Annuale assegnato — €395.00 (Contanti)")));
+    ASSERT_TRUE(waitToast(QString::fromUtf8("Piano Open annuale assegnato — €372.50 (Contanti)")));
     EXPECT_TRUE(payments().isEmpty()) << "cash never touches the reader";
     QJsonObject change = backend.requests(kPost, kChange).last().jsonObject();
     EXPECT_EQ(change.take("idempotency_key").toString().size(), 36) << "the change carries its key";
-    EXPECT_EQ(change, (QJsonObject{{"client_id", kSara}, {"plan_id", "p-annuale"}, {"payment_method", "cash"}}));
-    ASSERT_TRUE(waitUntil([&] { return detail(QStringLiteral("memberPlanName")) == QStringLiteral("Annuale"); }));
+    EXPECT_EQ(change, (QJsonObject{{"client_id", kSara}, {"plan_id", "g1-plan-open-12m"}, {"payment_method", "cash"}}));
+    ASSERT_TRUE(waitUntil([&] { return detail(QStringLiteral("memberPlanName")) == QStringLiteral("Open annuale"); }));
     settle();
 
     // Nothing due (the year's credit covers a month): no payment choice, no amount in the toast.
-    choosePlan(QStringLiteral("p-mensile"));
+    choosePlan(QStringLiteral("g1-plan-open-1m"));
     ASSERT_TRUE(plans() && plans()->preview());
     EXPECT_EQ(plans()->amountDueCents(), 0);
     EXPECT_FALSE(shown<GlassCard>(QStringLiteral("planMethod_pos")));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("planCredit")) == nullptr);
     press(QStringLiteral("planConfirm"));
-    ASSERT_TRUE(waitToast(QStringLiteral("Piano Mensile assegnato")));
+    ASSERT_TRUE(waitToast(QStringLiteral("Piano Open mensile assegnato")));
     EXPECT_TRUE(payments().isEmpty());
 }
 
 TEST_F(MemberProfileTest, ACardPaymentIsReportedOnlyOnceTheReaderConfirmedIt) {
     StaffMemberProfileSheet* s = open(kSara);
     ASSERT_TRUE(s);
-    choosePlan(QStringLiteral("p-annuale"));
+    choosePlan(QStringLiteral("g1-plan-open-12m"));
     chooseMethod(QStringLiteral("pos"));
     press(QStringLiteral("planConfirm"));
     PlanSelectorSheet* p = plans();
@@ -412,11 +412,11 @@ TEST_F(MemberProfileTest, ACardPaymentIsReportedOnlyOnceTheReaderConfirmedIt) {
     settle();
     EXPECT_EQ(p->pos(), PlanSelectorSheet::Pos::processing);
     const QJsonObject body = backend.requests(kPost, kCreate).first().jsonObject();
-    EXPECT_EQ(body.value("amount").toDouble(), 395.0);
+    EXPECT_EQ(body.value("amount").toDouble(), 372.5);
     EXPECT_EQ(body.value("currency").toString(), QStringLiteral("eur"));
-    EXPECT_EQ(body.value("description").toString(), QString::fromUtf8("Cambio piano: Trimestrale → Annuale"));
+    EXPECT_EQ(body.value("description").toString(), QString::fromUtf8("Cambio piano: Open trimestrale → Open annuale"));
     EXPECT_EQ(body.value("metadata").toObject(),
-              (QJsonObject{{"client_id", kSara}, {"plan_id", "p-annuale"}, {"type", "subscription_change"}}));
+              (QJsonObject{{"client_id", kSara}, {"plan_id", "g1-plan-open-12m"}, {"type", "subscription_change"}}));
     // Waiting polls do not record anything; one failed status read is read again.
     const QString status = kStatus + *p->paymentIntentId();
     backend.script(kGet, status, Reply::detail(503, QStringLiteral("lettore occupato")), 1);
@@ -426,19 +426,19 @@ TEST_F(MemberProfileTest, ACardPaymentIsReportedOnlyOnceTheReaderConfirmedIt) {
     EXPECT_GE(backend.count(kGet, status), 2);
     shot(QStringLiteral("plan-reader-waiting"));
     press(QStringLiteral("planPosSimulate"));
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return toastText() == QString::fromUtf8("Piano Annuale assegnato — €395.00 (POS)"); },
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return toastText() == QString::fromUtf8("Piano Open annuale assegnato — €372.50 (POS)"); },
                                                 500));
     EXPECT_FALSE(plans()) << "the sheet closed itself";
     ASSERT_EQ(payments().size(), 1);
     EXPECT_EQ(payments().first().status, QStringLiteral("succeeded"));
-    EXPECT_EQ(payments().first().amountCents, 39500);
+    EXPECT_EQ(payments().first().amountCents, 37250);
     EXPECT_EQ(backend.requests(kPost, kChange).last().jsonObject().value("payment_method").toString(), QStringLiteral("pos"));
 }
 
 TEST_F(MemberProfileTest, AfterThreeMinutesTheSamePaymentIsCheckedAgainNeverANewOne) {
     StaffMemberProfileSheet* s = open(kSara);
     ASSERT_TRUE(s);
-    choosePlan(QStringLiteral("p-annuale"));
+    choosePlan(QStringLiteral("g1-plan-open-12m"));
     chooseMethod(QStringLiteral("pos"));
     press(QStringLiteral("planConfirm"));
     PlanSelectorSheet* p = plans();
@@ -464,7 +464,7 @@ TEST_F(MemberProfileTest, AfterThreeMinutesTheSamePaymentIsCheckedAgainNeverANew
 TEST_F(MemberProfileTest, ClosingWhileTheReaderWaitsAsksThenCancelsThePayment) {
     StaffMemberProfileSheet* s = open(kSara);
     ASSERT_TRUE(s);
-    choosePlan(QStringLiteral("p-annuale"));
+    choosePlan(QStringLiteral("g1-plan-open-12m"));
     chooseMethod(QStringLiteral("pos"));
     press(QStringLiteral("planConfirm"));
     PlanSelectorSheet* p = plans();
@@ -490,7 +490,7 @@ TEST_F(MemberProfileTest, ClosingWhileTheReaderWaitsAsksThenCancelsThePayment) {
 TEST_F(MemberProfileTest, AChangeRefusedAfterTheChargeIsRetriedAlone) {
     StaffMemberProfileSheet* s = open(kSara);
     ASSERT_TRUE(s);
-    choosePlan(QStringLiteral("p-annuale"));
+    choosePlan(QStringLiteral("g1-plan-open-12m"));
     chooseMethod(QStringLiteral("pos"));
     press(QStringLiteral("planConfirm"));
     PlanSelectorSheet* p = plans();
@@ -515,7 +515,7 @@ TEST_F(MemberProfileTest, AChangeRefusedAfterTheChargeIsRetriedAlone) {
 TEST_F(MemberProfileTest, ALostCreationReplyFollowsThePaymentOnTheReaderNeverASecondOne) {
     StaffMemberProfileSheet* s = open(kSara);
     ASSERT_TRUE(s);
-    choosePlan(QStringLiteral("p-annuale"));
+    choosePlan(QStringLiteral("g1-plan-open-12m"));
     chooseMethod(QStringLiteral("pos"));
     backend.faultAfterApplying(kPost, kCreate, fake::AfterApply::drop);
     press(QStringLiteral("planConfirm"));
@@ -545,7 +545,7 @@ TEST_F(MemberProfileTest, ALostCreationReplyFollowsThePaymentOnTheReaderNeverASe
 TEST_F(MemberProfileTest, CancellingAfterALostCreationReplyTakesThePaymentOffTheReader) {
     StaffMemberProfileSheet* s = open(kSara);
     ASSERT_TRUE(s);
-    choosePlan(QStringLiteral("p-annuale"));
+    choosePlan(QStringLiteral("g1-plan-open-12m"));
     chooseMethod(QStringLiteral("pos"));
     backend.faultAfterApplying(kPost, kCreate, fake::AfterApply::badGateway);
     press(QStringLiteral("planConfirm"));
@@ -566,16 +566,16 @@ TEST_F(MemberProfileTest, AMemberWithoutAPlanIsSubscribedOnTheFirstTap) {
     EXPECT_EQ(detail(QStringLiteral("memberPlanName")), QStringLiteral("Nessuno"));
     EXPECT_EQ(shown<QWidget>(QStringLiteral("memberCertPill"))->property("text").toString(), QStringLiteral("Mancante"));
     EXPECT_EQ(shown<AppActionButton>(QStringLiteral("memberUploadCert"))->label(), QStringLiteral("Carica certificato"));
-    choosePlan(QStringLiteral("p-studenti"));
+    choosePlan(QStringLiteral("g1-plan-studenti-1m"));
     ASSERT_TRUE(waitToast(QStringLiteral("Piano Studenti mensile assegnato")));
     EXPECT_EQ(backend.count(kPost, QStringLiteral("/api/staff/change-subscription/preview")), 0);
     EXPECT_EQ(backend.requests(kPost, QStringLiteral("/api/staff/subscribe-client")).last().jsonObject(),
-              (QJsonObject{{"client_id", kPietro}, {"plan_id", "p-studenti"}}));
+              (QJsonObject{{"client_id", kPietro}, {"plan_id", "g1-plan-studenti-1m"}}));
     ASSERT_TRUE(waitUntil([&] { return detail(QStringLiteral("memberPlanName")) == QStringLiteral("Studenti mensile"); }));
 }
 
 TEST(DeskPlanAmounts, AmountsInCentsWithAPoint) {
-    EXPECT_EQ(PlanSelectorSheet::euros(39500), QString::fromUtf8("€395.00"));
+    EXPECT_EQ(PlanSelectorSheet::euros(37250), QString::fromUtf8("€372.50"));
     EXPECT_EQ(PlanSelectorSheet::euros(5), QString::fromUtf8("€0.05"));
     EXPECT_EQ(PlanSelectorSheet::centsOf(QJsonObject{{"amount_due", 0.29}}, "amount_due"), 29);
     EXPECT_EQ(PlanSelectorSheet::centsOf(QJsonObject{{"amount_due", QJsonValue()}}, "amount_due"), 0);

@@ -256,7 +256,7 @@ TEST_F(PromoOfferSheetTest, TrainersPacksAndLockedOffers) {
     EXPECT_EQ(shownText(QStringLiteral("promoDiscount")), QString::fromUtf8("-€10"));
     EXPECT_EQ(shown<QWidget>(QStringLiteral("promoCoupon")), nullptr);
     EXPECT_EQ(applyButton(), nullptr);
-    EXPECT_EQ(shownText(QStringLiteral("promoPlanPrice")), QString::fromUtf8("€480/anno"));
+    EXPECT_EQ(shownText(QStringLiteral("promoPlanPrice")), QString::fromUtf8("€439/anno"));
     EXPECT_EQ(shownText(QStringLiteral("promoOfferNote")),
               QString::fromUtf8("Solo prima volta — sei già iscritto e hai già fatto sessioni con questi trainer, quindi non è più disponibile per te."));
     press(QStringLiteral("promoClose"));

@@ -13,6 +13,7 @@
 #include "providers/websocket_providers.h"
 #include "services/websocket_service.h"
 #include "support/fake_gym.h"
+#include "support/fake_plan_catalogue.h"
 #include "widgets/external_links.h"
 #include "widgets/gym/gym_invite_sheets.h"
 #include "widgets/overlay_host.h"
@@ -139,7 +140,7 @@ protected:
         searchFor(sheet, QStringLiteral("chiara.neri@example.com"));
         pressIn(window.get(), QStringLiteral("inviteExistingResult"));
         EXPECT_TRUE(waitUntil([&] { return !allShown(window.get(), QStringLiteral("inviteExistingPlan")).isEmpty(); }));
-        sheet->selectPlan(QStringLiteral("p-mensile"));
+        sheet->selectPlan(QStringLiteral("g1-plan-open-1m"));
         sheet->findChild<QPlainTextEdit*>(QStringLiteral("inviteExistingMessage"))->setPlainText(message);
         pressIn(window.get(), QStringLiteral("inviteExistingSend"));
         EXPECT_TRUE(waitUntil([&] { return inWindow<StaffInviteWaitingSheet>(window.get()) != nullptr; }));
@@ -227,19 +228,19 @@ TEST_F(GymInviteTest, SendingNeedsAPlanAndSendsTheMessageOnlyWhenGiven) {
     pressIn(window.get(), QStringLiteral("inviteExistingResult"));
     ASSERT_TRUE(sheet->onConfirmStep());
     EXPECT_EQ(shownText(QStringLiteral("inviteExistingTitle")), QStringLiteral("Conferma invito"));
-    ASSERT_TRUE(waitUntil([&] { return allShown(window.get(), QStringLiteral("inviteExistingPlan")).size() == 5; }));
-    EXPECT_FALSE(sheet->selectedPlanId()) << "five plans: none chosen for the staff";
-    EXPECT_EQ(labelsIn(window.get(), QStringLiteral("inviteExistingPlanPrice")).first(), QString::fromUtf8("55,00 €"));
+    ASSERT_TRUE(waitUntil([&] { return allShown(window.get(), QStringLiteral("inviteExistingPlan")).size() == 8; }));
+    EXPECT_FALSE(sheet->selectedPlanId()) << "eight plans: none chosen for the staff";
+    EXPECT_EQ(labelsIn(window.get(), QStringLiteral("inviteExistingPlanPrice")).first(), QString::fromUtf8("49,00 €"));
     pressIn(window.get(), QStringLiteral("inviteExistingSend"));
     EXPECT_TRUE(waitToast(QStringLiteral("Seleziona un piano da offrire")));
     EXPECT_EQ(backend.count("POST", kInviteSend), 0);
 
     // "Cambia" keeps the plan for the next person.
-    sheet->selectPlan(QStringLiteral("p-trimestrale"));
+    sheet->selectPlan(QStringLiteral("g1-plan-open-3m"));
     pressIn(window.get(), QStringLiteral("inviteExistingChange"));
     EXPECT_FALSE(sheet->onConfirmStep());
     pressIn(window.get(), QStringLiteral("inviteExistingResult"));
-    EXPECT_EQ(sheet->selectedPlanId().value_or(QString()), QStringLiteral("p-trimestrale"));
+    EXPECT_EQ(sheet->selectedPlanId().value_or(QString()), QStringLiteral("g1-plan-open-3m"));
 
     // A refused send keeps everything and says why.
     sheet->findChild<QPlainTextEdit*>(QStringLiteral("inviteExistingMessage"))->setPlainText(QStringLiteral("  Ti aspettiamo!  "));
@@ -248,14 +249,14 @@ TEST_F(GymInviteTest, SendingNeedsAPlanAndSendsTheMessageOnlyWhenGiven) {
     EXPECT_TRUE(waitToast(QStringLiteral("Limite inviti raggiunto")));
     EXPECT_FALSE(sheet->isSending());
     EXPECT_EQ(backend.requests("POST", kInviteSend).last().jsonObject(),
-              (QJsonObject{{"invitee_id", kInvitedChiara}, {"plan_id", "p-trimestrale"}, {"message", "Ti aspettiamo!"}}));
+              (QJsonObject{{"invitee_id", kInvitedChiara}, {"plan_id", "g1-plan-open-3m"}, {"message", "Ti aspettiamo!"}}));
 
     // Blank message: no key; a reply without "invite_id" just says it went.
     sheet->findChild<QPlainTextEdit*>(QStringLiteral("inviteExistingMessage"))->setPlainText(QStringLiteral("   "));
     backend.script("POST", kInviteSend, fake::Reply::json(QJsonObject{{"status", "pending"}}), 1);
     pressIn(window.get(), QStringLiteral("inviteExistingSend"));
     EXPECT_TRUE(waitToast(QStringLiteral("Invito inviato!")));
-    EXPECT_EQ(backend.requests("POST", kInviteSend).last().jsonObject(), (QJsonObject{{"invitee_id", kInvitedChiara}, {"plan_id", "p-trimestrale"}}));
+    EXPECT_EQ(backend.requests("POST", kInviteSend).last().jsonObject(), (QJsonObject{{"invitee_id", kInvitedChiara}, {"plan_id", "g1-plan-open-3m"}}));
     EXPECT_EQ(inWindow<InviteExistingUserSheet>(window.get()), nullptr);
     EXPECT_EQ(inWindow<StaffInviteWaitingSheet>(window.get()), nullptr);
 }
@@ -271,18 +272,18 @@ TEST_F(GymInviteTest, AScreenReaderReadsTheFieldsAndWhichPlanIsOffered) {
     EXPECT_EQ(nameOf(sheet->findChild<QLineEdit*>(QStringLiteral("inviteExistingQuery"))), QStringLiteral("Username o email"));
     searchFor(sheet, QStringLiteral("chiara.neri"));
     pressIn(window.get(), QStringLiteral("inviteExistingResult"));
-    ASSERT_TRUE(waitUntil([&] { return allShown(window.get(), QStringLiteral("inviteExistingPlan")).size() == 5; }));
+    ASSERT_TRUE(waitUntil([&] { return allShown(window.get(), QStringLiteral("inviteExistingPlan")).size() == 8; }));
     EXPECT_EQ(nameOf(sheet->findChild<QPlainTextEdit*>(QStringLiteral("inviteExistingMessage"))), QStringLiteral("Messaggio"));
     const auto planNames = [&] {
         QStringList out;
         for (QWidget* tile : allShown(window.get(), QStringLiteral("inviteExistingPlan"))) out << nameOf(tile);
         return out;
     };
-    EXPECT_EQ(planNames().first(), QString::fromUtf8("Mensile, 55,00 €")) << "none chosen yet";
+    EXPECT_EQ(planNames().first(), QString::fromUtf8("Open mensile, 49,00 €")) << "none chosen yet";
     EXPECT_TRUE(planNames().filter(QStringLiteral(", scelto")).isEmpty());
-    sheet->selectPlan(QStringLiteral("p-mensile"));
+    sheet->selectPlan(QStringLiteral("g1-plan-open-1m"));
     ASSERT_TRUE(waitUntil([&] { return planNames().filter(QStringLiteral(", scelto")).size() == 1; }));
-    EXPECT_EQ(planNames().first(), QString::fromUtf8("Mensile, 55,00 €, scelto"));
+    EXPECT_EQ(planNames().first(), QString::fromUtf8("Open mensile, 49,00 €, scelto"));
 }
 
 // The plan picker by what the gym's plans answer; one plan is chosen by itself.
@@ -296,7 +297,7 @@ TEST_F(GymInviteTest, PlanPickerOneOnItsOwnNoneOrFailed) {
     const Case cases[] = {
         {fake::Reply::json(QJsonArray{}), "inviteExistingNoPlans", "Seleziona un piano da offrire"},
         {fake::Reply::detail(500, "down"), "inviteExistingPlansError", "Seleziona un piano da offrire"},
-        {fake::Reply::json(QJsonArray{QJsonObject{{"id", "p-mensile"}, {"name", "Mensile"}, {"price", 55}, {"duration_days", 30}}}),
+        {fake::Reply::json(QJsonArray{fake::deskPlanJson(*fake::gymPlanById(QStringLiteral("g1"), QStringLiteral("g1-plan-open-1m")))}),
          "inviteExistingPlan", ""},  // last: Chiara is invited afterwards
     };
     for (const Case& k : cases) {
@@ -320,7 +321,7 @@ TEST_F(GymInviteTest, PlanPickerOneOnItsOwnNoneOrFailed) {
         } else {
             ASSERT_TRUE(waitUntil([&] { return inWindow<StaffInviteWaitingSheet>(window.get()) != nullptr; }))
                 << "the only plan was chosen without touching the picker";
-            EXPECT_EQ(backend.requests("POST", kInviteSend).last().jsonObject().value("plan_id"), QJsonValue("p-mensile"));
+            EXPECT_EQ(backend.requests("POST", kInviteSend).last().jsonObject().value("plan_id"), QJsonValue("g1-plan-open-1m"));
             OverlayRoute::pop(inWindow<StaffInviteWaitingSheet>(window.get()));
         }
         settle();
@@ -536,7 +537,7 @@ TEST_F(GymInviteTest, AcceptedConfirmedAndPaidOnlineAcrossBothSides) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(labelsIn(clientWindow.get(), QStringLiteral("gymInviteGymName")), QStringList{"Movara Fitness Milano"});
     EXPECT_EQ(labelsIn(clientWindow.get(), QStringLiteral("gymInviteMessageFrom")), QStringList{"Da demo.staff"});
-    EXPECT_EQ(labelsIn(clientWindow.get(), QStringLiteral("gymInvitePlanPrice")), QStringList{QString::fromUtf8("55,00 € / mese")});
+    EXPECT_EQ(labelsIn(clientWindow.get(), QStringLiteral("gymInvitePlanPrice")), QStringList{QString::fromUtf8("49,00 € / mese")});
     EXPECT_FALSE(dialog->isPolling());
 
     pressIn(clientWindow.get(), QStringLiteral("gymInviteAccept"));
@@ -870,7 +871,7 @@ TEST_F(GymInviteTest, OfflineEachAnswerIsRefusedInPlaceAndNothingIsLost) {
     searchFor(sheet, QStringLiteral("chiara.neri"));
     pressIn(window.get(), QStringLiteral("inviteExistingResult"));
     ASSERT_TRUE(waitUntil([&] { return !allShown(window.get(), QStringLiteral("inviteExistingPlan")).isEmpty(); }));
-    sheet->selectPlan(QStringLiteral("p-mensile"));
+    sheet->selectPlan(QStringLiteral("g1-plan-open-1m"));
     const QString typed = QString::fromUtf8("Ti aspettiamo lunedì");
     sheet->findChild<QPlainTextEdit*>(QStringLiteral("inviteExistingMessage"))->setPlainText(typed);
     backend.script("POST", kInviteSend, fake::Reply::dropped(), 1);
@@ -878,14 +879,14 @@ TEST_F(GymInviteTest, OfflineEachAnswerIsRefusedInPlaceAndNothingIsLost) {
     EXPECT_TRUE(waitToast(QStringLiteral("Impossibile inviare l'invito")));
     EXPECT_FALSE(sheet->isSending());
     EXPECT_TRUE(sheet->onConfirmStep());
-    EXPECT_EQ(sheet->selectedPlanId().value_or(QString()), QStringLiteral("p-mensile"));
+    EXPECT_EQ(sheet->selectedPlanId().value_or(QString()), QStringLiteral("g1-plan-open-1m"));
     EXPECT_EQ(sheet->findChild<QPlainTextEdit*>(QStringLiteral("inviteExistingMessage"))->toPlainText(), typed);
     EXPECT_EQ(inWindow<StaffInviteWaitingSheet>(window.get()), nullptr);
     // Back online the same press sends what was kept.
     pressIn(window.get(), QStringLiteral("inviteExistingSend"));
     ASSERT_TRUE(waitUntil([&] { return inWindow<StaffInviteWaitingSheet>(window.get()) != nullptr; }));
     EXPECT_EQ(backend.requests("POST", kInviteSend).last().jsonObject(),
-              (QJsonObject{{"invitee_id", kInvitedChiara}, {"plan_id", "p-mensile"}, {"message", typed}}));
+              (QJsonObject{{"invitee_id", kInvitedChiara}, {"plan_id", "g1-plan-open-1m"}, {"message", typed}}));
 
     // The invited person's accept and reject.
     signInClient();
@@ -1090,7 +1091,7 @@ TEST_P(GymInviteDemoTest, StaffInvitesTheDemoClientWhoAcceptsAndPaysAtTheCounter
     shotOf(window.get(), QStringLiteral("staff-search-") + tag);
     pressIn(window.get(), QStringLiteral("inviteExistingResult"));
     ASSERT_TRUE(waitUntil([&] { return !allShown(window.get(), QStringLiteral("inviteExistingPlan")).isEmpty(); }));
-    sheet->selectPlan(QStringLiteral("p-mensile"));
+    sheet->selectPlan(QStringLiteral("g1-plan-open-1m"));
     sheet->findChild<QPlainTextEdit*>(QStringLiteral("inviteExistingMessage"))->setPlainText(QStringLiteral("Ciao Giulia, ti aspettiamo in sala!"));
     shotOf(window.get(), QStringLiteral("staff-confirm-") + tag);
     pressIn(window.get(), QStringLiteral("inviteExistingSend"));

@@ -16,6 +16,7 @@
 #include "widgets/app_routes.h"
 #include "widgets/app_switch.h"
 #include "widgets/community/rich_post_text.h"
+#include "widgets/load_error_view.h"
 #include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
@@ -543,15 +544,14 @@ void HashtagFeedScreen::render() {
         column->addWidget(new KitSpinner(24), 0, Qt::AlignHCenter);
         column->addStretch();
     } else if (shown == QLatin1String("error")) {
-        column->addStretch();
-        auto* text = community_side::plainText(AppLang::t(QStringLiteral("Errore di rete")), ui::TextStyle::of(15, 600, ClientColors::textPrimary()));
-        text->setObjectName(QStringLiteral("hashtagError"));
-        text->setAlignment(Qt::AlignCenter);
-        column->addWidget(text);
-        column->addWidget(community_side::textButton(AppLang::t(QStringLiteral("Riprova")), QStringLiteral("hashtagRetry"), [self] {
+        LoadErrorView::Options look;
+        look.messageName = QStringLiteral("hashtagError");
+        look.retryName = QStringLiteral("hashtagRetry");
+        auto* failed = new LoadErrorView(AppLang::t(QStringLiteral("Errore di rete")), look);
+        connect(failed, &LoadErrorView::retryRequested, this, [self] {
             if (self) platform::runDetached(self->refresh());
-        }, this), 0, Qt::AlignHCenter);
-        column->addStretch();
+        });
+        column->addWidget(failed, 1);
     } else if (shown == QLatin1String("empty")) {
         column->addStretch();
         auto* icon = new QLabel();

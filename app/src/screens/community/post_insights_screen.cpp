@@ -17,6 +17,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/wheel_pull_refresh.h"
 
 #include <QGridLayout>
@@ -473,21 +474,17 @@ void PostInsightsScreen::render() {
         box->addWidget(new KitSpinner(24), 0, Qt::AlignHCenter);
         box->addStretch();
     } else {
-        body = new QWidget();
-        auto* box = new QVBoxLayout(body);
-        box->addStretch();
-        auto* text = community_side::plainText(errorText(), ui::TextStyle::of(15, 600, ClientColors::textPrimary()));
-        text->setObjectName(QStringLiteral("insightsError"));
-        text->setAlignment(Qt::AlignCenter);
-        box->addWidget(text);
-        if (m_status != 403) {
-            QPointer<PostInsightsScreen> self(this);
-            QPushButton* retry = community_side::textButton(AppLang::t(QStringLiteral("Riprova")), QStringLiteral("insightsRetry"), [self] {
-                if (self) platform::runDetached(self->load());
-            }, this);
-            box->addWidget(retry, 0, Qt::AlignHCenter);
-        }
-        box->addStretch();
+        // Only the author may see them: nothing to try again.
+        LoadErrorView::Options look;
+        look.messageName = QStringLiteral("insightsError");
+        look.retryName = QStringLiteral("insightsRetry");
+        look.retryShown = m_status != 403;
+        auto* failed = new LoadErrorView(errorText(), look);
+        QPointer<PostInsightsScreen> self(this);
+        connect(failed, &LoadErrorView::retryRequested, this, [self] {
+            if (self) platform::runDetached(self->load());
+        });
+        body = failed;
     }
     body->setAutoFillBackground(false);
     m_scroll->setWidget(body);

@@ -31,6 +31,7 @@
 #include "widgets/account/email_verification.h"
 #include "widgets/layout.h"
 #include "widgets/library/initial_avatar.h"
+#include "widgets/load_error_view.h"
 #include "widgets/network_image.h"
 #include "widgets/community/post_video_tile.h"
 #include "widgets/wheel_pull_refresh.h"
@@ -459,15 +460,14 @@ void SavedPostsScreen::render() {
         column->addWidget(new KitSpinner(24), 0, Qt::AlignHCenter);
         column->addStretch();
     } else if (shown == QLatin1String("error")) {
-        column->addStretch();
-        auto* text = community_side::plainText(QStringLiteral("Errore di rete"), ui::TextStyle::of(15, 600, ClientColors::textPrimary()));
-        text->setObjectName(QStringLiteral("savedPostsError"));
-        text->setAlignment(Qt::AlignCenter);
-        column->addWidget(text);
-        column->addWidget(community_side::textButton(AppLang::t(QStringLiteral("Riprova")), QStringLiteral("savedPostsRetry"), [self] {
+        LoadErrorView::Options look;
+        look.messageName = QStringLiteral("savedPostsError");
+        look.retryName = QStringLiteral("savedPostsRetry");
+        auto* failed = new LoadErrorView(AppLang::t(QStringLiteral("Errore di rete")), look);
+        connect(failed, &LoadErrorView::retryRequested, this, [self] {
             if (self) platform::runDetached(self->refresh());
-        }, this), 0, Qt::AlignHCenter);
-        column->addStretch();
+        });
+        column->addWidget(failed, 1);
     } else if (shown == QLatin1String("empty")) {
         column->addStretch();
         auto* icon = new QLabel();

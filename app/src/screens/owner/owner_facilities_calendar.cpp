@@ -20,6 +20,7 @@
 #include "widgets/calendar/month_calendar_grid.h"
 #include "widgets/calendar/week_calendar_grid.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/tinted_box.h"
 
 #include <QApplication>
@@ -407,18 +408,17 @@ void OccupancyCalendarSection::rebuild() {
         m_body->addLayout(head);
     }
     if (m_error) {
-        QLabel* text = ui::text(*m_error, ui::TextStyle::of(14, 500, ClientColors::textSecondary()));
-        text->setObjectName(QStringLiteral("occupancyError"));
+        LoadErrorView::Options look;
+        look.messageName = QStringLiteral("occupancyError");
+        look.retryName = QStringLiteral("occupancyRetry");
+        auto* failed = new LoadErrorView(*m_error, look);
         QPointer<OccupancyCalendarSection> self(this);
-        auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self] {
+        connect(failed, &LoadErrorView::retryRequested, this, [self] {
             if (!self) return;
             QCoro::Task<void> load = self->_fetch(true);
             [](QCoro::Task<void> t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(load));
         });
-        retry->setObjectName(QStringLiteral("occupancyRetry"));
-        m_body->addSpacing(px(20));
-        m_body->addWidget(text, 0, Qt::AlignHCenter);
-        m_body->addWidget(retry, 0, Qt::AlignHCenter);
+        m_body->addWidget(failed);
         m_body->addStretch(1);
         return;
     }

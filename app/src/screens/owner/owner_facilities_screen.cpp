@@ -34,6 +34,7 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/desk/kiosk_device_sheet.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/network_image.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/overlay_route.h"
@@ -951,16 +952,16 @@ QWidget* OwnerFacilitiesScreen::buildHeader() {
 }
 
 QWidget* OwnerFacilitiesScreen::buildFailureNotice() {
-    auto* host = emptyBox(QStringLiteral("Impossibile caricare le strutture"),
-                          QStringLiteral("Controlla la connessione e riprova: i dati della palestra non sono arrivati."),
-                          QStringLiteral("facilitiesLoadFailed"));
+    LoadErrorView::Options look;
+    look.icon = AppIcons::cloudWarning;
+    look.heading = QStringLiteral("Impossibile caricare le strutture");
+    look.retryName = QStringLiteral("facilitiesRetry");
+    auto* host = new LoadErrorView(QStringLiteral("Controlla la connessione e riprova: i dati della palestra non sono arrivati."), look);
+    host->setObjectName(QStringLiteral("facilitiesLoadFailed"));
     QPointer<OwnerFacilitiesScreen> self(this);
-    auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self] {
+    connect(host, &LoadErrorView::retryRequested, this, [self] {
         if (self) runDetached(self->_loadAll(true));
     });
-    retry->setObjectName(QStringLiteral("facilitiesRetry"));
-    static_cast<QVBoxLayout*>(host->layout())->addSpacing(px(10));
-    static_cast<QVBoxLayout*>(host->layout())->addWidget(retry, 0, Qt::AlignLeft);
     return host;
 }
 

@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "utils/access_windows.h"
 #include "utils/money.h"
+#include "utils/number_text.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -61,7 +62,7 @@ std::optional<int> wholeNumber(const QString& text) {
 
 }  // namespace
 
-QString eurText(qint64 cents) { return QStringLiteral("€") + money::formatCents(cents); }
+QString eurText(qint64 cents) { return number_text::price(cents); }
 
 qint64 centsOf(const QJsonValue& value) {
     const std::optional<double> d = numberOfValue(value);

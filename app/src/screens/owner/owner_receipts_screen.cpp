@@ -17,6 +17,7 @@
 #include "widgets/date_range_picker.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/receipts/receipt_preview.h"
 #include "widgets/receipts/receipt_print_service.h"
 #include "widgets/wheel_pull_refresh.h"
@@ -333,14 +334,15 @@ OwnerReceiptsScreen::OwnerReceiptsScreen(core::ProviderContainer& container, QWi
     spinnerColumn->addWidget(new KitSpinner(28, AppColors::primary(), 2.5), 0, Qt::AlignHCenter);
     spinnerColumn->addStretch(2);
     m_body->addWidget(spinnerBox);  // 0: loading
-    auto* errorBox = stateBox(QString(), &m_errorText, ClientColors::danger());
-    m_errorText->setObjectName(QStringLiteral("receiptsError"));
-    auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self] {
+    LoadErrorView::Options errorLook;
+    errorLook.dangerMessage = true;
+    errorLook.messageName = QStringLiteral("receiptsError");
+    errorLook.retryName = QStringLiteral("receiptsRetry");
+    m_errorView = new LoadErrorView(QString(), errorLook);
+    connect(m_errorView, &LoadErrorView::retryRequested, this, [self] {
         if (self) self->_load();
-    }, AppActionVariant::primary);
-    retry->setObjectName(QStringLiteral("receiptsRetry"));
-    static_cast<QVBoxLayout*>(errorBox->layout())->insertWidget(2, retry, 0, Qt::AlignHCenter);
-    m_body->addWidget(errorBox);  // 1: error
+    });
+    m_body->addWidget(m_errorView);  // 1: error
     m_body->addWidget(stateBox(QString(), &m_emptyText, ClientColors::textSecondary()));  // 2: empty
     m_emptyText->setObjectName(QStringLiteral("receiptsEmpty"));
     m_list = new QListView();
@@ -445,7 +447,7 @@ void OwnerReceiptsScreen::refilter() {
     m_count->setVisible(anything);
     if (m_loading) m_body->setCurrentIndex(0);
     else if (m_error) {
-        m_errorText->setText(*m_error);
+        m_errorView->setMessage(*m_error);
         m_body->setCurrentIndex(1);
     } else if (m_receipts.isEmpty()) {
         m_emptyText->setText(QStringLiteral("Nessuna ricevuta emessa ancora."));

@@ -22,6 +22,7 @@
 namespace core {
 class ProviderContainer;
 }
+class LoadErrorView;
 class QLabel;
 class QListView;
 class QStackedWidget;
@@ -87,7 +88,7 @@ private:
     QStackedWidget* m_body = nullptr;
     QLabel* m_count = nullptr;
     QLabel* m_emptyText = nullptr;
-    QLabel* m_errorText = nullptr;
+    LoadErrorView* m_errorView = nullptr;
     QHBoxLayout* m_years = nullptr;
     QHBoxLayout* m_months = nullptr;
     QWidget* m_filterBar = nullptr;

@@ -25,6 +25,7 @@
 #include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/date_picker.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/time_picker.h"
 
 #include <QHBoxLayout>
@@ -571,13 +572,12 @@ void RequestsList::rebuild() {
     m_buttons.clear();
     const core::AsyncValue<QJsonObject> value = m_container.read(ownerShiftRequestsProvider);
     if (value.hasError() && !value.isLoading()) {
-        auto* error = ui::text(errorText(value.error()), ui::TextStyle::of(13, 500, ClientColors::textSecondary()));
-        error->setObjectName(QStringLiteral("shiftRequestsError"));
-        error->setAlignment(Qt::AlignCenter);
-        auto* retry = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), [this] { m_container.invalidate(ownerShiftRequestsProvider); });
-        retry->setObjectName(QStringLiteral("shiftRequestsRetry"));
-        m_column->addWidget(error);
-        m_column->addWidget(retry, 0, Qt::AlignHCenter);
+        LoadErrorView::Options look;
+        look.messageName = QStringLiteral("shiftRequestsError");
+        look.retryName = QStringLiteral("shiftRequestsRetry");
+        auto* failed = new LoadErrorView(errorText(value.error()), look);
+        connect(failed, &LoadErrorView::retryRequested, this, [this] { m_container.invalidate(ownerShiftRequestsProvider); });
+        m_column->addWidget(failed);
         fitHeight();
         return;
     }

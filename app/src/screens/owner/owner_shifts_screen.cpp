@@ -38,6 +38,7 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/layout.h"
 #include "widgets/gym/my_shifts_card.h"
+#include "widgets/load_error_view.h"
 #include "widgets/wheel_pull_refresh.h"
 
 #include <QApplication>
@@ -120,19 +121,13 @@ OwnerShiftsScreen::OwnerShiftsScreen(core::ProviderContainer& container, std::op
         box->addStretch(1);
         m_loadingView->setLayout(box);
     }
-    m_errorView = new QWidget(m_stack);
-    m_errorView->setObjectName(QStringLiteral("shiftsError"));
     {
-        m_errorLabel = ui::text(QString(), ui::TextStyle::of(14, 500, ClientColors::textSecondary()));
-        m_errorLabel->setObjectName(QStringLiteral("shiftsErrorText"));
-        m_errorLabel->setAlignment(Qt::AlignCenter);
-        m_errorLabel->setWordWrap(true);
-        auto* retry = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), [this] { _refetch(); });
-        retry->setObjectName(QStringLiteral("shiftsRetry"));
-        auto* box = ui::vbox({ui::gap(80), m_errorLabel, ui::gap(10)});
-        box->addWidget(retry, 0, Qt::AlignHCenter);
-        box->addStretch(1);
-        m_errorView->setLayout(box);
+        LoadErrorView::Options look;
+        look.messageName = QStringLiteral("shiftsErrorText");
+        look.retryName = QStringLiteral("shiftsRetry");
+        m_errorView = new LoadErrorView(QString(), look, m_stack);
+        m_errorView->setObjectName(QStringLiteral("shiftsError"));
+        connect(m_errorView, &LoadErrorView::retryRequested, this, [this] { _refetch(); });
     }
     m_page = new QWidget(m_stack);
     m_page->setObjectName(QStringLiteral("shiftsPage"));
@@ -308,7 +303,7 @@ void OwnerShiftsScreen::watchRange() {
             // A failed load of the shown range takes the page, even over an older bundle.
             m_bundle.reset();
             m_shown = Shown::error;
-            m_errorLabel->setText(os::errorText(value.error()));
+            m_errorView->setMessage(os::errorText(value.error()));
             m_stack->setCurrentWidget(m_errorView);
             rebuildBar();
             return;

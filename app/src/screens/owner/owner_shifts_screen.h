@@ -35,6 +35,7 @@
 
 class CalendarKpiStrip;
 class CalendarToolbar;
+class LoadErrorView;
 class MonthCalendarGrid;
 class QHBoxLayout;
 class QLabel;
@@ -209,8 +210,7 @@ private:
     CalendarToolbar* m_toolbar = nullptr;
     QStackedWidget* m_stack = nullptr;
     QWidget* m_loadingView = nullptr;
-    QWidget* m_errorView = nullptr;
-    QLabel* m_errorLabel = nullptr;
+    LoadErrorView* m_errorView = nullptr;
     QWidget* m_page = nullptr;
     QWidget* m_progress = nullptr;
     CalendarKpiStrip* m_kpi = nullptr;

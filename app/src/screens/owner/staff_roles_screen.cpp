@@ -17,6 +17,7 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/focus_mark.h"
 #include "widgets/form_field.h"
+#include "widgets/load_error_view.h"
 #include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/desk/staff_roles_kit.h"
@@ -407,20 +408,13 @@ void StaffRolesScreen::_buildBody() {
     m_editorSlot = nullptr;
     QPointer<StaffRolesScreen> self(this);
     if (m_bodyState == 'e') {
-        auto* error = new QWidget();
+        LoadErrorView::Options look;
+        look.retryName = QStringLiteral("staffRolesRetry");
+        auto* error = new LoadErrorView(QStringLiteral("Non riesco a caricare i ruoli."), look);
         error->setObjectName(QStringLiteral("staffRolesError"));
-        auto* v = new QVBoxLayout(error);
-        v->addStretch(1);
-        QLabel* text = rolesText(QStringLiteral("Non riesco a caricare i ruoli."), 14, 500, ClientColors::textSecondary());
-        text->setAlignment(Qt::AlignCenter);
-        v->addWidget(text);
-        v->addSpacing(px(10));
-        auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self] {
+        connect(error, &LoadErrorView::retryRequested, this, [self] {
             if (self) self->m_container.invalidate(staffRolesProvider);
-        }, AppActionVariant::neutral);
-        retry->setObjectName(QStringLiteral("staffRolesRetry"));
-        v->addWidget(retry, 0, Qt::AlignHCenter);
-        v->addStretch(1);
+        });
         m_body->addWidget(error, 1);
         return;
     }

@@ -43,13 +43,12 @@ AgendaPeriodScreen::AgendaPeriodScreen(core::ProviderContainer& container, const
 
 AgendaPeriodScreen::~AgendaPeriodScreen() = default;
 
-void AgendaPeriodScreen::addFaces(const char* prefix, const QString& failureText, const QString& retryLabel) {
+void AgendaPeriodScreen::addFaces(const char* prefix, const QString& failureText) {
     QPointer<AgendaPeriodScreen> self(this);
     m_stack = new QStackedWidget();
     AgendaPageStackSpec faces;
     faces.prefix = prefix;
     faces.failureText = failureText;
-    faces.retryLabel = retryLabel;
     faces.retry = [self] {
         if (self) self->reloadAgenda();
     };

@@ -71,7 +71,7 @@ protected:
     // The faces (object names from `prefix`, see buildAgendaPageStack); "Riprova"
     // and the refresh shortcut reload the agenda, a pull also spins until the
     // shown period answered.
-    void addFaces(const char* prefix, const QString& failureText, const QString& retryLabel);
+    void addFaces(const char* prefix, const QString& failureText);
     // The floating button (hidden until placed), with the add icon.
     void addFloating(const QString& label, const QString& name, std::function<void()> onTap);
     // Marks every period of the agenda stale (the shown one reloads).

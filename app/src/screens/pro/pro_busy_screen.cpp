@@ -121,7 +121,7 @@ ProBusyScreen::ProBusyScreen(core::ProviderContainer& container, QWidget* parent
     more->setObjectName(QStringLiteral("busyFeed"));
     more->setTip(AppLang::t(QStringLiteral("Altri calendari e link")));
     outer()->addWidget(new AppModuleBar(AppLang::t(QStringLiteral("Impegni")), QString(), {google, more}, {}, this, AppModuleBarExit::back));
-    addFaces("busy", AppLang::t(QStringLiteral("Impossibile caricare gli impegni")), AppLang::t(QStringLiteral("Riprova")));
+    addFaces("busy", AppLang::t(QStringLiteral("Impossibile caricare gli impegni")));
     addFloating(AppLang::t(QStringLiteral("Impegno")), QStringLiteral("busyFloatingNew"), [self] {
         if (self) self->openEditor();
     });

@@ -36,6 +36,7 @@
 #include "utils/reply_details.h"
 #include "widgets/gym/gym_profile_editor_dialog.h"
 #include "widgets/app_anim.h"
+#include "widgets/load_error_view.h"
 #include "widgets/wheel_pull_refresh.h"
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
@@ -419,26 +420,21 @@ void GymProfileScreen::refreshHeaderTexts() {
 }
 
 QWidget* GymProfileScreen::buildErrorState() {
-    auto* box = new QWidget();
+    LoadErrorView::Options look;
+    look.icon = AppIcons::cloudWarning;
+    look.messageName = QStringLiteral("gymProfileErrorText");
+    look.retryName = QStringLiteral("gymProfileRetry");
+    look.retryIcon = AppIcons::redo;
+    auto* box = new LoadErrorView(m_error.value_or(QString()), look);
     box->setObjectName(QStringLiteral("gymProfileError"));
-    auto* column = new QVBoxLayout(box);
-    column->addStretch(1);
-    column->addWidget(new AppGlyphIcon(AppIcons::cloudWarning, 40, ClientColors::textTertiary()), 0, Qt::AlignHCenter);
-    QLabel* text = profileLabel(m_error.value_or(QString()), 15, 600, ClientColors::textSecondary(), "gymProfileErrorText");
-    text->setAlignment(Qt::AlignCenter);
-    column->addWidget(text);
     QPointer<GymProfileScreen> self(this);
-    auto* retry = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), [self] {
+    connect(box, &LoadErrorView::retryRequested, this, [self] {
         if (!self) return;
         self->m_loading = true;
         self->m_error.reset();
         self->rebuild();
         platform::runDetached(self->load(true));
     });
-    retry->setIcon(AppIcons::redo);
-    retry->setObjectName(QStringLiteral("gymProfileRetry"));
-    column->addWidget(retry, 0, Qt::AlignHCenter);
-    column->addStretch(2);
     return box;
 }
 

@@ -29,6 +29,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/community/community_controls.h"
 #include "widgets/community/community_openers.h"
+#include "widgets/load_error_view.h"
 #include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/community/profile_kit.h"
@@ -369,24 +370,21 @@ void UserProfileScreen::rebuild() {
     }
     if (m_error) {
         bodyColumn->addWidget(topBar());
-        bodyColumn->addStretch();
-        QLabel* text = ui::text(*m_error, ui::TextStyle::of(14, 500, ClientColors::textSecondary()));
-        text->setObjectName(QStringLiteral("userProfileError"));
-        text->setAlignment(Qt::AlignCenter);
-        bodyColumn->addWidget(text);
-        bodyColumn->addSpacing(px(14));
+        LoadErrorView::Options look;
+        look.messageName = QStringLiteral("userProfileError");
+        look.retryName = QStringLiteral("userProfileRetry");
+        auto* failed = new LoadErrorView(*m_error, look);
+        m_retryButton = failed->retryButton();
         QPointer<UserProfileScreen> self(this);
-        m_retryButton = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), [self] {
+        connect(failed, &LoadErrorView::retryRequested, this, [self] {
             if (!self) return;
             // A first load that failed starts again from the skeleton.
             self->m_error.reset();
             self->m_loading = true;
             self->rebuild();
             platform::runDetached(self->load());
-        }, AppActionVariant::primary);
-        m_retryButton->setObjectName(QStringLiteral("userProfileRetry"));
-        bodyColumn->addWidget(m_retryButton, 0, Qt::AlignHCenter);
-        bodyColumn->addStretch();
+        });
+        bodyColumn->addWidget(failed, 1);
         return;
     }
 

@@ -61,7 +61,7 @@ TeamAgendaScreen::TeamAgendaScreen(core::ProviderContainer& container, QWidget* 
     : AgendaPeriodScreen(container, teamCalendarProvider, QStringLiteral("teamAgendaScreen"), parent) {
     outer()->addWidget(new AppModuleBar(QStringLiteral("Agenda team"), QString(), {}, {}, this, AppModuleBarExit::back));
     QPointer<TeamAgendaScreen> self(this);
-    addFaces("team", QStringLiteral("Impossibile caricare l'agenda"), QStringLiteral("Riprova"));
+    addFaces("team", QStringLiteral("Impossibile caricare l'agenda"));
     addFloating(QStringLiteral("Prenota incontro"), QStringLiteral("teamFloatingBook"), [self] {
         if (self) platform::runDetached(self->openBooking(std::nullopt, std::nullopt, std::nullopt));
     });

@@ -21,6 +21,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/tinted_box.h"
 
 #include <QFontMetricsF>
@@ -393,21 +394,16 @@ void TrainerPlansSection::rebuild() {
         return;
     }
     if (m_failure) {
-        TintedBox* box = plansCard(QColor(239, 68, 68, 26), QColor(239, 68, 68, 90));
+        LoadErrorView::Options look;
+        look.icon = AppIcons::cloudWarning;
+        look.messageName = QStringLiteral("plansLoadErrorText");
+        look.retryName = QStringLiteral("plansRetry");
+        auto* box = new LoadErrorView(AppLang::tArgs(QStringLiteral("Non riesco a caricare i tuoi piani: {e}"), {{QStringLiteral("e"), *m_failure}}),
+                                      look);
         box->setObjectName(QStringLiteral("plansLoadError"));
-        auto* inner = new QVBoxLayout(box);
-        ui::padding(inner, 16, 14);
-        inner->setSpacing(px(8));
-        QLabel* text = ui::text(AppLang::tArgs(QStringLiteral("Non riesco a caricare i tuoi piani: {e}"), {{QStringLiteral("e"), *m_failure}}),
-                                ui::TextStyle::of(13, 500, ClientColors::textPrimary()));
-        text->setWordWrap(true);
-        text->setObjectName(QStringLiteral("plansLoadErrorText"));
-        inner->addWidget(text);
-        auto* retry = new AppActionButton(plansText("Riprova"), [self] {
+        connect(box, &LoadErrorView::retryRequested, this, [self] {
             if (self) platform::runDetached(self->_load());
         });
-        retry->setObjectName(QStringLiteral("plansRetry"));
-        inner->addWidget(retry, 0, Qt::AlignLeft);
         column->addWidget(box);
         return;
     }

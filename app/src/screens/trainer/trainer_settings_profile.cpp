@@ -26,6 +26,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/elided_label.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/overlay_route.h"
 #include "widgets/wrap_layout.h"
 
@@ -391,18 +392,17 @@ private:
         })
                                       : std::function<void()>());
         if (m_loadFailed) {
-            QLabel* error = ui::text(AppLang::tArgs(QStringLiteral("Non riesco a leggere la vetrina: {e}"),
-                                                    {{QStringLiteral("e"), *m_loadFailed}}),
-                                     ui::TextStyle::of(13, 500, ClientColors::danger()));
-            error->setObjectName(QStringLiteral("showcaseLoadError"));
-            error->setWordWrap(true);
-            m_bodyColumn->addWidget(error);
-            auto* retry = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), [self] {
+            LoadErrorView::Options look;
+            look.dangerMessage = true;
+            look.messageName = QStringLiteral("showcaseLoadError");
+            look.retryName = QStringLiteral("showcaseRetry");
+            auto* failed = new LoadErrorView(AppLang::tArgs(QStringLiteral("Non riesco a leggere la vetrina: {e}"),
+                                                            {{QStringLiteral("e"), *m_loadFailed}}),
+                                             look);
+            connect(failed, &LoadErrorView::retryRequested, this, [self] {
                 if (self) platform::runDetached(self->_loadCurrent());
             });
-            retry->setObjectName(QStringLiteral("showcaseRetry"));
-            m_bodyColumn->addWidget(retry, 0, Qt::AlignLeft);
-            m_bodyColumn->addStretch(1);
+            m_bodyColumn->addWidget(failed, 1);
             refreshPositions();
             return;
         }

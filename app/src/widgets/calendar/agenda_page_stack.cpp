@@ -6,6 +6,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/layout.h"
+#include "widgets/load_error_view.h"
 #include "widgets/refresh_shortcut.h"
 #include "widgets/wheel_pull_refresh.h"
 
@@ -25,17 +26,12 @@ AgendaPageStack buildAgendaPageStack(QStackedWidget* stack, QWidget* host, Agend
     lc->addStretch();
     stack->addWidget(loading);
 
-    auto* failed = new QWidget();
+    LoadErrorView::Options failedLook;
+    failedLook.messageName = prefix + QStringLiteral("FailedText");
+    failedLook.retryName = prefix + QStringLiteral("Retry");
+    auto* failed = new LoadErrorView(spec.failureText, failedLook);
     failed->setObjectName(prefix + QStringLiteral("Failed"));
-    auto* fc = new QVBoxLayout(failed);
-    fc->addStretch();
-    QLabel* failText = ui::text(spec.failureText, ui::TextStyle::of(14, 600, ClientColors::textSecondary()));
-    failText->setAlignment(Qt::AlignCenter);
-    fc->addWidget(failText);
-    auto* retry = new AppActionButton(spec.retryLabel, std::move(spec.retry));
-    retry->setObjectName(prefix + QStringLiteral("Retry"));
-    fc->addWidget(retry, 0, Qt::AlignHCenter);
-    fc->addStretch();
+    QObject::connect(failed, &LoadErrorView::retryRequested, host, std::move(spec.retry));
     stack->addWidget(failed);
 
     auto* scroll = new QScrollArea();

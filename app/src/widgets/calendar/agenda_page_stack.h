@@ -1,8 +1,8 @@
 #pragma once
 // The three faces of an agenda page in one stack: a spinner while its first
-// reply is awaited (index 0), the failure text with "Riprova" (1) and the
-// scrolled page (2), whose pull past the top runs `pull` (spinning until it
-// ends) and whose refresh shortcut runs `refresh`. Object names from the
+// reply is awaited (index 0), the failure text with "Riprova" (1, the kit's
+// LoadErrorView) and the scrolled page (2), whose pull past the top runs
+// `pull` (spinning until it ends) and whose refresh shortcut runs `refresh`. Object names from the
 // prefix: <prefix>Loading, <prefix>Failed, <prefix>Retry, <prefix>Scroll and
 // <prefix>Page (the page's column is returned).
 //
@@ -27,8 +27,7 @@ class DialogRoute;
 
 struct AgendaPageStackSpec {
     const char* prefix = "";
-    QString failureText;  // shown as given (already translated where it must be)
-    QString retryLabel;
+    QString failureText;  // shown as given (already translated where it must be), with "Riprova"
     std::function<void()> retry;
     std::function<void()> refresh;
     std::function<QCoro::Task<void>()> pull;

@@ -19,6 +19,7 @@
 #include "widgets/layout.h"
 #include "widgets/chat/chat_parts.h"
 #include "widgets/json_row_list.h"
+#include "widgets/load_error_view.h"
 #include "widgets/network_image.h"
 #include "widgets/painted_list_setup.h"
 #include "widgets/tinted_box.h"
@@ -338,15 +339,15 @@ void OfferRedemptionsBody::rebuild() {
         return;
     }
     if (m_error) {
-        column->addWidget(record_kit::icon(QStringLiteral("exclamation-circle"), 26, ClientColors::textTertiary(), m_content), 0, Qt::AlignHCenter);
-        QLabel* e = record_kit::label(QStringLiteral("Impossibile caricare i riscatti."), 13, 500, ClientColors::textSecondary(), false, m_content);
-        e->setObjectName(QStringLiteral("redemptionsError"));
-        column->addWidget(e, 0, Qt::AlignHCenter);
-        auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self] {
+        LoadErrorView::Options look;
+        look.icon = AppIcons::cloudWarning;
+        look.messageName = QStringLiteral("redemptionsError");
+        look.retryName = QStringLiteral("redemptionsRetry");
+        auto* failed = new LoadErrorView(QStringLiteral("Impossibile caricare i riscatti."), look, m_content);
+        connect(failed, &LoadErrorView::retryRequested, this, [self] {
             if (self) self->_load();
-        }, AppActionVariant::neutral, m_content);
-        retry->setObjectName(QStringLiteral("redemptionsRetry"));
-        column->addWidget(retry, 0, Qt::AlignHCenter);
+        });
+        column->addWidget(failed);
         return;
     }
     const QJsonObject data = m_data.value_or(QJsonObject());

@@ -1,3 +1,4 @@
+#include "widgets/load_error_view.h"
 #include "widgets/pro/trainer_invite_link_sheet.h"
 
 #include "config/api_config.h"
@@ -369,15 +370,15 @@ void TrainerInviteLinkContent::rebuild() {
         spinner->setObjectName(QStringLiteral("inviteLoading"));
         m_column->addWidget(spinner, 0, Qt::AlignHCenter);
     } else if (m_error) {
-        QLabel* error = record_kit::label(*m_error, 13, 600, ClientColors::danger(), false, this);
-        error->setObjectName(QStringLiteral("inviteError"));
-        error->setWordWrap(true);
-        m_column->addWidget(error);
-        auto* retry = new AppActionButton(AppLang::t(QStringLiteral("Riprova")), [self] {
+        LoadErrorView::Options look;
+        look.dangerMessage = true;
+        look.messageName = QStringLiteral("inviteError");
+        look.retryName = QStringLiteral("inviteRetry");
+        auto* failed = new LoadErrorView(*m_error, look, this);
+        connect(failed, &LoadErrorView::retryRequested, this, [self] {
             if (self) platform::runDetached(self->load());
-        }, AppActionVariant::neutral, this);
-        retry->setObjectName(QStringLiteral("inviteRetry"));
-        m_column->addWidget(retry, 0, Qt::AlignLeft);
+        });
+        m_column->addWidget(failed);
     } else {
         m_column->addWidget(buildLoaded());
     }

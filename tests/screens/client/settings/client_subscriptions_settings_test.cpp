@@ -303,7 +303,7 @@ TEST_F(ClientSubscriptionsTest, WithoutAMembershipThePlansRenewByCardOneAtATime)
     openSubscriptions(QStringLiteral("subscriptionAction_Esci"));
     // The sheet opens from the gym row's owner: here straight from the page.
     platform::runDetached(showGymSubscriptionSheet(home, c(), QStringLiteral("g1"), {}));
-    ASSERT_TRUE(waitUntil([&] { return shownCount(QStringLiteral("gymPlanCard")) == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return shownCount(QStringLiteral("gymPlanCard")) == 8; }));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("gymSheetResume")));
     EXPECT_TRUE(shown<KitPressable>(QStringLiteral("gymSheetClose")));
     EXPECT_FALSE(shown<KitPressable>(QStringLiteral("gymSheetHistory")));
@@ -320,7 +320,7 @@ TEST_F(ClientSubscriptionsTest, WithoutAMembershipThePlansRenewByCardOneAtATime)
     press(QStringLiteral("gymPlanRenew"));
     ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
     EXPECT_EQ(backend.requests("POST", "/api/client/subscription/renew-via-stripe").first().jsonObject(),
-              (QJsonObject{{"plan_id", "plan-g1-open"}}));
+              (QJsonObject{{"plan_id", "g1-plan-open-1m"}}));
     EXPECT_TRUE(opened.first().startsWith(QStringLiteral("http://127.0.0.1")));
     EXPECT_TRUE(opened.first().contains(QStringLiteral("/demo/member-checkout/")));
 }

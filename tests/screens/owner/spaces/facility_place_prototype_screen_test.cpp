@@ -380,7 +380,7 @@ TEST_F(SpacesScreenTest, TheMemberSeesAccessAndSimulatesThePlan) {
             if (s.value("id").toString() == id) return screen->_accessOf(s);
         return facility_places::Access{};
     };
-    EXPECT_EQ(accessOf("fac-sauna").label, QStringLiteral("Serve il piano Annuale"));
+    EXPECT_EQ(accessOf("fac-sauna").label, QStringLiteral("Serve il piano Open annuale"));
     EXPECT_TRUE(accessOf("fac-sauna").locked);
     EXPECT_EQ(accessOf("fac-padel-1").label, QStringLiteral("7,50 € a ingresso"));
     EXPECT_EQ(label(QStringLiteral("spacesTitle")).left(13), QStringLiteral("Gli spazi di "));

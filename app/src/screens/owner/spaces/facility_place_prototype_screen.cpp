@@ -26,6 +26,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/elided_label.h"
 #include "widgets/gym/facility_editor_dialog.h"
+#include "widgets/load_error_view.h"
 #include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
@@ -239,23 +240,16 @@ void FacilityPlacePrototypeScreen::rebuild() {
 }
 
 QWidget* FacilityPlacePrototypeScreen::buildError() {
-    auto* view = new QWidget;
+    LoadErrorView::Options look;
+    look.dangerMessage = true;
+    look.messageName = QStringLiteral("spacesErrorText");
+    look.retryName = QStringLiteral("spacesRetry");
+    auto* view = new LoadErrorView(m_error.value_or(QString()), look);
     view->setObjectName(QStringLiteral("spacesError"));
-    auto* box = new QVBoxLayout(view);
-    box->addStretch(1);
-    QLabel* text = ui::text(m_error.value_or(QString()), ui::TextStyle::of(14, 500, ClientColors::danger()));
-    text->setObjectName(QStringLiteral("spacesErrorText"));
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignCenter);
-    box->addWidget(text);
-    box->addSpacing(px(12));
     QPointer<FacilityPlacePrototypeScreen> self(this);
-    auto* retry = new AppActionButton(QStringLiteral("Riprova"), [self] {
+    connect(view, &LoadErrorView::retryRequested, this, [self] {
         if (self) platform::runDetached(self->_load());
     });
-    retry->setObjectName(QStringLiteral("spacesRetry"));
-    box->addWidget(retry, 0, Qt::AlignHCenter);
-    box->addStretch(1);
     return view;
 }
 
