@@ -133,7 +133,8 @@ void BM_ClientRecordApplyAndLayout(benchmark::State& state) {
     for (auto _ : state) f.applyAndLayOut(i++);
     const auto* history = f.sheet->findChild<record_rows::AppointmentList*>(QStringLiteral("appointmentsHistory"));
     state.counters["past_cards"] = history ? double(history->rowCount()) : 0.0;
-    state.counters["notes"] = double(f.sheet->findChildren<QWidget*>(QStringLiteral("noteCard")).size());
+    const auto* notes = f.sheet->findChild<record_rows::NoteList*>(QStringLiteral("noteList"));
+    state.counters["notes"] = notes ? double(notes->rowCount()) : 0.0;
 }
 BENCHMARK(BM_ClientRecordApplyAndLayout)->Unit(benchmark::kMillisecond);
 

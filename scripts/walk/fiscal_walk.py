@@ -60,7 +60,7 @@ def walk(p, size):
     name = go_to_row(p, WAITING, "a payment waiting for its receipt")
     payment = name[: -len(WAITING)]
     row_menu(p, "Stampa scontrino")
-    find(p.app, "label", re.compile(r"^Errore stampa: "), "the print's outcome")
+    find(p.app, "label", "Esito sconosciuto: non ristampare, usa \"Riconferma scontrino\".", "the print's outcome")
     wait_for(lambda: find_all(p.app, "list item", payment + UNCLEAR), "the row to read esito sconosciuto")
     if p.request_count("POST", re.compile(r"/api/owner/payments/[^ /]+/fiscal-confirm")):
         raise WalkError("a receipt was confirmed although the printer's answer was lost")

@@ -1,16 +1,22 @@
 // The actions the AI coach proposes, run against the fake backend: what
 // confirming each kind sends, the outcome and the audit record it leaves,
 // that dismissing sends nothing, that failures keep the action pending with
-// their text, and that a role never runs a kind outside its rights.
+// their text, that messages left in the offline queue are "In coda" until
+// they leave or are refused, and that a role never runs a kind outside its
+// rights.
 
 #include "providers/coach_chat_notifier.h"
 
+#include "providers/session_providers.h"
+#include "services/sync_queue.h"
 #include "support/fake_coach.h"
+#include "support/fake_connectivity.h"
 #include "support/fake_gym.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 using testsupport::run;
 using testsupport::waitUntil;
@@ -209,6 +215,64 @@ TEST_F(CoachActionsTest, ABulkMessageReachesTheFirstTwentyCountsWhatFailedAndRec
     run(coach().confirmAction(m3, 0));
     EXPECT_EQ(backend.count("POST", "/api/messages/send"), before);
     EXPECT_EQ(coach().state().messages.at(m3).stateAt(0), coach_state::sent);
+}
+
+TEST_F(CoachActionsTest, MessagesConfirmedOfflineAreInCodaUntilTheyLeaveOrAreRefused) {
+    struct Case {
+        const char* name;
+        const char* type;
+        int sends;             // messages the confirmation leaves in the queue
+        bool refusedLater;     // the backend refuses them once the connection is back
+        QString state;         // the action's state after that
+        QString summary;       // the audit record then ("" none)
+        int count;             // its target_count (0: none)
+    };
+    const QList<Case> cases{
+        {"one message that leaves", "send_message", 1, false, coach_state::sent, "Messaggio inviato a Giulia Rossi", 0},
+        {"one message refused", "send_message", 1, true, coach_state::refused, QString(), 0},
+        {"twenty that leave", "send_bulk_message", 20, false, coach_state::sent, "Messaggio inviato a 20 destinatari", 20},
+        {"twenty refused", "send_bulk_message", 20, true, coach_state::refused, QString(), 0},
+    };
+    signInAs("demo.owner");
+    std::shared_ptr<SyncQueue> queue = session->container().read(syncQueueProvider);
+    ASSERT_TRUE(queue);
+    // Every demo recipient can be messaged (the gym knows only some of the bulk list's people).
+    backend.gym().route("POST", "/api/messages/send", [](const fake::GymCall& call) {
+        return fake::Reply::json(QJsonObject{{"id", 1}, {"content", call.request.jsonObject().value("content")}});
+    });
+    for (const Case& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        const int m = propose(QString::fromLatin1(tc.type));
+        const qsizetype audited = audit().size();
+        session->connectivity->setOnline(false);
+        backend.script("POST", "/api/messages/send", fake::Reply::dropped());
+        run(coach().confirmAction(m, 0));
+        EXPECT_EQ(coach().state().messages.at(m).stateAt(0), coach_state::queued) << "only queued: not \"Fatto\"";
+        EXPECT_EQ(queue->pendingCount(), tc.sends);
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !queue->isDraining(); }));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        EXPECT_EQ(audit().size(), audited) << "nothing was sent yet";
+        // Kept so on the device too.
+        const QJsonObject stored = QJsonDocument::fromJson(coach_store::messageText(coach().state().messages.at(m))).object();
+        EXPECT_EQ(coach_store::messageFromJson(stored).stateAt(0), coach_state::queued);
+
+        backend.clearScripts();
+        if (tc.refusedLater) backend.script("POST", "/api/messages/send", fake::Reply::detail(403, QStringLiteral("bloccato")));
+        session->connectivity->setOnline(true);
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return coach().state().messages.at(m).stateAt(0) != coach_state::queued; }));
+        EXPECT_EQ(coach().state().messages.at(m).stateAt(0), tc.state);
+        EXPECT_EQ(queue->pendingCount(), 0);
+        if (tc.summary.isEmpty()) {
+            ASSERT_TRUE(testsupport::waitUntilQuiet());
+            EXPECT_EQ(audit().size(), audited) << "nothing arrived";
+        } else {
+            ASSERT_TRUE(waitForAudit(audited + 1));
+            EXPECT_EQ(audit().last().value("summary").toString(), tc.summary);
+            if (tc.count > 0) EXPECT_EQ(audit().last().value("target_count").toInt(), tc.count) << "those that arrived";
+        }
+        backend.clearScripts();
+        for (const QJsonObject& failed : queue->failedItems()) queue->dismissFailed(failed.value("id").toString());
+    }
 }
 
 TEST_F(CoachActionsTest, FailuresKeepTheActionPendingWithTheirText) {

@@ -326,6 +326,31 @@ TEST_F(LocalPrinterTest, KeptReceiptsTheBackendRefusesForGoodAreDroppedAndAFaile
     const LocalPrintResult unremembered = printOn(FiscalPrinterKind::custom, QStringLiteral("pay-k2"), 10, blocked + QStringLiteral("/kept.json"));
     EXPECT_EQ(unremembered.state, LocalReceiptState::printedNoNumber);
     EXPECT_TRUE(unremembered.error->contains(QStringLiteral("non è riuscito ad annotare lo scontrino"))) << unremembered.error->toStdString();
+    // The clerk's short sentence keeps the warning.
+    const QString told = localPrintFailureText(unremembered.state, unremembered.error);
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Stampato senza numero: registralo con \"Riconferma scontrino\". Attenzione: "))) << told.toStdString();
+}
+
+// What the clerk reads after a print that ended without a confirmed receipt:
+// an unclear one in one short sentence naming the tool, a failure as it came.
+TEST(LocalPrintFailureTextTest, AnUnclearPrintIsOneShortSentenceAndAFailureKeepsItsError) {
+    const struct {
+        LocalReceiptState state;
+        std::optional<QString> error;
+        QString told;
+    } cases[] = {
+        {LocalReceiptState::unknown, localReceiptStateText(LocalReceiptState::unknown),
+         QStringLiteral("Esito sconosciuto: non ristampare, usa \"Riconferma scontrino\".")},
+        {LocalReceiptState::printedNoNumber, localReceiptStateText(LocalReceiptState::printedNoNumber),
+         QStringLiteral("Stampato senza numero: registralo con \"Riconferma scontrino\".")},
+        {LocalReceiptState::notPrinted, QStringLiteral("Errore stampante RCH: Carta esaurita"),
+         QStringLiteral("Errore stampa: Errore stampante RCH: Carta esaurita")},
+        {LocalReceiptState::notPrinted, std::nullopt, QStringLiteral("Errore stampa: sconosciuto")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told.toStdString());
+        EXPECT_EQ(localPrintFailureText(c.state, c.error), c.told);
+    }
 }
 
 TEST(FiscalPrintingDeskTest, TheChoiceIsKeptPerGymInAFileReadBack) {

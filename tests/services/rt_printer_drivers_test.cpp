@@ -277,6 +277,40 @@ TEST_F(FiscalPrinterTest, APrintWhoseAnswerIsLostBareOrLateNeverGetsAMadeUpNumbe
     }
 }
 
+// The demo's printers meet their faults by print: the plan's n-th print job,
+// whatever came before; a fault set for the next print comes first.
+TEST_F(FiscalPrinterTest, AFaultPlanMeetsTheNumberedPrintsOnly) {
+    for (FiscalPrinterKind kind : kAllKinds) {
+        SCOPED_TRACE(kindName(kind).toStdString());
+        printer(kind).setFaultPlan({{2, PrinterFault::printedThenLost}, {3, PrinterFault::answerFalse}, {5, PrinterFault::noCounters}});
+        const struct {
+            RtPrintState state;
+            bool numbered;
+        } expected[] = {{RtPrintState::printed, true},          {RtPrintState::unknown, false}, {RtPrintState::notPrinted, false},
+                        {RtPrintState::printed, true},          {RtPrintState::printedNoNumber, false},
+                        {RtPrintState::printed, true}};
+        int held = 0;
+        QObject::connect(&printer(kind), &fake::FakeFiscalPrinter::answerHeld, &printer(kind), [&held] { ++held; });
+        for (int i = 0; i < int(std::size(expected)); ++i) {
+            SCOPED_TRACE(i + 1);
+            if (i == 3) printer(kind).setFault(PrinterFault::late);  // before the plan's own (none) for the 4th
+            std::unique_ptr<RtPrinterDriver> driver = resolveDriverFor(printer(kind).model());
+            testsupport::Pending<RtPrintOutcome> pending;
+            testsupport::start(driver->printScontrino(row(10 + i), QStringLiteral("127.0.0.1")), pending);
+            if (i == 3) {
+                ASSERT_TRUE(testsupport::waitUntil([&] { return held == 1; })) << "the late answer is said to be held";
+                printer(kind).releaseLate();
+            }
+            ASSERT_TRUE(testsupport::waitUntil([&] { return pending.done; }));
+            ASSERT_TRUE(pending.value);
+            EXPECT_EQ(pending.value->state, expected[i].state);
+            EXPECT_EQ(pending.value->receiptNumber.has_value(), expected[i].numbered);
+        }
+        EXPECT_EQ(printer(kind).printJobsRead(), 6);
+        EXPECT_EQ(printer(kind).receiptsPrinted(), 5) << "all but the one answered false went on paper";
+    }
+}
+
 TEST_F(FiscalPrinterTest, ARefusedConnectionIsNotPrintedAndASilentPrinterIsUnknownAfterFiveSeconds) {
     for (FiscalPrinterKind kind : kAllKinds) {
         SCOPED_TRACE(kindName(kind).toStdString());

@@ -139,7 +139,9 @@ int main(int argc, char** argv) {
                         list->openMenu(waiting, view->zoneRect(row, PaymentsListView::Zone::menu));
                         testsupport::shotsWait(400);
                         shotsSave(window, base + QStringLiteral("-payments-menu.png"));
-                        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Escape);
+                        // Closed from the menu itself (the window of a virtual display may have no focus).
+                        QWidget* menu = recordShotsFind<QWidget>(window, QStringLiteral("appMenu"));
+                        QTest::keyClick(menu ? menu : &window, Qt::Key_Escape);
                         testsupport::shotsWait(300);
                     }
                     list->runAction(waiting, QStringLiteral("reconfirm_fiscal"));

@@ -16,6 +16,7 @@
 #include "support/fake_fiscal_printers.h"
 #include "support/fake_gym.h"
 #include "support/fake_nutritionist_data.h"
+#include "support/fake_owner_settings.h"
 #include "support/fake_realtime.h"
 #include "support/fake_staff_data.h"
 
@@ -30,7 +31,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHash>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -136,7 +139,13 @@ int main(int argc, char** argv) {
                        "answer is lost), \"no-counters\" (it prints and answers without the receipt's number) or "
                        "\"false\" (it prints nothing and answers false)."),
         QStringLiteral("FAULT"));
-    parser.addOptions({printerFaultOption, portOption, demoOption, quietOption, slowOption, slowPathOption, turnstileOption, faultsOption,
+    const QCommandLineOption printerPlanOption(
+        QStringLiteral("printer-faults"),
+        QStringLiteral("With --demo: each fiscal printer's N-th print meets FAULT, for every N:FAULT of PLAN "
+                       "(\"3:lost,7:late,11:false\"): \"lost\", \"no-counters\" and \"false\" as for --printer-fault, "
+                       "\"late\" (it prints and answers after 8 seconds, when the desk stopped waiting)."),
+        QStringLiteral("PLAN"));
+    parser.addOptions({printerFaultOption, printerPlanOption, portOption, demoOption, quietOption, slowOption, slowPathOption, turnstileOption, faultsOption,
                        faultSeedOption, faultPathOption, seedFoodsOption, largeGymOption, hostileHoursOption});
     parser.process(app);
 
@@ -197,6 +206,8 @@ int main(int argc, char** argv) {
 
     if (parser.isSet(demoOption)) {
         backend.loadDemoData();
+        // Torino's and Bologna's receptionists (each gym has its own desk and printer).
+        fake::addDemoReceptions(backend.gym());
         if (parser.isSet(largeGymOption)) fake::setLargeGymMembers(backend.gym(), parser.value(largeGymOption).toInt());
         if (parser.isSet(hostileHoursOption)) scriptHostileHours(backend);
         // The catalogue's clips play in the demo (tests keep them absent).
@@ -213,30 +224,64 @@ int main(int argc, char** argv) {
         backend.gym().coach().setBannerDelayMs(1800);
         // The gyms' fiscal printers on the loopback network (Milano prints on
         // the Epson at 127.0.0.40); each logs the receipts it prints.
+        const auto faultNamed = [](const QString& f) -> std::optional<fake::PrinterFault> {
+            if (f == QLatin1String("lost")) return fake::PrinterFault::printedThenLost;
+            if (f == QLatin1String("no-counters")) return fake::PrinterFault::noCounters;
+            if (f == QLatin1String("false")) return fake::PrinterFault::answerFalse;
+            return std::nullopt;
+        };
         std::optional<fake::PrinterFault> printerFault;
         if (parser.isSet(printerFaultOption)) {
-            const QString f = parser.value(printerFaultOption);
-            if (f == QLatin1String("lost")) printerFault = fake::PrinterFault::printedThenLost;
-            else if (f == QLatin1String("no-counters")) printerFault = fake::PrinterFault::noCounters;
-            else if (f == QLatin1String("false")) printerFault = fake::PrinterFault::answerFalse;
-            else {
-                std::fprintf(stderr, "movara-fake-backend: unknown --printer-fault '%s' (lost, no-counters, false)\n", qPrintable(f));
+            printerFault = faultNamed(parser.value(printerFaultOption));
+            if (!printerFault) {
+                std::fprintf(stderr, "movara-fake-backend: unknown --printer-fault '%s' (lost, no-counters, false)\n",
+                             qPrintable(parser.value(printerFaultOption)));
                 return 2;
             }
         }
-        const std::pair<fake::FiscalPrinterKind, const char*> printers[] = {
-            {fake::FiscalPrinterKind::epson, "127.0.0.40"}, {fake::FiscalPrinterKind::custom, "127.0.0.41"},
-            {fake::FiscalPrinterKind::rch, "127.0.0.42"}};
+        QHash<int, fake::PrinterFault> plan;
+        for (const QString& part : parser.value(printerPlanOption).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const qsizetype colon = part.indexOf(QLatin1Char(':'));
+            bool numbered = false;
+            const int n = part.left(colon).trimmed().toInt(&numbered);
+            const QString name = part.mid(colon + 1).trimmed();
+            const std::optional<fake::PrinterFault> f = name == QLatin1String("late") ? fake::PrinterFault::late : faultNamed(name);
+            if (colon < 0 || !numbered || n < 1 || !f) {
+                std::fprintf(stderr, "movara-fake-backend: --printer-faults takes N:FAULT,… (lost, late, no-counters, false), not '%s'\n",
+                             qPrintable(part));
+                return 2;
+            }
+            plan.insert(n, *f);
+        }
+        // Each demo gym prints on its own printer (Bologna's RCH has the
+        // gym's first till number, Torino's Custom its second year's).
+        const struct {
+            fake::FiscalPrinterKind kind;
+            const char* address;
+            const char* gymId;
+            const char* serial;
+            int zRep;
+            int lastReceipt;
+        } printers[] = {{fake::FiscalPrinterKind::epson, "127.0.0.40", "g1", "99MEX012345", 12, 0},
+                        {fake::FiscalPrinterKind::custom, "127.0.0.41", "g2", "72CQX004518", 30, 100},
+                        {fake::FiscalPrinterKind::rch, "127.0.0.42", "g3", "80RCH000731", 7, 500}};
         QStringList ports;
-        for (const auto& [kind, address] : printers) {
-            auto* printer = new fake::FakeFiscalPrinter(kind, &app);
+        for (const auto& p : printers) {
+            auto* printer = new fake::FakeFiscalPrinter(p.kind, &app);
             // 127.0.0.x can be missing on some loopback setups: 127.0.0.1 then.
-            if (!printer->listen(QHostAddress(QLatin1String(address))) && !printer->listen(QHostAddress::LocalHost)) continue;
+            if (!printer->listen(QHostAddress(QLatin1String(p.address))) && !printer->listen(QHostAddress::LocalHost)) continue;
             printer->setLogging(true);
+            printer->setCounters(p.zRep, p.lastReceipt);
             if (printerFault) printer->setFault(*printerFault);
+            printer->setFaultPlan(plan);
+            // A late answer comes when the desk has stopped waiting for it (its drivers wait 5 seconds).
+            QObject::connect(printer, &fake::FakeFiscalPrinter::answerHeld, printer,
+                             [printer] { QTimer::singleShot(8000, printer, [printer] { printer->releaseLate(); }); });
+            fake::setGymFiscalPrinter(backend.gym(), QString::fromLatin1(p.gymId), printer->address(), printer->model(),
+                                      QString::fromLatin1(p.serial));
             ports << printer->model() + QLatin1Char('=') + QString::number(printer->port());
-            std::fprintf(stderr, "movara-fake-backend: fiscal printer %s at %s:%u\n", qPrintable(printer->model()),
-                         qPrintable(printer->address()), printer->port());
+            std::fprintf(stderr, "movara-fake-backend: fiscal printer %s at %s:%u for gym %s\n", qPrintable(printer->model()),
+                         qPrintable(printer->address()), printer->port(), p.gymId);
         }
         // On the log (stdout says only where the backend listens).
         std::fprintf(stderr, "movara-fake-backend fiscal printer ports %s\n", qPrintable(ports.join(QLatin1Char(','))));

@@ -273,7 +273,8 @@ bool FakeFiscalPrinter::waitForRequests(int n, int timeoutMs) const {
 }
 
 PrinterFault FakeFiscalPrinter::takeFault() {
-    if (m_fault == PrinterFault::none || m_faultTimes == 0) return PrinterFault::none;
+    const PrinterFault planned = m_plan.value(++m_jobs, PrinterFault::none);
+    if (m_fault == PrinterFault::none || m_faultTimes == 0) return planned;
     const PrinterFault f = m_fault;
     if (m_faultTimes > 0 && --m_faultTimes == 0) m_fault = PrinterFault::none;
     return f;
@@ -427,6 +428,7 @@ void FakeFiscalPrinter::answer(QTcpSocket* socket, const PrinterRequest& request
                                                      : fiscal_replies::rchSuccess(line.zRep, line.receipt);
     if (fault == PrinterFault::late) {
         m_late.append({QPointer<QTcpSocket>(socket), fiscalHttpReply(200, replyType, body, server)});
+        Q_EMIT answerHeld();
         return;
     }
     send(200, replyType, body);

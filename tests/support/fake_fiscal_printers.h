@@ -27,6 +27,7 @@
 // methods to "system.listMethods".
 
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -97,6 +98,10 @@ public:
     // The next `times` prints meet fault (times < 0: every one until cleared).
     // refuse closes the port until the fault is changed or cleared.
     void setFault(PrinterFault fault, int times = 1);
+    // Faults by print: the n-th print job this printer reads (1 for the
+    // first) meets plan[n]; a fault set by setFault comes first.
+    void setFaultPlan(const QHash<int, PrinterFault>& plan) { m_plan = plan; }
+    int printJobsRead() const { return m_jobs; }
     // Sends the answers held back by `late` (to a connection that may be gone).
     void releaseLate();
     int lateCount() const { return int(m_late.size()); }
@@ -116,6 +121,8 @@ public:
 
 Q_SIGNALS:
     void printed(const fake::PrintedReceipt& receipt);
+    // An answer is held back by `late` (releaseLate sends it).
+    void answerHeld();
 
 private:
     void onConnection();
@@ -135,6 +142,8 @@ private:
     QList<QPointer<QTcpSocket>> m_silenced;
     QList<QPair<QPointer<QTcpSocket>, QByteArray>> m_late;
     int m_answered = 0;
+    QHash<int, PrinterFault> m_plan;
+    int m_jobs = 0;  // print jobs read
     quint16 m_port = 0;
     QHostAddress m_address;
 };

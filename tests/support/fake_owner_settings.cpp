@@ -205,6 +205,15 @@ QJsonObject ownerSavedGymSettings(const FakeGym& gym, const QString& gymId) {
     return it == states->byGym.constEnd() ? QJsonObject() : it->settings;
 }
 
+bool setGymFiscalPrinter(FakeGym& gym, const QString& gymId, const QString& ip, const QString& model, const QString& serial) {
+    const SettingsStatesPtr states = settingsRegistry().value(&gym);
+    if (!states) return false;
+    stateOf(*states, gymId).fiscal = QJsonObject{{"fiscal_provider", "local_app"},
+                                                 {"fiscal_rt_matricola", serial},
+                                                 {"config", QJsonObject{{"printer_ip", ip}, {"printer_model", model}}}};
+    return true;
+}
+
 void addOwnerSettingsRoutes(FakeGym& gym) {
     auto states = std::make_shared<SettingsStates>();
     settingsRegistry().insert(&gym, states);

@@ -28,6 +28,11 @@ void addOwnerSettingsRoutes(FakeGym& gym);
 // before any save.
 QJsonObject ownerSavedGymSettings(const FakeGym& gym, const QString& gymId);
 
+// The gym prints its receipts on this computer's fiscal printer
+// ("local_app" at ip, model "epson_fp90" / "custom_q3x" / "rch_printf"), as
+// if its owner had saved it; false before addOwnerSettingsRoutes.
+bool setGymFiscalPrinter(FakeGym& gym, const QString& gymId, const QString& ip, const QString& model, const QString& serial);
+
 // The workbook the export of gym `gymId` for from..to answers (the same bytes
 // the route serves on that day), for tests that compare the saved file.
 QByteArray ownerFiscalExportBytes(FakeGym& gym, const QString& gymId, const QDate& from, const QDate& to);

@@ -37,6 +37,10 @@ namespace fake {
 namespace desk_demo {
 
 const QString kDemoStaff = QStringLiteral("demo.staff");
+// The desks' receptionists: demo.staff at Milano, the others' added by addDemoReceptions.
+bool isDemoReception(const QString& username) {
+    return username == kDemoStaff || username == QLatin1String("demo.staff.torino") || username == QLatin1String("demo.staff.bologna");
+}
 const char* const kClientUserId = "3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01";
 const char* const kTrainerUserId = "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02";
 const char* const kNutritionistUserId = "b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03";
@@ -840,7 +844,7 @@ const char* const kWaiverText =
 QJsonObject myPermissions(const FakeGym& gym, const GymCall& call) {
     // The rights the owner's roles give the member: a change in the role editor takes effect here.
     if (const std::optional<QJsonObject> fromRoles = staffMemberRights(gym, call.account->username)) return *fromRoles;
-    if (call.account->username != kDemoStaff)
+    if (!isDemoReception(call.account->username))
         return {{"permissions", QJsonObject{{"clients", "view"}, {"checkin", "edit"}}}, {"roles", QJsonArray()}};
     return {{"permissions", QJsonObject{{"clients", "edit"},
                                         {"documents", "edit"},
@@ -1044,6 +1048,8 @@ void addMemberRoutes(FakeGym& gym, const DesksPtr& desks) {
     gym.route("GET", "/api/staff/gym-info", [desks](const GymCall& call) {
         QJsonObject info = gymInfo(desks->of(call));
         info.insert(QStringLiteral("gym_id"), desks->of(call).gymId);
+        if (desk_demo::isDemoReception(call.account->username) && call.account->username != kDemoStaff)
+            info.insert(QStringLiteral("staff_name"), call.account->fullName());
         if (call.account->username == kDemoStaff) {
             info.insert(QStringLiteral("staff_name"), QStringLiteral("Luca Romano"));
             info.insert(QStringLiteral("member_since"), QStringLiteral("2024-09-02"));
@@ -1447,6 +1453,29 @@ void addTransferAndShiftRoutes(FakeGym& gym, const DesksPtr& desks) {
 }
 
 }  // namespace desk_demo
+
+void addDemoReceptions(FakeGym& gym) {
+    const struct {
+        const char* userId;
+        const char* username;
+        const char* first;
+        const char* last;
+        const char* gymId;
+    } people[] = {{"c4e2a7d1-6f3b-4d8e-a519-2b7c0e9f3d07", "demo.staff.torino", "Sara", "Colombo", "g2"},
+                  {"d8b1f5e3-2a6c-4e9d-b734-5c0a1e7f4b08", "demo.staff.bologna", "Giorgio", "Marchetti", "g3"}};
+    for (const auto& p : people) {
+        GymAccount a;
+        a.userId = QString::fromLatin1(p.userId);
+        a.username = QString::fromLatin1(p.username);
+        a.password = QStringLiteral("demo1234");
+        a.role = QStringLiteral("staff");
+        a.firstName = QString::fromUtf8(p.first);
+        a.lastName = QString::fromUtf8(p.last);
+        a.email = a.firstName.toLower() + QLatin1Char('.') + a.lastName.toLower() + QStringLiteral("@example.com");
+        a.gymIds = {QString::fromLatin1(p.gymId)};
+        gym.addAccount(a);
+    }
+}
 
 bool staffMayEdit(const FakeGym& gym, const GymCall& call, const QString& area) {
     if (!call.account) return false;

@@ -49,6 +49,13 @@ struct GymCall;
 // roles, else the demo's defaults); anyone else never.
 bool staffMayEdit(const FakeGym& gym, const GymCall& call, const QString& area);
 
+// The receptionists of the other demo gyms, with the demo password and the
+// Milano desk's reception rights: "demo.staff.torino" (Sara Colombo,
+// Movara Fitness Torino) and "demo.staff.bologna" (Giorgio Marchetti,
+// Movara Fitness Bologna). The demo program adds them (each gym has its own
+// desk and printer); tests keep to demo.staff.
+void addDemoReceptions(FakeGym& gym);
+
 // Registers the desk's ("/api/staff/…", "/api/kiosk/…", "/api/terminal/…",
 // "/api/owner/staff-roles") and the nutritionist's routes on gym.
 void addDeskAndPracticeDemoRoutes(FakeGym& gym);

@@ -174,6 +174,21 @@ TEST_F(AppMenuTest, ADropdownChoiceOfNoneIsAChoiceAndADismissalIsNot) {
     EXPECT_EQ(empty.shownText(), QString());
 }
 
+// A menu whose opener goes (a list rebuilt, its sheet closed) goes with it:
+// nothing is left open over the page, and no choice comes back.
+TEST_F(AppMenuTest, AMenuClosesWhenWhatOpenedItGoes) {
+    QPushButton* opener = anchor(200);
+    testsupport::Pending<std::optional<QVariant>> picked;
+    testsupport::start(showAnchoredMenu(opener, {{QStringLiteral("reconfirm"), QStringLiteral("Riconferma scontrino")}}), picked);
+    settle();
+    ASSERT_TRUE(menu());
+    delete opener;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return picked.done; }));
+    settle();
+    EXPECT_FALSE(menu()) << "the menu is gone with its opener";
+    EXPECT_EQ(*picked.value, std::nullopt);
+}
+
 TEST_F(AppMenuTest, FormFieldKeepsAnEmptyLineAndResetsOnANewInitialValue) {
     QList<QVariant> changes;
     AppDropdownFormField::Options options;

@@ -26,6 +26,11 @@ inline const QString pending = QStringLiteral("pending");
 inline const QString sent = QStringLiteral("sent");
 inline const QString dismissed = QStringLiteral("dismissed");
 inline const QString expired = QStringLiteral("expired");
+// Confirmed while offline: its messages wait in the request queue (their
+// keys in the action's "_queued"); "sent" once they all left, "refused"
+// when the backend refused every one of them.
+inline const QString queued = QStringLiteral("queued");
+inline const QString refused = QStringLiteral("refused");
 }  // namespace coach_state
 
 struct CoachMessage {

@@ -19,6 +19,7 @@
 #include "services/client_service.h"
 #include "services/offline_mutations.h"
 #include "services/owner_service.h"
+#include "services/sync_queue.h"
 #include "services/trainer_service.h"
 
 #include <QJsonArray>
@@ -100,6 +101,15 @@ QString auditSummary(const QString& kind, const QJsonObject& a, const std::optio
     if (kind == QLatin1String("toggle_automation")) return AppLang::t(QStringLiteral("Automazione attivata/disattivata"));
     if (kind == QLatin1String("create_automation")) return AppLang::tArgs(QStringLiteral("Automazione \"{t}\" creata"), {{"t", t}});
     return {};
+}
+
+// Where a queued action keeps the keys of its messages still in the offline
+// queue, and how many of them arrived at once (for the audit).
+const QString kCoachQueuedKeys = QStringLiteral("_queued");
+const QString kCoachReachedAtOnce = QStringLiteral("_reached");
+
+qint64 coachNowMs(const core::Clock* clock) {
+    return clock ? clock->nowMs() : core::Clock::instance().nowMs();
 }
 
 // Request bodies are built outside the coroutine below (GCC 12 cannot
@@ -188,18 +198,68 @@ QCoro::Task<void> CoachChatNotifier::confirmAction(int messageIndex, int actionI
         outcome = KindOutcome{false, confirmFailureText(error)};
     }
     m_busy.remove(key);
-    if (outcome.sent) platform::runDetached(logAction(action, outcome.reached));
+    // Messages left in the offline queue are audited once they left (reviewQueued).
+    const bool queued = outcome.sent && !outcome.queuedKeys.isEmpty();
+    if (outcome.sent && !queued) platform::runDetached(logAction(action, outcome.reached));
 
     CoachChatState next = m_state;
     if (outcome.sent && messageIndex < next.messages.size() && actionIndex < next.messages.at(messageIndex).actions.size() &&
         next.messages.at(messageIndex).actions.at(actionIndex) == action) {
         CoachMessage& m = next.messages[messageIndex];
         while (m.actionStates.size() < m.actions.size()) m.actionStates.append(coach_state::pending);
-        m = m.withActionState(actionIndex, coach_state::sent);
+        if (queued) {
+            action->insert(kCoachQueuedKeys, QJsonArray::fromStringList(outcome.queuedKeys));
+            action->insert(kCoachReachedAtOnce, double(outcome.reached.value_or(0)));
+        }
+        m = m.withActionState(actionIndex, queued ? coach_state::queued : coach_state::sent);
     }
     if (!outcome.text.isEmpty()) next.messages.append(CoachMessage::model(outcome.text));
     setState(std::move(next));
     persist();
+    // A message may have left while the confirmation was being written.
+    if (queued) reviewQueued();
+}
+
+void CoachChatNotifier::reviewQueued() {
+    if (!m_deps.queue) return;
+    if (m_deps.currentUid && m_deps.currentUid() != m_uid) return;  // the queue answers for the account signed in now
+    CoachChatState next = m_state;
+    QList<CoachAction> done;
+    QList<qsizetype> doneReached;
+    QStringList refusals;
+    bool changed = false;
+    for (CoachMessage& m : next.messages) {
+        for (qsizetype i = 0; i < m.actions.size(); ++i) {
+            if (m.stateAt(i) != coach_state::queued) continue;
+            const CoachAction& action = m.actions.at(i);
+            qsizetype waiting = 0, left = 0, refused = 0;
+            for (const QJsonValue& k : action->value(kCoachQueuedKeys).toArray()) {
+                switch (m_deps.queue->keyState(k.toString())) {
+                case SyncQueue::KeyState::waiting: ++waiting; break;
+                case SyncQueue::KeyState::rejected: ++refused; break;
+                case SyncQueue::KeyState::gone: ++left; break;
+                }
+            }
+            if (waiting > 0) continue;
+            const qsizetype reached = json::clampToInt64(action->value(kCoachReachedAtOnce).toDouble(0), 0) + left;
+            action->remove(kCoachQueuedKeys);
+            action->remove(kCoachReachedAtOnce);
+            m = m.withActionState(i, reached > 0 ? coach_state::sent : coach_state::refused);
+            changed = true;
+            if (reached > 0) {
+                done << action;
+                doneReached << reached;
+            }
+            if (refused > 0 && reached > 0)
+                refusals << AppLang::tArgs(QStringLiteral("{n} dei messaggi in coda non sono stati accettati dal server."),
+                                           {{"n", QString::number(refused)}});
+        }
+    }
+    if (!changed) return;
+    for (const QString& text : refusals) next.messages.append(CoachMessage::model(text));
+    setState(std::move(next));
+    persist();
+    for (qsizetype i = 0; i < done.size(); ++i) platform::runDetached(logAction(done.at(i), doneReached.at(i)));
 }
 
 QCoro::Task<CoachChatNotifier::KindOutcome> CoachChatNotifier::runKind(CoachAction actionPtr, QString overrideTitle,
@@ -212,18 +272,26 @@ QCoro::Task<CoachChatNotifier::KindOutcome> CoachChatNotifier::runKind(CoachActi
         if (!has(a, "client_id") || textAt(a, "client_id").isEmpty()) throw std::runtime_error("the message has no client");
         const QString content = textAt(a, "text");
         const QString receiver = textAt(a, "client_id");
-        co_await m_deps.offline->sendMessage(content, receiver);
+        // The key is known before the send, so a copy left in the queue can be followed.
+        OfflineMessageOptions options;
+        options.pendingId = OfflineMutations::newPendingMessageId(coachNowMs(m_deps.clock));
+        const std::optional<QJsonObject> reply = co_await m_deps.offline->sendMessage(content, receiver, options);
+        if (!reply) co_return KindOutcome{true, {}, 0, oneId(*options.pendingId)};
         co_return KindOutcome{true, {}};
     }
     if (kind == QLatin1String("send_bulk_message")) {
         const QList<QJsonObject> recipients = objectList(a, "recipients").mid(0, 20);
         const QString text = textAt(a, "text");
         int failed = 0;
+        QStringList queued;
         for (const QJsonObject& r : recipients) {
             try {
                 const QString receiver = textAt(r, "id");
                 if (receiver.isEmpty()) throw std::runtime_error("a recipient without id");
-                co_await m_deps.offline->sendMessage(text, receiver);
+                OfflineMessageOptions options;
+                options.pendingId = OfflineMutations::newPendingMessageId(coachNowMs(m_deps.clock));
+                const std::optional<QJsonObject> reply = co_await m_deps.offline->sendMessage(text, receiver, options);
+                if (!reply) queued << *options.pendingId;
             } catch (...) {
                 ++failed;
             }
@@ -233,11 +301,13 @@ QCoro::Task<CoachChatNotifier::KindOutcome> CoachChatNotifier::runKind(CoachActi
             const QString none = QStringLiteral("Invio non riuscito — nessun messaggio consegnato, riprova tra poco.");
             co_return KindOutcome{false, none};
         }
-        // The audit counts those actually messaged, not the whole list.
-        if (failed == 0) co_return KindOutcome{true, {}, tried};
+        // The audit counts those actually messaged, not the whole list (nor
+        // those still waiting in the queue).
+        const qsizetype delivered = tried - failed - queued.size();
+        if (failed == 0) co_return KindOutcome{true, {}, delivered, queued};
         const QString partial = QStringLiteral("Inviato a ") + QString::number(tried - failed) + QStringLiteral(" su ") +
                                 QString::number(tried) + QStringLiteral(" destinatari — per gli altri riprova più tardi.");
-        co_return KindOutcome{true, partial, tried - failed};
+        co_return KindOutcome{true, partial, delivered, queued};
     }
     if (kind == QLatin1String("create_workout")) {
         QJsonObject body = requiredObject(a, "workout");

@@ -15,6 +15,7 @@
 #include "providers/session_providers.h"
 #include "providers/trainer_service_provider.h"
 #include "services/api_client.h"
+#include "services/sync_queue.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -113,6 +114,12 @@ void CoachChatNotifier::start() {
     if (m_started) return;
     m_started = true;
     restoreDeviceCopy();
+    if (SyncQueue* queue = m_deps.queue.get()) {
+        connect(queue, &SyncQueue::pendingCountChanged, this, [this] { reviewQueued(); });
+        connect(queue, &SyncQueue::failedCountChanged, this, [this] { reviewQueued(); });
+    }
+    // What left (or was refused) while this conversation was not in memory.
+    reviewQueued();
     [](std::shared_ptr<CoachChatNotifier> self) -> QCoro::Task<void> {
         try {
             co_await self->loadArchiveSummaries();
@@ -386,6 +393,7 @@ const core::Provider<std::shared_ptr<CoachChatNotifier>> coachChatProvider(
         deps.owner = ref.read(ownerServiceProvider);
         deps.client = ref.read(clientServiceProvider);
         deps.offline = ref.read(offlineMutationsProvider);
+        deps.queue = ref.read(syncQueueProvider);
         deps.clock = &ref.clock();
         deps.currentUid = [container]() -> QString { return container ? container->read(coachUserIdProvider) : QString(); };
         deps.currentRole = [container]() -> QString {

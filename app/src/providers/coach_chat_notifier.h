@@ -44,6 +44,7 @@ class ApiClient;
 class ClientService;
 class OfflineMutations;
 class OwnerService;
+class SyncQueue;
 class TrainerService;
 namespace core {
 class Clock;
@@ -59,6 +60,8 @@ struct CoachChatDeps {
     std::shared_ptr<OwnerService> owner;
     std::shared_ptr<ClientService> client;
     std::shared_ptr<OfflineMutations> offline;
+    // The request queue that holds the messages sent while offline (may be none).
+    std::shared_ptr<SyncQueue> queue;
     core::Clock* clock = nullptr;
     // The id of the user signed in now ("anon" for nobody).
     std::function<QString()> currentUid;
@@ -133,11 +136,17 @@ private:
     QCoro::Task<bool> syncToServer();
     QString newThreadId();
     void setActionState(int messageIndex, int actionIndex, const QString& state);
+    // Looks at the queued actions' messages in the request queue: an action
+    // whose messages all left becomes "sent" (and is audited with those that
+    // arrived), one whose messages were all refused "refused"; the refusals
+    // of some are said in the conversation.
+    void reviewQueued();
     // The kinds of confirmAction: the result text ("" for none); throws on failure.
     struct KindOutcome {
         bool sent = false;
         QString text;
         std::optional<qsizetype> reached;  // the people actually messaged (a bulk message), for the audit
+        QStringList queuedKeys;            // the idempotency keys of the messages left in the offline queue
     };
     QCoro::Task<KindOutcome> runKind(CoachAction action, QString overrideTitle, QString overwriteWorkoutId);
     // The gym's audit record; reached: how many the action reached (else the size of its list).

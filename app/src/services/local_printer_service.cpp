@@ -229,6 +229,17 @@ const QString kNotRemembered = QStringLiteral(
 
 }  // namespace
 
+QString localPrintFailureText(LocalReceiptState state, const std::optional<QString>& error) {
+    const QString text = error.value_or(QString());
+    const QString warning = text.endsWith(kNotRemembered) ? kNotRemembered : QString();
+    switch (state) {
+    case LocalReceiptState::unknown: return QStringLiteral("Esito sconosciuto: non ristampare, usa \"Riconferma scontrino\".") + warning;
+    case LocalReceiptState::printedNoNumber:
+        return QStringLiteral("Stampato senza numero: registralo con \"Riconferma scontrino\".") + warning;
+    default: return QStringLiteral("Errore stampa: ") + (text.isEmpty() ? QStringLiteral("sconosciuto") : text);
+    }
+}
+
 QCoro::Task<LocalPrintResult> LocalPrinterService::printAndConfirm(LocalPrintRequest request) {
     UnconfirmedFiscalReceipts store(m_unconfirmedPath);
     std::shared_ptr<OwnerService> owner = m_owner;

@@ -137,3 +137,8 @@ private:
 
 // The clerk's texts of the unclear states.
 QString localReceiptStateText(LocalReceiptState state);
+// What a print that did not end with a confirmed receipt tells the clerk in
+// one short sentence: an unclear print names "Riconferma scontrino" (and
+// keeps the warning that this computer could not note it), any other
+// failure is "Errore stampa: " and the error.
+QString localPrintFailureText(LocalReceiptState state, const std::optional<QString>& error);

@@ -669,6 +669,26 @@ SyncQueue::Withdrawal SyncQueue::withdraw(const QString& idempotencyKey) {
     return Withdrawal::notQueued;
 }
 
+SyncQueue::KeyState SyncQueue::keyState(const QString& idempotencyKey) const {
+    const std::optional<QString> owner = currentUserId();
+    if (idempotencyKey.isEmpty() || !owner) return KeyState::gone;
+    const auto holds = [&](const core::Box& box) {
+        bool found = false;
+        try {
+            box.forEach([&](const QString&, const QJsonValue& value) {
+                found = found || (value.toObject().value(QLatin1String("idempotencyKey")).toString() == idempotencyKey &&
+                                  syncqueue_detail::ownedBy(value, *owner));
+            });
+        } catch (const core::BoxStoreError&) {
+            return false;
+        }
+        return found;
+    };
+    if (m_box && holds(*m_box)) return KeyState::waiting;
+    if (m_failed && holds(*m_failed)) return KeyState::rejected;
+    return KeyState::gone;
+}
+
 QCoro::Task<void> SyncQueue::clearAll() {
     if (!m_box) co_return;
     m_box->clear();

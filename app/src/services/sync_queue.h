@@ -153,6 +153,12 @@ public:
     // Withdraws the signed-in account's item whose idempotency key is key
     // (waiting or in the failed list). Box errors propagate.
     Withdrawal withdraw(const QString& idempotencyKey);
+    // Where the signed-in account's item whose idempotency key is key stands:
+    // still to be sent (waiting, or sent but its outcome not yet written),
+    // refused for good (in the failed list), or gone (sent and done, or
+    // never queued). Never throws (a box that cannot be read counts as gone).
+    enum class KeyState { waiting, rejected, gone };
+    KeyState keyState(const QString& idempotencyKey) const;
     // Deletes every item, waiting and failed; nothing without a box. Box errors propagate.
     QCoro::Task<void> clearAll();
 

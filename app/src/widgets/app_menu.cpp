@@ -367,6 +367,9 @@ QCoro::Task<std::optional<QVariant>> showAppMenu(QWidget* context, QList<AppMenu
         return QRect(QPoint(x, y), size);
     };
     host->insert(card, options);
+    // A menu belongs to what opened it: when that goes (its row or list
+    // rebuilt, its sheet closed), the menu goes too instead of staying over the page.
+    QObject::connect(context, &QObject::destroyed, route, [route] { route->close(); });
     if (fromKeyboard) card->selectFirst();
     const std::optional<QVariant> raw = co_await route->result();
     if (!raw || !raw->canConvert<MenuPick>()) co_return std::nullopt;

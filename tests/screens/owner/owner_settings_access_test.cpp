@@ -15,7 +15,9 @@
 #include "platform/crash_reporting.h"
 #include "providers/intent_providers.h"
 #include "providers/owner_data_providers.h"
+#include "providers/session_providers.h"
 #include "screens/console_fixture.h"
+#include "services/persistent_cache.h"
 #include "support/fake_backend.h"
 #include "support/test_util.h"
 #include "widgets/app_button.h"
@@ -437,6 +439,18 @@ TEST_F(OwnerSettingsAccessTest, ASettingsReloadThatFailsAfterANewKeyShowsTheNewK
     const QString oldKey = content()->_deviceApiKey;
     ASSERT_FALSE(oldKey.isEmpty());
     const QString bundlePath = QStringLiteral("/api/owner/settings-bundle");
+    // The copy kept on disk for a failed read, from the bundle the page shows:
+    // read back, it holds no key (the one put back is the run's own).
+    PersistentCache* cache = session->container().read(persistentCacheProvider);
+    ASSERT_TRUE(cache);
+    const core::AsyncValue<QJsonObject> shownBundle = session->container().read(ownerSettingsBundleProvider);
+    ASSERT_TRUE(shownBundle.hasValue());
+    testsupport::run(cache->write(bundlePath, shownBundle.value()));
+    const std::optional<QJsonValue> stored = testsupport::run(cache->read(bundlePath));
+    ASSERT_TRUE(stored && stored->isObject());
+    const QJsonObject storedSettings = stored->toObject().value(QStringLiteral("settings")).toObject();
+    ASSERT_FALSE(storedSettings.isEmpty());
+    EXPECT_FALSE(storedSettings.contains(QStringLiteral("device_api_key"))) << "the key never goes to disk";
     // From now on the settings cannot be read: every reload falls back to the stored copy.
     backend.script(QStringLiteral("GET"), bundlePath, fake::Reply::detail(503, QStringLiteral("Manutenzione")));
     ASSERT_TRUE(press(QStringLiteral("deviceKeyRegenerate")));
@@ -444,9 +458,11 @@ TEST_F(OwnerSettingsAccessTest, ASettingsReloadThatFailsAfterANewKeyShowsTheNewK
     EXPECT_TRUE(toastSays(QStringLiteral("Chiave generata")));
     const QString newKey = content()->_deviceApiKey;
     ASSERT_NE(newKey, oldKey);
+    // The page reads its settings again (as a pull or its reopening does): the
+    // read fails and the stored copy answers, with the key that works.
     const int reads = backend.count(QStringLiteral("GET"), bundlePath);
-    session->container().invalidate(ownerSettingsBundleProvider);
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return backend.count(QStringLiteral("GET"), bundlePath) > reads; }));
+    testsupport::run(content()->_loadAll(true));
+    EXPECT_GT(backend.count(QStringLiteral("GET"), bundlePath), reads);
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_EQ(content()->_deviceApiKey, newKey) << "the key that works, after a failed reload";
     EXPECT_TRUE(shown<QLabel>(QStringLiteral("deviceKeyText"))->text().endsWith(newKey.right(4)));

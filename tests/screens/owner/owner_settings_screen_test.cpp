@@ -13,6 +13,7 @@
 #include "core/clock.h"
 #include "platform/crash_reporting.h"
 #include "providers/gym_providers.h"
+#include "providers/owner_service_provider.h"
 #include "screens/console_fixture.h"
 #include "screens/owner/owner_receipts_screen.h"
 #include "screens/owner/owner_settings_content.h"
@@ -20,6 +21,7 @@
 #include "screens/owner/owner_settings_rules.h"
 #include "screens/owner/staff_roles_screen.h"
 #include "services/fiscal_auto_print_service.h"
+#include "services/owner_service.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
 #include "support/fake_owner_settings.h"
@@ -426,6 +428,35 @@ TEST_F(OwnerSettingsTest, TheQuorinSheetRunsItsBackfillsAndKeepsTheirSpinners) {
     ASSERT_TRUE(closeTopModalEntryForTest());
     ASSERT_TRUE(testsupport::waitUntil([&] { return !content()->sheetOpen(); }));
     content()->_refreshActiveSheet();  // nothing open: nothing to raise
+}
+
+TEST_F(OwnerSettingsTest, AChannelRefusalBringsBackWhatTheBackendHolds) {
+    ASSERT_TRUE(opened(QStringLiteral("stripe")));
+    // Both channels off on the backend (not the page's default of on), read by the page.
+    const std::shared_ptr<OwnerService> service = session->container().read(ownerServiceProvider);
+    testsupport::run(service->updateGymSettings(QJsonObject{{"accepts_pos_payment", false}, {"accepts_online_payment", false}}));
+    testsupport::run(content()->_loadAll(true));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    struct Channel {
+        const char* toggle;
+        bool OwnerSettingsContent::*shown;
+        const char* key;
+    };
+    const Channel channels[] = {{"quorinPosToggle", &OwnerSettingsContent::_acceptsPosPayment, "accepts_pos_payment"},
+                                {"quorinOnlineToggle", &OwnerSettingsContent::_acceptsOnlinePayment, "accepts_online_payment"}};
+    for (const Channel& ch : channels) {
+        SCOPED_TRACE(ch.key);
+        ASSERT_FALSE(content()->*ch.shown) << "read from the backend";
+        backend.clearRequests();
+        backend.script(kPost, kGymSettings, fake::Reply::detail(500, QStringLiteral("Errore interno")), 1);
+        shown<QWidget>(QString::fromLatin1(ch.toggle))->findChild<AppSwitch*>()->toggle();
+        EXPECT_TRUE(content()->*ch.shown) << "shown at once";
+        ASSERT_TRUE(toastSays(QStringLiteral("Errore: Errore interno")));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        EXPECT_EQ(bodies(kPost, kGymSettings), (QList<QJsonObject>{{{QString::fromLatin1(ch.key), true}}}));
+        EXPECT_FALSE(content()->*ch.shown) << "back to what the backend holds, not to the page's default";
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [] { return currentAppToast() == nullptr; }, 60)) << "the toast leaves";
+    }
 }
 
 TEST_F(OwnerSettingsTest, ChannelSwitchRefusalRollsBackOnlyItsOwnChange) {

@@ -597,6 +597,21 @@ TEST_F(StaffShellTest, TheOpenConsolePrintsPendingFiscalReceiptsAndToastsAFailur
         auto* text = toast ? toast->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
         return text && text->text() == QStringLiteral("Stampa scontrino fallita: Errore stampante Epson (code=EPTR_REC_EMPTY, status=2)");
     }));
+    // A print whose answer is lost says what to do, in one sentence.
+    epson.setFault(fake::PrinterFault::printedThenLost);
+    fake::setPaymentFiscalStatus(backend.gym(), QStringLiteral("pay-desk-3"), QStringLiteral("pending_local"), QStringLiteral("g1"));
+    QJsonObject third = row;
+    third.insert("id", "pay-desk-3");
+    db->deliver(QStringLiteral("fiscal-auto-print"), QStringLiteral("INSERT"), QStringLiteral("payments"), third);
+    // The program clock moves on: the earlier toast goes, this one comes.
+    QString seen;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        QWidget* toast = currentAppToast();
+        auto* text = toast ? toast->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
+        if (text) seen = text->text();
+        return text && text->text() == QStringLiteral("Esito sconosciuto: non ristampare, usa \"Riconferma scontrino\".");
+    })) << seen.toStdString();
+    EXPECT_EQ(epson.receiptsPrinted(), 2);
     // Closed with the console.
     signOut();
     EXPECT_FALSE(db->openChannels().contains(QStringLiteral("fiscal-auto-print")));

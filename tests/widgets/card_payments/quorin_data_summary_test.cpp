@@ -507,7 +507,7 @@ TEST_F(QuorinLedgerTest, ALostPrintAnswerIsSettledWithRiconfermaNeverPrintedTwic
     epson.setFault(fake::PrinterFault::printedThenLost);
     const QJsonObject t3 = row("card-t3");
     ledger->runAction(QStringLiteral("print_local"), t3);
-    ASSERT_TRUE(waitToast(QString(QStringLiteral("Errore stampa: ") + localReceiptStateText(LocalReceiptState::unknown))));
+    ASSERT_TRUE(waitToast(QStringLiteral("Esito sconosciuto: non ristampare, usa \"Riconferma scontrino\".")));
     EXPECT_EQ(epson.receiptsPrinted(), 1);
     const auto rowOf = [&](const QString& ending) -> TintedBox* {
         for (TintedBox* r : window->findChildren<TintedBox*>(QStringLiteral("ledgerRow")))
@@ -526,7 +526,7 @@ TEST_F(QuorinLedgerTest, ALostPrintAnswerIsSettledWithRiconfermaNeverPrintedTwic
     ledger->runAction(QStringLiteral("print_local"), t3);
     ASSERT_TRUE(ledger->printing(t3.value("id").toString()));
     ASSERT_TRUE(waitUntil([&] { return !ledger->printing(t3.value("id").toString()); }));
-    EXPECT_EQ(toastText(), QString(QStringLiteral("Errore stampa: ") + localReceiptStateText(LocalReceiptState::unknown)));
+    EXPECT_EQ(toastText(), QStringLiteral("Esito sconosciuto: non ristampare, usa \"Riconferma scontrino\"."));
     EXPECT_EQ(epson.requests().size(), 1);
 
     ledger->runAction(QStringLiteral("reconfirm_local"), t3);

@@ -934,8 +934,10 @@ TEST_F(ClientRecordSheetTest, NotesShowTheirTextsOnlyOwnOnesAreEditableAndAPress
     ASSERT_TRUE(s && s->reply());
     s->applyReply(longRecord(*s->reply(), 3));
     settle();
-    const QList<record_rows::NoteCard*> cards = s->findChildren<record_rows::NoteCard*>(QStringLiteral("noteCard"));
-    ASSERT_EQ(cards.size(), 3);
+    auto* list = shown<record_rows::NoteList>(QStringLiteral("noteList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), 3);
+    using Zone = record_rows::NoteList::Zone;
     struct NoteCase {
         const char* id;
         const char* title;
@@ -950,24 +952,30 @@ TEST_F(ClientRecordSheetTest, NotesShowTheirTextsOnlyOwnOnesAreEditableAndAPress
     };
     for (int i = 0; i < 3; ++i) {
         const NoteCase& want = cases[i];
-        record_rows::NoteCard* card = cards.at(i);
-        EXPECT_EQ(card->property("noteId").toString(), QString::fromUtf8(want.id));
-        EXPECT_EQ(card->title(), QString::fromUtf8(want.title));
-        EXPECT_EQ(card->content(), QString::fromUtf8(want.content));
-        EXPECT_EQ(card->footer(), QString::fromUtf8(want.footer));
-        EXPECT_EQ(card->findChild<QWidget*>(QStringLiteral("noteEdit")) != nullptr, want.own) << want.id;
-        EXPECT_EQ(card->findChild<QWidget*>(QStringLiteral("noteDelete")) != nullptr, want.own) << want.id;
-        EXPECT_EQ(card->contentRect().isEmpty(), QString::fromUtf8(want.content).isEmpty()) << want.id;
-        EXPECT_EQ(card->contentLabel(), nullptr) << "no note is selectable before it is pressed";
+        EXPECT_EQ(list->noteId(i), QString::fromUtf8(want.id));
+        EXPECT_EQ(list->title(i), QString::fromUtf8(want.title));
+        EXPECT_EQ(list->content(i), QString::fromUtf8(want.content));
+        EXPECT_EQ(list->footer(i), QString::fromUtf8(want.footer));
+        EXPECT_EQ(!list->zoneRect(i, Zone::edit).isEmpty(), want.own) << want.id;
+        EXPECT_EQ(!list->zoneRect(i, Zone::remove).isEmpty(), want.own) << want.id;
+        EXPECT_EQ(list->zoneRect(i, Zone::content).isEmpty(), QString::fromUtf8(want.content).isEmpty()) << want.id;
+        EXPECT_EQ(list->contentLabel(i), nullptr) << "no note is selectable before it is pressed";
     }
+    // The sheet's scroll area brings a zone of the list into view and clicks it through the window.
+    const auto clickZone = [&](int row, Zone zone, QPoint at = {}) {
+        const QRect r = list->zoneRect(row, zone);
+        const QPoint inContent = list->mapTo(s->scrollArea()->widget(), r.center());
+        s->scrollArea()->ensureVisible(inContent.x(), inContent.y(), 0, r.height() / 2 + 8);
+        settle();
+        const QPoint point = at.isNull() ? r.center() : r.topLeft() + at;
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, list->mapTo(window.get(), point));
+        settle();
+    };
 
     // Pressing a note's content and dragging over it selects its text.
-    record_rows::NoteCard* other = cards.at(1);
-    clickThrough(window.get(), other);
-    const QRect area = other->contentRect();
-    QTest::mousePress(other, Qt::LeftButton, Qt::NoModifier, area.topLeft() + QPoint(1, area.height() / 2));
-    QTest::mouseRelease(other, Qt::LeftButton, Qt::NoModifier, area.topLeft() + QPoint(1, area.height() / 2));
-    QLabel* content = other->contentLabel();
+    const QRect area = list->zoneRect(1, Zone::content);
+    clickZone(1, Zone::content, QPoint(1, area.height() / 2));
+    QLabel* content = list->contentLabel(1);
     ASSERT_NE(content, nullptr);
     const int middle = content->height() / 2;
     QTest::mousePress(content, Qt::LeftButton, Qt::NoModifier, QPoint(1, middle));
@@ -979,12 +987,20 @@ TEST_F(ClientRecordSheetTest, NotesShowTheirTextsOnlyOwnOnesAreEditableAndAPress
     EXPECT_TRUE(content->isVisible());
     EXPECT_TRUE(content->textInteractionFlags() & Qt::TextSelectableByMouse);
     EXPECT_TRUE(content->hasSelectedText());
-    EXPECT_GE(other->height(), content->geometry().bottom() + 1) << "the selectable text is cut off";
+    EXPECT_TRUE(list->zoneRect(1, Zone::card).contains(QRect(content->mapTo(list, QPoint()), content->size())))
+        << "the selectable text is cut off";
+
+    // The last note's bin asks before deleting that note; "Annulla" keeps it.
+    clickZone(2, Zone::remove);
+    auto* message = shown<QLabel>(QStringLiteral("appDialogMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), QString::fromUtf8("\"Promemoria\" verrà eliminata definitivamente."));
+    press(QStringLiteral("appDialogCancel"));
+    settle();
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("appDialogMessage")), nullptr);
 
     // The own note's pencil opens its editor with the note in it.
-    QWidget* edit = cards.at(0)->findChild<QWidget*>(QStringLiteral("noteEdit"));
-    clickThrough(window.get(), edit);
-    settle();
+    clickZone(0, Zone::edit);
     auto* title = shown<QLineEdit>(QStringLiteral("noteTitleField"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), QString::fromUtf8(cases[0].title));
@@ -1007,7 +1023,8 @@ TEST_F(ClientRecordSheetTest, AReloadBuildsAgainOnlyTheHistoryThatChanged) {
     };
     const auto noteTitles = [&] {
         QStringList out;
-        for (const record_rows::NoteCard* card : s->findChildren<record_rows::NoteCard*>(QStringLiteral("noteCard"))) out << card->title();
+        for (const record_rows::NoteList* list : s->findChildren<record_rows::NoteList*>(QStringLiteral("noteList")))
+            for (int i = 0; i < list->rowCount(); ++i) out << list->title(i);
         return out;
     };
     QJsonObject record = longRecord(*s->reply(), 12);

@@ -146,6 +146,8 @@ TEST_F(CoachActionCardTest, ABulkMessageShowsTheTwentyItReaches) {
 
 TEST_F(CoachActionCardTest, FinishedActionsShowTheirVerdictAndPendingOnesTheirButtons) {
     const QList<QPair<QString, QString>> verdicts{{coach_state::sent, "Fatto"},
+                                                  {coach_state::queued, "In coda"},
+                                                  {coach_state::refused, "Non inviato: il server l'ha rifiutato."},
                                                   {coach_state::dismissed, "Annullato"},
                                                   {coach_state::expired, "Bozza di prima — chiedi di nuovo a Veyla per rifarla."}};
     for (const auto& [state, text] : verdicts) {

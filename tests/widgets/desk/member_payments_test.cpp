@@ -203,7 +203,7 @@ TEST_F(MemberPaymentsTest, TheRecordListsTheMembersPaymentsAndPrintsAWaitingRece
     ASSERT_FALSE(lost.isEmpty()) << "the member's history holds a payment waiting for its receipt";
     epson.setFault(fake::PrinterFault::printedThenLost);
     list()->runAction(lost, QStringLiteral("print_fiscal"));
-    ASSERT_TRUE(waitToast(QString(QStringLiteral("Errore stampa: ") + localReceiptStateText(LocalReceiptState::unknown))));
+    ASSERT_TRUE(waitToast(QStringLiteral("Esito sconosciuto: non ristampare, usa \"Riconferma scontrino\".")));
     ASSERT_TRUE(waitUntil([&] { return !list()->rowBusy(lost); }));
     ASSERT_TRUE(waitUntil([&] { return look(lost) && look(lost)->receipt == QLatin1String("Scontrino: esito sconosciuto"); }));
     EXPECT_EQ(look(lost)->menu.value(0), QStringLiteral("reconfirm_fiscal"));
@@ -225,6 +225,20 @@ TEST_F(MemberPaymentsTest, TheRecordListsTheMembersPaymentsAndPrintsAWaitingRece
     settle();
     EXPECT_TRUE(waitUntil([&] { return menuOffers(QStringLiteral("Riconferma scontrino")); })) << "the menu key opens the row's menu";
     closeMenu();
+    // Beside "esito sconosciuto" the row's own button settles the receipt: it is no print of any kind.
+    EXPECT_EQ(look(lost)->printLabel, QStringLiteral("Riconferma"));
+    EXPECT_TRUE(look(lost)->printEnabled);
+    EXPECT_FALSE(look(paid)->printFiscal) << "a settled row keeps its receipt's own button";
+    EXPECT_NE(look(paid)->printLabel, QStringLiteral("Riconferma"));
+    const int printerRequests = int(epson.requests().size());
+    const QRect button = view->zoneRect(lostRow, PaymentsListView::Zone::print);
+    ASSERT_FALSE(button.isEmpty());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, button.center());
+    ASSERT_TRUE(waitShown(QStringLiteral("reconfirmVerify"))) << "the button opens Riconferma scontrino";
+    EXPECT_EQ(shownText(QStringLiteral("reconfirmHeadline")), QStringLiteral("Esito sconosciuto"));
+    press(QStringLiteral("reconfirmClose"));
+    ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("reconfirmVerify")); }));
+    EXPECT_EQ(int(epson.requests().size()), printerRequests) << "nothing was sent to the printer";
     EXPECT_EQ(epson.receiptsPrinted(), 2) << "one paper receipt per payment";
     EXPECT_EQ(fake::fiscalConfirmationsTaken(backend.gym(), lost), 0) << "nothing confirmed without the printer's number";
 }

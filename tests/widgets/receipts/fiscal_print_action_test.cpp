@@ -62,7 +62,7 @@ TEST_F(FiscalPrintActionTest, ACashPaymentPrintsOnceFromTheListAndALostAnswerIsS
 
     epson.setFault(fake::PrinterFault::printedThenLost);
     sheet()->runAction(lost, QStringLiteral("print_fiscal"));
-    ASSERT_TRUE(waitToast(QString(QStringLiteral("Errore stampa: ") + localReceiptStateText(LocalReceiptState::unknown))));
+    ASSERT_TRUE(waitToast(QStringLiteral("Esito sconosciuto: non ristampare, usa \"Riconferma scontrino\".")));
     ASSERT_TRUE(waitUntil([&] { return !sheet()->rowBusy(lost); }));
     EXPECT_EQ(fiscalPrintActionFor(entry(lost)->data), QStringLiteral("reconfirm_fiscal"));
     sheet()->runAction(lost, QStringLiteral("print_fiscal"));  // a second tap of an old menu: refused, nothing printed

@@ -528,7 +528,7 @@ QCoro::Task<void> QuorinDataSummary::_printLocalReceipt(QString paymentId, QJson
         _load();
         co_return;
     }
-    showAppToast(this, QStringLiteral("Errore stampa: ") + (result && result->error ? *result->error : QStringLiteral("sconosciuto")),
+    showAppToast(this, result ? localPrintFailureText(result->state, result->error) : QStringLiteral("Errore stampa: sconosciuto"),
                  ToastOptions::errorIf(true));
 }
 

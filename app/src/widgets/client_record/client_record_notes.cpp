@@ -76,22 +76,18 @@ void RecordNotesSection::rebuild() {
         empty->setObjectName(QStringLiteral("notesEmpty"));
         col->addWidget(empty);
     }
-    for (const QJsonObject& note : m_notes) {
-        const bool own = note.value(QLatin1String("is_own")) == QJsonValue(true);
-        std::function<void()> onEdit;
-        std::function<void()> onDelete;
-        if (own && !m_busy) {
-            onEdit = [self, note] {
-                if (self && !self->m_busy) self->_openEditor(note);
-            };
-            onDelete = [self, note] {
-                if (self && !self->m_busy) self->_delete(note);
-            };
-        }
-        auto* card = new record_rows::NoteCard(note, own, std::move(onEdit), std::move(onDelete), body);
-        col->addSpacing(px(4));
-        col->addWidget(card);
-        col->addSpacing(px(4));
+    if (!m_notes.isEmpty()) {
+        const QList<QJsonObject> notes = m_notes;
+        auto* list = new record_rows::NoteList(
+            m_notes, m_busy,
+            [self, notes](int row) {
+                if (self && !self->m_busy && row < notes.size()) self->_openEditor(notes.at(row));
+            },
+            [self, notes](int row) {
+                if (self && !self->m_busy && row < notes.size()) self->_delete(notes.at(row));
+            },
+            body);
+        col->addWidget(list);
     }
     shell->setBody(body);
     m_shell = shell;

@@ -4,21 +4,31 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "core/json.h"
+#include "icons/app_svg_icon.h"
 #include "l10n/app_lang.h"
 #include "models/client_record.h"
 #include "models/client_record_sections.h"
-#include "widgets/app_button.h"
 #include "widgets/client_record/client_record_kit.h"
+#include "widgets/focus_ring.h"
 #include "widgets/layout.h"
 #include "widgets/shaped_text.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <cmath>
 
@@ -294,158 +304,511 @@ void AppointmentList::paintEvent(QPaintEvent* event) {
 
 // ---- Notes ----
 
+struct NoteRow {
+    QString id;
+    bool own = false;
+    RowText title, content, footer;
+    QString contentText;
+};
+
+class NoteListModel : public QAbstractListModel {
+public:
+    explicit NoteListModel(std::vector<NoteRow> rows, QObject* parent) : QAbstractListModel(parent), m_rows(std::move(rows)) {}
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= rowCount()) return {};
+        const NoteRow& r = m_rows[size_t(index.row())];
+        if (role == Qt::DisplayRole) return r.title.text();
+        if (role == Qt::AccessibleTextRole) return spoken(r);
+        return {};
+    }
+    const NoteRow& at(int row) const { return m_rows[size_t(row)]; }
+    // What a screen reader reads for a note: its title, content and footer.
+    static QString spoken(const NoteRow& r) {
+        QStringList parts{r.title.text()};
+        if (!r.contentText.isEmpty()) parts << r.contentText;
+        parts << r.footer.text();
+        return parts.join(QStringLiteral(", "));
+    }
+
+private:
+    std::vector<NoteRow> m_rows;
+};
+
 namespace {
 
-AppActionIconButton* rowsNoteButton(const QString& name, AppIconButtonLook look, std::function<void()> onTap, QWidget* parent) {
-    auto* b = new AppActionIconButton(std::nullopt, std::move(onTap), look, parent);
-    b->setAssetName(name);
-    b->setButtonSize(26);
-    b->setIconSize(13);
-    b->setCornerRadius(13);
-    return b;
-}
+constexpr double kNoteButton = 26;
+constexpr double kNoteIcon = 13;
+constexpr double kNoteGap = 4;   // above and below each card, and between the buttons
+constexpr double kNotePad = 10;
+
+// Paints each row through the list, which knows its state.
+class NoteRowDelegate : public QStyledItemDelegate {
+public:
+    explicit NoteRowDelegate(NoteList* list) : QStyledItemDelegate(list), m_list(list) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        m_list->paintRow(*p, option.rect, index.row());
+    }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        const int w = std::max(1, m_list->viewport()->width());
+        return {w, m_list->rowHeightAt(index.row(), w)};
+    }
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        editor->setGeometry(m_list->contentRectIn(option.rect, index.row()));
+    }
+
+private:
+    NoteList* m_list;
+};
 
 }  // namespace
 
-NoteCard::NoteCard(const QJsonObject& note, bool own, std::function<void()> onEdit, std::function<void()> onDelete, QWidget* parent)
-    : QWidget(parent) {
-    setObjectName(QStringLiteral("noteCard"));
-    setProperty("noteId", json::idOr(note, QLatin1String("id")));
+struct NoteList::Geometry {
+    double topRow = 0;
+    double title = 0;
+    double titleWidth = 0;
+    double contentTop = 0;
+    double content = 0;
+    double footerTop = 0;
+    double card = 0;  // the card's height
+};
+
+NoteList::NoteList(const QList<QJsonObject>& notes, bool busy, std::function<void(int)> onEdit, std::function<void(int)> onDelete,
+                   QWidget* parent)
+    : QListView(parent), m_busy(busy), m_onEdit(std::move(onEdit)), m_onDelete(std::move(onDelete)) {
+    setObjectName(QStringLiteral("noteList"));
+    RowTextShop shop;
+    const QColor primary = ClientColors::textPrimary();
+    const QFont titleFont = rowsFont(12, 700), contentFont = rowsFont(11, 400), footerFont = rowsFont(9, 500);
+    std::vector<NoteRow> rows;
+    rows.reserve(size_t(notes.size()));
+    for (const QJsonObject& note : notes) {
+        NoteRow r;
+        r.id = json::idOr(note, QLatin1String("id"));
+        r.own = note.value(QLatin1String("is_own")) == QJsonValue(true);
+        r.title = shop.text(rowsDash(rowsNoteText(note, "title")), titleFont, primary);
+        r.contentText = rowsNoteText(note, "content");
+        r.content = shop.text(r.contentText, contentFont, primary);
+        QString when = rowsNoteText(note, "updated_at");
+        if (when.isEmpty()) when = rowsNoteText(note, "created_at");
+        r.footer = shop.text(rowsDash(rowsNoteText(note, "author_name")) + QString::fromUtf8(" · ") + rowsNoteText(note, "author_role") +
+                                 QString::fromUtf8(" · ") + when,
+                             footerFont, record_kit::mutedText());
+        rows.push_back(std::move(r));
+    }
+    m_model = new NoteListModel(std::move(rows), this);
+    setModel(m_model);
+    setItemDelegate(new NoteRowDelegate(this));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    RowTextShop shop;
-    const QColor primary = ClientColors::textPrimary();
-    m_title = shop.text(rowsDash(rowsNoteText(note, "title")), rowsFont(12, 700), primary);
-    m_contentText = rowsNoteText(note, "content");
-    m_content = shop.text(m_contentText, rowsFont(11, 400), primary);
-    QString when = rowsNoteText(note, "updated_at");
-    if (when.isEmpty()) when = rowsNoteText(note, "created_at");
-    m_footer = shop.text(rowsDash(rowsNoteText(note, "author_name")) + QString::fromUtf8(" · ") + rowsNoteText(note, "author_role") +
-                             QString::fromUtf8(" · ") + when,
-                         rowsFont(9, 500), record_kit::mutedText());
-    if (own) {
-        m_edit = rowsNoteButton(QStringLiteral("pencil"), {.ghost = true}, std::move(onEdit), this);
-        m_edit->setObjectName(QStringLiteral("noteEdit"));
-        m_edit->setTip(AppLang::t(QStringLiteral("Modifica")));
-        m_delete = rowsNoteButton(QStringLiteral("trash3"), {.ghost = true, .danger = true}, std::move(onDelete), this);
-        m_delete->setObjectName(QStringLiteral("noteDelete"));
-        m_delete->setTip(AppLang::t(QStringLiteral("Elimina")));
-    }
-    if (!m_content.isEmpty()) setMouseTracking(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAutoScroll(false);
+    setMouseTracking(true);
+    // One Tab stop for the notes without buttons; with buttons Tab goes through them.
+    setFocusPolicy(Qt::StrongFocus);
+    ui::clearScrollBackground(this);
 }
 
-QString NoteCard::title() const { return m_title.text(); }
-QString NoteCard::content() const { return m_contentText; }
-QString NoteCard::footer() const { return m_footer.text(); }
+NoteList::~NoteList() = default;
 
-double NoteCard::titleWidth(int width) const {
-    double w = width - 2 * pxF(10);
-    if (m_edit) w -= 2 * (m_edit->sizeHint().width() + pxF(4));
-    return std::max(1.0, w);
+int NoteList::rowCount() const { return m_model->rowCount(); }
+QString NoteList::noteId(int row) const { return row >= 0 && row < rowCount() ? m_model->at(row).id : QString(); }
+QString NoteList::title(int row) const { return row >= 0 && row < rowCount() ? m_model->at(row).title.text() : QString(); }
+QString NoteList::content(int row) const { return row >= 0 && row < rowCount() ? m_model->at(row).contentText : QString(); }
+QString NoteList::footer(int row) const { return row >= 0 && row < rowCount() ? m_model->at(row).footer.text() : QString(); }
+bool NoteList::isOwn(int row) const { return row >= 0 && row < rowCount() && m_model->at(row).own; }
+
+QLabel* NoteList::contentLabel(int row) const {
+    if (row < 0 || row >= rowCount()) return nullptr;
+    return qobject_cast<QLabel*>(indexWidget(m_model->index(row)));
 }
 
-NoteCard::Geometry NoteCard::geometryAt(int width) const {
+NoteList::Geometry NoteList::geometryAt(int row, int width) const {
+    const NoteRow& r = m_model->at(row);
     Geometry g;
-    const double pad = pxF(10);
+    const double pad = pxF(kNotePad);
     const double inner = std::max(1.0, width - 2 * pad);
-    g.title = m_title.heightAt(titleWidth(width));
-    g.topRow = std::max(g.title, m_edit ? double(m_edit->sizeHint().height()) : 0.0);
+    const double button = px(kNoteButton);
+    g.titleWidth = std::max(1.0, inner - (r.own ? 2 * (button + pxF(kNoteGap)) : 0.0));
+    g.title = r.title.heightAt(g.titleWidth);
+    g.topRow = std::max(g.title, r.own ? button : 0.0);
     double y = pad + g.topRow;
-    if (!m_content.isEmpty()) {
-        y += pxF(4);
+    if (!r.content.isEmpty()) {
+        y += pxF(kNoteGap);
         g.contentTop = y;
-        g.content = m_contentLabel ? double(m_contentLabel->heightForWidth(int(inner))) : m_content.heightAt(inner);
+        const QLabel* label = contentLabel(row);
+        g.content = label ? double(label->heightForWidth(int(inner))) : r.content.heightAt(inner);
         y += g.content;
     }
-    y += pxF(4);
+    y += pxF(kNoteGap);
     g.footerTop = y;
-    y += m_footer.heightAt(std::nullopt);
-    g.total = y + pad;
+    y += r.footer.heightAt(std::nullopt);
+    g.card = y + pad;
     return g;
 }
 
-int NoteCard::heightForWidth(int width) const { return int(std::ceil(geometryAt(std::max(1, width)).total)); }
+int NoteList::rowHeightAt(int row, int width) const {
+    if (row < 0 || row >= rowCount()) return 0;
+    return int(std::ceil(geometryAt(row, std::max(1, width)).card)) + 2 * px(kNoteGap);
+}
 
-QSize NoteCard::sizeHint() const {
+int NoteList::heightForWidth(int width) const {
+    int total = 0;
+    for (int i = 0; i < rowCount(); ++i) total += rowHeightAt(i, width);
+    return total;
+}
+
+QSize NoteList::sizeHint() const {
     const int w = px(400);
     return {w, heightForWidth(w)};
 }
 
-QSize NoteCard::minimumSizeHint() const { return {px(160), 0}; }
+QSize NoteList::minimumSizeHint() const { return {px(160), 0}; }
 
-QRect NoteCard::contentRect() const {
-    if (m_content.isEmpty()) return {};
-    const Geometry g = geometryAt(width());
-    const int pad = px(10);
-    return QRect(pad, int(std::floor(g.contentTop)), std::max(1, width() - 2 * pad), int(std::ceil(g.content)));
+namespace {
+QRect noteCardIn(const QRect& itemRect) { return itemRect.adjusted(0, px(kNoteGap), 0, -px(kNoteGap)); }
+}  // namespace
+
+QRect NoteList::contentRectIn(const QRect& itemRect, int row) const {
+    if (row < 0 || row >= rowCount() || m_model->at(row).content.isEmpty()) return {};
+    const QRect card = noteCardIn(itemRect);
+    const Geometry g = geometryAt(row, card.width());
+    const int pad = px(kNotePad);
+    return QRect(card.left() + pad, card.top() + int(std::floor(g.contentTop)), std::max(1, card.width() - 2 * pad), int(std::ceil(g.content)));
 }
 
-void NoteCard::placeChildren() {
-    if (m_edit) {
-        const Geometry g = geometryAt(width());
-        const QSize b = m_delete->sizeHint();
-        const int y = px(10) + int((g.topRow - b.height()) / 2);
-        const int right = width() - px(10);
-        m_delete->setGeometry(right - b.width(), y, b.width(), b.height());
-        m_edit->setGeometry(right - b.width() - px(4) - m_edit->sizeHint().width(), y, m_edit->sizeHint().width(), b.height());
+QRect NoteList::zoneRect(int row, Zone zone) const {
+    if (row < 0 || row >= rowCount() || zone == Zone::none) return {};
+    const QRect item = visualRect(m_model->index(row)).translated(viewport()->pos());
+    const QRect card = noteCardIn(item);
+    if (zone == Zone::card) return card;
+    if (zone == Zone::content) return contentRectIn(item, row);
+    if (!m_model->at(row).own) return {};
+    const Geometry g = geometryAt(row, card.width());
+    const int b = px(kNoteButton);
+    const int y = card.top() + px(kNotePad) + int((g.topRow - b) / 2);
+    const int right = card.right() + 1 - px(kNotePad);
+    if (zone == Zone::remove) return {right - b, y, b, b};
+    return {right - b - px(kNoteGap) - b, y, b, b};
+}
+
+std::pair<int, NoteList::Zone> NoteList::hit(const QPoint& pos) const {
+    const QModelIndex index = indexAt(pos - viewport()->pos());
+    if (!index.isValid()) return {-1, Zone::none};
+    const int row = index.row();
+    for (Zone z : {Zone::edit, Zone::remove, Zone::content}) {
+        const QRect r = zoneRect(row, z);
+        if (!r.isEmpty() && r.contains(pos)) return {row, z};
     }
-    if (m_contentLabel) m_contentLabel->setGeometry(contentRect());
+    return zoneRect(row, Zone::card).contains(pos) ? std::pair{row, Zone::card} : std::pair{-1, Zone::none};
 }
 
-void NoteCard::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    placeChildren();
-}
-
-void NoteCard::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+void NoteList::paintRow(QPainter& p, const QRect& itemRect, int row) const {
+    if (row < 0 || row >= rowCount()) return;
+    const NoteRow& r = m_model->at(row);
+    const QRectF card = noteCardIn(itemRect);
+    const Geometry g = geometryAt(row, int(card.width()));
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    rowsCard(p, QRectF(rect()), ClientColors::fg(0.04), Qt::transparent, 8);
-    const Geometry g = geometryAt(width());
-    const double pad = pxF(10);
-    m_title.paint(p, {pad, pad + (g.topRow - g.title) / 2}, titleWidth(width()));
-    if (!m_contentLabel) m_content.paint(p, {pad, g.contentTop}, std::max(1.0, width() - 2 * pad));
-    m_footer.paint(p, {pad, g.footerTop}, std::nullopt);
+    rowsCard(p, card, ClientColors::fg(0.04), Qt::transparent, 8);
+    const double pad = pxF(kNotePad);
+    r.title.paint(p, {card.left() + pad, card.top() + pad + (g.topRow - g.title) / 2}, g.titleWidth);
+    if (!contentLabel(row)) r.content.paint(p, {card.left() + pad, card.top() + g.contentTop}, std::max(1.0, card.width() - 2 * pad));
+    r.footer.paint(p, {card.left() + pad, card.top() + g.footerTop}, std::nullopt);
+    const bool ring = focus_ring::visible(this) && m_focusRow == row;
+    if (r.own) {
+        const QPoint toViewport = -viewport()->pos();
+        for (Zone z : {Zone::edit, Zone::remove}) {
+            const QRectF box = QRectF(zoneRect(row, z).translated(toViewport));
+            const bool hovered = m_hoverRow == row && m_hoverZone == z && !m_busy;
+            QColor fill = z == Zone::remove ? ClientColors::danger() : ClientColors::fg(0.06);
+            if (z == Zone::remove) fill.setAlphaF(hovered ? 0.28f : 0.18f);
+            else if (!hovered) fill = Qt::transparent;
+            const QColor ink = z == Zone::remove ? ClientColors::danger() : hovered ? ClientColors::textPrimary() : ClientColors::textSecondary();
+            p.setOpacity(m_busy ? 0.5 : 1.0);
+            const double radius = std::min(pxF(kNoteButton / 2), box.height() / 2);
+            p.setPen(Qt::NoPen);
+            p.setBrush(fill);
+            p.drawRoundedRect(box, radius, radius);
+            const double s = pxF(kNoteIcon);
+            AppSvgIcon::paintAsset(p, QRectF(box.center().x() - s / 2, box.center().y() - s / 2, s, s),
+                                   z == Zone::edit ? QStringLiteral("pencil") : QStringLiteral("trash3"), ink);
+            p.setOpacity(1.0);
+            if (ring && m_focusZone == z) focus_ring::paint(p, box, pxF(kNoteButton / 2));
+        }
+    }
+    if (ring && m_focusZone == Zone::card) focus_ring::paint(p, card, pxF(8));
+    p.restore();
 }
 
-void NoteCard::makeContentSelectable() {
-    if (m_contentLabel || m_content.isEmpty()) return;
-    QLabel* l = record_kit::label(m_contentText, 11, 400, ClientColors::textPrimary(), true, this);
+void NoteList::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width()) scheduleDelayedItemsLayout();
+}
+
+void NoteList::updateGeometries() {
+    QListView::updateGeometries();
+    // As tall as its cards: the sheet scrolls, never the list.
+    verticalScrollBar()->setRange(0, 0);
+    horizontalScrollBar()->setRange(0, 0);
+}
+
+void NoteList::scrollTo(const QModelIndex&, ScrollHint) {}
+
+void NoteList::setSpot(int row, Zone zone, bool reveal) {
+    if (row < 0 || row >= rowCount()) return;
+    const int before = m_focusRow;
+    m_focusRow = row;
+    m_focusZone = zone;
+    if (currentIndex().row() != row) setCurrentIndex(m_model->index(row));
+    if (before >= 0 && before < rowCount()) update(m_model->index(before));
+    update(m_model->index(row));
+    if (QAccessible::isActive()) kit_accessible::itemsChanged(this);
+    if (!reveal) return;
+    // Into view in the sheet's scroll area, once the focus change is done.
+    QPointer<NoteList> self(this);
+    QTimer::singleShot(0, this, [self, row, zone] {
+        if (!self || row >= self->rowCount()) return;
+        const QRect spot = self->zoneRect(row, zone);
+        for (QWidget* w = self->parentWidget(); w; w = w->parentWidget()) {
+            auto* area = qobject_cast<QScrollArea*>(w);
+            if (!area || !area->widget() || !area->widget()->isAncestorOf(self)) continue;
+            const QPoint c = self->mapTo(area->widget(), spot.center());
+            area->ensureVisible(c.x(), c.y(), spot.width() / 2 + px(12), spot.height() / 2 + px(12));
+            return;
+        }
+    });
+}
+
+QList<std::pair<int, NoteList::Zone>> NoteList::buttonOrder() const {
+    QList<std::pair<int, Zone>> out;
+    for (int i = 0; i < rowCount(); ++i)
+        if (m_model->at(i).own) out << std::pair{i, Zone::edit} << std::pair{i, Zone::remove};
+    return out;
+}
+
+void NoteList::trigger(int row, Zone zone) {
+    if (m_busy || !isOwn(row) || (zone != Zone::edit && zone != Zone::remove)) return;
+    // On the next turn: an action may rebuild the section this list is in.
+    QPointer<NoteList> self(this);
+    QTimer::singleShot(0, this, [self, row, zone] {
+        if (!self) return;
+        const std::function<void(int)>& action = zone == Zone::edit ? self->m_onEdit : self->m_onDelete;
+        if (action) action(row);
+    });
+}
+
+void NoteList::makeContentSelectable(int row) {
+    if (contentLabel(row) || row < 0 || row >= rowCount() || m_model->at(row).content.isEmpty()) return;
+    QLabel* l = record_kit::label(m_model->at(row).contentText, 11, 400, ClientColors::textPrimary(), true);
     l->setWordWrap(true);
     l->setObjectName(QStringLiteral("noteContent"));
     l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_contentLabel = l;
-    setMouseTracking(false);
-    unsetCursor();
-    l->setGeometry(contentRect());
-    l->show();
+    setIndexWidget(m_model->index(row), l);
+    // The row takes the label's height at once, and the list its new height.
+    executeDelayedItemsLayout();
     updateGeometry();
-    update();
+    viewport()->unsetCursor();
 }
 
-void NoteCard::mousePressEvent(QMouseEvent* event) {
-    const QRect area = contentRect();
-    if (m_contentLabel || !area.contains(event->position().toPoint())) {
-        QWidget::mousePressEvent(event);
-        return;
+void NoteList::setHover(int row, Zone zone) {
+    if (row == m_hoverRow && zone == m_hoverZone) return;
+    const int before = m_hoverRow;
+    m_hoverRow = row;
+    m_hoverZone = zone;
+    if (before >= 0 && before < rowCount()) update(m_model->index(before));
+    if (row >= 0) update(m_model->index(row));
+}
+
+bool NoteList::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QPoint pos = help->pos() + viewport()->pos();
+        const auto [row, zone] = hit(pos);
+        if (zone == Zone::edit || zone == Zone::remove) {
+            const QRect box = zoneRect(row, zone).translated(-viewport()->pos());
+            QToolTip::showText(help->globalPos(), AppLang::t(zone == Zone::edit ? QStringLiteral("Modifica") : QStringLiteral("Elimina")),
+                               viewport(), box);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
     }
-    makeContentSelectable();
+    if (event->type() == QEvent::Leave) setHover(-1, Zone::none);
+    return QListView::viewportEvent(event);
+}
+
+void NoteList::mousePressEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint() + viewport()->pos();
+    const auto [row, zone] = hit(pos);
+    m_pressedRow = event->button() == Qt::LeftButton ? row : -1;
+    m_pressedZone = event->button() == Qt::LeftButton ? zone : Zone::none;
+    QListView::mousePressEvent(event);
+    focus_ring::noteKeyboard(this, false);
+    if (row >= 0) setSpot(row, zone == Zone::edit || zone == Zone::remove ? zone : Zone::card, false);
+    if (event->button() != Qt::LeftButton || zone != Zone::content || contentLabel(row)) return;
+    makeContentSelectable(row);
     // The press goes on to the label, so a selection starts with it.
-    const QPointF local = event->position() - QPointF(m_contentLabel->pos());
+    QLabel* label = contentLabel(row);
+    if (!label) return;
+    const QPointF local = event->position() - QPointF(label->pos());
     QMouseEvent press(event->type(), local, event->scenePosition(), event->globalPosition(), event->button(), event->buttons(),
                       event->modifiers(), event->pointingDevice());
-    QApplication::sendEvent(m_contentLabel, &press);
+    QApplication::sendEvent(label, &press);
+    m_pressedRow = -1;
     event->accept();
 }
 
-void NoteCard::mouseMoveEvent(QMouseEvent* event) {
-    if (!m_contentLabel) {
-        if (contentRect().contains(event->position().toPoint())) setCursor(Qt::IBeamCursor);
-        else unsetCursor();
+void NoteList::mouseMoveEvent(QMouseEvent* event) {
+    QListView::mouseMoveEvent(event);
+    const auto [row, zone] = hit(event->position().toPoint() + viewport()->pos());
+    const bool button = zone == Zone::edit || zone == Zone::remove;
+    setHover(button ? row : -1, button ? zone : Zone::none);
+    if (button && !m_busy) viewport()->setCursor(Qt::PointingHandCursor);
+    else if (zone == Zone::content && !contentLabel(row)) viewport()->setCursor(Qt::IBeamCursor);
+    else viewport()->unsetCursor();
+}
+
+void NoteList::mouseReleaseEvent(QMouseEvent* event) {
+    QListView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    const auto [row, zone] = hit(event->position().toPoint() + viewport()->pos());
+    const int pressedRow = m_pressedRow;
+    const Zone pressedZone = m_pressedZone;
+    m_pressedRow = -1;
+    m_pressedZone = Zone::none;
+    if (row >= 0 && row == pressedRow && zone == pressedZone) trigger(row, zone);
+}
+
+void NoteList::keyPressEvent(QKeyEvent* event) {
+    const int row = m_focusRow >= 0 && m_focusRow < rowCount() ? m_focusRow : -1;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool space = event->key() == Qt::Key_Space;
+    const bool onButton = m_focusZone == Zone::edit || m_focusZone == Zone::remove;
+    focus_ring::noteKeyboard(this, true);
+    if (row >= 0 && (enter || space) && onButton) {
+        event->accept();
+        if (!event->isAutoRepeat()) trigger(row, m_focusZone);
+        return;
     }
-    QWidget::mouseMoveEvent(event);
+    if (row >= 0 && ((enter && !onButton) || event->key() == Qt::Key_F2)) {
+        event->accept();
+        if (!event->isAutoRepeat()) trigger(row, Zone::edit);
+        return;
+    }
+    if (row >= 0 && event->key() == Qt::Key_Delete) {
+        event->accept();
+        if (!event->isAutoRepeat()) trigger(row, Zone::remove);
+        return;
+    }
+    int target = -1;
+    switch (event->key()) {
+    case Qt::Key_Up: target = std::max(0, row - 1); break;
+    case Qt::Key_Down: target = row < 0 ? 0 : std::min(rowCount() - 1, row + 1); break;
+    case Qt::Key_Home: target = 0; break;
+    case Qt::Key_End: target = rowCount() - 1; break;
+    default: break;
+    }
+    if (target >= 0 && rowCount() > 0) {
+        event->accept();
+        setSpot(target, Zone::card, true);
+        return;
+    }
+    // Anything else (page keys among them) goes to the sheet around.
+    event->ignore();
+}
+
+void NoteList::focusInEvent(QFocusEvent* event) {
+    QListView::focusInEvent(event);
+    focus_ring::noteFocus(this, event);
+    if (rowCount() == 0) return;
+    const QList<std::pair<int, Zone>> buttons = buttonOrder();
+    if (event->reason() == Qt::TabFocusReason) {
+        const auto first = buttons.isEmpty() ? std::pair{0, Zone::card} : buttons.first();
+        setSpot(first.first, first.second, true);
+    } else if (event->reason() == Qt::BacktabFocusReason) {
+        const auto last = buttons.isEmpty() ? std::pair{0, Zone::card} : buttons.last();
+        setSpot(last.first, last.second, true);
+    } else if (m_focusRow < 0) {
+        setSpot(0, Zone::card, false);
+    }
+}
+
+void NoteList::focusOutEvent(QFocusEvent* event) {
+    QListView::focusOutEvent(event);
+    focus_ring::noteFocus(this, event);
+}
+
+bool NoteList::focusNextPrevChild(bool next) {
+    if (!hasFocus()) return QListView::focusNextPrevChild(next);
+    // Tab goes through the buttons of the own notes before it leaves the list.
+    const QList<std::pair<int, Zone>> buttons = buttonOrder();
+    const auto order = [](int row, Zone z) { return row * 3 + (z == Zone::card ? 0 : z == Zone::edit ? 1 : 2); };
+    const int here = order(m_focusRow, m_focusZone);
+    if (next) {
+        for (const auto& [row, zone] : buttons)
+            if (order(row, zone) > here) {
+                focus_ring::noteKeyboard(this, true);
+                setSpot(row, zone, true);
+                return true;
+            }
+    } else {
+        for (auto it = buttons.crbegin(); it != buttons.crend(); ++it)
+            if (order(it->first, it->second) < here) {
+                focus_ring::noteKeyboard(this, true);
+                setSpot(it->first, it->second, true);
+                return true;
+            }
+    }
+    return QListView::focusNextPrevChild(next);
+}
+
+int NoteList::accessibleItemCount() const {
+    int n = 0;
+    for (int i = 0; i < rowCount(); ++i) n += m_model->at(i).own ? 3 : 1;
+    return n;
+}
+
+namespace {
+// An accessible item's note and part, in reading order: the note, then its pencil and bin.
+std::pair<int, NoteList::Zone> noteItemAt(const NoteListModel& model, int index) {
+    for (int i = 0; i < model.rowCount(); ++i) {
+        if (index == 0) return {i, NoteList::Zone::card};
+        --index;
+        if (!model.at(i).own) continue;
+        if (index < 2) return {i, index == 0 ? NoteList::Zone::edit : NoteList::Zone::remove};
+        index -= 2;
+    }
+    return {-1, NoteList::Zone::none};
+}
+}  // namespace
+
+kit_accessible::PaintedItems::Item NoteList::accessibleItem(int index) const {
+    const auto [row, zone] = noteItemAt(*m_model, index);
+    Item item;
+    if (row < 0) return item;
+    item.rect = zoneRect(row, zone);
+    if (zone == Zone::card) {
+        item.name = NoteListModel::spoken(m_model->at(row));
+        item.selected = hasFocus() && m_focusRow == row;
+        return item;
+    }
+    item.role = QAccessible::Button;
+    item.name = AppLang::t(zone == Zone::edit ? QStringLiteral("Modifica") : QStringLiteral("Elimina"));
+    item.pressable = !m_busy;
+    return item;
+}
+
+void NoteList::pressAccessibleItem(int index) {
+    const auto [row, zone] = noteItemAt(*m_model, index);
+    trigger(row, zone);
 }
 
 }  // namespace record_rows

@@ -9,15 +9,16 @@
 // - AppointmentList: the appointment cards of one list (upcoming or past),
 //   painted; its height follows its width, each width laid out once, and
 //   only the cards in the exposed area are drawn.
-// - NoteCard: one internal note, painted (title, content, footer), with
-//   the edit and delete buttons of the user's own notes. Its content
-//   becomes selectable text (a label over the painted one) the first time
-//   it is pressed.
+// - NoteList: the internal notes, a list view whose delegate paints each
+//   note's card with the edit and delete buttons of the user's own notes.
+
+#include "widgets/kit_accessible.h"
 
 #include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QJsonObject>
+#include <QListView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,11 +26,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QLabel;
 class QPainter;
-class AppActionIconButton;
 
 namespace record_rows {
 
@@ -95,54 +96,89 @@ private:
     mutable QHash<int, std::shared_ptr<Stack>> m_stacks;
 };
 
-class NoteCard : public QWidget {
+class NoteListModel;
+
+// The internal notes, one painted card per row of a list view (model/view):
+// title, content and footer; the pencil and the bin of the user's own notes
+// are painted in the card and pressed like buttons (a click, Tab to them and
+// Enter or Space, "Modifica" and "Elimina" to screen readers). The arrows
+// move between notes; on a note, Enter edits it and Delete deletes it when
+// it is the user's. A note's content becomes selectable text (a label over
+// the painted one) the first time it is pressed. The list never scrolls by
+// itself: it is as tall as its cards, inside the sheet's scroll area.
+class NoteList : public QListView, public kit_accessible::PaintedItems {
     Q_OBJECT
 public:
-    // `own`: the note is the user's (edit and delete shown); the actions
-    // are empty while the section is busy.
-    NoteCard(const QJsonObject& note, bool own, std::function<void()> onEdit, std::function<void()> onDelete,
-             QWidget* parent = nullptr);
+    enum class Zone { none, card, content, edit, remove };
 
-    QString title() const;
-    QString content() const;
-    QString footer() const;
-    // The selectable content once the note was pressed there (else nullptr).
-    QLabel* contentLabel() const { return m_contentLabel; }
-    // The area of the content (empty without content).
-    QRect contentRect() const;
+    // `busy`: the section's request runs; own notes show their actions faded
+    // and ignore them. The actions get the row of the note.
+    NoteList(const QList<QJsonObject>& notes, bool busy, std::function<void(int row)> onEdit,
+             std::function<void(int row)> onDelete, QWidget* parent = nullptr);
+    ~NoteList() override;
+
+    int rowCount() const;
+    QString noteId(int row) const;
+    QString title(int row) const;
+    QString content(int row) const;
+    QString footer(int row) const;
+    bool isOwn(int row) const;
+    // A zone of a row in the list's coordinates (empty when the row has none).
+    QRect zoneRect(int row, Zone zone) const;
+    // The row and zone under a point of the list.
+    std::pair<int, Zone> hit(const QPoint& pos) const;
+    // The selectable content of a row once it was pressed there (else nullptr).
+    QLabel* contentLabel(int row) const;
+    // Where the keyboard is: the row and the card or one of its buttons.
+    std::pair<int, Zone> keyboardSpot() const { return {m_focusRow, m_focusZone}; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    int accessibleItemCount() const override;
+    Item accessibleItem(int index) const override;
+    void pressAccessibleItem(int index) override;
+
+    // For the delegate.
+    void paintRow(QPainter& painter, const QRect& itemRect, int row) const;
+    int rowHeightAt(int row, int width) const;
+    QRect contentRectIn(const QRect& itemRect, int row) const;
+
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
-    struct Geometry {
-        double topRow = 0;
-        double title = 0;
-        double contentTop = 0;
-        double content = 0;
-        double footerTop = 0;
-        double total = 0;
-    };
-    Geometry geometryAt(int width) const;
-    double titleWidth(int width) const;
-    void makeContentSelectable();
-    void placeChildren();
+    struct Geometry;
+    Geometry geometryAt(int row, int width) const;
+    void setSpot(int row, Zone zone, bool reveal);
+    void trigger(int row, Zone zone);
+    void makeContentSelectable(int row);
+    void setHover(int row, Zone zone);
+    // The buttons of the own notes in Tab order: (row, edit|remove).
+    QList<std::pair<int, Zone>> buttonOrder() const;
 
-    RowText m_title;
-    RowText m_content;
-    RowText m_footer;
-    QString m_contentText;
-    AppActionIconButton* m_edit = nullptr;
-    AppActionIconButton* m_delete = nullptr;
-    QLabel* m_contentLabel = nullptr;
+    NoteListModel* m_model;
+    bool m_busy;
+    std::function<void(int)> m_onEdit;
+    std::function<void(int)> m_onDelete;
+    int m_hoverRow = -1;
+    Zone m_hoverZone = Zone::none;
+    int m_pressedRow = -1;
+    Zone m_pressedZone = Zone::none;
+    int m_focusRow = -1;
+    Zone m_focusZone = Zone::card;
 };
 
 }  // namespace record_rows

@@ -173,6 +173,12 @@ CoachActionCard::CoachActionCard(CoachActionCardArgs args, QWidget* parent) : QW
     const QString& state = m_args.state;
     if (state == coach_state::sent) {
         m_verdict = plainLabel(QStringLiteral("✓ ") + AppLang::t(QStringLiteral("Fatto")), 13, 700, ClientColors::success());
+    } else if (state == coach_state::queued) {
+        // Confirmed offline: the messages wait in the queue and leave by themselves.
+        m_verdict = plainLabel(QStringLiteral("🕒 ") + AppLang::t(QStringLiteral("In coda")), 13, 700, ClientColors::textSecondary());
+        m_verdict->setToolTip(AppLang::t(QStringLiteral("Parte appena torna la connessione.")));
+    } else if (state == coach_state::refused) {
+        m_verdict = plainLabel(AppLang::t(QStringLiteral("Non inviato: il server l'ha rifiutato.")), 13, 700, ClientColors::danger());
     } else if (state == coach_state::dismissed) {
         m_verdict = plainLabel(AppLang::t(QStringLiteral("Annullato")), 13, 600, ClientColors::textTertiary());
     } else if (state == coach_state::expired) {

@@ -64,7 +64,8 @@ public:
     AppActionButton* confirmButton() const { return m_confirm; }
     AppActionButton* editButton() const { return m_edit; }
     AppActionButton* dismissButton() const { return m_dismiss; }
-    // The verdict line of a finished action ("Fatto", "Annullato", …), else none.
+    // The verdict line of a finished or queued action ("Fatto", "In coda",
+    // "Annullato", …), else none.
     CoachTextView* verdict() const { return m_verdict; }
     // Every text the card shows, in order (for tests and copying).
     QStringList texts() const;

@@ -126,6 +126,11 @@ void applyReceipt(RowLook& look, const QJsonObject& p, const std::optional<Local
     if (selectionMode || !rights.fiscal) return;
     const QString fiscal = fiscalActionOf(p, kept, source);
     if (!fiscal.isEmpty()) look.menu.prepend(fiscal);
+    if (fiscal == QLatin1String("reconfirm_fiscal")) {
+        look.printLabel = QStringLiteral("Riconferma");
+        look.printEnabled = true;
+        look.printFiscal = true;
+    }
 }
 
 void markUnconfirmed(RowLook& look) {
@@ -133,6 +138,7 @@ void markUnconfirmed(RowLook& look) {
     look.statusColor = ClientColors::warningText();
     look.printLabel = QStringLiteral("Verifica");
     look.printEnabled = true;
+    look.printFiscal = false;
     look.menu.clear();
     look.voidable = false;
 }
@@ -462,13 +468,14 @@ public:
             p->setPen(text_inks::readableInk(l.statusColor));
             p->drawText(g.status, Qt::AlignRight | Qt::AlignVCenter, l.status);
         }
-        // "Stampa" / "Genera": a small text button, off on credit notes and cancelled payments.
+        // "Stampa" / "Genera" / "Riconferma": a small text button, off on credit notes and cancelled payments.
         const QColor ink = l.printEnabled ? AppColors::primary() : ClientColors::fg(0.3);
         p->setPen(Qt::NoPen);
         p->setBrush(ClientColors::fg(l.printEnabled ? 0.06 : 0.03));
         p->drawRoundedRect(g.print, pxF(8), pxF(8));
+        // Settling an unclear fiscal print is no print: no printer on it.
         AppSvgIcon::paintAsset(*p, QRectF(g.print.left() + pxF(9), g.print.center().y() - pxF(7), pxF(14), pxF(14)),
-                               QStringLiteral("printer"), ink);
+                               l.printFiscal ? QStringLiteral("question-circle") : QStringLiteral("printer"), ink);
         p->setFont(fonts.print);
         p->setPen(ink);
         p->drawText(g.print.adjusted(pxF(9 + 14 + 5), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, l.printLabel);

@@ -693,6 +693,8 @@ void PaymentsDetailSheet::init() {
     m_view->onPrint = [self](const QString& id) {
         if (!self) return;
         if (self->rowUnconfirmed(id)) self->_verifyRow(id);
+        else if (const std::optional<payments_detail::RowLook> look = self->lookOf(id); look && look->printFiscal)
+            self->runAction(id, QStringLiteral("reconfirm_fiscal"));
         else self->_printRow(id);
     };
     m_view->onMenu = [self](const QString& id, const QRect& anchor) {

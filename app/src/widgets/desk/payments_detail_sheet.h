@@ -165,8 +165,12 @@ struct RowLook {
     bool negative = false;
     QString status;  // "Annullato", "Annullato · ripristinato"; may be empty
     QColor statusColor;
-    QString printLabel;  // "Stampa" with a receipt PDF, else "Genera"
+    QString printLabel;  // "Stampa" with a receipt PDF, else "Genera"; "Riconferma" (printFiscal)
     bool printEnabled = false;
+    // The button settles this computer's unclear fiscal print ("Riconferma
+    // scontrino") instead of printing the non-fiscal receipt: beside
+    // "Scontrino: esito sconosciuto" a print button would read as a reprint.
+    bool printFiscal = false;
     QStringList menu;  // the "Altre azioni" values; none in selection mode
     bool voidable = false;
     QString icon;  // asset name of the row's tile
@@ -187,7 +191,8 @@ QString receiptLine(const QJsonObject& payment, const std::optional<LocalReceipt
 // payment the backend says waits for its receipt, never in the online list.
 QString fiscalActionOf(const QJsonObject& payment, const std::optional<LocalReceiptState>& kept, PaymentsSource source);
 // The receipt line, the fiscal action first in the menu (with its right,
-// never in selection mode) and the book's actions only with theirs.
+// never in selection mode; an unclear print's also on the row's button) and
+// the book's actions only with theirs.
 void applyReceipt(RowLook& look, const QJsonObject& payment, const std::optional<LocalReceiptState>& kept, PaymentsSource source,
                   const ListRights& rights, bool selectionMode);
 RowLook lookOf(const Entry& entry, PaymentsSource source, bool selectionMode, const QDateTime& now, const QTimeZone& zone);

@@ -90,6 +90,6 @@ QCoro::Task<std::optional<LocalPrintResult>> runFiscalPrintAction(QWidget* over,
     if (failure) showAppToast(view, QStringLiteral("Errore stampa scontrino: ") + *failure, ToastOptions::errorIf(true));
     else if (result->ok) showAppToast(view, QStringLiteral("Scontrino stampato: N. ") + result->receiptNumber);
     else if (result->state == LocalReceiptState::alreadyIssued) showAppToast(view, result->error.value_or(QString()), ToastOptions::notice());
-    else showAppToast(view, QStringLiteral("Errore stampa: ") + result->error.value_or(QStringLiteral("sconosciuto")), ToastOptions::errorIf(true));
+    else showAppToast(view, localPrintFailureText(result->state, result->error), ToastOptions::errorIf(true));
     co_return result;
 }

@@ -57,7 +57,8 @@ public:
     static void setFiscalAutoPrintStarter(FiscalAutoPrintStarter starter);
     static const FiscalAutoPrintStarter& fiscalAutoPrintStarter();
     // What a finished automatic print shows over `where`: a success only in
-    // the log, a failure as the toast "Stampa scontrino fallita: …".
+    // the log, a failure as the toast "Stampa scontrino fallita: …" (an
+    // unclear print: localPrintFailureText).
     static void reportFiscalEvent(QWidget* where, const FiscalAutoPrintEvent& event);
     // What "Sì" in the exit question does (default: quit the application).
     static void setQuitAction(std::function<void()> quit);

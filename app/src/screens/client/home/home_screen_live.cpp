@@ -30,6 +30,7 @@
 #include "services/api_client.h"
 #include "services/client_service.h"
 #include "services/fiscal_auto_print_service.h"
+#include "services/local_printer_service.h"
 #include "services/owner_service.h"
 #include "services/websocket_service.h"
 #include "widgets/app_button.h"
@@ -204,7 +205,11 @@ void HomeScreen::reportFiscalEvent(QWidget* where, const FiscalAutoPrintEvent& e
     if (!where) return;
     // Shown as written.
     const QString error = e.error.value_or(QString());
-    showAppToast(where, QStringLiteral("Stampa scontrino fallita: ") + (error.isEmpty() ? QStringLiteral("errore sconosciuto") : error),
+    // An unclear print says what to do in one sentence.
+    const bool unclear = e.state == LocalReceiptState::unknown || e.state == LocalReceiptState::printedNoNumber;
+    showAppToast(where,
+                 unclear ? localPrintFailureText(e.state, e.error)
+                         : QStringLiteral("Stampa scontrino fallita: ") + (error.isEmpty() ? QStringLiteral("errore sconosciuto") : error),
                  ToastOptions::errorIf(true));
 }
 
