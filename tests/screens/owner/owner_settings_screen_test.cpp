@@ -716,7 +716,8 @@ TEST_F(OwnerSettingsTest, ChoiceTilesSayWhichIsInForceAndAreChosenFromTheKeyboar
             EXPECT_EQ(bool(read->state().checked), tile->property("selected").toBool()) << tile->property(g.key).toString().toStdString();
             checked += read->state().checked ? 1 : 0;
         }
-        EXPECT_LE(checked, 1) << "at most one in force";
+        // The demo gym's regime and mode are among the tiles: exactly one in force in each group.
+        EXPECT_EQ(checked, 1) << "one in force";
         // Down from the first tile goes to the second, Up comes back, and Up on the first stays.
         const int sent = backend.count(kPost, kGymSettings);
         tiles.at(0)->setFocus(Qt::TabFocusReason);
