@@ -83,10 +83,10 @@ GymSettingsState initialState(const QString& gymId) {
         s.failed = 0;
     } else {
         s.settings = QJsonObject{
-            // One of the six regimes the owner's settings offer (a company: VAT at 22%).
-            {"tax_regime", "srl"},
-            {"tax_regime_meta", QJsonObject{{"regime", "srl"},
-                                            {"label", "S.r.l. / S.p.A."},
+            // One of the six regimes the owner's settings offer: the gym is "Movara Fitness Milano SSD a r.l.".
+            {"tax_regime", "ssd"},
+            {"tax_regime_meta", QJsonObject{{"regime", "ssd"},
+                                            {"label", "SSD"},
                                             {"default_iva_rate", 22},
                                             {"disclosure", "Documento commerciale con IVA al 22% ai sensi dell'art. 2 DLgs 127/2015."}}},
             {"payment_mode", "stripe"}};

@@ -279,6 +279,12 @@ TEST_F(OwnerSettingsTest, TheRouteShowsTheBusinessPagesAndTheSectionPicksOne) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("commissionsCard")) != nullptr; }));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("ownerSettingsRoles")));
     keepShot(QStringLiteral("owner-settings-team-1000x700.png"));
+    // "Fiscale" on its own page: the regime tiles, the demo gym's in force.
+    ASSERT_TRUE(narrowListShown());
+    ASSERT_TRUE(pushNarrowPage(QStringLiteral("fiscale")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return option(QStringLiteral("taxRegimeTile"), "regime", QStringLiteral("ssd")) != nullptr; }));
+    EXPECT_TRUE(option(QStringLiteral("taxRegimeTile"), "regime", QStringLiteral("ssd"))->property("selected").toBool());
+    keepShot(QStringLiteral("owner-settings-fiscale-1000x700.png"));
 }
 
 TEST_F(OwnerSettingsTest, TheTeamRowOpensTheStaffRolesScreen) {
