@@ -259,7 +259,10 @@ TEST(AutomationZoneTexts, RelativeTimesAndTriggerWords) {
     EXPECT_EQ(automations::formatLogTime(QJsonValue(november.toUTC().toString(Qt::ISODate)), november.addDays(7)),
               QStringLiteral("3/11"));
     EXPECT_EQ(automations::triggerRowWords("days_inactive"), QStringLiteral("Giorni Inattivo"));
-    EXPECT_EQ(automations::triggerRowWords("payment_failed"), QStringLiteral("payment_failed"));
+    // Every trigger the builder offers reads in Italian on its row; a key it does not know stays as written.
+    EXPECT_EQ(automations::triggerRowWords("payment_failed"), QStringLiteral("Pagamento Fallito"));
+    EXPECT_EQ(automations::triggerRowWords("upcoming_appointment"), QStringLiteral("Promemoria Appuntamento"));
+    EXPECT_EQ(automations::triggerRowWords("new_trigger"), QStringLiteral("new_trigger"));
     EXPECT_EQ(automations::triggerLogLabel("upcoming_appointment"), QStringLiteral("Promemoria appuntamento"));
     EXPECT_EQ(automations::triggerLogLabel(""), QString());
     EXPECT_EQ(automations::feedColor("check_in"), QColor::fromRgba(0xFF34D399));

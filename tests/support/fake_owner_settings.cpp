@@ -83,9 +83,10 @@ GymSettingsState initialState(const QString& gymId) {
         s.failed = 0;
     } else {
         s.settings = QJsonObject{
-            {"tax_regime", "ordinario"},
-            {"tax_regime_meta", QJsonObject{{"regime", "ordinario"},
-                                            {"label", "Ordinario"},
+            // One of the six regimes the owner's settings offer: the gym is "Movara Fitness Milano SSD a r.l.".
+            {"tax_regime", "ssd"},
+            {"tax_regime_meta", QJsonObject{{"regime", "ssd"},
+                                            {"label", "SSD"},
                                             {"default_iva_rate", 22},
                                             {"disclosure", "Documento commerciale con IVA al 22% ai sensi dell'art. 2 DLgs 127/2015."}}},
             {"payment_mode", "stripe"}};

@@ -368,7 +368,9 @@ QString triggerRowWords(const QString& key) {
     static const QHash<QString, QString> words{{"missed_workout", "Allenamento Mancato"},
                                                {"days_inactive", "Giorni Inattivo"},
                                                {"no_show_appointment", "No-Show"},
-                                               {"subscription_canceled", "Abbonamento Cancellato"}};
+                                               {"subscription_canceled", "Abbonamento Cancellato"},
+                                               {"payment_failed", "Pagamento Fallito"},
+                                               {"upcoming_appointment", "Promemoria Appuntamento"}};
     return words.value(key, key);
 }
 

@@ -16,6 +16,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/time_picker.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -94,7 +95,16 @@ TEST_F(OwnerAutomationTest, ASwitchSendsOneRequestAtATimeAndARefusalPutsItBack) 
     keepShot(QStringLiteral("owner-automation-zone-") + shotSize() + QStringLiteral(".png"));
     EXPECT_EQ(rowIds().size(), 5);
     EXPECT_EQ(in<QLabel>(row("inattivi"), QStringLiteral("autoTemplateTrigger"))->text(), QStringLiteral("Giorni Inattivo"));
-    EXPECT_EQ(in<QLabel>(row("appuntamento"), QStringLiteral("autoTemplateTrigger"))->text(), QStringLiteral("upcoming_appointment"));
+    EXPECT_EQ(in<QLabel>(row("appuntamento"), QStringLiteral("autoTemplateTrigger"))->text(), QStringLiteral("Promemoria Appuntamento"));
+    // A screen reader reads each row's switch and bin as the automation they act on.
+    for (const QString& id : rowIds()) {
+        const QString name = in<QLabel>(row(id), QStringLiteral("autoTemplateName"))->text();
+        QAccessibleInterface* toggle = QAccessible::queryAccessibleInterface(in<AppSwitch>(row(id), QStringLiteral("autoTemplateSwitch")));
+        ASSERT_TRUE(toggle) << id.toStdString();
+        EXPECT_EQ(toggle->text(QAccessible::Name), QStringLiteral("Attiva: ") + name) << id.toStdString();
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(in<QWidget>(row(id), QStringLiteral("autoTemplateDelete")))->text(QAccessible::Name),
+                  QStringLiteral("Elimina: ") + name);
+    }
     const QString toggle = kMessages + QStringLiteral("/g1-auto-inattivi/toggle");
     backend.script(QStringLiteral("POST"), toggle, fake::Reply::detail(500, QStringLiteral("Servizio non disponibile")).heldBack(), 1);
     ASSERT_TRUE(tap(in<AppSwitch>(row("inattivi"), QStringLiteral("autoTemplateSwitch"))));

@@ -279,6 +279,12 @@ TEST_F(OwnerSettingsTest, TheRouteShowsTheBusinessPagesAndTheSectionPicksOne) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("commissionsCard")) != nullptr; }));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("ownerSettingsRoles")));
     keepShot(QStringLiteral("owner-settings-team-1000x700.png"));
+    // "Fiscale" on its own page: the regime tiles, the demo gym's in force.
+    ASSERT_TRUE(narrowListShown());
+    ASSERT_TRUE(pushNarrowPage(QStringLiteral("fiscale")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return option(QStringLiteral("taxRegimeTile"), "regime", QStringLiteral("ssd")) != nullptr; }));
+    EXPECT_TRUE(option(QStringLiteral("taxRegimeTile"), "regime", QStringLiteral("ssd"))->property("selected").toBool());
+    keepShot(QStringLiteral("owner-settings-fiscale-1000x700.png"));
 }
 
 TEST_F(OwnerSettingsTest, TheTeamRowOpensTheStaffRolesScreen) {
@@ -716,7 +722,8 @@ TEST_F(OwnerSettingsTest, ChoiceTilesSayWhichIsInForceAndAreChosenFromTheKeyboar
             EXPECT_EQ(bool(read->state().checked), tile->property("selected").toBool()) << tile->property(g.key).toString().toStdString();
             checked += read->state().checked ? 1 : 0;
         }
-        EXPECT_LE(checked, 1) << "at most one in force";
+        // The demo gym's regime and mode are among the tiles: exactly one in force in each group.
+        EXPECT_EQ(checked, 1) << "one in force";
         // Down from the first tile goes to the second, Up comes back, and Up on the first stays.
         const int sent = backend.count(kPost, kGymSettings);
         tiles.at(0)->setFocus(Qt::TabFocusReason);

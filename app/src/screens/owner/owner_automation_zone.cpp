@@ -321,6 +321,8 @@ QWidget* buildTemplateItem(OwnerDashboardContext& ctx, const QJsonObject& record
     h->addLayout(texts, 1);
     auto* sw = new AppSwitch(enabled);
     sw->setObjectName(QStringLiteral("autoTemplateSwitch"));
+    // Read as the automation it turns on and off (the row's labels are not beside it for a screen reader).
+    sw->setAccessibleName(QStringLiteral("Attiva: ") + name);
     sw->setEnabled(!toggleBusy(ctx, id));
     sw->setOnToggled([host, c, id](bool) {
         if (host) platform::runDetached(toggleTemplate(*c, id));
@@ -335,6 +337,7 @@ QWidget* buildTemplateItem(OwnerDashboardContext& ctx, const QJsonObject& record
     }, AppIconButtonLook{false, true});
     trash->setObjectName(QStringLiteral("autoTemplateDelete"));
     trash->setTip(QStringLiteral("Elimina"));
+    trash->setAccessibleName(QStringLiteral("Elimina: ") + name);
     h->addWidget(trash, 0, Qt::AlignVCenter);
     return row;
 }
