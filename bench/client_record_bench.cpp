@@ -12,6 +12,7 @@
 //   movara-client-record-bench --benchmark_counters_tabular=true
 
 #include "config/api_config.h"
+#include "config/app_theme.h"
 #include "core/clock.h"
 #include "support/fake_backend.h"
 #include "support/session_harness.h"
@@ -160,6 +161,7 @@ BENCHMARK(BM_ClientRecordAllChangedApplyLayoutAndPaint)->Unit(benchmark::kMillis
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    AppTheme::apply(app);  // the program's style, palette and font, as the sheet is drawn there
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     g_fixture = std::make_unique<Fixture>();

@@ -7,21 +7,25 @@ demo.owner signs in and skips the welcome tour. The zone's header
 with the access window switched on (Lun–Ven 08:00–13:00), created. "Open
 mensile"'s bin: "Elimina", refused by the backend as the plan is in use, then
 "Disattiva" from the question. "+ Crea" beside "Offerte": "Estate insieme",
-mixed (a plan and demo.trainer), -25% with the coupon "estate25", created. "Porta un amico" paused and
+mixed (a plan and demo.trainer), -25% with the coupon "estate25", published
+in the feed with a banner whose picture is chosen in the file dialog
+(uploaded through its signed address before the offer), created. "Porta un amico" paused and
 activated again from its card. demo.client's pack request ("Giulia Rossi ·
 5 sessioni PT") accepted at the desk ("Incassato"). At last the window is
 narrowed to 1000x700 (the zone stacked). Every step is checked in the
 backend's request log.
 
-    owner_products_walk.py BINARY PROGRAM_LOG BACKEND_REQUESTS OUT_FOLDER WIDTHxHEIGHT
+    owner_products_walk.py BINARY PROGRAM_LOG BACKEND_REQUESTS OUT_FOLDER WIDTHxHEIGHT PICTURE
 """
 
+import os
 import re
+import subprocess
 
 import pyatspi
 
-from atspi_walk import (WalkError, find, find_all, focus, gone, key, nearest, press, run, scroll_until,
-                        sign_in, skip_tour, step, type_into, wait_for)
+from atspi_walk import (WalkError, find, find_all, focus, gone, is_checked, is_focused, key, nearest, press, run,
+                        scroll_until, sign_in, skip_tour, step, type_into, wait_for)
 
 PLANS = "/api/owner/subscription-plans"
 ONE_PLAN = re.compile(r"/api/owner/subscription-plans/[^ /]+")
@@ -91,7 +95,18 @@ def field(p, name, what=None):
     return find(p.app, "text", name, what or "the field %s" % name)
 
 
-def walk(p, size):
+def request_lines(p, patterns):
+    """The line of the backend's request log where each pattern is last matched (-1 when never)."""
+    with open(p.requests, errors="replace") as f:
+        lines = f.read().splitlines()
+    found = []
+    for pattern in patterns:
+        wanted = re.compile(pattern)
+        found.append(max((i for i, line in enumerate(lines) if wanted.search(line)), default=-1))
+    return found
+
+
+def walk(p, size, picture):
     width, height = (int(v) for v in size.split("x"))
     p.resize(width, height)
     sign_in_owner(p)
@@ -139,9 +154,38 @@ def walk(p, size):
     type_into(field(p, "Valore Sconto"), "25")
     type_into(field(p, "Codice Coupon"), "estate25")
     p.shot("5-offer-editor.png")
+
+    step("Pubblica nel feed, with a banner whose picture is chosen in the file dialog")
+    publish = find(p.app, "check box", "Pubblica nel feed")
+    press(publish)
+    wait_for(lambda: is_checked(publish), "Pubblica nel feed on")
+    tile = find(p.app, "push button", re.compile(r"^Tocca per scegliere un.immagine"), "the banner's picture tile")
+    p.shot("5b-offer-banner.png")
+    press(tile)
+    dialog = find(p.app, None, "Scegli un'immagine", "the file dialog")
+    name_field = wait_for(lambda: next((n for n in find_all(dialog, "text") if is_focused(n)), None),
+                          "the file dialog's name field to take the keyboard")
+    shown = wait_for(lambda: p.window_named("Scegli un'immagine"), "the file dialog's window")
+    subprocess.run(["import", "-window", shown[0], os.path.join(p.out, "5c-file-dialog.png")], check=True)
+    type_into(name_field, picture)
+    key("Return")
+    gone(p.app, None, "Scegli un'immagine", "the file dialog to close")
+    # Without a window manager on the virtual display nothing gives the keyboard back to the main window.
+    p.activate()
+    # The tile shows the picture now, not its invitation; the sheet scrolled to it for the picture.
+    gone(p.app, "push button", re.compile(r"^Tocca per scegliere un.immagine"), "the tile to show the picture")
+    remove = find(p.app, "push button", "Rimuovi immagine", "the picture's remove mark")
+    scroll_until(field(p, "Titolo Offerta"), lambda: _on_screen(p, remove), "the banner's picture in sight", up=False)
+    p.shot("5d-offer-picture.png")
+
     made = p.request_count("POST", OFFERS, 201)
     press(find(p.app, "push button", "Crea Offerta"))
     p.wait_request("POST", OFFERS, 201, "the offer created", made + 1)
+    # The picture went up through its signed address before the offer was made.
+    order = request_lines(p, [r"^POST /api/uploads/signed-url 200", r"^PUT /storage/v1/object/upload/sign/\S+\.png 200",
+                              r"^POST %s 201" % re.escape(OFFERS)])
+    if not (order[0] < order[1] < order[2]):
+        raise WalkError("the banner picture did not go up before the offer (request lines %s)" % order)
     card_button(p, "Offerte", r"^Estate insieme, ", "the new offer's card")
     p.shot("6-offer-created.png")
 

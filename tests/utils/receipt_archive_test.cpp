@@ -5,6 +5,7 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -12,6 +13,10 @@ namespace {
 qint64 noon(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(12, 0), Qt::UTC).toSecsSinceEpoch(); }
 
 ArchiveReceipt receipt(const QJsonObject& o) { return ArchiveReceipt::fromJson(o); }
+
+// The kept rows as a standard vector: Qt's own comparison of two empty lists
+// hands a null pointer to memcmp, which the sanitizer build stops at.
+std::vector<int> rows(const QList<int>& list) { return {list.begin(), list.end()}; }
 
 TEST(ReceiptArchive, AmountsDatesAndRangeLabels) {
     const std::tuple<qint64, const char*, const char*> amounts[] = {
@@ -56,7 +61,7 @@ TEST(ReceiptArchive, YearMonthAndRangeFilters) {
     struct Case {
         const char* name;
         ReceiptFilter filter;
-        QList<int> kept;
+        std::vector<int> kept;
     };
     const Case cases[] = {
         {"everything, undated too", {}, {0, 1, 2, 3, 4, 5}},
@@ -66,7 +71,7 @@ TEST(ReceiptArchive, YearMonthAndRangeFilters) {
         {"a range over the year's end", {std::nullopt, std::nullopt, std::pair{QDate(2025, 12, 20), QDate(2026, 1, 10)}}, {2, 3}},
         {"a range wins over the year", {2024, 1, std::pair{QDate(2026, 3, 5), QDate(2026, 3, 5)}}, {0}},
     };
-    for (const Case& c : cases) EXPECT_EQ(filterReceipts(all, c.filter), c.kept) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(rows(filterReceipts(all, c.filter)), c.kept) << c.name;
 }
 
 TEST(ReceiptArchive, ARangeEndingTodayKeepsTheLastSecondOfToday) {

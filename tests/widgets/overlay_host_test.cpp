@@ -159,6 +159,39 @@ TEST_F(OverlayHostTest, ModalBarrierDimsTakesFocusAndDismissesOnlyWhenAllowed) {
     }
 }
 
+// A dialog opened from a dialog: the page and the first dialog lie under one
+// veil, as dark as under the first dialog alone, and the veil stays when the
+// second one goes.
+TEST_F(OverlayHostTest, ADialogOverADialogVeilsThePageOnce) {
+    OverlayHost* host = OverlayHost::of(window.get());
+    const auto dimmed = [](QRect at) {
+        OverlayEntryOptions o = placedAt(at);
+        o.modal = true;
+        o.dimColor = QColor(0, 0, 0, 138);
+        return o;
+    };
+    const auto grayAt = [&](QPoint p) { return qGray(window->grab().toImage().pixel(p)); };
+    const int bare = grayAt({700, 500});
+    QWidget* first = sizedEntry(QStringLiteral("first"), {200, 100});
+    host->insert(first, dimmed({100, 100, 200, 100}));
+    settle();
+    const int once = grayAt({700, 500});
+    ASSERT_LT(once, bare) << "one dialog veils the page";
+    QWidget* second = sizedEntry(QStringLiteral("second"), {200, 100});
+    host->insert(second, dimmed({400, 300, 200, 100}));
+    settle();
+    EXPECT_TRUE(host->veiledFromAbove(first));
+    EXPECT_FALSE(host->veiledFromAbove(second));
+    EXPECT_NEAR(grayAt({700, 500}), once, 1) << "the page is not darkened twice";
+    EXPECT_NEAR(grayAt({150, 150}), once, 1) << "the first dialog is under the same veil";
+    host->remove(second);
+    settle();
+    EXPECT_FALSE(host->veiledFromAbove(first));
+    EXPECT_NEAR(grayAt({700, 500}), once, 1) << "the first dialog's veil is back";
+    host->remove(first);
+    settle();
+}
+
 TEST_F(OverlayHostTest, TabCyclesInsideTheModalEntry) {
     auto* below = new QLineEdit(window.get());
     below->setObjectName(QStringLiteral("below"));

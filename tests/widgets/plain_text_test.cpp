@@ -19,6 +19,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <functional>
+#include <memory>
 
 namespace plain_text_test {
 
@@ -151,8 +152,8 @@ TEST_F(PlainTextTest, RichTextLoadsNoLocalPicture) {
         SCOPED_TRACE(source.left(60).toStdString());
         const QString html = QStringLiteral("<img src=\"%1\">").arg(source);
         // Through the kit, measured before it is ever shown.
-        auto* kit = new QLabel;
-        ui::setRichText(kit, html);
+        const auto kit = std::make_unique<QLabel>();
+        ui::setRichText(kit.get(), html);
         EXPECT_LT(kit->sizeHint().height(), 30);
         EXPECT_LT(kit->sizeHint().width(), 30);
         // A label set to rich text by hand, once shown; with a text given after that too.

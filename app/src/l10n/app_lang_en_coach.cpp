@@ -77,7 +77,7 @@ constexpr EnglishRow kEnglishRowsCoach[] = {
     {"Messaggio per {n}", "Message for {n}"},
     {"Fatto", "Done"},
     {"In coda", "Queued"},
-    {"Parte appena torna la connessione.", "It leaves as soon as the connection is back."},
+    {"parte appena torna la connessione", "it leaves as soon as the connection is back"},
     {"Non inviato: il server l'ha rifiutato.", "Not sent: the server refused it."},
     {"{n} dei messaggi in coda non sono stati accettati dal server.", "{n} of the queued messages were not accepted by the server."},
     {"Bozza di prima — chiedi di nuovo a Veyla per rifarla.", "An earlier draft — ask Veyla again to redo it."},

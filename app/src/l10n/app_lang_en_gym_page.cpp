@@ -41,6 +41,7 @@ constexpr EnglishRow kEnglishRowsGymPage[] = {
     {"ANTEPRIMA CLIENTE", "CLIENT PREVIEW"},
     {"Immagine di sfondo", "Background image"},
     {"Tocca per scegliere un'immagine", "Tap to choose an image"},
+    {"Rimuovi immagine", "Remove image"},
     {"Sottotitolo (opzionale)", "Subtitle (optional)"},
     {"Una riga di contesto", "One line of context"},
     {"Pulsante CTA", "CTA button"},

@@ -30,7 +30,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (m_options.dimColor.alpha() == 0) return;
+        if (m_options.dimColor.alpha() == 0 || m_host->veiledFromAbove(m_entry)) return;
         QPainter p(this);
         p.fillRect(dimRect(), m_options.dimColor);
     }
@@ -243,6 +243,19 @@ void OverlayHost::placeSlot(const Slot& slot) {
     slot.entry->setGeometry(place ? place(area, slot.entry) : overlayCentredPlacement(area, slot.entry));
 }
 
+bool OverlayHost::veiledFromAbove(const QWidget* entry) const {
+    bool above = false;
+    for (const Slot& s : m_slots) {
+        if (s.entry == entry) {
+            above = true;
+            continue;
+        }
+        if (!above || !s.frame || s.frame->isHidden() || !s.options.modal) continue;
+        if (s.options.dimColor.alpha() > 0 || s.options.paintsOwnVeil) return true;
+    }
+    return false;
+}
+
 void OverlayHost::updateInput() {
     bool anyInput = false;
     QRegion covered;
@@ -251,6 +264,9 @@ void OverlayHost::updateInput() {
         anyInput = anyInput || s.options.modal || s.options.takesInput;
         covered += s.frame->geometry();
     }
+    // Which veil is painted depends on what stands above: every frame looks again.
+    for (const Slot& s : m_slots)
+        if (s.frame) s.frame->update();
     setAttribute(Qt::WA_TransparentForMouseEvents, !anyInput);
     // Outside its entries the overlay is not there at all: hover and clicks reach the window.
     if (!anyInput || covered.isEmpty())

@@ -27,6 +27,9 @@ struct OverlayEntryOptions {
     std::function<QRect(const QRect& area)> dimArea;
     // Called when a barrier tap or Escape dismisses the entry.
     std::function<void()> onDismiss;
+    // The entry paints a veil of its own over what is below (a dialog frame
+    // dimming the page itself): it counts as a veil for the entries under it.
+    bool paintsOwnVeil = false;
 };
 
 class OverlayHost : public QWidget {
@@ -50,6 +53,10 @@ public:
     QList<QWidget*> entries() const;
     // The barrier under a modal entry (nullptr for others).
     QWidget* barrierOf(const QWidget* entry) const;
+    // A modal entry shown above `entry` veils the window (its barrier dims,
+    // or it paints its own veil): `entry`'s own veil then stays unpainted, so
+    // that a dialog over a dialog darkens the page once, not twice.
+    bool veiledFromAbove(const QWidget* entry) const;
     // Places every entry again (after an entry's size hint changed).
     void relayout();
     // Takes the entries (with their barriers) out of sight and input, or

@@ -18,7 +18,10 @@
 #include "widgets/app_button.h"
 #include "widgets/app_menu.h"
 #include "widgets/builder/builder_drag.h"
+#include "widgets/focus_ring.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
@@ -336,6 +339,155 @@ TEST_F(NutritionistWeekPlannerTest, AWeekSentToTheDemoClientIsItsOwnWeeklyPlan) 
     EXPECT_TRUE(names.contains(QStringLiteral("🥑 Avocado (50g)"))) << names.join(", ").toStdString();
     EXPECT_TRUE(names.contains(QStringLiteral("🍗 Pollo (petto) (150g)")));
     EXPECT_EQ(reply.value("targets").toObject().value("calories").toInt(), 1900);
+}
+
+// The accessible names of a widget's children (a list's items, a menu's rows).
+QStringList childNames(QWidget* w) {
+    QStringList out;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    for (int i = 0; iface && i < iface->childCount(); ++i)
+        if (QAccessibleInterface* c = iface->child(i); c && !c->text(QAccessible::Name).isEmpty()) out << c->text(QAccessible::Name);
+    return out;
+}
+
+QStringList entryLines(const NutriSlotCard* card) {
+    QStringList out;
+    for (const np::AssignedFood& a : card->entries()) out << (a.food ? a.food->id : QString()) + QLatin1Char(' ') + a.amountLabel();
+    return out;
+}
+
+// From the keyboard alone: Tab reaches the client list and Enter opens the
+// client; Tab from the food search reaches the food list, where each of the
+// keys that open a menu opens the food's menu, typed letters and Enter pick
+// a meal of the shown day, the amount is typed and Enter adds it, and the
+// focus is back on the list. Tab then goes through the day's meals (not the
+// form below first); Down and Delete take a row out. A screen reader reads
+// the chips, the menu, the meals and their rows, and a row's press takes it out.
+TEST_F(NutritionistWeekPlannerTest, TheKeyboardAloneOpensAClientAddsFoodsToMealsAndTakesThemOut) {
+    NutritionistDashboardScreen* d = openDashboard();
+    ASSERT_TRUE(d);
+    const auto focused = [] { return QApplication::focusWidget(); };
+    const auto tabUntil = [&](QWidget* target, int limit, QList<QWidget*>* passed = nullptr) {
+        for (int i = 0; i < limit && focused() && focused() != target; ++i) {
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            if (passed && focused() != target) *passed << focused();
+        }
+        return focused() == target;
+    };
+
+    // The client list: Tab from its search, typed letters, Enter.
+    QWidget* clientSearch = waitShown(QStringLiteral("nutriClientSearch"));
+    ASSERT_TRUE(clientSearch && clientSearch->findChild<QLineEdit*>());
+    // Under a display server the window takes the keyboard only once active.
+    const auto activate = [&] {
+        app->activateWindow();
+        return QTest::qWaitForWindowActive(app->windowHandle(), testsupport::kWaitMs);
+    };
+    ASSERT_TRUE(activate());
+    clientSearch->findChild<QLineEdit*>()->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return focused() == clientSearch->findChild<QLineEdit*>(); }));
+    NutriClientListView* clients = d->clientList();
+    ASSERT_TRUE(tabUntil(clients, 6));
+    EXPECT_TRUE(focus_ring::visible(clients));
+    QTest::keyClicks(clients, QStringLiteral("Tom"));
+    QTest::keyClick(clients, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] {
+        return d->selectedClientId() == kTommaso && !d->loadingClient() && d->plannerView() && d->plannerView()->isVisible() &&
+               waitUntilQuiet();
+    }));
+
+    NutriFoodPlannerView* view = d->plannerView();
+    NutriFoodListView* list = view->foodList();
+    ASSERT_TRUE(activate());
+    type(QStringLiteral("nutriFoodSearch"), QStringLiteral("pollo"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(focused())->text(QAccessible::Name), QStringLiteral("Cerca alimento…"));
+    ASSERT_TRUE(tabUntil(list, 4));
+    EXPECT_TRUE(focus_ring::visible(list));
+    // Reached with Tab, the list is brought into the record's view whole.
+    ASSERT_TRUE(waitUntil([&] { return list->visibleRegion().boundingRect() == list->rect(); }))
+        << "shown " << list->visibleRegion().boundingRect().height() << " of " << list->height();
+    EXPECT_EQ(list->currentFoodId(), QStringLiteral("pollo"));
+    ASSERT_FALSE(childNames(list).isEmpty());
+    EXPECT_EQ(childNames(list).first(), QStringLiteral("Pollo (petto), 165 kcal per 100 g"));
+
+    const struct {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* typed;  // the meal's first letters in the menu
+        const char* amount;
+    } adds[] = {
+        {"Enter", Qt::Key_Return, Qt::NoModifier, "pra", "150"},
+        {"Space", Qt::Key_Space, Qt::NoModifier, "cen", "120"},
+        {"the menu key", Qt::Key_Menu, Qt::NoModifier, "col", "80"},
+        {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier, "pra", "90"},
+    };
+    int added = 0;
+    for (const auto& c : adds) {
+        QTest::keyClick(list, c.key, c.modifiers);
+        QWidget* menu = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (menu = shown<QWidget>(QStringLiteral("appMenu"))) && menu->hasFocus(); })) << c.what;
+        EXPECT_EQ(childNames(menu), (QStringList{"Aggiungi a · Lunedì", "Colazione", "Spuntino", "Pranzo", "Merenda", "Cena",
+                                                 "Fissa in cima", "Elimina dalla lista"}))
+            << c.what;
+        QTest::keyClicks(menu, QString::fromLatin1(c.typed));
+        QTest::keyClick(menu, Qt::Key_Return);
+        QLineEdit* amount = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            amount = qobject_cast<QLineEdit*>(shown<QWidget>(QStringLiteral("nutriAmountInput")));
+            return amount && amount->hasFocus() && amount->selectedText() == QStringLiteral("100");
+        })) << c.what;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(amount)->text(QAccessible::Name), QStringLiteral("Quantità"));
+        QTest::keyClicks(amount, QString::fromLatin1(c.amount));
+        QTest::keyClick(amount, Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("nutriAmountDialog")) && focused() == list; }))
+            << c.what << ": the focus back on the food list";
+        ++added;
+        EXPECT_TRUE(waitUntil([&] { return np::entryCount(d->plannerData().clientDrafts.value(kTommaso)) == added; })) << c.what;
+    }
+    NutriSlotCard* lunch = view->slotCard(QStringLiteral("pranzo"));
+    EXPECT_EQ(entryLines(lunch), (QStringList{"pollo 150g", "pollo 90g"}));
+    EXPECT_EQ(entryLines(view->slotCard(QStringLiteral("cena"))), QStringList{"pollo 120g"});
+    EXPECT_EQ(entryLines(view->slotCard(QStringLiteral("colazione"))), QStringList{"pollo 80g"});
+    EXPECT_EQ(np::entryCount(d->plannerData().clientDrafts.value(kTommaso)), 4);
+
+    // Pinned from the menu: the food moves up and the keyboard stays on it.
+    type(QStringLiteral("nutriFoodSearch"), QString());
+    list->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(list->currentFoodId(), QStringLiteral("pollo"));
+    QTest::keyClick(list, Qt::Key_Return);
+    QWidget* menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (menu = shown<QWidget>(QStringLiteral("appMenu"))) && menu->hasFocus(); }));
+    QTest::keyClicks(menu, QStringLiteral("fis"));
+    QTest::keyClick(menu, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return d->currentPinnedIds().contains(QStringLiteral("pollo")); }));
+    EXPECT_EQ(list->foodModel()->foods().value(1)->id, QStringLiteral("pollo")) << "first after the free meal";
+    EXPECT_EQ(list->currentFoodId(), QStringLiteral("pollo"));
+
+    // Tab from the list goes through the day's header to its meals, not the form below first.
+    ASSERT_TRUE(waitUntil([&] { return focused() == list; }));
+    QList<QWidget*> passed;
+    ASSERT_TRUE(tabUntil(lunch, 12, &passed));
+    QWidget* form = waitShown(QStringLiteral("nutriCustomFoodForm"));
+    for (QWidget* w : passed) EXPECT_FALSE(form->isAncestorOf(w)) << w->objectName().toStdString();
+    QAccessibleInterface* meal = QAccessible::queryAccessibleInterface(lunch);
+    EXPECT_EQ(meal->text(QAccessible::Name), QStringLiteral("Pranzo, 2 alimenti"));
+    EXPECT_EQ(childNames(lunch), (QStringList{"Pollo (petto), 150g, 247,5 kcal", "Pollo (petto), 90g, 148,5 kcal"}));
+    EXPECT_EQ(lunch->currentRow(), 0);
+    QTest::keyClick(lunch, Qt::Key_Down);
+    EXPECT_EQ(lunch->currentRow(), 1);
+    QTest::keyClick(lunch, Qt::Key_Delete);
+    EXPECT_EQ(entryLines(lunch), QStringList{"pollo 150g"});
+    EXPECT_EQ(lunch->currentRow(), 0) << "on the row that is left";
+    EXPECT_EQ(meal->text(QAccessible::Name), QStringLiteral("Pranzo, 1 alimento"));
+    // A screen reader's press on a row takes it out as a tap does.
+    NutriSlotCard* dinner = view->slotCard(QStringLiteral("cena"));
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(dinner)->child(0);
+    ASSERT_TRUE(row && row->actionInterface());
+    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(dinner->entries().isEmpty());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(dinner)->text(QAccessible::Name), QStringLiteral("Cena, nessun alimento"));
+    EXPECT_EQ(np::entryCount(d->plannerData().clientDrafts.value(kTommaso)), 2);
 }
 
 TEST(NutritionistDietPdf, NamesPagesAndADayTooLongForItsPage) {

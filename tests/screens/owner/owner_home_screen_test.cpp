@@ -16,6 +16,7 @@
 #include "screens/shell/shell_back.h"
 #include "screens/shell/shell_parts.h"
 #include "support/fake_gym.h"
+#include "support/layout_checks.h"
 #include "widgets/shell/app_bottom_nav.h"
 #include "widgets/app_button.h"
 #include "widgets/desk/gate_event_notice.h"
@@ -116,6 +117,7 @@ TEST_F(OwnerShellTest, TheDestinationsBadgesAndTheFacilitiesChildPage) {
     for (ShellFloatingIcon* icon : frame()->floatingIconList())
         if (!icon->isHidden()) icons << icon->objectName();
     EXPECT_EQ(icons.mid(0, 3), (QStringList{"proComposeIcon", "proNotificationsIcon", "proMessagesIcon"}));
+    EXPECT_EQ(testsupport::floatingIconsBacked(frame()->floatingIconList()), QString()) << "the icons stand on their tray";
     auto* icon = shown<ShellFloatingIcon>(QStringLiteral("proNotificationsIcon"));
     EXPECT_EQ(icon->count(), 150);
     EXPECT_EQ(sidebarBadgeText(icon->count()), QStringLiteral("99"));

@@ -13,6 +13,7 @@
 #include "widgets/community/banner_editor_panel.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -139,6 +140,12 @@ TEST_F(OwnerOfferBannerDialogTest, TheBannerPictureComesThroughTheItalianFileDia
     EXPECT_EQ(seen.dateHead, QStringLiteral("Data di modifica"));
     // The file chosen in the dialog is the banner's picture.
     EXPECT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("bannerPickedPicture")) != nullptr; }));
+    // Its remove mark is read as what it does, not as the cross it draws.
+    QWidget* remove = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (remove = shown<QWidget>(QStringLiteral("bannerImageRemove"))) != nullptr; }));
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(remove);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Rimuovi immagine"));
 }
 
 }  // namespace owner_offer_banner_dialog_test

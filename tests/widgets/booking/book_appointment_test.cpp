@@ -685,4 +685,32 @@ TEST_F(BookingTest, WideWindowsShowADialogBesideTheSidebarNarrowOnesAPage) {
     }
 }
 
+// A dialog opened beside the sidebar, then the window made narrow (the
+// sidebar goes): the dimming covers the whole window, with no seam where the
+// sidebar stood, and the card stands in the middle.
+TEST_F(BookingTest, ADialogOpenedWideDimsTheWholeWindowOnceItIsNarrow) {
+    window->resize(1440, 800);
+    settle();
+    ASSERT_TRUE(open());
+    auto* frame = shown<BookingDialogFrame>(QStringLiteral("bookingDialog"));
+    ASSERT_NE(frame, nullptr);
+    const int sidebar = int(desktopSidebarWidth().value());
+    ASSERT_GT(sidebar, 0);
+    EXPECT_EQ(frame->sidebarLeft(), sidebar);
+    window->resize(1000, 700);
+    settle();
+    ASSERT_EQ(frame->size(), QSize(1000, 700));
+    EXPECT_EQ(frame->sidebarLeft(), 0);
+    EXPECT_EQ(frame->cardRect().center(), frame->rect().center());
+    // What is painted: the dimming reaches the left edge as it reaches the right one.
+    const QImage picture = frame->grab().toImage();
+    const double ratio = picture.width() / double(frame->width());
+    const QColor leftEdge = picture.pixelColor(int(8 * ratio), int(350 * ratio));
+    const QColor rightEdge = picture.pixelColor(int(992 * ratio), int(350 * ratio));
+    EXPECT_GT(leftEdge.alphaF(), 0.3) << "no dimming where the sidebar stood";
+    EXPECT_NEAR(leftEdge.alphaF(), rightEdge.alphaF(), 0.02);
+    press(QStringLiteral("bookingBack"));
+    ASSERT_TRUE(waitClosed());
+}
+
 }  // namespace

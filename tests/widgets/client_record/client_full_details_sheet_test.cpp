@@ -946,9 +946,9 @@ TEST_F(ClientRecordSheetTest, NotesShowTheirTextsOnlyOwnOnesAreEditableAndAPress
         bool own;
     };
     const NoteCase cases[] = {
-        {"n-1", "Telefonata 10/11", "Chiede di spostare la sessione del martedì alle 19:00.", "Luca Romano · staff · 2026-01-10", true},
-        {"n-2", "Segnalazione", "Dolore al ginocchio sinistro dopo gli squat.", "Paolo Santoro · trainer · 2026-01-09", false},
-        {"n-3", "Promemoria", "", "Luca Romano · staff · 2026-01-05", true},
+        {"n-1", "Telefonata 10/11", "Chiede di spostare la sessione del martedì alle 19:00.", "Luca Romano · staff · 10/01/2026", true},
+        {"n-2", "Segnalazione", "Dolore al ginocchio sinistro dopo gli squat.", "Paolo Santoro · trainer · 09/01/2026", false},
+        {"n-3", "Promemoria", "", "Luca Romano · staff · 05/01/2026", true},
     };
     for (int i = 0; i < 3; ++i) {
         const NoteCase& want = cases[i];

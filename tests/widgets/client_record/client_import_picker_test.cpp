@@ -8,6 +8,7 @@
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QListView>
 #include <QTest>
@@ -46,6 +47,7 @@ TEST(ClientImportPickerChoice, ATickChoosesOnePersonAndFlaggedRowsStayOff) {
         {"a row of 1e300 next to good ones", R"([{"row":1e300,"display_name":"Anna"},{"row":4,"display_name":"Bruno"},{"row":5,"display_name":"Carla"}])",
          1, {1}, "Importa 1"},
     };
+    const qsizetype windowsBefore = QApplication::topLevelWidgets().size();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         core::ProviderContainer container;
@@ -67,6 +69,7 @@ TEST(ClientImportPickerChoice, ATickChoosesOnePersonAndFlaggedRowsStayOff) {
             if (picker.preview().rows.at(i).choosable()) choosable.insert(i);
         EXPECT_EQ(picker.selected(), choosable);
     }
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore) << "a closed picker leaves no window of its own behind";
 }
 
 }  // namespace client_import_picker_test

@@ -108,7 +108,7 @@ TEST_F(NoteListTest, ShowsEveryNoteStackedAsTallAsItsCardsAndThePageScrollsIt) {
         SCOPED_TRACE(i);
         EXPECT_EQ(list->noteId(i), QStringLiteral("n-%1").arg(i));
         EXPECT_EQ(list->title(i), QStringLiteral("Nota %1").arg(i));
-        EXPECT_EQ(list->footer(i), QString::fromUtf8("Luca Romano · staff · 2026-01-10"));
+        EXPECT_EQ(list->footer(i), QString::fromUtf8("Luca Romano · staff · 10/01/2026"));
         EXPECT_EQ(list->isOwn(i), i % 3 == 0);
         const QRect card = list->zoneRect(i, Zone::card);
         EXPECT_GT(card.top(), previousBottom) << "overlaps the card above";
@@ -284,7 +284,7 @@ TEST_F(NoteListTest, AScreenReaderReadsEachNoteWithItsNamedButtonsAndPressesThem
     for (int i = 0; i < kNotes; ++i) {
         QString name = QStringLiteral("Nota %1").arg(i);
         if (i != 4) name += QStringLiteral(", Chiede di spostare la sessione del martedì alle 19:00, nota %1.").arg(i);
-        expected.emplace_back(name + QString::fromUtf8(", Luca Romano · staff · 2026-01-10"), QAccessible::ListItem);
+        expected.emplace_back(name + QString::fromUtf8(", Luca Romano · staff · 10/01/2026"), QAccessible::ListItem);
         if (i % 3 == 0) {
             expected.emplace_back(QStringLiteral("Modifica"), QAccessible::Button);
             expected.emplace_back(QStringLiteral("Elimina"), QAccessible::Button);

@@ -52,6 +52,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <memory>
 
 using testsupport::waitUntil;
 using testsupport::waitUntilAdvancing;
@@ -432,9 +433,11 @@ TEST_F(CommunityViewsTest, TheChipRowScrollsByTouchAndTrackpadButNeverByAMouseDr
         const QPointingDevice* device;
         bool scrolls;
     };
+    const std::unique_ptr<QPointingDevice> finger(QTest::createTouchDevice());
+    const std::unique_ptr<QPointingDevice> pen(QTest::createTouchDevice(QInputDevice::DeviceType::Stylus));
     const QList<Case> cases{{"a mouse", QPointingDevice::primaryPointingDevice(), false},
-                            {"a finger", QTest::createTouchDevice(), true},
-                            {"a pen", QTest::createTouchDevice(QInputDevice::DeviceType::Stylus), true}};
+                            {"a finger", finger.get(), true},
+                            {"a pen", pen.get(), true}};
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
         ASSERT_EQ(tc.device->type() == QInputDevice::DeviceType::Mouse, !tc.scrolls);

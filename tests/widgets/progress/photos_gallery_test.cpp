@@ -25,6 +25,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/file_pickers.h"
+#include "widgets/long_press.h"
 #include "widgets/shell/sidebar_kit.h"
 
 #include <QBuffer>
@@ -36,6 +37,7 @@
 #include <QLineEdit>
 #include <QNativeGestureEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPointingDevice>
 #include <QSet>
 #include <QTemporaryDir>
@@ -414,6 +416,26 @@ TEST_F(PhotosGalleryTest, TheColumnKeysThePinchAndTheStoredCount) {
     }));
     EXPECT_TRUE(between);
     AppAnim::setEnabled(false);
+}
+
+TEST_F(PhotosGalleryTest, AReloadBringingTheSameListKeepsTheGridAndAPressHeldOnIt) {
+    open();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const QString list = QStringLiteral("/api/physique/photos");
+    const int asked = int(backend.requests(QStringLiteral("GET"), list).size());
+    QPointer<QWidget> first = tileOf(703);
+    ASSERT_TRUE(first);
+    QTest::mousePress(first, Qt::LeftButton, {}, first->rect().center());
+    // The shared list is refreshed elsewhere while the press is held: the page reloads its own, which is the same.
+    session->container().invalidate(physiquePhotosProvider);
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), list, asked + 1));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_TRUE(first) << "the tile under the press is still the one on screen";
+    clock.advance(long_press::kHoldMs + 50);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page->selecting()) << "the press held through the reload selects";
+    if (first) QTest::mouseRelease(first, Qt::LeftButton, {}, first->rect().center());
+    EXPECT_EQ(page->selectedIds(), QList<qint64>{703});
 }
 
 TEST_F(PhotosGalleryTest, ASelectionIsDeletedInItsOrderAndARefusalIsCounted) {

@@ -257,15 +257,16 @@ int dropPosition(QWidget* list, int y) {
 
 bool PickerEntryCard::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_handle) return QWidget::eventFilter(watched, event);
-    auto* e = static_cast<QMouseEvent*>(event);
+    // The handle's other events (polish, paint, …) are no mouse events.
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (e->button() != Qt::LeftButton) break;
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
         m_dragging = true;
         setLifted(true);
         raise();
         return true;
     case QEvent::MouseButtonRelease: {
+        auto* e = static_cast<QMouseEvent*>(event);
         if (!m_dragging || e->button() != Qt::LeftButton) break;
         m_dragging = false;
         setLifted(false);

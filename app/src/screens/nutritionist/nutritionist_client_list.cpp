@@ -6,12 +6,14 @@
 #include "screens/nutritionist/nutritionist_dashboard_rules.h"
 #include "services/image_cache.h"
 #include "utils/client_avatar_color.h"
+#include "widgets/focus_ring.h"
 #include "widgets/layout.h"
 #include "widgets/painted_list_setup.h"
 #include "widgets/library/initial_avatar.h"
 #include "widgets/network_image.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -166,6 +168,10 @@ void NutriClientDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     nutriListText(p, second, nutri_dash::clientMeta(c), nutriListFont(m_cards ? 12 : 11.5, 500),
                   ClientColors::fg(nutriHasDietLine(c) ? 0.6 : 0.4));
     p.restore();
+    // The keyboard's row.
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        view && index == view->currentIndex() && focus_ring::visible(view))
+        focus_ring::paint(p, box, px(m_cards ? 16 : 8));
     // A picture not in the cache yet: loaded once, the list repaints when it arrives.
     if (const std::optional<QString> url = nutriAvatarUrl(picture); url && !ImageCache::instance().contains(*url)) {
         static QSet<QString> asked;
@@ -184,10 +190,17 @@ NutriClientListView::NutriClientListView(bool cards, QWidget* parent)
     setModel(m_model);
     setItemDelegate(new NutriClientDelegate(m_model, cards, this));
     setUpPaintedList(this);
+    // Tab reaches it (a click opens a client without taking the focus).
+    setFocusPolicy(Qt::TabFocus);
     connect(&ImageCache::instance(), &ImageCache::loadFinished, this, [this](const QString&, bool ok, int) {
         if (ok) viewport()->update();
     });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { fit(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        fit();
+        // The list drawn again under the keyboard: it stays on the open client.
+        if (hasFocus() && m_model->selectedId())
+            if (const int row = m_model->rowOf(*m_model->selectedId()); row >= 0) setCurrentIndex(m_model->index(row));
+    });
 }
 
 void NutriClientListView::setFitsContent(bool fits) {
@@ -212,4 +225,34 @@ void NutriClientListView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const QModelIndex at = indexAt(event->position().toPoint());
     if (at.isValid() && onTap) onTap(m_model->clientAt(at.row()).value(QLatin1String("id")).toString());
+}
+
+void NutriClientListView::keyPressEvent(QKeyEvent* event) {
+    focus_ring::noteKeyboard(this, true);
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && onTap) onTap(m_model->clientAt(current.row()).value(QLatin1String("id")).toString());
+        return event->accept();
+    }
+    // The arrows, Home, End and the pages move the current row; typed letters find a name.
+    QListView::keyPressEvent(event);
+    viewport()->update();
+}
+
+void NutriClientListView::focusInEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    // Reached from the keyboard: the open client's row is current, else the first.
+    if (!currentIndex().isValid() && m_model->rowCount() > 0) {
+        const int selected = m_model->selectedId() ? m_model->rowOf(*m_model->selectedId()) : -1;
+        setCurrentIndex(m_model->index(std::max(selected, 0)));
+    }
+    QListView::focusInEvent(event);
+    viewport()->update();
+}
+
+void NutriClientListView::focusOutEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    QListView::focusOutEvent(event);
+    viewport()->update();
 }

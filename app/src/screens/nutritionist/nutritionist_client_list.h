@@ -50,7 +50,9 @@ private:
 void paintNutriAvatar(QPainter& p, const QRectF& box, const QString& seed, const QString& name, const std::optional<QString>& picture,
                       double radius);
 
-// The list: a tap on a row or card reports the client's "id".
+// The list: a tap on a row or card reports the client's "id". Tab reaches
+// it, the arrows (Home, End, typed letters) move the current row, drawn with
+// the focus ring, and Enter or Space open it as a tap does.
 class NutriClientListView : public QListView {
     Q_OBJECT
 public:
@@ -64,6 +66,9 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void fit();

@@ -148,6 +148,10 @@ public:
     // A food dropped on a slot of a day: its amount asked, then appended.
     QCoro::Task<void> dropFood(nutri_plan::FoodPtr food, int day, QString slotKey);
     QCoro::Task<std::optional<nutri_plan::AssignedFood>> askAmount(nutri_plan::FoodPtr food);
+    // The food's menu beside its chip (Enter on the list's current chip, a
+    // right click): "Aggiungi a · <day>" with the shown day's meals (a choice
+    // asks the amount as a drop does), pinning, and deleting from the list.
+    QCoro::Task<void> openFoodMenu(nutri_plan::FoodPtr food, QWidget* list, QRect chip);
     // An entry appended to a slot of the shown target (what a drop ends with).
     void addEntry(int day, const QString& slotKey, const nutri_plan::AssignedFood& entry);
     void removeEntry(int day, const QString& slotKey, int index);

@@ -11,12 +11,14 @@
 #include "widgets/app_button.h"
 #include "widgets/app_menu.h"
 #include "widgets/builder/builder_drag.h"
+#include "widgets/focus_ring.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 #include "widgets/plain_text.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
@@ -26,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -54,6 +57,7 @@ public:
         const QRectF box(option.rect.left(), option.rect.top(), px(kChipWidth), px(kChipHeight));
         paintFoodChip(*p, box, food, model->isPinned(food.id), model->pinnable(), false);
         p->restore();
+        if (index == m_view->currentIndex() && focus_ring::visible(m_view)) focus_ring::paint(*p, box, px(10));
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
         return QSize(px(kChipWidth), px(kChipHeight + kChipGap));
@@ -74,6 +78,21 @@ void growInPlace(QWidget* w, bool drawsNothing) {
     if (!w) return;
     if (drawsNothing || w->metaObject() == &QWidget::staticMetaObject) w->setAttribute(Qt::WA_StaticContents);
     if (QLayout* l = w->layout(); l && l->sizeConstraint() == QLayout::SetDefaultConstraint) l->setSizeConstraint(QLayout::SetMinimumSize);
+}
+
+// A control the keyboard reached is brought into the record's view (the
+// page scrolls, the control keeps its place when it is already shown).
+void showInPage(QWidget* w, QFocusEvent* event) {
+    if (!event->gotFocus() || event->reason() == Qt::MouseFocusReason || event->reason() == Qt::PopupFocusReason ||
+        event->reason() == Qt::ActiveWindowFocusReason)
+        return;
+    for (QWidget* up = w->parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget() && area->widget()->isAncestorOf(w)) {
+            // The whole control (ensureWidgetVisible would show a list's current row only).
+            const QRect box(w->mapTo(area->widget(), QPoint(0, 0)), w->size());
+            area->ensureVisible(box.center().x(), box.center().y(), 0, std::min(box.height() / 2 + px(16), area->viewport()->height() / 2));
+            return;
+        }
 }
 
 }  // namespace
@@ -158,7 +177,9 @@ int NutriFoodModel::rowCount(const QModelIndex& parent) const { return parent.is
 QVariant NutriFoodModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_foods.size()) return {};
     const np::FoodItem& f = *m_foods.at(index.row());
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return f.name;
+    if (role == Qt::DisplayRole) return f.name;
+    if (role == Qt::AccessibleTextRole) return f.isFree() ? f.name : f.name + QStringLiteral(", ") + np::fmtNum(f.kcal) + QStringLiteral(" kcal per 100 g");
+    if (role == Qt::AccessibleDescriptionRole) return QStringLiteral("Invio per aggiungerlo a un pasto");
     if (role == Qt::UserRole) return f.id;
     return {};
 }
@@ -169,11 +190,68 @@ NutriFoodListView::NutriFoodListView(NutriFoodModel* model, QWidget* parent) : Q
     setItemDelegate(new FoodChipDelegate(this));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; a click or a drag leaves the focus where it was (the search field).
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(QStringLiteral("Alimenti"));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setMouseTracking(true);
     ui::clearScrollBackground(this);
+}
+
+QString NutriFoodListView::currentFoodId() const {
+    const QModelIndex current = currentIndex();
+    const np::FoodPtr food = current.isValid() ? m_model->foods().value(current.row()) : nullptr;
+    return food ? food->id : QString();
+}
+
+void NutriFoodListView::setCurrentFood(const QString& foodId) {
+    const QList<np::FoodPtr>& foods = m_model->foods();
+    for (int i = 0; i < foods.size(); ++i)
+        if (foods.at(i)->id == foodId) return setCurrentIndex(m_model->index(i));
+}
+
+void NutriFoodListView::keyPressEvent(QKeyEvent* event) {
+    focus_ring::noteKeyboard(this, true);
+    const int key = event->key();
+    const bool menuKey = key == Qt::Key_Menu || (key == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier));
+    if (menuKey || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        const QString id = currentFoodId();
+        if (!id.isEmpty() && onMenu) {
+            scrollTo(currentIndex());
+            onMenu(id, chipRect(id));
+        }
+        return event->accept();
+    }
+    // The arrows, Home, End and the pages move the current chip; typed letters find a food.
+    QListView::keyPressEvent(event);
+    viewport()->update();
+}
+
+void NutriFoodListView::focusInEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    // Reached from the keyboard: a chip is current, the first when none is.
+    if (!currentIndex().isValid() && m_model->rowCount() > 0) setCurrentIndex(m_model->index(0));
+    QListView::focusInEvent(event);
+    showInPage(this, event);
+    viewport()->update();
+}
+
+void NutriFoodListView::focusOutEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    QListView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void NutriFoodListView::contextMenuEvent(QContextMenuEvent* event) {
+    // The menu key and Shift+F10 come as key presses (above); this is the right click.
+    if (event->reason() != QContextMenuEvent::Mouse) return event->ignore();
+    const QModelIndex at = indexAt(event->pos());
+    const np::FoodPtr food = at.isValid() ? m_model->foods().value(at.row()) : nullptr;
+    if (!food || !onMenu) return event->ignore();
+    setCurrentIndex(at);
+    onMenu(food->id, chipRect(food->id));
+    event->accept();
 }
 
 QRect NutriFoodListView::chipRect(const QString& foodId) const {
@@ -314,6 +392,73 @@ NutriSlotCard::NutriSlotCard(np::MealSlot slot, QWidget* parent) : NutriFoodDrop
     setObjectName(QStringLiteral("nutriSlot_") + m_slot.key);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+NutriSlotCard::Item NutriSlotCard::accessibleItem(int index) const {
+    Item item;
+    const np::AssignedFood& a = m_entries.at(index);
+    QString name = a.food ? a.food->name : QString();
+    name += QStringLiteral(", ") + a.amountLabel();
+    if (a.food && !a.food->isFree()) name += QStringLiteral(", ") + np::fmtNum(a.actualKcal()) + QStringLiteral(" kcal");
+    item.name = name;
+    item.rect = rowRect(index);
+    item.pressable = true;
+    item.selected = index == m_current && hasFocus();
+    return item;
+}
+
+void NutriSlotCard::pressAccessibleItem(int index) {
+    if (index >= 0 && index < m_entries.size() && onRemove) onRemove(index);
+}
+
+QString NutriSlotCard::accessibleContainerName() const {
+    const int n = int(m_entries.size());
+    if (n == 0) return m_slot.label + QStringLiteral(", nessun alimento");
+    return m_slot.label + QStringLiteral(", %1 %2").arg(n).arg(n == 1 ? QStringLiteral("alimento") : QStringLiteral("alimenti"));
+}
+
+void NutriSlotCard::keyPressEvent(QKeyEvent* event) {
+    focus_ring::noteKeyboard(this, true);
+    const int n = int(m_entries.size());
+    int next = m_current;
+    switch (event->key()) {
+    case Qt::Key_Up: next = std::max(0, m_current - 1); break;
+    case Qt::Key_Down: next = std::min(n - 1, m_current + 1); break;
+    case Qt::Key_Home: next = 0; break;
+    case Qt::Key_End: next = n - 1; break;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        // The same as a tap on the row: it goes at once (the entries come back through setEntries).
+        if (m_current >= 0 && m_current < n && onRemove) onRemove(m_current);
+        return event->accept();
+    default: return NutriFoodDropArea::keyPressEvent(event);
+    }
+    event->accept();
+    if (n == 0 || next == m_current) return;
+    m_current = next;
+    update();
+    if (QAccessible::isActive()) {
+        kit_accessible::itemsChanged(this);
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(m_current);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void NutriSlotCard::focusInEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    if (m_current < 0 && !m_entries.isEmpty()) m_current = 0;
+    NutriFoodDropArea::focusInEvent(event);
+    showInPage(this, event);
+}
+
+void NutriSlotCard::focusOutEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    NutriFoodDropArea::focusOutEvent(event);
 }
 
 void NutriSlotCard::setEntries(QList<np::AssignedFood> entries) {
@@ -324,7 +469,10 @@ void NutriSlotCard::setEntries(QList<np::AssignedFood> entries) {
     const int before = int(m_entries.size());
     m_entries = std::move(entries);
     m_picture = QPixmap();
+    // The keyboard stays on the same place (the row after a removed one, the last when it was the last).
+    m_current = m_entries.isEmpty() ? -1 : std::clamp(m_current < 0 && hasFocus() ? 0 : m_current, -1, int(m_entries.size()) - 1);
     if (before != m_entries.size()) updateGeometry();
+    kit_accessible::itemsChanged(this);
     update();
 }
 
@@ -370,6 +518,11 @@ void NutriSlotCard::paintEvent(QPaintEvent*) {
     }
     QPainter p(this);
     p.drawPixmap(0, 0, m_picture);
+    // The keyboard's row (the card itself without entries), over the kept picture.
+    if (focus_ring::visible(this)) {
+        if (m_current >= 0 && m_current < m_entries.size()) focus_ring::paint(p, QRectF(rowRect(m_current)), px(9));
+        else focus_ring::paint(p, QRectF(rect()), px(12));
+    }
 }
 
 void NutriSlotCard::paintCard(QPainter& p) const {
@@ -536,7 +689,8 @@ NutriFoodPlannerView::NutriFoodPlannerView(NutritionistDashboardScreen* dashboar
     clearAll->setTone(ClientColors::danger(), AppToneStyle::text);
     head->addWidget(clearAll);
     col->addLayout(head);
-    QLabel* hint = ui::text(QStringLiteral("Trascina un alimento sul giorno desiderato. Puoi aggiungere lo stesso alimento più volte."),
+    QLabel* hint = ui::text(QStringLiteral("Trascina un alimento su un pasto del giorno, oppure sceglilo nella lista e premi Invio. "
+                                           "Puoi aggiungere lo stesso alimento più volte."),
                             ui::TextStyle::of(11.5, 500, ClientColors::textSecondary()));
     hint->setWordWrap(true);
     col->addWidget(hint);
@@ -545,7 +699,7 @@ NutriFoodPlannerView::NutriFoodPlannerView(NutritionistDashboardScreen* dashboar
     row->addWidget(buildFoodColumn(), 0, Qt::AlignTop);
     row->addWidget(buildDayView(), 1, Qt::AlignTop);
     col->addLayout(row);
-    QLabel* tapHint = ui::text(QStringLiteral("Tocca un alimento nel giorno per rimuoverlo."),
+    QLabel* tapHint = ui::text(QStringLiteral("Tocca un alimento nel giorno (o premi Canc) per rimuoverlo."),
                                ui::TextStyle::of(11.5, 500, ClientColors::textSecondary()));
     tapHint->setWordWrap(true);
     col->addWidget(tapHint);
@@ -567,6 +721,7 @@ QWidget* NutriFoodPlannerView::buildFoodColumn() {
     FormFieldLook look;
     m_search = formField(QStringLiteral("Cerca alimento…"), m_dashboard->foodSearch(), look);
     m_search->setObjectName(QStringLiteral("nutriFoodSearch"));
+    m_search->setAccessibleName(QStringLiteral("Cerca alimento…"));
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (m_dashboard && text != m_dashboard->foodSearch()) m_dashboard->setFoodSearch(text);
@@ -599,6 +754,11 @@ QWidget* NutriFoodPlannerView::buildFoodColumn() {
     m_list->setFixedHeight(px(440));
     m_list->onPin = [self](const QString& id) {
         if (self && self->m_dashboard) self->m_dashboard->togglePinned(id);
+    };
+    m_list->onMenu = [self](const QString& id, const QRect& chip) {
+        if (!self || !self->m_dashboard) return;
+        if (np::FoodPtr food = self->m_dashboard->foodForDrop(QJsonObject{{QStringLiteral("id"), id}}))
+            self->m_dashboard->openFoodMenu(food, self->m_list, chip);
     };
     col->addWidget(m_list);
     m_noResults = ui::text(QStringLiteral("Nessun risultato"), ui::TextStyle::of(11.5, 500, ClientColors::textSecondary()));
@@ -657,9 +817,10 @@ QWidget* NutriFoodPlannerView::buildDayView() {
     hrow->addWidget(iconButton(AppIcons::copy, QStringLiteral("Copia questo giorno in altri"), "nutriDayCopy", [self] {
         if (self && self->m_dashboard) self->m_dashboard->copyDayToOthers();
     }));
-    hrow->addWidget(iconButton(AppIcons::arrowForward, QStringLiteral("Giorno successivo"), "nutriDayNext", [self] {
+    m_dayNext = iconButton(AppIcons::arrowForward, QStringLiteral("Giorno successivo"), "nutriDayNext", [self] {
         if (self && self->m_dashboard) self->m_dashboard->setSelectedDay((self->m_dashboard->selectedDay() + 1) % 7);
-    }));
+    });
+    hrow->addWidget(m_dayNext);
     col->addWidget(header);
     QColor tint = AppColors::primary();
     tint.setAlphaF(0.10);
@@ -718,6 +879,8 @@ void NutriFoodPlannerView::refreshDay() {
                 if (self && self->m_dashboard) self->m_dashboard->removeEntry(self->m_dashboard->selectedDay(), key, index);
             };
             m_slotColumn->addWidget(card);
+            // Tab goes from the day's header through its meals, before the form below (made earlier).
+            QWidget::setTabOrder(m_slotCards.isEmpty() ? m_dayNext : m_slotCards.last(), card);
             m_slotCards.append(card);
         }
     }
@@ -746,7 +909,11 @@ void NutriFoodPlannerView::refreshFoods() {
     if (m_search->text() != m_dashboard->foodSearch()) m_search->setText(m_dashboard->foodSearch());
     const QList<np::FoodPtr> foods = m_dashboard->visibleFoods();
     const int scroll = m_list->verticalScrollBar() ? m_list->verticalScrollBar()->value() : 0;
+    const QString current = m_list->currentFoodId();
     m_model->setFoods(foods, m_dashboard->currentPinnedIds(), m_dashboard->pinScopeKey().has_value());
+    // The keyboard stays on its food (pinned, it moved up), else on the first.
+    if (!current.isEmpty()) m_list->setCurrentFood(current);
+    if (!m_list->currentIndex().isValid() && m_list->hasFocus() && !foods.isEmpty()) m_list->setCurrentIndex(m_model->index(0));
     m_list->verticalScrollBar()->setValue(scroll);
     m_list->setVisible(!foods.isEmpty());
     m_noResults->setVisible(foods.isEmpty());

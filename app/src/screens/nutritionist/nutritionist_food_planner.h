@@ -7,6 +7,7 @@
 
 #include "screens/nutritionist/nutritionist_planner_models.h"
 #include "icons/app_glyph.h"
+#include "widgets/kit_accessible.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -47,7 +48,10 @@ private:
 };
 
 // The painted food chips; a press and a move drag the food at once, a tap
-// on the pin toggles it.
+// on the pin toggles it. From the keyboard (Tab reaches it, the arrows,
+// Home and End move the current chip, drawn with the focus ring) Enter,
+// Space, the menu key or Shift+F10 open the food's menu (onMenu), as a
+// right click does; a screen reader reads each chip's name and calories.
 class NutriFoodListView : public QListView {
     Q_OBJECT
 public:
@@ -58,8 +62,17 @@ public:
     // The food being dragged (drawn faded), none otherwise.
     const QString& draggingId() const { return m_draggingId; }
     std::function<void(const QString& foodId)> onPin;
+    // The food's menu, opened beside its chip (given in the view's coordinates).
+    std::function<void(const QString& foodId, const QRect& chip)> onMenu;
+    // The food of the current chip (the keyboard's), none without one.
+    QString currentFoodId() const;
+    void setCurrentFood(const QString& foodId);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -109,8 +122,12 @@ protected:
 };
 
 // One meal slot of the shown day: its header, then one painted row per
-// entry (a tap removes it), or the hint to drop a food here.
-class NutriSlotCard : public NutriFoodDropArea {
+// entry (a tap removes it), or the hint to drop a food here. From the
+// keyboard Tab reaches it, Up and Down move the current row (drawn with the
+// focus ring) and Delete, Backspace, Enter or Space remove it; a screen
+// reader reads it as a list named by the meal with an item per entry, whose
+// press removes it as a tap does.
+class NutriSlotCard : public NutriFoodDropArea, public kit_accessible::PaintedItems {
     Q_OBJECT
 public:
     explicit NutriSlotCard(nutri_plan::MealSlot slot, QWidget* parent = nullptr);
@@ -121,12 +138,22 @@ public:
     // The hint shown without entries ("— Trascina un alimento qui", "Rilascia qui ↓").
     QString emptyText() const;
     std::function<void(int index)> onRemove;
+    // The row the keyboard is on (-1 without entries).
+    int currentRow() const { return m_current; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+
+    int accessibleItemCount() const override { return int(m_entries.size()); }
+    Item accessibleItem(int index) const override;
+    void pressAccessibleItem(int index) override;
+    QString accessibleContainerName() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
     void hoverChanged() override;
 
@@ -139,6 +166,7 @@ private:
     // is shown again from it instead of laying out and drawing its texts anew.
     QPixmap m_picture;
     QRgb m_pictureInk = 0;
+    int m_current = -1;
 };
 
 // A row of a choice dialog: a 22 px check box, an optional glyph and a bold
@@ -208,6 +236,7 @@ private:
     QLabel* m_dayTitle = nullptr;
     QLabel* m_daySub = nullptr;
     AppDropdown* m_mealsDropdown = nullptr;
+    QWidget* m_dayNext = nullptr;
     QWidget* m_totalsBar = nullptr;
     QLabel* m_totals = nullptr;
     QVBoxLayout* m_slotColumn = nullptr;

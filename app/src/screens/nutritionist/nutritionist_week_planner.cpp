@@ -16,7 +16,9 @@
 #include "widgets/app_menu.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
+#include "widgets/overlay_host.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -134,6 +136,45 @@ QCoro::Task<void> NutritionistDashboardScreen::dropFood(np::FoodPtr food, int da
     planChanged();
 }
 
+QCoro::Task<void> NutritionistDashboardScreen::openFoodMenu(np::FoodPtr food, QWidget* list, QRect chip) {
+    if (!food || !list) co_return;
+    QPointer<NutritionistDashboardScreen> self(this);
+    const PlanTarget target = currentTarget();
+    const int day = m_selectedDay;
+    const QString slotPrefix = QStringLiteral("slot:");
+    QList<AppMenuEntry> entries;
+    if (target.clientId || target.templateId) {
+        entries << ctxMenuTitle(QStringLiteral("Aggiungi a · %1").arg(np::dayName(day)));
+        for (const np::MealSlot& slot : currentMealSlots()) entries << ctxMenuRow(slot.label, slotPrefix + slot.key);
+        entries << ctxMenuDivider();
+    }
+    const std::optional<QString> scope = pinScopeKey();
+    if (scope && !food->isFree()) {
+        const bool pinned = m_plan.pinnedFoods.value(*scope).contains(food->id);
+        CtxMenuRowOptions pin;
+        pin.icon = AppIcons::pin;
+        entries << ctxMenuRow(pinned ? QStringLiteral("Non fissare più in cima") : QStringLiteral("Fissa in cima"), QStringLiteral("pin"), pin);
+    }
+    CtxMenuRowOptions danger;
+    danger.color = ClientColors::danger();
+    danger.icon = AppIcons::trash;
+    entries << ctxMenuRow(QStringLiteral("Elimina dalla lista"), QStringLiteral("delete"), danger);
+    AppMenuConstraints limits;
+    limits.minWidth = px(220);
+    limits.maxWidth = px(300);
+    // Beside the chip, its top on the chip's.
+    OverlayHost* host = OverlayHost::of(list);
+    QWidget* area = host ? host->area() : list->window();
+    QWidget* viewport = qobject_cast<QAbstractScrollArea*>(list) ? static_cast<QAbstractScrollArea*>(list)->viewport() : list;
+    const QPoint at = viewport->mapTo(area, chip.topRight()) + QPoint(px(8), 0);
+    const std::optional<QVariant> chosen = co_await showAppMenu(list, entries, QRect(at, QSize(px(220), 0)), limits);
+    if (!self || !chosen) co_return;
+    const QString key = chosen->toString();
+    if (key.startsWith(slotPrefix)) co_await dropFood(food, day, key.mid(slotPrefix.size()));
+    else if (key == QLatin1String("pin")) togglePinned(food->id);
+    else if (key == QLatin1String("delete")) co_await confirmDeleteFood(food);
+}
+
 void NutritionistDashboardScreen::addEntry(int day, const QString& slotKey, const np::AssignedFood& entry) {
     np::WeeklyPlan* plan = planOf(currentTarget());
     if (!plan) return;
@@ -166,6 +207,7 @@ QCoro::Task<std::optional<np::AssignedFood>> NutritionistDashboardScreen::askAmo
     row->setSpacing(px(8));
     QLineEdit* amount = formField(QString(), QStringLiteral("100"));
     amount->setObjectName(QStringLiteral("nutriAmountInput"));
+    amount->setAccessibleName(QStringLiteral("Quantità"));
     amount->setInputMethodHints(Qt::ImhDigitsOnly);
     row->addWidget(amount, 1);
     QLabel* live = ui::text(liveLine(*food, *unit, amount->text()), ui::TextStyle::of(12, 600, ClientColors::textSecondary()));

@@ -31,6 +31,8 @@
 #include "widgets/tinted_box.h"
 #include "widgets/pro/trainer_multi_select.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,10 +53,16 @@ std::shared_ptr<PtPackService> packServiceOf(OwnerDashboardContext& ctx) { retur
 constexpr int kPackRowH = 76;
 constexpr int kPackRowGap = 8;
 
-// The pack rows, painted in one view; a tap opens the pack's editor.
+// The pack rows, painted in one view; a tap opens the pack's editor. What
+// a row's texts need at a width (cut names, their widths) is worked out
+// once per width, so a repaint only draws.
 class PtPackListView : public QWidget {
 public:
-    PtPackListView(QList<PtPackLines> rows, std::function<void(int)> onTap) : m_rows(std::move(rows)), m_onTap(std::move(onTap)) {
+    PtPackListView(QList<PtPackLines> rows, std::function<void(int)> onTap)
+        : m_rows(std::move(rows)), m_onTap(std::move(onTap)), m_countFont(ui::TextStyle::of(16, 900).font()),
+          m_soldFont(ui::TextStyle::of(10, 500).font()), m_nameFont(ui::TextStyle::of(13, 800).font()),
+          m_pillFont(ui::TextStyle::of(9, 700).font()), m_figuresFont(ui::TextStyle::of(12, 600).font()),
+          m_detailFont(ui::TextStyle::of(11, 400).font()) {
         setObjectName(QStringLiteral("productsPtPackList"));
         setCursor(Qt::PointingHandCursor);
         const int n = int(m_rows.size());
@@ -68,51 +76,41 @@ protected:
     void paintEvent(QPaintEvent* e) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        const QColor primary = ClientColors::textPrimary(), secondary = ClientColors::textSecondary();
+        const QColor fill = ClientColors::fg(0.03), border = AppBorder::color();
         for (int i = 0; i < m_rows.size(); ++i) {
             const QRect r = rowRect(i);
             if (!r.intersects(e->rect())) continue;
             const PtPackLines& l = m_rows.at(i);
+            const RowLook& look = lookAt(i, r.width());
             p.setOpacity(l.active ? 1.0 : 0.55);
             const QRectF box = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
-            rounded_outline::paint(p, box, px(12), ClientColors::fg(0.03), AppBorder::color(), 1);
+            rounded_outline::paint(p, box, px(12), fill, border, 1);
             const double pad = px(12);
             // The sold count at the end.
-            const QFont countFont = ui::TextStyle::of(16, 900).font();
-            const QFont soldFont = ui::TextStyle::of(10, 500).font();
-            const double countW = std::max(QFontMetricsF(countFont).horizontalAdvance(QString::number(l.sold)),
-                                           QFontMetricsF(soldFont).horizontalAdvance(l.soldLabel));
-            const QRectF countBox(box.right() - pad - countW, box.top(), countW, box.height());
-            p.setPen(ClientColors::textPrimary());
-            p.setFont(countFont);
-            emoji_text::drawLine(p, QRectF(countBox.left(), box.center().y() - px(20), countW, px(22)), Qt::AlignCenter,
-                                 QString::number(l.sold));
-            p.setFont(soldFont);
-            p.setPen(ClientColors::textSecondary());
-            emoji_text::drawLine(p, QRectF(countBox.left(), box.center().y() + px(2), countW, px(16)), Qt::AlignCenter,
+            const QRectF countBox(box.right() - pad - look.countWidth, box.top(), look.countWidth, box.height());
+            p.setPen(primary);
+            p.setFont(m_countFont);
+            emoji_text::drawLine(p, QRectF(countBox.left(), box.center().y() - px(20), look.countWidth, px(22)), Qt::AlignCenter, look.sold);
+            p.setFont(m_soldFont);
+            p.setPen(secondary);
+            emoji_text::drawLine(p, QRectF(countBox.left(), box.center().y() + px(2), look.countWidth, px(16)), Qt::AlignCenter,
                                  l.soldLabel);
-            const double textW = countBox.left() - px(12) - (box.left() + pad);
             // First line: name and pill.
-            const QFont nameFont = ui::TextStyle::of(13, 800).font();
-            const QString pill = l.active ? QStringLiteral("Attivo") : QStringLiteral("Disattivo");
-            const double pillW = QFontMetricsF(ui::TextStyle::of(9, 700).font()).horizontalAdvance(pill) + px(26);
-            const double nameW = std::max(0.0, textW - pillW - px(8));
-            p.setFont(nameFont);
-            p.setPen(ClientColors::textPrimary());
-            const QString name = QFontMetricsF(nameFont).elidedText(l.name, Qt::ElideRight, nameW);
-            emoji_text::drawLine(p, QRectF(box.left() + pad, box.top() + px(10), nameW, px(20)), Qt::AlignVCenter | Qt::AlignLeft,
-                                 name);
-            const double pillX = box.left() + pad + QFontMetricsF(nameFont).horizontalAdvance(name) + px(8);
-            paintStatusPill(p, QPointF(pillX, box.top() + px(10)), pill, l.active ? kGreen : kGrey);
-            const QFont figures = ui::TextStyle::of(12, 600).font();
-            p.setFont(figures);
-            p.setPen(ClientColors::textPrimary());
-            emoji_text::drawLine(p, QRectF(box.left() + pad, box.top() + px(32), textW, px(18)), Qt::AlignVCenter | Qt::AlignLeft,
-                                 QFontMetricsF(figures).elidedText(l.figures, Qt::ElideRight, textW));
-            const QFont detail = ui::TextStyle::of(11, 400).font();
-            p.setFont(detail);
-            p.setPen(ClientColors::textSecondary());
-            emoji_text::drawLine(p, QRectF(box.left() + pad, box.top() + px(51), textW, px(16)), Qt::AlignVCenter | Qt::AlignLeft,
-                                 QFontMetricsF(detail).elidedText(l.detail, Qt::ElideRight, textW));
+            p.setFont(m_nameFont);
+            p.setPen(primary);
+            emoji_text::drawLine(p, QRectF(box.left() + pad, box.top() + px(10), look.nameWidth, px(20)), Qt::AlignVCenter | Qt::AlignLeft,
+                                 look.name);
+            paintStatusPill(p, QPointF(box.left() + pad + look.nameAdvance + px(8), box.top() + px(10)), look.pill,
+                            l.active ? kGreen : kGrey);
+            p.setFont(m_figuresFont);
+            p.setPen(primary);
+            emoji_text::drawLine(p, QRectF(box.left() + pad, box.top() + px(32), look.textWidth, px(18)), Qt::AlignVCenter | Qt::AlignLeft,
+                                 look.figures);
+            p.setFont(m_detailFont);
+            p.setPen(secondary);
+            emoji_text::drawLine(p, QRectF(box.left() + pad, box.top() + px(51), look.textWidth, px(16)), Qt::AlignVCenter | Qt::AlignLeft,
+                                 look.detail);
         }
         p.setOpacity(1.0);
     }
@@ -127,8 +125,38 @@ protected:
     }
 
 private:
+    // A row's texts as drawn at a row width.
+    struct RowLook {
+        int width = -1;
+        QString sold, pill, name, figures, detail;
+        double countWidth = 0, textWidth = 0, nameWidth = 0, nameAdvance = 0;
+    };
+    const RowLook& lookAt(int i, int rowWidth) const {
+        if (m_looks.size() != m_rows.size()) m_looks = QList<RowLook>(m_rows.size());
+        RowLook& look = m_looks[i];
+        if (look.width == rowWidth) return look;
+        const PtPackLines& l = m_rows.at(i);
+        const double pad = px(12);
+        const double boxWidth = rowWidth - 1.0;
+        look.width = rowWidth;
+        look.sold = QString::number(l.sold);
+        look.countWidth = std::max(QFontMetricsF(m_countFont).horizontalAdvance(look.sold), QFontMetricsF(m_soldFont).horizontalAdvance(l.soldLabel));
+        look.textWidth = boxWidth - pad - look.countWidth - px(12) - pad;
+        look.pill = l.active ? QStringLiteral("Attivo") : QStringLiteral("Disattivo");
+        const double pillWidth = QFontMetricsF(m_pillFont).horizontalAdvance(look.pill) + px(26);
+        look.nameWidth = std::max(0.0, look.textWidth - pillWidth - px(8));
+        const QFontMetricsF nameMetrics(m_nameFont);
+        look.name = nameMetrics.elidedText(l.name, Qt::ElideRight, look.nameWidth);
+        look.nameAdvance = nameMetrics.horizontalAdvance(look.name);
+        look.figures = QFontMetricsF(m_figuresFont).elidedText(l.figures, Qt::ElideRight, look.textWidth);
+        look.detail = QFontMetricsF(m_detailFont).elidedText(l.detail, Qt::ElideRight, look.textWidth);
+        return look;
+    }
+
     QList<PtPackLines> m_rows;
     std::function<void(int)> m_onTap;
+    const QFont m_countFont, m_soldFont, m_nameFont, m_pillFont, m_figuresFont, m_detailFont;
+    mutable QList<RowLook> m_looks;
 };
 
 QWidget* requestRow(OwnerDashboardContext& ctx, const QJsonObject& request) {

@@ -281,7 +281,8 @@ void ProShellFrame::applyLayout() {
             m_bottom->setGeometry(0, m_body->height() - h, m_body->width(), h);
             m_bottom->raise();
             const QSize s = m_icons->sizeHint();
-            m_icons->setGeometry(m_body->width() - px(16) - s.width(), px(12), s.width(), s.height());
+            // The icons 16 from the right and 12 from the top (the tray's margin is 5).
+            m_icons->setGeometry(m_body->width() - px(11) - s.width(), px(7), s.width(), s.height());
             m_icons->raise();
         }
     }
@@ -428,10 +429,9 @@ QWidget* ProShellFrame::buildBottomBar() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(glass);
 
-    m_icons = new QWidget(m_body);
-    auto* iconRow = new QHBoxLayout(m_icons);
-    iconRow->setContentsMargins(0, 0, 0, 0);
-    iconRow->setSpacing(px(8));
+    auto* tray = new ShellIconTray(m_body);
+    m_icons = tray;
+    QHBoxLayout* iconRow = tray->row();
     if (m_config.compose && m_config.composeOnCompact) {
         m_composeIcon = new ShellFloatingIcon(QStringLiteral("add"), QStringLiteral("Crea"),
                                               [this] { m_config.compose(*this); }, true);

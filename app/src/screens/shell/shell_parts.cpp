@@ -127,6 +127,39 @@ void ShellFloatingIcon::paintEvent(QPaintEvent*) {
 }
 
 
+// --- ShellIconTray ---------------------------------------------------------------
+
+ShellIconTray::ShellIconTray(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("shellIconTray"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(px(5), px(5), px(5), px(5));
+    m_row->setSpacing(px(8));
+}
+
+QColor ShellIconTray::fillColor() {
+    QColor c = ClientColors::background();
+    c.setAlphaF(0.94);
+    return c;
+}
+
+void ShellIconTray::updateVisibility() {
+    bool any = false;
+    for (int i = 0; i < m_row->count(); ++i)
+        if (QWidget* w = m_row->itemAt(i)->widget(); w && !w->isHidden()) any = true;
+    setVisible(any);
+}
+
+void ShellIconTray::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF band = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double radius = band.height() / 2;
+    p.setPen(QPen(ClientColors::fg(0.10), pxF(0.75)));
+    p.setBrush(fillColor());
+    p.drawRoundedRect(band, radius, radius);
+}
+
 QCoro::Task<void> showAccountMenu(QWidget* anchor, core::ProviderContainer& container, std::function<void()> onSettings) {
     QPointer<QWidget> guard(anchor);
     QList<QPair<QVariant, QString>> choices{{QStringLiteral("settings"), AppLang::t(QStringLiteral("Impostazioni"))}};

@@ -5,6 +5,7 @@
 #include "icons/app_glyph.h"
 #include "widgets/focus_mark.h"
 
+#include <QHBoxLayout>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -56,6 +57,27 @@ private:
     int m_count = 0;
     bool m_fullCount = false;
     double m_diameter = 38;
+};
+
+// The tray the floating icons of a compact shell sit on: a rounded band of
+// the page's colour behind the row, so that the page scrolling under them
+// never shows between or around the icons. Holds its icons in a row.
+class ShellIconTray : public QWidget {
+    Q_OBJECT
+public:
+    explicit ShellIconTray(QWidget* parent = nullptr);
+    // The row the icons go in (spacing 8).
+    QHBoxLayout* row() const { return m_row; }
+    // The band's colour (the page background, nearly opaque).
+    static QColor fillColor();
+    // Hidden when none of its icons is shown.
+    void updateVisibility();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QHBoxLayout* m_row;
 };
 
 // "Crea" of a console: shows the community branch (goToCommunity), then on

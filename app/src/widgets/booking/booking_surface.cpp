@@ -78,10 +78,13 @@ BookingDialogFrame::BookingDialogFrame(QWidget* content, BookingDialogLook look,
     m_card->setParent(this);
 }
 
+int BookingDialogFrame::sidebarLeft() const { return bookingOpensAsDialog(this) ? m_left : 0; }
+
 QRect BookingDialogFrame::cardRect() const {
     // The page area beside the sidebar; the whole width when that leaves too little room.
     QRect area = rect();
-    if (m_left > 0 && area.width() - m_left >= px(m_look.card.width()) / 2) area.setLeft(m_left);
+    const int left = sidebarLeft();
+    if (left > 0 && area.width() - left >= px(m_look.card.width()) / 2) area.setLeft(left);
     const int margin = px(kBookingCardMargin);
     const int w = std::max(0, std::min(px(m_look.card.width()), area.width() - 2 * margin));
     const int h = std::max(0, std::min(px(m_look.card.height()), area.height() - 2 * margin));
@@ -135,7 +138,10 @@ void BookingDialogFrame::paintEvent(QPaintEvent*) {
     const double fade = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(std::clamp(m_t, 0.0, 1.0));
     QColor dim = m_look.dim;
     dim.setAlphaF(float(m_look.dim.alphaF() * fade));
-    p.fillRect(QRect(m_left, 0, std::max(0, width() - m_left), height()), dim);
+    const int left = sidebarLeft();
+    // A dialog opened over this one veils the page itself: one veil, not two.
+    const OverlayHost* host = OverlayHost::holding(this);
+    if (!host || !host->veiledFromAbove(this)) p.fillRect(QRect(left, 0, std::max(0, width() - left), height()), dim);
     const QRectF card = QRectF(cardRect());
     // A soft shadow under the card, growing with it.
     const double scale = std::max(0.0, QEasingCurve(QEasingCurve::OutBack).valueForProgress(std::clamp(m_t, 0.0, 1.0)));
@@ -187,6 +193,7 @@ QCoro::Task<void> presentBookingDialog(QWidget* context, QWidget* content, Booki
         if (route) route->close();
     };
     entry.placement = [](const QRect& area, QWidget*) { return area; };
+    entry.paintsOwnVeil = true;
     host->insert(frame, entry);
     frame->enter();
     QCoro::Task<std::optional<QVariant>> closed = route->result();

@@ -39,7 +39,10 @@ public:
     QWidget* card() const { return m_card; }
     // The card's place in the frame (logical size, clamped to the room there is).
     QRect cardRect() const;
-    int sidebarLeft() const { return m_left; }
+    // Where the page beside the sidebar starts: the sidebar's width while the
+    // window is wide enough to show it, 0 once it is narrower (the dimming
+    // then covers the whole window and the card stands in its middle).
+    int sidebarLeft() const;
     // 0..1 while the entrance runs, 1 after it.
     double progress() const { return m_t; }
     // Starts the entrance (at once at its end with motion off).
@@ -53,7 +56,7 @@ protected:
 
 private:
     BookingDialogLook m_look;
-    int m_left;
+    int m_left;  // the sidebar's width when the dialog opened beside it
     QWidget* m_card;
     QPixmap m_picture;  // the card while it scales in
     double m_t = 1.0;

@@ -36,7 +36,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -292,7 +291,6 @@ ClientImportPicker::ClientImportPicker(core::ProviderContainer& container, const
     }
     tabs->addStretch(1);
     column->addWidget(m_tabs);
-    m_panes = new QStackedWidget();
     QWidget* file = buildFilePane();
     QWidget* chosen = buildChosenPane();
     m_body = new QWidget();

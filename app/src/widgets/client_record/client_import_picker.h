@@ -30,7 +30,6 @@ class AppSwitch;
 class QLabel;
 class QLineEdit;
 class QListView;
-class QStackedWidget;
 class ImportRowsModel;
 
 struct ClientImportSelection {
@@ -110,7 +109,6 @@ private:
     AppActionButton* m_clear = nullptr;
     QWidget* m_body = nullptr;
     QWidget* m_tabs = nullptr;
-    QStackedWidget* m_panes = nullptr;
     QWidget* m_footerLeft = nullptr;
     AppActionButton* m_import = nullptr;
 };

@@ -392,7 +392,7 @@ NoteList::NoteList(const QList<QJsonObject>& notes, bool busy, std::function<voi
         QString when = rowsNoteText(note, "updated_at");
         if (when.isEmpty()) when = rowsNoteText(note, "created_at");
         r.footer = shop.text(rowsDash(rowsNoteText(note, "author_name")) + QString::fromUtf8(" · ") + rowsNoteText(note, "author_role") +
-                                 QString::fromUtf8(" · ") + when,
+                                 QString::fromUtf8(" · ") + client_record::shownDate(when),
                              footerFont, record_kit::mutedText());
         rows.push_back(std::move(r));
     }

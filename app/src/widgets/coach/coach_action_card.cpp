@@ -175,8 +175,9 @@ CoachActionCard::CoachActionCard(CoachActionCardArgs args, QWidget* parent) : QW
         m_verdict = plainLabel(QStringLiteral("✓ ") + AppLang::t(QStringLiteral("Fatto")), 13, 700, ClientColors::success());
     } else if (state == coach_state::queued) {
         // Confirmed offline: the messages wait in the queue and leave by themselves.
-        m_verdict = plainLabel(QStringLiteral("🕒 ") + AppLang::t(QStringLiteral("In coda")), 13, 700, ClientColors::textSecondary());
-        m_verdict->setToolTip(AppLang::t(QStringLiteral("Parte appena torna la connessione.")));
+        m_verdict = plainLabel(QStringLiteral("🕒 ") + AppLang::t(QStringLiteral("In coda")) + QStringLiteral(" · ") +
+                                   AppLang::t(QStringLiteral("parte appena torna la connessione")),
+                               13, 700, ClientColors::textSecondary());
     } else if (state == coach_state::refused) {
         m_verdict = plainLabel(AppLang::t(QStringLiteral("Non inviato: il server l'ha rifiutato.")), 13, 700, ClientColors::danger());
     } else if (state == coach_state::dismissed) {

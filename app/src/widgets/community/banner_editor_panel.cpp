@@ -417,6 +417,9 @@ void BannerEditorPanel::rebuildImageTile() {
             if (self) self->clearImage();
         });
         remove->setObjectName(QStringLiteral("bannerImageRemove"));
+        // Not the cross's "Chiudi": it takes the picture away.
+        remove->setAccessibleName(AppLang::t(QStringLiteral("Rimuovi immagine")));
+        remove->setToolTip(AppLang::t(QStringLiteral("Rimuovi immagine")));
         remove->setParent(tile);
         remove->setFixedSize(px(26), px(26));
         remove->raise();

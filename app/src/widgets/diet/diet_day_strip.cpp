@@ -130,7 +130,6 @@ DietDayStrip::DietDayStrip(QList<DietStripDay> days, int selected, std::function
             if (m_onSelect) m_onSelect(i);
         }, 0.95, this);
         press->setObjectName(QStringLiteral("diet-day-") + QString::number(i));
-        press->setAccessibleName(cell->day().label + QLatin1Char(' ') + QString::number(cell->day().day));
         m_cells.append(cell);
         m_presses.append(press);
     }
@@ -146,9 +145,18 @@ void DietDayStrip::setDays(const QList<DietStripDay>& days, int selected) {
     const bool moved = selected != m_selected;
     m_days = days;
     m_selected = selected;
-    for (int i = 0; i < m_cells.size() && i < days.size(); ++i) m_cells[i]->set(days.at(i), i == selected);
+    for (int i = 0; i < m_cells.size() && i < days.size(); ++i) {
+        m_cells[i]->set(days.at(i), i == selected);
+        // Named by the day it shows now ("LUN 28", today "Oggi, MER 30"), not the one it was made with.
+        m_presses[i]->setAccessibleName(dietStripDayName(days.at(i)));
+    }
     if (moved) m_slide->setTarget(selected);
     place();
+}
+
+QString dietStripDayName(const DietStripDay& day) {
+    const QString name = day.label + QLatin1Char(' ') + QString::number(day.day);
+    return day.today ? AppLang::t(QStringLiteral("Oggi")) + QStringLiteral(", ") + name : name;
 }
 
 void DietDayStrip::place() {

@@ -26,6 +26,9 @@ struct DietStripDay {
     bool operator==(const DietStripDay&) const = default;
 };
 
+// What a screen reader reads for a day of the strip: "LUN 28", today "Oggi, MER 30".
+QString dietStripDayName(const DietStripDay& day);
+
 class DietDayStrip : public QWidget {
     Q_OBJECT
 public:

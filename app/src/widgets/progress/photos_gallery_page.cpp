@@ -565,6 +565,10 @@ QCoro::Task<void> PhotosGalleryPage::loadPhotos() {
     if (generation != m_loadGeneration) co_return;
     const bool first = m_loading;
     m_loading = false;
+    // The same list again (the shared list's own reload right after the
+    // page's first, a refresh that changed nothing): the grid stays as it
+    // is, and with it a press held on a tile and the scroll position.
+    if (!first && photos && *photos == m_photos) co_return;
     if (photos) m_photos = *photos;
     if (photos || first) {
         // The selection keeps only the photos still there.

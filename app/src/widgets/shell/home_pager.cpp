@@ -7,6 +7,7 @@
 #include <QVariantAnimation>
 #include <QWheelEvent>
 #include <cmath>
+#include <utility>
 
 namespace {
 const char* const kHeldProperty = "homePagerHeld";
@@ -46,8 +47,20 @@ void HomePager::animateToPage(int index, int ms) {
         jumpToPage(index);
         return;
     }
-    if (m_anim) m_anim->stop();
-    delete m_anim;
+    // A move started from a step of the running one (its page change made a
+    // branch current, which slides here again) is inside that animation's own
+    // update: the old one is stopped now and freed once the update returned.
+    if (QVariantAnimation* old = std::exchange(m_anim, nullptr)) {
+        old->stop();
+        old->disconnect(this);
+        old->deleteLater();
+    }
+    // A move started by whoever heard that stop is overtaken by this one.
+    if (QVariantAnimation* overtaken = std::exchange(m_anim, nullptr)) {
+        overtaken->blockSignals(true);
+        overtaken->stop();
+        overtaken->deleteLater();
+    }
     m_anim = new QVariantAnimation(this);
     m_anim->setStartValue(m_position);
     m_anim->setEndValue(double(index));

@@ -16,9 +16,12 @@
 #include "providers/intent_providers.h"
 #include "screens/client/diet/diet_desktop_cards.h"
 #include "screens/client/diet/diet_desktop_view.h"
+#include "screens/client/diet/diet_mobile_day_view.h"
+#include "widgets/diet/meal_slot_card.h"
 #include "support/fake_camera.h"
 #include "support/fake_diet_data.h"
 #include "support/fake_gym.h"
+#include "support/layout_checks.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "support/window_driver.h"
@@ -35,6 +38,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -760,6 +764,56 @@ TEST_F(DietScreenTest, TheWidthPicksTheWideViewOrTheHeroCard) {
         navigator = nullptr;
         window.reset();
     }
+}
+
+// The compact day's meal rows stand at their full height in a window too
+// low for the whole day: the page scrolls instead of squeezing the rows (no
+// letter of a row cut).
+TEST_F(DietScreenTest, TheCompactDaysMealRowsAreWholeFromTheFirstDrawing) {
+    startOn(kThursday);
+    // A window too low for the whole day: the page scrolls, the rows keep their height.
+    open(1000, 520);
+    DietMobileDayView* day = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        day = page->findChild<DietMobileDayView*>();
+        return page->shownState() == QStringLiteral("mobile") && day && day->shownBody() == QStringLiteral("plan") &&
+               !day->slotCards().isEmpty();
+    }, kWait));
+    QCoreApplication::processEvents();
+    for (MealSlotCard* card : day->slotCards()) {
+        SCOPED_TRACE(card->inputs().mealType.toStdString());
+        EXPECT_GE(card->height(), card->minimumSizeHint().height());
+        EXPECT_EQ(testsupport::labelsCut(card), QString());
+    }
+}
+
+// Registra in the compact day, with the page scrolled down to the meal:
+// the page stays where it was (the meal stays in sight) once the log is in.
+TEST_F(DietScreenTest, RegistraInTheCompactDayKeepsThePageWhereItWas) {
+    startOn(kThursday);
+    open(1000, 520);
+    DietMobileDayView* day = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        day = page->findChild<DietMobileDayView*>();
+        return page->shownState() == QStringLiteral("mobile") && day && day->shownBody() == QStringLiteral("plan") && day->slotCard(QStringLiteral("cena"));
+    }, kWait));
+    auto* scroll = page->findChild<QScrollArea*>(QStringLiteral("client-diet-scroll"));
+    ASSERT_TRUE(scroll);
+    const QString dinner = QStringLiteral("cena");
+    click(testsupport::visibleChild<QWidget>(day->slotCard(dinner), QStringLiteral("mealSlotHeader")));
+    ASSERT_TRUE(waitUntil([&] { return day->slotCard(dinner) && !day->slotCard(dinner)->inputs().collapsed && testsupport::visibleChild<QWidget>(day->slotCard(dinner), QStringLiteral("mealSlotRegister")); }, kWait));
+    QCoreApplication::processEvents();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    const int before = scroll->verticalScrollBar()->value();
+    ASSERT_GT(before, 0) << "the window is too low for the whole day";
+    click(testsupport::visibleChild<QWidget>(day->slotCard(dinner), QStringLiteral("mealSlotRegister")));
+    ASSERT_TRUE(waitUntil([&] { return backend.count(QStringLiteral("POST"), kLog) == 2 && day->slotCard(dinner) && day->slotCard(dinner)->slotEaten(); }, kWait));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    const int after = scroll->verticalScrollBar()->value();
+    EXPECT_GT(after, before / 2) << "the page went back towards the top: " << before << " -> " << after;
+    MealSlotCard* card = day->slotCard(dinner);
+    const QRect inView(card->mapTo(scroll->viewport(), QPoint(0, 0)), card->size());
+    EXPECT_TRUE(scroll->viewport()->rect().intersects(inView)) << "the meal left the view";
 }
 
 TEST_F(DietScreenTest, TheTabShowsTheSetUpOnlyWithoutOnboardingAndTargets) {

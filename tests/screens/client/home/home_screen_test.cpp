@@ -22,6 +22,7 @@
 #include "support/fake_camera.h"
 #include "support/fake_gym.h"
 #include "support/fake_hosted_db.h"
+#include "support/layout_checks.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/shell/app_bottom_nav.h"
@@ -154,10 +155,14 @@ TEST_F(HomeScreenTest, TheNarrowTopBarIsEmptyOnCommunityAndProfileAndCapsItsBadg
     auto* bell = h->topBar()->findChild<ShellFloatingIcon*>(QStringLiteral("homeTopNotifications"));
     ASSERT_TRUE(bell);
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return bell->count() == 150; }));
+    auto* tray = h->topBar()->findChild<ShellIconTray*>();
     for (const auto& [route, shown] : QList<QPair<QString, bool>>{{"/diet", true}, {"/community", false}, {"/profile", false}, {"/home", true}}) {
         router()->go(route);
         settle();
         EXPECT_EQ(bell->isVisible(), shown) << route.toStdString();
+        // The icons stand on their tray (a page scrolled under them never shows between them); no icons, no tray.
+        if (shown) EXPECT_EQ(testsupport::floatingIconsBacked(h->topBar()->findChildren<ShellFloatingIcon*>()), QString()) << route.toStdString();
+        else EXPECT_TRUE(tray && !tray->isVisible()) << route.toStdString();
         EXPECT_EQ(h->bottomNav()->selectedIndex(), h->_currentPage());
     }
     // A tab of the bar jumps the page and the branch follows.

@@ -128,6 +128,11 @@ int DietMobileDayView::shownDayNumber() const {
     return m_model.dietStructure == QLatin1String("single_day") ? 0 : m_inputs.selectedDay;
 }
 
+QSize DietMobileDayView::minimumSizeHint() const {
+    const QSize needed = QWidget::minimumSizeHint();
+    return {needed.width(), std::max(needed.height(), px(200))};
+}
+
 QList<MealSlotCard*> DietMobileDayView::slotCards() const {
     return m_content ? m_content->findChildren<MealSlotCard*>() : QList<MealSlotCard*>();
 }

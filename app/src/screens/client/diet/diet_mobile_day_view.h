@@ -53,6 +53,10 @@ public:
     DietMobileDayView(core::ProviderContainer& container, Inputs inputs, Actions actions, QWidget* parent = nullptr);
     ~DietMobileDayView() override;
 
+    // At least 200 high (the loading spinner's room), never less than its
+    // rows need: a window too low for the day scrolls the page instead.
+    QSize minimumSizeHint() const override;
+
     void setInputs(const Inputs& inputs);
     const Inputs& inputs() const { return m_inputs; }
     const meal_plan::PlanDayModel& model() const { return m_model; }

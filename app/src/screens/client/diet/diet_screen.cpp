@@ -177,6 +177,16 @@ DietScreen::DietScreen(core::ProviderContainer& container, QWidget* parent)
     connect(m_ambient, &AppLoop::tick, this, [this](double phase) { m_motion->setAmbient(phase); });
 
     m_scroll = clientPageScroll(this, QStringLiteral("client-diet-scroll"));
+    // A rebuilt page grows as its parts are shown and polished, after the
+    // turn that put it in: the position it had is given back as the height
+    // arrives (a tick in the day must not send the page to its top).
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
+        if (m_keepScroll < 0) return;
+        bar->setValue(std::min(m_keepScroll, max));
+        if (max >= m_keepScroll) m_keepScroll = -1;
+    });
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this](int) { m_keepScroll = -1; });
     m_pull = new WheelPullRefresh(m_scroll, this, [this] { refresh(); });
 
     m_visibility = new VisibilityDetector(this, [this](double f) { _onVisibility(f); });
@@ -233,8 +243,11 @@ void DietScreen::setScrollContent(QWidget* content) {
     ui::clearScrollArea(m_scroll);
     if (old) old->deleteLater();
     m_content = content;
-    QTimer::singleShot(0, m_scroll, [s = QPointer<QScrollArea>(m_scroll), keep] {
-        if (s) s->verticalScrollBar()->setValue(keep);
+    m_keepScroll = keep > 0 ? keep : -1;
+    QTimer::singleShot(0, m_scroll, [s = QPointer<QScrollArea>(m_scroll), keep, self = QPointer<DietScreen>(this)] {
+        if (!s) return;
+        s->verticalScrollBar()->setValue(keep);
+        if (self && s->verticalScrollBar()->maximum() >= keep) self->m_keepScroll = -1;
     });
 }
 
@@ -497,7 +510,6 @@ void DietScreen::showMobile(const ClientProfile& /*profile*/, const DietProgress
     dayCard->setObjectName(QStringLiteral("dietMobileDay"));
     auto* dayBox = new QVBoxLayout(dayCard);
     dayBox->setContentsMargins(px(8), px(8), px(8), px(8));
-    day->setMinimumHeight(px(200));
     dayBox->addWidget(day);
     box->addWidget(new HomeEntrance(2, dayCard));
 

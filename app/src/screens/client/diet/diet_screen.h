@@ -138,6 +138,9 @@ private:
     std::shared_ptr<bool> m_alive;
     int m_selectedDay = 0;
     QScrollArea* m_scroll;
+    // Where a rebuilt page is to stand once it is laid out high enough
+    // (-1: nowhere); the person scrolling gives it up.
+    int m_keepScroll = -1;
     QWidget* m_content = nullptr;
     DietDesktopView* m_desktop = nullptr;
     // The narrow day view, kept across rebuilds of the narrow page (its open

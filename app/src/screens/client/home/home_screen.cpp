@@ -37,10 +37,13 @@ public:
     HomeTopBar(HomeScreen* home, core::ProviderContainer& container) : QWidget(home), m_home(home) {
         setObjectName(QStringLiteral("homeTopBar"));
         setAttribute(Qt::WA_TranslucentBackground);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(px(20), px(10), px(20), px(6));
-        row->setSpacing(px(8));
-        row->addStretch(1);
+        auto* outer = new QHBoxLayout(this);
+        // The icons stand where they stood before their tray (its margin is 5).
+        outer->setContentsMargins(px(20), px(5), px(15), px(1));
+        outer->addStretch(1);
+        m_tray = new ShellIconTray(this);
+        outer->addWidget(m_tray, 0, Qt::AlignTop);
+        QHBoxLayout* row = m_tray->row();
         auto* ranking = new ShellFloatingIcon(QString(), AppLang::t(QStringLiteral("Classifica")),
                                               [home] { openLeaderboard(home); });
         ranking->setGlyph(AppIcons::award);
@@ -72,6 +75,7 @@ public:
     void setPage(int page) {
         const bool shown = page != 2 && page != 3;
         for (QWidget* w : m_icons) w->setVisible(shown);
+        m_tray->updateVisibility();
     }
     bool showsIcons() const { return !m_icons.isEmpty() && m_icons.front()->isVisibleTo(const_cast<HomeTopBar*>(this)); }
     ShellFloatingIcon* notifications() const { return m_notifications; }
@@ -79,6 +83,7 @@ public:
 
 private:
     HomeScreen* m_home;
+    ShellIconTray* m_tray;
     QList<QWidget*> m_icons;
     ShellFloatingIcon* m_notifications;
     ShellFloatingIcon* m_messages;

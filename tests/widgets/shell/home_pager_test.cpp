@@ -1,0 +1,66 @@
+// The paged view's moves started from inside a running move: from a step
+// of it (the branch container slides again when a slide's page change made
+// a branch current) and from its end. The pager ends on the newest move's
+// page and nothing else moves it. Slides run on the test's animation time.
+
+#include "widgets/shell/home_pager.h"
+
+#include "support/animation_time.h"
+#include "support/test_util.h"
+#include "widgets/app_anim.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+TEST(HomePagerTest, AMoveStartedFromInsideARunningMoveEndsOnItsPage) {
+    AppAnim::setEnabled(true);
+    struct Case {
+        const char* name;
+        int firstTarget;
+        int restartOnPage;  // the page change that starts the second move (-1: the first move's end)
+        int secondTarget;
+    } cases[] = {
+        {"the same page again, as soon as it is reached", 2, 2, 2},
+        {"back to the start from half way", 3, 1, 0},
+        {"onwards from the end of the first", 1, -1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::AnimationTime time;
+        QList<QWidget*> pages;
+        for (int i = 0; i < 4; ++i) pages << new QLabel(QString::number(i));
+        auto pager = std::make_unique<HomePager>(pages, 0);
+        pager->resize(400, 300);
+        int ended = 0;
+        bool restarted = false;
+        const auto restart = [&] {
+            if (restarted) return;
+            restarted = true;
+            pager->animateToPage(c.secondTarget);
+        };
+        QObject::connect(pager.get(), &HomePager::pageChanged, pager.get(), [&](int page) {
+            if (page == c.restartOnPage) restart();
+        });
+        QObject::connect(pager.get(), &HomePager::slideEnded, pager.get(), [&] {
+            ++ended;
+            if (c.restartOnPage < 0) restart();
+        });
+        pager->animateToPage(c.firstTarget);
+        ASSERT_TRUE(pager->isScrolling());
+        for (int t = 0; t < 1000 && pager->isScrolling(); t += 25) ASSERT_TRUE(time.advance(25));
+        EXPECT_TRUE(restarted);
+        EXPECT_FALSE(pager->isScrolling());
+        EXPECT_EQ(pager->position(), double(c.secondTarget));
+        EXPECT_EQ(pager->currentPage(), c.secondTarget);
+        EXPECT_EQ(ended, 2) << "the first move stopped, the second reached its page";
+        // Nothing left running moves the pager on.
+        ASSERT_TRUE(time.advance(500));
+        EXPECT_EQ(pager->position(), double(c.secondTarget));
+        EXPECT_EQ(ended, 2);
+    }
+}
+
+}  // namespace
