@@ -4,6 +4,7 @@
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "icons/app_svg_icon.h"
 #include "widgets/focus_ring.h"
 #include "widgets/kit_accessible.h"
@@ -394,7 +395,8 @@ StatCard::StatCard(const QString& label, const QString& value, Options options, 
         column->addWidget(m_icon, 0, Qt::AlignHCenter);
         ui::add(column, {ui::gap(6)});
     }
-    m_value = ui::text(value, ui::TextStyle::of(22, 800, valueColor()), inner);
+    // The figure in its colour as it reads on the card (the warning yellow darkened in the light look).
+    m_value = ui::text(value, ui::TextStyle::of(22, 800, text_inks::readableInk(valueColor())), inner);
     m_value->setObjectName(QStringLiteral("statValue"));
     m_value->setAlignment(Qt::AlignCenter);
     column->addWidget(m_value);

@@ -17,9 +17,11 @@
 #include "core/router.h"
 #include "providers/staff_data_providers.h"
 #include "screens/console_fixture.h"
+#include "models/staff_documents.h"
 #include "screens/staff/staff_documents_list.h"
 #include "services/persistent_cache.h"
 #include "support/fake_backend.h"
+#include "support/ink_probe.h"
 #include "support/pdf_text.h"
 #include "support/window_driver.h"
 #include "utils/date_format_pref.h"
@@ -251,6 +253,49 @@ TEST_F(StaffDocumentsTest, NarrowUpTo1024WideFrom1025WithSearchFiltersAndModes) 
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return rowCount() > 0; }));
     EXPECT_EQ(page()->table()->view()->rowTexts(0).last(), QStringLiteral("Da verificare"));
 }
+
+// The narrow page's banners (the certificates to review, the subscriptions
+// and the cards that expire) write their text in their colour as it reads on
+// their tint, painted in the real program in both looks (the amber read
+// 1.9:1 on its pale tint in the light look).
+class StaffDocumentsLooks : public StaffDocumentsTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        StaffDocumentsTest::SetUp();
+        ClientColors::setLight(GetParam());
+    }
+};
+
+TEST_P(StaffDocumentsLooks, TheNarrowBannersReadOnTheirTint) {
+    ASSERT_TRUE(open(QSize(1000, 700)));
+    const struct {
+        staff_docs::Mode mode;
+        const char* key;
+        QColor colour;
+    } banners[] = {{staff_docs::Mode::documents, "pending", QColor::fromRgba(staff_docs::kAmber)},
+                   {staff_docs::Mode::subscriptions, "expiring", QColor::fromRgba(0xFFFB923C)},
+                   {staff_docs::Mode::tesseramenti, "expiring", ClientColors::warning()}};
+    for (const auto& b : banners) {
+        SCOPED_TRACE(b.key);
+        page()->selectMode(b.mode);
+        QWidget* banner = nullptr;
+        ASSERT_TRUE(waitUntilAdvancing(clock, [&] {
+            for (QWidget* w : allShown<QWidget>(QStringLiteral("docsBanner")))
+                if (w->property("filterKey").toString() == QLatin1String(b.key)) banner = w;
+            return banner != nullptr;
+        }));
+        settle();
+        auto* text = banner->findChild<QLabel*>(QStringLiteral("docsBannerText"));
+        ASSERT_TRUE(text);
+        const ink_probe::Reading r = ink_probe::onTint(text->text().toStdString(), ink_probe::painted(app.get(), app->size()), b.colour,
+                                                       0.08, ink_probe::placeOf(app.get(), text));
+        EXPECT_GE(r.pixels, 30) << r.what << ": the tint is drawn under the text";
+        EXPECT_GE(r.contrast, text_inks::kTextContrast) << (GetParam() ? "light " : "dark ") << r.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLooks, StaffDocumentsLooks, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Light" : "Dark"; });
 
 // Which segment of the shown mode switch draws which icon: the label and whether it is the vector asset.
 QList<QPair<QString, bool>> docsModeIcons(const QList<QWidget*>& segments) {

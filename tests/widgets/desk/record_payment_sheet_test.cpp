@@ -16,6 +16,7 @@
 #include "widgets/desk/renewal_sheet.h"
 #include "widgets/tinted_box.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -177,6 +178,33 @@ TEST_F(RecordPaymentSheetTest, AfterALostReplyVerificaFindsTheIncomeRecordedOnce
         ASSERT_EQ(fake::deskPaymentsRecorded(backend.gym()).size() - before, 1) << "one income";
         EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).last().value("amount").toDouble(), 20.0) << "the income first sent";
     }
+}
+
+// While the income is on the wire nothing without an answer closes the
+// sheet (the close control, a tap on the barrier, Escape); it ends recorded
+// once the backend answered.
+TEST_F(RecordPaymentSheetTest, WhileTheIncomeIsOnTheWireNothingClosesTheSheet) {
+    RecordPaymentSheet* s = open();
+    ASSERT_TRUE(s);
+    tap(QStringLiteral("recordKind_other"));
+    type(QStringLiteral("recordAmount"), QStringLiteral("12,5"));
+    type(QStringLiteral("recordDescription"), QStringLiteral("Ingresso giornaliero"));
+    tap(QStringLiteral("recordMethod_cash"));
+    backend.setAnswersHeld(true, kManual);
+    press(QStringLiteral("recordSubmit"));
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(kManual) == 1; }));
+    EXPECT_TRUE(OverlayRoute::pop(s)) << "the sheet is an overlay route";
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : s, Qt::Key_Escape);
+    settle();
+    ASSERT_EQ(sheet(), s) << "closed while the income was on the wire";
+    EXPECT_FALSE(outcome.done);
+    EXPECT_FALSE(submitEnabled()) << "busy while it runs";
+    backend.setAnswersHeld(false, kManual);
+    backend.releaseHeld(kManual);
+    ASSERT_TRUE(waitUntil([&] { return outcome.done; }));
+    EXPECT_EQ(outcome.value, std::optional<bool>(true));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), kManual), 1);
+    EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1);
 }
 
 TEST_F(RecordPaymentSheetTest, MembersThatFailedToLoadSaySoAndReloadOnRetry) {

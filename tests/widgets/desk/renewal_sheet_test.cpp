@@ -30,12 +30,14 @@
 #include "widgets/library/plan_format_sheet.h"
 #include "widgets/tinted_box.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTest>
 #include <QTimeZone>
 
 namespace renewal_sheet_test {
@@ -113,8 +115,8 @@ protected:
         window->resize(1100, 800);
     }
     // Opens the sheet for the demo client of the gym as demo.owner; done counts onDone.
-    RenewalSheet* open(const QString& gymId) {
-        EXPECT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    RenewalSheet* open(const QString& gymId, bool signIn = true) {
+        if (signIn) EXPECT_TRUE(session->signIn(QStringLiteral("demo.owner")));
         c().read(apiClientProvider)->setActiveGymId(gymId);
         clientId = backend.gym().account(QStringLiteral("demo.client"))->userId;
         int* counter = &done;
@@ -190,6 +192,32 @@ TEST_F(RenewalSheetTest, MilanoInCashWithACouponOfferRenewsOnceAndPrintsTheRecei
     EXPECT_EQ(backend.count(kPost, kCreate), 0);
 }
 
+// While the renewal is on the wire nothing without an answer closes the
+// sheet (the close control, a tap on the barrier, Escape): it stays busy,
+// reports nothing, and shows the renewal once the backend answered.
+TEST_F(RenewalSheetTest, WhileTheRenewalIsOnTheWireNothingClosesTheSheet) {
+    RenewalSheet* s = open(QStringLiteral("g1"));
+    ASSERT_TRUE(s);
+    const qsizetype before = fake::deskPaymentsRecorded(backend.gym()).size();
+    backend.setAnswersHeld(true, kRenew);
+    confirmWith(s, QStringLiteral("g1"), QStringLiteral("cash"));
+    ASSERT_TRUE(waitShown(QStringLiteral("deskOfferFullPrice")));
+    press(QStringLiteral("deskOfferFullPrice"));
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(kRenew) == 1; }));
+    EXPECT_TRUE(OverlayRoute::pop(s)) << "the sheet is an overlay route";
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : s, Qt::Key_Escape);
+    settle();
+    ASSERT_EQ(sheet(), s) << "closed while the renewal was on the wire";
+    EXPECT_EQ(s->step(), RenewalSheet::Step::processing);
+    EXPECT_EQ(done, 0);
+    backend.setAnswersHeld(false, kRenew);
+    backend.releaseHeld(kRenew);
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(backend.count(kPost, kRenew), 1);
+    EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size() - before, 1);
+}
+
 TEST_F(RenewalSheetTest, ARepeatAfterALostReplyIsAnsweredFromMemoryAndRecordsNothing) {
     RenewalSheet* s = open(QStringLiteral("g1"));
     ASSERT_TRUE(s);
@@ -216,6 +244,88 @@ TEST_F(RenewalSheetTest, ARepeatAfterALostReplyIsAnsweredFromMemoryAndRecordsNot
     EXPECT_EQ(backend.count(kGet, QStringLiteral("/api/idempotency-keys/") + key), 1);
     EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1) << "one charge";
     EXPECT_EQ(done, 1);
+}
+
+// A renewal whose reply was lost (after the backend recorded it, or before),
+// its sheet then closed: the sheet opened again for the member, in the same
+// run or after the program stopped and started again (the key read back from
+// the disk), starts from "Esito non confermato" with "Verifica", which reads
+// the backend under the first key: recorded, the success it was; not
+// recorded, the plan's summary, and "Conferma" sends the same key. Renewed once.
+TEST_F(RenewalSheetTest, AReopenedSheetOrARestartResumesTheUnknownRenewalWithItsKey) {
+    const struct {
+        const char* what;
+        bool restart;
+        bool applied;  // the answer lost after the backend recorded it, or dropped before
+    } cases[] = {{"reopened, recorded", false, true},
+                 {"reopened, not recorded", false, false},
+                 {"after a restart, recorded", true, true},
+                 {"after a restart, not recorded", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        done = 0;
+        const int sentBefore = backend.count(kPost, kRenew);
+        const qsizetype recordedBefore = fake::deskPaymentsRecorded(backend.gym()).size();
+        RenewalSheet* s = open(QStringLiteral("g1"));
+        ASSERT_TRUE(s);
+        fake::FaultMix lost;
+        lost.rate = 1.0;
+        lost.path = kRenew;
+        lost.dropBeforeWeight = c.applied ? 0 : 1;
+        lost.unavailableWeight = 0;
+        lost.dropAfterWeight = c.applied ? 1 : 0;
+        backend.setRandomFaults(lost);
+        confirmWith(s, QStringLiteral("g1"), QStringLiteral("cash"));
+        ASSERT_TRUE(waitShown(QStringLiteral("deskOfferFullPrice")));
+        press(QStringLiteral("deskOfferFullPrice"));
+        ASSERT_TRUE(stepIs(RenewalSheet::Step::error));
+        backend.clearRandomFaults();
+        ASSERT_EQ(fake::deskPaymentsRecorded(backend.gym()).size() - recordedBefore, c.applied ? 1 : 0);
+        const QString key = backend.requests(kPost, kRenew).last().jsonObject().value("idempotency_key").toString();
+        EXPECT_TRUE(OverlayRoute::pop(s));
+        ASSERT_TRUE(waitUntil([&] { return !sheet(); })) << "nothing runs: the sheet closes";
+        if (c.restart) {
+            window.reset();
+            settle();
+            session->restart();
+            session->settled();
+            window = std::make_unique<QWidget>();
+            window->resize(1100, 800);
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
+        }
+        s = open(QStringLiteral("g1"), !c.restart);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->step(), RenewalSheet::Step::error);
+        EXPECT_TRUE(shownText(QStringLiteral("renewalErrorText")).startsWith(QStringLiteral("Esito non confermato")))
+            << shownText(QStringLiteral("renewalErrorText")).toStdString();
+        ASSERT_TRUE(shown<AppActionButton>(QStringLiteral("renewalRetry")));
+        EXPECT_EQ(shown<AppActionButton>(QStringLiteral("renewalRetry"))->label(), QStringLiteral("Verifica"));
+        press(QStringLiteral("renewalRetry"));
+        EXPECT_EQ(backend.count(kGet, QStringLiteral("/api/idempotency-keys/") + key), 1) << "read under the first key";
+        if (!c.applied) {
+            // Not recorded: the summary of the plan it was for, and "Conferma" sends the same key.
+            ASSERT_TRUE(stepIs(RenewalSheet::Step::summary));
+            EXPECT_EQ(backend.count(kPost, kRenew) - sentBefore, 1) << "a read, not a sending";
+            press(QStringLiteral("renewalConfirm"));
+            ASSERT_TRUE(waitShown(QStringLiteral("deskOfferFullPrice")));
+            press(QStringLiteral("deskOfferFullPrice"));
+        }
+        ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
+        const QList<fake::RecordedRequest> sent = backend.requests(kPost, kRenew);
+        EXPECT_EQ(sent.size() - sentBefore, c.applied ? 1 : 2);
+        EXPECT_EQ(sent.last().jsonObject().value("idempotency_key").toString(), key) << "one key for the one renewal";
+        EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size() - recordedBefore, 1) << "renewed once";
+        EXPECT_EQ(done, 1);
+        press(QStringLiteral("renewalClose"));
+        ASSERT_TRUE(waitUntil([&] { return !sheet(); }));
+        // Settled: the next sheet starts from the plans.
+        s = open(QStringLiteral("g1"), false);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->step(), RenewalSheet::Step::plan);
+        EXPECT_TRUE(OverlayRoute::pop(s));
+        ASSERT_TRUE(waitUntil([&] { return !sheet(); }));
+    }
 }
 
 // A renewal whose reply was lost: "Verifica" reads the backend's record of

@@ -2,6 +2,7 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "icons/app_glyph.h"
 #include "icons/app_svg_icon.h"
@@ -294,7 +295,8 @@ protected:
         QFont label = ui::TextStyle::of(11, 800).font();
         label.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
         p.setFont(label);
-        p.setPen(m_seg.color);
+        // The status colour as it reads on the card (the yellows darkened in the light look).
+        p.setPen(text_inks::readableInk(m_seg.color));
         const QFontMetricsF lm(label);
         p.drawText(QRectF(inner.left(), inner.top(), inner.width() - 20, lm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    lm.elidedText(m_seg.label.toUpper(), Qt::ElideRight, inner.width() - 20));

@@ -78,26 +78,6 @@ struct DeskChipSpec {
     QColor color;
 };
 
-// A filter chip: tinted with its colour when selected.
-TintedBox* deskFilterChip(const QString& label, const QColor& color, bool selected, std::function<void()> onTap) {
-    QColor fill = color;
-    fill.setAlphaF(0.16f);
-    QColor border = color;
-    border.setAlphaF(0.5f);
-    auto* chip = new TintedBox({.fill = selected ? fill : ClientColors::fg(0.04),
-                                .border = selected ? border : ClientColors::fg(0.10),
-                                .borderWidth = 1,
-                                .radius = 15});
-    chip->setObjectName(QStringLiteral("staffFilterChip"));
-    chip->setProperty("label", label);
-    chip->setProperty("selected", selected);
-    auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(px(12), px(6), px(12), px(6));
-    row->addWidget(ui::text(label, ui::TextStyle::of(12.5, selected ? 700 : 500, selected ? text_inks::badgeInk(color, 0.16) : ClientColors::textPrimary())));
-    chip->setOnTap(std::move(onTap));
-    chip->setCursor(Qt::PointingHandCursor);
-    return chip;
-}
 
 QWidget* deskQuickIcon(AppGlyph glyph, const QString& label, std::function<void()> onTap, const QString& name) {
     auto* button = new AppActionIconButton(glyph, std::move(onTap));
@@ -117,6 +97,26 @@ QWidget* deskStatFigure(const QString& text, const QString& name) {
 }
 
 }  // namespace
+
+TintedBox* staffFilterChip(const QString& label, const QColor& color, bool selected, std::function<void()> onTap) {
+    QColor fill = color;
+    fill.setAlphaF(0.16f);
+    QColor border = color;
+    border.setAlphaF(0.5f);
+    auto* chip = new TintedBox({.fill = selected ? fill : ClientColors::fg(0.04),
+                                .border = selected ? border : ClientColors::fg(0.10),
+                                .borderWidth = 1,
+                                .radius = 15});
+    chip->setObjectName(QStringLiteral("staffFilterChip"));
+    chip->setProperty("label", label);
+    chip->setProperty("selected", selected);
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(px(12), px(6), px(12), px(6));
+    row->addWidget(ui::text(label, ui::TextStyle::of(12.5, selected ? 700 : 500, selected ? text_inks::badgeInk(color, 0.16) : ClientColors::textPrimary())));
+    chip->setOnTap(std::move(onTap));
+    chip->setCursor(Qt::PointingHandCursor);
+    return chip;
+}
 
 StaffDashboardScreen::StaffDashboardScreen(core::ProviderContainer& container, QWidget* parent)
     : QWidget(parent), m_container(container) {
@@ -346,7 +346,7 @@ void StaffDashboardScreen::rebuildChips() {
     QPointer<StaffDashboardScreen> self(this);
     for (const DeskChipSpec& s : subscriptions) {
         const QString key = QLatin1String(s.key);
-        m_chips->addWidget(deskFilterChip(QString::fromUtf8(s.label), s.color, m_subscriptionFilter == key, [self, key] {
+        m_chips->addWidget(staffFilterChip(QString::fromUtf8(s.label), s.color, m_subscriptionFilter == key, [self, key] {
             QTimer::singleShot(0, self, [self, key] {
                 if (self) self->setSubscriptionFilter(key);
             });
@@ -361,7 +361,7 @@ void StaffDashboardScreen::rebuildChips() {
     m_chips->addWidget(divider);
     for (const DeskChipSpec& s : certificates) {
         const QString key = QLatin1String(s.key);
-        m_chips->addWidget(deskFilterChip(QString::fromUtf8(s.label), s.color, m_certificateFilter == key, [self, key] {
+        m_chips->addWidget(staffFilterChip(QString::fromUtf8(s.label), s.color, m_certificateFilter == key, [self, key] {
             QTimer::singleShot(0, self, [self, key] {
                 if (self) self->setCertificateFilter(key);
             });

@@ -5,11 +5,13 @@
 // chat, actions, a tap opens the member's record; widgets/desk/desk_member_list.h). Today's check-ins are read
 // again every 10 s on the program clock and after every live check-in.
 
+#include <QColor>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -30,6 +32,11 @@ class StaffDesktopMerged;
 class QStackedLayout;
 class WheelPullRefresh;
 class DeskMemberList;
+class TintedBox;
+
+// A filter chip of the narrow desk: tinted with its colour when selected,
+// its label then in the colour as it reads on that tint.
+TintedBox* staffFilterChip(const QString& label, const QColor& color, bool selected, std::function<void()> onTap);
 
 class StaffDashboardScreen : public QWidget {
     Q_OBJECT

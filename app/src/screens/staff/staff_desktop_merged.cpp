@@ -529,6 +529,36 @@ void StaffDesktopMerged::rebuildMembers() {
     rebuildChips();
 }
 
+TintedBox* deskWorkspaceChip(const QString& label, const QColor& color, bool selected, int count) {
+    QColor fill = color;
+    fill.setAlphaF(0.16f);
+    QColor border = color;
+    border.setAlphaF(0.55f);
+    auto* chip = new TintedBox({.fill = selected ? fill : ClientColors::fg(0.04),
+                                .border = selected ? border : ClientColors::fg(0.10),
+                                .borderWidth = 1,
+                                .radius = 15});
+    chip->setObjectName(QStringLiteral("deskFilterChip"));
+    chip->setProperty("label", label);
+    chip->setProperty("selected", selected);
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(px(12), px(5), px(8), px(5));
+    row->setSpacing(px(6));
+    // The tone as it reads on its tint (on the count's, which lies over the chip's).
+    const QColor ink = selected ? text_inks::badgeInk(color, 0.16) : ClientColors::textPrimary();
+    row->addWidget(ui::text(label, ui::TextStyle::of(12.5, selected ? 700 : 500, ink)));
+    QColor badgeFill = selected ? color : ClientColors::fg(0.5);
+    badgeFill.setAlphaF(0.18f);
+    auto* badge = new TintedBox({.fill = badgeFill, .border = Qt::transparent, .borderWidth = 0, .radius = 8});
+    auto* badgeRow = new QHBoxLayout(badge);
+    badgeRow->setContentsMargins(px(6), px(1), px(6), px(1));
+    QLabel* n = ui::text(QString::number(count), ui::TextStyle::of(11, 700, selected ? text_inks::badgeInk(color, 0.31) : record_kit::mutedText()));
+    n->setObjectName(QStringLiteral("deskChipCount"));
+    badgeRow->addWidget(n);
+    row->addWidget(badge);
+    return chip;
+}
+
 void StaffDesktopMerged::rebuildChips() {
     ui::clear(m_chips);
     const auto members = m_container.read(staffMembersProvider);
@@ -545,33 +575,8 @@ void StaffDesktopMerged::rebuildChips() {
     for (const MergedChip& c : chips) {
         const QString key = QLatin1String(c.key);
         const bool selected = key.isEmpty() ? !m_filter : m_filter == key;
-        QColor fill = c.color;
-        fill.setAlphaF(0.16f);
-        QColor border = c.color;
-        border.setAlphaF(0.55f);
-        auto* chip = new TintedBox({.fill = selected ? fill : ClientColors::fg(0.04),
-                                    .border = selected ? border : ClientColors::fg(0.10),
-                                    .borderWidth = 1,
-                                    .radius = 15});
-        chip->setObjectName(QStringLiteral("deskFilterChip"));
-        chip->setProperty("label", QString::fromLatin1(c.label));
-        chip->setProperty("selected", selected);
-        auto* row = new QHBoxLayout(chip);
-        row->setContentsMargins(px(12), px(5), px(8), px(5));
-        row->setSpacing(px(6));
-        // The tone as it reads on its tint (on the count's, which lies over the chip's).
-        const QColor ink = selected ? text_inks::badgeInk(c.color, 0.16) : ClientColors::textPrimary();
-        row->addWidget(ui::text(QLatin1String(c.label), ui::TextStyle::of(12.5, selected ? 700 : 500, ink)));
-        QColor badgeFill = selected ? c.color : ClientColors::fg(0.5);
-        badgeFill.setAlphaF(0.18f);
-        auto* badge = new TintedBox({.fill = badgeFill, .border = Qt::transparent, .borderWidth = 0, .radius = 8});
-        auto* badgeRow = new QHBoxLayout(badge);
-        badgeRow->setContentsMargins(px(6), px(1), px(6), px(1));
         const int count = key.isEmpty() ? counts.all : counts.of(key);
-        QLabel* n = ui::text(QString::number(count), ui::TextStyle::of(11, 700, selected ? text_inks::badgeInk(c.color, 0.31) : record_kit::mutedText()));
-        n->setObjectName(QStringLiteral("deskChipCount"));
-        badgeRow->addWidget(n);
-        row->addWidget(badge);
+        TintedBox* chip = deskWorkspaceChip(QLatin1String(c.label), c.color, selected, count);
         chip->setOnTap([self, key] {
             QTimer::singleShot(0, self, [self, key] {
                 if (self) self->setFilter(key.isEmpty() ? std::nullopt : std::optional<QString>(key));

@@ -6,6 +6,7 @@
 // the resizable table). Quick check-ins run one per member at a time; today's
 // check-ins are read again every 10 s and after every live check-in.
 
+#include <QColor>
 #include <QJsonObject>
 #include <QSet>
 #include <QString>
@@ -46,6 +47,13 @@ private:
     QVBoxLayout* m_rows = nullptr;
     bool m_loaded = false;
 };
+
+class TintedBox;
+
+// A filter chip of the desk's workspace with its count: tinted with its
+// colour when selected, its label and count then in the colour as it reads
+// on those tints. Named "deskFilterChip" (the count "deskChipCount").
+TintedBox* deskWorkspaceChip(const QString& label, const QColor& color, bool selected, int count);
 
 class StaffDesktopMerged : public QWidget {
     Q_OBJECT

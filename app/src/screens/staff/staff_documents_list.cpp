@@ -3,6 +3,7 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/color_ops.h"
 #include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "icons/app_glyph.h"
@@ -53,9 +54,10 @@ double listTextWidth(const QString& text, double size, int weight) {
 }
 
 // A rounded label: the colour at `fill` behind the text in the colour; drawn
-// right-aligned ending at `right`; answers its left edge.
-double listBadge(QPainter& p, double right, double centreY, const QString& text, const QColor& color, double fill = 0.15,
-                 std::optional<AppGlyph> glyph = std::nullopt, bool dot = false) {
+// over `under` (what lies beneath, opaque) right-aligned ending at `right`;
+// answers its left edge.
+double listBadge(QPainter& p, const QColor& under, double right, double centreY, const QString& text, const QColor& color,
+                 double fill = 0.15, std::optional<AppGlyph> glyph = std::nullopt, bool dot = false) {
     const double pad = pxF(8);
     const double iconW = glyph ? pxF(14) : dot ? pxF(11) : 0;
     const double w = listTextWidth(text, 11, 600) + 2 * pad + iconW;
@@ -64,8 +66,10 @@ double listBadge(QPainter& p, double right, double centreY, const QString& text,
     p.setPen(Qt::NoPen);
     p.setBrush(listAlpha(color, fill));
     p.drawRoundedRect(box, pxF(6), pxF(6));
-    // The tone as it reads on its own tint (the yellows darkened in the light look).
-    const QColor ink = text_inks::badgeInk(color, fill);
+    // The tone as it reads on its own tint (the yellows darkened in the light
+    // look), over the tile's card too, which is lighter than the page in the dark one.
+    const QColor ink = colors::legibleOn(text_inks::badgeInk(color, fill), colors::over(listAlpha(color, fill), under),
+                                         text_inks::kTextContrast + 0.1);
     double x = box.left() + pad;
     if (glyph) {
         paintGlyph(p, QRectF(x, centreY - pxF(6), pxF(12), pxF(12)), *glyph, ink);
@@ -184,8 +188,10 @@ void paintTile(QPainter& p, const QRect& rect, Mode mode, const QJsonObject& row
     const TileLook t = tileLook(mode, row);
     const QRectF card = QRectF(rect).adjusted(0, 0, 0, -pxF(8));
     p.setPen(QPen(ClientColors::fg(hovered ? 0.14 : 0.08), pxF(0.8)));
-    p.setBrush(ClientColors::isLight() ? QColor(Qt::white) : ClientColors::fg(hovered ? 0.06 : 0.035));
+    const QColor cardFill = ClientColors::isLight() ? QColor(Qt::white) : ClientColors::fg(hovered ? 0.06 : 0.035);
+    p.setBrush(cardFill);
     p.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), pxF(14), pxF(14));
+    const QColor under = colors::over(cardFill, ClientColors::background());
     const double pad = pxF(14);
     const QRectF avatar(card.left() + pad, card.center().y() - pxF(20), pxF(40), pxF(40));
     listAvatar(p, avatar, t.name, t.roundAvatar, t.avatarColor.isValid() ? t.avatarColor : AppColors::primary());
@@ -200,15 +206,15 @@ void paintTile(QPainter& p, const QRect& rect, Mode mode, const QJsonObject& row
         const std::optional<AppGlyph> icon = mode == Mode::documents   ? std::optional<AppGlyph>(AppIcons::update)
                                              : mode == Mode::subscriptions ? std::optional<AppGlyph>(AppIcons::redo)
                                                                            : std::optional<AppGlyph>(AppIcons::cardEdit);
-        right = listBadge(p, right, cy, t.pill, AppColors::primary(), 0.15, icon) - pxF(8);
+        right = listBadge(p, under, right, cy, t.pill, AppColors::primary(), 0.15, icon) - pxF(8);
     }
     for (qsizetype i = t.badges.size() - 1; i >= 0; --i) {
         const auto& [text, color] = t.badges.at(i);
         if (text.isEmpty()) {
-            right = listBadge(p, right, cy, QString(), color) - pxF(6);
+            right = listBadge(p, under, right, cy, QString(), color) - pxF(6);
             continue;
         }
-        right = listBadge(p, right, cy, text, color, 0.15, i == 0 ? t.firstBadgeIcon : std::nullopt) - pxF(6);
+        right = listBadge(p, under, right, cy, text, color, 0.15, i == 0 ? t.firstBadgeIcon : std::nullopt) - pxF(6);
     }
     // Middle: name over the lines.
     const double left = avatar.right() + pxF(12);
@@ -276,7 +282,9 @@ void paintLine(QPainter& p, const QRect& rect, Mode mode, const QJsonObject& row
     listText(p, cells[2].adjusted(0, 0, -pxF(10), 0), staff_docs::expiryCellText(c.expiry), 12, 600, staff_docs::expiryInk(c.expiryTone));
     // The pill, aligned left in its cell.
     const double pillW = listTextWidth(c.pillLabel, 11, 600) + pxF(16) + pxF(11);
-    listBadge(p, cells[3].left() + std::min(pillW, cells[3].width()), line.center().y(), c.pillLabel, c.pillColor, 0.14,
+    const QColor tableFill = ClientColors::isLight() ? QColor(Qt::white) : ClientColors::surface();
+    const QColor under = hovered ? colors::over(ClientColors::fg(0.04), tableFill) : tableFill;
+    listBadge(p, under, cells[3].left() + std::min(pillW, cells[3].width()), line.center().y(), c.pillLabel, c.pillColor, 0.14,
               std::nullopt, true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "core/async_value.h"
 #include "core/provider_container.h"
@@ -601,7 +602,8 @@ QWidget* StaffDocumentsScreen::banner(const QString& key, const QString& text, c
     row->setContentsMargins(px(14), px(10), px(12), px(10));
     row->setSpacing(px(10));
     row->addWidget(new AppAnyIcon(AppIcons::attention, std::nullopt, 18, color, box));
-    QLabel* l = ui::text(text, ui::TextStyle::of(13, 700, color), box);
+    // The colour as it reads on the banner's tint (the yellows and the orange darkened in the light look).
+    QLabel* l = ui::text(text, ui::TextStyle::of(13, 700, text_inks::badgeInk(color, selected ? 0.20 : 0.08)), box);
     l->setObjectName(QStringLiteral("docsBannerText"));
     row->addWidget(l, 1);
     row->addWidget(new AppAnyIcon(AppIcons::chevronRight, std::nullopt, 16, color, box));

@@ -117,19 +117,6 @@ QString memberText(const QJsonObject& o, const char* key, const QString& fallbac
     return json::textOf(v);
 }
 
-QWidget* memberPill(const QString& text, const QColor& color, const QString& name) {
-    QColor fill = color;
-    fill.setAlphaF(0.14f);
-    auto* pill = new TintedBox({.fill = fill, .border = Qt::transparent, .borderWidth = 0, .radius = 10});
-    pill->setObjectName(name);
-    pill->setProperty("text", text);
-    auto* row = new QHBoxLayout(pill);
-    row->setContentsMargins(px(8), px(3), px(9), px(3));
-    row->setSpacing(px(5));
-    row->addWidget(ui::dot(5, color));
-    row->addWidget(ui::text(text, ui::TextStyle::of(11.5, 700, text_inks::badgeInk(color, 0.14))));
-    return pill;
-}
 
 struct MemberCertLook {
     QString pill;
@@ -197,6 +184,20 @@ QWidget* memberSection(AppGlyph glyph, const QColor& iconColor, const QString& t
 }
 
 }  // namespace
+
+QWidget* staffMemberPill(const QString& text, const QColor& color, const QString& name) {
+    QColor fill = color;
+    fill.setAlphaF(0.14f);
+    auto* pill = new TintedBox({.fill = fill, .border = Qt::transparent, .borderWidth = 0, .radius = 10});
+    pill->setObjectName(name);
+    pill->setProperty("text", text);
+    auto* row = new QHBoxLayout(pill);
+    row->setContentsMargins(px(8), px(3), px(9), px(3));
+    row->setSpacing(px(5));
+    row->addWidget(ui::dot(5, color));
+    row->addWidget(ui::text(text, ui::TextStyle::of(11.5, 700, text_inks::badgeInk(color, 0.14))));
+    return pill;
+}
 
 StaffMemberProfileSheet::StaffMemberProfileSheet(core::ProviderContainer& container, QString memberId, QWidget* parentContext,
                                                  std::function<void()> close, QWidget* parent)
@@ -660,7 +661,7 @@ QWidget* StaffMemberProfileSheet::buildBody() {
     nameLabel->setObjectName(QStringLiteral("memberName"));
     nameLine->addWidget(nameLabel);
     const bool active = memberText(p, "status", QString()) == QLatin1String("active");
-    nameLine->addWidget(memberPill(active ? QStringLiteral("Attivo") : QStringLiteral("Inattivo"),
+    nameLine->addWidget(staffMemberPill(active ? QStringLiteral("Attivo") : QStringLiteral("Inattivo"),
                                    active ? ClientColors::success() : ClientColors::danger(), QStringLiteral("memberStatusPill")));
     nameLine->addStretch();
     who->addLayout(nameLine);
@@ -721,7 +722,7 @@ QWidget* StaffMemberProfileSheet::buildBody() {
     const MemberCertLook look = memberCertLook(certState);
     QVBoxLayout* certRows = nullptr;
     column->addWidget(memberSection(AppIcons::health, look.icon, QStringLiteral("Certificato Medico"),
-                                    memberPill(look.pill, look.color, QStringLiteral("memberCertPill")), &certRows,
+                                    staffMemberPill(look.pill, look.color, QStringLiteral("memberCertPill")), &certRows,
                                     QStringLiteral("memberCertSection")));
     if (hasCert) {
         certRows->addWidget(memberDetailRow(QStringLiteral("File"), memberText(cert, "filename", QStringLiteral("-")), QColor(),

@@ -15,6 +15,7 @@
 // after the sheet closed change nothing.
 
 #include <QByteArray>
+#include <QColor>
 #include <QJsonObject>
 #include <QPointer>
 #include <QSet>
@@ -108,5 +109,9 @@ private:
     QPointer<QWidget> m_photoAnchor;  // the source menus open under these
     QPointer<QWidget> m_certAnchor;
 };
+
+// A pill of the member's card ("Attivo", the certificate's state): the
+// colour's dot and the text in the colour as it reads on its tint.
+QWidget* staffMemberPill(const QString& text, const QColor& color, const QString& name);
 
 QCoro::Task<void> showStaffMemberProfileSheet(QWidget* context, core::ProviderContainer& container, QString memberId);

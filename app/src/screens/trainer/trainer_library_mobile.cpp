@@ -2,6 +2,7 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "core/json.h"
 #include "icons/app_glyph.h"
@@ -73,7 +74,8 @@ public:
             p->setBrush(bg);
             p->drawRoundedRect(pill, px(12), px(12));
             p->setFont(f);
-            p->setPen(color);
+            // The level's colour as it reads on its tint (the yellow darkened in the light look).
+            p->setPen(text_inks::badgeInk(color, 0.14));
             p->drawText(pill, Qt::AlignCenter, label);
             right = pill.left() - px(10);
         }

@@ -288,6 +288,21 @@ QWidget* packClientRow(const QJsonObject& client) {
 
 }  // namespace trainer_plans_views
 
+QWidget* trainerPaymentModePill(bool manual) {
+    const QColor tone = manual ? ClientColors::warning() : ClientColors::success();
+    TintedBox::Look pillLook;
+    pillLook.fill = QColor(tone.red(), tone.green(), tone.blue(), 40);
+    pillLook.radius = 999;
+    auto* pill = new TintedBox(pillLook);
+    auto* pillRow = new QHBoxLayout(pill);
+    ui::padding(pillRow, 10, 4);
+    QLabel* mode = ui::text(manual ? plansText("Pagamenti al banco") : plansText("Pagamenti online"), ui::TextStyle::of(12, 600, text_inks::badgeInk(tone, 40 / 255.0)));
+    mode->setObjectName(QStringLiteral("gymPaymentMode"));
+    pillRow->addWidget(mode);
+    return pill;
+}
+
+
 TrainerPlansSection::TrainerPlansSection(core::ProviderContainer& container, std::function<void()> onOpenPayments, QWidget* parent)
     : QWidget(parent), m_container(container), m_onOpenPayments(std::move(onOpenPayments)) {
     setObjectName(QStringLiteral("trainerPlansSection"));
@@ -542,17 +557,7 @@ void TrainerPlansSection::gymSide(QVBoxLayout* column) {
                             ui::TextStyle::of(15, 700, ClientColors::textPrimary()));
     name->setObjectName(QStringLiteral("gymName"));
     headerRow->addWidget(name, 1);
-    const QColor tone = manual ? ClientColors::warning() : ClientColors::success();
-    TintedBox::Look pillLook;
-    pillLook.fill = QColor(tone.red(), tone.green(), tone.blue(), 40);
-    pillLook.radius = 999;
-    auto* pill = new TintedBox(pillLook);
-    auto* pillRow = new QHBoxLayout(pill);
-    ui::padding(pillRow, 10, 4);
-    QLabel* mode = ui::text(manual ? plansText("Pagamenti al banco") : plansText("Pagamenti online"), ui::TextStyle::of(12, 600, text_inks::badgeInk(tone, 40 / 255.0)));
-    mode->setObjectName(QStringLiteral("gymPaymentMode"));
-    pillRow->addWidget(mode);
-    headerRow->addWidget(pill);
+    headerRow->addWidget(trainerPaymentModePill(manual));
     column->addWidget(header);
     // 2. The switch, for trainers of several gyms.
     const std::optional<User> user = m_container.read(currentUserProvider);

@@ -27,6 +27,10 @@ namespace core {
 class ProviderContainer;
 }
 
+// How the gym takes payments, as the page's header shows it: "Pagamenti al
+// banco" (manual) or "Pagamenti online", in its tone as it reads on its tint.
+QWidget* trainerPaymentModePill(bool manual);
+
 class TrainerPlansSection : public QWidget {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "core/json.h"
 #include "core/provider_container.h"
@@ -260,7 +261,8 @@ QWidget* WorkoutBuilder::buildFields() {
                 f.setPixelSize(px(12.5));
                 f.setWeight(QFont::Bold);
                 p.setFont(f);
-                p.setPen(on ? color : ClientColors::textSecondary());
+                // The level's colour as it reads on its tint.
+                p.setPen(on ? text_inks::badgeInk(color, 0.12) : ClientColors::textSecondary());
                 p.drawText(box, Qt::AlignCenter, label);
             },
             [this, value] {

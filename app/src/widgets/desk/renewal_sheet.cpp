@@ -279,7 +279,7 @@ RenewalSheet::RenewalSheet(core::ProviderContainer& container, QString clientId,
                            QWidget* parent)
     : QWidget(parent), m_container(container), m_service(container.read(ownerServiceProvider)),
       m_clientId(std::move(clientId)), m_clientName(std::move(clientName)), m_planId(std::move(planId)),
-      m_onDone(std::move(onDone)), m_close(std::move(close)) {
+      m_onDone(std::move(onDone)), m_close(std::move(close)), m_intents(container.read(moneyIntentsProvider)) {
     setObjectName(QStringLiteral("renewalSheet"));
     std::shared_ptr<OwnerService> service = m_service;
     m_wait = new DeskTerminalWait([service](QString id) { return service->getTerminalPaymentStatus(id); },
@@ -297,9 +297,37 @@ RenewalSheet::RenewalSheet(core::ProviderContainer& container, QString clientId,
     core::onCloseRefused(this, [self] {
         if (self) self->askToLeave();
     });
+    _resumeUnknownRenewal();
     rebuild();
     _loadPlans();
     _loadPaymentMode();
+}
+
+// A renewal of this member whose outcome is not known (a closed sheet, a
+// program stopped while it was on the wire): the sheet starts from it, with
+// its key, and offers "Verifica" before anything else.
+void RenewalSheet::_resumeUnknownRenewal() {
+    const std::optional<MoneyIntentStore::Intent> intent = m_intents->find(renewalIntentName());
+    if (!intent || (intent->state != MoneyIntentStore::State::unknown && intent->state != MoneyIntentStore::State::inFlight)) return;
+    m_renewKey = intent->key;
+    m_renewUnknown = true;
+    // The plan and the method it was sent with (a card already charged: only the renewal again, for that payment).
+    const QString planId = json::textOf(intent->body.value(QLatin1String("plan_id")));
+    if (!planId.isEmpty()) m_planId = planId;
+    const QString method = json::textOf(intent->body.value(QLatin1String("payment_method")));
+    if (!method.isEmpty()) m_method = method;
+    const QString charged = json::textOf(intent->body.value(QLatin1String("stripe_payment_intent_id")));
+    if (!charged.isEmpty()) m_chargedIntent = charged;
+    fail(money_intents::unknownTitle() +
+         QStringLiteral(": un rinnovo di questo cliente è stato inviato senza risposta. Premi «Verifica» per sapere se è registrato "
+                        "(non verrà registrato due volte)."));
+}
+
+QString RenewalSheet::renewalIntentName() const { return QStringLiteral("renewal/") + m_clientId; }
+
+void RenewalSheet::dropRenewalKey() {
+    m_renewKey.reset();
+    m_intents->resolve(renewalIntentName());
 }
 
 RenewalSheet::~RenewalSheet() {
@@ -317,7 +345,8 @@ qint64 RenewalSheet::planPriceCents(const QJsonObject& plan) const {
 }
 
 QString RenewalSheet::renewalKey() {
-    if (!m_renewKey) m_renewKey = generateIdempotencyKey();
+    // Kept by the session's store, so a reopened sheet or a restarted program finds it.
+    if (!m_renewKey) m_renewKey = m_intents->begin(renewalIntentName()).key;
     return *m_renewKey;
 }
 
@@ -375,7 +404,7 @@ void RenewalSheet::selectPlan(const QJsonObject& plan) {
     if (m_step != Step::plan) return;
     // A new plan is a new renewal, unless the last one may have been recorded:
     // then its key stays, and the backend answers with what it recorded.
-    if ((!m_selectedPlan || renewalPlanId(*m_selectedPlan) != renewalPlanId(plan)) && !m_renewUnknown) m_renewKey.reset();
+    if ((!m_selectedPlan || renewalPlanId(*m_selectedPlan) != renewalPlanId(plan)) && !m_renewUnknown) dropRenewalKey();
     m_selectedPlan = plan;
     rebuild();
 }
@@ -383,7 +412,7 @@ void RenewalSheet::selectPlan(const QJsonObject& plan) {
 void RenewalSheet::setMethod(const QString& method) {
     if (m_step != Step::summary) return;
     if (m_paymentMode == QLatin1String("manual") && method != QLatin1String("cash")) return;
-    if (method != m_method && !m_renewUnknown) m_renewKey.reset();
+    if (method != m_method && !m_renewUnknown) dropRenewalKey();
     m_method = method;
     rebuild();
 }
@@ -827,6 +856,11 @@ QCoro::Task<void> RenewalSheet::_finalizeRenewal(QJsonObject plan, std::optional
     const std::optional<QString> key = renewalKey();
     std::shared_ptr<OwnerService> service = m_service;
     const std::function<void()> onDone = m_onDone;
+    const std::shared_ptr<MoneyIntentStore> intents = m_intents;
+    const QString intentName = renewalIntentName();
+    QJsonObject sent{{"plan_id", planId}, {"payment_method", method}};
+    if (paymentIntentId) sent.insert(QStringLiteral("stripe_payment_intent_id"), *paymentIntentId);
+    intents->markSending(intentName, sent);
     QJsonObject reply;
     try {
         QCoro::Task<QJsonObject> renewing = service->renewSubscription(clientId, planId, method, paymentIntentId, offerId, key);
@@ -836,11 +870,15 @@ QCoro::Task<void> RenewalSheet::_finalizeRenewal(QJsonObject plan, std::optional
         const QString text = stripeErrorMessage(error);
         if (!self) co_return;
         const bool refused = renewalRefused(error);
-        if (refused) m_renewKey.reset();  // refused: nothing recorded, a new attempt is a new request
+        if (refused) intents->resolve(intentName);  // refused: nothing recorded, a new attempt is a new request
+        else intents->markUnknown(intentName);
+        if (!self) co_return;
+        if (refused) m_renewKey.reset();
         m_renewUnknown = !refused;
         fail(refused ? text : money_intents::unknownTitle() + QStringLiteral(": ") + text);
         co_return;
     }
+    intents->resolve(intentName);
     if (onDone) onDone();
     if (!self) co_return;
     m_renewKey.reset();
@@ -907,9 +945,13 @@ QCoro::Task<void> RenewalSheet::_verifyRenewal() {
     const QString key = *m_renewKey;
     const std::function<void()> onDone = m_onDone;
     std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+    const std::shared_ptr<MoneyIntentStore> intents = m_intents;
+    const QString intentName = renewalIntentName();
     setStep(Step::processing);
     QCoro::Task<money_intents::Answer> reading = money_intents::lookUp(api, key);
     const money_intents::Answer found = co_await std::move(reading);
+    if (found.confirmed() || found.refused()) intents->resolve(intentName);
+    else if (found.notApplied()) intents->markNotApplied(intentName);
     if (found.confirmed() && onDone) onDone();
     if (!self) co_return;
     if (found.confirmed()) {
@@ -934,8 +976,10 @@ QCoro::Task<void> RenewalSheet::_verifyRenewal() {
             co_return;
         }
         m_error.reset();
-        setStep(Step::summary);
-        toast(QStringLiteral("Il rinnovo non risulta registrato: premi «Conferma» per rinnovare."));
+        // Resumed in a new sheet, no plan is chosen yet: the plans come first.
+        setStep(m_selectedPlan ? Step::summary : Step::plan);
+        toast(m_selectedPlan ? QStringLiteral("Il rinnovo non risulta registrato: premi «Conferma» per rinnovare.")
+                             : QStringLiteral("Il rinnovo non risulta registrato: scegli il piano per rinnovare."));
         co_return;
     }
     fail(money_intents::unknownTitle() + QStringLiteral(": verifica non riuscita (") + found.detail + QStringLiteral("), riprova tra poco."));

@@ -31,6 +31,7 @@
 #include <qcoro/qcorotask.h>
 
 class DeskTerminalWait;
+class MoneyIntentStore;
 class OwnerService;
 class QVBoxLayout;
 class QHBoxLayout;
@@ -142,6 +143,10 @@ private:
     void toast(const QString& text, bool error = false);
     qint64 planPriceCents(const QJsonObject& plan) const;
     QString renewalKey();
+    // The renewal's intent in the session's store ("renewal/<client>"): its key, its state.
+    QString renewalIntentName() const;
+    void dropRenewalKey();
+    void _resumeUnknownRenewal();
 
     core::ProviderContainer& m_container;
     std::shared_ptr<OwnerService> m_service;
@@ -176,6 +181,7 @@ private:
     bool m_cancelling = false;       // "Annulla pagamento" waits for the reader's answer
     // The charge on its way: one key for the renewal request and one for the terminal payment.
     std::optional<QString> m_renewKey;
+    std::shared_ptr<MoneyIntentStore> m_intents;
     bool m_renewUnknown = false;  // the last renewal got no answer: its key stays through edits
     std::optional<QString> m_terminalKey;
 
