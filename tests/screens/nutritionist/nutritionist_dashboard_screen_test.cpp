@@ -177,6 +177,23 @@ TEST_F(NutritionistDashboardTest, CountsSearchFilterAndSelection) {
     EXPECT_FALSE(d->selectedClientId());
 }
 
+// The charts on the compact client page (1000x700), for the pictures.
+TEST_F(NutritionistDashboardTest, TheChartsOnTheCompactClientPage) {
+    NutritionistDashboardScreen* d = openDashboard(QSize(1000, 700));
+    ASSERT_TRUE(d);
+    d->selectClient(kGiulia);
+    ASSERT_TRUE(shownRecord(d, kGiulia));
+    d->toggleSection(QStringLiteral("charts"));
+    ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("nutriLineChart")) && shown<QWidget>(QStringLiteral("nutriBarChart")); }));
+    d->toggleSection(QStringLiteral("goals_diet"));
+    if (auto* scroll = shown<QScrollArea>(QStringLiteral("nutriClientPageScroll"))) {
+        QCoreApplication::processEvents();
+        scroll->ensureWidgetVisible(shown<QWidget>(QStringLiteral("nutriLineChart")), 0, 0);
+    }
+    ASSERT_TRUE(waitUntilQuiet());
+    keepShot(QStringLiteral("dashboard-charts-1000x700.png"));
+}
+
 TEST_F(NutritionistDashboardTest, ChartsFollowThePeriodTheSeriesAndTheNewestLoad) {
     NutritionistDashboardScreen* d = openDashboard();
     ASSERT_TRUE(d);
