@@ -654,6 +654,16 @@ TEST_F(OwnerSettingsTest, FiscalFieldsSaveOneKeyAndTheExportIsSavedAsTheWorkbook
     ASSERT_TRUE(commit(QStringLiteral("fiscalVatNumber"), QStringLiteral("123")));
     ASSERT_TRUE(toastSays(QStringLiteral("Errore: Partita IVA non valida (11 cifre)")));
     EXPECT_EQ(content()->_vatNumber, std::optional<QString>(QStringLiteral("IT10452870961")));
+    // Leaving the refused field (in an active window) finishes its edit once
+    // more: the refused text is not sent to be refused a second time.
+    const int refusedOnce = backend.count(kPost, kGymSettings);
+    QWidget* window = screen()->window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    shown<QLineEdit>(QStringLiteral("fiscalVatNumber"))->setFocus();
+    shown<QLineEdit>(QStringLiteral("fiscalLegalAddress"))->setFocus();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(kPost, kGymSettings), refusedOnce) << "the refused Partita IVA sent again on leaving its field";
     ASSERT_TRUE(commit(QStringLiteral("fiscalLegalAddress"), QString()));
     ASSERT_TRUE(toastSays(QStringLiteral("Indirizzo Sede Legale aggiornato")));
     EXPECT_EQ(content()->_legalAddress, std::nullopt) << "emptied: stored as none";

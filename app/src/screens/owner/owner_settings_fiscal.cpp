@@ -37,6 +37,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -127,25 +129,34 @@ QWidget* OwnerSettingsContent::_fiscalField(const QString& name, const QString& 
     edit->setText(initial);
     QPointer<OwnerSettingsContent> self(this);
     QPointer<QLineEdit> held(edit);
-    connect(edit, &QLineEdit::editingFinished, this, [self, held, initial, save, label, name] {
+    // The text the backend last refused. Leaving the field finishes the edit
+    // once more (after Return, or the refusal's toast): that same text is not
+    // sent again to be refused twice; any change to it is.
+    auto refused = std::make_shared<std::optional<QString>>();
+    connect(edit, &QLineEdit::editingFinished, this, [self, held, initial, save, label, name, refused] {
         if (!self || !held) return;
         const QString text = held->text().trimmed();
         if (text == initial) return;
+        if (*refused == text) return;
         [](QPointer<OwnerSettingsContent> self, std::function<QCoro::Task<void>(QString)> save, QString text, QString label,
-           QString name) -> QCoro::Task<void> {
+           QString name, std::shared_ptr<std::optional<QString>> refused) -> QCoro::Task<void> {
             try {
                 // Once saved, the field shows the stored value, also while it keeps the focus.
                 self->m_showStored = name;
                 QCoro::Task<void> sent = save(text);
                 co_await std::move(sent);
+                refused->reset();
                 if (self) self->m_showStored.clear();
                 if (self) showAppToast(self, label + QStringLiteral(" aggiornato"));
             } catch (...) {
+                // Refused with a reason: the same text would be refused again.
+                // A failure without one (no connection) may be tried again.
+                if (apiErrorDetail(std::current_exception())) *refused = text;
                 if (!self) co_return;
                 self->m_showStored.clear();
                 showAppToast(self, QStringLiteral("Errore: ") + owner_settings::backendError(std::current_exception()), ToastOptions::errorIf(true));
             }
-        }(self, save, text, label, name);
+        }(self, save, text, label, name, refused);
     });
     column->addWidget(edit);
     return box;

@@ -237,7 +237,9 @@ void DietScreen::scheduleRebuild() {
 }
 
 void DietScreen::setScrollContent(QWidget* content) {
-    const int keep = m_scroll->verticalScrollBar()->value();
+    // Rebuilt again before the last rebuild had grown high enough: the place
+    // still to be given back, not the one the shorter page allowed so far.
+    const int keep = m_keepScroll >= 0 ? m_keepScroll : m_scroll->verticalScrollBar()->value();
     QWidget* old = m_scroll->takeWidget();
     m_scroll->setWidget(content);
     ui::clearScrollArea(m_scroll);
