@@ -193,6 +193,7 @@ TEST(ClientRecordSections, PlainSectionRows) {
     EXPECT_TRUE(walletRows(oddWallet).isEmpty());
     const QJsonObject crm = recordJson(R"({"external_id": "X-9", "tags": ["vip", "mattina"]})");
     EXPECT_EQ(crmRows(crm), (QList<Row>{{"Tag", "[vip, mattina]"}}));
+    EXPECT_EQ(crmRows(recordJson(R"({"join_date": "2025-01-02"})")), (QList<Row>{{"Data iscrizione", "02/01/2025"}}));
     EXPECT_EQ(crmExtraRows(crm), (QList<Row>{{"ID esterno (gestionale precedente)", "X-9"}}));
 }
 

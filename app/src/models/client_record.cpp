@@ -299,7 +299,7 @@ QList<Row> crmRows(const QJsonObject& c) {
         {recordT("Piano"), v("plan")},
         {recordT("Tag"), v("tags")},
         {recordT("Note"), v("notes")},
-        {recordT("Data iscrizione"), v("join_date")},
+        {recordT("Data iscrizione"), shownDay(v("join_date"))},
         {recordT("Sorgente di acquisizione"), v("acquisition_source")},
         {recordT("Trainer assegnato"), v("trainer_name")},
         {recordT("Nutrizionista assegnato"), v("nutritionist_name")},

@@ -26,6 +26,10 @@
 
 namespace client_record_rows_test {
 
+// Qt's own comparison of two empty lists hands memcmp a null pointer, which
+// the sanitizer build stops at: the pressed rows are compared as vectors.
+std::vector<int> asVector(const QList<int>& list) { return {list.begin(), list.end()}; }
+
 using record_rows::NoteList;
 using Zone = NoteList::Zone;
 
@@ -175,8 +179,8 @@ TEST_F(NoteListTest, TabReachesTheOwnNotesButtonsAndKeysActOnTheNoteTheyAreOn) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }));
         for (const auto& [key, modifiers] : c.keys) QTest::keyClick(QApplication::focusWidget(), key, modifiers);
         settle();
-        EXPECT_EQ(edits, c.edits);
-        EXPECT_EQ(deletes, c.deletes);
+        EXPECT_EQ(asVector(edits), asVector(c.edits));
+        EXPECT_EQ(asVector(deletes), asVector(c.deletes));
         if (c.row < 0) {
             EXPECT_FALSE(list->hasFocus());
             ASSERT_NE(QApplication::focusWidget(), nullptr);
@@ -232,8 +236,8 @@ TEST_F(NoteListTest, TheMouseGetsTipsAndPressesOnlyTheOwnNotesButtons) {
         EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.tip);
         QToolTip::hideText();
         clickAt(r.center());
-        EXPECT_EQ(edits, c.edits);
-        EXPECT_EQ(deletes, c.deletes);
+        EXPECT_EQ(asVector(edits), asVector(c.edits));
+        EXPECT_EQ(asVector(deletes), asVector(c.deletes));
     }
 }
 

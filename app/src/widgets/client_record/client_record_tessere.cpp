@@ -97,14 +97,14 @@ private:
         eps->setObjectName(QStringLiteral("tesseraEps"));
         eps->setWordWrap(true);
         m_column->addWidget(eps);
-        const QString expiry = tesseraText(m_card, "expiry_date");
+        const QString expiry = client_record::shownDate(tesseraText(m_card, "expiry_date"));
         if (!expiry.isEmpty())
             m_column->addWidget(record_kit::label(AppLang::tArgs(QStringLiteral("Scade il {d}"), {{QStringLiteral("d"), expiry}}), 10, 400,
                                                   record_kit::mutedText(), false, this));
         const QString policy = tesseraText(m_card, "insurance_policy");
         if (!policy.isEmpty()) {
             m_column->addSpacing(px(4));
-            const QString policyExpiry = tesseraText(m_card, "insurance_expiry");
+            const QString policyExpiry = client_record::shownDate(tesseraText(m_card, "insurance_expiry"));
             QLabel* p = record_kit::label(QStringLiteral("Polizza: ") + policy +
                                               (policyExpiry.isEmpty() ? QString() : QStringLiteral(" (scad. ") + policyExpiry + QLatin1Char(')')),
                                           10, 400, record_kit::mutedText(), false, this);

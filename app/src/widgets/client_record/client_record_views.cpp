@@ -557,7 +557,7 @@ QWidget* programSection(const QJsonObject& program) {
     QStringList facts;
     const QJsonValue days = program.value(QLatin1String("days_per_week"));
     if (!(days.isNull() || days.isUndefined())) facts << client_record::plainText(days) + QStringLiteral(" giorni / settimana");
-    const QString expiry = viewsText(program, "expiry_date");
+    const QString expiry = client_record::shownDate(viewsText(program, "expiry_date"));
     if (!expiry.isEmpty()) facts << AppLang::tArgs(QStringLiteral("Scade il {d}"), {{QStringLiteral("d"), expiry}});
     if (!facts.isEmpty()) {
         QLabel* f = record_kit::label(facts.join(QStringLiteral("      ")), 10.5, 500, record_kit::mutedText(), false, body);
