@@ -99,20 +99,7 @@ QWidget* deskStatFigure(const QString& text, const QString& name) {
 }  // namespace
 
 TintedBox* staffFilterChip(const QString& label, const QColor& color, bool selected, std::function<void()> onTap) {
-    QColor fill = color;
-    fill.setAlphaF(0.16f);
-    QColor border = color;
-    border.setAlphaF(0.5f);
-    auto* chip = new TintedBox({.fill = selected ? fill : ClientColors::fg(0.04),
-                                .border = selected ? border : ClientColors::fg(0.10),
-                                .borderWidth = 1,
-                                .radius = 15});
-    chip->setObjectName(QStringLiteral("staffFilterChip"));
-    chip->setProperty("label", label);
-    chip->setProperty("selected", selected);
-    auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(px(12), px(6), px(12), px(6));
-    row->addWidget(ui::text(label, ui::TextStyle::of(12.5, selected ? 700 : 500, selected ? text_inks::badgeInk(color, 0.16) : ClientColors::textPrimary())));
+    TintedBox* chip = deskChipBox({QStringLiteral("staffFilterChip"), 0.5, QMargins(12, 6, 12, 6)}, label, color, selected);
     chip->setOnTap(std::move(onTap));
     chip->setCursor(Qt::PointingHandCursor);
     return chip;

@@ -529,24 +529,30 @@ void StaffDesktopMerged::rebuildMembers() {
     rebuildChips();
 }
 
-TintedBox* deskWorkspaceChip(const QString& label, const QColor& color, bool selected, int count) {
+TintedBox* deskChipBox(const DeskChipLook& look, const QString& label, const QColor& color, bool selected) {
     QColor fill = color;
     fill.setAlphaF(0.16f);
     QColor border = color;
-    border.setAlphaF(0.55f);
+    border.setAlphaF(look.borderAlpha);
     auto* chip = new TintedBox({.fill = selected ? fill : ClientColors::fg(0.04),
                                 .border = selected ? border : ClientColors::fg(0.10),
                                 .borderWidth = 1,
                                 .radius = 15});
-    chip->setObjectName(QStringLiteral("deskFilterChip"));
+    chip->setObjectName(look.objectName);
     chip->setProperty("label", label);
     chip->setProperty("selected", selected);
     auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(px(12), px(5), px(8), px(5));
+    row->setContentsMargins(px(look.margins.left()), px(look.margins.top()), px(look.margins.right()), px(look.margins.bottom()));
     row->setSpacing(px(6));
-    // The tone as it reads on its tint (on the count's, which lies over the chip's).
-    const QColor ink = selected ? text_inks::badgeInk(color, 0.16) : ClientColors::textPrimary();
-    row->addWidget(ui::text(label, ui::TextStyle::of(12.5, selected ? 700 : 500, ink)));
+    // The tone as it reads on its tint.
+    row->addWidget(ui::text(label, ui::TextStyle::of(12.5, selected ? 700 : 500, selected ? text_inks::badgeInk(color, 0.16) : ClientColors::textPrimary())));
+    return chip;
+}
+
+TintedBox* deskWorkspaceChip(const QString& label, const QColor& color, bool selected, int count) {
+    TintedBox* chip = deskChipBox({QStringLiteral("deskFilterChip"), 0.55, QMargins(12, 5, 8, 5)}, label, color, selected);
+    auto* row = static_cast<QHBoxLayout*>(chip->layout());
+    // The count's tone as it reads on its own tint, which lies over the chip's.
     QColor badgeFill = selected ? color : ClientColors::fg(0.5);
     badgeFill.setAlphaF(0.18f);
     auto* badge = new TintedBox({.fill = badgeFill, .border = Qt::transparent, .borderWidth = 0, .radius = 8});

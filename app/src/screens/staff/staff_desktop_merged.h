@@ -7,6 +7,7 @@
 // check-ins are read again every 10 s and after every live check-in.
 
 #include <QColor>
+#include <QMargins>
 #include <QJsonObject>
 #include <QSet>
 #include <QString>
@@ -53,6 +54,17 @@ class TintedBox;
 // A filter chip of the desk's workspace with its count: tinted with its
 // colour when selected, its label and count then in the colour as it reads
 // on those tints. Named "deskFilterChip" (the count "deskChipCount").
+// How a desk filter chip is drawn: its object name, its border's strength
+// when chosen, and its margins (unscaled).
+struct DeskChipLook {
+    QString objectName;
+    double borderAlpha;
+    QMargins margins;
+};
+// The tinted chip with its label every desk filter chip starts from: the
+// tone's tint when chosen, a faint one otherwise, the label inked to read on
+// it; its row (QHBoxLayout) takes what the chip adds after the label.
+TintedBox* deskChipBox(const DeskChipLook& look, const QString& label, const QColor& color, bool selected);
 TintedBox* deskWorkspaceChip(const QString& label, const QColor& color, bool selected, int count);
 
 class StaffDesktopMerged : public QWidget {
