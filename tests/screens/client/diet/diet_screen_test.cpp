@@ -808,7 +808,8 @@ TEST_F(DietScreenTest, RegistraInTheCompactDayKeepsThePageWhereItWas) {
     ASSERT_GT(before, 0) << "the window is too low for the whole day";
     click(testsupport::visibleChild<QWidget>(day->slotCard(dinner), QStringLiteral("mealSlotRegister")));
     ASSERT_TRUE(waitUntil([&] { return backend.count(QStringLiteral("POST"), kLog) == 2 && day->slotCard(dinner) && day->slotCard(dinner)->slotEaten(); }, kWait));
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    // Every rebuild the log brings (the day is read again) has been laid out.
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
     const int after = scroll->verticalScrollBar()->value();
     EXPECT_GT(after, before / 2) << "the page went back towards the top: " << before << " -> " << after;
     MealSlotCard* card = day->slotCard(dinner);
