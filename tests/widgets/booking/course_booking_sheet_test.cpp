@@ -14,6 +14,8 @@
 #include "widgets/calendar/agenda_common.h"
 #include "widgets/calendar/calendar_toolbar.h"
 #include "widgets/calendar/week_calendar_grid.h"
+#include "widgets/calendar_paint.h"
+#include "widgets/app_routes.h"
 #include "widgets/booking/course_booking_model.h"
 #include "widgets/booking/course_booking_sheet.h"
 #include "widgets/booking/lesson_reconfirm_sheet.h"
@@ -127,6 +129,50 @@ TEST_F(CourseBookingSheetTest, TheAgendaAsksForItsWeekOrMonthAndShowsOnlyTheLate
     shot(QStringLiteral("course-agenda-failed"));
     press(QStringLiteral("courseAgendaRetry"));
     ASSERT_TRUE(waitUntil([&] { return !agenda->loading() && !agenda->error(); }));
+}
+
+TEST_F(CourseBookingSheetTest, EveryCourseNameReadsWholeInTheWeekOfTheDialogAndOfTheNarrowPage) {
+    signIn();
+    struct Case {
+        const char* name;
+        QSize window;
+    } cases[] = {
+        {"the dialog of a wide window", {1440, 900}},
+        {"the page of a narrow window", {1000, 700}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->resize(c.window);
+        settle();
+        CourseAgendaView* agenda = openAgenda();
+        ASSERT_TRUE(agenda);
+        WeekCalendarGrid* grid = agenda->weekGrid();
+        ASSERT_TRUE(grid);
+        ASSERT_TRUE(waitUntil([&] { return grid->isVisible() && grid->width() > 0; }));
+        int drawn = 0, twoLines = 0;
+        for (const CalendarPlacedEvent& e : grid->config().events) {
+            const std::optional<QRectF> box = grid->pillRect(e.id);
+            if (!box) continue;
+            ++drawn;
+            SCOPED_TRACE(e.title.toStdString());
+            const cb::PillText text = cb::pillText(e, *box);
+            EXPECT_FALSE(text.titleCut) << box->width() << "×" << box->height();
+            QStringList lines;
+            for (const cb::PillTextLine& line : text.title) {
+                lines << line.text;
+                EXPECT_LE(calendar_paint::textWidth(line.text, line.font), line.rect.width() + 0.01) << line.text.toStdString();
+                EXPECT_TRUE(box->contains(line.rect)) << line.text.toStdString();
+            }
+            twoLines += lines.size() > 1;
+            EXPECT_EQ(lines.join(QString()).remove(QLatin1Char(' ')), QString(e.title).remove(QLatin1Char(' ')))
+                << lines.join(QLatin1Char('|')).toStdString();
+        }
+        EXPECT_GT(drawn, 5) << "the demo week has lessons";
+        EXPECT_GT(twoLines, 0) << "some names need their second line";
+        shot(QStringLiteral("course-agenda-week-%1x%2").arg(c.window.width()).arg(c.window.height()));
+        popRoute(agenda);
+        ASSERT_TRUE(waitClosed());
+    }
 }
 
 TEST_F(CourseBookingSheetTest, BookingALessonChangesItsRowAndThePillBeforeTheSheetCloses) {
