@@ -21,7 +21,10 @@
 #include "widgets/booking/lesson_reconfirm_sheet.h"
 #include "widgets/shell/surface_openers.h"
 
+#include <QHash>
 #include <QJsonArray>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -173,6 +176,50 @@ TEST_F(CourseBookingSheetTest, EveryCourseNameReadsWholeInTheWeekOfTheDialogAndO
         popRoute(agenda);
         ASSERT_TRUE(waitClosed());
     }
+}
+
+TEST_F(CourseBookingSheetTest, TheDaySheetGrowsToItsLessonsWhenTheyArriveWithItsFootInTheWindow) {
+    signIn();
+    CourseAgendaView* agenda = openAgenda();
+    ASSERT_TRUE(agenda);
+    // The day of the week with the most lessons.
+    QHash<QDate, int> perDay;
+    for (const QJsonObject& l : agenda->lessons())
+        if (const std::optional<QDate> d = cb::lessonDay(l)) ++perDay[*d];
+    QDate day;
+    for (auto it = perDay.cbegin(); it != perDay.cend(); ++it)
+        if (!day.isValid() || it.value() > perDay.value(day)) day = it.key();
+    ASSERT_GE(perDay.value(day), 3) << "a busy day in the demo week";
+
+    // The sheet opens while the day's lessons are on their way.
+    backend.setAnswersHeld(true, kLessonsPath);
+    agenda->openDay(day);
+    ASSERT_TRUE(waitUntil([&] { return daySheet() && backend.heldCount(kLessonsPath) == 1; }));
+    settle();
+    backend.setAnswersHeld(false, kLessonsPath);
+    backend.releaseHeld(kLessonsPath);
+    CourseLessonDaySheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = daySheet()) && !sheet->loading(); }));
+    settle();
+
+    QWidget* surface = shown<QWidget>(QStringLiteral("appCenteredSheet"));
+    ASSERT_TRUE(surface);
+    const QRect sheetRect(surface->mapTo(window.get(), QPoint(0, 0)), surface->size());
+    EXPECT_TRUE(window->rect().contains(sheetRect)) << "the sheet lies inside the window";
+    int rows = 0;
+    for (const QJsonObject& lesson : sheet->lessons()) {
+        QWidget* r = row(lesson);
+        ASSERT_TRUE(r) << cb::lessonIdText(lesson).toStdString();
+        ++rows;
+        const QRect at(r->mapTo(window.get(), QPoint(0, 0)), r->size());
+        EXPECT_TRUE(sheetRect.contains(at)) << "row " << rows << " at " << at.top() << "–" << at.bottom() << ", the sheet to "
+                                            << sheetRect.bottom();
+    }
+    EXPECT_EQ(rows, perDay.value(day));
+    auto* scroll = sheet->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "nothing left to scroll to on a tall window";
+    shot(QStringLiteral("course-day-sheet-grown"));
 }
 
 TEST_F(CourseBookingSheetTest, BookingALessonChangesItsRowAndThePillBeforeTheSheetCloses) {
