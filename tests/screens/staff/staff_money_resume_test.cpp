@@ -9,6 +9,7 @@
 #include "screens/staff/enrolment_wizard_fixture.h"
 #include "screens/staff/staff_member_profile.h"
 #include "screens/staff/staff_plan_selector.h"
+#include "services/staff_day_pass.h"
 #include "services/staff_enrolment.h"
 #include "support/fake_backend.h"
 #include "support/fake_desk_payments.h"
@@ -275,54 +276,59 @@ TEST_F(MoneyResumeTest, AReopenedSheetOrARestartResumesEachUnknownMoneyActionWit
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(flow.name) + ", " + c.what);
             ++run;
-            const int sentBefore = backend.count(kPost, flow.path);
-            const int appliedBefore = backend.appliedKeys(kPost, flow.path);
-            const qsizetype incomeBefore = fake::deskPaymentsRecorded(backend.gym()).size();
-            if (c.applied) backend.faultAfterApplying(kPost, flow.path, fake::AfterApply::drop);
-            else backend.script(kPost, flow.path, Reply::dropped(), 1);
-            ASSERT_NO_FATAL_FAILURE(flow.send(run));
-            ASSERT_TRUE(flow.unknownShown()) << "the lost reply shows the outcome not known";
-            ASSERT_EQ(backend.count(kPost, flow.path) - sentBefore, 1);
-            ASSERT_EQ(backend.appliedKeys(kPost, flow.path) - appliedBefore, c.applied ? 1 : 0);
-            const QString key = backend.requests(kPost, flow.path).last().jsonObject().value("idempotency_key").toString();
-            ASSERT_FALSE(key.isEmpty());
+            // One case: a fatal failure ends it, and the next starts on a new window.
+            [&] {
+                const int sentBefore = backend.count(kPost, flow.path);
+                const int appliedBefore = backend.appliedKeys(kPost, flow.path);
+                const qsizetype incomeBefore = fake::deskPaymentsRecorded(backend.gym()).size();
+                if (c.applied) backend.faultAfterApplying(kPost, flow.path, fake::AfterApply::drop);
+                else backend.script(kPost, flow.path, Reply::dropped(), 1);
+                ASSERT_NO_FATAL_FAILURE(flow.send(run));
+                ASSERT_TRUE(flow.unknownShown()) << "the lost reply shows the outcome not known";
+                ASSERT_EQ(backend.count(kPost, flow.path) - sentBefore, 1);
+                ASSERT_EQ(backend.appliedKeys(kPost, flow.path) - appliedBefore, c.applied ? 1 : 0);
+                const QString key = backend.requests(kPost, flow.path).last().jsonObject().value("idempotency_key").toString();
+                ASSERT_FALSE(key.isEmpty());
 
-            // The sheet goes (its window with it); the program may stop and start again.
-            closeWindow();
-            if (c.restart) {
-                session->restart();
-                session->settled();
-            }
-            ASSERT_NO_FATAL_FAILURE(newWindow());
-            ASSERT_NO_FATAL_FAILURE(flow.reopen());
-            ASSERT_TRUE(waitShown<QWidget>(flow.notice)) << "opened again: the outcome is still not known";
-            EXPECT_EQ(shownText(flow.notice + QStringLiteral("Title")), QStringLiteral("Esito non confermato"));
-            ASSERT_TRUE(shown<AppActionButton>(flow.verify));
-            EXPECT_EQ(shown<AppActionButton>(flow.verify)->label(), QStringLiteral("Verifica"));
-            press(flow.verify);
-            ASSERT_TRUE(waitUntil([&] { return backend.count(kGet, QStringLiteral("/api/idempotency-keys/") + key) == 1; }))
-                << "read under the first key";
-            if (!c.applied) {
-                EXPECT_TRUE(waitUntil([&] { return !shown<QWidget>(flow.notice); })) << "settled: not recorded";
-                EXPECT_EQ(backend.count(kPost, flow.path) - sentBefore, 1) << "a read, not a sending";
-                ASSERT_NO_FATAL_FAILURE(flow.again(run));
-            }
-            ASSERT_TRUE(waitUntil([&] { return flow.doneShown(); })) << "done, as the backend recorded it";
-            const QList<fake::RecordedRequest> sent = backend.requests(kPost, flow.path).mid(sentBefore);
-            EXPECT_EQ(sent.size(), c.applied ? 1 : 2) << "read back, never sent again when recorded";
-            for (const fake::RecordedRequest& r : sent)
-                EXPECT_EQ(r.jsonObject().value("idempotency_key").toString(), key) << "one key for the one action";
-            EXPECT_EQ(backend.appliedKeys(kPost, flow.path) - appliedBefore, 1) << "applied once";
-            if (flow.path == kIncome) EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size() - incomeBefore, 1) << "one payment";
-            ASSERT_NO_FATAL_FAILURE(flow.closeDone());
-            settle();
+                // The sheet goes (its window with it); the program may stop and start again.
+                closeWindow();
+                if (c.restart) {
+                    session->restart();
+                    session->settled();
+                }
+                ASSERT_NO_FATAL_FAILURE(newWindow());
+                ASSERT_NO_FATAL_FAILURE(flow.reopen());
+                ASSERT_TRUE(waitShown<QWidget>(flow.notice)) << "opened again: the outcome is still not known";
+                EXPECT_EQ(shownText(flow.notice + QStringLiteral("Title")), QStringLiteral("Esito non confermato"));
+                ASSERT_TRUE(shown<AppActionButton>(flow.verify));
+                EXPECT_EQ(shown<AppActionButton>(flow.verify)->label(), QStringLiteral("Verifica"));
+                press(flow.verify);
+                ASSERT_TRUE(waitUntil([&] { return backend.count(kGet, QStringLiteral("/api/idempotency-keys/") + key) == 1; }))
+                    << "read under the first key";
+                if (!c.applied) {
+                    EXPECT_TRUE(waitUntil([&] { return !shown<QWidget>(flow.notice); })) << "settled: not recorded";
+                    EXPECT_EQ(backend.count(kPost, flow.path) - sentBefore, 1) << "a read, not a sending";
+                    ASSERT_NO_FATAL_FAILURE(flow.again(run));
+                }
+                ASSERT_TRUE(waitUntil([&] { return flow.doneShown(); })) << "done, as the backend recorded it";
+                const QList<fake::RecordedRequest> sent = backend.requests(kPost, flow.path).mid(sentBefore);
+                EXPECT_EQ(sent.size(), c.applied ? 1 : 2) << "read back, never sent again when recorded";
+                for (const fake::RecordedRequest& r : sent)
+                    EXPECT_EQ(r.jsonObject().value("idempotency_key").toString(), key) << "one key for the one action";
+                EXPECT_EQ(backend.appliedKeys(kPost, flow.path) - appliedBefore, 1) << "applied once";
+                if (flow.path == kIncome) EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size() - incomeBefore, 1) << "one payment";
+                ASSERT_NO_FATAL_FAILURE(flow.closeDone());
+                settle();
 
-            // Settled: the next sheet starts afresh.
-            closeWindow();
-            ASSERT_NO_FATAL_FAILURE(newWindow());
-            ASSERT_NO_FATAL_FAILURE(flow.reopen());
-            settle();
-            EXPECT_FALSE(shown<QWidget>(flow.notice)) << "nothing left to verify";
+                // Settled: the next sheet starts afresh.
+                closeWindow();
+                ASSERT_NO_FATAL_FAILURE(newWindow());
+                ASSERT_NO_FATAL_FAILURE(flow.reopen());
+                settle();
+                EXPECT_FALSE(shown<QWidget>(flow.notice)) << "nothing left to verify";
+            }();
+            backend.clearScripts();
+            backend.clearRandomFaults();
             closeWindow();
             ASSERT_NO_FATAL_FAILURE(newWindow());
         }
