@@ -116,7 +116,7 @@ namespace {
 // The one income of the desk that may be on its way: its key and what it sent.
 const QString kIncomeIntent = QStringLiteral("desk-income");
 
-QString typedAmount(qint64 cents) {
+QString incomeAmountText(qint64 cents) {
     return QStringLiteral("%1,%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
 }
 
@@ -135,7 +135,7 @@ void RecordPaymentSheet::resumeUnknownIncome() {
     if (!method.isEmpty()) m_method = method;
     m_description = json::textOf(sent.value(QLatin1String("description")));
     if (sent.value(QLatin1String("amount_cents")).isDouble())
-        m_amountText = typedAmount(json::clampToInt64(sent.value(QLatin1String("amount_cents")).toDouble()));
+        m_amountText = incomeAmountText(json::clampToInt64(sent.value(QLatin1String("amount_cents")).toDouble()));
     const QString clientId = json::textOf(sent.value(QLatin1String("client_id")));
     if (!clientId.isEmpty())
         m_picked = QJsonObject{{QStringLiteral("id"), clientId}, {QStringLiteral("name"), sent.value(QLatin1String("client_name"))}};
