@@ -14,6 +14,7 @@
 #include "services/staff_desk_forms.h"
 #include "services/staff_service.h"
 #include "utils/api_error_text.h"
+#include "utils/idempotency_key.h"
 #include "utils/money.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
