@@ -156,6 +156,15 @@ std::optional<Reply> FakeGym::handle(const RecordedRequest& request) {
         if (!match) continue;
         const GymAccount* account = token.isEmpty() ? nullptr : accountForToken(token);
         if (r.access == GymAccess::signedIn && !account) return unauthorized(token);
+        // The brand session works in its first gym: a call that names the
+        // brand's own gym (the main gym) reads and writes that gym's data.
+        if (account && account->accountId == account->userId && !account->gymIds.isEmpty() &&
+            request.header("x-gym-id") == account->userId.toUtf8()) {
+            RecordedRequest inFirstGym = request;
+            for (auto& [name, value] : inFirstGym.headers)
+                if (name == "x-gym-id") value = account->gymIds.first().toUtf8();
+            return r.handler(GymCall{inFirstGym, std::move(params), account, token});
+        }
         return r.handler(GymCall{request, std::move(params), account, token});
     }
     // A route the gym does not know yet still tells a signed-out session apart.
@@ -225,16 +234,26 @@ QList<GymAccount> FakeGym::accounts() const {
 
 QJsonArray FakeGym::gymsJson(const GymAccount& account) const {
     QJsonArray out;
-    // A gym identity also lists its brand account's own gym (the main gym), first:
-    // the way back to the brand account. The brand session itself works in its first gym.
-    if (account.accountId && *account.accountId != account.userId && !account.gymIds.contains(*account.accountId)) {
+    // The brand session itself works in its first gym. A gym identity lists
+    // the brand account's own gym (the main gym, the way back to the brand
+    // session) in that gym's place, under its name and logo: the switcher
+    // shows the same gyms from every identity, and going back to the first
+    // gym is going back to what the sign-in showed.
+    const auto find = [this](const QString& id) -> const GymInfo* {
         for (const auto& g : m_gyms)
-            if (g->id == *account.accountId) out.append(g->toJson());
+            if (g->id == id) return g.get();
+        return nullptr;
+    };
+    const bool identity = account.accountId && *account.accountId != account.userId &&
+                          !account.gymIds.contains(*account.accountId) && find(*account.accountId);
+    for (int i = 0; i < account.gymIds.size(); ++i) {
+        const GymInfo* g = find(account.gymIds.at(i));
+        if (!g) continue;
+        QJsonObject entry = g->toJson();
+        if (identity && i == 0) entry.insert(QStringLiteral("id"), *account.accountId);
+        out.append(entry);
     }
-    for (const QString& id : account.gymIds) {
-        for (const auto& g : m_gyms)
-            if (g->id == id) out.append(g->toJson());
-    }
+    if (identity && account.gymIds.isEmpty()) out.append(find(*account.accountId)->toJson());
     return out;
 }
 
@@ -664,7 +683,8 @@ void FakeGym::addSignInRoutes() {
         const GymAccount* owner = owningAccount(*call.account);
         if (!owner || owner->role != QLatin1String("owner")) return Reply::detail(403, QStringLiteral("Owners only"));
         const QString gymId = call.param(QStringLiteral("gymId"));
-        if (gymId == owner->userId) return Reply::json(signInReply(*owner));
+        // The main gym, or the first gym the brand session works in: the brand session again.
+        if (gymId == owner->userId || gymId == owner->gymIds.value(0)) return Reply::json(signInReply(*owner));
         if (!owner->gymIds.contains(gymId) || !gymById(gymId))
             return Reply::detail(403, QStringLiteral("Not one of your gyms"));
         const GymAccount ownerCopy = *owner;  // gymIdentity may add an account
