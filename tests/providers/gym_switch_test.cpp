@@ -141,7 +141,7 @@ TEST_F(GymSwitchTest, AnOwnerBackOnHisFirstGymSeesWhatAFreshSignInShows) {
         if (unread.hasValue()) p.unread = unread.value();
         return p;
     };
-    // Back to Milano by the entry Torino's switcher shows, or by Milano's own id.
+    // Back to Milano by the entry Torino's switcher shows (Milano's id), or by the main gym.
     const struct {
         const char* way;
         std::function<QString()> milano;
@@ -151,7 +151,7 @@ TEST_F(GymSwitchTest, AnOwnerBackOnHisFirstGymSeesWhatAFreshSignInShows) {
                  if (g.name == QLatin1String("Movara Fitness Milano")) return g.id;
              return QString();
          }},
-        {"Milano's id", [] { return QStringLiteral("g1"); }},
+        {"the main gym", [&] { return user().accountId.value_or(QString()); }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.way);
@@ -165,7 +165,9 @@ TEST_F(GymSwitchTest, AnOwnerBackOnHisFirstGymSeesWhatAFreshSignInShows) {
 
         ASSERT_TRUE(run(auth().switchGym(QStringLiteral("g2"))));
         ASSERT_TRUE(user().isGymIdentity());
-        EXPECT_EQ(panels().gyms, fresh.gyms) << "Torino's switcher lists the same gyms, no third one";
+        // Torino's switcher lists the same gyms, after the brand account's own (the main gym).
+        const QStringList fromTorino = panels().gyms;
+        EXPECT_EQ(fromTorino.mid(fromTorino.size() - fresh.gyms.size()), fresh.gyms);
         const QString milano = way.milano();
         ASSERT_FALSE(milano.isEmpty());
         ASSERT_TRUE(run(auth().switchGym(milano)));

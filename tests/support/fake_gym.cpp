@@ -234,26 +234,16 @@ QList<GymAccount> FakeGym::accounts() const {
 
 QJsonArray FakeGym::gymsJson(const GymAccount& account) const {
     QJsonArray out;
-    // The brand session itself works in its first gym. A gym identity lists
-    // the brand account's own gym (the main gym, the way back to the brand
-    // session) in that gym's place, under its name and logo: the switcher
-    // shows the same gyms from every identity, and going back to the first
-    // gym is going back to what the sign-in showed.
-    const auto find = [this](const QString& id) -> const GymInfo* {
+    // A gym identity also lists its brand account's own gym (the main gym), first:
+    // the way back to the brand account. The brand session itself works in its first gym.
+    if (account.accountId && *account.accountId != account.userId && !account.gymIds.contains(*account.accountId)) {
         for (const auto& g : m_gyms)
-            if (g->id == id) return g.get();
-        return nullptr;
-    };
-    const bool identity = account.accountId && *account.accountId != account.userId &&
-                          !account.gymIds.contains(*account.accountId) && find(*account.accountId);
-    for (int i = 0; i < account.gymIds.size(); ++i) {
-        const GymInfo* g = find(account.gymIds.at(i));
-        if (!g) continue;
-        QJsonObject entry = g->toJson();
-        if (identity && i == 0) entry.insert(QStringLiteral("id"), *account.accountId);
-        out.append(entry);
+            if (g->id == *account.accountId) out.append(g->toJson());
     }
-    if (identity && account.gymIds.isEmpty()) out.append(find(*account.accountId)->toJson());
+    for (const QString& id : account.gymIds) {
+        for (const auto& g : m_gyms)
+            if (g->id == id) out.append(g->toJson());
+    }
     return out;
 }
 

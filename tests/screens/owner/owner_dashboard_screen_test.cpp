@@ -598,7 +598,8 @@ TEST_F(OwnerDashboardTest, TheGymTitleSwitchesToAnotherGymOfTheOwner) {
     ASSERT_TRUE(title->actionInterface());
     ASSERT_TRUE(title->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     title->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return allShown<TintedBox>(QStringLiteral("gymSwitcherRow")).size() == 2; }));
+    // Torino's list: the brand account's own gym, Milano and Torino.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return allShown<TintedBox>(QStringLiteral("gymSwitcherRow")).size() == 3; }));
 }
 
 }  // namespace owner_dashboard_screen_test
