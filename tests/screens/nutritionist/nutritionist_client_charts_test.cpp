@@ -218,6 +218,8 @@ TEST(NutritionistClientCharts, EveryPointAndBarStaysInsideThePlotAndTheAxesAreLa
             // The days: Italian short dates below the plot, the newest always, apart, painted.
             ASSERT_FALSE(l.dayLabels.isEmpty());
             EXPECT_EQ(l.dayLabels.last().text, nutri_charts::dayText(c.dates.last())) << "the newest day is written";
+            const double newestX = c.bars ? l.bars.last().center().x() : l.points.last().x();
+            EXPECT_NEAR(l.dayLabels.last().rect.center().x(), newestX, 1) << "the newest day centred under its point";
             if (c.dates.size() > 1) EXPECT_GE(l.dayLabels.size(), 2) << "more than one day for a range";
             for (qsizetype i = 0; i < l.dayLabels.size(); ++i) {
                 const nutri_charts::ChartLabel& label = l.dayLabels.at(i);

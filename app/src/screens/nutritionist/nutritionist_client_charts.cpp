@@ -91,6 +91,12 @@ QList<ChartLabel> dayLabelsFor(const QList<double>& xs, const QList<QDate>& date
     return QList<ChartLabel>(rightToLeft.rbegin(), rightToLeft.rend());
 }
 
+// Half the width of the newest day's label: the room it takes right of its point.
+double newestHalfWidth(const QList<QDate>& dates, qsizetype n, const QFontMetricsF& fm) {
+    if (n <= 0 || n > dates.size() || !dates.at(n - 1).isValid()) return 0;
+    return fm.horizontalAdvance(dayText(dates.at(n - 1))) / 2;
+}
+
 // The labels of the ticks at `ys`, right-aligned against the plot's left side.
 QList<ChartLabel> valueLabelsFor(const QStringList& texts, const QList<double>& ys, double right, double canvasHeight,
                                  const QFontMetricsF& fm) {
@@ -157,7 +163,9 @@ ChartLayout lineLayout(const QList<double>& values, const QList<QDate>& dates, c
     }
     l.dotRadius = 3 * u;
     const double pad = l.dotRadius + 2 * u;
-    l.plot = QRectF(QPointF(widest + 8 * u, fm.height() / 2), QPointF(canvas.width() - 2 * u, canvas.height() - fm.height() - 6 * u));
+    // The newest point's day is written centred under it: the plot ends early enough for it.
+    const double right = canvas.width() - std::max(2 * u, newestHalfWidth(dates, values.size(), fm) - pad);
+    l.plot = QRectF(QPointF(widest + 8 * u, fm.height() / 2), QPointF(right, canvas.height() - fm.height() - 6 * u));
     if (l.plot.width() <= 2 * pad || l.plot.height() <= 2 * pad) return ChartLayout{};
     const QRectF inner = l.plot.adjusted(pad, pad, -pad, -pad);
     l.points = linePoints(values, inner, axis.lo, axis.hi);
@@ -177,7 +185,14 @@ ChartLayout barLayout(const QList<double>& values, const QList<QDate>& dates, co
     const QStringList texts{QStringLiteral("100"), QStringLiteral("50"), QStringLiteral("0")};
     double widest = 0;
     for (const QString& t : texts) widest = std::max(widest, fm.horizontalAdvance(t));
-    l.plot = QRectF(QPointF(widest + 8 * u, fm.height() / 2), QPointF(canvas.width() - 2 * u, canvas.height() - fm.height() - 6 * u));
+    // The newest bar's day is written centred under it: the plot ends early enough for it
+    // (the bar's centre lies half a slot inside the plot's right side).
+    const double left = widest + 8 * u;
+    const double half = newestHalfWidth(dates, values.size(), fm);
+    const double n = double(values.size());
+    // right - slot / 2 + half <= W, with slot = (right - left) / n.
+    const double right = std::min(canvas.width() - 2 * u, (canvas.width() - half - left / (2 * n)) / (1 - 1 / (2 * n)));
+    l.plot = QRectF(QPointF(left, fm.height() / 2), QPointF(right, canvas.height() - fm.height() - 6 * u));
     if (l.plot.width() <= 0 || l.plot.height() <= 0) return ChartLayout{};
     l.bars = barRects(values, l.plot);
     for (double t : {100.0, 50.0, 0.0}) l.gridY.append(l.plot.bottom() - t / 100 * l.plot.height());
