@@ -6,9 +6,9 @@
 #include "icons/app_glyph.h"
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
-#include "widgets/elided_label.h"
 #include "widgets/plain_text.h"
 #include "widgets/tinted_box.h"
+#include "widgets/elided_label.h"
 #include "support/test_util.h"
 
 #include <QAccessible>
