@@ -4,10 +4,12 @@
 #include "config/client_colors.h"
 #include "core/navigator_key.h"
 #include "icons/app_glyph.h"
+#include "support/test_util.h"
 #include "widgets/overlay_fixture.h"
 #include "widgets/overlay_host.h"
 #include "widgets/recording_sounds.h"
 
+#include <QAccessible>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
@@ -136,6 +138,29 @@ TEST_F(AppToastTest, ActionTapRunsAtOnceAndStartsOneExit) {
     clickOn(action);
     clock.advance(exitMs / 2);
     EXPECT_FALSE(host()->contains(toast)) << "the second tap did not restart the exit";
+}
+
+// A screen reader (and a walk through the accessibility tree) finds the
+// action as a push button named as its text; its "Press" does what a tap does.
+TEST_F(AppToastTest, TheActionIsAPushButtonThatPresses) {
+    int runs = 0;
+    showAppToast(window.get(), QStringLiteral("Completa l'accesso nel browser"), withAction([&runs] { ++runs; }));
+    QWidget* toast = currentAppToast();
+    clock.advance(enterMs + 500);
+    auto* action = toast->findChild<QWidget*>(QStringLiteral("appToastAction"));
+    ASSERT_NE(action, nullptr);
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(action);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->role(), QAccessible::Button);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Annulla"));
+    QAccessibleActionInterface* actions = read->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return runs == 1; }));
+    clock.advance(exitMs);
+    EXPECT_FALSE(host()->contains(toast)) << "pressed, the toast leaves as after a tap";
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(AppToastTest, ActionWithoutLabelIsUnreachable) {

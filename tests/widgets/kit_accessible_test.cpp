@@ -9,6 +9,7 @@
 #include "widgets/elided_text.h"
 #include "widgets/plain_text.h"
 #include "widgets/tinted_box.h"
+#include "widgets/elided_label.h"
 #include "support/test_util.h"
 
 #include <QAccessible>
@@ -82,6 +83,17 @@ TEST(KitAccessible, ButtonsAreNamedByWhatTheyShowAndPressedThroughTheirAction) {
     row.resize(300, 40);
     layout->activate();
     EXPECT_EQ(nameOf(&row), QStringLiteral("Mario Rossi, Scade domani"));
+
+    // A value cut to a narrow row's width is read whole.
+    KitTapRow narrow([] {});
+    auto* line = new QHBoxLayout(&narrow);
+    line->addWidget(new QLabel(QStringLiteral("Server")));
+    auto* value = new ElidedLabel(QStringLiteral("smtp.movara-demo.it:587"));
+    line->addWidget(value, 1);
+    narrow.resize(90, 40);
+    narrow.show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return value->isElided(); })) << value->text().toStdString();
+    EXPECT_EQ(nameOf(&narrow), QStringLiteral("Server, smtp.movara-demo.it:587"));
 }
 
 TEST(KitAccessible, ASwitchIsACheckBoxNamedByItsRowThatTogglesThroughItsAction) {

@@ -12,6 +12,8 @@
 #include "widgets/app_sounds.h"
 #include "widgets/overlay_host.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMouseEvent>
@@ -35,26 +37,61 @@ QFont toastFont(double size, QFont::Weight weight) {
     return f;
 }
 
+QAccessibleInterface* toastActionAccessible(const QString&, QObject* object);
+
 class ToastActionLabel : public QLabel {
 public:
     ToastActionLabel(const QString& text, std::function<void()> onTap, QWidget* parent)
         : QLabel(parent), m_onTap(std::move(onTap)) {
+        static const bool told = [] {
+            QAccessible::installFactory(toastActionAccessible);
+            return true;
+        }();
+        Q_UNUSED(told);
         setTextFormat(Qt::PlainText);
         setText(text);
         setObjectName(QStringLiteral("appToastAction"));
         setCursor(Qt::PointingHandCursor);
     }
 
+    void tap() {
+        if (m_onTap) m_onTap();
+    }
+
 protected:
     void mousePressEvent(QMouseEvent* e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent* e) override {
         e->accept();
-        if (rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
+        if (rect().contains(e->position().toPoint())) tap();
     }
 
 private:
     std::function<void()> m_onTap;
 };
+
+// The action as assistive technology sees it: a push button named as its
+// text, whose "Press" does what a tap does.
+class ToastActionAccessible : public QAccessibleWidget {
+public:
+    explicit ToastActionAccessible(ToastActionLabel* action) : QAccessibleWidget(action, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) return static_cast<QLabel*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& name) override {
+        if (name != pressAction()) return QAccessibleWidget::doAction(name);
+        // After the caller's answer: the tap may close the toast and this interface with it.
+        auto* action = static_cast<ToastActionLabel*>(widget());
+        QMetaObject::invokeMethod(action, [action] { action->tap(); }, Qt::QueuedConnection);
+    }
+};
+
+QAccessibleInterface* toastActionAccessible(const QString&, QObject* object) {
+    if (auto* action = dynamic_cast<ToastActionLabel*>(object)) return new ToastActionAccessible(action);
+    return nullptr;
+}
 
 class AppToastView : public QWidget {
 public:

@@ -4,6 +4,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/tinted_box.h"
 #include "l10n/app_lang.h"
+#include "widgets/elided_label.h"
 #include "widgets/elided_text.h"
 
 #include <QAccessible>
@@ -24,6 +25,8 @@ namespace kit_accessible {
 namespace {
 
 QString plain(const QLabel* label) {
+    // A label cut to its width is read whole.
+    if (auto* elided = qobject_cast<const ElidedLabel*>(label)) return elided->fullText().simplified();
     const QString text = label->text();
     if (label->textFormat() == Qt::PlainText || !Qt::mightBeRichText(text)) return text.simplified();
     return QTextDocumentFragment::fromHtml(text).toPlainText().simplified();

@@ -29,6 +29,7 @@
 #include "widgets/secret_clipboard.h"
 
 #include <QMimeData>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -546,6 +547,49 @@ TEST_F(OwnerSettingsAccessTest, PairingShowsBothCodesAndTheNewDeviceTurnsOnline)
     EXPECT_EQ(deviceRows().last()->property("title").toString(), "Tornello · feed01");
     EXPECT_FALSE(log.linesContaining(QStringLiteral("pair-code")).isEmpty()) << "the log was captured (the refused mint)";
     EXPECT_TRUE(log.linesContaining(QStringLiteral("pesi2026!")).isEmpty()) << "the Wi-Fi password stays out of the log";
+}
+
+// A screen reader reads every field of "Accessi e docce", of the device sheet
+// and of the pairing sheet's Wi-Fi step by the caption above it (or, with no
+// caption, by its hint).
+TEST_F(OwnerSettingsAccessTest, EveryFieldIsReadByItsCaption) {
+    ASSERT_TRUE(openPage(QStringLiteral("accessi")));
+    ASSERT_TRUE(expandTurnstile());
+    const auto nameOf = [&](const QString& object) -> QString {
+        QWidget* w = shown<QWidget>(object);
+        if (!w) return QStringLiteral("<not shown>");
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(w);
+        return read ? read->text(QAccessible::Name) : QStringLiteral("<no interface>");
+    };
+    // The shown fields without a name, by object name.
+    const auto unnamed = [&] {
+        QStringList out;
+        for (QLineEdit* e : allShown<QLineEdit>())
+            if (QAccessible::queryAccessibleInterface(e)->text(QAccessible::Name).trimmed().isEmpty()) out << e->objectName();
+        return out.join(QLatin1Char(','));
+    };
+    struct Case {
+        const char* object;
+        const char* name;
+    };
+    for (const Case& c : {Case{"turnstileGate", "Durata apertura cancello (secondi)"}, Case{"showerTimer", "Durata Timer (minuti)"},
+                          Case{"showerLimit", "Limite Giornaliero per Membro"}})
+        EXPECT_EQ(nameOf(QString::fromLatin1(c.object)), QString::fromUtf8(c.name)) << c.object;
+    EXPECT_EQ(unnamed(), QString()) << "on the page";
+
+    static_cast<KitPressable*>(deviceRows().at(0))->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<KioskDeviceSheetBody>() != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(nameOf(QStringLiteral("kioskDeviceName")), QStringLiteral("Nome"));
+    EXPECT_EQ(unnamed(), QString()) << "with the device sheet";
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : shown<KioskDeviceSheetBody>(), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<KioskDeviceSheetBody>() == nullptr; }));
+
+    ASSERT_TRUE(press(QStringLiteral("kioskPairButton")));
+    ASSERT_TRUE(press(QStringLiteral("pairChipWifi")));
+    for (const Case& c : {Case{"pairWifiName", "Nome rete Wi-Fi"}, Case{"pairWifiPassword", "Password Wi-Fi"}})
+        EXPECT_EQ(nameOf(QString::fromLatin1(c.object)), QString::fromUtf8(c.name)) << c.object;
+    EXPECT_EQ(unnamed(), QString()) << "with the pairing sheet";
 }
 
 // A save refused with a reason, failing on the server or not answered at all

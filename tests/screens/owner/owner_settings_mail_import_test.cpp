@@ -21,6 +21,7 @@
 #include "widgets/external_links.h"
 #include "widgets/file_pickers.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -118,6 +119,13 @@ TEST_F(OwnerSettingsMailImportTest, SmtpRowsTheDialogAndOneSaveAtATime) {
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("smtpPreset_Personalizzato"))->property("selected").toBool());
     EXPECT_EQ(field(QStringLiteral("smtpPasswordField"))->text(), QString());
     EXPECT_EQ(field(QStringLiteral("smtpPasswordField"))->placeholderText(), "Password (lascia vuoto per non cambiare)");
+    // A screen reader reads each field by its hint (the dialog has no captions).
+    for (const char* object : {"smtpHostField", "smtpPortField", "smtpUserField", "smtpPasswordField", "smtpFromEmailField", "smtpFromNameField"}) {
+        QLineEdit* e = field(QString::fromLatin1(object));
+        ASSERT_TRUE(e) << object;
+        EXPECT_FALSE(e->placeholderText().isEmpty()) << object;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(e)->text(QAccessible::Name), e->placeholderText()) << object;
+    }
     // Gmail, then "Personalizzato": the fields show Gmail's server.
     ASSERT_TRUE(press(QStringLiteral("smtpPreset_Gmail")));
     EXPECT_EQ(field(QStringLiteral("smtpHostField")), nullptr) << "hidden for a preset";

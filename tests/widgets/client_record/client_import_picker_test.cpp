@@ -8,10 +8,13 @@
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QListView>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +73,34 @@ TEST(ClientImportPickerChoice, ATickChoosesOnePersonAndFlaggedRowsStayOff) {
         EXPECT_EQ(picker.selected(), choosable);
     }
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore) << "a closed picker leaves no window of its own behind";
+}
+
+// A screen reader reads the search field by its hint, and Qt's clear mark in
+// it (a button without a text of its own) as "Cancella".
+TEST(ClientImportPickerChoice, TheSearchAndItsClearMarkHaveNames) {
+    core::ProviderContainer container;
+    ClientImportPicker picker(container, pickerPreview(R"([{"row":2,"display_name":"Anna"},{"row":3,"display_name":"Bruno"}])"),
+                              [](std::optional<ClientImportSelection>) {});
+    picker.resize(1200, 800);
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker, testsupport::kWaitMs));
+    auto* search = picker.findChild<QLineEdit*>(QStringLiteral("importSearch"));
+    ASSERT_TRUE(search);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(search)->text(QAccessible::Name), QStringLiteral("Cerca nome, e-mail, cellulare, codice fiscale"));
+    QTest::keyClicks(search, QStringLiteral("Anna"));
+    QList<QToolButton*> marks;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        marks.clear();
+        for (QToolButton* b : search->findChildren<QToolButton*>())
+            if (b->isVisible()) marks << b;
+        return !marks.isEmpty();
+    }));
+    for (QToolButton* mark : marks) {
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(mark);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->role(), QAccessible::Button);
+        EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Cancella"));
+    }
 }
 
 }  // namespace client_import_picker_test

@@ -105,6 +105,7 @@ QWidget* OwnerSettingsContent::_buildShowerCard() {
     const auto field = [this, column](const QString& name, const QString& label, const QString& hint, int stored) {
         column->addWidget(_fieldLabel(label));
         QLineEdit* edit = _buildInput(name, hint, true);
+        edit->setAccessibleName(label);  // read by the caption above it
         edit->setText(cardDraft(name, QString::number(stored)));
         keepCardDraft(edit);
         column->addWidget(edit);

@@ -247,6 +247,7 @@ void OwnerSettingsContent::_showSmtpModal() {
     const auto field = [body, look](const QString& name, const QString& hint, const QString& text) {
         QLineEdit* e = formField(hint, text, look);
         e->setObjectName(name);
+        e->setAccessibleName(hint);  // the dialog's fields have no caption but their hint
         e->setParent(body);
         return e;
     };

@@ -401,6 +401,7 @@ QWidget* OwnerSettingsContent::_turnstileBody() {
     auto* gateLine = new QHBoxLayout();
     gateLine->setSpacing(px(8));
     QLineEdit* gate = _buildInput(QStringLiteral("turnstileGate"), QStringLiteral("5"), true);
+    gate->setAccessibleName(QStringLiteral("Durata apertura cancello (secondi)"));
     gate->setText(cardDraft(QStringLiteral("turnstileGate"), QString::number(_gateDuration)));
     keepCardDraft(gate);
     gateLine->addWidget(gate, 1);
@@ -722,8 +723,10 @@ QWidget* OwnerSettingsContent::_pairingBody() {
     const FormFieldLook look{.radius = 10, .fontPx = 14};
     QLineEdit* name = formField(QStringLiteral("Nome rete Wi-Fi"), QString(), look);
     name->setObjectName(QStringLiteral("pairWifiName"));
+    name->setAccessibleName(name->placeholderText());
     QLineEdit* password = formField(QStringLiteral("Password Wi-Fi"), QString(), look);
     password->setObjectName(QStringLiteral("pairWifiPassword"));
+    password->setAccessibleName(password->placeholderText());
     password->setEchoMode(QLineEdit::Password);
     password->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     wifiColumn->addWidget(name);

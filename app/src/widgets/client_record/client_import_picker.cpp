@@ -26,6 +26,7 @@
 #include "utils/date_format_pref.h"
 
 #include <QAbstractListModel>
+#include <QAction>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -342,7 +343,10 @@ QWidget* ClientImportPicker::buildFilePane() {
     m_search = new QLineEdit();
     m_search->setObjectName(QStringLiteral("importSearch"));
     m_search->setPlaceholderText(pickerT("Cerca nome, e-mail, cellulare, codice fiscale"));
+    m_search->setAccessibleName(m_search->placeholderText());
     m_search->setClearButtonEnabled(true);
+    // Qt's clear mark is a button without a text: a screen reader hears what it does.
+    if (auto* clear = m_search->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"))) clear->setText(pickerT("Cancella"));
     m_search->setMinimumHeight(int(px(36)));
     m_search->setStyleSheet(QStringLiteral("QLineEdit#importSearch { border: 1px solid %1; border-radius: %2px; padding: 0 %3px; "
                                            "background: %4; color: %5; }")

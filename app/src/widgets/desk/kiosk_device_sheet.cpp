@@ -67,6 +67,7 @@ KioskDeviceSheetBody::KioskDeviceSheetBody(core::ProviderContainer& container, Q
     _nameCtrl = formField(QStringLiteral("Es. Ingresso principale"), name.isString() ? name.toString() : QString(),
                           FormFieldLook{.radius = 12, .fontPx = 14});
     _nameCtrl->setObjectName(QStringLiteral("kioskDeviceName"));
+    _nameCtrl->setAccessibleName(QStringLiteral("Nome"));
     _nameCtrl->setParent(this);
     column->addWidget(_nameCtrl);
     column->addSpacing(px(8));
