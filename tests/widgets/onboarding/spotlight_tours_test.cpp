@@ -206,6 +206,30 @@ TEST_F(SpotlightTest, TheHolesFollowTheTargetsAndTheCardSitsBelowOrAbove) {
     EXPECT_EQ(s->cardBox().top(), 240);
 }
 
+TEST_F(SpotlightTest, TheCardKeepsClearOfTheBottomBarAndGoesBesideItsTargetAbove) {
+    // A narrow window's bottom bar along the foot, a card over it.
+    const QRect bar(0, 540, 800, 60);
+    target(QStringLiteral("t-bar"), bar);
+    const QRect tile(40, 280, 300, 100);
+    target(QStringLiteral("t-tile"), tile);
+    InScreenSpotlightArgs a;
+    a.targetKey = QStringLiteral("t-tile");
+    a.keepClearKeys = {QStringLiteral("t-bar")};
+    a.totalSteps = 2;
+    a.title = QStringLiteral("Il tuo allenamento di oggi");
+    a.body = QStringLiteral("Tocca Inizia e parte la sessione guidata.");
+    InScreenSpotlight* s = overlay(a);
+    s->track();
+    ASSERT_TRUE(s->targetRect());
+    const QRect card = s->cardBox();
+    EXPECT_FALSE(card.intersects(bar)) << card.top() << "–" << card.bottom();
+    EXPECT_FALSE(card.intersects(tile));
+    EXPECT_EQ(card.bottom() + 1, tile.top() - 14) << "above the tile, the bar left free";
+    EXPECT_TRUE(card.left() < tile.right() && card.right() > tile.left());
+    ASSERT_EQ(s->arrow().size(), 3);
+    EXPECT_GT(s->arrow()[1].y(), card.bottom()) << "the arrow points down at the tile";
+}
+
 TEST_F(SpotlightTest, TheNextButtonAcrossStepsAndWaitingAndThePageStaysTouchable) {
     auto* under = target(QStringLiteral("t-under"), QRect(500, 500, 120, 40));
     int pressedUnder = 0;

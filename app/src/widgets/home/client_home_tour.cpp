@@ -87,6 +87,8 @@ private:
         a.stepIndex = i;
         a.totalSteps = int(m_steps.size());
         a.targetKey = m_steps.at(i).targetKey;
+        // The card never covers the narrow window's bottom bar.
+        a.keepClearKeys = {view_keys::clientNavTourMobile};
         a.title = m_steps.at(i).title;
         a.body = m_steps.at(i).body;
         a.canAdvance = true;

@@ -311,7 +311,12 @@ QRect InScreenSpotlight::cardBox() const {
 void InScreenSpotlight::placeCard() {
     if (!m_card) return;
     const double scale = WindowMetrics::scale();
-    const double w = width() / scale, h = height() / scale;
+    const double w = width() / scale;
+    double h = height() / scale;
+    for (const QString& key : m_args.keepClearKeys)
+        if (const std::optional<QRectF> clear = resolveRect(ViewKeys::find(key), this);
+            clear && clear->bottom() / scale >= h - 1 && clear->top() / scale > h / 2)
+            h = std::min(h, clear->top() / scale);
     std::optional<QRectF> logical;
     if (m_target) logical = QRectF(m_target->x() / scale, m_target->y() / scale, m_target->width() / scale, m_target->height() / scale);
     const double cw = cardWidth(w);

@@ -36,6 +36,9 @@ struct InScreenSpotlightArgs {
     int totalSteps = 1;
     QString targetKey;
     QStringList extraTargetKeys;
+    // Views the card never covers (a bottom bar): the card keeps above those
+    // that reach the area's foot.
+    QStringList keepClearKeys;
     QString title;  // shown as given (the caller translates)
     QString body;
     std::function<void()> onNext;
