@@ -6,6 +6,7 @@
 #include "utils/number_text.h"
 
 #include <QAccessible>
+#include <QImage>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -79,6 +80,41 @@ TEST(NutritionistClientCharts, TheLineAndTheBarsAreReadWithASummaryAndEachFigure
             items << bar->text(QAccessible::Name);
         }
         EXPECT_EQ(items, c.items);
+    }
+}
+
+// The line's first, last and highest dots are drawn whole: nothing touches the
+// chart's outer edge, and each dot is painted on both sides of its centre.
+TEST(NutritionistClientCharts, TheLinesDotsAreDrawnWholeInsideTheChart) {
+    const struct {
+        const char* what;
+        QList<double> values;
+    } cases[] = {{"rising", {70, 80, 90}}, {"falling", {64.2, 63.9, 63.4, 62.8}}, {"two", {80, 81}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NutriLineChart chart(c.values, QColor(0xFF, 0x45, 0x00), QStringLiteral("Andamento Peso: Peso"), QStringLiteral(" kg"));
+        chart.resize(300, chart.height());
+        QImage image(chart.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        chart.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const auto painted = [&](int x, int y) { return qAlpha(image.pixel(x, y)) > 0; };
+        int highestRow = -1, leftmost = image.width(), rightmost = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 200) {
+                    if (highestRow < 0) highestRow = y;
+                    leftmost = std::min(leftmost, x);
+                    rightmost = std::max(rightmost, x);
+                }
+        ASSERT_GE(highestRow, 0) << "the line is drawn";
+        for (int y = 0; y < image.height(); ++y) {
+            EXPECT_FALSE(painted(0, y)) << "left edge, row " << y;
+            EXPECT_FALSE(painted(image.width() - 1, y)) << "right edge, row " << y;
+        }
+        for (int x = 0; x < image.width(); ++x) EXPECT_FALSE(painted(x, 0)) << "top edge, column " << x;
+        // The end dots sit close to the edges, not pulled far inwards.
+        EXPECT_LE(leftmost, 4);
+        EXPECT_GE(rightmost, image.width() - 5);
     }
 }
 

@@ -99,8 +99,17 @@ NutriLineChart::NutriLineChart(QList<double> values, QColor color, QString name,
     setFixedHeight(px(160));
 }
 
+// The line's points inside a margin of a dot's size, so the first and last dots
+// and the highest one are drawn whole instead of cut by the chart's edges.
+static QList<QPointF> dotsInside(const QList<double>& values, double w, double h) {
+    const double m = pxF(4);
+    QList<QPointF> points = nutri_charts::linePoints(values, std::max(0.0, w - 2 * m), std::max(0.0, h - 2 * m));
+    for (QPointF& pt : points) pt += QPointF(m, m);
+    return points;
+}
+
 void NutriLineChart::paintEvent(QPaintEvent*) {
-    const QList<QPointF> points = nutri_charts::linePoints(m_values, width(), height());
+    const QList<QPointF> points = dotsInside(m_values, width(), height());
     if (points.isEmpty()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -111,7 +120,7 @@ void NutriLineChart::paintEvent(QPaintEvent*) {
     area.moveTo(points.first().x(), height());
     area.lineTo(points.first());
     for (qsizetype i = 1; i < points.size(); ++i) area.lineTo(points.at(i));
-    area.lineTo(width(), height());
+    area.lineTo(points.last().x(), height());
     area.closeSubpath();
     QLinearGradient fill(0, 0, 0, height());
     QColor top = m_color, bottom = m_color;
@@ -137,7 +146,7 @@ kit_accessible::PaintedItems::Item NutriLineChart::accessibleItem(int index) con
     Item item;
     if (index < 0 || index >= m_values.size()) return item;
     item.name = QStringLiteral("Misura %1: ").arg(index + 1) + nutri_charts::valueText(m_values.at(index), m_unit);
-    const QList<QPointF> points = nutri_charts::linePoints(m_values, width(), height());
+    const QList<QPointF> points = dotsInside(m_values, width(), height());
     if (index < points.size()) {
         const double r = pxF(6);
         item.rect = QRectF(points.at(index) - QPointF(r, r), QSizeF(2 * r, 2 * r)).toAlignedRect().intersected(rect());
