@@ -2,6 +2,8 @@
 
 #include "widgets/overlay_fixture.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -210,6 +212,94 @@ TEST_F(OverlayHostTest, TabCyclesInsideTheModalEntry) {
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_FALSE(below->hasFocus());
+}
+
+// What a veiling modal entry covers answers neither the keyboard nor
+// assistive technology until it goes: the page under a dialog, and a dialog
+// under the dialog opened from it.
+TEST_F(OverlayHostTest, WhatAVeilingEntryCoversCannotBePressedOrFocusedUntilItGoes) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), testsupport::kWaitMs));
+    OverlayHost* host = OverlayHost::of(window.get());
+    const auto veiling = [](bool ownVeil) {
+        OverlayEntryOptions o = modal();
+        if (ownVeil)
+            o.paintsOwnVeil = true;
+        else
+            o.dimColor = QColor(0, 0, 0, 138);
+        return o;
+    };
+    // The press action holds the button down, then clicks it a moment later:
+    // a press that took shows at once as a held button, and its click is awaited.
+    const auto pressThroughAccessibility = [](QPushButton* b) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+        EXPECT_TRUE(a && a->actionInterface()) << qPrintable(b->objectName());
+        if (!a || !a->actionInterface()) return false;
+        QSignalSpy clicks(b, &QPushButton::clicked);
+        a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        if (!b->isDown() && clicks.isEmpty()) return false;
+        return clicks.count() == 1 || clicks.wait(testsupport::kWaitMs);
+    };
+    const auto reachable = [&](QPushButton* b) {
+        const bool pressed = pressThroughAccessibility(b);
+        b->setFocus(Qt::OtherFocusReason);
+        return std::pair(pressed, b->hasFocus());
+    };
+    auto* page = new QWidget(window.get());
+    page->setGeometry(window->rect());
+    auto* appointment = new QPushButton(QStringLiteral("09:00 – 09:45"), page);
+    appointment->setObjectName(QStringLiteral("appointment"));
+    appointment->setGeometry(10, 10, 200, 30);
+    page->show();
+    const struct {
+        const char* what;
+        bool ownVeil;
+        bool overADialog;
+    } rows[] = {{"a dimming dialog", false, false},
+                {"a dialog painting its own veil", true, false},
+                {"a dialog over a dialog", false, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        QPushButton* lowerButton = nullptr;
+        QWidget* lower = nullptr;
+        if (r.overADialog) {
+            lower = sizedEntry(QStringLiteral("lower"), {300, 100});
+            lowerButton = new QPushButton(QStringLiteral("Prenota"), lower);
+            lowerButton->setObjectName(QStringLiteral("lowerButton"));
+            host->insert(lower, veiling(false));
+            settle();
+        }
+        auto* sheet = sizedEntry(QStringLiteral("sheet"), {200, 80});
+        auto* inSheet = new QPushButton(QStringLiteral("Chiudi"), sheet);
+        host->insert(sheet, veiling(r.ownVeil));
+        settle();
+        ASSERT_TRUE(pressThroughAccessibility(inSheet)) << "the sheet itself answers";
+        const auto [pressed, focused] = reachable(appointment);
+        EXPECT_FALSE(pressed) << "the covered page is pressed through the accessibility tree";
+        EXPECT_FALSE(focused) << "the covered page takes the keyboard focus";
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_FALSE(appointment->hasFocus()) << "Tab " << i;
+        }
+        if (lowerButton) {
+            const auto [lowerPressed, lowerFocused] = reachable(lowerButton);
+            EXPECT_FALSE(lowerPressed) << "the dialog under the top one is pressed";
+            EXPECT_FALSE(lowerFocused);
+        }
+        host->remove(sheet);
+        settle();
+        if (lowerButton) {
+            const auto [lowerPressed, lowerFocused] = reachable(lowerButton);
+            EXPECT_TRUE(lowerPressed) << "the dialog on top again answers";
+            EXPECT_TRUE(lowerFocused);
+            EXPECT_FALSE(reachable(appointment).first) << "the page is still under a dialog";
+            host->remove(lower);
+            settle();
+        }
+        const auto [pressedAfter, focusedAfter] = reachable(appointment);
+        EXPECT_TRUE(pressedAfter) << "the page answers again once the sheet is gone";
+        EXPECT_TRUE(focusedAfter);
+    }
 }
 
 TEST_F(OverlayHostTest, UnmountedHostIgnoresInserts) {

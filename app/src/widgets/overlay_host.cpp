@@ -107,6 +107,12 @@ OverlayHost::OverlayHost(QWidget* area) : QWidget(area), m_area(area) {
     hide();
 }
 
+// The entries go with the host's children, after this: they no longer report to it.
+OverlayHost::~OverlayHost() {
+    for (const Slot& s : m_slots)
+        if (s.entry) disconnect(s.entry.data(), nullptr, this, nullptr);
+}
+
 OverlayHost* OverlayHost::of(QWidget* context) {
     if (!context) return nullptr;
     return ofArea(context->window());
@@ -126,6 +132,8 @@ void OverlayHost::insert(QWidget* entry, OverlayEntryOptions options) {
     slot.entry = entry;
     slot.options = std::move(options);
     if (slot.options.modal) {
+        // An entry its owner deletes uncovers what was under it at once.
+        connect(entry, &QObject::destroyed, this, &OverlayHost::updateInput);
         auto* barrier = new OverlayBarrier(this, entry, slot.options);
         entry->setParent(barrier);
         slot.frame = barrier;
@@ -166,12 +174,13 @@ void OverlayHost::remove(QWidget* entry) {
             frame->hide();
             frame->setParent(nullptr);
             frame->deleteLater();
+            updateInput();  // what it covered is enabled again before it takes the focus back
             // Back to the control that had it, with its ring when the keyboard had brought it there.
             if (hadFocus && slot.focusBefore)
                 slot.focusBefore->setFocus(slot.focusBeforeByKeyboard ? Qt::ShortcutFocusReason : Qt::OtherFocusReason);
         }
         if (m_slots.isEmpty()) hide();
-        updateInput();
+        if (!slot.frame) updateInput();
         Q_EMIT entriesChanged();
         return;
     }
@@ -257,6 +266,7 @@ bool OverlayHost::veiledFromAbove(const QWidget* entry) const {
 }
 
 void OverlayHost::updateInput() {
+    updateCovered();
     bool anyInput = false;
     QRegion covered;
     for (const Slot& s : m_slots) {
@@ -273,6 +283,40 @@ void OverlayHost::updateInput() {
         clearMask();
     else
         setMask(covered);
+}
+
+void OverlayHost::updateCovered() {
+    // The top shown entry that veils the page; everything under it is covered
+    // (an entry deleted by its owner covers nothing any more).
+    qsizetype top = -1;
+    for (qsizetype i = m_slots.size() - 1; i >= 0 && top < 0; --i) {
+        const Slot& s = m_slots[i];
+        if (s.entry && s.frame && !s.frame->isHidden() && s.options.modal &&
+            (s.options.dimColor.alpha() > 0 || s.options.paintsOwnVeil))
+            top = i;
+    }
+    QList<QWidget*> coveredNow;
+    if (top >= 0 && !m_unmounted && m_area) {
+        for (QObject* o : m_area->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w && w != this && !w->isWindow()) coveredNow.append(w);
+        }
+        for (qsizetype i = 0; i < top; ++i)
+            if (m_slots[i].frame) coveredNow.append(m_slots[i].frame.data());
+    }
+    // Enable again what is no longer covered, then disable what newly is
+    // (only what was enabled: what its owner disabled stays as it was).
+    for (qsizetype i = m_disabledBelow.size() - 1; i >= 0; --i) {
+        QWidget* w = m_disabledBelow[i].data();
+        if (w && coveredNow.contains(w)) continue;
+        m_disabledBelow.removeAt(i);
+        if (w) w->setEnabled(true);
+    }
+    for (QWidget* w : coveredNow) {
+        if (w->testAttribute(Qt::WA_Disabled)) continue;
+        w->setEnabled(false);
+        m_disabledBelow.append(QPointer<QWidget>(w));
+    }
 }
 
 void OverlayHost::dismiss(QWidget* entry) {
@@ -294,7 +338,11 @@ bool OverlayHost::eventFilter(QObject* watched, QEvent* event) {
             relayout();
             break;
         case QEvent::ChildAdded:
-            if (isVisible()) QMetaObject::invokeMethod(this, &QWidget::raise, Qt::QueuedConnection);
+            if (isVisible()) {
+                QMetaObject::invokeMethod(this, &QWidget::raise, Qt::QueuedConnection);
+                // A page added under a shown sheet is covered too.
+                QMetaObject::invokeMethod(this, &OverlayHost::updateCovered, Qt::QueuedConnection);
+            }
             break;
         case QEvent::Destroy:
             m_unmounted = true;

@@ -2,8 +2,11 @@
 // The in-window overlay: one transparent layer over a window (or over one
 // area, such as the side panel) that holds toasts, dialogs, sheets and menus
 // as entries stacked in insertion order. Modal entries sit on a barrier that
-// dims what is below, takes the keyboard focus and blocks input; entries that
-// do not take input let the pointer through to the window. UI thread only.
+// dims what is below, takes the keyboard focus and blocks input; while one
+// that veils the page shows, what it covers (the area's other children and the
+// entries under it) is disabled, so neither the keyboard nor assistive
+// technology can act on it. Entries that do not take input let the pointer
+// through to the window. UI thread only.
 
 #include <QColor>
 #include <QList>
@@ -39,6 +42,7 @@ public:
     static OverlayHost* of(QWidget* context);
     // The host covering one area widget (e.g. the side panel), created on first use.
     static OverlayHost* ofArea(QWidget* area);
+    ~OverlayHost() override;
 
     // True while the covered area exists.
     bool isMounted() const { return !m_area.isNull() && !m_unmounted; }
@@ -86,6 +90,8 @@ private:
     };
     void placeSlot(const Slot& slot);
     void updateInput();
+    // Disables what a shown veiling modal entry covers; enables it again once none shows.
+    void updateCovered();
     void dismiss(QWidget* entry);
     bool forwardPointer(QEvent* event);
     friend class OverlayBarrier;
@@ -93,6 +99,7 @@ private:
     QPointer<QWidget> m_area;
     QList<Slot> m_slots;
     QPointer<QWidget> m_forwardTarget;
+    QList<QPointer<QWidget>> m_disabledBelow;  // what this host disabled, to enable again
     bool m_unmounted = false;
 };
 
