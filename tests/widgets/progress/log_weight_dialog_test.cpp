@@ -16,6 +16,7 @@
 #include "widgets/date_picker.h"
 #include "widgets/shell/surface_openers.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -106,6 +107,23 @@ TEST_F(LogWeightDialogTest, TheFieldStartsFromTheGivenWeightAndTheNudgesStayWith
         ASSERT_TRUE(closed());
     }
     EXPECT_TRUE(logs().isEmpty()) << "closing sends nothing";
+}
+
+// A screen reader reads the weight field by its caption, and every control
+// of the dialog by a name.
+TEST_F(LogWeightDialogTest, EveryControlHasAName) {
+    LogWeightDialog* d = open(72.0);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(d->field())->text(QAccessible::Name), QStringLiteral("Peso"));
+    QStringList unnamed;
+    for (QWidget* w : d->findChildren<QWidget*>()) {
+        if (!w->isVisible() || !(w->focusPolicy() & Qt::TabFocus)) continue;
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(w);
+        if (!read || read->text(QAccessible::Name).trimmed().isEmpty()) unnamed << w->objectName() + QLatin1Char('/') + QString::fromLatin1(w->metaObject()->className());
+    }
+    EXPECT_EQ(unnamed.join(QLatin1Char(',')), QString());
+    tap(d, "logWeightCancel");
+    ASSERT_TRUE(closed());
 }
 
 TEST_F(LogWeightDialogTest, SavingSendsTheTypedWeightForTodayOrThePickedDayAndReloadsEveryWeightView) {

@@ -21,6 +21,7 @@
 #include "widgets/progress/progress_strength_section.h"
 #include "widgets/progress/progress_weight_section.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -229,6 +230,8 @@ TEST_F(ProgressPageTest, TheGoalDialogKeepsWhatWasTypedUntilTheBackendTakesIt) {
     QLineEdit* field = nullptr;
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (field = page->findChild<QLineEdit*>(QStringLiteral("goalField"))); }));
     EXPECT_EQ(field->text(), QStringLiteral("60.0")) << "the goal with one decimal";
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), QStringLiteral("Obiettivo peso"))
+        << "read by the dialog's title";
     auto* save = page->findChild<AppActionButton*>(QStringLiteral("goalSave"));
     ASSERT_TRUE(save);
 

@@ -208,6 +208,7 @@ LogWeightDialog::LogWeightDialog(core::ProviderContainer& container, QWidget* op
     look.padY = 2;
     m_field = formField(QStringLiteral("70,0"), logFieldText(m_picked), look);
     m_field->setObjectName(QStringLiteral("logWeightField"));
+    m_field->setAccessibleName(logText("Peso"));
     QFont heavy = m_field->font();
     heavy.setWeight(QFont::Black);
     m_field->setFont(heavy);

@@ -691,6 +691,7 @@ public:
         look.fontPx = 16;
         m_field = formField(QStringLiteral("75.0"), goal ? QString::number(*goal, 'f', 1) : QString(), look);
         m_field->setObjectName(QStringLiteral("goalField"));
+        m_field->setAccessibleName(progressPageText("Obiettivo peso"));
         m_field->setStyleSheet(m_field->styleSheet() + QStringLiteral(" QLineEdit:focus { background: transparent; }"));
         m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         column->addWidget(goalField(m_field));
