@@ -217,7 +217,7 @@ TEST(ClientImportPlans, ThePlanMapReadsPricesToTheCentAndStopsOnTheFirstFault) {
     EXPECT_EQ(ci::planLabel(obj(R"({"name":"Open","duration_months":12,"price":399,"is_active":false})")),
               QStringLiteral("Open · Annuale · 399,00 € · non in vendita"));
     EXPECT_EQ(ci::planLabel(obj(R"({"name":"Open"})")), QStringLiteral("Open"));
-    // Figures no integer holds: shown short, never wrapped; a duration beyond every month is no choice.
+    // Prices no cent count holds: a dash, never a wrapped figure; a duration beyond every month is no choice.
     struct Label {
         const char* plan;
         QString text;
