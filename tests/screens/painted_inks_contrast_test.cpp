@@ -175,11 +175,15 @@ QList<Reading> subscriptionTiles() {
         with.rowsModel()->setRows(staff_docs::Mode::subscriptions, {withDays});
         without.rowsModel()->setRows(staff_docs::Mode::subscriptions, {base});
         const QImage shown = paintedShown(&with, QSize(600, 120));
-        out << onTint(std::string("initial of ") + bucket, shown, tone, 0.18);
+        // The round initial: 40 px at the card's left, centred on the 76 px card.
+        out << onTint(std::string("initial of ") + bucket, shown, tone, 0.18, QRect(14, 18, 40, 40));
         out << changed(std::string("status line of ") + bucket, shown, paintedShown(&without, QSize(600, 120)));
         DocsTable table;
         table.setContent(staff_docs::Mode::subscriptions, {withDays});
-        out << onTint(std::string("table initial of ") + bucket, paintedShown(&table, QSize(1100, 160)), tone, 0.18);
+        const QImage line = paintedShown(&table, QSize(1100, 160));
+        // The first line's initial: 30 px from 14 px into the line.
+        const QRect rows = placeOf(&table, table.findChild<DocsListView*>());
+        out << onTint(std::string("table initial of ") + bucket, line, tone, 0.18, QRect(rows.x(), rows.y(), 50, 52));
     }
     return out;
 }

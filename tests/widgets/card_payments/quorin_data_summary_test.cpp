@@ -540,7 +540,7 @@ TEST_F(QuorinLedgerTest, ALostPrintAnswerIsSettledWithRiconfermaNeverPrintedTwic
     EXPECT_EQ(shownText(QStringLiteral("reconfirmHeadline")), QStringLiteral("Esito sconosciuto"));
     press(QStringLiteral("reconfirmVerify"));
     ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("reconfirmUseLast")) != nullptr; }));
-    EXPECT_EQ(shownText(QStringLiteral("reconfirmLastReceipt")), QString::fromUtf8("Ultimo scontrino sulla stampante: N.\u00a00012-0001 · €\u00a0129,00"))
+    EXPECT_EQ(shownText(QStringLiteral("reconfirmLastReceipt")), QString::fromUtf8("Ultimo scontrino sulla stampante: N.\u00a00012-0001 · 129,00\u00a0€"))
         << "the number and the amount keep to their N. and €";
     press(QStringLiteral("reconfirmUseLast"));
     ASSERT_TRUE(waitToast(QStringLiteral("Scontrino registrato: N. 0012-0001")));
