@@ -14,7 +14,7 @@ import re
 
 import pyatspi
 
-from atspi_walk import WalkError, find, find_all, gone, key, press, run, sign_in, skip_tour, step, wait_for
+from atspi_walk import WalkError, click, find, find_all, gone, key, press, run, sign_in, skip_tour, step, wait_for
 
 
 def settled(node, what):
@@ -36,11 +36,11 @@ def owner(p, size):
     p.resize(width, height)
     step("the compose sheet at %s" % size)
     press(find(p.app, "push button", "Crea", "the Crea entry"))
-    option = find(p.app, "push button", re.compile(r"^Promo / Evento"), "the compose sheet")
+    option = find(p.app, "label", "Promo / Evento", "the compose sheet")
     settled(option, "the compose sheet")
     p.shot("owner-compose-sheet-%s.png" % size)
     step("the banner composer at %s" % size)
-    press(option)
+    click(option)
     publish = find(p.app, "push button", re.compile(r"Pubblica"), "the banner composer")
     settled(publish, "the banner composer")
     p.shot("owner-banner-composer-%s.png" % size)
@@ -60,7 +60,7 @@ def staff(p, size):
     p.resize(width, height)
     step("Documenti at %s" % size)
     press(find(p.app, "push button", re.compile(r"^Documenti"), "the Documenti entry"))
-    press(find(p.app, None, re.compile(r"^Abbonamenti"), "the Abbonamenti tab"))
+    click(find(p.app, None, re.compile(r"^Abbonamenti$"), "the Abbonamenti tab"))
     p.wait_request("GET", re.compile(r"/api/.*subscriptions.*"), 200, "the subscriptions read")
     settled(find(p.app, "push button", re.compile(r"^Documenti"), "the Documenti entry"), "the page")
     p.shot("staff-subscriptions-%s.png" % size)
