@@ -9,11 +9,18 @@ runs it, one scene per demo backend):
   while every send fails for lack of a connection: the card reads "In coda".
 - post: demo.client opens the conversation with Marco Bianchi, whose newest
   message is a post of the community.
+- agenda: demo.owner opens the team agenda while every read of the team
+  calendar fails: from the sidebar's "Agenda team" on a wide window, from the
+  dashboard team zone's "Agenda" chip on a narrow one (up to 1024 px the
+  console has no sidebar); the page shows "Impossibile caricare l'agenda"
+  with "Riprova". The picture waits until "Riprova" is painted: the page's
+  slide paints a picture of it taken at the push, with its spinner.
 
     retry_and_queue_walk.py BINARY PROGRAM_LOG BACKEND_REQUESTS OUT_FOLDER SCENE WIDTHxHEIGHT LOOK
 """
 
 import re
+import subprocess
 
 import pyatspi
 
@@ -33,6 +40,22 @@ def settled(node, what):
     wait_for(still, what + " to stop moving")
 
 
+def drawn(p, node, what):
+    """Waits until the window's pixels under node show its accent fill. A
+    pushed page slides in as a picture taken when it was pushed (its spinner),
+    over the live page the accessibility tree already reads."""
+    def accent():
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        frame = p.frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        window = subprocess.run(["import", "-window", p.window, "png:-"], capture_output=True).stdout
+        mean = subprocess.run(["convert", "-", "-crop", "%dx%d+%d+%d" % (box.width, box.height, box.x - frame.x, box.y - frame.y),
+                               "+repage", "-resize", "1x1!", "-depth", "8", "txt:-"],
+                              input=window, capture_output=True).stdout.decode(errors="replace")
+        rgb = re.search(r"\((\d+),(\d+),(\d+)", mean)
+        return rgb is not None and int(rgb.group(1)) - int(rgb.group(3)) > 80
+    wait_for(accent, what + " painted on the screen")
+
+
 def facilities(p, tag):
     sign_in(p, "demo.owner", "owner", "the owner's dashboard")
     if find_all(p.app, "push button", "Salta per ora"):
@@ -42,6 +65,7 @@ def facilities(p, tag):
     find(p.app, "label", "Impossibile caricare le strutture", "the load failure")
     retry = find(p.app, "push button", "Riprova", "Riprova")
     settled(retry, "Riprova")
+    drawn(p, retry, "Riprova")
     p.shot("facilities-failed-%s.png" % tag)
     reads = p.request_count("GET", "/api/owner/facilities-bundle")
     press(retry)
@@ -82,13 +106,37 @@ def post(p, tag):
     p.shot("chat-post-%s.png" % tag)
 
 
-SCENES = {"facilities": facilities, "coach": coach, "post": post}
+def agenda(p, tag, width):
+    sign_in(p, "demo.owner", "owner", "the owner's dashboard")
+    if find_all(p.app, "push button", "Salta per ora"):
+        skip_tour(p)
+    step("the team agenda, whose calendar cannot be read")
+    if width > 1024:
+        press(find(p.app, None, "Agenda team", "the sidebar's Agenda team"))
+    else:
+        press(find(p.app, "push button", "Agenda", "the team zone's Agenda chip"))
+    find(p.app, "label", "Impossibile caricare l'agenda", "the load failure")
+    retry = find(p.app, "push button", "Riprova", "Riprova")
+    settled(retry, "Riprova")
+    drawn(p, retry, "Riprova")
+    p.shot("agenda-failed-%s.png" % tag)
+    reads = p.request_count("GET", "/api/team/calendar")
+    press(retry)
+    p.wait_request("GET", "/api/team/calendar", None, "the read again", reads + 1)
+    find(p.app, "push button", "Riprova", "Riprova after the second failure")
+
+
+SCENES = {"facilities": facilities, "coach": coach, "post": post, "agenda": agenda}
 
 
 def walk(p, scene, size, look):
     width, height = (int(v) for v in size.split("x"))
     p.resize(width, height)
-    SCENES[scene](p, "%s-%s" % (size, look))
+    tag = "%s-%s" % (size, look)
+    if scene == "agenda":
+        SCENES[scene](p, tag, width)
+    else:
+        SCENES[scene](p, tag)
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <algorithm>
 
 namespace {
 
@@ -309,6 +310,85 @@ TEST_F(AppDialogsTest, ASheetIsAsTallAsItsContentAsksAndEveryPartOfItTakesClicks
         clickOn(find<QWidget>(QStringLiteral("bottomButton")));
         EXPECT_EQ(presses, 1) << "the click reaches the button at the bottom";
         clickAt({2, 2});
+        finish();
+        ASSERT_TRUE(pending.done);
+    }
+}
+
+// A title over rows in their own scroll area, asking for the height of its
+// rows (as a day's list of lessons does); the rows come after it opened.
+class ScrolledRows : public QWidget {
+public:
+    ScrolledRows() {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(new QLabel(QStringLiteral("Giovedì")));
+        m_scroll = new QScrollArea(this);
+        m_scroll->setWidgetResizable(true);
+        m_body = new QWidget;
+        m_rows = new QVBoxLayout(m_body);
+        m_scroll->setWidget(m_body);
+        column->addWidget(m_scroll, 1);
+        setMinimumHeight(120);
+    }
+    QSize sizeHint() const override {
+        return QSize(420, std::clamp(40 + m_body->sizeHint().height(), 120, 4000));
+    }
+    void addRows(int n) {
+        for (int i = 0; i < n; ++i) m_rows->addWidget(block(300, 60, QStringLiteral("row")));
+    }
+    QScrollArea* scroll() const { return m_scroll; }
+    QWidget* lastRow() const { return m_rows->count() ? m_rows->itemAt(m_rows->count() - 1)->widget() : nullptr; }
+
+private:
+    QScrollArea* m_scroll;
+    QWidget* m_body;
+    QVBoxLayout* m_rows;
+};
+
+TEST_F(AppDialogsTest, ASheetGrowsToTheRowsThatCameAfterItOpenedWithItsFootInTheWindow) {
+    const struct {
+        int width;
+        const char* surface;
+    } cases[] = {{500, "appBottomSheet"}, {800, "appCenteredSheet"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.surface);
+        window->resize(c.width, 700);
+        settle();
+        ScrolledRows* content = nullptr;
+        DialogRoute<int> route;
+        std::function<QWidget*(const DialogRoute<int>&)> build = [&content, &route](const DialogRoute<int>& r) {
+            route = r;
+            return content = new ScrolledRows;
+        };
+        AppSheetOptions o;
+        o.centerOnDesktop = true;
+        o.isScrollControlled = true;
+        testsupport::Pending<std::optional<int>> pending;
+        testsupport::start(showAppBottomSheet<int>(window.get(), build, Qt::darkGray, o), pending);
+        settle();
+        QWidget* sheet = find<QWidget>(QString::fromLatin1(c.surface));
+        ASSERT_TRUE(sheet && content);
+        const int opened = sheet->height();
+
+        // Six rows fit the window: the sheet shows them all, nothing scrolls.
+        content->addRows(6);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->height() > opened; }));
+        settle();
+        const QRect sheetRect(sheet->mapTo(window.get(), QPoint(0, 0)), sheet->size());
+        const QRect last(content->lastRow()->mapTo(window.get(), QPoint(0, 0)), content->lastRow()->size());
+        EXPECT_TRUE(window->rect().contains(sheetRect));
+        EXPECT_TRUE(sheetRect.contains(last)) << "the last row ends at " << last.bottom() << ", the sheet at " << sheetRect.bottom();
+        EXPECT_EQ(content->scroll()->verticalScrollBar()->maximum(), 0);
+
+        // Twenty more do not: the sheet stops inside the window and its rows scroll.
+        content->addRows(20);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return content->scroll()->verticalScrollBar()->maximum() > 0; }));
+        settle();
+        const QRect tall(sheet->mapTo(window.get(), QPoint(0, 0)), sheet->size());
+        EXPECT_TRUE(window->rect().contains(tall)) << tall.top() << "–" << tall.bottom();
+        EXPECT_GT(tall.height(), sheetRect.height());
+        route.pop(1);
         finish();
         ASSERT_TRUE(pending.done);
     }

@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <QAbstractScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -47,6 +48,20 @@ public:
             m_layout->addWidget(content);
         }
         m_content = content;
+        watchInnerScrolls();
+    }
+    // A content that scrolls its rows itself (a header over a scroll area)
+    // asks for the height of its rows, which often arrive after the sheet
+    // opened; the scroll area does not pass a change of its rows' height on,
+    // so the sheet follows it here: it grows to show the rows that came, its
+    // foot in sight, up to its largest height (then the rows scroll).
+    void watchInnerScrolls() {
+        if (!m_content) return;
+        for (QAbstractScrollArea* area : m_content->findChildren<QAbstractScrollArea*>()) {
+            if (area->property("sheetWatched").toBool()) continue;
+            area->setProperty("sheetWatched", true);
+            area->viewport()->installEventFilter(this);
+        }
     }
     QWidget* content() const { return m_content; }
     // The content's height at that width, never below the height it asks
@@ -100,6 +115,23 @@ public:
     }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::LayoutRequest || type == QEvent::ChildAdded || type == QEvent::Show) && !m_followQueued) {
+            // Once per turn of the event loop, after the rows' own layout ran.
+            m_followQueued = true;
+            QMetaObject::invokeMethod(this, [this] {
+                m_followQueued = false;
+                watchInnerScrolls();
+                for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+                    if (auto* host = qobject_cast<OverlayHost*>(w)) {
+                        host->relayout();
+                        break;
+                    }
+            }, Qt::QueuedConnection);
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     void mousePressEvent(QMouseEvent* e) override {
         e->accept();
         m_dragStart = e->globalPosition().y();
@@ -168,6 +200,7 @@ private:
     double m_dragStart = 0;
     int m_dragOffset = 0;
     bool m_dragging = false;
+    bool m_followQueued = false;
 };
 
 OverlayEntryOptions modalEntry(OverlayRoute* route, QColor dim, bool dismissible) {

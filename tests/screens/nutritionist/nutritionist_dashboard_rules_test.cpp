@@ -5,6 +5,7 @@
 #include "screens/nutritionist/nutritionist_dashboard_rules.h"
 
 #include <QJsonArray>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace nutritionist_dashboard_rules_test {
@@ -158,36 +159,63 @@ TEST(NutritionistDashboardRules, PlanDaysReadNumberKeysOnly) {
 namespace nutritionist_dashboard_rules_test {
 
 TEST(NutritionistChartRules, SeriesLinePointsAndBars) {
-    const QJsonObject history{{"data", QJsonArray{QJsonObject{{"weight", 70}, {"body_fat_pct", QJsonValue()}, {"lean_mass", 50}},
-                                                  QJsonObject{{"weight", 80}, {"body_fat_pct", 22.5}},
+    const QJsonObject history{{"data", QJsonArray{QJsonObject{{"date", "2026-01-05"}, {"weight", 70}, {"body_fat_pct", QJsonValue()}, {"lean_mass", 50}},
+                                                  QJsonObject{{"date", "2026-01-12T08:00:00"}, {"weight", 80}, {"body_fat_pct", 22.5}},
                                                   QJsonObject{{"weight", 90}, {"body_fat_pct", 21.0}}}}};
     EXPECT_EQ(nutri_charts::weightSeries(history, "weight"), (QList<double>{70, 80, 90}));
     EXPECT_EQ(nutri_charts::weightSeries(history, "bodyfat"), (QList<double>{22.5, 21.0})) << "nulls close ranks";
     EXPECT_EQ(nutri_charts::weightSeries(history, "composition"), (QList<double>{50}));
     EXPECT_FALSE(nutri_charts::weightSeries(QJsonObject{{"data", "x"}}, "weight")) << "a data that is not a list";
+    EXPECT_EQ(nutri_charts::weightDates(history, "weight"), (QList<QDate>{QDate(2026, 1, 5), QDate(2026, 1, 12), QDate()}))
+        << "a time after the day is ignored; a point without a date has none";
+    EXPECT_EQ(nutri_charts::weightDates(history, "bodyfat"), (QList<QDate>{QDate(2026, 1, 12), QDate()})) << "one per value kept";
 
-    const QList<QPointF> three = nutri_charts::linePoints({70, 80, 90}, 300, 160);
+    const QList<QPointF> three = nutri_charts::linePoints({70, 80, 90}, QRectF(10, 20, 300, 160), 70, 90);
     ASSERT_EQ(three.size(), 3);
-    const QList<std::pair<double, double>> expected{{0, 140}, {150, 82.86}, {300, 25.71}};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(three.at(i).x(), expected.at(i).first, 0.005);
-        EXPECT_NEAR(three.at(i).y(), expected.at(i).second, 0.005);
-    }
-    const QList<QPointF> one = nutri_charts::linePoints({80}, 300, 160);
+    EXPECT_EQ(three, (QList<QPointF>{{10, 180}, {160, 100}, {310, 20}})) << "the axis from lo to hi fills the area";
+    const QList<QPointF> one = nutri_charts::linePoints({80}, QRectF(0, 0, 300, 160), 70, 90);
     ASSERT_EQ(one.size(), 1);
     EXPECT_EQ(one.first(), QPointF(150, 80)) << "one point in the middle";
-    EXPECT_TRUE(nutri_charts::linePoints({}, 300, 160).isEmpty());
+    EXPECT_TRUE(nutri_charts::linePoints({}, QRectF(0, 0, 300, 160), 70, 90).isEmpty());
+    EXPECT_TRUE(nutri_charts::linePoints({80}, QRectF(0, 0, 300, 160), 80, 80).isEmpty()) << "no range";
 
     const QJsonObject scores{{"data", QJsonArray{QJsonObject{{"health_score", 75}}, QJsonObject{{"score", 55}}, QJsonObject{{"score", 20}},
                                                  QJsonObject{{"health_score", 0}}, QJsonObject{}, QJsonObject{{"score", 120}}}}};
     const QList<double> bars = *nutri_charts::scoreSeries(scores);
     EXPECT_EQ(bars, (QList<double>{75, 55, 20, 120})) << "no slot for a day without a score";
+    EXPECT_EQ(nutri_charts::scoreDates(scores).size(), 4);
     EXPECT_EQ(nutri_charts::barColor(75), QColor(0x22, 0xC5, 0x5E));
     EXPECT_EQ(nutri_charts::barColor(55), QColor(0xF9, 0x73, 0x16));
     EXPECT_EQ(nutri_charts::barColor(20), QColor(0xEF, 0x44, 0x44));
-    const QList<QRectF> rects = nutri_charts::barRects(bars, 400, 100);
-    EXPECT_EQ(rects.at(0), QRectF(20, 25, 60, 75));
-    EXPECT_LT(rects.at(3).top(), 0) << "120 reaches past the top";
+    const QList<QRectF> rects = nutri_charts::barRects(bars, QRectF(0, 10, 400, 100));
+    EXPECT_EQ(rects.at(0), QRectF(20, 35, 60, 75));
+    EXPECT_EQ(rects.at(3), QRectF(320, 10, 60, 100)) << "120 stops at the top of the area";
+}
+
+TEST(NutritionistChartRules, TheValueAxisCoversTheValuesWithRoundTicks) {
+    const struct {
+        const char* what;
+        QList<double> values;
+        QList<double> ticks;
+    } cases[] = {
+        {"a few kilos", {62.3, 63.1, 65.2}, {62, 63, 64, 65, 66}},
+        {"one value", {80}, {79.5, 80, 80.5}},
+        {"a wide range", {12, 95}, {0, 50, 100}},
+        {"on a tick", {20, 22.5}, {20, 21, 22, 23}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const nutri_charts::ValueAxis axis = nutri_charts::valueAxis(c.values, 1);
+        EXPECT_EQ(axis.ticks, c.ticks);
+        EXPECT_LE(axis.lo, *std::min_element(c.values.begin(), c.values.end()));
+        EXPECT_GE(axis.hi, *std::max_element(c.values.begin(), c.values.end()));
+    }
+    EXPECT_EQ(nutri_charts::tickText(62, QStringLiteral(" kg")), QStringLiteral("62 kg"));
+    EXPECT_EQ(nutri_charts::tickText(62.5, QStringLiteral(" kg")), QStringLiteral("62,5 kg"));
+    EXPECT_EQ(nutri_charts::tickText(22, QStringLiteral("%")), QStringLiteral("22%"));
+    EXPECT_EQ(nutri_charts::dayText(QDate(2026, 1, 12)), QStringLiteral("12 gen"));
+    EXPECT_EQ(nutri_charts::dayText(QDate(2026, 9, 3)), QStringLiteral("3 set"));
+    EXPECT_EQ(nutri_charts::dayText(QDate()), QString());
 }
 
 }  // namespace nutritionist_dashboard_rules_test

@@ -170,7 +170,7 @@ TEST_F(NutritionistFoodPlannerTest, CustomFoodsAreCheckedSavedAndKeptAfterAResta
     EXPECT_EQ(d->customFoodInput().category, QStringLiteral("Altro"));
     type(QStringLiteral("nutriFoodSearch"), QStringLiteral("pe"));
     EXPECT_EQ(listed(d), (QStringList{"Orzo perlato", "Peperoni", "Pera Williams", "Pollo (petto)", "Tacchino (petto)", "Tempeh"}));
-    EXPECT_EQ(np::plainKcal(*saved), QStringLiteral("57.0"));
+    EXPECT_EQ(np::kcalLabel(*saved), QStringLiteral("57 kcal/100 g"));
 
     // After a restart the same account finds it, read back from the file.
     d = restartDashboard();

@@ -96,9 +96,22 @@ TEST(NutritionistPlannerModels, NumbersAndNutrients) {
     EXPECT_EQ((np::AssignedFood{food("z", "Latte", 46, 3, 5, 2), 200, QStringLiteral("ml")}.amountLabel()), QStringLiteral("200ml"));
 
     np::FoodItem builtInPasta = *builtIn(QStringLiteral("pasta"));
-    EXPECT_EQ(np::plainKcal(builtInPasta), QStringLiteral("350"));
-    EXPECT_EQ(np::plainKcal(*food("c", "Mio", 120, 0, 0, 0)), QStringLiteral("120.0"));
-    EXPECT_EQ(np::plainKcal(*food("c", "Mio", 120.5, 0, 0, 0)), QStringLiteral("120.5"));
+    // The chip's second line, as Italian text: no ".0", a comma, a space before the unit.
+    const struct {
+        const char* what;
+        np::FoodItem food;
+        QString label;
+    } kcal[] = {
+        {"a built-in food", builtInPasta, QStringLiteral("350 kcal/100 g")},
+        {"a whole custom value", *food("c", "Mio", 96, 0, 0, 0), QStringLiteral("96 kcal/100 g")},
+        {"a custom value with a decimal", *food("c", "Mio", 120.5, 0, 0, 0), QStringLiteral("120,5 kcal/100 g")},
+        {"a custom value rounded to one decimal", *food("c", "Mio", 57.04, 0, 0, 0), QStringLiteral("57 kcal/100 g")},
+    };
+    for (const auto& c : kcal) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(np::kcalLabel(c.food), c.label);
+        EXPECT_EQ(np::plainKcal(c.food) + QStringLiteral(" kcal/100 g"), c.label);
+    }
 }
 
 TEST(NutritionistPlannerModels, TheVisibleFoodList) {

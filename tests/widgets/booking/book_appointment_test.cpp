@@ -636,7 +636,7 @@ TEST_F(BookingTest, TheCourseAndFacilityCardsHandOver) {
         QSize card;
     };
     const Case cases[] = {
-        {QStringLiteral("course"), QStringLiteral("courseAgenda"), QSize(920, 680)},
+        {QStringLiteral("course"), QStringLiteral("courseAgenda"), QSize(1120, 760)},
         {QStringLiteral("facility"), QStringLiteral("facilityBookingFlow"), QSize(520, 680)},
     };
     for (const Case& cs : cases) {

@@ -6,10 +6,12 @@
 
 #include "config/course_colors.h"
 #include "l10n/app_lang.h"
+#include "widgets/calendar_paint.h"
 
 #include <gtest/gtest.h>
 
 #include <QJsonObject>
+#include <QStringList>
 
 namespace {
 
@@ -132,6 +134,70 @@ TEST(CourseBookingModel, APillShowsWhatItsHeightHasRoomFor) {
     EXPECT_DOUBLE_EQ(booked.border, 0.90);
     EXPECT_TRUE(booked.moved);
     EXPECT_DOUBLE_EQ(cb::pillLook(cb::toPlaced({lessonOf({})}).first()).fill, 0.20);
+}
+
+// Every line of a pill's name fits its rect, and its rect lies inside the pill.
+void expectLinesFit(const cb::PillText& text, const QRectF& box) {
+    for (const cb::PillTextLine& line : text.title) {
+        SCOPED_TRACE(line.text.toStdString());
+        EXPECT_LE(calendar_paint::textWidth(line.text, line.font), line.rect.width() + 0.01);
+        EXPECT_GE(line.rect.left(), box.left());
+        EXPECT_LE(line.rect.right(), box.right());
+        EXPECT_LE(line.rect.bottom(), box.bottom());
+    }
+}
+
+QString withoutSpaces(QString s) { return s.remove(QLatin1Char(' ')); }
+
+TEST(CourseBookingModel, APillsNameReadsWholeOnTheLinesItsBoxHasRoomFor) {
+    // The boxes of the week grid (64 px an hour): a day column of the
+    // booking dialog (147 px), half of one when two lessons meet; 45 and
+    // 60 minutes.
+    struct Case {
+        const char* name;
+        QString title;
+        QSizeF box;
+        bool booked;
+    } cases[] = {
+        {"a short name on one line", QStringLiteral("Hatha yoga"), {147, 64}, false},
+        {"two words on two lines of half a column", QStringLiteral("Pilates reformer"), {72, 48}, false},
+        {"three words in a narrow column", QStringLiteral("Stretching e mobilità"), {100, 48}, false},
+        {"beside the booked mark", QStringLiteral("Spinning del mattino"), {100, 48}, true},
+        {"a long name in half a column", QStringLiteral("Total body conditioning"), {72, 64}, false},
+        {"a long word in half a column", QStringLiteral("Postural training"), {72, 48}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject lesson = lessonOf({{"course_name", c.title}, {"trainer_name", "Sara Colombo"}});
+        if (c.booked) lesson.insert("user_status", "enrolled");
+        const QRectF box(QPointF(10, 20), c.box);
+        const cb::PillText text = cb::pillText(cb::toPlaced({lesson}).first(), box);
+        EXPECT_FALSE(text.titleCut);
+        QStringList lines;
+        for (const cb::PillTextLine& line : text.title) lines << line.text;
+        EXPECT_EQ(withoutSpaces(lines.join(QString())), withoutSpaces(c.title)) << lines.join(QLatin1Char('|')).toStdString();
+        expectLinesFit(text, box);
+        EXPECT_EQ(!text.mark.isEmpty(), c.booked);
+        if (text.trainer) EXPECT_LE(text.trainer->rect.bottom(), box.bottom());
+    }
+
+    // A name on one line keeps the trainer line of a 60-minute pill; one on
+    // two lines gives it up to the name.
+    const QJsonObject oneLine = lessonOf({{"course_name", "Yoga"}, {"trainer_name", "Sara Colombo"}});
+    EXPECT_TRUE(cb::pillText(cb::toPlaced({oneLine}).first(), QRectF(0, 0, 115, 56)).trainer.has_value());
+    const QJsonObject twoLines = lessonOf({{"course_name", "Stretching e mobilità"}, {"trainer_name", "Sara Colombo"}});
+    const cb::PillText two = cb::pillText(cb::toPlaced({twoLines}).first(), QRectF(0, 0, 115, 56));
+    EXPECT_EQ(two.title.size(), 2);
+    EXPECT_FALSE(two.trainer.has_value());
+
+    // A name that cannot fit even broken is cut on its last line, and says so.
+    const QJsonObject tooLong = lessonOf({{"course_name", "Allenamento funzionale ad alta intensità"}});
+    const QRectF tiny(0, 0, 40, 20);
+    const cb::PillText cut = cb::pillText(cb::toPlaced({tooLong}).first(), tiny);
+    EXPECT_TRUE(cut.titleCut);
+    ASSERT_EQ(cut.title.size(), 1);
+    EXPECT_TRUE(cut.title.first().text.endsWith(QChar(0x2026))) << cut.title.first().text.toStdString();
+    expectLinesFit(cut, tiny);
 }
 
 TEST(CourseBookingModel, EveryLessonRowHasItsPlacesAndItsAction) {

@@ -14,12 +14,17 @@
 #include "widgets/calendar/agenda_common.h"
 #include "widgets/calendar/calendar_toolbar.h"
 #include "widgets/calendar/week_calendar_grid.h"
+#include "widgets/calendar_paint.h"
+#include "widgets/app_routes.h"
 #include "widgets/booking/course_booking_model.h"
 #include "widgets/booking/course_booking_sheet.h"
 #include "widgets/booking/lesson_reconfirm_sheet.h"
 #include "widgets/shell/surface_openers.h"
 
+#include <QHash>
 #include <QJsonArray>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -127,6 +132,94 @@ TEST_F(CourseBookingSheetTest, TheAgendaAsksForItsWeekOrMonthAndShowsOnlyTheLate
     shot(QStringLiteral("course-agenda-failed"));
     press(QStringLiteral("courseAgendaRetry"));
     ASSERT_TRUE(waitUntil([&] { return !agenda->loading() && !agenda->error(); }));
+}
+
+TEST_F(CourseBookingSheetTest, EveryCourseNameReadsWholeInTheWeekOfTheDialogAndOfTheNarrowPage) {
+    signIn();
+    struct Case {
+        const char* name;
+        QSize window;
+    } cases[] = {
+        {"the dialog of a wide window", {1440, 900}},
+        {"the page of a narrow window", {1000, 700}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->resize(c.window);
+        settle();
+        CourseAgendaView* agenda = openAgenda();
+        ASSERT_TRUE(agenda);
+        WeekCalendarGrid* grid = agenda->weekGrid();
+        ASSERT_TRUE(grid);
+        ASSERT_TRUE(waitUntil([&] { return grid->isVisible() && grid->width() > 0; }));
+        int drawn = 0, twoLines = 0;
+        for (const CalendarPlacedEvent& e : grid->config().events) {
+            const std::optional<QRectF> box = grid->pillRect(e.id);
+            if (!box) continue;
+            ++drawn;
+            SCOPED_TRACE(e.title.toStdString());
+            const cb::PillText text = cb::pillText(e, *box);
+            EXPECT_FALSE(text.titleCut) << box->width() << "×" << box->height();
+            QStringList lines;
+            for (const cb::PillTextLine& line : text.title) {
+                lines << line.text;
+                EXPECT_LE(calendar_paint::textWidth(line.text, line.font), line.rect.width() + 0.01) << line.text.toStdString();
+                EXPECT_TRUE(box->contains(line.rect)) << line.text.toStdString();
+            }
+            twoLines += lines.size() > 1;
+            EXPECT_EQ(lines.join(QString()).remove(QLatin1Char(' ')), QString(e.title).remove(QLatin1Char(' ')))
+                << lines.join(QLatin1Char('|')).toStdString();
+        }
+        EXPECT_GT(drawn, 5) << "the demo week has lessons";
+        EXPECT_GT(twoLines, 0) << "some names need their second line";
+        shot(QStringLiteral("course-agenda-week-%1x%2").arg(c.window.width()).arg(c.window.height()));
+        popRoute(agenda);
+        ASSERT_TRUE(waitClosed());
+    }
+}
+
+TEST_F(CourseBookingSheetTest, TheDaySheetGrowsToItsLessonsWhenTheyArriveWithItsFootInTheWindow) {
+    signIn();
+    CourseAgendaView* agenda = openAgenda();
+    ASSERT_TRUE(agenda);
+    // The day of the week with the most lessons.
+    QHash<QDate, int> perDay;
+    for (const QJsonObject& l : agenda->lessons())
+        if (const std::optional<QDate> d = cb::lessonDay(l)) ++perDay[*d];
+    QDate day;
+    for (auto it = perDay.cbegin(); it != perDay.cend(); ++it)
+        if (!day.isValid() || it.value() > perDay.value(day)) day = it.key();
+    ASSERT_GE(perDay.value(day), 3) << "a busy day in the demo week";
+
+    // The sheet opens while the day's lessons are on their way.
+    backend.setAnswersHeld(true, kLessonsPath);
+    agenda->openDay(day);
+    ASSERT_TRUE(waitUntil([&] { return daySheet() && backend.heldCount(kLessonsPath) == 1; }));
+    settle();
+    backend.setAnswersHeld(false, kLessonsPath);
+    backend.releaseHeld(kLessonsPath);
+    CourseLessonDaySheet* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = daySheet()) && !sheet->loading(); }));
+    settle();
+
+    QWidget* surface = shown<QWidget>(QStringLiteral("appCenteredSheet"));
+    ASSERT_TRUE(surface);
+    const QRect sheetRect(surface->mapTo(window.get(), QPoint(0, 0)), surface->size());
+    EXPECT_TRUE(window->rect().contains(sheetRect)) << "the sheet lies inside the window";
+    int rows = 0;
+    for (const QJsonObject& lesson : sheet->lessons()) {
+        QWidget* r = row(lesson);
+        ASSERT_TRUE(r) << cb::lessonIdText(lesson).toStdString();
+        ++rows;
+        const QRect at(r->mapTo(window.get(), QPoint(0, 0)), r->size());
+        EXPECT_TRUE(sheetRect.contains(at)) << "row " << rows << " at " << at.top() << "–" << at.bottom() << ", the sheet to "
+                                            << sheetRect.bottom();
+    }
+    EXPECT_EQ(rows, perDay.value(day));
+    auto* scroll = sheet->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "nothing left to scroll to on a tall window";
+    shot(QStringLiteral("course-day-sheet-grown"));
 }
 
 TEST_F(CourseBookingSheetTest, BookingALessonChangesItsRowAndThePillBeforeTheSheetCloses) {

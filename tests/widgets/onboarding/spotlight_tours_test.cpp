@@ -50,6 +50,57 @@ TEST(InScreenSpotlightPlacement, CardWidthLeftAndTop) {
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(InScreenSpotlight::cardTop(c.target, c.h), c.top) << c.h;
 }
 
+TEST(InScreenSpotlightPlacement, TheCardSitsBesideItsTargetInsideTheAreaWithTheArrowTowardsIt) {
+    const QSizeF area(1000, 700);
+    const QSizeF card(348, 190);
+    enum class Side { below, above, right, left };
+    struct Case {
+        const char* name;
+        QRectF target;
+        Side side;
+    } cases[] = {
+        {"a card at the top right: below it", QRectF(700, 120, 280, 180), Side::below},
+        {"a tile at the left: below it, not in the middle", QRectF(20, 60, 160, 90), Side::below},
+        {"a bar at the foot: above it", QRectF(0, 640, 1000, 60), Side::above},
+        {"a button in the bottom right corner: above it", QRectF(930, 620, 50, 50), Side::above},
+        {"a tall column on the left: to its right", QRectF(16, 40, 300, 620), Side::right},
+        {"a tall column on the right: to its left", QRectF(640, 20, 340, 660), Side::left},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const InScreenSpotlight::CardPlace place = InScreenSpotlight::cardPlace(c.target, card, area);
+        const QRectF r = place.card;
+        EXPECT_EQ(r.size(), card);
+        EXPECT_TRUE(QRectF(QPointF(16, 16), area - QSizeF(32, 32)).contains(r))
+            << r.left() << "," << r.top() << " " << r.width() << "×" << r.height();
+        EXPECT_FALSE(r.intersects(c.target)) << "the card leaves its target in sight";
+        switch (c.side) {
+        case Side::below: EXPECT_DOUBLE_EQ(r.top(), c.target.bottom() + 14); break;
+        case Side::above: EXPECT_DOUBLE_EQ(r.bottom(), c.target.top() - 14); break;
+        case Side::right: EXPECT_DOUBLE_EQ(r.left(), c.target.right() + 14); break;
+        case Side::left: EXPECT_DOUBLE_EQ(r.right(), c.target.left() - 14); break;
+        }
+        // Beside it: the card shares the target's span across the gap.
+        if (c.side == Side::below || c.side == Side::above)
+            EXPECT_TRUE(r.left() < c.target.right() && r.right() > c.target.left());
+        else
+            EXPECT_TRUE(r.top() < c.target.bottom() && r.bottom() > c.target.top());
+        // The arrow leaves the card and its tip reaches the target's hole (grown by 6).
+        ASSERT_EQ(place.arrow.size(), 3);
+        const QPointF tip = place.arrow[1];
+        EXPECT_FALSE(r.contains(tip));
+        EXPECT_TRUE(c.target.adjusted(-InScreenSpotlight::kHoleGrow, -InScreenSpotlight::kHoleGrow, InScreenSpotlight::kHoleGrow,
+                                      InScreenSpotlight::kHoleGrow)
+                        .contains(tip))
+            << tip.x() << "," << tip.y();
+    }
+    // Without a target: centred, no arrow; a target the card must cover: no arrow over it.
+    const InScreenSpotlight::CardPlace none = InScreenSpotlight::cardPlace(std::nullopt, card, area);
+    EXPECT_DOUBLE_EQ(none.card.left(), (1000 - 348) / 2.0);
+    EXPECT_TRUE(none.arrow.isEmpty());
+    EXPECT_TRUE(InScreenSpotlight::cardPlace(QRectF(0, 0, 1000, 700), card, area).arrow.isEmpty());
+}
+
 TEST(InScreenSpotlightPlacement, ATargetOutsideTheAreaHasNoHole) {
     struct Case {
         QRectF r;
@@ -141,13 +192,13 @@ TEST_F(SpotlightTest, TheHolesFollowTheTargetsAndTheCardSitsBelowOrAbove) {
     EXPECT_EQ(*s->targetRect(), QRectF(40, 60, 200, 80));
     EXPECT_EQ(s->extraRects(), (QList<QRectF>{QRectF(400, 300, 100, 40)})) << "a missing extra is left out";
     EXPECT_EQ(s->cardBox().top(), 60 + 80 + 14);
-    EXPECT_EQ(s->cardBox().left(), (800 - 348) / 2);
+    EXPECT_EQ(s->cardBox().left(), 16) << "under the target, as near its middle as the window allows";
     EXPECT_EQ(s->card()->findChild<QLabel*>(QStringLiteral("spotlightProgress"))->text(), QStringLiteral("Passo 1 di 3"));
     // The target moves: the next frame follows it; the card goes above when there is no room below.
     main->move(40, 450);
     clock.advance(InScreenSpotlight::kFrameMs);
     EXPECT_EQ(*s->targetRect(), QRectF(40, 450, 200, 80));
-    EXPECT_EQ(s->cardBox().top(), 450 - 200);
+    EXPECT_EQ(s->cardBox().bottom() + 1, 450 - 14) << "its foot 14 above the target";
     // Wholly outside: no hole, the card at 40 % of the height.
     main->move(40, 700);
     clock.advance(InScreenSpotlight::kFrameMs);

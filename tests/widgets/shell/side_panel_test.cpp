@@ -15,6 +15,7 @@
 #include "widgets/shell/surface_openers.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -277,6 +278,43 @@ TEST_F(SidePanelTest, TheTabStripFollowsTheRoleAndShowsADotForCounts) {
     ASSERT_TRUE(friends);
     QTest::mouseClick(friends, Qt::LeftButton);
     EXPECT_EQ(panel->current(), SidePanel::amici);
+}
+
+// A tab says what it opens: its name whole under its icon, inside the tab,
+// and the dot of a count on the icon's corner; at the panel's narrowest too.
+void expectTabFaceReads(const SidePanelSwitcher::Tab& tab, const QSizeF& size) {
+    SCOPED_TRACE(sidePanelTitle(tab.kind).toStdString());
+    const SidePanelSwitcher::TabFace face = SidePanelSwitcher::tabFace(tab, size);
+    EXPECT_EQ(face.label, sidePanelTitle(tab.kind));
+    EXPECT_LE(QFontMetricsF(face.font).horizontalAdvance(face.label), face.labelBox.width());
+    const QRectF inside(QPointF(0, 0), size);
+    EXPECT_TRUE(inside.contains(face.labelBox)) << face.labelBox.bottom() << " in " << size.height();
+    EXPECT_TRUE(inside.contains(face.icon));
+    EXPECT_LE(face.icon.bottom(), face.labelBox.top()) << "the name under the icon";
+    EXPECT_EQ(face.dot.isEmpty(), tab.count == 0);
+    if (tab.count > 0) EXPECT_TRUE(face.icon.adjusted(-6, -6, 6, 6).contains(face.dot.center())) << "the dot on its icon";
+}
+
+TEST_F(SidePanelTest, EveryTabShowsItsNameWholeUnderItsIconAndItsDotOnTheIcon) {
+    // The narrowest panel, for every role's strip: four tabs in 340 px.
+    const double narrowest = (kSidePanelMinWidth - 16 - 3 * 4) / 4;
+    for (const char* role : {"client", "trainer", "nutritionist", "owner", "staff"})
+        for (const SidePanelSwitcher::Tab& tab : SidePanelSwitcher::tabsForRole(QLatin1String(role), 2, 1, 3))
+            expectTabFaceReads(tab, QSizeF(narrowest, 46));
+
+    // The strip a client sees, as laid out.
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+    SidePanelHostView* panel = open(SidePanel::notifiche);
+    ASSERT_TRUE(panel);
+    SidePanelSwitcher* strip = panel->switcher();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return strip->tabs().size() == 4 && strip->tabs()[1].count > 0; }));
+    QCoreApplication::processEvents();
+    const QList<QWidget*> tabs = strip->tabWidgets();
+    ASSERT_EQ(tabs.size(), 4);
+    for (int i = 0; i < tabs.size(); ++i) {
+        EXPECT_TRUE(strip->rect().contains(tabs[i]->geometry())) << "tab " << i << " inside the strip";
+        expectTabFaceReads(strip->tabs()[i], QSizeF(tabs[i]->size()));
+    }
 }
 
 TEST_F(SidePanelTest, ATrainersStripShowsTheRequestsTabWithADotWhileRequestsWait) {

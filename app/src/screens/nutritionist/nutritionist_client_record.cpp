@@ -448,7 +448,7 @@ QWidget* recordChartState(const QString& text) {
     QLabel* l = ui::text(text, ui::TextStyle::of(13, 500, ClientColors::textSecondary()));
     l->setObjectName(QStringLiteral("nutriChartState"));
     l->setAlignment(Qt::AlignCenter);
-    l->setFixedHeight(px(160));
+    l->setFixedHeight(px(180));
     return l;
 }
 
@@ -501,7 +501,7 @@ void NutritionistDashboardScreen::refreshCharts() {
                                  : m_weightTab == QLatin1String("composition") ? ClientColors::success()
                                                                                : AppColors::primary();
             const QString unit = m_weightTab == QLatin1String("bodyfat") ? QStringLiteral("%") : QStringLiteral(" kg");
-            weight = new NutriLineChart(*series, color, QStringLiteral("Andamento Peso: ") + weightTabLabel(m_weightTab), unit);
+            weight = new NutriLineChart(*series, nutri_charts::weightDates(*m_weightHistory, m_weightTab), color, QStringLiteral("Andamento Peso: ") + weightTabLabel(m_weightTab), unit);
         }
     }
     card(QStringLiteral("Andamento Peso"),
@@ -521,7 +521,7 @@ void NutritionistDashboardScreen::refreshCharts() {
         if (!scores || m_dietConsistency->value(QLatin1String("data")).toArray().isEmpty())
             diet = recordChartState(QStringLiteral("Nessun dato disponibile"));
         else
-            diet = new NutriBarChart(*scores, QStringLiteral("Costanza Dieta"));
+            diet = new NutriBarChart(*scores, nutri_charts::scoreDates(*m_dietConsistency), QStringLiteral("Costanza Dieta"));
     }
     card(QStringLiteral("Costanza Dieta"), nullptr, diet);
 }

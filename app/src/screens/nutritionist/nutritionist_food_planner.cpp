@@ -161,7 +161,7 @@ void paintFoodChip(QPainter& p, const QRectF& box, const np::FoodItem& food, boo
     p.setFont(kcalFont);
     p.setPen(ClientColors::textSecondary());
     p.drawText(QRectF(textBox.left(), textBox.top() + nm.height(), textBox.width(), textBox.height() - nm.height()),
-               Qt::AlignLeft | Qt::AlignTop, np::plainKcal(food) + QStringLiteral(" kcal/100g"));
+               Qt::AlignLeft | Qt::AlignTop, np::kcalLabel(food));
 }
 
 void NutriFoodModel::setFoods(QList<np::FoodPtr> foods, QSet<QString> pinned, bool pinnable) {

@@ -402,9 +402,10 @@ QString fmtNum(double value) {
 
 QString plainKcal(const FoodItem& food) {
     if (!food.isCustom) return QString::number(qint64(std::llround(food.kcal)));
-    if (food.kcal == std::trunc(food.kcal)) return QString::number(food.kcal, 'f', 1);
-    return QString::number(food.kcal, 'g', 15);
+    return number_text::trimmed(food.kcal, 1);
 }
+
+QString kcalLabel(const FoodItem& food) { return plainKcal(food) + QStringLiteral(" kcal/100 g"); }
 
 QList<FoodPtr> allFoods(const QList<FoodPtr>& customFoods, const QSet<QString>& hidden) {
     QList<FoodPtr> out;

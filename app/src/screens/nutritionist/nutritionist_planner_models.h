@@ -135,8 +135,11 @@ int mealsCountCovering(const QStringList& keys);
 
 // Whole values as integers, others with one decimal ("12.3").
 QString fmtNum(double value);
-// The chip's "kcal/100g" number: whole for built-in foods, one decimal at least for custom ones.
+// The chip's kcal number: whole for built-in foods; for custom ones a whole
+// value without decimals, else one decimal with a comma ("96", "120,5").
 QString plainKcal(const FoodItem& food);
+// The chip's second line: "96 kcal/100 g".
+QString kcalLabel(const FoodItem& food);
 
 // The catalogue column's list: built-in then custom foods less the hidden,
 // kept by the name containing `search` (lower-cased, not trimmed) and the

@@ -5,11 +5,16 @@
 #include "l10n/app_lang.h"
 #include "models/model_readers.h"
 #include "widgets/calendar/agenda_common.h"
+#include "widgets/calendar_paint.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
+#include <QStringList>
 #include <QJsonValue>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 namespace course_booking {
 
@@ -177,6 +182,121 @@ PillLines pillLines(const CalendarPlacedEvent& event, double height) {
         else lines.third = event.subtitle;
     }
     return lines;
+}
+
+namespace {
+
+// The name's lines at one size: whole words, greedily, the first line
+// `first` wide and the others `rest` wide; with `breakWords` a word wider
+// than its line is broken where it reaches the edge. None when a word does
+// not fit (without breakWords) or the name needs more than maxLines.
+std::optional<QStringList> wrapName(const QString& name, const QFont& font, double first, double rest, int maxLines,
+                                    bool breakWords) {
+    const auto widthOf = [&](qsizetype line) { return line == 0 ? first : rest; };
+    const auto fits = [&](const QString& text, qsizetype line) {
+        return calendar_paint::textWidth(text, font) <= widthOf(line) + 0.01;
+    };
+    QStringList lines;
+    QString current;
+    for (const QString& word : name.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString joined = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+        if (fits(joined, lines.size())) {
+            current = joined;
+            continue;
+        }
+        if (!current.isEmpty()) {
+            lines.append(current);
+            current.clear();
+        }
+        QString rest = word;
+        while (!fits(rest, lines.size())) {
+            if (!breakWords || widthOf(lines.size()) <= 0) return std::nullopt;
+            qsizetype n = 1;
+            while (n < rest.size() && fits(rest.left(n + 1), lines.size())) ++n;
+            lines.append(rest.left(n));
+            rest = rest.mid(n);
+            if (lines.size() > maxLines) return std::nullopt;
+        }
+        current = rest;
+    }
+    if (!current.isEmpty()) lines.append(current);
+    if (lines.size() > maxLines) return std::nullopt;
+    return lines;
+}
+
+}  // namespace
+
+PillText pillText(const CalendarPlacedEvent& event, const QRectF& box) {
+    PillText out;
+    const PillLook look = pillLook(event);
+    const QRectF r = box.adjusted(1, 1, -1, -1);
+    const double x = r.left() + 6;
+    const double top = r.top() + 3;
+    double titleX = x;
+    if (look.booked || look.waiting) {
+        out.mark = QRectF(x, top + 2.5, 10, 10);
+        titleX += 13;
+    }
+    const double firstWidth = std::max(0.0, r.right() - 5 - titleX);
+    const double restWidth = std::max(0.0, r.right() - 5 - x);
+    const double room = r.bottom() - 2 - top;
+    const QString name = event.title.simplified();
+
+    // The largest size at which the whole name fits in whole words, then
+    // the smallest with long words broken; only then the last line is cut.
+    struct Size {
+        double pixels;
+        double advance;
+    };
+    constexpr Size sizes[] = {{11.5, 15}, {10.5, 13.5}, {9.5, 12}};
+    const auto linesAt = [&](const Size& s) {
+        return std::max(1, int(std::floor((room - s.pixels * 1.25) / s.advance)) + 1);
+    };
+    std::optional<QStringList> lines;
+    Size chosen = sizes[0];
+    for (const Size& s : sizes) {
+        lines = wrapName(name, calendar_paint::font(s.pixels, 800), firstWidth, restWidth, linesAt(s), false);
+        if (lines) {
+            chosen = s;
+            break;
+        }
+    }
+    if (!lines) {
+        chosen = sizes[std::size(sizes) - 1];
+        lines = wrapName(name, calendar_paint::font(chosen.pixels, 800), firstWidth, restWidth, linesAt(chosen), true);
+    }
+    const QFont titleFont = calendar_paint::font(chosen.pixels, 800);
+    if (!lines) {
+        // Cut: the lines there is room for, the last one ending in "…".
+        const int keep = linesAt(chosen);
+        QStringList all = wrapName(name, titleFont, firstWidth, restWidth, std::numeric_limits<int>::max(), true)
+                              .value_or(QStringList{name});
+        QStringList shown = all.mid(0, keep);
+        if (!shown.isEmpty()) {
+            const qsizetype last = shown.size() - 1;
+            const QString tail = QStringList(all.mid(last)).join(QLatin1Char(' '));
+            shown[last] = QFontMetricsF(titleFont).elidedText(tail, Qt::ElideRight, last == 0 ? firstWidth : restWidth);
+        }
+        lines = shown;
+        out.titleCut = true;
+    }
+    double y = top;
+    for (qsizetype i = 0; i < lines->size(); ++i) {
+        const double left = i == 0 ? titleX : x;
+        out.title.append({lines->at(i), QRectF(left, y, i == 0 ? firstWidth : restWidth, chosen.advance + 1), titleFont});
+        y += chosen.advance;
+    }
+
+    // The lines under the name, in the height the name leaves.
+    const double taken = y - top - 15;
+    const PillLines below = pillLines(event, box.height() - std::max(0.0, taken));
+    if (below.trainer) {
+        const QString trainer = event.data.value(L("trainer_name")).toString().trimmed();
+        out.trainer = PillTextLine{trainer, QRectF(x, y, restWidth, 14), calendar_paint::font(10.5, 600)};
+        y += 13;
+    }
+    if (below.third) out.third = PillTextLine{*below.third, QRectF(x, y, restWidth, 14), calendar_paint::font(10.5, 700)};
+    return out;
 }
 
 PillLook pillLook(const CalendarPlacedEvent& event) {

@@ -16,6 +16,8 @@
 
 #include <QColor>
 #include <QDate>
+#include <QFont>
+#include <QRectF>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -75,6 +77,24 @@ struct PillLines {
     std::optional<QString> third;     // "Passato" or the subtitle
 };
 PillLines pillLines(const CalendarPlacedEvent& event, double height);
+// Where a pill drawn in `box` (logical px) puts its texts: the course name
+// whole, on as many lines as the box has room for (whole words, a smaller
+// size before a word is broken), then the lines of pillLines in the height
+// left. Only a name that cannot fit even so is cut with "…" on its last
+// line (`titleCut`); the pill's tooltip and accessible text keep it whole.
+struct PillTextLine {
+    QString text;
+    QRectF rect;
+    QFont font;
+};
+struct PillText {
+    QRectF mark;  // where the booked / waiting mark goes (empty: none)
+    QList<PillTextLine> title;
+    std::optional<PillTextLine> trainer;
+    std::optional<PillTextLine> third;
+    bool titleCut = false;
+};
+PillText pillText(const CalendarPlacedEvent& event, const QRectF& box);
 // The pill's colours: fill and border alphas of the lesson colour.
 struct PillLook {
     QColor color;

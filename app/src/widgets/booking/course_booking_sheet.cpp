@@ -77,25 +77,11 @@ void paintCourseAgendaPill(QPainter& p, const QRectF& box, const CalendarPlacedE
     const QColor ink = look.dim ? ClientColors::textSecondary() : ClientColors::textPrimary();
     const QColor soft = look.dim ? ClientColors::textTertiary() : ClientColors::textSecondary();
     p.setClipRect(r);
-    const double x = r.left() + 6;
-    double y = r.top() + 3;
-    double titleX = x;
-    if (look.booked || look.waiting) {
-        paintAgendaMark(p, QRectF(x, y + 2.5, 10, 10), look, ink);
-        titleX += 13;
-    }
-    const double width = std::max(0.0, r.right() - 5 - titleX);
-    calendar_paint::drawLine(p, QRectF(titleX, y, width, 16), event.title, calendar_paint::font(11.5, 800), ink);
-    y += 15;
-    const cb::PillLines lines = cb::pillLines(event, box.height());
-    const double lineWidth = std::max(0.0, r.right() - 5 - x);
-    if (lines.trainer) {
-        const QString trainer = event.data.value(L("trainer_name")).toString().trimmed();
-        calendar_paint::drawLine(p, QRectF(x, y, lineWidth, 14), trainer, calendar_paint::font(10.5, 600), soft);
-        y += 13;
-    }
-    if (lines.third)
-        calendar_paint::drawLine(p, QRectF(x, y, lineWidth, 14), *lines.third, calendar_paint::font(10.5, 700), soft);
+    const cb::PillText text = cb::pillText(event, box);
+    if (!text.mark.isEmpty()) paintAgendaMark(p, text.mark, look, ink);
+    for (const cb::PillTextLine& line : text.title) calendar_paint::drawLine(p, line.rect, line.text, line.font, ink);
+    if (text.trainer) calendar_paint::drawLine(p, text.trainer->rect, text.trainer->text, text.trainer->font, soft);
+    if (text.third) calendar_paint::drawLine(p, text.third->rect, text.third->text, text.third->font, soft);
     p.restore();
 }
 
@@ -260,7 +246,8 @@ void CourseAgendaView::rebuildGrid() {
         const HourSpan span = agendaHourRange(hours, spans);
         config.startHour = span.first;
         config.endHour = span.last;
-        config.hourHeight = 56;
+        // 64 an hour: a 45-minute lesson has room for its name on two or three lines.
+        config.hourHeight = 64;
         config.snapMinutes = 15;
         config.labelScale = 1;
         config.overlapLayout = true;

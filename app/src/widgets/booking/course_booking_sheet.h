@@ -5,7 +5,7 @@
 // joined, a booking cancelled or a moved lesson reconfirmed.
 //
 // The agenda is the surface "CourseBookingSheet" (showCourseBookingSheet in
-// widgets/shell/surface_openers: a 920 × 680 dialog above 1024 px, a page below).
+// widgets/shell/surface_openers: a 1120 × 760 dialog above 1024 px, a page below).
 // It only shows and navigates: a tap on a day or a lesson opens the day
 // sheet of that day; every change the day sheet makes comes back to the
 // agenda at once, and the agenda reloads quietly when the sheet closes.

@@ -175,14 +175,50 @@ std::optional<QRectF> InScreenSpotlight::resolveRect(const QWidget* view, const 
 
 double InScreenSpotlight::cardWidth(double w) { return std::min(std::max(w, 0.0), 380.0) - 32; }
 
-double InScreenSpotlight::cardTop(const std::optional<QRectF>& r, double h) {
+double InScreenSpotlight::cardTop(const std::optional<QRectF>& r, double h, double ch) {
     double top = 0.4 * h;
-    if (r) top = h - (r->y() + r->height()) > 200 ? r->y() + r->height() + 14 : r->y() - 200;
-    // An area below 236 leaves no room between the bounds: the card goes to 16.
-    return std::max(16.0, std::min(top, h - 220));
+    if (r) top = h - (r->y() + r->height()) > ch + 14 ? r->y() + r->height() + 14 : r->y() - ch - 14;
+    // An area too low for the card leaves no room between the bounds: the card goes to 16.
+    return std::max(16.0, std::min(top, h - ch - 34));
 }
 
-double InScreenSpotlight::cardLeft(double w, double cw) { return std::clamp((w - cw) / 2, 16.0, std::max(16.0, w - cw - 16)); }
+double InScreenSpotlight::cardLeft(double w, double cw, const std::optional<QRectF>& target) {
+    const double centre = target ? target->center().x() : w / 2;
+    return std::clamp(centre - cw / 2, 16.0, std::max(16.0, w - cw - 16));
+}
+
+InScreenSpotlight::CardPlace InScreenSpotlight::cardPlace(const std::optional<QRectF>& target, const QSizeF& card,
+                                                          const QSizeF& area) {
+    const double w = area.width(), h = area.height();
+    const double cw = card.width(), ch = card.height();
+    CardPlace out;
+    out.card = QRectF(cardLeft(w, cw, target), cardTop(target, h, ch), cw, ch);
+    if (!target) return out;
+    const QRectF t = *target;
+    constexpr double gap = 14, tip = 9, half = 9, corner = 22;
+    if (out.card.intersects(t)) {
+        // A tall target: beside it, where the card fits.
+        const double top = std::clamp(t.center().y() - ch / 2, 16.0, std::max(16.0, h - ch - 16));
+        if (w - t.right() >= cw + gap + 16) out.card = QRectF(t.right() + gap, top, cw, ch);
+        else if (t.left() >= cw + gap + 16) out.card = QRectF(t.left() - gap - cw, top, cw, ch);
+        else return out;  // nowhere beside it: no arrow over the target
+    }
+    const QRectF c = out.card;
+    if (c.top() >= t.bottom()) {
+        const double x = std::clamp(t.center().x(), c.left() + corner, c.right() - corner);
+        out.arrow = QPolygonF{{x - half, c.top() + 1}, {x, c.top() - tip}, {x + half, c.top() + 1}};
+    } else if (c.bottom() <= t.top()) {
+        const double x = std::clamp(t.center().x(), c.left() + corner, c.right() - corner);
+        out.arrow = QPolygonF{{x - half, c.bottom() - 1}, {x, c.bottom() + tip}, {x + half, c.bottom() - 1}};
+    } else {
+        const double y = std::clamp(t.center().y(), c.top() + corner, c.bottom() - corner);
+        if (c.left() >= t.right())
+            out.arrow = QPolygonF{{c.left() + 1, y - half}, {c.left() - tip, y}, {c.left() + 1, y + half}};
+        else
+            out.arrow = QPolygonF{{c.right() - 1, y - half}, {c.right() + tip, y}, {c.right() - 1, y + half}};
+    }
+    return out;
+}
 
 bool InScreenSpotlight::track() {
     if (!isVisible()) return false;
@@ -279,11 +315,17 @@ void InScreenSpotlight::placeCard() {
     std::optional<QRectF> logical;
     if (m_target) logical = QRectF(m_target->x() / scale, m_target->y() / scale, m_target->width() / scale, m_target->height() / scale);
     const double cw = cardWidth(w);
-    const double top = cardTop(logical, h);
-    const double left = cardLeft(w, cw);
     m_card->setFixedWidth(std::max(0, px(cw)));
     m_card->adjustSize();
-    m_card->move(mapToParent(QPoint(px(left), px(top))));
+    const double ch = m_card->height() / scale;
+    const CardPlace place = cardPlace(logical, QSizeF(cw, ch), QSizeF(w, h));
+    m_card->move(mapToParent(QPoint(px(place.card.left()), px(place.card.top()))));
+    QPolygonF arrow;
+    for (const QPointF& point : place.arrow) arrow << point * scale;
+    if (arrow != m_arrow) {
+        m_arrow = arrow;
+        update();
+    }
     if (isVisible() && parentWidget()) {
         m_card->show();
         m_card->raise();
@@ -344,6 +386,17 @@ void InScreenSpotlight::paintEvent(QPaintEvent*) {
     if (m_target) holes.append(*m_target);
     holes.append(m_extras);
     paintSpotlightScrim(p, rect(), holes, pxF(kHoleGrow), pxF(kHoleRadius), AppColors::primary(), pxF(1.5));
+    if (m_arrow.size() == 3) {
+        // The card's own fill, its border on the two outer sides.
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor border = AppColors::primary();
+        border.setAlphaF(0.4);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ClientColors::elevated());
+        p.drawPolygon(m_arrow);
+        p.setPen(QPen(border, pxF(AppBorder::width())));
+        p.drawPolyline(m_arrow);
+    }
 }
 
 InScreenSpotlight* showTourSpotlight(InScreenSpotlight* current, QWidget* host, const QString& name,

@@ -17,6 +17,8 @@
 // timer and no repaint.
 
 #include <QPointer>
+#include <QPolygonF>
+#include <QSizeF>
 #include <QRectF>
 #include <QStringList>
 #include <QWidget>
@@ -79,10 +81,24 @@ public:
     // it lies wholly outside (strictly: touching an edge is inside).
     static std::optional<QRectF> resolveRect(const QWidget* view, const QWidget* overlay);
     static std::optional<QRectF> clipToArea(const QRectF& rect, double w, double h);
-    // Card placement in an area of W x H.
+    // Card placement in an area of W x H: the card is as wide as cardWidth;
+    // cardTop puts a card `cardHeight` tall 14 below the target when it fits
+    // there, else 14 above it (16 from the area's edges at least); cardLeft
+    // centres it on the target (without one: on the area), 16 inside.
     static double cardWidth(double w);
-    static double cardTop(const std::optional<QRectF>& target, double h);
-    static double cardLeft(double w, double cardWidth);
+    static double cardTop(const std::optional<QRectF>& target, double h, double cardHeight = 186);
+    static double cardLeft(double w, double cardWidth, const std::optional<QRectF>& target = std::nullopt);
+    // The card's box beside its target and the arrow from the card to it:
+    // below or above it (cardTop, cardLeft); when neither leaves room and the
+    // card would cover the target, to its right or left, centred on its
+    // height. No arrow without a target or when the card covers it.
+    struct CardPlace {
+        QRectF card;
+        QPolygonF arrow;  // empty: none; its second point is the tip
+    };
+    static CardPlace cardPlace(const std::optional<QRectF>& target, const QSizeF& card, const QSizeF& area);
+    // The arrow as drawn now (overlay coordinates), empty when none.
+    QPolygonF arrow() const { return m_arrow; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -104,6 +120,7 @@ private:
     InScreenSpotlightArgs m_args;
     std::optional<QRectF> m_target;
     QList<QRectF> m_extras;
+    QPolygonF m_arrow;
     QPointer<QWidget> m_card;
     QLabel* m_progress = nullptr;
     QLabel* m_title = nullptr;

@@ -29,6 +29,7 @@
 #include "config/window_metrics.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLinearGradient>
@@ -142,7 +143,7 @@ public:
         : FocusPressable(parent), m_tab(tab), m_selected(selected),
           m_fill(new AppColorTween(this, 200, fillFor(selected))) {
         setObjectName(QStringLiteral("sidePanelTab_") + sidePanelName(tab.kind).mid(10));
-        setFixedHeight(px(34));
+        setFixedHeight(px(46));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setToolTip(sidePanelTitle(tab.kind));
         setAccessibleName(sidePanelTitle(tab.kind));
@@ -159,17 +160,19 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(m_fill->value());
         p.drawRoundedRect(box, pxF(10), pxF(10));
-        const double size = pxF(m_tab.icon == QLatin1String("_trophy") ? 18 : 17);
+        const SidePanelSwitcher::TabFace face = SidePanelSwitcher::tabFace(m_tab, size());
         const QColor ink = m_selected ? AppColors::primary() : (isHovered() ? ClientColors::textPrimary()
                                                                              : ClientColors::textSecondary());
-        const QRectF iconBox(box.center().x() - size / 2, box.center().y() - size / 2, size, size);
         // "_trophy": the set icon of that name (the challenges).
-        if (m_tab.icon == QLatin1String("_trophy")) AppSvgIcon::paintAsset(p, iconBox, QStringLiteral("trophy"), ink);
-        else paintNamedIcon(p, iconBox, m_tab.icon, ink);
-        if (m_tab.count > 0) {
-            const double d = pxF(7);
+        if (m_tab.icon == QLatin1String("_trophy")) AppSvgIcon::paintAsset(p, face.icon, QStringLiteral("trophy"), ink);
+        else paintNamedIcon(p, face.icon, m_tab.icon, ink);
+        p.setFont(face.font);
+        p.setPen(ink);
+        p.drawText(face.labelBox, Qt::AlignHCenter | Qt::AlignTop, face.label);
+        if (!face.dot.isEmpty()) {
+            p.setPen(Qt::NoPen);
             p.setBrush(ClientColors::danger());
-            p.drawEllipse(QRectF(box.right() - pxF(10) - d, box.top() + pxF(4), d, d));
+            p.drawEllipse(face.dot);
         }
         paintFocusMark(p, box, 10);
     }
@@ -344,6 +347,22 @@ void watchPendingRequestsCount(core::ProviderContainer& container, QObject* cont
                     [onCount = std::move(onCount)](const core::AsyncValue<QList<QJsonObject>>& v) {
                         onCount(v.hasValue() ? int(v.value().size()) : 0);
                     });
+}
+
+SidePanelSwitcher::TabFace SidePanelSwitcher::tabFace(const Tab& tab, const QSizeF& size) {
+    TabFace face;
+    face.label = sidePanelTitle(tab.kind);
+    face.font = ui::TextStyle::of(10.5, 600).font();
+    const double iconSize = pxF(tab.icon == QLatin1String("_trophy") ? 18 : 17);
+    const double centre = size.width() / 2;
+    face.icon = QRectF(centre - iconSize / 2, pxF(6), iconSize, iconSize);
+    const double lineHeight = QFontMetricsF(face.font).height();
+    face.labelBox = QRectF(pxF(4), face.icon.bottom() + pxF(3), std::max(0.0, size.width() - pxF(8)), lineHeight);
+    if (tab.count > 0) {
+        const double d = pxF(7);
+        face.dot = QRectF(face.icon.right() - d / 2, face.icon.top() - d / 3, d, d);
+    }
+    return face;
 }
 
 QList<SidePanelSwitcher::Tab> SidePanelSwitcher::tabsForRole(const QString& role, int unreadNotifications,

@@ -16,6 +16,8 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QFont>
+#include <QRectF>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -93,6 +95,16 @@ public:
     static QList<Tab> tabsForRole(const QString& role, int unreadNotifications, int unreadMessages, int pendingRequests);
     // The tab widgets, in order.
     QList<QWidget*> tabWidgets() const;
+    // What a tab of that size (device px) draws: its icon, its name under
+    // it in `font`, and the dot of a count on the icon's corner.
+    struct TabFace {
+        QString label;
+        QFont font;
+        QRectF icon;
+        QRectF labelBox;
+        QRectF dot;
+    };
+    static TabFace tabFace(const Tab& tab, const QSizeF& size);
 
 private:
     void rebuild();

@@ -222,7 +222,9 @@ QCoro::Task<void> showBookAppointmentSheet(QWidget* context, core::ProviderConta
 
 QCoro::Task<void> showCourseBookingSheet(QWidget* context, core::ProviderContainer& container) {
     BookingDialogLook look;
-    look.card = QSize(920, 680);
+    // Wide enough for a course name on two lines in half a day's column
+    // (two lessons at the same hour) on a 1440 px window.
+    look.card = QSize(1120, 760);
     look.durationMs = 220;
     look.besideSidebar = false;
     look.pageMaxWidth = 1024;
