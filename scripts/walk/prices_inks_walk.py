@@ -1,16 +1,18 @@
 """Prices, status inks and the owner's composers in the real program, walked
 by name (scripts/screenshot-prices-inks runs it).
 
-    prices_inks_walk.py BINARY PROGRAM_LOG BACKEND_REQUESTS OUT_FOLDER ROLE
+    prices_inks_walk.py BINARY PROGRAM_LOG BACKEND_REQUESTS OUT_FOLDER ROLE WIDTHxHEIGHT
 
-ROLE "owner": demo.owner skips the welcome tour, opens "Crea" (the compose
-sheet) and its "Promo / Evento" (the banner composer, closed again with
-Escape), then the settings' "Pagamenti" page with the payments tiles. ROLE "staff":
+ROLE "owner": demo.owner skips the welcome tour, opens "Crea" and its
+"Post" (the post composer) and "Promo / Evento" (the banner composer), each
+closed again with Escape, then the settings' "Pagamenti" page with the
+payments tiles. ROLE "staff":
 demo.staff opens "Documenti" and its "Abbonamenti" tab (the subscription
-tiles). Each at 1440x900 and at 1000x700.
+tiles). At the size given.
 """
 
 import re
+import time
 
 import pyatspi
 
@@ -31,28 +33,44 @@ def settled(node, what):
     wait_for(same, what + " to settle")
 
 
+def composer_from_crea(p, downs, name, size):
+    """Opens "Crea" and picks its menu's entry by the keyboard (the menu is a pop-up the
+    accessibility tree does not show); the composer is pictured once its opening is drawn."""
+    press(find(p.app, "push button", "Crea", "the Crea entry"))
+    time.sleep(1.0)
+    key(*(["Down"] * downs))
+    key("Return")
+    time.sleep(1.5)  # the composer fades in over 220 ms; the picture is a picture, not a check
+    p.shot("owner-%s-%s.png" % (name, size))
+    key("Escape")
+    time.sleep(1.0)
+
+
 def owner(p, size):
     width, height = (int(v) for v in size.split("x"))
     p.resize(width, height)
-    step("the compose sheet at %s" % size)
-    press(find(p.app, "push button", "Crea", "the Crea entry"))
-    option = find(p.app, "label", "Promo / Evento", "the compose sheet")
-    settled(option, "the compose sheet")
-    p.shot("owner-compose-sheet-%s.png" % size)
-    step("the banner composer at %s" % size)
-    click(option)
-    publish = find(p.app, "push button", re.compile(r"Pubblica"), "the banner composer")
-    settled(publish, "the banner composer")
-    p.shot("owner-banner-composer-%s.png" % size)
-    key("Escape")
-    gone(p.app, "push button", re.compile(r"Pubblica"), "the banner composer to close")
+    if width < 1200:
+        # The compact console has no sidebar: its settings are not one press away.
+        step("the post composer at %s" % size)
+        composer_from_crea(p, 1, "post-composer", size)
+        step("the banner composer at %s" % size)
+        composer_from_crea(p, 2, "banner-composer", size)
+        return
     step("the payments tiles at %s" % size)
     press(find(p.app, "push button", re.compile(r"^Impostazioni"), "the settings entry"))
-    press(find(p.app, None, re.compile(r"^Pagamenti"), "the Pagamenti page"))
-    p.wait_request("GET", "/api/owner/payouts", 200, "the payments read")
+    entry = find(p.app, None, re.compile(r"^Pagamenti"), "the Pagamenti page")
+    try:
+        press(entry)
+    except WalkError:
+        click(entry)
     settled(find(p.app, "label", "TOTALE RICAVI", "the payments tiles"), "the payments tiles")
     p.shot("owner-payments-%s.png" % size)
     key("Escape")
+    gone(p.app, "label", "TOTALE RICAVI", "the settings to close")
+    step("the post composer at %s" % size)
+    composer_from_crea(p, 1, "post-composer", size)
+    step("the banner composer at %s" % size)
+    composer_from_crea(p, 2, "banner-composer", size)
 
 
 def staff(p, size):
@@ -61,22 +79,20 @@ def staff(p, size):
     step("Documenti at %s" % size)
     press(find(p.app, "push button", re.compile(r"^Documenti"), "the Documenti entry"))
     click(find(p.app, None, re.compile(r"^Abbonamenti$"), "the Abbonamenti tab"))
-    p.wait_request("GET", re.compile(r"/api/.*subscriptions.*"), 200, "the subscriptions read")
-    settled(find(p.app, "push button", re.compile(r"^Documenti"), "the Documenti entry"), "the page")
+    find(p.app, "label", "Stato dei contratti e rinnovi", "the subscriptions page")
+    time.sleep(1.5)  # its tiles are painted rows the accessibility tree does not list
     p.shot("staff-subscriptions-%s.png" % size)
 
 
-def walk(p, role):
+def walk(p, role, size):
     p.resize(1440, 900)
     if role == "owner":
         sign_in(p, "demo.owner", "owner", "the owner's console")
         skip_tour(p)
-        for size in ("1440x900", "1000x700"):
-            owner(p, size)
+        owner(p, size)
     else:
         sign_in(p, "demo.staff", "staff", "the desk")
-        for size in ("1440x900", "1000x700"):
-            staff(p, size)
+        staff(p, size)
 
 
 if __name__ == "__main__":
