@@ -58,11 +58,9 @@ def owner(p, size):
         return
     step("the payments tiles at %s" % size)
     press(find(p.app, "push button", re.compile(r"^Impostazioni"), "the settings entry"))
-    entry = find(p.app, None, re.compile(r"^Pagamenti"), "the Pagamenti page")
-    try:
-        press(entry)
-    except WalkError:
-        click(entry)
+    # The settings' own entry: the last "Pagamenti" (the dashboard under the settings has its own).
+    wait_for(lambda: find_all(p.app, None, re.compile(r"^Pagamenti$")), "the Pagamenti entry")
+    click(find_all(p.app, None, re.compile(r"^Pagamenti$"))[-1])
     settled(find(p.app, "label", "TOTALE RICAVI", "the payments tiles"), "the payments tiles")
     p.shot("owner-payments-%s.png" % size)
     key("Escape")
