@@ -83,7 +83,7 @@ def staff(p, size):
 
 
 def walk(p, role, size):
-    p.resize(1440, 900)
+    p.resize(*(int(v) for v in size.split("x")))
     if role == "owner":
         sign_in(p, "demo.owner", "owner", "the owner's console")
         skip_tour(p)
