@@ -1,9 +1,14 @@
 // Decoding the client's home bundle: a year of calendar events and a long
 // diet log (about 1 MB of JSON) read into a ClientProfile, from the bytes as
-// they arrive and from the already parsed map.
+// they arrive and from the already parsed map. Both halves run off the UI
+// thread (the HTTP client parses a body of this size on a worker, the
+// service reads the model on core::inOrderOffThread): the UI thread's share
+// is the hand-off (BM_ClientBundleModelHandOffOnUiThread, its CPU time).
 
+#include "core/ordered_worker.h"
 #include "models/client_profile.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -96,10 +101,9 @@ void reportSizes(benchmark::State& state, qint64 bytes) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// From the bytes as the backend sends them to the model: both halves. A body
-// of this size is parsed on a worker thread (the HTTP client's, from 256 KB
-// on); the UI thread's share is the model alone (BM_ClientProfileFromJson).
-void BM_DecodeClientBundle(benchmark::State& state) {
+// From the bytes as the backend sends them to the model: both halves, each
+// on a worker thread in the program (the parse from 256 KB on).
+void BM_DecodeClientBundleOnWorkers(benchmark::State& state) {
     const QByteArray& bytes = benchBundleBytes();
     for (auto _ : state) {
         const QJsonDocument doc = QJsonDocument::fromJson(bytes);
@@ -108,7 +112,7 @@ void BM_DecodeClientBundle(benchmark::State& state) {
     }
     reportSizes(state, bytes.size());
 }
-BENCHMARK(BM_DecodeClientBundle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeClientBundleOnWorkers)->Unit(benchmark::kMillisecond);
 
 // Qt's JSON parser alone (the HTTP client does this for every JSON reply, on
 // a worker thread for a body of this size).
@@ -122,8 +126,8 @@ void BM_ParseBundleJsonOnWorker(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseBundleJsonOnWorker)->Unit(benchmark::kMillisecond);
 
-// The model alone, from the parsed map.
-void BM_ClientProfileFromJson(benchmark::State& state) {
+// The model alone, from the parsed map (on the in-order worker in the program).
+void BM_ClientProfileFromJsonOnWorker(benchmark::State& state) {
     const QByteArray& bytes = benchBundleBytes();
     const QJsonObject root = QJsonDocument::fromJson(bytes).object();
     for (auto _ : state) {
@@ -132,7 +136,33 @@ void BM_ClientProfileFromJson(benchmark::State& state) {
     }
     reportSizes(state, bytes.size());
 }
-BENCHMARK(BM_ClientProfileFromJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientProfileFromJsonOnWorker)->Unit(benchmark::kMillisecond);
+
+// What the UI thread does for a bundle's model: hands the parsed map to the
+// in-order worker and takes the ready ClientProfile back from its event loop,
+// as ClientService::getClientData does. Its CPU time is the UI thread's share
+// (the benchmark thread's own); the wall time includes the wait for the worker.
+void BM_ClientBundleModelHandOffOnUiThread(benchmark::State& state) {
+    static int argc = 1;
+    static char name[] = "movara-bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)app;
+    const QJsonObject root = QJsonDocument::fromJson(benchBundleBytes()).object();
+    for (auto _ : state) {
+        std::optional<ClientProfile> received;
+        auto handOff = [](QJsonObject map, std::optional<ClientProfile>* out) -> QCoro::Task<void> {
+            auto decode = [map] { return ClientProfile::fromJson(map); };
+            ClientProfile profile = co_await core::inOrderOffThread(std::move(decode));
+            out->emplace(std::move(profile));
+        };
+        QCoro::Task<void> task = handOff(root, &received);
+        while (!received) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        benchmark::DoNotOptimize(received);
+    }
+    reportSizes(state, benchBundleBytes().size());
+}
+BENCHMARK(BM_ClientBundleModelHandOffOnUiThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

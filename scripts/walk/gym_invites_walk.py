@@ -116,6 +116,8 @@ def walk(binary, work, requests, out):
         client.shot("13-client-notifications.png")
         click(note)  # a row of the notifications' list, which opens on a click (its own action only selects it)
         client.wait_request("GET", re.compile(r"/api/client/gym-invite/[^ /]+/payment-options"), 200, "the picker's options")
+        find(client.app, "label", "Totale", "the picker's total, with the service fee")
+        find(client.app, "push button", re.compile(r"^Paga al banco"), "the picker's ways to pay")
         client.shot("14-client-picker.png")
 
         step("both at 800x700")
@@ -123,6 +125,8 @@ def walk(binary, work, requests, out):
         staff.resize(800, 700, STAFF_X)
         client.shot("15-client-picker-800x700.png")
         staff.shot("16-staff-waiting-signed-800x700.png")
+        client.resize(1000, 700, CLIENT_X)
+        client.shot("17-client-picker-1000x700.png")
     except WalkError:
         for p in people:
             print("[walk] what %s shows:\n%s" % (p.log, describe(p.app)), flush=True)

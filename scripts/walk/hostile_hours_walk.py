@@ -23,26 +23,8 @@ import subprocess
 
 import pyatspi
 
-from atspi_walk import WalkError, click, find, find_all, gone, key, press, run, type_into, type_text, wait_for
-
-
-def step(text):
-    print("[walk] " + text, flush=True)
-
-
-def sign_in(p, username, landing):
-    type_into(find(p.app, "text", "Username", "the username field"), username)
-    type_into(find(p.app, "text", "Password"), "demo1234")
-    key("Return")
-    p.wait_log(r"\[Router\] at /%s" % landing, "the first page of %s" % username)
-
-
-def skip_tour(p, label):
-    try:
-        press(find(p.app, "push button", label, "the welcome tour", 15))
-        gone(p.app, "push button", label, "the welcome tour to close")
-    except WalkError:
-        pass
+from atspi_walk import (WalkError, click, find, find_all, gone, key, press, run, sign_in, skip_tour, step, type_into,
+                        type_text, wait_for)
 
 
 def settle(p, bound=20):
@@ -61,8 +43,10 @@ def settle(p, bound=20):
 
 
 def owner(p, spreadsheet):
-    sign_in(p, "demo.owner", "owner")
-    skip_tour(p, "Salta per ora")
+    sign_in(p, "demo.owner", "owner", "the owner's console")
+    # The owner's first visit opens the welcome tour: it is waited for (on the
+    # tree, with the walk's generous bound) and skipped.
+    skip_tour(p)
     step("the developer page from the compact console's account menu, then Spazi (prova)")
     p.resize(1000, 700)
     press(find(p.app, "push button", "Account"))
@@ -140,10 +124,12 @@ def owner_import(p, spreadsheet):
 
 
 def nutri(p):
-    sign_in(p, "demo.nutri", "nutritionist")
-    skip_tour(p, "Salta per ora")
+    sign_in(p, "demo.nutri", "nutritionist", "the nutritionist's console")
+    # The nutritionist's console has no welcome tour: its client list is waited for instead.
+    find(p.app, None, re.compile(r"^Cerca clienti"), "the nutritionist's client list")
     step("the agenda's week")
     press(find(p.app, None, "Agenda", "the agenda"))
+    p.wait_log(r"\[Router\] at /nutritionist/schedule", "the agenda")
     p.wait_request("GET", re.compile(r"/api/nutritionist/appointments[^ ]*"), 200, "the week read")
     settle(p)
     p.shot("nutritionist-week-1440x900.png")

@@ -9,12 +9,14 @@
 // disk); the reader loses its answer, answers late or refuses the card; the
 // card's bank refuses a refund. After every run the backend's own ledger is
 // read: each intent applied exactly once or not at all, what the sheet shows
-// matches it once "Verifica" settled it, and no row stays busy.
+// matches it once "Verifica" settled it, and no row stays busy. The desk's
+// day pass, enrolment and plan change run in money_check_desk_test.cpp.
 //
 // MOVARA_MONEY_SEED picks another seed (the default run is deterministic);
 // the figures are printed at the end.
 
 #include "../widgets/desk/desk_sheets_fixture.h"
+#include "money_check/money_check_kit.h"
 #include "core/wall_clock.h"
 #include "services/money_intents.h"
 #include "support/fake_backend.h"
@@ -41,65 +43,13 @@
 
 namespace money_check_test {
 
+using namespace money_check;
 using fake::AfterApply;
 using fake::Reply;
 using testsupport::Pending;
 using testsupport::start;
 using testsupport::waitUntil;
 using namespace payments_detail;
-
-// restart: the answer is lost (after or before the backend applied it) and the
-// program is stopped and started again before anyone pressed "Verifica".
-enum class MoneyFault { none, dropAfterApply, badGatewayAfterApply, lateAnswer, dropBeforeApply, windowClosed, restart, count };
-
-const char* faultName(MoneyFault f) {
-    switch (f) {
-    case MoneyFault::none: return "none";
-    case MoneyFault::dropAfterApply: return "lost reply after apply";
-    case MoneyFault::badGatewayAfterApply: return "502 after apply";
-    case MoneyFault::lateAnswer: return "late answer";
-    case MoneyFault::dropBeforeApply: return "dropped before apply";
-    case MoneyFault::windowClosed: return "window closed in flight";
-    case MoneyFault::restart: return "program restarted before the outcome was known";
-    case MoneyFault::count: break;
-    }
-    return "?";
-}
-
-struct MoneyFigures {
-    int runs = 0;
-    int intents = 0;
-    int applied = 0;
-    int doubles = 0;
-    int lost = 0;
-    int busyLeft = 0;
-    QMap<QString, int> faults;
-
-    // One run, one intent, under that fault.
-    void begin(const char* fault) {
-        ++runs;
-        ++intents;
-        faults[QString::fromLatin1(fault)] += 1;
-    }
-    void begin(MoneyFault f) { begin(faultName(f)); }
-    // What the ledger took for the run's intent: once is right, more is a
-    // double; shown done on the screen and missing in the ledger is lost.
-    void count(int added, bool shownDone) {
-        applied += added == 1;
-        if (added > 1) ++doubles;
-        if (shownDone && added < 1) ++lost;
-    }
-    // The figures on one line, then none doubled, lost or left unsettled.
-    void report(const char* part, quint32 seed) const {
-        std::cout << "[money-check] " << part << ", seed " << seed << ": " << runs << " runs, " << intents << " intents, " << applied
-                  << " applied once, doubles " << doubles << ", lost " << lost << ", left busy or unsettled " << busyLeft << "; faults:";
-        for (auto it = faults.constBegin(); it != faults.constEnd(); ++it) std::cout << " " << it.key().toStdString() << " " << it.value() << ";";
-        std::cout << std::endl;
-        EXPECT_EQ(doubles, 0) << part;
-        EXPECT_EQ(lost, 0) << part;
-        EXPECT_EQ(busyLeft, 0) << part;
-    }
-};
 
 class MoneyCheckTest : public testsupport::DeskSheetsTest {
 protected:
@@ -148,22 +98,7 @@ protected:
         return -1;
     }
     // Arms the fault for the next request to path; windowClosed holds the answer.
-    void arm(MoneyFault f, const QString& path) {
-        switch (f) {
-        case MoneyFault::dropAfterApply: backend.faultAfterApplying(QStringLiteral("POST"), path, AfterApply::drop); break;
-        case MoneyFault::badGatewayAfterApply: backend.faultAfterApplying(QStringLiteral("POST"), path, AfterApply::badGateway); break;
-        case MoneyFault::lateAnswer: backend.faultAfterApplying(QStringLiteral("POST"), path, AfterApply::delay, 1, 150); break;
-        case MoneyFault::dropBeforeApply: backend.script(QStringLiteral("POST"), path, Reply::dropped(), 1); break;
-        case MoneyFault::windowClosed: backend.setAnswersHeld(true, path); break;
-        case MoneyFault::restart:
-            // Lost after or before the backend applied it: the restart must not tell them apart.
-            if (draws() % 2) backend.faultAfterApplying(QStringLiteral("POST"), path, AfterApply::drop);
-            else backend.script(QStringLiteral("POST"), path, Reply::dropped(), 1);
-            break;
-        case MoneyFault::none:
-        case MoneyFault::count: break;
-        }
-    }
+    void arm(MoneyFault f, const QString& path) { armFault(backend, f, path, draws); }
     // The program stopped and started again: the session restored from its
     // stores on disk, a new window.
     void restartProgram() {
@@ -200,11 +135,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return r.opened.done; }));
         settle();
     }
-    quint32 seed() const {
-        bool ok = false;
-        const uint s = qEnvironmentVariable("MOVARA_MONEY_SEED").toUInt(&ok);
-        return ok ? s : 20261229u;
-    }
+    quint32 seed() const { return money_check::seed(); }
     Pending<std::monostate> presented;
     std::mt19937 draws;
 };

@@ -111,6 +111,48 @@ TEST_F(ClientDataProvidersTest, ClientDataAnswersTheStoredBundleFirstThenTheNetw
     }
 }
 
+// Two reloads of the home bundle answered the other way round: the newer
+// bundle stays; the older one, read into its model off the UI thread after
+// it, never takes its place.
+TEST_F(ClientDataProvidersTest, AnOlderBundleAnsweredLateNeverReplacesTheNewerOne) {
+    const auto withEvents = [](QJsonObject bundle, int events) {
+        QJsonArray list;
+        for (int i = 0; i < events; ++i)
+            list.append(QJsonObject{{"id", i + 1}, {"date", "2026-02-01"}, {"title", QStringLiteral("Lezione %1").arg(i)}});
+        bundle.insert(QStringLiteral("calendar"), QJsonObject{{"events", list}});
+        return bundle;
+    };
+    const struct {
+        const char* name;
+        int olderEvents;
+    } cases[] = {{"the older bundle is large", 4000}, {"the older bundle is small", 1}};
+    ASSERT_TRUE(harness->signIn(QStringLiteral("demo.client")));
+    ASSERT_EQ(watchSettled(clientDataProvider).value().streak, 12);
+    recordBundles();
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        shownStreaks.clear();
+        backend.clearScripts();
+        backend.script(kGet, kBundle, fake::Reply::json(withEvents(bundleWithStreak(1), tc.olderEvents)).heldBack(), 1);
+        backend.script(kGet, kBundle, fake::Reply::json(withEvents(bundleWithStreak(2), 3)).heldBack(), 1);
+        c().invalidate(clientDataProvider);
+        ASSERT_TRUE(waitUntil([&] { return backend.heldCount(kBundle) == 1; }));
+        c().invalidate(clientDataProvider);
+        ASSERT_TRUE(waitUntil([&] { return backend.heldCount(kBundle) == 2; }));
+
+        ASSERT_TRUE(backend.releaseNewestHeld(kBundle));
+        ASSERT_TRUE(waitUntil([&] { return !shownStreaks.empty(); }));
+        backend.releaseHeld(kBundle);
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+
+        EXPECT_EQ(shownStreaks, std::vector<qint64>{2});
+        const auto shown = c().read(clientDataProvider);
+        ASSERT_TRUE(shown.hasValue());
+        EXPECT_EQ(shown.value().streak, 2);
+        EXPECT_EQ(shown.value().calendarEvents.size(), 3);
+    }
+}
+
 TEST_F(ClientDataProvidersTest, KeysWithoutAStoredCopyReportTheNetworkFailure) {
     ASSERT_TRUE(harness->signIn(QStringLiteral("demo.client")));
     // Read once while the network works, then again after a restart with the network failing.

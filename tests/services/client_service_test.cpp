@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <algorithm>
 
 using clientsvc::ClientServiceTest;
 using clientsvc::idsOf;
@@ -212,6 +213,61 @@ TEST_F(ClientServiceTest, DemoClientHasRealLookingHomeData) {
     // The home reads are signed-in reads.
     run(storage->clearAll());
     EXPECT_EQ(failureOf<http::HttpError>([&] { run(service->getClientData()); })->statusCode(), 401);
+}
+
+// The home bundle's model is read off the UI thread: two bundles answered in
+// the other order, one large enough for the HTTP client's own worker parse
+// too, each reach the call that asked for it, whole.
+TEST_F(ClientServiceTest, HomeBundlesAnsweredOutOfOrderEachReachTheirOwnCall) {
+    const auto bundle = [](int streak, int events) {
+        QJsonArray list;
+        for (int i = 0; i < events; ++i)
+            list.append(QJsonObject{{"id", streak * 100000 + i},
+                                    {"date", QStringLiteral("2026-01-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
+                                    {"title", QStringLiteral("Allenamento %1 del bundle %2").arg(i).arg(streak)},
+                                    {"type", "workout"}});
+        return QJsonObject{{"profile", QJsonObject{{"name", QStringLiteral("Bundle %1").arg(streak)}, {"streak", streak}}},
+                           {"calendar", QJsonObject{{"events", list}}}};
+    };
+    const struct {
+        const char* name;
+        int olderEvents;
+        int newerEvents;
+    } cases[] = {{"older large, newer small", 4000, 3}, {"older small, newer large", 3, 4000}, {"both small", 2, 5}};
+    const QString path = QStringLiteral("/api/client/data");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clearScripts();
+        backend.script(QStringLiteral("GET"), path, fake::Reply::json(bundle(1, c.olderEvents)).heldBack(), 1);
+        backend.script(QStringLiteral("GET"), path, fake::Reply::json(bundle(2, c.newerEvents)).heldBack(), 1);
+        testsupport::Pending<ClientProfile> older;
+        testsupport::start(service->getClientData(), older);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(path) == 1; }));
+        testsupport::Pending<ClientProfile> newer;
+        testsupport::start(service->getClientData(), newer);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(path) == 2; }));
+
+        ASSERT_TRUE(backend.releaseNewestHeld(path));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return newer.done; }));
+        EXPECT_FALSE(older.done);
+        backend.releaseHeld(path);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return older.done; }));
+
+        ASSERT_TRUE(older.value && newer.value);
+        EXPECT_EQ(older.value->streak, 1);
+        EXPECT_EQ(older.value->name, QStringLiteral("Bundle 1"));
+        EXPECT_EQ(older.value->calendarEvents.size(), c.olderEvents);
+        EXPECT_EQ(newer.value->streak, 2);
+        EXPECT_EQ(newer.value->name, QStringLiteral("Bundle 2"));
+        EXPECT_EQ(newer.value->calendarEvents.size(), c.newerEvents);
+        const auto eventsOfBundle = [](const ClientProfile& p, int streak) {
+            const QString tail = QStringLiteral("del bundle %1").arg(streak);
+            return std::count_if(p.calendarEvents.cbegin(), p.calendarEvents.cend(),
+                                 [&](const CalendarEvent& e) { return e.title.endsWith(tail); });
+        };
+        EXPECT_EQ(eventsOfBundle(*older.value, 1), c.olderEvents);
+        EXPECT_EQ(eventsOfBundle(*newer.value, 2), c.newerEvents);
+    }
 }
 
 // The members of another gym travel with the same path as the active gym's;

@@ -14,6 +14,8 @@
 #include "support/test_util.h"
 
 #include <QFile>
+#include <QMutex>
+#include <QThread>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -427,4 +429,44 @@ TEST_F(PersistentCacheTest, AReplyThatFailsItsEntryCheckKeepsTheStoredCopy) {
     QCoreApplication::processEvents();
     EXPECT_EQ(run(cache->read(QStringLiteral("/api/owner/crm/bundle"))), std::optional<QJsonValue>(QJsonObject{{"ok", true}}));
     PersistentCache::setEntryCheck(QStringLiteral("/api/owner/crm/bundle"), {});
+}
+
+// A check reads the whole body into its model (the home bundle's takes
+// milliseconds): it runs off the UI thread, and its verdict still decides,
+// by the time the reply has reached its caller and the loop turned once.
+TEST_F(PersistentCacheTest, EntryChecksRunOffTheUiThreadAndTheirVerdictDecides) {
+    const QString path = QStringLiteral("/api/owner/crm/bundle");
+    struct Seen {
+        QMutex lock;
+        QList<QThread*> threads;
+    };
+    auto seen = std::make_shared<Seen>();
+    PersistentCache::setEntryCheck(path, [seen](const QJsonValue& body) {
+        {
+            QMutexLocker hold(&seen->lock);
+            seen->threads.append(QThread::currentThread());
+        }
+        return body.toObject().value(QLatin1String("ok")).isBool();
+    });
+    const struct {
+        const char* name;
+        QJsonObject reply;
+        QJsonObject stored;
+    } cases[] = {
+        {"a reply that passes replaces the copy", QJsonObject{{"ok", true}, {"n", 1}}, QJsonObject{{"ok", true}, {"n", 1}}},
+        {"the next one that passes replaces it", QJsonObject{{"ok", false}, {"n", 2}}, QJsonObject{{"ok", false}, {"n", 2}}},
+        {"one that fails leaves it", QJsonObject{{"ok", "broken"}, {"n", 3}}, QJsonObject{{"ok", false}, {"n", 2}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.script(QStringLiteral("GET"), path, fake::Reply::json(c.reply), 1);
+        const auto reply = run(api->get(path));
+        EXPECT_EQ(reply.data, QJsonValue(c.reply));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(run(cache->read(path)), std::optional<QJsonValue>(c.stored));
+    }
+    PersistentCache::setEntryCheck(path, {});
+    QMutexLocker hold(&seen->lock);
+    ASSERT_EQ(seen->threads.size(), 3);
+    for (QThread* t : seen->threads) EXPECT_NE(t, QThread::currentThread());
 }

@@ -887,6 +887,13 @@ int FakeBackend::count(const QString& method, const QString& path) const {
     return n;
 }
 
+int FakeBackend::appliedKeys(const QString& method, const QString& path) const {
+    int n = 0;
+    for (const auto& kept : d->outcomesByKey)
+        n += methodMatches(method, kept.method) && kept.path == path && kept.reply.status >= 200 && kept.reply.status < 300;
+    return n;
+}
+
 void FakeBackend::clearRequests() { d->recorded.clear(); }
 
 int FakeBackend::heldCount() const { return int(d->heldAnswers.size()); }

@@ -177,6 +177,9 @@ public:
     QList<RecordedRequest> requests() const;
     QList<RecordedRequest> requests(const QString& method, const QString& path) const;
     int count(const QString& method, const QString& path) const;
+    // The idempotency keys that took effect with a 2xx on that route: what the
+    // backend applied, however often each key was repeated.
+    int appliedKeys(const QString& method, const QString& path) const;
     void clearRequests();
     // Held answers (Reply::heldBack): how many wait (to one path, or to any),
     // and letting them go (those to one path, or every one), in the order

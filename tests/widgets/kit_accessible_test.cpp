@@ -6,6 +6,7 @@
 #include "icons/app_glyph.h"
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
+#include "widgets/elided_text.h"
 #include "widgets/plain_text.h"
 #include "widgets/tinted_box.h"
 #include "support/test_util.h"
@@ -181,6 +182,20 @@ TEST(KitAccessible, ATappableBoxIsAPushButtonReadByItsLabelsAndAPlainBoxIsNot) {
     EXPECT_FALSE(a11y(&box)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
 }
 
+
+TEST(KitAccessible, APaintedTextIsALabelReadWholeWhereThePictureCutsIt) {
+    const QString address = QStringLiteral("http://127.0.0.1:42701/api/calendar/feed/feed7e0a406536b248f6ba76.ics");
+    ElidedText text(address, QFont(), Qt::black, 1);
+    text.resize(120, text.heightForWidth(120));
+    ASSERT_TRUE(text.displayedText().endsWith(QChar(0x2026))) << "the picture cuts the address";
+    ASSERT_TRUE(a11y(&text));
+    EXPECT_EQ(a11y(&text)->role(), QAccessible::StaticText);
+    EXPECT_EQ(nameOf(&text), address);
+    text.setText(QStringLiteral("Link copiato"));
+    EXPECT_EQ(nameOf(&text), QStringLiteral("Link copiato"));
+    text.setAccessibleName(QStringLiteral("Indirizzo del calendario"));
+    EXPECT_EQ(nameOf(&text), QStringLiteral("Indirizzo del calendario")) << "a name of its own comes first";
+}
 
 // A press asked through the bridge answers at once, even when the press opens
 // a modal dialog (a file picker runs its own event loop until it closes): the

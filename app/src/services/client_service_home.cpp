@@ -4,6 +4,7 @@
 #include "config/api_config.h"
 #include "core/http_client.h"
 #include "core/json.h"
+#include "core/ordered_worker.h"
 #include "services/api_client.h"
 #include "services/client_service_replies.h"
 
@@ -41,9 +42,14 @@ QJsonObject onboardingBody(const ClientService::OnboardingAnswers& a) {
 }  // namespace
 
 QCoro::Task<ClientProfile> ClientService::getClientData() {
-    return cr::mapped<ClientProfile>(m_api.get(QStringLiteral("/api/client/data")), [](const http::HttpResponse& r) {
-        return ClientProfile::fromJson(cr::objectBody(r));
-    });
+    const http::HttpResponse response = co_await m_api.get(QStringLiteral("/api/client/data"));
+    // A year of calendar and a long diet log take milliseconds to read into
+    // the model: that runs off the UI thread, which receives the ready value.
+    // In order, so an older bundle's model never arrives after a newer one's.
+    const QJsonObject root = cr::objectBody(response);
+    auto decode = [root] { return ClientProfile::fromJson(root); };
+    ClientProfile profile = co_await core::inOrderOffThread(std::move(decode));
+    co_return profile;
 }
 
 QCoro::Task<QJsonObject> ClientService::getLeaderboardData() {

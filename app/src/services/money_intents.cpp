@@ -138,6 +138,15 @@ QStringList MoneyIntentStore::names(const QString& prefix) const {
     return out;
 }
 
+std::optional<MoneyIntentStore::Intent> MoneyIntentStore::unsettled(const QString& name) const {
+    const QStringList under = name.endsWith(QLatin1Char('/')) ? names(name) : QStringList{name};
+    for (const QString& n : under) {
+        const auto it = m_intents.constFind(n);
+        if (it != m_intents.constEnd() && unsettled(it->state)) return *it;
+    }
+    return std::nullopt;
+}
+
 void MoneyIntentStore::markSending(const QString& name, const QJsonObject& body) {
     auto it = m_intents.find(name);
     if (it == m_intents.end()) return;
@@ -257,11 +266,28 @@ QCoro::Task<Answer> verify(std::shared_ptr<ApiClient> api, MoneyIntentStore* sto
     const Answer answer = co_await std::move(reading);
     // The intent may have been sent again meanwhile: only its own key's answer settles it.
     const std::optional<MoneyIntentStore::Intent> now = store->find(intent);
+    if (now && now->key == held->key && now->state == MoneyIntentStore::State::inFlight && answer.notApplied()) {
+        // Still on the wire (a sheet closed meanwhile): not handled yet is not "not applied".
+        Answer pending;
+        pending.outcome = Outcome::unknown;
+        pending.detail = QStringLiteral("Richiesta ancora in corso");
+        co_return pending;
+    }
     if (!now || now->key != held->key || now->state == MoneyIntentStore::State::inFlight) co_return answer;
     if (answer.notApplied()) store->markNotApplied(intent);
     else if (answer.confirmed() && keepApplied) store->markApplied(intent);
     else if (answer.confirmed() || answer.refused()) store->resolve(intent);
     co_return answer;
+}
+
+QCoro::Task<Answer> verifyKey(std::shared_ptr<ApiClient> api, MoneyIntentStore* store, QString intent, QString key) {
+    const std::optional<MoneyIntentStore::Intent> held = store->find(intent);
+    if (held && held->key == key) {
+        QCoro::Task<Answer> checking = verify(std::move(api), store, std::move(intent));
+        co_return co_await std::move(checking);
+    }
+    QCoro::Task<Answer> reading = lookUp(std::move(api), std::move(key));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<Answer> sendOrVerify(std::shared_ptr<ApiClient> api, MoneyIntentStore* store, bool verifying, QString path, QString intent,

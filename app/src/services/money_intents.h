@@ -103,6 +103,13 @@ public:
     bool applied(const QString& name) const { return contains(name) && state(name) == State::applied; }
     // The names that start with prefix, sorted.
     QStringList names(const QString& prefix = QString()) const;
+    // Sent, and not settled: a sheet opened again, or the program started
+    // again, resumes it with its key ("Esito non confermato", "Verifica").
+    static bool unsettled(State s) { return s == State::unknown || s == State::inFlight; }
+    // The unsettled intent of that name; with a name ending in '/', the first
+    // unsettled one under it (the flows whose sheet is not opened for one
+    // member: the day pass, the enrolment).
+    std::optional<Intent> unsettled(const QString& name) const;
 
     // Sending: in flight with this body; then one of the three ends.
     void markSending(const QString& name, const QJsonObject& body);
@@ -143,8 +150,15 @@ QCoro::Task<Answer> lookUp(std::shared_ptr<ApiClient> api, QString key);
 // The lookup of an intent of the store ("Verifica"), settling it: confirmed
 // and refused end it (confirmed with keepApplied: kept as applied), not
 // applied makes it ready again with the same key, unknown keeps it unknown.
-// An intent the store does not hold is not applied.
+// An intent the store does not hold is not applied; one still on the wire
+// that the backend has not handled yet is unknown, never "not applied".
 QCoro::Task<Answer> verify(std::shared_ptr<ApiClient> api, MoneyIntentStore* store, QString intent, bool keepApplied = false);
+
+// "Verifica" for a sheet that resumed the intent sent under key: the store's
+// intent while it still holds it with that key (verify), else (settled
+// meanwhile by the sending that was on its way) the backend's record of the
+// key (lookUp), so an intent settled elsewhere is never taken as not applied.
+QCoro::Task<Answer> verifyKey(std::shared_ptr<ApiClient> api, MoneyIntentStore* store, QString intent, QString key);
 
 // A desk action's sending, or its "Verifica" (verifying: the last sending's
 // outcome is not known) reading what became of it, never a second sending.

@@ -233,11 +233,17 @@ void PersistentCache::setEntryCheck(const QString& path, EntryCheck check) {
 }
 
 bool PersistentCache::passesEntryCheck(const QString& path, const QJsonValue& body) {
-    const auto& checks = pcache::entryChecks();
-    const auto it = checks.constFind(path);
-    if (it == checks.constEnd() || !*it) return true;
+    return passes(entryCheckOf(path), body);
+}
+
+PersistentCache::EntryCheck PersistentCache::entryCheckOf(const QString& path) {
+    return pcache::entryChecks().value(path);
+}
+
+bool PersistentCache::passes(const EntryCheck& check, const QJsonValue& body) {
+    if (!check) return true;
     try {
-        return (*it)(body);
+        return check(body);
     } catch (...) {
         return false;
     }

@@ -95,9 +95,15 @@ public:
     // A check a reply body of `path` must pass before it replaces the stored
     // copy (a model whose parse fails on a value of the wrong type: the good
     // copy stays). Process-wide; a later check of the same path replaces it.
+    // A check may run on a worker thread (the response cache runs it there):
+    // it only reads the body it is given.
     using EntryCheck = std::function<bool(const QJsonValue& body)>;
     static void setEntryCheck(const QString& path, EntryCheck check);
     static bool passesEntryCheck(const QString& path, const QJsonValue& body);
+    // The check of `path`; empty when it has none.
+    static EntryCheck entryCheckOf(const QString& path);
+    // True when body passes check (an empty check passes everything); false when it throws.
+    static bool passes(const EntryCheck& check, const QJsonValue& body);
 
 private:
     std::optional<QJsonValue> readNow(const QString& path, std::optional<std::chrono::milliseconds> maxAge);

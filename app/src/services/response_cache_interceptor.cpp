@@ -1,10 +1,12 @@
 #include "services/response_cache_interceptor.h"
 
 #include "core/log.h"
+#include "core/ordered_worker.h"
 #include "services/api_client.h"
 #include "services/local_db.h"
 #include "services/persistent_cache.h"
 
+#include <QPointer>
 #include <QTimer>
 
 const QString ResponseCacheInterceptor::kScopeExtra = QStringLiteral("rc_scope");
@@ -28,6 +30,8 @@ struct ResponseCacheInterceptor::PendingWrite {
     QJsonValue body;
     bool fillBoxes = false;
     quint64 cacheGeneration = 0;
+    // The entry check's verdict, when it ran already.
+    std::optional<bool> passed;
 };
 
 ResponseCacheInterceptor::ResponseCacheInterceptor(PersistentCache& cache, LocalDb& localDb,
@@ -96,6 +100,17 @@ QCoro::Task<void> ResponseCacheInterceptor::onResponse(http::HttpResponse& respo
     // The local boxes hold the account shown now: a reply asked for under another scope stays out.
     write->fillBoxes = scope == current;
     write->cacheGeneration = m_cache.generation();
+    // An entry check reads the body into its model (the home bundle: a year of
+    // calendar, milliseconds of work): it runs off the UI thread before the
+    // reply goes on to its caller. Every check goes through the one in-order
+    // worker, so the writes still follow the order the replies came in.
+    if (PersistentCache::EntryCheck check = PersistentCache::entryCheckOf(path)) {
+        const QPointer<QObject> alive(m_context.get());
+        auto job = [check = std::move(check), body = write->body] { return PersistentCache::passes(check, body); };
+        const bool passed = co_await core::inOrderOffThread(std::move(job));
+        if (!alive) co_return;
+        write->passed = passed;
+    }
     m_pending.push_back(std::move(write));
     scheduleFlush();
 }
@@ -112,7 +127,7 @@ void ResponseCacheInterceptor::flushPendingWrites() {
     m_pending.clear();
     for (const auto& w : writes) {
         if (w->cacheGeneration != m_cache.generation()) continue;  // cleared since the reply came
-        if (!m_cache.passesEntryCheck(w->path, w->body)) {
+        if (!(w->passed ? *w->passed : m_cache.passesEntryCheck(w->path, w->body))) {
             core::logLine(QStringLiteral("[API] reply of ") % w->path %
                           QStringLiteral(" not cached: it does not read as its model; the stored copy stays"));
             continue;

@@ -1,5 +1,8 @@
 #include "widgets/elided_text.h"
 
+#include "widgets/kit_accessible.h"
+
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -14,6 +17,8 @@ ElidedText::ElidedText(const QString& text, const QFont& font, const QColor& col
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A screen reader reads it as a label (widgets/kit_accessible).
+    kit_accessible::install();
 }
 
 void ElidedText::setText(const QString& text) {
@@ -22,6 +27,8 @@ void ElidedText::setText(const QString& text) {
     m_lines.clear();
     updateGeometry();
     update();
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
 }
 
 void ElidedText::setColor(const QColor& color) {

@@ -225,6 +225,19 @@ public:
     }
 };
 
+// A painted text (ElidedText): a label read by its whole text, also where
+// the picture cuts it with "…" (a long address, a long name).
+class ElidedTextAccessible : public QAccessibleWidget {
+public:
+    explicit ElidedTextAccessible(ElidedText* text) : QAccessibleWidget(text, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<const ElidedText*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 // One painted item of a PaintedItems widget: read live from the widget, so
 // it stays right while the item at its index changes; invalid once the
 // widget is gone or has fewer items.
@@ -386,6 +399,7 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
     // Asked once per class up the hierarchy: answer at the most derived one.
     if (auto* pressable = qobject_cast<KitPressable*>(object)) return new PressableAccessible(pressable);
     if (auto* toggle = qobject_cast<AppSwitch*>(object)) return new SwitchAccessible(toggle);
+    if (auto* text = qobject_cast<ElidedText*>(object)) return new ElidedTextAccessible(text);
     if (object->property(kMarkedPressable).isValid() || qobject_cast<TintedBox*>(object))
         return new MarkedPressableAccessible(static_cast<QWidget*>(object));
     return nullptr;

@@ -52,6 +52,9 @@ protected:
         return -1;
     }
     void pressCancelOf(const QString& rowId) {
+        // As a person would: once the sheet has drawn what the last answer
+        // brought (a row put back is shown on the next turn of the event loop).
+        settle();
         QWidget* row = shown<QWidget>(QStringLiteral("appointmentRow_") + rowId);
         ASSERT_TRUE(row) << rowId.toStdString();
         auto* cancel = row->findChild<KitPressable*>(QStringLiteral("appointmentCancel"));

@@ -280,6 +280,81 @@ TEST_F(WeekGridTest, TapsOnFreeSpaceAndOnPills) {
     EXPECT_EQ(empty->second, 431) << "a tap on a pill is not a tap on free space";
 }
 
+TEST_F(WeekGridTest, ScreenReadersFindPillsAndHourCellsByNameAndPressThem) {
+    std::optional<std::pair<QDate, int>> empty;
+    QStringList tapped;
+    WeekGridConfig config;
+    CalendarPlacedEvent pilates = ev("pilates", h(9), h(10, 30), monday.addDays(2));
+    pilates.title = QStringLiteral("Elena Marino");
+    pilates.subtitle = QStringLiteral("€ 40");
+    config.events = {pilates, ev("Studio", h(14), h(16), monday.addDays(3))};
+    config.onEmptyTap = [&](const QDate& day, int minute) { empty = std::make_pair(day, minute); };
+    config.eventView.onTap = [&](const CalendarPlacedEvent& e) { tapped.append(e.id); };
+    config.viewportHeight = 300.0;
+    show(config);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid.get());
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->role(), QAccessible::Table);
+    const auto named = [&](const QString& name) -> QAccessibleInterface* {
+        for (int i = 0; i < table->childCount(); ++i)
+            if (QAccessibleInterface* c = table->child(i); c && c->text(QAccessible::Name) == name) return c;
+        return nullptr;
+    };
+    int cells = 0;
+    for (int i = 0; i < table->childCount(); ++i) cells += table->child(i)->role() == QAccessible::Cell;
+    EXPECT_EQ(cells, 7 * 14) << "an hour cell per day and hour of the grid";
+
+    struct Case {
+        const char* name;
+        QAccessible::Role role;
+        std::optional<QString> tappedId;
+        std::optional<std::pair<QDate, int>> emptyTap;
+    } cases[] = {
+        {"Elena Marino, mercoledì 4 marzo, 09:00 – 10:30, € 40", QAccessible::Button, QStringLiteral("pilates"), {}},
+        {"Studio, giovedì 5 marzo, 14:00 – 16:00", QAccessible::Button, QStringLiteral("Studio"), {}},
+        {"lunedì 2 marzo, 07:00", QAccessible::Cell, {}, std::make_pair(monday, h(7))},
+        {"mercoledì 4 marzo, 12:00", QAccessible::Cell, {}, std::make_pair(monday.addDays(2), h(12))},
+        {"domenica 8 marzo, 20:00", QAccessible::Cell, {}, std::make_pair(monday.addDays(6), h(20))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tapped.clear();
+        empty.reset();
+        QAccessibleInterface* item = named(QString::fromUtf8(c.name));
+        ASSERT_TRUE(item && item->isValid());
+        EXPECT_EQ(item->role(), c.role);
+        ASSERT_TRUE(item->actionInterface());
+        item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        if (c.tappedId) EXPECT_EQ(tapped, QStringList{*c.tappedId});
+        else EXPECT_TRUE(tapped.isEmpty());
+        EXPECT_EQ(empty, c.emptyTap);
+    }
+
+    // The pill's place is where it is drawn; an hour scrolled out of the body is off screen.
+    QAccessibleInterface* elena = named(QString::fromUtf8("Elena Marino, mercoledì 4 marzo, 09:00 – 10:30, € 40"));
+    const QRect pill = grid->pillRect("pilates")->toAlignedRect();
+    EXPECT_EQ(elena->rect(), QRect(grid->mapToGlobal(pill.topLeft()), pill.size()));
+    EXPECT_FALSE(named(QString::fromUtf8("lunedì 2 marzo, 07:00"))->state().offscreen);
+    EXPECT_TRUE(named(QString::fromUtf8("lunedì 2 marzo, 20:00"))->state().offscreen);
+    grid->setVerticalOffset(14 * 56);
+    EXPECT_TRUE(named(QString::fromUtf8("lunedì 2 marzo, 07:00"))->state().offscreen);
+    EXPECT_FALSE(named(QString::fromUtf8("lunedì 2 marzo, 20:00"))->state().offscreen);
+
+    // New events: the pills read them; a grid nobody taps has no hour cells.
+    WeekGridConfig next;
+    next.weekStart = monday;
+    next.events = {ev("yoga", h(8), h(9), monday)};
+    grid->setConfig(next);
+    QStringList items;
+    for (int i = 0; i < table->childCount(); ++i)
+        if (const auto role = table->child(i)->role(); role == QAccessible::Button || role == QAccessible::Cell)
+            items.append(table->child(i)->text(QAccessible::Name));
+    EXPECT_EQ(items, QStringList{QString::fromUtf8("yoga, lunedì 2 marzo, 08:00 – 09:00")});
+    QAccessibleInterface* yoga = named(items.value(0));
+    ASSERT_TRUE(yoga && yoga->actionInterface());
+    EXPECT_TRUE(yoga->actionInterface()->actionNames().isEmpty()) << "a pill nobody can tap offers no press";
+}
+
 TEST_F(WeekGridTest, EditLayerMovesCopiesAndResizesWithTheMouse) {
     struct Report {
         QString kind;

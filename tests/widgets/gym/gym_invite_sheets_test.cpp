@@ -28,6 +28,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTest>
 
 namespace {
@@ -1072,6 +1073,85 @@ TEST_F(GymInviteTest, PickerWithoutPriceOrMethodsAndItsErrorView) {
     pressIn(clientWindow.get(), QStringLiteral("paymentPickerClose"));
     EXPECT_EQ(inWindow<PaymentMethodPickerSheet>(clientWindow.get()), nullptr);
 }
+
+// ---- The picker's texts, read whole ----
+
+struct PickerOpening {
+    const char* what;
+    QSize window;
+    bool byName;  // as the notification list opens it
+};
+
+class PaymentPickerFitTest : public GymInviteTest, public ::testing::WithParamInterface<PickerOpening> {};
+
+// Every subtitle of the ways to pay is laid out whole inside its label, and
+// the label lies wholly in the sheet's visible part, once the options have
+// arrived (the picker opens on a spinner and grows), however it is opened.
+TEST_P(PaymentPickerFitTest, EverySubtitleIsReadWhole) {
+    const PickerOpening o = GetParam();
+    signInClient();
+    clientWindow->resize(o.window);
+    settle();
+    const QJsonObject plan{{"name", "Open mensile"}, {"price", 49}, {"billing_type", "monthly"}};
+    const QJsonArray methods{QJsonObject{{"method", "online_card"}, {"available", true}}, QJsonObject{{"method", "pos"}, {"available", true}}};
+    backend.script("GET", kInvitePath + QStringLiteral("/payment-options"),
+                   fake::Reply::json(QJsonObject{{"gym", QJsonObject{{"id", "g1"}, {"name", "Movara Fitness Milano"}}}, {"plan", plan}, {"methods", methods}})
+                       .heldBack());
+    if (o.byName)
+        platform::runDetached(showSurfaceSheet(clientWindow.get(), client->container(), QStringLiteral("PaymentMethodPickerSheet"),
+                                               QStringLiteral("Metodo di pagamento"), QVariantMap{{QStringLiteral("inviteId"), "gi-9"}}));
+    else
+        platform::runDetached(showPaymentMethodPickerSheet(clientWindow.get(), client->container(), QStringLiteral("gi-9")));
+    // Shown on its spinner first, as over a real network; then the options
+    // come, while the service fee is still being asked for.
+    backend.script("GET", QStringLiteral("/api/client/service-fee"),
+                   fake::Reply::json(QJsonObject{{"amount_cents", 4900}, {"client_fee_cents", 99}, {"total_cents", 4999}, {"payer", "client"}, {"exempt", false}}).heldBack());
+    ASSERT_TRUE(waitUntil([&] { return inWindow<PaymentMethodPickerSheet>(clientWindow.get()) != nullptr && backend.heldCount() == 1; }));
+    settle();
+    backend.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return allShown(clientWindow.get(), QStringLiteral("paymentPickerMethod")).size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(QStringLiteral("/api/client/service-fee")) == 1; }));
+    settle();
+    auto* picker = inWindow<PaymentMethodPickerSheet>(clientWindow.get());
+    ASSERT_NE(picker, nullptr);
+    const auto readWhole = [&](const char* when) {
+        SCOPED_TRACE(when);
+        QList<QLabel*> subtitles;
+        for (QLabel* l : picker->findChildren<QLabel*>(QStringLiteral("payTileSubtitle")))
+            if (l->isVisibleTo(picker)) subtitles << l;
+        ASSERT_EQ(subtitles.size(), 2);
+        for (QLabel* label : subtitles) {
+            SCOPED_TRACE(label->text().toStdString());
+            const QRect room = label->contentsRect();
+            const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label->text());
+            EXPECT_LE(needed.width(), room.width()) << "the text's width fits its label";
+            EXPECT_LE(needed.height(), room.height()) << "every line of the text fits its label";
+            // Shown whole: inside the sheet, not under the edge of its scrolling part.
+            QAbstractScrollArea* scroll = nullptr;
+            for (QWidget* w = label->parentWidget(); w && w != picker; w = w->parentWidget())
+                if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) scroll = area;
+            ASSERT_NE(scroll, nullptr);
+            const QRect inView(label->mapTo(scroll->viewport(), QPoint(0, 0)), label->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(inView)) << "the label lies in the sheet's visible part";
+        }
+    };
+    readWhole("the fee still asked for");
+    backend.releaseHeld();
+    ASSERT_TRUE(waitUntil([&] { return !allShown<QWidget>(clientWindow.get(), QStringLiteral("serviceFeeTotal")).isEmpty(); }));
+    settle();
+    readWhole("with the fee");
+}
+
+INSTANTIATE_TEST_SUITE_P(Openings, PaymentPickerFitTest,
+                         ::testing::Values(PickerOpening{"wide, from the home", QSize(1440, 900), false},
+                                           PickerOpening{"wide, by name", QSize(1440, 900), true},
+                                           PickerOpening{"compact, from the home", QSize(1000, 700), false},
+                                           PickerOpening{"compact, by name", QSize(1000, 700), true},
+                                           PickerOpening{"narrow, by name", QSize(560, 640), true}),
+                         [](const ::testing::TestParamInfo<PickerOpening>& info) {
+                             return std::string(info.param.byName ? "ByName" : "FromTheHome") +
+                                    std::to_string(info.param.window.width());
+                         });
 
 // ---- The demo as a new user tries it, both sizes ----
 

@@ -537,7 +537,7 @@ QCoro::Task<void> showDayPassResult(QPointer<QWidget> host, core::ProviderContai
 }  // namespace
 
 QCoro::Task<void> ClientRegistrationWizard::submitDayPass() {
-    if (m_state.busy) co_return;
+    if (m_state.busy || refusedWhileUnsettled()) co_return;
     if (const std::optional<QString> refusal = enrolment::daySubmitRefusal(m_state)) {
         toast(*refusal, true);
         co_return;
@@ -597,6 +597,11 @@ QCoro::Task<void> ClientRegistrationWizard::submitDayPass() {
     // The visitor has paid: whatever happened to the wizard meanwhile, the
     // host refreshes its lists, shows the result and prints the receipt.
     if (self && !m_closed) closeWizard();
+    QCoro::Task<void> finish = finishDayPassOnHost(host, container, reply, fullName);
+    co_await std::move(finish);
+}
+
+QCoro::Task<void> finishDayPassOnHost(QPointer<QWidget> host, core::ProviderContainer& container, QJsonObject reply, QString fullName) {
     container.invalidate(staffCheckinsProvider);
     container.invalidate(staffMembersProvider);
     container.invalidate(ownerCrmBundleProvider);

@@ -43,6 +43,9 @@ QCoro::Task<void> finishEnrolmentOnHost(QPointer<QWidget> host, core::ProviderCo
                                         EnrolmentContacts contacts);
 QCoro::Task<void> showEnrolmentSuccessDialog(QWidget* host, core::ProviderContainer& container, QJsonObject reply,
                                              EnrolmentContacts contacts);
+// The day pass's reply on the host: the lists invalidated, the result dialog
+// with the turnstiles, then the receipt print.
+QCoro::Task<void> finishDayPassOnHost(QPointer<QWidget> host, core::ProviderContainer& container, QJsonObject reply, QString fullName);
 // Offers the receipt print when the reply carries "payment_id" or "ricevuta_pdf_url".
 QCoro::Task<void> autoPrintRicevuta(QPointer<QWidget> host, core::ProviderContainer& container, QJsonObject reply);
 

@@ -37,6 +37,7 @@
 #include "widgets/desk/desk_avatar.h"
 #include "widgets/desk/desk_offer_prompt.h"
 #include "widgets/desk/desk_prompts.h"
+#include "widgets/desk/unconfirmed_notice.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/file_pickers.h"
 #include "widgets/gym/gym_invite_sheets.h"
@@ -120,6 +121,9 @@ ClientRegistrationWizard::ClientRegistrationWizard(QWidget* host, core::Provider
     bar->setObjectName(QStringLiteral("enrolBar"));
     m_title = bar->titleLabel();
     column->addWidget(bar);
+    m_unsettledSlot = new QVBoxLayout();
+    m_unsettledSlot->setContentsMargins(px(22), 0, px(22), 0);
+    column->addLayout(m_unsettledSlot);
     m_shortcuts = buildShortcuts();
     column->addWidget(m_shortcuts);
     auto* indicator = new QVBoxLayout();
@@ -160,6 +164,17 @@ ClientRegistrationWizard::ClientRegistrationWizard(QWidget* host, core::Provider
     m_forward->setMinimumWidth(px(96));
     footer->addWidget(m_forward);
     column->addLayout(footer);
+    {
+        const std::shared_ptr<MoneyIntentStore> intents = container.read(moneyIntentsProvider);
+        std::optional<MoneyIntentStore::Intent> held = intents->unsettled(QStringLiteral("daypass/"));
+        if (!held) held = intents->unsettled(QStringLiteral("enrolment/"));
+        if (held) {
+            m_unsettled = held->name;
+            m_unsettledKey = held->key;
+            m_unsettledBody = held->body;
+        }
+    }
+    refreshUnsettled();
     rebuild();
     platform::runDetached(loadPlans());
     platform::runDetached(loadOffers());
@@ -199,6 +214,75 @@ QCoro::Task<void> ClientRegistrationWizard::askBeforeClosing() {
     if (!self) co_return;
     m_asking = false;
     if (yes && *yes) closeWizard();
+}
+
+void ClientRegistrationWizard::refreshUnsettled() {
+    ui::clear(m_unsettledSlot);
+    if (!m_unsettled) return;
+    const QJsonObject& sent = m_unsettledBody;
+    const QString who = QString(json::textOf(sent.value(QLatin1StringView("first_name"))) + QLatin1Char(' ') +
+                                json::textOf(sent.value(QLatin1StringView("last_name"))))
+                            .trimmed();
+    const bool day = m_unsettled->startsWith(QLatin1String("daypass/"));
+    const QString what = day ? QStringLiteral("Un ingresso giornaliero") : QStringLiteral("Un'iscrizione");
+    const QString text = what + (who.isEmpty() ? QString() : QStringLiteral(" per ") + who) +
+                         QStringLiteral(" è stat") + (day ? QStringLiteral("o") : QStringLiteral("a")) +
+                         QStringLiteral(" inviat") + (day ? QStringLiteral("o") : QStringLiteral("a")) +
+                         QStringLiteral(" senza risposta. Premi «Verifica» per sapere se è registrat") +
+                         (day ? QStringLiteral("o") : QStringLiteral("a")) + QStringLiteral(" (non verrà pagat") +
+                         (day ? QStringLiteral("o") : QStringLiteral("a")) + QStringLiteral(" due volte).");
+    QPointer<ClientRegistrationWizard> self(this);
+    m_unsettledSlot->addWidget(buildUnconfirmedNotice(QStringLiteral("enrolUnconfirmed"), text, m_verifying, [self] {
+        if (self) platform::runDetached(self->verifyUnsettled());
+    }));
+}
+
+bool ClientRegistrationWizard::refusedWhileUnsettled() {
+    if (!m_unsettled) return false;
+    toast(money_intents::unknownTitle() + QStringLiteral(": premi prima «Verifica» per l'invio precedente."), true);
+    return true;
+}
+
+QCoro::Task<void> ClientRegistrationWizard::verifyUnsettled() {
+    if (!m_unsettled || m_verifying) co_return;
+    QPointer<ClientRegistrationWizard> self(this);
+    QPointer<QWidget> host = m_host;
+    core::ProviderContainer& container = m_container;
+    const QString intent = *m_unsettled;
+    const bool day = intent.startsWith(QLatin1String("daypass/"));
+    const std::shared_ptr<MoneyIntentStore> intents = container.read(moneyIntentsProvider);
+    const QJsonObject sent = m_unsettledBody;
+    m_verifying = true;
+    refreshUnsettled();
+    QCoro::Task<money_intents::Answer> reading =
+        money_intents::verifyKey(container.read(apiClientProvider), intents.get(), intent, m_unsettledKey);
+    const money_intents::Answer answer = co_await std::move(reading);
+    if (self) {
+        m_verifying = false;
+        if (!answer.unknown()) m_unsettled.reset();
+        refreshUnsettled();
+    }
+    if (!answer.confirmed()) {
+        const QString message = money_intents::unconfirmedMessage(
+            answer, true,
+            day ? money_intents::ActionWords{QStringLiteral("ingresso"), QStringLiteral("Registra ingresso"), false}
+                : money_intents::ActionWords{QStringLiteral("iscrizione"), QStringLiteral("Completa registrazione"), true});
+        if (host) showAppToast(host.data(), message, ToastOptions::errorIf(!answer.notApplied()));
+        co_return;
+    }
+    // Recorded: what the first sending would have shown, on the host.
+    if (self && !m_closed) closeWizard();
+    if (day) {
+        const QString fullName = QString(json::textOf(sent.value(QLatin1StringView("first_name"))) + QLatin1Char(' ') +
+                                         json::textOf(sent.value(QLatin1StringView("last_name"))))
+                                     .trimmed();
+        QCoro::Task<void> finish = finishDayPassOnHost(host, container, answer.reply, fullName);
+        co_await std::move(finish);
+        co_return;
+    }
+    const EnrolmentContacts contacts{json::textOf(sent.value(QLatin1StringView("phone"))), json::textOf(sent.value(QLatin1StringView("email")))};
+    QCoro::Task<void> finish = finishEnrolmentOnHost(host, container, answer.reply, contacts);
+    co_await std::move(finish);
 }
 
 void ClientRegistrationWizard::closeWizard() {
@@ -1271,7 +1355,7 @@ QCoro::Task<void> ClientRegistrationWizard::showReactivateSearch() {
 // ---- submission ------------------------------------------------------------------------------------------------
 
 QCoro::Task<void> ClientRegistrationWizard::submit() {
-    if (m_state.busy) co_return;
+    if (m_state.busy || refusedWhileUnsettled()) co_return;
     QPointer<ClientRegistrationWizard> self(this);
     QPointer<QWidget> host = m_host;
     core::ProviderContainer& container = m_container;

@@ -20,6 +20,11 @@
 // (like the enrolment's) is handled on the host: the lists refreshed, the
 // result dialog with the turnstiles, then the receipt.
 //
+// A day pass or enrolment sent and never answered (the wizard closed, the
+// program stopped) keeps its key in the session's money intents: the next
+// wizard opens with "Esito non confermato" and "Verifica" (which reads the
+// backend under that key) and sends nothing until it is settled.
+//
 // Reusable pieces for the other desk flows (the day pass):
 // - openSigningScreen(): the signing launcher (a phone hand-off by QR on a
 //   large window, the signing screen on this device otherwise), which
@@ -106,6 +111,13 @@ public:
     // The signed-in user is the gym's owner.
     bool isOwner() const;
 
+    // A day pass or an enrolment sent from an earlier wizard (or before the
+    // program started again) whose outcome is not known: the wizard opens
+    // with "Esito non confermato" and "Verifica" for it, and sends nothing
+    // else until the backend said what became of it.
+    std::optional<QString> unsettledIntent() const { return m_unsettled; }
+    QCoro::Task<void> verifyUnsettled();
+
 private:
     void changed();
     void toast(const QString& text, bool error = false);
@@ -158,6 +170,9 @@ private:
     static QCoro::Task<std::optional<QJsonObject>> replyOrNone(QCoro::Task<QJsonObject>& request);
     QCoro::Task<void> askBeforeClosing();
     void toastHandoff(const PhoneHandoffResult& result, const QString& unreadable, const QString& empty);
+    void refreshUnsettled();
+    // True (with a toast) while an earlier sending waits for its "Verifica".
+    bool refusedWhileUnsettled();
 
     QPointer<QWidget> m_host;
     core::ProviderContainer& m_container;
@@ -175,6 +190,11 @@ private:
     quint64 m_dayVisitorSearch = 0;
     bool m_asking = false;
     bool m_closed = false;
+    std::optional<QString> m_unsettled;  // the intent resumed from the session's money intents
+    QString m_unsettledKey;               // its key, and what it sent
+    QJsonObject m_unsettledBody;
+    bool m_verifying = false;
+    QVBoxLayout* m_unsettledSlot = nullptr;
 };
 
 QCoro::Task<void> showClientRegistrationWizard(QWidget* context, core::ProviderContainer& container,

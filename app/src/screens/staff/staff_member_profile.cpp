@@ -10,6 +10,7 @@
 #include "models/conversation_list.h"
 #include "models/desk_member.h"
 #include "providers/client_service_provider.h"
+#include "providers/session_providers.h"
 #include "providers/staff_data_providers.h"
 #include "screens/staff/staff_plan_selector.h"
 #include "services/client_service.h"
@@ -370,7 +371,8 @@ QCoro::Task<void> StaffMemberProfileSheet::_openPlanSelector() {
         self->_loadProfile();
     };
     QWidget* caller = m_parentContext ? m_parentContext.data() : this;
-    QCoro::Task<void> sheet = showPlanSelectorSheet(this, service, m_memberId, hasSubscription, onChanged, caller);
+    QCoro::Task<void> sheet = showPlanSelectorSheet(this, service, m_container.read(moneyIntentsProvider),
+                                                      m_container.read(apiClientProvider), m_memberId, hasSubscription, onChanged, caller);
     // The button comes back as soon as the sheet is up (or the plans could not be read).
     QTimer::singleShot(0, this, [self, action] {
         if (self) self->setBusy(action, false);

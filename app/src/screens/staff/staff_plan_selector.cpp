@@ -23,6 +23,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/client_record/client_record_kit.h"
+#include "widgets/desk/unconfirmed_notice.h"
 #include "widgets/glass.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
@@ -52,11 +53,12 @@ QWidget* planSummaryRow(const QString& label, const QString& value, const QColor
 }  // namespace
 
 PlanSelectorSheet::PlanSelectorSheet(QList<QJsonObject> plans, QString clientId, bool hasSubscription,
-                                     std::shared_ptr<StaffService> service, std::function<void()> onChanged,
-                                     QWidget* parentContext, std::function<void()> close, QWidget* parent)
+                                     std::shared_ptr<StaffService> service, std::shared_ptr<MoneyIntentStore> intents,
+                                     std::shared_ptr<ApiClient> api, std::function<void()> onChanged, QWidget* parentContext,
+                                     std::function<void()> close, QWidget* parent)
     : QWidget(parent), m_plans(std::move(plans)), m_clientId(std::move(clientId)), m_hasSubscription(hasSubscription),
       m_service(std::move(service)), m_onChanged(std::move(onChanged)), m_parentContext(parentContext),
-      m_close(std::move(close)) {
+      m_close(std::move(close)), m_intents(std::move(intents)), m_api(std::move(api)) {
     setObjectName(QStringLiteral("planSelectorSheet"));
     std::shared_ptr<StaffService> waitService = m_service;
     m_wait = new DeskTerminalWait(
@@ -81,7 +83,71 @@ PlanSelectorSheet::PlanSelectorSheet(QList<QJsonObject> plans, QString clientId,
     core::onCloseRefused(this, [self] {
         if (self) self->askToLeave();
     });
+    if (const std::optional<MoneyIntentStore::Intent> held = m_intents->unsettled(changeIntentName())) {
+        m_unsettled = true;
+        m_changeKey = held->key;
+        m_unsettledBody = held->body;
+    }
     rebuild();
+}
+
+QString PlanSelectorSheet::changeIntentName() const { return QStringLiteral("plan-change/") + m_clientId; }
+
+// "Verifica" for a change an earlier sheet sent without an answer: recorded,
+// it is reported as it would have been; not recorded, the plans are offered
+// again (after a card already charged: the change alone, for that payment).
+QCoro::Task<void> PlanSelectorSheet::_verifyUnsettled() {
+    if (!m_unsettled || m_verifying) co_return;
+    QPointer<PlanSelectorSheet> self(this);
+    const std::shared_ptr<MoneyIntentStore> intents = m_intents;
+    const QString intent = changeIntentName();
+    const QJsonObject sent = m_unsettledBody;
+    const QString key = m_changeKey.value_or(QString());
+    const std::function<void()> onChanged = m_onChanged;
+    m_verifying = true;
+    rebuild();
+    QCoro::Task<money_intents::Answer> reading = money_intents::verifyKey(m_api, intents.get(), intent, key);
+    const money_intents::Answer answer = co_await std::move(reading);
+    if (answer.confirmed() && onChanged) onChanged();
+    if (!self) co_return;
+    m_verifying = false;
+    std::optional<QJsonObject> plan;
+    for (const QJsonObject& p : m_plans)
+        if (planSheetIdOf(p) == json::textOf(sent.value(QLatin1StringView("plan_id")))) plan = p;
+    const QString planName = plan ? json::textOf(plan->value(QLatin1StringView("name"))) : QStringLiteral("scelto");
+    if (answer.unknown()) {
+        rebuild();
+        toast(QStringLiteral("Verifica non riuscita: l'esito del cambio piano è ancora non confermato. Riprova «Verifica» tra poco."), true);
+        co_return;
+    }
+    m_unsettled = false;
+    m_changeKey.reset();
+    if (answer.confirmed()) {
+        toast(QStringLiteral("Piano ") + planName + QStringLiteral(" assegnato"));
+        core::holdClose(this, false);
+        if (m_close) m_close();
+        co_return;
+    }
+    if (answer.refused()) {
+        rebuild();
+        toast(QStringLiteral("Errore: ") + answer.detail, true);
+        co_return;
+    }
+    // Not recorded: the key stays for the same change (the store keeps it ready).
+    if (intents->contains(intent)) m_changeKey = key;
+    const bool charged = sent.value(QLatin1StringView("paid_on_reader")) == QJsonValue(true);
+    if (charged && plan) {
+        co_await _selectPlan(*plan);
+        if (!self) co_return;
+        if (m_selectedPlan) {
+            m_paymentMethod = QStringLiteral("pos");
+            m_posError = QStringLiteral("Il pagamento POS è già stato preso: registra il cambio.");
+            setPos(Pos::changeFailed);
+            co_return;
+        }
+    }
+    rebuild();
+    toast(QStringLiteral("Cambio piano non registrato: scegli il piano per registrarlo."));
 }
 
 PlanSelectorSheet::~PlanSelectorSheet() { core::holdClose(this, false); }
@@ -126,6 +192,10 @@ void PlanSelectorSheet::backToList() {
 
 QCoro::Task<void> PlanSelectorSheet::_selectPlan(QJsonObject plan) {
     if (m_loading) co_return;
+    if (m_unsettled) {
+        toast(money_intents::unknownTitle() + QStringLiteral(": premi prima «Verifica» per il cambio inviato."), true);
+        co_return;
+    }
     QPointer<PlanSelectorSheet> self(this);
     m_loading = true;
     rebuild();
@@ -188,16 +258,25 @@ QCoro::Task<void> PlanSelectorSheet::_finalizeChange() {
     const QString method = m_paymentMethod;
     std::shared_ptr<StaffService> service = m_service;
     const std::function<void()> onChanged = m_onChanged;
-    if (!m_changeKey) m_changeKey = generateIdempotencyKey();
+    // Kept by the session's store, so a reopened sheet or a restarted program finds it.
+    const std::shared_ptr<MoneyIntentStore> intents = m_intents;
+    const QString intent = changeIntentName();
+    if (!m_changeKey) m_changeKey = intents->begin(intent).key;
     const QString key = *m_changeKey;
+    intents->markSending(intent, QJsonObject{{"plan_id", planSheetIdOf(plan)},
+                                             {"payment_method", method},
+                                             {"paid_on_reader", m_pos == Pos::success || m_pos == Pos::changeFailed}});
     try {
         co_await service->changeSubscription(m_clientId, planSheetIdOf(plan), method, key);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         const QString text = apiErrorText(error);
+        const bool refused = money_intents::answerOfFailure(error).refused();
+        if (refused) intents->resolve(intent);  // nothing recorded
+        else intents->markUnknown(intent);
         if (!self) co_return;
         m_loading = false;
-        if (money_intents::answerOfFailure(error).refused()) m_changeKey.reset();  // nothing recorded
+        if (refused) m_changeKey.reset();
         // The card was charged: the view says so and offers the change again, alone.
         if (m_pos == Pos::success || m_pos == Pos::changeFailed) {
             m_posError = text;
@@ -207,6 +286,7 @@ QCoro::Task<void> PlanSelectorSheet::_finalizeChange() {
         toast(QStringLiteral("Errore: ") + text, true);
         co_return;
     }
+    intents->resolve(intent);
     if (onChanged) onChanged();
     if (!self) co_return;
     m_changeKey.reset();
@@ -469,6 +549,15 @@ QWidget* PlanSelectorSheet::buildPlanList() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(px(10));
     column->addWidget(ui::text(QStringLiteral("Seleziona Piano di Abbonamento"), ui::TextStyle::of(17, 800, ClientColors::textPrimary())));
+    QPointer<PlanSelectorSheet> self(this);
+    if (m_unsettled)
+        column->addWidget(buildUnconfirmedNotice(
+            QStringLiteral("planUnconfirmed"),
+            QStringLiteral("Un cambio piano di questo cliente è stato inviato senza risposta. Premi «Verifica» per sapere se è "
+                           "registrato (non verrà pagato due volte)."),
+            m_verifying, [self] {
+                if (self) self->_verifyUnsettled();
+            }));
     if (m_loading) {
         column->addSpacing(px(24));
         column->addWidget(new KitSpinner(26, AppColors::primary(), 3), 0, Qt::AlignCenter);
@@ -483,7 +572,6 @@ QWidget* PlanSelectorSheet::buildPlanList() {
         column->addWidget(none);
         return view;
     }
-    QPointer<PlanSelectorSheet> self(this);
     for (const QJsonObject& plan : m_plans) {
         auto* inner = new QWidget();
         auto* line = new QHBoxLayout(inner);
@@ -706,7 +794,8 @@ QWidget* PlanSelectorSheet::buildPos() {
 
 QSize PlanSelectorSheet::sizeHint() const { return QSize(px(520), px(680)); }
 
-QCoro::Task<void> showPlanSelectorSheet(QWidget* context, std::shared_ptr<StaffService> service, QString clientId,
+QCoro::Task<void> showPlanSelectorSheet(QWidget* context, std::shared_ptr<StaffService> service,
+                                        std::shared_ptr<MoneyIntentStore> intents, std::shared_ptr<ApiClient> api, QString clientId,
                                         bool hasSubscription, std::function<void()> onChanged, QWidget* parentContext) {
     QPointer<QWidget> caller(parentContext);
     QPointer<QWidget> opener(context);
@@ -719,9 +808,10 @@ QCoro::Task<void> showPlanSelectorSheet(QWidget* context, std::shared_ptr<StaffS
         co_return;
     }
     if (!opener) co_return;
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [plans, service, clientId, hasSubscription, onChanged,
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [plans, service, intents, api, clientId, hasSubscription, onChanged,
                                                                caller](const DialogRoute<bool>& route) -> QWidget* {
-        return new PlanSelectorSheet(plans, clientId, hasSubscription, service, onChanged, caller, [route] { route.dismiss(); });
+        return new PlanSelectorSheet(plans, clientId, hasSubscription, service, intents, api, onChanged, caller,
+                                     [route] { route.dismiss(); });
     };
     AppSheetOptions options;
     options.isScrollControlled = true;

@@ -14,6 +14,14 @@
 // refuses the change after the card was charged, the view keeps "Pagamento
 // riuscito, piano non registrato" and retries only the change. Amounts are
 // integer cents; the terminal body carries euros as the backend expects.
+//
+// The change's key is kept in the session's money intents
+// ("plan-change/<client>"): a change sent without an answer, the sheet
+// closed or the program stopped meanwhile, makes the next sheet for that
+// member open with "Esito non confermato" and "Verifica" (the backend read
+// under that key) and take no other plan until it is settled; a change not
+// recorded after the card was charged comes back as "Pagamento riuscito,
+// piano non registrato" for that payment, never a second charge.
 
 #include <QJsonObject>
 #include <QList>
@@ -26,7 +34,9 @@
 
 #include <qcoro/qcorotask.h>
 
+class ApiClient;
 class DeskTerminalWait;
+class MoneyIntentStore;
 class StaffService;
 class QVBoxLayout;
 
@@ -35,9 +45,10 @@ class PlanSelectorSheet : public QWidget {
 public:
     enum class Pos { none, processing, success, error, unverified, changeFailed };
 
+    // intents: the session's money intents; api: where "Verifica" reads a key.
     PlanSelectorSheet(QList<QJsonObject> plans, QString clientId, bool hasSubscription,
-                      std::shared_ptr<StaffService> service, std::function<void()> onChanged, QWidget* parentContext,
-                      std::function<void()> close, QWidget* parent = nullptr);
+                      std::shared_ptr<StaffService> service, std::shared_ptr<MoneyIntentStore> intents, std::shared_ptr<ApiClient> api,
+                      std::function<void()> onChanged, QWidget* parentContext, std::function<void()> close, QWidget* parent = nullptr);
     ~PlanSelectorSheet() override;
 
     // The terminal's description of a change: "Cambio piano: <old> → <new>".
@@ -66,6 +77,9 @@ public:
     QCoro::Task<void> _checkAgain();
     QCoro::Task<void> _cancelPosPayment();
     QCoro::Task<void> _simulateCardTap();
+    // A change of this member sent without an answer, resumed from the session.
+    bool unsettled() const { return m_unsettled; }
+    QCoro::Task<void> _verifyUnsettled();
 
     QSize sizeHint() const override;
 
@@ -82,6 +96,7 @@ private:
     QWidget* buildConfirmation();
     QWidget* buildPos();
     void toast(const QString& text, bool error = false);
+    QString changeIntentName() const;
 
     QList<QJsonObject> m_plans;
     QString m_clientId;
@@ -102,6 +117,11 @@ private:
     // every sending until the backend answered for good (a lost reply keeps it).
     std::optional<QString> m_terminalKey;
     std::optional<QString> m_changeKey;
+    std::shared_ptr<MoneyIntentStore> m_intents;
+    std::shared_ptr<ApiClient> m_api;
+    bool m_unsettled = false;  // "Verifica" first: an earlier sheet's change got no answer
+    QJsonObject m_unsettledBody;  // what it sent (its key: m_changeKey)
+    bool m_verifying = false;
     bool m_creationUnknown = false;  // the payment's creation was sent and its reply lost
     bool m_asking = false;
     QVBoxLayout* m_column = nullptr;
@@ -109,5 +129,6 @@ private:
 
 // Reads the gym's plans and shows the plan change over context; completes
 // when it closes. onChanged runs after a recorded change.
-QCoro::Task<void> showPlanSelectorSheet(QWidget* context, std::shared_ptr<StaffService> service, QString clientId,
+QCoro::Task<void> showPlanSelectorSheet(QWidget* context, std::shared_ptr<StaffService> service,
+                                        std::shared_ptr<MoneyIntentStore> intents, std::shared_ptr<ApiClient> api, QString clientId,
                                         bool hasSubscription, std::function<void()> onChanged, QWidget* parentContext);

@@ -6,6 +6,7 @@
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
 #include "core/clock.h"
+#include "utils/calendar_names.h"
 #include "widgets/calendar/agenda_common.h"
 #include "widgets/calendar_paint.h"
 #include "widgets/plain_text.h"
@@ -134,6 +135,7 @@ void WeekCalendarGrid::setConfig(WeekGridConfig config) {
     relayout();
     updateGeometry();
     update();
+    kit_accessible::itemsChanged(this);
 }
 
 bool WeekCalendarGrid::editLayer() const { return m_config.onMove || m_config.onResize || m_config.onCopy; }
@@ -289,6 +291,69 @@ QPointF WeekCalendarGrid::pointFor(const QDate& day, int minute) const {
     const double x = kAxisWidth - m_hOffset + (index + 0.5) * m_geometry.dayWidth;
     const double y = m_geometry.headerHeight - m_vOffset + (minute - m_config.startHour * 60) * minuteHeight();
     return QPointF(x * s, y * s);
+}
+
+QString WeekCalendarGrid::eventName(const CalendarPlacedEvent& event) {
+    const QDate& d = event.date;
+    QString name = event.title;
+    if (d.isValid())
+        name += QStringLiteral(", ") + calendar_names::weekday(d.dayOfWeek(), false) + QLatin1Char(' ') +
+                QString::number(d.day()) + QLatin1Char(' ') + calendar_names::month(d.month(), false);
+    name += QStringLiteral(", ") + weekGridHhmm(event.startMinute) + QStringLiteral(" – ") + weekGridHhmm(event.endMinute);
+    if (event.subtitle && !event.subtitle->isEmpty()) name += QStringLiteral(", ") + *event.subtitle;
+    return name;
+}
+
+QString WeekCalendarGrid::cellName(const QDate& day, int hour) {
+    return calendar_names::weekday(day.dayOfWeek(), false) + QLatin1Char(' ') + QString::number(day.day()) +
+           QLatin1Char(' ') + calendar_names::month(day.month(), false) + QStringLiteral(", ") + weekGridHhmm(hour * 60);
+}
+
+QRect WeekCalendarGrid::shownRect(const QRectF& body) const {
+    const Geometry& g = m_geometry;
+    const double s = scale();
+    const double bodyHeight = g.pinned ? *g.viewport : g.contentHeight;
+    const QRectF shown(kAxisWidth, g.headerHeight, std::min(g.bodyWidth, g.gridWidth), bodyHeight);
+    const QRectF r = body.translated(kAxisWidth - m_hOffset, g.headerHeight - m_vOffset).intersected(shown);
+    if (r.isEmpty()) return {};
+    return QRectF(r.x() * s, r.y() * s, r.width() * s, r.height() * s).toAlignedRect();
+}
+
+int WeekCalendarGrid::accessibleItemCount() const {
+    return int(m_placed.size()) + (m_config.onEmptyTap ? 7 * rows() : 0);
+}
+
+kit_accessible::PaintedItems::Item WeekCalendarGrid::accessibleItem(int index) const {
+    Item item;
+    if (index < 0) return item;
+    if (index < m_placed.size()) {
+        const Placed& pl = m_placed.at(index);
+        item.name = eventName(m_config.events.at(pl.index));
+        item.rect = shownRect(pl.box);
+        item.role = QAccessible::Button;
+        item.pressable = bool(m_config.eventView.onTap);
+        return item;
+    }
+    const int cell = index - int(m_placed.size());
+    const int day = cell / rows(), row = cell % rows();
+    if (day > 6) return item;
+    item.name = cellName(m_config.weekStart.addDays(day), m_config.startHour + row);
+    item.rect = shownRect(QRectF(day * m_geometry.dayWidth, row * m_config.hourHeight, m_geometry.dayWidth, m_config.hourHeight));
+    item.role = QAccessible::Cell;
+    item.pressable = bool(m_config.onEmptyTap);
+    return item;
+}
+
+void WeekCalendarGrid::pressAccessibleItem(int index) {
+    if (index < 0) return;
+    if (index < m_placed.size()) {
+        if (m_config.eventView.onTap) m_config.eventView.onTap(m_config.events.at(m_placed.at(index).index));
+        return;
+    }
+    const int cell = index - int(m_placed.size());
+    const int day = cell / rows(), row = cell % rows();
+    if (day > 6 || !m_config.onEmptyTap) return;
+    m_config.onEmptyTap(m_config.weekStart.addDays(day), (m_config.startHour + row) * 60);
 }
 
 std::optional<QString> WeekCalendarGrid::draggingId() const {

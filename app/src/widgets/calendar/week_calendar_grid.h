@@ -20,8 +20,15 @@
 // when they do not fit. Without a viewport height the grid is as tall as its
 // hours and its caller scrolls it; with one (or with infinity: the height it
 // is given) the body scrolls by itself under a pinned header and axis.
+//
+// A screen reader finds every pill as a button named by its title, day and
+// times ("Elena Marino, mercoledì 30 dicembre, 09:00 – 10:00"; its press is
+// the pill's tap) and, where a tap on free space does something, every hour
+// of every day as a cell ("mercoledì 30 dicembre, 12:00"; its press is a tap
+// at the top of that hour). Rows scrolled out of view are told as off screen.
 
 #include "widgets/calendar/calendar_event.h"
+#include "widgets/kit_accessible.h"
 
 #include <QDate>
 #include <QHash>
@@ -97,7 +104,7 @@ struct OverlapColumn {
 // free at its start; a group ends when nothing of it runs past the next start.
 QHash<QString, OverlapColumn> layoutOverlapColumns(const QList<CalendarPlacedEvent>& dayEvents);
 
-class WeekCalendarGrid : public QWidget {
+class WeekCalendarGrid : public QWidget, public kit_accessible::PaintedItems {
     Q_OBJECT
 public:
     explicit WeekCalendarGrid(WeekGridConfig config = {}, QWidget* parent = nullptr);
@@ -153,6 +160,15 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // What a screen reader says of a pill and of an hour cell.
+    static QString eventName(const CalendarPlacedEvent& event);
+    static QString cellName(const QDate& day, int hour);
+
+    QAccessible::Role accessibleContainerRole() const override { return QAccessible::Table; }
+    int accessibleItemCount() const override;
+    Item accessibleItem(int index) const override;
+    void pressAccessibleItem(int index) override;
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
@@ -204,6 +220,9 @@ private:
     void syncScrollBars();
     double scale() const;
     QPointF toLogical(const QPointF& widgetPoint) const;
+    // A box of the body (logical body coordinates) in widget pixels, cut to
+    // the part of the body shown now.
+    QRect shownRect(const QRectF& body) const;
     // Widget logical point → body coordinates (scrolls applied).
     QPointF toBody(const QPointF& logical) const;
     bool inBody(const QPointF& logical) const;

@@ -12,7 +12,6 @@
 #include "providers/staff_data_providers.h"
 #include "services/owner_service.h"
 #include "services/staff_service.h"
-#include "utils/idempotency_key.h"
 #include "services/money_intents.h"
 #include "core/close_hold.h"
 #include "utils/money.h"
@@ -23,6 +22,7 @@
 #include "widgets/client_record/client_record_kit.h"
 #include "widgets/desk/desk_avatar.h"
 #include "widgets/desk/desk_sheet_frame.h"
+#include "widgets/desk/unconfirmed_notice.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
@@ -97,7 +97,7 @@ QLabel* recordFieldLabel(const QString& text) {
 
 RecordPaymentSheet::RecordPaymentSheet(core::ProviderContainer& container, std::function<void(std::optional<Outcome>)> close,
                                        QWidget* parent)
-    : QWidget(parent), m_container(container), m_close(std::move(close)) {
+    : QWidget(parent), m_container(container), m_close(std::move(close)), m_intents(container.read(moneyIntentsProvider)) {
     setObjectName(QStringLiteral("recordPaymentSheet"));
     QPointer<RecordPaymentSheet> self(this);
     auto* bar = new AppModuleBar(QStringLiteral("Registra pagamento"), QStringLiteral("Incasso al banco"), {}, [self] {
@@ -106,8 +106,39 @@ RecordPaymentSheet::RecordPaymentSheet(core::ProviderContainer& container, std::
     const DeskSheetFrame frame = buildDeskSheetFrame(this, bar, QMargins(20, 16, 20, 8), 8, QMargins(20, 12, 20, 16));
     m_body = frame.body;
     m_footer = frame.footer;
+    resumeUnknownIncome();
     rebuild();
     _loadMembers();
+}
+
+namespace {
+
+// The one income of the desk that may be on its way: its key and what it sent.
+const QString kIncomeIntent = QStringLiteral("desk-income");
+
+QString incomeAmountText(qint64 cents) {
+    return QStringLiteral("%1,%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+// An income sent without an answer (a closed sheet, a program stopped
+// meanwhile): the sheet starts from it, with its key, and "Verifica".
+void RecordPaymentSheet::resumeUnknownIncome() {
+    const std::optional<MoneyIntentStore::Intent> intent = m_intents->unsettled(kIncomeIntent);
+    if (!intent) return;
+    const QJsonObject& sent = intent->body;
+    m_key = intent->key;
+    m_outcomeUnknown = true;
+    m_kind = QStringLiteral("other");
+    const QString method = json::textOf(sent.value(QLatin1String("method")));
+    if (!method.isEmpty()) m_method = method;
+    m_description = json::textOf(sent.value(QLatin1String("description")));
+    if (sent.value(QLatin1String("amount_cents")).isDouble())
+        m_amountText = incomeAmountText(json::clampToInt64(sent.value(QLatin1String("amount_cents")).toDouble()));
+    const QString clientId = json::textOf(sent.value(QLatin1String("client_id")));
+    if (!clientId.isEmpty())
+        m_picked = QJsonObject{{QStringLiteral("id"), clientId}, {QStringLiteral("name"), sent.value(QLatin1String("client_name"))}};
 }
 
 QSize RecordPaymentSheet::sizeHint() const { return QSize(px(520), px(640)); }
@@ -150,7 +181,9 @@ void RecordPaymentSheet::setKind(const QString& kind) {
 void RecordPaymentSheet::forgetKey() {
     // An edit is a new payment only when the last one is settled: after a lost
     // reply the key stays, so sending the edited form cannot record it twice.
-    if (!m_outcomeUnknown) m_key.reset();
+    if (m_outcomeUnknown) return;
+    m_key.reset();
+    if (!m_intents->unsettled(kIncomeIntent)) m_intents->resolve(kIncomeIntent);
 }
 
 void RecordPaymentSheet::setMethod(const QString& method) {
@@ -289,6 +322,14 @@ void RecordPaymentSheet::rebuild() {
     m_search = nullptr;
     m_picker = nullptr;
     QPointer<RecordPaymentSheet> self(this);
+    if (m_outcomeUnknown) {
+        m_body->addWidget(buildUnconfirmedNotice(
+            QStringLiteral("recordUnconfirmed"),
+            QStringLiteral("Questo incasso è stato inviato senza risposta. Premi «Verifica» per sapere se è registrato "
+                           "(non verrà registrato due volte)."),
+            false, {}));
+        m_body->addSpacing(px(6));
+    }
     m_body->addWidget(recordFieldLabel(QStringLiteral("Cosa registri")));
     auto* kinds = new QHBoxLayout();
     kinds->setSpacing(px(10));
@@ -414,13 +455,15 @@ QCoro::Task<void> RecordPaymentSheet::_submit() {
     m_submitting = true;
     core::holdClose(this, true);  // nothing closes the sheet while the payment is on the wire
     refreshSubmit();
-    if (!m_key) m_key = generateIdempotencyKey();
+    // Kept by the session's store, so a reopened sheet or a restarted program finds it.
+    if (!m_key) m_key = m_intents->begin(kIncomeIntent).key;
     const std::optional<QString> key = m_key;
     std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+    const std::shared_ptr<MoneyIntentStore> intents = m_intents;
     // "Verifica" after a lost reply: the backend is asked what became of the
     // payment sent under the key; only one shown as not recorded is offered again.
     if (m_outcomeUnknown) {
-        QCoro::Task<money_intents::Answer> checking = money_intents::lookUp(api, *key);
+        QCoro::Task<money_intents::Answer> checking = money_intents::verifyKey(api, intents.get(), kIncomeIntent, *key);
         const money_intents::Answer found = co_await std::move(checking);
         if (!self) co_return;
         m_submitting = false;
@@ -437,7 +480,7 @@ QCoro::Task<void> RecordPaymentSheet::_submit() {
         // Refused: nothing recorded, a new attempt is new. Not applied: offered
         // again with the same key (an edit makes a new one, now that it is settled).
         if (found.refused()) m_key.reset();
-        refreshSubmit();
+        rebuild();
         showAppToast(this,
                      found.notApplied() ? QStringLiteral("Pagamento non registrato: premi «Registra» per registrarlo.")
                      : found.refused()  ? QStringLiteral("Registrazione non riuscita: ") + found.detail
@@ -451,6 +494,13 @@ QCoro::Task<void> RecordPaymentSheet::_submit() {
     const QString method = m_method;
     const qint64 cents = *record_payment::amountCents(m_amountText);
     std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
+    // What goes out, kept with the key: a sheet opened later shows it again.
+    QJsonObject sent{{"description", description}, {"method", method}, {"amount_cents", cents}};
+    if (clientId) {
+        sent.insert(QStringLiteral("client_id"), *clientId);
+        sent.insert(QStringLiteral("client_name"), record_payment::displayName(*m_picked));
+    }
+    intents->markSending(kIncomeIntent, sent);
     bool recorded = true;
     std::optional<money_intents::Answer> failure;
     try {
@@ -460,13 +510,15 @@ QCoro::Task<void> RecordPaymentSheet::_submit() {
         recorded = false;
         failure = money_intents::answerOfFailure(std::current_exception());
     }
+    if (failure && failure->unknown()) intents->markUnknown(kIncomeIntent);
+    else intents->resolve(kIncomeIntent);  // recorded, or refused: nothing recorded
     if (!self) co_return;
     m_submitting = false;
     core::holdClose(this, false);
     if (!recorded) {
         m_outcomeUnknown = failure && failure->unknown();
         if (!m_outcomeUnknown) m_key.reset();  // refused: nothing recorded
-        refreshSubmit();
+        rebuild();
         showAppToast(this,
                      m_outcomeUnknown ? money_intents::unknownTitle() +
                                             QStringLiteral(": premi «Verifica» per sapere se il pagamento è registrato "

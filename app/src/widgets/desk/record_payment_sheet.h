@@ -7,7 +7,10 @@
 //
 // Amounts are read as cents with money::centsFromText ("12,5" and "12.5";
 // two separators or a third decimal are refused, never sent). The income is
-// sent with one idempotency key however often it is sent again. When the
+// sent with one idempotency key however often it is sent again; the key is
+// kept in the session's money intents ("desk-income"), so a sheet opened
+// again, or the program started again, after a sending that got no answer
+// starts from that income, "Esito non confermato" and "Verifica". When the
 // members cannot be loaded the picker says so and offers "Riprova".
 
 #include <QJsonObject>
@@ -15,10 +18,12 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
+class MoneyIntentStore;
 class QLineEdit;
 class QVBoxLayout;
 class QHBoxLayout;
@@ -92,7 +97,9 @@ private:
     bool m_submitting = false;
     std::optional<QString> m_key;  // the income on its way: one key across its retries
     bool m_outcomeUnknown = false;  // the last sending got no answer: its key is kept through edits
+    std::shared_ptr<MoneyIntentStore> m_intents;  // where the key is kept beyond the sheet
     void forgetKey();
+    void resumeUnknownIncome();
     QString m_amountText;
     QString m_description;
 

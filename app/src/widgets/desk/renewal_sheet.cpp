@@ -308,8 +308,8 @@ RenewalSheet::RenewalSheet(core::ProviderContainer& container, QString clientId,
 // program stopped while it was on the wire): the sheet starts from it, with
 // its key, and offers "Verifica" before anything else.
 void RenewalSheet::_resumeUnknownRenewal() {
-    const std::optional<MoneyIntentStore::Intent> intent = m_intents->find(renewalIntentName());
-    if (!intent || (intent->state != MoneyIntentStore::State::unknown && intent->state != MoneyIntentStore::State::inFlight)) return;
+    const std::optional<MoneyIntentStore::Intent> intent = m_intents->unsettled(renewalIntentName());
+    if (!intent) return;
     m_renewKey = intent->key;
     m_renewUnknown = true;
     // The plan and the method it was sent with (a card already charged: only the renewal again, for that payment).

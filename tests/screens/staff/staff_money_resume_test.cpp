@@ -1,0 +1,338 @@
+// The desk's money actions whose reply was lost, their sheet then closed:
+// the desk income, the day pass, the enrolment and the plan change. The
+// sheet opened again, in the same run or after the program stopped and
+// started again (the key read back from the disk), starts from "Esito non
+// confermato" with "Verifica", which reads the backend under the first key:
+// recorded, the success it was and nothing sent again; not recorded, the
+// action done again goes with that same key. Applied once either way.
+
+#include "screens/staff/enrolment_wizard_fixture.h"
+#include "screens/staff/staff_member_profile.h"
+#include "screens/staff/staff_plan_selector.h"
+#include "services/staff_day_pass.h"
+#include "services/staff_enrolment.h"
+#include "support/fake_backend.h"
+#include "support/fake_desk_payments.h"
+#include "support/window_driver.h"
+#include "widgets/app_button.h"
+#include "widgets/desk/record_payment_sheet.h"
+#include "widgets/glass.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <functional>
+
+namespace staff_money_resume_test {
+
+using fake::Reply;
+using testsupport::Pending;
+using testsupport::start;
+using testsupport::waitUntil;
+
+const QString kGet = QStringLiteral("GET");
+const QString kPost = QStringLiteral("POST");
+const QString kIncome = QStringLiteral("/api/owner/payments/manual");
+const QString kDayPass = QStringLiteral("/api/staff/day-pass");
+const QString kOnboard = QStringLiteral("/api/staff/onboard-client");
+const QString kChange = QStringLiteral("/api/staff/change-subscription");
+const QString kSara = QStringLiteral("m-102");  // Open trimestrale
+
+class MoneyResumeTest : public testsupport::EnrolmentWizardFixture {
+protected:
+    void TearDown() override {
+        backend.clearScripts();
+        EnrolmentWizardFixture::TearDown();
+    }
+    // Typed as a person types (the sheets read what was edited).
+    void typeInto(const QString& name, const QString& text) {
+        auto* field = shown<QLineEdit>(name);
+        ASSERT_TRUE(field) << name.toStdString();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        settle();
+    }
+    bool forwardReads(const QString& label) {
+        return waitUntil([&] {
+            auto* forward = shown<AppActionButton>(QStringLiteral("enrolForward"));
+            return forward && forward->label() == label && !forward->isBusy();
+        });
+    }
+    void newWindow() {
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
+    }
+
+    // ---- the desk income ----
+    void openIncome() {
+        EXPECT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+        income.reset();
+        start(showRecordPaymentSheet(window.get(), c()), income);
+        ASSERT_TRUE(waitUntil([&] { return shown<RecordPaymentSheet>(QStringLiteral("recordPaymentSheet")) != nullptr; }));
+        settle();
+    }
+    void sendIncome(int run) {
+        openIncome();
+        tap(QStringLiteral("recordKind_other"));
+        typeInto(QStringLiteral("recordAmount"), QString::number(20 + run) + QStringLiteral(",50"));
+        typeInto(QStringLiteral("recordDescription"), QStringLiteral("Sessione fuori calendario %1").arg(run));
+        press(QStringLiteral("recordSubmit"));
+    }
+
+    // ---- the day pass (one visitor per run) ----
+    ClientRegistrationWizard* openDay() {
+        ClientRegistrationWizard* w = openWizard(QStringLiteral("demo.owner"));
+        if (!w) return nullptr;
+        settle();
+        if (w->unsettledIntent()) return w;  // resumed: nothing to fill
+        tap(QStringLiteral("enrolShortcutDay"));
+        EXPECT_TRUE(waitUntil([&] { return w->state().dayConfig.has_value(); }));
+        settle();
+        return w;
+    }
+    void fillDay(ClientRegistrationWizard* w, int run) {
+        type(QStringLiteral("dayLastName"), QStringLiteral("Ferrante"));
+        type(QStringLiteral("dayFirstName"), QStringLiteral("Giada"));
+        type(QStringLiteral("dayPhone"), QStringLiteral("+39 348 220 78") + QString::number(10 + run));
+        w->state().birthDate = QStringLiteral("1991-06-12");
+        w->state().dayOptionId = QStringLiteral("8");
+        w->rebuild();
+        press(QStringLiteral("enrolForward"));
+        ASSERT_EQ(w->state().step, enrolment::kDayWaiver);
+        enrolment::recordSignature(w->state(), QStringLiteral("data:image/png;base64,iVBORw0KGgo="), enrolment::waiverForSigning(w->state()));
+        press(QStringLiteral("enrolForward"));
+        ASSERT_EQ(w->state().step, enrolment::kDayPayment);
+        press(QStringLiteral("enrolForward"));
+    }
+    void sendDay(int run) {
+        ClientRegistrationWizard* w = openDay();
+        ASSERT_TRUE(w);
+        ASSERT_FALSE(w->unsettledIntent());
+        ASSERT_NO_FATAL_FAILURE(fillDay(w, run));
+    }
+
+    // ---- the enrolment (one person per run) ----
+    ClientRegistrationWizard* openEnrolment() {
+        ClientRegistrationWizard* w = openWizard(QStringLiteral("demo.staff"));
+        if (!w) return nullptr;
+        EXPECT_TRUE(waitUntil([&] { return !w->state().plans.isEmpty() && w->state().waiverTemplate && !w->state().offers.isEmpty(); }));
+        settle();
+        return w;
+    }
+    void fillEnrolment(ClientRegistrationWizard* w, int run) {
+        type(QStringLiteral("enrolLastName"), QStringLiteral("Tassalo") + QString(QChar(u'A' + run)));
+        type(QStringLiteral("enrolFirstName"), QStringLiteral("Velbo"));
+        type(QStringLiteral("enrolPhone"), QStringLiteral("+39 347 112 90") + QString::number(10 + run));
+        type(QStringLiteral("enrolEmail"), QStringLiteral("velbo%1@example.it").arg(run));
+        type(QStringLiteral("enrolUsername"), QStringLiteral("vtassalo%1").arg(run));
+        w->state().documentType = enrolment::DocumentType::medicalCertificate;
+        w->state().certificateData = QStringLiteral("data:application/octet-stream;base64,JVBERi0=");
+        w->state().selectedPlanId = QStringLiteral("g1-plan-open-3m");
+        w->state().paymentMethod = QStringLiteral("terminal");
+        w->state().step = enrolment::kSummary;
+        w->rebuild();
+        settle();
+        press(QStringLiteral("enrolForward"));
+        ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("manualPaymentYes")));
+        testsupport::clickThrough(window.get(), shown<QWidget>(QStringLiteral("manualPaymentYes")));
+    }
+    void sendEnrolment(int run) {
+        ClientRegistrationWizard* w = openEnrolment();
+        ASSERT_TRUE(w);
+        ASSERT_FALSE(w->unsettledIntent());
+        ASSERT_NO_FATAL_FAILURE(fillEnrolment(w, run));
+    }
+
+    // ---- the plan change of Sara's card (by turns to the year and back to three months) ----
+    PlanSelectorSheet* plans() const { return shown<PlanSelectorSheet>(QStringLiteral("planSelectorSheet")); }
+    void openPlans() {
+        EXPECT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+        profile.reset();
+        start(showStaffMemberProfileSheet(window.get(), c(), kSara), profile);
+        ASSERT_TRUE(waitUntil([&] {
+            auto* card = shown<StaffMemberProfileSheet>(QStringLiteral("staffMemberProfileSheet"));
+            return card && !card->loading();
+        }));
+        settle();
+        press(QStringLiteral("memberManagePlan"));
+        ASSERT_TRUE(waitUntil([&] { return plans() != nullptr; }));
+        settle();
+    }
+    void choosePlan(const QString& planId) {
+        GlassCard* card = nullptr;
+        for (GlassCard* g : window->findChildren<GlassCard*>(QStringLiteral("planCard")))
+            if (g->isVisible() && g->property("planId").toString() == planId) card = g;
+        ASSERT_TRUE(card) << planId.toStdString();
+        testsupport::clickThrough(window.get(), card);
+        ASSERT_TRUE(waitUntil([&] { return plans() && plans()->preview() && !plans()->loading(); }));
+        settle();
+        press(QStringLiteral("planConfirm"));
+    }
+    QString nextPlan() const { return annual ? QStringLiteral("g1-plan-open-3m") : QStringLiteral("g1-plan-open-12m"); }
+
+    Pending<bool> income;
+    Pending<std::monostate> profile;
+    bool annual = false;  // Sara's plan is the year's
+};
+
+// Each flow: how it is sent (the reply to be lost), how its sheet shows the
+// outcome not known, its notice and button once opened again, how it is done
+// again when not recorded, and how it shows done.
+struct Flow {
+    const char* name;
+    QString path;
+    std::function<void(int run)> send;
+    std::function<bool()> unknownShown;
+    std::function<void()> reopen;
+    QString notice;  // the notice's object name
+    QString verify;  // the button that reads the key
+    std::function<void(int run)> again;
+    std::function<bool()> doneShown;
+    std::function<void()> closeDone;
+};
+
+TEST_F(MoneyResumeTest, AReopenedSheetOrARestartResumesEachUnknownMoneyActionWithItsKey) {
+    const QList<Flow> flows = {
+        {"desk income", kIncome, [this](int run) { this->sendIncome(run); },
+         [this]() {
+             return waitUntil([&] {
+                 auto* submit = this->shown<AppActionButton>(QStringLiteral("recordSubmit"));
+                 return submit && submit->label() == QLatin1String("Verifica") && !submit->isBusy();
+             });
+         },
+         [this]() { this->openIncome(); }, QStringLiteral("recordUnconfirmed"), QStringLiteral("recordSubmit"),
+         [this](int) {
+             // The form is the one sent: "Registra" sends it again.
+             ASSERT_TRUE(this->waitShown(QStringLiteral("recordSubmit")));
+             EXPECT_EQ(this->shown<AppActionButton>(QStringLiteral("recordSubmit"))->label(), QStringLiteral("Registra"));
+             this->press(QStringLiteral("recordSubmit"));
+         },
+         [this]() { return this->income.done && this->income.value.value_or(false); }, []() {}},
+        {"day pass", kDayPass, [this](int run) { this->sendDay(run); },
+         [this]() { return this->forwardReads(QStringLiteral("Verifica")); },
+         [this]() { this->openDay(); }, QStringLiteral("enrolUnconfirmed"), QStringLiteral("enrolUnconfirmedVerify"),
+         [this](int run) {
+             // The same visitor typed again in the wizard opened again.
+             ClientRegistrationWizard* w = this->wizard();
+             ASSERT_TRUE(w);
+             ASSERT_FALSE(w->unsettledIntent());
+             this->tap(QStringLiteral("enrolShortcutDay"));
+             ASSERT_TRUE(waitUntil([&] { return w->state().dayConfig.has_value(); }));
+             this->settle();
+             ASSERT_NO_FATAL_FAILURE(this->fillDay(w, run));
+         },
+         [this]() { return this->shown(QStringLiteral("dayResultOk")) != nullptr; },
+         [this]() {
+             this->press(QStringLiteral("dayResultOk"));
+             this->settle();
+             if (this->shown(QStringLiteral("receiptPrintNo"))) this->press(QStringLiteral("receiptPrintNo"));
+         }},
+        {"enrolment", kOnboard, [this](int run) { this->sendEnrolment(run); },
+         [this]() { return this->forwardReads(QStringLiteral("Verifica")); },
+         [this]() { this->openEnrolment(); }, QStringLiteral("enrolUnconfirmed"), QStringLiteral("enrolUnconfirmedVerify"),
+         [this](int run) {
+             // The same person typed again in the wizard opened again.
+             ClientRegistrationWizard* w = this->wizard();
+             ASSERT_TRUE(w);
+             ASSERT_FALSE(w->unsettledIntent());
+             ASSERT_NO_FATAL_FAILURE(this->fillEnrolment(w, run));
+         },
+         [this]() { return this->shown(QStringLiteral("credentialsOk")) != nullptr; },
+         [this]() {
+             this->press(QStringLiteral("credentialsOk"));
+             this->settle();
+             if (this->shown(QStringLiteral("receiptPrintNo"))) this->press(QStringLiteral("receiptPrintNo"));
+         }},
+        {"plan change", kChange,
+         [this](int) {
+             ASSERT_NO_FATAL_FAILURE(this->openPlans());
+             ASSERT_FALSE(this->plans()->unsettled());
+             ASSERT_NO_FATAL_FAILURE(this->choosePlan(this->nextPlan()));
+         },
+         [this]() {
+             return waitUntil([&] { return this->plans() && !this->plans()->loading() && this->toastText().startsWith(QStringLiteral("Errore")); });
+         },
+         [this]() { this->openPlans(); }, QStringLiteral("planUnconfirmed"), QStringLiteral("planUnconfirmedVerify"),
+         [this](int) {
+             ASSERT_TRUE(this->plans());
+             EXPECT_FALSE(this->plans()->unsettled());
+             ASSERT_NO_FATAL_FAILURE(this->choosePlan(this->nextPlan()));
+         },
+         [this]() { return this->toastText().endsWith(QStringLiteral(" assegnato")) || this->toastText().contains(QStringLiteral(" assegnato ")); },
+         [this]() { this->annual = !this->annual; }},
+    };
+    const struct {
+        const char* what;
+        bool restart;
+        bool applied;  // the answer lost after the backend recorded it, or dropped before
+    } cases[] = {{"reopened, recorded", false, true},
+                 {"reopened, not recorded", false, false},
+                 {"after a restart, recorded", true, true},
+                 {"after a restart, not recorded", true, false}};
+    int run = 0;
+    for (const Flow& flow : flows) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(flow.name) + ", " + c.what);
+            ++run;
+            // One case: a fatal failure ends it, and the next starts on a new window.
+            [&] {
+                const int sentBefore = backend.count(kPost, flow.path);
+                const int appliedBefore = backend.appliedKeys(kPost, flow.path);
+                const qsizetype incomeBefore = fake::deskPaymentsRecorded(backend.gym()).size();
+                if (c.applied) backend.faultAfterApplying(kPost, flow.path, fake::AfterApply::drop);
+                else backend.script(kPost, flow.path, Reply::dropped(), 1);
+                ASSERT_NO_FATAL_FAILURE(flow.send(run));
+                ASSERT_TRUE(flow.unknownShown()) << "the lost reply shows the outcome not known";
+                ASSERT_EQ(backend.count(kPost, flow.path) - sentBefore, 1);
+                ASSERT_EQ(backend.appliedKeys(kPost, flow.path) - appliedBefore, c.applied ? 1 : 0);
+                const QString key = backend.requests(kPost, flow.path).last().jsonObject().value("idempotency_key").toString();
+                ASSERT_FALSE(key.isEmpty());
+
+                // The sheet goes (its window with it); the program may stop and start again.
+                closeWindow();
+                if (c.restart) {
+                    session->restart();
+                    session->settled();
+                }
+                ASSERT_NO_FATAL_FAILURE(newWindow());
+                ASSERT_NO_FATAL_FAILURE(flow.reopen());
+                ASSERT_TRUE(waitShown<QWidget>(flow.notice)) << "opened again: the outcome is still not known";
+                EXPECT_EQ(shownText(flow.notice + QStringLiteral("Title")), QStringLiteral("Esito non confermato"));
+                ASSERT_TRUE(shown<AppActionButton>(flow.verify));
+                EXPECT_EQ(shown<AppActionButton>(flow.verify)->label(), QStringLiteral("Verifica"));
+                press(flow.verify);
+                ASSERT_TRUE(waitUntil([&] { return backend.count(kGet, QStringLiteral("/api/idempotency-keys/") + key) == 1; }))
+                    << "read under the first key";
+                if (!c.applied) {
+                    EXPECT_TRUE(waitUntil([&] { return !shown<QWidget>(flow.notice); })) << "settled: not recorded";
+                    EXPECT_EQ(backend.count(kPost, flow.path) - sentBefore, 1) << "a read, not a sending";
+                    ASSERT_NO_FATAL_FAILURE(flow.again(run));
+                }
+                ASSERT_TRUE(waitUntil([&] { return flow.doneShown(); })) << "done, as the backend recorded it";
+                const QList<fake::RecordedRequest> sent = backend.requests(kPost, flow.path).mid(sentBefore);
+                EXPECT_EQ(sent.size(), c.applied ? 1 : 2) << "read back, never sent again when recorded";
+                for (const fake::RecordedRequest& r : sent)
+                    EXPECT_EQ(r.jsonObject().value("idempotency_key").toString(), key) << "one key for the one action";
+                EXPECT_EQ(backend.appliedKeys(kPost, flow.path) - appliedBefore, 1) << "applied once";
+                if (flow.path == kIncome) EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size() - incomeBefore, 1) << "one payment";
+                ASSERT_NO_FATAL_FAILURE(flow.closeDone());
+                settle();
+
+                // Settled: the next sheet starts afresh.
+                closeWindow();
+                ASSERT_NO_FATAL_FAILURE(newWindow());
+                ASSERT_NO_FATAL_FAILURE(flow.reopen());
+                settle();
+                EXPECT_FALSE(shown<QWidget>(flow.notice)) << "nothing left to verify";
+            }();
+            backend.clearScripts();
+            backend.clearRandomFaults();
+            closeWindow();
+            ASSERT_NO_FATAL_FAILURE(newWindow());
+        }
+    }
+}
+
+}  // namespace staff_money_resume_test
