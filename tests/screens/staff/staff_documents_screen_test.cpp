@@ -295,8 +295,8 @@ TEST_P(StaffDocumentsLooks, TheNarrowBannersReadOnTheirTint) {
 }
 
 // A subscription's sheet: its initials and its status pill ("In Scadenza ·
-// 3 giorni rimasti") in the bucket's orange as it reads on its tint, as the
-// tiles under it do.
+// 3 giorni rimasti") in the bucket's orange as it reads on its tint (the raw
+// orange read 2.1:1 in the light look when the sheet was built there).
 TEST_P(StaffDocumentsLooks, TheSubscriptionSheetsInitialsAndStatusReadOnTheirTint) {
     ASSERT_TRUE(open());
     page()->selectMode(staff_docs::Mode::subscriptions);
