@@ -3,11 +3,13 @@
 // offers, 40 PT packs and 20 desk requests. What a rebuild costs the UI
 // thread (the zone built and laid out, side by side at 1440 px and stacked
 // at a narrow width), and what opening each editor costs (the sheet built
-// and laid out on an existing plan or offer).
+// and laid out on an existing plan or offer). Everything is built and drawn
+// with the program's style, palette and font.
 
 #include "screens/owner/owner_dashboard_context.h"
 #include "screens/owner/owner_products_zone.h"
 
+#include "config/app_theme.h"
 #include "core/provider_container.h"
 #include "models/user.h"
 #include "providers/gym_providers.h"
@@ -19,6 +21,7 @@
 #include <QJsonArray>
 #include <QLayout>
 #include <QPixmap>
+#include <QRegion>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
@@ -67,10 +70,20 @@ OwnerDashboardBundle productsBundle() {
     return b;
 }
 
+// The program's look, as the zone is built and drawn there (once, before the first build).
+bool programLook() {
+    static const bool applied = [] {
+        AppTheme::apply(*qApp);
+        return true;
+    }();
+    return applied;
+}
+
 class BenchDashboard : public OwnerDashboardContext {
 public:
     BenchDashboard()
-        : m_container({core::override(ownerGymsProvider, QList<GymInfo>{GymInfo{QStringLiteral("g1"), QStringLiteral("Milano"), {}},
+        : m_themed(programLook()),
+          m_container({core::override(ownerGymsProvider, QList<GymInfo>{GymInfo{QStringLiteral("g1"), QStringLiteral("Milano"), {}},
                                                                          GymInfo{QStringLiteral("g2"), QStringLiteral("Torino"), {}}})}),
           m_bundle(productsBundle()) {
         m_page.resize(1440, 900);
@@ -105,6 +118,7 @@ public:
     void setWidth(int w) { m_page.resize(w, 900); }
 
 private:
+    bool m_themed;
     mutable core::ProviderContainer m_container;
     OwnerDashboardBundle m_bundle;
     QWidget m_page;
@@ -158,6 +172,28 @@ void BM_ProductsZonePaint(benchmark::State& state) {
     delete zone;
 }
 BENCHMARK(BM_ProductsZonePaint)->Unit(benchmark::kMillisecond);
+
+// What one frame draws of the built zone: the part a 900 px high window
+// shows of it, at its top (0) and from its middle (1), as the dashboard's
+// scroll area exposes it. Qt hands large fills to its own pooled threads and
+// waits for them: on one core the wall time is the whole cost of the frame.
+void BM_ProductsZoneFramePaint(benchmark::State& state) {
+    BenchDashboard dash;
+    QWidget* zone = products::_buildProductsZone(dash);
+    zone->setParent(dash.page());
+    layOut(zone, 1100);
+    const int top = state.range(0) ? zone->height() / 2 : 0;
+    QPixmap target(1100, 900);
+    for (auto _ : state) {
+        zone->render(&target, QPoint(), QRegion(0, top, 1100, 900));
+        benchmark::DoNotOptimize(target);
+    }
+    state.counters["zone_height"] = zone->height();
+    if (const QString frame = qEnvironmentVariable("MOVARA_BENCH_FRAME"); !frame.isEmpty())
+        target.save(QString(frame).replace(QStringLiteral(".png"), QStringLiteral("-frame%1.png").arg(state.range(0))));
+    delete zone;
+}
+BENCHMARK(BM_ProductsZoneFramePaint)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 
 void editorOpen(benchmark::State& state, bool offer) {
     BenchDashboard dash;

@@ -418,6 +418,40 @@ TEST_F(DeskPaymentsFlowTest, ALostAnswerShowsEsitoNonConfermatoOnTheRenewalAndTh
     ledger->runAction(QStringLiteral("verify"), paid);
     ASSERT_TRUE(until([&] { return ledger->refundMark(id) != QLatin1String("unknown"); }));
     EXPECT_EQ(fake::cardRefundsOf(backend.gym(), id), 1) << "refunded once";
+
+    // The desk income: its reply lost, the sheet closed, and opened again.
+    const QString manual = QStringLiteral("/api/owner/payments/manual");
+    const int incomeBefore = int(fake::deskPaymentsRecorded(backend.gym()).size());
+    backend.faultAfterApplying(QStringLiteral("POST"), manual, fake::AfterApply::drop);
+    testsupport::Pending<bool> recorded;
+    testsupport::start(showRecordPaymentSheet(app.get(), session->container()), recorded);
+    ASSERT_TRUE(until([&] { return shown<RecordPaymentSheet>(QStringLiteral("recordPaymentSheet")) != nullptr; }));
+    quiet();
+    tap(QStringLiteral("recordKind_other"));
+    for (const auto& [field, text] : {std::pair{"recordAmount", "18,00"}, std::pair{"recordDescription", "Ingresso giornaliero"}}) {
+        auto* edit = shown<QLineEdit>(QLatin1String(field));
+        ASSERT_TRUE(edit) << field;
+        edit->setFocus();
+        QTest::keyClicks(edit, QString::fromUtf8(text));
+    }
+    quiet();
+    press(QStringLiteral("recordSubmit"));
+    const auto submitReads = [&](const QString& label) {
+        auto* submit = shown<AppActionButton>(QStringLiteral("recordSubmit"));
+        return submit && submit->label() == label && !submit->isBusy();
+    };
+    ASSERT_TRUE(until([&] { return submitReads(QStringLiteral("Verifica")); }));
+    ASSERT_TRUE(closeTop());
+    ASSERT_TRUE(until([&] { return recorded.done; }));
+    recorded.reset();
+    testsupport::start(showRecordPaymentSheet(app.get(), session->container()), recorded);
+    ASSERT_TRUE(until([&] { return shown(QStringLiteral("recordUnconfirmed")) != nullptr && submitReads(QStringLiteral("Verifica")); }))
+        << "opened again: the income sent is still not known";
+    keep(QStringLiteral("money-income-unconfirmed"));
+    press(QStringLiteral("recordSubmit"));
+    ASSERT_TRUE(until([&] { return recorded.done; }));
+    EXPECT_EQ(recorded.value, std::optional<bool>(true)) << "\"Verifica\" finds it recorded";
+    EXPECT_EQ(int(fake::deskPaymentsRecorded(backend.gym()).size()), incomeBefore + 1) << "recorded once";
 }
 
 }  // namespace desk_payments_flow_test

@@ -6,7 +6,9 @@
 #include "providers/account_reset.h"
 #include "providers/auth_notifier.h"
 #include "providers/auth_provider.h"
+#include "providers/client_data_providers.h"
 #include "providers/session_providers.h"
+#include "providers/unread_counters.h"
 #include "providers/websocket_providers.h"
 #include "services/api_client.h"
 #include "services/storage_service.h"
@@ -17,7 +19,9 @@
 #include "support/provider_run_test.h"
 
 #include <QJsonArray>
+#include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using testsupport::run;
 using testsupport::waitUntil;
@@ -100,10 +104,82 @@ TEST_F(GymSwitchTest, AnOwnerSwitchIsANewSignInThatEverythingFollows) {
     // The live connection does not keep the previous gym's identity.
     EXPECT_TRUE(waitUntil([&] { return wsToken() == gym.token && ws->isOpen() && backend.webSocketCount() == 1; }));
 
-    // Back to the owner's own gym list entry: the first gym, again a new sign-in.
+    // Back to the first gym: again a new sign-in, as the brand account that works there.
     ASSERT_TRUE(run(auth().switchGym(QStringLiteral("g1"))));
-    EXPECT_EQ(user().id, QStringLiteral("g1"));
+    EXPECT_EQ(user().id, kOwnerId);
+    EXPECT_FALSE(user().isGymIdentity());
     EXPECT_EQ(c().read(activeGymIdProvider), QStringLiteral("g1"));
+}
+
+// What the owner's panels read: the account, the gyms of the switcher by
+// name, the conversations and the unread messages.
+struct OwnerPanels {
+    QString userId;
+    std::optional<QString> email;
+    QStringList gyms;
+    QStringList conversations;
+    int unread = -1;
+    bool operator==(const OwnerPanels&) const = default;
+};
+
+void PrintTo(const OwnerPanels& p, std::ostream* os) {
+    *os << "user " << p.userId.toStdString() << ", e-mail " << p.email.value_or(QStringLiteral("<none>")).toStdString()
+        << ", gyms [" << p.gyms.join(QStringLiteral(", ")).toStdString() << "], " << p.conversations.size()
+        << " conversations, " << p.unread << " unread";
+}
+
+TEST_F(GymSwitchTest, AnOwnerBackOnHisFirstGymSeesWhatAFreshSignInShows) {
+    const auto panels = [&] {
+        OwnerPanels p;
+        p.userId = user().id;
+        p.email = user().email;
+        for (const GymInfo& g : c().read(ownerGymsProvider)) p.gyms.append(g.name);
+        const auto conversations = readSettled(conversationsProvider);
+        if (conversations.hasValue())
+            for (const QJsonValue& v : conversations.value()) p.conversations.append(v.toObject().value(QLatin1String("id")).toVariant().toString());
+        const auto unread = readSettled(unreadMessagesProvider);
+        if (unread.hasValue()) p.unread = unread.value();
+        return p;
+    };
+    // Back to Milano by the entry Torino's switcher shows (Milano's id), or by the main gym.
+    const struct {
+        const char* way;
+        std::function<QString()> milano;
+    } ways[] = {
+        {"the switcher's entry named Milano", [&] {
+             for (const GymInfo& g : c().read(ownerGymsProvider))
+                 if (g.name == QLatin1String("Movara Fitness Milano")) return g.id;
+             return QString();
+         }},
+        {"the main gym", [&] { return user().accountId.value_or(QString()); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        ASSERT_TRUE(harness->signIn(QStringLiteral("demo.owner")));
+        const OwnerPanels fresh = panels();
+        ASSERT_EQ(fresh.userId, kOwnerId);
+        ASSERT_FALSE(fresh.conversations.isEmpty()) << "Milano's demo owner has conversations";
+        ASSERT_GT(fresh.unread, 0);
+        ASSERT_TRUE(fresh.email);
+        ASSERT_EQ(fresh.gyms, (QStringList{QStringLiteral("Movara Fitness Milano"), QStringLiteral("Movara Fitness Torino")}));
+
+        ASSERT_TRUE(run(auth().switchGym(QStringLiteral("g2"))));
+        ASSERT_TRUE(user().isGymIdentity());
+        // Torino's switcher lists the same gyms, after the brand account's own (the main gym).
+        const QStringList fromTorino = panels().gyms;
+        EXPECT_EQ(fromTorino.mid(fromTorino.size() - fresh.gyms.size()), fresh.gyms);
+        const QString milano = way.milano();
+        ASSERT_FALSE(milano.isEmpty());
+        ASSERT_TRUE(run(auth().switchGym(milano)));
+        EXPECT_EQ(panels(), fresh) << "Milano again, as at the sign-in";
+        EXPECT_EQ(c().read(activeGymIdProvider), milano);
+
+        // The next sign-in on this computer returns to Milano the same way.
+        run(auth().logout());
+        ASSERT_TRUE(harness->signIn(QStringLiteral("demo.owner")));
+        EXPECT_EQ(panels(), fresh);
+        run(auth().logout());
+    }
 }
 
 TEST_F(GymSwitchTest, SwitchesThatSendNothingOrAreRefusedChangeNothing) {

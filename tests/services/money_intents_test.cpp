@@ -7,6 +7,7 @@
 
 #include "services/owner_service_fixture.h"
 #include "support/fake_desk_payments.h"
+#include "support/test_util.h"
 
 #include "core/box_store.h"
 
@@ -216,6 +217,57 @@ TEST_F(MoneyIntentsTest, AnOutcomeNotKnownSurvivesARestartWithItsKey) {
         MoneyIntentStore third(boxes.open(QStringLiteral("money_intents")));
         EXPECT_FALSE(third.contains(kIntent));
     }
+}
+
+}  // namespace money_intents_test
+
+namespace money_intents_test {
+
+// A sheet opened again while the first sending is still on the wire, or
+// after it was settled: its "Verifica" never takes a request the backend has
+// not handled yet as not applied, and reads the key itself once the sending
+// settled the intent meanwhile (applied: confirmed, not "not applied").
+// unsettled() finds the intent sent and not settled, by name or under a prefix.
+TEST_F(MoneyIntentsTest, AResumedVerificaNeverTakesAnIntentOnTheWireOrSettledMeanwhileAsNotApplied) {
+    // On the wire, not handled yet: the request waits in front of the backend, then is dropped.
+    backend.script(QStringLiteral("POST"), kManual, Reply::dropped().heldBack(), 1);
+    testsupport::Pending<money_intents::Answer> sending;
+    testsupport::start(money_intents::send(sharedApi(), &store, QStringLiteral("POST"), kManual, kIntent, income(9)), sending);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(kManual) == 1; }));
+    ASSERT_TRUE(store.inFlight(kIntent));
+    const QString first = store.find(kIntent)->key;
+    ASSERT_TRUE(store.unsettled(kIntent));
+    EXPECT_EQ(store.unsettled(QStringLiteral("income/"))->key, first) << "the first unsettled one under the prefix";
+    EXPECT_FALSE(store.unsettled(QStringLiteral("income")));
+    EXPECT_FALSE(store.unsettled(QStringLiteral("daypass/")));
+    const money_intents::Answer onTheWire = verify();
+    EXPECT_TRUE(onTheWire.unknown()) << "not handled yet is not \"not applied\"";
+    EXPECT_TRUE(store.inFlight(kIntent));
+    backend.releaseHeld(kManual);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sending.done; }));
+    ASSERT_TRUE(sending.value && sending.value->unknown());
+    EXPECT_TRUE(verify().notApplied()) << "dropped before it was handled";
+    ASSERT_TRUE(sendIncome(9).confirmed());
+    EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1);
+
+    // Applied and answered while a resumed sheet waits: the sending settles the
+    // intent, and the resumed "Verifica" reads its key: confirmed.
+    backend.setAnswersHeld(true, kManual);
+    testsupport::Pending<money_intents::Answer> second;
+    testsupport::start(money_intents::send(sharedApi(), &store, QStringLiteral("POST"), kManual, kIntent, income(11)), second);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(kManual) == 1; }));
+    const std::optional<MoneyIntentStore::Intent> resumed = store.unsettled(kIntent);
+    ASSERT_TRUE(resumed);
+    backend.setAnswersHeld(false, kManual);
+    backend.releaseHeld(kManual);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return second.done; }));
+    ASSERT_TRUE(second.value && second.value->confirmed());
+    EXPECT_FALSE(store.contains(kIntent));
+    EXPECT_TRUE(verify().notApplied()) << "the store no longer holds it";
+    const money_intents::Answer read = testsupport::run(money_intents::verifyKey(sharedApi(), &store, kIntent, resumed->key));
+    EXPECT_TRUE(read.confirmed()) << "the key read back: applied";
+    EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 2);
+    EXPECT_EQ(backend.appliedKeys(QStringLiteral("POST"), kManual), 2);
 }
 
 }  // namespace money_intents_test

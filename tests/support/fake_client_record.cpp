@@ -121,13 +121,17 @@ QString recordStatusOf(const QString& deskStatus) {
 struct People {
     FakeGym* gym = nullptr;
     QDate builtOn;
+    qsizetype builtWithAccounts = -1;
     QHash<QString, std::shared_ptr<const OwnerDemoGym>> owners;
 
     std::shared_ptr<const OwnerDemoGym> ownerGym(const QString& gymId) {
         const QDate today = core::currentDate();
-        if (builtOn != today) {
+        // Built again on a new day and once accounts joined (clients imported by the owner).
+        const qsizetype accounts = gym->accounts().size();
+        if (builtOn != today || builtWithAccounts != accounts) {
             owners.clear();
             builtOn = today;
+            builtWithAccounts = accounts;
         }
         auto it = owners.constFind(gymId);
         if (it != owners.constEnd()) return *it;
@@ -228,7 +232,8 @@ struct People {
         if (id.startsWith(gymId + QStringLiteral("-m-"))) return fromOwner(gymId);
         for (const QString& g : {QStringLiteral("g1"), QStringLiteral("g2")})
             if (id.startsWith(g + QStringLiteral("-m-"))) return fromOwner(g);
-        return std::nullopt;
+        // A member with an account of its own, such as a client the owner just imported.
+        return fromOwner(gymId);
     }
 };
 

@@ -156,6 +156,15 @@ std::optional<Reply> FakeGym::handle(const RecordedRequest& request) {
         if (!match) continue;
         const GymAccount* account = token.isEmpty() ? nullptr : accountForToken(token);
         if (r.access == GymAccess::signedIn && !account) return unauthorized(token);
+        // The brand session works in its first gym: a call that names the
+        // brand's own gym (the main gym) reads and writes that gym's data.
+        if (account && account->accountId == account->userId && !account->gymIds.isEmpty() &&
+            request.header("x-gym-id") == account->userId.toUtf8()) {
+            RecordedRequest inFirstGym = request;
+            for (auto& [name, value] : inFirstGym.headers)
+                if (name == "x-gym-id") value = account->gymIds.first().toUtf8();
+            return r.handler(GymCall{inFirstGym, std::move(params), account, token});
+        }
         return r.handler(GymCall{request, std::move(params), account, token});
     }
     // A route the gym does not know yet still tells a signed-out session apart.
@@ -664,7 +673,8 @@ void FakeGym::addSignInRoutes() {
         const GymAccount* owner = owningAccount(*call.account);
         if (!owner || owner->role != QLatin1String("owner")) return Reply::detail(403, QStringLiteral("Owners only"));
         const QString gymId = call.param(QStringLiteral("gymId"));
-        if (gymId == owner->userId) return Reply::json(signInReply(*owner));
+        // The main gym, or the first gym the brand session works in: the brand session again.
+        if (gymId == owner->userId || gymId == owner->gymIds.value(0)) return Reply::json(signInReply(*owner));
         if (!owner->gymIds.contains(gymId) || !gymById(gymId))
             return Reply::detail(403, QStringLiteral("Not one of your gyms"));
         const GymAccount ownerCopy = *owner;  // gymIdentity may add an account

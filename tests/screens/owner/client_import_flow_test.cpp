@@ -15,6 +15,7 @@
 #include "support/fake_gym.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
+#include "widgets/client_record/client_full_details_sheet.h"
 #include "widgets/client_record/client_import_picker.h"
 #include "widgets/client_record/client_import_plans_step.h"
 #include "widgets/file_pickers.h"
@@ -192,10 +193,19 @@ TEST_F(ClientImportFlowTest, TheOwnerImportsTheSampleXlsxFromTheCrmWithTheAiFilt
     EXPECT_GT(bundles, 1) << "the CRM reloaded before the result";
     ASSERT_TRUE(press(QStringLiteral("importResultOk")));
     // The new clients are members now.
-    int imported = 0;
+    QList<fake::GymAccount> imported;
     for (const fake::GymAccount& a : backend.gym().accounts())
-        if (a.userId.startsWith(QLatin1String("imp-g1-"))) ++imported;
-    EXPECT_EQ(imported, shownGiulias);
+        if (a.userId.startsWith(QLatin1String("imp-g1-"))) imported.append(a);
+    EXPECT_EQ(imported.size(), shownGiulias);
+    // Each opens: its record reads, with the name imported.
+    for (const fake::GymAccount& a : imported) {
+        SCOPED_TRACE(a.userId.toStdString());
+        ClientFullDetailsSheet record(session->container(), a.userId, [] {});
+        ASSERT_TRUE(testsupport::waitUntil([&] { return record.state() != ClientFullDetailsSheet::State::loading; }));
+        ASSERT_EQ(record.state(), ClientFullDetailsSheet::State::loaded);
+        ASSERT_TRUE(record.reply());
+        EXPECT_TRUE(QJsonDocument(*record.reply()).toJson().contains(a.lastName.toUtf8()));
+    }
 }
 
 TEST_F(ClientImportFlowTest, TheDeskImportsTheCsvAndAClosedPickerSendsNothing) {

@@ -589,6 +589,17 @@ TEST_F(OwnerDashboardTest, TheGymTitleSwitchesToAnotherGymOfTheOwner) {
     })) << gymTitle().toStdString();
     EXPECT_EQ(dash()->_currentGymId(), QStringLiteral("g2"));
     EXPECT_EQ(backend.requests(kGet, kBundle).last().header("X-Gym-Id"), std::optional<QByteArray>("g2")) << "the bundle of the new gym";
+
+    // A screen reader finds the title as a button named after the gym, and pressing it opens the switcher.
+    QAccessibleInterface* title = QAccessible::queryAccessibleInterface(dash()->gymSwitcher());
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->role(), QAccessible::Button);
+    EXPECT_EQ(title->text(QAccessible::Name), QStringLiteral("Movara Fitness Torino"));
+    ASSERT_TRUE(title->actionInterface());
+    ASSERT_TRUE(title->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    title->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    // Torino's list: the brand account's own gym, Milano and Torino.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return allShown<TintedBox>(QStringLiteral("gymSwitcherRow")).size() == 3; }));
 }
 
 }  // namespace owner_dashboard_screen_test

@@ -17,7 +17,9 @@
 #include "widgets/app_button.h"
 #include "widgets/desk/record_payment_sheet.h"
 #include "widgets/glass.h"
+#include "widgets/overlay_route.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
@@ -332,6 +334,65 @@ TEST_F(MoneyResumeTest, AReopenedSheetOrARestartResumesEachUnknownMoneyActionWit
             closeWindow();
             ASSERT_NO_FATAL_FAILURE(newWindow());
         }
+    }
+}
+
+// While the day pass, the enrolment or the plan change is on the wire,
+// nothing without an answer closes its sheet: the close control, the
+// barrier (the route popped) and Escape leave it open and busy; the answer
+// then shows the action done, applied once.
+TEST_F(MoneyResumeTest, WhileADeskMoneyRequestIsOnTheWireNothingClosesItsSheet) {
+    struct Case {
+        const char* name;
+        QString path;
+        std::function<void(int run)> send;
+        std::function<QWidget*()> sheet;
+        std::function<bool()> doneShown;
+    };
+    const QList<Case> cases = {
+        {"day pass", kDayPass, [this](int run) { this->sendDay(run); }, [this]() -> QWidget* { return this->wizard(); },
+         [this]() { return this->shown(QStringLiteral("dayResultOk")) != nullptr; }},
+        {"enrolment", kOnboard, [this](int run) { this->sendEnrolment(run); }, [this]() -> QWidget* { return this->wizard(); },
+         [this]() { return this->shown(QStringLiteral("credentialsOk")) != nullptr; }},
+        {"plan change", kChange,
+         [this](int) {
+             ASSERT_NO_FATAL_FAILURE(this->openPlans());
+             ASSERT_NO_FATAL_FAILURE(this->choosePlan(this->nextPlan()));
+         },
+         [this]() -> QWidget* { return this->plans(); },
+         [this]() { return !this->plans() && this->toastText().contains(QStringLiteral(" assegnato")); }},
+    };
+    int run = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++run;
+        [&] {
+            const int appliedBefore = backend.appliedKeys(kPost, c.path);
+            backend.setAnswersHeld(true, c.path);
+            ASSERT_NO_FATAL_FAILURE(c.send(run));
+            ASSERT_TRUE(waitUntil([&] { return backend.heldCount(c.path) == 1; }));
+            QPointer<QWidget> sheet = c.sheet();
+            ASSERT_TRUE(sheet);
+            for (AppCloseButton* close : sheet->findChildren<AppCloseButton*>(QStringLiteral("appModuleBarClose")))
+                if (close->isVisible()) close->activate();
+            settle();
+            EXPECT_TRUE(OverlayRoute::pop(sheet)) << "the sheet is an overlay route";
+            settle();
+            if (sheet) QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet.data(), Qt::Key_Escape);
+            settle();
+            EXPECT_TRUE(sheet && sheet->isVisible()) << "closed while its request was on the wire";
+            EXPECT_FALSE(shown<QWidget>(QStringLiteral("appDialogConfirm"))) << "nothing to ask: it cannot be closed now";
+            EXPECT_EQ(backend.heldCount(c.path), 1);
+            backend.setAnswersHeld(false, c.path);
+            backend.releaseHeld(c.path);
+            ASSERT_TRUE(waitUntil([&] { return c.doneShown(); })) << "the answer shows it done";
+            EXPECT_EQ(backend.appliedKeys(kPost, c.path) - appliedBefore, 1);
+            if (c.path == kChange) annual = !annual;
+        }();
+        backend.setAnswersHeld(false);
+        backend.releaseHeld();
+        closeWindow();
+        ASSERT_NO_FATAL_FAILURE(newWindow());
     }
 }
 

@@ -901,7 +901,7 @@ TEST_F(ClientRecordSheetTest, ALongHistoryListsEveryAppointmentInOrderUpToTheLas
     int previousBottom = -1;
     for (int i = 0; i < kPast; ++i) {
         const QJsonObject a = recent.at(i).toObject();
-        QStringList expected{a.value("date").toString(), "07:30", a.value("trainer_name").toString(), "Functional",
+        QStringList expected{client_record::shownDate(a.value("date").toString()), "07:30", a.value("trainer_name").toString(), "Functional",
                              client_record::appointmentBadge(a.value("status").toString()).label, client_record::wholeEuros(30 + i)};
         if (a.contains("trainer_notes")) expected << a.value("trainer_notes").toString();
         EXPECT_EQ(history->rowTexts(i), expected) << "row " << i;

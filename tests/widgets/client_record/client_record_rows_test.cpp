@@ -8,6 +8,7 @@
 #include "widgets/client_record/client_record_rows.h"
 
 #include "widgets/focus_ring.h"
+#include "widgets/layout.h"
 #include "support/test_util.h"
 
 #include <QAccessible>
@@ -325,6 +326,68 @@ TEST_F(NoteListTest, WhileTheSectionIsBusyNothingIsPressed) {
     EXPECT_TRUE(edits.isEmpty());
     EXPECT_TRUE(deletes.isEmpty());
     for (int i = 0; i < list->accessibleItemCount(); ++i) EXPECT_FALSE(list->accessibleItem(i).pressable) << i;
+}
+
+// ---- texts at their own width ----
+
+// A text given its natural width (in fractions of a pixel) stays on one
+// line; a pixel less breaks one of two words. Each case in the size and
+// weight the appointment cards draw it with.
+TEST(RowTextTest, ATextAtItsNaturalWidthStaysOnOneLine) {
+    const struct {
+        const char* text;
+        double size;
+        int weight;
+    } cases[] = {
+        {"da pagare", 9.5, 400},  {"incluso nel pacchetto", 9.5, 400}, {"36 €", 12.5, 700},
+        {"1.250 €", 12.5, 700},   {"Marco Bianchi", 12, 600},          {"Personal training", 10.5, 400},
+        {"Completato", 10, 700},
+    };
+    record_rows::RowTextShop shop;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const record_rows::RowText t = shop.text(QString::fromUtf8(c.text), ui::TextStyle::of(c.size, c.weight).font(), Qt::black);
+        const double oneLine = t.heightAt(std::nullopt);
+        ASSERT_GT(oneLine, 0);
+        EXPECT_EQ(t.heightAt(t.naturalWidth()), oneLine) << "natural width " << t.naturalWidth();
+        EXPECT_EQ(t.heightAt(t.naturalWidth() + 0.5), oneLine);
+        EXPECT_EQ(t.heightAt(t.naturalWidth() - 1), 2 * oneLine);
+    }
+}
+
+// An appointment's price column is as wide as its widest text: the price and
+// its payment state each take one line, so the card is no taller than the
+// same card without a price (its date and time are two lines too), upcoming
+// and past, at the record's compact and wide widths. The day reads as people
+// write it.
+TEST(AppointmentListTest, ThePriceAndItsPaymentStateEachTakeOneLine) {
+    const auto appointment = [](const char* id, bool priced, const char* payment) {
+        QJsonObject a{{"id", id},
+                      {"date", "2026-02-01"},
+                      {"start_time", "18:30"},
+                      {"trainer_name", "Marco Bianchi"},
+                      {"session_type", "Personal training"},
+                      {"status", "completed"}};
+        if (priced) {
+            a.insert("price", 36);
+            a.insert("payment_status", QString::fromUtf8(payment));
+        }
+        return a;
+    };
+    const char* payments[] = {"da pagare", "incluso nel pacchetto", "pagato"};
+    for (const bool past : {false, true}) {
+        for (const int width : {440, 560, 900}) {
+            for (const char* payment : payments) {
+                SCOPED_TRACE(testing::Message() << (past ? "past" : "upcoming") << " at " << width << ", " << payment);
+                record_rows::AppointmentList list({appointment("a", true, payment), appointment("b", false, "")}, past);
+                list.resize(width, list.heightForWidth(width));
+                ASSERT_EQ(list.rowCount(), 2);
+                EXPECT_EQ(list.rowTexts(0).value(0), QStringLiteral("01/02/2026")) << "the day as people read it";
+                EXPECT_TRUE(list.rowTexts(0).contains(QString::fromUtf8(payment)));
+                EXPECT_EQ(list.rowRect(0).height(), list.rowRect(1).height());
+            }
+        }
+    }
 }
 
 }  // namespace client_record_rows_test

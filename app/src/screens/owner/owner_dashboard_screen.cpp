@@ -25,6 +25,7 @@
 #include "screens/shell/page_registry.h"
 #include "services/api_client.h"
 #include "widgets/app_anim.h"
+#include "widgets/app_button.h"
 #include "widgets/app_routes.h"
 #include "widgets/gym/gym_switcher_sheet.h"
 #include "widgets/layout.h"
@@ -40,7 +41,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -116,29 +116,22 @@ private:
 };
 
 // The switcher: the title, a chevron and, with several gyms, their number.
-class GymSwitcherButton : public QWidget {
+// The gym's title, a button that opens the switcher: a push button named
+// after the gym for screen readers, pressed by a tap, Enter or Space.
+class GymSwitcherButton : public KitPressable {
 public:
-    explicit GymSwitcherButton(std::function<void()> onTap) : m_onTap(std::move(onTap)) {
+    GymSwitcherButton(QString title, std::function<void()> onTap) : m_title(std::move(title)) {
         setObjectName(QStringLiteral("ownerGymSwitcher"));
-        setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
+        setOnPressed(std::move(onTap));
     }
+    QString accessibleLabel() const override { return m_title; }
 
 protected:
-    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
-    }
-    void keyPressEvent(QKeyEvent* e) override {
-        if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Space) && m_onTap) {
-            m_onTap();
-            return;
-        }
-        QWidget::keyPressEvent(e);
-    }
+    double focusRingRadius() const override { return 10; }
 
 private:
-    std::function<void()> m_onTap;
+    QString m_title;
 };
 
 QColor ownerDashAlpha(QColor c, double a) {
@@ -504,7 +497,7 @@ QWidget* OwnerDashboardScreen::_buildGymSwitcher() {
         if (!gym->name.isEmpty()) title = gym->name;
     }
     QPointer<OwnerDashboardScreen> self(this);
-    auto* button = new GymSwitcherButton([self] {
+    auto* button = new GymSwitcherButton(title, [self] {
         if (self) showGymSwitcherSheet(self, self->m_container);
     });
     button->setToolTip(gyms.size() < 2 ? QStringLiteral("Le tue palestre") : QStringLiteral("Cambia palestra"));

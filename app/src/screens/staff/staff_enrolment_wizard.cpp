@@ -116,7 +116,8 @@ ClientRegistrationWizard::ClientRegistrationWizard(QWidget* host, core::Provider
     column->setSpacing(px(10));
     QPointer<ClientRegistrationWizard> self(this);
     auto* bar = new AppModuleBar(QStringLiteral("Registra cliente"), QString(), {}, [self] {
-        if (self) self->closeWizard();
+        // Not while a day pass or an enrolment is on the wire.
+        if (self && !self->m_state.busy && !self->m_verifying) self->closeWizard();
     });
     bar->setObjectName(QStringLiteral("enrolBar"));
     m_title = bar->titleLabel();
@@ -189,8 +190,9 @@ void ClientRegistrationWizard::toast(const QString& text, bool error) {
 }
 
 void ClientRegistrationWizard::changed() {
-    // A tap outside or a drag would lose what was typed: ask first.
-    const bool held = enrolment::hasInput(m_state) && !m_closed;
+    // A tap outside or a drag would lose what was typed: ask first. While a
+    // money request is on the wire nothing closes the wizard.
+    const bool held = (enrolment::hasInput(m_state) || m_state.busy || m_verifying) && !m_closed;
     core::holdClose(this, held);
     if (held) {
         QPointer<ClientRegistrationWizard> self(this);
@@ -201,7 +203,7 @@ void ClientRegistrationWizard::changed() {
 }
 
 QCoro::Task<void> ClientRegistrationWizard::askBeforeClosing() {
-    if (m_asking) co_return;
+    if (m_asking || m_state.busy || m_verifying) co_return;
     m_asking = true;
     QPointer<ClientRegistrationWizard> self(this);
     ConfirmDialogOptions options;
@@ -217,6 +219,7 @@ QCoro::Task<void> ClientRegistrationWizard::askBeforeClosing() {
 }
 
 void ClientRegistrationWizard::refreshUnsettled() {
+    changed();
     ui::clear(m_unsettledSlot);
     if (!m_unsettled) return;
     const QJsonObject& sent = m_unsettledBody;
@@ -305,6 +308,7 @@ void ClientRegistrationWizard::refreshFrame() {
         forward = m_state.outcomeUnknown ? money_intents::verifyLabel() : QStringLiteral("Completa registrazione");
     m_forward->setLabel(forward);
     m_forward->setBusy(m_state.busy);
+    changed();
 }
 
 void ClientRegistrationWizard::rebuild() {
@@ -328,7 +332,6 @@ void ClientRegistrationWizard::rebuild() {
     m_scroll->setWidget(content);
     if (m_scroll->verticalScrollBar()) m_scroll->verticalScrollBar()->setValue(scrolled);
     refreshFrame();
-    changed();
 }
 
 void ClientRegistrationWizard::next() {

@@ -12,7 +12,9 @@
 // submission toasts, the credentials dialog and the receipt print go there.
 // Once the enrolment request has been sent its reply is always handled on
 // the host, even when the wizard was closed meanwhile; only a host that is
-// gone stops it. A tap outside or a drag asks first when something was typed.
+// gone stops it. A tap outside or a drag asks first when something was typed;
+// while a day pass or an enrolment is on the wire nothing closes the wizard
+// (the close control, the barrier, Escape).
 //
 // Day mode ("Giornaliero", services/staff_day_pass.h) is a state of the same
 // wizard: three steps — visitor data and entry type, the daily waiver signed

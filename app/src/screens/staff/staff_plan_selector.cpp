@@ -527,8 +527,9 @@ QCoro::Task<void> PlanSelectorSheet::askToLeave() {
 }
 
 void PlanSelectorSheet::rebuild() {
+    // The change on the wire (in cash too) or its "Verifica": nothing closes the sheet.
     const bool hold = m_pos == Pos::processing || m_pos == Pos::unverified || m_pos == Pos::changeFailed ||
-                      (m_pos == Pos::success && m_loading);
+                      (m_pos == Pos::success && m_loading) || (m_selectedPlan && m_loading) || m_verifying;
     core::holdClose(this, hold);
     if (hold) {
         QPointer<PlanSelectorSheet> self(this);

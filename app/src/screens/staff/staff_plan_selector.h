@@ -12,7 +12,8 @@
 // never created, so a card is not charged twice. Closing the sheet while the
 // reader waits asks first and then cancels the payment. When the backend
 // refuses the change after the card was charged, the view keeps "Pagamento
-// riuscito, piano non registrato" and retries only the change. Amounts are
+// riuscito, piano non registrato" and retries only the change. While the
+// change is on the wire (in cash too) nothing closes the sheet. Amounts are
 // integer cents; the terminal body carries euros as the backend expects.
 //
 // The change's key is kept in the session's money intents

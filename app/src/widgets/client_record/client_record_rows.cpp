@@ -41,8 +41,10 @@ struct RowTextShaping {
     // The lines per width asked (-1: no width), kept until a handful of widths were asked.
     mutable QHash<int, ShapedText::Lines> lines;
 
+    // A width is taken up to the whole pixel: a column as wide as its widest
+    // text (its natural width, in fractions of a pixel) keeps that text on one line.
     const ShapedText::Lines& at(std::optional<double> width) const {
-        const int key = width ? std::max(0, int(std::floor(*width))) : -1;
+        const int key = width ? std::max(0, int(std::ceil(*width))) : -1;
         auto it = lines.constFind(key);
         if (it != lines.constEnd()) return *it;
         if (lines.size() >= 8) lines.clear();
@@ -171,7 +173,7 @@ AppointmentList::AppointmentList(const QList<QJsonObject>& appointments, bool pa
     m_rows.reserve(appointments.size());
     for (const QJsonObject& a : appointments) {
         Row r;
-        r.date = shop.text(rowsDash(rowsText(a, "date")), dateFont, primary);
+        r.date = shop.text(rowsDash(client_record::shownDate(rowsText(a, "date"))), dateFont, primary);
         r.time = shop.text(rowsText(a, "start_time"), timeFont, muted);
         r.trainer = shop.text(rowsDash(rowsText(a, "trainer_name")), trainerFont, primary);
         r.type = shop.text(rowsText(a, "session_type"), typeFont, muted);
@@ -207,7 +209,9 @@ AppointmentList::Placement AppointmentList::place(const Row& r, double width) co
         p.priceX = right - p.priceWidth;
         right = p.priceX - gap;
     }
-    double priceHeight = r.amount.heightAt(std::nullopt) + (r.pay.isEmpty() ? 0 : colGap + r.pay.heightAt(std::nullopt));
+    // At the width the column is painted with, so the card holds what is drawn.
+    const double priceHeight =
+        r.amount.heightAt(p.priceWidth) + (r.pay.isEmpty() ? 0 : colGap + r.pay.heightAt(p.priceWidth));
     if (!r.badge.isEmpty()) {
         p.badgeWidth = r.badge.naturalWidth() + 2 * pxF(8) + 2 * pxF(1);
         p.badgeHeight = r.badge.heightAt(std::nullopt) + 2 * pxF(2) + 2 * pxF(1);
@@ -296,7 +300,7 @@ void AppointmentList::paintEvent(QPaintEvent* event) {
         }
         if (!r.amount.isEmpty()) {
             r.amount.paint(p, {x0 + pl.priceX, y0}, pl.priceWidth, true);
-            r.pay.paint(p, {x0 + pl.priceX, y0 + r.amount.heightAt(std::nullopt) + colGap}, pl.priceWidth, true);
+            r.pay.paint(p, {x0 + pl.priceX, y0 + r.amount.heightAt(pl.priceWidth) + colGap}, pl.priceWidth, true);
         }
         if (!r.notes.isEmpty()) r.notes.paint(p, {x0, y0 + pl.rowHeight + pxF(4)}, card.width() - 2 * padX);
     }
