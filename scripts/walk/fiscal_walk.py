@@ -25,9 +25,12 @@ from hostile_hours_walk import settle
 WAITING = ", Scontrino da stampare"
 UNCLEAR = ", Scontrino: esito sconosciuto"
 
+# A payment row's amount as the program writes it ("10,04 €").
+PRICE = re.compile(r"\d+,\d\d\s€")
+
 
 def rows(p):
-    return [r for r in find_all(p.app, "list item") if ", € " in (r.name or "")]
+    return [r for r in find_all(p.app, "list item") if PRICE.search(r.name or "")]
 
 
 def go_to_row(p, ending, what):

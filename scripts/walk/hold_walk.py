@@ -33,14 +33,17 @@ UNCLEAR = (", Scontrino: esito sconosciuto", ", Scontrino stampato, numero non l
 WAITING = ", Scontrino da stampare"
 MEMBER_LINE = re.compile(r"^[^,]+, \S+@\S+$")
 
+# A payment row's amount as the program writes it ("10,04 €").
+PRICE = re.compile(r"\d+,\d\d\s€")
+
 
 def payment_rows(p):
-    return [r for r in find_all(p.app, "list item") if ", € " in (r.name or "")]
+    return [r for r in find_all(p.app, "list item") if PRICE.search(r.name or "")]
 
 
 def row_of(p, amount, endings):
     """The first payment row of that amount ("10,04") whose spoken name ends with one of endings."""
-    sum_ = re.compile(r"€\s?%s\b" % re.escape(amount))
+    sum_ = re.compile(r"(?<![\d,])%s\s€" % re.escape(amount))
     for r in payment_rows(p):
         if sum_.search(r.name) and r.name.endswith(endings):
             return r
@@ -103,7 +106,7 @@ class Desk:
         paper ("Stampato: inserisci numero"). The number confirmed and how."""
         p = self.p
         self.open_payments()
-        self.to_row(amount, UNCLEAR, "the payment of € %s whose receipt is unclear" % amount)
+        self.to_row(amount, UNCLEAR, "the payment of %s € whose receipt is unclear" % amount)
         self.menu("Riconferma scontrino")
         press(find(p.app, "push button", "Verifica", "the sheet's Verifica"))
         use_last = re.compile(r"^È questo: conferma N\. ")
@@ -112,7 +115,7 @@ class Desk:
         uses = find_all(p.app, "push button", use_last)
         if uses:
             if find_all(p.app, "label", re.compile(r"^L'importo è diverso")):
-                raise WalkError("the printer's last receipt is not this payment's (€ %s)" % amount)
+                raise WalkError("the printer's last receipt is not this payment's (%s €)" % amount)
             number = use_last.sub("", uses[0].name)
             how = "verifica"
             press(uses[0])
@@ -131,9 +134,9 @@ class Desk:
     def print_by_hand(self, amount):
         p = self.p
         self.open_payments()
-        self.to_row(amount, (WAITING,), "the payment of € %s waiting for its receipt" % amount)
+        self.to_row(amount, (WAITING,), "the payment of %s € waiting for its receipt" % amount)
         self.menu("Stampa scontrino")
-        row = wait_for(lambda: next((r for r in payment_rows(p) if re.search(r"€\s?%s\b" % re.escape(amount), r.name)
+        row = wait_for(lambda: next((r for r in payment_rows(p) if re.search(r"(?<![\d,])%s\s€" % re.escape(amount), r.name)
                                      and re.search(r"Scontrino N\.\s(\d{4}-\d{4})$", r.name)), None),
                        "the row to read its receipt number")
         number = re.search(r"(\d{4}-\d{4})$", row.name).group(1)
@@ -155,7 +158,7 @@ def walk(p, name, username, ready, stop, cmds=None, search=None, member=None, me
             time.sleep(0.1)
             continue
         what, amount, *paper = open(order).read().split()
-        step("%s: %s € %s" % (name, what, amount))
+        step("%s: %s %s €" % (name, what, amount))
         try:
             answer = "ok " + (desk.settle(amount, paper[0] if paper else None) if what == "settle" else desk.print_by_hand(amount))
         except Exception as error:  # said to the run, which stops

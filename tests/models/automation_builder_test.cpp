@@ -229,7 +229,7 @@ TEST(AutomationMessage, SendHourStartsAndOfferBadges) {
     }
     EXPECT_EQ(automations::sendHourText(QTime(7, 5)), QStringLiteral("07:05"));
     EXPECT_EQ(automations::offerBadge(rec(R"({"discount_type":"percent","discount_value":20.9})")), QStringLiteral("20%"));
-    EXPECT_EQ(automations::offerBadge(rec(R"({"discount_type":"fixed","discount_value":30})")), QStringLiteral("€30"));
+    EXPECT_EQ(automations::offerBadge(rec(R"({"discount_type":"fixed","discount_value":30})")), QString::fromUtf8("30 €"));
     EXPECT_EQ(automations::variableLabel("{gym_name}"), QStringLiteral("Nome Palestra"));
     EXPECT_EQ(automations::variableLabel("{event_title}"), QStringLiteral("{event_title}"));
 }

@@ -215,17 +215,17 @@ TEST(ClientImportPlans, ThePlanMapReadsPricesToTheCentAndStopsOnTheFirstFault) {
     EXPECT_EQ(ci::fmtPrice(50), QStringLiteral("50"));
     EXPECT_EQ(ci::fmtPrice(49.9), QStringLiteral("49,90"));
     EXPECT_EQ(ci::planLabel(obj(R"({"name":"Open","duration_months":12,"price":399,"is_active":false})")),
-              QStringLiteral("Open · Annuale · € 399 · non in vendita"));
+              QStringLiteral("Open · Annuale · 399,00 € · non in vendita"));
     EXPECT_EQ(ci::planLabel(obj(R"({"name":"Open"})")), QStringLiteral("Open"));
-    // Figures no integer holds: shown short, never wrapped; a duration beyond every month is no choice.
+    // Prices no cent count holds: a dash, never a wrapped figure; a duration beyond every month is no choice.
     struct Label {
         const char* plan;
         QString text;
     } hostile[] = {
-        {R"({"name":"Open","price":1e300})", "Open · € 1e+300"},
-        {R"({"name":"Open","price":-1e300})", "Open · € -1e+300"},
-        {R"({"name":"Open","price":9223372036854775807})", "Open · € 9,22337e+18"},
-        {R"({"name":"Open","duration_months":1e300,"price":49})", "Open · € 49"},
+        {R"({"name":"Open","price":1e300})", "Open · \u2014"},
+        {R"({"name":"Open","price":-1e300})", "Open · \u2014"},
+        {R"({"name":"Open","price":9223372036854775807})", "Open · \u2014"},
+        {R"({"name":"Open","duration_months":1e300,"price":49})", "Open · 49,00 €"},
     };
     for (const Label& c : hostile) EXPECT_EQ(ci::planLabel(obj(c.plan)), c.text) << c.plan;
     EXPECT_EQ(ci::ImportPlanGroup::fromPreview(obj(R"({"duration_months":1e300})"), {}).durationMonths, std::numeric_limits<int>::max());

@@ -3,7 +3,8 @@
 // documents list's certificate badges in its tiles and table lines, the desk
 // filter chips and their counts, the member card's pills, the trainer's
 // payment-mode pill, the level pills of the workout builder and the
-// library's cards) and the coloured
+// library's cards, the subscription tiles' initials and status lines, the
+// exercise sheet's difficulty chip) and the coloured
 // texts straight on a card (the CRM pipeline's status titles, a stat card's
 // figure, the courses' figures strip). Each is drawn at twice the size over
 // the page, and its text's strongest pixel keeps a contrast of 4.5:1 with
@@ -27,6 +28,8 @@
 #include "screens/trainer/trainer_plans_section.h"
 #include "support/ink_probe.h"
 #include "support/session_test.h"
+#include "utils/exercise_media.h"
+#include "widgets/builder/exercise_detail_sheet.h"
 #include "widgets/builder/workout_builder_view.h"
 #include "widgets/calendar/calendar_kpi_strip.h"
 #include "widgets/desk/desk_client_table.h"
@@ -157,6 +160,34 @@ QList<Reading> documentBadges() {
     return out;
 }
 
+// The documents list's subscription tiles, one per bucket: the round initial
+// on the bucket's tint and the status line ("In Scadenza · 3 giorni rimasti")
+// in the bucket's tone on the card (its days drawn and not).
+QList<Reading> subscriptionTiles() {
+    QList<Reading> out;
+    for (const char* bucket : {"annual", "semester", "trimester", "expiring", "expired"}) {
+        const QJsonObject base{{"id", "m1"}, {"name", "Sara Colombo"}, {"plan_name", "Open annuale"}, {"bucket", bucket}};
+        QJsonObject withDays = base;
+        withDays.insert(QStringLiteral("days_remaining"), 3);
+        withDays.insert(QStringLiteral("days_since_cancellation"), 3);
+        const QColor tone = staff_docs::bucketLook(QString::fromLatin1(bucket)).color;
+        DocsListView with(false), without(false);
+        with.rowsModel()->setRows(staff_docs::Mode::subscriptions, {withDays});
+        without.rowsModel()->setRows(staff_docs::Mode::subscriptions, {base});
+        const QImage shown = paintedShown(&with, QSize(600, 120));
+        // The round initial: 40 px at the card's left, centred on the 76 px card.
+        out << onTint(std::string("initial of ") + bucket, shown, tone, 0.18, QRect(14, 18, 40, 40));
+        out << changed(std::string("status line of ") + bucket, shown, paintedShown(&without, QSize(600, 120)));
+        DocsTable table;
+        table.setContent(staff_docs::Mode::subscriptions, {withDays});
+        const QImage line = paintedShown(&table, QSize(1100, 160));
+        // The first line's initial: 30 px from 14 px into the line.
+        const QRect rows = placeOf(&table, table.findChild<DocsListView*>());
+        out << onTint(std::string("table initial of ") + bucket, line, tone, 0.18, QRect(rows.x(), rows.y(), 50, 52));
+    }
+    return out;
+}
+
 // The desk's filter chips when selected: the narrow desk's, and the
 // workspace's with its count on a second tint.
 QList<Reading> deskChips() {
@@ -216,6 +247,28 @@ QList<Reading> levelPills(core::ProviderContainer& container) {
     return out;
 }
 
+// The exercise sheet's difficulty chip ("Principiante", "Intermedio", "Avanzato").
+QList<Reading> exerciseDifficultyChips(core::ProviderContainer& container) {
+    QList<Reading> out;
+    const struct {
+        const char* level;
+        QColor colour;
+    } levels[] = {{"beginner", ClientColors::success()}, {"intermediate", ClientColors::warning()}, {"advanced", ClientColors::danger()}};
+    for (const auto& l : levels) {
+        ExerciseDetailSheet sheet(container, QJsonObject{{"id", "e1"}, {"name", "Squat"}, {"difficulty", l.level}}, [] {});
+        const QString label = exercise_media::formatDifficulty(QString::fromLatin1(l.level));
+        QWidget* chip = nullptr;
+        for (QWidget* w : sheet.findChildren<QWidget*>(QStringLiteral("infoChip")))
+            if (w->property("label").toString() == label) chip = w;
+        if (!chip) {
+            out << Reading{l.level};
+            continue;
+        }
+        out << onTint(l.level, painted(chip, chip->size()), l.colour, 0.12);
+    }
+    return out;
+}
+
 // The library's workout card (narrow) with its level pill.
 QList<Reading> libraryLevelPills() {
     QList<Reading> out;
@@ -243,6 +296,8 @@ TEST_P(PaintedInks, EveryTintedBadgeChipAndPillReadsOnItsTint) {
         {"trainer payment-mode pill", [] { return paymentModePills(); }},
         {"workout level pill", [&] { return levelPills(session->container()); }},
         {"library card level pill", [] { return libraryLevelPills(); }},
+        {"subscription tile", [] { return subscriptionTiles(); }},
+        {"exercise sheet difficulty chip", [&] { return exerciseDifficultyChips(session->container()); }},
     };
     for (const auto& k : kinds) expectRead(k.read(), k.kind);
 }

@@ -75,7 +75,7 @@ TEST(DayPassRules, TheEntryTypeIsSettledAfterEveryLoad) {
     }
     const QList<std::pair<QJsonObject, QString>> labels = {{dayOpt(1, "x", QJsonValue()), QStringLiteral("prezzo da impostare")},
                                                           {dayOpt(1, "x", 0), QStringLiteral("gratuito")},
-                                                          {dayOpt(1, "x", 12.5), QStringLiteral("€ 12,50")}};
+                                                          {dayOpt(1, "x", 12.5), QStringLiteral("12,50 €")}};
     for (const auto& [option, label] : labels) EXPECT_EQ(enrolment::dayOptionPriceLabel(option), label);
 
     // The hint and the legal notice follow the configuration.
@@ -169,7 +169,7 @@ TEST(DayPassRules, AvantiRefusesInItsOrder) {
     ASSERT_EQ(s.step, enrolment::kDayWaiver);
     EXPECT_EQ(enrolment::dayNext(s, false, kToday), QStringLiteral("Il cliente deve firmare la liberatoria giornaliera"));
     const QString signedText = enrolment::waiverForSigning(s);
-    EXPECT_EQ(signedText, QStringLiteral("Io Giada Ferrante entro con Ingresso singolo a € 12,00."));
+    EXPECT_EQ(signedText, QStringLiteral("Io Giada Ferrante entro con Ingresso singolo a 12,00 €."));
     enrolment::recordSignature(s, QStringLiteral("data:image/png;base64,iVBO"), signedText);
     EXPECT_EQ(enrolment::dayNext(s, false, kToday), std::nullopt);
     EXPECT_EQ(s.step, enrolment::kDayPayment);
@@ -186,7 +186,7 @@ TEST(DayPassRules, ASignatureStopsCountingWhenTheEntryOrItsPriceChanges) {
     EXPECT_EQ(enrolment::daySubmitRefusal(s), QString::fromUtf8("Il testo è cambiato: fai firmare di nuovo"));
     s.dayOptionId = QStringLiteral("dp-single");
     EXPECT_EQ(enrolment::daySubmitRefusal(s), std::nullopt) << "back to the signed text";
-    EXPECT_EQ(enrolment::dayPassForm(s).waiverText, QStringLiteral("Io Giada Ferrante entro con Ingresso singolo a € 12,00."));
+    EXPECT_EQ(enrolment::dayPassForm(s).waiverText, QStringLiteral("Io Giada Ferrante entro con Ingresso singolo a 12,00 €."));
 }
 
 TEST(DayPassRules, EnteringAndLeavingDayMode) {
@@ -306,7 +306,7 @@ TEST(DayPassRules, SummaryRowsAndTheRequestBodyByCase) {
                                   {"Telefono", "+39 348 220 7781"},
                                   {"Email", "giada@example.it"},
                                   {"Ingresso", "Ingresso singolo"},
-                                  {"Prezzo", QString::fromUtf8("€ 12,00")},
+                                  {"Prezzo", QString::fromUtf8("12,00 €")},
                                   {"IVA", "22% (inclusa)"},
                                   {"Account", "Nessuno"},
                                   {"Liberatoria", "Firmata"}}));
@@ -328,7 +328,7 @@ TEST(DayPassRules, SummaryRowsAndTheRequestBodyByCase) {
         QJsonObject expected;
         bool noImage = false;
     };
-    const QString text = QStringLiteral("Io Giada Ferrante entro con Ingresso singolo a € 12,00.");
+    const QString text = QStringLiteral("Io Giada Ferrante entro con Ingresso singolo a 12,00 €.");
     const QJsonObject base = dobj({{"first_name", "Giada"},
                                    {"last_name", "Ferrante"},
                                    {"phone", "+39 348 220 7781"},
@@ -348,7 +348,7 @@ TEST(DayPassRules, SummaryRowsAndTheRequestBodyByCase) {
         {"a free entry still says cash",
          [](WizardState& s) { s.dayOptionId = QStringLiteral("8"); },
          with({{"option_id", "8"}, {"option_name", "Prova gratuita"}, {"payment_method", "cash"},
-               {"waiver_text", QString::fromUtf8("Io Giada Ferrante entro con Prova gratuita a € 0,00 (gratuito).")}})},
+               {"waiver_text", QString::fromUtf8("Io Giada Ferrante entro con Prova gratuita a 0,00 € (gratuito).")}})},
         {"a linked account",
          [](WizardState& s) {
              s.paymentMethod = QStringLiteral("pos");
@@ -392,11 +392,11 @@ TEST(DayPassRules, TheResultDialogSaysWhatTheReplySays) {
     const QList<Case> cases = {
         {dobj({{"name", "Giada Ferrante"}, {"option_name", "Ingresso singolo"}, {"price", 12}, {"payment_method", "pos"},
                {"visits_before", 0}, {"user_id", QJsonValue()}}),
-         QString::fromUtf8("Giada Ferrante entra oggi con «Ingresso singolo» · € 12,00 · POS bancario."), QStringLiteral("Prima volta qui."), none},
+         QString::fromUtf8("Giada Ferrante entra oggi con «Ingresso singolo» · 12,00 € · POS bancario."), QStringLiteral("Prima volta qui."), none},
         {dobj({{"option_name", "Prova gratuita"}, {"price", 0}, {"payment_method", "cash"}, {"visits_before", 1}, {"user_id", "u-leo"}}),
          QString::fromUtf8("Ferrante Giada entra oggi con «Prova gratuita» · gratuito."), QString::fromUtf8("Era già venuto/a 1 volta."),
          linked},
-        {dobj({{"name", "Emma"}, {"price", 18}, {"visits_before", 2}}), QString::fromUtf8("Emma entra oggi con «» · € 18,00."),
+        {dobj({{"name", "Emma"}, {"price", 18}, {"visits_before", 2}}), QString::fromUtf8("Emma entra oggi con «» · 18,00 €."),
          QString::fromUtf8("Era già venuto/a 2 volte."), none},
     };
     for (const Case& c : cases) {

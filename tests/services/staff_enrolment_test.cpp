@@ -140,9 +140,9 @@ TEST(EnrolmentState, WaiverDatesAddressesAndDayPrices) {
     day.dayConfig = jobj({{"options", QJsonArray{jobj({{"id", "o1"}, {"name", "Ingresso"}, {"price", 0}}),
                                                   jobj({{"id", "o2"}, {"name", "Open"}, {"price", 7.5}})}}});
     day.dayOptionId = QStringLiteral("o1");
-    EXPECT_EQ(enrolment::waiverValues(day).value(QStringLiteral("prezzo_ingresso")), QStringLiteral("€ 0,00 (gratuito)"));
+    EXPECT_EQ(enrolment::waiverValues(day).value(QStringLiteral("prezzo_ingresso")), QStringLiteral("0,00 € (gratuito)"));
     day.dayOptionId = QStringLiteral("o2");
-    EXPECT_EQ(enrolment::waiverValues(day).value(QStringLiteral("prezzo_ingresso")), QStringLiteral("€ 7,50"));
+    EXPECT_EQ(enrolment::waiverValues(day).value(QStringLiteral("prezzo_ingresso")), QStringLiteral("7,50 €"));
     EXPECT_EQ(enrolment::waiverValues(day).value(QStringLiteral("tipo_ingresso")), QStringLiteral("Open"));
 }
 
@@ -160,8 +160,8 @@ TEST(EnrolmentState, OfferHelpers) {
     const QList<Case> cases = {{percent100, 55, 0, QStringLiteral("OFFERTA \u2212100%")},
                                {percent10, 150, 135, QStringLiteral("OFFERTA \u221210%")},
                                {percent125, 80, 70, QStringLiteral("OFFERTA \u221212.5%")},
-                               {fixed5, 39, 34, QStringLiteral("OFFERTA \u2212€5")},
-                               {fixedHuge, 90, 0, QStringLiteral("OFFERTA \u2212€500")}};
+                               {fixed5, 39, 34, QStringLiteral("OFFERTA \u22125 €")},
+                               {fixedHuge, 90, 0, QStringLiteral("OFFERTA \u2212500 €")}};
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(enrolment::offerDiscountedPrice(c.offer, c.price), c.discounted) << c.badge.toStdString();
         EXPECT_EQ(enrolment::offerBadgeLabel(c.offer), c.badge);
@@ -182,8 +182,8 @@ TEST(EnrolmentState, LabelsAndBirthCountry) {
                                                                {"card", "Carta (manuale)"}, {"bank", "Bonifico"},
                                                                {"bank_transfer", "Bonifico"}, {"satispay", "SATISPAY"}};
     for (const auto& [code, label] : methods) EXPECT_EQ(enrolment::methodLabel(QString::fromLatin1(code)), QString::fromUtf8(label));
-    EXPECT_EQ(enrolment::euro(12.5), QStringLiteral("€ 12,50"));
-    EXPECT_EQ(enrolment::euro(0), QStringLiteral("€ 0,00"));
+    EXPECT_EQ(enrolment::euro(12.5), QStringLiteral("12,50 €"));
+    EXPECT_EQ(enrolment::euro(0), QStringLiteral("0,00 €"));
     for (const char* italy : {"", "Italia", " ITA ", "it ", "Italy"}) EXPECT_TRUE(enrolment::bornInItaly(QString::fromLatin1(italy))) << italy;
     for (const char* abroad : {"Romania", "Italiana", "I"}) EXPECT_FALSE(enrolment::bornInItaly(QString::fromLatin1(abroad))) << abroad;
     WizardState s;

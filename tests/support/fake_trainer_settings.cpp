@@ -148,7 +148,7 @@ void addOfferingRoutes(FakeGym& gym, const RunPtr& run) {
         const QString title = body.value("title").toString().trimmed();
         const std::optional<double> price = priceOf(body);
         if (title.isEmpty()) return Reply::detail(422, QStringLiteral("Il titolo è obbligatorio"));
-        if (!price || *price < 0.5) return Reply::detail(422, QStringLiteral("Il prezzo minimo è €0,50"));
+        if (!price || *price < 0.5) return Reply::detail(422, QStringLiteral("Il prezzo minimo è 0,50 €"));
         if (!kIntervals.contains(body.value("interval").toString())) return Reply::detail(422, QStringLiteral("Frequenza non valida"));
         QJsonObject offering{{"id", QStringLiteral("off-new-%1").arg(run->nextId++)},
                              {"title", title},
@@ -166,7 +166,7 @@ void addOfferingRoutes(FakeGym& gym, const RunPtr& run) {
             if (o.value("id").toString() != call.param("id")) continue;
             const QJsonObject body = call.request.jsonObject();
             if (body.contains("price") && (!priceOf(body) || *priceOf(body) < 0.5))
-                return Reply::detail(422, QStringLiteral("Il prezzo minimo è €0,50"));
+                return Reply::detail(422, QStringLiteral("Il prezzo minimo è 0,50 €"));
             if (body.contains("title") && body.value("title").toString().trimmed().isEmpty())
                 return Reply::detail(422, QStringLiteral("Il titolo è obbligatorio"));
             for (const char* key : {"title", "description", "price", "interval", "is_active"})

@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "core/ordered_json.h"
+#include "utils/number_text.h"
 #include "utils/server_time.h"
 
 #include <QHash>
@@ -351,7 +352,7 @@ QString offerBadge(const QJsonObject& offer) {
     const double value = offer.value("discount_value").toDouble();
     if (offer.value("discount_type").toString() == QLatin1String("percent"))
         return QString::number(qint64(std::trunc(value))) + QStringLiteral("%");
-    return QStringLiteral("€") + QString::number(value, 'f', 0);
+    return number_text::wholePrice(qRound64(value));
 }
 
 QString triggerLogLabel(const QString& key) {

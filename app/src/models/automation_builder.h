@@ -124,7 +124,7 @@ QTime sendHourStart(const std::optional<QString>& sendHour);
 // "HH:MM" with two digits each.
 QString sendHourText(const QTime& time);
 
-// The offer's badge: "20%" for "percent", else "€30".
+// The offer's badge: "20%" for "percent", else "30 €".
 QString offerBadge(const QJsonObject& offer);
 
 // The dashboard's short trigger labels (the log) and a template row's words.

@@ -4,6 +4,7 @@
 #include "core/json.h"
 #include "l10n/app_lang.h"
 #include "utils/money.h"
+#include "utils/number_text.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -319,7 +320,7 @@ QString planLabel(const QJsonObject& plan) {
     QStringList parts;
     const QString duration = durationLabel(importWhole(plan.value("duration_months"), 0));
     if (!duration.isEmpty()) parts << duration;
-    if (plan.value("price").isDouble()) parts << QStringLiteral("€ ") + fmtPrice(plan.value("price").toDouble());
+    if (plan.value("price").isDouble()) parts << number_text::priceOfEuros(plan.value("price").toDouble());
     if (plan.value("is_active").isBool() && !plan.value("is_active").toBool()) parts << AppLang::t(QStringLiteral("non in vendita"));
     const QString name = importText(plan.value("name"));
     return parts.isEmpty() ? name : name + QStringLiteral(" · ") + parts.join(QStringLiteral(" · "));

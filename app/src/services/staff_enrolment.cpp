@@ -4,6 +4,7 @@
 #include "l10n/status_words.h"
 #include "services/staff_day_pass.h"
 #include "utils/certificate_upload.h"
+#include "utils/number_text.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -71,13 +72,7 @@ bool hasInput(const WizardState& s) {
 
 QString fullName(const WizardState& s) { return QString(s.lastName.trimmed() + QLatin1Char(' ') + s.firstName.trimmed()).trimmed(); }
 
-QString euro(double amount) {
-    const qint64 cents = qRound64(amount * 100.0);
-    const qint64 whole = std::abs(cents) / 100;
-    const qint64 part = std::abs(cents) % 100;
-    return QStringLiteral("€ ") + (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(whole) + QLatin1Char(',') +
-           QStringLiteral("%1").arg(part, 2, 10, QLatin1Char('0'));
-}
+QString euro(double amount) { return number_text::priceOfEuros(amount); }
 
 QString methodLabel(const QString& code) { return status_words::paymentMethod(code); }
 
@@ -133,7 +128,7 @@ WaiverValues waiverValues(const WizardState& s) {
     if (const std::optional<QJsonObject> option = dayOption(s)) {
         entryName = json::textOf(option->value(QLatin1StringView("name"))).trimmed();
         if (const std::optional<double> price = optionPrice(*option))
-            entryPrice = *price == 0 ? QStringLiteral("€ 0,00 (gratuito)") : euro(*price);
+            entryPrice = *price == 0 ? QString(number_text::price(0) + QStringLiteral(" (gratuito)")) : euro(*price);
     }
     v.insert(QStringLiteral("tipo_ingresso"), entryName);
     v.insert(QStringLiteral("prezzo_ingresso"), entryPrice);
@@ -240,14 +235,15 @@ double offerDiscountedPrice(const QJsonObject& offer, double price) {
 QString offerBadgeLabel(const QJsonObject& offer) {
     const QString value = enrolPlainNumber(offer.value(QLatin1StringView("discount_value")).toDouble(0));
     const bool percent = offer.value(QLatin1StringView("discount_type")).toString() == QLatin1String("percent");
-    return percent ? QString(QStringLiteral("OFFERTA \u2212") + value + QLatin1Char('%')) : QString(QStringLiteral("OFFERTA \u2212€") + value);
+    return percent ? QString(QStringLiteral("OFFERTA \u2212") + value + QLatin1Char('%'))
+                   : QString(QStringLiteral("OFFERTA \u2212") + number_text::trimmed(offer.value(QLatin1StringView("discount_value")).toDouble(0), 2) +
+                             QStringLiteral(" €"));
 }
 
 QString planPriceLabel(const QJsonObject& plan) {
     const QJsonValue price = plan.value(QLatin1StringView("price"));
-    const QString shown = price.isUndefined() || price.isNull() ? QStringLiteral("0") : json::textOf(price);
     const bool year = plan.value(QLatin1StringView("billing_interval")).toString() == QLatin1String("year");
-    return QStringLiteral("€") + shown + QLatin1Char('/') + (year ? QStringLiteral("anno") : QStringLiteral("mese"));
+    return number_text::priceOfEuros(price.toDouble(0)) + QLatin1Char('/') + (year ? QStringLiteral("anno") : QStringLiteral("mese"));
 }
 
 QString summaryPlanName(const WizardState& s) {

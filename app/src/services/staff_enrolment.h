@@ -118,7 +118,7 @@ bool hasInput(const WizardState& s);
 
 // "Tassalo Velbo": surname, a blank, first name, trimmed.
 QString fullName(const WizardState& s);
-// "€ 12,50".
+// "12,50 €".
 QString euro(double amount);
 // "Contanti", "POS bancario", "QR / online", "Carta (manuale)", "Bonifico", else the code in upper case.
 QString methodLabel(const QString& code);
@@ -170,9 +170,9 @@ std::optional<QJsonObject> planById(const QList<QJsonObject>& plans, const QStri
 std::optional<QJsonObject> offerForPlan(const QList<QJsonObject>& offers, const std::optional<QString>& planId);
 // percent: price × (1 − value/100); else price − value; never below 0.
 double offerDiscountedPrice(const QJsonObject& offer, double price);
-// "OFFERTA −10%", "OFFERTA −12.5%", "OFFERTA −€5" (U+2212).
+// "OFFERTA −10%", "OFFERTA −12.5%", "OFFERTA −5 €" (U+2212).
 QString offerBadgeLabel(const QJsonObject& offer);
-// "€49/mese", "€399/anno" as the server sent the price.
+// "49,00 €/mese", "399,00 €/anno".
 QString planPriceLabel(const QJsonObject& plan);
 // "Piano": the plan's name, "-" when the id is not in the list, "Nessuno" without plan or name.
 QString summaryPlanName(const WizardState& s);

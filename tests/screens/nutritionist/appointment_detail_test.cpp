@@ -107,7 +107,7 @@ TEST(AppointmentDetailRules, ActionsRowsAndOffers) {
     EXPECT_EQ(desk_offers::couponMatch(offers, QStringLiteral("AMICI")), std::nullopt);
     EXPECT_EQ(desk_offers::couponMatch(offers, QString()), std::nullopt);
     EXPECT_EQ(desk_offers::discountText(offers.at(0)), QStringLiteral("-20%"));
-    EXPECT_EQ(desk_offers::discountText(offers.at(1)), QString::fromUtf8("-€7,50"));
+    EXPECT_EQ(desk_offers::discountText(offers.at(1)), QString::fromUtf8("-7,50 €"));
     EXPECT_EQ(desk_offers::question(1, QStringLiteral("Consulenza con Sara")),
               QStringLiteral("Un'offerta vale per \"Consulenza con Sara\". Applicarla a questo pagamento?"));
 }
@@ -198,7 +198,7 @@ TEST_F(AppointmentDetailTest, CompletionAndAPaymentWithTheOffer) {
     EXPECT_EQ(labelText(QStringLiteral("appointmentStatus")), QStringLiteral("Completata"));
     EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("appointmentComplete")));
 
-    // An offer of €35 on the €50: the tender question asks for €35.00.
+    // An offer of €35 on the €50: the tender question asks for 35,00 €.
     const QJsonObject offer{{"offer_id", 77}, {"title", "Amici del centro"}, {"discount_type", "fixed"}, {"discount_value", 15},
                             {"plan_price", 50}, {"discounted_price", 35}};
     backend.script(QStringLiteral("GET"), kOffers, fake::Reply::json(QJsonObject{{"offers", QJsonArray{offer}}}), 1);
@@ -211,7 +211,7 @@ TEST_F(AppointmentDetailTest, CompletionAndAPaymentWithTheOffer) {
     EXPECT_EQ(lookups.first().queryValue("appointment_id"), QStringLiteral("na-14"));
     EXPECT_FALSE(lookups.first().queryValue("trainer_id").value_or(QString()).isEmpty());
     ASSERT_TRUE(press(QStringLiteral("deskOfferApply")));
-    ASSERT_TRUE(until([&] { return labelText(QStringLiteral("deskTenderQuestion")).contains(QString::fromUtf8("€35,00")); }))
+    ASSERT_TRUE(until([&] { return labelText(QStringLiteral("deskTenderQuestion")).contains(QString::fromUtf8("35,00 €")); }))
         << labelText(QStringLiteral("deskTenderQuestion")).toStdString();
     QWidget* pos = shown<QWidget>(QStringLiteral("deskTender_pos"));
     ASSERT_TRUE(pos);

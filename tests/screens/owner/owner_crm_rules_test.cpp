@@ -253,7 +253,7 @@ TEST(CrmLists, RowLinesForEveryKindOfPerson) {
     } cases[] = {
         {"day visitor, one visit yesterday",
          client("Ugo", "day", 0, {{"visits", 1}, {"days_since_last_visit", 1}, {"total_spent", 10}}),
-         "1 ingresso giornaliero · ultimo ieri · € 10,00", "Giornaliero"},
+         "1 ingresso giornaliero · ultimo ieri · 10,00 €", "Giornaliero"},
         {"guest without a last visit", client("Gina", "guest", 0, {{"visits", 3}, {"guest_of", "Movara Torino"}}),
          "Ospite da Movara Torino · 3 ingressi", "Ospite"},
         {"guest today", client("Gio", "guest", 0, {{"visits", 2}, {"days_since_last_visit", -1}}),

@@ -113,11 +113,11 @@ TEST(OwnerProductsRules, OfferPillAndActionFollowStatusThenSwitch) {
 
 TEST(OwnerProductsRules, OfferLabelsAndHeaderPill) {
     EXPECT_EQ(offerDiscountLabel({{"discount_value", 12.4}}), QStringLiteral("-12%"));
-    EXPECT_EQ(offerDiscountLabel({{"discount_type", "fixed"}, {"discount_value", 10}}), QStringLiteral("-€10"));
+    EXPECT_EQ(offerDiscountLabel({{"discount_type", "fixed"}, {"discount_value", 10}}), QString::fromUtf8("-10 €"));
     EXPECT_EQ(offerDiscountLabel({}), QStringLiteral("-0%"));
     EXPECT_EQ(offerHeaderPill("percent", 12.5), QStringLiteral("-12.5%"));
     EXPECT_EQ(offerHeaderPill("percent", 20), QStringLiteral("-20%"));
-    EXPECT_EQ(offerHeaderPill("fixed", 7.25), QStringLiteral("-€7.25"));
+    EXPECT_EQ(offerHeaderPill("fixed", 7.25), QString::fromUtf8("-7,25 €"));
     EXPECT_TRUE(offerHeaderPill("percent", 0).isEmpty());
 }
 

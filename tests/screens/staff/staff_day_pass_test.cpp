@@ -133,7 +133,7 @@ TEST_F(DayPassTest, AFormerVisitorPaysByPosAfterAPhoneSignatureAndTheDeskOpensTh
     press(QStringLiteral("enrolForward"));
     ASSERT_EQ(w->state().step, enrolment::kDayWaiver);
     const QString filled = shownText(QStringLiteral("dayWaiverText"));
-    EXPECT_TRUE(filled.contains(QString::fromUtf8("con l'ingresso «Ingresso + corso» al prezzo di € 18,00"))) << filled.toStdString();
+    EXPECT_TRUE(filled.contains(QString::fromUtf8("con l'ingresso «Ingresso + corso» al prezzo di 18,00 €"))) << filled.toStdString();
     press(QStringLiteral("enrolForward"));
     EXPECT_EQ(toastText(), QStringLiteral("Il cliente deve firmare la liberatoria giornaliera"));
     signOnPhone(w);
@@ -169,7 +169,7 @@ TEST_F(DayPassTest, AFormerVisitorPaysByPosAfterAPhoneSignatureAndTheDeskOpensTh
                                  {"waiver_text", filled},
                                  {"document_data", signature}}));
     EXPECT_EQ(shownText(QStringLiteral("dayResultHeadline")),
-              QString::fromUtf8("Emma Ricciardi entra oggi con «Ingresso + corso» · € 18,00 · POS bancario."));
+              QString::fromUtf8("Emma Ricciardi entra oggi con «Ingresso + corso» · 18,00 € · POS bancario."));
     EXPECT_EQ(shownText(QStringLiteral("dayResultVisits")), QString::fromUtf8("Era già venuto/a 3 volte."));
     EXPECT_EQ(shownText(QStringLiteral("dayResultAccount")), QStringLiteral("Nessun account creato: lo trovi nel CRM tra i Giornalieri."));
 

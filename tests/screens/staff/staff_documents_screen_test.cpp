@@ -294,6 +294,27 @@ TEST_P(StaffDocumentsLooks, TheNarrowBannersReadOnTheirTint) {
     }
 }
 
+// A subscription's sheet: its initials and its status pill ("In Scadenza ·
+// 3 giorni rimasti") in the bucket's orange as it reads on its tint (the raw
+// orange read 2.1:1 in the light look when the sheet was built there).
+TEST_P(StaffDocumentsLooks, TheSubscriptionSheetsInitialsAndStatusReadOnTheirTint) {
+    ASSERT_TRUE(open());
+    page()->selectMode(staff_docs::Mode::subscriptions);
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return rowCount() > 0 && rowOf(QStringLiteral("Simone Greco")) >= 0; }));
+    clickRow(QStringLiteral("Simone Greco"));
+    ASSERT_TRUE(waitUntil([&] { return shown<SubscriptionDetailSheet>() != nullptr; }));
+    settle();
+    EXPECT_EQ(labelText(QStringLiteral("subStatus")), QString::fromUtf8("In Scadenza · 3 giorni rimasti"));
+    const QImage image = ink_probe::painted(app.get(), app->size());
+    for (const char* name : {"subInitials", "subStatus"}) {
+        auto* text = shown<QLabel>(QString::fromLatin1(name));
+        ASSERT_TRUE(text) << name;
+        const ink_probe::Reading r = ink_probe::onTint(name, image, QColor::fromRgba(0xFFFB923C), 0.12, ink_probe::placeOf(app.get(), text));
+        EXPECT_GE(r.pixels, 30) << r.what << ": the tint is drawn under the text";
+        EXPECT_GE(r.contrast, text_inks::kTextContrast) << (GetParam() ? "light " : "dark ") << r.what;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLooks, StaffDocumentsLooks, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Light" : "Dark"; });
 

@@ -173,7 +173,7 @@ TEST_F(EnrolmentWizardTest, TheDeskEnrolsWithAPhoneSignatureAnOfferAndCashThenSe
     for (TintedBox* tile : window->findChildren<TintedBox*>(QStringLiteral("enrolPlan")))
         if (auto* badge = tile->findChild<QLabel*>(QStringLiteral("enrolPlanOffer"))) badges.insert(tile->property("planId").toString(), badge->text());
     EXPECT_EQ(badges.value(QStringLiteral("g1-plan-open-3m")), QStringLiteral("OFFERTA \u221210%"));
-    EXPECT_EQ(badges.value(QStringLiteral("g1-plan-open-1m")), QStringLiteral("OFFERTA \u2212€5"));
+    EXPECT_EQ(badges.value(QStringLiteral("g1-plan-open-1m")), QStringLiteral("OFFERTA \u22125 €"));
     TintedBox* quarterly = nullptr;
     for (TintedBox* tile : window->findChildren<TintedBox*>(QStringLiteral("enrolPlan")))
         if (tile->property("planId").toString() == QLatin1String("g1-plan-open-3m")) quarterly = tile;
@@ -186,7 +186,7 @@ TEST_F(EnrolmentWizardTest, TheDeskEnrolsWithAPhoneSignatureAnOfferAndCashThenSe
     ASSERT_EQ(w->state().step, 4);
     EXPECT_EQ(shownText(QStringLiteral("enrolSumDocument")), QStringLiteral("Liberatoria firmata"));
     EXPECT_EQ(shownText(QStringLiteral("enrolSumPlan")), QStringLiteral("Open trimestrale"));
-    EXPECT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("€ 121,50")) << "the amount of the plan's tile, its offer applied";
+    EXPECT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("121,50 €")) << "the amount of the plan's tile, its offer applied";
     shot(QStringLiteral("enrol-summary"));
 
     // Cash: the plan's offers are asked, with "plan_id".
@@ -546,7 +546,7 @@ TEST_F(EnrolmentWizardTest, OnThePosTheTilesOfferIsChargedAfterTheClerkConfirmed
     ClientRegistrationWizard* w = open();
     ASSERT_TRUE(w);
     toSummary(w, QStringLiteral("g1-plan-open-3m"), QStringLiteral("terminal"));
-    EXPECT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("€ 121,50"));
+    EXPECT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("121,50 €"));
     press(QStringLiteral("enrolForward"));
     ASSERT_TRUE(waitShown<QLabel>(QStringLiteral("manualPaymentQuestion")));
     EXPECT_EQ(shownText(QStringLiteral("manualPaymentQuestion")), QStringLiteral("Pagamento POS riuscito?"));
@@ -577,10 +577,10 @@ TEST_F(EnrolmentWizardTest, InCashTheOfferAnsweredIsTheAmountShownBeforeAnything
         bool sentAtOnce;
     };
     const QList<Case> cases = {
-        {"full price over the tile's offer", {}, QStringLiteral("deskOfferFullPrice"), QString::fromUtf8("€ 135,00"), std::nullopt, false},
-        {"another offer", QStringLiteral("deskOffer_1"), QStringLiteral("deskOfferApply"), QString::fromUtf8("€ 130,00"),
+        {"full price over the tile's offer", {}, QStringLiteral("deskOfferFullPrice"), QString::fromUtf8("135,00 €"), std::nullopt, false},
+        {"another offer", QStringLiteral("deskOffer_1"), QStringLiteral("deskOfferApply"), QString::fromUtf8("130,00 €"),
          QStringLiteral("of-amico"), false},
-        {"the tile's own offer", {}, QStringLiteral("deskOfferApply"), QString::fromUtf8("€ 121,50"), QStringLiteral("of-primavera"), true},
+        {"the tile's own offer", {}, QStringLiteral("deskOfferApply"), QString::fromUtf8("121,50 €"), QStringLiteral("of-primavera"), true},
     };
     int person = 0;
     for (const Case& c : cases) {
@@ -592,7 +592,7 @@ TEST_F(EnrolmentWizardTest, InCashTheOfferAnsweredIsTheAmountShownBeforeAnything
         toSummary(w, QStringLiteral("g1-plan-open-3m"), QStringLiteral("cash"),
                   Person{QStringLiteral("Contante") + QString(QChar(u'A' + person)), QStringLiteral("contante%1@example.it").arg(person),
                          QStringLiteral("contante%1").arg(person)});
-        ASSERT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("€ 121,50"));
+        ASSERT_EQ(shownText(QStringLiteral("enrolSumAmount")), QString::fromUtf8("121,50 €"));
         press(QStringLiteral("enrolForward"));
         ASSERT_TRUE(waitShown(c.press));
         if (!c.pick.isEmpty()) {
@@ -932,7 +932,7 @@ TEST_F(EnrolmentWizardTest, PaymentModesDecideTheOfferPromptAndTheCashConfirmati
             ASSERT_TRUE(waitShown(QStringLiteral("deskOfferFullPrice"))) << k.what;
             press(QStringLiteral("deskOfferFullPrice"));
             // The full price is not the tile's (its offer dropped): shown first, then pressed again.
-            ASSERT_TRUE(waitUntil([&] { return !w->state().busy && shownText(QStringLiteral("enrolSumAmount")) == QString::fromUtf8("€ 49,00"); }))
+            ASSERT_TRUE(waitUntil([&] { return !w->state().busy && shownText(QStringLiteral("enrolSumAmount")) == QString::fromUtf8("49,00 €"); }))
                 << k.what << ": " << shownText(QStringLiteral("enrolSumAmount")).toStdString();
             EXPECT_EQ(backend.count(kPost, kOnboard), sent) << k.what;
             press(QStringLiteral("enrolForward"));

@@ -375,14 +375,14 @@ TEST_F(MemberProfileTest, ACashChangeShowsThePricedPreviewAndIsRecorded) {
     ASSERT_TRUE(p && p->preview());
     EXPECT_EQ(summary(QStringLiteral("planOld")), QStringLiteral("Open trimestrale"));
     EXPECT_EQ(summary(QStringLiteral("planNew")), QStringLiteral("Open annuale"));
-    EXPECT_EQ(summary(QStringLiteral("planNewPrice")), QString::fromUtf8("€449.00"));
-    EXPECT_EQ(summary(QStringLiteral("planCredit")), QString::fromUtf8("-€76.50"));
-    EXPECT_EQ(summary(QStringLiteral("planDue")), QString::fromUtf8("€372.50"));
+    EXPECT_EQ(summary(QStringLiteral("planNewPrice")), QString::fromUtf8("449,00 €"));
+    EXPECT_EQ(summary(QStringLiteral("planCredit")), QString::fromUtf8("-76,50 €"));
+    EXPECT_EQ(summary(QStringLiteral("planDue")), QString::fromUtf8("372,50 €"));
     EXPECT_EQ(p->amountDueCents(), 37250);
     EXPECT_EQ(p->paymentMethod(), QStringLiteral("cash"));
     shot(QStringLiteral("plan-confirmation"));
     press(QStringLiteral("planConfirm"));
-    ASSERT_TRUE(waitToast(QString::fromUtf8("Piano Open annuale assegnato — €372.50 (Contanti)")));
+    ASSERT_TRUE(waitToast(QString::fromUtf8("Piano Open annuale assegnato — 372,50 € (Contanti)")));
     EXPECT_TRUE(payments().isEmpty()) << "cash never touches the reader";
     QJsonObject change = backend.requests(kPost, kChange).last().jsonObject();
     EXPECT_EQ(change.take("idempotency_key").toString().size(), 36) << "the change carries its key";
@@ -426,7 +426,7 @@ TEST_F(MemberProfileTest, ACardPaymentIsReportedOnlyOnceTheReaderConfirmedIt) {
     EXPECT_GE(backend.count(kGet, status), 2);
     shot(QStringLiteral("plan-reader-waiting"));
     press(QStringLiteral("planPosSimulate"));
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return toastText() == QString::fromUtf8("Piano Open annuale assegnato — €372.50 (POS)"); },
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return toastText() == QString::fromUtf8("Piano Open annuale assegnato — 372,50 € (POS)"); },
                                                 500));
     EXPECT_FALSE(plans()) << "the sheet closed itself";
     ASSERT_EQ(payments().size(), 1);
@@ -575,8 +575,8 @@ TEST_F(MemberProfileTest, AMemberWithoutAPlanIsSubscribedOnTheFirstTap) {
 }
 
 TEST(DeskPlanAmounts, AmountsInCentsWithAPoint) {
-    EXPECT_EQ(PlanSelectorSheet::euros(37250), QString::fromUtf8("€372.50"));
-    EXPECT_EQ(PlanSelectorSheet::euros(5), QString::fromUtf8("€0.05"));
+    EXPECT_EQ(PlanSelectorSheet::euros(37250), QString::fromUtf8("372,50 €"));
+    EXPECT_EQ(PlanSelectorSheet::euros(5), QString::fromUtf8("0,05 €"));
     EXPECT_EQ(PlanSelectorSheet::centsOf(QJsonObject{{"amount_due", 0.29}}, "amount_due"), 29);
     EXPECT_EQ(PlanSelectorSheet::centsOf(QJsonObject{{"amount_due", QJsonValue()}}, "amount_due"), 0);
     EXPECT_EQ(PlanSelectorSheet::centsOf(QJsonObject{}, "amount_due"), 0);

@@ -667,7 +667,7 @@ TEST_F(TrainerSettingsTest, TheEditorTheRateAndTheGymSwitchSendWhatTheyShould) {
         const char* price;
         const char* toast;
     } refused[] = {{"Online PT", "12,5,0", "Titolo e prezzo sono obbligatori"}, {"   ", "30", "Titolo e prezzo sono obbligatori"},
-                   {"Online PT", "0", "Titolo e prezzo sono obbligatori"},      {"Online PT", "0.49", "Il prezzo minimo è €0,50"}};
+                   {"Online PT", "0", "Titolo e prezzo sono obbligatori"},      {"Online PT", "0.49", "Il prezzo minimo è 0,50 €"}};
     for (const auto& r : refused) {
         typeInto(QStringLiteral("offeringTitleField"), QString::fromUtf8(r.title));
         typeInto(QStringLiteral("offeringPriceField"), QString::fromUtf8(r.price));

@@ -33,8 +33,8 @@ TEST(PromoOfferRules, DiscountDurationAndMoney) {
     };
     for (const Discount& d : {Discount{{{"discount_type", "percent"}, {"discount_value", 12.5}}, "-12%", ""},
                               Discount{{{"discount_value", 30.9}, {"discount_duration_months", 3}}, "-30%", "per 3 mesi"},
-                              Discount{{{"discount_type", "amount"}, {"discount_value", 10}, {"discount_duration_months", 1}}, "-€10", ""},
-                              Discount{{{"discount_type", "fixed"}, {"discount_value", 10.9}}, "-€10", ""},
+                              Discount{{{"discount_type", "amount"}, {"discount_value", 10}, {"discount_duration_months", 1}}, "-10 €", ""},
+                              Discount{{{"discount_type", "fixed"}, {"discount_value", 10.9}}, "-10 €", ""},
                               Discount{{{"discount_value", "tanto"}, {"discount_duration_months", 12}}, "-0%", "per 12 mesi"},
                               Discount{QJsonObject(), "-0%", ""}}) {
         EXPECT_EQ(discountBadgeText(d.offer), QString::fromUtf8(d.badge));
@@ -45,8 +45,8 @@ TEST(PromoOfferRules, DiscountDurationAndMoney) {
         const char* currency;
         const char* text;
     };
-    for (const Money& m : {Money{49, "eur", "€49"}, Money{49.9, "eur", "€49.90"}, Money{47.2, "", "€47.20"}, Money{0, "EUR", "€0"},
-                           Money{19.99, "USD", "$19.99"}, Money{120, "usd", "$120"}, Money{382.5, "gbp", "€382.50"}})
+    for (const Money& m : {Money{49, "eur", "49,00 €"}, Money{49.9, "eur", "49,90 €"}, Money{47.2, "", "47,20 €"}, Money{0, "EUR", "0,00 €"},
+                           Money{19.99, "USD", "$19.99"}, Money{120, "usd", "$120"}, Money{382.5, "gbp", "382,50 €"}})
         EXPECT_EQ(priceText(m.amount, QString::fromLatin1(m.currency)), QString::fromUtf8(m.text)) << m.amount << m.currency;
     EXPECT_EQ(planPeriodSuffix(QJsonObject{{"billing_interval", "year"}}), QStringLiteral("/anno"));
     EXPECT_EQ(planPeriodSuffix(QJsonObject{{"billing_interval", "week"}}), QStringLiteral("/mese"));
@@ -152,8 +152,8 @@ TEST_F(PromoOfferSheetTest, AnOfferAppliesOnceAndEveryRefusalReturnsTheButtonToI
     ASSERT_TRUE(open(post));
     EXPECT_EQ(shownText(QStringLiteral("promoDiscount")), QStringLiteral("-20%"));
     EXPECT_EQ(shownText(QStringLiteral("promoDuration")), QStringLiteral("per 2 mesi"));
-    EXPECT_EQ(shownText(QStringLiteral("promoPlanPrice")), QString::fromUtf8("€47.20/mese"));
-    EXPECT_EQ(shownText(QStringLiteral("promoPlanBefore")), QString::fromUtf8("€59"));
+    EXPECT_EQ(shownText(QStringLiteral("promoPlanPrice")), QString::fromUtf8("47,20 €/mese"));
+    EXPECT_EQ(shownText(QStringLiteral("promoPlanBefore")), QString::fromUtf8("59,00 €"));
     EXPECT_TRUE(shown<QLabel>(QStringLiteral("promoPlanBefore"))->font().strikeOut());
     EXPECT_EQ(shownText(QStringLiteral("promoBadgeExtra")), QStringLiteral("Scade fra 2g 5h"));
     EXPECT_EQ(shown<AppActionButton>(QStringLiteral("promoProfile"))->label(), QStringLiteral("Visita la palestra"));
@@ -245,18 +245,18 @@ TEST_F(PromoOfferSheetTest, TrainersPacksAndLockedOffers) {
         prices << card->property("offeringPrices").toStringList();
     }
     EXPECT_EQ(names, (QStringList{"@demo.trainer", "@demo.nutri"}));
-    EXPECT_EQ(prices, (QStringList{QString::fromUtf8("€382.50"), QString::fromUtf8("€67.15/mese"), QString::fromUtf8("€204/3 mesi"),
-                                   QString::fromUtf8("€51")}));
+    EXPECT_EQ(prices, (QStringList{QString::fromUtf8("382,50 €"), QString::fromUtf8("67,15 €/mese"), QString::fromUtf8("204,00 €/3 mesi"),
+                                   QString::fromUtf8("51,00 €")}));
     shot(QStringLiteral("promo-offer-trainers"));
     press(QStringLiteral("promoClose"));
     ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
 
     // Used up: the note, no coupon, no button; the yearly plan.
     ASSERT_TRUE(open(pinned(QStringLiteral("p-143"))));
-    EXPECT_EQ(shownText(QStringLiteral("promoDiscount")), QString::fromUtf8("-€10"));
+    EXPECT_EQ(shownText(QStringLiteral("promoDiscount")), QString::fromUtf8("-10 €"));
     EXPECT_EQ(shown<QWidget>(QStringLiteral("promoCoupon")), nullptr);
     EXPECT_EQ(applyButton(), nullptr);
-    EXPECT_EQ(shownText(QStringLiteral("promoPlanPrice")), QString::fromUtf8("€439/anno"));
+    EXPECT_EQ(shownText(QStringLiteral("promoPlanPrice")), QString::fromUtf8("439,00 €/anno"));
     EXPECT_EQ(shownText(QStringLiteral("promoOfferNote")),
               QString::fromUtf8("Solo prima volta — sei già iscritto e hai già fatto sessioni con questi trainer, quindi non è più disponibile per te."));
     press(QStringLiteral("promoClose"));

@@ -28,6 +28,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPdfDocument>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QBuffer>
 #include <QStandardPaths>
@@ -132,7 +133,7 @@ TEST(QuorinLedgerRules, LocalDatesMetaTextsAndTiles) {
     const QJsonObject payload{{"this_month_gym_revenue_stripe", 10}, {"this_month_gym_revenue_cash", 0},
                               {"gym_revenue_stripe", 120}, {"gym_revenue_cash", 45.5}, {"gym_revenue", "tanti"}};
     EXPECT_EQ(tileSubtitle(payload, "this_month_gym_revenue_stripe", "this_month_gym_revenue_cash"), QString());
-    EXPECT_EQ(tileSubtitle(payload, "gym_revenue_stripe", "gym_revenue_cash"), QString::fromUtf8("Stripe €120.00 · Cassa €45.50"));
+    EXPECT_EQ(tileSubtitle(payload, "gym_revenue_stripe", "gym_revenue_cash"), QString::fromUtf8("Stripe 120,00 € · Cassa 45,50 €"));
     EXPECT_EQ(amountOf(payload, "gym_revenue"), 0.0) << "a text reads as 0";
     EXPECT_TRUE(transfersOf(QJsonObject{{"transfers", "nessuna"}}).isEmpty());
 }
@@ -147,17 +148,17 @@ TEST(QuorinReceiptRules, VatSplitTitlesMethodsAndRefundAmounts) {
     const QJsonObject meta22{{"tax_regime_meta", QJsonObject{{"default_iva_rate", 22}}}};
     const QList<Vat> vats{
         {"122 at 22 % included", {{"amount", 122}, {"iva_rate_percent", 22}}, {},
-         {QString::fromUtf8("Imponibile €100,00"), QString::fromUtf8("IVA 22% €22,00"), QString::fromUtf8("Totale €122,00")}},
+         {QString::fromUtf8("Imponibile 100,00 €"), QString::fromUtf8("IVA 22% 22,00 €"), QString::fromUtf8("Totale 122,00 €")}},
         {"100 at 22 % excluded", {{"amount", 100}, {"iva_rate_percent", 22}}, {{"prices_include_iva", false}},
-         {QString::fromUtf8("Imponibile €100,00"), QString::fromUtf8("IVA 22% €22,00"), QString::fromUtf8("Totale €122,00")}},
+         {QString::fromUtf8("Imponibile 100,00 €"), QString::fromUtf8("IVA 22% 22,00 €"), QString::fromUtf8("Totale 122,00 €")}},
         {"the default rate", {{"amount", 122}, {"iva_rate_percent", "22"}}, meta22,
-         {QString::fromUtf8("Imponibile €100,00"), QString::fromUtf8("IVA 22% €22,00"), QString::fromUtf8("Totale €122,00")}},
-        {"the row's 0 wins", {{"amount", 50}, {"iva_rate_percent", 0}}, meta22, {QString::fromUtf8("Esente IVA —"), QString::fromUtf8("Totale €50,00")}},
+         {QString::fromUtf8("Imponibile 100,00 €"), QString::fromUtf8("IVA 22% 22,00 €"), QString::fromUtf8("Totale 122,00 €")}},
+        {"the row's 0 wins", {{"amount", 50}, {"iva_rate_percent", 0}}, meta22, {QString::fromUtf8("Esente IVA —"), QString::fromUtf8("Totale 50,00 €")}},
         {"22.9 is 22", {{"amount", 122}, {"iva_rate_percent", 22.9}}, {},
-         {QString::fromUtf8("Imponibile €100,00"), QString::fromUtf8("IVA 22% €22,00"), QString::fromUtf8("Totale €122,00")}},
-        {"no rate", {{"amount", 40}}, {}, {QString::fromUtf8("Totale €40,00")}},
+         {QString::fromUtf8("Imponibile 100,00 €"), QString::fromUtf8("IVA 22% 22,00 €"), QString::fromUtf8("Totale 122,00 €")}},
+        {"no rate", {{"amount", 40}}, {}, {QString::fromUtf8("Totale 40,00 €")}},
         {"a storno", {{"amount", -122}, {"iva_rate_percent", 22}}, {},
-         {QString::fromUtf8("Imponibile €-100,00"), QString::fromUtf8("IVA 22% €-22,00"), QString::fromUtf8("Totale €-122,00")}},
+         {QString::fromUtf8("Imponibile -100,00 €"), QString::fromUtf8("IVA 22% -22,00 €"), QString::fromUtf8("Totale -122,00 €")}},
     };
     for (const Vat& v : vats) {
         QStringList shown;
@@ -187,7 +188,7 @@ TEST(QuorinReceiptRules, VatSplitTitlesMethodsAndRefundAmounts) {
         const char* error;
     };
     for (const Amount& a : {Amount{"12,50", 1250, ""}, Amount{" 7.5 ", 750, ""}, Amount{"50.004", std::nullopt, "Importo non valido"}, Amount{"49,99", 4999, ""},
-                            Amount{"50.01", std::nullopt, "L'importo supera il pagamento originale (€50.00)"},
+                            Amount{"50.01", std::nullopt, "L'importo supera il pagamento originale (50,00 €)"},
                             Amount{"0", std::nullopt, "Importo non valido"}, Amount{"-5", std::nullopt, "Importo non valido"},
                             Amount{"dieci", std::nullopt, "Importo non valido"}}) {
         const RefundAmount r = partialRefundCents(QString::fromUtf8(a.text), 50);
@@ -297,6 +298,11 @@ TEST_F(QuorinLedgerTest, OwnerLedgerTilesRowsAndTheProfessionalsOwn) {
     QStringList labels;
     for (QLabel* l : window->findChildren<QLabel*>(QStringLiteral("ledgerTileLabel"))) labels << l->text();
     EXPECT_EQ(labels, (QStringList{"QUESTO MESE", "TOTALE RICAVI"}));
+    // The tiles' totals in the program's one price form ("16644,30 €"), never "€16644.30".
+    const QList<QLabel*> amounts = window->findChildren<QLabel*>(QStringLiteral("ledgerTileAmount"));
+    ASSERT_EQ(amounts.size(), 2);
+    static const QRegularExpression italianPrice(QString::fromUtf8("^-?\\d+,\\d\\d €$"));
+    for (QLabel* l : amounts) EXPECT_TRUE(italianPrice.match(l->text()).hasMatch()) << l->text().toStdString();
     const QList<QJsonObject> transfers = transfersOf(*ledger->payload());
     EXPECT_GT(transfers.size(), 5);
     EXPECT_EQ(ledger->list()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << "more than 5 transactions";
@@ -348,7 +354,7 @@ TEST_F(QuorinLedgerTest, RefundIsSentOnceAndItsStornoRowFollows) {
     tapBox(QStringLiteral("refundPartial"));
     shown<QLineEdit>(QStringLiteral("refundAmount"))->setText(QStringLiteral("50,01"));
     press(QStringLiteral("refundConfirm"));
-    EXPECT_EQ(shownText(QStringLiteral("refundError")), QString::fromUtf8("L'importo supera il pagamento originale (€49.00)"));
+    EXPECT_EQ(shownText(QStringLiteral("refundError")), QString::fromUtf8("L'importo supera il pagamento originale (49,00 €)"));
     EXPECT_TRUE(sent("/refund").isEmpty()) << "nothing is sent";
     backend.script("POST", "/api/owner/payments/lp-g1-t1/refund", fake::Reply::detail(400, QStringLiteral("Carta scaduta")), 1);
     shown<QLineEdit>(QStringLiteral("refundAmount"))->setText(QStringLiteral("12,50"));
@@ -534,7 +540,7 @@ TEST_F(QuorinLedgerTest, ALostPrintAnswerIsSettledWithRiconfermaNeverPrintedTwic
     EXPECT_EQ(shownText(QStringLiteral("reconfirmHeadline")), QStringLiteral("Esito sconosciuto"));
     press(QStringLiteral("reconfirmVerify"));
     ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("reconfirmUseLast")) != nullptr; }));
-    EXPECT_EQ(shownText(QStringLiteral("reconfirmLastReceipt")), QString::fromUtf8("Ultimo scontrino sulla stampante: N.\u00a00012-0001 · €\u00a0129,00"))
+    EXPECT_EQ(shownText(QStringLiteral("reconfirmLastReceipt")), QString::fromUtf8("Ultimo scontrino sulla stampante: N.\u00a00012-0001 · 129,00\u00a0€"))
         << "the number and the amount keep to their N. and €";
     press(QStringLiteral("reconfirmUseLast"));
     ASSERT_TRUE(waitToast(QStringLiteral("Scontrino registrato: N. 0012-0001")));

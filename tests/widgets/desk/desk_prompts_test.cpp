@@ -1,5 +1,5 @@
 // The desk's two guards before money or a client goes: the hand
-// confirmation ("€45,00" as the amount, the "Cliente" row only with a name,
+// confirmation ("45,00 €" as the amount, the "Cliente" row only with a name,
 // closed only by its two answers) and the removal that wants the client's
 // name typed (any case, blanks around it, Enter only on a match).
 
@@ -24,7 +24,7 @@ TEST_F(DeskPromptsTest, TheHandConfirmationShowsTheAmountAndAnswersOnlyByItsButt
         start(showManualPaymentConfirmation(window.get(), client, QStringLiteral("Ingresso giornaliero"), QStringLiteral("Contanti"), 4500),
               answer);
         ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("manualPaymentYes")));
-        EXPECT_EQ(shownText(QStringLiteral("manualPaymentAmount")), QString::fromUtf8("€45,00"));
+        EXPECT_EQ(shownText(QStringLiteral("manualPaymentAmount")), QString::fromUtf8("45,00 €"));
         EXPECT_EQ(shown<QWidget>(QStringLiteral("manualPaymentClient")) != nullptr, !client.isEmpty()) << client.toStdString();
         shot(client.isEmpty() ? QStringLiteral("desk-manual-confirmation") : QStringLiteral("desk-manual-confirmation-client"));
         // A tap beside the sheet and Escape leave it there.

@@ -112,8 +112,8 @@ TEST(PaymentsDetailRules, SourcesOrderAndMonthsInLocalTimeFromUtc) {
     for (const auto& [key, label] : QList<QPair<QString, QString>>{{"2025-02", "Febbraio 2025"}, {"2024-12", "Dicembre 2024"},
                                                                    {"2025-13", "2025-13"}, {"marzo", "marzo"}})
         EXPECT_EQ(monthLabel(key), label);
-    EXPECT_EQ(formatAmount(1250), QString::fromUtf8("€ 12,50"));
-    EXPECT_EQ(formatAmount(-750), QString::fromUtf8("€ -7,50"));
+    EXPECT_EQ(formatAmount(1250), QString::fromUtf8("12,50 €"));
+    EXPECT_EQ(formatAmount(-750), QString::fromUtf8("-7,50 €"));
     ASSERT_TRUE(serverUtc(QJsonValue(QStringLiteral(" 2025-03-01T08:05:00+01:00 "))));
     EXPECT_EQ(serverUtc(QJsonValue(QStringLiteral("2025-03-01T08:05:00+01:00")))->time(), QTime(7, 5));
 }

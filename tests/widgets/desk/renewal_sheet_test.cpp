@@ -64,8 +64,8 @@ TEST(RenewalTexts, PricesDurationsDatesHintsAndMethods) {
         const char* currency;
         const char* shown;
     };
-    for (const Price& p : {Price{35, "eur", "€35"}, Price{35.5, "eur", "€35.50"}, Price{10, "usd", "USD 10"}, Price{0, "EUR", "€0"},
-                           Price{49.99, "eur", "€49.99"}})
+    for (const Price& p : {Price{35, "eur", "35 €"}, Price{35.5, "eur", "35,50 €"}, Price{10, "usd", "USD 10"}, Price{0, "EUR", "0 €"},
+                           Price{49.99, "eur", "49,99 €"}})
         EXPECT_EQ(RenewalSheet::priceLabel(p.amount, QString::fromLatin1(p.currency)), QString::fromUtf8(p.shown)) << p.shown;
     EXPECT_EQ(RenewalSheet::durationLabel(QJsonValue(1)), QStringLiteral("Mensile"));
     EXPECT_EQ(RenewalSheet::durationLabel(QJsonValue(3)), QStringLiteral("3 mesi"));
@@ -92,7 +92,7 @@ TEST(DeskOfferTexts, DiscountsCouponsAndIntro) {
         QJsonObject{{"offer_id", 4}, {"discount_type", "fixed"}, {"discount_value", 7.5}, {"coupon_code", "fedele7"}}};
     EXPECT_EQ(desk_offers::discountText(offers.at(0)), QStringLiteral("-10%"));
     EXPECT_EQ(desk_offers::discountText(offers.at(1)), QStringLiteral("-12.5%"));
-    EXPECT_EQ(desk_offers::discountText(offers.at(2)), QString::fromUtf8("-€7,50"));
+    EXPECT_EQ(desk_offers::discountText(offers.at(2)), QString::fromUtf8("-7,50 €"));
     struct Case {
         const char* typed;
         std::optional<int> match;
@@ -180,7 +180,7 @@ TEST_F(RenewalSheetTest, MilanoInCashWithACouponOfferRenewsOnceAndPrintsTheRecei
     EXPECT_EQ(shownText(QStringLiteral("renewalSuccessPlan")), QStringLiteral("Open mensile"));
     auto* amountRow = shown<QWidget>(QStringLiteral("renewalSuccessAmount"));
     ASSERT_TRUE(amountRow);
-    EXPECT_EQ(amountRow->findChild<QLabel*>(QStringLiteral("renewalRowValue"))->text(), QString::fromUtf8("€41.50"));
+    EXPECT_EQ(amountRow->findChild<QLabel*>(QStringLiteral("renewalRowValue"))->text(), QString::fromUtf8("41,50 €"));
     printReceipt();
     EXPECT_TRUE(printed.first().startsWith("%PDF-")) << "the receipt's bytes as the backend made them";
     EXPECT_TRUE(printed.first().contains("Totale: EUR 41,50"));
@@ -426,7 +426,7 @@ TEST_F(RenewalSheetTest, TorinoOffersOnlyTheDeskAndRenewsAfterTheHandConfirmatio
     ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("manualPaymentYes")));
     EXPECT_TRUE(waitUntil([&] {
         for (QLabel* l : window->findChildren<QLabel*>())
-            if (l->isVisible() && l->text() == QString::fromUtf8("€49,00")) return true;
+            if (l->isVisible() && l->text() == QString::fromUtf8("49,00 €")) return true;
         return false;
     })) << "the full price in the confirmation";
     press(QStringLiteral("manualPaymentYes"));

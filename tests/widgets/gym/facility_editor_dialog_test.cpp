@@ -64,9 +64,9 @@ TEST(FacilityEditorRules, TheStoredFacilityFillsTheForm) {
 }
 
 TEST(FacilityEditorRules, PlanChipsShowTheNameAndWholeEuros) {
-    EXPECT_EQ(planChipLabel({{"name", "Open mensile"}, {"price", 49.9}}), QStringLiteral("Open mensile · € 50"));
+    EXPECT_EQ(planChipLabel({{"name", "Open mensile"}, {"price", 49.9}}), QStringLiteral("Open mensile · 50 €"));
     EXPECT_EQ(planChipLabel({{"name", "Prova"}, {"price", 0}}), QStringLiteral("Prova"));
-    EXPECT_EQ(planChipLabel({{"price", "20"}}), QStringLiteral("Piano · € 20"));
+    EXPECT_EQ(planChipLabel({{"price", "20"}}), QStringLiteral("Piano · 20 €"));
 }
 
 TEST(FacilityEditorRules, TheFirstRefusalWinsAndNothingElseIsRefused) {

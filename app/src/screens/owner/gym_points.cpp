@@ -81,7 +81,7 @@ QColor pointsTint(double alpha) {
 constexpr int kPackButtonW = 84;
 constexpr int kPackButtonH = 36;
 
-// The pack's buy button: 84 × 36, accent fill, "€20" in white bold; busy: a
+// The pack's buy button: 84 × 36, accent fill, "20,00 €" in white bold; busy: a
 // white spinner and no presses, the fill at half strength.
 class PackBuyButton : public KitPressable {
 public:

@@ -8,6 +8,7 @@
 #include "core/json.h"
 #include "icons/app_glyph.h"
 #include "icons/app_svg_icon.h"
+#include "utils/number_text.h"
 #include "widgets/app_button.h"
 #include "widgets/client_record/crm_kit.h"
 #include "widgets/desktop_layout_pieces.h"
@@ -299,7 +300,7 @@ QWidget* buildDetailSheet(const QJsonObject& row, const Actions& actions, std::f
         const int visits = detInt(row, "visits");
         column->addLayout(detRow({detStatCard(AppIcons::accessGate, QString::number(visits),
                                               visits == 1 ? QStringLiteral("Ingresso") : QStringLiteral("Ingressi"), amber),
-                                  detStatCard(AppIcons::wallet, QStringLiteral("€ ") + crm::money(row.value("total_spent").toDouble()),
+                                  detStatCard(AppIcons::wallet, number_text::priceOfEuros(row.value("total_spent").toDouble()),
                                               QStringLiteral("Speso"), amber)}));
         column->addLayout(detRow({detStatCard(AppIcons::calendar, visitDate(row.value("first_visit")), QStringLiteral("Primo ingresso"), amber),
                                   detStatCard(AppIcons::calendar, visitDate(row.value("last_visit")), QStringLiteral("Ultimo ingresso"), amber)}));

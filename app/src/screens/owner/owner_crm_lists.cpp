@@ -3,6 +3,7 @@
 #include "config/app_colors.h"
 #include "core/json.h"
 #include "core/wall_clock.h"
+#include "utils/number_text.h"
 
 #include <QJsonValue>
 #include <QVBoxLayout>
@@ -242,7 +243,7 @@ crm::RowLook clientRowLook(const QJsonObject& row) {
         look.subtitle = QString::number(visits) + QLatin1Char(' ') + visitsWord(visits) + QStringLiteral(" giornalier") +
                         (visits == 1 ? QStringLiteral("o") : QStringLiteral("i")) + lastVisitPart(row);
         const double spent = row.value("total_spent").toDouble();
-        if (spent > 0) look.subtitle += QStringLiteral(" · € ") + crm::money(spent);
+        if (spent > 0) look.subtitle += QStringLiteral(" · ") + number_text::priceOfEuros(spent);
         look.chip = QStringLiteral("Giornaliero");
     } else if (status == QLatin1String("new") || status == QLatin1String("active")) {
         look.subtitle = trainerText;

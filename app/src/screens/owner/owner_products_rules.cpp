@@ -277,14 +277,15 @@ QString offerDiscountLabel(const QJsonObject& offer) {
     const double value = numberOfValue(offer.value(QLatin1String("discount_value"))).value_or(0);
     const QString amount = QString::number(std::trunc(value), 'f', 0);
     const bool percent = type.isUndefined() || type.isNull() || type.toString() == QLatin1String("percent");
-    return percent ? QString(QStringLiteral("-") + amount + QStringLiteral("%")) : QString(QStringLiteral("-€") + amount);
+    return percent ? QString(QStringLiteral("-") + amount + QStringLiteral("%"))
+                   : QString(QLatin1Char('-') + number_text::wholePrice(json::clampToInt64(std::trunc(value))));
 }
 
 QString offerHeaderPill(const QString& type, double value) {
     if (!(value > 0)) return QString();
     const bool whole = std::floor(value) == value;
     if (type == QLatin1String("fixed"))
-        return QStringLiteral("-€") + (whole ? QString::number(value, 'f', 0) : QString::number(value, 'f', 2));
+        return QLatin1Char('-') + (whole ? number_text::wholePrice(json::clampToInt64(value)) : number_text::priceOfEuros(value));
     return QStringLiteral("-") + (whole ? QString::number(value, 'f', 0) : QString::number(value, 'f', 1)) + QStringLiteral("%");
 }
 

@@ -29,7 +29,7 @@ inline const QColor kYellow = QColor::fromRgba(0xFFFACC15);
 inline const QColor kRed = QColor::fromRgba(0xFFF87171);
 inline const QColor kGrey = QColor::fromRgba(0xFF8E8E96);
 
-// "€49,90": two decimals, a decimal comma, no thousands separator.
+// "49,90 €": two decimals, a decimal comma, no thousands separator.
 QString eurText(qint64 cents);
 // A JSON number (or numeric text) in euros as cents; 0 when absent or unreadable.
 qint64 centsOf(const QJsonValue& value);
@@ -131,9 +131,9 @@ struct OfferCardState {
     bool actionPauses = false;
 };
 OfferCardState offerCardState(const QJsonObject& offer);
-// "-12%" (no decimals) or "-€10".
+// "-12%" (no decimals) or "-10 €".
 QString offerDiscountLabel(const QJsonObject& offer);
-// The editor's header pill: "-12.5%", "-20%", "-€7.25", "-€7"; empty for 0 or less.
+// The editor's header pill: "-12.5%", "-20%", "-7,25 €", "-7 €"; empty for 0 or less.
 QString offerHeaderPill(const QString& type, double value);
 // The discount text read: trimmed, comma as point; 0 when unreadable.
 double readDiscount(const QString& text);

@@ -83,12 +83,17 @@ double listBadge(QPainter& p, const QColor& under, double right, double centreY,
     return box.left();
 }
 
-void listAvatar(QPainter& p, const QRectF& box, const QString& name, bool round, const QColor& color) {
+// A tone's initial on the tone's own tint over `under`: the shade that reads there.
+QColor initialInk(const QColor& color, double tint, const QColor& under) {
+    return colors::legibleOn(text_inks::badgeInk(color, tint), colors::over(listAlpha(color, tint), under), text_inks::kTextContrast + 0.1);
+}
+
+void listAvatar(QPainter& p, const QRectF& box, const QString& name, bool round, const QColor& color, const QColor& under) {
     p.setPen(Qt::NoPen);
     if (round) {
         p.setBrush(listAlpha(color, 0.18));
         p.drawEllipse(box);
-        listText(p, box, staff_docs::initialOf(name), 15, 700, color, Qt::AlignCenter);
+        listText(p, box, staff_docs::initialOf(name), 15, 700, initialInk(color, 0.18, under), Qt::AlignCenter);
         return;
     }
     QLinearGradient g(box.topLeft(), box.bottomRight());
@@ -194,7 +199,7 @@ void paintTile(QPainter& p, const QRect& rect, Mode mode, const QJsonObject& row
     const QColor under = colors::over(cardFill, ClientColors::background());
     const double pad = pxF(14);
     const QRectF avatar(card.left() + pad, card.center().y() - pxF(20), pxF(40), pxF(40));
-    listAvatar(p, avatar, t.name, t.roundAvatar, t.avatarColor.isValid() ? t.avatarColor : AppColors::primary());
+    listAvatar(p, avatar, t.name, t.roundAvatar, t.avatarColor.isValid() ? t.avatarColor : AppColors::primary(), under);
     // Right side: chevron or pill, then badges leftwards.
     double right = card.right() - pad;
     const double cy = card.center().y();
@@ -227,7 +232,9 @@ void paintTile(QPainter& p, const QRect& rect, Mode mode, const QJsonObject& row
     y += pxF(20);
     for (qsizetype i = 0; i < t.lines.size(); ++i) {
         const double h = pxF(t.lineSizes.at(i) + 5);
-        listText(p, QRectF(left, y, width, h), t.lines.at(i), t.lineSizes.at(i), t.lineWeights.at(i), t.lineColors.at(i));
+        // A status tone ("In Scadenza · 3 giorni rimasti" in orange) in its shade that reads on the card.
+        const QColor ink = colors::legibleOn(t.lineColors.at(i), under, text_inks::kTextContrast + 0.1);
+        listText(p, QRectF(left, y, width, h), t.lines.at(i), t.lineSizes.at(i), t.lineWeights.at(i), ink);
         y += h;
     }
 }
@@ -258,6 +265,8 @@ std::array<QRectF, 4> tableCells(const QRectF& line) {
 void paintLine(QPainter& p, const QRect& rect, Mode mode, const QJsonObject& row, bool hovered) {
     const staff_docs::TableCells c = cellsOf(mode, row);
     const QRectF line(rect);
+    const QColor tableFill = ClientColors::isLight() ? QColor(Qt::white) : ClientColors::surface();
+    const QColor under = hovered ? colors::over(ClientColors::fg(0.04), tableFill) : tableFill;
     if (hovered) p.fillRect(line, ClientColors::fg(0.04));
     p.fillRect(QRectF(line.left(), line.bottom() - pxF(0.5) + 1, line.width(), pxF(0.5)), ClientColors::fg(0.08));
     const auto cells = tableCells(line.adjusted(0, pxF(10), 0, -pxF(10)));
@@ -267,7 +276,7 @@ void paintLine(QPainter& p, const QRect& rect, Mode mode, const QJsonObject& row
     p.setPen(Qt::NoPen);
     p.setBrush(listAlpha(avatarColor, 0.18));
     p.drawRoundedRect(av, pxF(8.4), pxF(8.4));
-    listText(p, av, staff_docs::initialOf(c.name), 12.6, 700, avatarColor, Qt::AlignCenter);
+    listText(p, av, staff_docs::initialOf(c.name), 12.6, 700, initialInk(avatarColor, 0.18, under), Qt::AlignCenter);
     const QRectF nameBox(av.right() + pxF(10), cells[0].top(), cells[0].right() - av.right() - pxF(18), cells[0].height());
     if (c.under.isEmpty()) {
         listText(p, nameBox, c.name, 13, 600, listPrimaryInk());
@@ -282,8 +291,6 @@ void paintLine(QPainter& p, const QRect& rect, Mode mode, const QJsonObject& row
     listText(p, cells[2].adjusted(0, 0, -pxF(10), 0), staff_docs::expiryCellText(c.expiry), 12, 600, staff_docs::expiryInk(c.expiryTone));
     // The pill, aligned left in its cell.
     const double pillW = listTextWidth(c.pillLabel, 11, 600) + pxF(16) + pxF(11);
-    const QColor tableFill = ClientColors::isLight() ? QColor(Qt::white) : ClientColors::surface();
-    const QColor under = hovered ? colors::over(ClientColors::fg(0.04), tableFill) : tableFill;
     listBadge(p, under, cells[3].left() + std::min(pillW, cells[3].width()), line.center().y(), c.pillLabel, c.pillColor, 0.14,
               std::nullopt, true);
 }

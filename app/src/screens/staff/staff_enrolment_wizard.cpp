@@ -24,6 +24,7 @@
 #include "services/staff_enrolment.h"
 #include "services/staff_service.h"
 #include "utils/api_error_text.h"
+#include "utils/number_text.h"
 #include "utils/person_labels.h"
 #include "widgets/client_record/anagrafica_form_widgets.h"
 #include "widgets/app_button.h"
@@ -1190,14 +1191,14 @@ QWidget* ClientRegistrationWizard::buildStepPlan() {
         const QString period = plan.value(QLatin1StringView("billing_interval")).toString() == QLatin1String("year") ? QStringLiteral("anno")
                                                                                                                        : QStringLiteral("mese");
         if (offer && price > 0) {
-            QLabel* full = ui::text(QStringLiteral("€") + json::textOf(plan.value(QLatin1StringView("price"))),
+            QLabel* full = ui::text(number_text::priceOfEuros(price),
                                     ui::TextStyle::of(11, 500, ClientColors::textSecondary()));
             QFont f = full->font();
             f.setStrikeOut(true);
             full->setFont(f);
             full->setAlignment(Qt::AlignRight);
             prices->addWidget(full);
-            QLabel* now = ui::text(QStringLiteral("€") + QString::number(enrolment::offerDiscountedPrice(*offer, price), 'f', 2) +
+            QLabel* now = ui::text(number_text::priceOfEuros(enrolment::offerDiscountedPrice(*offer, price)) +
                                        QLatin1Char('/') + period,
                                    ui::TextStyle::of(14, 800, yellow.darker(ClientColors::isLight() ? 130 : 100)));
             now->setObjectName(QStringLiteral("enrolPlanPrice"));

@@ -16,6 +16,7 @@
 #include "utils/api_error_text.h"
 #include "utils/idempotency_key.h"
 #include "utils/money.h"
+#include "utils/number_text.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_sheets.h"
@@ -153,7 +154,7 @@ PlanSelectorSheet::~PlanSelectorSheet() { core::holdClose(this, false); }
 
 std::optional<QString> PlanSelectorSheet::paymentIntentId() const { return m_wait->paymentIntentId(); }
 
-QString PlanSelectorSheet::euros(qint64 cents) { return QStringLiteral("€") + money::formatCents(cents).replace(QLatin1Char(','), QLatin1Char('.')); }
+QString PlanSelectorSheet::euros(qint64 cents) { return number_text::price(cents); }
 
 qint64 PlanSelectorSheet::centsOf(const QJsonObject& preview, const char* key) {
     const QJsonValue v = preview.value(QLatin1StringView(key));

@@ -54,7 +54,7 @@ public:
 
     // The terminal's description of a change: "Cambio piano: <old> → <new>".
     static QString terminalDescription(const QJsonObject& preview, const QJsonObject& plan);
-    // "€12.50": two decimals, a point.
+    // "12,50 €".
     static QString euros(qint64 cents);
     // A preview's amount in cents (missing or null: 0).
     static qint64 centsOf(const QJsonObject& preview, const char* key);

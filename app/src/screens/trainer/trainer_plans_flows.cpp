@@ -94,7 +94,7 @@ public:
         m_price->setObjectName(QStringLiteral("offeringPriceField"));
         m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         column->addWidget(m_price);
-        column->addWidget(ui::text(AppLang::t(QStringLiteral("Minimo €0,50 (limite Stripe)")),
+        column->addWidget(ui::text(AppLang::t(QStringLiteral("Minimo 0,50 € (limite Stripe)")),
                                    ui::TextStyle::of(11, 400, ClientColors::textTertiary())));
         column->addWidget(editorLabel(AppLang::t(QStringLiteral("Frequenza"))));
         auto* chips = new QWidget(this);
@@ -150,7 +150,7 @@ public:
             co_return;
         }
         if (*price < 0.5) {
-            showAppToast(this, AppLang::t(QStringLiteral("Il prezzo minimo è €0,50")));
+            showAppToast(this, AppLang::t(QStringLiteral("Il prezzo minimo è 0,50 €")));
             co_return;
         }
         const QString description = m_description->toPlainText().trimmed();

@@ -2,6 +2,7 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "config/api_config.h"
 #include "core/json.h"
@@ -51,14 +52,14 @@ QColor difficultyColor(const QString& d) {
     return ClientColors::textSecondary();
 }
 
-QWidget* infoChip(const QString& label, QColor color) {
-    if (ClientColors::isLight()) {
-        color = QColor::fromRgbF(color.redF() * 0.65, color.greenF() * 0.65, color.blueF() * 0.65);
-    }
+QWidget* infoChip(const QString& label, const QColor& tone) {
+    // The tone's shade that reads on its own tint: a fixed darkening left the
+    // light look's yellow "Intermedio" at about 3.5:1.
+    const QColor color = text_inks::badgeInk(tone, 0.12);
     auto* chip = new builder_paint::PaintedButton(
-        [label, color](QPainter& p, const QRectF& r, bool) {
+        [label, color, tone](QPainter& p, const QRectF& r, bool) {
             p.setPen(Qt::NoPen);
-            p.setBrush(withAlpha(color, 0.12));
+            p.setBrush(withAlpha(tone, 0.12));
             p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
             QFont f = p.font();
             f.setPixelSize(px(12));

@@ -19,6 +19,7 @@
 #include "services/image_cache.h"
 #include "utils/chat_texts.h"
 #include "utils/image_urls.h"
+#include "utils/number_text.h"
 #include "utils/server_time.h"
 #include "widgets/app_button.h"
 #include "widgets/app_sheets.h"
@@ -160,14 +161,14 @@ bool isGymAuthorPost(const QJsonObject& post) {
 }
 
 QString priceText(double amount, const QString& currency) {
-    const QString sign = currency.toLower() == QLatin1String("usd") ? QStringLiteral("$") : QString::fromUtf8("€");
     if (!std::isfinite(amount)) amount = 0;
-    // In cents, so that 49.999 is not written as "€50.00" beside a "€49" elsewhere.
+    if (currency.toLower() != QLatin1String("usd")) return number_text::priceOfEuros(amount);
+    // In cents, so that 49.999 is not written as "$50.00" beside a "$49" elsewhere.
     const qint64 cents = std::llround(amount * 100.0);
     const qint64 abs = cents < 0 ? -cents : cents;
     QString number = QString::number(abs / 100);
     if (abs % 100 != 0) number += QLatin1Char('.') + QStringLiteral("%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
-    return (cents < 0 ? QStringLiteral("-") : QString()) + sign + number;
+    return (cents < 0 ? QStringLiteral("-") : QString()) + QStringLiteral("$") + number;
 }
 
 QString discountBadgeText(const QJsonObject& offer) {
@@ -176,7 +177,7 @@ QString discountBadgeText(const QJsonObject& offer) {
     const QJsonValue v = offer.value(QLatin1String("discount_value"));
     const qint64 value = v.isDouble() && std::isfinite(v.toDouble()) ? json::clampToInt64(v.toDouble()) : 0;
     return type == QLatin1String("percent") ? QString(QLatin1Char('-') + QString::number(value) + QLatin1Char('%'))
-                                            : QString(QString::fromUtf8("-€") + QString::number(value));
+                                            : QString(QLatin1Char('-') + number_text::wholePrice(value));
 }
 
 QString durationText(const QJsonObject& offer) {

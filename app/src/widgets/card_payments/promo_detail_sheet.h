@@ -51,9 +51,9 @@ struct Header {
 };
 Header headerOf(const QJsonObject& post, const QDateTime& nowUtc);
 
-// The offer block's money: "€49", "€49.90", "$" for "usd" (any case).
+// The offer block's money: "49,00 €", "49,90 €"; "$49", "$49.90" for "usd" (any case).
 QString priceText(double amount, const QString& currency);
-// "-12%" for a percent of 12.5, "-€10" for an amount of 10 (whole numbers, truncated).
+// "-12%" for a percent of 12.5, "-10 €" for an amount of 10 (whole numbers, truncated).
 QString discountBadgeText(const QJsonObject& offer);
 // "per 3 mesi" above one month; empty otherwise.
 QString durationText(const QJsonObject& offer);

@@ -9,6 +9,7 @@
 #include "services/api_client.h"
 #include "services/local_printer_service.h"
 #include "services/money_intents.h"
+#include "utils/number_text.h"
 #include "utils/server_time.h"
 #include "widgets/app_button.h"
 #include "widgets/app_menu.h"
@@ -202,7 +203,7 @@ QString tileSubtitle(const QJsonObject& payload, const QString& stripeKey, const
     const double card = amountOf(payload, stripeKey);
     const double cash = amountOf(payload, cashKey);
     if (card <= 0 || cash <= 0) return QString();
-    return QString::fromUtf8("Stripe €") + ledgerMoney(card) + QString::fromUtf8(" · Cassa €") + ledgerMoney(cash);
+    return QStringLiteral("Stripe ") + number_text::priceOfEuros(card) + QStringLiteral(" · Cassa ") + number_text::priceOfEuros(cash);
 }
 
 QString loadErrorText(std::exception_ptr error) {
@@ -256,7 +257,7 @@ QWidget* ledgerTile(const QColor& accent, const QString& label, const QString& s
     QLabel* l = record_kit::label(label.toUpper(), 10, 800, ClientColors::textSecondary(), false, box);
     l->setObjectName(QStringLiteral("ledgerTileLabel"));
     column->addWidget(l);
-    QLabel* a = record_kit::label(QString::fromUtf8("€") + QString::number(amount, 'f', 2), 18, 800, ClientColors::textPrimary(),
+    QLabel* a = record_kit::label(number_text::priceOfEuros(amount), 18, 800, ClientColors::textPrimary(),
                                   false, box);
     a->setObjectName(QStringLiteral("ledgerTileAmount"));
     column->addWidget(a);

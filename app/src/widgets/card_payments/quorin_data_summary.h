@@ -85,7 +85,7 @@ QString formatFullDate(const QString& text);
 QString metaText(const QJsonObject& t, const RowState& s);
 // "+€50.00" / "-€30.00".
 QString amountText(const QJsonObject& t, const RowState& s);
-// "Stripe €120.00 · Cassa €45.50" when both parts are above 0; empty otherwise.
+// "Stripe 120,00 € · Cassa 45,50 €" when both parts are above 0; empty otherwise.
 QString tileSubtitle(const QJsonObject& payload, const QString& stripeKey, const QString& cashKey);
 // The error text of a failed load ("detail", "HTTP 502", the message, "errore di rete").
 QString loadErrorText(std::exception_ptr error);
@@ -123,7 +123,7 @@ struct AmountLine {
 };
 // "Imponibile"/"IVA 22%", or "Esente IVA" with "—", then "Totale"; money through format.
 QList<AmountLine> amountLines(const Receipt& r, const std::function<QString(qint64)>& format);
-// "€122,00" (sheet) and "EUR 122,00" (PDF).
+// "122,00 €" (sheet) and "EUR 122,00" (PDF).
 QString sheetEur(qint64 cents);
 QString pdfEur(qint64 cents);
 // "Ricevuta sportiva · RS-1" (sheet) / "RICEVUTA SPORTIVA · RS-1" (PDF).
@@ -145,7 +145,7 @@ struct RefundReason {
 const QList<RefundReason>& refundReasons();
 struct RefundAmount {
     std::optional<qint64> cents;  // set when valid
-    QString error;                // "Importo non valido", "L'importo supera il pagamento originale (€50.00)"
+    QString error;                // "Importo non valido", "L'importo supera il pagamento originale (50,00 €)"
 };
 RefundAmount partialRefundCents(const QString& text, double maxAmount);
 struct ReissueOutcome {

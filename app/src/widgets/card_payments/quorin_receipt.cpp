@@ -4,6 +4,7 @@
 #include "widgets/card_payments/quorin_data_summary.h"
 
 #include "core/json.h"
+#include "utils/number_text.h"
 #include "widgets/file_save_kit.h"
 
 #include "config/client_colors.h"
@@ -128,7 +129,7 @@ QList<AmountLine> amountLines(const Receipt& r, const std::function<QString(qint
     return out;
 }
 
-QString sheetEur(qint64 cents) { return QString::fromUtf8("€") + money::formatCents(cents); }
+QString sheetEur(qint64 cents) { return number_text::price(cents); }
 QString pdfEur(qint64 cents) { return QStringLiteral("EUR ") + money::formatCents(cents); }
 
 QString receiptTitle(const Receipt& r, bool pdf) {

@@ -14,6 +14,7 @@
 #include "services/money_intents.h"
 #include "services/owner_service.h"
 #include "utils/api_error_text.h"
+#include "utils/number_text.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_menu.h"
@@ -53,7 +54,7 @@ RefundAmount partialRefundCents(const QString& text, double maxAmount) {
     }
     const qint64 maxCents = std::isfinite(maxAmount) ? qint64(std::llround(maxAmount * 100.0)) : 0;
     if (*cents > maxCents) {
-        out.error = QString::fromUtf8("L'importo supera il pagamento originale (€") + QString::number(maxAmount, 'f', 2) + QLatin1Char(')');
+        out.error = QString::fromUtf8("L'importo supera il pagamento originale (") + number_text::priceOfEuros(maxAmount) + QLatin1Char(')');
         return out;
     }
     out.cents = *cents;
@@ -215,7 +216,7 @@ QCoro::Task<bool> QuorinDataSummary::_showRefundDialog(QJsonObject t) {
     QLabel* first = record_kit::label(description, 14, 600, ClientColors::textPrimary(), false, body);
     first->setWordWrap(true);
     column->addWidget(first);
-    QString line = QString::fromUtf8("€") + QString::number(form->maxAmount, 'f', 2);
+    QString line = number_text::priceOfEuros(form->maxAmount);
     if (!clientLabel.isEmpty()) line += QString::fromUtf8(" · ") + clientLabel;
     QLabel* second = record_kit::label(line, 12.5, 500, ClientColors::textSecondary(), false, body);
     second->setObjectName(QStringLiteral("refundAmountLine"));
@@ -256,7 +257,7 @@ QCoro::Task<bool> QuorinDataSummary::_showRefundDialog(QJsonObject t) {
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     fh->addWidget(edit, 1);
     ac->addWidget(field);
-    ac->addWidget(record_kit::label(QString::fromUtf8("Massimo €") + QString::number(form->maxAmount, 'f', 2), 11, 400,
+    ac->addWidget(record_kit::label(QString::fromUtf8("Massimo ") + number_text::priceOfEuros(form->maxAmount), 11, 400,
                                     ClientColors::textTertiary(), false, amountBox));
     form->amount = edit;
     form->amountBox = amountBox;

@@ -6,6 +6,7 @@
 #include "l10n/app_lang.h"
 #include "providers/client_service_provider.h"
 #include "services/client_service.h"
+#include "utils/number_text.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 
@@ -33,10 +34,7 @@ QWidget* serviceFeeRow(const QString& name, const QString& label, const QString&
 }  // namespace
 
 QString serviceFeeEuro(qint64 cents) {
-    const bool negative = cents < 0;
-    const qint64 abs = negative ? -cents : cents;
-    return (negative ? QStringLiteral("-") : QString()) + QString::number(abs / 100) + QLatin1Char(',') +
-           QStringLiteral("%1").arg(abs % 100, 2, 10, QLatin1Char('0')) + QStringLiteral(" €");
+    return number_text::price(cents);
 }
 
 ServiceFeeSummary::ServiceFeeSummary(core::ProviderContainer& container, ServiceFeeConfig config, QWidget* parent)

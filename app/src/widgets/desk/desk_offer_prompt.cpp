@@ -10,6 +10,7 @@
 #include "services/owner_service.h"
 #include "utils/api_error_text.h"
 #include "utils/money.h"
+#include "utils/number_text.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/client_record/client_record_kit.h"
@@ -30,7 +31,7 @@ QString discountText(const QJsonObject& offer) {
     const double value = json::numberOr(offer, QLatin1String("discount_value"));
     if (json::stringOr(offer, QLatin1String("discount_type")) == QLatin1String("percent"))
         return QStringLiteral("-") + QString::number(value, 'g', 4) + QStringLiteral("%");
-    return QStringLiteral("-€") + money::formatCents(money::centsFromEuros(value).value_or(0));
+    return QLatin1Char('-') + number_text::price(money::centsFromEuros(value).value_or(0));
 }
 
 std::optional<int> couponMatch(const QList<QJsonObject>& offers, const QString& typed) {
@@ -57,7 +58,7 @@ namespace {
 
 QString deskOfferEuros(const QJsonValue& v) {
     if (!v.isDouble()) return QString();
-    return QStringLiteral("€") + money::formatCents(money::centsFromEuros(v.toDouble()).value_or(0));
+    return number_text::price(money::centsFromEuros(v.toDouble()).value_or(0));
 }
 
 // One offer: its title and discount, the price crossed to the discounted

@@ -22,7 +22,7 @@ class QWidget;
 
 namespace desk_offers {
 
-// "-20%", "-12.5%" for a percent discount, else "-€5,00", "-€7,50".
+// "-20%", "-12.5%" for a percent discount, else "-5,00 €", "-7,50 €".
 QString discountText(const QJsonObject& offer);
 // The index of the offer whose "coupon_code" equals the typed text in any
 // letter case (surrounding blanks ignored); none for an empty or unknown code.

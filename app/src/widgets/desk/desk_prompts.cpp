@@ -9,6 +9,7 @@
 #include "l10n/app_lang.h"
 #include "utils/api_error_text.h"
 #include "utils/money.h"
+#include "utils/number_text.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_sheets.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-QString deskEuros(qint64 cents) { return QStringLiteral("€") + money::formatCents(cents); }
+QString deskEuros(qint64 cents) { return number_text::price(cents); }
 
 // The two answers of the hand confirmation: a green filled "yes", a red outlined "no", full width.
 class DeskAnswerButton : public KitPressable {

@@ -29,7 +29,7 @@ bool deskAsksForTenderIn(const QString& paymentMode);
 // object with a message, else "detail" as text, else the error's own text.
 QString deskApiErrorMessage(std::exception_ptr error);
 
-// "Registra pagamento": "Hai incassato €<amount> da <name>. Come?" with
+// "Registra pagamento": "Hai incassato <amount> da <name>. Come?" (amount "45,00 €") with
 // "Contanti" (preselected) and "POS / Carta". "cash" or "pos"; none for
 // "Annulla" or a dismissal.
 QCoro::Task<std::optional<QString>> showDeskPaymentMethodPrompt(QWidget* context, QString clientName, qint64 amountCents);

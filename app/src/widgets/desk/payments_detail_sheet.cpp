@@ -16,6 +16,7 @@
 #include "services/money_intents.h"
 #include "utils/api_error_text.h"
 #include "utils/money.h"
+#include "utils/number_text.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "providers/owner_service_provider.h"
@@ -115,7 +116,7 @@ qint64 centsOf(const QJsonValue& value) {
     return money::centsFromEuros(value.toDouble()).value_or(0);
 }
 
-QString formatAmount(qint64 cents) { return QStringLiteral("€ ") + money::formatCents(cents); }
+QString formatAmount(qint64 cents) { return number_text::price(cents); }
 
 QString formatRowDate(const QJsonValue& value, const QTimeZone& zone) {
     const std::optional<QDateTime> t = serverUtc(value);

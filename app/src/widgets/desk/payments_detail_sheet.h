@@ -71,7 +71,7 @@ bool matches(PaymentsSource source, const QJsonValue& rowSource);
 std::optional<QDateTime> serverUtc(const QJsonValue& value);
 // Cents of a euro amount in a record (0 when absent or not a number).
 qint64 centsOf(const QJsonValue& value);
-// "€ 12,50", "€ -7,50".
+// "12,50 €", "-7,50 €".
 QString formatAmount(qint64 cents);
 // "05/03/2025 · 09:07" in the zone; "—" when absent or unreadable.
 QString formatRowDate(const QJsonValue& value, const QTimeZone& zone);

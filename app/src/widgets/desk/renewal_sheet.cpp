@@ -19,6 +19,7 @@
 #include "utils/api_error_text.h"
 #include "utils/idempotency_key.h"
 #include "utils/money.h"
+#include "utils/number_text.h"
 #include "utils/qr_code.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
@@ -148,7 +149,7 @@ QWidget* renewalSummaryRow(const QString& label, const QString& value, bool bold
     return row;
 }
 
-// "€35" for the plan's "price" (0 when absent) in its currency.
+// "35 €" for the plan's "price" (0 when absent) in its currency.
 QString renewalPlanPrice(const QJsonObject& plan) {
     return RenewalSheet::priceLabel(json::numberOr(plan, QLatin1StringView("price")), renewalCurrency(plan));
 }
@@ -193,10 +194,10 @@ QLabel* renewalSectionLabel(const QString& text) {
 
 QString RenewalSheet::priceLabel(double amount, const QString& currency) {
     const QString code = currency.toUpper();
-    const QString prefix = code == QLatin1String("EUR") ? QStringLiteral("€") : code + QLatin1Char(' ');
     const qint64 cents = money::centsFromEuros(amount).value_or(0);
-    if (cents % 100 == 0) return prefix + QString::number(cents / 100);
-    return prefix + money::formatCents(cents).replace(QLatin1Char(','), QLatin1Char('.'));
+    if (code == QLatin1String("EUR")) return cents % 100 == 0 ? number_text::wholePrice(cents / 100) : number_text::price(cents);
+    if (cents % 100 == 0) return code + QLatin1Char(' ') + QString::number(cents / 100);
+    return code + QLatin1Char(' ') + number_text::fixed(double(cents) / 100.0, 2);
 }
 
 QString RenewalSheet::durationLabel(const QJsonValue& months) {

@@ -49,7 +49,7 @@ public:
                  std::function<void()> onDone, std::function<void()> close, QWidget* parent = nullptr);
     ~RenewalSheet() override;
 
-    // "€35", "€35.50", "USD 10".
+    // "35 €", "35,50 €", "USD 10".
     static QString priceLabel(double amount, const QString& currency);
     // "Mensile", "3 mesi", "24 mesi"; empty without a value.
     static QString durationLabel(const QJsonValue& months);

@@ -15,6 +15,7 @@
 #include "utils/api_error_text.h"
 #include "utils/idempotency_key.h"
 #include "utils/money.h"
+#include "utils/number_text.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_sheets.h"
@@ -219,7 +220,7 @@ void RenewalsDueRow::rebuild() {
     const qint64 priceCents = price.isDouble() ? money::centsFromEuros(price.toDouble()).value_or(0) : 0;
     auto* line = new QHBoxLayout();
     line->setSpacing(0);
-    line->addWidget(ui::text(plan + QString::fromUtf8(" · €") + money::formatCents(priceCents) + QString::fromUtf8(" · "),
+    line->addWidget(ui::text(plan + QString::fromUtf8(" · ") + number_text::price(priceCents) + QString::fromUtf8(" · "),
                              ui::TextStyle::of(12, 500, record_kit::mutedText())));
     QLabel* due = ui::text(QStringLiteral("scade ") + renewals_due::rowDate(m_row.value(QLatin1String("current_period_end"))),
                            ui::TextStyle::of(12, 600, color));
@@ -259,7 +260,7 @@ void RenewalsDueRow::rebuild() {
     } else if (m_expanded && m_method) {
         auto* amount = new QHBoxLayout();
         amount->setSpacing(px(8));
-        QLabel* euros = ui::text(QStringLiteral("€") + money::formatCents(m_amountCents), ui::TextStyle::of(18, 800, ClientColors::textPrimary()));
+        QLabel* euros = ui::text(number_text::price(m_amountCents), ui::TextStyle::of(18, 800, ClientColors::textPrimary()));
         euros->setObjectName(QStringLiteral("renewalsDueAmount"));
         amount->addWidget(euros);
         amount->addWidget(ui::text(QString::fromUtf8("· ") + renewals_due::methodLabel(*m_method),

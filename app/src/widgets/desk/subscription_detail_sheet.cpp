@@ -2,6 +2,7 @@
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "core/json.h"
 #include "core/provider_container.h"
@@ -176,7 +177,9 @@ void SubscriptionDetailSheet::rebuild() {
     tile->setFixedSize(px(56), px(56));
     auto* tl = new QHBoxLayout(tile);
     tl->setContentsMargins(0, 0, 0, 0);
-    QLabel* init = ui::text(subscription_detail::initials(name), ui::TextStyle::of(18, 700, look.color), tile);
+    // The bucket's tone in its shade that reads on its own tint (the orange of "In Scadenza" on white is 2.3:1).
+    const QColor ink = text_inks::badgeInk(look.color, 0.12);
+    QLabel* init = ui::text(subscription_detail::initials(name), ui::TextStyle::of(18, 700, ink), tile);
     init->setObjectName(QStringLiteral("subInitials"));
     tl->addWidget(init, 0, Qt::AlignCenter);
     m_body->addWidget(tile, 0, Qt::AlignHCenter);
@@ -189,7 +192,7 @@ void SubscriptionDetailSheet::rebuild() {
     auto* pill = new TintedBox({.fill = subAlpha(look.color, 0.12), .border = Qt::transparent, .borderWidth = 0, .radius = 999});
     auto* pl = new QHBoxLayout(pill);
     pl->setContentsMargins(px(12), px(4), px(12), px(4));
-    QLabel* status = ui::text(subscription_detail::statusText(m_row), ui::TextStyle::of(12, 600, look.color), pill);
+    QLabel* status = ui::text(subscription_detail::statusText(m_row), ui::TextStyle::of(12, 600, ink), pill);
     status->setObjectName(QStringLiteral("subStatus"));
     pl->addWidget(status);
     m_body->addWidget(pill, 0, Qt::AlignHCenter);

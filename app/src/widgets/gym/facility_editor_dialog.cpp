@@ -15,6 +15,7 @@
 #include "services/gym_image_upload.h"
 #include "services/owner_service.h"
 #include "utils/money.h"
+#include "utils/number_text.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/dialog_close_control.h"
@@ -97,7 +98,7 @@ QString planChipLabel(const QJsonObject& plan) {
     const QJsonValue name = plan.value(QLatin1String("name"));
     QString label = name.isString() ? name.toString() : QStringLiteral("Piano");
     const double price = json::numberOr(plan, QLatin1String("price"));
-    if (std::isfinite(price) && price > 0) label += QStringLiteral(" · € ") + QString::number(std::llround(price));
+    if (std::isfinite(price) && price > 0) label += QStringLiteral(" · ") + number_text::wholePrice(std::llround(price));
     return label;
 }
 

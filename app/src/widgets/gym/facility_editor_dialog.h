@@ -51,7 +51,7 @@ struct Form {
 
 // The form of a stored facility (none: a new one).
 Form formOf(const std::optional<QJsonObject>& record);
-// A plan chip's text: the name ("Piano" without one) and, above 0, " · € " and the whole euros.
+// A plan chip's text: the name ("Piano" without one) and, above 0, " · " and the whole euros ("50 €").
 QString planChipLabel(const QJsonObject& plan);
 // The first refusal of the form, as shown under it; none when it can be saved.
 std::optional<QString> validationError(const Form& form);

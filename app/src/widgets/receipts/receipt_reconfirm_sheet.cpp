@@ -4,6 +4,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "utils/money.h"
+#include "utils/number_text.h"
 #include "widgets/app_button.h"
 #include "widgets/app_sheets.h"
 #include "widgets/form_field.h"
@@ -74,7 +75,7 @@ void ReceiptReconfirmPanel::rebuild() {
     const QJsonValue amount = m_request.paymentRow.value(QLatin1String("amount"));
     const std::optional<qint64> cents = amount.isDouble() ? money::centsFromEuros(amount.toDouble()) : std::nullopt;
     QString what = description.trimmed().isEmpty() ? QStringLiteral("Pagamento") : description;
-    if (cents) what += QStringLiteral(" · ") + (QStringLiteral("€ ") + money::formatCents(*cents));
+    if (cents) what += QStringLiteral(" · ") + number_text::price(*cents).replace(QLatin1Char(' '), QChar(0x00A0));
     m_column->addWidget(reconfirmText(what, 13, 500, ClientColors::textSecondary(), QStringLiteral("reconfirmPayment")));
 
     const QColor tone = reconfirmColor(kept);
@@ -120,10 +121,10 @@ void ReceiptReconfirmPanel::rebuild() {
         m_column->addWidget(verify);
         if (m_check) {
             if (m_check->read) {
-                // The number and the amount never break from their "N." and "€" (non-breaking spaces).
+                // The number and the amount never break from their "N." and "€" (non-breaking spaces: "N. 12 · 45,00 €").
                 const QChar nbsp(0x00A0);
                 QString line = QStringLiteral("Ultimo scontrino sulla stampante: N.") + nbsp + m_check->receiptNumber;
-                if (m_check->cents) line += QStringLiteral(" · ") + (QStringLiteral("€") + nbsp + money::formatCents(*m_check->cents));
+                if (m_check->cents) line += QStringLiteral(" · ") + number_text::price(*m_check->cents).replace(QLatin1Char(' '), nbsp);
                 m_column->addWidget(reconfirmText(line, 13, 600, ClientColors::textPrimary(), QStringLiteral("reconfirmLastReceipt")));
                 if (m_check->cents && cents && *m_check->cents != *cents)
                     m_column->addWidget(reconfirmText(QStringLiteral("L'importo è diverso da questo pagamento: probabilmente non è il suo scontrino."),

@@ -1,0 +1,97 @@
+"""Prices, status inks and the owner's composers in the real program, walked
+by name (scripts/screenshot-prices-inks runs it).
+
+    prices_inks_walk.py BINARY PROGRAM_LOG BACKEND_REQUESTS OUT_FOLDER ROLE WIDTHxHEIGHT
+
+ROLE "owner": demo.owner skips the welcome tour, opens "Crea" and its
+"Post" (the post composer) and "Promo / Evento" (the banner composer), each
+closed again with Escape, then the settings' "Pagamenti" page with the
+payments tiles. ROLE "staff":
+demo.staff opens "Documenti" and its "Abbonamenti" tab (the subscription
+tiles). At the size given.
+"""
+
+import re
+import time
+
+import pyatspi
+
+from atspi_walk import WalkError, click, find, find_all, gone, key, press, run, sign_in, skip_tour, step, wait_for
+
+
+def settled(node, what):
+    """Waits until the node's place reads the same twice in a row (an opening animation done)."""
+    last = [None]
+
+    def same():
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        now = (box.x, box.y, box.width, box.height)
+        steady = now == last[0]
+        last[0] = now
+        return steady
+
+    wait_for(same, what + " to settle")
+
+
+def composer_from_crea(p, downs, name, size):
+    """Opens "Crea" and picks its menu's entry by the keyboard (the menu is a pop-up the
+    accessibility tree does not show); the composer is pictured once its opening is drawn."""
+    press(find(p.app, "push button", "Crea", "the Crea entry"))
+    time.sleep(1.0)
+    key(*(["Down"] * downs))
+    key("Return")
+    time.sleep(1.5)  # the composer fades in over 220 ms; the picture is a picture, not a check
+    p.shot("owner-%s-%s.png" % (name, size))
+    key("Escape")
+    time.sleep(1.0)
+
+
+def owner(p, size):
+    width, height = (int(v) for v in size.split("x"))
+    p.resize(width, height)
+    if width < 1200:
+        # The compact console has no sidebar: its settings are not one press away.
+        step("the post composer at %s" % size)
+        composer_from_crea(p, 1, "post-composer", size)
+        step("the banner composer at %s" % size)
+        composer_from_crea(p, 2, "banner-composer", size)
+        return
+    step("the payments tiles at %s" % size)
+    press(find(p.app, "push button", re.compile(r"^Impostazioni"), "the settings entry"))
+    # The settings' own entry: the last "Pagamenti" (the dashboard under the settings has its own).
+    wait_for(lambda: find_all(p.app, None, re.compile(r"^Pagamenti$")), "the Pagamenti entry")
+    click(find_all(p.app, None, re.compile(r"^Pagamenti$"))[-1])
+    settled(find(p.app, "label", "TOTALE RICAVI", "the payments tiles"), "the payments tiles")
+    p.shot("owner-payments-%s.png" % size)
+    key("Escape")
+    gone(p.app, "label", "TOTALE RICAVI", "the settings to close")
+    step("the post composer at %s" % size)
+    composer_from_crea(p, 1, "post-composer", size)
+    step("the banner composer at %s" % size)
+    composer_from_crea(p, 2, "banner-composer", size)
+
+
+def staff(p, size):
+    width, height = (int(v) for v in size.split("x"))
+    p.resize(width, height)
+    step("Documenti at %s" % size)
+    press(find(p.app, "push button", re.compile(r"^Documenti"), "the Documenti entry"))
+    click(find(p.app, None, re.compile(r"^Abbonamenti$"), "the Abbonamenti tab"))
+    find(p.app, "label", "Stato dei contratti e rinnovi", "the subscriptions page")
+    time.sleep(1.5)  # its tiles are painted rows the accessibility tree does not list
+    p.shot("staff-subscriptions-%s.png" % size)
+
+
+def walk(p, role, size):
+    p.resize(*(int(v) for v in size.split("x")))
+    if role == "owner":
+        sign_in(p, "demo.owner", "owner", "the owner's console")
+        skip_tour(p)
+        owner(p, size)
+    else:
+        sign_in(p, "demo.staff", "staff", "the desk")
+        staff(p, size)
+
+
+if __name__ == "__main__":
+    run(walk)
