@@ -19,6 +19,7 @@
 #include "support/fake_backend.h"
 #include "support/fake_desk_devices.h"
 #include "support/fake_desk_payments.h"
+#include "support/fake_gym.h"
 #include "support/window_driver.h"
 #include "widgets/app_button.h"
 #include "widgets/desk/record_payment_sheet.h"
