@@ -62,6 +62,33 @@ TEST_F(AppToastTest, NewToastReplacesTheOldAtOnce) {
     EXPECT_TRUE(host()->entries().isEmpty());
 }
 
+// A toast about a sheet goes at once with it; a toast about another one,
+// or about none, stays its time; a newer toast is never taken by the old one's sheet.
+TEST_F(AppToastTest, AToastAboutAWidgetGoesWithIt) {
+    const struct {
+        const char* what;
+        bool about;      // raised about the sheet that goes
+        bool newerShown; // a newer toast replaced it before the sheet went
+        bool gone;
+    } cases[] = {{"about the sheet", true, false, true}, {"about nothing", false, false, false}, {"replaced meanwhile", true, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* sheet = new QWidget(window.get());
+        ToastOptions options;
+        if (c.about) options.about = sheet;
+        showAppToast(window.get(), QStringLiteral("Esito"), options);
+        if (c.newerShown) showAppToast(window.get(), QStringLiteral("Dopo"));
+        QWidget* toast = currentAppToast();
+        ASSERT_TRUE(toast);
+        delete sheet;
+        EXPECT_EQ(currentAppToast() == nullptr, c.gone);
+        EXPECT_EQ(host()->contains(toast), !c.gone);
+        clock.advance(enterMs + shownMs + exitMs);
+        EXPECT_EQ(currentAppToast(), nullptr);
+        EXPECT_TRUE(host()->entries().isEmpty());
+    }
+}
+
 TEST_F(AppToastTest, StaleTimerNeverRemovesTheNewerToast) {
     showAppToast(window.get(), QStringLiteral("Vecchio"));
     clock.advance(1000);

@@ -306,6 +306,13 @@ void showAppToastIn(OverlayHost* overlay, const QString& message, ToastOptions o
     });
     shown.view = view;
     shown.host = overlay;
+    if (options.about) {
+        QPointer<OverlayHost> host(overlay);
+        QObject::connect(options.about, &QObject::destroyed, view, [view, host] {
+            if (shownToast().view == view) shownToast() = {};
+            if (host) host->remove(view);
+        });
+    }
     OverlayEntryOptions entry;
     entry.takesInput = takesInput;
     entry.placement = [view](const QRect& area, QWidget*) { return view->placeIn(area); };
