@@ -18,6 +18,7 @@
 #include "screens/staff/staff_enrolment_wizard.h"
 #include "screens/staff/staff_member_profile.h"
 #include "screens/staff/staff_plan_selector.h"
+#include "services/staff_day_pass.h"
 #include "services/staff_enrolment.h"
 #include "support/window_driver.h"
 #include "widgets/app_button.h"
