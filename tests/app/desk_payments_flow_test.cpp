@@ -12,6 +12,7 @@
 // (scripts/screenshot-desk-payments).
 
 #include "config/client_colors.h"
+#include "core/close_hold.h"
 #include "core/prefs.h"
 #include "core/provider_container.h"
 #include "core/router.h"
@@ -361,6 +362,35 @@ TEST_F(DeskPaymentsFlowTest, ALostAnswerShowsEsitoNonConfermatoOnTheRenewalAndTh
     const QStringList asked = qEnvironmentVariable("MOVARA_SCREENSHOT_SIZE").split(QLatin1Char('x'));
     openApp(asked.size() == 2 ? QSize(asked[0].toInt(), asked[1].toInt()) : QSize(1440, 900));
     if (HasFatalFailure()) return;
+
+    // A card renewal left on the reader: the sheet went while the reader
+    // waited (as when the program is stopped), and the member's renewal opened
+    // again asks the reader before anything else.
+    renewFromCrm();
+    if (HasFatalFailure()) return;
+    tap(QStringLiteral("renewalMethod_card"));
+    press(QStringLiteral("renewalConfirm"));
+    ASSERT_TRUE(until([&] { return renewal() && renewal()->step() == RenewalSheet::Step::posWaiting && renewal()->paymentIntentId(); }));
+    const QString live = *renewal()->paymentIntentId();
+    core::holdClose(renewal(), false);  // gone without asking: the window or the program went
+    ASSERT_TRUE(closeTop());
+    ASSERT_TRUE(until([&] { return !renewal(); }));
+    while (closeTop()) quiet();
+    openCrm();
+    if (HasFatalFailure()) return;
+    openRecordFromBanner();
+    if (HasFatalFailure()) return;
+    tap(QStringLiteral("subscriptionsRenew"));
+    ASSERT_TRUE(until([&] { return renewal() && !renewal()->loadingPlans() && renewal()->cardPaymentUnknown() && renewal()->step() == RenewalSheet::Step::error; }));
+    ASSERT_TRUE(shown<AppActionButton>(QStringLiteral("renewalRetry")));
+    EXPECT_EQ(shown<AppActionButton>(QStringLiteral("renewalRetry"))->label(), QStringLiteral("Verifica"));
+    keep(QStringLiteral("money-card-renewal-unconfirmed"));
+    press(QStringLiteral("renewalRetry"));
+    ASSERT_TRUE(until([&] { return renewal() && renewal()->step() == RenewalSheet::Step::posWaiting && renewal()->paymentIntentId() == live; }))
+        << "the same payment followed again, none added";
+    press(QStringLiteral("renewalCancelPayment"));
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::summary)) << "taken off the reader";
+    while (closeTop()) quiet();
 
     // The renewal.
     renewFromCrm();
