@@ -12,8 +12,10 @@
 #include <QAccessible>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QVariantAnimation>
 #include <cmath>
 
@@ -86,6 +88,31 @@ TEST_F(AppToastTest, AToastAboutAWidgetGoesWithIt) {
         clock.advance(enterMs + shownMs + exitMs);
         EXPECT_EQ(currentAppToast(), nullptr);
         EXPECT_TRUE(host()->entries().isEmpty());
+    }
+}
+
+// The window goes with the sheet and its toast in it (the host torn down
+// around them): nothing is asked of the host on the way, and nothing is left.
+TEST_F(AppToastTest, AToastAboutASheetGoesQuietlyWhenTheWindowGoes) {
+    for (int order = 0; order < 2; ++order) {
+        SCOPED_TRACE(order);
+        OverlayHost* overlay = host();
+        QPointer<QWidget> sheet = new QWidget(overlay);
+        ToastOptions options;
+        options.about = sheet;
+        if (order == 1) sheet->lower();
+        showAppToast(window.get(), QStringLiteral("Esito"), options);
+        QPointer<QWidget> toast = currentAppToast();
+        ASSERT_TRUE(toast);
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(sheet);
+        EXPECT_FALSE(toast);
+        EXPECT_EQ(currentAppToast(), nullptr);
+        window = std::make_unique<QWidget>();
+        window->resize(800, 600);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
     }
 }
 

@@ -307,10 +307,11 @@ void showAppToastIn(OverlayHost* overlay, const QString& message, ToastOptions o
     shown.view = view;
     shown.host = overlay;
     if (options.about) {
-        QPointer<OverlayHost> host(overlay);
-        QObject::connect(options.about, &QObject::destroyed, view, [view, host] {
+        QObject::connect(options.about, &QObject::destroyed, view, [view] {
             if (shownToast().view == view) shownToast() = {};
-            if (host) host->remove(view);
+            // Its host, unless the host itself is being torn down (its window
+            // going, the sheet with it): then the toast goes with the host.
+            if (auto* host = qobject_cast<OverlayHost*>(view->parentWidget())) host->remove(view);
         });
     }
     OverlayEntryOptions entry;
