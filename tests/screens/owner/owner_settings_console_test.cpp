@@ -475,7 +475,7 @@ TEST_F(OwnerSettingsConsoleTest, AGymIdentityGoesBackToTheMainGymFromItsAccountR
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("ownerAccountDelete")));
     // "Palestra principale" switches the session back to the brand account itself.
     ASSERT_TRUE(press(QStringLiteral("ownerAccountMainGym")));
-    ASSERT_TRUE(toastSays(QStringLiteral("Palestra attiva: Movara Fitness")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Palestra attiva: Movara Fitness Milano"))) << "the main gym is Milano";
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QLatin1String("/owner"); }));
     EXPECT_EQ(backend.count(kPost, QStringLiteral("/api/owner/gyms/") + brandId + QStringLiteral("/switch")), 1);
     const AuthState brand = session->container().read(authProvider);
