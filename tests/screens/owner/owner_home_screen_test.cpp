@@ -25,6 +25,7 @@
 #include "widgets/tinted_box.h"
 
 #include <QJsonArray>
+#include <functional>
 
 namespace owner_home_screen_test {
 
@@ -131,6 +132,60 @@ TEST_F(OwnerShellTest, TheDestinationsBadgesAndTheFacilitiesChildPage) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return frame()->sidebar()->isVisible(); }));
     EXPECT_FALSE(frame()->bottomBar()->isVisible());
     EXPECT_EQ(router()->location(), QStringLiteral("/owner/facilities/spazi"));
+}
+
+// On the compact layout a page pushed over a branch's first page (by code, as
+// the dashboard's "Agenda" chip does, or by location, as the facilities' child
+// page) has its own top bar: the round icons stand aside until it goes.
+TEST_F(OwnerShellTest, TheRoundIconsStandAsideWhileAPageIsPushedOverTheBranch) {
+    startApp();
+    app->resize(1000, 700);
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frame()->bottomBar() && frame()->bottomBar()->isVisible(); }));
+    const struct {
+        const char* name;
+        const char* branch;
+        std::function<bool()> push;
+        const char* pushedPage;
+    } cases[] = {
+        {"the dashboard's Agenda chip", "/owner",
+         [&] {
+             QWidget* chip = nullptr;
+             if (!until([&] { return (chip = shown<QWidget>(QStringLiteral("teamAgendaChip"))) != nullptr; })) return false;
+             QTest::mouseClick(chip, Qt::LeftButton, Qt::NoModifier, chip->rect().center());
+             return true;
+         },
+         "teamAgendaScreen"},
+        {"the facilities' child page", "/owner/facilities",
+         [&] {
+             router()->push(QStringLiteral("/owner/facilities/spazi"));
+             return true;
+         },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        router()->go(QString::fromLatin1(c.branch));
+        ASSERT_TRUE(until([&] { return router()->location() == QLatin1String(c.branch) && frame()->floatingIcons()->isVisible(); }));
+        ASSERT_FALSE(frame()->showsPushedPage());
+        ASSERT_TRUE(c.push());
+        ASSERT_TRUE(until([&] { return frame()->showsPushedPage(); }));
+        if (c.pushedPage) ASSERT_TRUE(until([&] { return shown<QWidget>(QLatin1String(c.pushedPage)) != nullptr; }));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        EXPECT_FALSE(frame()->floatingIcons()->isVisible()) << "over the pushed page's own top bar";
+        EXPECT_TRUE(frame()->bottomBar()->isVisible());
+        keepShot(QStringLiteral("owner-pushed-page-1000x700.png"));
+        // Back on the branch's first page, the icons return.
+        if (c.pushedPage)
+            ASSERT_TRUE(press(QStringLiteral("appModuleBarBack")));
+        else
+            router()->pop();
+        ASSERT_TRUE(until([&] { return !frame()->showsPushedPage() && frame()->floatingIcons()->isVisible(); }));
+    }
+    // The wide layout has no round icons, pushed page or not.
+    app->resize(1440, 900);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frame()->sidebar() && frame()->sidebar()->isVisible(); }));
+    EXPECT_FALSE(frame()->floatingIcons()->isVisible());
 }
 
 TEST_F(OwnerShellTest, CreaOpensThePostOrBannerComposerAndNothingWhileOneIsOpen) {
