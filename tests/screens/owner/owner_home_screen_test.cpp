@@ -110,21 +110,28 @@ TEST_F(OwnerShellTest, TheDestinationsBadgesAndTheFacilitiesChildPage) {
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/owner/facilities/spazi"); }));
     for (SidebarNavItem* item : frame()->navItems()) EXPECT_FALSE(item->isSelected()) << item->label().toStdString();
 
-    // The compact layout: the bar, and the round icons with the same badge rule.
+    // The compact layout: the bar, and the round icons with the same badge rule
+    // (on the branch's first page: over the child page they stand aside).
     app->resize(1000, 700);
     ASSERT_TRUE(testsupport::waitUntil([&] { return frame()->bottomBar() && frame()->bottomBar()->isVisible(); }));
     EXPECT_EQ(frame()->tabs().size(), 6);
+    EXPECT_FALSE(frame()->floatingIcons()->isVisible());
+    router()->go(QStringLiteral("/owner/facilities"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return frame()->floatingIcons()->isVisible(); }));
     QStringList icons;
     for (ShellFloatingIcon* icon : frame()->floatingIconList())
         if (!icon->isHidden()) icons << icon->objectName();
     EXPECT_EQ(icons.mid(0, 3), (QStringList{"proComposeIcon", "proNotificationsIcon", "proMessagesIcon"}));
     EXPECT_EQ(testsupport::floatingIconsBacked(frame()->floatingIconList()), QString()) << "the icons stand on their tray";
     auto* icon = shown<ShellFloatingIcon>(QStringLiteral("proNotificationsIcon"));
+    ASSERT_TRUE(icon);
     EXPECT_EQ(icon->count(), 150);
     EXPECT_EQ(sidebarBadgeText(icon->count()), QStringLiteral("99"));
     keepShot(QStringLiteral("owner-shell-1000x700.png"));
 
     // 1024 is still compact; 1025 has the sidebar, and the branch stays.
+    router()->go(QStringLiteral("/owner/facilities/spazi"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/owner/facilities/spazi"); }));
     app->resize(1024, 760);
     ASSERT_TRUE(testsupport::waitUntil([&] { return frame()->bottomBar()->isVisible(); }));
     EXPECT_FALSE(frame()->sidebar()->isVisible());

@@ -157,11 +157,13 @@ ProShellFrame::ProShellFrame(core::StatefulNavigationShell& shell, core::Provide
         applyLayout();
     });
     // A page pushed over a branch's first page has its own top bar: the round icons stand aside.
-    // (A navigator's pages are the widgets of its stacked layout.)
+    // (A navigator's pages are the widgets of its stacked layout; a go to
+    // another location may replace them without another current one.)
     for (int i = 0; i < shell.branchCount(); ++i) {
         if (auto* pages = qobject_cast<QStackedLayout*>(shell.branchNavigator(i)->layout()))
             connect(pages, &QStackedLayout::currentChanged, this, [this] { applyLayout(); });
     }
+    if (core::Router* router = shell.router()) connect(router, &core::Router::locationChanged, this, [this] { applyLayout(); });
     // The desk prints the gym's pending fiscal receipts while the console is open.
     if ((m_config.role == QLatin1String("owner") || m_config.role == QLatin1String("staff")) && HomeScreen::fiscalAutoPrintStarter()) {
         QPointer<ProShellFrame> self(this);
