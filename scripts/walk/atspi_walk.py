@@ -181,6 +181,25 @@ def _inside(inner, outer):
             and inner[1] + inner[3] <= outer[1] + outer[3])
 
 
+def card_of(node):
+    """The dialog or sheet that holds node: its outermost ancestor smaller than the window."""
+    ancestors = []
+    current = node
+    while current is not None and current.getRoleName() not in ("frame", "application"):
+        ancestors.append(current)
+        current = current.parent
+    if current is None:
+        return node
+    window = _box(current)
+    card = node
+    for a in ancestors:
+        box = _box(a)
+        if box[2] >= window[2] and box[3] >= window[3]:
+            break
+        card = a
+    return card
+
+
 def bring_into_view(node, what=None, limit=60):
     """Turns the mouse wheel over the scrolling area that cuts node off (its
     first ancestor whose place does not hold the node's) until the whole node

@@ -16,7 +16,7 @@ and "Prenota Appuntamento", which first asks what the professional may see.
 import datetime
 import re
 
-from atspi_walk import (WalkError, bring_into_view, find, find_all, focus, gone, key, nearest, press, run, sign_in,
+from atspi_walk import (WalkError, bring_into_view, card_of, find, find_all, focus, gone, key, nearest, press, run, sign_in,
                         skip_tour, step, wait_for)
 
 FIELD_DAY = re.compile(r"^\d\d/\d\d/\d{4}$")
@@ -44,8 +44,8 @@ def open_booking(p, width):
 
 
 def wizard(p):
-    """The wizard's card: the parent of its back button (each step has one)."""
-    return find(p.app, "push button", "Indietro", "the wizard's back button").parent
+    """The wizard's card, found from its back button (each step has one)."""
+    return card_of(find(p.app, "push button", "Indietro", "the wizard's back button"))
 
 
 def choose_professional(p, name):
@@ -110,8 +110,8 @@ def walk(p, size, look):
     p.shot("booking-slots-%s.png" % tag)
 
     step("Carta with the service fee, then Contanti")
-    card = find(p.app, "push button", "Carta", "the way to pay by card")
-    press(card)
+    by_card = find(p.app, "push button", "Carta", "the way to pay by card")
+    press(by_card)
     p.wait_request("GET", "/api/client/service-fee", 200, "the service fee read")
     total = find(p.app, "label", "Totale", "the total with the fee")
     book = find(p.app, "push button", "Prenota Appuntamento", "the booking button")
@@ -122,6 +122,8 @@ def walk(p, size, look):
     press(find(p.app, "push button", "Contanti"))
     cash = find(p.app, "label", re.compile(r"^Paga in contanti"), "the cash note")
     gone(p.app, "label", "Totale", "the card's total to go")
+    # The payment part is built again for the cash choice.
+    book = find(p.app, "push button", "Prenota Appuntamento", "the booking button")
     bring_into_view(book, "the booking button in view")
     bring_into_view(cash, "the cash note in view")
     p.still(card, "the cash note drawn")
