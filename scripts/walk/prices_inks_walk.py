@@ -5,7 +5,7 @@ by name (scripts/screenshot-prices-inks runs it).
 
 ROLE "owner": demo.owner skips the welcome tour, opens "Crea" and its menu's
 "Post" (the post composer) and "Promo / Evento" (the banner composer), each
-closed again with Escape, then the settings' "Pagamenti" page with the
+closed again with its "Chiudi", then the settings' "Pagamenti" page with the
 payments tiles. ROLE "staff":
 demo.staff opens "Documenti" and its "Abbonamenti" tab (the subscription
 tiles). At the size given.
@@ -14,7 +14,7 @@ tiles). At the size given.
 import re
 import pyatspi
 
-from atspi_walk import card_of, click, find, find_all, gone, key, press, run, sign_in, skip_tour, step, wait_for
+from atspi_walk import WalkError, card_of, click, find, find_all, gone, key, nearest, press, run, sign_in, skip_tour, step, wait_for
 
 
 def settled(node, what):
@@ -40,7 +40,11 @@ def composer_from_crea(p, entry, marker, name, size):
     shown = find(p.app, role, label, "the %s" % name)
     p.still(card_of(shown), "the %s drawn" % name)
     p.shot("owner-%s-%s.png" % (name, size))
-    key("Escape")
+    # Its own close (on a wide window the banner composer is a page, which Escape does not leave).
+    close = nearest(shown, "push button", "Chiudi")
+    if close is None:
+        raise WalkError("the %s has no Chiudi" % name)
+    press(close)
     gone(p.app, role, label, "the %s to close" % name)
 
 
