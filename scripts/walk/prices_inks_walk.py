@@ -3,10 +3,11 @@ by name (scripts/screenshot-prices-inks runs it).
 
     prices_inks_walk.py BINARY PROGRAM_LOG BACKEND_REQUESTS OUT_FOLDER ROLE WIDTHxHEIGHT
 
-ROLE "owner": demo.owner skips the welcome tour, opens "Crea" and its menu's
-"Post" (the post composer) and "Promo / Evento" (the banner composer), each
-closed again with its "Chiudi", then the settings' "Pagamenti" page with the
-payments tiles. ROLE "staff":
+ROLE "owner": demo.owner skips the welcome tour; on a wide window the
+settings' "Pagamenti" page with the payments tiles, then "Crea" and its
+menu's "Post" (the post composer) and "Promo / Evento" (the banner
+composer), each closed again with its "Chiudi"; on a compact one only the
+banner composer, the one choice of its "Crea" sheet. ROLE "staff":
 demo.staff opens "Documenti" and its "Abbonamenti" tab (the subscription
 tiles). At the size given.
 """
@@ -34,8 +35,9 @@ def settled(node, what):
 def composer_from_crea(p, entry, marker, name, size):
     """Opens "Crea" and picks its menu's entry; the composer is pictured once it is drawn."""
     press(find(p.app, "push button", "Crea", "the Crea entry"))
-    press(find(p.app, "menu item", entry, "the Crea menu's %s" % entry.pattern))
-    gone(p.app, "popup menu", None, "the Crea menu to close")
+    # A menu beside "Crea" on a wide window, a sheet of choices on a compact one.
+    press(find(p.app, None, entry, "Crea's %s" % entry.pattern))
+    gone(p.app, None, entry, "Crea's choices to close")
     role, label = marker
     shown = find(p.app, role, label, "the %s" % name)
     p.still(card_of(shown), "the %s drawn" % name)
@@ -56,9 +58,8 @@ def owner(p, size):
     width, height = (int(v) for v in size.split("x"))
     p.resize(width, height)
     if width < 1200:
-        # The compact console has no sidebar: its settings are not one press away.
-        step("the post composer at %s" % size)
-        composer_from_crea(p, *POST, "post-composer", size)
+        # The compact console has no sidebar: its settings are not one press
+        # away; its "Crea" offers the banner only (posts come from Community).
         step("the banner composer at %s" % size)
         composer_from_crea(p, *BANNER, "banner-composer", size)
         return
