@@ -79,7 +79,7 @@ protected:
     // Something for the member to do: a modal, a page to pay, or the purchase over.
     bool somethingToDo() { return !modalTitle().isEmpty() || opened.size() > paidPages || result.done; }
     bool waitForSomething() { return waitUntilAdvancing(clock, [&] { return somethingToDo(); }, 500); }
-    int payments() const {
+    int payments() {
         int n = 0;
         for (const fake::PlanCheckoutSession& s : fake::planCheckouts(backend.gym())) n += s.payments;
         return n;

@@ -666,13 +666,13 @@ protected:
         auto* b = shown<AppActionButton>(QStringLiteral("purchaseResultRetry"));
         return b ? b->label() : QString();
     }
-    int payments(const QString& offering) const {
+    int payments(const QString& offering) {
         int n = 0;
         for (const fake::PlanCheckoutSession& s : fake::planCheckouts(backend.gym()))
             if (s.offeringId == offering) n += s.payments;
         return n;
     }
-    int sessions(const QString& offering) const {
+    int sessions(const QString& offering) {
         int n = 0;
         for (const fake::PlanCheckoutSession& s : fake::planCheckouts(backend.gym()))
             if (s.offeringId == offering) ++n;
@@ -701,7 +701,7 @@ TEST_F(TrainerPlanPurchaseTest, WhileTheCheckoutIsAskedForNothingClosesTheOverla
     ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
     ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("purchaseOverlayCancel")));
     press(QStringLiteral("purchaseOverlayCancel"));
-    ASSERT_TRUE(waitUntil([&] { return result.done; }));
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return result.done; }, 500));
     EXPECT_TRUE(purchase_flow::purchasePending(intents(), trainer_plan_purchase::intentOf(QStringLiteral("off-marco-1"))))
         << "the page may still be paid: kept to be verified";
 }
@@ -712,6 +712,8 @@ struct ResumeCase {
     bool restart;
     Then then;
 };
+
+void PrintTo(const ResumeCase& c, std::ostream* os) { *os << c.what; }
 
 class TrainerPlanResumeTest : public TrainerPlanPurchaseTest, public ::testing::WithParamInterface<ResumeCase> {};
 
