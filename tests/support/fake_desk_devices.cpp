@@ -64,7 +64,10 @@ QString gymOf(const GymCall& call) {
 }
 
 QJsonObject paymentJson(const TerminalPayment& p) {
-    return {{"id", p.id}, {"status", p.status}, {"amount", p.amountCents}, {"currency", "eur"}};
+    QJsonObject out{{"id", p.id}, {"status", p.status}, {"amount", p.amountCents}, {"currency", "eur"}};
+    if (!p.declineCode.isEmpty())
+        out.insert("last_payment_error", QJsonObject{{"code", p.declineCode}, {"message", QStringLiteral("Carta rifiutata")}});
+    return out;
 }
 
 }  // namespace desk_devices
@@ -158,6 +161,21 @@ void setTurnstiles(FakeGym& gym, const QString& gymId, const QList<FakeTurnstile
     QList<desk_devices::Gate> gates;
     for (const FakeTurnstile& t : turnstiles) gates.append({t.id, t.name, t.behaviour, {}});
     (*it)->gates.insert(gymId, gates);
+}
+
+bool presentCard(FakeGym& gym, const QString& paymentIntentId, bool approved) {
+    const auto it = desk_devices::registry().constFind(&gym);
+    if (it == desk_devices::registry().constEnd()) return false;
+    TerminalPayment* p = (*it)->payment(paymentIntentId);
+    if (!p || p->status != QLatin1String("requires_payment_method")) return false;
+    if (approved) {
+        p->status = QStringLiteral("processing");
+        p->readsAfterTap = 0;
+        p->declineCode.clear();
+    } else {
+        p->declineCode = QStringLiteral("card_declined");
+    }
+    return true;
 }
 
 QList<TerminalPayment> terminalPayments(const FakeGym& gym) {

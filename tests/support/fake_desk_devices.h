@@ -20,7 +20,9 @@
 // third status read after the tap. POST "/api/terminal/cancel-payment"
 // {"payment_intent_id"} cancels a payment not yet paid (a paid one is 409).
 // GET "/api/terminal/payment-status/<id>" answers {"id", "status",
-// "amount"} (404 for an unknown id).
+// "amount"} (404 for an unknown id), with "last_payment_error" {"code",
+// "message"} after a declined card (the payment stays waiting for a card,
+// as a real reader's does).
 
 #include <QJsonObject>
 #include <QList>
@@ -39,6 +41,7 @@ struct TerminalPayment {
     QJsonObject metadata;
     QString status;       // requires_payment_method, processing, succeeded, canceled
     int readsAfterTap = -1;  // -1: not tapped
+    QString declineCode;     // the last card presented was declined ("card_declined")
 };
 
 struct FakeTurnstile {
@@ -55,5 +58,10 @@ void setTurnstiles(FakeGym& gym, const QString& gymId, const QList<FakeTurnstile
 // are readable through terminalPayments (for tests: what the reader holds).
 void addDeskDeviceRoutes(FakeGym& gym);
 QList<TerminalPayment> terminalPayments(const FakeGym& gym);
+// A card presented on the reader for that payment (tests: the client at the
+// desk while the program is away): approved, it goes as the simulated tap
+// does; declined, it stays waiting for a card. False when the payment is
+// not waiting for one.
+bool presentCard(FakeGym& gym, const QString& paymentIntentId, bool approved);
 
 }  // namespace fake

@@ -5,17 +5,25 @@
 // confermato" with "Verifica", which reads the backend under the first key:
 // recorded, the success it was and nothing sent again; not recorded, the
 // action done again goes with that same key. Applied once either way.
+// A card payment left on the reader (the member renewal, the desk plan
+// change) is taken up the same way: "Verifica" asks the reader under the
+// payment's key and never puts a second payment on it.
 
 #include "screens/staff/enrolment_wizard_fixture.h"
 #include "screens/staff/staff_member_profile.h"
 #include "screens/staff/staff_plan_selector.h"
+#include "providers/session_providers.h"
+#include "services/api_client.h"
 #include "services/staff_day_pass.h"
 #include "services/staff_enrolment.h"
 #include "support/fake_backend.h"
+#include "support/fake_desk_devices.h"
 #include "support/fake_desk_payments.h"
+#include "support/fake_gym.h"
 #include "support/window_driver.h"
 #include "widgets/app_button.h"
 #include "widgets/desk/record_payment_sheet.h"
+#include "widgets/desk/renewal_sheet.h"
 #include "widgets/glass.h"
 #include "widgets/overlay_route.h"
 
@@ -38,6 +46,8 @@ const QString kDayPass = QStringLiteral("/api/staff/day-pass");
 const QString kOnboard = QStringLiteral("/api/staff/onboard-client");
 const QString kChange = QStringLiteral("/api/staff/change-subscription");
 const QString kSara = QStringLiteral("m-102");  // Open trimestrale
+const QString kCreate = QStringLiteral("/api/terminal/process-custom-payment");
+const QString kRenew = QStringLiteral("/api/owner/subscription/renew");
 
 class MoneyResumeTest : public testsupport::EnrolmentWizardFixture {
 protected:
@@ -149,10 +159,10 @@ protected:
 
     // ---- the plan change of Sara's card (by turns to the year and back to three months) ----
     PlanSelectorSheet* plans() const { return shown<PlanSelectorSheet>(QStringLiteral("planSelectorSheet")); }
-    void openPlans() {
+    void openPlans(const QString& member = kSara) {
         EXPECT_TRUE(session->signIn(QStringLiteral("demo.staff")));
         profile.reset();
-        start(showStaffMemberProfileSheet(window.get(), c(), kSara), profile);
+        start(showStaffMemberProfileSheet(window.get(), c(), member), profile);
         ASSERT_TRUE(waitUntil([&] {
             auto* card = shown<StaffMemberProfileSheet>(QStringLiteral("staffMemberProfileSheet"));
             return card && !card->loading();
@@ -173,6 +183,35 @@ protected:
         press(QStringLiteral("planConfirm"));
     }
     QString nextPlan() const { return annual ? QStringLiteral("g1-plan-open-3m") : QStringLiteral("g1-plan-open-12m"); }
+
+    // ---- the member renewal (the owner's desk) ----
+    RenewalSheet* renewal() const { return shown<RenewalSheet>(QStringLiteral("renewalSheet")); }
+    QString renewalMember() { return backend.gym().account(QStringLiteral("demo.client"))->userId; }
+    void openRenewal() {
+        EXPECT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+        c().read(apiClientProvider)->setActiveGymId(QStringLiteral("g1"));
+        renewed.reset();
+        int* counter = &renewalsDone;
+        start(showRenewalSheet(window.get(), c(), renewalMember(), QStringLiteral("Giulia Bianchi"), std::nullopt,
+                               [counter] { ++*counter; }),
+              renewed);
+        ASSERT_TRUE(waitUntil([&] { return renewal() && !renewal()->loadingPlans(); }));
+        settle();
+    }
+    // The reader's payment of the open sheet, or none.
+    std::optional<QString> readerPaymentShown() const {
+        if (RenewalSheet* r = renewal()) return r->step() == RenewalSheet::Step::posWaiting ? r->paymentIntentId() : std::nullopt;
+        if (PlanSelectorSheet* p = plans()) return p->pos() == PlanSelectorSheet::Pos::processing ? p->paymentIntentId() : std::nullopt;
+        return std::nullopt;
+    }
+    int cardsCharged() {
+        int n = 0;
+        for (const fake::TerminalPayment& p : fake::terminalPayments(backend.gym())) n += p.status == QLatin1String("succeeded");
+        return n;
+    }
+
+    Pending<std::monostate> renewed;
+    int renewalsDone = 0;
 
     Pending<bool> income;
     Pending<std::monostate> profile;
@@ -393,6 +432,171 @@ TEST_F(MoneyResumeTest, WhileADeskMoneyRequestIsOnTheWireNothingClosesItsSheet) 
         backend.releaseHeld();
         closeWindow();
         ASSERT_NO_FATAL_FAILURE(newWindow());
+    }
+}
+
+// A card payment put on the reader, its sheet then gone (the window closed,
+// the program perhaps stopped and started again) while the client is at
+// the reader: the card approved or declined meanwhile, or the creation's
+// answer lost so the program never heard of the payment. The sheet opened
+// again starts from "Esito non confermato" with "Verifica", which asks the
+// reader under the payment's key: approved, the action is recorded for that
+// payment; declined, the wait for a card resumes on that same payment (and
+// "Annulla" takes it off the reader); lost, the payment is found under its
+// key and followed. One payment on the reader per case, one key, one charge
+// at most, the action applied once exactly when the card was charged.
+TEST_F(MoneyResumeTest, AReopenedSheetOrARestartTakesUpTheCardPaymentLeftOnTheReader) {
+    enum class Reader { approved, declined, lost };
+    struct CardFlow {
+        const char* name;
+        QString action;  // the route that records the action once paid
+        std::function<void(int run)> open;
+        std::function<void(int run)> send;  // up to the payment put on the reader
+        QString notice;                     // shown when opened again
+        std::function<bool()> noticeShown;
+        std::function<void()> verify;
+        std::function<bool()> doneShown;
+        std::function<void()> cancel;  // "Annulla" on the reader's wait
+        std::function<bool()> cancelledShown;
+    };
+    // Members with a plan below the year's: each case changes one to the year's plan, paid on the reader.
+    const QStringList members = {QStringLiteral("m-101"), QStringLiteral("m-103"), QStringLiteral("m-106"),
+                                 QStringLiteral("m-112"), QStringLiteral("m-113"), QStringLiteral("m-118")};
+    const QString annualPlan = QStringLiteral("g1-plan-open-12m");
+    const QList<CardFlow> flows = {
+        {"member renewal", kRenew, [this](int) { ASSERT_NO_FATAL_FAILURE(this->openRenewal()); },
+         [this](int) {
+             ASSERT_FALSE(this->renewal()->cardPaymentUnknown());
+             this->tap(QStringLiteral("renewalPlan_g1-plan-open-1m"));
+             this->press(QStringLiteral("renewalNext"));
+             ASSERT_EQ(this->renewal()->step(), RenewalSheet::Step::summary);
+             this->tap(QStringLiteral("renewalMethod_card"));
+             this->press(QStringLiteral("renewalConfirm"));
+         },
+         QStringLiteral("renewalErrorStep"),
+         [this]() {
+             RenewalSheet* r = this->renewal();
+             auto* verify = this->shown<AppActionButton>(QStringLiteral("renewalRetry"));
+             return r && r->cardPaymentUnknown() && r->step() == RenewalSheet::Step::error && verify &&
+                    verify->label() == QLatin1String("Verifica") &&
+                    this->shownText(QStringLiteral("appModuleBarTitle")) == QLatin1String("Esito non confermato");
+         },
+         [this]() { this->press(QStringLiteral("renewalRetry")); },
+         [this]() { return this->renewal() && this->renewal()->step() == RenewalSheet::Step::success && this->renewalsDone == 1; },
+         [this]() { this->press(QStringLiteral("renewalCancelPayment")); },
+         [this]() { return this->renewal() && this->renewal()->step() == RenewalSheet::Step::summary; }},
+        {"plan change", kChange, [this, members](int run) { ASSERT_NO_FATAL_FAILURE(this->openPlans(members.at(run))); },
+         [this, annualPlan](int) {
+             ASSERT_FALSE(this->plans()->unsettledCardPayment());
+             GlassCard* card = nullptr;
+             for (GlassCard* g : this->window->findChildren<GlassCard*>(QStringLiteral("planCard")))
+                 if (g->isVisible() && g->property("planId").toString() == annualPlan) card = g;
+             ASSERT_TRUE(card);
+             testsupport::clickThrough(this->window.get(), card);
+             ASSERT_TRUE(waitUntil([&] { return this->plans() && this->plans()->preview() && !this->plans()->loading(); }));
+             ASSERT_GT(this->plans()->amountDueCents(), 0);
+             this->settle();
+             testsupport::clickThrough(this->window.get(), this->shown<GlassCard>(QStringLiteral("planMethod_pos")));
+             this->settle();
+             ASSERT_EQ(this->plans()->paymentMethod(), QStringLiteral("pos"));
+             this->press(QStringLiteral("planConfirm"));
+         },
+         QStringLiteral("planUnconfirmed"),
+         [this]() {
+             return this->plans() && this->plans()->unsettledCardPayment() &&
+                    this->shownText(QStringLiteral("planUnconfirmedTitle")) == QLatin1String("Esito non confermato") &&
+                    this->shown<AppActionButton>(QStringLiteral("planUnconfirmedVerify")) &&
+                    this->shown<AppActionButton>(QStringLiteral("planUnconfirmedVerify"))->label() == QLatin1String("Verifica");
+         },
+         [this]() { this->press(QStringLiteral("planUnconfirmedVerify")); },
+         [this]() { return !this->plans() && this->toastText().contains(QStringLiteral(" assegnato")); },
+         [this]() { this->press(QStringLiteral("planPosCancel")); },
+         [this]() { return this->plans() && this->plans()->pos() == PlanSelectorSheet::Pos::none; }},
+    };
+    const struct {
+        const char* what;
+        bool restart;
+        Reader reader;
+    } cases[] = {{"reopened, card approved", false, Reader::approved},  {"after a restart, card approved", true, Reader::approved},
+                 {"reopened, card declined", false, Reader::declined},  {"after a restart, card declined", true, Reader::declined},
+                 {"reopened, creation answer lost", false, Reader::lost}, {"after a restart, creation answer lost", true, Reader::lost}};
+    for (const CardFlow& flow : flows) {
+        int run = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(flow.name) + ", " + c.what);
+            [&] {
+                const int createdBefore = backend.count(kPost, kCreate);
+                const int appliedBefore = backend.appliedKeys(kPost, kCreate);
+                const int actionBefore = backend.appliedKeys(kPost, flow.action);
+                const qsizetype onReaderBefore = fake::terminalPayments(backend.gym()).size();
+                const int chargedBefore = cardsCharged();
+                renewalsDone = 0;
+                if (c.reader == Reader::lost) backend.faultAfterApplying(kPost, kCreate, fake::AfterApply::drop);
+                ASSERT_NO_FATAL_FAILURE(flow.open(run));
+                ASSERT_NO_FATAL_FAILURE(flow.send(run));
+                ASSERT_TRUE(backend.waitForRequests(kPost, kCreate, createdBefore + 1));
+                ASSERT_EQ(fake::terminalPayments(backend.gym()).size() - onReaderBefore, 1) << "the payment is on the reader";
+                const QString payment = fake::terminalPayments(backend.gym()).last().id;
+                if (c.reader == Reader::lost) {
+                    ASSERT_TRUE(waitUntil([&] {
+                        return (renewal() && renewal()->step() == RenewalSheet::Step::error) ||
+                               (plans() && plans()->pos() == PlanSelectorSheet::Pos::error);
+                    })) << "the creation's answer lost";
+                    EXPECT_FALSE(readerPaymentShown()) << "the program never heard of the payment";
+                } else {
+                    ASSERT_TRUE(waitUntil([&] { return readerPaymentShown() == payment; })) << "waiting for the card";
+                }
+                const QString key = backend.requests(kPost, kCreate).last().jsonObject().value("idempotency_key").toString();
+                ASSERT_FALSE(key.isEmpty());
+
+                // The sheet goes with its window; the program may stop and start again; the client is at the reader.
+                closeWindow();
+                if (c.restart) {
+                    session->restart();
+                    session->settled();
+                }
+                if (c.reader != Reader::lost) EXPECT_TRUE(fake::presentCard(backend.gym(), payment, c.reader == Reader::approved));
+                ASSERT_NO_FATAL_FAILURE(newWindow());
+                ASSERT_NO_FATAL_FAILURE(flow.open(run));
+                ASSERT_TRUE(waitUntil([&] { return flow.noticeShown(); })) << "opened again: the payment's outcome is not known";
+                EXPECT_EQ(backend.count(kPost, kCreate) - createdBefore, 1) << "nothing put on the reader by opening";
+                flow.verify();
+                if (c.reader == Reader::lost) {
+                    ASSERT_TRUE(waitUntil([&] { return backend.count(kGet, QStringLiteral("/api/idempotency-keys/") + key) == 1; }))
+                        << "the payment looked up under its key";
+                    ASSERT_TRUE(waitUntil([&] { return readerPaymentShown() == payment; })) << "found, and followed";
+                    EXPECT_TRUE(fake::presentCard(backend.gym(), payment, true));
+                }
+                if (c.reader == Reader::declined) {
+                    ASSERT_TRUE(waitUntil([&] { return readerPaymentShown() == payment; })) << "declined: waiting for a card again";
+                    flow.cancel();
+                    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return flow.cancelledShown(); }));
+                    EXPECT_EQ(fake::terminalPayments(backend.gym()).last().status, QStringLiteral("canceled"));
+                } else {
+                    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return flow.doneShown(); }))
+                        << "recorded for the payment the reader took";
+                }
+                settle();
+                const bool paid = c.reader != Reader::declined;
+                EXPECT_EQ(fake::terminalPayments(backend.gym()).size() - onReaderBefore, 1) << "one payment on the reader";
+                EXPECT_EQ(backend.appliedKeys(kPost, kCreate) - appliedBefore, 1) << "created once";
+                for (const fake::RecordedRequest& r : backend.requests(kPost, kCreate).mid(createdBefore))
+                    EXPECT_EQ(r.jsonObject().value("idempotency_key").toString(), key) << "one key for the one payment";
+                EXPECT_EQ(cardsCharged() - chargedBefore, paid ? 1 : 0) << "the card taken at most once";
+                EXPECT_EQ(backend.appliedKeys(kPost, flow.action) - actionBefore, paid ? 1 : 0) << "recorded once, only when paid";
+
+                // Settled: the next sheet starts afresh.
+                closeWindow();
+                ASSERT_NO_FATAL_FAILURE(newWindow());
+                ASSERT_NO_FATAL_FAILURE(flow.open(run));
+                settle();
+                EXPECT_FALSE(flow.noticeShown()) << "nothing left to verify";
+            }();
+            backend.clearScripts();
+            closeWindow();
+            ASSERT_NO_FATAL_FAILURE(newWindow());
+            ++run;
+        }
     }
 }
 

@@ -11,10 +11,10 @@
 #include "icons/app_glyph.h"
 #include "services/desk_terminal_wait.h"
 #include "services/money_intents.h"
+#include "services/reader_payment_intent.h"
 #include "services/staff_desk_forms.h"
 #include "services/staff_service.h"
 #include "utils/api_error_text.h"
-#include "utils/idempotency_key.h"
 #include "utils/money.h"
 #include "utils/number_text.h"
 #include "widgets/app_button.h"
@@ -87,11 +87,79 @@ PlanSelectorSheet::PlanSelectorSheet(QList<QJsonObject> plans, QString clientId,
         m_unsettled = true;
         m_changeKey = held->key;
         m_unsettledBody = held->body;
+    } else if (const std::optional<MoneyIntentStore::Intent> card = m_intents->unsettled(cardIntentName())) {
+        // A payment left on the reader by an earlier sheet or run: asked about before anything else.
+        m_unsettledCard = true;
+        m_unsettledBody = card->body;
     }
     rebuild();
 }
 
 QString PlanSelectorSheet::changeIntentName() const { return QStringLiteral("plan-change/") + m_clientId; }
+
+QString PlanSelectorSheet::cardIntentName() const { return QStringLiteral("plan-change-card/") + m_clientId; }
+
+// "Verifica" for a card payment an earlier sheet left on the reader: paid,
+// the change is recorded for it; still waiting for a card, the wait resumes;
+// cancelled or never created, the plans are offered again (nothing charged).
+QCoro::Task<void> PlanSelectorSheet::_verifyCardPayment() {
+    if (!m_unsettledCard || m_verifying) co_return;
+    QPointer<PlanSelectorSheet> self(this);
+    const std::shared_ptr<MoneyIntentStore> intents = m_intents;
+    const std::shared_ptr<StaffService> service = m_service;
+    const QString intent = cardIntentName();
+    const QJsonObject sent = m_unsettledBody;
+    m_verifying = true;
+    rebuild();
+    QCoro::Task<reader_payment::Found> checking =
+        reader_payment::check(m_api, intents.get(), intent, [service](QString id) { return service->getTerminalPaymentStatus(id); });
+    const reader_payment::Found found = co_await std::move(checking);
+    if (!self) co_return;
+    m_verifying = false;
+    using State = reader_payment::Found::State;
+    if (found.state == State::unknown) {
+        rebuild();
+        toast(QStringLiteral("Verifica non riuscita: l'esito del pagamento sul terminale è ancora non confermato (") + found.detail +
+                  QStringLiteral("). Riprova «Verifica» tra poco."),
+              true);
+        co_return;
+    }
+    m_unsettledCard = false;
+    if (found.state == State::notCreated || found.state == State::canceled) {
+        rebuild();
+        toast(QStringLiteral("Nessun pagamento preso sul terminale: scegli il piano per il cambio."));
+        co_return;
+    }
+    std::optional<QJsonObject> plan;
+    for (const QJsonObject& p : m_plans)
+        if (planSheetIdOf(p) == json::textOf(sent.value(QLatin1StringView("plan_id")))) plan = p;
+    if (plan) {
+        QCoro::Task<void> selecting = _selectPlan(*plan);
+        co_await std::move(selecting);
+        if (!self) co_return;
+    }
+    if (!plan || !m_selectedPlan) {
+        // The plan or its preview could not be read: still to be verified.
+        m_unsettledCard = true;
+        rebuild();
+        if (!plan) toast(money_intents::unknownTitle() + QStringLiteral(": il piano del pagamento non è più in vendita."), true);
+        co_return;
+    }
+    const std::optional<MoneyIntentStore::Intent> held = intents->find(intent);
+    m_paymentMethod = QStringLiteral("pos");
+    m_posError.reset();
+    m_wait->begin(found.paymentIntentId);
+    m_isTestMode = held && reader_payment::testModeOf(*held);
+    if (found.state == State::succeeded) {
+        setPos(Pos::success);
+        QCoro::Task<void> finalizing = _finalizeChange();
+        co_await std::move(finalizing);
+        co_return;
+    }
+    // Still waiting for a card: followed as if it had just been put on the reader.
+    setPos(Pos::processing);
+    followPayment();
+}
 
 // "Verifica" for a change an earlier sheet sent without an answer: recorded,
 // it is reported as it would have been; not recorded, the plans are offered
@@ -192,7 +260,7 @@ void PlanSelectorSheet::backToList() {
 
 QCoro::Task<void> PlanSelectorSheet::_selectPlan(QJsonObject plan) {
     if (m_loading) co_return;
-    if (m_unsettled) {
+    if (m_unsettled || m_unsettledCard) {
         toast(money_intents::unknownTitle() + QStringLiteral(": premi prima «Verifica» per il cambio inviato."), true);
         co_return;
     }
@@ -266,6 +334,8 @@ QCoro::Task<void> PlanSelectorSheet::_finalizeChange() {
     intents->markSending(intent, QJsonObject{{"plan_id", planSheetIdOf(plan)},
                                              {"payment_method", method},
                                              {"paid_on_reader", m_pos == Pos::success || m_pos == Pos::changeFailed}});
+    // The card's payment is handed to the change: this charge is done, a new change is a new charge.
+    if (m_pos == Pos::success || m_pos == Pos::changeFailed) reader_payment::end(*intents, cardIntentName());
     try {
         co_await service->changeSubscription(m_clientId, planSheetIdOf(plan), method, key);
     } catch (...) {
@@ -290,7 +360,6 @@ QCoro::Task<void> PlanSelectorSheet::_finalizeChange() {
     if (onChanged) onChanged();
     if (!self) co_return;
     m_changeKey.reset();
-    m_terminalKey.reset();
     QString message = QStringLiteral("Piano ") + json::textOf(plan.value(QLatin1StringView("name"))) + QStringLiteral(" assegnato");
     if (due > 0)
         message += QString::fromUtf8(" — ") + euros(due) + QStringLiteral(" (") +
@@ -314,28 +383,36 @@ QCoro::Task<void> PlanSelectorSheet::_startTerminalPayment() {
     std::shared_ptr<StaffService> service = m_service;
     // One payment however often it is asked for: a creation whose reply was
     // lost is asked again with the same key and answered with that payment.
-    if (!m_terminalKey) m_terminalKey = generateIdempotencyKey();
-    const QString key = *m_terminalKey;
+    // The key stays in the session's store until the reader settled the
+    // payment, so a reopened sheet or a restarted program finds it.
+    const std::shared_ptr<MoneyIntentStore> intents = m_intents;
+    const QString cardIntent = cardIntentName();
+    const QString key = reader_payment::begin(*intents, cardIntent);
+    reader_payment::markCreating(*intents, cardIntent,
+                                 QJsonObject{{"plan_id", planSheetIdOf(*m_selectedPlan)}, {"amount_cents", amountDueCents()}});
     QJsonObject reply;
     try {
         reply = co_await service->processTerminalPayment(description, metadata, amount, key);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         const QString text = apiErrorText(error);
-        if (!self) co_return;
-        m_loading = false;
         // A refusal put nothing on the reader; after a lost reply nobody knows,
         // and "Verifica" asks again with the same key (the same payment).
-        m_creationUnknown = !money_intents::answerOfFailure(error).refused();
-        if (!m_creationUnknown) m_terminalKey.reset();
+        const bool unknown = !money_intents::answerOfFailure(error).refused();
+        if (unknown) reader_payment::markCreationUnknown(*intents, cardIntent);
+        else reader_payment::end(*intents, cardIntent);
+        if (!self) co_return;
+        m_loading = false;
+        m_creationUnknown = unknown;
         m_posError = text;
         setPos(Pos::error);
         co_return;
     }
+    const QString id = json::textOf(reply.value(QLatin1StringView("payment_intent_id")));
+    if (!id.isEmpty()) reader_payment::markOnReader(*intents, cardIntent, id, reply.value(QLatin1StringView("is_test_mode")) == QJsonValue(true));
     if (!self) co_return;
     m_loading = false;
     m_creationUnknown = false;
-    const QString id = json::textOf(reply.value(QLatin1StringView("payment_intent_id")));
     if (id.isEmpty()) {
         m_posError = QStringLiteral("No payment intent returned");
         setPos(Pos::error);
@@ -363,7 +440,7 @@ QCoro::Task<bool> PlanSelectorSheet::settle(int read) {
     }
     if (read == int(Read::canceled)) {
         m_wait->stop();
-        m_terminalKey.reset();  // that payment is over: a new attempt is a new payment
+        reader_payment::end(*m_intents, cardIntentName());  // that payment is over: a new attempt is a new payment
         m_posError = QStringLiteral("Pagamento annullato");
         setPos(Pos::error);
         co_return true;
@@ -426,7 +503,7 @@ QCoro::Task<void> PlanSelectorSheet::_checkAgain() {
 QCoro::Task<void> PlanSelectorSheet::_cancelPosPayment() {
     QPointer<PlanSelectorSheet> self(this);
     m_wait->stop();
-    if (!m_wait->paymentIntentId() && m_creationUnknown && m_terminalKey && m_selectedPlan && m_preview) {
+    if (!m_wait->paymentIntentId() && m_creationUnknown && m_intents->contains(cardIntentName()) && m_selectedPlan && m_preview) {
         // The payment may be on the reader: asked for again with its key (the
         // backend answers with it), then taken off the reader as any other.
         m_loading = true;
@@ -434,7 +511,7 @@ QCoro::Task<void> PlanSelectorSheet::_cancelPosPayment() {
         const QString description = terminalDescription(*m_preview, *m_selectedPlan);
         const QJsonObject metadata = staff_forms::planChangePaymentMetadata(m_clientId, planSheetIdOf(*m_selectedPlan));
         const double amount = money::eurosFromCents(amountDueCents());
-        const QString key = *m_terminalKey;
+        const QString key = reader_payment::begin(*m_intents, cardIntentName());
         std::shared_ptr<StaffService> service = m_service;
         QJsonObject reply;
         try {
@@ -451,7 +528,10 @@ QCoro::Task<void> PlanSelectorSheet::_cancelPosPayment() {
         m_loading = false;
         m_creationUnknown = false;
         const QString id = json::textOf(reply.value(QLatin1StringView("payment_intent_id")));
-        if (!id.isEmpty()) m_wait->begin(id);
+        if (!id.isEmpty()) {
+            reader_payment::markOnReader(*m_intents, cardIntentName(), id, reply.value(QLatin1StringView("is_test_mode")) == QJsonValue(true));
+            m_wait->begin(id);
+        }
     }
     if (!m_wait->paymentIntentId() || m_wait->wasCanceled()) {
         // Nothing on the reader yet (or the creation is on its way and is cancelled on arrival).
@@ -469,7 +549,7 @@ QCoro::Task<void> PlanSelectorSheet::_cancelPosPayment() {
     std::optional<DeskTerminalWait::Read> final;
     switch (outcome) {
     case DeskTerminalWait::Cancelled::dropped:
-        m_terminalKey.reset();
+        reader_payment::end(*m_intents, cardIntentName());
         m_posError.reset();
         setPos(Pos::none);
         break;
@@ -551,6 +631,14 @@ QWidget* PlanSelectorSheet::buildPlanList() {
     column->setSpacing(px(10));
     column->addWidget(ui::text(QStringLiteral("Seleziona Piano di Abbonamento"), ui::TextStyle::of(17, 800, ClientColors::textPrimary())));
     QPointer<PlanSelectorSheet> self(this);
+    if (m_unsettledCard)
+        column->addWidget(buildUnconfirmedNotice(
+            QStringLiteral("planUnconfirmed"),
+            QStringLiteral("Un pagamento POS per il cambio piano di questo cliente è stato avviato sul terminale senza esito. Premi "
+                           "«Verifica» per sapere se è stato pagato (non verrà addebitato due volte)."),
+            m_verifying, [self] {
+                if (self) self->_verifyCardPayment();
+            }));
     if (m_unsettled)
         column->addWidget(buildUnconfirmedNotice(
             QStringLiteral("planUnconfirmed"),

@@ -22,7 +22,11 @@
 // member open with "Esito non confermato" and "Verifica" (the backend read
 // under that key) and take no other plan until it is settled; a change not
 // recorded after the card was charged comes back as "Pagamento riuscito,
-// piano non registrato" for that payment, never a second charge.
+// piano non registrato" for that payment, never a second charge. The card
+// payment's key and id are kept there too ("plan-change-card/<client>",
+// services/reader_payment_intent.h) until the reader settled it: a sheet
+// opened again while a payment may be live on the reader asks the reader
+// first ("Verifica") and never starts a second one.
 
 #include <QJsonObject>
 #include <QList>
@@ -81,6 +85,9 @@ public:
     // A change of this member sent without an answer, resumed from the session.
     bool unsettled() const { return m_unsettled; }
     QCoro::Task<void> _verifyUnsettled();
+    // A card payment of this member left on the reader by an earlier sheet or run.
+    bool unsettledCardPayment() const { return m_unsettledCard; }
+    QCoro::Task<void> _verifyCardPayment();
 
     QSize sizeHint() const override;
 
@@ -98,6 +105,7 @@ private:
     QWidget* buildPos();
     void toast(const QString& text, bool error = false);
     QString changeIntentName() const;
+    QString cardIntentName() const;
 
     QList<QJsonObject> m_plans;
     QString m_clientId;
@@ -115,12 +123,13 @@ private:
     bool m_isTestMode = false;
     std::optional<QString> m_posError;
     // The payment on the reader and the change: one key each, kept through
-    // every sending until the backend answered for good (a lost reply keeps it).
-    std::optional<QString> m_terminalKey;
+    // every sending until the backend answered for good (a lost reply keeps
+    // it); the payment's lives in the session's store only.
     std::optional<QString> m_changeKey;
     std::shared_ptr<MoneyIntentStore> m_intents;
     std::shared_ptr<ApiClient> m_api;
     bool m_unsettled = false;  // "Verifica" first: an earlier sheet's change got no answer
+    bool m_unsettledCard = false;  // "Verifica" first: an earlier sheet's card payment may be live on the reader
     QJsonObject m_unsettledBody;  // what it sent (its key: m_changeKey)
     bool m_verifying = false;
     bool m_creationUnknown = false;  // the payment's creation was sent and its reply lost

@@ -14,10 +14,10 @@
 #include "providers/session_providers.h"
 #include "services/api_client.h"
 #include "services/desk_terminal_wait.h"
+#include "services/reader_payment_intent.h"
 #include "services/money_intents.h"
 #include "services/owner_service.h"
 #include "utils/api_error_text.h"
-#include "utils/idempotency_key.h"
 #include "utils/money.h"
 #include "utils/number_text.h"
 #include "utils/qr_code.h"
@@ -299,6 +299,7 @@ RenewalSheet::RenewalSheet(core::ProviderContainer& container, QString clientId,
         if (self) self->askToLeave();
     });
     _resumeUnknownRenewal();
+    if (!m_renewUnknown) _resumeCardPayment();
     rebuild();
     _loadPlans();
     _loadPaymentMode();
@@ -325,6 +326,70 @@ void RenewalSheet::_resumeUnknownRenewal() {
 }
 
 QString RenewalSheet::renewalIntentName() const { return QStringLiteral("renewal/") + m_clientId; }
+
+QString RenewalSheet::cardIntentName() const { return QStringLiteral("renewal-card/") + m_clientId; }
+
+// A card payment of this member left on the reader (the sheet closed, the
+// program stopped while it waited for the card): the sheet starts from it,
+// and "Verifica" asks the reader before anything else, never a second payment.
+void RenewalSheet::_resumeCardPayment() {
+    const std::optional<MoneyIntentStore::Intent> intent = m_intents->unsettled(cardIntentName());
+    if (!intent) return;
+    m_cardUnknown = true;
+    m_method = QStringLiteral("card");
+    const QString planId = json::textOf(intent->body.value(QLatin1String("plan_id")));
+    if (!planId.isEmpty()) m_planId = planId;
+    fail(money_intents::unknownTitle() +
+         QStringLiteral(": un pagamento con carta di questo cliente è stato avviato sul terminale senza esito. Premi «Verifica» "
+                        "per sapere se è stato pagato (non verrà addebitato due volte)."));
+}
+
+QCoro::Task<void> RenewalSheet::_verifyCardPayment() {
+    if (m_loadingPlans) {
+        toast(QStringLiteral("Caricamento dei piani in corso: riprova tra un attimo."));
+        co_return;
+    }
+    QPointer<RenewalSheet> self(this);
+    const std::shared_ptr<MoneyIntentStore> intents = m_intents;
+    const std::shared_ptr<OwnerService> service = m_service;
+    const QString cardIntent = cardIntentName();
+    setStep(Step::processing);
+    QCoro::Task<reader_payment::Found> checking =
+        reader_payment::check(m_container.read(apiClientProvider), intents.get(), cardIntent,
+                              [service](QString id) { return service->getTerminalPaymentStatus(id); });
+    const reader_payment::Found found = co_await std::move(checking);
+    if (!self) co_return;
+    using State = reader_payment::Found::State;
+    if (found.state == State::unknown) {
+        fail(money_intents::unknownTitle() + QStringLiteral(": verifica non riuscita (") + found.detail +
+             QStringLiteral("), riprova tra poco."));
+        co_return;
+    }
+    m_cardUnknown = false;
+    m_error.reset();
+    if (found.state == State::notCreated || found.state == State::canceled) {
+        setStep(m_selectedPlan ? Step::summary : Step::plan);
+        toast(found.state == State::canceled ? QStringLiteral("Il pagamento sul terminale risulta annullato: nulla è stato addebitato.")
+                                             : QStringLiteral("Nessun pagamento risulta avviato sul terminale: nulla è stato addebitato."));
+        co_return;
+    }
+    if (!m_selectedPlan) {
+        m_cardUnknown = true;
+        fail(money_intents::unknownTitle() + QStringLiteral(": il piano del pagamento non è più in vendita, verifica sul terminale."));
+        co_return;
+    }
+    const std::optional<MoneyIntentStore::Intent> held = intents->find(cardIntent);
+    m_wait->begin(found.paymentIntentId);
+    m_isTestMode = held && reader_payment::testModeOf(*held);
+    if (found.state == State::succeeded) {
+        QCoro::Task<void> renewing = _renewForCharge();
+        co_await std::move(renewing);
+        co_return;
+    }
+    // Still waiting for a card: followed as if it had just been put on the reader.
+    setStep(Step::posWaiting);
+    _followPos();
+}
 
 void RenewalSheet::dropRenewalKey() {
     m_renewKey.reset();
@@ -516,7 +581,12 @@ QCoro::Task<void> RenewalSheet::_startPosPayment(QJsonObject plan) {
     m_unverified = false;
     m_chargedIntent.reset();
     m_isTestMode = false;
-    if (!m_terminalKey) m_terminalKey = generateIdempotencyKey();
+    // Kept by the session's store until the reader settles it, so a reopened
+    // sheet or a restarted program finds the payment instead of making another.
+    const QString cardIntent = cardIntentName();
+    const std::shared_ptr<MoneyIntentStore> intents = m_intents;
+    const std::optional<QString> key = reader_payment::begin(*intents, cardIntent);
+    reader_payment::markCreating(*intents, cardIntent, QJsonObject{{"plan_id", renewalPlanId(plan)}, {"amount_cents", cents}});
     setStep(Step::posWaiting);
     const QString description = QStringLiteral("Rinnovo: ") + renewalPlanName(plan, QString());
     const QString currency = renewalCurrency(plan);
@@ -524,7 +594,6 @@ QCoro::Task<void> RenewalSheet::_startPosPayment(QJsonObject plan) {
     metadata.insert(QStringLiteral("type"), QStringLiteral("owner_renewal"));
     metadata.insert(QStringLiteral("client_id"), m_clientId);
     metadata.insert(QStringLiteral("plan_id"), renewalPlanId(plan));
-    const std::optional<QString> key = m_terminalKey;
     std::shared_ptr<OwnerService> service = m_service;
     QJsonObject reply;
     m_creatingPayment = true;
@@ -536,10 +605,11 @@ QCoro::Task<void> RenewalSheet::_startPosPayment(QJsonObject plan) {
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         const QString text = stripeErrorMessage(error);
+        const bool refused = renewalRefused(error);
+        if (refused) reader_payment::end(*intents, cardIntent);  // nothing was put on the reader
+        else reader_payment::markCreationUnknown(*intents, cardIntent);
         if (!self) co_return;
         m_creatingPayment = false;
-        const bool refused = renewalRefused(error);
-        if (refused) m_terminalKey.reset();  // nothing was put on the reader
         if (m_cancelling) {
             m_cancelling = false;
             // A refusal put nothing on the reader. A lost reply may have: the
@@ -551,9 +621,10 @@ QCoro::Task<void> RenewalSheet::_startPosPayment(QJsonObject plan) {
         if (m_step == Step::posWaiting) fail(text);
         co_return;
     }
+    const QString id = json::textOf(reply.value(QLatin1String("payment_intent_id")));
+    reader_payment::markOnReader(*intents, cardIntent, id, reply.value(QLatin1String("is_test_mode")) == QJsonValue(true));
     if (!self) co_return;
     m_creatingPayment = false;
-    const QString id = json::textOf(reply.value(QLatin1String("payment_intent_id")));
     m_wait->begin(id);
     m_isTestMode = reply.value(QLatin1String("is_test_mode")) == QJsonValue(true);
     if (m_cancelling) {
@@ -638,7 +709,7 @@ QCoro::Task<void> RenewalSheet::_settleCancel() {
         co_return;
     }
     if (outcome != DeskTerminalWait::Cancelled::unsure) {
-        m_terminalKey.reset();
+        reader_payment::end(*m_intents, cardIntentName());
         setStep(Step::summary);
         co_return;
     }
@@ -652,13 +723,12 @@ QCoro::Task<void> RenewalSheet::_renewForCharge() {
     const QJsonObject plan = *m_selectedPlan;
     const std::optional<QString> id = m_wait->paymentIntentId();
     m_chargedIntent = id;
-    m_terminalKey.reset();  // this charge is done: a new renewal is a new charge
     QCoro::Task<void> finalizing = _finalizeRenewal(plan, id, std::nullopt);
     co_await std::move(finalizing);
 }
 
 void RenewalSheet::_terminalCanceled() {
-    m_terminalKey.reset();
+    reader_payment::end(*m_intents, cardIntentName());
     fail(QStringLiteral("Pagamento annullato."));
 }
 
@@ -862,6 +932,8 @@ QCoro::Task<void> RenewalSheet::_finalizeRenewal(QJsonObject plan, std::optional
     QJsonObject sent{{"plan_id", planId}, {"payment_method", method}};
     if (paymentIntentId) sent.insert(QStringLiteral("stripe_payment_intent_id"), *paymentIntentId);
     intents->markSending(intentName, sent);
+    // The card's payment is handed to the renewal: this charge is done, a new renewal is a new charge.
+    if (paymentIntentId) reader_payment::end(*intents, cardIntentName());
     QJsonObject reply;
     try {
         QCoro::Task<QJsonObject> renewing = service->renewSubscription(clientId, planId, method, paymentIntentId, offerId, key);
@@ -1027,6 +1099,7 @@ QCoro::Task<void> RenewalSheet::askToLeave() {
             }
             co_return;
         }
+        reader_payment::end(*m_intents, cardIntentName());  // off the reader
     }
     core::holdClose(this, false);
     if (m_close) m_close();
@@ -1046,7 +1119,7 @@ void RenewalSheet::rebuild() {
     }
     if (auto* bar = dynamic_cast<AppModuleBar*>(m_bar)) {
         if (QLabel* title = bar->titleLabel())
-            title->setText(m_step == Step::error && m_renewUnknown ? money_intents::unknownTitle() : stepTitle(m_step));
+            title->setText(m_step == Step::error && (m_renewUnknown || m_cardUnknown) ? money_intents::unknownTitle() : stepTitle(m_step));
     }
     setProperty("step", int(m_step));
     ui::clear(m_body);
@@ -1296,7 +1369,7 @@ QWidget* RenewalSheet::buildErrorStep() {
     QVBoxLayout* column = nullptr;
     QWidget* view = renewalStepView(QStringLiteral("renewalErrorStep"), 10, 10, column);
     const bool charged = m_chargedIntent.has_value();
-    column->addWidget(renewalIconBox(AppIcons::warning, charged || m_renewUnknown ? ClientColors::warning() : ClientColors::danger()), 0,
+    column->addWidget(renewalIconBox(AppIcons::warning, charged || m_renewUnknown || m_cardUnknown ? ClientColors::warning() : ClientColors::danger()), 0,
                       Qt::AlignCenter);
     if (charged)
         column->addWidget(renewalCentred(QStringLiteral("Pagamento riuscito, rinnovo non registrato"), 16, 800, ClientColors::warningText(),
@@ -1306,7 +1379,9 @@ QWidget* RenewalSheet::buildErrorStep() {
     // Not known is not a failure: no configuration hint, but what "Riprova" does.
     const QString hint = m_renewUnknown ? QStringLiteral("Il rinnovo potrebbe essere già registrato: «Verifica» chiede al gestionale "
                                                          "se lo è; si può ripetere solo se non risulta registrato.")
-                                        : errorHint(text);
+                         : m_cardUnknown ? QStringLiteral("Il pagamento potrebbe essere ancora sul terminale: «Verifica» chiede al "
+                                                          "terminale se è stato pagato; se aspetta ancora la carta, l'attesa riprende.")
+                                         : errorHint(text);
     if (!hint.isEmpty())
         column->addWidget(renewalCentred(hint, 12, 500, record_kit::mutedText(), QStringLiteral("renewalErrorHint")));
     return view;
@@ -1380,11 +1455,12 @@ void RenewalSheet::buildFooter() {
                                 if (self->m_close) self->m_close();
                             }),
                             1);
-        m_footer->addWidget(button(m_renewUnknown ? money_intents::verifyLabel() : QStringLiteral("Riprova"), QStringLiteral("renewalRetry"),
-                                   AppActionVariant::primary,
+        m_footer->addWidget(button(m_renewUnknown || m_cardUnknown ? money_intents::verifyLabel() : QStringLiteral("Riprova"),
+                                   QStringLiteral("renewalRetry"), AppActionVariant::primary,
                                    [self] {
                                        if (!self) return;
                                        if (self->m_renewUnknown) self->_verifyRenewal();
+                                       else if (self->m_cardUnknown) self->_verifyCardPayment();
                                        else self->_retry();
                                    }),
                             1);

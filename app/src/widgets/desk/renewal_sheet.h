@@ -17,6 +17,13 @@
 // and retries only the renewal, with the same payment. Cancelling a
 // checkout link first reads its status once, so a link paid meanwhile ends
 // as a success. Amounts are integer cents.
+//
+// The terminal payment's key and id are kept in the session's money intents
+// ("renewal-card/<client>", services/reader_payment_intent.h) until the
+// reader settled it: a sheet opened again, or the program started again,
+// while the payment may be live on the reader opens on "Esito non
+// confermato" with "Verifica", which asks the reader (through the backend)
+// under that key and never starts a second payment.
 
 #include <QJsonObject>
 #include <QList>
@@ -81,6 +88,9 @@ public:
     bool terminalUnverified() const { return m_unverified; }
     // "Annulla pagamento" was pressed and the reader has not answered yet.
     bool cancellingOnTerminal() const { return m_cancelling; }
+    // A card payment of this member was left on the reader by an earlier
+    // sheet or run, its outcome not known yet ("Verifica").
+    bool cardPaymentUnknown() const { return m_cardUnknown; }
 
     void selectPlan(const QJsonObject& plan);
     void setMethod(const QString& method);
@@ -95,6 +105,11 @@ public:
     // became of the renewal sent under its key; success when it was recorded,
     // the summary again (same key) only when it was not.
     QCoro::Task<void> _verifyRenewal();
+    // "Verifica" of a card payment left on the reader: the reader is asked
+    // under the payment's key; paid, the renewal is recorded for it; still
+    // waiting for a card, the wait resumes; cancelled or never created, the
+    // summary again (nothing was charged).
+    QCoro::Task<void> _verifyCardPayment();
     QCoro::Task<void> _simulatePosTap();
     void copyLink();
 
@@ -147,6 +162,9 @@ private:
     QString renewalIntentName() const;
     void dropRenewalKey();
     void _resumeUnknownRenewal();
+    // The card payment's intent ("renewal-card/<client>"), kept until the reader settled it.
+    QString cardIntentName() const;
+    void _resumeCardPayment();
 
     core::ProviderContainer& m_container;
     std::shared_ptr<OwnerService> m_service;
@@ -179,11 +197,12 @@ private:
     bool m_asking = false;
     bool m_creatingPayment = false;  // the terminal payment's creation is on the wire
     bool m_cancelling = false;       // "Annulla pagamento" waits for the reader's answer
-    // The charge on its way: one key for the renewal request and one for the terminal payment.
+    // The charge on its way: one key for the renewal request; the terminal
+    // payment's is kept in the session's store until the reader settled it.
     std::optional<QString> m_renewKey;
     std::shared_ptr<MoneyIntentStore> m_intents;
     bool m_renewUnknown = false;  // the last renewal got no answer: its key stays through edits
-    std::optional<QString> m_terminalKey;
+    bool m_cardUnknown = false;   // resumed: a card payment left on the reader, not verified yet
 
     QWidget* m_bar = nullptr;
     QVBoxLayout* m_body = nullptr;
