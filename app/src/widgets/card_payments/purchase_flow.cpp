@@ -484,10 +484,10 @@ enum class KeptStep {
 
 QString keptNotice(KeptStep step) {
     if (step == KeptStep::askCreated)
-        return QString::fromUtf8("Non sappiamo se la pagina di pagamento è stata creata. Premi «Verifica» prima di riprovare: "
-                                 "non pagherai due volte.");
-    return QString::fromUtf8("Un pagamento di questo acquisto è già stato avviato e il suo esito non è ancora noto. "
-                             "Premi «Verifica» prima di pagare di nuovo: non pagherai due volte.");
+        return QString::fromUtf8("Non abbiamo ricevuto risposta, quindi non sappiamo se il pagamento è stato avviato. "
+                                 "Premi «Verifica» per controllare: non ti verrà addebitato due volte.");
+    return QString::fromUtf8("Hai già avviato il pagamento di questo acquisto e non sappiamo ancora se è andato a buon fine. "
+                             "Premi «Verifica» per controllare prima di pagare di nuovo: non ti verrà addebitato due volte.");
 }
 
 QCoro::Task<bool> askVerifica(QPointer<QWidget> view, QString message) {
@@ -558,7 +558,7 @@ QCoro::Task<bool> runKeptPurchase(QWidget* context, KeptCheckout checkout, QStri
                 co_return true;
             }
             if (!paid) {
-                notice = QString::fromUtf8("Non è stato possibile verificare il pagamento precedente: riprova «Verifica» tra poco, "
+                notice = QString::fromUtf8("Non è stato possibile verificare il pagamento: riprova «Verifica» tra poco, "
                                            "prima di pagare di nuovo.");
                 step = KeptStep::askPaid;
                 continue;
