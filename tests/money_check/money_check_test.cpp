@@ -10,7 +10,8 @@
 // card's bank refuses a refund. After every run the backend's own ledger is
 // read: each intent applied exactly once or not at all, what the sheet shows
 // matches it once "Verifica" settled it, and no row stays busy. The desk's
-// day pass, enrolment and plan change run in money_check_desk_test.cpp.
+// day pass, enrolment and plan change run in money_check_desk_test.cpp, the
+// member's card-checkout purchase in money_check_purchase_test.cpp.
 //
 // MOVARA_MONEY_SEED picks another seed (the default run is deterministic);
 // the figures are printed at the end.

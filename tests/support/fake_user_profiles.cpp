@@ -5,6 +5,7 @@
 #include "support/fake_community_data.h"
 #include "support/fake_demo_media.h"
 #include "support/fake_gym.h"
+#include "support/fake_plan_checkout.h"
 #include "support/stable_hash.h"
 
 #include <QDateTime>
@@ -304,6 +305,12 @@ QList<QJsonObject> userReports(const FakeGym& gym) {
     return s ? s->reports : QList<QJsonObject>();
 }
 
+void endTrainerPlans(FakeGym& gym, const QString& viewer) {
+    const user_profiles_demo::ProfileStorePtr s = user_profiles_demo::profileStores().value(&gym).lock();
+    if (!s) return;
+    s->purchases.removeIf([&](const user_profiles_demo::Purchase& p) { return p.viewer == viewer; });
+}
+
 void addUserProfileRoutes(FakeGym& gym) {
     using namespace user_profiles_demo;
     const ProfileStorePtr s = std::make_shared<ProfileStore>();
@@ -399,16 +406,18 @@ void addUserProfileRoutes(FakeGym& gym) {
         if (viewerIdOf(call) != kUpMarco) return Reply::json(QJsonObject{{"attuali", QJsonArray()}, {"allenati", QJsonArray()}, {"attivi", QJsonArray()}});
         return Reply::json(statMembers(*g));
     });
-    // Plan purchases: the checkout page's payment lands 3 s after the checkout was made.
-    const FakeGym::RouteHandler earlierCheckout =
-        gym.routeHandler(QStringLiteral("POST"), QStringLiteral("/api/client/trainer-subscriptions/checkout"));
-    gym.route("POST", "/api/client/trainer-subscriptions/checkout", [s, earlierCheckout](const GymCall& call) {
-        const QString offering = call.request.jsonObject().value(QLatin1String("offering_id")).toString();
-        if (!offeringById(offering).isEmpty())
-            s->purchases.append({QStringLiteral("ts-%1").arg(s->nextSubscription++), viewerIdOf(call), offering,
-                                 core::currentDateTimeUtc().addSecs(3)});
-        return earlierCheckout ? earlierCheckout(call) : Reply::detail(404, QStringLiteral("Not Found"));
-    });
+    // Plan purchases: paid on the checkout page, the plan runs from then on.
+    PlanCheckoutCatalogue catalogue;
+    catalogue.offering = [](const QString& id) { return offeringById(id); };
+    catalogue.running = [s](const QString& viewer, const QString& offering) {
+        for (const Purchase& p : std::as_const(s->purchases))
+            if (p.viewer == viewer && p.offeringId == offering && !p.cancelled) return true;
+        return false;
+    };
+    catalogue.onPaid = [s](const PlanCheckoutSession& paid) {
+        s->purchases.append({QStringLiteral("ts-%1").arg(s->nextSubscription++), paid.viewer, paid.offeringId, core::currentDateTimeUtc()});
+    };
+    addPlanCheckoutRoutes(gym, catalogue);
     const FakeGym::RouteHandler earlierSubs = gym.routeHandler(QStringLiteral("GET"), QStringLiteral("/api/client/trainer-subscriptions"));
     gym.route("GET", "/api/client/trainer-subscriptions", [s, earlierSubs](const GymCall& call) {
         QJsonArray out = earlierSubs ? QJsonDocument::fromJson(earlierSubs(call).body).array() : QJsonArray();

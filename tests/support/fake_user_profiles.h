@@ -7,9 +7,9 @@
 // and following in pages of 50 (the trainer has 130 followers), mute,
 // restrict and report, the showcased mentions, the direct conversation a
 // profile opens, the trainers' public plans and showcase with its detail,
-// the demo trainer's clients behind each counter, and plan purchases: the
-// checkout marks the plan paid 3 s later on the program clock, so the
-// subscription list shows it from then on. Changes last for the run.
+// the demo trainer's clients behind each counter, and plan purchases through
+// the card checkout of fake_plan_checkout.h: once its page is paid the
+// subscription list shows the plan. Changes last for the run.
 
 #include <QJsonObject>
 #include <QList>
@@ -21,6 +21,10 @@ class FakeGym;
 
 // After the chat and community demo routes (it reads and extends them).
 void addUserProfileRoutes(FakeGym& gym);
+
+// The plans bought by that member end (their period is over): they can be
+// bought again.
+void endTrainerPlans(FakeGym& gym, const QString& viewer);
 
 // The reports received, oldest first: {"reporter", "user_id", "reason"}.
 QList<QJsonObject> userReports(const FakeGym& gym);

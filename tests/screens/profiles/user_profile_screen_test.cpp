@@ -5,12 +5,14 @@
 // friendship withdrawal; likes on the cards (refused, offline); reload
 // failures; the follower lists paged, searched and refreshed while a page
 // is on its way; the trainer's own page with the clients behind a counter;
-// the professionals' "Profilo" tabs.
+// the professionals' "Profilo" tabs; the plan's purchase paid once (its
+// checkout answer lost, the window or the program gone before it was paid).
 
 #include "screens/community/community_app_fixture.h"
 
 #include "core/provider_container.h"
 #include "platform/crash_reporting.h"
+#include "providers/client_service_provider.h"
 #include "providers/community_providers.h"
 #include "providers/refresh_providers.h"
 #include "providers/session_providers.h"
@@ -19,10 +21,15 @@
 #include "screens/profiles/user_post_card.h"
 #include "screens/profiles/user_profile_screen.h"
 #include "screens/profiles/user_profile_trainer.h"
+#include "screens/profiles/trainer_plan_purchase.h"
+#include "services/client_service.h"
+#include "services/money_intents.h"
 #include "services/sync_queue.h"
 #include "support/fake_connectivity.h"
 #include "support/fake_gym.h"
+#include "support/fake_plan_checkout.h"
 #include "support/fake_user_profiles.h"
+#include "widgets/account_sheets_fixture.h"
 #include "widgets/app_button.h"
 #include "widgets/account/consent_dialog.h"
 #include "widgets/community/post_card.h"
@@ -146,11 +153,15 @@ TEST_F(UserProfileTest, TheClientOpensTheTrainerFromAPostFollowsAndSubscribesToA
     ASSERT_TRUE(backend.waitForRequests(kUpPost, QStringLiteral("/api/client/trainer-subscriptions/checkout")));
     EXPECT_EQ(lastBody(QStringLiteral("/api/client/trainer-subscriptions/checkout")).value("offering_id").toString(),
               QStringLiteral("off-marco-2"));
+    EXPECT_FALSE(lastBody(QStringLiteral("/api/client/trainer-subscriptions/checkout")).value("idempotency_key").toString().isEmpty())
+        << "the purchase's one key";
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+    EXPECT_TRUE(opened.first().contains(QStringLiteral("/demo/plan-checkout/")));
     // Paid on the checkout page: the 1.5 s check finds it once the backend marks it.
+    EXPECT_EQ(fake::payPlanCheckoutPage(opened.first()), 200);
     ConsentSheet* consent = nullptr;
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return (consent = visible<ConsentSheet>()) != nullptr; }, 500));
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_TRUE(opened.first().endsWith(QStringLiteral("/checkout/plan-off-marco-2")));
     consent->setScope(QStringLiteral("workouts"), true);
     const QStringList scopes = consent->selection();
     ASSERT_FALSE(scopes.isEmpty());
@@ -186,6 +197,58 @@ TEST_F(UserProfileTest, TheClientOpensTheTrainerFromAPostFollowsAndSubscribesToA
     // One that is gone says so.
     platform::runDetached(section->openShowcaseItem(QJsonObject{{"kind", "split"}, {"id", "sc-gone"}}));
     ASSERT_TRUE(waitUntil([&] { return toastText() == QStringLiteral("Programma non più disponibile"); }));
+}
+
+// The checkout's answer is lost after the backend made it: the purchase says
+// its outcome is not known, and "Verifica" finds the checkout made under the
+// purchase's key and opens it, never a second one.
+TEST_F(UserProfileTest, ALostCheckoutAnswerIsVerifiedAndOpensTheCheckoutItMade) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    UserProfileScreen* page = openPage(QStringLiteral("/user/") + kUpMarco, kUpMarco);
+    ASSERT_TRUE(page);
+    QStringList opened;
+    setExternalUrlOpenerForTesting([&](const QUrl& url) {
+        opened.append(url.toString());
+        return true;
+    });
+    const QString checkout = QStringLiteral("/api/client/trainer-subscriptions/checkout");
+    backend.faultAfterApplying(kUpPost, checkout, fake::AfterApply::drop);
+    page->setInfoExpanded(true);
+    ASSERT_TRUE(waitUntil([&] { return page->trainerSection() && page->trainerSection()->findChild<QWidget*>(QStringLiteral("trainerSeePlans")); }));
+    static_cast<AppActionButton*>(static_cast<TrainerCredentialsSection*>(page->trainerSection())->plansButton())->activate();
+    auto* plans = shownNamed<QWidget>(QStringLiteral("trainerPlansDialog"));
+    ASSERT_TRUE(plans);
+    QWidget* row = plans->findChild<QWidget*>(QStringLiteral("trainerPlanRow-off-marco-3"));
+    ASSERT_TRUE(row);
+    row->findChild<AppActionButton*>(QStringLiteral("trainerPlanSubscribe"))->activate();
+    auto* alongside = shownNamed<AppActionButton>(QStringLiteral("otherPlansContinue"));
+    ASSERT_TRUE(alongside);
+    alongside->activate();
+    auto* confirm = shownNamed<AppActionButton>(QStringLiteral("trainerPlanConfirm"));
+    ASSERT_TRUE(confirm);
+    confirm->activate();
+    const auto modalTitle = [&] {
+        for (QWidget* w : app->findChildren<QWidget*>(QStringLiteral("purchaseResultModal")))
+            if (w->isVisible()) return w->property("modalTitle").toString();
+        return QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return modalTitle() == QLatin1String("Esito non confermato"); }));
+    auto* verify = shownNamed<AppActionButton>(QStringLiteral("purchaseResultRetry"));
+    ASSERT_TRUE(verify);
+    EXPECT_EQ(verify->label(), QStringLiteral("Verifica"));
+    EXPECT_TRUE(opened.isEmpty());
+    keep(QStringLiteral("client-trainer-plan-unconfirmed"));
+    const QString key = lastBody(checkout).value("idempotency_key").toString();
+    ASSERT_FALSE(key.isEmpty());
+    verify->activate();
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+    EXPECT_TRUE(opened.first().contains(QStringLiteral("/demo/plan-checkout/")));
+    EXPECT_EQ(backend.count(kUpPost, checkout), 1) << "looked up under its key, not asked for again";
+    EXPECT_EQ(backend.count(kUpGet, QStringLiteral("/api/idempotency-keys/") + key), 1);
+    EXPECT_EQ(fake::planCheckouts(backend.gym()).size(), 1);
+    EXPECT_EQ(fake::payPlanCheckoutPage(opened.first()), 200);
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return visible<ConsentSheet>() != nullptr; }, 500));
+    EXPECT_EQ(fake::planCheckouts(backend.gym()).first().payments, 1);
 }
 
 TEST_F(UserProfileTest, AFollowThatFailsRollsBackWithItsOwnText) {
@@ -541,3 +604,185 @@ TEST_F(UserProfileTest, TheNutritionistsProfileTab) {
     EXPECT_EQ(shownText(QStringLiteral("proProfileRole")), QStringLiteral("Nutrizionista"));
     keep(QStringLiteral("nutritionist-profile-tab"));
 }
+
+// A trainer's plan bought through the card checkout, on the demo backend's
+// checkout (support/fake_plan_checkout.h): one key for the purchase, kept in
+// the session's money intents on disk; a purchase whose checkout was made and
+// not seen paid opens again on "Esito non confermato" with "Verifica", in the
+// same run or after a restart, and never makes a second payment.
+
+namespace trainer_plan_purchase_test {
+
+using testsupport::Pending;
+using testsupport::start;
+using testsupport::waitUntil;
+using testsupport::waitUntilAdvancing;
+
+const QString kCheckout = QStringLiteral("/api/client/trainer-subscriptions/checkout");
+const QString kSubscriptions = QStringLiteral("/api/client/trainer-subscriptions");
+const QString kPost = QStringLiteral("POST");
+const QString kGet = QStringLiteral("GET");
+
+class TrainerPlanPurchaseTest : public testsupport::AccountSheetsTest {
+protected:
+    void SetUp() override {
+        AccountSheetsTest::SetUp();
+        ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
+        setExternalUrlOpenerForTesting([this](const QUrl& url) {
+            opened << url.toString();
+            return true;
+        });
+    }
+    void TearDown() override {
+        setExternalUrlOpenerForTesting({});
+        closeWindow();
+        AccountSheetsTest::TearDown();
+    }
+    void newWindow() {
+        window = std::make_unique<QWidget>();
+        window->resize(1000, 700);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
+    }
+    // The member confirms the plan: the purchase runs in the window.
+    void buy(const QString& offering) {
+        result.reset();
+        start(runKeptPurchase(window.get(), trainer_plan_purchase::checkout(c(), offering), QStringLiteral("Vai al mio piano"),
+                              QStringLiteral("Buon allenamento!"), QStringLiteral("Iscrizione attiva!"),
+                              trainer_plan_purchase::paidCheck(c().read(clientServiceProvider), offering)),
+              result);
+        settle();
+    }
+    QString modalTitle() const {
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (w->isVisible() && (w->objectName() == QLatin1String("purchaseResultModal") || w->objectName() == QLatin1String("purchaseSuccessModal")))
+                return w->property("modalTitle").toString();
+        return {};
+    }
+    bool modalIs(const QString& title) {
+        return waitUntilAdvancing(clock, [&] { return modalTitle() == title; }, 500);
+    }
+    QString retryLabel() const {
+        auto* b = shown<AppActionButton>(QStringLiteral("purchaseResultRetry"));
+        return b ? b->label() : QString();
+    }
+    int payments(const QString& offering) {
+        int n = 0;
+        for (const fake::PlanCheckoutSession& s : fake::planCheckouts(backend.gym()))
+            if (s.offeringId == offering) n += s.payments;
+        return n;
+    }
+    int sessions(const QString& offering) {
+        int n = 0;
+        for (const fake::PlanCheckoutSession& s : fake::planCheckouts(backend.gym()))
+            if (s.offeringId == offering) ++n;
+        return n;
+    }
+    MoneyIntentStore& intents() { return *c().read(moneyIntentsProvider); }
+    QStringList opened;
+    Pending<bool> result;
+};
+
+// While the checkout is asked for, nothing closes the overlay: no "Annulla",
+// no Escape, no tap outside; "Annulla" comes with the page in the browser.
+TEST_F(TrainerPlanPurchaseTest, WhileTheCheckoutIsAskedForNothingClosesTheOverlay) {
+    backend.setAnswersHeld(true, kCheckout);
+    buy(QStringLiteral("off-marco-1"));
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(kCheckout) == 1; }));
+    ASSERT_TRUE(shown<QWidget>(QStringLiteral("purchaseProcessingOverlay")));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("purchaseOverlayCancel"))) << "no way out while the request runs";
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(4, 4));
+    settle();
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("purchaseProcessingOverlay")));
+    EXPECT_FALSE(result.done);
+    backend.setAnswersHeld(false, kCheckout);
+    backend.releaseHeld(kCheckout);
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+    ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("purchaseOverlayCancel")));
+    press(QStringLiteral("purchaseOverlayCancel"));
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return result.done; }, 500));
+    EXPECT_TRUE(purchase_flow::purchasePending(intents(), trainer_plan_purchase::intentOf(QStringLiteral("off-marco-1"))))
+        << "the page may still be paid: kept to be verified";
+}
+
+enum class Then { paid, notPaid, unknown };
+struct ResumeCase {
+    const char* what;
+    bool restart;
+    Then then;
+};
+
+void PrintTo(const ResumeCase& c, std::ostream* os) { *os << c.what; }
+
+class TrainerPlanResumeTest : public TrainerPlanPurchaseTest, public ::testing::WithParamInterface<ResumeCase> {};
+
+// The checkout opened in the browser and the window went before the payment
+// was seen; the purchase is opened again, in the same run or after a restart.
+TEST_P(TrainerPlanResumeTest, AReopenedOrRestartedPurchaseIsVerifiedAndNeverPaidTwice) {
+    const ResumeCase& kase = GetParam();
+    const QString offering = QStringLiteral("off-marco-2");
+    const QString intent = trainer_plan_purchase::intentOf(offering);
+    buy(offering);
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+    const QString page = opened.first();
+    ASSERT_EQ(backend.count(kPost, kCheckout), 1);
+    const QString key = backend.requests(kPost, kCheckout).last().jsonObject().value("idempotency_key").toString();
+    ASSERT_FALSE(key.isEmpty()) << "the purchase carries its key";
+    if (kase.then == Then::paid) EXPECT_EQ(fake::payPlanCheckoutPage(page), 200);
+    closeWindow();
+    ASSERT_TRUE(waitUntil([&] { return result.done; }));
+    EXPECT_EQ(result.value, false);
+    if (kase.restart) {
+        session->restart();
+        session->settled();
+    }
+    EXPECT_TRUE(purchase_flow::purchasePending(intents(), intent)) << "kept with its key";
+    ASSERT_TRUE(intents().find(intent));
+    EXPECT_EQ(intents().find(intent)->key, key);
+
+    // Opened again: nothing is sent before "Verifica".
+    ASSERT_NO_FATAL_FAILURE(newWindow());
+    if (kase.then == Then::unknown) backend.script(kGet, kSubscriptions, fake::Reply::detail(502, QStringLiteral("Bad Gateway")));
+    buy(offering);
+    ASSERT_TRUE(modalIs(QStringLiteral("Esito non confermato")));
+    EXPECT_EQ(retryLabel(), QStringLiteral("Verifica"));
+    EXPECT_EQ(backend.count(kPost, kCheckout), 1) << "no checkout before the first one is known";
+    EXPECT_EQ(opened.size(), 1);
+    press(QStringLiteral("purchaseResultRetry"));
+    if (kase.then == Then::unknown) {
+        // The read fails: still not known, still nothing sent.
+        ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return backend.count(kGet, kSubscriptions) >= 3 && modalTitle() == QLatin1String("Esito non confermato"); }, 500));
+        EXPECT_EQ(retryLabel(), QStringLiteral("Verifica"));
+        EXPECT_EQ(backend.count(kPost, kCheckout), 1);
+        EXPECT_TRUE(purchase_flow::purchasePending(intents(), intent));
+        backend.clearScripts();
+        press(QStringLiteral("purchaseResultRetry"));
+    }
+    if (kase.then != Then::paid) {
+        // Not paid: the same key gives back the same checkout, which is paid now.
+        ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return opened.size() == 2; }, 500));
+        EXPECT_EQ(opened.last(), page) << "the first checkout, not a second one";
+        EXPECT_EQ(fake::payPlanCheckoutPage(page), 200);
+    }
+    ASSERT_TRUE(modalIs(QStringLiteral("Iscrizione attiva!")));
+    const QList<fake::RecordedRequest> sent = backend.requests(kPost, kCheckout);
+    EXPECT_EQ(sent.size(), kase.then == Then::paid ? 1 : 2) << "read back, never asked for again once paid";
+    for (const fake::RecordedRequest& r : sent) EXPECT_EQ(r.jsonObject().value("idempotency_key").toString(), key);
+    EXPECT_EQ(backend.appliedKeys(kPost, kCheckout), 1);
+    EXPECT_EQ(sessions(offering), 1) << "one checkout for the purchase";
+    EXPECT_EQ(payments(offering), 1) << "paid once";
+    EXPECT_FALSE(intents().contains(intent)) << "settled: the key ends";
+    press(QStringLiteral("purchaseSuccessButton"));
+    ASSERT_TRUE(waitUntil([&] { return result.done; }));
+    EXPECT_EQ(result.value, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReopenedOrRestarted, TrainerPlanResumeTest,
+                         ::testing::Values(ResumeCase{"ReopenedPaid", false, Then::paid}, ResumeCase{"ReopenedNotPaid", false, Then::notPaid},
+                                           ResumeCase{"ReopenedUnknown", false, Then::unknown},
+                                           ResumeCase{"RestartPaid", true, Then::paid}, ResumeCase{"RestartNotPaid", true, Then::notPaid},
+                                           ResumeCase{"RestartUnknown", true, Then::unknown}),
+                         [](const ::testing::TestParamInfo<ResumeCase>& info) { return std::string(info.param.what); });
+
+}  // namespace trainer_plan_purchase_test

@@ -4,6 +4,7 @@
 // resuming.
 
 #include "screens/profiles/user_profile_screen.h"
+#include "screens/profiles/trainer_plan_purchase.h"
 
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -11,6 +12,7 @@
 #include "l10n/app_lang.h"
 #include "platform/crash_reporting.h"
 #include "providers/client_service_provider.h"
+#include "providers/session_providers.h"
 #include "providers/trainer_service_provider.h"
 #include "services/client_service.h"
 #include "services/trainer_service.h"
@@ -29,6 +31,39 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+namespace trainer_plan_purchase {
+
+namespace {
+
+QCoro::Task<bool> hasSubscription(std::shared_ptr<ClientService> service, QString offeringId) {
+    const QList<QJsonObject> subs = co_await service->getActiveTrainerSubscriptions();
+    for (const QJsonObject& s : subs) {
+        const QJsonValue id = s.value(QLatin1String("offering_id"));
+        if (id.isString() && id.toString() == offeringId) co_return true;
+    }
+    co_return false;
+}
+
+}  // namespace
+
+QString intentOf(const QString& offeringId) { return QStringLiteral("purchase/trainer-plan/") + offeringId; }
+
+KeptCheckout checkout(core::ProviderContainer& container, const QString& offeringId) {
+    KeptCheckout c;
+    c.api = container.read(apiClientProvider);
+    c.store = container.read(moneyIntentsProvider);
+    c.intent = intentOf(offeringId);
+    c.path = QStringLiteral("/api/client/trainer-subscriptions/checkout");
+    c.body = QJsonObject{{QStringLiteral("offering_id"), offeringId}};
+    return c;
+}
+
+CheckPaid paidCheck(std::shared_ptr<ClientService> service, QString offeringId) {
+    return [service, offeringId]() -> QCoro::Task<bool> { return hasSubscription(service, offeringId); };
+}
+
+}  // namespace trainer_plan_purchase
+
 namespace {
 
 inline QLatin1StringView uppL1(const char* s) { return QLatin1StringView(s); }
@@ -37,13 +72,6 @@ QString uppText(const QJsonValue& v) {
     if (v.isString()) return v.toString();
     if (v.isDouble()) return QString::number(v.toDouble());
     return {};
-}
-
-QCoro::Task<bool> uppHasSubscription(std::shared_ptr<ClientService> service, QString offeringId) {
-    const QList<QJsonObject> subs = co_await service->getActiveTrainerSubscriptions();
-    for (const QJsonObject& s : subs)
-        if (uppText(s.value(uppL1("offering_id"))) == offeringId) co_return true;
-    co_return false;
 }
 
 // The lambdas handed to the flows are made here, outside the coroutines
@@ -72,14 +100,6 @@ std::function<QWidget*(const DialogRoute<bool>&)> plansDialogBuilder(UserProfile
         box->setObjectName(QStringLiteral("trainerPlansDialog"));
         return box;
     };
-}
-
-StartCheckout uppCheckoutStarter(std::shared_ptr<ClientService> service, QString offeringId) {
-    return [service, offeringId]() -> QCoro::Task<QString> { return service->createTrainerSubscriptionCheckout(offeringId); };
-}
-
-CheckPaid uppPaidChecker(std::shared_ptr<ClientService> service, QString offeringId) {
-    return [service, offeringId]() -> QCoro::Task<bool> { return uppHasSubscription(service, offeringId); };
 }
 
 QCoro::Task<void> grantAfterPurchase(QPointer<UserProfileScreen> page, QString trainerName, QString trainerId,
@@ -205,8 +225,8 @@ QCoro::Task<void> UserProfileScreen::subscribeToOffering(QJsonObject offering) {
 
     const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
     const QString offeringId = uppText(offering.value(uppL1("id")));
-    StartCheckout start = uppCheckoutStarter(service, offeringId);
-    CheckPaid check = uppPaidChecker(service, offeringId);
+    KeptCheckout checkout = trainer_plan_purchase::checkout(m_container, offeringId);
+    CheckPaid check = trainer_plan_purchase::paidCheck(service, offeringId);
     const QString trainerName = uppText(m_profile ? m_profile->value(uppL1("username")) : QJsonValue()).isEmpty()
                                     ? QStringLiteral("Trainer")
                                     : uppText(m_profile->value(uppL1("username")));
@@ -214,7 +234,7 @@ QCoro::Task<void> UserProfileScreen::subscribeToOffering(QJsonObject offering) {
     const QString buttonLabel = AppLang::t(QStringLiteral("Vai al mio piano"));
     const QString message = AppLang::tArgs(QStringLiteral("Sei iscritto a \"{p}\". Buon allenamento!"), {{QStringLiteral("p"), planName}});
     const QString successTitle = AppLang::t(QStringLiteral("Iscrizione attiva!"));
-    co_await runStripePurchase(this, start, buttonLabel, message, successTitle, check, onSuccess);
+    co_await runKeptPurchase(this, checkout, buttonLabel, message, successTitle, check, onSuccess);
 }
 
 QCoro::Task<void> UserProfileScreen::cancelTrainerSub(QJsonObject subscription) {

@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/http_types.h"
 #include "l10n/app_lang.h"
+#include "services/money_intents.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_switch.h"
@@ -71,6 +72,11 @@ QString humanizeError(std::exception_ptr error) {
     } catch (...) {
     }
     return AppLang::t(QStringLiteral("Errore durante il pagamento. Riprova."));
+}
+
+bool purchasePending(const MoneyIntentStore& store, const QString& intent) {
+    const std::optional<MoneyIntentStore::Intent> held = store.find(intent);
+    return held && held->state != MoneyIntentStore::State::ready;
 }
 
 }  // namespace purchase_flow
@@ -275,6 +281,29 @@ std::shared_ptr<OverlayHandle> showProcessingOverlay(QWidget* context, const QSt
     return handle;
 }
 
+enum class PollEnd { paid, cancelled, deadline };
+
+// Asks checkPaid every 1.5 s until it says paid, "Annulla" was pressed (or
+// the window went) or the time limit passed (failed reads ignored).
+QCoro::Task<PollEnd> pollPaid(QPointer<QWidget> view, std::shared_ptr<OverlayHandle> overlay, CheckPaid checkPaid, qint64 pollTimeoutMs) {
+    core::Clock& clock = core::Clock::instance();
+    const qint64 deadline = clock.monotonicMs() + pollTimeoutMs;
+    while (clock.monotonicMs() < deadline) {
+        if (!view) co_return PollEnd::cancelled;
+        // Ends with the window: nothing waits on the clock for a page that is gone.
+        QCoro::Task<bool> waiting = clock.sleepFor(kPollIntervalMs, view);
+        co_await std::move(waiting);
+        if (overlay->dismissed || !view) co_return PollEnd::cancelled;
+        try {
+            QCoro::Task<bool> asking = checkPaid();
+            if (co_await std::move(asking)) co_return PollEnd::paid;
+        } catch (...) {
+        }
+        if (overlay->dismissed) co_return PollEnd::cancelled;
+    }
+    co_return PollEnd::deadline;
+}
+
 QCoro::Task<PurchaseOutcome> failureModal(QPointer<QWidget> context, QString message) {
     if (!context) co_return PurchaseOutcome::cancelled;
     const QString title = QStringLiteral("Pagamento non riuscito");
@@ -327,23 +356,10 @@ QCoro::Task<PurchaseOutcome> attemptPurchase(QPointer<QWidget> context, StartChe
         const PurchaseOutcome o = co_await std::move(modal);
         co_return o;
     }
-    core::Clock& clock = core::Clock::instance();
-    const qint64 deadline = clock.monotonicMs() + pollTimeoutMs;
-    bool confirmed = false;
-    while (clock.monotonicMs() < deadline) {
-        QCoro::Task<bool> waiting = clock.sleepFor(kPollIntervalMs);
-        co_await std::move(waiting);
-        if (overlay->dismissed) co_return PurchaseOutcome::cancelled;
-        try {
-            QCoro::Task<bool> asking = checkPaid();
-            if (co_await std::move(asking)) {
-                confirmed = true;
-                break;
-            }
-        } catch (...) {
-        }
-        if (overlay->dismissed) co_return PurchaseOutcome::cancelled;
-    }
+    QCoro::Task<PollEnd> polling = pollPaid(context, overlay, checkPaid, pollTimeoutMs);
+    const PollEnd end = co_await std::move(polling);
+    if (end == PollEnd::cancelled) co_return PurchaseOutcome::cancelled;
+    const bool confirmed = end == PollEnd::paid;
     overlay->dismiss();
     if (!context) co_return confirmed ? PurchaseOutcome::success : PurchaseOutcome::cancelled;
     if (confirmed) {
@@ -371,8 +387,10 @@ QCoro::Task<std::optional<bool>> purchaseCheckedAgain(QPointer<QWidget> context,
     std::optional<bool> paid;
     for (int attempt = 0; attempt < 3 && !paid; ++attempt) {
         if (attempt > 0) {
-            QCoro::Task<bool> waiting = core::Clock::instance().sleepFor(kPollIntervalMs);
+            if (!context) break;
+            QCoro::Task<bool> waiting = core::Clock::instance().sleepFor(kPollIntervalMs, context);
             co_await std::move(waiting);
+            if (!context) break;
         }
         try {
             QCoro::Task<bool> asking = checkPaid();
@@ -451,4 +469,172 @@ QCoro::Task<bool> runCancelFlow(QWidget* context, std::function<void()> onDone, 
     QCoro::Task<bool> modal = showResultModal(view, QStringLiteral("x-circle-fill"), ClientColors::danger(), message, title);
     co_await std::move(modal);
     co_return false;
+}
+
+namespace {
+
+// The steps of a purchase paid once.
+enum class KeptStep {
+    askPaid,     // "Esito non confermato": "Verifica" reads whether the checkout asked for was paid
+    readPaid,    // the same read, asked for by "Riprova" after the deadline
+    send,        // the checkout asked for under the intent's key
+    askCreated,  // "Esito non confermato" after a lost reply: "Verifica" looks the key up
+    open,        // the checkout in the browser, read until paid
+};
+
+QString keptNotice(KeptStep step) {
+    if (step == KeptStep::askCreated)
+        return QString::fromUtf8("Non abbiamo ricevuto risposta, quindi non sappiamo se il pagamento è stato avviato. "
+                                 "Premi «Verifica» per controllare: non ti verrà addebitato due volte.");
+    return QString::fromUtf8("Hai già avviato il pagamento di questo acquisto e non sappiamo ancora se è andato a buon fine. "
+                             "Premi «Verifica» per controllare prima di pagare di nuovo: non ti verrà addebitato due volte.");
+}
+
+QCoro::Task<bool> askVerifica(QPointer<QWidget> view, QString message) {
+    if (!view) co_return false;
+    QCoro::Task<bool> modal = showResultModal(view, QStringLiteral("hourglass-split"), ClientColors::warning(), message,
+                                              money_intents::unknownTitle(), AppLang::t(money_intents::verifyLabel()));
+    co_return co_await std::move(modal);
+}
+
+QCoro::Task<void> celebrate(QPointer<QWidget> view, std::function<void()> onSuccess, QString buttonLabel, QString message, QString title) {
+    if (onSuccess) onSuccess();
+    if (!view) co_return;
+    QCoro::Task<void> modal = showSuccessModal(view, buttonLabel, message, title);
+    co_await std::move(modal);
+}
+
+QCoro::Task<money_intents::Answer> lookUpCreation(QPointer<QWidget> view, KeptCheckout checkout) {
+    std::shared_ptr<OverlayHandle> overlay =
+        showProcessingOverlay(view, QString::fromUtf8("Verifica del pagamento…"), QString::fromUtf8("Controlliamo il pagamento precedente."), false);
+    QCoro::Task<money_intents::Answer> reading = money_intents::verify(checkout.api, checkout.store.get(), checkout.intent, true);
+    const money_intents::Answer answer = co_await std::move(reading);
+    overlay->dismiss();
+    co_return answer;
+}
+
+QCoro::Task<money_intents::Answer> sendCheckout(QPointer<QWidget> view, KeptCheckout checkout) {
+    // Nothing closes it while the request is on the wire: "Annulla" comes with the page.
+    std::shared_ptr<OverlayHandle> overlay = showProcessingOverlay(
+        view, QString::fromUtf8("Stiamo elaborando il pagamento…"),
+        QString::fromUtf8("Completa l'acquisto su Stripe e torna nell'app — aggiorneremo automaticamente non appena è confermato."), false);
+    QCoro::Task<money_intents::Answer> sending =
+        money_intents::send(checkout.api, checkout.store.get(), QStringLiteral("POST"), checkout.path, checkout.intent, checkout.body, true);
+    const money_intents::Answer answer = co_await std::move(sending);
+    overlay->dismiss();
+    co_return answer;
+}
+
+}  // namespace
+
+QCoro::Task<bool> runKeptPurchase(QWidget* context, KeptCheckout checkout, QString successButtonLabel, QString successMessage,
+                                  QString successTitle, CheckPaid checkPaid, std::function<void()> onSuccess, qint64 pollTimeoutMs) {
+    QPointer<QWidget> view(context);
+    MoneyIntentStore* store = checkout.store.get();
+    const QString intent = checkout.intent;
+    KeptStep step = purchasePending(*store, intent) ? KeptStep::askPaid : KeptStep::send;
+    QString notice = keptNotice(step);
+    QString address;
+    for (;;) {
+        if (!view) co_return false;
+        if (step == KeptStep::askPaid || step == KeptStep::readPaid) {
+            if (step == KeptStep::askPaid) {
+                QCoro::Task<bool> asking = askVerifica(view, notice);
+                if (!co_await std::move(asking)) co_return false;
+                if (!view) co_return false;
+            }
+            if (store->inFlight(intent)) {
+                // The first request is still on its way: nothing is known yet.
+                notice = QString::fromUtf8("La richiesta precedente è ancora in corso: premi «Verifica» tra poco.");
+                step = KeptStep::askPaid;
+                continue;
+            }
+            QCoro::Task<std::optional<bool>> checking = purchaseCheckedAgain(view, checkPaid);
+            const std::optional<bool> paid = co_await std::move(checking);
+            if (paid && *paid) {
+                store->resolve(intent);
+                QCoro::Task<void> done = celebrate(view, onSuccess, successButtonLabel, successMessage, successTitle);
+                co_await std::move(done);
+                co_return true;
+            }
+            if (!paid) {
+                notice = QString::fromUtf8("Non è stato possibile verificare il pagamento: riprova «Verifica» tra poco, "
+                                           "prima di pagare di nuovo.");
+                step = KeptStep::askPaid;
+                continue;
+            }
+            // Not paid: asked for again under the same key, which gives back the same checkout.
+            if (store->contains(intent) && !store->inFlight(intent)) store->markNotApplied(intent);
+            step = KeptStep::send;
+            continue;
+        }
+        if (step == KeptStep::send || step == KeptStep::askCreated) {
+            money_intents::Answer answer;
+            if (step == KeptStep::send) {
+                QCoro::Task<money_intents::Answer> sending = sendCheckout(view, checkout);
+                answer = co_await std::move(sending);
+            } else {
+                QCoro::Task<bool> asking = askVerifica(view, notice);
+                if (!co_await std::move(asking)) co_return false;
+                QCoro::Task<money_intents::Answer> reading = lookUpCreation(view, checkout);
+                answer = co_await std::move(reading);
+            }
+            if (!view) co_return false;
+            if (answer.confirmed()) {
+                address = answer.reply.value(QLatin1String("checkout_url")).toString();
+                step = KeptStep::open;
+                continue;
+            }
+            if (answer.notApplied()) {
+                step = KeptStep::send;
+                continue;
+            }
+            if (answer.unknown()) {
+                notice = step == KeptStep::send
+                             ? keptNotice(KeptStep::askCreated)
+                             : QString::fromUtf8("Verifica non riuscita: l'esito del pagamento è ancora non confermato. "
+                                                 "Riprova «Verifica» tra poco.");
+                step = KeptStep::askCreated;
+                continue;
+            }
+            // Refused for good: the key ended with it; "Riprova" is a new request.
+            QCoro::Task<PurchaseOutcome> modal = failureModal(view, answer.detail);
+            if (co_await std::move(modal) != PurchaseOutcome::retry) co_return false;
+            step = KeptStep::send;
+            continue;
+        }
+        // KeptStep::open
+        QString failure;
+        if (address.isEmpty()) failure = AppLang::t(QStringLiteral("Sessione di pagamento non disponibile."));
+        else if (!openWebLink(address)) failure = AppLang::t(QStringLiteral("Impossibile aprire la pagina di pagamento."));
+        if (!failure.isEmpty()) {
+            // Nobody was shown that checkout, so nothing can be paid through it: its key ends.
+            store->resolve(intent);
+            QCoro::Task<PurchaseOutcome> modal = failureModal(view, failure);
+            if (co_await std::move(modal) != PurchaseOutcome::retry) co_return false;
+            step = KeptStep::send;
+            continue;
+        }
+        std::shared_ptr<OverlayHandle> overlay = showProcessingOverlay(
+            view, QString::fromUtf8("Stiamo elaborando il pagamento…"),
+            QString::fromUtf8("Completa l'acquisto su Stripe e torna nell'app — aggiorneremo automaticamente non appena è confermato."), true);
+        QCoro::Task<PollEnd> polling = pollPaid(view, overlay, checkPaid, pollTimeoutMs);
+        const PollEnd end = co_await std::move(polling);
+        overlay->dismiss();
+        // "Annulla": the page may still be paid in the browser, so the purchase stays to be verified.
+        if (end == PollEnd::cancelled) co_return false;
+        if (end == PollEnd::paid) {
+            store->resolve(intent);
+            QCoro::Task<void> done = celebrate(view, onSuccess, successButtonLabel, successMessage, successTitle);
+            co_await std::move(done);
+            co_return true;
+        }
+        if (!view) co_return false;
+        const QString message = QString::fromUtf8(
+            "Non abbiamo ricevuto conferma del pagamento. Se hai annullato puoi chiudere; se hai pagato lo stato si aggiornerà a breve.");
+        QCoro::Task<bool> modal = showResultModal(view, QStringLiteral("hourglass-split"), ClientColors::warning(), message,
+                                                  QStringLiteral("Pagamento non confermato"), AppLang::t(QStringLiteral("Riprova")));
+        if (!co_await std::move(modal)) co_return false;
+        step = KeptStep::readPaid;
+    }
 }

@@ -14,17 +14,33 @@
 // is), or quietly when the user pressed "Annulla"
 // (then the browser is not opened if the address had not arrived yet).
 // Waits run on the program clock.
+//
+// runKeptPurchase is the same purchase paid once whatever is lost on the
+// way: the checkout is asked for under one idempotency key, kept in the
+// session's money intents (services/money_intents.h) under the purchase's
+// intent until the purchase reads as paid. While that request is on the wire
+// nothing closes the overlay. A lost reply, a time-out or a 5xx shows
+// "Esito non confermato" with "Verifica" (the key looked up: the checkout it
+// made is opened, or the same key is sent again). A purchase whose checkout
+// was asked for and not yet seen paid (the window or the program went
+// meanwhile) opens on "Esito non confermato": "Verifica" reads whether it was
+// paid, and only an unpaid one is asked for again, under the same key, which
+// gives back the same checkout. A deadline's "Riprova" does the same read.
 
 #include <QColor>
+#include <QJsonObject>
 #include <QString>
 #include <QWidget>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
 class AppDialogBox;
+class ApiClient;
+class MoneyIntentStore;
 
 using StartCheckout = std::function<QCoro::Task<QString>()>;
 using CheckPaid = std::function<QCoro::Task<bool>()>;
@@ -33,6 +49,20 @@ using CheckPaid = std::function<QCoro::Task<bool>()>;
 QCoro::Task<bool> runStripePurchase(QWidget* context, StartCheckout startCheckout, QString successButtonLabel,
                                     QString successMessage, QString successTitle, CheckPaid checkPaid,
                                     std::function<void()> onSuccess = {}, qint64 pollTimeoutMs = 30000);
+
+// The checkout request of a purchase paid once.
+struct KeptCheckout {
+    std::shared_ptr<ApiClient> api;
+    std::shared_ptr<MoneyIntentStore> store;  // the session's money intents
+    QString intent;                           // the purchase: "purchase/trainer-plan/<offering>"
+    QString path;                             // POST, answered with {"checkout_url"}
+    QJsonObject body;                         // sent with the intent's "idempotency_key"
+};
+
+// True when the purchase was confirmed.
+QCoro::Task<bool> runKeptPurchase(QWidget* context, KeptCheckout checkout, QString successButtonLabel, QString successMessage,
+                                  QString successTitle, CheckPaid checkPaid, std::function<void()> onSuccess = {},
+                                  qint64 pollTimeoutMs = 30000);
 
 // True when the cancellation request succeeded.
 QCoro::Task<bool> runCancelFlow(QWidget* context, std::function<void()> onDone, std::function<QCoro::Task<void>()> cancelAction,
@@ -43,6 +73,9 @@ namespace purchase_flow {
 // The text shown for a failed checkout or cancellation.
 QString humanizeError(std::exception_ptr error);
 inline constexpr qint64 kPollIntervalMs = 1500;
+// Whether the purchase's checkout was asked for (or is being asked for) and
+// not yet seen paid: it opens again on "Esito non confermato".
+bool purchasePending(const MoneyIntentStore& store, const QString& intent);
 
 }  // namespace purchase_flow
 

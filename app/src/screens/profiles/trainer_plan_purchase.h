@@ -1,0 +1,28 @@
+#pragma once
+// A trainer's plan bought by the member through the card checkout, paid once
+// (runKeptPurchase): its checkout request under the intent
+// "purchase/trainer-plan/<offering>" of the session's money intents, and the
+// read that tells whether it was paid (the plan among the member's
+// subscriptions). Defined with the plans of the public page
+// (user_profile_plans.cpp).
+//
+//   co_await runKeptPurchase(page, trainer_plan_purchase::checkout(container, id), …,
+//                            trainer_plan_purchase::paidCheck(service, id), onSuccess);
+
+#include "widgets/card_payments/purchase_flow.h"
+
+#include <QString>
+#include <memory>
+
+class ClientService;
+namespace core {
+class ProviderContainer;
+}
+
+namespace trainer_plan_purchase {
+
+QString intentOf(const QString& offeringId);
+KeptCheckout checkout(core::ProviderContainer& container, const QString& offeringId);
+CheckPaid paidCheck(std::shared_ptr<ClientService> service, QString offeringId);
+
+}  // namespace trainer_plan_purchase
