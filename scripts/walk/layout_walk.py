@@ -11,7 +11,7 @@ found by name; each picture waits for its card to be drawn.
 
 import re
 
-from atspi_walk import card_of, find, find_all, gone, key, nodes, press, run, sign_in, step, wait_for
+from atspi_walk import card_of, find, find_all, gone, key, nodes, press, run, settled, sign_in, step, wait_for
 
 THURSDAY_LESSON = re.compile(r"^[^,]+, giovedì \d+ \w+, \d\d:\d\d")
 
@@ -42,18 +42,22 @@ def walk(p, size, look):
 
     step("the notifications panel")
     bell = wait_for(lambda: next(iter(find_all(p.app, None, "Notifiche")), None), "the notifications entry")
+    messages = re.compile(r"^Messaggi$")
+    # The window may have a "Messaggi" of its own (the sidebar's): the panel's is one more.
+    before = len(find_all(p.app, None, messages))
     press(bell)
-    tab = find(p.app, None, re.compile(r"^Messaggi$"), "the panel's tabs")
+    wait_for(lambda: len(find_all(p.app, None, messages)) > before, "the panel's tabs")
+    tab = find_all(p.app, None, messages)[-1] if before else find(p.app, None, messages)
     # The panel is glass over the home, whose cards keep glowing beneath it:
-    # its tab row is what must be still (the panel has slid in).
-    p.still(tab.parent, "the panel's tabs drawn")
+    # the picture waits for its tabs to have slid in.
+    settled(tab.parent, "the panel's tabs in place")
     p.shot("panel-%s.png" % tag)
     close = find_all(p.app, "push button", re.compile(r"^Chiudi"))
     if close:
         press(close[0])
     else:
         key("Escape")
-    gone(p.app, None, re.compile(r"^Messaggi$"), "the panel to close")
+    wait_for(lambda: len(find_all(p.app, None, messages)) == before, "the panel to close")
 
     step("the course week")
     if width >= 1200:
