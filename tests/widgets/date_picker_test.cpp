@@ -1,10 +1,15 @@
 // The date picker from the keyboard: a date typed in any of the usual
 // writings is chosen and its month shown, Enter takes it; what is typed in
 // part or outside the offered range is never taken; a click or an arrow
-// drops what was typed.
+// drops what was typed. A screen reader finds each day by its whole date,
+// the chosen one selected and focused as the arrows move, and presses days,
+// the month arrows and the year grid.
 
 #include "widgets/date_picker.h"
 
+#include "l10n/app_lang.h"
+
+#include <QAccessible>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
@@ -66,6 +71,112 @@ TEST(DatePickerTypingTest, BackspaceEditsWhatIsTypedAndAnArrowDropsIt) {
     EXPECT_TRUE(picker.typed().isEmpty());
     EXPECT_EQ(picker.selected(), QDate(1992, 3, 6)) << "the arrows work from the typed date";
     EXPECT_NE(picker.headline(), QStringLiteral("05/03/1992"));
+}
+
+class DatePickerAccessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_language = AppLang::language();
+        AppLang::setLanguage(QStringLiteral("it"));
+    }
+    void TearDown() override { AppLang::setLanguage(m_language); }
+
+    static QAccessibleInterface* named(QAccessibleInterface* grid, const QString& name) {
+        for (int i = 0; i < grid->childCount(); ++i)
+            if (QAccessibleInterface* c = grid->child(i); c && c->text(QAccessible::Name) == name) return c;
+        return nullptr;
+    }
+    static QStringList selectedNames(QAccessibleInterface* grid) {
+        QStringList out;
+        for (int i = 0; i < grid->childCount(); ++i)
+            if (QAccessibleInterface* c = grid->child(i); c && c->state().selected) out << c->text(QAccessible::Name);
+        return out;
+    }
+    static void press(QAccessibleInterface* item) {
+        ASSERT_TRUE(item && item->actionInterface());
+        ASSERT_TRUE(item->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+
+private:
+    QString m_language;
+};
+
+TEST_F(DatePickerAccessTest, EachDayIsAnItemNamedByItsWholeDateThatTheKeyboardAndPressesMove) {
+    // 15 June 2000 was a Thursday; the range ends on 20 June 2000.
+    AppDatePickerOptions options{QDate(1999, 1, 1), QDate(2000, 6, 20), QDate(2000, 6, 15), QStringLiteral("Data di nascita"), {}, {}};
+    std::optional<QDate> picked;
+    AppDatePicker picker(options, [&](std::optional<QDate> d) { picked = d; });
+    picker.show();
+    picker.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+    picker.setFocus();
+    ASSERT_TRUE(picker.hasFocus());
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(&picker);
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->role(), QAccessible::Table);
+    EXPECT_EQ(grid->text(QAccessible::Name), QStringLiteral("Data di nascita"));
+    int days = 0;
+    for (int i = 0; i < grid->childCount(); ++i) days += grid->child(i)->role() == QAccessible::Cell;
+    EXPECT_EQ(days, 30) << "one item for each day of June";
+
+    struct Case {
+        const char* name;
+        QAccessible::Role role;
+        bool offered;
+    } cases[] = {
+        {"giovedì 15 giugno 2000", QAccessible::Cell, true},
+        {"giovedì 1 giugno 2000", QAccessible::Cell, true},
+        {"martedì 20 giugno 2000", QAccessible::Cell, true},
+        {"mercoledì 21 giugno 2000", QAccessible::Cell, false},
+        {"Mese precedente", QAccessible::Button, true},
+        {"Mese successivo", QAccessible::Button, false},
+        {"giugno 2000, Scegli l'anno", QAccessible::Button, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QAccessibleInterface* item = named(grid, QString::fromUtf8(c.name));
+        ASSERT_TRUE(item && item->isValid());
+        EXPECT_EQ(item->role(), c.role);
+        EXPECT_EQ(item->state().disabled, !c.offered);
+        ASSERT_TRUE(item->actionInterface());
+        EXPECT_EQ(item->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()), c.offered);
+        EXPECT_FALSE(item->rect().isEmpty());
+    }
+    QAccessibleInterface* fifteenth = named(grid, QString::fromUtf8("giovedì 15 giugno 2000"));
+    const QRect cell = picker.dayRect(QDate(2000, 6, 15)).toAlignedRect();
+    EXPECT_EQ(fifteenth->rect(), QRect(picker.mapToGlobal(cell.topLeft()), cell.size())) << "the item is where the day is drawn";
+    EXPECT_EQ(selectedNames(grid), QStringList{QString::fromUtf8("giovedì 15 giugno 2000")});
+    EXPECT_TRUE(fifteenth->state().focused);
+    EXPECT_EQ(grid->focusChild(), fifteenth) << "the screen reader is on the chosen day";
+
+    // The keyboard moves the selection and the focus with it.
+    QTest::keyClick(&picker, Qt::Key_Right);
+    EXPECT_EQ(selectedNames(grid), QStringList{QString::fromUtf8("venerdì 16 giugno 2000")});
+    QTest::keyClick(&picker, Qt::Key_Down);
+    EXPECT_EQ(selectedNames(grid), QStringList{QString::fromUtf8("martedì 20 giugno 2000")}) << "a week down stops at the last day";
+    QTest::keyClick(&picker, Qt::Key_Up);
+    const QString ninth = QString::fromUtf8("martedì 13 giugno 2000");
+    EXPECT_EQ(selectedNames(grid), QStringList{ninth});
+    ASSERT_TRUE(grid->focusChild());
+    EXPECT_EQ(grid->focusChild()->text(QAccessible::Name), ninth);
+
+    // Presses choose a day, move a month, open the years and choose one.
+    press(named(grid, QString::fromUtf8("sabato 3 giugno 2000")));
+    EXPECT_EQ(picker.selected(), QDate(2000, 6, 3));
+    press(named(grid, QString::fromUtf8("Mese precedente")));
+    EXPECT_EQ(picker.shownMonth(), QDate(2000, 5, 1));
+    EXPECT_TRUE(named(grid, QString::fromUtf8("mercoledì 31 maggio 2000"))) << "the items follow the month shown";
+    EXPECT_FALSE(named(grid, QString::fromUtf8("giovedì 15 giugno 2000")));
+    press(named(grid, QString::fromUtf8("maggio 2000, Scegli l'anno")));
+    EXPECT_EQ(picker.mode(), AppDatePicker::Mode::years);
+    EXPECT_EQ(selectedNames(grid), QStringList{QStringLiteral("2000")});
+    press(named(grid, QStringLiteral("1999")));
+    EXPECT_EQ(picker.mode(), AppDatePicker::Mode::days);
+    EXPECT_EQ(picker.selected(), QDate(1999, 6, 3));
+    EXPECT_EQ(selectedNames(grid), QStringList{QString::fromUtf8("giovedì 3 giugno 1999")});
+    QTest::keyClick(&picker, Qt::Key_Return);
+    EXPECT_EQ(picked, std::optional<QDate>(QDate(1999, 6, 3)));
 }
 
 }  // namespace date_picker_test

@@ -302,6 +302,75 @@ TEST_F(OverlayHostTest, WhatAVeilingEntryCoversCannotBePressedOrFocusedUntilItGo
     }
 }
 
+// A modal entry deleted by its owner instead of removed takes its barrier
+// along: the page under it takes clicks and the focus again, and an entry
+// still shown below keeps blocking.
+TEST_F(OverlayHostTest, AModalEntryDeletedByItsOwnerTakesItsLayerAlong) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), testsupport::kWaitMs));
+    OverlayHost* host = OverlayHost::of(window.get());
+    auto* page = new QWidget(window.get());
+    page->setGeometry(window->rect());
+    auto* button = new QPushButton(QStringLiteral("Apri"), page);
+    button->setObjectName(QStringLiteral("pageButton"));
+    button->setGeometry(10, 10, 200, 30);
+    page->show();
+    QSignalSpy clicks(button, &QPushButton::clicked);
+    const auto barriersShown = [&] {
+        int n = 0;
+        for (QWidget* b : window->findChildren<QWidget*>(QStringLiteral("overlayBarrier"))) n += b->isVisible();
+        return n;
+    };
+    const struct {
+        const char* what;
+        QColor dim;
+        bool overASheet;
+    } rows[] = {{"a dimming sheet", QColor(0, 0, 0, 138), false},
+                {"a see-through modal layer", QColor(0, 0, 0, 0), false},
+                {"a sheet over another sheet", QColor(0, 0, 0, 138), true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        clicks.clear();
+        button->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(button->hasFocus());
+        QWidget* lower = nullptr;
+        if (r.overASheet) {
+            lower = sizedEntry(QStringLiteral("lower"), {300, 100});
+            new QPushButton(QStringLiteral("Prenota"), lower);
+            host->insert(lower, [&] {
+                OverlayEntryOptions o = modal();
+                o.dimColor = r.dim;
+                return o;
+            }());
+            settle();
+        }
+        auto* sheet = sizedEntry(QStringLiteral("sheet"), {200, 80});
+        new QPushButton(QStringLiteral("Chiudi"), sheet);
+        OverlayEntryOptions o = modal();
+        o.dimColor = r.dim;
+        host->insert(sheet, o);
+        settle();
+        clickOn(button);
+        EXPECT_EQ(clicks.count(), 0) << "the sheet blocks the page while it shows";
+        delete sheet;
+        settle();
+        EXPECT_FALSE(host->entries().contains(nullptr));
+        if (lower) {
+            EXPECT_EQ(host->entries(), QList<QWidget*>{lower});
+            EXPECT_EQ(barriersShown(), 1) << "the lower sheet's layer stays";
+            clickOn(button);
+            EXPECT_EQ(clicks.count(), 0) << "the lower sheet still blocks the page";
+            host->remove(lower);
+            settle();
+        }
+        EXPECT_TRUE(host->entries().isEmpty());
+        EXPECT_EQ(barriersShown(), 0) << "no layer is left over the page";
+        EXPECT_TRUE(button->hasFocus()) << "the focus is back where it was";
+        clickOn(button);
+        EXPECT_EQ(clicks.count(), 1) << "the page takes the click again";
+    }
+}
+
 TEST_F(OverlayHostTest, UnmountedHostIgnoresInserts) {
     OverlayHost* host = OverlayHost::of(window.get());
     host->insert(sizedEntry(QStringLiteral("a"), {10, 10}));

@@ -13,6 +13,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QShowEvent>
+#include <algorithm>
 
 AppSwitch::AppSwitch(bool on, QWidget* parent) : QWidget(parent), m_on(on) {
     setFocusPolicy(Qt::StrongFocus);
@@ -92,6 +95,80 @@ void KitTapRow::setLook(const QColor& fill, const QColor& border, double radius)
     m_border = border;
     m_radius = radius;
     update();
+}
+
+KitRadioRow::KitRadioRow(bool checked, std::function<void()> onChosen, QWidget* parent)
+    : KitTapRow(std::move(onChosen), parent), m_checked(checked) {}
+
+void KitRadioRow::setChecked(bool checked) {
+    if (m_checked == checked) return;
+    m_checked = checked;
+    settleTabStops(parentWidget());
+    update();
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QList<KitRadioRow*> KitRadioRow::group(QWidget* parent) {
+    QList<KitRadioRow*> rows;
+    if (!parent) return rows;
+    for (QObject* child : parent->children())
+        if (auto* row = qobject_cast<KitRadioRow*>(child); row && !row->isHidden()) rows << row;
+    std::stable_sort(rows.begin(), rows.end(), [](const QWidget* a, const QWidget* b) {
+        if (a->y() != b->y()) return a->y() < b->y();
+        return a->x() < b->x();
+    });
+    return rows;
+}
+
+void KitRadioRow::settleTabStops(QWidget* parent) {
+    const QList<KitRadioRow*> rows = group(parent);
+    const bool anyChecked = std::any_of(rows.begin(), rows.end(), [](const KitRadioRow* r) { return r->m_checked; });
+    for (KitRadioRow* row : rows) {
+        const bool stop = anyChecked ? row->m_checked : row == rows.first();
+        row->setFocusPolicy(stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
+void KitRadioRow::focusChecked(QWidget* parent) {
+    settleTabStops(parent);
+    for (KitRadioRow* row : group(parent))
+        if (row->m_checked) {
+            row->setFocus(Qt::TabFocusReason);
+            return;
+        }
+}
+
+void KitRadioRow::showEvent(QShowEvent* event) {
+    KitTapRow::showEvent(event);
+    settleTabStops(parentWidget());
+}
+
+void KitRadioRow::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool choose = (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && !event->isAutoRepeat();
+    const int step = key == Qt::Key_Down || key == Qt::Key_Right ? 1 : key == Qt::Key_Up || key == Qt::Key_Left ? -1 : 0;
+    if ((!choose && step == 0) || event->modifiers() != Qt::NoModifier) {
+        KitTapRow::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    QPointer<QWidget> parent(parentWidget());
+    KitRadioRow* target = this;
+    if (step != 0) {
+        const QList<KitRadioRow*> rows = group(parent);
+        const qsizetype at = rows.indexOf(this) + step;
+        if (at < 0 || at >= rows.size()) return;  // the ends stop the arrows
+        target = rows.at(at);
+    }
+    // The choice may build the rows anew (this one goes later, the new ones
+    // show once the layout has taken them): the focus follows after that.
+    target->activate();
+    if (parent) QMetaObject::invokeMethod(parent, [parent] { if (parent) focusChecked(parent); }, Qt::QueuedConnection);
 }
 
 void KitTapRow::paintEvent(QPaintEvent*) {

@@ -59,6 +59,40 @@ private:
     double m_radius = 14;
 };
 
+// A row or chip of a one-of-several choice (a kind of network, a facility):
+// a radio button for assistive technology, checked while it is the chosen
+// one. As on the desktop, the rows with the same parent are one group: Tab
+// stops only at the checked row (at the first when none is), the arrow keys
+// choose the row before or after it and take the focus there (stopping at
+// the ends), Space or Enter chooses the row. A choice that builds the rows
+// anew leaves the focus on the newly checked row (once it shows).
+class KitRadioRow : public KitTapRow {
+    Q_OBJECT
+public:
+    explicit KitRadioRow(bool checked, std::function<void()> onChosen = {}, QWidget* parent = nullptr);
+
+    bool isChecked() const { return m_checked; }
+    void setChecked(bool checked);
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::RadioButton; }
+    std::optional<bool> accessibleChecked() const override { return m_checked; }
+
+    // The shown rows of `parent`'s group in reading order.
+    static QList<KitRadioRow*> group(QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Tab reaches the checked row of the group only.
+    static void settleTabStops(QWidget* parent);
+    // After a choice: the focus on the group's checked row.
+    static void focusChecked(QWidget* parent);
+
+    bool m_checked;
+};
+
 // The grab handle on top of a bottom sheet (36 × 4, ink at 15 %).
 QWidget* kitGrabHandle();
 

@@ -121,6 +121,7 @@ bool AppDatePicker::takeTyped(const QKeyEvent* e) {
         if (m_mode == Mode::years) m_mode = Mode::days;
     }
     update();
+    announce();
     return true;
 }
 
@@ -206,6 +207,7 @@ void AppDatePicker::chooseDay(const QDate& day) {
     m_selected = day;
     if (day.year() != m_month.year() || day.month() != m_month.month()) m_month = QDate(day.year(), day.month(), 1);
     update();
+    announce();
 }
 
 void AppDatePicker::chooseYear(int year) {
@@ -221,6 +223,7 @@ void AppDatePicker::showMonth(const QDate& anyDayOfMonth) {
     const QDate lastMonth(m_options.last.year(), m_options.last.month(), 1);
     m_month = std::clamp(month, firstMonth, lastMonth);
     update();
+    announce();
 }
 
 bool AppDatePicker::canGoBack() const {
@@ -235,6 +238,7 @@ void AppDatePicker::setMode(Mode mode) {
     m_mode = mode;
     if (mode == Mode::years) ensureYearVisible(m_selected.year());
     update();
+    announce();
 }
 
 void AppDatePicker::confirm() {
@@ -247,6 +251,103 @@ void AppDatePicker::cancel() {
     if (m_done) return;
     m_done = true;
     if (m_onDone) m_onDone(std::nullopt);
+}
+
+QList<AppDatePicker::Target> AppDatePicker::targets() const {
+    using Kind = Target::Kind;
+    QList<Target> out;
+    if (m_mode == Mode::days) out << Target{Kind::previous, {}} << Target{Kind::next, {}};
+    out << Target{Kind::title, {}};
+    if (m_mode == Mode::days) {
+        for (QDate day = m_month; day.month() == m_month.month(); day = day.addDays(1)) out << Target{Kind::day, day};
+    } else {
+        for (int y = m_options.first.year(); y <= m_options.last.year(); ++y)
+            if (!yearRect(y).isNull()) out << Target{Kind::year, {}, y};
+    }
+    return out;
+}
+
+int AppDatePicker::accessibleItemCount() const { return int(targets().size()); }
+
+kit_accessible::PaintedItems::Item AppDatePicker::accessibleItem(int index) const {
+    using Kind = Target::Kind;
+    const QList<Target> all = targets();
+    Item item;
+    if (index < 0 || index >= all.size()) return item;
+    const Target& t = all.at(index);
+    item.pressable = true;
+    item.role = QAccessible::Button;
+    switch (t.kind) {
+    case Kind::previous:
+        item.name = AppLang::t(QStringLiteral("Mese precedente"));
+        item.rect = prevRect().toAlignedRect();
+        item.enabled = canGoBack();
+        break;
+    case Kind::next:
+        item.name = AppLang::t(QStringLiteral("Mese successivo"));
+        item.rect = nextRect().toAlignedRect();
+        item.enabled = canGoForward();
+        break;
+    case Kind::title:
+        item.name = monthTitle() + QStringLiteral(", ") +
+                    AppLang::t(m_mode == Mode::days ? QStringLiteral("Scegli l'anno") : QStringLiteral("Mostra i giorni"));
+        item.rect = monthTitleRect().toAlignedRect();
+        break;
+    case Kind::day:
+        item.name = AppLang::locale().toString(t.day, QStringLiteral("dddd d MMMM yyyy"));
+        item.rect = dayRect(t.day).toAlignedRect();
+        item.role = QAccessible::Cell;
+        item.enabled = inRange(t.day);
+        item.selected = t.day == m_selected;
+        break;
+    case Kind::year:
+        item.name = QString::number(t.year);
+        item.rect = yearRect(t.year).toAlignedRect();
+        item.role = QAccessible::Cell;
+        item.selected = t.year == m_selected.year();
+        break;
+    }
+    return item;
+}
+
+void AppDatePicker::pressAccessibleItem(int index) {
+    using Kind = Target::Kind;
+    const QList<Target> all = targets();
+    if (index < 0 || index >= all.size()) return;
+    const Target t = all.at(index);
+    m_typed.clear();
+    switch (t.kind) {
+    case Kind::previous:
+        if (canGoBack()) showMonth(m_month.addMonths(-1));
+        break;
+    case Kind::next:
+        if (canGoForward()) showMonth(m_month.addMonths(1));
+        break;
+    case Kind::title: setMode(m_mode == Mode::days ? Mode::years : Mode::days); break;
+    case Kind::day: chooseDay(t.day); break;
+    case Kind::year: chooseYear(t.year); break;
+    }
+}
+
+int AppDatePicker::accessibleFocusItem() const {
+    using Kind = Target::Kind;
+    const QList<Target> all = targets();
+    for (int i = 0; i < all.size(); ++i) {
+        const Target& t = all.at(i);
+        if ((t.kind == Kind::day && t.day == m_selected) || (t.kind == Kind::year && t.year == m_selected.year())) return i;
+    }
+    return -1;
+}
+
+void AppDatePicker::announce() {
+    // Another month, the years or another part of them: other items.
+    const QString shown = QString::number(int(m_mode)) + QLatin1Char('/') + m_month.toString(Qt::ISODate) + QLatin1Char('/') +
+                          QString::number(m_yearScroll);
+    if (shown != m_announcedItems) {
+        m_announcedItems = shown;
+        kit_accessible::itemsChanged(this);
+    }
+    kit_accessible::focusItemChanged(this);
 }
 
 void AppDatePicker::resizeEvent(QResizeEvent*) {
@@ -423,6 +524,7 @@ void AppDatePicker::wheelEvent(QWheelEvent* e) {
         const int visibleRows = std::max(1, int(gridArea().height() / pxF(kYearRow)));
         m_yearScroll = std::clamp(m_yearScroll + steps, 0, std::max(0, yearRows() - visibleRows));
         update();
+        announce();
     } else if ((steps < 0 && canGoBack()) || (steps > 0 && canGoForward())) {
         showMonth(m_month.addMonths(steps));
     }
@@ -462,6 +564,7 @@ void AppDatePicker::keyPressEvent(QKeyEvent* e) {
         m_month = QDate(m_selected.year(), m_selected.month(), 1);
         ensureYearVisible(year);
         update();
+        announce();
         return;
     }
     QDate to;

@@ -6,6 +6,9 @@
 // from the theme's date-picker tokens. With the focus a date can also be
 // typed ("05/03/1990", "5.3.1990", "05031990"): the headline shows what is
 // typed, and a whole date in range is chosen and its month shown.
+// A screen reader finds the month arrows, the month title (it opens the
+// years) and each day or year as an item named by its whole date ("lunedì
+// 5 marzo 1990"), the chosen one selected; it follows the keyboard's moves.
 //
 //   AppDatePickerOptions o{first, last, initial, AppLang::t("Data di nascita")};
 //   const std::optional<QDate> picked = co_await showAppDatePicker(this, o);
@@ -20,6 +23,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "widgets/kit_accessible.h"
+
 class AppActionButton;
 class QKeyEvent;
 class QScrollArea;
@@ -33,7 +38,7 @@ struct AppDatePickerOptions {
     QString confirmText; // empty: "OK"
 };
 
-class AppDatePicker : public QWidget {
+class AppDatePicker : public QWidget, public kit_accessible::PaintedItems {
     Q_OBJECT
 public:
     enum class Mode { days, years };
@@ -70,6 +75,13 @@ public:
 
     QSize sizeHint() const override;
 
+    // What assistive technology sees of the grid.
+    QAccessible::Role accessibleContainerRole() const override { return QAccessible::Table; }
+    int accessibleItemCount() const override;
+    Item accessibleItem(int index) const override;
+    void pressAccessibleItem(int index) override;
+    int accessibleFocusItem() const override;
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
@@ -92,6 +104,15 @@ private:
     // Takes one typed key (a digit, a separator, Backspace); false for any other key.
     bool takeTyped(const QKeyEvent* e);
     static std::optional<QDate> typedDate(const QString& text);
+    // The grid's items: the month arrows and title, then the days of the month or the years shown.
+    struct Target {
+        enum class Kind { previous, next, title, day, year } kind;
+        QDate day;
+        int year = 0;
+    };
+    QList<Target> targets() const;
+    // Tells assistive technology what changed after a choice or a move.
+    void announce();
 
     AppDatePickerOptions m_options;
     std::function<void(std::optional<QDate>)> m_onDone;
@@ -104,6 +125,7 @@ private:
     AppActionButton* m_ok;
     bool m_done = false;
     QString m_typed;
+    QString m_announcedItems;  // which items assistive technology was last told of
 };
 
 // Opens the picker as a dialog; none when cancelled or dismissed.

@@ -294,7 +294,11 @@ public:
         if (!m_widget->isVisible()) s.invisible = true;
         // Out of the widget's visible part (a list scrolled away): off screen.
         if (!m_widget->visibleRegion().intersects(shown->rect)) s.offscreen = true;
-        if (!m_widget->isEnabled()) s.disabled = true;
+        if (!m_widget->isEnabled() || !shown->enabled) s.disabled = true;
+        if (m_widget->hasFocus() && m_index == items()->accessibleFocusItem()) {
+            s.focusable = true;
+            s.focused = true;
+        }
         if (shown->selected) {
             s.selectable = true;
             s.selected = true;
@@ -313,7 +317,8 @@ public:
 
     QStringList actionNames() const override {
         const auto shown = item();
-        return shown && shown->pressable && m_widget && m_widget->isEnabled() ? QStringList{pressAction()} : QStringList();
+        return shown && shown->pressable && shown->enabled && m_widget && m_widget->isEnabled() ? QStringList{pressAction()}
+                                                                                                 : QStringList();
     }
     void doAction(const QString& name) override {
         if (name == pressAction() && !actionNames().isEmpty()) items()->pressAccessibleItem(m_index);
@@ -355,6 +360,13 @@ public:
     QStringList keyBindingsForAction(const QString& name) const override {
         if (m_items->accessibleContainerActions().contains(name)) return m_items->accessibleContainerKeys(name);
         return QAccessibleWidget::keyBindingsForAction(name);
+    }
+
+    QAccessibleInterface* focusChild() const override {
+        if (widget()->hasFocus())
+            if (const int item = m_items->accessibleFocusItem(); item >= 0 && item < m_items->accessibleItemCount())
+                return child(widgetChildren() + item);
+        return QAccessibleWidget::focusChild();
     }
 
     int widgetChildren() const { return QAccessibleWidget::childCount(); }
@@ -432,6 +444,25 @@ void itemsChanged(QWidget* widget) {
     if (QAccessible::isActive()) {
         QAccessibleEvent event(widget, QAccessible::ObjectReorder);
         QAccessible::updateAccessibility(&event);
+    }
+}
+
+void focusItemChanged(QWidget* widget) {
+    if (!widget || !QAccessible::isActive()) return;
+    auto* items = dynamic_cast<PaintedItems*>(widget);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    auto* painted = dynamic_cast<PaintedItemsAccessible*>(iface);
+    if (!items || !painted) return;
+    const int item = items->accessibleFocusItem();
+    if (item < 0 || item >= items->accessibleItemCount()) return;
+    const int child = painted->widgetChildren() + item;
+    QAccessibleEvent selection(widget, QAccessible::SelectionAdd);
+    selection.setChild(child);
+    QAccessible::updateAccessibility(&selection);
+    if (widget->hasFocus()) {
+        QAccessibleEvent focus(widget, QAccessible::Focus);
+        focus.setChild(child);
+        QAccessible::updateAccessibility(&focus);
     }
 }
 

@@ -41,6 +41,7 @@ public:
         bool pressable = false;
         bool selected = false;          // the current row
         std::optional<bool> checked;    // a radio button's or a tick's state
+        bool enabled = true;            // false: shown but not offered (a date out of range)
     };
     PaintedItems();
     virtual ~PaintedItems() = default;
@@ -48,6 +49,9 @@ public:
     virtual int accessibleItemCount() const = 0;
     virtual Item accessibleItem(int index) const = 0;
     virtual void pressAccessibleItem(int /*index*/) {}
+    // The item the keyboard is on while the widget has the focus (-1: none),
+    // what a screen reader reads as focused.
+    virtual int accessibleFocusItem() const { return -1; }
     // The widget itself as a control (a drop-down): its name when it has no
     // accessible name of its own, its value, and its actions ("Press",
     // "ShowMenu" …) with the keys that do them; none by default.
@@ -59,6 +63,9 @@ public:
 };
 // Tells assistive technology that a PaintedItems widget's items changed.
 void itemsChanged(QWidget* widget);
+// Tells assistive technology that the keyboard moved to another item
+// (accessibleFocusItem()) and that the selection changed.
+void focusItemChanged(QWidget* widget);
 
 // Installs the factory (once; the controls call it themselves).
 void install();

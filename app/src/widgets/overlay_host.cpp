@@ -131,9 +131,13 @@ void OverlayHost::insert(QWidget* entry, OverlayEntryOptions options) {
     Slot slot;
     slot.entry = entry;
     slot.options = std::move(options);
+    // An entry its owner deletes uncovers what was under it at once; its
+    // barrier goes once the deletion is over.
+    connect(entry, &QObject::destroyed, this, [this] {
+        updateInput();
+        QMetaObject::invokeMethod(this, &OverlayHost::dropDeleted, Qt::QueuedConnection);
+    });
     if (slot.options.modal) {
-        // An entry its owner deletes uncovers what was under it at once.
-        connect(entry, &QObject::destroyed, this, &OverlayHost::updateInput);
         auto* barrier = new OverlayBarrier(this, entry, slot.options);
         entry->setParent(barrier);
         slot.frame = barrier;
@@ -169,8 +173,9 @@ void OverlayHost::remove(QWidget* entry) {
         const Slot slot = m_slots.takeAt(i);
         if (entry) entry->removeEventFilter(this);
         if (QWidget* frame = slot.frame.data()) {
-            const bool hadFocus = frame->isAncestorOf(QApplication::focusWidget()) ||
-                                  QApplication::focusWidget() == frame;
+            // (An entry deleted with the focus in it left the focus nowhere.)
+            QWidget* focused = QApplication::focusWidget();
+            const bool hadFocus = frame->isAncestorOf(focused) || focused == frame || (!slot.entry && !focused);
             frame->hide();
             frame->setParent(nullptr);
             frame->deleteLater();
@@ -184,6 +189,11 @@ void OverlayHost::remove(QWidget* entry) {
         Q_EMIT entriesChanged();
         return;
     }
+}
+
+void OverlayHost::dropDeleted() {
+    for (qsizetype i = m_slots.size() - 1; i >= 0; --i)
+        if (!m_slots[i].entry) remove(nullptr);
 }
 
 bool OverlayHost::contains(const QWidget* entry) const {
@@ -270,7 +280,8 @@ void OverlayHost::updateInput() {
     bool anyInput = false;
     QRegion covered;
     for (const Slot& s : m_slots) {
-        if (!s.frame || s.frame->isHidden()) continue;  // out of sight for a page above it
+        // Out of sight for a page above it, or its entry deleted (the barrier goes next).
+        if (!s.entry || !s.frame || s.frame->isHidden()) continue;
         anyInput = anyInput || s.options.modal || s.options.takesInput;
         covered += s.frame->geometry();
     }

@@ -93,6 +93,8 @@ private:
     // Disables what a shown veiling modal entry covers; enables it again once none shows.
     void updateCovered();
     void dismiss(QWidget* entry);
+    // Takes off the slots whose entry its owner deleted, with their barriers.
+    void dropDeleted();
     bool forwardPointer(QEvent* event);
     friend class OverlayBarrier;
 

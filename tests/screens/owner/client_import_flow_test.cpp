@@ -20,7 +20,9 @@
 #include "widgets/client_record/client_import_plans_step.h"
 #include "widgets/file_pickers.h"
 
+#include <QAccessible>
 #include <QFile>
+#include <QLineEdit>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
@@ -171,6 +173,33 @@ TEST_F(ClientImportFlowTest, TheOwnerImportsTheSampleXlsxFromTheCrmWithTheAiFilt
     ASSERT_FALSE(created.isEmpty());
     step->setMode(created, QStringLiteral("create"));
     EXPECT_EQ(step->newPlans(), 1);
+    // A screen reader reads each control of the step by what it holds and
+    // the plan it is for; the selectors without their chevron.
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    {
+        QWidget* card = shown<QWidget>(QStringLiteral("importPlan_") + created);
+        ASSERT_TRUE(card);
+        const auto nameOf = [&](const QString& object) {
+            QWidget* w = card->findChild<QWidget*>(object);
+            return w ? QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name) : QStringLiteral("<none>");
+        };
+        const QString planName = nameOf(QStringLiteral("importPlanName"));
+        ASSERT_TRUE(planName.startsWith(QStringLiteral("Nome del piano per \""))) << planName.toStdString();
+        const QString plan = planName.mid(planName.indexOf(QLatin1Char('"')));
+        ASSERT_GT(plan.size(), 2);
+        EXPECT_EQ(nameOf(QStringLiteral("importPlanPrice")), QStringLiteral("Prezzo in euro per ") + plan);
+        EXPECT_EQ(nameOf(QStringLiteral("importPlanMonths")),
+                  QStringLiteral("Durata per ") + plan + QStringLiteral(": ") + card->findChild<AppActionButton*>(QStringLiteral("importPlanMonths"))
+                                                                                    ->label().remove(QStringLiteral("  ▾")));
+        EXPECT_EQ(nameOf(QStringLiteral("importPlanMode")), QStringLiteral("Piano nell'app per ") + plan + QStringLiteral(": Crea un piano nuovo"));
+        QStringList unnamed;
+        for (QWidget* w : step->findChildren<QWidget*>()) {
+            if (!w->isVisible() || !(qobject_cast<QLineEdit*>(w) || qobject_cast<KitPressable*>(w))) continue;
+            const QString name = QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+            if (name.trimmed().isEmpty() || name.contains(QStringLiteral("▾"))) unnamed << w->objectName() + QLatin1Char('=') + name;
+        }
+        EXPECT_EQ(unnamed.join(QLatin1Char(',')), QString()) << "every field and selector of the step has a clean name";
+    }
     ASSERT_TRUE(press(QStringLiteral("importPlansConfirm")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !resultLines().isEmpty(); }));
     keepShot(QStringLiteral("client-import-result-") + shotSize() + QStringLiteral(".png"));

@@ -11,6 +11,7 @@
 #include "screens/owner/owner_settings_screen.h"
 
 #include "core/clock.h"
+#include "core/json.h"
 #include "core/provider_container.h"
 #include "platform/crash_reporting.h"
 #include "providers/intent_providers.h"
@@ -590,6 +591,101 @@ TEST_F(OwnerSettingsAccessTest, EveryFieldIsReadByItsCaption) {
     for (const Case& c : {Case{"pairWifiName", "Nome rete Wi-Fi"}, Case{"pairWifiPassword", "Password Wi-Fi"}})
         EXPECT_EQ(nameOf(QString::fromLatin1(c.object)), QString::fromUtf8(c.name)) << c.object;
     EXPECT_EQ(unnamed(), QString()) << "with the pairing sheet";
+}
+
+// The device sheet's facilities and the pairing sheet's "Cavo Ethernet" /
+// "Wi-Fi" are each a group of radio buttons: a screen reader reads each row
+// by its text with its checked state, Tab stops at the checked one only, and
+// the arrow keys choose the row before or after it, keep the focus on it and
+// stop at the ends.
+TEST_F(OwnerSettingsAccessTest, TheFacilitiesAndTheNetworkKindsAreRadioGroupsForTheKeyboardAndScreenReaders) {
+    ASSERT_TRUE(openPage(QStringLiteral("accessi")));
+    ASSERT_TRUE(expandTurnstile());
+    struct Row {
+        QString name;
+        bool checked;
+        Qt::FocusPolicy focus;
+    };
+    const auto rowsOf = [&](const QString& pattern) {
+        QList<Row> out;
+        QList<KitPressable*> rows;
+        for (KitPressable* p : app->findChildren<KitPressable*>(QRegularExpression(pattern)))
+            if (p->isVisible()) rows << p;
+        std::stable_sort(rows.begin(), rows.end(), [](const QWidget* a, const QWidget* b) {
+            return a->mapToGlobal(QPoint()).y() != b->mapToGlobal(QPoint()).y() ? a->mapToGlobal(QPoint()).y() < b->mapToGlobal(QPoint()).y()
+                                                                                : a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+        });
+        for (KitPressable* p : rows) {
+            QAccessibleInterface* read = QAccessible::queryAccessibleInterface(p);
+            EXPECT_EQ(read->role(), QAccessible::RadioButton) << p->objectName().toStdString();
+            EXPECT_TRUE(read->state().checkable) << p->objectName().toStdString();
+            out << Row{read->text(QAccessible::Name), bool(read->state().checked), p->focusPolicy()};
+        }
+        return out;
+    };
+    const auto checkedName = [](const QList<Row>& rows) {
+        QStringList names;
+        for (const Row& r : rows) {
+            if (r.checked) names << r.name;
+            EXPECT_EQ(r.focus, r.checked ? Qt::StrongFocus : Qt::ClickFocus) << r.name.toStdString() << ": Tab stops at the checked row only";
+        }
+        return names.join(QLatin1Char('|'));
+    };
+    const auto key = [&](Qt::Key k) {
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_TRUE(focused);
+        if (focused) QTest::keyClick(focused, k);
+        EXPECT_TRUE(testsupport::waitUntilQuiet());
+    };
+    const auto focusedName = [] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name) : QString();
+    };
+
+    // The device tied to the sauna: its facility is the checked row.
+    static_cast<KitPressable*>(deviceRows().at(2))->activate();
+    KioskDeviceSheetBody* sheet = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (sheet = shown<KioskDeviceSheetBody>()) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const QString pick = QStringLiteral("^kioskPick");
+    QList<Row> rows = rowsOf(pick);
+    ASSERT_GE(rows.size(), 3);
+    EXPECT_EQ(rows.at(0).name, QStringLiteral("Nessuna (ingresso generale)"));
+    EXPECT_EQ(rows.at(1).name, sheet->picker().first().value("name").toString());
+    EXPECT_EQ(checkedName(rows), sheet->picker().first().value("name").toString());
+    shown<KitPressable>(QStringLiteral("kioskPick_g1-fac-sauna"))->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Down);
+    const QString second = sheet->picker().at(1).value("name").toString();
+    EXPECT_EQ(checkedName(rowsOf(pick)), second);
+    EXPECT_EQ(sheet->chosenFacility(), json::textOf(sheet->picker().at(1).value("id")));
+    EXPECT_EQ(focusedName(), second) << "the focus stays on the chosen row";
+    key(Qt::Key_Up);
+    key(Qt::Key_Up);
+    EXPECT_EQ(checkedName(rowsOf(pick)), QStringLiteral("Nessuna (ingresso generale)"));
+    EXPECT_EQ(sheet->chosenFacility(), std::nullopt);
+    key(Qt::Key_Up);
+    EXPECT_EQ(focusedName(), QStringLiteral("Nessuna (ingresso generale)")) << "the first row stops the arrows";
+    EXPECT_EQ(sheet->chosenFacility(), std::nullopt);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<KioskDeviceSheetBody>() == nullptr; }));
+
+    // The network kinds of the pairing sheet.
+    ASSERT_TRUE(press(QStringLiteral("kioskPairButton")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("pairChipEthernet")) != nullptr; }));
+    const QString chips = QStringLiteral("^pairChip(Ethernet|Wifi)$");
+    ASSERT_EQ(rowsOf(chips).size(), 2);
+    EXPECT_EQ(checkedName(rowsOf(chips)), QStringLiteral("Cavo Ethernet"));
+    shown<KitPressable>(QStringLiteral("pairChipEthernet"))->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Right);
+    EXPECT_EQ(checkedName(rowsOf(chips)), QStringLiteral("Wi-Fi"));
+    EXPECT_TRUE(shown<QLineEdit>(QStringLiteral("pairWifiName")));
+    EXPECT_EQ(focusedName(), QStringLiteral("Wi-Fi"));
+    key(Qt::Key_Right);
+    EXPECT_EQ(checkedName(rowsOf(chips)), QStringLiteral("Wi-Fi")) << "the last chip stops the arrows";
+    key(Qt::Key_Left);
+    EXPECT_EQ(checkedName(rowsOf(chips)), QStringLiteral("Cavo Ethernet"));
+    EXPECT_EQ(focusedName(), QStringLiteral("Cavo Ethernet"));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("pairEthernetText")));
 }
 
 // A save refused with a reason, failing on the server or not answered at all

@@ -644,7 +644,7 @@ QWidget* OwnerSettingsContent::_pairQr(const QString& payload) {
 }
 
 QWidget* OwnerSettingsContent::_netChip(const QString& name, const QString& label, bool selected, std::function<void()> onTap) {
-    auto* chip = new KitTapRow(std::move(onTap));
+    auto* chip = new KitRadioRow(selected, std::move(onTap));
     chip->setObjectName(name);
     chip->setProperty("selected", selected);
     const QColor accent = AppColors::primary();

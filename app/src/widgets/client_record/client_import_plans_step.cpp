@@ -52,9 +52,18 @@ QString plansWho(const QStringList& clients) {
 }
 
 // A selector box: the label (dimmed as a placeholder) and a chevron.
-AppActionButton* plansSelect(const QString& label, const QString& objectName, std::function<void()> onPressed) {
+// What a screen reader calls a field of a plan's card: what it holds and
+// the plan it is for ("Prezzo in euro per "Annuale"").
+QString plansFieldName(const char* field, const QString& plan) {
+    return AppLang::tArgs(QStringLiteral("{field} per \"{plan}\""), {{"field", plansT(field)}, {"plan", plan}});
+}
+
+// A selector: read as what it chooses for the plan and what it shows now, without the chevron.
+AppActionButton* plansSelect(const QString& label, const QString& objectName, std::function<void()> onPressed,
+                             const QString& accessibleName) {
     auto* b = new AppActionButton(label + QStringLiteral("  ▾"), std::move(onPressed));
     b->setObjectName(objectName);
+    b->setAccessibleName(accessibleName + QStringLiteral(": ") + label);
     return b;
 }
 
@@ -334,7 +343,8 @@ QWidget* ImportPlansStep::planCard(const ci::ImportPlanGroup& g) {
         row->addWidget(use);
         v->addLayout(row);
     }
-    AppActionButton* mode = plansSelect(plansModeLabel(c.mode), QStringLiteral("importPlanMode"), {});
+    AppActionButton* mode =
+        plansSelect(plansModeLabel(c.mode), QStringLiteral("importPlanMode"), {}, plansFieldName("Piano nell'app", g.name));
     QPointer<AppActionButton> modeAnchor(mode);
     const bool hasPlans = !m_existing.isEmpty();
     mode->setOnPressed([self, modeAnchor, key, hasPlans] {
@@ -354,17 +364,20 @@ QWidget* ImportPlansStep::planCard(const ci::ImportPlanGroup& g) {
     v->addWidget(mode, 0, Qt::AlignLeft);
     if (c.mode == QLatin1String("create")) {
         QLineEdit* name = plansField(plansT("Nome del piano"), c.name, QStringLiteral("importPlanName"));
+        name->setAccessibleName(plansFieldName("Nome del piano", g.name));
         QObject::connect(name, &QLineEdit::textChanged, this, [self, key](const QString& t) {
             if (self) self->setName(key, t);
         });
         QLineEdit* price = plansField(plansT("Prezzo"), c.price, QStringLiteral("importPlanPrice"));
+        price->setAccessibleName(plansFieldName("Prezzo in euro", g.name));
         price->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), price));
         price->setFixedWidth(int(px(110)));
         QObject::connect(price, &QLineEdit::textChanged, this, [self, key](const QString& t) {
             if (self) self->setPrice(key, t);
         });
         auto* euro = ui::text(QStringLiteral("€"), ui::TextStyle::of(13, 600, ClientColors::textSecondary()));
-        AppActionButton* months = plansSelect(ci::durationLabel(c.months), QStringLiteral("importPlanMonths"), {});
+        AppActionButton* months =
+            plansSelect(ci::durationLabel(c.months), QStringLiteral("importPlanMonths"), {}, plansFieldName("Durata", g.name));
         months->setFixedWidth(int(px(160)));
         QPointer<AppActionButton> monthsAnchor(months);
         months->setOnPressed([self, monthsAnchor, key] {
@@ -404,7 +417,8 @@ QWidget* ImportPlansStep::planCard(const ci::ImportPlanGroup& g) {
         QString label = plansT("Scegli il piano");
         for (const QJsonObject& p : m_existing)
             if (c.existingId && p.value("id").toVariant().toString() == *c.existingId) label = ci::planLabel(p);
-        AppActionButton* pick = plansSelect(label, QStringLiteral("importPlanExisting"), {});
+        AppActionButton* pick =
+            plansSelect(label, QStringLiteral("importPlanExisting"), {}, plansFieldName("Piano esistente", g.name));
         QPointer<AppActionButton> pickAnchor(pick);
         const QList<QJsonObject> plans = m_existing;
         pick->setOnPressed([self, pickAnchor, key, plans] {

@@ -120,7 +120,7 @@ QWidget* KioskDeviceSheetBody::_label(const QString& text) {
 QWidget* KioskDeviceSheetBody::_pickerRow(const QString& name, const QString& label, const std::optional<QString>& facilityId) {
     const bool selected = m_chosen == facilityId;
     QPointer<KioskDeviceSheetBody> self(this);
-    auto* row = new KitTapRow([self, facilityId] {
+    auto* row = new KitRadioRow(selected, [self, facilityId] {
         if (self && !self->m_busy) self->choose(facilityId);
     });
     row->setObjectName(name);
@@ -140,7 +140,10 @@ void KioskDeviceSheetBody::fillPicker() {
     if (!m_pickerBox) return;
     auto* column = static_cast<QVBoxLayout*>(m_pickerBox->layout());
     while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     column->addWidget(_pickerRow(QStringLiteral("kioskPickNone"), QStringLiteral("Nessuna (ingresso generale)"), std::nullopt));
