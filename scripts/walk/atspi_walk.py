@@ -200,6 +200,19 @@ def card_of(node):
     return card
 
 
+def settled(node, what=None):
+    """Waits until node's place reads the same twice in a row (its slide or
+    opening has ended): for glass that keeps moving with what lies beneath."""
+    last = [None]
+
+    def same():
+        now = _box(node)
+        steady = now == last[0]
+        last[0] = now
+        return steady
+    wait_for(same, what or "%r to settle" % node.name)
+
+
 def bring_into_view(node, what=None, limit=60):
     """Turns the mouse wheel over the scrolling area that cuts node off (its
     first ancestor whose place does not hold the node's) until the whole node

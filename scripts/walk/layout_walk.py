@@ -3,25 +3,21 @@
 A new client at one window size: the home tour's first two steps, the
 notifications panel with its tabs, the course agenda's week reached through
 "Prenota" > "Corso di Gruppo" (the home's "Corsi" on a narrow window) and
-the day sheet of Thursday opened from it. Controls are found by name; the
-week grid is painted, so Thursday is clicked where its column lies at these
-two sizes.
+the day sheet of Thursday opened from one of its lessons. Controls are
+found by name; each picture waits for its card to be drawn.
 
     layout_walk.py BINARY PROGRAM_LOG BACKEND_REQUESTS OUT_FOLDER WIDTHxHEIGHT LOOK
 """
 
 import re
-import subprocess
-import time
 
-import pyatspi
+from atspi_walk import card_of, find, find_all, gone, key, nodes, press, run, settled, sign_in, step, wait_for
 
-from atspi_walk import describe, find, find_all, gone, key, press, run, sign_in, step, wait_for
+THURSDAY_LESSON = re.compile(r"^[^,]+, giovedì \d+ \w+, \d\d:\d\d")
 
 
-def settle(seconds=1.5):
-    # Pictures only: the waits that matter are on the tree and the log.
-    time.sleep(seconds)
+def texts(card):
+    return [n.name for n in nodes(card) if n.getRoleName() == "label" and n.name]
 
 
 def walk(p, size, look):
@@ -32,28 +28,36 @@ def walk(p, size, look):
     p.resize(width, height)
 
     step("the home tour")
-    skip = find(p.app, "push button", "Salta", "the tour's card")
-    settle(2.5)
+    tour = card_of(find(p.app, "push button", "Avanti", "the tour's card"))
+    p.still(tour, "the tour's first step drawn")
     p.shot("tour-1-%s.png" % tag)
+    first = texts(tour)
     press(find(p.app, "push button", "Avanti", "the tour's next button"))
-    settle(2)
+    wait_for(lambda: texts(card_of(find(p.app, "push button", "Salta"))) != first, "the tour's second step")
+    tour = card_of(find(p.app, "push button", "Salta", "the tour's card"))
+    p.still(tour, "the tour's second step drawn")
     p.shot("tour-2-%s.png" % tag)
     press(find(p.app, "push button", "Salta", "the tour's card"))
     gone(p.app, "push button", "Avanti", "the tour to close")
-    settle()
 
     step("the notifications panel")
     bell = wait_for(lambda: next(iter(find_all(p.app, None, "Notifiche")), None), "the notifications entry")
+    messages = re.compile(r"^Messaggi$")
+    # The window may have a "Messaggi" of its own (the sidebar's): the panel's is one more.
+    before = len(find_all(p.app, None, messages))
     press(bell)
-    find(p.app, None, re.compile(r"^Messaggi$"), "the panel's tabs")
-    settle(2)
+    wait_for(lambda: len(find_all(p.app, None, messages)) > before, "the panel's tabs")
+    tab = find_all(p.app, None, messages)[-1] if before else find(p.app, None, messages)
+    # The panel is glass over the home, whose cards keep glowing beneath it:
+    # the picture waits for its tabs to have slid in.
+    settled(tab.parent, "the panel's tabs in place")
     p.shot("panel-%s.png" % tag)
     close = find_all(p.app, "push button", re.compile(r"^Chiudi"))
     if close:
         press(close[0])
     else:
         key("Escape")
-    settle()
+    wait_for(lambda: len(find_all(p.app, None, messages)) == before, "the panel to close")
 
     step("the course week")
     if width >= 1200:
@@ -63,16 +67,16 @@ def walk(p, size, look):
     else:
         # The home's gym panel: "Corsi".
         press(find(p.app, "push button", "Corsi", "the gym panel's courses"))
-    find(p.app, None, "Prenota un corso", "the course agenda")
-    settle(3)
+    week = card_of(find(p.app, None, "Prenota un corso", "the course agenda"))
+    lesson = find(p.app, "push button", THURSDAY_LESSON, "a lesson of Thursday")
+    p.still(week, "the week drawn")
     p.shot("week-%s.png" % tag)
 
     step("a day's sheet")
-    # Thursday's column (a tap on a day or on its lesson opens the day).
-    x, y = (745, 600) if width >= 1200 else (540, 450)
-    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True)
-    find(p.app, None, re.compile(r"^Giovedì "), "the day's sheet")
-    settle(2.5)
+    # A lesson of Thursday opens its day.
+    press(lesson)
+    day = card_of(find(p.app, None, re.compile(r"^Giovedì "), "the day's sheet"))
+    p.still(day, "the day's sheet drawn")
     p.shot("day-%s.png" % tag)
 
 

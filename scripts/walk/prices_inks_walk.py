@@ -84,11 +84,11 @@ def staff(p, size):
     step("Documenti at %s" % size)
     press(find(p.app, "push button", re.compile(r"^Documenti"), "the Documenti entry"))
     click(find(p.app, None, re.compile(r"^Abbonamenti$"), "the Abbonamenti tab"))
-    find(p.app, "label", "Stato dei contratti e rinnovi", "the subscriptions page")
+    page = find(p.app, "label", "Stato dei contratti e rinnovi", "the subscriptions page")
     # Its tiles are painted rows the accessibility tree does not list: the
     # picture waits for their read and for the page to be drawn.
     p.wait_request("GET", "/api/staff/subscription-buckets", 200, "the subscription tiles read")
-    p.still(p.frame, "the subscriptions page drawn")
+    p.still(card_of(page), "the subscriptions page drawn")
     p.shot("staff-subscriptions-%s.png" % size)
 
 

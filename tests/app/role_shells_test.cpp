@@ -140,6 +140,39 @@ TEST_F(RoleShellsTest, TheSelectedBranchAndTheKeyboardFocusAreDrawnInEveryShell)
     EXPECT_TRUE(tab->isSelected());
 }
 
+// Each role's first page, also while it loads, asks for no more height than
+// a 1440x900 or a 1000x700 screen has: the window is never made taller than
+// the screen, its foot cut off.
+TEST_F(RoleShellsTest, EachRolesFirstPageFitsTheHeightOfTheCommonScreens) {
+    const struct {
+        const char* user;
+        const char* home;
+    } cases[] = {{"demo.client", "/home"},
+                 {"demo.owner", "/owner"},
+                 {"demo.staff", "/staff/members"},
+                 {"demo.trainer", "/trainer"},
+                 {"demo.nutri", "/nutritionist"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        ASSERT_TRUE(signInTo(QString::fromLatin1(c.user), QString::fromLatin1(c.home))) << router()->location().toStdString();
+        for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+            SCOPED_TRACE(size.height());
+            app->resize(size);
+            testsupport::waitUntilQuiet();
+            QString tallest;
+            for (QWidget* w : app->findChildren<QWidget*>()) {
+                const int least = std::max(w->minimumSizeHint().height(), w->minimumHeight());
+                if (w->isVisible() && least > size.height())
+                    tallest = QStringLiteral("%1 (%2) asks for %3").arg(w->objectName(), QString::fromLatin1(w->metaObject()->className())).arg(least);
+            }
+            EXPECT_LE(std::max(app->minimumSizeHint().height(), app->minimumHeight()), size.height()) << tallest.toStdString();
+            EXPECT_EQ(app->height(), size.height()) << "the window grew while the page loaded";
+        }
+        testsupport::run(session->notifier().logout());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
+    }
+}
+
 TEST_F(RoleShellsTest, EveryCompactTabShowsItsWholeLabel) {
     app->resize(1000, 700);
     struct Case {

@@ -437,6 +437,9 @@ StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidg
     loadingColumn->setContentsMargins(0, 0, 0, 0);
     loadingColumn->addWidget(listShimmer(10));
     loadingColumn->addStretch(1);
+    // The skeleton fills what room there is and asks for none: its ten rows
+    // would otherwise make the window taller than a 900-line screen.
+    m_tableLoading->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     m_tableLoading->hide();
     tableColumn->addWidget(m_table, 1);
     tableColumn->addWidget(m_tableError, 1);
