@@ -10,6 +10,7 @@
 #include "screens/owner/owner_products_zone.h"
 
 #include "config/app_theme.h"
+#include "config/client_colors.h"
 #include "core/provider_container.h"
 #include "models/user.h"
 #include "providers/gym_providers.h"
@@ -70,9 +71,11 @@ OwnerDashboardBundle productsBundle() {
     return b;
 }
 
-// The program's look, as the zone is built and drawn there (once, before the first build).
+// The program's look, as the zone is built and drawn there (once, before the
+// first build); MOVARA_LOOK=light takes the light look, as the program does.
 bool programLook() {
     static const bool applied = [] {
+        if (qEnvironmentVariable("MOVARA_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
         AppTheme::apply(*qApp);
         return true;
     }();

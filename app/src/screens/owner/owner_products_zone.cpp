@@ -424,7 +424,7 @@ void CarouselRow::paintEvent(QPaintEvent* event) {
         const double pad = px(12);
         p.setOpacity(c.opacity);
         if (c.kind == CarouselCard::Kind::add) {
-            rounded_outline::paint(p, box, px(16), zoneAlpha(kViolet, 0.06), zoneAlpha(kViolet, 0.4), 1);
+            m_boxes.paint(p, box, px(16), zoneAlpha(kViolet, 0.06), zoneAlpha(kViolet, 0.4), 1);
             const QRectF iconBox(box.center().x() - px(13), box.center().y() - px(26), px(26), px(26));
             paintGlyph(p, iconBox, AppIcons::add, kViolet);
             p.setPen(kViolet);
@@ -434,7 +434,7 @@ void CarouselRow::paintEvent(QPaintEvent* event) {
             p.setOpacity(1.0);
             continue;
         }
-        rounded_outline::paint(p, box, px(16), ClientColors::fg(0.04), AppBorder::color(), 1);
+        m_boxes.paint(p, box, px(16), ClientColors::fg(0.04), AppBorder::color(), 1);
         // Top row: pills on the left, icons on the right.
         double x = box.left() + pad;
         const double top = box.top() + pad;

@@ -33,6 +33,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "config/rounded_outline.h"
 #include "widgets/kit_accessible.h"
 #include <optional>
 
@@ -133,6 +134,8 @@ private:
     OnTap m_onTap;
     int m_painted = 0;
     int m_current = 0;
+    // The cards' boxes, drawn once per look and opacity and copied.
+    rounded_outline::Stamps m_boxes;
 };
 
 // The values of the cards.

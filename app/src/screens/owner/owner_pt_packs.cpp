@@ -85,7 +85,7 @@ protected:
             const RowLook& look = lookAt(i, r.width());
             p.setOpacity(l.active ? 1.0 : 0.55);
             const QRectF box = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
-            rounded_outline::paint(p, box, px(12), fill, border, 1);
+            m_boxes.paint(p, box, px(12), fill, border, 1);
             const double pad = px(12);
             // The sold count at the end.
             const QRectF countBox(box.right() - pad - look.countWidth, box.top(), look.countWidth, box.height());
@@ -157,6 +157,8 @@ private:
     std::function<void(int)> m_onTap;
     const QFont m_countFont, m_soldFont, m_nameFont, m_pillFont, m_figuresFont, m_detailFont;
     mutable QList<RowLook> m_looks;
+    // Every row's box is the same: drawn once, copied on each row.
+    rounded_outline::Stamps m_boxes;
 };
 
 QWidget* requestRow(OwnerDashboardContext& ctx, const QJsonObject& request) {
