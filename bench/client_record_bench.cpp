@@ -18,6 +18,8 @@
 #include "support/session_harness.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
+
+#include "sheet_cover.h"
 #include "widgets/client_record/client_full_details_sheet.h"
 #include "widgets/client_record/client_record_rows.h"
 
@@ -155,6 +157,11 @@ BENCHMARK(BM_ClientRecordApplyLayoutAndPaint)->Unit(benchmark::kMillisecond);
 
 void BM_ClientRecordAllChangedApplyLayoutAndPaint(benchmark::State& state) { applyLayOutAndPaint(state, true); }
 BENCHMARK(BM_ClientRecordAllChangedApplyLayoutAndPaint)->Unit(benchmark::kMillisecond);
+
+// A sheet opened and closed over the record (the payment or note sheets do):
+// everything the record shows is covered (sheet_cover.h).
+void BM_ClientRecordSheetOver(benchmark::State& state) { sheet_cover::openAndClose(state, fixture().sheet.get()); }
+BENCHMARK(BM_ClientRecordSheetOver)->ArgsProduct({{1, 0}, {0, 1}})->ArgNames({"dims", "closing"})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,7 +3,8 @@
 // offers, 40 PT packs and 20 desk requests. What a rebuild costs the UI
 // thread (the zone built and laid out, side by side at 1440 px and stacked
 // at a narrow width), and what opening each editor costs (the sheet built
-// and laid out on an existing plan or offer). Everything is built and drawn
+// and laid out on an existing plan or offer), and what a sheet opened over
+// the zone costs. Everything is built and drawn
 // with the program's style, palette and font.
 
 #include "screens/owner/owner_dashboard_context.h"
@@ -17,8 +18,10 @@
 #include "widgets/overlay_route.h"
 
 #include "bench_profile.h"
+#include "sheet_cover.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QLayout>
 #include <QPixmap>
@@ -197,6 +200,19 @@ void BM_ProductsZoneFramePaint(benchmark::State& state) {
     delete zone;
 }
 BENCHMARK(BM_ProductsZoneFramePaint)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
+
+// A sheet opened and closed over the built zone on its shown page (sheet_cover.h).
+void BM_ProductsZoneSheet(benchmark::State& state) {
+    BenchDashboard dash;
+    QWidget* zone = products::_buildProductsZone(dash);
+    zone->setParent(dash.page());
+    layOut(zone, 1100);
+    dash.page()->show();
+    QCoreApplication::sendPostedEvents();
+    sheet_cover::openAndClose(state, dash.page());
+    delete zone;
+}
+BENCHMARK(BM_ProductsZoneSheet)->ArgsProduct({{1, 0}, {0, 1}})->ArgNames({"dims", "closing"})->Unit(benchmark::kMillisecond);
 
 void editorOpen(benchmark::State& state, bool offer) {
     BenchDashboard dash;

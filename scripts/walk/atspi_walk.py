@@ -171,6 +171,54 @@ def scroll_until(area, condition, what, up=True, limit=60):
     return wait_for(condition, what, 5)
 
 
+def _box(node):
+    b = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return (b.x, b.y, b.width, b.height)
+
+
+def _inside(inner, outer):
+    return (inner[0] >= outer[0] and inner[1] >= outer[1] and inner[0] + inner[2] <= outer[0] + outer[2]
+            and inner[1] + inner[3] <= outer[1] + outer[3])
+
+
+def card_of(node):
+    """The dialog or sheet that holds node: its outermost ancestor smaller than the window."""
+    ancestors = []
+    current = node
+    while current is not None and current.getRoleName() not in ("frame", "application"):
+        ancestors.append(current)
+        current = current.parent
+    if current is None:
+        return node
+    window = _box(current)
+    card = node
+    for a in ancestors:
+        box = _box(a)
+        if box[2] >= window[2] and box[3] >= window[3]:
+            break
+        card = a
+    return card
+
+
+def bring_into_view(node, what=None, limit=60):
+    """Turns the mouse wheel over the scrolling area that cuts node off (its
+    first ancestor whose place does not hold the node's) until the whole node
+    is in view, as a person scrolls to a control below the fold. Nothing
+    happens when the node is already in view."""
+    what = what or "%r in view" % node.name
+    clip = node.parent
+    while clip is not None:
+        if clip.getRoleName() in ("frame", "application"):
+            return
+        if not _inside(_box(node), _box(clip)):
+            break
+        clip = clip.parent
+    if clip is None:
+        return
+    down = _box(node)[1] > _box(clip)[1]
+    scroll_until(clip, lambda: _inside(_box(node), _box(clip)), what, up=not down, limit=limit)
+
+
 def focus(node):
     node.queryComponent().grabFocus()
     wait_for(lambda: is_focused(node), "the keyboard focus on %r" % node.name, 20)
@@ -317,6 +365,30 @@ class Program:
     def wait_request(self, method, path, status=None, what=None, at_least=1, bound=BOUND):
         wait_for(lambda: self.request_count(method, path, status) >= at_least,
                  what or "%s %s%s" % (method, _shown(path), (" answered %s" % _shown(status)) if status else ""), bound)
+
+    def picture(self, node=None):
+        """The window's pixels, or only those of node's place in it."""
+        crop = []
+        if node is not None:
+            # Inside its rounded, see-through rim, where the page beneath shows.
+            x, y, w, h = _box(node)
+            fx, fy, _, _ = _box(self.frame)
+            rim = 16 if w > 64 and h > 64 else 0
+            crop = ["-crop", "%dx%d+%d+%d" % (w - 2 * rim, h - 2 * rim, x - fx + rim, y - fy + rim)]
+        return subprocess.run(["import", "-window", self.window, *crop, "rgb:-"], capture_output=True).stdout
+
+    def still(self, node, what=None):
+        """Waits until two pictures of node's place taken one after the other
+        are the same: its opening fade or slide has ended and it is drawn.
+        (The page under it may keep moving: the home's cards glow.)"""
+        last = [None]
+
+        def same():
+            now = self.picture(node)
+            steady = bool(now) and now == last[0]
+            last[0] = now
+            return steady
+        wait_for(same, what or "%r to be still" % node.name)
 
     def shot(self, name):
         subprocess.run(["import", "-window", self.window, os.path.join(self.out, name)], check=True)

@@ -3,7 +3,7 @@
 
 demo.owner signs in at Movara Fitness Milano, opens the gym switcher from
 the dashboard's title, goes to Torino, opens it again there (the same two
-gyms, after the main gym) and comes back to Milano, where the conversations are
+gyms: the main gym is Milano) and comes back to Milano, where the conversations are
 those of the sign-in: on a wide window the sidebar's quick messages, on
 every window the messages' badge.
 
@@ -59,13 +59,13 @@ def walk(p, size, look):
     gyms = open_switcher(p, MILANO)
     if gyms != ["Movara Fitness Milano", "Movara Fitness Torino"]:
         raise WalkError("Milano's switcher lists %s" % gyms)
+    p.shot("switcher-from-milano-%s.png" % tag)
     switch_to(p, "Movara Fitness Torino", "Torino")
 
-    step("the switcher from Torino: the main gym, then the same two")
+    step("the switcher from Torino: the same two, Milano (the main gym) once")
     find(p.app, "push button", TORINO, "Torino's title")
     gyms = open_switcher(p, TORINO)
-    # After the brand account's own gym (the main gym): the same two.
-    if gyms[-2:] != ["Movara Fitness Milano", "Movara Fitness Torino"]:
+    if gyms != ["Movara Fitness Milano", "Movara Fitness Torino"]:
         raise WalkError("Torino's switcher lists %s" % gyms)
     p.shot("switcher-from-torino-%s.png" % tag)
     switch_to(p, "Movara Fitness Milano", "back to Milano")

@@ -3,20 +3,19 @@ by name (scripts/screenshot-prices-inks runs it).
 
     prices_inks_walk.py BINARY PROGRAM_LOG BACKEND_REQUESTS OUT_FOLDER ROLE WIDTHxHEIGHT
 
-ROLE "owner": demo.owner skips the welcome tour, opens "Crea" and its
-"Post" (the post composer) and "Promo / Evento" (the banner composer), each
-closed again with Escape, then the settings' "Pagamenti" page with the
-payments tiles. ROLE "staff":
+ROLE "owner": demo.owner skips the welcome tour; on a wide window the
+settings' "Pagamenti" page with the payments tiles, then "Crea" and its
+menu's "Post" (the post composer) and "Promo / Evento" (the banner
+composer), each closed again with its "Chiudi"; on a compact one only the
+banner composer, the one choice of its "Crea" sheet. ROLE "staff":
 demo.staff opens "Documenti" and its "Abbonamenti" tab (the subscription
 tiles). At the size given.
 """
 
 import re
-import time
-
 import pyatspi
 
-from atspi_walk import WalkError, click, find, find_all, gone, key, press, run, sign_in, skip_tour, step, wait_for
+from atspi_walk import WalkError, card_of, click, find, find_all, gone, key, nearest, press, run, sign_in, skip_tour, step, wait_for
 
 
 def settled(node, what):
@@ -33,28 +32,36 @@ def settled(node, what):
     wait_for(same, what + " to settle")
 
 
-def composer_from_crea(p, downs, name, size):
-    """Opens "Crea" and picks its menu's entry by the keyboard (the menu is a pop-up the
-    accessibility tree does not show); the composer is pictured once its opening is drawn."""
+def composer_from_crea(p, entry, marker, name, size):
+    """Opens "Crea" and picks its menu's entry; the composer is pictured once it is drawn."""
     press(find(p.app, "push button", "Crea", "the Crea entry"))
-    time.sleep(1.0)
-    key(*(["Down"] * downs))
-    key("Return")
-    time.sleep(1.5)  # the composer fades in over 220 ms; the picture is a picture, not a check
+    # A menu beside "Crea" on a wide window, a sheet of choices on a compact one.
+    press(find(p.app, None, entry, "Crea's %s" % entry.pattern))
+    gone(p.app, None, entry, "Crea's choices to close")
+    role, label = marker
+    shown = find(p.app, role, label, "the %s" % name)
+    p.still(card_of(shown), "the %s drawn" % name)
     p.shot("owner-%s-%s.png" % (name, size))
-    key("Escape")
-    time.sleep(1.0)
+    # Its own close (on a wide window the banner composer is a page, which Escape does not leave).
+    close = nearest(shown, "push button", "Chiudi")
+    if close is None:
+        raise WalkError("the %s has no Chiudi" % name)
+    press(close)
+    gone(p.app, role, label, "the %s to close" % name)
+
+
+POST = (re.compile(r"^Post, "), ("label", "Nuovo Post"))
+BANNER = (re.compile(r"^Promo / Evento, "), ("push button", "Pubblica offerta"))
 
 
 def owner(p, size):
     width, height = (int(v) for v in size.split("x"))
     p.resize(width, height)
     if width < 1200:
-        # The compact console has no sidebar: its settings are not one press away.
-        step("the post composer at %s" % size)
-        composer_from_crea(p, 1, "post-composer", size)
+        # The compact console has no sidebar: its settings are not one press
+        # away; its "Crea" offers the banner only (posts come from Community).
         step("the banner composer at %s" % size)
-        composer_from_crea(p, 2, "banner-composer", size)
+        composer_from_crea(p, *BANNER, "banner-composer", size)
         return
     step("the payments tiles at %s" % size)
     press(find(p.app, "push button", re.compile(r"^Impostazioni"), "the settings entry"))
@@ -66,9 +73,9 @@ def owner(p, size):
     key("Escape")
     gone(p.app, "label", "TOTALE RICAVI", "the settings to close")
     step("the post composer at %s" % size)
-    composer_from_crea(p, 1, "post-composer", size)
+    composer_from_crea(p, *POST, "post-composer", size)
     step("the banner composer at %s" % size)
-    composer_from_crea(p, 2, "banner-composer", size)
+    composer_from_crea(p, *BANNER, "banner-composer", size)
 
 
 def staff(p, size):
@@ -78,7 +85,10 @@ def staff(p, size):
     press(find(p.app, "push button", re.compile(r"^Documenti"), "the Documenti entry"))
     click(find(p.app, None, re.compile(r"^Abbonamenti$"), "the Abbonamenti tab"))
     find(p.app, "label", "Stato dei contratti e rinnovi", "the subscriptions page")
-    time.sleep(1.5)  # its tiles are painted rows the accessibility tree does not list
+    # Its tiles are painted rows the accessibility tree does not list: the
+    # picture waits for their read and for the page to be drawn.
+    p.wait_request("GET", "/api/staff/subscription-buckets", 200, "the subscription tiles read")
+    p.still(p.frame, "the subscriptions page drawn")
     p.shot("staff-subscriptions-%s.png" % size)
 
 

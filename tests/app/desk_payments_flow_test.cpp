@@ -12,6 +12,7 @@
 // (scripts/screenshot-desk-payments).
 
 #include "config/client_colors.h"
+#include "core/close_hold.h"
 #include "core/prefs.h"
 #include "core/provider_container.h"
 #include "core/router.h"
@@ -20,6 +21,9 @@
 #include "providers/gym_providers.h"
 #include "screens/owner/owner_crm_screen.h"
 #include "screens/shell/shell_back.h"
+#include "widgets/glass.h"
+#include "screens/staff/staff_plan_selector.h"
+#include "screens/staff/staff_member_profile.h"
 #include "app_flow_fixture.h"
 #include "support/fake_card_payments.h"
 #include "support/fake_desk_devices.h"
@@ -362,6 +366,35 @@ TEST_F(DeskPaymentsFlowTest, ALostAnswerShowsEsitoNonConfermatoOnTheRenewalAndTh
     openApp(asked.size() == 2 ? QSize(asked[0].toInt(), asked[1].toInt()) : QSize(1440, 900));
     if (HasFatalFailure()) return;
 
+    // A card renewal left on the reader: the sheet went while the reader
+    // waited (as when the program is stopped), and the member's renewal opened
+    // again asks the reader before anything else.
+    renewFromCrm();
+    if (HasFatalFailure()) return;
+    tap(QStringLiteral("renewalMethod_card"));
+    press(QStringLiteral("renewalConfirm"));
+    ASSERT_TRUE(until([&] { return renewal() && renewal()->step() == RenewalSheet::Step::posWaiting && renewal()->paymentIntentId(); }));
+    const QString live = *renewal()->paymentIntentId();
+    core::holdClose(renewal(), false);  // gone without asking: the window or the program went
+    ASSERT_TRUE(closeTop());
+    ASSERT_TRUE(until([&] { return !renewal(); }));
+    while (closeTop()) quiet();
+    openCrm();
+    if (HasFatalFailure()) return;
+    openRecordFromBanner();
+    if (HasFatalFailure()) return;
+    tap(QStringLiteral("subscriptionsRenew"));
+    ASSERT_TRUE(until([&] { return renewal() && !renewal()->loadingPlans() && renewal()->cardPaymentUnknown() && renewal()->step() == RenewalSheet::Step::error; }));
+    ASSERT_TRUE(shown<AppActionButton>(QStringLiteral("renewalRetry")));
+    EXPECT_EQ(shown<AppActionButton>(QStringLiteral("renewalRetry"))->label(), QStringLiteral("Verifica"));
+    keep(QStringLiteral("money-card-renewal-unconfirmed"));
+    press(QStringLiteral("renewalRetry"));
+    ASSERT_TRUE(until([&] { return renewal() && renewal()->step() == RenewalSheet::Step::posWaiting && renewal()->paymentIntentId() == live; }))
+        << "the same payment followed again, none added";
+    press(QStringLiteral("renewalCancelPayment"));
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::summary)) << "taken off the reader";
+    while (closeTop()) quiet();
+
     // The renewal.
     renewFromCrm();
     if (HasFatalFailure()) return;
@@ -452,6 +485,63 @@ TEST_F(DeskPaymentsFlowTest, ALostAnswerShowsEsitoNonConfermatoOnTheRenewalAndTh
     ASSERT_TRUE(until([&] { return recorded.done; }));
     EXPECT_EQ(recorded.value, std::optional<bool>(true)) << "\"Verifica\" finds it recorded";
     EXPECT_EQ(int(fake::deskPaymentsRecorded(backend.gym()).size()), incomeBefore + 1) << "recorded once";
+}
+
+// The desk's plan change paid on the card reader, its sheet gone while the
+// reader waited (as when the program is stopped): the member's plan change
+// opened again says "Esito non confermato" and asks the reader with
+// "Verifica", which follows that same payment; "Annulla" takes it off.
+TEST_F(DeskPaymentsFlowTest, APlanChangeLeftOnTheReaderAsksTheReaderWhenOpenedAgain) {
+    testsupport::ProgramTheme theme(testsupport::ProgramTheme::picturesWanted());
+    session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
+    const QStringList asked = qEnvironmentVariable("MOVARA_SCREENSHOT_SIZE").split(QLatin1Char('x'));
+    const QSize size = asked.size() == 2 ? QSize(asked[0].toInt(), asked[1].toInt()) : QSize(1440, 900);
+    ASSERT_TRUE(openAppAs(QStringLiteral("demo.staff"), size, [](const QString& at) { return at.startsWith(QStringLiteral("/staff/")); }));
+    const auto plans = [&] { return shown<PlanSelectorSheet>(QStringLiteral("planSelectorSheet")); };
+    testsupport::Pending<std::monostate> card;
+    const auto openPlans = [&] {
+        card.reset();
+        testsupport::start(showStaffMemberProfileSheet(app.get(), session->container(), QStringLiteral("m-101")), card);
+        ASSERT_TRUE(until([&] {
+            auto* c = shown<StaffMemberProfileSheet>(QStringLiteral("staffMemberProfileSheet"));
+            return c && !c->loading();
+        }));
+        press(QStringLiteral("memberManagePlan"));
+        ASSERT_TRUE(until([&] { return plans() != nullptr; }));
+        quiet();
+    };
+    ASSERT_NO_FATAL_FAILURE(openPlans());
+    GlassCard* annual = nullptr;
+    for (GlassCard* g : app->findChildren<GlassCard*>(QStringLiteral("planCard")))
+        if (g->isVisible() && g->property("planId").toString() == QLatin1String("g1-plan-open-12m")) annual = g;
+    ASSERT_TRUE(annual);
+    testsupport::clickThrough(app.get(), annual);
+    ASSERT_TRUE(until([&] { return plans() && plans()->preview() && !plans()->loading(); }));
+    quiet();
+    testsupport::clickThrough(app.get(), shown<GlassCard>(QStringLiteral("planMethod_pos")));
+    quiet();
+    press(QStringLiteral("planConfirm"));
+    ASSERT_TRUE(until([&] { return plans() && plans()->pos() == PlanSelectorSheet::Pos::processing && plans()->paymentIntentId(); }));
+    const QString live = *plans()->paymentIntentId();
+    const qsizetype onReader = fake::terminalPayments(backend.gym()).size();
+    core::holdClose(plans(), false);  // gone without asking: the window or the program went
+    ASSERT_TRUE(closeTop());
+    ASSERT_TRUE(until([&] { return !plans(); }));
+    while (closeTop()) quiet();
+    ASSERT_NO_FATAL_FAILURE(openPlans());
+    ASSERT_TRUE(until([&] { return plans() && plans()->unsettledCardPayment() && shown(QStringLiteral("planUnconfirmedVerify")); }));
+    auto* noticeTitle = shown<QLabel>(QStringLiteral("planUnconfirmedTitle"));
+    ASSERT_TRUE(noticeTitle);
+    EXPECT_EQ(noticeTitle->text(), QStringLiteral("Esito non confermato"));
+    keep(QStringLiteral("money-card-plan-change-unconfirmed"));
+    press(QStringLiteral("planUnconfirmedVerify"));
+    ASSERT_TRUE(until([&] { return plans() && plans()->pos() == PlanSelectorSheet::Pos::processing && plans()->paymentIntentId() == live; }))
+        << "the same payment followed again";
+    EXPECT_EQ(fake::terminalPayments(backend.gym()).size(), onReader) << "none added";
+    press(QStringLiteral("planPosCancel"));
+    ASSERT_TRUE(until([&] { return plans() && plans()->pos() == PlanSelectorSheet::Pos::none; })) << "taken off the reader";
+    EXPECT_EQ(fake::terminalPayments(backend.gym()).last().status, QStringLiteral("canceled"));
+    while (closeTop()) quiet();
 }
 
 }  // namespace desk_payments_flow_test

@@ -180,7 +180,7 @@ TEST(ClientProfileTest, CalendarEvents) {
     const ClientProfile p = ClientProfile::fromJson(bundleJson(R"({"calendar": {"events": [
         {"id": 11, "date": "2026-03-02", "title": "Pilates", "type": "course", "course_id": 5,
          "completed": true, "reminders_muted": false,
-         "with_user": {"id": 9, "username": "sara", "profile_picture": "s.png"}},
+         "with_user": {"id": 9, "username": "sara", "profile_picture": "s.png", "name": " Sara Conti "}},
         "skip me",
         {"appointment_id": "a-1", "with_user": "sara", "details": "sala 2"}
     ]}})"));
@@ -196,6 +196,7 @@ TEST(ClientProfileTest, CalendarEvents) {
     EXPECT_EQ(course.withUserId, QStringLiteral("9"));
     EXPECT_EQ(course.withUserUsername, QStringLiteral("sara"));
     EXPECT_EQ(course.withUserPicture, QStringLiteral("s.png"));
+    EXPECT_EQ(course.withUserName, QStringLiteral("Sara Conti"));
 
     const CalendarEvent& bare = p.calendarEvents[1];
     EXPECT_FALSE(bare.id);
@@ -208,6 +209,7 @@ TEST(ClientProfileTest, CalendarEvents) {
     EXPECT_EQ(bare.details, QStringLiteral("sala 2"));
     EXPECT_FALSE(bare.withUserId);  // "with_user" is not a map: no other person
     EXPECT_FALSE(bare.withUserUsername);
+    EXPECT_FALSE(bare.withUserName);
 
     EXPECT_TRUE(ClientProfile::fromJson(bundleJson(R"({"calendar": {"events": null}})")).calendarEvents.isEmpty());
 }

@@ -8,21 +8,25 @@
 // screen offers ("Verifica" in the sheet or on the card of a sheet opened
 // again, the action again once the backend shows it was not recorded) until
 // the screen shows it done; the backend's own record of its keys then holds
-// exactly one applied request for it, under one key.
+// exactly one applied request for it, under one key. The plan change paid
+// on the card reader meets the same faults on the reader's payment or on
+// the change that follows it: one payment on the reader, the card taken
+// once, the change recorded once.
 //
 // MOVARA_MONEY_SEED picks another seed; the figures are printed at the end.
 
-#include "../screens/staff/enrolment_wizard_fixture.h"
 #include "money_check/money_check_kit.h"
-#include "screens/staff/staff_member_profile.h"
-#include "screens/staff/staff_plan_selector.h"
 #include "services/staff_day_pass.h"
-#include "services/staff_enrolment.h"
+#include "support/desk_money_fixture.h"
 #include "support/fake_backend.h"
+#include "support/fake_desk_devices.h"
+#include "support/fake_gym.h"
+#include "support/test_util.h"
 #include "support/window_driver.h"
 #include "widgets/app_button.h"
 #include "widgets/glass.h"
 
+#include <QSet>
 #include <QTest>
 
 namespace money_check_desk_test {
@@ -36,27 +40,11 @@ const QString kPost = QStringLiteral("POST");
 const QString kDayPass = QStringLiteral("/api/staff/day-pass");
 const QString kOnboard = QStringLiteral("/api/staff/onboard-client");
 const QString kChange = QStringLiteral("/api/staff/change-subscription");
+const QString kCreate = QStringLiteral("/api/terminal/process-custom-payment");
 const QString kSara = QStringLiteral("m-102");  // Open trimestrale
 
-class MoneyCheckDeskTest : public testsupport::EnrolmentWizardFixture {
+class MoneyCheckDeskTest : public testsupport::DeskMoneyFixture {
 protected:
-    void TearDown() override {
-        backend.clearScripts();
-        backend.setAnswersHeld(false);
-        EnrolmentWizardFixture::TearDown();
-    }
-    void newWindow() {
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
-    }
-    AppActionButton* forward() const { return shown<AppActionButton>(QStringLiteral("enrolForward")); }
-    bool quietForward() {
-        return waitUntil([&] {
-            return (forward() && !forward()->isBusy()) || shown(QStringLiteral("dayResultOk")) || shown(QStringLiteral("credentialsOk"));
-        });
-    }
     // The sheet goes while the request runs: the window closed, a new one,
     // the sheet opened again (it shows the action as still on its way), then
     // the answer let go.
@@ -85,83 +73,7 @@ protected:
                 << "run " << run << ": one key for the one action";
     }
 
-    // ---- the wizard ----
-    ClientRegistrationWizard* openWizardFor(const QString& user) {
-        ClientRegistrationWizard* w = openWizard(user);
-        if (!w) return nullptr;
-        settle();
-        return w;
-    }
-    void toDayMode(ClientRegistrationWizard* w) {
-        tap(QStringLiteral("enrolShortcutDay"));
-        ASSERT_TRUE(waitUntil([&] { return w->state().dayConfig.has_value(); }));
-        settle();
-    }
-    // The visitor of the run typed, signed, and "Registra ingresso".
-    void fillDay(ClientRegistrationWizard* w, int run) {
-        type(QStringLiteral("dayLastName"), QStringLiteral("Ferrante"));
-        type(QStringLiteral("dayFirstName"), QStringLiteral("Giada"));
-        type(QStringLiteral("dayPhone"), QStringLiteral("+39 348 221 ") + QString::number(1000 + run));
-        w->state().birthDate = QStringLiteral("1991-06-12");
-        w->state().dayOptionId = QStringLiteral("8");
-        w->rebuild();
-        press(QStringLiteral("enrolForward"));
-        ASSERT_EQ(w->state().step, enrolment::kDayWaiver);
-        enrolment::recordSignature(w->state(), QStringLiteral("data:image/png;base64,iVBORw0KGgo="), enrolment::waiverForSigning(w->state()));
-        press(QStringLiteral("enrolForward"));
-        ASSERT_EQ(w->state().step, enrolment::kDayPayment);
-        press(QStringLiteral("enrolForward"));
-    }
-    // The person of the run on the summary, paid on the gym's POS, and "Completa registrazione".
-    void confirmPos() {
-        ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("manualPaymentYes")));
-        testsupport::clickThrough(window.get(), shown<QWidget>(QStringLiteral("manualPaymentYes")));
-    }
-    void fillEnrolment(ClientRegistrationWizard* w, int run) {
-        ASSERT_TRUE(waitUntil([&] { return !w->state().plans.isEmpty() && w->state().waiverTemplate && !w->state().offers.isEmpty(); }));
-        type(QStringLiteral("enrolLastName"), QStringLiteral("Casuale%1").arg(run));
-        type(QStringLiteral("enrolFirstName"), QStringLiteral("Velbo"));
-        type(QStringLiteral("enrolPhone"), QStringLiteral("+39 347 113 ") + QString::number(1000 + run));
-        type(QStringLiteral("enrolEmail"), QStringLiteral("casuale%1@example.it").arg(run));
-        type(QStringLiteral("enrolUsername"), QStringLiteral("vcasuale%1").arg(run));
-        w->state().documentType = enrolment::DocumentType::medicalCertificate;
-        w->state().certificateData = QStringLiteral("data:application/octet-stream;base64,JVBERi0=");
-        w->state().selectedPlanId = QStringLiteral("g1-plan-open-3m");
-        w->state().paymentMethod = QStringLiteral("terminal");
-        w->state().step = enrolment::kSummary;
-        w->rebuild();
-        settle();
-        press(QStringLiteral("enrolForward"));
-        ASSERT_NO_FATAL_FAILURE(confirmPos());
-    }
-
-    // ---- the plan change ----
-    PlanSelectorSheet* plans() const { return shown<PlanSelectorSheet>(QStringLiteral("planSelectorSheet")); }
-    void openPlans() {
-        EXPECT_TRUE(session->signIn(QStringLiteral("demo.staff")));
-        profile.reset();
-        start(showStaffMemberProfileSheet(window.get(), c(), kSara), profile);
-        ASSERT_TRUE(waitUntil([&] {
-            auto* card = shown<StaffMemberProfileSheet>(QStringLiteral("staffMemberProfileSheet"));
-            return card && !card->loading();
-        }));
-        settle();
-        press(QStringLiteral("memberManagePlan"));
-        ASSERT_TRUE(waitUntil([&] { return plans() != nullptr; }));
-        settle();
-    }
-    void choosePlan(const QString& planId) {
-        GlassCard* card = nullptr;
-        for (GlassCard* g : window->findChildren<GlassCard*>(QStringLiteral("planCard")))
-            if (g->isVisible() && g->property("planId").toString() == planId) card = g;
-        ASSERT_TRUE(card) << planId.toStdString();
-        testsupport::clickThrough(window.get(), card);
-        ASSERT_TRUE(waitUntil([&] { return plans() && plans()->preview() && !plans()->loading(); }));
-        settle();
-    }
-
     std::mt19937 draws;
-    Pending<std::monostate> profile;
 };
 
 // The day pass and the enrolment of the desk's wizard.
@@ -261,8 +173,8 @@ TEST_F(MoneyCheckDeskTest, PlanChangesUnderRandomFaultsAreRecordedOnceOrNotAtAll
         const QString target = annual ? QStringLiteral("g1-plan-open-3m") : QStringLiteral("g1-plan-open-12m");
         const int sentBefore = backend.count(kPost, kChange);
         const int appliedBefore = backend.appliedKeys(kPost, kChange);
-        const auto reopen = [&] { ASSERT_NO_FATAL_FAILURE(openPlans()); };
-        ASSERT_NO_FATAL_FAILURE(openPlans());
+        const auto reopen = [&] { ASSERT_NO_FATAL_FAILURE(openPlans(kSara)); };
+        ASSERT_NO_FATAL_FAILURE(openPlans(kSara));
         ASSERT_FALSE(plans()->unsettled()) << "run " << run;
         ASSERT_NO_FATAL_FAILURE(choosePlan(target));
         armFault(backend, fault, kChange, draws);
@@ -285,7 +197,7 @@ TEST_F(MoneyCheckDeskTest, PlanChangesUnderRandomFaultsAreRecordedOnceOrNotAtAll
             } else if (!plans()) {
                 closeWindow();
                 ASSERT_NO_FATAL_FAILURE(newWindow());
-                ASSERT_NO_FATAL_FAILURE(openPlans());
+                ASSERT_NO_FATAL_FAILURE(openPlans(kSara));
             } else if (!plans()->selectedPlan()) {
                 ASSERT_NO_FATAL_FAILURE(choosePlan(target));
             } else {
@@ -306,6 +218,133 @@ TEST_F(MoneyCheckDeskTest, PlanChangesUnderRandomFaultsAreRecordedOnceOrNotAtAll
         ASSERT_NO_FATAL_FAILURE(newWindow());
     }
     figures.report("plan changes", seed());
+}
+
+// The plan change paid on the card reader: each run moves one member a rung
+// up the ladder of plans (so an amount is always due), with one fault drawn
+// for the reader's payment or for the change sent once the card was read.
+TEST_F(MoneyCheckDeskTest, PlanChangesOnTheCardReaderUnderRandomFaultsChargeOnceAndChangeOnce) {
+    draws.seed(seed() ^ 0xCA9Du);
+    MoneyFigures figures;
+    const QStringList ladder = {QStringLiteral("g1-plan-open-1m"), QStringLiteral("g1-plan-open-3m"), QStringLiteral("g1-plan-open-6m"),
+                                QStringLiteral("g1-plan-open-12m")};
+    // The members and the rung each is on (Open mensile, Open trimestrale).
+    QList<QPair<QString, int>> members = {{QStringLiteral("m-101"), 0}, {QStringLiteral("m-106"), 0}, {QStringLiteral("m-113"), 0},
+                                          {QStringLiteral("m-116"), 0}, {QStringLiteral("m-102"), 1}, {QStringLiteral("m-112"), 1}};
+    const auto charged = [&] {
+        int n = 0;
+        for (const fake::TerminalPayment& p : fake::terminalPayments(backend.gym())) n += p.status == QLatin1String("succeeded");
+        return n;
+    };
+    const auto onReader = [&] { return int(fake::terminalPayments(backend.gym()).size()); };
+    constexpr int kRuns = 14;
+    for (int run = 1; run <= kRuns; ++run) {
+        auto& member = members[(run - 1) % members.size()];
+        ASSERT_LT(member.second + 1, ladder.size()) << "run " << run << ": a rung left to climb";
+        const QString memberId = member.first;
+        const QString target = ladder.at(member.second + 1);
+        const auto fault = MoneyFault(draws() % quint32(MoneyFault::count));
+        // The reader's payment, or the change once the card was read.
+        const QString route = draws() % 2 ? kCreate : kChange;
+        figures.begin(QString::fromLatin1(faultName(fault)) + (route == kCreate ? QStringLiteral(" (reader's payment)")
+                                                                                : QStringLiteral(" (change after the card)")));
+        const int createBefore = backend.count(kPost, kCreate);
+        const int changeBefore = backend.count(kPost, kChange);
+        const int routeBefore = backend.count(kPost, route);
+        const int createdBefore = backend.appliedKeys(kPost, kCreate);
+        const int changedBefore = backend.appliedKeys(kPost, kChange);
+        const int chargedBefore = charged();
+        const int onReaderBefore = onReader();
+        const auto reopen = [&] { ASSERT_NO_FATAL_FAILURE(openPlans(memberId)); };
+        const auto choose = [&] {
+            ASSERT_NO_FATAL_FAILURE(choosePlan(target));
+            ASSERT_NO_FATAL_FAILURE(choosePos());
+        };
+        ASSERT_NO_FATAL_FAILURE(openPlans(memberId));
+        ASSERT_FALSE(plans()->unsettled() || plans()->unsettledCardPayment()) << "run " << run;
+        ASSERT_NO_FATAL_FAILURE(choose());
+        armFault(backend, fault, route, draws);
+        press(QStringLiteral("planConfirm"));
+        const auto changed = [&] { return !plans() && toastText().contains(QStringLiteral(" assegnato")); };
+        const auto busy = [&](const QString& name) {
+            auto* b = shown<AppActionButton>(name);
+            return b && b->isBusy();
+        };
+        // Nothing on its way that the desk waits for: the screen offers something to press.
+        const auto quiet = [&] {
+            if (changed() || !plans() || backend.heldCount(route) > 0) return true;
+            PlanSelectorSheet* p = plans();
+            if (p->loading() || busy(QStringLiteral("planUnconfirmedVerify"))) return false;
+            return p->pos() != PlanSelectorSheet::Pos::processing || (p->paymentIntentId() && shown(QStringLiteral("planPosSimulate")));
+        };
+        bool closed = false;
+        bool restarted = false;
+        QSet<QString> tapped;
+        bool shownDone = false;
+        for (int k = 0; k < 14 && !shownDone; ++k) {
+            ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, quiet, 500)) << "run " << run << " (" << faultName(fault) << ")";
+            settle();
+            PlanSelectorSheet* p = plans();
+            if (changed()) {
+                shownDone = true;
+            } else if (fault == MoneyFault::windowClosed && !closed && backend.heldCount(route) == 1) {
+                closed = true;
+                ASSERT_NO_FATAL_FAILURE(closeInFlight(route, reopen));
+            } else if (fault == MoneyFault::restart && !restarted && backend.count(kPost, route) > routeBefore) {
+                restarted = true;
+                ASSERT_NO_FATAL_FAILURE(restartProgram(reopen));
+            } else if (shown(QStringLiteral("planUnconfirmedVerify"))) {
+                press(QStringLiteral("planUnconfirmedVerify"));
+            } else if (!p) {
+                closeWindow();
+                ASSERT_NO_FATAL_FAILURE(newWindow());
+                ASSERT_NO_FATAL_FAILURE(reopen());
+            } else if (p->pos() == PlanSelectorSheet::Pos::processing) {
+                // The client's card on the reader, once for each payment; then the reader's answer is followed.
+                const QString id = p->paymentIntentId().value_or(QString());
+                if (!tapped.contains(id)) {
+                    tapped.insert(id);
+                    press(QStringLiteral("planPosSimulate"));
+                }
+                ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+                    return changed() || !plans() || plans()->pos() != PlanSelectorSheet::Pos::processing || backend.heldCount(route) > 0;
+                }, 500)) << "run " << run;
+            } else if (p->pos() == PlanSelectorSheet::Pos::error) {
+                press(QStringLiteral("planPosRetry"));
+            } else if (p->pos() == PlanSelectorSheet::Pos::changeFailed) {
+                press(QStringLiteral("planPosRetryChange"));
+            } else if (p->pos() == PlanSelectorSheet::Pos::unverified) {
+                press(QStringLiteral("planPosCheckAgain"));
+            } else if (!p->selectedPlan()) {
+                ASSERT_NO_FATAL_FAILURE(choose());
+                press(QStringLiteral("planConfirm"));
+            } else {
+                if (p->paymentMethod() != QLatin1String("pos")) ASSERT_NO_FATAL_FAILURE(choosePos());
+                press(QStringLiteral("planConfirm"));
+            }
+        }
+        if (!shownDone) ++figures.busyLeft;
+        const int changes = backend.appliedKeys(kPost, kChange) - changedBefore;
+        const int created = backend.appliedKeys(kPost, kCreate) - createdBefore;
+        const int cards = charged() - chargedBefore;
+        const int putOnReader = onReader() - onReaderBefore;
+        figures.count(std::max({changes, created, cards, putOnReader}), shownDone);
+        const std::string what = "run " + std::to_string(run) + " (" + faultName(fault) + (route == kCreate ? ", reader" : ", change") + ")";
+        EXPECT_TRUE(shownDone) << what;
+        EXPECT_EQ(changes, shownDone ? 1 : changes) << what;
+        EXPECT_LE(changes, 1) << what;
+        EXPECT_EQ(putOnReader, 1) << what << ": one payment on the reader";
+        EXPECT_EQ(created, 1) << what;
+        EXPECT_EQ(cards, changes) << what << ": the card taken once, for the change recorded";
+        expectOneKey(kCreate, createBefore, run);
+        expectOneKey(kChange, changeBefore, run);
+        if (changes == 1) ++member.second;
+        backend.clearScripts();
+        backend.setAnswersHeld(false);
+        closeWindow();
+        ASSERT_NO_FATAL_FAILURE(newWindow());
+    }
+    figures.report("plan changes on the card reader", seed());
 }
 
 }  // namespace money_check_desk_test

@@ -42,11 +42,12 @@ struct MoneyFigures {
     QMap<QString, int> faults;
 
     // One run, one intent, under that fault.
-    void begin(const char* fault) {
+    void begin(const QString& fault) {
         ++runs;
         ++intents;
-        faults[QString::fromLatin1(fault)] += 1;
+        faults[fault] += 1;
     }
+    void begin(const char* fault) { begin(QString::fromLatin1(fault)); }
     void begin(MoneyFault f) { begin(faultName(f)); }
     // What the ledger took for the run's intent: once is right, more is a
     // double; shown done on the screen and missing in the ledger is lost.

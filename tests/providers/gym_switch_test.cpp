@@ -28,7 +28,8 @@ using testsupport::waitUntil;
 
 namespace {
 
-const QString kOwnerId = QStringLiteral("1c7f3a9e-5d2b-4e6c-a938-4b8e2d1f7a05");
+// The owner's brand account is the identity of its main gym, Milano.
+const QString kOwnerId = QStringLiteral("g1");
 
 // A failure of the cache clearing that the switch runs, while armed.
 bool failCacheClearing = false;
@@ -79,8 +80,8 @@ TEST_F(GymSwitchTest, AnOwnerSwitchIsANewSignInThatEverythingFollows) {
     const User owner = user();
     ASSERT_EQ(owner.id, kOwnerId);
     EXPECT_EQ(c().read(ownerGymsProvider).size(), 2);
-    // The owner's own id is not one of the gyms: the first gym is the default.
-    EXPECT_EQ(c().read(defaultGymIdProvider), QStringLiteral("g1"));
+    // The brand account is its main gym's identity: that gym is the default.
+    EXPECT_EQ(c().read(defaultGymIdProvider), kOwnerId);
     EXPECT_FALSE(c().read(activeGymIdProvider));
 
     const int registrations = requestsTo(QStringLiteral("POST"), QStringLiteral("/api/notifications/register-device"));
@@ -141,7 +142,7 @@ TEST_F(GymSwitchTest, AnOwnerBackOnHisFirstGymSeesWhatAFreshSignInShows) {
         if (unread.hasValue()) p.unread = unread.value();
         return p;
     };
-    // Back to Milano by the entry Torino's switcher shows (Milano's id), or by the main gym.
+    // Back to Milano by the entry Torino's switcher shows, or by the main gym (the same gym).
     const struct {
         const char* way;
         std::function<QString()> milano;
@@ -165,9 +166,9 @@ TEST_F(GymSwitchTest, AnOwnerBackOnHisFirstGymSeesWhatAFreshSignInShows) {
 
         ASSERT_TRUE(run(auth().switchGym(QStringLiteral("g2"))));
         ASSERT_TRUE(user().isGymIdentity());
-        // Torino's switcher lists the same gyms, after the brand account's own (the main gym).
-        const QStringList fromTorino = panels().gyms;
-        EXPECT_EQ(fromTorino.mid(fromTorino.size() - fresh.gyms.size()), fresh.gyms);
+        // Torino's switcher lists the same gyms, each once: the main gym is Milano.
+        EXPECT_EQ(panels().gyms, fresh.gyms);
+        EXPECT_EQ(c().read(ownerGymsProvider).value(0).id, user().accountId.value_or(QString())) << "the main gym first";
         const QString milano = way.milano();
         ASSERT_FALSE(milano.isEmpty());
         ASSERT_TRUE(run(auth().switchGym(milano)));

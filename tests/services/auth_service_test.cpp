@@ -499,11 +499,13 @@ TEST_F(AuthServiceTest, OwnerSwitchIsANewSignInAsTheGymIdentity) {
     expectStoredSession(gym);
     EXPECT_EQ(hostedDb.realtimeTokens().last(), *gym.supabaseToken);
 
-    // The gym identity still sees all the brand's gyms, the brand account's own gym first.
-    const auto gyms = run(api->get(QStringLiteral("/api/owner/gyms"))).list();
-    ASSERT_EQ(gyms.size(), 3);
-    EXPECT_EQ(gyms.at(0).toObject().value(QLatin1String("id")).toString(), owner.id);
-    EXPECT_EQ(gyms.at(2).toObject().value(QLatin1String("id")).toString(), QStringLiteral("g2"));
+    // The gym identity still sees all the brand's gyms, each once, the brand account's own gym
+    // (the main gym, Milano: the account's id is its id) first.
+    QStringList gymIds;
+    for (const QJsonValue& g : run(api->get(QStringLiteral("/api/owner/gyms"))).list())
+        gymIds.append(g.toObject().value(QLatin1String("id")).toString());
+    EXPECT_EQ(owner.id, QStringLiteral("g1"));
+    EXPECT_EQ(gymIds, (QStringList{owner.id, QStringLiteral("g2")}));
 
     const struct {
         const char* signedInAs;

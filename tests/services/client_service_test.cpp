@@ -10,6 +10,9 @@
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <algorithm>
+#include <any>
+#include <atomic>
+#include <memory>
 
 using clientsvc::ClientServiceTest;
 using clientsvc::idsOf;
@@ -333,4 +336,79 @@ TEST_F(ClientServiceCacheTest, AnotherGymsMembersAreCachedUnderThatGym) {
     const auto afterSwitch = run(cache->read(QStringLiteral("/api/client/gym-members")));
     ASSERT_TRUE(afterSwitch);
     EXPECT_EQ(usernames(afterSwitch->toArray()), usernames(torino));
+}
+
+// The home bundle is read into its model once: the response cache's entry
+// check reads it as it keeps the reply, and the call takes that model.
+TEST_F(ClientServiceCacheTest, AHomeBundleIsReadIntoItsModelOnceWithTheCachesCheck) {
+    const QString path = QStringLiteral("/api/client/data");
+    const PersistentCache::EntryReader original = PersistentCache::entryReaderOf(path);
+    ASSERT_TRUE(original);
+    auto reads = std::make_shared<std::atomic<int>>(0);
+    // The same reader, counting, and marking the model it hands on.
+    PersistentCache::setEntryReader(path, [original, reads](const QJsonValue& body) {
+        ++*reads;
+        auto model = std::make_shared<ClientProfile>(
+            *std::any_cast<std::shared_ptr<const ClientProfile>>(original(body)));
+        model->name = model->name.value_or(QString()) + QStringLiteral(" (read with the reply)");
+        return std::any(std::shared_ptr<const ClientProfile>(model));
+    });
+    backend.script(QStringLiteral("GET"), path,
+                   fake::Reply::json(QJsonObject{{"profile", QJsonObject{{"name", "Bundle 7"}, {"streak", 7}}}}), 1);
+    const ClientProfile profile = run(service->getClientData());
+    PersistentCache::setEntryReader(path, original);
+    EXPECT_EQ(profile.name.value_or(QString()), QStringLiteral("Bundle 7 (read with the reply)"));
+    EXPECT_EQ(profile.streak, 7);
+    EXPECT_EQ(reads->load(), 1);
+    // A bundle that does not read as the model reaches the call as its error, and is not kept.
+    backend.script(QStringLiteral("GET"), path, fake::Reply::json(QJsonArray{QJsonObject{{"profile", 1}}}), 1);
+    EXPECT_ANY_THROW(run(service->getClientData()));
+    EXPECT_EQ(reads->load(), 1);  // the check is back to the program's own
+    QCoreApplication::processEvents();
+    const auto stored = run(cache->read(path));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->toObject().value("profile").toObject().value("name").toString(), QStringLiteral("Bundle 7"));
+}
+
+// Two home bundles asked for one after the other: whichever reply comes
+// last, the copy kept on disk is the later request's.
+TEST_F(ClientServiceCacheTest, ALateReplyOfAnOlderRequestNeverReplacesTheStoredCopy) {
+    const QString path = QStringLiteral("/api/client/data");
+    const auto bundle = [](int streak) {
+        return QJsonObject{{"profile", QJsonObject{{"name", QStringLiteral("Bundle %1").arg(streak)}, {"streak", streak}}}};
+    };
+    const struct {
+        const char* name;
+        bool newerFirst;
+    } cases[] = {{"the older reply comes last", true}, {"both let go in the order asked", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(cache->clearAll());
+        backend.clearScripts();
+        backend.script(QStringLiteral("GET"), path, fake::Reply::json(bundle(1)).heldBack(), 1);
+        backend.script(QStringLiteral("GET"), path, fake::Reply::json(bundle(2)).heldBack(), 1);
+        testsupport::Pending<ClientProfile> older;
+        testsupport::start(service->getClientData(), older);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(path) == 1; }));
+        testsupport::Pending<ClientProfile> newer;
+        testsupport::start(service->getClientData(), newer);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(path) == 2; }));
+        if (c.newerFirst) {
+            ASSERT_TRUE(backend.releaseNewestHeld(path));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return newer.done; }));
+            QCoreApplication::processEvents();  // its copy is written
+            backend.releaseHeld(path);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return older.done; }));
+        } else {
+            backend.releaseHeld(path);  // both, in the order they were asked
+            ASSERT_TRUE(testsupport::waitUntil([&] { return older.done && newer.done; }));
+        }
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(older.value && newer.value);
+        EXPECT_EQ(older.value->streak, 1);  // each call still gets its own reply
+        EXPECT_EQ(newer.value->streak, 2);
+        const auto stored = run(cache->read(path));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->toObject().value("profile").toObject().value("streak").toInt(), 2);
+    }
 }

@@ -468,7 +468,8 @@ QJsonArray bookedCalendarEvents(const BookingStore& store, const GymCall& call) 
             {"type", nutrition ? "nutrition_appointment" : "appointment"},
             {"completed", false},
             {"appointment_id", a.id},
-            {"with_user", QJsonObject{{"id", a.professionalId}, {"username", QString::fromLatin1(p->username)}}}});
+            {"with_user", QJsonObject{{"id", a.professionalId}, {"username", QString::fromLatin1(p->username)},
+                                      {"name", QString::fromUtf8(p->name)}}}});
     }
     return out;
 }

@@ -116,8 +116,9 @@ QJsonObject withAppointment(QJsonObject event, const char* appointmentId) {
     return event;
 }
 
-QJsonObject withUser(QJsonObject event, const char* id, const char* username) {
-    event.insert("with_user", QJsonObject{{"id", QString::fromLatin1(id)}, {"username", QString::fromLatin1(username)}});
+QJsonObject withUser(QJsonObject event, const char* id, const char* username, const char* name) {
+    event.insert("with_user", QJsonObject{{"id", QString::fromLatin1(id)}, {"username", QString::fromLatin1(username)},
+                                          {"name", QString::fromUtf8(name)}});
     return event;
 }
 
@@ -190,12 +191,12 @@ QJsonObject clientBundle(const GymCall& call, DietStore& diets, const QuestLog& 
                                                         calendarEvent(502, 0, todayTitle.constData(), "workout", false),
                                                         withReminders(calendarEvent(506, 1, "Yoga flow @ 07:30", "course", false), "c-yoga", false),
                                                         withAppointment(withUser(calendarEvent(503, 2, "Sessione con Marco", "appointment", false),
-                                                                                 "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02", "marco.bianchi"),
+                                                                                 "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02", "marco.bianchi", "Marco Bianchi"),
                                                                         "a-71"),
                                                         calendarEvent(507, 2, "Campo padel 1 · 19:00", "facility_booking", false),
                                                         withReminders(calendarEvent(504, 3, "Pilates @ 18:30", "course", false), "c-pilates", false),
                                                         withUser(calendarEvent(508, 4, "Controllo piano alimentare", "nutrition_appointment", false),
-                                                                 "b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03", "francesca.ferrari"),
+                                                                 "b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03", "francesca.ferrari", "Francesca Ferrari"),
                                                         calendarEvent(509, 6, "Corsa di gruppo al Parco Sempione", "community_event", false)}}});
     } else {
         bundle.insert("calendar", QJsonObject{{"events", QJsonArray()}});

@@ -36,7 +36,7 @@ namespace record_demo {
 const QString kTrainerId = QStringLiteral("7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02");
 const QString kNutritionistId = QStringLiteral("b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03");
 const QString kStaffId = QStringLiteral("e9a4c7d2-3b5f-4a1e-9c86-7d2b0e4f6c04");
-const QString kOwnerId = QStringLiteral("1c7f3a9e-5d2b-4e6c-a938-4b8e2d1f7a05");
+const QString kOwnerId = QStringLiteral("g1");  // the owner's brand account, Milano's identity
 
 QString u8(const char* text) { return QString::fromUtf8(text); }
 QString dayText(const QDate& d) { return d.toString(Qt::ISODate); }

@@ -401,8 +401,8 @@ void FakeCoach::loadDemoData() {
                                 coachStored("user", QStringLiteral("Aggiungi del core alla fine")),
                                 coachStored("model", QStringLiteral("Fatto: plank 3×40s e crunch inverso 3×15 in chiusura."))},
                      now - 6 * dayMs));
-    // The demo owner (also as the identity it acts with in the Milan gym).
-    for (const QString& owner : {QStringLiteral("1c7f3a9e-5d2b-4e6c-a938-4b8e2d1f7a05"), QStringLiteral("g1")}) {
+    // The demo owner: the brand account, Milano's identity.
+    for (const QString& owner : {QStringLiteral("g1")}) {
     putThread(owner,
               thread(QStringLiteral("demo-o-1"), QStringLiteral("Chi ha l'abbonamento in scadenza?"),
                      QJsonArray{coachStored("user", QStringLiteral("Chi ha l'abbonamento in scadenza?")),

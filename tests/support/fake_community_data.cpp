@@ -39,7 +39,7 @@ const Author kLuca{"g1-m2", "luca.milano", "Luca Moretti", "avatar-luca.jpg", "c
 const Author kTorino{"g2", "movarafitness.torino", "Movara Fitness Torino", "avatar-gym-torino.jpg", "gym"};
 const Author kElena{"g2-m1", "elena.torino", "Elena Greco", "avatar-elena.jpg", "client"};
 // The owner writes the gym's own posts (they speak for the gym).
-const QString kOwnerId = QStringLiteral("1c7f3a9e-5d2b-4e6c-a938-4b8e2d1f7a05");
+const QString kOwnerId = QStringLiteral("g1");  // the owner's brand account, Milano's identity
 
 const QList<Author>& knownAuthors() {
     static const QList<Author> all{kGym, kGiulia, kMarco, kFrancesca, kSara, kLuca, kTorino, kElena};
@@ -982,11 +982,11 @@ const QList<DiscoverGym>& discoverGyms() {
     return all;
 }
 
-// A gym's public page: the Milano gym for its id, its community account
-// ("g1") and its owner's user id; Torino for "g2".
+// A gym's public page: the Milano gym for its id (also its community account
+// and its owner's brand account); Torino for "g2".
 QString gymOfPage(const QString& id) {
     if (id == QLatin1String("g2")) return QStringLiteral("g2");
-    if (id == QLatin1String("g1") || id == kOwnerId) return QStringLiteral("g1");
+    if (id == QLatin1String("g1")) return QStringLiteral("g1");
     return QString();
 }
 

@@ -156,10 +156,10 @@ std::optional<Reply> FakeGym::handle(const RecordedRequest& request) {
         if (!match) continue;
         const GymAccount* account = token.isEmpty() ? nullptr : accountForToken(token);
         if (r.access == GymAccess::signedIn && !account) return unauthorized(token);
-        // The brand session works in its first gym: a call that names the
-        // brand's own gym (the main gym) reads and writes that gym's data.
+        // A brand account whose own id is none of its gyms works in its first
+        // gym: a call that names the account's id reads and writes that gym's data.
         if (account && account->accountId == account->userId && !account->gymIds.isEmpty() &&
-            request.header("x-gym-id") == account->userId.toUtf8()) {
+            !account->gymIds.contains(account->userId) && request.header("x-gym-id") == account->userId.toUtf8()) {
             RecordedRequest inFirstGym = request;
             for (auto& [name, value] : inFirstGym.headers)
                 if (name == "x-gym-id") value = account->gymIds.first().toUtf8();
@@ -234,8 +234,8 @@ QList<GymAccount> FakeGym::accounts() const {
 
 QJsonArray FakeGym::gymsJson(const GymAccount& account) const {
     QJsonArray out;
-    // A gym identity also lists its brand account's own gym (the main gym), first:
-    // the way back to the brand account. The brand session itself works in its first gym.
+    // A gym identity also lists its brand account's own gym (the main gym), first, when
+    // it is not one of the brand's gyms already: the way back to the brand account.
     if (account.accountId && *account.accountId != account.userId && !account.gymIds.contains(*account.accountId)) {
         for (const auto& g : m_gyms)
             if (g->id == *account.accountId) out.append(g->toJson());
@@ -673,8 +673,11 @@ void FakeGym::addSignInRoutes() {
         const GymAccount* owner = owningAccount(*call.account);
         if (!owner || owner->role != QLatin1String("owner")) return Reply::detail(403, QStringLiteral("Owners only"));
         const QString gymId = call.param(QStringLiteral("gymId"));
-        // The main gym, or the first gym the brand session works in: the brand session again.
-        if (gymId == owner->userId || gymId == owner->gymIds.value(0)) return Reply::json(signInReply(*owner));
+        // The main gym (the brand account's own identity) is the brand session again; so is the
+        // first gym of a brand account whose own id is none of its gyms, the gym that session works in.
+        const bool brandWorksElsewhere = !owner->gymIds.contains(owner->userId);
+        if (gymId == owner->userId || (brandWorksElsewhere && gymId == owner->gymIds.value(0)))
+            return Reply::json(signInReply(*owner));
         if (!owner->gymIds.contains(gymId) || !gymById(gymId))
             return Reply::detail(403, QStringLiteral("Not one of your gyms"));
         const GymAccount ownerCopy = *owner;  // gymIdentity may add an account
@@ -742,7 +745,8 @@ void FakeGym::loadDemoData() {
         {"7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02", "demo.trainer", "Marco", "Bianchi", {"g1", "g2"}, 1},
         {"b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03", "demo.nutri", "Francesca", "Ferrari", {"g1"}, 0},
         {"e9a4c7d2-3b5f-4a1e-9c86-7d2b0e4f6c04", "demo.staff", "Luca", "Romano", {"g1"}, 2},
-        {"1c7f3a9e-5d2b-4e6c-a938-4b8e2d1f7a05", "demo.owner", "Alessandro", "Ricci", {"g1", "g2"}, 0},
+        // The brand account is Milano's identity (its main gym); Torino is a gym identity of it.
+        {"g1", "demo.owner", "Alessandro", "Ricci", {"g1", "g2"}, 0},
         // A member whose plan is the weight room only.
         {"8d3b6f1e-2c4a-4f7d-b5e9-6a1c0d2e8f06", "demo.pesi", "Paolo", "Greco", {"g1"}, 0},
     };
@@ -763,11 +767,7 @@ void FakeGym::loadDemoData() {
         a.unreadNotifications = p.unread;
         // Their own picture is the one their posts and chats show.
         if (const QString picture = demoAvatarOf(a.username); !picture.isEmpty()) a.profilePicture = picture;
-        if (a.role == QLatin1String("owner")) {
-            a.accountId = a.userId;
-            // The brand account's own gym has the account's id.
-            addGym({a.userId, QStringLiteral("Movara Fitness"), std::nullopt});
-        }
+        if (a.role == QLatin1String("owner")) a.accountId = a.userId;
         addAccount(a);
     }
     // A client who joined today: nothing logged yet, no weight, no goal.

@@ -17,7 +17,7 @@ namespace fake {
 namespace {
 
 const QString kNotifGiulia = QStringLiteral("3f6c1d2a-8b4e-4c7a-9e21-5a0d7b9c1e01");
-const QString kNotifOwner = QStringLiteral("1c7f3a9e-5d2b-4e6c-a938-4b8e2d1f7a05");
+const QString kNotifOwner = QStringLiteral("g1");  // the owner's brand account, Milano's identity
 
 QString notifAgo(int minutes) {
     return core::currentDateTime().toUTC().addSecs(-qint64(minutes) * 60).toString(Qt::ISODateWithMs);

@@ -24,11 +24,12 @@ Yuv yuvOf(const QColor& colour) {
 
 }  // namespace
 
-QByteArray testVideoBytes(int frames, QSize size, QColor colour) {
+QByteArray testVideoBytes(int frames, QSize size, QColor colour, int framesPerSecond) {
     const int w = size.width() & ~1, h = size.height() & ~1;
     const Yuv c = yuvOf(colour);
     const char y = c.y, u = c.u, v = c.v;
-    QByteArray out = QStringLiteral("YUV4MPEG2 W%1 H%2 F25:1 Ip A1:1 C420jpeg\n").arg(w).arg(h).toLatin1();
+    QByteArray out =
+        QStringLiteral("YUV4MPEG2 W%1 H%2 F%3:1 Ip A1:1 C420jpeg\n").arg(w).arg(h).arg(std::max(1, framesPerSecond)).toLatin1();
     for (int i = 0; i < frames; ++i) {
         out += "FRAME\n";
         out += QByteArray(w * h, y);

@@ -9,8 +9,9 @@
 
 namespace testsupport {
 
-// The bytes of a video of `frames` frames of one colour at 25 frames per second.
-QByteArray testVideoBytes(int frames = 25, QSize size = QSize(64, 48), QColor colour = QColor(220, 30, 30));
+// The bytes of a video of `frames` frames of one colour at `framesPerSecond` (25 unless told).
+QByteArray testVideoBytes(int frames = 25, QSize size = QSize(64, 48), QColor colour = QColor(220, 30, 30),
+                          int framesPerSecond = 25);
 // Writes such a video as <dir>/<name> and returns its absolute path.
 QString writeTestVideo(const QString& dir, const QString& name = QStringLiteral("clip.y4m"), int frames = 25,
                        QSize size = QSize(64, 48), QColor colour = QColor(220, 30, 30));

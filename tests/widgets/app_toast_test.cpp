@@ -12,8 +12,10 @@
 #include <QAccessible>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QVariantAnimation>
 #include <cmath>
 
@@ -60,6 +62,58 @@ TEST_F(AppToastTest, NewToastReplacesTheOldAtOnce) {
     clock.advance(enterMs + shownMs + exitMs);
     EXPECT_EQ(currentAppToast(), nullptr);
     EXPECT_TRUE(host()->entries().isEmpty());
+}
+
+// A toast about a sheet goes at once with it; a toast about another one,
+// or about none, stays its time; a newer toast is never taken by the old one's sheet.
+TEST_F(AppToastTest, AToastAboutAWidgetGoesWithIt) {
+    const struct {
+        const char* what;
+        bool about;      // raised about the sheet that goes
+        bool newerShown; // a newer toast replaced it before the sheet went
+        bool gone;
+    } cases[] = {{"about the sheet", true, false, true}, {"about nothing", false, false, false}, {"replaced meanwhile", true, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* sheet = new QWidget(window.get());
+        ToastOptions options;
+        if (c.about) options.about = sheet;
+        showAppToast(window.get(), QStringLiteral("Esito"), options);
+        if (c.newerShown) showAppToast(window.get(), QStringLiteral("Dopo"));
+        QWidget* toast = currentAppToast();
+        ASSERT_TRUE(toast);
+        delete sheet;
+        EXPECT_EQ(currentAppToast() == nullptr, c.gone);
+        EXPECT_EQ(host()->contains(toast), !c.gone);
+        clock.advance(enterMs + shownMs + exitMs);
+        EXPECT_EQ(currentAppToast(), nullptr);
+        EXPECT_TRUE(host()->entries().isEmpty());
+    }
+}
+
+// The window goes with the sheet and its toast in it (the host torn down
+// around them): nothing is asked of the host on the way, and nothing is left.
+TEST_F(AppToastTest, AToastAboutASheetGoesQuietlyWhenTheWindowGoes) {
+    for (int order = 0; order < 2; ++order) {
+        SCOPED_TRACE(order);
+        OverlayHost* overlay = host();
+        QPointer<QWidget> sheet = new QWidget(overlay);
+        ToastOptions options;
+        options.about = sheet;
+        if (order == 1) sheet->lower();
+        showAppToast(window.get(), QStringLiteral("Esito"), options);
+        QPointer<QWidget> toast = currentAppToast();
+        ASSERT_TRUE(toast);
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(sheet);
+        EXPECT_FALSE(toast);
+        EXPECT_EQ(currentAppToast(), nullptr);
+        window = std::make_unique<QWidget>();
+        window->resize(800, 600);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
+    }
 }
 
 TEST_F(AppToastTest, StaleTimerNeverRemovesTheNewerToast) {

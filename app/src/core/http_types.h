@@ -12,6 +12,7 @@
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
+#include <any>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -123,6 +124,10 @@ struct HttpResponse {
     // The raw bytes as received (always set).
     QByteArray bytes;
     RequestOptions request;
+    // What an interceptor read the body into on its way (the response
+    // cache's entry check reads the home bundle into its model), for the
+    // caller to take instead of reading it again; empty when none did.
+    std::any model;
 
     QJsonObject map() const { return data.toObject(); }
     QJsonArray list() const { return data.toArray(); }

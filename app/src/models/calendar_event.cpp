@@ -22,6 +22,7 @@ CalendarEvent CalendarEvent::fromJson(const QJsonObject& json) {
         e.withUserId = rd::id(with->value(L("id")));
         e.withUserUsername = st::text(with->value(L("username")), L("username"));
         e.withUserPicture = st::text(with->value(L("profile_picture")), L("profile_picture"));
+        if (const auto name = rd::text(with->value(L("name"))); name && !name->trimmed().isEmpty()) e.withUserName = name->trimmed();
     }
     return e;
 }

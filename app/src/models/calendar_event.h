@@ -18,6 +18,8 @@ struct CalendarEvent {
     // The other person, from "with_user" when it is a map.
     std::optional<QString> withUserId;
     std::optional<QString> withUserUsername;
+    // Their name ("name"), when the backend gives one.
+    std::optional<QString> withUserName;
     std::optional<QString> withUserPicture;
 
     // Throws json::JsonTypeError when a text, the integer "id" or a flag has

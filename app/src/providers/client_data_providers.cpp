@@ -10,6 +10,9 @@
 #include "providers/client_service_provider.h"
 #include "providers/refresh_providers.h"
 #include "providers/stored_copies.h"
+
+#include <any>
+#include <memory>
 #include "providers/swr.h"
 #include "providers/unread_counters.h"
 #include "services/client_service.h"
@@ -220,14 +223,10 @@ void registerClientDataProviders() {
     if (!resetRegistered) {
         resetRegistered = true;
         // A home bundle that does not read as a ClientProfile never replaces
-        // the stored one: the provider falls back to the good copy.
-        PersistentCache::setEntryCheck(QStringLiteral("/api/client/data"), [](const QJsonValue& body) {
-            try {
-                client_data_detail::storedProfile(body);
-                return true;
-            } catch (const json::JsonTypeError&) {
-                return false;
-            }
+        // the stored one: the provider falls back to the good copy. The model
+        // read goes on with the reply to ClientService::getClientData.
+        PersistentCache::setEntryReader(QStringLiteral("/api/client/data"), [](const QJsonValue& body) {
+            return std::any(std::make_shared<const ClientProfile>(client_data_detail::storedProfile(body)));
         });
         for (const core::ProviderBase* p : std::initializer_list<const core::ProviderBase*>{
                  &clientDataProvider, &clientWorkoutsProvider, &leaderboardProvider, &appointmentsProvider,

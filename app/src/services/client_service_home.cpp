@@ -8,6 +8,9 @@
 #include "services/api_client.h"
 #include "services/client_service_replies.h"
 
+#include <any>
+#include <memory>
+
 namespace cr = client_replies;
 
 namespace {
@@ -45,7 +48,11 @@ QCoro::Task<ClientProfile> ClientService::getClientData() {
     const http::HttpResponse response = co_await m_api.get(QStringLiteral("/api/client/data"));
     // A year of calendar and a long diet log take milliseconds to read into
     // the model: that runs off the UI thread, which receives the ready value.
+    // The response cache's entry check reads it there as it keeps the reply
+    // (the model comes with the reply); without the cache, it is read here.
     // In order, so an older bundle's model never arrives after a newer one's.
+    if (const auto* read = std::any_cast<std::shared_ptr<const ClientProfile>>(&response.model); read && *read)
+        co_return ClientProfile(**read);
     const QJsonObject root = cr::objectBody(response);
     auto decode = [root] { return ClientProfile::fromJson(root); };
     ClientProfile profile = co_await core::inOrderOffThread(std::move(decode));

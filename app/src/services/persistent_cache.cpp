@@ -73,10 +73,19 @@ QString scopedKey(const QString& prefix, const CacheScope& scope, const QString&
     return prefix + user + QLatin1Char(':') + gym + QLatin1Char(':') + path;
 }
 
-QHash<QString, PersistentCache::EntryCheck>& entryChecks() {
-    static QHash<QString, PersistentCache::EntryCheck> checks;
-    return checks;
+// A path's check, or its reader (one of the two).
+struct EntryRule {
+    PersistentCache::EntryCheck check;
+    PersistentCache::EntryReader read;
+};
+
+QHash<QString, EntryRule>& entryRules() {
+    static QHash<QString, EntryRule> rules;
+    return rules;
 }
+
+// A failed check, as a reader says it: by a throw.
+struct CheckFailed {};
 
 }  // namespace persistentcache_detail
 
@@ -229,15 +238,39 @@ QCoro::Task<void> PersistentCache::markSynced(CacheScope scope, QString path) {
 }
 
 void PersistentCache::setEntryCheck(const QString& path, EntryCheck check) {
-    pcache::entryChecks().insert(path, std::move(check));
+    pcache::entryRules().insert(path, pcache::EntryRule{std::move(check), {}});
+}
+
+void PersistentCache::setEntryReader(const QString& path, EntryReader read) {
+    pcache::entryRules().insert(path, pcache::EntryRule{{}, std::move(read)});
 }
 
 bool PersistentCache::passesEntryCheck(const QString& path, const QJsonValue& body) {
-    return passes(entryCheckOf(path), body);
+    return readEntry(entryReaderOf(path), body).has_value();
 }
 
 PersistentCache::EntryCheck PersistentCache::entryCheckOf(const QString& path) {
-    return pcache::entryChecks().value(path);
+    const pcache::EntryRule rule = pcache::entryRules().value(path);
+    if (rule.check || !rule.read) return rule.check;
+    return [read = rule.read](const QJsonValue& body) { return readEntry(read, body).has_value(); };
+}
+
+PersistentCache::EntryReader PersistentCache::entryReaderOf(const QString& path) {
+    const pcache::EntryRule rule = pcache::entryRules().value(path);
+    if (rule.read || !rule.check) return rule.read;
+    return [check = rule.check](const QJsonValue& body) -> std::any {
+        if (!check(body)) throw pcache::CheckFailed{};
+        return std::any();
+    };
+}
+
+std::optional<std::any> PersistentCache::readEntry(const EntryReader& read, const QJsonValue& body) {
+    if (!read) return std::any();
+    try {
+        return read(body);
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 bool PersistentCache::passes(const EntryCheck& check, const QJsonValue& body) {

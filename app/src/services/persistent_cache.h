@@ -18,6 +18,7 @@
 
 #include <QJsonValue>
 #include <QString>
+#include <any>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -104,6 +105,18 @@ public:
     static EntryCheck entryCheckOf(const QString& path);
     // True when body passes check (an empty check passes everything); false when it throws.
     static bool passes(const EntryCheck& check, const QJsonValue& body);
+    // A check that hands on what it read: the body's model (a value whose
+    // type its caller knows; empty: passed, no model), or a throw when the
+    // body does not read. The response cache puts the model on the reply
+    // (HttpResponse::model), so the body is read once. Replaces the check of
+    // `path` (and a later check replaces it).
+    using EntryReader = std::function<std::any(const QJsonValue& body)>;
+    static void setEntryReader(const QString& path, EntryReader read);
+    // The reader of `path`, or its check as a reader of no model; empty when it has neither.
+    static EntryReader entryReaderOf(const QString& path);
+    // What read makes of body: nullopt when the body fails (the reader
+    // threw); an empty reader passes everything, with no model.
+    static std::optional<std::any> readEntry(const EntryReader& read, const QJsonValue& body);
 
 private:
     std::optional<QJsonValue> readNow(const QString& path, std::optional<std::chrono::milliseconds> maxAge);

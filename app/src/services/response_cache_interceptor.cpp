@@ -10,6 +10,7 @@
 #include <QTimer>
 
 const QString ResponseCacheInterceptor::kScopeExtra = QStringLiteral("rc_scope");
+const QString ResponseCacheInterceptor::kOrderExtra = QStringLiteral("rc_order");
 
 namespace rcinterceptor_detail {
 
@@ -30,6 +31,8 @@ struct ResponseCacheInterceptor::PendingWrite {
     QJsonValue body;
     bool fillBoxes = false;
     quint64 cacheGeneration = 0;
+    // When its request was sent among this client's GETs (0: not known).
+    quint64 order = 0;
     // The entry check's verdict, when it ran already.
     std::optional<bool> passed;
 };
@@ -59,6 +62,7 @@ QCoro::Task<void> ResponseCacheInterceptor::onRequest(http::RequestOptions& opti
     if (m_cache.cacheUserId()) scope.insert(rcd::kUser, *m_cache.cacheUserId());
     if (m_cache.cacheGymId()) scope.insert(rcd::kGym, *m_cache.cacheGymId());
     options.extra.insert(kScopeExtra, scope);
+    options.extra.insert(kOrderExtra, QVariant::fromValue(++m_sent));
 }
 
 QCoro::Task<void> ResponseCacheInterceptor::onResponse(http::HttpResponse& response) {
@@ -100,16 +104,20 @@ QCoro::Task<void> ResponseCacheInterceptor::onResponse(http::HttpResponse& respo
     // The local boxes hold the account shown now: a reply asked for under another scope stays out.
     write->fillBoxes = scope == current;
     write->cacheGeneration = m_cache.generation();
+    write->order = request.extra.value(kOrderExtra).toULongLong();
     // An entry check reads the body into its model (the home bundle: a year of
     // calendar, milliseconds of work): it runs off the UI thread before the
-    // reply goes on to its caller. Every check goes through the one in-order
-    // worker, so the writes still follow the order the replies came in.
-    if (PersistentCache::EntryCheck check = PersistentCache::entryCheckOf(path)) {
+    // reply goes on to its caller, which gets the model read with the reply
+    // (a reader's) instead of reading the body again. Every check goes
+    // through the one in-order worker, so the replies still reach their
+    // callers in the order they came in.
+    if (PersistentCache::EntryReader read = PersistentCache::entryReaderOf(path)) {
         const QPointer<QObject> alive(m_context.get());
-        auto job = [check = std::move(check), body = write->body] { return PersistentCache::passes(check, body); };
-        const bool passed = co_await core::inOrderOffThread(std::move(job));
+        auto job = [read = std::move(read), body = write->body] { return PersistentCache::readEntry(read, body); };
+        std::optional<std::any> model = co_await core::inOrderOffThread(std::move(job));
         if (!alive) co_return;
-        write->passed = passed;
+        write->passed = model.has_value();
+        if (model && model->has_value()) response.model = std::move(*model);
     }
     m_pending.push_back(std::move(write));
     scheduleFlush();
@@ -127,12 +135,21 @@ void ResponseCacheInterceptor::flushPendingWrites() {
     m_pending.clear();
     for (const auto& w : writes) {
         if (w->cacheGeneration != m_cache.generation()) continue;  // cleared since the reply came
+        // A reply that comes after the reply of a later request of the same
+        // entry (a slow older bundle) is older than the copy stored.
+        const QString key = PersistentCache::entryKey(w->scope, w->path);
+        if (w->order != 0 && w->order < m_storedOrder.value(key)) {
+            core::logLine(QStringLiteral("[API] reply of ") % w->path %
+                          QStringLiteral(" not cached: a later request's reply is stored already"));
+            continue;
+        }
         if (!(w->passed ? *w->passed : m_cache.passesEntryCheck(w->path, w->body))) {
             core::logLine(QStringLiteral("[API] reply of ") % w->path %
                           QStringLiteral(" not cached: it does not read as its model; the stored copy stays"));
             continue;
         }
         m_cache.writeNow(w->scope, w->path, w->body);
+        if (w->order != 0) m_storedOrder.insert(key, w->order);
         if (PersistentCache::supportsIncremental(w->path)) m_cache.markSyncedNow(w->scope, w->path);
         if (w->fillBoxes) fillLocalBoxes(w->path, w->body);
     }

@@ -17,13 +17,17 @@
 // bodies never reach the disk (PersistentCache::storableBody).
 //
 // The disk work is off the reply's path: the reply goes on at once, and the
-// writes run on the next turn of the event loop, in arrival order. A reply
-// that fails the entry check of its path (PersistentCache::setEntryCheck)
-// never replaces the stored copy; writes still waiting when the cache is
+// writes run on the next turn of the event loop, in arrival order; a reply
+// whose request was sent before that of the copy stored (a slow older
+// reply) is not kept. A reply that fails the entry check of its path
+// (PersistentCache::setEntryCheck, setEntryReader) never replaces the stored
+// copy, and one that passes a reader carries its model to the caller
+// (HttpResponse::model); writes still waiting when the cache is
 // cleared are dropped, those still waiting when the client goes are done then.
 
 #include "core/http_client.h"
 
+#include <QHash>
 #include <QJsonValue>
 #include <QObject>
 #include <functional>
@@ -38,6 +42,8 @@ class ResponseCacheInterceptor : public http::Interceptor {
 public:
     // The extra that carries the scope of a request ({"user": …, "gym": …}; a missing key is none).
     static const QString kScopeExtra;
+    // The extra that tells when a GET was sent (1, 2, …, kept by its retries).
+    static const QString kOrderExtra;
 
     // baseUrl: the client's base URL, cut off a request path that starts with it.
     ResponseCacheInterceptor(PersistentCache& cache, LocalDb& localDb, std::function<QString()> baseUrl = {});
@@ -66,4 +72,7 @@ private:
     // The flush runs while this lives (the interceptor is not a QObject).
     std::unique_ptr<QObject> m_context;
     bool m_flushScheduled = false;
+    // GETs sent; the order of each entry's stored copy (entry key → order).
+    quint64 m_sent = 0;
+    QHash<QString, quint64> m_storedOrder;
 };

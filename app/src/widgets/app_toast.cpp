@@ -306,6 +306,14 @@ void showAppToastIn(OverlayHost* overlay, const QString& message, ToastOptions o
     });
     shown.view = view;
     shown.host = overlay;
+    if (options.about) {
+        QObject::connect(options.about, &QObject::destroyed, view, [view] {
+            if (shownToast().view == view) shownToast() = {};
+            // Its host, unless the host itself is being torn down (its window
+            // going, the sheet with it): then the toast goes with the host.
+            if (auto* host = qobject_cast<OverlayHost*>(view->parentWidget())) host->remove(view);
+        });
+    }
     OverlayEntryOptions entry;
     entry.takesInput = takesInput;
     entry.placement = [view](const QRect& area, QWidget*) { return view->placeIn(area); };

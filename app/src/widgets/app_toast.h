@@ -24,6 +24,10 @@ struct ToastOptions {
     // A toast raised from a drawer or a side panel: centred over that
     // widget's width (and no wider), not over the whole window.
     QPointer<QWidget> within;
+    // A toast about the state of a sheet or dialog (a failed sending, what
+    // "Verifica" found): it goes at once with that widget, so a sheet opened
+    // again never shows the last one's toast behind it.
+    QPointer<QWidget> about;
 
     // The options of a plain toast, or of an error toast when isError.
     static ToastOptions errorIf(bool isError) {

@@ -14,12 +14,17 @@
 #include "screens/community/comments_sheet.h"
 #include "screens/community/post_detail_page.h"
 #include "platform/crash_reporting.h"
+#include "platform/media_player.h"
+#include "providers/session_providers.h"
+#include "services/api_client.h"
+#include "support/test_video.h"
 #include "support/fake_hosted_db.h"
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
 #include "widgets/community/comment_composer.h"
 #include "widgets/community/comment_session.h"
 #include "widgets/community/event_card.h"
+#include "widgets/community/inline_post_video.h"
 #include "widgets/media/emoji_gif_panel.h"
 #include "widgets/community/mention_autocomplete_field.h"
 
@@ -28,7 +33,9 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QVariantMap>
 
+using testsupport::run;
 using testsupport::waitUntil;
 using testsupport::waitUntilAdvancing;
 using testsupport::waitUntilQuiet;
@@ -638,4 +645,83 @@ TEST_F(PostDetailPageTest, APageClosedBeforeA429IsAnsweredSendsNoSecondTry) {
     // Well past the pause before a second try.
     ASSERT_TRUE(testsupport::advanceQuietly(clock, 3 * CommentSession::kSendRetryDelayMs));
     EXPECT_EQ(backend.count(kPdPost, kPdComments), 1);
+}
+
+// The post page's video on the video engine, with the demo backend's clip of
+// the post (here ten minutes at one frame a second, 4:3). Opened from a feed
+// it waits paused under its play mark and a tap plays and pauses it; opened
+// from the reels it plays at once, seeks once to where they left it when the
+// clip is longer, and its fullscreen control closes the page with where it is.
+TEST_F(PostDetailPageTest, ThePostVideoPlaysOnATapOrFromTheReelsWhereTheyLeftIt) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    ASSERT_TRUE(openCommunity(QStringLiteral("/community")));
+    const QJsonObject post = run(c().read(apiClientProvider)->get(QStringLiteral("/api/community/posts/p-137"))).map();
+    const QString clip = post.value("video_url").toString();
+    ASSERT_FALSE(clip.isEmpty()) << "the demo's video post";
+    backend.script(QStringLiteral("GET"), clip,
+                   fake::Reply::text(testsupport::testVideoBytes(600, QSize(64, 48), QColor(40, 160, 90), 1), 200,
+                                     "video/x-yuv4mpeg"));
+    const struct {
+        const char* name;
+        std::optional<qint64> resumeAtMs;
+        bool playsAtOnce;
+        // Where the video is once it plays: at least from, before until (seconds).
+        double from;
+        double until;
+    } cases[] = {
+        {"from a feed", std::nullopt, false, 0, 300},
+        {"from the reels, within the clip", 300'000, true, 300, 600},
+        {"from the reels, past its end", 700'000, true, 0, 300},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        PostDetailParams params;
+        params.post = post;
+        params.resumeVideoAtMs = k.resumeAtMs;
+        auto* page = new PostDetailPage(c(), params);
+        auto* video = page->findChild<InlinePostVideo*>();
+        ASSERT_TRUE(video);
+        EXPECT_DOUBLE_EQ(video->aspect(), 16.0 / 9.0) << "16:9 until the player knows the video";
+        testsupport::Pending<std::optional<QVariant>> closed;
+        testsupport::start(presentRoute(rootNavigator(), AppAnim::pageRoute(page)), closed);
+        ASSERT_TRUE(waitUntil([&] { return video->player() && video->player()->isOutputInitialised(); }));
+        EXPECT_DOUBLE_EQ(video->aspect(), 64.0 / 48.0);
+        EXPECT_EQ(video->heightForWidth(400), 300);
+        EXPECT_EQ(video->heightForWidth(2000), 520) << "at most 520 high";
+        QWidget* mark = video->findChild<QWidget*>(QStringLiteral("inlineVideoPlayMark"));
+        ASSERT_TRUE(mark);
+        EXPECT_EQ(video->playing(), k.playsAtOnce);
+        EXPECT_EQ(mark->isVisible(), !k.playsAtOnce);
+        if (!k.playsAtOnce) {
+            QTest::mouseClick(video, Qt::LeftButton, {}, video->rect().center());
+            EXPECT_TRUE(video->playing());
+            EXPECT_FALSE(mark->isVisible());
+        }
+        ASSERT_TRUE(waitUntil([&] { return video->player()->hasFirstFrame() && video->player()->duration() > 0; }));
+        EXPECT_EQ(video->resumeApplied(), k.resumeAtMs.has_value()) << "the resume position is looked at once";
+        ASSERT_TRUE(waitUntil([&] { return video->player()->position() >= k.from; }));
+        EXPECT_LT(video->player()->position(), k.until);
+        if (!k.resumeAtMs) {
+            QTest::mouseClick(video, Qt::LeftButton, {}, video->rect().center());
+            EXPECT_FALSE(video->playing());
+            EXPECT_TRUE(mark->isVisible());
+            ASSERT_TRUE(popRoute(page));
+        } else {
+            // Fullscreen from the reels' page: back to them, with where the video was.
+            QWidget* fullscreen = video->findChild<QWidget*>(QStringLiteral("inlineVideoFullscreen"));
+            ASSERT_TRUE(fullscreen && fullscreen->isVisible());
+            QTest::mouseClick(fullscreen, Qt::LeftButton, {}, fullscreen->rect().center());
+        }
+        ASSERT_TRUE(waitUntil([&] { return closed.done; }));
+        ASSERT_TRUE(closed.value);
+        if (k.resumeAtMs) {
+            ASSERT_TRUE(closed.value->has_value());
+            const QVariantMap back = closed.value->value().toMap();
+            EXPECT_EQ(back.value(QStringLiteral("postId")).toString(), QStringLiteral("p-137"));
+            const qint64 at = back.value(QStringLiteral("videoPositionMs")).toLongLong();
+            EXPECT_GE(at, qint64(k.from * 1000));
+            EXPECT_LT(at, qint64(k.until * 1000));
+        }
+        settle();
+    }
 }

@@ -598,8 +598,10 @@ TEST_F(OwnerDashboardTest, TheGymTitleSwitchesToAnotherGymOfTheOwner) {
     ASSERT_TRUE(title->actionInterface());
     ASSERT_TRUE(title->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     title->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    // Torino's list: the brand account's own gym, Milano and Torino.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return allShown<TintedBox>(QStringLiteral("gymSwitcherRow")).size() == 3; }));
+    // Torino's list: Milano (the brand account's own gym) and Torino, once each.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !allShown<TintedBox>(QStringLiteral("gymSwitcherRow")).isEmpty(); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(allShown<TintedBox>(QStringLiteral("gymSwitcherRow")).size(), 2);
 }
 
 }  // namespace owner_dashboard_screen_test

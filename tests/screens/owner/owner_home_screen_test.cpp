@@ -25,6 +25,7 @@
 #include "widgets/tinted_box.h"
 
 #include <QJsonArray>
+#include <functional>
 
 namespace owner_home_screen_test {
 
@@ -109,21 +110,28 @@ TEST_F(OwnerShellTest, TheDestinationsBadgesAndTheFacilitiesChildPage) {
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/owner/facilities/spazi"); }));
     for (SidebarNavItem* item : frame()->navItems()) EXPECT_FALSE(item->isSelected()) << item->label().toStdString();
 
-    // The compact layout: the bar, and the round icons with the same badge rule.
+    // The compact layout: the bar, and the round icons with the same badge rule
+    // (on the branch's first page: over the child page they stand aside).
     app->resize(1000, 700);
     ASSERT_TRUE(testsupport::waitUntil([&] { return frame()->bottomBar() && frame()->bottomBar()->isVisible(); }));
     EXPECT_EQ(frame()->tabs().size(), 6);
+    EXPECT_FALSE(frame()->floatingIcons()->isVisible());
+    router()->go(QStringLiteral("/owner/facilities"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return frame()->floatingIcons()->isVisible(); }));
     QStringList icons;
     for (ShellFloatingIcon* icon : frame()->floatingIconList())
         if (!icon->isHidden()) icons << icon->objectName();
     EXPECT_EQ(icons.mid(0, 3), (QStringList{"proComposeIcon", "proNotificationsIcon", "proMessagesIcon"}));
     EXPECT_EQ(testsupport::floatingIconsBacked(frame()->floatingIconList()), QString()) << "the icons stand on their tray";
     auto* icon = shown<ShellFloatingIcon>(QStringLiteral("proNotificationsIcon"));
+    ASSERT_TRUE(icon);
     EXPECT_EQ(icon->count(), 150);
     EXPECT_EQ(sidebarBadgeText(icon->count()), QStringLiteral("99"));
     keepShot(QStringLiteral("owner-shell-1000x700.png"));
 
     // 1024 is still compact; 1025 has the sidebar, and the branch stays.
+    router()->go(QStringLiteral("/owner/facilities/spazi"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/owner/facilities/spazi"); }));
     app->resize(1024, 760);
     ASSERT_TRUE(testsupport::waitUntil([&] { return frame()->bottomBar()->isVisible(); }));
     EXPECT_FALSE(frame()->sidebar()->isVisible());
@@ -131,6 +139,60 @@ TEST_F(OwnerShellTest, TheDestinationsBadgesAndTheFacilitiesChildPage) {
     ASSERT_TRUE(testsupport::waitUntil([&] { return frame()->sidebar()->isVisible(); }));
     EXPECT_FALSE(frame()->bottomBar()->isVisible());
     EXPECT_EQ(router()->location(), QStringLiteral("/owner/facilities/spazi"));
+}
+
+// On the compact layout a page pushed over a branch's first page (by code, as
+// the dashboard's "Agenda" chip does, or by location, as the facilities' child
+// page) has its own top bar: the round icons stand aside until it goes.
+TEST_F(OwnerShellTest, TheRoundIconsStandAsideWhileAPageIsPushedOverTheBranch) {
+    startApp();
+    app->resize(1000, 700);
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frame()->bottomBar() && frame()->bottomBar()->isVisible(); }));
+    const struct {
+        const char* name;
+        const char* branch;
+        std::function<bool()> push;
+        const char* pushedPage;
+    } cases[] = {
+        {"the dashboard's Agenda chip", "/owner",
+         [&] {
+             QWidget* chip = nullptr;
+             if (!until([&] { return (chip = shown<QWidget>(QStringLiteral("teamAgendaChip"))) != nullptr; })) return false;
+             QTest::mouseClick(chip, Qt::LeftButton, Qt::NoModifier, chip->rect().center());
+             return true;
+         },
+         "teamAgendaScreen"},
+        {"the facilities' child page", "/owner/facilities",
+         [&] {
+             router()->push(QStringLiteral("/owner/facilities/spazi"));
+             return true;
+         },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        router()->go(QString::fromLatin1(c.branch));
+        ASSERT_TRUE(until([&] { return router()->location() == QLatin1String(c.branch) && frame()->floatingIcons()->isVisible(); }));
+        ASSERT_FALSE(frame()->showsPushedPage());
+        ASSERT_TRUE(c.push());
+        ASSERT_TRUE(until([&] { return frame()->showsPushedPage(); }));
+        if (c.pushedPage) ASSERT_TRUE(until([&] { return shown<QWidget>(QLatin1String(c.pushedPage)) != nullptr; }));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        EXPECT_FALSE(frame()->floatingIcons()->isVisible()) << "over the pushed page's own top bar";
+        EXPECT_TRUE(frame()->bottomBar()->isVisible());
+        keepShot(QStringLiteral("owner-pushed-page-1000x700.png"));
+        // Back on the branch's first page, the icons return.
+        if (c.pushedPage)
+            ASSERT_TRUE(press(QStringLiteral("appModuleBarBack")));
+        else
+            router()->pop();
+        ASSERT_TRUE(until([&] { return !frame()->showsPushedPage() && frame()->floatingIcons()->isVisible(); }));
+    }
+    // The wide layout has no round icons, pushed page or not.
+    app->resize(1440, 900);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return frame()->sidebar() && frame()->sidebar()->isVisible(); }));
+    EXPECT_FALSE(frame()->floatingIcons()->isVisible());
 }
 
 TEST_F(OwnerShellTest, CreaOpensThePostOrBannerComposerAndNothingWhileOneIsOpen) {

@@ -410,8 +410,8 @@ TEST_F(OwnerSettingsConsoleTest, ANewGymIsCreatedSwitchedToAndDeletedAfterThePre
     ASSERT_TRUE(press(QStringLiteral("deleteGymConfirm")));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return backend.count(QStringLiteral("DELETE"), gymPath) == 1; }));
     EXPECT_EQ(backend.count(kGet, preview), 2);
-    // The session moves to the brand account's own gym and the console reopens there.
-    ASSERT_TRUE(toastSays(QStringLiteral("Palestra eliminata. Sei in Movara Fitness.")));
+    // The session moves to the brand account's own gym (Milano) and the console reopens there.
+    ASSERT_TRUE(toastSays(QStringLiteral("Palestra eliminata. Sei in Movara Fitness Milano.")));
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QLatin1String("/owner"); }));
     const AuthState after = session->container().read(authProvider);
     ASSERT_TRUE(after.user);
@@ -475,7 +475,7 @@ TEST_F(OwnerSettingsConsoleTest, AGymIdentityGoesBackToTheMainGymFromItsAccountR
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("ownerAccountDelete")));
     // "Palestra principale" switches the session back to the brand account itself.
     ASSERT_TRUE(press(QStringLiteral("ownerAccountMainGym")));
-    ASSERT_TRUE(toastSays(QStringLiteral("Palestra attiva: Movara Fitness")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Palestra attiva: Movara Fitness Milano"))) << "the main gym is Milano";
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QLatin1String("/owner"); }));
     EXPECT_EQ(backend.count(kPost, QStringLiteral("/api/owner/gyms/") + brandId + QStringLiteral("/switch")), 1);
     const AuthState brand = session->container().read(authProvider);

@@ -9,13 +9,11 @@
 // change) is taken up the same way: "Verifica" asks the reader under the
 // payment's key and never puts a second payment on it.
 
-#include "screens/staff/enrolment_wizard_fixture.h"
-#include "screens/staff/staff_member_profile.h"
 #include "screens/staff/staff_plan_selector.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
 #include "services/staff_day_pass.h"
-#include "services/staff_enrolment.h"
+#include "support/desk_money_fixture.h"
 #include "support/fake_backend.h"
 #include "support/fake_desk_devices.h"
 #include "support/fake_desk_payments.h"
@@ -49,12 +47,8 @@ const QString kSara = QStringLiteral("m-102");  // Open trimestrale
 const QString kCreate = QStringLiteral("/api/terminal/process-custom-payment");
 const QString kRenew = QStringLiteral("/api/owner/subscription/renew");
 
-class MoneyResumeTest : public testsupport::EnrolmentWizardFixture {
+class MoneyResumeTest : public testsupport::DeskMoneyFixture {
 protected:
-    void TearDown() override {
-        backend.clearScripts();
-        EnrolmentWizardFixture::TearDown();
-    }
     // Typed as a person types (the sheets read what was edited).
     void typeInto(const QString& name, const QString& text) {
         auto* field = shown<QLineEdit>(name);
@@ -64,19 +58,6 @@ protected:
         QTest::keyClicks(field, text);
         settle();
     }
-    bool forwardReads(const QString& label) {
-        return waitUntil([&] {
-            auto* forward = shown<AppActionButton>(QStringLiteral("enrolForward"));
-            return forward && forward->label() == label && !forward->isBusy();
-        });
-    }
-    void newWindow() {
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 800);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
-    }
-
     // ---- the desk income ----
     void openIncome() {
         EXPECT_TRUE(session->signIn(QStringLiteral("demo.owner")));
@@ -95,28 +76,11 @@ protected:
 
     // ---- the day pass (one visitor per run) ----
     ClientRegistrationWizard* openDay() {
-        ClientRegistrationWizard* w = openWizard(QStringLiteral("demo.owner"));
+        ClientRegistrationWizard* w = openWizardFor(QStringLiteral("demo.owner"));
         if (!w) return nullptr;
-        settle();
         if (w->unsettledIntent()) return w;  // resumed: nothing to fill
-        tap(QStringLiteral("enrolShortcutDay"));
-        EXPECT_TRUE(waitUntil([&] { return w->state().dayConfig.has_value(); }));
-        settle();
+        toDayMode(w);
         return w;
-    }
-    void fillDay(ClientRegistrationWizard* w, int run) {
-        type(QStringLiteral("dayLastName"), QStringLiteral("Ferrante"));
-        type(QStringLiteral("dayFirstName"), QStringLiteral("Giada"));
-        type(QStringLiteral("dayPhone"), QStringLiteral("+39 348 220 78") + QString::number(10 + run));
-        w->state().birthDate = QStringLiteral("1991-06-12");
-        w->state().dayOptionId = QStringLiteral("8");
-        w->rebuild();
-        press(QStringLiteral("enrolForward"));
-        ASSERT_EQ(w->state().step, enrolment::kDayWaiver);
-        enrolment::recordSignature(w->state(), QStringLiteral("data:image/png;base64,iVBORw0KGgo="), enrolment::waiverForSigning(w->state()));
-        press(QStringLiteral("enrolForward"));
-        ASSERT_EQ(w->state().step, enrolment::kDayPayment);
-        press(QStringLiteral("enrolForward"));
     }
     void sendDay(int run) {
         ClientRegistrationWizard* w = openDay();
@@ -127,28 +91,11 @@ protected:
 
     // ---- the enrolment (one person per run) ----
     ClientRegistrationWizard* openEnrolment() {
-        ClientRegistrationWizard* w = openWizard(QStringLiteral("demo.staff"));
+        ClientRegistrationWizard* w = openWizardFor(QStringLiteral("demo.staff"));
         if (!w) return nullptr;
         EXPECT_TRUE(waitUntil([&] { return !w->state().plans.isEmpty() && w->state().waiverTemplate && !w->state().offers.isEmpty(); }));
         settle();
         return w;
-    }
-    void fillEnrolment(ClientRegistrationWizard* w, int run) {
-        type(QStringLiteral("enrolLastName"), QStringLiteral("Tassalo") + QString(QChar(u'A' + run)));
-        type(QStringLiteral("enrolFirstName"), QStringLiteral("Velbo"));
-        type(QStringLiteral("enrolPhone"), QStringLiteral("+39 347 112 90") + QString::number(10 + run));
-        type(QStringLiteral("enrolEmail"), QStringLiteral("velbo%1@example.it").arg(run));
-        type(QStringLiteral("enrolUsername"), QStringLiteral("vtassalo%1").arg(run));
-        w->state().documentType = enrolment::DocumentType::medicalCertificate;
-        w->state().certificateData = QStringLiteral("data:application/octet-stream;base64,JVBERi0=");
-        w->state().selectedPlanId = QStringLiteral("g1-plan-open-3m");
-        w->state().paymentMethod = QStringLiteral("terminal");
-        w->state().step = enrolment::kSummary;
-        w->rebuild();
-        settle();
-        press(QStringLiteral("enrolForward"));
-        ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("manualPaymentYes")));
-        testsupport::clickThrough(window.get(), shown<QWidget>(QStringLiteral("manualPaymentYes")));
     }
     void sendEnrolment(int run) {
         ClientRegistrationWizard* w = openEnrolment();
@@ -158,28 +105,8 @@ protected:
     }
 
     // ---- the plan change of Sara's card (by turns to the year and back to three months) ----
-    PlanSelectorSheet* plans() const { return shown<PlanSelectorSheet>(QStringLiteral("planSelectorSheet")); }
-    void openPlans(const QString& member = kSara) {
-        EXPECT_TRUE(session->signIn(QStringLiteral("demo.staff")));
-        profile.reset();
-        start(showStaffMemberProfileSheet(window.get(), c(), member), profile);
-        ASSERT_TRUE(waitUntil([&] {
-            auto* card = shown<StaffMemberProfileSheet>(QStringLiteral("staffMemberProfileSheet"));
-            return card && !card->loading();
-        }));
-        settle();
-        press(QStringLiteral("memberManagePlan"));
-        ASSERT_TRUE(waitUntil([&] { return plans() != nullptr; }));
-        settle();
-    }
-    void choosePlan(const QString& planId) {
-        GlassCard* card = nullptr;
-        for (GlassCard* g : window->findChildren<GlassCard*>(QStringLiteral("planCard")))
-            if (g->isVisible() && g->property("planId").toString() == planId) card = g;
-        ASSERT_TRUE(card) << planId.toStdString();
-        testsupport::clickThrough(window.get(), card);
-        ASSERT_TRUE(waitUntil([&] { return plans() && plans()->preview() && !plans()->loading(); }));
-        settle();
+    void changeSaraTo(const QString& planId) {
+        ASSERT_NO_FATAL_FAILURE(choosePlan(planId));
         press(QStringLiteral("planConfirm"));
     }
     QString nextPlan() const { return annual ? QStringLiteral("g1-plan-open-3m") : QStringLiteral("g1-plan-open-12m"); }
@@ -214,7 +141,6 @@ protected:
     int renewalsDone = 0;
 
     Pending<bool> income;
-    Pending<std::monostate> profile;
     bool annual = false;  // Sara's plan is the year's
 };
 
@@ -259,9 +185,7 @@ TEST_F(MoneyResumeTest, AReopenedSheetOrARestartResumesEachUnknownMoneyActionWit
              ClientRegistrationWizard* w = this->wizard();
              ASSERT_TRUE(w);
              ASSERT_FALSE(w->unsettledIntent());
-             this->tap(QStringLiteral("enrolShortcutDay"));
-             ASSERT_TRUE(waitUntil([&] { return w->state().dayConfig.has_value(); }));
-             this->settle();
+             ASSERT_NO_FATAL_FAILURE(this->toDayMode(w));
              ASSERT_NO_FATAL_FAILURE(this->fillDay(w, run));
          },
          [this]() { return this->shown(QStringLiteral("dayResultOk")) != nullptr; },
@@ -288,18 +212,18 @@ TEST_F(MoneyResumeTest, AReopenedSheetOrARestartResumesEachUnknownMoneyActionWit
          }},
         {"plan change", kChange,
          [this](int) {
-             ASSERT_NO_FATAL_FAILURE(this->openPlans());
+             ASSERT_NO_FATAL_FAILURE(this->openPlans(kSara));
              ASSERT_FALSE(this->plans()->unsettled());
-             ASSERT_NO_FATAL_FAILURE(this->choosePlan(this->nextPlan()));
+             ASSERT_NO_FATAL_FAILURE(this->changeSaraTo(this->nextPlan()));
          },
          [this]() {
              return waitUntil([&] { return this->plans() && !this->plans()->loading() && this->toastText().startsWith(QStringLiteral("Errore")); });
          },
-         [this]() { this->openPlans(); }, QStringLiteral("planUnconfirmed"), QStringLiteral("planUnconfirmedVerify"),
+         [this]() { this->openPlans(kSara); }, QStringLiteral("planUnconfirmed"), QStringLiteral("planUnconfirmedVerify"),
          [this](int) {
              ASSERT_TRUE(this->plans());
              EXPECT_FALSE(this->plans()->unsettled());
-             ASSERT_NO_FATAL_FAILURE(this->choosePlan(this->nextPlan()));
+             ASSERT_NO_FATAL_FAILURE(this->changeSaraTo(this->nextPlan()));
          },
          [this]() { return this->toastText().endsWith(QStringLiteral(" assegnato")) || this->toastText().contains(QStringLiteral(" assegnato ")); },
          [this]() { this->annual = !this->annual; }},
@@ -395,8 +319,8 @@ TEST_F(MoneyResumeTest, WhileADeskMoneyRequestIsOnTheWireNothingClosesItsSheet) 
          [this]() { return this->shown(QStringLiteral("credentialsOk")) != nullptr; }},
         {"plan change", kChange,
          [this](int) {
-             ASSERT_NO_FATAL_FAILURE(this->openPlans());
-             ASSERT_NO_FATAL_FAILURE(this->choosePlan(this->nextPlan()));
+             ASSERT_NO_FATAL_FAILURE(this->openPlans(kSara));
+             ASSERT_NO_FATAL_FAILURE(this->changeSaraTo(this->nextPlan()));
          },
          [this]() -> QWidget* { return this->plans(); },
          [this]() { return !this->plans() && this->toastText().contains(QStringLiteral(" assegnato")); }},
@@ -488,17 +412,8 @@ TEST_F(MoneyResumeTest, AReopenedSheetOrARestartTakesUpTheCardPaymentLeftOnTheRe
         {"plan change", kChange, [this, members](int run) { ASSERT_NO_FATAL_FAILURE(this->openPlans(members.at(run))); },
          [this, annualPlan](int) {
              ASSERT_FALSE(this->plans()->unsettledCardPayment());
-             GlassCard* card = nullptr;
-             for (GlassCard* g : this->window->findChildren<GlassCard*>(QStringLiteral("planCard")))
-                 if (g->isVisible() && g->property("planId").toString() == annualPlan) card = g;
-             ASSERT_TRUE(card);
-             testsupport::clickThrough(this->window.get(), card);
-             ASSERT_TRUE(waitUntil([&] { return this->plans() && this->plans()->preview() && !this->plans()->loading(); }));
-             ASSERT_GT(this->plans()->amountDueCents(), 0);
-             this->settle();
-             testsupport::clickThrough(this->window.get(), this->shown<GlassCard>(QStringLiteral("planMethod_pos")));
-             this->settle();
-             ASSERT_EQ(this->plans()->paymentMethod(), QStringLiteral("pos"));
+             ASSERT_NO_FATAL_FAILURE(this->choosePlan(annualPlan));
+             ASSERT_NO_FATAL_FAILURE(this->choosePos());
              this->press(QStringLiteral("planConfirm"));
          },
          QStringLiteral("planUnconfirmed"),

@@ -200,6 +200,41 @@ TEST(CourseBookingModel, APillsNameReadsWholeOnTheLinesItsBoxHasRoomFor) {
     expectLinesFit(cut, tiny);
 }
 
+// The state line of a pill half a day column wide (two lessons at the same
+// hour: half of the dialog's 147 px column and of the narrow page's 131 px
+// one; 60 and 45 minutes) reads whole: a smaller size, then a second line
+// in whole words.
+TEST(CourseBookingModel, APillsStateLineReadsWholeInHalfAColumn) {
+    struct Case {
+        const char* name;
+        QJsonObject lesson;
+        QString state;
+    } cases[] = {
+        {"a full lesson", lessonOf({{"spots_available", 0}}), QStringLiteral("Al completo")},
+        {"a booked one", lessonOf({{"user_status", "enrolled"}, {"spots_available", 3}}), QStringLiteral("Prenotato")},
+        {"on the waiting list", lessonOf({{"user_status", "waitlisted"}, {"spots_available", 0}}), QStringLiteral("In lista")},
+        {"places left", lessonOf({{"spots_available", 12}}), QStringLiteral("12 liberi")},
+        {"a past one", lessonOf({{"bookable", false}}), QStringLiteral("Passato")},
+    };
+    for (const QSizeF size : {QSizeF(73, 64), QSizeF(65, 64), QSizeF(65, 48)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(int(size.width())) + "x" + std::to_string(int(size.height())));
+            QJsonObject lesson = c.lesson;
+            lesson.insert("course_name", "Yoga");
+            const QRectF box(QPointF(10, 20), size);
+            const cb::PillText text = cb::pillText(cb::toPlaced({lesson}).first(), box);
+            ASSERT_FALSE(text.third.isEmpty());
+            QStringList lines;
+            for (const cb::PillTextLine& line : text.third) {
+                lines << line.text;
+                EXPECT_LE(calendar_paint::textWidth(line.text, line.font), line.rect.width() + 0.01) << line.text.toStdString();
+                EXPECT_TRUE(box.contains(line.rect)) << line.text.toStdString();
+            }
+            EXPECT_EQ(lines.join(QLatin1Char(' ')), c.state) << lines.join(QLatin1Char('|')).toStdString();
+        }
+    }
+}
+
 TEST(CourseBookingModel, EveryLessonRowHasItsPlacesAndItsAction) {
     using C = cb::LessonControl;
     struct Case {

@@ -10,6 +10,7 @@
 #include "providers/client_service_provider.h"
 #include "services/client_service.h"
 #include "support/test_util.h"
+#include "utils/calendar_names.h"
 #include "widgets/booking/booking_surface.h"
 #include "widgets/calendar/agenda_common.h"
 #include "widgets/calendar/calendar_toolbar.h"
@@ -21,6 +22,7 @@
 #include "widgets/booking/lesson_reconfirm_sheet.h"
 #include "widgets/shell/surface_openers.h"
 
+#include <QAccessible>
 #include <QHash>
 #include <QJsonArray>
 #include <QScrollArea>
@@ -75,6 +77,12 @@ protected:
     QString placesOf(const QJsonObject& lesson) const {
         QWidget* r = row(lesson);
         return r ? texts(r, QStringLiteral("courseDayPlaces")).value(0) : QString();
+    }
+    // The state a lesson's pill says: "Passato" for a past one the member is
+    // not in, else "Prenotato", "In lista", the places left or "Al completo".
+    static QString stateOf(const CalendarPlacedEvent& e) {
+        if (!cb::isBookable(e.data) && !cb::isBooked(e.data) && !cb::isWaiting(e.data)) return QStringLiteral("Passato");
+        return cb::pillSubtitle(e.data).value_or(QString());
     }
     // The agenda's record of a lesson now.
     static QJsonObject agendaRecord(CourseAgendaView* agenda, const QJsonObject& lesson) {
@@ -169,6 +177,13 @@ TEST_F(CourseBookingSheetTest, EveryCourseNameReadsWholeInTheWeekOfTheDialogAndO
             twoLines += lines.size() > 1;
             EXPECT_EQ(lines.join(QString()).remove(QLatin1Char(' ')), QString(e.title).remove(QLatin1Char(' ')))
                 << lines.join(QLatin1Char('|')).toStdString();
+            // The state line, where the pill shows one, reads whole too.
+            QStringList state;
+            for (const cb::PillTextLine& line : text.third) {
+                state << line.text;
+                EXPECT_LE(calendar_paint::textWidth(line.text, line.font), line.rect.width() + 0.01) << line.text.toStdString();
+            }
+            if (!state.isEmpty()) EXPECT_EQ(state.join(QLatin1Char(' ')), stateOf(e)) << state.join(QLatin1Char('|')).toStdString();
         }
         EXPECT_GT(drawn, 5) << "the demo week has lessons";
         EXPECT_GT(twoLines, 0) << "some names need their second line";
@@ -176,6 +191,53 @@ TEST_F(CourseBookingSheetTest, EveryCourseNameReadsWholeInTheWeekOfTheDialogAndO
         popRoute(agenda);
         ASSERT_TRUE(waitClosed());
     }
+}
+
+// A screen reader finds every lesson of the week as a button that says what
+// its pill shows (name, day, times, trainer and state) and opens its day.
+TEST_F(CourseBookingSheetTest, EveryLessonOfTheWeekIsAButtonThatSaysWhatItsPillShows) {
+    signIn();
+    CourseAgendaView* agenda = openAgenda();
+    ASSERT_TRUE(agenda);
+    WeekCalendarGrid* grid = agenda->weekGrid();
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(waitUntil([&] { return grid->isVisible() && grid->width() > 0; }));
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+    ASSERT_TRUE(table);
+    QHash<QString, QAccessibleInterface*> buttons;
+    for (int i = 0; i < table->childCount(); ++i)
+        if (QAccessibleInterface* item = table->child(i); item && item->role() == QAccessible::Button)
+            buttons.insert(item->text(QAccessible::Name), item);
+    int told = 0;
+    QAccessibleInterface* first = nullptr;
+    QDate firstDay;
+    for (const CalendarPlacedEvent& e : grid->config().events) {
+        if (!grid->pillRect(e.id)) continue;
+        SCOPED_TRACE(e.title.toStdString());
+        QString expected = e.title + QStringLiteral(", ") + calendar_names::weekday(e.date.dayOfWeek(), false) + QLatin1Char(' ') +
+                           QString::number(e.date.day()) + QLatin1Char(' ') + calendar_names::month(e.date.month(), false) +
+                           QStringLiteral(", ") + QString::asprintf("%02d:%02d", e.startMinute / 60, e.startMinute % 60) +
+                           QStringLiteral(" – ") + QString::asprintf("%02d:%02d", e.endMinute / 60, e.endMinute % 60);
+        const QString trainer = e.data.value("trainer_name").toString().trimmed();
+        if (!trainer.isEmpty()) expected += QStringLiteral(", ") + trainer;
+        const QString state = stateOf(e);
+        if (!state.isEmpty()) expected += QStringLiteral(", ") + state;
+        QAccessibleInterface* item = buttons.value(expected);
+        EXPECT_TRUE(item) << expected.toStdString() << "\namong: " << QStringList(buttons.keys()).join(QLatin1Char('\n')).toStdString();
+        if (!item) continue;
+        ++told;
+        EXPECT_FALSE(item->state().invisible);
+        if (!first && cb::isBookable(e.data)) {
+            first = item;
+            firstDay = e.date;
+        }
+    }
+    EXPECT_GT(told, 5) << "the demo week has lessons";
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->actionInterface());
+    first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(waitUntil([&] { return daySheet() && !daySheet()->loading(); }));
+    EXPECT_EQ(daySheet()->day(), firstDay);
 }
 
 TEST_F(CourseBookingSheetTest, TheDaySheetGrowsToItsLessonsWhenTheyArriveWithItsFootInTheWindow) {

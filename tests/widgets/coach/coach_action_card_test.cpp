@@ -129,6 +129,41 @@ TEST_F(CoachActionCardTest, OfferAndAutomationShowWhatConfirmingSends) {
     EXPECT_FALSE(shows(a, "Ci manchi!"));  // the description's subject
 }
 
+// A discount reads as the program writes prices and numbers, in the banner
+// draft's chips and on the offer's card alike.
+TEST_F(CoachActionCardTest, ADiscountReadsAsTheProgramWritesPricesAndNumbers) {
+    const struct {
+        const char* type;
+        QJsonValue value;
+        QString chip;
+        QString big;
+    } cases[] = {
+        {"fixed", 5, QString::fromUtf8("Sconto 5,00 €"), QString::fromUtf8("-5,00 €")},
+        {"fixed", QStringLiteral("7.5"), QString::fromUtf8("Sconto 7,50 €"), QString::fromUtf8("-7,50 €")},
+        {"percent", 20, QStringLiteral("Sconto 20%"), QStringLiteral("-20%")},
+        {"percent", 12.5, QStringLiteral("Sconto 12,5%"), QStringLiteral("-12,5%")},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.chip.toStdString());
+        QJsonObject banner = of("open_banner_composer");
+        banner.insert("prefill", QJsonObject{});  // no generation here
+        QJsonObject preview = banner.value("preview").toObject();
+        preview.insert("discount_type", tc.type);
+        preview.insert("discount_value", tc.value);
+        banner.insert("preview", preview);
+        const QStringList bannerTexts = card(banner)->texts();
+        EXPECT_TRUE(bannerTexts.contains(tc.chip)) << bannerTexts.join(" | ").toStdString();
+
+        QJsonObject offer = of("create_offer");
+        QJsonObject data = offer.value("offer_data").toObject();
+        data.insert("discount_type", tc.type);
+        data.insert("discount_value", tc.value);
+        offer.insert("offer_data", data);
+        const QStringList offerTexts = card(offer)->texts();
+        EXPECT_TRUE(offerTexts.contains(tc.big)) << offerTexts.join(" | ").toStdString();
+    }
+}
+
 TEST_F(CoachActionCardTest, ABulkMessageShowsTheTwentyItReaches) {
     CoachActionCard* c = card(of("send_bulk_message"));  // 24 recipients
     const QStringList texts = c->texts();

@@ -12,6 +12,7 @@
 #include "support/fake_gym.h"
 #include "support/window_driver.h"
 #include "widgets/app_button.h"
+#include "widgets/app_toast.h"
 #include "widgets/overlay_route.h"
 #include "widgets/desk/renewal_sheet.h"
 #include "widgets/tinted_box.h"
@@ -205,6 +206,48 @@ TEST_F(RecordPaymentSheetTest, WhileTheIncomeIsOnTheWireNothingClosesTheSheet) {
     EXPECT_EQ(outcome.value, std::optional<bool>(true));
     EXPECT_EQ(backend.count(QStringLiteral("POST"), kManual), 1);
     EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1);
+}
+
+// The toast of a sending that failed (its answer lost, or refused) tells
+// about that sheet: closed and opened again, the new sheet shows its own
+// state and the last one's toast is gone, not left behind the new sheet.
+TEST_F(RecordPaymentSheetTest, AFailedSendingsToastGoesWithItsSheet) {
+    const struct {
+        const char* what;
+        bool lost;
+        const char* toast;
+    } cases[] = {{"answer lost", true, "Esito non confermato"}, {"refused", false, "Registrazione non riuscita: "}};
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++run;
+        QPointer<RecordPaymentSheet> first = open();
+        ASSERT_TRUE(first);
+        tap(QStringLiteral("recordKind_other"));
+        type(QStringLiteral("recordAmount"), QString::number(10 + run));
+        type(QStringLiteral("recordDescription"), QStringLiteral("Ingresso giornaliero %1").arg(run));
+        if (c.lost) backend.faultAfterApplying(QStringLiteral("POST"), kManual, fake::AfterApply::drop);
+        else backend.script(QStringLiteral("POST"), kManual, Reply::detail(422, QStringLiteral("Importo non valido")), 1);
+        press(QStringLiteral("recordSubmit"));
+        ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QString::fromUtf8(c.toast)); }));
+        ASSERT_TRUE(currentAppToast());
+        for (AppCloseButton* close : first->findChildren<AppCloseButton*>(QStringLiteral("appModuleBarClose")))
+            if (close->isVisible()) close->activate();
+        ASSERT_TRUE(waitUntil([&] { return outcome.done && !first; })) << "closed";
+        RecordPaymentSheet* again = open();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(shown<QWidget>(QStringLiteral("recordUnconfirmed")) != nullptr, c.lost) << "the new sheet shows its own state";
+        EXPECT_FALSE(currentAppToast()) << "the last sheet's toast left behind the new one: " << toastText().toStdString();
+        if (c.lost) {
+            press(QStringLiteral("recordSubmit"));  // "Verifica": recorded once
+            ASSERT_TRUE(waitUntil([&] { return outcome.done; }));
+        } else {
+            for (AppCloseButton* close : again->findChildren<AppCloseButton*>(QStringLiteral("appModuleBarClose")))
+                if (close->isVisible()) close->activate();
+            ASSERT_TRUE(waitUntil([&] { return outcome.done; }));
+        }
+        settle();
+    }
 }
 
 TEST_F(RecordPaymentSheetTest, MembersThatFailedToLoadSaySoAndReloadOnRetry) {

@@ -457,7 +457,8 @@ TEST_F(GymPageTest, LikingWritesBothCountsAndPublishesThePatch) {
 
 TEST_F(GymPageTest, TheOwnerEditsTheGymAndDeletesAPostWhileStaffWithoutTheRightSeeNoEditButton) {
     signIn("demo.owner");
-    GymProfileScreen* page = openGym(QStringLiteral("1c7f3a9e-5d2b-4e6c-a938-4b8e2d1f7a05"));
+    // By the owner's own id: the brand account is the main gym's identity.
+    GymProfileScreen* page = openGym(backend.gym().account(QStringLiteral("demo.owner"))->userId);
     EXPECT_TRUE(page->isManager());
     EXPECT_TRUE(page->canEditBrand());
     EXPECT_TRUE(child(page, "gymEditProfile"));

@@ -35,13 +35,14 @@ struct RulesLanguage {
 };
 
 CalendarEvent calendarOf(const QString& date, const char* type, const char* title, bool completed = false,
-                    std::optional<QString> with = std::nullopt) {
+                    std::optional<QString> with = std::nullopt, std::optional<QString> name = std::nullopt) {
     CalendarEvent e;
     e.date = date;
     e.type = QString::fromLatin1(type);
     e.title = QString::fromUtf8(title);
     e.completed = completed;
     e.withUserUsername = std::move(with);
+    e.withUserName = std::move(name);
     return e;
 }
 
@@ -86,6 +87,7 @@ TEST(HomeWeekRules, SevenDaysFromTodayMergeTheScheduleWithTheCalendar) {
         calendarOf("2026-03-31", "course", "Yoga @ 07:30"),
         calendarOf("2026-04-01", "appointment", "x", false, QStringLiteral("marco.bianchi")),
         calendarOf("2026-04-01", "nutrition_appointment", "x", false, QString()),
+        calendarOf("2026-04-01", "nutrition_appointment", "x", false, QStringLiteral("francesca.ferrari"), QStringLiteral("Francesca Ferrari")),
         calendarOf("2026-04-04", "facility_booking", "Campo padel"),
         calendarOf("2026-04-04", "community_event", "Corsa"),
         calendarOf("2026-04-04", "birthday", "Niente"),
@@ -104,7 +106,8 @@ TEST(HomeWeekRules, SevenDaysFromTodayMergeTheScheduleWithTheCalendar) {
                                                   {K::course, "Senza orario", std::nullopt, false}}));
     EXPECT_EQ(week[2].items, (QList<HomeWeekItem>{{K::workout, "Allenamento", std::nullopt, false},
                                                   {K::appointment, "Appuntamento con marco.bianchi", std::nullopt, false},
-                                                  {K::appointment, "Appuntamento", std::nullopt, false}}));
+                                                  {K::appointment, "Appuntamento", std::nullopt, false},
+                                                  {K::appointment, "Appuntamento con Francesca Ferrari", std::nullopt, false}}));
     EXPECT_EQ(week[3].items, (QList<HomeWeekItem>{{K::workout, "Poi sostituito", std::nullopt, false}}));
     EXPECT_TRUE(week[4].items.isEmpty()) << "only type \"workout\" gives an entry";
     EXPECT_EQ(week[5].items, (QList<HomeWeekItem>{{K::other, "Campo padel", std::nullopt, false},

@@ -102,7 +102,8 @@ TEST_F(HomePanelsTest, TheWeekPanelShowsTheDemoWeekWithTodayFirst) {
     EXPECT_EQ(texts(today, "homeWeekDayNumber"), QStringList{QString::number(core::currentDate().day())});
     EXPECT_EQ(texts(today, "homeWeekItemTitle"), QStringList{QStringLiteral("Spinta - Petto e spalle")});
     const QStringList titles = texts(days, "homeWeekItemTitle");
-    EXPECT_TRUE(titles.contains(QStringLiteral("Appuntamento con marco.bianchi"))) << titles.join(", ").toStdString();
+    // The trainer by his name, as the backend gives it, not his user name.
+    EXPECT_TRUE(titles.contains(QStringLiteral("Appuntamento con Marco Bianchi"))) << titles.join(", ").toStdString();
     EXPECT_TRUE(texts(days, "homeWeekItemTime").contains(QStringLiteral("18:30")));
     EXPECT_FALSE(texts(days, "homeWeekRest").isEmpty()) << "the free days read Riposo";
 }

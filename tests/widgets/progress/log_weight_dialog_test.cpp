@@ -17,6 +17,9 @@
 #include "widgets/shell/surface_openers.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -256,6 +259,68 @@ TEST_F(LogWeightDialogTest, ThePickerOffersThePastYearUpToToday) {
     tap(d, "logWeightSave");
     ASSERT_TRUE(closed());
     EXPECT_FALSE(logs().first().queryValue("weight_date").has_value());
+}
+
+// A Return that closes the date picker ends there: held down, its repeats
+// reach the weight field once the picker has gone and must not save the
+// weight (a fresh Return in the field still does).
+TEST_F(LogWeightDialogTest, TheReturnThatClosesThePickerDoesNotAlsoSaveTheWeight) {
+    const QDate today = core::currentDate();
+    const struct {
+        const char* what;
+        int repeats;
+        bool freshReturn;
+        int saves;
+    } cases[] = {{"held through the close", 3, false, 0},
+                 {"then a new Return in the field", 3, true, 1},
+                 {"a single Return", 0, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogWeightDialog* d = open(70);
+        ASSERT_TRUE(d);
+        opener->activateWindow();
+        d->field()->setFocus();
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return d->field()->hasFocus(); }));
+        backend.clearRequests();
+        tap(d, "logWeightDate");
+        AppDatePicker* picker = nullptr;
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+            return (picker = opener->findChild<AppDatePicker*>()) && picker->isVisible();
+        }));
+        picker->setFocus();
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return picker->hasFocus(); }));
+        QTest::keyPress(picker, Qt::Key_Left);
+        QTest::keyRelease(picker, Qt::Key_Left);
+        QTest::keyPress(picker, Qt::Key_Return);
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return d->date() == today.addDays(-1); }));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !opener->findChild<AppDatePicker*>(); }));
+        // The key is still down: X sends its repeats to whatever has the focus now.
+        for (int i = 0; i < c.repeats; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_TRUE(focused);
+            QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+            QApplication::sendEvent(focused, &repeat);
+        }
+        if (QWidget* focused = QApplication::focusWidget()) {
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(focused, &release);
+        }
+        testsupport::waitUntilQuiet();
+        EXPECT_TRUE(logs().isEmpty()) << "the picker's Return saved the weight";
+        ASSERT_TRUE(opener->findChild<LogWeightDialog*>()) << "the weight dialog closed";
+        if (c.freshReturn) {
+            ASSERT_EQ(QApplication::focusWidget(), d->field());
+            QTest::keyClick(d->field(), Qt::Key_Return);
+            ASSERT_TRUE(closed());
+        }
+        EXPECT_EQ(logs().size(), c.saves);
+        if (c.saves)
+            EXPECT_EQ(logs().first().queryValue("weight_date"), std::optional<QString>(today.addDays(-1).toString(Qt::ISODate)));
+        if (QPointer<LogWeightDialog> still = opener->findChild<LogWeightDialog*>()) {
+            still->close();
+            ASSERT_TRUE(closed());
+        }
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "widgets/overlay_fixture.h"
 #include "widgets/overlay_host.h"
 
+#include <QAccessible>
 #include <QTest>
 
 namespace {
@@ -133,6 +134,40 @@ TEST_F(AppBottomNavTest, TheCopysTabAndButtonAndTheDimmedPageCloseTheOverlay) {
     clickAt(QPoint(100, 100));
     EXPECT_EQ(AppBottomNav::openQuickActions(), nullptr);
     EXPECT_TRUE(keys.isEmpty());
+}
+
+// The round action button is a push button named after what it does now:
+// the quick actions, a new post on the compose tab, closing the open layer.
+TEST_F(AppBottomNavTest, TheActionButtonIsNamedAfterWhatItDoes) {
+    const struct {
+        int tab;
+        bool openFirst;
+        const char* name;
+    } cases[] = {{0, false, "Azioni rapide"}, {1, false, "Azioni rapide"}, {2, false, "Nuovo post"}, {0, true, "Chiudi"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppBottomNav* nav = bar(c.tab);
+        QWidget* button = nav->findChild<QWidget*>(QStringLiteral("bottomNavAction"));
+        if (c.openFirst) {
+            nav->pressAction();
+            QuickActionsOverlay* open = AppBottomNav::openQuickActions();
+            ASSERT_TRUE(open);
+            QWidget* copy = open->findChild<QWidget*>(QStringLiteral("appBottomNavCopy"));
+            ASSERT_TRUE(copy);
+            button = copy->findChild<QWidget*>(QStringLiteral("bottomNavAction"));
+        }
+        ASSERT_TRUE(button);
+        QAccessibleInterface* told = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(told);
+        EXPECT_EQ(told->role(), QAccessible::Button);
+        EXPECT_EQ(told->text(QAccessible::Name), QString::fromUtf8(c.name));
+        ASSERT_TRUE(told->actionInterface());
+        EXPECT_TRUE(told->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        if (QuickActionsOverlay* open = AppBottomNav::openQuickActions()) open->close();
+        settle();
+        clock.advance(600);
+        delete nav;
+    }
 }
 
 TEST_F(AppBottomNavTest, TabsAreCompactBelow380AndEveryTapReportsItsIndex) {

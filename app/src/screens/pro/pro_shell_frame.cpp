@@ -27,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QPainter>
+#include <QStackedLayout>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -151,7 +152,18 @@ ProShellFrame::ProShellFrame(core::StatefulNavigationShell& shell, core::Provide
     outer->addWidget(new NotificationIntentListener(container, m_body, this));
     m_body->installEventFilter(this);
     shell.branchContainer()->installEventFilter(this);
-    connect(&shell, &core::StatefulNavigationShell::currentIndexChanged, this, [this](int i) { markCurrent(i); });
+    connect(&shell, &core::StatefulNavigationShell::currentIndexChanged, this, [this](int i) {
+        markCurrent(i);
+        applyLayout();
+    });
+    // A page pushed over a branch's first page has its own top bar: the round icons stand aside.
+    // (A navigator's pages are the widgets of its stacked layout; a go to
+    // another location may replace them without another current one.)
+    for (int i = 0; i < shell.branchCount(); ++i) {
+        if (auto* pages = qobject_cast<QStackedLayout*>(shell.branchNavigator(i)->layout()))
+            connect(pages, &QStackedLayout::currentChanged, this, [this] { applyLayout(); });
+    }
+    if (core::Router* router = shell.router()) connect(router, &core::Router::locationChanged, this, [this] { applyLayout(); });
     // The desk prints the gym's pending fiscal receipts while the console is open.
     if ((m_config.role == QLatin1String("owner") || m_config.role == QLatin1String("staff")) && HomeScreen::fiscalAutoPrintStarter()) {
         QPointer<ProShellFrame> self(this);
@@ -169,6 +181,12 @@ ProShellFrame::ProShellFrame(core::StatefulNavigationShell& shell, core::Provide
 }
 
 bool ProShellFrame::isWide() const { return WindowMetrics::logicalWidth(window()) >= kWideMin; }
+
+bool ProShellFrame::showsPushedPage() const {
+    if (!m_shell) return false;
+    const core::Navigator* navigator = m_shell->branchNavigator(m_shell->currentIndex());
+    return navigator && navigator->depth() > 1;
+}
 
 void ProShellFrame::goTo(int index) {
     closeSidePanelHost();
@@ -275,7 +293,7 @@ void ProShellFrame::applyLayout() {
     }
     if (m_bottom) {
         m_bottom->setVisible(!wide);
-        m_icons->setVisible(!wide && m_iconsShown);
+        m_icons->setVisible(!wide && m_iconsShown && !showsPushedPage());
         if (!wide) {
             const int h = px(10 + 72 + 4);
             m_bottom->setGeometry(0, m_body->height() - h, m_body->width(), h);

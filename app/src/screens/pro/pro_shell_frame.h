@@ -105,8 +105,10 @@ public:
     // The "Crea" entry (and its compact icon) shown or not.
     void setComposeShown(bool shown);
     bool composeShown() const { return m_composeShown; }
-    // The round icons of the compact layout shown or not.
+    // The round icons of the compact layout shown or not. They also stand
+    // aside while the current branch shows a page pushed over its first one.
     void setFloatingIconsShown(bool shown);
+    bool showsPushedPage() const;
     // The view the compose menu opens under: the sidebar's "Crea" entry on
     // wide windows, the compose icon on compact ones; nullptr when not on screen.
     QWidget* composeAnchor() const;

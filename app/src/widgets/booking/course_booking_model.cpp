@@ -15,6 +15,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 namespace course_booking {
 
@@ -224,6 +225,34 @@ std::optional<QStringList> wrapName(const QString& name, const QFont& font, doub
     return lines;
 }
 
+// The state line at `at`, `width` wide with `room` below it, whole where
+// any of the tries below holds it (the first line always shows); else cut
+// with "…" at the smallest size.
+QList<PillTextLine> stateLines(const QString& text, QPointF at, double width, double room) {
+    constexpr double kLine = 14;
+    struct Size {
+        double pixels;
+        double advance;
+    };
+    constexpr Size large{10.5, 13}, smaller{9.5, 12}, smallest{8.5, 11};
+    const auto placed = [&](const QStringList& lines, const Size& s) {
+        QList<PillTextLine> out;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            out.append({lines.at(i), QRectF(QPointF(at.x(), at.y() + i * s.advance), QSizeF(width, kLine)), calendar_paint::font(s.pixels, 700)});
+        return out;
+    };
+    // One line, then whole words on the lines there is room for, a size
+    // smaller each time; the smallest only when the others cannot hold it.
+    constexpr int kAll = std::numeric_limits<int>::max();
+    const std::pair<Size, int> tries[] = {{large, 1}, {smaller, 1}, {large, kAll}, {smaller, kAll}, {smallest, 1}, {smallest, kAll}};
+    for (const auto& [s, most] : tries) {
+        const int maxLines = std::min(most, std::max(1, int(std::floor((room - kLine) / s.advance)) + 1));
+        if (const std::optional<QStringList> lines = wrapName(text, calendar_paint::font(s.pixels, 700), width, width, maxLines, false))
+            return placed(*lines, s);
+    }
+    return placed({QFontMetricsF(calendar_paint::font(smallest.pixels, 700)).elidedText(text, Qt::ElideRight, width)}, smallest);
+}
+
 }  // namespace
 
 PillText pillText(const CalendarPlacedEvent& event, const QRectF& box) {
@@ -295,7 +324,7 @@ PillText pillText(const CalendarPlacedEvent& event, const QRectF& box) {
         out.trainer = PillTextLine{trainer, QRectF(x, y, restWidth, 14), calendar_paint::font(10.5, 600)};
         y += 13;
     }
-    if (below.third) out.third = PillTextLine{*below.third, QRectF(x, y, restWidth, 14), calendar_paint::font(10.5, 700)};
+    if (below.third) out.third = stateLines(*below.third, QPointF(x, y), restWidth, r.bottom() - 2 - y);
     return out;
 }
 

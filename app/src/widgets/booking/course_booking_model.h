@@ -82,6 +82,8 @@ PillLines pillLines(const CalendarPlacedEvent& event, double height);
 // size before a word is broken), then the lines of pillLines in the height
 // left. Only a name that cannot fit even so is cut with "…" on its last
 // line (`titleCut`); the pill's tooltip and accessible text keep it whole.
+// The state line ("Al completo") takes a smaller size, then a second line
+// in whole words where the pill has room, before it is cut.
 struct PillTextLine {
     QString text;
     QRectF rect;
@@ -91,7 +93,7 @@ struct PillText {
     QRectF mark;  // where the booked / waiting mark goes (empty: none)
     QList<PillTextLine> title;
     std::optional<PillTextLine> trainer;
-    std::optional<PillTextLine> third;
+    QList<PillTextLine> third;  // the state line, on one or two lines
     bool titleCut = false;
 };
 PillText pillText(const CalendarPlacedEvent& event, const QRectF& box);

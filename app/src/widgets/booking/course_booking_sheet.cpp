@@ -32,6 +32,8 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <QStringList>
+#include <limits>
 
 namespace {
 
@@ -81,7 +83,7 @@ void paintCourseAgendaPill(QPainter& p, const QRectF& box, const CalendarPlacedE
     if (!text.mark.isEmpty()) paintAgendaMark(p, text.mark, look, ink);
     for (const cb::PillTextLine& line : text.title) calendar_paint::drawLine(p, line.rect, line.text, line.font, ink);
     if (text.trainer) calendar_paint::drawLine(p, text.trainer->rect, text.trainer->text, text.trainer->font, soft);
-    if (text.third) calendar_paint::drawLine(p, text.third->rect, text.third->text, text.third->font, soft);
+    for (const cb::PillTextLine& line : text.third) calendar_paint::drawLine(p, line.rect, line.text, line.font, soft);
     p.restore();
 }
 
@@ -258,6 +260,16 @@ void CourseAgendaView::rebuildGrid() {
             QString tip = e.title;
             if (e.subtitle) tip += QStringLiteral("\n") + *e.subtitle;
             return tip;
+        };
+        // A screen reader hears what the pill shows: name, day, times, trainer and state.
+        config.eventView.accessibleName = [](const CalendarPlacedEvent& e) {
+            CalendarPlacedEvent told = e;
+            QStringList extra;
+            const QString trainer = e.data.value(QLatin1String("trainer_name")).toString().trimmed();
+            if (!trainer.isEmpty()) extra << trainer;
+            if (const std::optional<QString> state = cb::pillLines(e, std::numeric_limits<double>::max()).third) extra << *state;
+            told.subtitle = extra.isEmpty() ? std::nullopt : std::optional<QString>(extra.join(QStringLiteral(", ")));
+            return WeekCalendarGrid::eventName(told);
         };
         config.onEmptyTap = [this](const QDate& day, int) { openDay(day); };
         if (!m_week) {

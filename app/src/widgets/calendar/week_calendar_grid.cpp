@@ -328,7 +328,8 @@ kit_accessible::PaintedItems::Item WeekCalendarGrid::accessibleItem(int index) c
     if (index < 0) return item;
     if (index < m_placed.size()) {
         const Placed& pl = m_placed.at(index);
-        item.name = eventName(m_config.events.at(pl.index));
+        const CalendarPlacedEvent& event = m_config.events.at(pl.index);
+        item.name = m_config.eventView.accessibleName ? m_config.eventView.accessibleName(event) : eventName(event);
         item.rect = shownRect(pl.box);
         item.role = QAccessible::Button;
         item.pressable = bool(m_config.eventView.onTap);

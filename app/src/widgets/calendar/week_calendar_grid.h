@@ -57,6 +57,8 @@ struct WeekEventView {
     std::function<void(const CalendarPlacedEvent&)> onTap;
     // A text shown when the pointer rests on the pill (none: no tooltip).
     std::function<QString(const CalendarPlacedEvent&)> toolTip;
+    // What a screen reader says of the pill (none: eventName).
+    std::function<QString(const CalendarPlacedEvent&)> accessibleName;
 };
 
 struct WeekGridConfig {

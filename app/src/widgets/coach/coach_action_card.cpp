@@ -40,6 +40,11 @@ QString euro(const std::optional<double>& amount) {
     return number_text::priceOfEuros(v);
 }
 
+QString discountAmount(const QString& type, double value) {
+    if (type == QLatin1String("fixed")) return number_text::priceOfEuros(value);
+    return number_text::trimmed(value, 2) + QLatin1Char('%');
+}
+
 }  // namespace coach_cards
 
 namespace {

@@ -32,8 +32,11 @@ namespace coach_cards {
 // month and day); none gives "", shorter than 10 characters or unreadable
 // comes back unchanged.
 QString fmtDate(const std::optional<QString>& text);
-// "€" and the amount: whole amounts without decimals, others with two.
+// The amount as the program writes a price ("5,00 €"); none gives "".
 QString euro(const std::optional<double>& amount);
+// What a discount takes off: a price for "fixed" ("5,00 €"), else a
+// percentage with the language's decimal separator ("12,5%").
+QString discountAmount(const QString& type, double value);
 // The recipients a bulk message reaches.
 inline constexpr int kBulkLimit = 20;
 }  // namespace coach_cards

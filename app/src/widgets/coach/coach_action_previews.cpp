@@ -13,6 +13,7 @@
 #include "providers/session_providers.h"
 #include "services/api_client.h"
 #include "services/veyla_banner_images.h"
+#include "utils/number_text.h"
 #include "widgets/app_switch.h"
 #include "widgets/coach/coach_action_card.h"
 #include "widgets/coach/coach_text_view.h"
@@ -51,9 +52,7 @@ std::optional<double> numberAt(const QJsonObject& o, const char* key) {
     }
     return std::nullopt;
 }
-QString numberText(double v) {
-    return v == std::floor(v) && std::fabs(v) < 1e15 ? QString::number(qint64(v)) : QString::number(v, 'f', 2);
-}
+QString numberText(double v) { return number_text::trimmed(v, 2); }
 
 QColor accentTint(int alpha) {
     QColor c = AppColors::primary();
@@ -259,8 +258,7 @@ QWidget* offerPreview(const QJsonObject& action) {
     const QString type = textAt(o, "discount_type");
     QString discount;
     if (value) {
-        discount = type == QLatin1String("fixed") ? QString(QStringLiteral("-") + euro(*value))
-                                                  : QString(QStringLiteral("-") + numberText(*value) + QLatin1Char('%'));
+        discount = QStringLiteral("-") + discountAmount(type, *value);
     }
     if (type == QLatin1String("percent") && value && *value >= 100) discount = AppLang::t(QStringLiteral("GRATIS"));
     auto* big = plainLabel(discount, 26, 900, white, {.wrap = false});
@@ -467,8 +465,8 @@ CoachBannerCardBody::CoachBannerCardBody(CoachAction action, core::ProviderConta
     const QJsonValue gratis = preview.value(QLatin1String("gratis"));
     if (gratis.isBool() && gratis.toBool()) {
         chips << AppLang::t(QStringLiteral("GRATIS (omaggio)"));
-    } else if (!preview.value(QLatin1String("discount_value")).isUndefined() && !preview.value(QLatin1String("discount_value")).isNull()) {
-        const QString v = textIn(preview, "discount_value") + (textIn(preview, "discount_type") == QLatin1String("fixed") ? QStringLiteral("€") : QStringLiteral("%"));
+    } else if (const std::optional<double> value = coach_cards::numberAt(preview, "discount_value")) {
+        const QString v = coach_cards::discountAmount(textIn(preview, "discount_type"), *value);
         chips << AppLang::tArgs(QStringLiteral("Sconto {v}"), {{"v", v}});
     }
     if (!textIn(preview, "coupon").isEmpty()) chips << QStringLiteral("Coupon ") + textIn(preview, "coupon");

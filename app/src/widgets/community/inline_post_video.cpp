@@ -79,6 +79,7 @@ InlinePostVideo::InlinePostVideo(core::ProviderContainer& container, QJsonObject
     m_player = createPlayer(options);
     m_view->setPlayer(m_player);
     m_playMark = new InlineVideoMark(QStringLiteral("play-fill"), 52, false, {}, this);
+    m_playMark->setObjectName(QStringLiteral("inlineVideoPlayMark"));
     QPointer<InlinePostVideo> self(this);
     m_fullscreen = new InlineVideoMark(QStringLiteral("arrows-fullscreen"), 34, true, [self] {
         if (self) platform::runDetached(self->openFullscreen());

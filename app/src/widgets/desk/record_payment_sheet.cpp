@@ -93,6 +93,13 @@ QLabel* recordFieldLabel(const QString& text) {
     return l;
 }
 
+// A toast about what this sheet's sending became: it goes with the sheet.
+ToastOptions toastAbout(QWidget* sheet, bool error) {
+    ToastOptions options = ToastOptions::errorIf(error);
+    options.about = sheet;
+    return options;
+}
+
 }  // namespace
 
 RecordPaymentSheet::RecordPaymentSheet(core::ProviderContainer& container, std::function<void(std::optional<Outcome>)> close,
@@ -485,7 +492,7 @@ QCoro::Task<void> RecordPaymentSheet::_submit() {
                      found.notApplied() ? QStringLiteral("Pagamento non registrato: premi «Registra» per registrarlo.")
                      : found.refused()  ? QStringLiteral("Registrazione non riuscita: ") + found.detail
                                         : QStringLiteral("Verifica non riuscita: l'esito è ancora non confermato. Riprova «Verifica» tra poco."),
-                     ToastOptions::errorIf(!found.notApplied()));
+                     toastAbout(this, !found.notApplied()));
         co_return;
     }
     const std::optional<QString> clientId =
@@ -524,7 +531,7 @@ QCoro::Task<void> RecordPaymentSheet::_submit() {
                                             QStringLiteral(": premi «Verifica» per sapere se il pagamento è registrato "
                                                            "(non verrà registrato due volte).")
                                       : QStringLiteral("Registrazione non riuscita: ") + failure->detail,
-                     ToastOptions::errorIf(true));
+                     toastAbout(this, true));
         co_return;
     }
     m_outcomeUnknown = false;

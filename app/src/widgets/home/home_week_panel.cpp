@@ -90,7 +90,8 @@ QList<HomeWeekDay> buildHomeWeek(const QDateTime& now, const std::optional<QList
                 const auto [title, time] = splitCourseTitle(e.title);
                 others.append({HomeWeekKind::course, title, time, false});
             } else if (e.type == QLatin1String("appointment") || e.type == QLatin1String("nutrition_appointment")) {
-                const QString who = e.withUserUsername.value_or(QString());
+                // By name where the backend gives one, else by the user name.
+                const QString who = e.withUserName.value_or(e.withUserUsername.value_or(QString()));
                 others.append({HomeWeekKind::appointment,
                                who.isEmpty() ? AppLang::t(QStringLiteral("Appuntamento"))
                                              : AppLang::tArgs(QStringLiteral("Appuntamento con {n}"), {{"n", who}}),

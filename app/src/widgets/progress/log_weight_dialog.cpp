@@ -26,6 +26,7 @@
 #include "utils/calendar_names.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -273,7 +274,21 @@ LogWeightDialog::LogWeightDialog(core::ProviderContainer& container, QWidget* op
         if (const std::optional<double> v = logReadNumber(text)) m_picked = *v;
     });
     connect(m_field, &QLineEdit::returnPressed, this, [this] { save(); });
+    m_field->installEventFilter(this);
     showDate();
+}
+
+bool LogWeightDialog::eventFilter(QObject* watched, QEvent* event) {
+    // Only a Return pressed in the field saves: the repeats of one held down
+    // to close the date picker reach the field once the picker is gone.
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->isAutoRepeat()) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void LogWeightDialog::setRoute(OverlayRoute* route) {

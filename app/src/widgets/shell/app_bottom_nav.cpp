@@ -369,12 +369,17 @@ void AppBottomNav::applyLook() {
         tab->setCompact(compact);
     }
     auto* action = static_cast<RightActionButton*>(m_action);
-    if (m_overlayOpen)
+    // Named after what a press does now, for screen readers and the walks.
+    if (m_overlayOpen) {
         action->setIcon(AppIcons::close, 26);
-    else if (m_spec.composeTab >= 0 && m_selected == m_spec.composeTab)
+        action->setAccessibleName(QStringLiteral("Chiudi"));
+    } else if (m_spec.composeTab >= 0 && m_selected == m_spec.composeTab) {
         action->setIcon(NavIcons::pencil, 24);
-    else
+        action->setAccessibleName(QStringLiteral("Nuovo post"));
+    } else {
         action->setIcon(m_spec.idleIcon, m_spec.idleIconSize);
+        action->setAccessibleName(QStringLiteral("Azioni rapide"));
+    }
     placeParts();
 }
 

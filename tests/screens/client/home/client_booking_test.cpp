@@ -146,7 +146,7 @@ TEST_F(ClientBookingTest, ASessionBookedFromTheSidebarShowsInTheBookingsSheetAnd
             for (const HomeWeekDay& d : p->shownDays())
                 if (d.date == day)
                     for (const HomeWeekItem& i : d.items)
-                        if (i.kind == HomeWeekKind::appointment && i.title == QStringLiteral("Appuntamento con sara.colombo")) return true;
+                        if (i.kind == HomeWeekKind::appointment && i.title == QStringLiteral("Appuntamento con Sara Colombo")) return true;
         }
         return false;
     }));

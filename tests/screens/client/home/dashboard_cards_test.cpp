@@ -196,6 +196,9 @@ TEST_F(DashboardCardsTest, TheDemoClientStartsTodaysWorkoutInThePlayerFromTheCar
     auto* card = page->findChild<HomeWorkoutCard*>();
     ASSERT_EQ(card->state(), HomeWorkoutState::today);
     EXPECT_EQ(card->findChild<HomeText*>("homeWorkoutTitle")->text(), "Spinta - Petto e spalle");
+    // The backend's level key reads in Italian.
+    ASSERT_TRUE(card->findChild<HomeText*>("homeWorkoutMeta"));
+    EXPECT_EQ(card->findChild<HomeText*>("homeWorkoutMeta")->text(), QString::fromUtf8("60 min  ·  Intermedio"));
     ASSERT_TRUE(card->findChild<QWidget*>("homeTourWorkout")) << "the tour's anchor on the action row";
     EXPECT_TRUE(card->findChild<HomeTappable*>("homeWorkoutCoop"));
     EXPECT_TRUE(card->findChild<QWidget*>("homeWorkoutMenu"));

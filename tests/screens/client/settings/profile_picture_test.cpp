@@ -1,8 +1,11 @@
-// The profile editor's picture: picked, cropped, sent as a JPEG whatever
-// file was picked, and the bundle then carries the stored picture.
+// The client's profile editor: the picture picked, cropped, sent as a JPEG
+// whatever file was picked, and the bundle then carrying the stored picture;
+// the name and bio saved trimmed, an empty name refused before sending, and
+// a refused or lost save that says why and keeps what was typed.
 
 #include "core/navigator_key.h"
 #include "core/router.h"
+#include "providers/auth_provider.h"
 #include "providers/client_data_providers.h"
 #include "screens/client/settings/client_settings_sheets.h"
 #include "support/fake_backend.h"
@@ -13,6 +16,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -67,6 +72,58 @@ TEST_F(ProfilePictureTest, APickedPngGoesUpAsTheCroppedJpeg) {
         const auto bundle = c().read(clientDataProvider);
         return bundle.hasValue() && bundle.value().profilePicture && bundle.value().profilePicture->contains(QLatin1String("/avatars/"));
     }));
+}
+
+TEST_F(ProfilePictureTest, TheNameAndBioAreSavedTrimmedAndARefusedSaveKeepsWhatWasTyped) {
+    const QString path = QStringLiteral("/api/client/profile");
+    showClientProfileEditor(home, c());
+    ASSERT_TRUE(waitShown<QLineEdit>(QStringLiteral("profileNameField")));
+    auto* name = shown<QLineEdit>(QStringLiteral("profileNameField"));
+    auto* bio = shown<QPlainTextEdit>(QStringLiteral("profileBioField"));
+    ASSERT_TRUE(name && bio);
+    EXPECT_EQ(name->text(), QStringLiteral("demo.client"));
+    // An empty name goes nowhere.
+    name->setText(QStringLiteral("   "));
+    press(QStringLiteral("profileEditorSave"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Il nome non può essere vuoto")));
+    EXPECT_EQ(backend.count(QStringLiteral("PUT"), path), 0);
+
+    const struct {
+        const char* what;
+        fake::Reply reply;
+        QString says;  // empty: any text
+    } refusals[] = {
+        {"a taken name", Reply::detail(409, QStringLiteral("Username già in uso")), QStringLiteral("Username già in uso")},
+        {"a refusal of the server", Reply::detail(500, QStringLiteral("boom")), QString()},
+        {"a lost answer", Reply::dropped(), QString()},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.what);
+        backend.clearRequests();
+        backend.script(QStringLiteral("PUT"), path, r.reply, 1);
+        name->setText(QStringLiteral("  giulia.corre "));
+        bio->setPlainText(QStringLiteral("  Corro al parco  "));
+        press(QStringLiteral("profileEditorSave"));
+        ASSERT_TRUE(backend.waitForRequests(QStringLiteral("PUT"), path));
+        ASSERT_TRUE(waitUntil([&] { return !toastText().isEmpty() && toastText() != QStringLiteral("Il nome non può essere vuoto"); }));
+        if (!r.says.isEmpty()) EXPECT_EQ(toastText(), r.says);
+        EXPECT_NE(toastText(), QStringLiteral("Profilo aggiornato"));
+        // The sheet stays, with what was typed, and can save again.
+        EXPECT_TRUE(shown<QWidget>(QStringLiteral("profileEditorSheet")));
+        EXPECT_EQ(name->text(), QStringLiteral("  giulia.corre "));
+        EXPECT_EQ(bio->toPlainText(), QStringLiteral("  Corro al parco  "));
+        EXPECT_EQ(c().read(currentUserProvider)->username, QStringLiteral("demo.client"));
+        backend.clearScripts();
+    }
+
+    backend.clearRequests();
+    press(QStringLiteral("profileEditorSave"));
+    ASSERT_TRUE(waitToast(QStringLiteral("Profilo aggiornato")));
+    EXPECT_EQ(backend.requests(QStringLiteral("PUT"), path).value(0).jsonObject(),
+              (QJsonObject{{"name", "giulia.corre"}, {"bio", "Corro al parco"}}));
+    ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("profileEditorSheet")); })) << "closed once saved";
+    // The session reads the new name from the backend.
+    ASSERT_TRUE(waitUntil([&] { return c().read(currentUserProvider)->username == QLatin1String("giulia.corre"); }));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "providers/client_data_providers.h"
 #include "providers/intent_providers.h"
 #include "screens/client/workout/workout_screen.h"
+#include "utils/exercise_media.h"
 #include "widgets/gym/coop_invite_sheet.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
@@ -209,7 +210,8 @@ HomeWorkoutCardArgs workoutArgs(const HomeSlotArgs& a, const std::shared_ptr<QPo
         const QJsonValue duration = today->value(QStringLiteral("duration"));
         const QJsonValue difficulty = today->value(QStringLiteral("difficulty"));
         if (!duration.isUndefined() && !duration.isNull()) args.duration = slotTextOf(duration);
-        if (!difficulty.isUndefined() && !difficulty.isNull()) args.difficulty = slotTextOf(difficulty);
+        // The backend's level keys ("intermediate") read as the program's words ("Intermedio"); other texts as sent.
+        if (!difficulty.isUndefined() && !difficulty.isNull()) args.difficulty = exercise_media::formatDifficulty(slotTextOf(difficulty));
     }
     args.nextWorkout = next;
     args.actionKey = QStringLiteral("homeTourWorkout");
