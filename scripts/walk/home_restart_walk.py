@@ -22,16 +22,17 @@ import time
 from atspi_walk import Program, WalkError, describe, find, sign_in, standing, step, wait_for
 
 FIRST_PAINT = re.compile(r"\[Dashboard\] first paint with data epoch_ms=(\d+)")
-# The date over the dashboard ("MERCOLEDÌ 30 DICEMBRE"), faded in with the page.
-GREETING = re.compile(r"^(LUNEDÌ|MARTEDÌ|MERCOLEDÌ|GIOVEDÌ|VENERDÌ|SABATO|DOMENICA) \d")
+# A heading on a card, faded in with the page (the date above the cards lies
+# on the glowing background, which never stands still).
+HEADING = "La tua settimana"
 HELD = re.compile(r"GET /api/client/data .* held (\d+) ms from epoch_ms=(\d+)")
 
 
 def pictured(p, what):
-    """Waits until the page stands in its place and its date (the
-    dashboard's first words, faded in by the entrance) is drawn still."""
+    """Waits until the page stands in its place and a card's heading
+    (faded in by the entrance) is drawn still."""
     standing(p, what)
-    p.still(find(p.app, "label", GREETING, "the dashboard's date"), what)
+    p.still(find(p.app, "label", HEADING, "the week's card"), what)
 
 
 def backend_text(p):
