@@ -16,7 +16,7 @@
 #include "providers/client_service_provider.h"
 #include "providers/session_providers.h"
 #include "services/money_intents.h"
-#include "screens/profiles/trainer_plan_purchase.h"
+#include "widgets/card_payments/trainer_plan_purchase.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
 #include "support/fake_plan_checkout.h"

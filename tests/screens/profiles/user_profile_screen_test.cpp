@@ -21,7 +21,7 @@
 #include "screens/profiles/user_post_card.h"
 #include "screens/profiles/user_profile_screen.h"
 #include "screens/profiles/user_profile_trainer.h"
-#include "screens/profiles/trainer_plan_purchase.h"
+#include "widgets/card_payments/trainer_plan_purchase.h"
 #include "services/client_service.h"
 #include "services/money_intents.h"
 #include "services/sync_queue.h"
