@@ -7,6 +7,7 @@
 
 #include "book_appointment_fixture.h"
 
+#include "config/client_colors.h"
 #include "providers/session_providers.h"
 #include "services/money_intents.h"
 #include "support/fake_plan_checkout.h"
@@ -35,6 +36,15 @@ void PrintTo(const ResumeCase& c, std::ostream* os) { *os << c.what; }
 
 class BookingPlanPurchaseTest : public BookAppointmentTest, public ::testing::WithParamInterface<ResumeCase> {
 protected:
+    void SetUp() override {
+        // Pictures in the light look when asked for (MOVARA_SCREENSHOT_LOOK=light).
+        if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
+        BookAppointmentTest::SetUp();
+    }
+    void TearDown() override {
+        BookAppointmentTest::TearDown();
+        ClientColors::setLight(false);
+    }
     // The wizard at Marco's plans.
     void openAtMarcosPlans() {
         ASSERT_TRUE(open());
@@ -79,6 +89,13 @@ protected:
         return n;
     }
     MoneyIntentStore& intents() { return *c().read(moneyIntentsProvider); }
+    // A picture at the size asked for (MOVARA_SCREENSHOT_SIZE, "1000x700"), else the wizard's 1440x900.
+    void picture(const QString& name) {
+        if (qEnvironmentVariable("MOVARA_SCREENSHOT_DIR").isEmpty()) return;
+        const QStringList size = qEnvironmentVariable("MOVARA_SCREENSHOT_SIZE").split(QLatin1Char('x'));
+        if (size.size() == 2) window->resize(size.at(0).toInt(), size.at(1).toInt());
+        shot(name);
+    }
 };
 
 // The checkout opened in the browser and the wizard went before the payment
@@ -119,6 +136,7 @@ TEST_P(BookingPlanPurchaseTest, AReopenedOrRestartedActivationIsVerifiedAndNever
     ASSERT_TRUE(modalIs(QStringLiteral("Esito non confermato")));
     EXPECT_EQ(retryLabel(), QStringLiteral("Verifica"));
     EXPECT_EQ(backend.count(kPost, kCheckout), 1) << "no checkout before the first one is known";
+    if (kase.restart && kase.then == Then::notPaid) picture(QStringLiteral("booking-plan-unconfirmed"));
     EXPECT_EQ(opened.size(), 1);
     press(QStringLiteral("purchaseResultRetry"));
     if (kase.then == Then::unknown) {
