@@ -6,7 +6,7 @@
 
 #include "widgets/card_payments/purchase_flow.h"
 
-#include "../account_sheets_fixture.h"
+#include "trainer_plan_purchase_fixture.h"
 #include "core/http_types.h"
 #include "widgets/external_links.h"
 #include "providers/client_service_provider.h"
@@ -254,21 +254,8 @@ TEST_F(PurchaseFlowTest, TheCancellationFlowReportsBothWays) {
 // The same steps on the purchase paid once, against the demo backend's
 // checkout (support/fake_plan_checkout.h): the page it makes, paid there as
 // the member pays it in the browser, and the read of the member's plans.
-class KeptPurchaseFlowTest : public testsupport::AccountSheetsTest {
+class KeptPurchaseFlowTest : public testsupport::TrainerPlanPurchaseFixture {
 protected:
-    void SetUp() override {
-        AccountSheetsTest::SetUp();
-        ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
-        setExternalUrlOpenerForTesting([this](const QUrl& url) {
-            opened << url.toString();
-            return true;
-        });
-    }
-    void TearDown() override {
-        setExternalUrlOpenerForTesting({});
-        closeWindow();
-        AccountSheetsTest::TearDown();
-    }
     void run(qint64 timeoutMs = 30000) {
         start(runKeptPurchase(window.get(), trainer_plan_purchase::checkout(c(), kOffering), QStringLiteral("Vai al mio piano"),
                               QStringLiteral("Buon allenamento!"), QStringLiteral("Iscrizione attiva!"),
@@ -277,30 +264,17 @@ protected:
               result);
         settle();
     }
-    QString modalTitle() const {
-        for (QWidget* w : window->findChildren<QWidget*>())
-            if (w->isVisible() && (w->objectName() == QLatin1String("purchaseResultModal") || w->objectName() == QLatin1String("purchaseSuccessModal")))
-                return w->property("modalTitle").toString();
-        return {};
-    }
     void advance(qint64 ms) {
         clock.advance(ms);
         settle();
     }
     int reads() { return backend.count(QStringLiteral("GET"), kSubscriptions); }
     int asked() { return backend.count(QStringLiteral("POST"), kCheckoutPath); }
-    int payments() {
-        int n = 0;
-        for (const fake::PlanCheckoutSession& s : fake::planCheckouts(backend.gym()))
-            if (s.offeringId == kOffering) n += s.payments;
-        return n;
-    }
+    int payments() { return TrainerPlanPurchaseFixture::payments(kOffering); }
     const QString kOffering = QStringLiteral("off-marco-2");
     const QString kSubscriptions = QStringLiteral("/api/client/trainer-subscriptions");
     const QString kCheckoutPath = QStringLiteral("/api/client/trainer-subscriptions/checkout");
-    QStringList opened;
     int successes = 0;
-    Pending<bool> result;
 };
 
 TEST_F(KeptPurchaseFlowTest, TheFirstCheckComesAfterOneAndAHalfSecondsAndASuccessCelebrates) {
