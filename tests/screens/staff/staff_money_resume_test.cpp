@@ -52,15 +52,6 @@ const QString kRenew = QStringLiteral("/api/owner/subscription/renew");
 
 class MoneyResumeTest : public testsupport::DeskMoneyFixture {
 protected:
-    // Typed as a person types (the sheets read what was edited).
-    void typeInto(const QString& name, const QString& text) {
-        auto* field = shown<QLineEdit>(name);
-        ASSERT_TRUE(field) << name.toStdString();
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClicks(field, text);
-        settle();
-    }
     // ---- the desk income ----
     void openIncome() {
         EXPECT_TRUE(session->signIn(QStringLiteral("demo.owner")));
