@@ -230,6 +230,41 @@ TEST_F(FakeBackendTest, ScriptsQueueByTimesThenFallBack) {
     EXPECT_EQ(statusOf(fetch("POST", "/api/any")), 404);
 }
 
+// A clip asked for in parts, as a video engine seeking in it asks: each range
+// comes back as 206 with its Content-Range; a start past the end is 416; no
+// range, a form the server does not take, or another method, the whole.
+TEST_F(FakeBackendTest, AGetWithARangeGetsThatPartOfTheAnswer) {
+    const QByteArray clip = "0123456789";
+    backend.script("GET", "/media/clip.y4m", Reply::text(clip, 200, "video/x-yuv4mpeg"));
+    backend.script("POST", "/media/clip.y4m", Reply::text(clip, 200, "video/x-yuv4mpeg"));
+    const struct {
+        QByteArray method;
+        QByteArray range;
+        int status;
+        QByteArray body;
+        QByteArray contentRange;
+    } cases[] = {
+        {"GET", "", 200, clip, ""},
+        {"GET", "bytes=0-", 206, clip, "bytes 0-9/10"},
+        {"GET", "bytes=4-6", 206, "456", "bytes 4-6/10"},
+        {"GET", "bytes=7-99", 206, "789", "bytes 7-9/10"},
+        {"GET", "bytes=-3", 206, "789", "bytes 7-9/10"},
+        {"GET", "bytes=10-", 416, "", "bytes */10"},
+        {"GET", "bytes=0-1,4-5", 200, clip, ""},
+        {"GET", "items=0-1", 200, clip, ""},
+        {"POST", "bytes=4-6", 200, clip, ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(QByteArray(k.method + " " + k.range).toStdString());
+        QList<QPair<QByteArray, QByteArray>> headers;
+        if (!k.range.isEmpty()) headers.append({"Range", k.range});
+        QNetworkReply* reply = fetch(k.method, "/media/clip.y4m", {}, headers);
+        EXPECT_EQ(statusOf(reply), k.status);
+        EXPECT_EQ(reply->readAll(), k.body);
+        EXPECT_EQ(reply->rawHeader("Content-Range"), k.contentRange);
+    }
+}
+
 TEST_F(FakeBackendTest, HandlerRunsBeforeTheGym) {
     backend.setHandler([](const fake::RecordedRequest& r) -> std::optional<Reply> {
         if (r.path == QLatin1String("/api/echo")) return Reply::json(QJsonObject{{"got", r.jsonObject()}});

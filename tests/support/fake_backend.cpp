@@ -659,8 +659,53 @@ Reply FakeBackend::Impl::decide(const RecordedRequest& request) {
     return Reply::detail(404, QStringLiteral("Not Found"));
 }
 
-void FakeBackend::Impl::write(Connection& c, const RecordedRequest& request, const Reply& reply, bool keepAlive) {
+namespace {
+
+// A GET asking for "Range: bytes=a-b" (or "a-", or the last n as "-n") of a
+// whole 200 answer gets that part as 206 with its Content-Range, and a start
+// past the end 416, as storage and media servers answer; the video engine
+// seeks in a clip this way. Anything else in the header is ignored and the
+// whole answer goes, as a server may do.
+Reply rangeOf(const RecordedRequest& request, const Reply& reply) {
+    if (request.method != QLatin1String("GET") || reply.status != 200 || reply.body.isEmpty()) return reply;
+    for (const auto& h : reply.headers)
+        if (h.first.toLower() == "content-length" || h.first.toLower() == "content-range") return reply;
+    const std::optional<QByteArray> header = request.header("range");
+    if (!header) return reply;
+    const QByteArray spec = header->trimmed();
+    if (!spec.startsWith("bytes=") || spec.contains(',')) return reply;
+    const QByteArray span = spec.mid(6);
+    const qsizetype dash = span.indexOf('-');
+    if (dash < 0) return reply;
+    const qint64 total = reply.body.size();
+    bool okFirst = true, okLast = true;
+    const QByteArray firstText = span.left(dash).trimmed(), lastText = span.mid(dash + 1).trimmed();
+    qint64 first = firstText.isEmpty() ? -1 : firstText.toLongLong(&okFirst);
+    qint64 last = lastText.isEmpty() ? total - 1 : lastText.toLongLong(&okLast);
+    if (!okFirst || !okLast || (first < 0 && lastText.isEmpty())) return reply;
+    if (first < 0) {  // the last n bytes
+        first = std::max<qint64>(0, total - last);
+        last = total - 1;
+    }
+    if (first >= total || last < first) {
+        Reply refused = Reply::text({}, 416, {});
+        refused.headers.append({"Content-Range", "bytes */" + QByteArray::number(total)});
+        return refused;
+    }
+    last = std::min(last, total - 1);
+    Reply part = reply;
+    part.status = 206;
+    part.body = reply.body.mid(first, last - first + 1);
+    part.headers.append({"Content-Range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/' +
+                                              QByteArray::number(total)});
+    return part;
+}
+
+}  // namespace
+
+void FakeBackend::Impl::write(Connection& c, const RecordedRequest& request, const Reply& whole, bool keepAlive) {
     if (!c.socket || c.socket->state() != QAbstractSocket::ConnectedState) return;
+    const Reply reply = rangeOf(request, whole);
     auto hasExtra = [&reply](const QByteArray& name) {
         for (const auto& h : reply.headers)
             if (h.first.toLower() == name) return true;

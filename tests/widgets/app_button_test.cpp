@@ -1,12 +1,16 @@
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/color_ops.h"
+#include "config/text_inks.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 
 #include <QHBoxLayout>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace app_button_test {
@@ -146,12 +150,31 @@ TEST_F(AppButtonTest, VariantColours) {
 
     const auto danger = AppActionButton::colorsFor(AppActionVariant::danger, false);
     EXPECT_EQ(danger.border.alpha(), 0);
-    EXPECT_EQ(danger.content, ClientColors::danger());
     EXPECT_NEAR(danger.fill.alphaF(), 0.18, 0.01);
     EXPECT_NEAR(AppActionButton::colorsFor(AppActionVariant::danger, true).fill.alphaF(), 0.28, 0.01);
 
     ClientColors::setLight(true);
     EXPECT_EQ(AppActionButton::colorsFor(AppActionVariant::neutral, false).content, QColor::fromRgba(0xFF141414));
+}
+
+// A danger button ("Rifiuta", "Elimina") writes its label in the danger hue
+// on a tint of it: the label reads at 4.5:1 on that tint over the page, the
+// cards and the sidebar, at rest and hovered, in both looks.
+TEST_F(AppButtonTest, ADangerButtonsLabelReadsOnItsTintInBothLooks) {
+    for (bool light : {false, true}) {
+        ClientColors::setLight(light);
+        for (bool hovered : {false, true}) {
+            const auto c = AppActionButton::colorsFor(AppActionVariant::danger, hovered);
+            double worst = 21;
+            for (const QColor& ground : text_inks::underlays(c.fill))
+                worst = std::min(worst, colors::contrastRatio(colors::over(c.content, ground), ground));
+            EXPECT_GE(worst, text_inks::kTextContrast) << (light ? "light" : "dark") << (hovered ? " hovered" : " at rest");
+            EXPECT_LE(std::abs(c.content.hue() - ClientColors::danger().hue()), 3) << "still the danger hue";
+        }
+        EXPECT_EQ(AppActionButton::colorsFor(AppActionVariant::danger, false).content,
+                  AppActionButton::colorsFor(AppActionVariant::danger, true).content) << "the label keeps its shade on hover";
+    }
+    ClientColors::setLight(false);
 }
 
 TEST_F(AppButtonTest, ToneStylesDrawTheLabelInTheTone) {

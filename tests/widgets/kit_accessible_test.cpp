@@ -11,6 +11,9 @@
 #include "widgets/tinted_box.h"
 #include "widgets/elided_label.h"
 #include "support/test_util.h"
+#include "widgets/app_menu.h"
+#include "widgets/overlay_fixture.h"
+#include "widgets/overlay_host.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -18,6 +21,9 @@
 #include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -254,3 +260,93 @@ TEST(KitAccessible, APressThroughTheBridgeReturnsBeforeTheDialogItOpensCloses) {
 }
 
 #include "kit_accessible_test.moc"
+
+namespace {
+
+class KitAccessibleUnderALayer : public testsupport::OverlayWindowTest {};
+
+}  // namespace
+
+// While a menu or another see-through modal layer is open, the page under it
+// keeps its look but a screen reader can press, toggle or focus nothing of
+// it; once the layer goes, it answers again.
+TEST_F(KitAccessibleUnderALayer, ThePageUnderAMenuKeepsItsLookButCannotBePressedOrFocused) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), testsupport::kWaitMs));
+    auto* page = new QWidget(window.get());
+    page->setGeometry(0, 0, 800, 300);
+    int presses = 0;
+    auto* save = new AppActionButton(QStringLiteral("Salva"), [&] { ++presses; }, AppActionVariant::primary, page);
+    save->setGeometry(10, 10, 160, 36);
+    auto* row = new QWidget(page);
+    row->setGeometry(10, 60, 300, 40);
+    new QLabel(QStringLiteral("Promemoria"), row);
+    auto* toggle = new AppSwitch(false, row);
+    toggle->setGeometry(240, 5, 52, 30);
+    auto* field = new QLineEdit(page);
+    field->setGeometry(10, 120, 200, 30);
+    page->show();
+    auto* opener = new QPushButton(QStringLiteral("Altro"), window.get());
+    opener->setGeometry(40, 400, 200, 32);
+    opener->show();
+    opener->setFocus();
+    settle();
+    const QImage before = page->grab().toImage();
+    const auto pressed = [&] {
+        QAccessibleActionInterface* actions = a11y(save)->actionInterface();
+        if (actions->actionNames().contains(QAccessibleActionInterface::pressAction())) return true;
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        a11y(toggle)->actionInterface()->doAction(QStringLiteral("Toggle"));
+        QCoreApplication::sendPostedEvents();
+        return presses > 0 || toggle->isOn();
+    };
+
+    OverlayHost* host = OverlayHost::of(window.get());
+    for (const char* layer : {"a menu", "a see-through modal layer"}) {
+        SCOPED_TRACE(layer);
+        presses = 0;
+        testsupport::Pending<std::optional<QVariant>> picked;
+        QWidget* veil = nullptr;
+        if (std::string(layer) == "a menu") {
+            testsupport::start(showAnchoredMenu(opener, {{QStringLiteral("a"), QStringLiteral("Uno")}}), picked);
+        } else {
+            veil = new QWidget;
+            veil->setFixedSize(200, 80);
+            veil->setFocusPolicy(Qt::StrongFocus);
+            OverlayEntryOptions o;
+            o.modal = true;
+            o.dimColor = QColor(0, 0, 0, 0);
+            host->insert(veil, o);
+        }
+        settle();
+        ASSERT_FALSE(host->entries().isEmpty());
+        EXPECT_TRUE(a11y(save)->state().disabled);
+        EXPECT_TRUE(a11y(toggle)->state().disabled);
+        EXPECT_FALSE(a11y(toggle)->actionInterface()->actionNames().contains(QStringLiteral("Toggle")));
+        EXPECT_FALSE(pressed()) << "the page is pressed through the accessibility tree";
+        EXPECT_EQ(presses, 0);
+        EXPECT_FALSE(toggle->isOn());
+        field->setFocus(Qt::OtherFocusReason);
+        EXPECT_FALSE(field->hasFocus()) << "the covered page takes the focus";
+        EXPECT_TRUE(host->entries().last()->isAncestorOf(QApplication::focusWidget()) ||
+                    host->entries().last() == QApplication::focusWidget())
+            << "the focus stays in the layer";
+        EXPECT_TRUE(page->isEnabled() && save->isEnabled() && field->isEnabled());
+        EXPECT_EQ(page->grab().toImage(), before) << "the page keeps its look";
+        if (veil) {
+            host->remove(veil);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return picked.done; }));
+        }
+        settle();
+        EXPECT_TRUE(host->entries().isEmpty());
+        EXPECT_FALSE(a11y(save)->state().disabled);
+        EXPECT_TRUE(pressed()) << "the page answers again";
+        a11y(save)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(testsupport::waitUntil([&] { return presses == 1; }));
+        field->setFocus(Qt::OtherFocusReason);
+        EXPECT_TRUE(field->hasFocus());
+        opener->setFocus();
+    }
+}

@@ -3,6 +3,7 @@
 #include "config/app_border.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/text_inks.h"
 #include "config/window_metrics.h"
 #include "icons/app_svg_icon.h"
 #include "l10n/app_lang.h"
@@ -216,7 +217,9 @@ AppActionColors AppActionButton::colorsFor(AppActionVariant variant, bool hovere
         return {hovered ? kitBlendOver(accent, ClientColors::fg(0.12)) : accent, QColor(Qt::white), QColor(Qt::transparent)};
     }
     case AppActionVariant::danger:
-        return {kitDangerAt(hovered ? 0.28 : 0.18), ClientColors::danger(), QColor(Qt::transparent)};
+        // The label keeps its contrast on the hovered (deeper) tint too, and
+        // does not change shade as the pointer comes and goes.
+        return {kitDangerAt(hovered ? 0.28 : 0.18), text_inks::badgeInk(ClientColors::danger(), 0.28), QColor(Qt::transparent)};
     case AppActionVariant::neutral:
         break;
     }

@@ -6,6 +6,7 @@
 #include "l10n/app_lang.h"
 #include "widgets/elided_label.h"
 #include "widgets/elided_text.h"
+#include "widgets/overlay_host.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -99,9 +100,12 @@ public:
         return QAccessibleWidget::text(t);
     }
 
+    // Under a menu or a sheet it cannot be pressed (it keeps its look).
+    bool pressable() const { return control()->isActive() && !OverlayHost::isCovered(control()); }
+
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
-        if (!control()->isActive()) s.disabled = true;
+        if (!pressable()) s.disabled = true;
         if (control()->accessibleBusy()) s.busy = true;
         if (const auto checked = control()->accessibleChecked()) {
             s.checkable = true;
@@ -112,15 +116,16 @@ public:
 
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
-        if (control()->isActive()) names.prepend(pressAction());
+        if (pressable()) names.prepend(pressAction());
         return names;
     }
 
     void doAction(const QString& name) override {
         if (name == pressAction()) {
+            if (!pressable()) return;
             pressAfterTheCall(control(), [](QWidget* w) {
                 auto* c = static_cast<KitPressable*>(w);
-                if (c->isActive()) c->activate();
+                if (c->isActive() && !OverlayHost::isCovered(c)) c->activate();
             });
             return;
         }
@@ -153,18 +158,21 @@ public:
         QAccessible::State s = QAccessibleWidget::state();
         s.checkable = true;
         s.checked = control()->isOn();
+        if (OverlayHost::isCovered(control())) s.disabled = true;
         return s;
     }
 
+    bool togglable() const { return control()->isEnabled() && !OverlayHost::isCovered(control()); }
+
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
-        if (control()->isEnabled()) names = QStringList{toggleAction(), pressAction()} + names;
+        if (togglable()) names = QStringList{toggleAction(), pressAction()} + names;
         return names;
     }
 
     void doAction(const QString& name) override {
         if (name == toggleAction() || name == pressAction()) {
-            control()->toggle();
+            if (togglable()) control()->toggle();
             return;
         }
         QAccessibleWidget::doAction(name);
@@ -187,7 +195,9 @@ public:
     explicit MarkedPressableAccessible(QWidget* control) : QAccessibleWidget(control, QAccessible::Button) {}
 
     bool marked() const { return widget()->property(kMarkedPressable).toBool(); }
-    bool active() const { return marked() && widget()->isEnabled() && (widget()->focusPolicy() & Qt::TabFocus); }
+    bool active() const {
+        return marked() && widget()->isEnabled() && (widget()->focusPolicy() & Qt::TabFocus) && !OverlayHost::isCovered(widget());
+    }
 
     QAccessible::Role role() const override { return marked() ? QAccessible::Button : QAccessible::Client; }
 
@@ -214,7 +224,8 @@ public:
     void doAction(const QString& name) override {
         if (name == pressAction()) {
             if (active()) pressAfterTheCall(widget(), [](QWidget* w) {
-                if (w->property(kMarkedPressable).toBool() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                if (w->property(kMarkedPressable).toBool() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                    !OverlayHost::isCovered(w))
                     QMetaObject::invokeMethod(w, "activate");
             });
             return;
@@ -294,7 +305,7 @@ public:
         if (!m_widget->isVisible()) s.invisible = true;
         // Out of the widget's visible part (a list scrolled away): off screen.
         if (!m_widget->visibleRegion().intersects(shown->rect)) s.offscreen = true;
-        if (!m_widget->isEnabled() || !shown->enabled) s.disabled = true;
+        if (!m_widget->isEnabled() || !shown->enabled || OverlayHost::isCovered(m_widget)) s.disabled = true;
         if (m_widget->hasFocus() && m_index == items()->accessibleFocusItem()) {
             s.focusable = true;
             s.focused = true;
@@ -317,8 +328,9 @@ public:
 
     QStringList actionNames() const override {
         const auto shown = item();
-        return shown && shown->pressable && shown->enabled && m_widget && m_widget->isEnabled() ? QStringList{pressAction()}
-                                                                                                 : QStringList();
+        return shown && shown->pressable && shown->enabled && m_widget && m_widget->isEnabled() && !OverlayHost::isCovered(m_widget)
+                   ? QStringList{pressAction()}
+                   : QStringList();
     }
     void doAction(const QString& name) override {
         if (name == pressAction() && !actionNames().isEmpty()) items()->pressAccessibleItem(m_index);
@@ -347,12 +359,13 @@ public:
         return QAccessibleWidget::text(t);
     }
 
-    QStringList actionNames() const override {
-        return m_items->accessibleContainerActions() + QAccessibleWidget::actionNames();
+    QStringList containerActions() const {
+        return OverlayHost::isCovered(widget()) ? QStringList() : m_items->accessibleContainerActions();
     }
+    QStringList actionNames() const override { return containerActions() + QAccessibleWidget::actionNames(); }
     void doAction(const QString& name) override {
         if (m_items->accessibleContainerActions().contains(name)) {
-            m_items->doAccessibleContainerAction(name);
+            if (containerActions().contains(name)) m_items->doAccessibleContainerAction(name);
             return;
         }
         QAccessibleWidget::doAction(name);

@@ -105,6 +105,7 @@ OverlayHost::OverlayHost(QWidget* area) : QWidget(area), m_area(area) {
     area->installEventFilter(this);
     area->setProperty(kHostProperty, QVariant::fromValue(static_cast<QObject*>(this)));
     hide();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepFocusOnTop(now); });
 }
 
 // The entries go with the host's children, after this: they no longer report to it.
@@ -238,6 +239,42 @@ OverlayHost* OverlayHost::holding(const QWidget* inside) {
         if (host && w != host) return host;
     }
     return nullptr;
+}
+
+qsizetype OverlayHost::topModal() const {
+    for (qsizetype i = m_slots.size() - 1; i >= 0; --i) {
+        const Slot& s = m_slots[i];
+        if (s.entry && s.frame && !s.frame->isHidden() && s.options.modal) return i;
+    }
+    return -1;
+}
+
+bool OverlayHost::isCovered(const QWidget* widget) {
+    for (const QWidget* w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        const QWidget* parent = w->parentWidget();
+        if (!parent) break;
+        if (auto* host = qobject_cast<const OverlayHost*>(parent)) {
+            // An entry's frame: covered by a modal entry shown above it.
+            const qsizetype top = host->topModal();
+            for (qsizetype i = 0; i < top; ++i)
+                if (host->m_slots[i].frame == w) return true;
+            continue;
+        }
+        // A page of an area that has a host: covered while any modal entry shows.
+        auto* host = qobject_cast<const OverlayHost*>(parent->property(kHostProperty).value<QObject*>());
+        if (host && host != w && !host->m_unmounted && host->topModal() >= 0) return true;
+    }
+    return false;
+}
+
+void OverlayHost::keepFocusOnTop(QWidget* focused) {
+    if (!focused || m_unmounted || !m_area || !m_area->isAncestorOf(focused)) return;
+    const qsizetype top = topModal();
+    if (top < 0) return;
+    const Slot& s = m_slots[top];
+    if (s.frame == focused || s.frame->isAncestorOf(focused) || !isCovered(focused)) return;
+    QWidget* target = s.entry->focusPolicy() != Qt::NoFocus ? s.entry.data() : s.frame.data();
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 void OverlayHost::unmount() {

@@ -5,7 +5,8 @@
 // dims what is below, takes the keyboard focus and blocks input; while one
 // that veils the page shows, what it covers (the area's other children and the
 // entries under it) is disabled, so neither the keyboard nor assistive
-// technology can act on it. Entries that do not take input let the pointer
+// technology can act on it; under a see-through one (a menu) it keeps its
+// look, takes no focus and assistive technology cannot press it. Entries that do not take input let the pointer
 // through to the window. UI thread only.
 
 #include <QColor>
@@ -69,6 +70,12 @@ public:
     void setEntriesHidden(const QList<QWidget*>& entries, bool hidden);
     // The host whose entries hold `inside`; nullptr outside every entry.
     static OverlayHost* holding(const QWidget* inside);
+    // True while `widget` lies under a shown modal entry of some host: the
+    // page under a menu or a see-through layer (which leave it enabled, so
+    // as not to grey it), or an entry under another. Assistive technology
+    // gets no press on it (widgets/kit_accessible) and it takes no focus:
+    // a focus given to it goes back to the entry on top.
+    static bool isCovered(const QWidget* widget);
     // Detaches the host as if its window went away (tests and teardown).
     void unmount();
 
@@ -95,6 +102,10 @@ private:
     void dismiss(QWidget* entry);
     // Takes off the slots whose entry its owner deleted, with their barriers.
     void dropDeleted();
+    // The top shown modal entry's slot (-1: none).
+    qsizetype topModal() const;
+    // A focus that went under the top modal entry goes back into it.
+    void keepFocusOnTop(QWidget* focused);
     bool forwardPointer(QEvent* event);
     friend class OverlayBarrier;
 
