@@ -13,6 +13,7 @@
 #include "screens/staff/staff_plan_selector.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
+#include "services/money_intents.h"
 #include "services/staff_day_pass.h"
 #include "support/desk_money_fixture.h"
 #include "support/fake_backend.h"
@@ -294,10 +295,11 @@ TEST_F(MoneyResumeTest, AReopenedSheetOrARestartResumesEachUnknownMoneyActionWit
     }
 }
 
-// While the day pass, the enrolment or the plan change is on the wire,
-// nothing without an answer closes its sheet: the close control, the
-// barrier (the route popped) and Escape leave it open and busy; the answer
-// then shows the action done, applied once.
+// While the day pass, the enrolment, the plan change or its card payment's
+// creation is on the wire, nothing without an answer closes its sheet: the
+// close control, the barrier (the route popped) and Escape leave it open and
+// busy, with no question to leave; the answer then shows the action done
+// (the card payment waiting on the reader), applied once.
 TEST_F(MoneyResumeTest, WhileADeskMoneyRequestIsOnTheWireNothingClosesItsSheet) {
     struct Case {
         const char* name;
@@ -318,6 +320,15 @@ TEST_F(MoneyResumeTest, WhileADeskMoneyRequestIsOnTheWireNothingClosesItsSheet) 
          },
          [this]() -> QWidget* { return this->plans(); },
          [this]() { return !this->plans() && this->toastText().contains(QStringLiteral(" assegnato")); }},
+        {"plan change, the card payment's creation", kCreate,
+         [this](int) {
+             ASSERT_NO_FATAL_FAILURE(this->openPlans(QStringLiteral("m-101")));
+             ASSERT_NO_FATAL_FAILURE(this->choosePlan(QStringLiteral("g1-plan-open-12m")));
+             ASSERT_NO_FATAL_FAILURE(this->choosePos());
+             this->press(QStringLiteral("planConfirm"));
+         },
+         [this]() -> QWidget* { return this->plans(); },
+         [this]() { return this->readerPaymentShown().has_value(); }},
     };
     int run = 40;
     for (const Case& c : cases) {
@@ -335,10 +346,15 @@ TEST_F(MoneyResumeTest, WhileADeskMoneyRequestIsOnTheWireNothingClosesItsSheet) 
             settle();
             EXPECT_TRUE(OverlayRoute::pop(sheet)) << "the sheet is an overlay route";
             settle();
+            EXPECT_FALSE(shown<QWidget>(QStringLiteral("appDialogConfirm"))) << "nothing to ask: it cannot be closed now";
+            EXPECT_FALSE(shown<QWidget>(QStringLiteral("planLeaveConfirm"))) << "nothing to ask: it cannot be closed now";
+            // A question asked anyway is answered "leave", as a hurried desk would.
+            if (auto* leave = shown<QWidget>(QStringLiteral("planLeaveConfirm"))) testsupport::clickThrough(window.get(), leave);
+            settle();
             if (sheet) QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet.data(), Qt::Key_Escape);
             settle();
-            EXPECT_TRUE(sheet && sheet->isVisible()) << "closed while its request was on the wire";
             EXPECT_FALSE(shown<QWidget>(QStringLiteral("appDialogConfirm"))) << "nothing to ask: it cannot be closed now";
+            EXPECT_TRUE(sheet && sheet->isVisible()) << "closed while its request was on the wire";
             EXPECT_EQ(backend.heldCount(c.path), 1);
             backend.setAnswersHeld(false, c.path);
             backend.releaseHeld(c.path);

@@ -648,8 +648,9 @@ QCoro::Task<void> PlanSelectorSheet::_simulateCardTap() {
 
 QCoro::Task<void> PlanSelectorSheet::askToLeave() {
     const bool waiting = m_pos == Pos::processing || m_pos == Pos::unverified;
-    // A payment being looked up under its key is neither cancelled nor left: the sheet just stays.
-    if (m_asking || m_verifying || !(waiting || m_pos == Pos::changeFailed)) co_return;
+    // A payment being created, looked up under its key or cancelled, or a
+    // change being recorded, is neither cancelled nor left: the sheet just stays.
+    if (m_asking || m_verifying || m_loading || !(waiting || m_pos == Pos::changeFailed)) co_return;
     QPointer<PlanSelectorSheet> self(this);
     m_asking = true;
     const QString text = waiting ? QStringLiteral("Il terminale sta aspettando la carta. Annullare il pagamento e chiudere?")
