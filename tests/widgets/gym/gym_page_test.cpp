@@ -254,7 +254,8 @@ TEST_F(GymPageTest, TheMembersSheetListsTheGymsPeopleAndOpensAMember) {
     QStringList names;
     for (int i = 0; i < content->listView()->model()->rowCount(); ++i)
         names << content->listView()->model()->index(i, 0).data().toString();
-    EXPECT_TRUE(names.contains(QStringLiteral("sara.milano"))) << names.join(',').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("Sara Conti"))) << names.join(',').toStdString();
+    EXPECT_FALSE(names.contains(QStringLiteral("sara.milano"))) << "a person with a name is not listed by username";
     shot(QStringLiteral("gym-members-sheet"));
     clickMember(content, QStringLiteral("g1-m1"));
     ASSERT_TRUE(waitUntil([&] { return sheet.done; })) << "the members sheet closes first";
@@ -273,6 +274,58 @@ TEST_F(GymPageTest, TheMembersSheetListsTheGymsPeopleAndOpensAMember) {
     ASSERT_TRUE(empty) << "a failed load reads as an empty gym";
     EXPECT_FALSE(empty->isHidden()) << "a failed load reads as an empty gym";
     EXPECT_TRUE(failed->listView()->isHidden());
+}
+
+TEST_F(GymPageTest, EachMemberRowShowsThePersonsNameAndIsNamedAndOpenedFromTheKeyboard) {
+    signIn("demo.client");
+    struct Case {
+        QJsonObject member;
+        QString shown;       // the row's name
+        QString accessible;  // what a screen reader says for the row
+    };
+    const QList<Case> cases{
+        {{{"id", "n1"}, {"username", "giulia.r"}, {"name", "Giulia Rossi"}}, "Giulia Rossi", "Giulia Rossi, @giulia.r"},
+        {{{"id", "n2"}, {"username", "marco.b"}, {"first_name", "Marco"}, {"last_name", "Bianchi"}},
+         "Marco Bianchi", "Marco Bianchi, @marco.b"},
+        {{{"id", "n3"}, {"username", "solo.user"}}, "solo.user", "solo.user"},
+        {{{"id", "n4"}, {"username", "amico.x"}, {"name", "Sara Conti"}, {"friendship_status", "friends"}},
+         "Sara Conti", "Sara Conti, Amici, @amico.x"},
+        {{{"id", "n5"}, {"username", "spazi"}, {"name", "   "}}, "spazi", "spazi"},
+        {{{"id", "n6"}, {"name", "Bruno Neri"}, {"is_blocked_by_me", true}}, "Bruno Neri", "Bruno Neri, Bloccato"},
+        {{{"username", QJsonValue()}}, "Utente", "Utente"},
+    };
+    QJsonArray reply;
+    for (const Case& c : cases) reply.append(c.member);
+    backend.script("GET", "/api/client/gym-members", fake::Reply::json(reply), 1);
+    auto* content = new GymMembersContent(c(), window.get(), QStringLiteral("g1"), QString(), window.get());
+    content->setGeometry(0, 0, 420, 700);
+    content->show();
+    ASSERT_TRUE(waitUntil([&] { return !content->isLoading() && !content->isFetching(); }));
+    settle();
+    QListView* view = content->listView();
+    ASSERT_EQ(view->model()->rowCount(), cases.size());
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+    ASSERT_TRUE(list);
+    ASSERT_GE(list->childCount(), int(cases.size()));
+    for (int i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases.at(i).shown.toStdString());
+        EXPECT_EQ(view->model()->index(i, 0).data().toString(), cases.at(i).shown);
+        EXPECT_EQ(list->child(i)->text(QAccessible::Name), cases.at(i).accessible);
+    }
+    shot(QStringLiteral("gym-members-names"));
+
+    // From the keyboard: Tab makes the first row current, the arrows move it, Enter opens that member.
+    window->activateWindow();
+    view->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return view->hasFocus(); }));
+    settle();
+    EXPECT_EQ(view->currentIndex().row(), 0);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(view->currentIndex().row(), 3);
+    const int asked = backend.count(QStringLiteral("GET"), QStringLiteral("/api/client/member/n4"));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/api/client/member/n4"), asked + 1))
+        << "Enter opens the current member's profile";
 }
 
 TEST_F(GymPageTest, ALargeGymsMembersAreDrawnAsTheListNearsThem) {

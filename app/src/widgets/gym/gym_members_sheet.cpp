@@ -80,8 +80,11 @@ struct RowGeometry {
 }  // namespace
 
 QString gymMemberShownName(const QJsonObject& m) {
-    QString name = gymMemberText(m, "username").trimmed();
-    if (name.isEmpty()) name = gymMemberText(m, "name").trimmed();
+    QString name = gymMemberText(m, "name").trimmed();
+    if (name.isEmpty())
+        name = QString(gymMemberText(m, "first_name").trimmed() + QLatin1Char(' ') + gymMemberText(m, "last_name").trimmed())
+                   .trimmed();
+    if (name.isEmpty()) name = gymMemberText(m, "username").trimmed();
     if (name.isEmpty()) name = AppLang::t(QStringLiteral("Utente"));
     return name;
 }

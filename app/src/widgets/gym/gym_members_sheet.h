@@ -38,7 +38,9 @@ namespace core {
 class ProviderContainer;
 }
 
-// The name a member row shows: "username", else "name", else "Utente".
+// The name a member row shows: the person's "name", else "first_name" and
+// "last_name", else "username" (the row then shows no "@username" line
+// under it), else "Utente".
 QString gymMemberShownName(const QJsonObject& member);
 
 // The members read so far. DisplayRole: the shown name; AccessibleTextRole:
