@@ -503,7 +503,9 @@ TEST_F(ShiftPlannerFlowTest, TheMemberMenuFitsUnderThePillButNeverShrinksBelow28
         int height;
         bool bounded;  // the team's rows scroll inside the menu
     };
-    for (const Case& c : {Case{"a tall window shows the whole team", 900, false}, Case{"a short one keeps 280 and scrolls", 420, true}}) {
+    for (const Case& c : {Case{"a tall window shows the whole team", 900, false},
+                          Case{"a 700 px one scrolls the team in the room below the pill", 700, true},
+                          Case{"a short one keeps 280 and scrolls", 420, true}}) {
         OwnerShiftsScreen* s = openAt(1440, c.height);
         auto* pill = shown<QWidget>(QStringLiteral("shiftsMemberFilter"));
         ASSERT_TRUE(pill) << c.what;
