@@ -233,6 +233,7 @@ TEST_F(KeptPurchaseFlowTest, UnreadableReadsTellNothingAndAnUnpaidCheckoutOpensA
         EXPECT_EQ(asked(), askedBefore + 1) << "looked up by its key, not asked for again";
         EXPECT_EQ(int(fake::planCheckouts(backend.gym()).size()), sessionsBefore + 1);
         press(QStringLiteral("purchaseOverlayCancel"));
+        advance(1500);
         ASSERT_TRUE(waitUntil([&] { return result.done; }));
         EXPECT_EQ(result.value, false);
         EXPECT_EQ(payments(), 0);
@@ -247,9 +248,9 @@ TEST_F(KeptPurchaseFlowTest, AnnullaWhileThePageIsOpenEndsQuietlyAndTheNextPurch
     ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
     const int before = reads();
     press(QStringLiteral("purchaseOverlayCancel"));
+    advance(1500);
     ASSERT_TRUE(waitUntil([&] { return result.done; }));
     EXPECT_EQ(result.value, false);
-    advance(1500);
     advance(1500);
     EXPECT_EQ(reads(), before) << "no read after \"Annulla\"";
     EXPECT_TRUE(modalTitle().isEmpty());

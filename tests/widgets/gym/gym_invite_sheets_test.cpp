@@ -1343,10 +1343,10 @@ TEST_P(GymInviteResumeTest, AReopenedOrRestartedPaymentIsVerifiedAndNeverPaidTwi
     ASSERT_EQ(backend.count("POST", start), 1);
     const QString key = backend.requests("POST", start).last().jsonObject().value("idempotency_key").toString();
     ASSERT_FALSE(key.isEmpty()) << "the payment carries its key";
-    if (kase.then == InviteThen::paid) payOnPage(page);
-
-    // The window goes while the page is open.
+    // The window goes while the page is open; the person may pay it afterwards
+    // (an invitation the dialog sees completed ends its purchase by itself).
     closeClientWindow();
+    if (kase.then == InviteThen::paid) payOnPage(page);
     if (kase.restart) {
         client->restart();
         client->settled();
@@ -1419,8 +1419,8 @@ TEST_F(GymInvitePaymentTest, AnInvitationReadCompletedEndsItsPurchaseLeftNotConf
     ASSERT_TRUE(testsupport::waitUntilAdvancing(
         clock, [&] { return !allShown(clientWindow.get(), QStringLiteral("purchaseOverlayCancel")).isEmpty(); }, 500));
     pressIn(clientWindow.get(), QStringLiteral("purchaseOverlayCancel"));
-    payOnPage(opened.first());
     closeClientWindow();
+    payOnPage(opened.first());
     client->restart();
     client->settled();
     ASSERT_TRUE(purchase_flow::purchasePending(intents(), intent)) << "read back from the disk, still pending";
