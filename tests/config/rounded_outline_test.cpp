@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTransform>
 #include <algorithm>
 #include <functional>
@@ -122,6 +123,90 @@ TEST(RoundedOutlineStamps, ANewLookOrSizeIsDrawnAnewAndTheOldestPicturesGo) {
         stamps.paint(p, QRectF(0.5, 0.5, 100 + w, 18), 6, Qt::white, line, 1);
     }
     EXPECT_EQ(stamps.kept(), 8);
+}
+
+// A tall box (a card around a long list) painted in bands: its top and
+// bottom copied from a short drawing of it, its middle row repeated. What
+// lands is what drawing the whole box draws, wherever the box starts within
+// a pixel; where copies could not land on whole pixels it is drawn whole.
+TEST(RoundedOutlineBanded, ATallBoxLandsAsItsWholeDrawingAndKeepsOnePicture) {
+    const QColor fill(255, 255, 255, 8), line(255, 255, 255, 40);
+    // The card's way: the fill over the whole box, the ring inside it.
+    const auto card = [&](QPainter& p, const QRectF& box) {
+        QPainterPath shape;
+        shape.addRoundedRect(box, 16, 16);
+        p.fillPath(shape, fill);
+        QPainterPath ring;
+        ring.setFillRule(Qt::OddEvenFill);
+        ring.addRoundedRect(box, 16, 16);
+        ring.addRoundedRect(box.adjusted(1, 1, -1, -1), 15, 15);
+        p.fillPath(ring, line);
+    };
+    const struct {
+        const char* name;
+        Scene scene;
+        QRectF box;
+        int drawn;  // new pictures
+    } cases[] = {
+        {"on whole pixels", {}, QRectF(8, 6, 280, 220), 1},
+        {"from the middle of a pixel", {}, QRectF(8.5, 6.5, 279, 219), 1},
+        {"moved by a quarter pixel, faded", {.opacity = 0.55, .transform = QTransform::fromTranslate(0.25, 0.75)}, QRectF(8, 6, 280, 220), 1},
+        {"short: drawn whole", {}, QRectF(8, 6, 280, 40), 0},
+        {"pixel ratio 2: drawn whole", {.ratio = 2.0}, QRectF(8, 6, 140, 110), 0},
+        {"rotated: drawn whole", {.transform = QTransform().rotate(3)}, QRectF(8, 6, 280, 200), 0},
+        {"another composition: drawn whole", {.mode = QPainter::CompositionMode_Plus}, QRectF(8, 6, 280, 220), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto paintOnce = [&](const std::function<void(QPainter&)>& draw) {
+            QImage image = canvas(c.scene.ratio);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setTransform(c.scene.transform);
+            p.setOpacity(c.scene.opacity);
+            p.setCompositionMode(c.scene.mode);
+            draw(p);
+            return image;
+        };
+        const QString look = QStringLiteral("test card ") + QString::fromLatin1(c.name);
+        const int before = rounded_outline::bandedPicturesDrawn();
+        const QImage whole = paintOnce([&](QPainter& p) { card(p, c.box); });
+        const QImage banded = paintOnce([&](QPainter& p) { rounded_outline::banded(p, c.box, 16, look, card); });
+        EXPECT_LE(largestDifference(whole, banded), 1);
+        EXPECT_GT(largestDifference(whole, canvas(c.scene.ratio)), 2) << "something was drawn";
+        EXPECT_EQ(rounded_outline::bandedPicturesDrawn() - before, c.drawn);
+        // Drawn again: the same picture, the same pixels.
+        const QImage again = paintOnce([&](QPainter& p) { rounded_outline::banded(p, c.box, 16, look, card); });
+        EXPECT_EQ(rounded_outline::bandedPicturesDrawn() - before, c.drawn);
+        EXPECT_EQ(again, banded);
+    }
+}
+
+// paint() of a box taller than its corners goes through the bands and lands as
+// the stroke-like ring over the fill would; a list's rows share one picture.
+TEST(RoundedOutlineBanded, OutlinedRowsOfOneSizeShareOnePicture) {
+    const QColor fill(0, 0, 0, 8), line(0, 0, 0, 40);
+    QImage direct = canvas(1), painted = canvas(1);
+    {
+        QPainter p(&direct);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (int i = 0; i < 3; ++i) {
+            const QRectF box = QRectF(QRect(8, 6 + i * 76, 280, 70)).adjusted(0.5, 0.5, -0.5, -0.5);
+            QPainterPath shape;
+            shape.addRoundedRect(box, 12, 12);
+            p.fillPath(shape, fill);
+            p.fillPath(rounded_outline::ring(box, 12, 1), line);
+        }
+    }
+    const int before = rounded_outline::bandedPicturesDrawn();
+    {
+        QPainter p(&painted);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (int i = 0; i < 3; ++i)
+            rounded_outline::paint(p, QRectF(QRect(8, 6 + i * 76, 280, 70)).adjusted(0.5, 0.5, -0.5, -0.5), 12, fill, line, 1);
+    }
+    EXPECT_LE(largestDifference(direct, painted), 1);
+    EXPECT_EQ(rounded_outline::bandedPicturesDrawn() - before, 1);
 }
 
 }  // namespace
