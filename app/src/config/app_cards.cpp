@@ -123,7 +123,9 @@ void AppCards::paint(QPainter& painter, const QRectF& rect, const BoxDecoration&
                                  .arg(radius)
                                  .arg(decoration.border ? side.color.rgba() : 0u)
                                  .arg(decoration.border ? side.width : 0.0);
-        rounded_outline::banded(painter, rect, radius, look,
+        // The rows that differ: the corners, and the border across the top and bottom.
+        const double cap = radius + (decoration.border ? std::max(0.0, side.width) : 0.0);
+        rounded_outline::banded(painter, rect, cap, look,
                                 [&](QPainter& p, const QRectF& box) { paintBox(p, box, radius, decoration); });
     } else {
         for (const BoxShadow& s : decoration.shadows) paintShadow(painter, rect, radius, s);

@@ -1,12 +1,15 @@
 #include "config/rounded_outline.h"
 
 #include <QBrush>
+#include <QGuiApplication>
 #include <QColor>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRect>
 #include <QRectF>
 #include <QString>
+#include <QThread>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -69,6 +72,12 @@ constexpr int kLeastMiddle = 16;
 
 double fraction(double v) { return v - std::floor(v); }
 
+// Painting into pixels on the thread of the pictures (a PDF or a worker thread's image is drawn whole).
+bool rasterOnGuiThread(const QPainter& painter) {
+    const QPaintEngine* engine = painter.paintEngine();
+    return engine && engine->type() == QPaintEngine::Raster && qGuiApp && QThread::currentThread() == qGuiApp->thread();
+}
+
 }  // namespace
 
 void paint(QPainter& painter, const QRectF& box, double radius, const QBrush& fill, const QColor& line, double width) {
@@ -83,7 +92,8 @@ void paint(QPainter& painter, const QRectF& box, double radius, const QBrush& fi
                              .arg(line.isValid() ? line.rgba() : 0u)
                              .arg(radius)
                              .arg(width);
-    banded(painter, box.adjusted(-half, -half, half, half), std::max(0.0, radius) + half, look,
+    // The rows that differ: the corners, and the outline across the top and bottom.
+    banded(painter, box.adjusted(-half, -half, half, half), std::max(0.0, radius) + 2 * half, look,
            [&](QPainter& p, const QRectF& reach) { paintDirect(p, reach.adjusted(half, half, -half, -half), radius, fill, line, width); });
 }
 
@@ -92,8 +102,8 @@ void banded(QPainter& painter, const QRectF& box, double cap, const QString& loo
     if (box.isEmpty()) return;
     const QPaintDevice* device = painter.device();
     const QTransform& t = painter.worldTransform();
-    if (!device || std::abs(device->devicePixelRatioF() - 1.0) > 1e-9 || t.type() > QTransform::TxTranslate ||
-        painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
+    if (!device || !rasterOnGuiThread(painter) || std::abs(device->devicePixelRatioF() - 1.0) > 1e-9 ||
+        t.type() > QTransform::TxTranslate || painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
         draw(painter, box);
         return;
     }
@@ -154,7 +164,7 @@ void paintInBands(QPainter& painter, const QRectF& bounds, const std::function<v
     const double ratio = device ? device->devicePixelRatioF() : 1.0;
     const QTransform& t = painter.worldTransform();
     const QRectF at = t.mapRect(bounds);
-    if (!device || t.type() > QTransform::TxTranslate || at.height() * ratio <= kRows) {
+    if (!device || !rasterOnGuiThread(painter) || t.type() > QTransform::TxTranslate || at.height() * ratio <= kRows) {
         draw();
         return;
     }

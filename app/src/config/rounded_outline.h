@@ -32,9 +32,10 @@ QPainterPath ring(const QRectF& box, double radius, double width);
 // is kept, copied at the top and bottom and repeated down its middle.
 void paint(QPainter& painter, const QRectF& box, double radius, const QBrush& fill, const QColor& line, double width);
 
-// A box whose look does not change down its middle (rounded or square
-// corners within `cap` logical px of its top and bottom, straight sides
-// between), painted by `draw` at the rectangle it is given, in the painter's
+// A box whose look does not change down its middle (whatever differs from
+// its middle rows, its corners and a border across its top and bottom, lies
+// within `cap` logical px of its top and bottom), painted by `draw` at the
+// rectangle it is given, in the painter's
 // state. Where the painter copies whole device pixels (a translation, pixel
 // ratio 1, composed over), the box is drawn once at a short height into a
 // kept picture: its top and bottom rows are copied and its middle row is
