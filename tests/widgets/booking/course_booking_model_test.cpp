@@ -17,8 +17,10 @@ namespace {
 
 namespace cb = course_booking;
 
-// Half a day column of the week at 1000x700 (logical px).
-constexpr double kHalfWidth = 50;
+// Half a day column of the week at 1000x700 and at 1440x900 (logical px); 45
+// minutes are 48 px.
+constexpr double kHalfWidth = 57.3;
+constexpr double kHalfWidthWide = 67.3;
 
 QJsonObject lessonOf(std::initializer_list<QPair<QString, QJsonValue>> pairs) {
     QJsonObject o{{"id", 7}, {"date", "2026-03-04"}, {"start_time", "18:00"}, {"end_time", "19:00"}, {"course_type", "yoga"}};
@@ -251,7 +253,7 @@ TEST(CourseBookingModel, AHalfWidthPillWithATwoLineNameReadsItsStateWholeOrShort
         {"on the waiting list", lessonOf({{"user_status", "waitlisted"}, {"spots_available", 0}}), QStringLiteral("In lista")},
         {"a past one", lessonOf({{"bookable", false}}), QStringLiteral("Passato")},
     };
-    for (const QSizeF size : {QSizeF(kHalfWidth, 42), QSizeF(kHalfWidth - 4, 42)}) {
+    for (const QSizeF size : {QSizeF(kHalfWidth, 48), QSizeF(kHalfWidthWide, 48)}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(size.width()) + "x" + std::to_string(int(size.height())));
             QJsonObject lesson = c.lesson;
@@ -271,7 +273,7 @@ TEST(CourseBookingModel, AHalfWidthPillWithATwoLineNameReadsItsStateWholeOrShort
     }
     // Where there is room the state keeps its whole words.
     const cb::PillText wide = cb::pillText(cb::toPlaced({lessonOf({{"spots_available", 0}, {"course_name", "Total Body"}})}).first(),
-                                           QRectF(0, 0, 140, 42));
+                                           QRectF(0, 0, 140, 48));
     ASSERT_FALSE(wide.third.isEmpty());
     EXPECT_EQ(wide.third.first().text, QStringLiteral("Al completo"));
     EXPECT_EQ(cb::shortState(QStringLiteral("Al completo")), QStringLiteral("Pieno"));
