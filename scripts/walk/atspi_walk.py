@@ -213,6 +213,39 @@ def settled(node, what=None):
     wait_for(same, what or "%r to settle" % node.name)
 
 
+def standing(p, what):
+    """Waits until the showing controls of the window stand still for five looks in a row
+    (a page that slides or grows in is pictured once in its place)."""
+    seen = []
+
+    def places():
+        # The first levels of the tree only: a look stays quick on a page of long lists.
+        out = set()
+        level = [p.frame]
+        for _ in range(6):
+            below = []
+            for n in level:
+                try:
+                    box = n.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+                    out.add((n.getRoleName(), n.name, box.x, box.y, box.width, box.height))
+                    below.extend(c for c in (n.getChildAtIndex(i) for i in range(min(n.childCount, 40))) if c is not None)
+                except Exception:
+                    continue
+            level = below
+        return frozenset(out)
+
+    def stood():
+        seen.append(places())
+        return len(seen) >= 5 and seen[-1] and all(s == seen[-1] for s in seen[-5:])
+    try:
+        wait_for(stood, what)
+    except WalkError:
+        if len(seen) >= 2:
+            moving = sorted(set(seen[-1]) ^ set(seen[-2]))
+            raise WalkError("%s: still moving %s" % (what, moving[:6]))
+        raise
+
+
 def bring_into_view(node, what=None, limit=60):
     """Turns the mouse wheel over the scrolling area that cuts node off (its
     first ancestor whose place does not hold the node's) until the whole node
@@ -293,7 +326,9 @@ def skip_tour(p, label="Salta per ora", what="the welcome tour"):
 class Program:
     """The program under test: started, found on the bus, its window, its log, screenshots."""
 
-    def __init__(self, binary, log, requests, out, env=None):
+    def __init__(self, binary, log, requests, out, env=None, first=r"\[Router\] at /login"):
+        """Starts the program and waits for its log to reach `first` (the
+        sign-in page; a signed-in restart lands on its role's home)."""
         self.log = log
         self.requests = requests
         self.out = out
@@ -301,7 +336,7 @@ class Program:
         self.output = open(log, "w")
         self.process = subprocess.Popen([binary], stdout=self.output, stderr=subprocess.STDOUT,
                                         env=dict(os.environ, **env) if env else None)
-        self.wait_log(r"\[Router\] at /login", "the sign-in page")
+        self.wait_log(first, "the first page")
         self.app = wait_for(self._on_bus, "the program on the accessibility bus")
         self.window = wait_for(self._window, "the program's window")
         self.frame = find(self.app, "frame", None, "the main window")

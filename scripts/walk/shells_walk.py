@@ -13,44 +13,9 @@ backend's request log.
 
 import re
 
-import pyatspi
-
-from atspi_walk import WalkError, find, gone, nearest, nodes, press, run, sign_in, skip_tour, step, wait_for
+from atspi_walk import find, gone, nearest, press, run, sign_in, skip_tour, standing as still, step
 
 TOURS = {"demo.client": ("\\[HomeTour\\] started", "Salta"), "demo.owner": (None, "Salta per ora")}
-
-
-def still(p, what):
-    """Waits until the showing controls of the window stand still for five looks in a row
-    (a page that slides or grows in is pictured once in its place)."""
-    seen = []
-
-    def places():
-        # The first levels of the tree only: a look stays quick on a page of long lists.
-        out = set()
-        level = [p.frame]
-        for _ in range(6):
-            below = []
-            for n in level:
-                try:
-                    box = n.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
-                    out.add((n.getRoleName(), n.name, box.x, box.y, box.width, box.height))
-                    below.extend(c for c in (n.getChildAtIndex(i) for i in range(min(n.childCount, 40))) if c is not None)
-                except Exception:
-                    continue
-            level = below
-        return frozenset(out)
-
-    def standing():
-        seen.append(places())
-        return len(seen) >= 5 and seen[-1] and all(s == seen[-1] for s in seen[-5:])
-    try:
-        wait_for(standing, what)
-    except WalkError:
-        if len(seen) >= 2:
-            moving = sorted(set(seen[-1]) ^ set(seen[-2]))
-            raise WalkError("%s: still moving %s" % (what, moving[:6]))
-        raise
 
 
 def walk(p, user, landing, name):

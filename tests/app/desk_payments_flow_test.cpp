@@ -366,6 +366,25 @@ TEST_F(DeskPaymentsFlowTest, ALostAnswerShowsEsitoNonConfermatoOnTheRenewalAndTh
     openApp(asked.size() == 2 ? QSize(asked[0].toInt(), asked[1].toInt()) : QSize(1440, 900));
     if (HasFatalFailure()) return;
 
+    // A card renewal whose payment's creation lost its answer while the
+    // sheet stays open: "Esito non confermato" with "Verifica", which finds
+    // the payment under its key and follows it.
+    renewFromCrm();
+    if (HasFatalFailure()) return;
+    backend.faultAfterApplying(QStringLiteral("POST"), QStringLiteral("/api/terminal/process-custom-payment"), fake::AfterApply::drop);
+    tap(QStringLiteral("renewalMethod_card"));
+    press(QStringLiteral("renewalConfirm"));
+    ASSERT_TRUE(until([&] { return renewal() && renewal()->cardPaymentUnknown() && renewal()->step() == RenewalSheet::Step::error; }));
+    ASSERT_TRUE(shown<AppActionButton>(QStringLiteral("renewalRetry")));
+    EXPECT_EQ(shown<AppActionButton>(QStringLiteral("renewalRetry"))->label(), QStringLiteral("Verifica"));
+    keep(QStringLiteral("money-card-renewal-creation-lost"));
+    press(QStringLiteral("renewalRetry"));
+    ASSERT_TRUE(until([&] { return renewal() && renewal()->step() == RenewalSheet::Step::posWaiting && renewal()->paymentIntentId(); }))
+        << "the payment found under its key and followed";
+    press(QStringLiteral("renewalCancelPayment"));
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::summary)) << "taken off the reader";
+    while (closeTop()) quiet();
+
     // A card renewal left on the reader: the sheet went while the reader
     // waited (as when the program is stopped), and the member's renewal opened
     // again asks the reader before anything else.

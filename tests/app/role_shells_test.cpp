@@ -173,6 +173,41 @@ TEST_F(RoleShellsTest, EachRolesFirstPageFitsTheHeightOfTheCommonScreens) {
     }
 }
 
+// Each role's first page, also while it loads, asks for no more width than
+// a 1440x900 or a 1000x700 screen has: nothing on its right edge is cut off.
+TEST_F(RoleShellsTest, EachRolesFirstPageFitsTheWidthOfTheCommonScreens) {
+    const struct {
+        const char* user;
+        const char* home;
+    } cases[] = {{"demo.client", "/home"},
+                 {"demo.owner", "/owner"},
+                 {"demo.staff", "/staff/members"},
+                 {"demo.trainer", "/trainer"},
+                 {"demo.nutri", "/nutritionist"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        ASSERT_TRUE(signInTo(QString::fromLatin1(c.user), QString::fromLatin1(c.home))) << router()->location().toStdString();
+        for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+            SCOPED_TRACE(size.width());
+            app->resize(size);
+            testsupport::waitUntilQuiet();
+            // Every part that asks for more than the screen, outermost first.
+            QStringList wider;
+            for (QWidget* w : app->findChildren<QWidget*>()) {
+                const int least = std::max(w->minimumSizeHint().width(), w->minimumWidth());
+                if (w->isVisible() && least > size.width())
+                    wider << QStringLiteral("%1 (%2) asks for %3")
+                                 .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()))
+                                 .arg(least);
+            }
+            EXPECT_LE(std::max(app->minimumSizeHint().width(), app->minimumWidth()), size.width()) << wider.join(QStringLiteral("; ")).toStdString();
+            EXPECT_EQ(app->width(), size.width()) << "the window grew while the page loaded";
+        }
+        testsupport::run(session->notifier().logout());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
+    }
+}
+
 TEST_F(RoleShellsTest, EveryCompactTabShowsItsWholeLabel) {
     app->resize(1000, 700);
     struct Case {

@@ -11,12 +11,12 @@
 //
 // MOVARA_MONEY_SEED picks another seed; the figures are printed at the end.
 
-#include "../widgets/account_sheets_fixture.h"
+#include "../widgets/card_payments/trainer_plan_purchase_fixture.h"
 #include "money_check/money_check_kit.h"
 #include "providers/client_service_provider.h"
 #include "providers/session_providers.h"
 #include "services/money_intents.h"
-#include "screens/profiles/trainer_plan_purchase.h"
+#include "widgets/card_payments/trainer_plan_purchase.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
 #include "support/fake_plan_checkout.h"
@@ -38,55 +38,13 @@ const QString kCheckout = QStringLiteral("/api/client/trainer-subscriptions/chec
 const QString kOffering = QStringLiteral("off-marco-2");
 const QString kDone = QStringLiteral("Iscrizione attiva!");
 
-class MoneyCheckPurchaseTest : public testsupport::AccountSheetsTest {
+class MoneyCheckPurchaseTest : public testsupport::TrainerPlanPurchaseFixture {
 protected:
-    void SetUp() override {
-        AccountSheetsTest::SetUp();
-        ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
-        setExternalUrlOpenerForTesting([this](const QUrl& url) {
-            opened << url.toString();
-            return true;
-        });
-    }
-    void TearDown() override {
-        backend.clearScripts();
-        backend.setAnswersHeld(false);
-        setExternalUrlOpenerForTesting({});
-        closeWindow();
-        AccountSheetsTest::TearDown();
-    }
-    void newWindow() {
-        window = std::make_unique<QWidget>();
-        window->resize(1000, 700);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
-    }
-    void buy() {
-        result.reset();
-        start(runKeptPurchase(window.get(), trainer_plan_purchase::checkout(c(), kOffering), QStringLiteral("Vai al mio piano"),
-                              QStringLiteral("Buon allenamento!"), kDone,
-                              trainer_plan_purchase::paidCheck(c().read(clientServiceProvider), kOffering)),
-              result);
-        settle();
-    }
-    QString modalTitle() const {
-        if (!window) return {};
-        for (QWidget* w : window->findChildren<QWidget*>())
-            if (w->isVisible() && (w->objectName() == QLatin1String("purchaseResultModal") || w->objectName() == QLatin1String("purchaseSuccessModal")))
-                return w->property("modalTitle").toString();
-        return {};
-    }
+    void buy() { TrainerPlanPurchaseFixture::buy(kOffering); }
     // Something for the member to do: a modal, a page to pay, or the purchase over.
     bool somethingToDo() { return !modalTitle().isEmpty() || opened.size() > paidPages || result.done; }
     bool waitForSomething() { return waitUntilAdvancing(clock, [&] { return somethingToDo(); }, 500); }
-    int payments() {
-        int n = 0;
-        for (const fake::PlanCheckoutSession& s : fake::planCheckouts(backend.gym())) n += s.payments;
-        return n;
-    }
-    QStringList opened;
     qsizetype paidPages = 0;
-    Pending<bool> result;
     std::mt19937 draws;
 };
 

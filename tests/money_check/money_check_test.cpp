@@ -55,15 +55,6 @@ using namespace payments_detail;
 class MoneyCheckTest : public testsupport::DeskSheetsTest {
 protected:
     PaymentsDetailSheet* sheet() const { return shown<PaymentsDetailSheet>(QStringLiteral("paymentsDetailSheet")); }
-    // Typed as a person types (the sheets read what was edited).
-    void type(const QString& name, const QString& text) {
-        auto* field = shown<QLineEdit>(name);
-        ASSERT_TRUE(field) << name.toStdString();
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClicks(field, text);
-        settle();
-    }
     void openBook() {
         presented.reset();
         start(showPaymentsDetailSheet(window.get(), c(), PaymentsSource::cash), presented);
@@ -177,8 +168,8 @@ TEST_F(MoneyCheckTest, CreditNotesAndDeskIncomeUnderRandomFaultsAreAppliedOnceOr
         arm(fault, path);
         sheet()->_stornoRow(id);
         ASSERT_TRUE(waitShown(QStringLiteral("paymentsStornoConfirm"))) << "run " << run;
-        type(QStringLiteral("paymentsReason"), QStringLiteral("Controllo casuale"));
-        type(QStringLiteral("paymentsStornoAmount"), QStringLiteral("1,00"));
+        typeInto(QStringLiteral("paymentsReason"), QStringLiteral("Controllo casuale"));
+        typeInto(QStringLiteral("paymentsStornoAmount"), QStringLiteral("1,00"));
         shown(QStringLiteral("paymentsStornoConfirm"))->activate();
         ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), path, sentBefore + 1)) << "run " << run;
         const QString key = backend.requests(QStringLiteral("POST"), path).last().jsonObject().value("idempotency_key").toString();
@@ -234,8 +225,8 @@ TEST_F(MoneyCheckTest, CreditNotesAndDeskIncomeUnderRandomFaultsAreAppliedOnceOr
         ASSERT_TRUE(waitUntil([&] { return shown<RecordPaymentSheet>(QStringLiteral("recordPaymentSheet")) != nullptr; }));
         settle();
         tap(QStringLiteral("recordKind_other"));
-        type(QStringLiteral("recordAmount"), QString::number(10 + run));
-        type(QStringLiteral("recordDescription"), QStringLiteral("Ingresso %1").arg(run));
+        typeInto(QStringLiteral("recordAmount"), QString::number(10 + run));
+        typeInto(QStringLiteral("recordDescription"), QStringLiteral("Ingresso %1").arg(run));
         arm(fault, manual);
         press(QStringLiteral("recordSubmit"));
         // Not confirmed: the desk edits a field and presses again: "Verifica" reads
@@ -247,7 +238,7 @@ TEST_F(MoneyCheckTest, CreditNotesAndDeskIncomeUnderRandomFaultsAreAppliedOnceOr
             }));
             settle();
             if (recorded.done) break;
-            type(QStringLiteral("recordDescription"), QStringLiteral("Ingresso %1 (corretto)").arg(run));
+            typeInto(QStringLiteral("recordDescription"), QStringLiteral("Ingresso %1 (corretto)").arg(run));
             press(QStringLiteral("recordSubmit"));
         }
         ASSERT_TRUE(waitUntil([&] { return recorded.done; })) << "run " << run << " (" << faultName(fault) << ")";
@@ -457,7 +448,7 @@ TEST_F(MoneyCheckTest, CardRefundsUnderRandomFaultsRefundOnceOrNotAtAll) {
         settle();
         if (partial) {
             tap(QStringLiteral("refundPartial"));
-            type(QStringLiteral("refundAmount"), QStringLiteral("1,00"));
+            typeInto(QStringLiteral("refundAmount"), QStringLiteral("1,00"));
         }
         shown(QStringLiteral("refundConfirm"))->activate();
         return true;

@@ -124,6 +124,8 @@ TEST_F(PersistentCacheTest, SuccessfulGetsOfCacheablePathsAreStored) {
         {"not in the list", "GET", "/api/client/diet-log/2026-01-01", {}, 200, false, false, nullptr},
         {"pinned of one gym", "GET", "/api/community/pinned", {{"gym_id", "g7"}}, 200, false, false, nullptr},
         {"pinned", "GET", "/api/community/pinned", {}, 200, true, false, nullptr},
+        {"a page of the gym members", "GET", "/api/client/gym-members", {{"offset", "50"}, {"limit", "50"}}, 200, false, false, nullptr},
+        {"gym members", "GET", "/api/client/gym-members", {}, 200, true, false, nullptr},
         {"conversations without groups", "GET", "/api/messages/conversations", {}, 200, false, false, nullptr},
         {"conversations", "GET", "/api/messages/conversations", {{"include_groups", "1"}}, 200, true, true, "db_conversations"},
         {"notifications", "GET", "/api/notifications", {}, 200, true, true, "db_notifications"},

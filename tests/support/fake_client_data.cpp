@@ -20,6 +20,7 @@
 #include <QJsonObject>
 
 #include <QHash>
+#include <algorithm>
 #include <QMap>
 #include <QSet>
 #include <memory>
@@ -428,6 +429,16 @@ QJsonObject clientWorkoutsSeed(bool demoClient) {
     return demoLibraryBundle();
 }
 
+QJsonArray pageOfList(const QJsonArray& all, const RecordedRequest& request) {
+    const std::optional<QString> limitText = request.queryValue(QStringLiteral("limit"));
+    if (!limitText) return all;
+    const qsizetype limit = std::max<qsizetype>(0, limitText->toLongLong());
+    const qsizetype offset = std::max<qsizetype>(0, request.queryValue(QStringLiteral("offset")).value_or(QString()).toLongLong());
+    QJsonArray page;
+    for (qsizetype i = offset; i < all.size() && i < offset + limit; ++i) page.append(all.at(i));
+    return page;
+}
+
 void addClientDemoRoutes(FakeGym& gym) {
     using namespace client_demo;
     FakeGym* diets = &gym;
@@ -548,7 +559,7 @@ void addClientDemoRoutes(FakeGym& gym) {
     });
     gym.route("GET", "/api/client/gym-members", [&gym](const GymCall& call) {
         const QString gymId = call.request.queryValue("gym_id").value_or(call.account->gymIds.value(0));
-        return Reply::json(gymMembers(gym, gymId));
+        return Reply::json(pageOfList(gymMembers(gym, gymId), call.request));
     });
 }
 

@@ -7,6 +7,7 @@
 #include "support/test_util.h"
 #include "widgets/overlay_fixture.h"
 #include "widgets/overlay_host.h"
+#include "widgets/overlay_host_teardown.h"
 #include "widgets/recording_sounds.h"
 
 #include <QAccessible>
@@ -104,8 +105,10 @@ TEST_F(AppToastTest, AToastAboutASheetGoesQuietlyWhenTheWindowGoes) {
         showAppToast(window.get(), QStringLiteral("Esito"), options);
         QPointer<QWidget> toast = currentAppToast();
         ASSERT_TRUE(toast);
+        const int askedBefore = overlay_teardown::removalsAskedWhileGoing();
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(overlay_teardown::removalsAskedWhileGoing(), askedBefore) << "the toast reached into its host while the host was being destroyed";
         EXPECT_FALSE(sheet);
         EXPECT_FALSE(toast);
         EXPECT_EQ(currentAppToast(), nullptr);

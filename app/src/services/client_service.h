@@ -318,6 +318,10 @@ public:
     QCoro::Task<QJsonObject> getMemberProfile(const QString& userId);
     // No gym: the active gym's members. Another gym's list is cached under that gym.
     QCoro::Task<QJsonArray> getGymMembers(const std::optional<QString>& gymId = std::nullopt);
+    // One page of a gym's members ("offset" and "limit"), never cached: the
+    // stored list is the whole one. A backend that does not page answers the
+    // whole list, which the caller takes as the last page.
+    QCoro::Task<QJsonArray> getGymMembersPage(const std::optional<QString>& gymId, int offset, int limit);
 
     // ---- Following, blocking, muting, restricting, reporting ----
     QCoro::Task<http::HttpResponse> followUser(const QString& userId);

@@ -10,6 +10,7 @@
 #include "services/response_cache_interceptor.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace cr = client_replies;
 
@@ -111,6 +112,15 @@ QCoro::Task<QJsonArray> ClientService::getGymMembers(const std::optional<QString
     if (m_cache && m_cache->cacheUserId()) scope.insert(QStringLiteral("user"), *m_cache->cacheUserId());
     scope.insert(QStringLiteral("gym"), *gymId);
     o.extra.insert(ResponseCacheInterceptor::kScopeExtra, scope);
+    return cr::asList(http.fetch(std::move(o)));
+}
+
+QCoro::Task<QJsonArray> ClientService::getGymMembersPage(const std::optional<QString>& gymId, int offset, int limit) {
+    http::HttpClient& http = m_api.httpClient();
+    http::RequestOptions o = http.makeRequest(QStringLiteral("GET"), QStringLiteral("/api/client/gym-members"));
+    if (gymId) o.queryParameters.append({QStringLiteral("gym_id"), *gymId});
+    o.queryParameters.append({QStringLiteral("offset"), QString::number(std::max(0, offset))});
+    o.queryParameters.append({QStringLiteral("limit"), QString::number(std::max(1, limit))});
     return cr::asList(http.fetch(std::move(o)));
 }
 

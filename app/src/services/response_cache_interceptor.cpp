@@ -77,6 +77,10 @@ QCoro::Task<void> ResponseCacheInterceptor::onResponse(http::HttpResponse& respo
     if (path == QLatin1String("/api/community/pinned") &&
         rcd::hasQueryParameter(request.queryParameters, QLatin1StringView("gym_id")))
         co_return;
+    // A page of a gym's members is not the list kept for the members provider.
+    if (path == QLatin1String("/api/client/gym-members") &&
+        rcd::hasQueryParameter(request.queryParameters, QLatin1StringView("limit")))
+        co_return;
     if (path == QLatin1String("/api/messages/conversations") &&
         !rcd::hasQueryParameter(request.queryParameters, QLatin1StringView("include_groups")))
         co_return;

@@ -1,4 +1,5 @@
 #include "widgets/overlay_host.h"
+#include "widgets/overlay_host_teardown.h"
 
 #include "core/close_hold.h"
 #include "widgets/focus_ring.h"
@@ -8,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QSet>
 #include <QWheelEvent>
 
 // The dimmed layer under a modal entry: blocks the pointer, dismisses on a
@@ -96,7 +98,21 @@ SidePanelLookup::Resolver& sidePanelResolver() {
 
 }  // namespace
 
+namespace {
+// The hosts whose destructor has begun: their members are gone while their
+// children are still being deleted. Only their addresses are kept (a new host
+// at the same address takes its own off).
+QSet<const OverlayHost*>& hostsGoing() {
+    static QSet<const OverlayHost*> going;
+    return going;
+}
+int g_removalsWhileGoing = 0;
+}  // namespace
+
+int overlay_teardown::removalsAskedWhileGoing() { return g_removalsWhileGoing; }
+
 OverlayHost::OverlayHost(QWidget* area) : QWidget(area), m_area(area) {
+    hostsGoing().remove(this);
     setObjectName(QStringLiteral("overlayHost"));
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -110,6 +126,7 @@ OverlayHost::OverlayHost(QWidget* area) : QWidget(area), m_area(area) {
 
 // The entries go with the host's children, after this: they no longer report to it.
 OverlayHost::~OverlayHost() {
+    hostsGoing().insert(this);
     for (const Slot& s : m_slots)
         if (s.entry) disconnect(s.entry.data(), nullptr, this, nullptr);
 }
@@ -169,6 +186,10 @@ void OverlayHost::insert(QWidget* entry, OverlayEntryOptions options) {
 }
 
 void OverlayHost::remove(QWidget* entry) {
+    if (hostsGoing().contains(this)) {
+        ++g_removalsWhileGoing;
+        return;
+    }
     for (qsizetype i = 0; i < m_slots.size(); ++i) {
         if (m_slots[i].entry != entry) continue;
         const Slot slot = m_slots.takeAt(i);

@@ -135,6 +135,12 @@ TEST_F(CommunityScreenTest, TheClientLikesSavesJoinsAndSavesASharedWorkout) {
     for (QWidget* w : squat->parentWidget()->findChildren<QWidget*>(QStringLiteral("feedSeparator"), Qt::FindDirectChildrenOnly))
         lines.append(w);
     ASSERT_FALSE(lines.isEmpty());
+    // The list scrolled so the card sits below the top: the like and the save keep that place.
+    QScrollBar* bar = feed()->scrollArea()->verticalScrollBar();
+    bar->setValue(squat->mapTo(feed()->scrollArea()->widget(), QPoint(0, 0)).y() - 40);
+    settle();
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
     click(squat->likeButton());
     EXPECT_TRUE(squat->likeButton()->isOn());
     EXPECT_EQ(squat->likeButton()->count(), likes + 1);
@@ -143,6 +149,7 @@ TEST_F(CommunityScreenTest, TheClientLikesSavesJoinsAndSavesASharedWorkout) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(card(QStringLiteral("p-102")), squat);
     for (const QPointer<QWidget>& line : lines) EXPECT_TRUE(line) << "the like changed its card in place, not the list";
+    EXPECT_EQ(bar->value(), scrolled) << "the like kept the list's scroll position";
     EXPECT_EQ(lastBody(QStringLiteral("/api/community/posts/p-102/like")), (QJsonObject{{"liked", true}}));
     keep(QStringLiteral("client-liked"));
     // Its mention of the trainer opens his profile page.
@@ -158,6 +165,11 @@ TEST_F(CommunityScreenTest, TheClientLikesSavesJoinsAndSavesASharedWorkout) {
     EXPECT_EQ(toastText(), QStringLiteral("Post salvato"));
     ASSERT_TRUE(backend.waitForRequests(kCsPost, QStringLiteral("/api/community/posts/p-102/save")));
     ASSERT_TRUE(waitUntil([&] { return squat->saveButton()->isOn(); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(card(QStringLiteral("p-102")), squat);
+    for (const QPointer<QWidget>& line : lines) EXPECT_TRUE(line) << "the save changed its card in place, not the list";
+    EXPECT_EQ(bar->value(), scrolled) << "the save kept the list's scroll position";
     // A save the server refuses is put back and said.
     PostCard* tech = card(QStringLiteral("p-103"));
     ASSERT_TRUE(tech && tech->saveButton()->isOn()) << "saved in the demo";

@@ -23,6 +23,7 @@
 #include "widgets/shell/surface_openers.h"
 
 #include <QJsonArray>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -187,6 +188,52 @@ TEST_F(CommunitySideAppTest, AFirstPageShorterThanTheViewReadsOnWithoutAScroll) 
     ASSERT_GE(pages.size(), 2);
     EXPECT_EQ(pages.at(0).queryValue("cursor"), std::nullopt);
     EXPECT_EQ(pages.at(1).queryValue("cursor"), QStringLiteral("o0"));
+    backend.setHandler({});
+}
+
+TEST_F(CommunitySideAppTest, AFailedPageOfAShortListStopsThereUntilRiprovaAndTheLastPageAsksNoMore) {
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
+    // One post, more to come: the view is not full, so the next page is read at once; it fails once.
+    const QString path = QStringLiteral("/api/community/saved-posts");
+    const auto post = [](const QString& id) {
+        return QJsonObject{{"id", id}, {"content", QString(QStringLiteral("Allenamento ") + id)}, {"author_username", "marco_pt"},
+                           {"author_id", "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02"}, {"created_at", "2026-12-20T10:00:00Z"},
+                           {"is_saved_by_me", true}, {"likes_count", 0}, {"comments_count", 0}};
+    };
+    int secondPages = 0;
+    backend.setHandler([&](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+        if (r.method != QLatin1String("GET") || r.path != path) return std::nullopt;
+        if (!r.queryValue("cursor"))
+            return fake::Reply::json(QJsonObject{{"posts", QJsonArray{post("p-short-1")}}, {"next_cursor", "o1"}, {"has_more", true}});
+        if (++secondPages == 1) return fake::Reply::detail(503, QStringLiteral("Servizio non disponibile"));
+        return fake::Reply::json(QJsonObject{{"posts", QJsonArray{post("p-short-2")}}, {"next_cursor", QJsonValue()}, {"has_more", false}});
+    });
+    const QJsonObject chat{{"id", "c-11"}, {"other_user_id", "7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02"}, {"other_user_name", "Marco Bianchi"}};
+    platform::runDetached(showChatSheet(app.get(), c(), chat));
+    ChatConversationView* view = waitFor<ChatConversationView>();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return view->loadedOnce(); }));
+    platform::runDetached(view->runAttachChoice(QStringLiteral("saved_post")));
+    SavedPostsScreen* saved = waitFor<SavedPostsScreen>();
+    ASSERT_TRUE(saved);
+    const auto retry = [&] { return saved->findChild<QWidget*>(QStringLiteral("savedPostsFooterRetry")); };
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return retry() != nullptr && !saved->loading(); }))
+        << backend.count(QStringLiteral("GET"), path) << " pages asked for";
+    for (int i = 0; i < 5; ++i) settle();
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), path), 2) << "a failed page is not asked again by itself";
+    EXPECT_EQ(saved->posts().size(), 1) << "what was read stays";
+    auto* error = saved->findChild<QLabel*>(QStringLiteral("savedPostsFooterError"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text(), QStringLiteral("Errore di caricamento"));
+    // "Riprova" asks that page again; it is the last, and nothing more is asked.
+    click(retry());
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return saved->posts().size() == 2 && !saved->loading(); }));
+    for (int i = 0; i < 5; ++i) settle();
+    const QList<fake::RecordedRequest> pages = backend.requests(QStringLiteral("GET"), path);
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_EQ(pages.at(1).queryValue("cursor"), QStringLiteral("o1"));
+    EXPECT_EQ(pages.at(2).queryValue("cursor"), QStringLiteral("o1"));
+    EXPECT_FALSE(retry()) << "no footer after the last page";
     backend.setHandler({});
 }
 

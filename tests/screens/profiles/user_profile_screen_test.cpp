@@ -21,7 +21,7 @@
 #include "screens/profiles/user_post_card.h"
 #include "screens/profiles/user_profile_screen.h"
 #include "screens/profiles/user_profile_trainer.h"
-#include "screens/profiles/trainer_plan_purchase.h"
+#include "widgets/card_payments/trainer_plan_purchase.h"
 #include "services/client_service.h"
 #include "services/money_intents.h"
 #include "services/sync_queue.h"
@@ -30,6 +30,7 @@
 #include "support/fake_plan_checkout.h"
 #include "support/fake_user_profiles.h"
 #include "widgets/account_sheets_fixture.h"
+#include "widgets/card_payments/trainer_plan_purchase_fixture.h"
 #include "widgets/app_button.h"
 #include "widgets/account/consent_dialog.h"
 #include "widgets/community/post_card.h"
@@ -623,54 +624,14 @@ const QString kSubscriptions = QStringLiteral("/api/client/trainer-subscriptions
 const QString kPost = QStringLiteral("POST");
 const QString kGet = QStringLiteral("GET");
 
-class TrainerPlanPurchaseTest : public testsupport::AccountSheetsTest {
+class TrainerPlanPurchaseTest : public testsupport::TrainerPlanPurchaseFixture {
 protected:
-    void SetUp() override {
-        AccountSheetsTest::SetUp();
-        ASSERT_TRUE(session->signIn(QStringLiteral("demo.client")));
-        setExternalUrlOpenerForTesting([this](const QUrl& url) {
-            opened << url.toString();
-            return true;
-        });
-    }
-    void TearDown() override {
-        setExternalUrlOpenerForTesting({});
-        closeWindow();
-        AccountSheetsTest::TearDown();
-    }
-    void newWindow() {
-        window = std::make_unique<QWidget>();
-        window->resize(1000, 700);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
-    }
-    // The member confirms the plan: the purchase runs in the window.
-    void buy(const QString& offering) {
-        result.reset();
-        start(runKeptPurchase(window.get(), trainer_plan_purchase::checkout(c(), offering), QStringLiteral("Vai al mio piano"),
-                              QStringLiteral("Buon allenamento!"), QStringLiteral("Iscrizione attiva!"),
-                              trainer_plan_purchase::paidCheck(c().read(clientServiceProvider), offering)),
-              result);
-        settle();
-    }
-    QString modalTitle() const {
-        for (QWidget* w : window->findChildren<QWidget*>())
-            if (w->isVisible() && (w->objectName() == QLatin1String("purchaseResultModal") || w->objectName() == QLatin1String("purchaseSuccessModal")))
-                return w->property("modalTitle").toString();
-        return {};
-    }
     bool modalIs(const QString& title) {
         return waitUntilAdvancing(clock, [&] { return modalTitle() == title; }, 500);
     }
     QString retryLabel() const {
         auto* b = shown<AppActionButton>(QStringLiteral("purchaseResultRetry"));
         return b ? b->label() : QString();
-    }
-    int payments(const QString& offering) {
-        int n = 0;
-        for (const fake::PlanCheckoutSession& s : fake::planCheckouts(backend.gym()))
-            if (s.offeringId == offering) n += s.payments;
-        return n;
     }
     int sessions(const QString& offering) {
         int n = 0;
@@ -679,8 +640,6 @@ protected:
         return n;
     }
     MoneyIntentStore& intents() { return *c().read(moneyIntentsProvider); }
-    QStringList opened;
-    Pending<bool> result;
 };
 
 // While the checkout is asked for, nothing closes the overlay: no "Annulla",

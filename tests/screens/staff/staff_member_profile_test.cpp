@@ -509,9 +509,9 @@ TEST_F(MemberProfileTest, AChangeRefusedAfterTheChargeIsRetriedAlone) {
 }
 
 // The reply to the payment's creation is lost after the reader got it:
-// "Esito non confermato", and "Verifica" asks with the same key, so the
-// backend answers with the payment already on the reader instead of putting
-// a second one there; "Annulla" after a lost reply takes that payment off.
+// "Esito non confermato", and "Verifica" looks the payment up under its key,
+// sending nothing, and follows the payment already on the reader instead of
+// putting a second one there; "Annulla" after a lost reply takes that payment off.
 TEST_F(MemberProfileTest, ALostCreationReplyFollowsThePaymentOnTheReaderNeverASecondOne) {
     StaffMemberProfileSheet* s = open(kSara);
     ASSERT_TRUE(s);
@@ -527,10 +527,10 @@ TEST_F(MemberProfileTest, ALostCreationReplyFollowsThePaymentOnTheReaderNeverASe
     press(QStringLiteral("planPosRetry"));
     ASSERT_TRUE(waitUntil([&] { return p->paymentIntentId().has_value(); }));
     const QList<fake::RecordedRequest> created = backend.requests(kPost, kCreate);
-    ASSERT_EQ(created.size(), 2);
-    EXPECT_EQ(created.at(0).jsonObject().value("idempotency_key"), created.at(1).jsonObject().value("idempotency_key"));
-    EXPECT_EQ(created.at(0).jsonObject().value("idempotency_key").toString().size(), 36);
-    EXPECT_TRUE(created.at(1).duplicate);
+    ASSERT_EQ(created.size(), 1) << "nothing sent again by the check";
+    const QString key = created.at(0).jsonObject().value("idempotency_key").toString();
+    EXPECT_EQ(key.size(), 36);
+    EXPECT_EQ(backend.count(kGet, QStringLiteral("/api/idempotency-keys/") + key), 1) << "looked up under its key";
     EXPECT_EQ(payments().size(), 1) << "one payment on the reader";
     EXPECT_EQ(*p->paymentIntentId(), payments().first().id);
     press(QStringLiteral("planPosSimulate"));

@@ -9,6 +9,7 @@
 // change) is taken up the same way: "Verifica" asks the reader under the
 // payment's key and never puts a second payment on it.
 
+#include "screens/shell/shell_back.h"
 #include "screens/staff/staff_plan_selector.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
@@ -20,6 +21,7 @@
 #include "support/fake_gym.h"
 #include "support/window_driver.h"
 #include "widgets/app_button.h"
+#include "widgets/app_toast.h"
 #include "widgets/desk/record_payment_sheet.h"
 #include "widgets/desk/renewal_sheet.h"
 #include "widgets/glass.h"
@@ -27,6 +29,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <functional>
 
@@ -49,15 +52,6 @@ const QString kRenew = QStringLiteral("/api/owner/subscription/renew");
 
 class MoneyResumeTest : public testsupport::DeskMoneyFixture {
 protected:
-    // Typed as a person types (the sheets read what was edited).
-    void typeInto(const QString& name, const QString& text) {
-        auto* field = shown<QLineEdit>(name);
-        ASSERT_TRUE(field) << name.toStdString();
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClicks(field, text);
-        settle();
-    }
     // ---- the desk income ----
     void openIncome() {
         EXPECT_TRUE(session->signIn(QStringLiteral("demo.owner")));
@@ -512,6 +506,195 @@ TEST_F(MoneyResumeTest, AReopenedSheetOrARestartTakesUpTheCardPaymentLeftOnTheRe
             ASSERT_NO_FATAL_FAILURE(newWindow());
             ++run;
         }
+    }
+}
+
+
+// The creation of a card payment whose answer is lost while its sheet stays
+// open (the answer dropped or a 502 after the backend made the payment, or
+// the request dropped before): the sheet shows "Esito non confermato" with
+// "Verifica", never a plain "Riprova". "Verifica" looks the payment up under
+// its key and sends nothing: made, it is followed on the reader and the
+// action is recorded once the card is charged; not made, the action is
+// offered again and goes with that same key. One payment on the reader at
+// most, one key, the action applied once.
+TEST_F(MoneyResumeTest, ACardPaymentWhoseCreationAnswerIsLostInTheOpenSheetIsVerifiedByItsKey) {
+    struct CardFlow {
+        const char* name;
+        QString action;
+        std::function<void(int run)> open;
+        std::function<void()> confirm;  // the summary's confirmation, up to the payment's creation
+        std::function<void(int run)> send;
+        std::function<bool()> unknownShown;
+        QString verify;
+        std::function<bool()> offeredAgain;
+        std::function<bool()> doneShown;
+    };
+    const QStringList members = {QStringLiteral("m-101"), QStringLiteral("m-103"), QStringLiteral("m-106")};
+    const QString annualPlan = QStringLiteral("g1-plan-open-12m");
+    const QList<CardFlow> flows = {
+        {"member renewal", kRenew, [this](int) { ASSERT_NO_FATAL_FAILURE(this->openRenewal()); },
+         [this]() { this->press(QStringLiteral("renewalConfirm")); },
+         [this](int) {
+             this->tap(QStringLiteral("renewalPlan_g1-plan-open-1m"));
+             this->press(QStringLiteral("renewalNext"));
+             ASSERT_EQ(this->renewal()->step(), RenewalSheet::Step::summary);
+             this->tap(QStringLiteral("renewalMethod_card"));
+             this->press(QStringLiteral("renewalConfirm"));
+         },
+         [this]() {
+             RenewalSheet* r = this->renewal();
+             auto* verify = this->shown<AppActionButton>(QStringLiteral("renewalRetry"));
+             return r && r->step() == RenewalSheet::Step::error && r->cardPaymentUnknown() && verify &&
+                    verify->label() == QLatin1String("Verifica") &&
+                    this->shownText(QStringLiteral("appModuleBarTitle")) == QLatin1String("Esito non confermato");
+         },
+         QStringLiteral("renewalRetry"),
+         [this]() { return this->renewal() && this->renewal()->step() == RenewalSheet::Step::summary && this->shown(QStringLiteral("renewalConfirm")); },
+         [this]() { return this->renewal() && this->renewal()->step() == RenewalSheet::Step::success && this->renewalsDone == 1; }},
+        {"plan change", kChange, [this, members](int run) { ASSERT_NO_FATAL_FAILURE(this->openPlans(members.at(run))); },
+         [this]() { this->press(QStringLiteral("planConfirm")); },
+         [this, annualPlan](int) {
+             ASSERT_NO_FATAL_FAILURE(this->choosePlan(annualPlan));
+             ASSERT_NO_FATAL_FAILURE(this->choosePos());
+             this->press(QStringLiteral("planConfirm"));
+         },
+         [this]() {
+             auto* verify = this->shown<AppActionButton>(QStringLiteral("planPosRetry"));
+             return this->plans() && this->plans()->pos() == PlanSelectorSheet::Pos::error && verify &&
+                    verify->label() == QLatin1String("Verifica") &&
+                    this->shownText(QStringLiteral("planPosTitle")) == QLatin1String("Esito non confermato");
+         },
+         QStringLiteral("planPosRetry"),
+         [this]() {
+             return this->plans() && this->plans()->pos() == PlanSelectorSheet::Pos::none && this->plans()->preview() &&
+                    !this->plans()->loading() && this->plans()->findChild<QWidget*>(QStringLiteral("planConfirm"));
+         },
+         [this]() { return !this->plans() && this->toastText().contains(QStringLiteral(" assegnato")); }},
+    };
+    enum class Lost { droppedAfterMaking, badGatewayAfterMaking, droppedBeforeMaking };
+    const struct {
+        const char* what;
+        Lost lost;
+    } cases[] = {{"made, answer dropped", Lost::droppedAfterMaking},
+                 {"made, 502", Lost::badGatewayAfterMaking},
+                 {"not made, request dropped", Lost::droppedBeforeMaking}};
+    for (const CardFlow& flow : flows) {
+        int run = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(flow.name) + ", " + c.what);
+            [&] {
+                const bool made = c.lost != Lost::droppedBeforeMaking;
+                const int createdBefore = backend.count(kPost, kCreate);
+                const int appliedBefore = backend.appliedKeys(kPost, kCreate);
+                const int actionBefore = backend.appliedKeys(kPost, flow.action);
+                const qsizetype onReaderBefore = fake::terminalPayments(backend.gym()).size();
+                const int chargedBefore = cardsCharged();
+                renewalsDone = 0;
+                if (c.lost == Lost::droppedAfterMaking) backend.faultAfterApplying(kPost, kCreate, fake::AfterApply::drop);
+                if (c.lost == Lost::badGatewayAfterMaking) backend.faultAfterApplying(kPost, kCreate, fake::AfterApply::badGateway);
+                if (c.lost == Lost::droppedBeforeMaking) backend.script(kPost, kCreate, Reply::dropped(), 1);
+                ASSERT_NO_FATAL_FAILURE(flow.open(run));
+                ASSERT_NO_FATAL_FAILURE(flow.send(run));
+                ASSERT_TRUE(backend.waitForRequests(kPost, kCreate, createdBefore + 1));
+                ASSERT_EQ(fake::terminalPayments(backend.gym()).size() - onReaderBefore, made ? 1 : 0);
+                const QString key = backend.requests(kPost, kCreate).last().jsonObject().value("idempotency_key").toString();
+                ASSERT_FALSE(key.isEmpty());
+                ASSERT_TRUE(waitUntil([&] { return flow.unknownShown(); })) << "the lost answer shows the outcome not known";
+                EXPECT_FALSE(readerPaymentShown()) << "the program never heard of the payment";
+
+                press(flow.verify);
+                ASSERT_TRUE(waitUntil([&] { return backend.count(kGet, QStringLiteral("/api/idempotency-keys/") + key) == 1; }))
+                    << "the payment looked up under its key";
+                if (made) {
+                    const QString payment = fake::terminalPayments(backend.gym()).last().id;
+                    ASSERT_TRUE(waitUntil([&] { return readerPaymentShown() == payment; })) << "found, and followed";
+                    EXPECT_EQ(backend.count(kPost, kCreate) - createdBefore, 1) << "nothing sent again by the check";
+                    EXPECT_TRUE(fake::presentCard(backend.gym(), payment, true));
+                } else {
+                    ASSERT_TRUE(waitUntil([&] { return flow.offeredAgain(); })) << "nothing made: the action offered again";
+                    EXPECT_EQ(backend.count(kPost, kCreate) - createdBefore, 1) << "nothing sent by the check";
+                    EXPECT_EQ(fake::terminalPayments(backend.gym()).size() - onReaderBefore, 0);
+                    flow.confirm();
+                    ASSERT_TRUE(backend.waitForRequests(kPost, kCreate, createdBefore + 2));
+                    ASSERT_TRUE(waitUntil([&] { return readerPaymentShown().has_value(); })) << "the payment put on the reader";
+                    EXPECT_TRUE(fake::presentCard(backend.gym(), *readerPaymentShown(), true));
+                }
+                ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return flow.doneShown(); }))
+                    << "recorded for the payment the reader took";
+                settle();
+                EXPECT_EQ(fake::terminalPayments(backend.gym()).size() - onReaderBefore, 1) << "one payment on the reader";
+                EXPECT_EQ(backend.appliedKeys(kPost, kCreate) - appliedBefore, 1) << "created once";
+                for (const fake::RecordedRequest& r : backend.requests(kPost, kCreate).mid(createdBefore))
+                    EXPECT_EQ(r.jsonObject().value("idempotency_key").toString(), key) << "one key for the one payment";
+                EXPECT_EQ(cardsCharged() - chargedBefore, 1) << "the card taken once";
+                EXPECT_EQ(backend.appliedKeys(kPost, flow.action) - actionBefore, 1) << "recorded once";
+            }();
+            backend.clearScripts();
+            closeWindow();
+            ASSERT_NO_FATAL_FAILURE(newWindow());
+            ++run;
+        }
+    }
+}
+
+// A failure toast of the enrolment wizard or of the plan change goes with its
+// sheet: the sheet closed and opened again in the same window shows its own
+// state, never the last one's toast behind it.
+TEST_F(MoneyResumeTest, AFailureToastOfTheWizardOrThePlanChangeGoesWithItsSheet) {
+    struct SheetCase {
+        const char* name;
+        std::function<void()> fail;    // up to the failure's toast
+        std::function<QWidget*()> sheet;
+        std::function<void()> reopen;
+    };
+    const QList<SheetCase> cases = {
+        {"enrolment, answer lost",
+         [this] {
+             backend.faultAfterApplying(kPost, kOnboard, fake::AfterApply::drop);
+             ASSERT_NO_FATAL_FAILURE(this->sendEnrolment(1));
+             ASSERT_TRUE(waitUntil([&] { return this->wizard() && this->wizard()->state().outcomeUnknown && currentAppToast(); }));
+         },
+         [this]() -> QWidget* { return this->wizard(); },
+         [this] {
+             ClientRegistrationWizard* w = this->openEnrolment();
+             ASSERT_TRUE(w);
+             EXPECT_TRUE(w->unsettledIntent()) << "the new wizard shows its own state";
+         }},
+        {"plan change, preview refused",
+         [this] {
+             ASSERT_NO_FATAL_FAILURE(this->openPlans(QStringLiteral("m-101")));
+             backend.script(kPost, kChange + QStringLiteral("/preview"), Reply::detail(422, QStringLiteral("Piano non disponibile")), 1);
+             GlassCard* card = nullptr;
+             for (GlassCard* g : window->findChildren<GlassCard*>(QStringLiteral("planCard")))
+                 if (g->isVisible() && g->property("planId").toString() == QLatin1String("g1-plan-open-12m")) card = g;
+             ASSERT_TRUE(card);
+             testsupport::clickThrough(window.get(), card);
+             ASSERT_TRUE(waitUntil([&] { return this->toastText().contains(QStringLiteral("Piano non disponibile")); }));
+         },
+         [this]() -> QWidget* { return this->plans(); },
+         [this] {
+             this->press(QStringLiteral("memberManagePlan"));
+             ASSERT_TRUE(waitUntil([&] { return this->plans() != nullptr; }));
+         }},
+    };
+    for (const SheetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(c.fail());
+        settle();
+        ASSERT_TRUE(currentAppToast());
+        QPointer<QWidget> first = c.sheet();
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(closeTopModalEntry(window.get()));
+        // What was typed would be lost: "Chiudi" when asked.
+        if (waitUntil([&] { return !first || shown(QStringLiteral("appDialogConfirm")); }) && first) press(QStringLiteral("appDialogConfirm"));
+        ASSERT_TRUE(waitUntil([&] { return !first; })) << "closed";
+        ASSERT_NO_FATAL_FAILURE(c.reopen());
+        settle();
+        EXPECT_FALSE(currentAppToast()) << "the last sheet's toast left behind the new one: " << toastText().toStdString();
+        backend.clearScripts();
+        closeWindow();
+        ASSERT_NO_FATAL_FAILURE(newWindow());
     }
 }
 

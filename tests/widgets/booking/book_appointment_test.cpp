@@ -609,24 +609,38 @@ TEST_F(BookingTest, TheTrainersPlansArePackRequestsAndCheckouts) {
     press(QStringLiteral("bookingPlanConfirmGo"));
     ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
     EXPECT_TRUE(opened.first().startsWith(backend.baseUrl()));
-    EXPECT_EQ(bodies(kPost, QStringLiteral("/api/client/trainer-subscriptions/checkout")).first(),
-              (QJsonObject{{"offering_id", "off-marco-1"}}));
-    ASSERT_TRUE(waitUntil([&] {
+    const QJsonObject sent = bodies(kPost, QStringLiteral("/api/client/trainer-subscriptions/checkout")).first();
+    EXPECT_EQ(sent.value("offering_id").toString(), QStringLiteral("off-marco-1"));
+    EXPECT_FALSE(sent.value("idempotency_key").toString().isEmpty()) << "paid once: the checkout carries the purchase's key";
+    // The page is open: the wizard waits for the payment; the member may stop waiting.
+    ASSERT_TRUE(waitShown(QStringLiteral("purchaseOverlayCancel")));
+    EXPECT_EQ(shown<AppActionButton>(QStringLiteral("bookingPlanActivate_off-marco-1"))->label(), QStringLiteral("Apertura…"));
+    press(QStringLiteral("purchaseOverlayCancel"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
         AppActionButton* b = shown<AppActionButton>(QStringLiteral("bookingPlanActivate_off-marco-1"));
         return b && b->isShownEnabled() && b->label() == QStringLiteral("Attiva");
-    }));
+    }, 500));
 
     // A page the browser must not open: a notice, and the buttons come back.
     opened.clear();
     backend.script(kPost, QStringLiteral("/api/client/trainer-subscriptions/checkout"),
                    fake::Reply::json(QJsonObject{{"checkout_url", "http://pay.example.com/x"}}), 1);
-    press(QStringLiteral("bookingPlanActivate_off-marco-1"));
+    press(QStringLiteral("bookingPlanActivate_off-marco-2"));
     ASSERT_TRUE(waitShown(QStringLiteral("otherPlansContinue")));
     press(QStringLiteral("otherPlansContinue"));
     ASSERT_TRUE(waitShown(QStringLiteral("bookingPlanConfirmGo")));
     press(QStringLiteral("bookingPlanConfirmGo"));
-    ASSERT_TRUE(waitToast(QStringLiteral("Impossibile aprire il pagamento. Riprova.")));
+    ASSERT_TRUE(waitUntil([&] {
+        for (QLabel* l : window->findChildren<QLabel*>(QStringLiteral("purchaseResultMessage")))
+            if (l->isVisible() && l->text() == QStringLiteral("Impossibile aprire la pagina di pagamento.")) return true;
+        return false;
+    }));
     EXPECT_TRUE(opened.isEmpty());
+    press(QStringLiteral("purchaseResultClose"));
+    ASSERT_TRUE(waitUntil([&] {
+        AppActionButton* b = shown<AppActionButton>(QStringLiteral("bookingPlanActivate_off-marco-2"));
+        return b && b->isShownEnabled() && b->label() == QStringLiteral("Attiva");
+    }));
 }
 
 TEST_F(BookingTest, TheCourseAndFacilityCardsHandOver) {

@@ -6,9 +6,12 @@
 
 #include "widgets/card_payments/purchase_flow.h"
 
-#include "../account_sheets_fixture.h"
+#include "trainer_plan_purchase_fixture.h"
 #include "core/http_types.h"
 #include "widgets/external_links.h"
+#include "providers/client_service_provider.h"
+#include "support/fake_plan_checkout.h"
+#include "widgets/card_payments/trainer_plan_purchase.h"
 
 #include <QJsonArray>
 
@@ -246,6 +249,89 @@ TEST_F(PurchaseFlowTest, TheCancellationFlowReportsBothWays) {
     press(QStringLiteral("purchaseResultOk"));
     ASSERT_TRUE(waitUntil([&] { return cancelled.done; }));
     EXPECT_EQ(cancelled.value, true);
+}
+
+// The same steps on the purchase paid once, against the demo backend's
+// checkout (support/fake_plan_checkout.h): the page it makes, paid there as
+// the member pays it in the browser, and the read of the member's plans.
+class KeptPurchaseFlowTest : public testsupport::TrainerPlanPurchaseFixture {
+protected:
+    void run(qint64 timeoutMs = 30000) {
+        start(runKeptPurchase(window.get(), trainer_plan_purchase::checkout(c(), kOffering), QStringLiteral("Vai al mio piano"),
+                              QStringLiteral("Buon allenamento!"), QStringLiteral("Iscrizione attiva!"),
+                              trainer_plan_purchase::paidCheck(c().read(clientServiceProvider), kOffering), [this] { ++successes; },
+                              timeoutMs),
+              result);
+        settle();
+    }
+    void advance(qint64 ms) {
+        clock.advance(ms);
+        settle();
+    }
+    int reads() { return backend.count(QStringLiteral("GET"), kSubscriptions); }
+    int asked() { return backend.count(QStringLiteral("POST"), kCheckoutPath); }
+    int payments() { return TrainerPlanPurchaseFixture::payments(kOffering); }
+    const QString kOffering = QStringLiteral("off-marco-2");
+    const QString kSubscriptions = QStringLiteral("/api/client/trainer-subscriptions");
+    const QString kCheckoutPath = QStringLiteral("/api/client/trainer-subscriptions/checkout");
+    int successes = 0;
+};
+
+TEST_F(KeptPurchaseFlowTest, TheFirstCheckComesAfterOneAndAHalfSecondsAndASuccessCelebrates) {
+    run();
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+    ASSERT_NE(shown<QWidget>(QStringLiteral("purchaseProcessingOverlay")), nullptr);
+    const int before = reads();
+    EXPECT_EQ(fake::payPlanCheckoutPage(opened.first()), 200);
+    advance(1499);
+    EXPECT_EQ(reads(), before) << "no read before 1.5 s";
+    advance(1);
+    ASSERT_TRUE(waitUntil([&] { return modalTitle() == QLatin1String("Iscrizione attiva!"); }));
+    EXPECT_EQ(reads(), before + 1);
+    EXPECT_EQ(successes, 1);
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("purchaseProcessingOverlay")), nullptr);
+    EXPECT_NE(shown<QWidget>(QStringLiteral("purchaseConfetti")), nullptr);
+    press(QStringLiteral("purchaseSuccessButton"));
+    ASSERT_TRUE(waitUntil([&] { return result.done; }));
+    EXPECT_EQ(result.value, true);
+    EXPECT_EQ(payments(), 1);
+}
+
+// Paid after the deadline: "Riprova" reads the first checkout and ends as the
+// success it is, without a second checkout.
+TEST_F(KeptPurchaseFlowTest, RiprovaAfterTheDeadlineFindsTheFirstCheckoutPaid) {
+    run();
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+    const int before = reads();
+    for (int i = 0; i < 20; ++i) advance(1500);
+    ASSERT_TRUE(waitUntil([&] { return modalTitle() == QLatin1String("Pagamento non confermato"); }));
+    EXPECT_EQ(reads(), before + 20) << "a read every 1.5 s up to the 30 s deadline";
+    EXPECT_EQ(fake::payPlanCheckoutPage(opened.first()), 200);
+    press(QStringLiteral("purchaseResultRetry"));
+    ASSERT_TRUE(waitUntil([&] { return modalTitle() == QLatin1String("Iscrizione attiva!"); }));
+    EXPECT_EQ(asked(), 1) << "the paid checkout is not followed by another";
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(successes, 1);
+    EXPECT_EQ(payments(), 1);
+    press(QStringLiteral("purchaseSuccessButton"));
+    ASSERT_TRUE(waitUntil([&] { return result.done; }));
+    EXPECT_EQ(result.value, true);
+}
+
+TEST_F(KeptPurchaseFlowTest, NoAddressOrARefusedLinkFailsWithARetry) {
+    backend.script(QStringLiteral("POST"), kCheckoutPath, fake::Reply::json(QJsonObject{{"session_id", "cs_x"}}), 1);
+    run();
+    ASSERT_TRUE(waitUntil([&] { return modalTitle() == QLatin1String("Pagamento non riuscito"); }));
+    EXPECT_EQ(shownText(QStringLiteral("purchaseResultMessage")), QStringLiteral("Sessione di pagamento non disponibile."));
+    backend.script(QStringLiteral("POST"), kCheckoutPath, fake::Reply::json(QJsonObject{{"checkout_url", "http://pay.example.com/checkout"}}), 1);
+    press(QStringLiteral("purchaseResultRetry"));
+    ASSERT_TRUE(waitUntil([&] { return shownText(QStringLiteral("purchaseResultMessage")) == QLatin1String("Impossibile aprire la pagina di pagamento."); }));
+    EXPECT_EQ(asked(), 2);
+    EXPECT_TRUE(opened.isEmpty()) << "only https pages (or loopback) open";
+    press(QStringLiteral("purchaseResultClose"));
+    ASSERT_TRUE(waitUntil([&] { return result.done; }));
+    EXPECT_EQ(result.value, false);
+    EXPECT_EQ(payments(), 0);
 }
 
 }  // namespace purchase_flow_test

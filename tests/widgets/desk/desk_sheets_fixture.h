@@ -10,6 +10,9 @@
 #include "widgets/library/plan_format_sheet.h"
 #include "widgets/tinted_box.h"
 
+#include <QLineEdit>
+#include <QTest>
+
 namespace testsupport {
 
 class DeskSheetsTest : public AccountSheetsTest {
@@ -37,6 +40,17 @@ protected:
         auto* box = shown<TintedBox>(name);
         ASSERT_TRUE(box) << name.toStdString();
         clickThrough(window.get(), box);
+        settle();
+    }
+
+    // Types into the shown field of that name as a person types, over what
+    // it held (the sheets read what was edited).
+    void typeInto(const QString& name, const QString& text) {
+        auto* field = shown<QLineEdit>(name);
+        ASSERT_TRUE(field) << name.toStdString();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
         settle();
     }
 

@@ -15,7 +15,10 @@
 #include "support/fake_gym.h"
 #include "support/fake_plan_catalogue.h"
 #include "widgets/external_links.h"
+#include "widgets/gym/gym_invite_purchase.h"
 #include "widgets/gym/gym_invite_sheets.h"
+#include "providers/session_providers.h"
+#include "services/money_intents.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 #include "widgets/shell/surface_openers.h"
@@ -932,14 +935,15 @@ TEST_F(GymInviteTest, OfflineEachAnswerIsRefusedInPlaceAndNothingIsLost) {
         opened << url.toString();
         return true;
     });
+    // A lost answer to the checkout may have started the payment: not known, never "failed".
     backend.script("POST", start, fake::Reply::dropped(), 1);
     pressIn(clientWindow.get(), QStringLiteral("paymentPickerMethod"));
-    EXPECT_TRUE(waitToast(QStringLiteral("Errore nell'avvio del pagamento")));
-    EXPECT_FALSE(picker->isBusy());
-    EXPECT_EQ(inWindow<PaymentMethodPickerSheet>(clientWindow.get()), picker);
+    ASSERT_TRUE(waitUntil([&] { return labelShown(clientWindow.get(), QStringLiteral("Esito non confermato")); }));
+    EXPECT_EQ(inWindow<PaymentMethodPickerSheet>(clientWindow.get()), nullptr);
     EXPECT_TRUE(opened.isEmpty());
-    ASSERT_FALSE(allShown(clientWindow.get(), QStringLiteral("paymentPickerMethod")).isEmpty());
-    EXPECT_TRUE(allShown(clientWindow.get(), QStringLiteral("paymentPickerMethod")).first()->property("reacts").toBool());
+    EXPECT_EQ(backend.count("POST", start), 1);
+    EXPECT_TRUE(purchase_flow::purchasePending(*client->container().read(moneyIntentsProvider),
+                                               gym_invite_purchase::intentOf(QStringLiteral("gi-9"))));
 }
 
 TEST_F(GymInviteTest, PickerMethodsAndOnlineStart) {
@@ -968,35 +972,48 @@ TEST_F(GymInviteTest, PickerMethodsAndOnlineStart) {
                                       "Non disponibile per questa palestra", "POS guasto"}));
     EXPECT_EQ(reacting, (QList<bool>{true, false, false}));
 
-    auto* picker = inWindow<PaymentMethodPickerSheet>(clientWindow.get());
     QStringList opened;
     bool openerAnswers = false;
     setExternalUrlOpenerForTesting([&](const QUrl& url) {
         opened << url.toString();
         return openerAnswers;
     });
+    // The picker closes and the purchase says how it ended; each case from a fresh picker.
     struct Case {
         fake::Reply reply;
-        const char* toast;
+        const char* title;
+        const char* message;
     };
     const Case cases[] = {
-        {fake::Reply::json(QJsonObject{{"status", "ok"}}), "URL di checkout mancante"},
-        {fake::Reply::json(QJsonObject{{"checkout_url", "javascript:alert(1)"}}), "Impossibile aprire il browser"},
-        {fake::Reply::json(QJsonObject{{"checkout_url", "https://checkout.example/c/1"}}), "Impossibile aprire il browser"},
-        {fake::Reply::detail(409, "Documenti non confermati"), "Documenti non confermati"},
-        {fake::Reply::json(QJsonObject{{"x", 1}}, 500), "Errore nell'avvio del pagamento"},
+        {fake::Reply::json(QJsonObject{{"status", "ok"}}), "Pagamento non riuscito", "Sessione di pagamento non disponibile."},
+        {fake::Reply::json(QJsonObject{{"checkout_url", "javascript:alert(1)"}}), "Pagamento non riuscito",
+         "Impossibile aprire la pagina di pagamento."},
+        {fake::Reply::json(QJsonObject{{"checkout_url", "https://checkout.example/c/1"}}), "Pagamento non riuscito",
+         "Impossibile aprire la pagina di pagamento."},
+        {fake::Reply::detail(409, "Documenti non confermati"), "Pagamento non riuscito", "Documenti non confermati"},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(k.toast);
+        SCOPED_TRACE(k.message);
+        if (!inWindow<PaymentMethodPickerSheet>(clientWindow.get())) {
+            platform::runDetached(showPaymentMethodPickerSheet(clientWindow.get(), client->container(), QStringLiteral("gi-9")));
+            ASSERT_TRUE(waitUntil([&] { return !allShown(clientWindow.get(), QStringLiteral("paymentPickerMethod")).isEmpty(); }));
+        }
         backend.script("POST", start, k.reply, 1);
         pressIn(clientWindow.get(), QStringLiteral("paymentPickerMethod"));
-        EXPECT_TRUE(waitToast(QString::fromUtf8(k.toast)));
-        EXPECT_FALSE(picker->isBusy());
+        ASSERT_TRUE(waitUntil([&] {
+            return labelShown(clientWindow.get(), QString::fromUtf8(k.title)) && labelShown(clientWindow.get(), QString::fromUtf8(k.message));
+        }));
+        EXPECT_EQ(inWindow<PaymentMethodPickerSheet>(clientWindow.get()), nullptr);
+        pressIn(clientWindow.get(), QStringLiteral("purchaseResultClose"));
     }
     EXPECT_EQ(opened, QStringList{"https://checkout.example/c/1"}) << "an address that is not a web page never reaches the opener";
 
-    // Two taps while starting act once; the picker closes once the page is asked to open.
+    // Two taps while starting act once; the picker closes and the page opens.
     openerAnswers = true;
+    platform::runDetached(showPaymentMethodPickerSheet(clientWindow.get(), client->container(), QStringLiteral("gi-9")));
+    ASSERT_TRUE(waitUntil([&] { return !allShown(clientWindow.get(), QStringLiteral("paymentPickerMethod")).isEmpty(); }));
+    auto* picker = inWindow<PaymentMethodPickerSheet>(clientWindow.get());
+    ASSERT_NE(picker, nullptr);
     backend.script("POST", start, fake::Reply::json(QJsonObject{{"checkout_url", "https://checkout.example/c/2"}}).heldBack(), 1);
     const int before = backend.count("POST", start);
     platform::runDetached(picker->payOnline());
@@ -1006,7 +1023,19 @@ TEST_F(GymInviteTest, PickerMethodsAndOnlineStart) {
     EXPECT_EQ(backend.count("POST", start), before + 1);
     backend.releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return inWindow<PaymentMethodPickerSheet>(clientWindow.get()) == nullptr; }));
-    EXPECT_EQ(opened.last(), QStringLiteral("https://checkout.example/c/2"));
+    ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty() && opened.last() == QStringLiteral("https://checkout.example/c/2"); }));
+
+    // A 5xx after sending is not known, never "failed" (another invitation, whose payment is not under way).
+    const QString other = QStringLiteral("/api/client/gym-invite/gi-10");
+    backend.script("GET", other + QStringLiteral("/payment-options"),
+                   fake::Reply::json(QJsonObject{{"gym", QJsonObject{{"id", "g1"}, {"name", "FitLab"}}}, {"plan", plan}, {"methods", methods}}));
+    backend.script("POST", other + QStringLiteral("/start-online-checkout"), fake::Reply::json(QJsonObject{{"x", 1}}, 500), 1);
+    platform::runDetached(showPaymentMethodPickerSheet(clientWindow.get(), client->container(), QStringLiteral("gi-10")));
+    ASSERT_TRUE(waitUntil([&] { return !allShown(clientWindow.get(), QStringLiteral("paymentPickerMethod")).isEmpty(); }));
+    pressIn(clientWindow.get(), QStringLiteral("paymentPickerMethod"));
+    ASSERT_TRUE(waitUntil([&] { return labelShown(clientWindow.get(), QStringLiteral("Esito non confermato")); }));
+    EXPECT_EQ(backend.count("POST", other + QStringLiteral("/start-online-checkout")), 1);
+    EXPECT_EQ(opened.last(), QStringLiteral("https://checkout.example/c/2")) << "nothing more opened";
 }
 
 // The dialog's online card hands the checkout page to the web-link opener
@@ -1223,5 +1252,151 @@ TEST_P(GymInviteDemoTest, StaffInvitesTheDemoClientWhoAcceptsAndPaysAtTheCounter
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, GymInviteDemoTest, ::testing::Values(QSize(1440, 900), QSize(800, 700)));
+
+// ---- The online payment, paid once ----
+
+// The invitation paid on the card page under one key, kept in the person's
+// money intents on disk: a payment whose checkout was made and not seen paid
+// opens again on "Esito non confermato" with "Verifica", in the same run or
+// after a restart, and never makes a second payment.
+
+enum class InviteThen { paid, notPaid, unknown };
+struct InviteResumeCase {
+    const char* what;
+    bool restart;
+    InviteThen then;
+};
+
+void PrintTo(const InviteResumeCase& c, std::ostream* os) { *os << c.what; }
+
+class GymInviteResumeTest : public GymInviteTest, public ::testing::WithParamInterface<InviteResumeCase> {
+protected:
+    // Chiara invited, accepted and her paperwork confirmed: the invitation waits for her payment.
+    QString invitedToPay() {
+        StaffInviteWaitingSheet* waiting = inviteChiara();
+        EXPECT_NE(waiting, nullptr);
+        const QString id = QStringLiteral("inv-100");  // the backend's first new invitation
+        GymInviteSheet* dialog = openClientDialog(id);
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog || !waiting) return {};
+        pressIn(clientWindow.get(), QStringLiteral("gymInviteAccept"));
+        EXPECT_TRUE(waitUntil([&] { return waiting->stage() == QLatin1String("accepted"); }));
+        pressIn(window.get(), QStringLiteral("inviteWaitingConfirm"));
+        pressIn(window.get(), QStringLiteral("appDialogConfirm"));
+        advance(gi::kPollIntervalMs);
+        EXPECT_TRUE(waitUntil([&] { return dialog->stage() == QLatin1String("awaiting_payment"); }));
+        return id;
+    }
+    void newClientWindow() {
+        clientWindow = std::make_unique<QWidget>();
+        clientWindow->resize(900, 760);
+        clientWindow->show();
+        globalNavigatorKey().attach(clientWindow.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(clientWindow.get(), testsupport::kWaitMs));
+    }
+    void closeClientWindow() {
+        globalNavigatorKey().detach(clientWindow.get());
+        clientWindow.reset();
+        settle();
+    }
+    // "Paga online con carta" on the invitation's dialog.
+    void payOnline(const QString& id) {
+        ASSERT_NE(openClientDialog(id), nullptr);
+        pressIn(clientWindow.get(), QStringLiteral("gymInvitePayOnline"));
+        advance(400);
+    }
+    QString modalTitle() const {
+        for (QWidget* w : clientWindow->findChildren<QWidget*>())
+            if (w->isVisible() && (w->objectName() == QLatin1String("purchaseResultModal") || w->objectName() == QLatin1String("purchaseSuccessModal")))
+                return w->property("modalTitle").toString();
+        return {};
+    }
+    bool modalIs(const QString& title) {
+        return testsupport::waitUntilAdvancing(clock, [&] { return modalTitle() == title; }, 500);
+    }
+    QString retryLabel() const {
+        const QList<AppActionButton*> b = allShown<AppActionButton>(clientWindow.get(), QStringLiteral("purchaseResultRetry"));
+        return b.isEmpty() ? QString() : b.first()->label();
+    }
+    MoneyIntentStore& intents() { return *client->container().read(moneyIntentsProvider); }
+};
+
+TEST_P(GymInviteResumeTest, AReopenedOrRestartedPaymentIsVerifiedAndNeverPaidTwice) {
+    const InviteResumeCase& kase = GetParam();
+    signInClient();
+    const QString id = invitedToPay();
+    ASSERT_FALSE(id.isEmpty());
+    const QString path = QStringLiteral("/api/client/gym-invite/") + id;
+    const QString start = path + QStringLiteral("/start-online-checkout");
+    const QString intent = gym_invite_purchase::intentOf(id);
+    QStringList opened;
+    setExternalUrlOpenerForTesting([&](const QUrl& url) {
+        opened << url.toString();
+        return true;
+    });
+    ASSERT_NO_FATAL_FAILURE(payOnline(id));
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+    const QString page = opened.first();
+    EXPECT_TRUE(page.endsWith(QStringLiteral("/demo/gym-invite-checkout/") + id));
+    ASSERT_EQ(backend.count("POST", start), 1);
+    const QString key = backend.requests("POST", start).last().jsonObject().value("idempotency_key").toString();
+    ASSERT_FALSE(key.isEmpty()) << "the payment carries its key";
+    if (kase.then == InviteThen::paid) payOnPage(page);
+
+    // The window goes while the page is open.
+    closeClientWindow();
+    if (kase.restart) {
+        client->restart();
+        client->settled();
+    }
+    EXPECT_TRUE(purchase_flow::purchasePending(intents(), intent)) << "kept with its key";
+    ASSERT_TRUE(intents().find(intent));
+    EXPECT_EQ(intents().find(intent)->key, key);
+
+    // Started again (a paid invitation no longer offers its payment choices,
+    // so the purchase is started as the dialog starts it): nothing is sent
+    // before "Verifica".
+    ASSERT_NO_FATAL_FAILURE(newClientWindow());
+    platform::runDetached(gym_invite_purchase::run(clientWindow.get(), &client->container(), id));
+    settle();
+    ASSERT_TRUE(modalIs(QStringLiteral("Esito non confermato")));
+    EXPECT_EQ(retryLabel(), QStringLiteral("Verifica"));
+    EXPECT_EQ(backend.count("POST", start), 1) << "no checkout before the first one is known";
+    EXPECT_EQ(opened.size(), 1);
+    const int reads = backend.count("GET", path);
+    if (kase.then == InviteThen::unknown) backend.script("GET", path, fake::Reply::detail(502, QStringLiteral("Bad Gateway")));
+    pressIn(clientWindow.get(), QStringLiteral("purchaseResultRetry"));
+    if (kase.then == InviteThen::unknown) {
+        // The read fails: still not known, still nothing sent.
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(
+            clock, [&] { return backend.count("GET", path) >= reads + 3 && modalTitle() == QLatin1String("Esito non confermato"); }, 500));
+        EXPECT_EQ(retryLabel(), QStringLiteral("Verifica"));
+        EXPECT_EQ(backend.count("POST", start), 1);
+        EXPECT_TRUE(purchase_flow::purchasePending(intents(), intent));
+        backend.clearScripts();
+        pressIn(clientWindow.get(), QStringLiteral("purchaseResultRetry"));
+    }
+    if (kase.then != InviteThen::paid) {
+        // Not paid: the same key gives back the same checkout, which is paid now.
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return opened.size() == 2; }, 500));
+        EXPECT_EQ(opened.last(), page);
+        payOnPage(page);
+    }
+    ASSERT_TRUE(modalIs(QStringLiteral("Sei iscritto!")));
+    const QList<fake::RecordedRequest> sent = backend.requests("POST", start);
+    EXPECT_EQ(sent.size(), kase.then == InviteThen::paid ? 1 : 2) << "read back, never asked for again once paid";
+    for (const fake::RecordedRequest& r : sent) EXPECT_EQ(r.jsonObject().value("idempotency_key").toString(), key);
+    EXPECT_EQ(backend.appliedKeys("POST", start), 1);
+    EXPECT_FALSE(intents().contains(intent)) << "settled: the key ends";
+}
+
+INSTANTIATE_TEST_SUITE_P(ReopenedOrRestarted, GymInviteResumeTest,
+                         ::testing::Values(InviteResumeCase{"ReopenedPaid", false, InviteThen::paid},
+                                           InviteResumeCase{"ReopenedNotPaid", false, InviteThen::notPaid},
+                                           InviteResumeCase{"ReopenedUnknown", false, InviteThen::unknown},
+                                           InviteResumeCase{"RestartPaid", true, InviteThen::paid},
+                                           InviteResumeCase{"RestartNotPaid", true, InviteThen::notPaid},
+                                           InviteResumeCase{"RestartUnknown", true, InviteThen::unknown}),
+                         [](const ::testing::TestParamInfo<InviteResumeCase>& info) { return std::string(info.param.what); });
 
 }  // namespace

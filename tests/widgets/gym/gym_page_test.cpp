@@ -12,6 +12,7 @@
 #include "services/client_service.h"
 #include "providers/refresh_providers.h"
 #include "screens/profiles/gym_profile_screen.h"
+#include "support/fake_client_data.h"
 #include "support/fake_gym.h"
 #include "widgets/app_button.h"
 #include "widgets/community/banner_composer_sheet.h"
@@ -34,6 +35,7 @@
 #include <QNetworkReply>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QUrl>
@@ -280,6 +282,65 @@ TEST_F(GymPageTest, ALargeGymsMembersAreBuiltAsTheListNearsThem) {
     EXPECT_EQ(order.first(), QStringLiteral("big-0"));
     EXPECT_TRUE(order.contains(QStringLiteral("big-499")));
     delete content;
+}
+
+TEST_F(GymPageTest, ALargeGymsMembersArePagedNearTheEndAndTheLastOrAFailedPageAsksNoMore) {
+    signIn("demo.client");
+    QJsonArray all;
+    for (int i = 0; i < 130; ++i)
+        all.append(QJsonObject{{"id", QStringLiteral("page-%1").arg(i)}, {"username", QStringLiteral("socio.%1").arg(i)}});
+    const QString path = QStringLiteral("/api/client/gym-members");
+    backend.setHandler([&](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+        if (r.method != QLatin1String("GET") || r.path != path) return std::nullopt;
+        return fake::Reply::json(fake::pageOfList(all, r));
+    });
+    const int before = backend.count(QStringLiteral("GET"), path);
+    const auto offsets = [&] {
+        QStringList out;
+        const QList<fake::RecordedRequest> asked = backend.requests(QStringLiteral("GET"), path);
+        for (qsizetype i = before; i < asked.size(); ++i) {
+            EXPECT_EQ(asked.at(i).queryValue("limit"), QString::number(GymMembersContent::kPageSize));
+            out << asked.at(i).queryValue("offset").value_or(QStringLiteral("none"));
+        }
+        return out;
+    };
+    auto* content = new GymMembersContent(c(), window.get(), QStringLiteral("g1"), QString(), window.get());
+    content->setGeometry(0, 0, 420, 700);
+    content->show();
+    ASSERT_TRUE(waitUntil([&] { return !content->isLoading(); }));
+    settle();
+    EXPECT_EQ(offsets(), QStringList{QStringLiteral("0")}) << "one page when the sheet opens, not every member";
+    EXPECT_EQ(content->members().size(), GymMembersContent::kPageSize);
+    EXPECT_TRUE(content->hasMorePages());
+    const auto scrollToEnd = [&] {
+        QScrollBar* bar = content->scroll()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        settle();
+    };
+    // The second page fails: what was read stays, and nothing is asked again until the next scroll.
+    backend.script(QStringLiteral("GET"), path, fake::Reply::detail(503, QStringLiteral("Servizio non disponibile")), 1);
+    for (int step = 0; step < 20 && offsets().size() < 2; ++step) scrollToEnd();
+    ASSERT_TRUE(waitUntil([&] { return offsets().size() == 2 && !content->isFetching(); }));
+    for (int i = 0; i < 5; ++i) settle();
+    EXPECT_EQ(offsets(), (QStringList{QStringLiteral("0"), QStringLiteral("50")})) << "no request loop after a failed page";
+    EXPECT_EQ(content->members().size(), GymMembersContent::kPageSize);
+    EXPECT_TRUE(content->hasMorePages());
+    // Scrolling on asks that page again, then the last, shorter one; after it nothing more is asked.
+    for (int step = 0; step < 60 && (content->hasMorePages() || content->builtRows() < 130); ++step) {
+        QScrollBar* bar = content->scroll()->verticalScrollBar();
+        bar->setValue(std::max(0, bar->maximum() - 1));
+        scrollToEnd();
+    }
+    ASSERT_TRUE(waitUntil([&] { return !content->isFetching() && !content->hasMorePages(); }));
+    for (int i = 0; i < 5; ++i) scrollToEnd();
+    EXPECT_EQ(offsets(), (QStringList{QStringLiteral("0"), QStringLiteral("50"), QStringLiteral("50"), QStringLiteral("100")}));
+    EXPECT_EQ(content->members().size(), 130);
+    QSet<QString> ids;
+    for (QWidget* row : content->findChildren<QWidget*>(QStringLiteral("gymMemberRow"))) ids.insert(row->property("memberId").toString());
+    EXPECT_EQ(ids.size(), 130) << "every member once";
+    EXPECT_TRUE(ids.contains(QStringLiteral("page-129")));
+    delete content;
+    backend.setHandler({});
 }
 
 // --- gym page --------------------------------------------------------------------

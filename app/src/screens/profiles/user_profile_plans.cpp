@@ -4,7 +4,7 @@
 // resuming.
 
 #include "screens/profiles/user_profile_screen.h"
-#include "screens/profiles/trainer_plan_purchase.h"
+#include "widgets/card_payments/trainer_plan_purchase.h"
 
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -30,39 +30,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <cmath>
-
-namespace trainer_plan_purchase {
-
-namespace {
-
-QCoro::Task<bool> hasSubscription(std::shared_ptr<ClientService> service, QString offeringId) {
-    const QList<QJsonObject> subs = co_await service->getActiveTrainerSubscriptions();
-    for (const QJsonObject& s : subs) {
-        const QJsonValue id = s.value(QLatin1String("offering_id"));
-        if (id.isString() && id.toString() == offeringId) co_return true;
-    }
-    co_return false;
-}
-
-}  // namespace
-
-QString intentOf(const QString& offeringId) { return QStringLiteral("purchase/trainer-plan/") + offeringId; }
-
-KeptCheckout checkout(core::ProviderContainer& container, const QString& offeringId) {
-    KeptCheckout c;
-    c.api = container.read(apiClientProvider);
-    c.store = container.read(moneyIntentsProvider);
-    c.intent = intentOf(offeringId);
-    c.path = QStringLiteral("/api/client/trainer-subscriptions/checkout");
-    c.body = QJsonObject{{QStringLiteral("offering_id"), offeringId}};
-    return c;
-}
-
-CheckPaid paidCheck(std::shared_ptr<ClientService> service, QString offeringId) {
-    return [service, offeringId]() -> QCoro::Task<bool> { return hasSubscription(service, offeringId); };
-}
-
-}  // namespace trainer_plan_purchase
 
 namespace {
 

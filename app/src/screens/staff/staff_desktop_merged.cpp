@@ -70,6 +70,15 @@ constexpr int kMergedAppointmentsMax = 5;
 const QColor kMergedViolet(0xA7, 0x8B, 0xFA);
 const QColor kMergedBlue(0x60, 0xA5, 0xFA);
 
+// The operations column: 400 px wide while the window has room, narrower
+// down to 360 px rather than make the window wider than the screen (a
+// window sized down from a wide layout meets this layout's least width
+// before it turns compact).
+class MergedOperationsScroll : public QScrollArea {
+public:
+    QSize sizeHint() const override { return {px(400), QScrollArea::sizeHint().height()}; }
+};
+
 // A block's heading: its icon in the block's colour, the title, and at the
 // end an optional muted count.
 QHBoxLayout* mergedHeading(AppGlyph icon, const QString& title, const QColor& color, QLabel** trailing = nullptr) {
@@ -293,9 +302,10 @@ StaffDesktopMerged::StaffDesktopMerged(core::ProviderContainer& container, QWidg
     outer->addLayout(panels, 1);
 
     // Left: the day's operations.
-    auto* leftScroll = new QScrollArea();
+    auto* leftScroll = new MergedOperationsScroll();
     leftScroll->setObjectName(QStringLiteral("deskLeftPanel"));
-    leftScroll->setFixedWidth(px(400));
+    leftScroll->setMinimumWidth(px(360));
+    leftScroll->setMaximumWidth(px(400));
     leftScroll->setWidgetResizable(true);
     leftScroll->setFrameShape(QFrame::NoFrame);
     leftScroll->setAutoFillBackground(false);

@@ -186,7 +186,11 @@ ClientRegistrationWizard::~ClientRegistrationWizard() { m_closed = true; }
 
 void ClientRegistrationWizard::toast(const QString& text, bool error) {
     QWidget* at = m_host ? m_host.data() : this;
-    showAppToast(at, text, ToastOptions::errorIf(error));
+    // A failure is about this wizard: it goes with it, so the wizard opened
+    // again never shows it behind its own state.
+    ToastOptions options = ToastOptions::errorIf(error);
+    if (error) options.about = this;
+    showAppToast(at, text, options);
 }
 
 void ClientRegistrationWizard::changed() {
@@ -270,7 +274,9 @@ QCoro::Task<void> ClientRegistrationWizard::verifyUnsettled() {
             answer, true,
             day ? money_intents::ActionWords{QStringLiteral("ingresso"), QStringLiteral("Registra ingresso"), false}
                 : money_intents::ActionWords{QStringLiteral("iscrizione"), QStringLiteral("Completa registrazione"), true});
-        if (host) showAppToast(host.data(), message, ToastOptions::errorIf(!answer.notApplied()));
+        ToastOptions options = ToastOptions::errorIf(!answer.notApplied());
+        options.about = self.data();  // goes with the wizard
+        if (host) showAppToast(host.data(), message, options);
         co_return;
     }
     // Recorded: what the first sending would have shown, on the host.
@@ -1469,7 +1475,9 @@ QCoro::Task<void> ClientRegistrationWizard::submit() {
         }
         const QString message = money_intents::unconfirmedMessage(
             answer, verifying, {QStringLiteral("iscrizione"), QStringLiteral("Completa registrazione"), true});
-        if (host) showAppToast(host.data(), message, ToastOptions::errorIf(!answer.notApplied()));
+        ToastOptions options = ToastOptions::errorIf(!answer.notApplied());
+        options.about = self.data();  // goes with the wizard
+        if (host) showAppToast(host.data(), message, options);
         co_return;
     }
     const QJsonObject reply = answer.reply;

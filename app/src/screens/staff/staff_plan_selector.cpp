@@ -238,7 +238,11 @@ QString PlanSelectorSheet::terminalDescription(const QJsonObject& preview, const
 
 void PlanSelectorSheet::toast(const QString& text, bool error) {
     QWidget* at = m_parentContext ? m_parentContext.data() : this;
-    showAppToast(at, text, ToastOptions::errorIf(error));
+    // A failure is about this sheet: it goes with it, so the sheet opened
+    // again never shows it behind its own state. What was done outlives it.
+    ToastOptions options = ToastOptions::errorIf(error);
+    if (error) options.about = this;
+    showAppToast(at, text, options);
 }
 
 void PlanSelectorSheet::setPos(Pos pos) {
@@ -484,7 +488,59 @@ QCoro::Task<void> PlanSelectorSheet::_retryPayment() {
         co_await _checkAgain();
         co_return;
     }
+    if (m_creationUnknown && m_intents->contains(cardIntentName())) {
+        QCoro::Task<void> verifying = _verifyCreation();
+        co_await std::move(verifying);
+        co_return;
+    }
     co_await _startTerminalPayment();
+}
+
+// "Verifica" after the creation's answer was lost in this sheet: the payment
+// is looked up under its key, and nothing is sent. Made, it is followed (or
+// the change recorded, if the card was already charged); not made or taken
+// off the reader, the confirmation is offered again, with the same key.
+QCoro::Task<void> PlanSelectorSheet::_verifyCreation() {
+    if (m_verifying) co_return;
+    QPointer<PlanSelectorSheet> self(this);
+    const std::shared_ptr<MoneyIntentStore> intents = m_intents;
+    const std::shared_ptr<StaffService> service = m_service;
+    const QString intent = cardIntentName();
+    m_verifying = true;
+    m_loading = true;
+    m_posError.reset();
+    setPos(Pos::processing);
+    QCoro::Task<reader_payment::Found> checking =
+        reader_payment::check(m_api, intents.get(), intent, [service](QString id) { return service->getTerminalPaymentStatus(id); });
+    const reader_payment::Found found = co_await std::move(checking);
+    if (!self) co_return;
+    m_verifying = false;
+    m_loading = false;
+    using State = reader_payment::Found::State;
+    if (found.state == State::unknown) {
+        m_posError = QStringLiteral("Verifica non riuscita (") + found.detail + QStringLiteral("): riprova «Verifica» tra poco.");
+        setPos(Pos::error);
+        co_return;
+    }
+    m_creationUnknown = false;
+    if (found.state == State::notCreated || found.state == State::canceled) {
+        m_wait->clear();
+        setPos(Pos::none);
+        toast(QStringLiteral("Nessun pagamento preso sul terminale: nulla è stato addebitato."));
+        co_return;
+    }
+    const std::optional<MoneyIntentStore::Intent> held = intents->find(intent);
+    m_wait->begin(found.paymentIntentId);
+    m_isTestMode = held && reader_payment::testModeOf(*held);
+    if (found.state == State::succeeded) {
+        setPos(Pos::success);
+        QCoro::Task<void> finalizing = _finalizeChange();
+        co_await std::move(finalizing);
+        co_return;
+    }
+    // Waiting for a card: followed as if its creation had just been answered.
+    setPos(Pos::processing);
+    followPayment();
 }
 
 QCoro::Task<void> PlanSelectorSheet::_checkAgain() {
@@ -822,6 +878,13 @@ QWidget* PlanSelectorSheet::buildPos() {
     };
     switch (m_pos) {
     case Pos::processing:
+        if (m_verifying) {
+            // Its payment looked up under its key: nothing to cancel until it is known.
+            column->addWidget(new AppGlyphIcon(AppIcons::cardEdit, 56, AppColors::primary(), view), 0, Qt::AlignCenter);
+            title(QString::fromUtf8("Verifica del pagamento…"), ClientColors::textPrimary());
+            column->addWidget(new KitSpinner(24, AppColors::primary(), 3), 0, Qt::AlignCenter);
+            break;
+        }
         column->addWidget(new AppGlyphIcon(AppIcons::cardEdit, 56, AppColors::primary(), view), 0, Qt::AlignCenter);
         title(QStringLiteral("In attesa del pagamento..."), ClientColors::textPrimary());
         line(QString::fromUtf8("Avvicina la carta al POS — ") + euros(amountDueCents()), QStringLiteral("planPosAmount"));

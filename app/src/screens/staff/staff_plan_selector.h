@@ -79,6 +79,7 @@ public:
     QCoro::Task<void> _finalizeChange();
     QCoro::Task<void> _startTerminalPayment();
     QCoro::Task<void> _retryPayment();
+    QCoro::Task<void> _verifyCreation();
     QCoro::Task<void> _checkAgain();
     QCoro::Task<void> _cancelPosPayment();
     QCoro::Task<void> _simulateCardTap();

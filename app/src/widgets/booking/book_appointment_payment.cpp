@@ -16,7 +16,9 @@
 #include "models/booking_rules.h"
 #include "providers/client_service_provider.h"
 #include "providers/pt_pack_service_provider.h"
+#include "providers/session_providers.h"
 #include "services/client_service.h"
+#include "services/money_intents.h"
 #include "services/pt_pack_service.h"
 #include "utils/number_text.h"
 #include "utils/reply_details.h"
@@ -28,7 +30,9 @@
 #include "widgets/elided_label.h"
 #include "widgets/elided_text.h"
 #include "widgets/external_links.h"
+#include "widgets/card_payments/purchase_flow.h"
 #include "widgets/card_payments/service_fee_summary.h"
+#include "widgets/card_payments/trainer_plan_purchase.h"
 #include "widgets/library/trainer_plans_list.h"
 
 #include <QHBoxLayout>
@@ -467,7 +471,10 @@ QCoro::Task<void> BookAppointmentContent::_startOffering(QString planId) {
     }
     const std::optional<double> price = booking::numberOf(plan.value(QLatin1String("price")));
     const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-    if (!plan.isEmpty()) {
+    // A purchase already started opens on its outcome: its questions were answered then.
+    const bool pending =
+        purchase_flow::purchasePending(*m_container.read(moneyIntentsProvider), trainer_plan_purchase::intentOf(planId));
+    if (!plan.isEmpty() && !pending) {
         QList<QJsonObject> subscriptions;
         try {
             QCoro::Task<QList<QJsonObject>> request = service->getActiveTrainerSubscriptions();
@@ -481,7 +488,7 @@ QCoro::Task<void> BookAppointmentContent::_startOffering(QString planId) {
         const bool go = co_await std::move(asking);
         if (!go || !self) co_return;
     }
-    if (price && *price > 0) {
+    if (price && *price > 0 && !pending) {
         const QJsonValue titleValue = plan.value(QLatin1String("title"));
         const QString title = titleValue.isUndefined() || titleValue.isNull() ? AppLang::t(QStringLiteral("Piano"))
                                                                               : booking::textOf(titleValue);
@@ -519,20 +526,19 @@ QCoro::Task<void> BookAppointmentContent::_startOffering(QString planId) {
     }
     m_startingOfferingId = planId;
     rebuild();
-    bool opened = false;
-    try {
-        QCoro::Task<QString> request = service->createTrainerSubscriptionCheckout(planId);
-        const QString url = co_await std::move(request);
-        // Only an https page (http on this machine's loopback) goes to the browser.
-        opened = !url.isEmpty() && openWebLink(url);
-    } catch (...) {
-        opened = false;
-    }
+    // Paid once: the checkout under the purchase's kept key, the same one the
+    // trainer's public page uses for this plan.
+    const KeptCheckout checkout = trainer_plan_purchase::checkout(m_container, planId);
+    const CheckPaid check = trainer_plan_purchase::paidCheck(service, planId);
+    const QString successMessage = AppLang::t(QStringLiteral("Il piano è attivo. Buon allenamento!"));
+    QCoro::Task<bool> purchase = runKeptPurchase(this, checkout, AppLang::t(QStringLiteral("Continua")), successMessage,
+                                                 AppLang::t(QStringLiteral("Iscrizione attiva!")), check);
+    const bool paid = co_await std::move(purchase);
     if (!self) co_return;
-    if (!opened)
-        showAppToast(this, AppLang::t(QStringLiteral("Impossibile aprire il pagamento. Riprova.")), ToastOptions::errorIf(true));
     m_startingOfferingId.reset();
     rebuild();
+    // The plan now runs: the plans come again with it.
+    if (paid && m_selectedProfessionalId) _loadTrainerPlans(*m_selectedProfessionalId);
 }
 
 QCoro::Task<void> BookAppointmentContent::_requestPackFromBooking(QJsonObject pack) {

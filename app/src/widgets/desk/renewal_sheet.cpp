@@ -610,15 +610,18 @@ QCoro::Task<void> RenewalSheet::_startPosPayment(QJsonObject plan) {
         else reader_payment::markCreationUnknown(*intents, cardIntent);
         if (!self) co_return;
         m_creatingPayment = false;
+        // A refusal put nothing on the reader. A lost reply may have: the key
+        // is kept, and "Verifica" looks the payment up under it before
+        // anything is sent again.
+        m_cardUnknown = !refused;
         if (m_cancelling) {
             m_cancelling = false;
-            // A refusal put nothing on the reader. A lost reply may have: the
-            // key is kept, and "Riprova" asks for the same payment again.
             if (refused) setStep(Step::summary);
             else fail(money_intents::unknownTitle() + QStringLiteral(": il pagamento potrebbe essere sul terminale. ") + text);
             co_return;
         }
-        if (m_step == Step::posWaiting) fail(text);
+        if (m_step == Step::posWaiting)
+            fail(refused ? text : money_intents::unknownTitle() + QStringLiteral(": il pagamento potrebbe essere sul terminale. ") + text);
         co_return;
     }
     const QString id = json::textOf(reply.value(QLatin1String("payment_intent_id")));

@@ -38,6 +38,7 @@
 #include "widgets/network_image.h"
 #include "widgets/overlay_route.h"
 #include "widgets/card_payments/purchase_flow.h"
+#include "widgets/gym/gym_invite_purchase.h"
 #include "widgets/card_payments/service_fee_summary.h"
 #include "widgets/tinted_box.h"
 
@@ -1447,43 +1448,14 @@ void GymInviteSheet::payOnline() {
     if (m_transitioning) return;
     m_transitioning = true;
     const QString id = m_id;
-    std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
     core::ProviderContainer* container = &m_container;
     giLog(QStringLiteral("online checkout chosen"));
     close();
     QWidget* root = globalNavigatorKey().currentWidget();
     if (!root) return;
     QPointer<QWidget> target(root);
-    core::Clock::instance().singleShot(320, root, [target, id, service, container] {
-        if (!target) return;
-        StartCheckout start = [service, id]() -> QCoro::Task<QString> {
-            const QJsonObject reply = co_await service->startGymInviteOnlineCheckout(id);
-            co_return giText(reply, "checkout_url");
-        };
-        CheckPaid check = [container]() -> QCoro::Task<bool> {
-            try {
-                container->invalidate(clientDataProvider);
-                const ClientProfile profile = co_await container->future(clientDataProvider);
-                co_return profile.gymId && !profile.gymId->isEmpty();
-            } catch (...) {
-                co_return false;
-            }
-        };
-        auto run = [](QPointer<QWidget> where, StartCheckout start, CheckPaid check,
-                      core::ProviderContainer* container) -> QCoro::Task<void> {
-            try {
-                QCoro::Task<bool> purchase = runStripePurchase(
-                    where, start, AppLang::t(QStringLiteral("Inizia")),
-                    AppLang::t(QStringLiteral("Ora sei membro della palestra. Buon allenamento!")),
-                    AppLang::t(QStringLiteral("Sei iscritto!")), check);
-                const bool paid = co_await std::move(purchase);
-                giLog(paid ? QStringLiteral("checkout confirmed") : QStringLiteral("checkout not confirmed"));
-            } catch (...) {
-                giLog(QStringLiteral("checkout failed: ") + apiErrorText(std::current_exception()));
-            }
-            container->invalidate(incomingGymInvitesProvider);
-        };
-        platform::runDetached(run(target, start, check, container));
+    core::Clock::instance().singleShot(320, root, [target, id, container] {
+        if (target) platform::runDetached(gym_invite_purchase::run(target, container, id));
     });
 }
 
@@ -1714,30 +1686,13 @@ void PaymentMethodPickerSheet::payAtCounter() {
 
 QCoro::Task<void> PaymentMethodPickerSheet::payOnline() {
     if (m_busy) co_return;
-    QPointer<PaymentMethodPickerSheet> self(this);
     m_busy = true;
-    rebuild();
-    std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
-    QString failure;
-    try {
-        const QJsonObject reply = co_await service->startGymInviteOnlineCheckout(m_id);
-        const QString url = giText(reply, "checkout_url");
-        if (url.isEmpty()) failure = AppLang::t(QStringLiteral("URL di checkout mancante"));
-        // Only a secure page (or this machine's loopback) is handed to the browser.
-        else if (!openWebLink(url)) failure = AppLang::t(QStringLiteral("Impossibile aprire il browser"));
-    } catch (const http::HttpError&) {
-        failure = gi::detailOr(std::current_exception(), AppLang::t(QStringLiteral("Errore nell'avvio del pagamento")));
-    } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self) co_return;
-    if (failure.isEmpty()) {
-        OverlayRoute::pop(self);
-        co_return;
-    }
-    self->m_busy = false;
-    self->rebuild();
-    giToast(self, failure, true);
+    // The purchase runs in the window under the picker, paid once under its kept key.
+    QPointer<QWidget> host = m_host;
+    core::ProviderContainer* container = &m_container;
+    const QString id = m_id;
+    OverlayRoute::pop(this);
+    co_await gym_invite_purchase::run(host, container, id);
 }
 
 void PaymentMethodPickerSheet::rebuild() {

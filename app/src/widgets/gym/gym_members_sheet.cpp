@@ -95,19 +95,51 @@ QString GymMembersContent::titleFor(const QString& gymName) {
 }
 
 QCoro::Task<void> GymMembersContent::load() {
+    if (m_fetching || !m_hasMore) co_return;
     QPointer<GymMembersContent> self(this);
     std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+    const bool first = m_loading;
+    const int offset = int(m_members.size());
+    m_fetching = true;
+    QJsonArray page;
+    bool failed = false;
     try {
-        const QJsonArray list = co_await service->getGymMembers(m_gymId);
-        if (!self) co_return;
-        m_members.clear();
-        for (const QJsonValue& v : list)
-            if (v.isObject()) m_members.append(v.toObject());
+        page = co_await service->getGymMembersPage(m_gymId, offset, kPageSize);
     } catch (...) {
-        if (!self) co_return;
+        failed = true;
     }
-    m_loading = false;
-    rebuild();
+    if (!self) co_return;
+    m_fetching = false;
+    if (failed) {
+        // A first page that fails reads as an empty gym; a later one is asked again on the next scroll.
+        if (first) m_hasMore = false;
+    } else {
+        // Shorter than asked for: the last page. Longer: a backend that does not page sent them all.
+        m_hasMore = page.size() == kPageSize;
+        for (const QJsonValue& v : page) {
+            if (!v.isObject()) continue;
+            const QJsonObject member = v.toObject();
+            const QString id = gymMemberText(member, "id");
+            if (!id.isEmpty()) {
+                if (m_seenIds.contains(id)) continue;  // a member moved across pages
+                m_seenIds.insert(id);
+            }
+            m_members.append(member);
+        }
+    }
+    if (first) {
+        m_loading = false;
+        rebuild();
+    } else if (!failed) {
+        buildMore();  // a failure waits for the next scroll: no request loop at the end of the list
+    }
+}
+
+void GymMembersContent::maybeFetchMore() {
+    if (m_loading || m_fetching || !m_hasMore || m_built < m_members.size()) return;
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    if (bar->value() < bar->maximum() - m_scroll->viewport()->height()) return;
+    platform::runDetached(load());
 }
 
 void GymMembersContent::rebuild() {
@@ -134,7 +166,8 @@ void GymMembersContent::rebuild() {
 }
 
 void GymMembersContent::buildMore() {
-    if (m_loading || m_built >= m_members.size()) return;
+    if (m_loading) return;
+    if (m_built >= m_members.size()) return maybeFetchMore();
     const QScrollBar* bar = m_scroll->verticalScrollBar();
     if (bar->value() < bar->maximum() - m_scroll->viewport()->height()) return;
     const int upTo = std::min(int(m_members.size()), m_built + kRowsPerStep);

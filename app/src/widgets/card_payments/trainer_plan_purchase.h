@@ -3,8 +3,8 @@
 // (runKeptPurchase): its checkout request under the intent
 // "purchase/trainer-plan/<offering>" of the session's money intents, and the
 // read that tells whether it was paid (the plan among the member's
-// subscriptions). Defined with the plans of the public page
-// (user_profile_plans.cpp).
+// subscriptions). The trainer's public page and the booking wizard buy a
+// plan through it, so both meet the same kept purchase.
 //
 //   co_await runKeptPurchase(page, trainer_plan_purchase::checkout(container, id), …,
 //                            trainer_plan_purchase::paidCheck(service, id), onSuccess);
