@@ -17,12 +17,9 @@ closed with Escape (nothing is printed).
 import os
 import re
 import subprocess
-import time
 
-import pyatspi
-
-from atspi_walk import (WalkError, click, find, gone, key, press, run, sign_in, skip_tour, step, type_into,
-                        wait_for)
+from atspi_walk import (WalkError, click, find, gone, key, press, run, settled, sign_in, skip_tour, step,
+                        type_into, wait_for)
 
 
 def screen_shot(out, name):
@@ -53,12 +50,7 @@ def print_dialog(p):
     p.wait_request("GET", "/api/owner/receipts", 200, "the archive read")
     first = find(p.app, "list item", None, "the archive's first receipt")
     # The list lays its rows out once the archive is in: clicked where the row has settled.
-    def settled():
-        before = first.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        time.sleep(0.3)
-        after = first.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        return (before.x, before.y, before.width, before.height) == (after.x, after.y, after.width, after.height)
-    wait_for(settled, "the first row to settle")
+    settled(first, "the first row to settle")
     pdf = re.compile(r"/api/owner/payments/[^ /]+/ricevuta-pdf")
     for _ in range(3):
         click(first)
