@@ -28,12 +28,17 @@
 #include "widgets/overlay_route.h"
 #include "widgets/shell/side_panel.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+#include <vector>
 
 using testsupport::waitUntil;
 
@@ -253,6 +258,67 @@ TEST_F(ChatAddonsTest, TheEmojiPanelOpensUnderTheComposerAndAPickedGifIsSent) {
     ASSERT_TRUE(view->emojiGifPanelOpen());
     view->composer()->emojiToggle()->tap();
     EXPECT_FALSE(view->emojiGifPanelOpen());
+}
+
+// The composer's round buttons are told to a screen reader (and an
+// accessibility-driven walk) as push buttons named by what they do, whose
+// press does what a click does; Tab reaches each, and Return or Space taps
+// it. While a voice note uploads, attach is greyed and the send button
+// offers no press.
+TEST_F(ChatAddonsTest, TheComposersButtonsAreNamedButtonsThatAScreenReaderAndTheKeyboardPress) {
+    ChatConversationView* view = open(trainerChatMap());
+    ChatComposerBar* bar = view->composer();
+    struct Case {
+        const char* what;
+        QWidget* button;
+        QString name;
+        std::function<void()> prepare;
+        std::function<bool()> done;
+        std::function<void()> undo;
+    };
+    const std::vector<Case> cases{
+        {"emoji", bar->emojiToggle(), QStringLiteral("Emoji · GIF · Sticker"), [] {},
+         [&] { return view->emojiGifPanelOpen(); }, [&] { bar->emojiToggle()->tap(); }},
+        {"attach", bar->attachButton(), QStringLiteral("Allega"), [] {},
+         [&] { return shown<AttachMenuSheet>(QStringLiteral("attachMenu")) != nullptr; },
+         [&] { QTest::keyClick(shown<AttachMenuSheet>(QStringLiteral("attachMenu")), Qt::Key_Escape); }},
+        {"send", bar->sendButton(), QStringLiteral("Invia"), [&] { bar->setText(QStringLiteral("Arrivo alle 18")); },
+         [&] { return !rowsWith(view, QStringLiteral("Arrivo alle 18")).isEmpty(); }, [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        settle();
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(c.button);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->role(), QAccessible::Button);
+        EXPECT_EQ(button->text(QAccessible::Name), c.name);
+        EXPECT_FALSE(button->state().disabled);
+        ASSERT_TRUE(button->actionInterface());
+        ASSERT_TRUE(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        ASSERT_TRUE(waitUntil(c.done)) << "the press does what a click does";
+        c.undo();
+        settle();
+    }
+    // The keyboard: Tab stops on the attach button, Return taps it.
+    EXPECT_TRUE(bar->attachButton()->focusPolicy() & Qt::TabFocus);
+    bar->attachButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(bar->attachButton()->hasFocus());
+    QTest::keyClick(bar->attachButton(), Qt::Key_Return);
+    ASSERT_TRUE(waitShown<AttachMenuSheet>(QStringLiteral("attachMenu")));
+    QTest::keyClick(shown<AttachMenuSheet>(QStringLiteral("attachMenu")), Qt::Key_Escape);
+    settle();
+    // Uploading a voice note: attach and send offer no press.
+    bar->setVoiceState(ChatComposerBar::VoiceState::uploading);
+    for (QWidget* off : {static_cast<QWidget*>(bar->attachButton()), static_cast<QWidget*>(bar->sendButton())}) {
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(off);
+        EXPECT_TRUE(button->state().disabled) << off->objectName().toStdString();
+        EXPECT_FALSE(button->actionInterface() &&
+                     button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
+            << off->objectName().toStdString();
+    }
+    bar->setVoiceState(ChatComposerBar::VoiceState::idle);
 }
 
 TEST_F(ChatAddonsTest, NewChatCreatesAGroupAndOpensIt) {

@@ -11,11 +11,14 @@
 #include "widgets/app_anim.h"
 #include "widgets/chat/chat_parts.h"
 #include "widgets/elided_label.h"
+#include "widgets/focus_ring.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBoxLayout>
 #include <QBuffer>
+#include <QFocusEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -148,6 +151,32 @@ ChatSendButton::ChatSendButton(QWidget* parent) : QWidget(parent) {
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_TranslucentBackground);
+    // A push button named by its tip ("Messaggio vocale", "Invia"), reached with Tab.
+    setFocusPolicy(Qt::TabFocus);
+    kit_accessible::setPressable(this, true);
+}
+
+void ChatSendButton::activate() {
+    if (m_mode != Mode::uploading) Q_EMIT clicked();
+}
+
+void ChatSendButton::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        event->accept();
+        activate();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ChatSendButton::focusInEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    QWidget::focusInEvent(event);
+}
+
+void ChatSendButton::focusOutEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    QWidget::focusOutEvent(event);
 }
 
 QSize ChatSendButton::sizeHint() const { return {px(42), px(42)}; }
@@ -179,6 +208,8 @@ void ChatSendButton::setMode(Mode mode) {
     m_mode = mode;
     m_to = sendFillOf(mode);
     setCursor(mode == Mode::uploading ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    // While uploading: a greyed button for a screen reader, offering no press.
+    setFocusPolicy(mode == Mode::uploading ? Qt::NoFocus : Qt::TabFocus);
     if (mode == Mode::uploading) {
         if (!m_spin) {
             m_spin = new QTimer(this);
@@ -223,6 +254,7 @@ void ChatSendButton::paintEvent(QPaintEvent*) {
     const QColor ink = mic ? ClientColors::fg(0.6) : QColor(Qt::white);
     IconLibrary::paintTinted(p, QRectF((width() - s) / 2 + (mic ? 0 : pxF(1)), (height() - s) / 2, s, s),
                              IconLibrary::setIconPath(mic ? QStringLiteral("mic-fill") : QStringLiteral("send-fill")), ink);
+    if (focus_ring::visible(this)) focus_ring::paint(p, QRectF(rect()), height() / 2.0);
 }
 
 void ChatSendButton::mouseReleaseEvent(QMouseEvent* event) {
@@ -290,13 +322,17 @@ ChatIconButton::ChatIconButton(const QString& icon, std::function<void()> onTap,
     : QWidget(parent), m_icon(icon), m_onTap(std::move(onTap)), m_tint(ClientColors::fg(0.6)) {
     setObjectName(QStringLiteral("chatIconButton"));
     setFixedSize(sizeHint());
-    setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_TranslucentBackground);
+    kit_accessible::setPressable(this, true);
+    setOnTap(m_onTap);
 }
 
 void ChatIconButton::setOnTap(std::function<void()> onTap) {
     m_onTap = std::move(onTap);
     setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    // A push button named by its tip ("Allega"), reached with Tab while it
+    // taps; without a tap a greyed one, offering no press.
+    setFocusPolicy(m_onTap ? Qt::TabFocus : Qt::NoFocus);
     update();
 }
 
@@ -322,10 +358,33 @@ void ChatIconButton::paintEvent(QPaintEvent*) {
     }
     const double s = pxF(m_bare ? 20 : 21);
     IconLibrary::paintTinted(p, QRectF((width() - s) / 2, (height() - s) / 2, s, s), IconLibrary::setIconPath(m_icon), m_tint);
+    if (m_onTap && focus_ring::visible(this)) {
+        p.setOpacity(1.0);
+        focus_ring::paint(p, QRectF(rect()), height() / 2.0);
+    }
 }
 
 void ChatIconButton::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) tap();
+}
+
+void ChatIconButton::keyPressEvent(QKeyEvent* event) {
+    if (m_onTap && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+        event->accept();
+        tap();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ChatIconButton::focusInEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    QWidget::focusInEvent(event);
+}
+
+void ChatIconButton::focusOutEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    QWidget::focusOutEvent(event);
 }
 
 // --- ChatComposerBar --------------------------------------------------------------

@@ -65,6 +65,8 @@ public:
     Mode mode() const { return m_mode; }
     bool isReady() const { return m_mode == Mode::ready; }
     QSize sizeHint() const override;
+    // What a screen reader's press does: a click (none while uploading).
+    Q_INVOKABLE void activate();
 
 Q_SIGNALS:
     void clicked();
@@ -72,6 +74,9 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent*) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     Mode m_mode = Mode::microphone;
@@ -111,10 +116,15 @@ public:
     void setTint(const QColor& tint);
     QSize sizeHint() const override;
     void tap();
+    // What a screen reader's press does: the tap.
+    Q_INVOKABLE void activate() { tap(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QString m_icon;

@@ -9,6 +9,8 @@
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
 #include "widgets/diet/diet_visuals.h"
+#include "widgets/focus_ring.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
@@ -16,6 +18,8 @@
 #include "widgets/sheet_drag_handle.h"
 
 #include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,22 +68,58 @@ void TapSurface::setLook(const TapLook& look) {
     update();
 }
 
+void TapSurface::offerAsButton() {
+    if (!m_onTap) return;
+    setFocusPolicy(Qt::TabFocus);
+    kit_accessible::setPressable(this, true);
+}
+
+void TapSurface::activate() {
+    if (!m_onTap) return;
+    const auto tap = m_onTap;  // the action may delete this surface
+    tap();
+}
+
+void TapSurface::keyPressEvent(QKeyEvent* e) {
+    if (m_onTap && (focusPolicy() & Qt::TabFocus) &&
+        (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
+        e->accept();
+        activate();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void TapSurface::focusInEvent(QFocusEvent* e) {
+    focus_ring::noteFocus(this, e);
+    QWidget::focusInEvent(e);
+}
+
+void TapSurface::focusOutEvent(QFocusEvent* e) {
+    focus_ring::noteFocus(this, e);
+    QWidget::focusOutEvent(e);
+}
+
 void TapSurface::paintEvent(QPaintEvent*) {
     const bool fills = m_look.fill.alpha() > 0;
     const bool borders = m_look.border.alpha() > 0;
-    if (!fills && !borders) return;
+    // The surface Return taps, while the keyboard brought the focus here.
+    const bool ringed = m_onTap && focus_ring::visible(this);
+    if (!fills && !borders && !ringed) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    const double radius = m_look.pill ? height() / 2.0 : pxF(m_look.radius);
     if (m_look.dashed) {
         paintDashedRRect(p, QRectF(rect()).adjusted(1, 1, -1, -1), m_look.border, pxF(m_look.radius), pxF(7), pxF(5), pxF(m_look.borderWidth));
-        return;
+    } else if (fills || borders) {
+        const double w = borders ? std::max(0.8, pxF(m_look.borderWidth)) : 0;
+        const QRectF r = QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2);
+        p.setBrush(fills ? QBrush(m_look.fill) : QBrush(Qt::NoBrush));
+        p.setPen(borders ? QPen(m_look.border, w) : QPen(Qt::NoPen));
+        const double inner = m_look.pill ? r.height() / 2 : pxF(m_look.radius);
+        p.drawRoundedRect(r, inner, inner);
     }
-    const double w = borders ? std::max(0.8, pxF(m_look.borderWidth)) : 0;
-    const QRectF r = QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2);
-    p.setBrush(fills ? QBrush(m_look.fill) : QBrush(Qt::NoBrush));
-    p.setPen(borders ? QPen(m_look.border, w) : QPen(Qt::NoPen));
-    const double radius = m_look.pill ? r.height() / 2 : pxF(m_look.radius);
-    p.drawRoundedRect(r, radius, radius);
+    if (ringed) focus_ring::paint(p, QRectF(rect()), std::max(radius, pxF(8)));
 }
 
 void TapSurface::mousePressEvent(QMouseEvent* e) {

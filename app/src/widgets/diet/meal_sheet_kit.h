@@ -37,16 +37,27 @@ struct TapLook {
 };
 
 // A card, row or chip of the meal sheets that runs its action when a left
-// click is released inside it (the action may delete it).
+// click is released inside it (the action may delete it). Told to a screen
+// reader as a push button once offered as one (offerAsButton): named by its
+// labels, reached with Tab, tapped by Return or Space and by the reader's press.
 class TapSurface : public QWidget {
+    Q_OBJECT
 public:
     explicit TapSurface(std::function<void()> onTap, TapLook look = {}, QWidget* parent = nullptr);
     void setLook(const TapLook& look);
+    // A push button for assistive technology and the keyboard, named by the
+    // visible text of its labels (as they read after a change).
+    void offerAsButton();
+    // What a screen reader's press does: the tap.
+    Q_INVOKABLE void activate();
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     std::function<void()> m_onTap;

@@ -204,6 +204,8 @@ void MealSlotCard::rebuild() {
 
     auto* header = new meal_sheet::TapSurface(m_actions.onToggleCollapsed);
     header->setObjectName(QStringLiteral("mealSlotHeader"));
+    // "Cena, <first meal>, 420 kcal" while collapsed, "Cena" while open.
+    header->offerAsButton();
     auto* head = new QHBoxLayout(header);
     head->setContentsMargins(0, 0, 0, 0);
     head->setSpacing(px(8));

@@ -22,6 +22,7 @@
 #include "widgets/diet/meal_slot_card.h"
 #include "widgets/diet/plan_add_sheet.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QJsonArray>
@@ -30,6 +31,9 @@
 #include <QVBoxLayout>
 
 #include <QTest>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -208,6 +212,64 @@ TEST_F(DietMobileDayViewTest, EachKindOfDayShowsItsOwnBody) {
     showDay(5);
     EXPECT_EQ(view()->shownBody(), QStringLiteral("create"));
     ASSERT_TRUE(shown(QStringLiteral("dietCreatePlanPrompt")));
+}
+
+// A slot's header is a push button for a screen reader (and an
+// accessibility-driven walk), named by what it shows: the slot with its
+// first meal and total while collapsed, the slot and its badge while open. Its press
+// and, from the keyboard, Tab then Return or Space open and close it.
+TEST_F(DietMobileDayViewTest, ASlotsHeaderIsANamedButtonThatAScreenReaderOrTheKeyboardOpensAndCloses) {
+    ASSERT_TRUE(open());
+    const QString dinner = QStringLiteral("cena");
+    auto header = [&] { return shownIn(slot(dinner), QStringLiteral("mealSlotHeader")); };
+    auto collapsed = [&] { return slot(dinner)->inputs().collapsed; };
+    if (!collapsed()) {
+        click(header());
+        ASSERT_TRUE(waitUntil([&] { return slot(dinner) && collapsed() && settled(); }, kDayWait));
+    }
+    auto* summaryLabel = shownIn<QLabel>(slot(dinner), QStringLiteral("mealSlotSummary"));
+    auto* totalLabel = shownIn<QLabel>(slot(dinner), QStringLiteral("mealSlotTotal"));
+    ASSERT_TRUE(summaryLabel && totalLabel);
+    const QString summary = summaryLabel->text();
+    const QString total = totalLabel->text();
+    ASSERT_FALSE(summary.isEmpty());
+    struct Case {
+        const char* how;
+        std::function<void(QWidget*)> press;
+    };
+    const std::vector<Case> cases{
+        {"a screen reader's press",
+         [](QWidget* h) {
+             QAccessibleInterface* button = QAccessible::queryAccessibleInterface(h);
+             ASSERT_TRUE(button && button->actionInterface());
+             ASSERT_TRUE(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+             button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+         }},
+        {"Return", [](QWidget* h) { h->setFocus(Qt::TabFocusReason); QTest::keyClick(h, Qt::Key_Return); }},
+        {"Space", [](QWidget* h) { h->setFocus(Qt::TabFocusReason); QTest::keyClick(h, Qt::Key_Space); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        for (const bool opening : {true, false}) {
+            QWidget* h = header();
+            ASSERT_TRUE(h);
+            QAccessibleInterface* button = QAccessible::queryAccessibleInterface(h);
+            ASSERT_TRUE(button);
+            EXPECT_EQ(button->role(), QAccessible::Button);
+            EXPECT_FALSE(button->state().disabled);
+            EXPECT_TRUE(h->focusPolicy() & Qt::TabFocus) << "Tab stops on the header";
+            if (opening) {
+                EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Cena, %1, %2").arg(summary, total));
+            } else {
+                // The slot and, with alternatives, the badge of the one shown ("1/3").
+                auto* badge = shownIn<QLabel>(slot(dinner), QStringLiteral("mealSlotBadge"));
+                EXPECT_EQ(button->text(QAccessible::Name), badge ? QStringLiteral("Cena, ") + badge->text() : QStringLiteral("Cena"));
+            }
+            c.press(h);
+            ASSERT_TRUE(waitUntil([&] { return slot(dinner) && collapsed() != opening && settled(); }, kDayWait))
+                << (opening ? "opened" : "closed");
+        }
+    }
 }
 
 TEST_F(DietMobileDayViewTest, RegistraLogsTheShownAlternativeInOrderAndItsUndoRemovesOne) {

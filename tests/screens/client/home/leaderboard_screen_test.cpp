@@ -9,6 +9,8 @@
 #include "config/avatar_service.h"
 #include "config/window_metrics.h"
 #include "core/provider_container.h"
+#include "core/navigator_key.h"
+#include "core/router.h"
 #include "l10n/app_lang.h"
 #include "providers/client_data_providers.h"
 #include "screens/client/home/leaderboard_league.h"
@@ -18,10 +20,12 @@
 #include "widgets/app_sheets.h"
 #include "widgets/overlay_host.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QTimeZone>
 #include <limits>
@@ -230,6 +234,50 @@ TEST_F(LeaderboardTest, TheDemoClientSeesTheLeagueTheRankingWithMedalsAndItsOwnR
     // The countdown moves on with the clock, once a minute.
     clock.advance(LeaderboardScreen::kCountdownMs);
     EXPECT_EQ(label("leaderboardCountdown"), league::countdownText(clock.now()));
+}
+
+// The header's round buttons are push buttons for a screen reader (and an
+// accessibility-driven walk), named by what they do, whose press does what a
+// click does: back to the page beneath, or the messages' and the
+// notifications' pages pushed over the league (a narrow window).
+TEST_F(LeaderboardTest, TheHeadersRoundButtonsAreNamedButtonsThatAScreenReaderPresses) {
+    struct Case {
+        const char* object;
+        QString name;
+        int depthAfter;  // 1: back to the page beneath; 3: a page pushed over the league
+    };
+    const Case cases[] = {
+        {"leaderboardBack", QStringLiteral("Indietro"), 1},
+        {"leaderboardMessages", QStringLiteral("Messaggi"), 3},
+        {"leaderboardNotifications", QStringLiteral("Notifiche"), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        QWidget window;
+        window.resize(800, 900);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* nav = new core::Navigator(nullptr, &window);
+        column->addWidget(nav);
+        globalNavigatorKey().attach(nav);
+        nav->pushPage(new QWidget);
+        auto* shown = new LeaderboardScreen(session->container());
+        nav->pushPage(shown);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, testsupport::kWaitMs));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return nav->topPage() == shown && shown->isVisible(); }));
+        auto* control = shown->findChild<QWidget*>(QString::fromLatin1(c.object));
+        ASSERT_TRUE(control);
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(control);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->role(), QAccessible::Button);
+        EXPECT_EQ(button->text(QAccessible::Name), c.name);
+        ASSERT_TRUE(button->actionInterface());
+        ASSERT_TRUE(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(testsupport::waitUntil([&] { return nav->depth() == c.depthAfter; })) << nav->depth();
+        globalNavigatorKey().detach(nav);
+    }
 }
 
 TEST_F(LeaderboardTest, AnEmptyBundleShowsTheDefaultBlocksNoRowsAndTheQuests) {

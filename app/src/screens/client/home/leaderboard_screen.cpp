@@ -19,6 +19,7 @@
 #include "screens/shell/page_registry.h"
 #include "services/image_precache.h"
 #include "utils/image_urls.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
 #include "widgets/community/member_profile_sheet.h"
 #include "widgets/network_image.h"
@@ -207,17 +208,22 @@ private:
     std::function<void()> m_onTap;
 };
 
-// A 40 px circle of the header with an icon.
+// A 40 px circle of the header with an icon; a push button called `name`
+// for a screen reader, whose press does what a click does.
 class HeaderIconButton : public QWidget {
+    Q_OBJECT
 public:
-    HeaderIconButton(QWidget* icon, std::function<void()> onTap) : m_onTap(std::move(onTap)) {
+    HeaderIconButton(QWidget* icon, const QString& name, std::function<void()> onTap) : m_onTap(std::move(onTap)) {
         setFixedSize(px(40), px(40));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         auto* l = new QHBoxLayout(this);
         l->setContentsMargins(0, 0, 0, 0);
         l->addWidget(icon, 0, Qt::AlignCenter);
+        setToolTip(name);
+        kit_accessible::markPressable(this, name);
     }
+    Q_INVOKABLE void activate() { m_onTap(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -385,7 +391,8 @@ QWidget* LeaderboardScreen::buildHeader() {
     auto* row = new QHBoxLayout(bar);
     ui::padding(row, 16, 54, 16, 8);
     row->setSpacing(0);
-    auto* back = new leaderboard_view::HeaderIconButton(new AppGlyphIcon(AppIcons::arrowBack, 20, Qt::white), [this] { goBack(); });
+    auto* back = new leaderboard_view::HeaderIconButton(new AppGlyphIcon(AppIcons::arrowBack, 20, Qt::white),
+                                                     AppLang::t(QStringLiteral("Indietro")), [this] { goBack(); });
     back->setObjectName(QStringLiteral("leaderboardBack"));
     row->addWidget(back);
     row->addSpacing(px(12));
@@ -398,12 +405,14 @@ QWidget* LeaderboardScreen::buildHeader() {
     row->addWidget(new leaderboard_view::GemChip(m_gemLabel));
     row->addSpacing(px(8));
     auto* messages = new leaderboard_view::HeaderIconButton(new AppGlyphIcon(AppIcons::message, 20, leaderboard_view::darkInk()),
-                                          [this] { showConversationsSheet(this, m_container); });
+                                                            AppLang::t(QStringLiteral("Messaggi")),
+                                                            [this] { showConversationsSheet(this, m_container); });
     messages->setObjectName(QStringLiteral("leaderboardMessages"));
     row->addWidget(messages);
     row->addSpacing(px(8));
     auto* notifications = new leaderboard_view::HeaderIconButton(new IconsaxIcon(QStringLiteral("notification"), 20, leaderboard_view::darkInk()),
-                                               [this] { showNotificationsSheet(this, m_container); });
+                                                                 AppLang::t(QStringLiteral("Notifiche")),
+                                                                 [this] { showNotificationsSheet(this, m_container); });
     notifications->setObjectName(QStringLiteral("leaderboardNotifications"));
     row->addWidget(notifications);
     return bar;
@@ -604,3 +613,5 @@ const bool leaderboardRegistered = [] {
 }();
 
 }  // namespace
+
+#include "leaderboard_screen.moc"
