@@ -7,6 +7,7 @@
 #include "app_window_fixture.h"
 
 #include "config/desktop_layout.h"
+#include "config/window_metrics.h"
 #include "core/navigator_key.h"
 #include "core/prefs.h"
 #include "core/router.h"
@@ -22,6 +23,8 @@
 #include "widgets/shell/app_bottom_nav.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
+#include "widgets/desk/desk_client_table.h"
+#include "widgets/desk/desk_member_list.h"
 #include "widgets/elided_label.h"
 #include "widgets/elided_text.h"
 #include "widgets/shell/home_pager.h"
@@ -30,6 +33,7 @@
 #include "widgets/shell/sidebar_kit.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
 #include <functional>
 #include <QLabel>
@@ -202,6 +206,37 @@ TEST_F(RoleShellsTest, EachRolesFirstPageFitsTheWidthOfTheCommonScreens) {
             }
             EXPECT_LE(std::max(app->minimumSizeHint().width(), app->minimumWidth()), size.width()) << wider.join(QStringLiteral("; ")).toStdString();
             EXPECT_EQ(app->width(), size.width()) << "the window grew while the page loaded";
+        }
+        if (QString::fromLatin1(c.user) == QStringLiteral("demo.staff")) {
+            // The register keeps a readable name at every width: at least the whole first name.
+            QStringList cut;
+            QList<int> widths;
+            for (int w = 1000; w <= 1120; w += 5) widths << w;
+            widths << 1200 << 1300 << 1440;
+            for (const int w : widths) {
+                app->resize(w, 900);
+                testsupport::waitUntilQuiet();
+                DeskClientTable* table = nullptr;
+                for (DeskClientTable* t : app->findChildren<DeskClientTable*>())
+                    if (t->isVisible()) table = t;
+                if (!table) {
+                    // The compact desk lists its members as cards, a whole line each.
+                    bool cards = false;
+                    for (DeskMemberList* list : app->findChildren<DeskMemberList*>()) cards = cards || list->isVisible();
+                    if (!cards) cut << QStringLiteral("%1: no register").arg(w);
+                    continue;
+                }
+                ASSERT_GT(table->shownCount(), 0);
+                for (int line = 0; line < std::min(table->shownCount(), 12); ++line) {
+                    const QString name = table->model()->rowAt(line)->name;
+                    const QString first = name.simplified().section(QLatin1Char(' '), 0, 0);
+                    const QString shown = table->shownName(line).text;
+                    const bool whole = QFontMetrics(table->nameFont()).horizontalAdvance(shown) <=
+                                       table->columnWidths()[0] - (table->shownName(line).square ? px(32) + px(10) : 0);
+                    if (!shown.startsWith(first) || !whole) cut << QStringLiteral("%1: \"%2\" as \"%3\" in %4 px").arg(w).arg(name, shown).arg(table->columnWidths()[0]);
+                }
+            }
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
         }
         testsupport::run(session->notifier().logout());
         ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));

@@ -11,6 +11,7 @@
 #include "support/fake_courses_data.h"
 #include "support/fake_client_workouts.h"
 #include "support/fake_chat.h"
+#include "support/fake_community_data.h"
 #include "support/fake_gym.h"
 #include "support/fake_progress_data.h"
 #include "support/fake_workout_session_data.h"
@@ -372,7 +373,10 @@ std::optional<QJsonObject> memberProfile(const QString& id) {
     return std::nullopt;
 }
 
-// The members of a gym: the gym's accounts, plus two regulars per gym.
+// The members of a gym: the gym's client accounts, two regulars, then people
+// made from tables of Italian first and last names, up to the count the
+// gym's page reports (demoGymMemberCount), the same every run. Every
+// seventeenth made member has no "name", only a username.
 QJsonArray gymMembers(FakeGym& gym, const QString& gymId) {
     QJsonArray members;
     for (const GymAccount& a : gym.accounts()) {
@@ -382,6 +386,36 @@ QJsonArray gymMembers(FakeGym& gym, const QString& gymId) {
     const QString city = gymId == QLatin1String("g2") ? QStringLiteral("torino") : QStringLiteral("milano");
     members.append(QJsonObject{{"id", QString(gymId + QStringLiteral("-m1"))}, {"username", QString("sara." + city)}, {"name", "Sara Conti"}});
     members.append(QJsonObject{{"id", QString(gymId + QStringLiteral("-m2"))}, {"username", QString("luca." + city)}, {"name", "Luca Moretti"}});
+    static const char* const first[] = {
+        "Giulia", "Matteo", "Chiara", "Alessandro", "Francesca", "Lorenzo", "Martina", "Andrea", "Sofia", "Davide",
+        "Aurora", "Gabriele", "Ginevra", "Tommaso", "Beatrice", "Riccardo", "Alice", "Edoardo", "Greta", "Federico",
+        "Elisa", "Simone", "Camilla", "Pietro", "Noemi", "Nicolò", "Ilaria", "Filippo", "Marta", "Stefano",
+        "Valentina", "Giacomo", "Irene", "Emanuele", "Arianna", "Michele", "Silvia", "Luca", "Anna", "Marco"};
+    static const char* const last[] = {
+        "Rossi", "Russo", "Ferrari", "Esposito", "Bianchi", "Romano", "Colombo", "Ricci", "Marino", "Greco",
+        "Bruno", "Gallo", "Conti", "De Luca", "Mancini", "Costa", "Giordano", "Rizzo", "Lombardi", "Moretti",
+        "Barbieri", "Fontana", "Santoro", "Mariani", "Rinaldi", "Caruso", "Ferrara", "Galli", "Martini", "Leone",
+        "Longo", "Gentile", "Martinelli", "Vitale", "Lombardo", "Serra", "Coppola", "De Santis", "D'Angelo", "Marchetti"};
+    constexpr int firsts = int(std::size(first));
+    constexpr int lasts = int(std::size(last));
+    // A username from a name: lower case, no accents, spaces or apostrophes.
+    const auto handle = [](const QString& name) {
+        QString out;
+        for (const QChar ch : name.normalized(QString::NormalizationForm_D))
+            if (ch.isLetter() && ch.unicode() < 128) out += ch.toLower();
+        return out;
+    };
+    const int total = demoGymMemberCount(gymId);
+    for (int n = 0; members.size() < total; ++n) {
+        const QString firstName = QString::fromUtf8(first[n % firsts]);
+        const QString lastName = QString::fromUtf8(last[(n / firsts + n * 7) % lasts]);
+        QString username = handle(firstName) + QLatin1Char('.') + handle(lastName);
+        if (n >= firsts * lasts) username += QString::number(n / (firsts * lasts) + 1);
+        if (n % 5 == 3) username += QString::number(70 + n % 30);
+        QJsonObject member{{"id", QStringLiteral("%1-p%2").arg(gymId).arg(n + 1, 4, 10, QLatin1Char('0'))}, {"username", username}};
+        if (n % 17 != 16) member.insert(QStringLiteral("name"), QString(firstName + QLatin1Char(' ') + lastName));
+        members.append(member);
+    }
     return members;
 }
 

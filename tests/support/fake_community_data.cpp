@@ -901,7 +901,7 @@ QJsonObject showcaseGym(const QString& gymId) {
                 {"logo_blurhash", QJsonValue()},
                 {"bio", "Pilates Reformer, sala pesi e corsi ogni giorno nel cuore di Torino."},
                 {"city", "Torino"},
-                {"member_count", 640},
+                {"member_count", demoGymMemberCount(QStringLiteral("g2"))},
                 {"trainers", QJsonArray()},
                 {"trainer_count", 4},
                 {"owner_id", "g2"},
@@ -921,7 +921,7 @@ QJsonObject showcaseGym(const QString& gymId) {
             {"logo_blurhash", QJsonValue()},
             {"bio", "Sala pesi, area functional e più di 40 corsi a settimana in zona Porta Romana. Aperti tutti i giorni."},
             {"city", "Milano"},
-            {"member_count", 1284},
+            {"member_count", demoGymMemberCount(QStringLiteral("g1"))},
             {"trainers", trainers},
             {"trainer_count", 6},
             {"owner_id", "g1"},
@@ -975,9 +975,9 @@ struct DiscoverGym {
 
 const QList<DiscoverGym>& discoverGyms() {
     static const QList<DiscoverGym> all{
-        {"g1", "Movara Fitness Milano", "Milano", "Corso di Porta Romana 61", 1284, "avatar-gym-milano.jpg"},
-        {"g2", "Movara Fitness Torino", "Torino", "Via Po 18", 640, "avatar-gym-torino.jpg"},
-        {"g3", "Movara Fitness Bologna", "Bologna", "", 410, ""},
+        {"g1", "Movara Fitness Milano", "Milano", "Corso di Porta Romana 61", demoGymMemberCount(QStringLiteral("g1")), "avatar-gym-milano.jpg"},
+        {"g2", "Movara Fitness Torino", "Torino", "Via Po 18", demoGymMemberCount(QStringLiteral("g2")), "avatar-gym-torino.jpg"},
+        {"g3", "Movara Fitness Bologna", "Bologna", "", demoGymMemberCount(QStringLiteral("g3")), ""},
     };
     return all;
 }
@@ -1629,6 +1629,13 @@ void addCommunityDemoRoutes(FakeGym& gym) {
             return Reply::json(QJsonObject{{"following", follow}});
         });
     }
+}
+
+int demoGymMemberCount(const QString& gymId) {
+    if (gymId == QLatin1String("g1")) return 1284;
+    if (gymId == QLatin1String("g2")) return 640;
+    if (gymId == QLatin1String("g3")) return 410;
+    return 0;
 }
 
 }  // namespace fake

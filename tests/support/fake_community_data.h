@@ -34,4 +34,9 @@ QList<QString> demoFollowedBy(const FakeGym& gym, const QString& viewer);
 QJsonArray demoPostsOf(const FakeGym& gym, const QString& authorId, const QString& viewer);
 QJsonArray demoPostsMentioning(const FakeGym& gym, const QString& userId, const QString& viewer);
 
+// How many members a demo gym's page and the discover list say it has
+// ("g1" Milano, "g2" Torino, "g3" Bologna; 0 for another): the gym's
+// members list ("/api/client/gym-members") holds as many.
+int demoGymMemberCount(const QString& gymId);
+
 }  // namespace fake

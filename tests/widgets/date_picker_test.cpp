@@ -8,8 +8,13 @@
 #include "widgets/date_picker.h"
 
 #include "l10n/app_lang.h"
+#include "widgets/app_button.h"
+#include "widgets/focus_ring.h"
+#include "widgets/overlay_fixture.h"
+#include "widgets/overlay_host.h"
 
 #include <QAccessible>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
@@ -177,6 +182,73 @@ TEST_F(DatePickerAccessTest, EachDayIsAnItemNamedByItsWholeDateThatTheKeyboardAn
     EXPECT_EQ(selectedNames(grid), QStringList{QString::fromUtf8("giovedì 3 giugno 1999")});
     QTest::keyClick(&picker, Qt::Key_Return);
     EXPECT_EQ(picked, std::optional<QDate>(QDate(1999, 6, 3)));
+}
+
+class DatePickerFocusTest : public testsupport::OverlayWindowTest {
+protected:
+    void SetUp() override {
+        m_language = AppLang::language();
+        AppLang::setLanguage(QStringLiteral("it"));
+        OverlayWindowTest::SetUp();
+    }
+    void TearDown() override {
+        OverlayWindowTest::TearDown();
+        AppLang::setLanguage(m_language);
+    }
+
+private:
+    QString m_language;
+};
+
+// Opened from a field's button, the picker has the keyboard at once: the
+// chosen day is what a screen reader is on, the arrows move it, Return takes
+// it and Escape closes; either way the focus goes back to the button, with
+// its ring when the keyboard had brought it there.
+TEST_F(DatePickerFocusTest, ThePickerTakesTheKeyboardWhenItOpensAndGivesItBackWhenItCloses) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), testsupport::kWaitMs));
+    auto* before = new QPushButton(QStringLiteral("Nome"), window.get());
+    before->setGeometry(20, 20, 160, 32);
+    auto* opener = new AppActionButton(QStringLiteral("Data di nascita"), [] {}, AppActionVariant::neutral, window.get());
+    opener->setGeometry(20, 70, 160, 32);
+    before->show();
+    opener->show();
+    struct Case {
+        const char* how;
+        Qt::Key key;
+        std::optional<QDate> picked;
+    } cases[] = {
+        {"Return takes the day moved to", Qt::Key_Return, QDate(2000, 6, 16)},
+        {"Escape closes without a date", Qt::Key_Escape, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        before->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_TRUE(opener->hasFocus());
+        testsupport::Pending<std::optional<QDate>> picked;
+        testsupport::start(showAppDatePicker(opener, birthDates()), picked);
+        settle();
+        auto* picker = find<AppDatePicker>(QStringLiteral("appDatePicker"));
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(QApplication::focusWidget(), picker) << "the picker has the keyboard as it opens";
+        QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(picker);
+        ASSERT_TRUE(grid);
+        EXPECT_TRUE(grid->state().focused);
+        ASSERT_TRUE(grid->focusChild());
+        EXPECT_EQ(grid->focusChild()->text(QAccessible::Name), QString::fromUtf8("giovedì 15 giugno 2000"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        EXPECT_EQ(picker->selected(), QDate(2000, 6, 16)) << "the arrows work at once";
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return picked.done; }));
+        ASSERT_TRUE(picked.value.has_value());
+        EXPECT_EQ(*picked.value, c.picked);
+        settle();
+        EXPECT_TRUE(OverlayHost::of(window.get())->entries().isEmpty());
+        EXPECT_EQ(QApplication::focusWidget(), opener) << "the focus goes back to the button that opened it";
+        EXPECT_TRUE(focus_ring::visible(opener)) << "with the ring the keyboard had given it";
+    }
 }
 
 }  // namespace date_picker_test

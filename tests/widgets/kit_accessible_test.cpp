@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -347,6 +348,117 @@ TEST_F(KitAccessibleUnderALayer, ThePageUnderAMenuKeepsItsLookButCannotBePressed
         EXPECT_TRUE(testsupport::waitUntil([&] { return presses == 1; }));
         field->setFocus(Qt::OtherFocusReason);
         EXPECT_TRUE(field->hasFocus());
+        opener->setFocus();
+    }
+}
+
+// Qt's own controls on the page (a button, a tick, a text field) under a
+// menu or another see-through modal layer: a screen reader reads them, but
+// cannot press, tick or type into them, and they keep their look; once the
+// layer goes their own actions work again.
+TEST_F(KitAccessibleUnderALayer, QtsOwnControlsUnderAMenuCannotBePressedTickedOrTypedInto) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), testsupport::kWaitMs));
+    auto* page = new QWidget(window.get());
+    page->setGeometry(0, 0, 800, 300);
+    int clicks = 0;
+    auto* send = new QPushButton(QStringLiteral("Invia"), page);
+    send->setGeometry(10, 10, 160, 32);
+    QObject::connect(send, &QPushButton::clicked, page, [&] { ++clicks; });
+    auto* remind = new QCheckBox(QStringLiteral("Ricordamelo"), page);
+    remind->setGeometry(10, 60, 200, 30);
+    auto* note = new QLineEdit(page);
+    note->setAccessibleName(QStringLiteral("Nota"));
+    note->setText(QStringLiteral("prima"));
+    note->setGeometry(10, 110, 200, 30);
+    page->show();
+    auto* opener = new QPushButton(QStringLiteral("Altro"), window.get());
+    opener->setGeometry(40, 400, 200, 32);
+    opener->show();
+    opener->setFocus();
+    settle();
+
+    struct Control {
+        const char* name;
+        QWidget* widget;
+        QString action;  // empty: typed into
+        std::function<bool()> changed;
+    } controls[] = {
+        {"Invia", send, QAccessibleActionInterface::pressAction(), [&] { return send->isDown() || clicks > 0; }},
+        {"Ricordamelo", remind, QAccessibleActionInterface::toggleAction(), [&] { return remind->isChecked(); }},
+        {"Nota", note, {}, [&] { return note->text() != QStringLiteral("prima"); }},
+    };
+    const auto tryEach = [&](const Control& c) {
+        QAccessibleInterface* iface = a11y(c.widget);
+        if (c.action.isEmpty()) {
+            iface->setText(QAccessible::Value, QStringLiteral("dopo"));
+            if (QAccessibleEditableTextInterface* edit = iface->editableTextInterface()) edit->insertText(0, QStringLiteral("x"));
+        } else if (QAccessibleActionInterface* actions = iface->actionInterface()) {
+            actions->doAction(c.action);
+        }
+    };
+    // Asked before the layer shows: the controls' own interfaces exist already.
+    for (const Control& c : controls) ASSERT_TRUE(a11y(c.widget) && a11y(c.widget)->isValid());
+    const QImage before = page->grab().toImage();
+
+    OverlayHost* host = OverlayHost::of(window.get());
+    for (const char* layer : {"a menu", "a see-through modal layer"}) {
+        SCOPED_TRACE(layer);
+        testsupport::Pending<std::optional<QVariant>> picked;
+        QWidget* veil = nullptr;
+        if (std::string(layer) == "a menu") {
+            testsupport::start(showAnchoredMenu(opener, {{QStringLiteral("a"), QStringLiteral("Uno")}}), picked);
+        } else {
+            veil = new QWidget;
+            veil->setFixedSize(200, 80);
+            veil->setFocusPolicy(Qt::StrongFocus);
+            OverlayEntryOptions o;
+            o.modal = true;
+            o.dimColor = QColor(0, 0, 0, 0);
+            host->insert(veil, o);
+        }
+        settle();
+        ASSERT_FALSE(host->entries().isEmpty());
+        for (const Control& c : controls) {
+            SCOPED_TRACE(c.name);
+            QAccessibleInterface* iface = a11y(c.widget);
+            ASSERT_TRUE(iface && iface->isValid());
+            EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(c.name)) << "it is still read";
+            EXPECT_TRUE(iface->state().disabled);
+            if (!c.action.isEmpty()) {
+                ASSERT_TRUE(iface->actionInterface());
+                EXPECT_FALSE(iface->actionInterface()->actionNames().contains(c.action));
+            } else {
+                EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("prima"));
+            }
+            tryEach(c);
+            QCoreApplication::sendPostedEvents();
+            EXPECT_FALSE(c.changed()) << "a screen reader worked the covered control";
+        }
+        EXPECT_EQ(clicks, 0);
+        EXPECT_TRUE(send->isEnabled() && remind->isEnabled() && note->isEnabled());
+        EXPECT_EQ(page->grab().toImage(), before) << "the page keeps its look";
+        if (veil) {
+            host->remove(veil);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return picked.done; }));
+        }
+        settle();
+        ASSERT_TRUE(host->entries().isEmpty());
+        for (const Control& c : controls) {
+            SCOPED_TRACE(c.name);
+            EXPECT_FALSE(a11y(c.widget)->state().disabled);
+            if (!c.action.isEmpty()) EXPECT_TRUE(a11y(c.widget)->actionInterface()->actionNames().contains(c.action));
+            tryEach(c);
+            EXPECT_TRUE(testsupport::waitUntil(c.changed)) << "the control answers again";
+        }
+        // Back as it was for the next layer.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return clicks == 1 && !send->isDown(); }));
+        clicks = 0;
+        remind->setChecked(false);
+        note->setText(QStringLiteral("prima"));
+        settle();
         opener->setFocus();
     }
 }

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QApplication>
 #include <QVBoxLayout>
 
 namespace {
@@ -246,6 +247,16 @@ OverlayRoute* dialog_detail::openDialogBox(QWidget* context, const std::function
     // width): shown now, the first placement already has the view's size.
     view->show();
     host->relayout();
+    // Built after its layer took the keyboard: the view takes it now (itself
+    // when it takes the focus, as the date picker does, else its first
+    // control), so that the keys work at once and a screen reader reads it.
+    if (QWidget* barrier = host->barrierOf(holder); barrier && (QApplication::focusWidget() == barrier || barrier->isAncestorOf(QApplication::focusWidget()))) {
+        QWidget* target = (view->focusPolicy() & Qt::TabFocus) ? view : nullptr;
+        for (QWidget* w = view->nextInFocusChain(); !target && w && w != view; w = w->nextInFocusChain())
+            if (view->isAncestorOf(w) && w->isVisibleTo(view) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) target = w;
+        // With the ring when the keyboard had brought the focus to what opened it.
+        if (target) target->setFocus(host->openedByKeyboard(holder) ? Qt::ShortcutFocusReason : Qt::OtherFocusReason);
+    }
     return route;
 }
 

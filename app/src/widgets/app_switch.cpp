@@ -125,6 +125,18 @@ QList<KitRadioRow*> KitRadioRow::group(QWidget* parent) {
     return rows;
 }
 
+void KitRadioRow::nameGroup(QWidget* parent, const QString& name) {
+    if (!parent) return;
+    // (The name's change event makes the interface: it must see the mark.)
+    parent->setProperty(kit_accessible::kGroupingProperty, true);
+    parent->setAccessibleName(name);
+}
+
+QString KitRadioRow::groupName() const {
+    const QWidget* parent = parentWidget();
+    return parent && parent->property(kit_accessible::kGroupingProperty).toBool() ? parent->accessibleName() : QString();
+}
+
 void KitRadioRow::settleTabStops(QWidget* parent) {
     const QList<KitRadioRow*> rows = group(parent);
     const bool anyChecked = std::any_of(rows.begin(), rows.end(), [](const KitRadioRow* r) { return r->m_checked; });

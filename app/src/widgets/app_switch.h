@@ -79,6 +79,12 @@ public:
 
     // The shown rows of `parent`'s group in reading order.
     static QList<KitRadioRow*> group(QWidget* parent);
+    // Names the group whose rows `parent` holds ("Struttura", "Rete"): a
+    // screen reader finds `parent` as a grouping of that name and reads it
+    // with each row.
+    static void nameGroup(QWidget* parent, const QString& name);
+    // The name of this row's group (empty: none given).
+    QString groupName() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

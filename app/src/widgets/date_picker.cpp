@@ -550,6 +550,7 @@ void AppDatePicker::keyPressEvent(QKeyEvent* e) {
         update();
     }
     if (m_mode == Mode::years) {
+        focus_ring::noteKeyboard(this, true);
         int delta = 0;
         if (e->key() == Qt::Key_Left) delta = -1;
         if (e->key() == Qt::Key_Right) delta = 1;
@@ -568,6 +569,8 @@ void AppDatePicker::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QDate to;
+    // A move by the keys shows where the keyboard is.
+    if (e->key() != Qt::Key_Escape && e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab) focus_ring::noteKeyboard(this, true);
     switch (e->key()) {
     case Qt::Key_Left: to = m_selected.addDays(-1); break;
     case Qt::Key_Right: to = m_selected.addDays(1); break;

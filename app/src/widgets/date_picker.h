@@ -9,6 +9,8 @@
 // A screen reader finds the month arrows, the month title (it opens the
 // years) and each day or year as an item named by its whole date ("lunedì
 // 5 marzo 1990"), the chosen one selected; it follows the keyboard's moves.
+// Opened, the picker has the keyboard (the chosen day is focused); closed,
+// the focus goes back to what opened it.
 //
 //   AppDatePickerOptions o{first, last, initial, AppLang::t("Data di nascita")};
 //   const std::optional<QDate> picked = co_await showAppDatePicker(this, o);

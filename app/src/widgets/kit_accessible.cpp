@@ -8,10 +8,19 @@
 #include "widgets/elided_text.h"
 #include "widgets/overlay_host.h"
 
+#include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -95,7 +104,10 @@ public:
         }
         if (t == QAccessible::Description) {
             const QString tip = control()->toolTip();
-            return tip != text(QAccessible::Name) ? tip : QString();
+            if (!tip.isEmpty() && tip != text(QAccessible::Name)) return tip;
+            // A row of a named one-of-several choice is read with its group's name.
+            if (auto* row = qobject_cast<KitRadioRow*>(control())) return row->groupName();
+            return {};
         }
         return QAccessibleWidget::text(t);
     }
@@ -421,8 +433,118 @@ private:
     mutable QHash<int, QAccessible::Id> m_cache;
 };
 
+// Qt's own controls (buttons, ticks, text fields, drop-downs, number boxes,
+// sliders) get Qt's own interfaces. Under a see-through modal layer (a menu)
+// they keep their look and their state, so nothing disables them: while they
+// are covered they get this one instead, which reads them but offers no press,
+// no toggle and no typing. Which of the two a control has is decided when it is
+// made; a layer shown or gone makes again those that changed side.
+bool isQtControl(const QWidget* w) {
+    if (qobject_cast<const QLineEdit*>(w)) return w->objectName() != QLatin1String("qt_spinbox_lineedit");
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QTextEdit*>(w) ||
+           qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSlider*>(w);
+}
+
+QAccessible::Role qtControlRole(const QWidget* w) {
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) {
+        if (qobject_cast<const QCheckBox*>(b)) return QAccessible::CheckBox;
+        if (qobject_cast<const QRadioButton*>(b)) return QAccessible::RadioButton;
+        return QAccessible::Button;
+    }
+    if (qobject_cast<const QComboBox*>(w)) return QAccessible::ComboBox;
+    if (qobject_cast<const QAbstractSpinBox*>(w)) return QAccessible::SpinBox;
+    if (qobject_cast<const QAbstractSlider*>(w)) return qobject_cast<const QScrollBar*>(w) ? QAccessible::ScrollBar : QAccessible::Slider;
+    return QAccessible::EditableText;
+}
+
+class CoveredControlAccessible : public QAccessibleWidget {
+public:
+    explicit CoveredControlAccessible(QWidget* control) : QAccessibleWidget(control, qtControlRole(control)) {}
+
+    QString text(QAccessible::Text t) const override {
+        QWidget* w = widget();
+        if (t == QAccessible::Name) {
+            if (!w->accessibleName().isEmpty()) return w->accessibleName();
+            if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+                QString name = b->text();
+                name.remove(QLatin1Char('&'));
+                return name.isEmpty() ? b->toolTip() : name;
+            }
+            if (auto* line = qobject_cast<QLineEdit*>(w)) return line->placeholderText();
+            return w->toolTip();
+        }
+        if (t == QAccessible::Value) {
+            if (auto* line = qobject_cast<QLineEdit*>(w)) return line->echoMode() == QLineEdit::Normal ? line->text() : QString();
+            if (auto* box = qobject_cast<QComboBox*>(w)) return box->currentText();
+            if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) return spin->text();
+            if (auto* slider = qobject_cast<QAbstractSlider*>(w)) return QString::number(slider->value());
+            if (auto* edit = qobject_cast<QTextEdit*>(w)) return edit->toPlainText();
+            if (auto* edit = qobject_cast<QPlainTextEdit*>(w)) return edit->toPlainText();
+            return {};
+        }
+        return QAccessibleWidget::text(t);
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.disabled = true;
+        if (auto* b = qobject_cast<QAbstractButton*>(widget()); b && b->isCheckable()) {
+            s.checkable = true;
+            s.checked = b->isChecked();
+        }
+        if (auto* line = qobject_cast<QLineEdit*>(widget())) {
+            s.editable = !line->isReadOnly();
+            s.readOnly = line->isReadOnly();
+            s.passwordEdit = line->echoMode() != QLineEdit::Normal;
+        }
+        return s;
+    }
+
+    QStringList actionNames() const override { return {}; }
+    void doAction(const QString&) override {}
+};
+
+struct MadeControl {
+    QPointer<QWidget> control;
+    bool covered = false;
+};
+
+QList<MadeControl>& madeControls() {
+    static QList<MadeControl> made;
+    return made;
+}
+
+void noteMade(QWidget* control, bool covered) {
+    QList<MadeControl>& made = madeControls();
+    for (qsizetype i = made.size() - 1; i >= 0; --i)
+        if (!made[i].control || made[i].control == control) made.removeAt(i);
+    made.append({control, covered});
+}
+
+// The controls that are now on the other side of a layer get their interface made again.
+void remakeThoseThatChangedSide() {
+    QList<MadeControl>& made = madeControls();
+    for (qsizetype i = made.size() - 1; i >= 0; --i) {
+        QWidget* control = made[i].control.data();
+        if (control && OverlayHost::isCovered(control) == made[i].covered) continue;
+        made.removeAt(i);
+        if (!control) continue;
+        if (QAccessibleInterface* old = QAccessible::queryAccessibleInterface(control))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(old));
+        if (QAccessible::isActive()) {
+            QAccessible::State changed;
+            changed.disabled = true;
+            QAccessibleStateChangeEvent event(control, changed);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+}
+
 QAccessibleInterface* factory(const QString&, QObject* object) {
     if (!object || !object->isWidgetType()) return nullptr;
+    if (object->property(kGroupingProperty).toBool()) return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
     if (auto* items = dynamic_cast<PaintedItems*>(object)) return new PaintedItemsAccessible(static_cast<QWidget*>(object), items);
     // Asked once per class up the hierarchy: answer at the most derived one.
     if (auto* pressable = qobject_cast<KitPressable*>(object)) return new PressableAccessible(pressable);
@@ -430,6 +552,11 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
     if (auto* text = qobject_cast<ElidedText*>(object)) return new ElidedTextAccessible(text);
     if (object->property(kMarkedPressable).isValid() || qobject_cast<TintedBox*>(object))
         return new MarkedPressableAccessible(static_cast<QWidget*>(object));
+    if (auto* control = static_cast<QWidget*>(object); isQtControl(control)) {
+        const bool covered = OverlayHost::isCovered(control);
+        noteMade(control, covered);
+        if (covered) return new CoveredControlAccessible(control);
+    }
     return nullptr;
 }
 
@@ -444,6 +571,21 @@ void install() {
 }
 
 PaintedItems::PaintedItems() { install(); }
+
+void coverChanged() {
+    static bool pending = false;
+    if (pending || madeControls().isEmpty()) return;
+    pending = true;
+    // Once the call that showed or closed the layer is over: the interface
+    // going may be the one whose action opened the layer.
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            pending = false;
+            remakeThoseThatChangedSide();
+        },
+        Qt::QueuedConnection);
+}
 
 void itemsChanged(QWidget* widget) {
     if (!widget || !dynamic_cast<PaintedItems*>(widget)) return;

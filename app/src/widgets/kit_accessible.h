@@ -13,6 +13,8 @@
 // - State: focusable, focused, disabled (no press action, or busy), checked
 //   for the controls that carry an on/off value, busy while a request runs.
 // - Actions: "Press" (and "Toggle" for a switch) do what a click does.
+// - Under a shown modal layer (OverlayHost::isCovered) none of them, nor
+//   Qt's own controls there, can be pressed, toggled or typed into.
 
 #include "icons/app_glyph.h"
 
@@ -67,8 +69,17 @@ void itemsChanged(QWidget* widget);
 // (accessibleFocusItem()) and that the selection changed.
 void focusItemChanged(QWidget* widget);
 
+// A widget with this property true is told as a grouping named by its
+// accessible name (KitRadioRow::nameGroup sets it).
+inline constexpr const char* kGroupingProperty = "_movara_accessible_grouping";
+
 // Installs the factory (once; the controls call it themselves).
 void install();
+
+// A modal layer was shown or went (widgets/overlay_host calls it): Qt's own
+// controls (buttons, ticks, text fields …) that it now covers or uncovers
+// get their interface made again, read-only while covered.
+void coverChanged();
 
 // A painted control of a feature folder that is not a KitPressable (a
 // record's header action, a painted chip) told to assistive technology as a

@@ -3,6 +3,7 @@
 
 #include "core/close_hold.h"
 #include "widgets/focus_ring.h"
+#include "widgets/kit_accessible.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -121,6 +122,7 @@ OverlayHost::OverlayHost(QWidget* area) : QWidget(area), m_area(area) {
     area->installEventFilter(this);
     area->setProperty(kHostProperty, QVariant::fromValue(static_cast<QObject*>(this)));
     hide();
+    kit_accessible::install();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepFocusOnTop(now); });
 }
 
@@ -237,6 +239,12 @@ QWidget* OverlayHost::barrierOf(const QWidget* entry) const {
     return nullptr;
 }
 
+bool OverlayHost::openedByKeyboard(const QWidget* entry) const {
+    for (const Slot& s : m_slots)
+        if (s.entry == entry) return s.focusBeforeByKeyboard;
+    return false;
+}
+
 void OverlayHost::relayout() {
     for (const Slot& s : m_slots) placeSlot(s);
     updateInput();
@@ -335,6 +343,7 @@ bool OverlayHost::veiledFromAbove(const QWidget* entry) const {
 
 void OverlayHost::updateInput() {
     updateCovered();
+    kit_accessible::coverChanged();
     bool anyInput = false;
     QRegion covered;
     for (const Slot& s : m_slots) {

@@ -58,6 +58,9 @@ public:
     QList<QWidget*> entries() const;
     // The barrier under a modal entry (nullptr for others).
     QWidget* barrierOf(const QWidget* entry) const;
+    // The control that had the focus when the modal entry opened showed its
+    // focus ring (the keyboard had brought it there).
+    bool openedByKeyboard(const QWidget* entry) const;
     // A modal entry shown above `entry` veils the window (its barrier dims,
     // or it paints its own veil): `entry`'s own veil then stays unpainted, so
     // that a dialog over a dialog darkens the page once, not twice.

@@ -36,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QListView>
 #include <gtest/gtest.h>
 
 namespace testsupport {
@@ -110,12 +111,17 @@ TEST_F(GymPageAppTest, TheClientOpensTheGymFollowsItMeetsItsMembersAndJoinsTheOp
     }));
 
     click(visible<QWidget>(QStringLiteral("gymStatMembers")));
-    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return app->findChildren<QWidget*>(QStringLiteral("gymMemberRow")).size() >= 2; }));
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] {
+        GymMembersContent* sheet = app->findChild<GymMembersContent*>();
+        return sheet && sheet->members().size() >= 2 && sheet->listView()->isVisible();
+    }));
     keep(QStringLiteral("client-gym-members"));
-    QWidget* member = nullptr;
-    for (QWidget* row : app->findChildren<QWidget*>(QStringLiteral("gymMemberRow")))
-        if (row->property("memberId").toString() == QLatin1String("g1-m1")) member = row;
-    click(member);
+    GymMembersContent* sheet = app->findChild<GymMembersContent*>();
+    const QModelIndex member = sheet->indexOf(QStringLiteral("g1-m1"));
+    ASSERT_TRUE(member.isValid());
+    sheet->listView()->scrollTo(member);
+    settle();
+    QTest::mouseClick(sheet->listView()->viewport(), Qt::LeftButton, {}, sheet->listView()->visualRect(member).center());
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return app->findChildren<GymMembersContent*>().isEmpty(); }));
     settle();
     keep(QStringLiteral("client-gym-member"));

@@ -75,6 +75,36 @@ TEST(OwnerDenialNotice, TheSentTextsWinOverTheReasonCode) {
     EXPECT_EQ(GateNotice::checkin(QJsonObject{}).name, QStringLiteral("Cliente"));
 }
 
+// "Agenda team" and "Turni" near the sidebar's foot: on the shift planner
+// "Turni" is the current entry and no destination is; back on a destination,
+// that one is again.
+TEST_F(OwnerShellTest, TheShiftPlannerMarksTurniAndNoDestination) {
+    startApp();
+    ASSERT_TRUE(landed());
+    // The console's frame (the planner shows over it, as the sidebar stays).
+    const QPointer<ProShellFrame> shell = frame();
+    const auto marked = [&] {
+        QStringList out;
+        if (!shell) return QStringLiteral("<no frame>");
+        for (SidebarNavItem* item : shell->navItems() + shell->extraItems())
+            if (item->isSelected()) out << item->label();
+        return out.join(QLatin1Char('|'));
+    };
+    QStringList extras;
+    for (SidebarNavItem* item : shell->extraItems()) extras << item->label();
+    ASSERT_EQ(extras, (QStringList{"Agenda team", "Turni"}));
+    EXPECT_EQ(marked(), QStringLiteral("Dashboard"));
+    shell->extraItems().at(1)->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/owner/shifts"); }));
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return marked() == QStringLiteral("Turni"); })) << marked().toStdString();
+    shell->navItems().at(1)->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return marked() == QStringLiteral("CRM"); })) << marked().toStdString();
+    shell->extraItems().at(1)->activate();
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return marked() == QStringLiteral("Turni"); })) << marked().toStdString();
+    shell->navItems().at(0)->activate();
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return marked() == QStringLiteral("Dashboard"); })) << marked().toStdString();
+}
+
 TEST_F(OwnerShellTest, TheDestinationsBadgesAndTheFacilitiesChildPage) {
     startApp();
     ASSERT_TRUE(landed());

@@ -605,6 +605,8 @@ TEST_F(OwnerSettingsAccessTest, TheFacilitiesAndTheNetworkKindsAreRadioGroupsFor
         QString name;
         bool checked;
         Qt::FocusPolicy focus;
+        QString group;        // the name of the grouping around it
+        QString description;  // what is read with it
     };
     const auto rowsOf = [&](const QString& pattern) {
         QList<Row> out;
@@ -619,7 +621,10 @@ TEST_F(OwnerSettingsAccessTest, TheFacilitiesAndTheNetworkKindsAreRadioGroupsFor
             QAccessibleInterface* read = QAccessible::queryAccessibleInterface(p);
             EXPECT_EQ(read->role(), QAccessible::RadioButton) << p->objectName().toStdString();
             EXPECT_TRUE(read->state().checkable) << p->objectName().toStdString();
-            out << Row{read->text(QAccessible::Name), bool(read->state().checked), p->focusPolicy()};
+            QAccessibleInterface* around = read->parent();
+            const QString group = around && around->role() == QAccessible::Grouping ? around->text(QAccessible::Name) : QString();
+            out << Row{read->text(QAccessible::Name), bool(read->state().checked), p->focusPolicy(), group,
+                       read->text(QAccessible::Description)};
         }
         return out;
     };
@@ -637,6 +642,13 @@ TEST_F(OwnerSettingsAccessTest, TheFacilitiesAndTheNetworkKindsAreRadioGroupsFor
         if (focused) QTest::keyClick(focused, k);
         EXPECT_TRUE(testsupport::waitUntilQuiet());
     };
+    // Every row is read within its named group.
+    const auto groupsOf = [](const QList<Row>& rows) {
+        QStringList groups;
+        for (const Row& r : rows) groups << r.group + QLatin1Char('/') + r.description;
+        groups.removeDuplicates();
+        return groups.join(QLatin1Char('|'));
+    };
     const auto focusedName = [] {
         QWidget* focused = QApplication::focusWidget();
         return focused ? QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name) : QString();
@@ -653,6 +665,7 @@ TEST_F(OwnerSettingsAccessTest, TheFacilitiesAndTheNetworkKindsAreRadioGroupsFor
     EXPECT_EQ(rows.at(0).name, QStringLiteral("Nessuna (ingresso generale)"));
     EXPECT_EQ(rows.at(1).name, sheet->picker().first().value("name").toString());
     EXPECT_EQ(checkedName(rows), sheet->picker().first().value("name").toString());
+    EXPECT_EQ(groupsOf(rows), QStringLiteral("Struttura/Struttura"));
     shown<KitPressable>(QStringLiteral("kioskPick_g1-fac-sauna"))->setFocus(Qt::TabFocusReason);
     key(Qt::Key_Down);
     const QString second = sheet->picker().at(1).value("name").toString();
@@ -675,9 +688,11 @@ TEST_F(OwnerSettingsAccessTest, TheFacilitiesAndTheNetworkKindsAreRadioGroupsFor
     const QString chips = QStringLiteral("^pairChip(Ethernet|Wifi)$");
     ASSERT_EQ(rowsOf(chips).size(), 2);
     EXPECT_EQ(checkedName(rowsOf(chips)), QStringLiteral("Cavo Ethernet"));
+    EXPECT_EQ(groupsOf(rowsOf(chips)), QStringLiteral("Rete/Rete"));
     shown<KitPressable>(QStringLiteral("pairChipEthernet"))->setFocus(Qt::TabFocusReason);
     key(Qt::Key_Right);
     EXPECT_EQ(checkedName(rowsOf(chips)), QStringLiteral("Wi-Fi"));
+    EXPECT_EQ(groupsOf(rowsOf(chips)), QStringLiteral("Rete/Rete")) << "the chips built anew are in the group too";
     EXPECT_TRUE(shown<QLineEdit>(QStringLiteral("pairWifiName")));
     EXPECT_EQ(focusedName(), QStringLiteral("Wi-Fi"));
     key(Qt::Key_Right);

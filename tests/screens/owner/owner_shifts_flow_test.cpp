@@ -62,6 +62,11 @@ protected:
             width = size.at(0).toInt();
             height = size.at(1).toInt();
         }
+        return openAt(width, height, std::move(member));
+    }
+    // At exactly that size, whatever size the pictures are asked in (for the
+    // cases that are about the window's size).
+    OwnerShiftsScreen* openAt(int width, int height, std::optional<QString> member = std::nullopt) {
         window->resize(width, height);
         auto* screen = new OwnerShiftsScreen(c(), member, window.get());
         screen->setGeometry(0, 0, width, height);
@@ -498,8 +503,10 @@ TEST_F(ShiftPlannerFlowTest, TheMemberMenuFitsUnderThePillButNeverShrinksBelow28
         int height;
         bool bounded;  // the team's rows scroll inside the menu
     };
-    for (const Case& c : {Case{"a tall window shows the whole team", 900, false}, Case{"a short one keeps 280 and scrolls", 420, true}}) {
-        OwnerShiftsScreen* s = open(1440, c.height);
+    for (const Case& c : {Case{"a tall window shows the whole team", 900, false},
+                          Case{"a 700 px one scrolls the team in the room below the pill", 700, true},
+                          Case{"a short one keeps 280 and scrolls", 420, true}}) {
+        OwnerShiftsScreen* s = openAt(1440, c.height);
         auto* pill = shown<QWidget>(QStringLiteral("shiftsMemberFilter"));
         ASSERT_TRUE(pill) << c.what;
         QTest::mouseClick(pill, Qt::LeftButton, {}, pill->rect().center());

@@ -30,6 +30,7 @@
 #include "widgets/external_links.h"
 #include "widgets/shell/sidebar_kit.h"
 
+#include <cstdlib>
 #include <QApplication>
 #include <QClipboard>
 #include <QHostAddress>
@@ -240,6 +241,21 @@ TEST_F(StaffShellTest, TheSidebarStartsAbove1024AndTheBarKeepsTheAllowedTabs) {
     EXPECT_FALSE(frame()->isWide()) << "1024 is narrow";
     EXPECT_FALSE(frame()->sidebar() && frame()->sidebar()->isVisible());
     EXPECT_EQ(shownBarTabs(), (QList<int>{0, 2, 3, 4}));
+    // The tabs left stand evenly apart, where the hidden one was as well.
+    {
+        QList<int> centres;
+        for (int i : shownBarTabs()) {
+            BottomNavTab* tab = frame()->tabs()[i];
+            centres << tab->mapTo(frame()->bottomBar(), tab->rect().center()).x();
+        }
+        ASSERT_EQ(centres.size(), 4);
+        const int first = centres[1] - centres[0];
+        for (int i = 2; i < centres.size(); ++i)
+            EXPECT_LE(std::abs(centres[i] - centres[i - 1] - first), 2) << "the gap before tab " << i << " of the bar";
+        const int left = centres.first() - 0;
+        const int right = frame()->bottomBar()->width() - centres.last();
+        EXPECT_LE(std::abs(left - right), 2) << "the bar's ends are alike";
+    }
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("proComposeIcon"))) << "the narrow desk has no compose entry";
     // Notifications and messages float over the page.
     EXPECT_TRUE(shown<ShellFloatingIcon>(QStringLiteral("proNotificationsIcon")));

@@ -13,6 +13,7 @@
 #include "screens/staff/staff_plan_selector.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
+#include "services/money_intents.h"
 #include "services/staff_day_pass.h"
 #include "support/desk_money_fixture.h"
 #include "support/fake_backend.h"
@@ -294,10 +295,11 @@ TEST_F(MoneyResumeTest, AReopenedSheetOrARestartResumesEachUnknownMoneyActionWit
     }
 }
 
-// While the day pass, the enrolment or the plan change is on the wire,
-// nothing without an answer closes its sheet: the close control, the
-// barrier (the route popped) and Escape leave it open and busy; the answer
-// then shows the action done, applied once.
+// While the day pass, the enrolment, the plan change or its card payment's
+// creation is on the wire, nothing without an answer closes its sheet: the
+// close control, the barrier (the route popped) and Escape leave it open and
+// busy, with no question to leave; the answer then shows the action done
+// (the card payment waiting on the reader), applied once.
 TEST_F(MoneyResumeTest, WhileADeskMoneyRequestIsOnTheWireNothingClosesItsSheet) {
     struct Case {
         const char* name;
@@ -318,6 +320,15 @@ TEST_F(MoneyResumeTest, WhileADeskMoneyRequestIsOnTheWireNothingClosesItsSheet) 
          },
          [this]() -> QWidget* { return this->plans(); },
          [this]() { return !this->plans() && this->toastText().contains(QStringLiteral(" assegnato")); }},
+        {"plan change, the card payment's creation", kCreate,
+         [this](int) {
+             ASSERT_NO_FATAL_FAILURE(this->openPlans(QStringLiteral("m-101")));
+             ASSERT_NO_FATAL_FAILURE(this->choosePlan(QStringLiteral("g1-plan-open-12m")));
+             ASSERT_NO_FATAL_FAILURE(this->choosePos());
+             this->press(QStringLiteral("planConfirm"));
+         },
+         [this]() -> QWidget* { return this->plans(); },
+         [this]() { return this->readerPaymentShown().has_value(); }},
     };
     int run = 40;
     for (const Case& c : cases) {
@@ -335,10 +346,15 @@ TEST_F(MoneyResumeTest, WhileADeskMoneyRequestIsOnTheWireNothingClosesItsSheet) 
             settle();
             EXPECT_TRUE(OverlayRoute::pop(sheet)) << "the sheet is an overlay route";
             settle();
+            EXPECT_FALSE(shown<QWidget>(QStringLiteral("appDialogConfirm"))) << "nothing to ask: it cannot be closed now";
+            EXPECT_FALSE(shown<QWidget>(QStringLiteral("planLeaveConfirm"))) << "nothing to ask: it cannot be closed now";
+            // A question asked anyway is answered "leave", as a hurried desk would.
+            if (auto* leave = shown<QWidget>(QStringLiteral("planLeaveConfirm"))) testsupport::clickThrough(window.get(), leave);
+            settle();
             if (sheet) QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet.data(), Qt::Key_Escape);
             settle();
-            EXPECT_TRUE(sheet && sheet->isVisible()) << "closed while its request was on the wire";
             EXPECT_FALSE(shown<QWidget>(QStringLiteral("appDialogConfirm"))) << "nothing to ask: it cannot be closed now";
+            EXPECT_TRUE(sheet && sheet->isVisible()) << "closed while its request was on the wire";
             EXPECT_EQ(backend.heldCount(c.path), 1);
             backend.setAnswersHeld(false, c.path);
             backend.releaseHeld(c.path);
@@ -634,6 +650,196 @@ TEST_F(MoneyResumeTest, ACardPaymentWhoseCreationAnswerIsLostInTheOpenSheetIsVer
             closeWindow();
             ASSERT_NO_FATAL_FAILURE(newWindow());
             ++run;
+        }
+    }
+}
+
+// "Annulla" on the plan change after its card payment's creation lost its
+// answer (made and the answer dropped, made and a 502, or the request
+// dropped before anything was made): the payment is looked up under its key
+// and nothing is sent again. A payment that was made is taken off the
+// reader; none made, the key is given up. While the lookup runs the sheet
+// stays, whatever tries to close it. Nothing charged, nothing recorded, and
+// nothing left to verify once the program starts again.
+TEST_F(MoneyResumeTest, AnnullaAfterALostCreationAnswerLooksThePaymentUpAndCancelsOnlyWhatWasMade) {
+    const QStringList members = {QStringLiteral("m-101"), QStringLiteral("m-103"), QStringLiteral("m-106")};
+    enum class Lost { droppedAfterMaking, badGatewayAfterMaking, droppedBeforeMaking };
+    const struct {
+        const char* what;
+        Lost lost;
+    } cases[] = {{"made, answer dropped", Lost::droppedAfterMaking},
+                 {"made, 502", Lost::badGatewayAfterMaking},
+                 {"not made, request dropped", Lost::droppedBeforeMaking}};
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        [&] {
+            const QString member = members.at(run);
+            const bool made = c.lost != Lost::droppedBeforeMaking;
+            const int createdBefore = backend.count(kPost, kCreate);
+            const int changedBefore = backend.appliedKeys(kPost, kChange);
+            const qsizetype onReaderBefore = fake::terminalPayments(backend.gym()).size();
+            const int chargedBefore = cardsCharged();
+            if (c.lost == Lost::droppedAfterMaking) backend.faultAfterApplying(kPost, kCreate, fake::AfterApply::drop);
+            if (c.lost == Lost::badGatewayAfterMaking) backend.faultAfterApplying(kPost, kCreate, fake::AfterApply::badGateway);
+            if (c.lost == Lost::droppedBeforeMaking) backend.script(kPost, kCreate, Reply::dropped(), 1);
+            ASSERT_NO_FATAL_FAILURE(openPlans(member));
+            ASSERT_NO_FATAL_FAILURE(choosePlan(QStringLiteral("g1-plan-open-12m")));
+            ASSERT_NO_FATAL_FAILURE(choosePos());
+            press(QStringLiteral("planConfirm"));
+            ASSERT_TRUE(backend.waitForRequests(kPost, kCreate, createdBefore + 1));
+            ASSERT_EQ(fake::terminalPayments(backend.gym()).size() - onReaderBefore, made ? 1 : 0);
+            const QString key = backend.requests(kPost, kCreate).last().jsonObject().value("idempotency_key").toString();
+            ASSERT_FALSE(key.isEmpty());
+            ASSERT_TRUE(waitUntil([&] {
+                auto* cancel = shown<AppActionButton>(QStringLiteral("planPosCancel"));
+                return plans() && plans()->pos() == PlanSelectorSheet::Pos::error && cancel &&
+                       shownText(QStringLiteral("planPosTitle")) == QLatin1String("Esito non confermato");
+            })) << "the lost answer shows the outcome not known";
+
+            const QString lookup = QStringLiteral("/api/idempotency-keys/") + key;
+            backend.setAnswersHeld(true, lookup);
+            press(QStringLiteral("planPosCancel"));
+            ASSERT_TRUE(waitUntil([&] { return backend.heldCount(lookup) == 1 || backend.count(kPost, kCreate) > createdBefore + 1; }));
+            EXPECT_EQ(backend.count(kPost, kCreate) - createdBefore, 1) << "no second creation: the payment is looked up under its key";
+            QPointer<QWidget> sheet = plans();
+            ASSERT_TRUE(sheet);
+            for (AppCloseButton* close : sheet->findChildren<AppCloseButton*>(QStringLiteral("appModuleBarClose")))
+                if (close->isVisible()) close->activate();
+            settle();
+            EXPECT_TRUE(OverlayRoute::pop(sheet)) << "the sheet is an overlay route";
+            settle();
+            if (sheet) QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : sheet.data(), Qt::Key_Escape);
+            settle();
+            EXPECT_TRUE(sheet && sheet->isVisible()) << "closed while the payment was being looked up";
+            EXPECT_FALSE(shown<QWidget>(QStringLiteral("planLeaveConfirm"))) << "nothing to ask while it is looked up";
+            backend.setAnswersHeld(false, lookup);
+            backend.releaseHeld(lookup);
+
+            ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+                return plans() && plans()->pos() == PlanSelectorSheet::Pos::none && !plans()->loading() &&
+                       plans()->findChild<QWidget*>(QStringLiteral("planConfirm"));
+            })) << "cancelled: the plan's confirmation comes back; now "
+                << (plans() ? int(plans()->pos()) : -1) << ", " << shownText(QStringLiteral("planPosError")).toStdString() << ", "
+                << toastText().toStdString();
+            settle();
+            EXPECT_EQ(backend.count(kGet, lookup), 1) << "looked up once";
+            EXPECT_EQ(backend.count(kPost, kCreate) - createdBefore, 1) << "the reader's log shows one creation";
+            EXPECT_EQ(fake::terminalPayments(backend.gym()).size() - onReaderBefore, made ? 1 : 0) << "nothing put on the reader by Annulla";
+            if (made) EXPECT_EQ(fake::terminalPayments(backend.gym()).last().status, QStringLiteral("canceled")) << "taken off the reader";
+            EXPECT_EQ(cardsCharged() - chargedBefore, 0);
+            EXPECT_EQ(backend.appliedKeys(kPost, kChange) - changedBefore, 0);
+
+            // Read back from the disk: the payment's key is given up.
+            closeWindow();
+            session->restart();
+            session->settled();
+            EXPECT_FALSE(this->c().read(moneyIntentsProvider)->contains(QStringLiteral("plan-change-card/") + member));
+            ASSERT_NO_FATAL_FAILURE(newWindow());
+            ASSERT_NO_FATAL_FAILURE(openPlans(member));
+            settle();
+            EXPECT_FALSE(plans()->unsettledCardPayment()) << "nothing left to verify";
+        }();
+        backend.clearScripts();
+        backend.setAnswersHeld(false);
+        backend.releaseHeld();
+        closeWindow();
+        ASSERT_NO_FATAL_FAILURE(newWindow());
+        ++run;
+    }
+}
+
+// The day pass or the enrolment sent from the wizard and its reply lost (the
+// backend applied it and the answer was dropped, or the request was dropped
+// before): the desk goes back and edits the visitor's or the person's phone,
+// then comes back to "Verifica". Verifica asks about what was sent, under its
+// first key, never about the edited form: applied, the result it was; not
+// applied, the action is offered again. Applied once, one sending of it at
+// most after the check.
+TEST_F(MoneyResumeTest, VerificaAfterAnEditOnTheWayBackAsksAboutWhatWasSent) {
+    struct WizardFlow {
+        const char* name;
+        QString path;
+        QString sendLabel;
+        std::function<void(int run)> send;
+        std::function<void(int run)> editAndReturn;  // "Indietro" to the phone, edited, and back to the last step
+        std::function<void()> sendAgain;
+        QString done;
+    };
+    const QList<WizardFlow> flows = {
+        {"day pass", kDayPass, QStringLiteral("Registra ingresso"), [this](int run) { this->sendDay(run); },
+         [this](int run) {
+             ClientRegistrationWizard* w = this->wizard();
+             ASSERT_TRUE(w);
+             this->press(QStringLiteral("enrolBack"));
+             this->press(QStringLiteral("enrolBack"));
+             ASSERT_EQ(w->state().step, enrolment::kDayData);
+             this->type(QStringLiteral("dayPhone"), QStringLiteral("+39 348 221 ") + QString::number(2000 + run));
+             this->press(QStringLiteral("enrolForward"));
+             ASSERT_EQ(w->state().step, enrolment::kDayWaiver);
+             if (!enrolment::signatureCounts(w->state()))  // signed again when the text changed with the data
+                 enrolment::recordSignature(w->state(), QStringLiteral("data:image/png;base64,iVBORw0KGgo="),
+                                            enrolment::waiverForSigning(w->state()));
+             this->press(QStringLiteral("enrolForward"));
+             ASSERT_EQ(w->state().step, enrolment::kDayPayment);
+         },
+         [this]() { this->press(QStringLiteral("enrolForward")); }, QStringLiteral("dayResultOk")},
+        {"enrolment", kOnboard, QStringLiteral("Completa registrazione"), [this](int run) { this->sendEnrolment(run); },
+         [this](int run) {
+             ClientRegistrationWizard* w = this->wizard();
+             ASSERT_TRUE(w);
+             while (w->state().step > enrolment::kInfo) this->press(QStringLiteral("enrolBack"));
+             this->type(QStringLiteral("enrolPhone"), QStringLiteral("+39 347 113 ") + QString::number(2000 + run));
+             w->state().step = enrolment::kSummary;
+             w->rebuild();
+             this->settle();
+         },
+         [this]() {
+             this->press(QStringLiteral("enrolForward"));
+             ASSERT_NO_FATAL_FAILURE(this->confirmPos());
+         },
+         QStringLiteral("credentialsOk")},
+    };
+    const struct {
+        const char* what;
+        bool applied;
+    } cases[] = {{"applied, answer dropped", true}, {"not applied, request dropped", false}};
+    int run = 60;
+    for (const WizardFlow& flow : flows) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(flow.name) + ", " + c.what);
+            ++run;
+            [&] {
+                const int sentBefore = backend.count(kPost, flow.path);
+                const int appliedBefore = backend.appliedKeys(kPost, flow.path);
+                if (c.applied) backend.faultAfterApplying(kPost, flow.path, fake::AfterApply::drop);
+                else backend.script(kPost, flow.path, Reply::dropped(), 1);
+                ASSERT_NO_FATAL_FAILURE(flow.send(run));
+                ASSERT_TRUE(backend.waitForRequests(kPost, flow.path, sentBefore + 1));
+                const QString key = backend.requests(kPost, flow.path).last().jsonObject().value("idempotency_key").toString();
+                ASSERT_FALSE(key.isEmpty());
+                ASSERT_TRUE(forwardReads(QStringLiteral("Verifica"))) << "the lost reply shows the outcome not known";
+                EXPECT_EQ(backend.appliedKeys(kPost, flow.path) - appliedBefore, c.applied ? 1 : 0);
+
+                ASSERT_NO_FATAL_FAILURE(flow.editAndReturn(run));
+                ASSERT_TRUE(forwardReads(QStringLiteral("Verifica"))) << "edited: still to be verified";
+                press(QStringLiteral("enrolForward"));
+                ASSERT_TRUE(waitUntil([&] { return shown(flow.done) || (forward() && forward()->label() == flow.sendLabel && !forward()->isBusy()); }));
+                EXPECT_EQ(backend.count(kGet, QStringLiteral("/api/idempotency-keys/") + key), 1) << "the first sending looked up under its key";
+                EXPECT_EQ(backend.count(kPost, flow.path) - sentBefore, 1) << "nothing sent by the check";
+                if (c.applied) {
+                    EXPECT_TRUE(shown(flow.done)) << "applied: the result it was";
+                } else {
+                    ASSERT_FALSE(shown(flow.done));
+                    ASSERT_NO_FATAL_FAILURE(flow.sendAgain());
+                    ASSERT_TRUE(waitUntil([&] { return shown(flow.done) != nullptr; })) << "not applied: done now";
+                }
+                settle();
+                EXPECT_EQ(backend.appliedKeys(kPost, flow.path) - appliedBefore, 1) << "applied once";
+            }();
+            backend.clearScripts();
+            closeWindow();
+            ASSERT_NO_FATAL_FAILURE(newWindow());
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "widgets/account_sheets_fixture.h"
 #include "core/provider_container.h"
 #include "core/wall_clock.h"
+#include "config/window_metrics.h"
 #include "providers/client_service_provider.h"
 #include "providers/community_providers.h"
 #include "providers/intent_providers.h"
@@ -25,10 +26,13 @@
 #include "widgets/pull_refresh_indicator.h"
 #include "widgets/wheel_pull_refresh.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QListView>
+#include <QRegularExpression>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QNetworkAccessManager>
@@ -121,6 +125,17 @@ protected:
         for (W* w : root->findChildren<W*>(name))
             if (w->isVisible()) return w;
         return nullptr;
+    }
+    // Clicks the row of that member in the members list, scrolled into view.
+    void clickMember(GymMembersContent* content, const QString& id) {
+        ASSERT_NE(content, nullptr);
+        const QModelIndex index = content->indexOf(id);
+        ASSERT_TRUE(index.isValid()) << id.toStdString();
+        content->listView()->scrollTo(index);
+        settle();
+        QTest::mouseClick(content->listView()->viewport(), Qt::LeftButton, {},
+                          content->listView()->visualRect(index).center());
+        settle();
     }
     void tap(QWidget* w) {
         ASSERT_NE(w, nullptr);
@@ -230,16 +245,19 @@ TEST_F(GymPageTest, TheMembersSheetListsTheGymsPeopleAndOpensAMember) {
     signIn("demo.client");
     Pending<std::monostate> sheet;
     start(showGymMembersSheet(window.get(), c(), QStringLiteral("g1"), QStringLiteral("Movara Fitness Milano")), sheet);
-    ASSERT_TRUE(waitUntil([&] { return window->findChildren<QWidget*>(QStringLiteral("gymMemberRow")).size() >= 2; }));
+    ASSERT_TRUE(waitUntil([&] {
+        GymMembersContent* shown = window->findChild<GymMembersContent*>();
+        return shown && shown->members().size() >= 2;
+    }));
+    GymMembersContent* content = window->findChild<GymMembersContent*>();
     EXPECT_EQ(backend.requests("GET", "/api/client/gym-members").last().queryValue("gym_id"), QStringLiteral("g1"));
     QStringList names;
-    for (QLabel* l : window->findChildren<QLabel*>(QStringLiteral("gymMemberName"))) names << l->text();
-    EXPECT_TRUE(names.contains(QStringLiteral("sara.milano"))) << names.join(',').toStdString();
+    for (int i = 0; i < content->listView()->model()->rowCount(); ++i)
+        names << content->listView()->model()->index(i, 0).data().toString();
+    EXPECT_TRUE(names.contains(QStringLiteral("Sara Conti"))) << names.join(',').toStdString();
+    EXPECT_FALSE(names.contains(QStringLiteral("sara.milano"))) << "a person with a name is not listed by username";
     shot(QStringLiteral("gym-members-sheet"));
-    QWidget* sara = nullptr;
-    for (QWidget* row : window->findChildren<QWidget*>(QStringLiteral("gymMemberRow")))
-        if (row->property("memberId").toString() == QLatin1String("g1-m1")) sara = row;
-    tap(sara);
+    clickMember(content, QStringLiteral("g1-m1"));
     ASSERT_TRUE(waitUntil([&] { return sheet.done; })) << "the members sheet closes first";
     EXPECT_TRUE(waitUntil([&] {
         for (const auto& r : backend.requests())
@@ -252,14 +270,71 @@ TEST_F(GymPageTest, TheMembersSheetListsTheGymsPeopleAndOpensAMember) {
     backend.script("GET", "/api/client/gym-members", fake::Reply::detail(500, "down"), 1);
     auto* failed = new GymMembersContent(c(), window.get(), QStringLiteral("g1"), QString(), window.get());
     ASSERT_TRUE(waitUntil([&] { return !failed->isLoading(); }));
-    EXPECT_TRUE(failed->findChild<QWidget*>(QStringLiteral("gymMembersEmpty"))) << "a failed load reads as an empty gym";
+    QWidget* empty = failed->findChild<QWidget*>(QStringLiteral("gymMembersEmpty"));
+    ASSERT_TRUE(empty) << "a failed load reads as an empty gym";
+    EXPECT_FALSE(empty->isHidden()) << "a failed load reads as an empty gym";
+    EXPECT_TRUE(failed->listView()->isHidden());
 }
 
-TEST_F(GymPageTest, ALargeGymsMembersAreBuiltAsTheListNearsThem) {
+TEST_F(GymPageTest, EachMemberRowShowsThePersonsNameAndIsNamedAndOpenedFromTheKeyboard) {
+    signIn("demo.client");
+    struct Case {
+        QJsonObject member;
+        QString shown;       // the row's name
+        QString accessible;  // what a screen reader says for the row
+    };
+    const QList<Case> cases{
+        {{{"id", "n1"}, {"username", "giulia.r"}, {"name", "Giulia Rossi"}}, "Giulia Rossi", "Giulia Rossi, @giulia.r"},
+        {{{"id", "n2"}, {"username", "marco.b"}, {"first_name", "Marco"}, {"last_name", "Bianchi"}},
+         "Marco Bianchi", "Marco Bianchi, @marco.b"},
+        {{{"id", "n3"}, {"username", "solo.user"}}, "solo.user", "solo.user"},
+        {{{"id", "n4"}, {"username", "amico.x"}, {"name", "Sara Conti"}, {"friendship_status", "friends"}},
+         "Sara Conti", "Sara Conti, Amici, @amico.x"},
+        {{{"id", "n5"}, {"username", "spazi"}, {"name", "   "}}, "spazi", "spazi"},
+        {{{"id", "n6"}, {"name", "Bruno Neri"}, {"is_blocked_by_me", true}}, "Bruno Neri", "Bruno Neri, Bloccato"},
+        {{{"username", QJsonValue()}}, "Utente", "Utente"},
+    };
+    QJsonArray reply;
+    for (const Case& c : cases) reply.append(c.member);
+    backend.script("GET", "/api/client/gym-members", fake::Reply::json(reply), 1);
+    auto* content = new GymMembersContent(c(), window.get(), QStringLiteral("g1"), QString(), window.get());
+    content->setGeometry(0, 0, 420, 700);
+    content->show();
+    ASSERT_TRUE(waitUntil([&] { return !content->isLoading() && !content->isFetching(); }));
+    settle();
+    QListView* view = content->listView();
+    ASSERT_EQ(view->model()->rowCount(), cases.size());
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
+    ASSERT_TRUE(list);
+    ASSERT_GE(list->childCount(), int(cases.size()));
+    for (int i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases.at(i).shown.toStdString());
+        EXPECT_EQ(view->model()->index(i, 0).data().toString(), cases.at(i).shown);
+        EXPECT_EQ(list->child(i)->text(QAccessible::Name), cases.at(i).accessible);
+    }
+    shot(QStringLiteral("gym-members-names"));
+
+    // From the keyboard: Tab makes the first row current, the arrows move it, Enter opens that member.
+    window->activateWindow();
+    view->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return view->hasFocus(); }));
+    settle();
+    EXPECT_EQ(view->currentIndex().row(), 0);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(view->currentIndex().row(), 3);
+    const int asked = backend.count(QStringLiteral("GET"), QStringLiteral("/api/client/member/n4"));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_TRUE(backend.waitForRequests(QStringLiteral("GET"), QStringLiteral("/api/client/member/n4"), asked + 1))
+        << "Enter opens the current member's profile";
+}
+
+TEST_F(GymPageTest, ALargeGymsMembersAreDrawnAsTheListNearsThem) {
     signIn("demo.client");
     QJsonArray many;
     for (int i = 0; i < 500; ++i)
-        many.append(QJsonObject{{"id", QStringLiteral("big-%1").arg(i)}, {"username", QStringLiteral("socio.%1").arg(i)}});
+        many.append(QJsonObject{{"id", QStringLiteral("big-%1").arg(i)},
+                                {"username", QStringLiteral("socio.%1").arg(i)},
+                                {"profile_picture", QStringLiteral("/media/member-photo-%1.jpg").arg(i)}});
     backend.script("GET", "/api/client/gym-members", fake::Reply::json(many), 1);
     auto* content = new GymMembersContent(c(), window.get(), QStringLiteral("g1"), QString(), window.get());
     content->setGeometry(0, 0, 420, 700);
@@ -267,20 +342,32 @@ TEST_F(GymPageTest, ALargeGymsMembersAreBuiltAsTheListNearsThem) {
     ASSERT_TRUE(waitUntil([&] { return !content->isLoading(); }));
     settle();
     EXPECT_EQ(content->members().size(), 500);
-    const auto rows = [&] { return int(content->findChildren<QWidget*>(QStringLiteral("gymMemberRow")).size()); };
-    EXPECT_EQ(rows(), GymMembersContent::kRowsPerStep) << "the first rows only";
-    EXPECT_EQ(content->builtRows(), rows());
-    // Scrolling to the end builds the next rows, until all are there.
-    for (int step = 0; step < 40 && content->builtRows() < 500; ++step) {
-        QScrollBar* bar = content->scroll()->verticalScrollBar();
-        bar->setValue(bar->maximum());
-        settle();
-    }
-    EXPECT_EQ(rows(), 500);
-    QStringList order;
-    for (QWidget* row : content->findChildren<QWidget*>(QStringLiteral("gymMemberRow"))) order << row->property("memberId").toString();
-    EXPECT_EQ(order.first(), QStringLiteral("big-0"));
-    EXPECT_TRUE(order.contains(QStringLiteral("big-499")));
+    // The pictures asked for, by member number.
+    const auto picturesAsked = [&] {
+        QSet<int> asked;
+        static const QRegularExpression number(QStringLiteral("member-photo-(\\d+)"));
+        for (const fake::RecordedRequest& r : backend.requests())
+            if (const QRegularExpressionMatch m = number.match(r.path); m.hasMatch()) asked.insert(m.captured(1).toInt());
+        return asked;
+    };
+    const int inView = content->listView()->viewport()->height() / px(GymMemberRowDelegate::kRowHeight) + 2;
+    ASSERT_TRUE(waitUntil([&] { return !picturesAsked().isEmpty(); })) << "the rows in view ask for their pictures";
+    EXPECT_LE(picturesAsked().size(), inView) << "only the rows in view ask for their pictures";
+    EXPECT_TRUE(picturesAsked().contains(0));
+    EXPECT_FALSE(picturesAsked().contains(499));
+    EXPECT_LT(content->findChildren<QWidget*>().size(), 40) << "no widget per member";
+    // Scrolling to the end draws the last rows, which ask for theirs.
+    QScrollBar* bar = content->scroll()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    settle();
+    QListView* view = content->listView();
+    const QModelIndex last = view->indexAt(QPoint(view->viewport()->width() / 2, view->viewport()->height() - 2));
+    ASSERT_TRUE(last.isValid());
+    EXPECT_EQ(last.data(JsonRowListModel::RowRole).toJsonObject().value("id").toString(), QStringLiteral("big-499"));
+    ASSERT_TRUE(waitUntil([&] { return picturesAsked().contains(499); }));
+    EXPECT_LE(picturesAsked().size(), 2 * inView);
+    EXPECT_EQ(content->members().first().value("id").toString(), QStringLiteral("big-0"));
+    EXPECT_LT(content->findChildren<QWidget*>().size(), 40) << "no widget per member";
     delete content;
 }
 
@@ -312,12 +399,17 @@ TEST_F(GymPageTest, ALargeGymsMembersArePagedNearTheEndAndTheLastOrAFailedPageAs
     EXPECT_EQ(offsets(), QStringList{QStringLiteral("0")}) << "one page when the sheet opens, not every member";
     EXPECT_EQ(content->members().size(), GymMembersContent::kPageSize);
     EXPECT_TRUE(content->hasMorePages());
+    const auto retryShown = [&] {
+        auto* retry = content->findChild<QWidget*>(QStringLiteral("gymMembersRetry"));
+        return retry && retry->isVisible();
+    };
+    EXPECT_FALSE(retryShown());
     const auto scrollToEnd = [&] {
         QScrollBar* bar = content->scroll()->verticalScrollBar();
         bar->setValue(bar->maximum());
         settle();
     };
-    // The second page fails: what was read stays, and nothing is asked again until the next scroll.
+    // The second page fails: what was read stays, "Riprova" shows, and nothing is asked again until the next scroll.
     backend.script(QStringLiteral("GET"), path, fake::Reply::detail(503, QStringLiteral("Servizio non disponibile")), 1);
     for (int step = 0; step < 20 && offsets().size() < 2; ++step) scrollToEnd();
     ASSERT_TRUE(waitUntil([&] { return offsets().size() == 2 && !content->isFetching(); }));
@@ -325,20 +417,37 @@ TEST_F(GymPageTest, ALargeGymsMembersArePagedNearTheEndAndTheLastOrAFailedPageAs
     EXPECT_EQ(offsets(), (QStringList{QStringLiteral("0"), QStringLiteral("50")})) << "no request loop after a failed page";
     EXPECT_EQ(content->members().size(), GymMembersContent::kPageSize);
     EXPECT_TRUE(content->hasMorePages());
-    // Scrolling on asks that page again, then the last, shorter one; after it nothing more is asked.
-    for (int step = 0; step < 60 && (content->hasMorePages() || content->builtRows() < 130); ++step) {
+    EXPECT_TRUE(retryShown());
+    // A scroll asks that page again; it fails once more, and "Riprova" asks it a third time.
+    backend.script(QStringLiteral("GET"), path, fake::Reply::detail(503, QStringLiteral("Servizio non disponibile")), 1);
+    {
+        QScrollBar* bar = content->scroll()->verticalScrollBar();
+        bar->setValue(std::max(0, bar->maximum() - 1));
+        scrollToEnd();
+    }
+    ASSERT_TRUE(waitUntil([&] { return offsets().size() == 3 && !content->isFetching(); }));
+    for (int i = 0; i < 5; ++i) settle();
+    EXPECT_EQ(offsets().size(), 3) << "no request loop after a failed page";
+    ASSERT_TRUE(retryShown());
+    tap(content->findChild<QWidget*>(QStringLiteral("gymMembersRetry")));
+    ASSERT_TRUE(waitUntil([&] { return content->members().size() > GymMembersContent::kPageSize; }));
+    EXPECT_FALSE(retryShown());
+    // Scrolling on asks the last, shorter page; after it nothing more is asked.
+    for (int step = 0; step < 60 && (content->hasMorePages() || content->members().size() < 130); ++step) {
         QScrollBar* bar = content->scroll()->verticalScrollBar();
         bar->setValue(std::max(0, bar->maximum() - 1));
         scrollToEnd();
     }
     ASSERT_TRUE(waitUntil([&] { return !content->isFetching() && !content->hasMorePages(); }));
     for (int i = 0; i < 5; ++i) scrollToEnd();
-    EXPECT_EQ(offsets(), (QStringList{QStringLiteral("0"), QStringLiteral("50"), QStringLiteral("50"), QStringLiteral("100")}));
+    EXPECT_EQ(offsets(), (QStringList{QStringLiteral("0"), QStringLiteral("50"), QStringLiteral("50"), QStringLiteral("50"),
+                                      QStringLiteral("100")}));
     EXPECT_EQ(content->members().size(), 130);
     QSet<QString> ids;
-    for (QWidget* row : content->findChildren<QWidget*>(QStringLiteral("gymMemberRow"))) ids.insert(row->property("memberId").toString());
+    for (const QJsonObject& m : content->members()) ids.insert(m.value("id").toString());
     EXPECT_EQ(ids.size(), 130) << "every member once";
     EXPECT_TRUE(ids.contains(QStringLiteral("page-129")));
+    EXPECT_FALSE(retryShown());
     delete content;
     backend.setHandler({});
 }

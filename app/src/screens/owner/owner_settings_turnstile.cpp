@@ -705,6 +705,7 @@ QWidget* OwnerSettingsContent::_pairingBody() {
     column->addWidget(pairStep(QStringLiteral("1 · Rete")));
     auto* chips = new QWidget();
     chips->setObjectName(QStringLiteral("pairChips"));
+    KitRadioRow::nameGroup(chips, QStringLiteral("Rete"));
     auto* chipLine = new QHBoxLayout(chips);
     chipLine->setContentsMargins(0, 0, 0, 0);
     chipLine->setSpacing(px(8));

@@ -75,7 +75,7 @@ ProShellConfig ProShellConfig::owner() {
     c.extras = {{QStringLiteral("Agenda team"), NavIcons::agenda,
                  [](ProShellFrame& f) { pushSurface(f, QStringLiteral("TeamAgendaScreen"), QStringLiteral("Agenda team")); }},
                 {QStringLiteral("Turni"), AppIcons::calendarPending,
-                 [](ProShellFrame& f) { pushLocation(f, QStringLiteral("/owner/shifts")); }}};
+                 [](ProShellFrame& f) { pushLocation(f, QStringLiteral("/owner/shifts")); }, QStringLiteral("/owner/shifts")}};
     c.openSettings = [](ProShellFrame& f) {
         closeSidePanelHost();
         pushLocation(f, QStringLiteral("/owner/settings"));
@@ -106,7 +106,8 @@ ProShellConfig ProShellConfig::staff() {
                  [](ProShellFrame& f) {
                      closeSidePanelHost();
                      pushLocation(f, QStringLiteral("/owner/shifts"));
-                 }}};
+                 },
+                 QStringLiteral("/owner/shifts")}};
     c.openSettings = [](ProShellFrame& f) { f.goTo(4); };
     return c;
 }
@@ -171,7 +172,9 @@ ProShellFrame::ProShellFrame(core::StatefulNavigationShell& shell, core::Provide
             HomeScreen::reportFiscalEvent(self, e);
         });
     }
-    if (!m_config.unmarkedUnder.isEmpty()) {
+    const bool extraHasLocation = std::any_of(m_config.extras.begin(), m_config.extras.end(),
+                                              [](const ProShellExtra& e) { return !e.location.isEmpty(); });
+    if (!m_config.unmarkedUnder.isEmpty() || extraHasLocation) {
         if (core::Router* router = shell.router()) {
             connect(router, &core::Router::locationChanged, this, [this] {
                 if (m_shell) markCurrent(m_shell->currentIndex());
@@ -199,6 +202,17 @@ void ProShellFrame::markCurrent(int index) {
     if (!m_config.unmarkedUnder.isEmpty() && m_shell && m_shell->router() &&
         m_shell->router()->location().startsWith(m_config.unmarkedUnder))
         index = -1;
+    // A fixed entry's own location: that entry is the current one.
+    const QString location = m_shell && m_shell->router() ? m_shell->router()->location() : QString();
+    const auto under = [&location](const QString& prefix) {
+        return !prefix.isEmpty() && (location == prefix || location.startsWith(prefix + QLatin1Char('/')) ||
+                                     location.startsWith(prefix + QLatin1Char('?')));
+    };
+    int extra = -1;
+    for (int i = 0; i < m_config.extras.size() && extra < 0; ++i)
+        if (under(m_config.extras[i].location)) extra = i;
+    if (extra >= 0) index = -1;
+    for (int i = 0; i < m_extraItems.size(); ++i) m_extraItems[i]->setSelected(i == extra);
     for (int i = 0; i < m_navItems.size(); ++i) m_navItems[i]->setSelected(i == index);
     for (int i = 0; i < m_tabs.size(); ++i) m_tabs[i]->setSelected(i == index);
 }
@@ -349,7 +363,10 @@ QWidget* ProShellFrame::buildSidebar() {
             SidebarNavItem::Options o;
             o.glyph = extra.glyph;
             auto action = extra.action;
-            column->addWidget(new SidebarNavItem(extra.label, false, [this, action] { action(*this); }, o, bar));
+            auto* item = new SidebarNavItem(extra.label, false, [this, action] { action(*this); }, o, bar);
+            item->setObjectName(QStringLiteral("proExtra%1").arg(m_extraItems.size()));
+            m_extraItems.append(item);
+            column->addWidget(item);
         }
     };
     if (!m_config.inboxBeforeExtras) addExtras();
@@ -425,7 +442,8 @@ QWidget* ProShellFrame::buildBottomBar() {
     auto* row = new QHBoxLayout(tabs);
     row->setContentsMargins(px(6), 0, px(6), 0);
     row->setSpacing(0);
-    row->addStretch();
+    // Each tab in the middle of an equal share of the bar: a tab the rights
+    // hide takes its share with it, so the others stay evenly apart.
     for (int i = 0; i < m_config.entries.size(); ++i) {
         auto* tab = new BottomNavTab(m_config.entries[i].glyph, m_config.entries[i].label, i, tabs);
         tab->setIconSize(28);
@@ -435,8 +453,7 @@ QWidget* ProShellFrame::buildBottomBar() {
         tab->setSelected(m_shell && i == m_shell->currentIndex());
         tab->setOnPressed([this, i] { goTo(i); });
         m_tabs.append(tab);
-        row->addWidget(tab);
-        row->addStretch();
+        row->addWidget(tab, 1, Qt::AlignHCenter);
     }
     GlassPill::Options pill;
     pill.shine = true;

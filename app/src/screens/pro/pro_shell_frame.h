@@ -47,6 +47,9 @@ struct ProShellExtra {
     QString label;
     AppGlyph glyph;
     std::function<void(ProShellFrame&)> action;
+    // The location it opens: while the program is there (or under it) this
+    // entry is the current one and no destination is.
+    QString location;
 };
 
 struct ProShellConfig {
@@ -94,6 +97,8 @@ public:
     QWidget* sidebar() const { return m_sidebar; }
     QWidget* bottomBar() const { return m_bottom; }
     QList<SidebarNavItem*> navItems() const { return m_navItems; }
+    // The fixed entries near the sidebar's foot, as configured.
+    QList<SidebarNavItem*> extraItems() const { return m_extraItems; }
     QList<BottomNavTab*> tabs() const { return m_tabs; }
     QWidget* floatingIcons() const { return m_icons; }
     QList<ShellFloatingIcon*> floatingIconList() const;
@@ -153,5 +158,6 @@ private:
     QWidget* m_bottom = nullptr;
     QWidget* m_icons = nullptr;
     QList<SidebarNavItem*> m_navItems;
+    QList<SidebarNavItem*> m_extraItems;
     QList<BottomNavTab*> m_tabs;
 };

@@ -571,13 +571,16 @@ QCoro::Task<void> ClientRegistrationWizard::submitDayPass() {
     // One key for this visitor's entry of today, kept in the session until the
     // backend answered for good: a sending again after a lost reply (also from
     // a wizard opened again) is answered with the entry already recorded.
-    const QString intent = QStringLiteral("daypass/") + core::currentDate().toString(Qt::ISODate) + QLatin1Char('/') +
-                           fullName.toLower() + QLatin1Char('/') + m_state.phone.trimmed() + QLatin1Char('/') +
-                           json::textOf(body.value(QLatin1StringView("option_id")));
+    const QString formIntent = QStringLiteral("daypass/") + core::currentDate().toString(Qt::ISODate) + QLatin1Char('/') +
+                               fullName.toLower() + QLatin1Char('/') + m_state.phone.trimmed() + QLatin1Char('/') +
+                               json::textOf(body.value(QLatin1StringView("option_id")));
     std::shared_ptr<MoneyIntentStore> intents = container.read(moneyIntentsProvider);
     // "Verifica": the backend is asked what became of the entry sent under
-    // the key; only an entry shown as not recorded is offered again.
+    // the key, even if the visitor's data or the option was edited since;
+    // only an entry shown as not recorded is offered again.
     const bool verifying = m_state.outcomeUnknown;
+    const QString intent = verifying && m_sentIntent ? *m_sentIntent : formIntent;
+    m_sentIntent = intent;
     QCoro::Task<money_intents::Answer> request = money_intents::sendOrVerify(container.read(apiClientProvider), intents.get(), verifying,
                                                                              QStringLiteral("/api/staff/day-pass"), intent, body);
     const money_intents::Answer answer = co_await std::move(request);
@@ -585,6 +588,7 @@ QCoro::Task<void> ClientRegistrationWizard::submitDayPass() {
         if (self && !m_closed) {
             m_state.busy = false;
             m_state.outcomeUnknown = answer.unknown();
+            if (!answer.unknown()) m_sentIntent.reset();
             refreshFrame();
         }
         const QString message = money_intents::unconfirmedMessage(
@@ -593,7 +597,10 @@ QCoro::Task<void> ClientRegistrationWizard::submitDayPass() {
         co_return;
     }
     const QJsonObject reply = answer.reply;
-    if (self && !m_closed) m_state.outcomeUnknown = false;
+    if (self && !m_closed) {
+        m_state.outcomeUnknown = false;
+        m_sentIntent.reset();
+    }
     // The visitor has paid: whatever happened to the wizard meanwhile, the
     // host refreshes its lists, shows the result and prints the receipt.
     if (self && !m_closed) closeWizard();

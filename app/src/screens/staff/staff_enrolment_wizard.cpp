@@ -1456,14 +1456,20 @@ QCoro::Task<void> ClientRegistrationWizard::submit() {
         }
     }
     const QJsonObject body = enrolment::enrolmentForm(m_state, offerId).toJson();
-    const EnrolmentContacts contacts{m_state.phone.trimmed(), m_state.email.trimmed()};
+    const EnrolmentContacts formContacts{m_state.phone.trimmed(), m_state.email.trimmed()};
     // One key for this person's enrolment, kept in the session until the
     // backend answered for good: after a lost reply the same enrolment (and
     // its payment) is sent again with it and answered from memory.
-    const QString intent = QStringLiteral("enrolment/") + m_state.firstName.trimmed().toLower() + QLatin1Char(' ') +
-                           m_state.lastName.trimmed().toLower() + QLatin1Char('/') + m_state.phone.trimmed() + QLatin1Char('/') +
-                           m_state.email.trimmed().toLower();
+    const QString formIntent = QStringLiteral("enrolment/") + m_state.firstName.trimmed().toLower() + QLatin1Char(' ') +
+                               m_state.lastName.trimmed().toLower() + QLatin1Char('/') + m_state.phone.trimmed() + QLatin1Char('/') +
+                               m_state.email.trimmed().toLower();
+    // "Verifica" asks about the enrolment that was sent, even if a name, the
+    // phone or the e-mail was edited since: an edit never makes a new key
+    // before the first sending is known.
+    const QString intent = verifying && m_sentIntent ? *m_sentIntent : formIntent;
+    m_sentIntent = intent;
     std::shared_ptr<MoneyIntentStore> intents = container.read(moneyIntentsProvider);
+    const std::optional<MoneyIntentStore::Intent> sent = verifying ? intents->find(intent) : std::nullopt;
     QCoro::Task<money_intents::Answer> request = money_intents::sendOrVerify(container.read(apiClientProvider), intents.get(), verifying,
                                                                              QStringLiteral("/api/staff/onboard-client"), intent, body);
     const money_intents::Answer answer = co_await std::move(request);
@@ -1471,6 +1477,7 @@ QCoro::Task<void> ClientRegistrationWizard::submit() {
         if (self) {
             self->m_state.busy = false;
             self->m_state.outcomeUnknown = answer.unknown();
+            if (!answer.unknown()) self->m_sentIntent.reset();
             self->refreshFrame();
         }
         const QString message = money_intents::unconfirmedMessage(
@@ -1481,8 +1488,12 @@ QCoro::Task<void> ClientRegistrationWizard::submit() {
         co_return;
     }
     const QJsonObject reply = answer.reply;
+    const EnrolmentContacts contacts =
+        sent ? EnrolmentContacts{json::textOf(sent->body.value(QLatin1StringView("phone"))), json::textOf(sent->body.value(QLatin1StringView("email")))}
+             : formContacts;
     // The member exists now: whatever happened to the wizard, the host shows
     // the credentials, refreshes its lists and offers the receipt.
+    if (self) self->m_sentIntent.reset();
     if (self) self->closeWizard();
     QCoro::Task<void> finish = finishEnrolmentOnHost(host, container, reply, contacts);
     co_await std::move(finish);

@@ -196,6 +196,9 @@ private:
     QString m_unsettledKey;               // its key, and what it sent
     QJsonObject m_unsettledBody;
     bool m_verifying = false;
+    // The enrolment or entry sent in this wizard whose reply was lost: "Verifica"
+    // asks about it under its key, whatever was edited on the way back since.
+    std::optional<QString> m_sentIntent;
     QVBoxLayout* m_unsettledSlot = nullptr;
 };
 

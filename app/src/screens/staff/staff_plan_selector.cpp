@@ -557,37 +557,53 @@ QCoro::Task<void> PlanSelectorSheet::_checkAgain() {
 }
 
 QCoro::Task<void> PlanSelectorSheet::_cancelPosPayment() {
+    if (m_verifying) co_return;  // its payment is being looked up: "Annulla" comes back once it is known
     QPointer<PlanSelectorSheet> self(this);
     m_wait->stop();
-    if (!m_wait->paymentIntentId() && m_creationUnknown && m_intents->contains(cardIntentName()) && m_selectedPlan && m_preview) {
-        // The payment may be on the reader: asked for again with its key (the
-        // backend answers with it), then taken off the reader as any other.
+    if (!m_wait->paymentIntentId() && m_creationUnknown && m_intents->contains(cardIntentName())) {
+        // The creation's answer was lost: the payment is looked up under its
+        // key and nothing is sent. Only one that was made is taken off the
+        // reader; none made, the key is given up.
+        const std::shared_ptr<MoneyIntentStore> intents = m_intents;
+        const std::shared_ptr<StaffService> service = m_service;
+        const QString intent = cardIntentName();
+        m_verifying = true;
+        m_cancelChecking = true;
         m_loading = true;
-        rebuild();
-        const QString description = terminalDescription(*m_preview, *m_selectedPlan);
-        const QJsonObject metadata = staff_forms::planChangePaymentMetadata(m_clientId, planSheetIdOf(*m_selectedPlan));
-        const double amount = money::eurosFromCents(amountDueCents());
-        const QString key = reader_payment::begin(*m_intents, cardIntentName());
-        std::shared_ptr<StaffService> service = m_service;
-        QJsonObject reply;
-        try {
-            reply = co_await service->processTerminalPayment(description, metadata, amount, key);
-        } catch (...) {
-            const QString text = apiErrorText(std::current_exception());
-            if (!self) co_return;
-            m_loading = false;
-            m_posError = text;  // still not known: the view stays with "Verifica"
-            rebuild();
+        m_posError.reset();
+        setPos(Pos::processing);
+        QCoro::Task<reader_payment::Found> checking =
+            reader_payment::check(m_api, intents.get(), intent, [service](QString id) { return service->getTerminalPaymentStatus(id); });
+        const reader_payment::Found found = co_await std::move(checking);
+        if (!self) co_return;
+        m_verifying = false;
+        m_cancelChecking = false;
+        m_loading = false;
+        using State = reader_payment::Found::State;
+        if (found.state == State::unknown) {
+            m_posError = QStringLiteral("Annullamento non riuscito: non sappiamo ancora se il pagamento è sul terminale (") +
+                         found.detail + QStringLiteral("). Riprova tra poco.");
+            setPos(Pos::error);
             co_return;
         }
-        if (!self) co_return;
-        m_loading = false;
         m_creationUnknown = false;
-        const QString id = json::textOf(reply.value(QLatin1StringView("payment_intent_id")));
-        if (!id.isEmpty()) {
-            reader_payment::markOnReader(*m_intents, cardIntentName(), id, reply.value(QLatin1StringView("is_test_mode")) == QJsonValue(true));
-            m_wait->begin(id);
+        if (found.state == State::notCreated || found.state == State::canceled) {
+            reader_payment::end(*intents, intent);
+            m_wait->clear();
+            setPos(Pos::none);
+            toast(QStringLiteral("Nessun pagamento preso sul terminale: nulla è stato addebitato."));
+            co_return;
         }
+        const std::optional<MoneyIntentStore::Intent> held = intents->find(intent);
+        m_wait->begin(found.paymentIntentId);
+        m_isTestMode = held && reader_payment::testModeOf(*held);
+        if (found.state == State::succeeded) {
+            // The card was charged before "Annulla": the change is recorded for it.
+            QCoro::Task<bool> settling = settle(int(DeskTerminalWait::Read::succeeded));
+            co_await std::move(settling);
+            co_return;
+        }
+        // Waiting for a card: taken off the reader below.
     }
     if (!m_wait->paymentIntentId() || m_wait->wasCanceled()) {
         // Nothing on the reader yet (or the creation is on its way and is cancelled on arrival).
@@ -632,7 +648,9 @@ QCoro::Task<void> PlanSelectorSheet::_simulateCardTap() {
 
 QCoro::Task<void> PlanSelectorSheet::askToLeave() {
     const bool waiting = m_pos == Pos::processing || m_pos == Pos::unverified;
-    if (m_asking || !(waiting || m_pos == Pos::changeFailed)) co_return;
+    // A payment being created, looked up under its key or cancelled, or a
+    // change being recorded, is neither cancelled nor left: the sheet just stays.
+    if (m_asking || m_verifying || m_loading || !(waiting || m_pos == Pos::changeFailed)) co_return;
     QPointer<PlanSelectorSheet> self(this);
     m_asking = true;
     const QString text = waiting ? QStringLiteral("Il terminale sta aspettando la carta. Annullare il pagamento e chiudere?")
@@ -881,7 +899,8 @@ QWidget* PlanSelectorSheet::buildPos() {
         if (m_verifying) {
             // Its payment looked up under its key: nothing to cancel until it is known.
             column->addWidget(new AppGlyphIcon(AppIcons::cardEdit, 56, AppColors::primary(), view), 0, Qt::AlignCenter);
-            title(QString::fromUtf8("Verifica del pagamento…"), ClientColors::textPrimary());
+            title(m_cancelChecking ? QString::fromUtf8("Annullamento del pagamento…") : QString::fromUtf8("Verifica del pagamento…"),
+                  ClientColors::textPrimary());
             column->addWidget(new KitSpinner(24, AppColors::primary(), 3), 0, Qt::AlignCenter);
             break;
         }

@@ -133,6 +133,7 @@ private:
     bool m_unsettledCard = false;  // "Verifica" first: an earlier sheet's card payment may be live on the reader
     QJsonObject m_unsettledBody;  // what it sent (its key: m_changeKey)
     bool m_verifying = false;
+    bool m_cancelChecking = false;  // the lookup is "Annulla"'s: what was made is then taken off the reader
     bool m_creationUnknown = false;  // the payment's creation was sent and its reply lost
     bool m_asking = false;
     QVBoxLayout* m_column = nullptr;

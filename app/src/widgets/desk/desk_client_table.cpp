@@ -13,6 +13,7 @@
 #include "widgets/layout.h"
 
 #include <QToolTip>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,14 +94,19 @@ public:
             fill.setColorAt(1, end);
             QPainterPath path;
             path.addRoundedRect(box, size * 0.28, size * 0.28);
-            p->fillPath(path, fill);
-            p->setFont(font(option.font, 32 * 0.4, 900));
-            p->setPen(Qt::white);
-            drawLine(p, box, index.row(), 4, desk_member::initialOf(row->name), true);
-            const QRectF text(x + size + px(10), line.top(), std::max(0.0, w[0] - size - px(10)), line.height());
-            p->setFont(font(option.font, 13, 600));
+            const QFont nameFont = font(option.font, 13, 600);  // a copy: the next font() may grow the cache
+            const DeskClientTable::NameCell cell = DeskClientTable::nameCell(row->name, QFontMetrics(nameFont), w[0]);
+            if (cell.square) {
+                p->fillPath(path, fill);
+                p->setFont(font(option.font, 32 * 0.4, 900));
+                p->setPen(Qt::white);
+                drawLine(p, box, index.row(), 4, desk_member::initialOf(row->name), true);
+            }
+            const double indent = cell.square ? size + px(10) : 0.0;
+            const QRectF text(x + indent, line.top(), std::max(0.0, w[0] - indent), line.height());
+            p->setFont(nameFont);
             p->setPen(ClientColors::textPrimary());
-            drawLine(p, text, index.row(), 0, row->name);
+            drawLine(p, text, index.row(), 0, cell.text);
         }
         x += w[0] + px(kTableGap);
         // Email.
@@ -387,8 +393,43 @@ double deskTableScale() { return WindowMetrics::px(1000) / 1000.0; }
 std::array<double, 4> DeskClientTable::columnWidths() const {
     const double scale = deskTableScale();
     std::array<double, 4> w = m_weights.widths(width() / scale);
+    // A table too narrow for its shares (the wide desk just over 1024 px)
+    // still gives CLIENTE the least width a drag leaves a column, so that a
+    // first name stays whole; the other three give it up by their shares.
+    const double others = w[1] + w[2] + w[3];
+    if (w[0] > 0 && w[0] < desk_register::kMinColumnPx && others > 0) {
+        const double taken = std::min(desk_register::kMinColumnPx - w[0], others / 2);
+        for (size_t i = 1; i < 4; ++i) w[i] -= taken * w[i] / others;
+        w[0] += taken;
+    }
     for (double& v : w) v *= scale;
     return w;
+}
+
+DeskClientTable::NameCell DeskClientTable::nameCell(const QString& name, const QFontMetrics& metrics, double columnWidth) {
+    const QStringList words = name.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList candidates{words.join(QLatin1Char(' '))};
+    if (words.size() > 1) {
+        QString initials = words.first();
+        for (qsizetype i = 1; i < words.size(); ++i) initials += QLatin1Char(' ') + words[i].left(1) + QLatin1Char('.');
+        candidates << initials << words.first();
+    }
+    const double square = px(32) + px(10);
+    for (const bool withSquare : {true, false}) {
+        const double room = columnWidth - (withSquare ? square : 0.0);
+        for (const QString& c : std::as_const(candidates))
+            if (room > 0 && metrics.horizontalAdvance(c) <= room) return {withSquare, c};
+    }
+    // Not even the first name: it is cut, in the whole column.
+    return {false, candidates.last()};
+}
+
+QFont DeskClientTable::nameFont() const { return deskTableFont(m_view->font(), 13, 600); }
+
+DeskClientTable::NameCell DeskClientTable::shownName(int line) const {
+    const desk_register::Row* row = m_model->rowAt(line);
+    if (!row) return {};
+    return nameCell(row->name, QFontMetrics(nameFont()), columnWidths()[0]);
 }
 
 QString DeskClientTable::toolTipAt(const QPoint& pos) const {

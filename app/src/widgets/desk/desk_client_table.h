@@ -14,6 +14,7 @@
 #include "models/desk_register.h"
 
 #include <QAbstractListModel>
+#include <QFont>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -23,6 +24,7 @@
 namespace core {
 class Prefs;
 }
+class QFontMetrics;
 class QListView;
 class QStackedLayout;
 class DeskClientTableHeader;
@@ -64,6 +66,8 @@ public:
     std::function<void(const QJsonObject&)> onMessage;
 
     const desk_register::ColumnWeights& weights() const { return m_weights; }
+    // The four columns' widths: the weights' shares of what the line leaves,
+    // CLIENTE never under the 70 px a drag leaves a column.
     std::array<double, 4> columnWidths() const;
     int shownCount() const;
     QListView* view() const { return m_view; }
@@ -71,6 +75,19 @@ public:
     // One drag step on the border after column i, and the drag's end (what the handles call).
     bool dragBorder(int column, double dx);
     void endDrag();
+
+    // What the CLIENTE cell of a column that wide shows of a name: the whole
+    // name after the initial square when it fits, else the first name with
+    // the initials of the others ("Giulia B."), else the first name alone;
+    // when even that does not fit beside the square, the square gives way.
+    struct NameCell {
+        bool square = true;
+        QString text;
+    };
+    static NameCell nameCell(const QString& name, const QFontMetrics& metrics, double columnWidth);
+    // The font of the names and what line `line` shows now.
+    QFont nameFont() const;
+    NameCell shownName(int line) const;
 
     // Where a line's actions sit in a line of that width (view coordinates of the line).
     static QRectF checkInRect(const QRect& line);

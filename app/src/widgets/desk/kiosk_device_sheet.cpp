@@ -76,6 +76,7 @@ KioskDeviceSheetBody::KioskDeviceSheetBody(core::ProviderContainer& container, Q
     auto* box = new TintedBox({.fill = ClientColors::fg(0.04), .border = ClientColors::fg(0.08), .borderWidth = 1, .radius = 12}, this);
     box->setObjectName(QStringLiteral("kioskDevicePicker"));
     m_pickerBox = box;
+    KitRadioRow::nameGroup(box, QStringLiteral("Struttura"));
     auto* boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(0, px(2), 0, px(2));
     boxColumn->setSpacing(0);
