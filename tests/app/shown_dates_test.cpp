@@ -2,8 +2,9 @@
 // branch of the sidebar or of the bottom navigation, wide and compact), show
 // dates, numbers and prices the way people read them: no visible text holds
 // a machine time stamp such as "2026-12-24T18:00", a decimal point in an
-// Italian figure ("63.4 kg", "135.00") or a price written euro first
-// ("€135,00" where the screens write "135,00 €").
+// Italian figure ("63.4 kg", "135.00"), a price written euro first
+// ("€135,00" where the screens write "135,00 €") or a word written twice
+// in a row ("il il", "del pacchetto Pacchetto 10 sessioni").
 
 #include "app_window_fixture.h"
 
@@ -70,11 +71,19 @@ const QRegularExpression& euroFirst() {
     return re;
 }
 
+// A word of two letters or more written twice in a row, whatever its case.
+const QRegularExpression& doubledWord() {
+    static const QRegularExpression re(QStringLiteral("(?<!\\p{L})(\\p{L}{2,})\\s+\\1(?!\\p{L})"),
+                                       QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    return re;
+}
+
 // What in one text a person would stumble on; empty when it reads well.
 QString faultIn(const QString& text) {
     if (text.contains(machineStamp())) return QStringLiteral("time stamp");
     if (text.contains(dottedDecimal())) return QStringLiteral("decimal point");
     if (text.contains(euroFirst())) return QStringLiteral("euro first");
+    if (text.contains(doubledWord())) return QStringLiteral("doubled word");
     return {};
 }
 
@@ -214,8 +223,9 @@ TEST_F(ShownDatesTest, NoMainPageOfADemoAccountShowsAMachineTimeStampOrAForeignN
     }
 }
 
-// The check itself tells a stamp, a foreign decimal and a price written
-// euro first from the dates, numbers and prices people read.
+// The check itself tells a stamp, a foreign decimal, a price written euro
+// first and a doubled word from the dates, numbers, prices and words people
+// read.
 TEST(ShownDatesRule, TellsWhatAPersonWouldStumbleOnFromWhatReadsWell) {
     struct Case {
         const char* text;
@@ -236,7 +246,16 @@ TEST(ShownDatesRule, TellsWhatAPersonWouldStumbleOnFromWhatReadsWell) {
                  {"-€5,00", "euro first"},
                  {"135,00 € · 3 mesi", ""},
                  {"Prezzo (€)", ""},
-                 {"40,00 €/ora", ""}};
+                 {"40,00 €/ora", ""},
+                 {"Userai 1 sessione del pacchetto Pacchetto 10 sessioni PT", "doubled word"},
+                 {"Apri il il profilo", "doubled word"},
+                 {"Iscrizione di di prova", "doubled word"},
+                 {"Città città", "doubled word"},
+                 {"Userai 1 sessione di Pacchetto 10 sessioni PT", ""},
+                 {"Dance 10 10", ""},
+                 {"Il corso: il giorno", ""},
+                 {"a a", ""},
+                 {"Corsi corsini", ""}};
     for (const Case& c : cases) EXPECT_EQ(faultIn(QString::fromUtf8(c.text)), QString::fromLatin1(c.fault)) << c.text;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTransform>
 #include <algorithm>
 #include <functional>
@@ -122,6 +123,99 @@ TEST(RoundedOutlineStamps, ANewLookOrSizeIsDrawnAnewAndTheOldestPicturesGo) {
         stamps.paint(p, QRectF(0.5, 0.5, 100 + w, 18), 6, Qt::white, line, 1);
     }
     EXPECT_EQ(stamps.kept(), 8);
+}
+
+// A tall box (a card around a long list) painted in bands: its top and
+// bottom copied from a short drawing of it, its middle row repeated. What
+// lands is what drawing the whole box draws, wherever the box starts within
+// a pixel; where copies could not land on whole pixels it is drawn whole.
+TEST(RoundedOutlineBanded, ATallBoxLandsAsItsWholeDrawingAndKeepsOnePicture) {
+    const QColor fill(255, 255, 255, 8), line(255, 255, 255, 40);
+    const struct {
+        const char* name;
+        Scene scene;
+        QRectF box;
+        double radius, border;
+        int drawn;  // new pictures
+    } cases[] = {
+        {"on whole pixels", {}, QRectF(8, 6, 280, 220), 16, 1, 1},
+        {"from the middle of a pixel", {}, QRectF(8.5, 6.5, 279, 219), 16, 1, 1},
+        {"moved by a quarter pixel, faded", {.opacity = 0.55, .transform = QTransform::fromTranslate(0.25, 0.75)}, QRectF(8, 6, 280, 220), 16, 1, 1},
+        {"square, its border thicker than its corners", {}, QRectF(8, 6, 280, 220), 0, 6, 1},
+        {"short: drawn whole", {}, QRectF(8, 6, 280, 40), 16, 1, 0},
+        {"pixel ratio 2: drawn whole", {.ratio = 2.0}, QRectF(8, 6, 140, 110), 16, 1, 0},
+        {"rotated: drawn whole", {.transform = QTransform().rotate(3)}, QRectF(8, 6, 280, 200), 16, 1, 0},
+        {"another composition: drawn whole", {.mode = QPainter::CompositionMode_Plus}, QRectF(8, 6, 280, 220), 16, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The card's way: the fill over the whole box, the ring inside it.
+        const auto card = [&](QPainter& p, const QRectF& box) {
+            QPainterPath shape;
+            shape.addRoundedRect(box, c.radius, c.radius);
+            p.fillPath(shape, fill);
+            QPainterPath ring;
+            ring.setFillRule(Qt::OddEvenFill);
+            ring.addRoundedRect(box, c.radius, c.radius);
+            const double inner = std::max(0.0, c.radius - c.border);
+            ring.addRoundedRect(box.adjusted(c.border, c.border, -c.border, -c.border), inner, inner);
+            p.fillPath(ring, line);
+        };
+        const auto paintOnce = [&](const std::function<void(QPainter&)>& draw) {
+            QImage image = canvas(c.scene.ratio);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setTransform(c.scene.transform);
+            p.setOpacity(c.scene.opacity);
+            p.setCompositionMode(c.scene.mode);
+            draw(p);
+            return image;
+        };
+        const QString look = QStringLiteral("test card ") + QString::fromLatin1(c.name);
+        const int before = rounded_outline::bandedPicturesDrawn();
+        const QImage whole = paintOnce([&](QPainter& p) { card(p, c.box); });
+        const QImage banded = paintOnce([&](QPainter& p) { rounded_outline::banded(p, c.box, c.radius + c.border, look, card); });
+        EXPECT_LE(largestDifference(whole, banded), 1);
+        EXPECT_GT(largestDifference(whole, canvas(c.scene.ratio)), 2) << "something was drawn";
+        EXPECT_EQ(rounded_outline::bandedPicturesDrawn() - before, c.drawn);
+        // Drawn again: the same picture, the same pixels.
+        const QImage again = paintOnce([&](QPainter& p) { rounded_outline::banded(p, c.box, c.radius + c.border, look, card); });
+        EXPECT_EQ(rounded_outline::bandedPicturesDrawn() - before, c.drawn);
+        EXPECT_EQ(again, banded);
+    }
+}
+
+// paint() of a box taller than its corners goes through the bands and lands as
+// the stroke-like ring over the fill would; a list's rows share one picture.
+TEST(RoundedOutlineBanded, OutlinedRowsOfOneSizeShareOnePicture) {
+    const QColor fill(0, 0, 0, 8), line(0, 0, 0, 40);
+    const struct {
+        const char* name;
+        double radius, width;
+    } cases[] = {{"thin outline", 12, 1}, {"square, its outline thicker than its corners", 0, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage direct = canvas(1), painted = canvas(1);
+        const auto box = [](int i) { return QRectF(QRect(8, 6 + i * 76, 280, 70)).adjusted(3.5, 3.5, -3.5, -3.5); };
+        {
+            QPainter p(&direct);
+            p.setRenderHint(QPainter::Antialiasing);
+            for (int i = 0; i < 3; ++i) {
+                QPainterPath shape;
+                shape.addRoundedRect(box(i), c.radius, c.radius);
+                p.fillPath(shape, fill);
+                p.fillPath(rounded_outline::ring(box(i), c.radius, c.width), line);
+            }
+        }
+        const int before = rounded_outline::bandedPicturesDrawn();
+        {
+            QPainter p(&painted);
+            p.setRenderHint(QPainter::Antialiasing);
+            for (int i = 0; i < 3; ++i) rounded_outline::paint(p, box(i), c.radius, fill, line, c.width);
+        }
+        EXPECT_LE(largestDifference(direct, painted), 1);
+        EXPECT_EQ(rounded_outline::bandedPicturesDrawn() - before, 1);
+    }
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ TEST_F(StatusWordsTest, WordsReadAsTheirItalianLabel) {
         {"no_show", "Assente", true},
         {"no show", "Assente", true},
         {"waitlisted", "In lista d'attesa", true},
+        {"waitlist", "In lista d'attesa", true},
         {"requires_payment_method", "Metodo di pagamento richiesto", true},
         {"partially_refunded", "Rimborsato in parte", true},
         {"succeeded", "Pagato", true},

@@ -3,9 +3,9 @@
 //   movara-card-payments-shots <out-dir> <width>x<height>
 // The owner's payouts ledger, a receipt, the refund dialog, the trainer's
 // and the nutritionist's payouts; the card-payments account not set up,
-// waiting and active; the fiscal data form; the purchase overlay and its
-// modals; a promotion of the demo feed as the owner opens it, with its
-// redemptions. Links go to a stand-in opener (no browser is started).
+// waiting and active; the fiscal data form; the member's purchase of a
+// trainer's plan on the demo checkout (its overlay and modals); a promotion
+// of the demo feed as the owner opens it, with its redemptions. Links go to a stand-in opener (no browser is started).
 // Run under a virtual X display by scripts/screenshot-card-payments.
 
 #include "app_binding.h"
@@ -14,12 +14,17 @@
 #include "config/client_colors.h"
 #include "core/clock.h"
 #include "core/http_types.h"
+#include "core/provider_container.h"
+#include "platform/crash_reporting.h"
+#include "providers/client_service_provider.h"
 #include "providers/session_providers.h"
+#include "services/money_intents.h"
 #include "services/api_client.h"
 #include "services/local_printer_service.h"
 #include "support/fake_backend.h"
 #include "support/fake_card_payments.h"
 #include "support/fake_gym.h"
+#include "support/fake_plan_checkout.h"
 #include "support/session_harness.h"
 #include "support/shots_args.h"
 #include "support/test_util.h"
@@ -33,6 +38,7 @@
 #include "widgets/card_payments/professional_fiscal_section.h"
 #include "widgets/card_payments/professional_stripe_connect_card.h"
 #include "widgets/card_payments/purchase_flow.h"
+#include "widgets/card_payments/trainer_plan_purchase.h"
 #include "widgets/card_payments/quorin_data_summary.h"
 
 #include <QJsonArray>
@@ -247,32 +253,53 @@ int main(int argc, char** argv) {
             column->addWidget(picker);
             column->addStretch(1);
             shotsWait(200);
-            runStripePurchase(&window, []() -> QCoro::Task<QString> {
-                co_await core::Clock::instance().sleepFor(60000);
-                co_return QString();
-            }, QStringLiteral("Vai al mio piano"), QStringLiteral("Buon allenamento!"), QStringLiteral("Iscrizione attiva!"),
-                              []() -> QCoro::Task<bool> { co_return false; });
-            shotsWait(300);
-            shotsSave(window, base + QStringLiteral("-purchase-overlay.png"));
-            cardShotsPress(window, QStringLiteral("purchaseOverlayCancel"));
-            runStripePurchase(&window, []() -> QCoro::Task<QString> { co_return QString(); }, QStringLiteral("Vai al mio piano"),
-                              QStringLiteral("Buon allenamento!"), QStringLiteral("Iscrizione attiva!"),
-                              []() -> QCoro::Task<bool> { co_return false; });
-            shotsWait(400);
-            shotsSave(window, base + QStringLiteral("-purchase-failed.png"));
-            cardShotsPress(window, QStringLiteral("purchaseResultClose"));
-            runStripePurchase(&window, []() -> QCoro::Task<QString> { co_return QStringLiteral("https://checkout.stripe.com/c/pay/cs_demo"); },
-                              QStringLiteral("Vai al mio piano"), QString::fromUtf8("Sei iscritto a \"Forza 12 settimane\". Buon allenamento!"),
-                              QStringLiteral("Iscrizione attiva!"), []() -> QCoro::Task<bool> { co_return false; }, {}, 1500);
-            shotsWait(2200);
-            shotsSave(window, base + QStringLiteral("-purchase-not-confirmed.png"));
-            cardShotsPress(window, QStringLiteral("purchaseResultClose"));
-            runStripePurchase(&window, []() -> QCoro::Task<QString> { co_return QStringLiteral("https://checkout.stripe.com/c/pay/cs_demo"); },
-                              QStringLiteral("Vai al mio piano"), QString::fromUtf8("Sei iscritto a \"Forza 12 settimane\". Buon allenamento!"),
-                              QStringLiteral("Iscrizione attiva!"), []() -> QCoro::Task<bool> { co_return true; });
-            shotsWait(1900);
-            shotsSave(window, base + QStringLiteral("-purchase-success.png"));
-            cardShotsPress(window, QStringLiteral("purchaseSuccessButton"));
+            {
+                // The member buys one of the trainer's plans on the demo checkout
+                // (one plan per look: a plan bought is not on sale to her again).
+                testsupport::SessionHarness member(backend);
+                member.settled();
+                if (!member.signIn(QStringLiteral("demo.client"))) return 1;
+                const QString offering = light ? QStringLiteral("off-marco-1") : QStringLiteral("off-marco-2");
+                const QString path = QStringLiteral("/api/client/trainer-subscriptions/checkout");
+                core::ProviderContainer& mc = member.container();
+                QString pageUrl;
+                setExternalUrlOpenerForTesting([&pageUrl](const QUrl& url) {
+                    pageUrl = url.toString();
+                    return true;
+                });
+                const auto buy = [&](qint64 timeoutMs) {
+                    platform::runDetached(runKeptPurchase(
+                        &window, trainer_plan_purchase::checkout(mc, offering), QStringLiteral("Vai al mio piano"),
+                        QString::fromUtf8("Sei iscritto al piano di Marco. Buon allenamento!"), QStringLiteral("Iscrizione attiva!"),
+                        trainer_plan_purchase::paidCheck(mc.read(clientServiceProvider), offering), {}, timeoutMs));
+                };
+                // The page open in the browser, the overlay waiting for its payment.
+                buy(30000);
+                testsupport::waitUntil([&] { return !pageUrl.isEmpty(); });
+                shotsWait(300);
+                shotsSave(window, base + QStringLiteral("-purchase-overlay.png"));
+                cardShotsPress(window, QStringLiteral("purchaseOverlayCancel"));
+                // An answer with no page: the purchase fails with "Riprova".
+                mc.read(moneyIntentsProvider)->resolve(trainer_plan_purchase::intentOf(offering));
+                backend.script(QStringLiteral("POST"), path, fake::Reply::json(QJsonObject{{"session_id", "cs_none"}}), 1);
+                buy(30000);
+                shotsWait(600);
+                shotsSave(window, base + QStringLiteral("-purchase-failed.png"));
+                cardShotsPress(window, QStringLiteral("purchaseResultClose"));
+                // The deadline passed with the page unpaid: not known, "Verifica".
+                pageUrl.clear();
+                buy(1500);
+                testsupport::waitUntil([&] { return !pageUrl.isEmpty(); });
+                shotsWait(2400);
+                shotsSave(window, base + QStringLiteral("-purchase-not-confirmed.png"));
+                // Paid on the page meanwhile: "Verifica" finds it paid.
+                fake::payPlanCheckoutPage(pageUrl);
+                cardShotsPress(window, QStringLiteral("purchaseResultRetry"));
+                shotsWait(1900);
+                shotsSave(window, base + QStringLiteral("-purchase-success.png"));
+                setExternalUrlOpenerForTesting([](const QUrl&) { return true; });
+                cardShotsPress(window, QStringLiteral("purchaseSuccessButton"));
+            }
             cardShotsDrop(page);
         }
         {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QCoreApplication>
+#include <functional>
 #include <QRandomGenerator>
 #include <atomic>
 #include <chrono>
@@ -78,6 +79,64 @@ TEST_F(FilePickersTest, EachPickerOffersItsOwnFilter) {
         for (const auto& e : c.extensions) EXPECT_TRUE(requests[0].filter.contains("*." + e)) << c.name << " " << e.toStdString();
         EXPECT_FALSE(requests[0].filter.contains("*.mkv")) << c.name;
     }
+}
+
+// The first dialog of a kind opens in the desktop's folder for it (the
+// user's folders of XDG_CONFIG_HOME/user-dirs.dirs, pointed here at a
+// temporary place), one whose folder is missing in the home folder; once a
+// file is chosen, every dialog opens where it was.
+TEST_F(FilePickersTest, TheDialogOpensInTheKindsOwnFolderThenWhereTheLastFileWasChosen) {
+    const QString config = dir + QStringLiteral("/config");
+    ASSERT_TRUE(QDir().mkpath(config));
+    const QStringList folders{QStringLiteral("Immagini"), QStringLiteral("Video"), QStringLiteral("Documenti")};
+    for (const QString& f : folders) ASSERT_TRUE(QDir().mkpath(dir + QLatin1Char('/') + f));
+    {
+        QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write(QStringLiteral("XDG_PICTURES_DIR=\"%1/Immagini\"\nXDG_VIDEOS_DIR=\"%1/Video\"\nXDG_MUSIC_DIR=\"%1/Musica\"\n"
+                                  "XDG_DOCUMENTS_DIR=\"%1/Documenti\"\n")
+                       .arg(dir)
+                       .toUtf8());
+    }
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    const bool had = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    struct Case {
+        const char* kind;
+        std::function<void()> pick;
+        QString folder;
+    } cases[] = {
+        {"a picture", [] { pickImageCompat(); }, dir + QStringLiteral("/Immagini")},
+        {"pictures", [] { pickMultiImageCompat(); }, dir + QStringLiteral("/Immagini")},
+        {"a video", [] { pickVideoCompat(); }, dir + QStringLiteral("/Video")},
+        {"a sound, whose folder is missing", [] { pickAudioCompat(); }, QDir::homePath()},
+        {"a certificate", [] { pickCertFileDesktop(); }, dir + QStringLiteral("/Documenti")},
+        {"a spreadsheet", [] { pickAnyFile(QStringLiteral("Importa clienti"), 1024, QStringLiteral("Fogli (*.csv)"), {QStringLiteral("csv")}); },
+         dir + QStringLiteral("/Documenti")},
+    };
+    answer = {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        requests.clear();
+        c.pick();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].folder, c.folder);
+        EXPECT_FALSE(requests[0].title.isEmpty());
+    }
+    // A picture chosen in a folder of its own: every dialog opens there next.
+    ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/gara")));
+    answer = {write(QStringLiteral("gara/podio.png"), QByteArray("png"))};
+    EXPECT_TRUE(pickImageCompat());
+    answer = {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("after the choice: ") + c.kind);
+        requests.clear();
+        c.pick();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].folder, dir + QStringLiteral("/gara"));
+    }
+    if (had) qputenv("XDG_CONFIG_HOME", before);
+    else qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(FilePickersTest, CancellingGivesNoneOrAnEmptyList) {

@@ -1,6 +1,7 @@
 #include "config/app_cards.h"
 
 #include "config/client_colors.h"
+#include "config/rounded_outline.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -80,13 +81,10 @@ BoxDecoration AppCards::inner(double radius) {
     return d;
 }
 
-void AppCards::paint(QPainter& painter, const QRectF& rect, const BoxDecoration& decoration) {
-    if (rect.isEmpty()) return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double radius = std::clamp(decoration.radius, 0.0, std::min(rect.width(), rect.height()) / 2.0);
-    for (const BoxShadow& s : decoration.shadows) paintShadow(painter, rect, radius, s);
+namespace {
 
+// The box's fill and its border inside it.
+void paintBox(QPainter& painter, const QRectF& rect, double radius, const BoxDecoration& decoration) {
     QPainterPath outer;
     outer.addRoundedRect(rect, radius, radius);
     painter.fillPath(outer, decoration.fill);
@@ -106,6 +104,32 @@ void AppCards::paint(QPainter& painter, const QRectF& rect, const BoxDecoration&
             ring.addRoundedRect(rect.adjusted(w, w, -w, -w), r, r);
             painter.fillPath(ring, side.color);
         }
+    }
+}
+
+}  // namespace
+
+void AppCards::paint(QPainter& painter, const QRectF& rect, const BoxDecoration& decoration) {
+    if (rect.isEmpty()) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double radius = std::clamp(decoration.radius, 0.0, std::min(rect.width(), rect.height()) / 2.0);
+    if (decoration.shadows.isEmpty()) {
+        // A card around a long list is as tall as the list: its look is kept
+        // and repeated down its middle (rounded_outline::banded).
+        const BorderSide side = decoration.border ? decoration.border->top : BorderSide{};
+        const QString look = QStringLiteral("card %1 %2 %3 %4")
+                                 .arg(decoration.fill.rgba())
+                                 .arg(radius)
+                                 .arg(decoration.border ? side.color.rgba() : 0u)
+                                 .arg(decoration.border ? side.width : 0.0);
+        // The rows that differ: the corners, and the border across the top and bottom.
+        const double cap = radius + (decoration.border ? std::max(0.0, side.width) : 0.0);
+        rounded_outline::banded(painter, rect, cap, look,
+                                [&](QPainter& p, const QRectF& box) { paintBox(p, box, radius, decoration); });
+    } else {
+        for (const BoxShadow& s : decoration.shadows) paintShadow(painter, rect, radius, s);
+        paintBox(painter, rect, radius, decoration);
     }
     painter.restore();
 }

@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QPointF>
 #include <QSizeF>
+#include <QString>
+#include <functional>
 
 class QBrush;
 class QPainter;
@@ -26,7 +28,34 @@ QPainterPath ring(const QRectF& box, double radius, double width);
 // (Qt::NoBrush: none) and a solid pen of `line` and `width` (no outline when
 // the width is 0 or the colour transparent), in the painter's state
 // (antialiasing, opacity, transform).
+// A box taller than its two corners is painted through banded(): its look
+// is kept, copied at the top and bottom and repeated down its middle.
 void paint(QPainter& painter, const QRectF& box, double radius, const QBrush& fill, const QColor& line, double width);
+
+// A box whose look does not change down its middle (whatever differs from
+// its middle rows, its corners and a border across its top and bottom, lies
+// within `cap` logical px of its top and bottom), painted by `draw` at the
+// rectangle it is given, in the painter's
+// state. Where the painter copies whole device pixels (a translation, pixel
+// ratio 1, composed over), the box is drawn once at a short height into a
+// kept picture: its top and bottom rows are copied and its middle row is
+// repeated down the rest, at most 64 rows per copy. The raster engine blends
+// a fill of more rows on its thread pool and waits for it, which on a busy
+// machine costs more wall time than the blend itself; rows copied or
+// repeated are blended on the painting thread. `look` names everything
+// `draw` depends on besides the rectangle (colours, radius, widths); the
+// pictures are shared by every caller, the oldest dropped. Elsewhere, or
+// when the box is not taller than its corners, `draw` paints it directly.
+void banded(QPainter& painter, const QRectF& box, double cap, const QString& look,
+            const std::function<void(QPainter&, const QRectF&)>& draw);
+// Runs `draw` (a small antialiased shape with many cuts per row, such as a
+// pill's rounded ends, within `bounds`) once per band of a few device rows,
+// clipped to the band, so that no blend reaches the raster engine's hand-off
+// to its threads. Lands the same pixels as one `draw`.
+void paintInBands(QPainter& painter, const QRectF& bounds, const std::function<void()>& draw);
+
+// How many banded pictures have been drawn so far (for tests).
+int bandedPicturesDrawn();
 
 // paint() for a list of boxes of one or a few sizes (rows, cards): the box is
 // drawn once into a kept picture per size, place within the pixel, colours,

@@ -2,6 +2,10 @@
 
 #include "core/json.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace json {
 
 QByteArray objectText(const QList<QPair<QString, QByteArray>>& members) {
@@ -23,6 +27,136 @@ QByteArray arrayText(const QList<QByteArray>& items) {
         out += items.at(i);
     }
     out += ']';
+    return out;
+}
+
+}  // namespace json
+
+namespace json {
+
+namespace {
+
+// A reader over text already known to be valid JSON: it never meets a
+// malformed token, so it only has to find where each value ends.
+struct KeyReader {
+    const QByteArray& text;
+    qsizetype at = 0;
+
+    void skipSpace() {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t')) ++at;
+    }
+    // At a '"': moves past the string; answers its raw form with the quotes.
+    QByteArray rawString() {
+        const qsizetype start = at++;
+        while (at < text.size() && text[at] != '"') at += text[at] == '\\' ? 2 : 1;
+        ++at;
+        return text.mid(start, at - start);
+    }
+    // Moves past one value, however deep, without recursion.
+    void skipValue() {
+        skipSpace();
+        int depth = 0;
+        while (at < text.size()) {
+            const char c = text[at];
+            if (c == '"') {
+                rawString();
+                if (depth == 0) return;
+                continue;
+            }
+            if (c == '{' || c == '[') ++depth;
+            else if (c == '}' || c == ']') {
+                if (depth == 0) return;  // the end of the value's container: a scalar ended here
+                if (--depth == 0) {
+                    ++at;
+                    return;
+                }
+            } else if (depth == 0 && (c == ',' || c == ' ' || c == '\n' || c == '\r' || c == '\t')) {
+                return;
+            }
+            ++at;
+        }
+    }
+    // At a '{': the object's keys in order (each raw), leaving `at` after
+    // the key named `stopAt` and its ':' when it is given and met.
+    QList<QByteArray> keys(const QString* stopAt = nullptr) {
+        QList<QByteArray> out;
+        ++at;
+        for (;;) {
+            skipSpace();
+            if (at >= text.size() || text[at] == '}') break;
+            if (text[at] == ',') {
+                ++at;
+                continue;
+            }
+            const QByteArray key = rawString();
+            skipSpace();
+            ++at;  // ':'
+            skipSpace();
+            if (stopAt && decoded(key) == *stopAt) {
+                // The last of repeated keys is the one QJsonDocument keeps: look on.
+                const qsizetype valueAt = at;
+                skipValue();
+                const qsizetype after = at;
+                QList<QByteArray> rest = keysFrom(after);
+                bool repeated = false;
+                for (const QByteArray& k : rest) repeated = repeated || decoded(k) == *stopAt;
+                if (!repeated) {
+                    at = valueAt;
+                    out.append(key);
+                    return out;
+                }
+                at = after;
+                continue;
+            }
+            out.append(key);
+            skipValue();
+        }
+        return out;
+    }
+    QList<QByteArray> keysFrom(qsizetype from) const {
+        KeyReader rest{text, from};
+        QList<QByteArray> out;
+        for (;;) {
+            rest.skipSpace();
+            if (rest.at >= text.size() || text[rest.at] == '}') break;
+            if (text[rest.at] == ',') {
+                ++rest.at;
+                continue;
+            }
+            out.append(rest.rawString());
+            rest.skipSpace();
+            ++rest.at;
+            rest.skipValue();
+        }
+        return out;
+    }
+    static QString decoded(const QByteArray& rawKey) {
+        return QJsonDocument::fromJson('[' + rawKey + ']').array().at(0).toString();
+    }
+};
+
+}  // namespace
+
+QStringList keysInOrder(const QByteArray& text, const QStringList& path) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return {};
+    // Where the path leads must be an object in the parsed document too.
+    QJsonValue target = doc.object();
+    for (const QString& key : path) target = target.toObject().value(key);
+    if (!target.isObject()) return {};
+    KeyReader reader{text};
+    reader.skipSpace();
+    for (const QString& key : path) {
+        reader.keys(&key);
+        reader.skipSpace();
+    }
+    QStringList out;
+    for (const QByteArray& raw : reader.keys()) {
+        const QString key = KeyReader::decoded(raw);
+        out.removeAll(key);
+        out.append(key);
+    }
     return out;
 }
 

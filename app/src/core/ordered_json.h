@@ -4,15 +4,24 @@
 // form. Values are written with json::compact(); objects and arrays are put
 // together from parts already written:
 //   json::objectText({{"message", json::compact(text)}, {"history", json::arrayText(items)}})
+// And the other way: the order in which a received text gives the keys of
+// one of its objects, which QJsonDocument forgets.
 
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 namespace json {
 
 QByteArray objectText(const QList<QPair<QString, QByteArray>>& members);
 QByteArray arrayText(const QList<QByteArray>& items);
+
+// The keys of the object reached from the top object of `text` through the
+// object keys of `path`, in the order the text gives them (a repeated key
+// where it comes last, as QJsonDocument keeps its last value). Empty when
+// the text is not valid JSON or the path does not lead to an object.
+QStringList keysInOrder(const QByteArray& text, const QStringList& path);
 
 }  // namespace json

@@ -58,6 +58,7 @@ constexpr EnglishRow kEnglishRowsHomePanels[] = {
     {"In attesa", "Waitlisted"},
     {"1 posto", "1 spot"},
     {"Al completo", "Full"},
+    {"Pieno", "Full"},
     {"{n} posti", "{n} spots"},
     // The AI coach panel.
     {"Come va il mio peso?", "How is my weight going?"},

@@ -50,6 +50,7 @@ constexpr Word kWords[] = {
     {"no_show", "Assente"},
     {"noshow", "Assente"},
     {"waiting", "In lista d'attesa"},
+    {"waitlist", "In lista d'attesa"},
     {"waitlisted", "In lista d'attesa"},
     {"enrolled", "Iscritto"},
     {"scheduled", "Programmato"},

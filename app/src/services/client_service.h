@@ -384,6 +384,9 @@ public:
     QCoro::Task<QJsonObject> getTrainerInvitePublic(const QString& code);
     QCoro::Task<QJsonObject> acceptTrainerInvite(const QString& code, const QString& source);
     QCoro::Task<QList<QJsonObject>> getActiveTrainerSubscriptions();
+    // The same list for a decision that must not guess: a body that is not a
+    // list of objects throws instead of reading as none.
+    QCoro::Task<QList<QJsonObject>> readActiveTrainerSubscriptions();
     QCoro::Task<QString> createTrainerSubscriptionCheckout(const QString& offeringId);
     QCoro::Task<void> cancelTrainerSubscription(const QString& subscriptionId);
     QCoro::Task<void> resumeTrainerSubscription(const QString& subscriptionId);

@@ -116,6 +116,10 @@ QCoro::Task<QList<QJsonObject>> ClientService::getActiveTrainerSubscriptions() {
     return cr::asObjectListOrEmpty(m_api.get(kClientTrainerSubscriptions));
 }
 
+QCoro::Task<QList<QJsonObject>> ClientService::readActiveTrainerSubscriptions() {
+    return cr::asObjectList(m_api.get(kClientTrainerSubscriptions));
+}
+
 QCoro::Task<QString> ClientService::createTrainerSubscriptionCheckout(const QString& offeringId) {
     return cr::mapped<QString>(
         m_api.post(kClientTrainerSubscriptions + QStringLiteral("/checkout"), QJsonObject{{"offering_id", offeringId}}),

@@ -240,8 +240,10 @@ public:
     // The reply's "refunded" tells whether a card payment was refunded.
     QCoro::Task<QJsonObject> declineAppointment(const QString& appointmentId,
                                                 const std::optional<QString>& reason = std::nullopt);
+    // idempotencyKey: the payment's one key, sent again with every retry.
     QCoro::Task<QJsonObject> recordAppointmentPayment(const QString& appointmentId, const QString& method,
-                                                      const std::optional<QString>& offerId = std::nullopt);
+                                                      const std::optional<QString>& offerId = std::nullopt,
+                                                      const std::optional<QString>& idempotencyKey = std::nullopt);
 
 private:
     ApiClient& m_api;

@@ -118,7 +118,9 @@ QCoro::Task<QJsonObject> TrainerService::declineAppointment(const QString& appoi
 }
 
 QCoro::Task<QJsonObject> TrainerService::recordAppointmentPayment(const QString& appointmentId, const QString& method,
-                                                                  const std::optional<QString>& offerId) {
-    return cr::asObject(
-        m_api.post(ApiConfig::recordAppointmentPayment(appointmentId), trainer_crs::paymentBody(method, offerId)));
+                                                                  const std::optional<QString>& offerId,
+                                                                  const std::optional<QString>& idempotencyKey) {
+    QJsonObject body = trainer_crs::paymentBody(method, offerId);
+    if (idempotencyKey) body.insert(QStringLiteral("idempotency_key"), *idempotencyKey);
+    return cr::asObject(m_api.post(ApiConfig::recordAppointmentPayment(appointmentId), body));
 }

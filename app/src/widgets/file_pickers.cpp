@@ -17,6 +17,7 @@
 #include <qcoro/qcorofuture.h>
 #include <QHeaderView>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTreeView>
 #include <algorithm>
 
@@ -38,13 +39,32 @@ QString nameFilter(const QString& label, const QStringList& extensions) {
     return label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
-QStringList openDialog(const FileDialogRequest& request) {
-    if (dialogOverride()) return dialogOverride()(request);
+// The folder of the last file chosen (empty: none yet).
+QString& lastFolder() {
+    static QString folder;
+    return folder;
+}
+
+// The desktop's own folder for files of these extensions: pictures, videos
+// or music when all of them are of that kind, else documents; the home
+// folder when the desktop names none or it is missing.
+QString firstFolderFor(const QStringList& extensions) {
+    const auto allOf = [&extensions](const QStringList& kind) {
+        return !extensions.isEmpty() &&
+               std::all_of(extensions.begin(), extensions.end(), [&kind](const QString& e) { return kind.contains(e.toLower()); });
+    };
+    QStandardPaths::StandardLocation where = QStandardPaths::DocumentsLocation;
+    if (allOf(file_pickers::imageExtensions)) where = QStandardPaths::PicturesLocation;
+    else if (allOf(file_pickers::videoExtensions)) where = QStandardPaths::MoviesLocation;
+    else if (allOf(file_pickers::audioExtensions)) where = QStandardPaths::MusicLocation;
+    const QString folder = QStandardPaths::writableLocation(where);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+QStringList platformDialog(const FileDialogRequest& request) {
     // Qt's own dialog (where the desktop has none of its own) speaks the
     // program's language through Qt's translations (l10n/qt_translations).
-    // It opens where the last file was chosen, the first time in the home folder.
-    static QString lastFolder = QDir::homePath();
-    QFileDialog dialog(pickerParent(), request.title, lastFolder, request.filter);
+    QFileDialog dialog(pickerParent(), request.title, request.folder, request.filter);
     dialog.setObjectName(QStringLiteral("filePickerDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -60,8 +80,15 @@ QStringList openDialog(const FileDialogRequest& request) {
         for (int column = 1; column < head->count(); ++column) head->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
     if (dialog.exec() != QDialog::Accepted) return {};
-    lastFolder = dialog.directory().absolutePath();
     return dialog.selectedFiles();
+}
+
+QStringList openDialog(FileDialogRequest request) {
+    const QString last = lastFolder();
+    request.folder = !last.isEmpty() && QFileInfo(last).isDir() ? last : firstFolderFor(request.extensions);
+    const QStringList chosen = dialogOverride() ? dialogOverride()(request) : platformDialog(request);
+    if (!chosen.isEmpty()) lastFolder() = QFileInfo(chosen.first()).absolutePath();
+    return chosen;
 }
 
 FileDialogRequest requestFor(const QString& title, const QString& label, const QStringList& extensions,
@@ -146,7 +173,10 @@ std::optional<QByteArray> readUpTo(const QString& path, qint64 limit) {
 
 }  // namespace
 
-void setFileDialogForTesting(FileDialogFn fn) { dialogOverride() = std::move(fn); }
+void setFileDialogForTesting(FileDialogFn fn) {
+    dialogOverride() = std::move(fn);
+    lastFolder().clear();
+}
 
 void setFilePickerParent(QWidget* parent) { pickerParent() = parent; }
 

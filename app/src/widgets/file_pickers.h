@@ -42,11 +42,16 @@ struct FileDialogRequest {
     QString filter;           // QFileDialog name filter, e.g. "Video (*.mp4 *.mov)"
     QStringList extensions;   // the extensions the filter lets through (empty: any file)
     bool multiple = false;
+    // Where the dialog opens, set by the picker: the folder of the last file
+    // chosen; before any, the desktop's folder for the kind (pictures,
+    // videos, music; documents for the rest), the home folder without one.
+    QString folder;
 };
 
 // The dialog: answers the chosen paths (empty when cancelled).
 using FileDialogFn = std::function<QStringList(const FileDialogRequest&)>;
 // Replaces the platform dialog (tests); an empty function restores it.
+// Either way the folder of the last file chosen is forgotten.
 void setFileDialogForTesting(FileDialogFn fn);
 // The parent window of the platform dialog (may be null).
 void setFilePickerParent(QWidget* parent);

@@ -10,6 +10,7 @@
 #include "providers/nutritionist_data_providers.h"
 #include "providers/trainer_data_providers.h"
 #include "services/nutritionist_service.h"
+#include "support/fake_backend.h"
 #include "screens/console_fixture.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
@@ -209,9 +210,55 @@ TEST_F(TrainerRequestsPanelTest, AcceptDeclineAndRecordAsTheBackendSeesThem) {
     ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Pagamento registrato: ") + offered; }));
     const QList<fake::RecordedRequest> paid = backend.requests(QStringLiteral("POST"), QStringLiteral("/api/appointments/") + id + QStringLiteral("/record-payment"));
     ASSERT_EQ(paid.size(), 1);
-    EXPECT_EQ(paid.first().jsonObject(), (QJsonObject{{"method", "cash"}, {"offer_id", "of-primavera"}}));
+    QJsonObject body = paid.first().jsonObject();
+    EXPECT_FALSE(body.take(QStringLiteral("idempotency_key")).toString().isEmpty()) << "the payment carries its key";
+    EXPECT_EQ(body, (QJsonObject{{"method", "cash"}, {"offer_id", "of-primavera"}}));
     EXPECT_FALSE(ids(panel->collectRows()).contains(id));
     keepShot(QStringLiteral("trainer-requests-1440x900.png"));
+}
+
+// The backend records the session's payment and its answer is lost (or
+// comes back as a 502): not known, never "failed". "Registra" again sends the
+// same key, and the backend records the payment once.
+TEST_F(TrainerRequestsPanelTest, ALostAnswerToARecordedPaymentIsNotKnownAndTheRetryRecordsItOnce) {
+    const struct {
+        const char* what;
+        fake::AfterApply fault;
+    } cases[] = {{"lost answer", fake::AfterApply::drop}, {"502 after applying", fake::AfterApply::badGateway}};
+    TrainerRequestsScreen* panel = openPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(until([&] { return !panel->collectRows().isEmpty(); }));
+    QStringList manual;
+    for (const QJsonObject& s : panel->collectRows())
+        if (s.value("payment_mode").toString().compare(QStringLiteral("manual"), Qt::CaseInsensitive) == 0) manual << idOf(s);
+    ASSERT_GE(manual.size(), int(std::size(cases)));
+    // "Registra", the full price when an offer is proposed, "Conferma".
+    const auto record = [&](const QString& id) {
+        ASSERT_TRUE(press(row(panel, QStringLiteral("collect:") + id), QStringLiteral("unpaidRecord")));
+        ASSERT_TRUE(until([&] { return shown<QWidget>(QStringLiteral("deskOfferFullPrice")) || shown<QWidget>(QStringLiteral("appDialogConfirm")); }));
+        if (shown<QWidget>(QStringLiteral("deskOfferFullPrice"))) ASSERT_TRUE(pressShown(QStringLiteral("deskOfferFullPrice")));
+        ASSERT_TRUE(pressShown(QStringLiteral("appDialogConfirm")));
+    };
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const QString id = manual.at(i);
+        const QString path = QStringLiteral("/api/appointments/") + id + QStringLiteral("/record-payment");
+        backend.faultAfterApplying(QStringLiteral("POST"), path, cases[i].fault);
+        ASSERT_NO_FATAL_FAILURE(record(id));
+        ASSERT_TRUE(until([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); })) << toastText().toStdString();
+        ASSERT_TRUE(until([&] { return !panel->isBusy(id); }));
+        EXPECT_TRUE(ids(panel->collectRows()).contains(id)) << "not shown paid before the backend said so";
+        ASSERT_NO_FATAL_FAILURE(record(id));
+        ASSERT_TRUE(until([&] { return toastText().startsWith(QStringLiteral("Pagamento registrato: ")); }));
+        const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), path);
+        ASSERT_EQ(sent.size(), 2);
+        const QString key = sent.first().jsonObject().value("idempotency_key").toString();
+        EXPECT_FALSE(key.isEmpty());
+        EXPECT_EQ(sent.last().jsonObject().value("idempotency_key").toString(), key) << "the retry sends the same key";
+        EXPECT_EQ(backend.appliedKeys(QStringLiteral("POST"), path), 1) << "recorded once";
+        EXPECT_TRUE(sent.last().duplicate) << "the backend answered the retry from its record";
+        ASSERT_TRUE(until([&] { return !ids(panel->collectRows()).contains(id); }));
+    }
 }
 
 TEST_F(TrainerRequestsPanelTest, AFailedPendingListSaysSoAndRetries) {

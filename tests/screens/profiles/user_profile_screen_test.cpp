@@ -16,6 +16,7 @@
 #include "providers/community_providers.h"
 #include "providers/refresh_providers.h"
 #include "providers/session_providers.h"
+#include "screens/client/settings/client_subscriptions_settings.h"
 #include "screens/profiles/followers_screen.h"
 #include "screens/pro/pro_profile_view.h"
 #include "screens/profiles/user_post_card.h"
@@ -665,6 +666,35 @@ TEST_F(TrainerPlanPurchaseTest, WhileTheCheckoutIsAskedForNothingClosesTheOverla
         << "the page may still be paid: kept to be verified";
 }
 
+// A plan seen running among the member's plans was paid: a purchase of it
+// left not confirmed ("Annulla" on the open page, paid there afterwards) ends
+// with its key when the list is read, and a restart reads it back ended.
+TEST_F(TrainerPlanPurchaseTest, APlanSeenRunningEndsItsPurchaseLeftNotConfirmed) {
+    const QString offering = QStringLiteral("off-marco-2");
+    const QString intent = trainer_plan_purchase::intentOf(offering);
+    buy(offering);
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+    ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("purchaseOverlayCancel")));
+    press(QStringLiteral("purchaseOverlayCancel"));
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return result.done; }, 500));
+    EXPECT_EQ(fake::payPlanCheckoutPage(opened.first()), 200);
+    session->restart();
+    session->settled();
+    ASSERT_TRUE(purchase_flow::purchasePending(intents(), intent)) << "read back from the disk, still pending";
+
+    ASSERT_NO_FATAL_FAILURE(newWindow());
+    const int reads = backend.count(kGet, kSubscriptions);
+    auto* rows = new TrainerSubscriptionRows(c(), window.get());
+    rows->show();
+    ASSERT_TRUE(waitUntil([&] { return backend.count(kGet, kSubscriptions) > reads; }));
+    ASSERT_TRUE(waitUntil([&] { return !intents().contains(intent); })) << "the plan runs: its purchase ends";
+    session->restart();
+    session->settled();
+    EXPECT_FALSE(intents().contains(intent)) << "ended on the disk too";
+    EXPECT_EQ(backend.count(kPost, kCheckout), 1);
+    EXPECT_EQ(payments(offering), 1);
+}
+
 enum class Then { paid, notPaid, unknown };
 struct ResumeCase {
     const char* what;
@@ -719,14 +749,14 @@ TEST_P(TrainerPlanResumeTest, AReopenedOrRestartedPurchaseIsVerifiedAndNeverPaid
         press(QStringLiteral("purchaseResultRetry"));
     }
     if (kase.then != Then::paid) {
-        // Not paid: the same key gives back the same checkout, which is paid now.
+        // Not paid: the key is looked up and the checkout it made opens again, which is paid now.
         ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return opened.size() == 2; }, 500));
         EXPECT_EQ(opened.last(), page) << "the first checkout, not a second one";
         EXPECT_EQ(fake::payPlanCheckoutPage(page), 200);
     }
     ASSERT_TRUE(modalIs(QStringLiteral("Iscrizione attiva!")));
     const QList<fake::RecordedRequest> sent = backend.requests(kPost, kCheckout);
-    EXPECT_EQ(sent.size(), kase.then == Then::paid ? 1 : 2) << "read back, never asked for again once paid";
+    EXPECT_EQ(sent.size(), 1) << "read back or looked up by its key, never asked for again";
     for (const fake::RecordedRequest& r : sent) EXPECT_EQ(r.jsonObject().value("idempotency_key").toString(), key);
     EXPECT_EQ(backend.appliedKeys(kPost, kCheckout), 1);
     EXPECT_EQ(sessions(offering), 1) << "one checkout for the purchase";

@@ -149,14 +149,14 @@ TEST_P(BookingPlanPurchaseTest, AReopenedOrRestartedActivationIsVerifiedAndNever
         press(QStringLiteral("purchaseResultRetry"));
     }
     if (kase.then != Then::paid) {
-        // Not paid: the same key gives back the same checkout, which is paid now.
+        // Not paid: the key is looked up and the checkout it made opens again, which is paid now.
         ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return opened.size() == 2; }, 500));
         EXPECT_EQ(opened.last(), page) << "the first checkout, not a second one";
         EXPECT_EQ(fake::payPlanCheckoutPage(page), 200);
     }
     ASSERT_TRUE(modalIs(QStringLiteral("Iscrizione attiva!")));
     const QList<fake::RecordedRequest> sent = backend.requests(kPost, kCheckout);
-    EXPECT_EQ(sent.size(), kase.then == Then::paid ? 1 : 2) << "read back, never asked for again once paid";
+    EXPECT_EQ(sent.size(), 1) << "read back or looked up by its key, never asked for again";
     for (const fake::RecordedRequest& r : sent) EXPECT_EQ(r.jsonObject().value("idempotency_key").toString(), key);
     EXPECT_EQ(backend.appliedKeys(kPost, kCheckout), 1);
     EXPECT_EQ(sessions(), 1) << "one checkout for the purchase";

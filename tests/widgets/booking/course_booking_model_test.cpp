@@ -17,6 +17,11 @@ namespace {
 
 namespace cb = course_booking;
 
+// Half a day column of the week at 1000x700 and at 1440x900 (logical px); 45
+// minutes are 48 px.
+constexpr double kHalfWidth = 57.3;
+constexpr double kHalfWidthWide = 67.3;
+
 QJsonObject lessonOf(std::initializer_list<QPair<QString, QJsonValue>> pairs) {
     QJsonObject o{{"id", 7}, {"date", "2026-03-04"}, {"start_time", "18:00"}, {"end_time", "19:00"}, {"course_type", "yoga"}};
     for (const auto& p : pairs) o.insert(p.first, p.second);
@@ -233,6 +238,46 @@ TEST(CourseBookingModel, APillsStateLineReadsWholeInHalfAColumn) {
             EXPECT_EQ(lines.join(QLatin1Char(' ')), c.state) << lines.join(QLatin1Char('|')).toStdString();
         }
     }
+}
+
+// A 45-minute lesson beside another one at the narrow window: half a
+// column, a name on two lines, one line left for the state. It reads whole,
+// or as its short form, never cut.
+TEST(CourseBookingModel, AHalfWidthPillWithATwoLineNameReadsItsStateWholeOrShort) {
+    struct Case {
+        const char* name;
+        QJsonObject lesson;
+        QString state;
+    } cases[] = {
+        {"a full lesson", lessonOf({{"spots_available", 0}}), QStringLiteral("Pieno")},
+        {"on the waiting list", lessonOf({{"user_status", "waitlisted"}, {"spots_available", 0}}), QStringLiteral("In lista")},
+        {"a past one", lessonOf({{"bookable", false}}), QStringLiteral("Passato")},
+    };
+    for (const QSizeF size : {QSizeF(kHalfWidth, 48), QSizeF(kHalfWidthWide, 48)}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(size.width()) + "x" + std::to_string(int(size.height())));
+            QJsonObject lesson = c.lesson;
+            lesson.insert("course_name", "Total Body");
+            lesson.insert("trainer_name", "Chiara");
+            const QRectF box(QPointF(10, 20), size);
+            const cb::PillText text = cb::pillText(cb::toPlaced({lesson}).first(), box);
+            ASSERT_EQ(text.title.size(), 2) << "the name takes two lines";
+            ASSERT_FALSE(text.third.isEmpty());
+            QStringList lines;
+            for (const cb::PillTextLine& line : text.third) {
+                lines << line.text;
+                EXPECT_LE(calendar_paint::textWidth(line.text, line.font), line.rect.width() + 0.01) << line.text.toStdString();
+            }
+            EXPECT_EQ(lines.join(QLatin1Char(' ')), c.state) << lines.join(QLatin1Char('|')).toStdString();
+        }
+    }
+    // Where there is room the state keeps its whole words.
+    const cb::PillText wide = cb::pillText(cb::toPlaced({lessonOf({{"spots_available", 0}, {"course_name", "Total Body"}})}).first(),
+                                           QRectF(0, 0, 140, 48));
+    ASSERT_FALSE(wide.third.isEmpty());
+    EXPECT_EQ(wide.third.first().text, QStringLiteral("Al completo"));
+    EXPECT_EQ(cb::shortState(QStringLiteral("Al completo")), QStringLiteral("Pieno"));
+    EXPECT_EQ(cb::shortState(QStringLiteral("12 liberi")), std::nullopt);
 }
 
 TEST(CourseBookingModel, EveryLessonRowHasItsPlacesAndItsAction) {

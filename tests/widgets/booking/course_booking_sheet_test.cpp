@@ -177,13 +177,16 @@ TEST_F(CourseBookingSheetTest, EveryCourseNameReadsWholeInTheWeekOfTheDialogAndO
             twoLines += lines.size() > 1;
             EXPECT_EQ(lines.join(QString()).remove(QLatin1Char(' ')), QString(e.title).remove(QLatin1Char(' ')))
                 << lines.join(QLatin1Char('|')).toStdString();
-            // The state line, where the pill shows one, reads whole too.
+            // The state line, where the pill shows one, reads whole too, or as its short form.
             QStringList state;
             for (const cb::PillTextLine& line : text.third) {
                 state << line.text;
                 EXPECT_LE(calendar_paint::textWidth(line.text, line.font), line.rect.width() + 0.01) << line.text.toStdString();
             }
-            if (!state.isEmpty()) EXPECT_EQ(state.join(QLatin1Char(' ')), stateOf(e)) << state.join(QLatin1Char('|')).toStdString();
+            if (!state.isEmpty()) {
+                const QString read = state.join(QLatin1Char(' '));
+                EXPECT_TRUE(read == stateOf(e) || read == cb::shortState(stateOf(e)).value_or(stateOf(e))) << state.join(QLatin1Char('|')).toStdString();
+            }
         }
         EXPECT_GT(drawn, 5) << "the demo week has lessons";
         EXPECT_GT(twoLines, 0) << "some names need their second line";

@@ -1,11 +1,12 @@
 // The member's course sheet on the demo backend: the course of one lesson
 // (type, duration, name, the lesson's day and time, room, trainer), the
 // trailer's play button when it is a web page, the lines a course
-// without them leaves out, and a failed load that says so and loads again
-// with "Riprova".
+// without them leaves out, and a failed load that says so, tells the
+// program's log under the courses' tag and loads again with "Riprova".
 
 #include "client_bookings_fixture.h"
 
+#include "core/log.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
 #include "support/test_util.h"
@@ -13,6 +14,7 @@
 #include "widgets/booking/course_detail_sheet.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 
 namespace {
 
@@ -108,13 +110,22 @@ TEST_F(ClientCourseDetailSheetTest, AFailedLoadSaysSoAndRiprovaLoadsAgain) {
         {"a course that is gone", fake::Reply::detail(404, QStringLiteral("Corso non trovato"))},
         {"not an object", fake::Reply::json(QJsonArray{1, 2})},
     };
+    // What the program's log receives meanwhile.
+    QStringList logged;
+    const int sink = core::addLogSink([&logged](const QString& line) { logged << line; });
+    const auto stopListening = qScopeGuard([sink] { core::removeLogSink(sink); });
     for (const auto& f : failures) {
         SCOPED_TRACE(f.what);
+        logged.clear();
         backend.clearScripts();
         backend.script(QStringLiteral("GET"), path(QStringLiteral("c-pilates")), f.reply);
         ClientCourseDetailSheet* sheet = open(QStringLiteral("c-pilates"), 1);
         ASSERT_TRUE(sheet);
         EXPECT_TRUE(sheet->failed());
+        // One line of the courses' own, through the program's log.
+        const QStringList told = logged.filter(QStringLiteral("course detail not loaded"));
+        ASSERT_EQ(told.size(), 1) << logged.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(told.first().startsWith(QStringLiteral("[Courses] course detail not loaded: "))) << told.first().toStdString();
         ASSERT_TRUE(shown<QWidget>(QStringLiteral("clientCourseError")));
         EXPECT_TRUE(texts(shown<QWidget>(QStringLiteral("clientCourseError")), QString()).contains(QStringLiteral("Impossibile caricare il corso")));
         backend.clearScripts();

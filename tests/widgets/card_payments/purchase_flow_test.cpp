@@ -1,8 +1,8 @@
-// The browser checkout purchase and the cancellation flow: the error
-// wording, the first check 1.5 s after the browser opened, the deadline,
-// "Annulla" (also before the address arrived: no browser), retries with a
-// new checkout only once the first was read and found unpaid, refused
-// links, and the cancellation's modals.
+// The browser checkout purchase paid once and the cancellation flow: the
+// error wording, the first check 1.5 s after the browser opened, the
+// deadline ("Esito non confermato"), "Annulla" while the page is open,
+// unreadable reads of the checkout, refused links, and the cancellation's
+// modals.
 
 #include "widgets/card_payments/purchase_flow.h"
 
@@ -10,7 +10,10 @@
 #include "core/http_types.h"
 #include "widgets/external_links.h"
 #include "providers/client_service_provider.h"
+#include "providers/session_providers.h"
+#include "services/money_intents.h"
 #include "support/fake_plan_checkout.h"
+#include "widgets/app_button.h"
 #include "widgets/card_payments/trainer_plan_purchase.h"
 
 #include <QJsonArray>
@@ -63,161 +66,25 @@ TEST(PurchaseFlowRules, HumanizedErrors) {
     for (const Case& c : cases) EXPECT_EQ(purchase_flow::humanizeError(c.error), c.text) << c.what;
 }
 
-class PurchaseFlowTest : public testsupport::AccountSheetsTest {
+// The cancellation flow in a shown window; the cancel action is the test's own.
+class CancelFlowTest : public testsupport::AccountSheetsTest {
 protected:
-    void SetUp() override {
-        AccountSheetsTest::SetUp();
-        setExternalUrlOpenerForTesting([this](const QUrl& url) {
-            opened << url.toString();
-            return true;
-        });
-        checkout = QStringLiteral("https://checkout.stripe.com/c/pay/cs_demo_1");
-    }
     void TearDown() override {
-        setExternalUrlOpenerForTesting({});
         closeWindow();
         AccountSheetsTest::TearDown();
     }
-    StartCheckout starter() {
-        return [this]() -> QCoro::Task<QString> {
-            ++starts;
-            if (startDelayMs > 0) co_await clock.sleepFor(startDelayMs);
-            const QString address = checkout;
-            co_return address;
-        };
-    }
-    CheckPaid checker() {
-        return [this]() -> QCoro::Task<bool> {
-            ++checks;
-            if (paidFailing) throw std::runtime_error("rete");
-            const bool paid = checks >= paidAt;
-            co_return paid;
-        };
-    }
-    void run(qint64 timeoutMs = 30000) {
-        start(runStripePurchase(window.get(), starter(), QStringLiteral("Inizia"), QStringLiteral("Ora sei membro."),
-                                QStringLiteral("Sei iscritto!"), checker(), [this] { ++successes; }, timeoutMs),
-              result);
-        settle();
-    }
     QString modalTitle() const {
         for (QWidget* w : window->findChildren<QWidget*>())
-            if (w->isVisible() && (w->objectName() == QLatin1String("purchaseResultModal") || w->objectName() == QLatin1String("purchaseSuccessModal")))
-                return w->property("modalTitle").toString();
+            if (w->isVisible() && w->objectName() == QLatin1String("purchaseResultModal")) return w->property("modalTitle").toString();
         return {};
     }
     void advance(qint64 ms) {
         clock.advance(ms);
         settle();
     }
-    QStringList opened;
-    QString checkout;
-    int starts = 0, checks = 0, successes = 0, paidAt = 1, startDelayMs = 0;
-    bool paidFailing = false;
-    Pending<bool> result;
 };
 
-TEST_F(PurchaseFlowTest, TheFirstCheckComesAfterOneAndAHalfSecondsAndASuccessCelebrates) {
-    run();
-    ASSERT_NE(shown<QWidget>(QStringLiteral("purchaseProcessingOverlay")), nullptr);
-    shot(QStringLiteral("purchase-overlay"));
-    EXPECT_EQ(opened, QStringList{checkout});
-    advance(1499);
-    EXPECT_EQ(checks, 0);
-    advance(1);
-    ASSERT_TRUE(waitUntil([&] { return modalTitle() == QLatin1String("Sei iscritto!"); }));
-    EXPECT_EQ(checks, 1);
-    EXPECT_EQ(successes, 1);
-    EXPECT_EQ(shown<QWidget>(QStringLiteral("purchaseProcessingOverlay")), nullptr);
-    EXPECT_NE(shown<QWidget>(QStringLiteral("purchaseConfetti")), nullptr);
-    shot(QStringLiteral("purchase-success"));
-    press(QStringLiteral("purchaseSuccessButton"));
-    ASSERT_TRUE(waitUntil([&] { return result.done; }));
-    EXPECT_EQ(result.value, true);
-}
-
-TEST_F(PurchaseFlowTest, TheDeadlineEndsNotConfirmedAndRiprovaStartsANewCheckout) {
-    paidFailing = true;
-    run();
-    for (int i = 0; i < 20; ++i) advance(1500);
-    ASSERT_TRUE(waitUntil([&] { return modalTitle() == QLatin1String("Pagamento non confermato"); }));
-    EXPECT_EQ(checks, 20) << "a test every 1.5 s up to the 30 s deadline, failures ignored";
-    shot(QStringLiteral("purchase-not-confirmed"));
-    // The first checkout is read before a new one: unreadable, no new checkout.
-    press(QStringLiteral("purchaseResultRetry"));
-    advance(1500);
-    advance(1500);
-    ASSERT_TRUE(waitUntil([&] { return modalTitle() == QLatin1String("Pagamento non confermato"); }));
-    EXPECT_EQ(starts, 1) << "no second checkout while the first is not known";
-    EXPECT_EQ(checks, 23);
-    // Read and not paid: a new checkout.
-    paidFailing = false;
-    paidAt = 1000;
-    press(QStringLiteral("purchaseResultRetry"));
-    ASSERT_TRUE(waitUntil([&] { return starts == 2; }));
-    EXPECT_EQ(opened.size(), 2);
-    for (int i = 0; i < 20; ++i) advance(1500);
-    ASSERT_TRUE(waitUntil([&] { return modalTitle() == QLatin1String("Pagamento non confermato"); }));
-    press(QStringLiteral("purchaseResultClose"));
-    ASSERT_TRUE(waitUntil([&] { return result.done; }));
-    EXPECT_EQ(result.value, false);
-    EXPECT_EQ(successes, 0);
-}
-
-// Paid after the deadline: "Riprova" reads the first checkout and ends as the
-// success it is, without a second checkout.
-TEST_F(PurchaseFlowTest, RiprovaAfterNotConfirmedFindsTheFirstCheckoutPaid) {
-    paidAt = 21;
-    run();
-    for (int i = 0; i < 20; ++i) advance(1500);
-    ASSERT_TRUE(waitUntil([&] { return modalTitle() == QLatin1String("Pagamento non confermato"); }));
-    press(QStringLiteral("purchaseResultRetry"));
-    ASSERT_TRUE(waitUntil([&] { return modalTitle() == QLatin1String("Sei iscritto!"); }));
-    EXPECT_EQ(starts, 1) << "the paid checkout is not followed by another";
-    EXPECT_EQ(opened.size(), 1);
-    EXPECT_EQ(successes, 1);
-    press(QStringLiteral("purchaseSuccessButton"));
-    ASSERT_TRUE(waitUntil([&] { return result.done; }));
-    EXPECT_EQ(result.value, true);
-}
-
-TEST_F(PurchaseFlowTest, AnnullaEndsQuietlyAndBeforeTheAddressNoBrowserOpens) {
-    run();
-    press(QStringLiteral("purchaseOverlayCancel"));
-    advance(1500);
-    ASSERT_TRUE(waitUntil([&] { return result.done; }));
-    EXPECT_EQ(result.value, false);
-    EXPECT_EQ(checks, 0);
-    EXPECT_TRUE(modalTitle().isEmpty());
-
-    result.reset();
-    opened.clear();
-    startDelayMs = 5000;
-    run();
-    press(QStringLiteral("purchaseOverlayCancel"));
-    advance(5000);
-    ASSERT_TRUE(waitUntil([&] { return result.done; }));
-    EXPECT_EQ(result.value, false);
-    EXPECT_TRUE(opened.isEmpty()) << "the address came after \"Annulla\"";
-}
-
-TEST_F(PurchaseFlowTest, NoAddressOrARefusedLinkFailsWithARetry) {
-    checkout.clear();
-    run();
-    ASSERT_TRUE(waitUntil([&] { return modalTitle() == QLatin1String("Pagamento non riuscito"); }));
-    EXPECT_EQ(shownText(QStringLiteral("purchaseResultMessage")), QStringLiteral("Sessione di pagamento non disponibile."));
-    shot(QStringLiteral("purchase-failed"));
-    checkout = QStringLiteral("http://pay.example.com/checkout");
-    press(QStringLiteral("purchaseResultRetry"));
-    EXPECT_EQ(starts, 2);
-    ASSERT_TRUE(waitUntil([&] { return shownText(QStringLiteral("purchaseResultMessage")) == QLatin1String("Impossibile aprire la pagina di pagamento."); }));
-    EXPECT_TRUE(opened.isEmpty()) << "only https pages (or loopback) open";
-    press(QStringLiteral("purchaseResultClose"));
-    ASSERT_TRUE(waitUntil([&] { return result.done; }));
-    EXPECT_EQ(result.value, false);
-}
-
-TEST_F(PurchaseFlowTest, TheCancellationFlowReportsBothWays) {
+TEST_F(CancelFlowTest, TheCancellationFlowReportsBothWays) {
     QStringList order;
     Pending<bool> cancelled;
     bool fail = true;
@@ -257,6 +124,7 @@ TEST_F(PurchaseFlowTest, TheCancellationFlowReportsBothWays) {
 class KeptPurchaseFlowTest : public testsupport::TrainerPlanPurchaseFixture {
 protected:
     void run(qint64 timeoutMs = 30000) {
+        result.reset();
         start(runKeptPurchase(window.get(), trainer_plan_purchase::checkout(c(), kOffering), QStringLiteral("Vai al mio piano"),
                               QStringLiteral("Buon allenamento!"), QStringLiteral("Iscrizione attiva!"),
                               trainer_plan_purchase::paidCheck(c().read(clientServiceProvider), kOffering), [this] { ++successes; },
@@ -271,6 +139,7 @@ protected:
     int reads() { return backend.count(QStringLiteral("GET"), kSubscriptions); }
     int asked() { return backend.count(QStringLiteral("POST"), kCheckoutPath); }
     int payments() { return TrainerPlanPurchaseFixture::payments(kOffering); }
+    QString intent() const { return trainer_plan_purchase::intentOf(kOffering); }
     const QString kOffering = QStringLiteral("off-marco-2");
     const QString kSubscriptions = QStringLiteral("/api/client/trainer-subscriptions");
     const QString kCheckoutPath = QStringLiteral("/api/client/trainer-subscriptions/checkout");
@@ -297,21 +166,105 @@ TEST_F(KeptPurchaseFlowTest, TheFirstCheckComesAfterOneAndAHalfSecondsAndASucces
     EXPECT_EQ(payments(), 1);
 }
 
-// Paid after the deadline: "Riprova" reads the first checkout and ends as the
-// success it is, without a second checkout.
-TEST_F(KeptPurchaseFlowTest, RiprovaAfterTheDeadlineFindsTheFirstCheckoutPaid) {
+// The deadline leaves the outcome not known: "Esito non confermato" with
+// "Verifica", which reads the first checkout and, paid, ends as the success
+// it is, without a second checkout.
+TEST_F(KeptPurchaseFlowTest, TheDeadlineIsNotKnownAndVerificaFindsTheFirstCheckoutPaid) {
     run();
     ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
     const int before = reads();
     for (int i = 0; i < 20; ++i) advance(1500);
-    ASSERT_TRUE(waitUntil([&] { return modalTitle() == QLatin1String("Pagamento non confermato"); }));
+    ASSERT_TRUE(waitUntil([&] { return modalTitle() == QLatin1String("Esito non confermato"); }));
     EXPECT_EQ(reads(), before + 20) << "a read every 1.5 s up to the 30 s deadline";
+    ASSERT_NE(shown<AppActionButton>(QStringLiteral("purchaseResultRetry")), nullptr);
+    EXPECT_EQ(shown<AppActionButton>(QStringLiteral("purchaseResultRetry"))->label(), QStringLiteral("Verifica"));
+    EXPECT_TRUE(purchase_flow::purchasePending(*c().read(moneyIntentsProvider), intent()));
     EXPECT_EQ(fake::payPlanCheckoutPage(opened.first()), 200);
     press(QStringLiteral("purchaseResultRetry"));
     ASSERT_TRUE(waitUntil([&] { return modalTitle() == QLatin1String("Iscrizione attiva!"); }));
     EXPECT_EQ(asked(), 1) << "the paid checkout is not followed by another";
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(successes, 1);
+    EXPECT_EQ(payments(), 1);
+    EXPECT_FALSE(c().read(moneyIntentsProvider)->contains(intent())) << "paid: the purchase's key ends";
+    press(QStringLiteral("purchaseSuccessButton"));
+    ASSERT_TRUE(waitUntil([&] { return result.done; }));
+    EXPECT_EQ(result.value, true);
+}
+
+// Reads of the member's plans that fail or come back unreadable tell
+// nothing: the deadline passes them by, and "Verifica" stays on "Esito non
+// confermato" without asking for or opening anything. Once a read shows the
+// plan unpaid, the key is looked up and the same checkout opens again: no
+// second checkout is asked for.
+TEST_F(KeptPurchaseFlowTest, UnreadableReadsTellNothingAndAnUnpaidCheckoutOpensAgainByItsKey) {
+    const struct {
+        const char* what;
+        fake::Reply reply;
+    } cases[] = {
+        {"a 500", fake::Reply::detail(500, QStringLiteral("Errore interno"))},
+        {"a garbled page", fake::Reply::text("<html>gateway</html>", 200, "text/html")},
+        {"an object where the list goes", fake::Reply::json(QJsonObject{{"items", "?"}})},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        c().read(moneyIntentsProvider)->resolve(intent());
+        opened.clear();
+        const int askedBefore = asked();
+        const int sessionsBefore = int(fake::planCheckouts(backend.gym()).size());
+        run();
+        ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+        backend.script(QStringLiteral("GET"), kSubscriptions, k.reply);
+        for (int i = 0; i < 20; ++i) advance(1500);
+        ASSERT_TRUE(waitUntil([&] { return modalTitle() == QLatin1String("Esito non confermato"); }));
+        press(QStringLiteral("purchaseResultRetry"));
+        advance(1500);
+        advance(1500);
+        ASSERT_TRUE(waitUntil([&] {
+            return modalTitle() == QLatin1String("Esito non confermato") &&
+                   shownText(QStringLiteral("purchaseResultMessage")).startsWith(QString::fromUtf8("Non è stato possibile verificare"));
+        }));
+        EXPECT_EQ(asked(), askedBefore + 1) << "nothing asked for while the first checkout is not known";
+        EXPECT_EQ(opened.size(), 1);
+        backend.clearScripts();
+        press(QStringLiteral("purchaseResultRetry"));
+        ASSERT_TRUE(waitUntil([&] { return opened.size() == 2; }));
+        EXPECT_EQ(opened.at(1), opened.at(0)) << "the checkout the key made";
+        EXPECT_EQ(asked(), askedBefore + 1) << "looked up by its key, not asked for again";
+        EXPECT_EQ(int(fake::planCheckouts(backend.gym()).size()), sessionsBefore + 1);
+        press(QStringLiteral("purchaseOverlayCancel"));
+        advance(1500);
+        ASSERT_TRUE(waitUntil([&] { return result.done; }));
+        EXPECT_EQ(result.value, false);
+        EXPECT_EQ(payments(), 0);
+    }
+}
+
+// "Annulla" while the checkout page is open ends quietly, with no more
+// reads; the page may still be paid, so the next purchase of the plan opens
+// on "Esito non confermato", and its "Verifica" finds it paid.
+TEST_F(KeptPurchaseFlowTest, AnnullaWhileThePageIsOpenEndsQuietlyAndTheNextPurchaseVerifies) {
+    run();
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+    const int before = reads();
+    press(QStringLiteral("purchaseOverlayCancel"));
+    advance(1500);
+    ASSERT_TRUE(waitUntil([&] { return result.done; }));
+    EXPECT_EQ(result.value, false);
+    advance(1500);
+    EXPECT_EQ(reads(), before) << "no read after \"Annulla\"";
+    EXPECT_TRUE(modalTitle().isEmpty());
+    EXPECT_EQ(shown<QWidget>(QStringLiteral("purchaseProcessingOverlay")), nullptr);
+    EXPECT_TRUE(purchase_flow::purchasePending(*c().read(moneyIntentsProvider), intent()));
+
+    EXPECT_EQ(fake::payPlanCheckoutPage(opened.first()), 200);
+    run();
+    ASSERT_TRUE(waitUntil([&] { return modalTitle() == QLatin1String("Esito non confermato"); }));
+    EXPECT_EQ(asked(), 1) << "nothing sent before \"Verifica\"";
+    press(QStringLiteral("purchaseResultRetry"));
+    ASSERT_TRUE(waitUntil([&] { return modalTitle() == QLatin1String("Iscrizione attiva!"); }));
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(payments(), 1);
     press(QStringLiteral("purchaseSuccessButton"));
     ASSERT_TRUE(waitUntil([&] { return result.done; }));

@@ -16,6 +16,7 @@
 #include "support/fake_gym.h"
 #include "support/session_harness.h"
 #include "support/window_driver.h"
+#include "l10n/status_words.h"
 #include "models/client_record_sections.h"
 #include "widgets/client_record/anagrafica_edit_sheet.h"
 #include "widgets/client_record/anagrafica_form_widgets.h"
@@ -334,6 +335,124 @@ TEST_F(ClientRecordSheetTest, AFailedFirstLoadSaysWhyAndCanBeTriedAgain) {
         settle();
         EXPECT_TRUE(shown<QWidget>(QStringLiteral("recordCredentials")));
         EXPECT_FALSE(shown<QWidget>(QStringLiteral("clientSheetErrorText")));
+        click(QStringLiteral("clientSheetClose"));
+        ASSERT_TRUE(waitUntil([&] { return presented.done; }));
+        settle();
+    }
+}
+
+// ---- What the record's states and consents read ----
+
+// The text of each visible widget of that name inside `inside`, in the order they were made.
+QStringList pillTexts(QWidget* inside, const QString& name) {
+    QStringList out;
+    for (QWidget* w : inside->findChildren<QWidget*>(name)) {
+        if (!w->isVisible()) continue;
+        QStringList texts;
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (l->isVisible()) texts << l->text();
+        out << texts.join(QLatin1Char(' '));
+    }
+    return out;
+}
+
+// Every state the backend gives a booked lesson reads as its Italian word,
+// in the demo's record as it comes and in one holding each of the states.
+TEST_F(ClientRecordSheetTest, EveryStateOfABookedLessonReadsAsItsItalianWord) {
+    const struct {
+        const char* status;
+        const char* label;  // nullptr: no pill
+    } states[] = {
+        {"confirmed", nullptr},      {"waitlist", "In lista d'attesa"}, {"waitlisted", "In lista d'attesa"},
+        {"attended", "Presente"},    {"no_show", "Assente"},            {"cancelled", "Annullato"},
+        {"canceled", "Annullato"},   {"enrolled", "Iscritto"},
+    };
+    // The demo's own record first: what it sends, whatever it is, has a word.
+    ClientFullDetailsSheet* s = open(QStringLiteral("demo.owner"), kOwnersClient);
+    ASSERT_TRUE(s && s->reply());
+    const QJsonObject courses = s->reply()->value("course_enrollments").toObject();
+    QStringList sent;
+    for (const QJsonValue& l : courses.value("upcoming").toArray()) sent << l.toObject().value("status").toString();
+    ASSERT_TRUE(sent.contains(QStringLiteral("waitlist"))) << sent.join(QLatin1Char(',')).toStdString();
+    QWidget* section = shown<QWidget>(QStringLiteral("recordCourses"));
+    ASSERT_TRUE(section);
+    QStringList expected;
+    for (const QString& status : sent) {
+        if (status == QLatin1String("confirmed")) continue;
+        EXPECT_TRUE(status_words::known(status)) << status.toStdString();
+        expected << status_words::label(status);
+    }
+    EXPECT_EQ(pillTexts(section, QStringLiteral("lessonStatus")), expected);
+    EXPECT_FALSE(pillTexts(section, QStringLiteral("lessonStatus")).contains(QStringLiteral("Stato sconosciuto")));
+    click(QStringLiteral("clientSheetClose"));
+    ASSERT_TRUE(waitUntil([&] { return sheetClosed(); }));
+
+    // Then a record whose upcoming lessons hold every state, in that order.
+    QJsonArray upcoming;
+    QStringList labels;
+    for (const auto& st : states) {
+        upcoming.append(QJsonObject{{"lesson_date", "2027-01-12"}, {"course_name", "Pilates"}, {"status", st.status}});
+        if (st.label) labels << QString::fromUtf8(st.label);
+    }
+    backend.setHandler([this, upcoming](const fake::RecordedRequest& request) -> std::optional<fake::Reply> {
+        if (request.path != detailsPath(kOwnersClient)) return std::nullopt;
+        std::optional<fake::Reply> reply = backend.gym().handle(request);
+        if (!reply) return reply;
+        QJsonObject body = QJsonDocument::fromJson(reply->body).object();
+        body.insert("course_enrollments", QJsonObject{{"upcoming", upcoming}, {"upcoming_count", upcoming.size()}, {"total_count", upcoming.size()}});
+        return fake::Reply::json(body);
+    });
+    Pending<std::monostate> again;
+    start(showClientFullDetailsSheet(window.get(), c(), kOwnersClient), again);
+    ASSERT_TRUE(waitUntil([&] { return (s = sheet()) && s->state() == ClientFullDetailsSheet::State::loaded; }));
+    settle();
+    section = shown<QWidget>(QStringLiteral("recordCourses"));
+    ASSERT_TRUE(section);
+    EXPECT_EQ(pillTexts(section, QStringLiteral("lessonStatus")), labels);
+}
+
+// The consents imported from the previous software show in the order the
+// backend sent them, whichever it is: never sorted by their keys.
+TEST_F(ClientRecordSheetTest, TheImportedConsentsShowInTheOrderTheBackendSentThem) {
+    const struct {
+        const char* what;
+        QByteArray consent;  // the reply's "consent", as text
+        QStringList chips;
+    } cases[] = {
+        {"privacy first",
+         R"({"migration_consent": {"privacy": true, "marketing_sms": false, "images": true, "privacy_date": "2024-05-02",
+             "marketing_email": true, "profiling": false}, "professional_grants": []})",
+         {"Privacy", "Marketing SMS", "Uso immagini", "Marketing email", "Profilazione"}},
+        {"the other way round",
+         R"({"professional_grants": [], "migration_consent": {"profiling": false, "marketing_email": true, "privacy_date": "2024-05-02",
+             "images": true, "marketing_sms": false, "privacy": true}})",
+         {"Profilazione", "Marketing email", "Uso immagini", "Marketing SMS", "Privacy"}},
+    };
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray consent = c.consent;
+        backend.setHandler([this, consent](const fake::RecordedRequest& request) -> std::optional<fake::Reply> {
+            if (request.path != detailsPath(kOwnersClient)) return std::nullopt;
+            std::optional<fake::Reply> reply = backend.gym().handle(request);
+            if (!reply) return reply;
+            // The demo's record with this consent block written as it is.
+            QJsonObject body = QJsonDocument::fromJson(reply->body).object();
+            body.insert("consent", QStringLiteral("@consent@"));
+            QByteArray text = QJsonDocument(body).toJson(QJsonDocument::Compact);
+            text.replace("\"@consent@\"", consent);
+            return fake::Reply::text(text, 200, "application/json");
+        });
+        Pending<std::monostate> presented;
+        start(showClientFullDetailsSheet(window.get(), this->c(), kOwnersClient), presented);
+        ClientFullDetailsSheet* s = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (s = sheet()) && s->state() == ClientFullDetailsSheet::State::loaded; }));
+        settle();
+        QWidget* section = shown<QWidget>(QStringLiteral("recordConsents"));
+        ASSERT_TRUE(section);
+        QStringList chips;
+        for (QWidget* chip : section->findChildren<QWidget*>(QStringLiteral("consentChip"))) chips << chip->property("chipText").toString();
+        EXPECT_EQ(chips, c.chips);
         click(QStringLiteral("clientSheetClose"));
         ASSERT_TRUE(waitUntil([&] { return presented.done; }));
         settle();

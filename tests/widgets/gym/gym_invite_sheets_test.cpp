@@ -1269,7 +1269,7 @@ struct InviteResumeCase {
 
 void PrintTo(const InviteResumeCase& c, std::ostream* os) { *os << c.what; }
 
-class GymInviteResumeTest : public GymInviteTest, public ::testing::WithParamInterface<InviteResumeCase> {
+class GymInvitePaymentTest : public GymInviteTest {
 protected:
     // Chiara invited, accepted and her paperwork confirmed: the invitation waits for her payment.
     QString invitedToPay() {
@@ -1321,6 +1321,8 @@ protected:
     MoneyIntentStore& intents() { return *client->container().read(moneyIntentsProvider); }
 };
 
+class GymInviteResumeTest : public GymInvitePaymentTest, public ::testing::WithParamInterface<InviteResumeCase> {};
+
 TEST_P(GymInviteResumeTest, AReopenedOrRestartedPaymentIsVerifiedAndNeverPaidTwice) {
     const InviteResumeCase& kase = GetParam();
     signInClient();
@@ -1341,10 +1343,10 @@ TEST_P(GymInviteResumeTest, AReopenedOrRestartedPaymentIsVerifiedAndNeverPaidTwi
     ASSERT_EQ(backend.count("POST", start), 1);
     const QString key = backend.requests("POST", start).last().jsonObject().value("idempotency_key").toString();
     ASSERT_FALSE(key.isEmpty()) << "the payment carries its key";
-    if (kase.then == InviteThen::paid) payOnPage(page);
-
-    // The window goes while the page is open.
+    // The window goes while the page is open; the person may pay it afterwards
+    // (an invitation the dialog sees completed ends its purchase by itself).
     closeClientWindow();
+    if (kase.then == InviteThen::paid) payOnPage(page);
     if (kase.restart) {
         client->restart();
         client->settled();
@@ -1377,14 +1379,14 @@ TEST_P(GymInviteResumeTest, AReopenedOrRestartedPaymentIsVerifiedAndNeverPaidTwi
         pressIn(clientWindow.get(), QStringLiteral("purchaseResultRetry"));
     }
     if (kase.then != InviteThen::paid) {
-        // Not paid: the same key gives back the same checkout, which is paid now.
+        // Not paid: the key is looked up and the checkout it made opens again, which is paid now.
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return opened.size() == 2; }, 500));
         EXPECT_EQ(opened.last(), page);
         payOnPage(page);
     }
     ASSERT_TRUE(modalIs(QStringLiteral("Sei iscritto!")));
     const QList<fake::RecordedRequest> sent = backend.requests("POST", start);
-    EXPECT_EQ(sent.size(), kase.then == InviteThen::paid ? 1 : 2) << "read back, never asked for again once paid";
+    EXPECT_EQ(sent.size(), 1) << "read back or looked up by its key, never asked for again";
     for (const fake::RecordedRequest& r : sent) EXPECT_EQ(r.jsonObject().value("idempotency_key").toString(), key);
     EXPECT_EQ(backend.appliedKeys("POST", start), 1);
     EXPECT_FALSE(intents().contains(intent)) << "settled: the key ends";
@@ -1398,5 +1400,41 @@ INSTANTIATE_TEST_SUITE_P(ReopenedOrRestarted, GymInviteResumeTest,
                                            InviteResumeCase{"RestartNotPaid", true, InviteThen::notPaid},
                                            InviteResumeCase{"RestartUnknown", true, InviteThen::unknown}),
                          [](const ::testing::TestParamInfo<InviteResumeCase>& info) { return std::string(info.param.what); });
+
+// An invitation that reads "completed" was paid: a purchase of it left not
+// confirmed ("Annulla" on the open page, paid there afterwards) ends with its
+// key when its dialog reads it, and a restart reads it back ended.
+TEST_F(GymInvitePaymentTest, AnInvitationReadCompletedEndsItsPurchaseLeftNotConfirmed) {
+    signInClient();
+    const QString id = invitedToPay();
+    ASSERT_FALSE(id.isEmpty());
+    const QString intent = gym_invite_purchase::intentOf(id);
+    QStringList opened;
+    setExternalUrlOpenerForTesting([&](const QUrl& url) {
+        opened << url.toString();
+        return true;
+    });
+    ASSERT_NO_FATAL_FAILURE(payOnline(id));
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(
+        clock, [&] { return !allShown(clientWindow.get(), QStringLiteral("purchaseOverlayCancel")).isEmpty(); }, 500));
+    pressIn(clientWindow.get(), QStringLiteral("purchaseOverlayCancel"));
+    closeClientWindow();
+    payOnPage(opened.first());
+    client->restart();
+    client->settled();
+    ASSERT_TRUE(purchase_flow::purchasePending(intents(), intent)) << "read back from the disk, still pending";
+
+    ASSERT_NO_FATAL_FAILURE(newClientWindow());
+    GymInviteSheet* dialog = openClientDialog(id);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->stage(), QStringLiteral("completed"));
+    EXPECT_FALSE(intents().contains(intent)) << "paid: its purchase ends";
+    closeClientWindow();
+    client->restart();
+    client->settled();
+    EXPECT_FALSE(intents().contains(intent)) << "ended on the disk too";
+    EXPECT_EQ(backend.count("POST", QStringLiteral("/api/client/gym-invite/") + id + QStringLiteral("/start-online-checkout")), 1);
+}
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include <QAccessible>
 #include <QTest>
+#include <cstdlib>
 
 namespace {
 
@@ -98,6 +99,43 @@ TEST_F(AppBottomNavTest, OpenQuickActionsStandAboveTheBarAndInsideTheWindow) {
             EXPECT_TRUE(action->isVisible());
             EXPECT_LE(action->geometry().bottom(), barBox.top()) << "under the bar";
             EXPECT_GE(action->geometry().top(), 0) << "above the window";
+        }
+        overlay->close();
+        ASSERT_TRUE(time.advance(QuickActionsOverlay::kMs + 50));
+        settle();
+        delete nav;
+        clock.advance(600);
+    }
+}
+
+// The pills are drawn over the whole of their boxes: those keep the page's
+// margin from both sides of the window, and the quick actions still rise
+// straight above the button.
+TEST_F(AppBottomNavTest, TheBarKeepsThePagesMarginFromTheWindowsSidesAndItsActionsRiseAboveTheButton) {
+    testsupport::AnimationTime time;
+    for (const QSize size : {QSize(1000, 700), QSize(1440, 900), QSize(600, 800)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        AppBottomNav* nav = bar(0);
+        settle();
+        const QList<GlassPill*> pills = nav->findChildren<GlassPill*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(pills.size(), 2) << "the tabs and the button";
+        for (GlassPill* pill : pills) {
+            const QRect drawn(pill->mapTo(window.get(), QPoint(0, 0)), pill->size());
+            EXPECT_GE(drawn.left(), px(AppBottomNav::kPageMargin)) << drawn.left();
+            EXPECT_LE(drawn.left() + drawn.width(), size.width() - px(AppBottomNav::kPageMargin)) << drawn.left() + drawn.width();
+        }
+        const QRect button(nav->actionButton()->mapTo(window.get(), QPoint(0, 0)), nav->actionButton()->size());
+        EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(button));
+        nav->pressAction();
+        QuickActionsOverlay* overlay = AppBottomNav::openQuickActions();
+        ASSERT_TRUE(overlay);
+        ASSERT_TRUE(time.advance(QuickActionsOverlay::kMs + 50));
+        for (QWidget* action : overlay->actionWidgets()) {
+            SCOPED_TRACE(action->objectName().toStdString());
+            // The round end of each action (54 px) over the button's middle.
+            const int circleMiddle = action->mapTo(window.get(), QPoint(action->width(), 0)).x() - px(27);
+            EXPECT_LE(std::abs(circleMiddle - button.center().x()), px(4)) << circleMiddle << " / " << button.center().x();
         }
         overlay->close();
         ASSERT_TRUE(time.advance(QuickActionsOverlay::kMs + 50));

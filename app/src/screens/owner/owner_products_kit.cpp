@@ -4,6 +4,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/color_ops.h"
+#include "config/rounded_outline.h"
 #include "config/window_metrics.h"
 #include "core/provider_container.h"
 #include "platform/crash_reporting.h"
@@ -91,7 +92,7 @@ double paintStatusPill(QPainter& p, const QPointF& at, const QString& label, con
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(colors::withAlpha(color, 0.15));
-    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    rounded_outline::paintInBands(p, box, [&] { p.drawRoundedRect(box, box.height() / 2, box.height() / 2); });
     p.setBrush(color);
     p.drawEllipse(QRectF(box.left() + px(8 * scale), box.center().y() - px(2.5 * scale), px(5 * scale), px(5 * scale)));
     p.setPen(color);

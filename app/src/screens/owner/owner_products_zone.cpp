@@ -453,7 +453,7 @@ void CarouselRow::paintEvent(QPaintEvent* event) {
             const QRectF pill(x, top, w, px(20 * scale));
             p.setPen(Qt::NoPen);
             p.setBrush(zoneAlpha(AppColors::primary(), 0.14));
-            p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+            rounded_outline::paintInBands(p, pill, [&] { p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2); });
             paintGlyph(p, QRectF(pill.left() + px(6 * scale), pill.center().y() - px(5 * scale), px(10 * scale), px(10 * scale)),
                        NavIcons::building, AppColors::primary());
             p.setPen(AppColors::primary());
@@ -531,7 +531,7 @@ void CarouselRow::paintEvent(QPaintEvent* event) {
             const QRectF action(partRect(i, Part::action));
             p.setPen(Qt::NoPen);
             p.setBrush(zoneAlpha(c.actionColor, c.actionBusy ? 0.08 : 0.15));
-            p.drawRoundedRect(action, px(10), px(10));
+            rounded_outline::paintInBands(p, action, [&] { p.drawRoundedRect(action, px(10), px(10)); });
             const QFont af = ui::TextStyle::of(12, 700).font();
             const double tw = QFontMetricsF(af).horizontalAdvance(c.action);
             const double total = px(14) + px(6) + tw;

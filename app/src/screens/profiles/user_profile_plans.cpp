@@ -25,6 +25,7 @@
 #include "widgets/card_payments/purchase_flow.h"
 #include "widgets/card_payments/service_fee_summary.h"
 #include "widgets/library/trainer_plans_list.h"
+#include "services/money_intents.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -141,7 +142,9 @@ QCoro::Task<void> UserProfileScreen::loadActiveSub() {
     const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
     try {
         const QList<QJsonObject> list = co_await service->getActiveTrainerSubscriptions();
-        if (!self || generation != self->m_subsGeneration) co_return;
+        if (!self) co_return;
+        trainer_plan_purchase::settleRunning(*self->m_container.read(moneyIntentsProvider), list);
+        if (generation != self->m_subsGeneration) co_return;
         self->m_activeSubs = list;
     } catch (...) {
     }

@@ -226,9 +226,9 @@ std::optional<QStringList> wrapName(const QString& name, const QFont& font, doub
 }
 
 // The state line at `at`, `width` wide with `room` below it, whole where
-// any of the tries below holds it (the first line always shows); else cut
-// with "…" at the smallest size.
-QList<PillTextLine> stateLines(const QString& text, QPointF at, double width, double room) {
+// any of the tries below holds it (the first line always shows); else its
+// short form the same way; else cut with "…" at the smallest size.
+QList<PillTextLine> stateLines(const QString& text, QPointF at, double width, double room, bool shortened = false) {
     constexpr double kLine = 14;
     struct Size {
         double pixels;
@@ -250,10 +250,17 @@ QList<PillTextLine> stateLines(const QString& text, QPointF at, double width, do
         if (const std::optional<QStringList> lines = wrapName(text, calendar_paint::font(s.pixels, 700), width, width, maxLines, false))
             return placed(*lines, s);
     }
+    if (!shortened)
+        if (const std::optional<QString> brief = shortState(text)) return stateLines(*brief, at, width, room, true);
     return placed({QFontMetricsF(calendar_paint::font(smallest.pixels, 700)).elidedText(text, Qt::ElideRight, width)}, smallest);
 }
 
 }  // namespace
+
+std::optional<QString> shortState(const QString& state) {
+    if (state == AppLang::t(QStringLiteral("Al completo"))) return AppLang::t(QStringLiteral("Pieno"));
+    return std::nullopt;
+}
 
 PillText pillText(const CalendarPlacedEvent& event, const QRectF& box) {
     PillText out;

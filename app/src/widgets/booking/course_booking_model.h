@@ -83,7 +83,8 @@ PillLines pillLines(const CalendarPlacedEvent& event, double height);
 // left. Only a name that cannot fit even so is cut with "…" on its last
 // line (`titleCut`); the pill's tooltip and accessible text keep it whole.
 // The state line ("Al completo") takes a smaller size, then a second line
-// in whole words where the pill has room, before it is cut.
+// in whole words where the pill has room, then its short form ("Pieno"),
+// before it is cut.
 struct PillTextLine {
     QString text;
     QRectF rect;
@@ -97,6 +98,9 @@ struct PillText {
     bool titleCut = false;
 };
 PillText pillText(const CalendarPlacedEvent& event, const QRectF& box);
+// The shorter word a pill too small for its state line shows ("Pieno" for
+// "Al completo"); none for a state that has none.
+std::optional<QString> shortState(const QString& state);
 // The pill's colours: fill and border alphas of the lesson colour.
 struct PillLook {
     QColor color;

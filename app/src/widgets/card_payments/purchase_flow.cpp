@@ -107,9 +107,8 @@ PurchaseProcessingOverlay::PurchaseProcessingOverlay(const QString& title, const
 
 namespace {
 
-// retryUnconfirmed: "Riprova" after "Pagamento non confermato": the checkout
-// shown may have been paid, and is read before a new one is opened.
-enum class PurchaseOutcome { success, cancelled, retry, retryUnconfirmed };
+// What the person chose on a failure: "Riprova" or to close.
+enum class PurchaseOutcome { cancelled, retry };
 
 // A short burst of confetti from the top centre (2 s on the program clock).
 class ConfettiBurst : public QWidget {
@@ -313,72 +312,6 @@ QCoro::Task<PurchaseOutcome> failureModal(QPointer<QWidget> context, QString mes
     co_return retry ? PurchaseOutcome::retry : PurchaseOutcome::cancelled;
 }
 
-QCoro::Task<PurchaseOutcome> attemptPurchase(QPointer<QWidget> context, StartCheckout startCheckout, QString successButtonLabel,
-                                             QString successMessage, QString successTitle, CheckPaid checkPaid,
-                                             std::function<void()> onSuccess, qint64 pollTimeoutMs) {
-    std::shared_ptr<OverlayHandle> overlay = showProcessingOverlay(
-        context, QString::fromUtf8("Stiamo elaborando il pagamento…"),
-        QString::fromUtf8("Completa l'acquisto su Stripe e torna nell'app — aggiorneremo automaticamente non appena è confermato."), true);
-    QString address;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<QString> starting = startCheckout();
-        address = co_await std::move(starting);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (overlay->dismissed) {
-        // "Annulla" while the address was awaited: the browser is not opened.
-        co_return PurchaseOutcome::cancelled;
-    }
-    if (failure) {
-        overlay->dismiss();
-        const QString message = humanizeError(failure);
-        QCoro::Task<PurchaseOutcome> modal = failureModal(context, message);
-        const PurchaseOutcome o = co_await std::move(modal);
-        co_return o;
-    }
-    if (address.isEmpty()) {
-        overlay->dismiss();
-        const QString message = AppLang::t(QStringLiteral("Sessione di pagamento non disponibile."));
-        QCoro::Task<PurchaseOutcome> modal = failureModal(context, message);
-        const PurchaseOutcome o = co_await std::move(modal);
-        co_return o;
-    }
-    if (!context) {
-        overlay->dismiss();
-        co_return PurchaseOutcome::cancelled;
-    }
-    if (!openWebLink(address)) {
-        overlay->dismiss();
-        const QString message = AppLang::t(QStringLiteral("Impossibile aprire la pagina di pagamento."));
-        QCoro::Task<PurchaseOutcome> modal = failureModal(context, message);
-        const PurchaseOutcome o = co_await std::move(modal);
-        co_return o;
-    }
-    QCoro::Task<PollEnd> polling = pollPaid(context, overlay, checkPaid, pollTimeoutMs);
-    const PollEnd end = co_await std::move(polling);
-    if (end == PollEnd::cancelled) co_return PurchaseOutcome::cancelled;
-    const bool confirmed = end == PollEnd::paid;
-    overlay->dismiss();
-    if (!context) co_return confirmed ? PurchaseOutcome::success : PurchaseOutcome::cancelled;
-    if (confirmed) {
-        if (onSuccess) onSuccess();
-        if (context) {
-            QCoro::Task<void> modal = showSuccessModal(context, successButtonLabel, successMessage, successTitle);
-            co_await std::move(modal);
-        }
-        co_return PurchaseOutcome::success;
-    }
-    const QString message = QString::fromUtf8(
-        "Non abbiamo ricevuto conferma del pagamento. Se hai annullato puoi chiudere; se hai pagato lo stato si aggiornerà a breve.");
-    const QString title = QStringLiteral("Pagamento non confermato");
-    const QString retryLabel = AppLang::t(QStringLiteral("Riprova"));
-    QCoro::Task<bool> modal = showResultModal(context, QStringLiteral("hourglass-split"), ClientColors::warning(), message, title, retryLabel);
-    const bool retry = co_await std::move(modal);
-    co_return retry ? PurchaseOutcome::retryUnconfirmed : PurchaseOutcome::cancelled;
-}
-
 // Whether the checkout shown last was paid: read under the processing
 // overlay (a failed read read again); none when no read succeeded.
 QCoro::Task<std::optional<bool>> purchaseCheckedAgain(QPointer<QWidget> context, CheckPaid checkPaid) {
@@ -403,44 +336,6 @@ QCoro::Task<std::optional<bool>> purchaseCheckedAgain(QPointer<QWidget> context,
 }
 
 }  // namespace
-
-QCoro::Task<bool> runStripePurchase(QWidget* context, StartCheckout startCheckout, QString successButtonLabel, QString successMessage,
-                                    QString successTitle, CheckPaid checkPaid, std::function<void()> onSuccess, qint64 pollTimeoutMs) {
-    QPointer<QWidget> view(context);
-    for (;;) {
-        QCoro::Task<PurchaseOutcome> attempt = attemptPurchase(view, startCheckout, successButtonLabel, successMessage, successTitle,
-                                                               checkPaid, onSuccess, pollTimeoutMs);
-        PurchaseOutcome outcome = co_await std::move(attempt);
-        // Not confirmed: the checkout shown is read before a new one is opened, so it is not paid twice.
-        while (outcome == PurchaseOutcome::retryUnconfirmed) {
-            if (!view) co_return false;
-            QCoro::Task<std::optional<bool>> checking = purchaseCheckedAgain(view, checkPaid);
-            const std::optional<bool> paid = co_await std::move(checking);
-            if (!view) co_return paid.value_or(false);
-            if (paid && *paid) {
-                if (onSuccess) onSuccess();
-                QCoro::Task<void> modal = showSuccessModal(view, successButtonLabel, successMessage, successTitle);
-                co_await std::move(modal);
-                co_return true;
-            }
-            if (paid) {
-                outcome = PurchaseOutcome::retry;
-                break;
-            }
-            const QString message = QString::fromUtf8("Non è stato possibile verificare il pagamento precedente: riprova tra poco, "
-                                                      "prima di pagare di nuovo.");
-            QCoro::Task<bool> modal = showResultModal(view, QStringLiteral("hourglass-split"), ClientColors::warning(), message,
-                                                      QStringLiteral("Pagamento non confermato"), AppLang::t(QStringLiteral("Riprova")));
-            const bool again = co_await std::move(modal);
-            outcome = again ? PurchaseOutcome::retryUnconfirmed : PurchaseOutcome::cancelled;
-        }
-        if (outcome == PurchaseOutcome::retry) {
-            if (!view) co_return false;
-            continue;
-        }
-        co_return outcome == PurchaseOutcome::success;
-    }
-}
 
 QCoro::Task<bool> runCancelFlow(QWidget* context, std::function<void()> onDone, std::function<QCoro::Task<void>()> cancelAction,
                                 QString busyLabel, QString successMessage, QString successTitle) {
@@ -476,9 +371,9 @@ namespace {
 // The steps of a purchase paid once.
 enum class KeptStep {
     askPaid,     // "Esito non confermato": "Verifica" reads whether the checkout asked for was paid
-    readPaid,    // the same read, asked for by "Riprova" after the deadline
     send,        // the checkout asked for under the intent's key
     askCreated,  // "Esito non confermato" after a lost reply: "Verifica" looks the key up
+    lookUp,      // the key looked up without asking (the checkout read as not paid): nothing is sent
     open,        // the checkout in the browser, read until paid
 };
 
@@ -486,6 +381,9 @@ QString keptNotice(KeptStep step) {
     if (step == KeptStep::askCreated)
         return QString::fromUtf8("Non abbiamo ricevuto risposta, quindi non sappiamo se il pagamento è stato avviato. "
                                  "Premi «Verifica» per controllare: non ti verrà addebitato due volte.");
+    if (step == KeptStep::open)
+        return QString::fromUtf8("Non abbiamo ancora ricevuto conferma del pagamento. Se hai pagato, premi «Verifica» per "
+                                 "controllare: non ti verrà addebitato due volte. Se hai annullato puoi chiudere.");
     return QString::fromUtf8("Hai già avviato il pagamento di questo acquisto e non sappiamo ancora se è andato a buon fine. "
                              "Premi «Verifica» per controllare prima di pagare di nuovo: non ti verrà addebitato due volte.");
 }
@@ -537,12 +435,10 @@ QCoro::Task<bool> runKeptPurchase(QWidget* context, KeptCheckout checkout, QStri
     QString address;
     for (;;) {
         if (!view) co_return false;
-        if (step == KeptStep::askPaid || step == KeptStep::readPaid) {
-            if (step == KeptStep::askPaid) {
-                QCoro::Task<bool> asking = askVerifica(view, notice);
-                if (!co_await std::move(asking)) co_return false;
-                if (!view) co_return false;
-            }
+        if (step == KeptStep::askPaid) {
+            QCoro::Task<bool> asking = askVerifica(view, notice);
+            if (!co_await std::move(asking)) co_return false;
+            if (!view) co_return false;
             if (store->inFlight(intent)) {
                 // The first request is still on its way: nothing is known yet.
                 notice = QString::fromUtf8("La richiesta precedente è ancora in corso: premi «Verifica» tra poco.");
@@ -563,19 +459,20 @@ QCoro::Task<bool> runKeptPurchase(QWidget* context, KeptCheckout checkout, QStri
                 step = KeptStep::askPaid;
                 continue;
             }
-            // Not paid: asked for again under the same key, which gives back the same checkout.
-            if (store->contains(intent) && !store->inFlight(intent)) store->markNotApplied(intent);
-            step = KeptStep::send;
+            // Not paid: the key is looked up, and the checkout it made opens again.
+            step = KeptStep::lookUp;
             continue;
         }
-        if (step == KeptStep::send || step == KeptStep::askCreated) {
+        if (step == KeptStep::send || step == KeptStep::askCreated || step == KeptStep::lookUp) {
             money_intents::Answer answer;
             if (step == KeptStep::send) {
                 QCoro::Task<money_intents::Answer> sending = sendCheckout(view, checkout);
                 answer = co_await std::move(sending);
             } else {
-                QCoro::Task<bool> asking = askVerifica(view, notice);
-                if (!co_await std::move(asking)) co_return false;
+                if (step == KeptStep::askCreated) {
+                    QCoro::Task<bool> asking = askVerifica(view, notice);
+                    if (!co_await std::move(asking)) co_return false;
+                }
                 QCoro::Task<money_intents::Answer> reading = lookUpCreation(view, checkout);
                 answer = co_await std::move(reading);
             }
@@ -629,12 +526,8 @@ QCoro::Task<bool> runKeptPurchase(QWidget* context, KeptCheckout checkout, QStri
             co_await std::move(done);
             co_return true;
         }
-        if (!view) co_return false;
-        const QString message = QString::fromUtf8(
-            "Non abbiamo ricevuto conferma del pagamento. Se hai annullato puoi chiudere; se hai pagato lo stato si aggiornerà a breve.");
-        QCoro::Task<bool> modal = showResultModal(view, QStringLiteral("hourglass-split"), ClientColors::warning(), message,
-                                                  QStringLiteral("Pagamento non confermato"), AppLang::t(QStringLiteral("Riprova")));
-        if (!co_await std::move(modal)) co_return false;
-        step = KeptStep::readPaid;
+        // The deadline: the page may still be paid, so the outcome is not known.
+        notice = keptNotice(KeptStep::open);
+        step = KeptStep::askPaid;
     }
 }

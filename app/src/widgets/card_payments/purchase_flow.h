@@ -2,30 +2,27 @@
 // Client purchases paid on a card checkout page in the browser, and
 // cancellations run behind a blocking overlay.
 //
-//   const bool paid = co_await runStripePurchase(this, startCheckout, AppLang::t("Inizia"), message, title, checkPaid);
+//   const bool paid = co_await runKeptPurchase(this, checkout, AppLang::t("Inizia"), message, title, checkPaid);
 //
-// runStripePurchase asks startCheckout for the checkout address, opens it in
-// the browser (only an https page, or http on loopback), covers the window
-// with the processing overlay and asks checkPaid every 1.5 s until the time
-// limit (30 s unless given). It ends with the success modal and its confetti,
-// a failure or not-confirmed modal with "Riprova" (after a failure a retry
-// starts a new attempt with a new checkout; after "Pagamento non confermato"
-// the checkout shown is read first, and a paid one ends as the success it
-// is), or quietly when the user pressed "Annulla"
-// (then the browser is not opened if the address had not arrived yet).
-// Waits run on the program clock.
+// runKeptPurchase asks for the checkout address, opens it in the browser
+// (only an https page, or http on loopback), covers the window with the
+// processing overlay and asks checkPaid every 1.5 s until the time limit
+// (30 s unless given); waits run on the program clock. It ends with the
+// success modal and its confetti, a failure modal with "Riprova", or quietly
+// when the person pressed "Annulla" while the page was open.
 //
-// runKeptPurchase is the same purchase paid once whatever is lost on the
-// way: the checkout is asked for under one idempotency key, kept in the
-// session's money intents (services/money_intents.h) under the purchase's
-// intent until the purchase reads as paid. While that request is on the wire
-// nothing closes the overlay. A lost reply, a time-out or a 5xx shows
-// "Esito non confermato" with "Verifica" (the key looked up: the checkout it
-// made is opened, or the same key is sent again). A purchase whose checkout
-// was asked for and not yet seen paid (the window or the program went
-// meanwhile) opens on "Esito non confermato": "Verifica" reads whether it was
-// paid, and only an unpaid one is asked for again, under the same key, which
-// gives back the same checkout. A deadline's "Riprova" does the same read.
+// The purchase is paid once whatever is lost on the way: the checkout is
+// asked for under one idempotency key, kept in the session's money intents
+// (services/money_intents.h) under the purchase's intent until the purchase
+// reads as paid. While that request is on the wire nothing closes the
+// overlay. A lost reply, a time-out or a 5xx shows "Esito non confermato"
+// with "Verifica" (the key looked up: the checkout it made is opened, or,
+// when nothing was made, the same key is sent again). A purchase whose
+// checkout was asked for and not yet seen paid (the window or the program
+// went meanwhile, "Annulla" on the open page, or the deadline passed) shows
+// "Esito non confermato" too: "Verifica" reads whether it was paid and, when
+// unpaid, looks the key up and opens the checkout it made again, asking for
+// nothing new. A read that fails or cannot be read tells nothing.
 
 #include <QColor>
 #include <QJsonObject>
@@ -42,13 +39,7 @@ class AppDialogBox;
 class ApiClient;
 class MoneyIntentStore;
 
-using StartCheckout = std::function<QCoro::Task<QString>()>;
 using CheckPaid = std::function<QCoro::Task<bool>()>;
-
-// True when the purchase was confirmed.
-QCoro::Task<bool> runStripePurchase(QWidget* context, StartCheckout startCheckout, QString successButtonLabel,
-                                    QString successMessage, QString successTitle, CheckPaid checkPaid,
-                                    std::function<void()> onSuccess = {}, qint64 pollTimeoutMs = 30000);
 
 // The checkout request of a purchase paid once.
 struct KeptCheckout {

@@ -4,6 +4,7 @@
 #include "providers/client_service_provider.h"
 #include "providers/session_providers.h"
 #include "services/client_service.h"
+#include "services/money_intents.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -13,7 +14,8 @@ namespace trainer_plan_purchase {
 namespace {
 
 QCoro::Task<bool> hasSubscription(std::shared_ptr<ClientService> service, QString offeringId) {
-    const QList<QJsonObject> subs = co_await service->getActiveTrainerSubscriptions();
+    // An unreadable answer tells nothing: it throws, never reads as "not paid".
+    const QList<QJsonObject> subs = co_await service->readActiveTrainerSubscriptions();
     for (const QJsonObject& s : subs) {
         const QJsonValue id = s.value(QLatin1String("offering_id"));
         if (id.isString() && id.toString() == offeringId) co_return true;
@@ -33,6 +35,15 @@ KeptCheckout checkout(core::ProviderContainer& container, const QString& offerin
     c.path = QStringLiteral("/api/client/trainer-subscriptions/checkout");
     c.body = QJsonObject{{QStringLiteral("offering_id"), offeringId}};
     return c;
+}
+
+void settleRunning(MoneyIntentStore& store, const QList<QJsonObject>& subscriptions) {
+    for (const QJsonObject& s : subscriptions) {
+        const QJsonValue id = s.value(QLatin1String("offering_id"));
+        if (!id.isString() || id.toString().isEmpty()) continue;
+        const QString intent = intentOf(id.toString());
+        if (store.contains(intent) && !store.inFlight(intent)) store.resolve(intent);
+    }
 }
 
 CheckPaid paidCheck(std::shared_ptr<ClientService> service, QString offeringId) {

@@ -11,6 +11,8 @@
 
 #include "widgets/card_payments/purchase_flow.h"
 
+#include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <memory>
 
@@ -24,5 +26,9 @@ namespace trainer_plan_purchase {
 QString intentOf(const QString& offeringId);
 KeptCheckout checkout(core::ProviderContainer& container, const QString& offeringId);
 CheckPaid paidCheck(std::shared_ptr<ClientService> service, QString offeringId);
+// The member's plans as read anywhere (the trainer's page, the settings'
+// list): a plan among them was paid, and a purchase of it left not confirmed
+// ends with its key. One on the wire is left to its sending.
+void settleRunning(MoneyIntentStore& store, const QList<QJsonObject>& subscriptions);
 
 }  // namespace trainer_plan_purchase

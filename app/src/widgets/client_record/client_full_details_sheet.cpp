@@ -6,6 +6,7 @@
 #include "config/window_metrics.h"
 #include "core/http_types.h"
 #include "core/json.h"
+#include "core/ordered_json.h"
 #include "core/provider_container.h"
 #include "l10n/app_lang.h"
 #include "models/client_record_sections.h"
@@ -167,6 +168,7 @@ QCoro::Task<bool> ClientFullDetailsSheet::_load(bool quietFailure) {
         if (!self) co_return false;
         if (mine != m_loadSeq) co_return false;  // a newer load is on its way: its answer counts
         if (!response.data.isObject()) throw json::JsonTypeError(QStringLiteral("full-details: an object was expected"));
+        m_consentOrder = json::keysInOrder(response.bytes, {QStringLiteral("consent"), QStringLiteral("migration_consent")});
         applyReply(response.data.toObject());
         co_return true;
     } catch (...) {
@@ -397,7 +399,7 @@ QWidget* ClientFullDetailsSheet::buildSection(Section section, const QJsonObject
     case Section::courseEnrollments:
         return record_views::courseEnrollmentsSection(client_record::objectOrEmpty(reply, QLatin1String("course_enrollments")), m_flags);
     case Section::consents:
-        return record_views::consentSection(client_record::objectOrEmpty(reply, QLatin1String("consent")));
+        return record_views::consentSection(client_record::objectOrEmpty(reply, QLatin1String("consent")), m_consentOrder);
     case Section::crm: {
         const QJsonObject crm = client_record::objectOrEmpty(reply, QLatin1String("crm_meta"));
         auto* s = new record_kit::Section({.title = QStringLiteral("CRM"),

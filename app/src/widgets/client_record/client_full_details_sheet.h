@@ -30,6 +30,7 @@
 #include <QJsonValue>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -104,6 +105,8 @@ private:
     std::function<void()> m_close;
     State m_state = State::loading;
     std::optional<QJsonObject> m_reply;
+    // The imported consents' keys in the order of the reply's text.
+    QStringList m_consentOrder;
     QString m_error;
     int m_loadSeq = 0;
     bool m_credentialBusy = false;

@@ -710,7 +710,7 @@ QWidget* activitySection(const QJsonObject& visits, const QJsonObject& crm) {
 
 // ---- Consents ----
 
-QWidget* consentSection(const QJsonObject& consent) {
+QWidget* consentSection(const QJsonObject& consent, const QStringList& migrationOrder) {
     const std::optional<QJsonObject> migration = client_record::objectBlock(consent, QLatin1String("migration_consent"));
     QList<QJsonObject> grants;
     for (const QJsonObject& g : client_record::objectList(consent, QLatin1String("professional_grants")))
@@ -737,9 +737,14 @@ QWidget* consentSection(const QJsonObject& consent) {
         col->addWidget(record_kit::mutedLine(viewsT("Importati dal gestionale precedente:"), 10.5, body));
         auto* wrap = new QWidget(body);
         auto* flow = new WrapLayout(px(6), px(6), wrap);
-        for (auto it = migration->begin(); it != migration->end(); ++it) {
-            if (it.key() == QLatin1String("privacy_date")) continue;
-            flow->addWidget(chip(client_record::consentKeyLabel(it.key()), it.value() == QJsonValue(true), true, wrap));
+        QStringList keys;
+        for (const QString& k : migrationOrder)
+            if (migration->contains(k) && !keys.contains(k)) keys << k;
+        for (const QString& k : migration->keys())
+            if (!keys.contains(k)) keys << k;
+        for (const QString& key : keys) {
+            if (key == QLatin1String("privacy_date")) continue;
+            flow->addWidget(chip(client_record::consentKeyLabel(key), migration->value(key) == QJsonValue(true), true, wrap));
         }
         col->addWidget(wrap);
         const QJsonValue date = migration->value(QLatin1String("privacy_date"));

@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -31,6 +32,8 @@ QWidget* medicalSection(const QJsonObject& medical, bool certificateVisible, boo
 QWidget* bodyProgressSection(const QJsonObject& bodyProgress, const record_kit::ViewFlags& flags);
 QWidget* programSection(const QJsonObject& program);
 QWidget* activitySection(const QJsonObject& visits, const QJsonObject& crm);
-QWidget* consentSection(const QJsonObject& consent);
+// migrationOrder: the imported consents' keys in the order the backend sent
+// them (QJsonObject sorts them); keys it leaves out follow in key order.
+QWidget* consentSection(const QJsonObject& consent, const QStringList& migrationOrder = {});
 
 }  // namespace record_views

@@ -8,6 +8,7 @@
 #include "providers/client_service_provider.h"
 #include "providers/session_providers.h"
 #include "services/client_service.h"
+#include "services/money_intents.h"
 #include "utils/api_error_text.h"
 
 #include <QJsonObject>
@@ -31,6 +32,15 @@ void purchaseLog(const QString& line) { core::logLine(QStringLiteral("[INVITE-DE
 }  // namespace
 
 QString intentOf(const QString& inviteId) { return QStringLiteral("purchase/gym-invite/") + inviteId; }
+
+void settleIfCompleted(core::ProviderContainer& container, const QString& inviteId, const QJsonObject& invite) {
+    if (invite.value(QLatin1String("status")).toString() != QLatin1String("completed")) return;
+    const std::shared_ptr<MoneyIntentStore> store = container.read(moneyIntentsProvider);
+    const QString intent = intentOf(inviteId);
+    if (!store->contains(intent) || store->inFlight(intent)) return;
+    purchaseLog(QStringLiteral("invitation paid: its pending purchase ends"));
+    store->resolve(intent);
+}
 
 KeptCheckout checkout(core::ProviderContainer& container, const QString& inviteId) {
     KeptCheckout c;

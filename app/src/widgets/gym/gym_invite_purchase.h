@@ -11,6 +11,7 @@
 
 #include "widgets/card_payments/purchase_flow.h"
 
+#include <QJsonObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -25,6 +26,10 @@ QString intentOf(const QString& inviteId);
 KeptCheckout checkout(core::ProviderContainer& container, const QString& inviteId);
 // A failed read throws: the outcome stays not known.
 CheckPaid paidCheck(core::ProviderContainer* container, QString inviteId);
+// The invitation as read anywhere (its dialog): once it reads "completed" it
+// was paid, and a purchase of it left not confirmed ends with its key. One on
+// the wire is left to its sending.
+void settleIfCompleted(core::ProviderContainer& container, const QString& inviteId, const QJsonObject& invite);
 // The purchase of the invitation in the window of where, to its end; the
 // invitations are read again after it.
 QCoro::Task<void> run(QPointer<QWidget> where, core::ProviderContainer* container, QString inviteId);

@@ -1255,6 +1255,7 @@ QCoro::Task<void> GymInviteSheet::load() {
     try {
         QJsonObject record = co_await service->getGymInvite(m_id);
         if (!self) co_return;
+        gym_invite_purchase::settleIfCompleted(self->m_container, self->m_id, record);
         self->m_reading = false;
         self->m_record = record;
         self->m_loading = false;
@@ -1323,6 +1324,7 @@ QCoro::Task<void> GymInviteSheet::pollOnce() {
             giLog(QStringLiteral("poll failed: ") + apiErrorText(failure));
             continue;
         }
+        gym_invite_purchase::settleIfCompleted(self->m_container, self->m_id, record);
         const QString was = self->stage();
         QString now = giText(record, "stage");
         if (now.isEmpty()) now = QStringLiteral("pending");

@@ -15,6 +15,7 @@
 #include "providers/trainer_data_providers.h"
 #include "providers/trainer_service_provider.h"
 #include "services/api_client.h"
+#include "services/money_intents.h"
 #include "services/trainer_service.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
@@ -588,18 +589,34 @@ QCoro::Task<void> TrainerRequestsScreen::paymentFlow(QJsonObject session) {
     }
 
     const std::shared_ptr<TrainerService> service = c->read(trainerServiceProvider);
+    // One key for the session's payment, kept in the session's money intents
+    // until the backend confirmed or refused it: a retry after a lost answer
+    // sends the same key, and the backend records the payment once.
+    const std::shared_ptr<MoneyIntentStore> intents = c->read(moneyIntentsProvider);
+    const QString intent = QStringLiteral("appointment-payment/") + id;
+    QJsonObject sent{{QStringLiteral("method"), method}};
+    if (offerId) sent.insert(QStringLiteral("offer_id"), *offerId);
+    const QString key = intents->begin(intent).key;
+    intents->markSending(intent, sent);
     std::exception_ptr error;
     try {
-        QCoro::Task<QJsonObject> call = service->recordAppointmentPayment(id, method, offerId);
+        QCoro::Task<QJsonObject> call = service->recordAppointmentPayment(id, method, offerId, key);
         co_await std::move(call);
     } catch (...) {
         error = std::current_exception();
     }
+    const bool unknown = error && money_intents::answerOfFailure(error).unknown();
+    if (unknown) intents->markUnknown(intent);
+    else intents->resolve(intent);
     if (!error) {
         if (self) self->m_paid.insert(id);
         c->invalidate(trainerUnpaidAppointmentsProvider);
     }
     if (!self) co_return;
-    if (error) self->toast(deskApiErrorMessage(error), true);
+    if (unknown)
+        self->toast(money_intents::unknownTitle() +
+                        QString::fromUtf8(": premi di nuovo «Registra» per verificare il pagamento (non verrà registrato due volte)."),
+                    true);
+    else if (error) self->toast(deskApiErrorMessage(error), true);
     else self->toast(AppLang::t(QStringLiteral("Pagamento registrato: ")) + pending_appointment::euroText(amount));
 }

@@ -390,9 +390,17 @@ void AppBottomNav::resizeEvent(QResizeEvent* e) {
     applyLook();
 }
 
+int AppBottomNav::sideRoom(int barWidth) {
+    // The pills are drawn over their room too, so their outer edges keep the
+    // page's margin from the window's sides; a phone-narrow bar keeps the
+    // room its four tabs need.
+    const int room = px(14);
+    return barWidth >= px(kCompactWidth) ? px(kPageMargin) + room : px(12);
+}
+
 void AppBottomNav::placeParts() {
     const QMargins room(px(14), px(10), px(14), px(4));
-    const int side = px(12);
+    const int side = sideRoom(width());
     const int box = px(72);
     const int top = px(10);
     const int actionX = width() - side - box;
@@ -512,7 +520,8 @@ void QuickActionsOverlay::placeActions() {
             const double v = backOut((m_t - start) / (1.0 - start));
             view->progress = v;
             const double foot = (92.0 * i + 90.0) * v;
-            view->move(width() - px(16) - view->width(), height() - int(std::lround(pxF(foot))) - view->height());
+            view->move(width() - px(16) - (AppBottomNav::sideRoom(width()) - px(12)) - view->width(),
+                       height() - int(std::lround(pxF(foot))) - view->height());
             view->setVisible(v > 0.0);
             view->update();
         }
@@ -526,7 +535,8 @@ void QuickActionsOverlay::placeActions() {
         // The lowest one's centre clears the bar (86 high) by 8 above its
         // 54 px button; the others follow 64 apart.
         const double rise = (86.0 + 8.0 + 27.0 + 64.0 * i) * v;
-        const int x = width() - px(23) - view->width();
+        // Under the bar's button, wherever the bar's margin puts it.
+        const int x = width() - px(23) - (AppBottomNav::sideRoom(width()) - px(12)) - view->width();
         const int y = height() - int(std::lround(pxF(rise))) - view->height() / 2;
         view->move(x, y);
         view->setVisible(v > 0.0);

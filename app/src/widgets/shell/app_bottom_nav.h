@@ -133,6 +133,12 @@ public:
     static constexpr int kDoubleTapMs = 500;
     // Windows narrower than this get the compact tabs.
     static constexpr int kCompactWidth = 380;
+    // The gap between a page's content and the window's sides, which the
+    // drawn edges of the bar keep from them (logical px).
+    static constexpr int kPageMargin = 16;
+    // Where the boxes of the tabs and of the button start from each side of
+    // a bar this wide (px): the margin plus the room the pills draw around them.
+    static int sideRoom(int barWidth);
 
 protected:
     void resizeEvent(QResizeEvent*) override;

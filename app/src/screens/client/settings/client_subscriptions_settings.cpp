@@ -24,6 +24,9 @@
 #include "widgets/shell/settings_frame.h"
 #include "widgets/library/trainer_plans_list.h"
 #include "utils/calendar_names.h"
+#include "providers/session_providers.h"
+#include "services/money_intents.h"
+#include "widgets/card_payments/trainer_plan_purchase.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -336,6 +339,7 @@ QCoro::Task<void> TrainerSubscriptionRows::_load() {
     } catch (...) {
     }
     if (!self) co_return;
+    if (list) trainer_plan_purchase::settleRunning(*m_container.read(moneyIntentsProvider), *list);
     if (list) m_subscriptions = list;
     m_failed = !list;
     rebuild();
