@@ -560,6 +560,28 @@ TEST_F(DeskPaymentsFlowTest, APlanChangeLeftOnTheReaderAsksTheReaderWhenOpenedAg
     press(QStringLiteral("planPosCancel"));
     ASSERT_TRUE(until([&] { return plans() && plans()->pos() == PlanSelectorSheet::Pos::none; })) << "taken off the reader";
     EXPECT_EQ(fake::terminalPayments(backend.gym()).last().status, QStringLiteral("canceled"));
+
+    // Again, the new payment's creation answer lost in the open sheet: "Annulla" looks it up under its key first.
+    const QString create = QStringLiteral("/api/terminal/process-custom-payment");
+    backend.faultAfterApplying(QStringLiteral("POST"), create, fake::AfterApply::drop);
+    press(QStringLiteral("planConfirm"));
+    ASSERT_TRUE(until([&] { return plans() && plans()->pos() == PlanSelectorSheet::Pos::error && shown(QStringLiteral("planPosRetry")); }));
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("planPosTitle"))->text(), QStringLiteral("Esito non confermato"));
+    quiet();
+    keep(QStringLiteral("money-card-plan-change-creation-lost"));
+    const QString key = backend.requests(QStringLiteral("POST"), create).last().jsonObject().value("idempotency_key").toString();
+    const QString lookup = QStringLiteral("/api/idempotency-keys/") + key;
+    const int created = backend.count(QStringLiteral("POST"), create);
+    backend.setAnswersHeld(true, lookup);
+    press(QStringLiteral("planPosCancel"));
+    ASSERT_TRUE(until([&] { return backend.heldCount(lookup) == 1; }));
+    quiet();
+    keep(QStringLiteral("money-card-plan-change-cancel-lookup"));
+    backend.setAnswersHeld(false, lookup);
+    backend.releaseHeld(lookup);
+    ASSERT_TRUE(until([&] { return plans() && plans()->pos() == PlanSelectorSheet::Pos::none && !plans()->loading(); }));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), create), created) << "nothing created again";
+    EXPECT_EQ(fake::terminalPayments(backend.gym()).last().status, QStringLiteral("canceled")) << "the payment made is taken off";
     while (closeTop()) quiet();
 }
 

@@ -210,6 +210,7 @@ TEST_F(RoleShellsTest, EachRolesFirstPageFitsTheWidthOfTheCommonScreens) {
         if (QString::fromLatin1(c.user) == QStringLiteral("demo.staff")) {
             // The register keeps a readable name at every width: at least the whole first name.
             QStringList cut;
+            QStringList mixed;
             QList<int> widths;
             for (int w = 1000; w <= 1120; w += 5) widths << w;
             widths << 1200 << 1300 << 1440;
@@ -227,16 +228,21 @@ TEST_F(RoleShellsTest, EachRolesFirstPageFitsTheWidthOfTheCommonScreens) {
                     continue;
                 }
                 ASSERT_GT(table->shownCount(), 0);
+                QList<bool> squares;
                 for (int line = 0; line < std::min(table->shownCount(), 12); ++line) {
                     const QString name = table->model()->rowAt(line)->name;
                     const QString first = name.simplified().section(QLatin1Char(' '), 0, 0);
                     const QString shown = table->shownName(line).text;
-                    const bool whole = QFontMetrics(table->nameFont()).horizontalAdvance(shown) <=
-                                       table->columnWidths()[0] - (table->shownName(line).square ? px(32) + px(10) : 0);
+                    // As the line is painted: cut to the whole pixels beside the square, if any.
+                    const int room = int(table->columnWidths()[0] - (table->shownName(line).square ? px(32) + px(10) : 0));
+                    const bool whole = QFontMetrics(table->nameFont()).elidedText(shown, Qt::ElideRight, room) == shown;
+                    squares << table->shownName(line).square;
                     if (!shown.startsWith(first) || !whole) cut << QStringLiteral("%1: \"%2\" as \"%3\" in %4 px").arg(w).arg(name, shown).arg(table->columnWidths()[0]);
                 }
+                if (squares.contains(true) && squares.contains(false)) mixed << QString::number(w);
             }
             EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+            EXPECT_TRUE(mixed.isEmpty()) << "the initial squares show on every line or none at " << mixed.join(QStringLiteral(", ")).toStdString();
         }
         testsupport::run(session->notifier().logout());
         ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));

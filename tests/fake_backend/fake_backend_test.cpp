@@ -708,6 +708,48 @@ TEST_F(FakeBackendTest, EveryDemoAccountWearsOnePictureOnItsAccountPageAndChats)
     }
 }
 
+// A gym's page and its members list agree: paged by "offset" and "limit",
+// the list holds as many people as the page's "member_count", each once,
+// each with a name or a username, no made name repeated.
+TEST_F(FakeBackendTest, EachDemoGymListsAsManyMembersAsItsPageSays) {
+    backend.loadDemoData();
+    const QByteArray token = backend.gym().issueToken(QStringLiteral("demo.client")).toUtf8();
+    const auto get = [&](const QString& path) {
+        QNetworkReply* r = fetch("GET", path, {}, {{"Authorization", "Bearer " + token}});
+        EXPECT_EQ(statusOf(r), 200) << path.toStdString();
+        return QJsonDocument::fromJson(r->readAll());
+    };
+    for (const char* gymId : {"g1", "g2"}) {
+        SCOPED_TRACE(gymId);
+        const int count = get(QStringLiteral("/api/gyms/%1/profile").arg(QLatin1String(gymId))).object().value("member_count").toInt();
+        ASSERT_GT(count, 100);
+        QSet<QString> ids;
+        QSet<QString> names;
+        int listed = 0;
+        int unnamed = 0;
+        for (int offset = 0;; offset += 50) {
+            const QJsonArray page =
+                get(QStringLiteral("/api/client/gym-members?gym_id=%1&offset=%2&limit=50").arg(QLatin1String(gymId)).arg(offset)).array();
+            for (const QJsonValue& v : page) {
+                const QJsonObject m = v.toObject();
+                ids.insert(m.value("id").toString());
+                const QString name = m.value("name").toString();
+                EXPECT_FALSE(name.isEmpty() && m.value("username").toString().isEmpty());
+                if (name.isEmpty()) ++unnamed;
+                else EXPECT_FALSE(names.contains(name)) << name.toStdString();
+                names.insert(name);
+            }
+            listed += int(page.size());
+            if (page.size() < 50) break;
+            ASSERT_LT(offset, 100000);
+        }
+        EXPECT_EQ(listed, count);
+        EXPECT_EQ(ids.size(), count) << "each member once";
+        EXPECT_GT(unnamed, 0) << "some people have only a username";
+        EXPECT_LT(unnamed, count / 10);
+    }
+}
+
 // A plan costs the same on every screen: the desk's plan list, the owner's
 // plan cards, the client's gym page and the desk's member list all read one
 // catalogue, so the same plan has the same name, term and price in each.

@@ -375,8 +375,9 @@ std::optional<QJsonObject> memberProfile(const QString& id) {
 
 // The members of a gym: the gym's client accounts, two regulars, then people
 // made from tables of Italian first and last names, up to the count the
-// gym's page reports (demoGymMemberCount), the same every run. Every
-// seventeenth made member has no "name", only a username.
+// gym's page reports (demoGymMemberCount), the same every run, none with
+// the name of an account or regular. Every seventeenth made member has no
+// "name", only a username.
 QJsonArray gymMembers(FakeGym& gym, const QString& gymId) {
     QJsonArray members;
     for (const GymAccount& a : gym.accounts()) {
@@ -405,10 +406,14 @@ QJsonArray gymMembers(FakeGym& gym, const QString& gymId) {
             if (ch.isLetter() && ch.unicode() < 128) out += ch.toLower();
         return out;
     };
+    // A made person never takes the name of a real account or regular.
+    QSet<QString> taken;
+    for (const QJsonValue& v : std::as_const(members)) taken.insert(v.toObject().value("name").toString());
     const int total = demoGymMemberCount(gymId);
     for (int n = 0; members.size() < total; ++n) {
         const QString firstName = QString::fromUtf8(first[n % firsts]);
         const QString lastName = QString::fromUtf8(last[(n / firsts + n * 7) % lasts]);
+        if (taken.contains(QString(firstName + QLatin1Char(' ') + lastName))) continue;
         QString username = handle(firstName) + QLatin1Char('.') + handle(lastName);
         if (n >= firsts * lasts) username += QString::number(n / (firsts * lasts) + 1);
         if (n % 5 == 3) username += QString::number(70 + n % 30);

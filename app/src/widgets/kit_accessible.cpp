@@ -465,7 +465,8 @@ public:
     QString text(QAccessible::Text t) const override {
         QWidget* w = widget();
         if (t == QAccessible::Name) {
-            if (!w->accessibleName().isEmpty()) return w->accessibleName();
+            // As Qt names it: the accessible name, else the label it is the buddy of.
+            if (const QString own = QAccessibleWidget::text(t); !own.isEmpty()) return own;
             if (auto* b = qobject_cast<QAbstractButton*>(w)) {
                 QString name = b->text();
                 name.remove(QLatin1Char('&'));

@@ -18,6 +18,7 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/tinted_box.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -72,6 +73,9 @@ TEST_F(WaiverEditorTest, PlaceholdersGoOverTheSelectionOrAtTheEndAndTypingBackIs
     ASSERT_TRUE(page->loaded());
     const QString saved = page->text();
     EXPECT_TRUE(saved.startsWith(QStringLiteral("LIBERATORIA")));
+    QAccessibleInterface* named = QAccessible::queryAccessibleInterface(page->editor());
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->text(QAccessible::Name), QStringLiteral("Testo della liberatoria")) << "what a screen reader calls the text";
     EXPECT_FALSE(page->_dirty());
     EXPECT_FALSE(button("waiverSave")->isShownEnabled());
     EXPECT_FALSE(button("waiverReset")->isVisible()) << "the platform's text: nothing to reset";

@@ -19,6 +19,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/tinted_box.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -139,6 +140,31 @@ TEST_F(DayPassSheetTest, MilanoSavesItsPricesAndTheReplyIsTheStoredConfiguration
     EXPECT_EQ(saved.value("iva_rate_percent"), QJsonValue(10));
     EXPECT_TRUE(saved.value("legal_ack_at").isNull());
     EXPECT_EQ(config().value("iva_rate_percent"), QJsonValue(10)) << "kept for the run";
+}
+
+// A screen reader reaches each price by the type it is for, as the type is typed.
+TEST_F(DayPassSheetTest, EachPriceFieldIsNamedAfterItsTypeForScreenReaders) {
+    testsupport::start(showDayPassSettingsSheet(window.get(), session->container(), config()), result);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sheet() != nullptr; }));
+    const auto names = [&] {
+        QStringList out;
+        for (QLineEdit* price : sheet()->findChildren<QLineEdit*>(QStringLiteral("dayPassOptionPrice"))) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(price);
+            out << (a ? a->text(QAccessible::Name) : QStringLiteral("(none)"));
+        }
+        return out;
+    };
+    EXPECT_EQ(names(), (QStringList{"Prezzo per \"Ingresso singolo\"", "Prezzo per \"Ingresso + corso\"", "Prezzo per \"Prova gratuita\"",
+                                    "Prezzo per \"Settimana di prova\""}));
+    sheet()->findChildren<QLineEdit*>(QStringLiteral("dayPassOptionName")).at(1)->setText(QStringLiteral(" Ingresso con sauna "));
+    sheet()->addRow();
+    const QStringList now = names();
+    ASSERT_EQ(now.size(), 5);
+    EXPECT_EQ(now.at(1), QStringLiteral("Prezzo per \"Ingresso con sauna\"")) << "renamed as the type is typed";
+    EXPECT_EQ(now.at(4), QStringLiteral("Prezzo")) << "a new row has no type yet";
+    sheet()->removeRow(0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return names().size() == 4; })) << "the removed row's fields go";
+    EXPECT_EQ(names().at(0), QStringLiteral("Prezzo per \"Ingresso con sauna\"")) << "the rows laid out again keep their names";
 }
 
 TEST_F(DayPassSheetTest, ARefusalKeepsTheSheetAndARateNotOfferedGoesBackUnchanged) {

@@ -16,6 +16,7 @@
 #include "widgets/app_button.h"
 #include "widgets/tinted_box.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -117,13 +118,17 @@ TEST_F(GymSwitcherTest, ACreatedGymIsListedAndSwitchedIntoAndAReplyWithoutIdStay
     ASSERT_TRUE(testsupport::waitUntil([&] { return closed.done; }));
 }
 
-// The name prompt starts each typed word with a capital; what is pasted or corrected stays as it is.
-TEST_F(GymSwitcherTest, TheNewGymsNameStartsEachWordWithACapital) {
+// The name prompt is named for screen readers and starts each typed word with a capital; what is pasted or
+// corrected stays as it is.
+TEST_F(GymSwitcherTest, TheNewGymsNameIsNamedAndStartsEachWordWithACapital) {
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     open();
     platform::runDetached(sheet()->_createGym());
     ASSERT_TRUE(testsupport::waitUntil([&] { return window->findChild<QLineEdit*>(QStringLiteral("newGymName")) != nullptr; }));
     QLineEdit* field = window->findChild<QLineEdit*>(QStringLiteral("newGymName"));
+    QAccessibleInterface* named = QAccessible::queryAccessibleInterface(field);
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->text(QAccessible::Name), QStringLiteral("Nome della palestra")) << "what a screen reader calls the field";
     QTest::keyClicks(field, QStringLiteral("movara fitness bergamo"));
     EXPECT_EQ(field->text(), QStringLiteral("Movara Fitness Bergamo"));
     field->setText(QStringLiteral("movara di bergamo"));

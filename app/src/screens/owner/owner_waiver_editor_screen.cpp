@@ -160,6 +160,7 @@ void OwnerWaiverEditorScreen::rebuildBody() {
     boxCol->setContentsMargins(px(12), px(10), px(6), px(10));
     m_editor = new QPlainTextEdit();
     m_editor->setObjectName(QStringLiteral("waiverEditor"));
+    m_editor->setAccessibleName(QStringLiteral("Testo della liberatoria"));
     m_editor->setFrameShape(QFrame::NoFrame);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(std::max(1, int(px(12.5) + 0.5)));

@@ -619,6 +619,7 @@ std::function<void()> ClientRegistrationWizard::birthDatePicker(QDate initial) {
         o.first = QDate(1920, 1, 1);
         o.last = core::currentDate();
         o.initial = initial;
+        o.helpText = QStringLiteral("Data di nascita");
         platform::runDetached([](QPointer<ClientRegistrationWizard> w, AppDatePickerOptions o) -> QCoro::Task<void> {
             QCoro::Task<std::optional<QDate>> picking = showAppDatePicker(w.data(), o);
             const std::optional<QDate> d = co_await std::move(picking);

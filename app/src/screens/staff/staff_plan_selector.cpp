@@ -946,11 +946,16 @@ QWidget* PlanSelectorSheet::buildPos() {
         break;
     case Pos::error:
     case Pos::none:
-        column->addWidget(new AppGlyphIcon(AppIcons::close, 56, m_creationUnknown ? ClientColors::warning() : ClientColors::danger(), view),
+        column->addWidget(new AppGlyphIcon(m_creationUnknown ? AppIcons::warning : AppIcons::close, 56,
+                                           m_creationUnknown ? ClientColors::warning() : ClientColors::danger(), view),
                           0, Qt::AlignCenter);
         title(m_creationUnknown ? money_intents::unknownTitle() : QStringLiteral("Pagamento non riuscito"),
               m_creationUnknown ? ClientColors::warningText() : ClientColors::danger());
         if (m_posError) line(*m_posError, QStringLiteral("planPosError"));
+        if (m_creationUnknown)
+            line(QString::fromUtf8("Il pagamento potrebbe essere già sul terminale. «Verifica» lo cerca e lo segue; «Annulla» lo "
+                                   "toglie dal terminale se c'è. Non verrà addebitato due volte."),
+                 QStringLiteral("planPosHint"));
         buttons({action(QStringLiteral("Annulla"), QStringLiteral("planPosCancel"), AppActionVariant::neutral, [self] {
                      if (self) self->_cancelPosPayment();
                  }),

@@ -414,14 +414,16 @@ DeskClientTable::NameCell DeskClientTable::nameCell(const QString& name, const Q
         for (qsizetype i = 1; i < words.size(); ++i) initials += QLatin1Char(' ') + words[i].left(1) + QLatin1Char('.');
         candidates << initials << words.first();
     }
+    // The squares show on every line or on none: only where they leave the
+    // text the least width of a column.
     const double square = px(32) + px(10);
-    for (const bool withSquare : {true, false}) {
-        const double room = columnWidth - (withSquare ? square : 0.0);
-        for (const QString& c : std::as_const(candidates))
-            if (room > 0 && metrics.horizontalAdvance(c) <= room) return {withSquare, c};
-    }
-    // Not even the first name: it is cut, in the whole column.
-    return {false, candidates.last()};
+    const bool withSquare = columnWidth - square >= px(desk_register::kMinColumnPx);
+    // What fits as the line is cut when painted (whole pixels).
+    const int room = int(columnWidth - (withSquare ? square : 0.0));
+    for (const QString& c : std::as_const(candidates))
+        if (metrics.elidedText(c, Qt::ElideRight, room) == c) return {withSquare, c};
+    // Not even the first name: it is cut.
+    return {withSquare, candidates.last()};
 }
 
 QFont DeskClientTable::nameFont() const { return deskTableFont(m_view->font(), 13, 600); }

@@ -77,9 +77,9 @@ public:
     void endDrag();
 
     // What the CLIENTE cell of a column that wide shows of a name: the whole
-    // name after the initial square when it fits, else the first name with
-    // the initials of the others ("Giulia B."), else the first name alone;
-    // when even that does not fit beside the square, the square gives way.
+    // name when it fits, else the first name with the initials of the others
+    // ("Giulia B."), else the first name alone. The initial squares show (on
+    // every line) only where they leave the text a column's least width.
     struct NameCell {
         bool square = true;
         QString text;

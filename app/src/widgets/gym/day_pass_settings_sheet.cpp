@@ -118,6 +118,17 @@ namespace dps = day_pass_settings;
 
 namespace {
 
+// What a screen reader calls a row's price field: "Prezzo per "Sauna"",
+// following the type's name as it is typed.
+void namePriceAfterItsType(QLineEdit* name, QLineEdit* price) {
+    const auto rename = [name, price] {
+        const QString type = name->text().trimmed();
+        price->setAccessibleName(type.isEmpty() ? QStringLiteral("Prezzo") : QStringLiteral("Prezzo per \"%1\"").arg(type));
+    };
+    rename();
+    QObject::connect(name, &QLineEdit::textChanged, price, rename);
+}
+
 QLabel* dayPassText(const QString& text, double size, int weight, const QColor& color) {
     QLabel* l = ui::text(text, ui::TextStyle::of(size, weight, color));
     l->setWordWrap(true);
@@ -253,6 +264,7 @@ DayPassSettingsSheet::DayPassSettingsSheet(core::ProviderContainer& container, Q
         name->setObjectName(QStringLiteral("dayPassOptionName"));
         QLineEdit* price = formField(QStringLiteral("0 = gratis"), row.price);
         price->setObjectName(QStringLiteral("dayPassOptionPrice"));
+        namePriceAfterItsType(name, price);
         m_rows.append({row.id, name, price});
     }
     m_addRow = new AppActionButton(QStringLiteral("Aggiungi tipo"), [self] {
@@ -404,6 +416,7 @@ void DayPassSettingsSheet::addRow() {
     name->setObjectName(QStringLiteral("dayPassOptionName"));
     QLineEdit* price = formField(QStringLiteral("0 = gratis"));
     price->setObjectName(QStringLiteral("dayPassOptionPrice"));
+    namePriceAfterItsType(name, price);
     m_rows.append({std::nullopt, name, price});
     rebuildRows();
 }

@@ -213,11 +213,13 @@ void GymMemberRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option
         }
     }
 
-    // "Vedi" and the arrow.
-    p->setFont(ui::TextStyle::of(13, 600).font());
-    p->setPen(AppColors::primary());
-    p->drawText(g.see, Qt::AlignLeft | Qt::AlignVCenter, AppLang::t(QStringLiteral("Vedi")));
-    paintGlyph(*p, g.arrow, AppIcons::arrowForward, ClientColors::textTertiary());
+    // "Vedi" and the arrow, on a row that opens.
+    if (hasId) {
+        p->setFont(ui::TextStyle::of(13, 600).font());
+        p->setPen(AppColors::primary());
+        p->drawText(g.see, Qt::AlignLeft | Qt::AlignVCenter, AppLang::t(QStringLiteral("Vedi")));
+        paintGlyph(*p, g.arrow, AppIcons::arrowForward, ClientColors::textTertiary());
+    }
     // The row Enter opens, while the keyboard works the list.
     if ((option.state & QStyle::State_HasFocus) && focus_ring::visible(option.widget))
         focus_ring::paint(*p, QRectF(r).adjusted(pxF(1), pxF(2), -pxF(1), -pxF(2)), pxF(12));

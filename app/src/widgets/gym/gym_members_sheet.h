@@ -1,7 +1,7 @@
 #pragma once
 // The people of a gym as a member sees them (opened from the gym page's
 // "Membri"): avatar, name with "Bloccato" for someone the user blocked,
-// "Amici" under a friend, and "Vedi". A tap on a member with an id (or
+// "Amici" under a friend, and "Vedi" on a member with an id. A tap on such a row (or
 // Enter on the current row) closes the sheet and opens that member's
 // profile sheet over the page that opened it. The list is GET
 // "/api/client/gym-members" with "gym_id" (the gym page passes its

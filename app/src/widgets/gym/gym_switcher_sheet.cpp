@@ -108,6 +108,7 @@ QCoro::Task<std::optional<QString>> askNewGymName(QWidget* context) {
     col->setSpacing(px(10));
     QLineEdit* field = formField(AppLang::t(QStringLiteral("Nome della palestra")));
     field->setObjectName(QStringLiteral("newGymName"));
+    field->setAccessibleName(AppLang::t(QStringLiteral("Nome della palestra")));
     // Each word starts with a capital, as it is typed.
     auto last = std::make_shared<QString>();
     QObject::connect(field, &QLineEdit::textEdited, field, [field, last](const QString& now) {
