@@ -31,10 +31,12 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QScrollArea>
+#include <QAccessible>
 #include <QTest>
 
 namespace owner_gym_challenges_test {
@@ -368,6 +370,83 @@ TEST_F(OwnerGymChallengesTest, BelowNineHundredPixelsTheChallengesAreAPage) {
     EXPECT_EQ(openSidePanelHost(), nullptr);
     EXPECT_FALSE(screen()->property("docked").toBool());
     EXPECT_EQ(shownRows(challenges()), 4);
+}
+
+// For a screen reader (and the walks) each painted row is an item read as it
+// shows, followed by its buttons named with the row; their press does what a
+// click does, and a completion being confirmed offers no second press. The
+// editor's fields are named by their labels.
+TEST_F(OwnerGymChallengesTest, EachRowAndItsButtonsAreItemsThatAScreenReaderReadsAndPresses) {
+    ASSERT_TRUE(opened());
+    tapSegment(1);
+    ASSERT_EQ(shownRows(completions()), 3);
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(completions());
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->childCount(), 3 * 3) << "each completion, its Rifiuta and its Conferma";
+    const GymChallengeListView::Row first = completions()->rows().first();
+    ASSERT_GE(first.parts.size(), 1);
+    struct Case {
+        int child;
+        QAccessible::Role role;
+        QString name;
+    };
+    const Case cases[] = {
+        {0, QAccessible::ListItem, (QStringList{first.title} + first.parts).join(QStringLiteral(", "))},
+        {1, QAccessible::Button, QStringLiteral("Rifiuta: %1, %2").arg(first.title, first.parts.first())},
+        {2, QAccessible::Button, QStringLiteral("Conferma: %1, %2").arg(first.title, first.parts.first())},
+    };
+    for (const Case& c : cases) {
+        QAccessibleInterface* item = view->child(c.child);
+        ASSERT_TRUE(item) << c.child;
+        EXPECT_EQ(item->role(), c.role) << c.child;
+        EXPECT_EQ(item->text(QAccessible::Name), c.name) << c.child;
+    }
+    const QString confirmPath = QStringLiteral("/api/gym-challenges/completions/%1/confirm").arg(first.id);
+    backend.script("POST", confirmPath, fake::Reply::json(QJsonObject{{"ok", true}}).heldBack(), 1);
+    QAccessibleInterface* confirm = view->child(2);
+    ASSERT_TRUE(confirm->actionInterface());
+    ASSERT_TRUE(confirm->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    confirm->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(backend.waitForRequests("POST", confirmPath, 1));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return screen()->isBusy(first.id); }));
+    EXPECT_TRUE(view->child(2)->state().disabled) << "busy: no second confirmation";
+    backend.releaseHeld();
+    ASSERT_TRUE(loaded());
+
+    // A challenge's "Azioni" opens its menu.
+    tapSegment(0);
+    ASSERT_GT(shownRows(challenges()), 0);
+    QAccessibleInterface* mine = QAccessible::queryAccessibleInterface(challenges());
+    ASSERT_EQ(mine->childCount(), 2 * challenges()->rowCount());
+    // "10 allenamenti" has no winner yet: its "Modifica" opens the editor at once.
+    int row = -1;
+    for (int i = 0; i < challenges()->rowCount(); ++i)
+        if (challenges()->rows().at(i).title == QStringLiteral("10 allenamenti")) row = i;
+    ASSERT_GE(row, 0);
+    QAccessibleInterface* actions = mine->child(2 * row + 1);
+    EXPECT_EQ(actions->role(), QAccessible::Button);
+    EXPECT_EQ(actions->text(QAccessible::Name), QStringLiteral("Azioni: 10 allenamenti"));
+    ASSERT_TRUE(actions->actionInterface());
+    actions->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QWidget* edit = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (edit = testsupport::menuEntryLabelled(app.get(), QStringLiteral("Modifica"))) != nullptr; }));
+    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+    // The editor's fields are read by the labels above them.
+    const std::pair<const char*, const char*> fields[] = {{"gymChallengeTitle", "Titolo"},
+                                                          {"gymChallengeDescription", "Descrizione"},
+                                                          {"gymChallengeReward", "Gemme in premio"}};
+    for (const auto& [object, label] : fields) {
+        products::ModalInput* field = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return (field = shown<products::ModalInput>(QString::fromLatin1(object))) != nullptr; }))
+            << object;
+        QWidget* editor = field->line() ? static_cast<QWidget*>(field->line()) : static_cast<QWidget*>(field->area());
+        ASSERT_TRUE(editor) << object;
+        QAccessibleInterface* text = QAccessible::queryAccessibleInterface(editor);
+        ASSERT_TRUE(text) << object;
+        EXPECT_EQ(text->role(), QAccessible::EditableText) << object;
+        EXPECT_EQ(text->text(QAccessible::Name), QString::fromUtf8(label)) << object;
+    }
+    closeTopModalEntryForTest();
 }
 
 TEST_F(OwnerGymChallengesTest, ADoubleTapConfirmsOnceAndBothListsReload) {

@@ -326,6 +326,9 @@ private:
         input->setObjectName(name);
         if (digits) input->setDigitsOnly();
         if (input->line()) input->line()->setMaxLength(maxLen);
+        // A screen reader (and the walks) reads the field by the label above it.
+        if (input->line()) input->line()->setAccessibleName(label);
+        if (input->area()) input->area()->setAccessibleName(label);
         into->addWidget(input);
         return input;
     }

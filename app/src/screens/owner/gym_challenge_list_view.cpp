@@ -116,6 +116,46 @@ void GymChallengeListView::setRows(QList<Row> rows) {
     relayout();
     placeSpinners();
     update();
+    kit_accessible::itemsChanged(this);
+}
+
+QList<GymChallengeListView::Part> GymChallengeListView::accessibleParts() const {
+    if (m_kind == Kind::challenges) return {Part::menu};
+    return {Part::reject, Part::confirm};
+}
+
+int GymChallengeListView::accessibleItemCount() const { return rowCount() * int(1 + accessibleParts().size()); }
+
+kit_accessible::PaintedItems::Item GymChallengeListView::accessibleItem(int index) const {
+    const int per = int(1 + accessibleParts().size());
+    const int row = index / per;
+    const int slot = index % per;
+    Item item;
+    if (row < 0 || row >= rowCount()) return item;
+    const Row& r = m_rows.at(row);
+    if (slot == 0) {
+        item.name = (QStringList{r.title} + r.parts).join(QStringLiteral(", "));
+        item.rect = rowRect(row);
+        return item;
+    }
+    const Part part = accessibleParts().at(slot - 1);
+    static const char* const labels[] = {"", "", "Azioni", "Rifiuta", "Conferma"};
+    const QString who = m_kind == Kind::completions && !r.parts.isEmpty() ? r.title + QStringLiteral(", ") + r.parts.first() : r.title;
+    item.name = QString::fromLatin1(labels[int(part)]) + QStringLiteral(": ") + who;
+    item.role = QAccessible::Button;
+    item.rect = partRect(row, part);
+    if (item.rect.isEmpty()) item.rect = partRect(row, Part::confirm);  // a busy row: its spinner
+    item.pressable = true;
+    item.enabled = !r.busy;
+    return item;
+}
+
+void GymChallengeListView::pressAccessibleItem(int index) {
+    const int per = int(1 + accessibleParts().size());
+    const int row = index / per;
+    const int slot = index % per;
+    if (row < 0 || row >= rowCount() || slot == 0 || m_rows.at(row).busy) return;
+    if (auto tap = onPress) tap(row, accessibleParts().at(slot - 1));
 }
 
 int GymChallengeListView::trailingWidth() const {
@@ -164,6 +204,7 @@ void GymChallengeListView::relayout() {
     }
     m_laidOutWidth = w;
     setFixedHeight(std::max(0, top));
+    kit_accessible::itemsChanged(this);
 }
 
 int GymChallengeListView::contentHeight(int width) const {

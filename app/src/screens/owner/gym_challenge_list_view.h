@@ -5,6 +5,13 @@
 // spinner while it is being confirmed). Only the rows in sight are drawn,
 // and the gem of the rewards is drawn from one picture, so hundreds of rows
 // cost what a screenful does. A tap reports the row and the part.
+//
+// For a screen reader (and the walks) each row is an item read as it shows
+// (the title and its parts), followed by its buttons: "Azioni" of a
+// challenge, "Rifiuta" and "Conferma" of a completion, each named with the
+// row's title and pressed as a click would ("Conferma" greyed while busy).
+
+#include "widgets/kit_accessible.h"
 
 #include <QList>
 #include <QPointer>
@@ -15,7 +22,7 @@
 
 class KitSpinner;
 
-class GymChallengeListView : public QWidget {
+class GymChallengeListView : public QWidget, public kit_accessible::PaintedItems {
     Q_OBJECT
 public:
     enum class Kind { challenges, completions };
@@ -44,6 +51,10 @@ public:
 
     std::function<void(int index, Part part)> onPress;
 
+    int accessibleItemCount() const override;
+    Item accessibleItem(int index) const override;
+    void pressAccessibleItem(int index) override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -65,6 +76,8 @@ private:
     int trailingWidth() const;
     std::pair<int, Part> hit(const QPoint& at) const;
     void placeSpinners();
+    // The parts told after each row's own item, in reading order.
+    QList<Part> accessibleParts() const;
 
     Kind m_kind;
     QList<Row> m_rows;
