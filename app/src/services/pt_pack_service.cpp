@@ -89,10 +89,12 @@ QCoro::Task<QList<QJsonObject>> PtPackService::clientPacksOf(const QString& clie
 
 QCoro::Task<QJsonObject> PtPackService::sellPack(const QString& packId, std::optional<double> amount,
                                                  const QString& clientId, const QString& paymentMethod,
-                                                 const std::optional<QString>& trainerId) {
+                                                 const std::optional<QString>& trainerId,
+                                                 const std::optional<QString>& idempotencyKey) {
     QJsonObject body{{"client_id", clientId}, {"method", paymentMethod}};
     if (trainerId) body.insert(QStringLiteral("trainer_id"), *trainerId);
     if (amount) body.insert(QStringLiteral("amount"), *amount);
+    if (idempotencyKey) body.insert(QStringLiteral("idempotency_key"), *idempotencyKey);
     return cr::asObject(m_api.post(pd::under("/api/staff/pt-packs/", packId, "/sell"), body));
 }
 

@@ -47,9 +47,11 @@ public:
     QCoro::Task<QJsonObject> acceptRequest(const QString& requestId);
     QCoro::Task<void> declineRequest(const QString& requestId);
     QCoro::Task<QList<QJsonObject>> clientPacksOf(const QString& clientId);
-    // "trainer_id" and "amount" only when given.
+    // "trainer_id", "amount" and "idempotency_key" (the sale's one key, sent
+    // again with every retry) only when given.
     QCoro::Task<QJsonObject> sellPack(const QString& packId, std::optional<double> amount, const QString& clientId,
-                                      const QString& paymentMethod, const std::optional<QString>& trainerId);
+                                      const QString& paymentMethod, const std::optional<QString>& trainerId,
+                                      const std::optional<QString>& idempotencyKey = std::nullopt);
 
     // ---- Owner ----
     // Active and inactive packs.

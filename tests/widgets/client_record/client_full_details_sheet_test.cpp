@@ -831,6 +831,52 @@ TEST_F(ClientRecordSheetTest, ARefusedSaleKeepsTheSheetAndSaysWhy) {
     EXPECT_FALSE(backend.requests(kPost, sellPath).first().jsonObject().contains("amount"));
 }
 
+// The backend records the sale and its answer is lost (or comes back as a
+// 502): not known, never "failed"; "Vendi" again sends the same key, and the
+// client gets one pack.
+TEST_F(ClientRecordSheetTest, ALostAnswerToASaleIsNotKnownAndTheRetrySellsOnce) {
+    const struct {
+        const char* what;
+        fake::AfterApply fault;
+    } cases[] = {{"lost answer", fake::AfterApply::drop}, {"502 after applying", fake::AfterApply::badGateway}};
+    ClientFullDetailsSheet* s = open(QStringLiteral("demo.owner"), kOwnersClient);
+    ASSERT_TRUE(s);
+    auto* packs = shown<RecordPtPacksSection>(QStringLiteral("recordPtPacks"));
+    ASSERT_TRUE(packs);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(waitUntil([&] { return !packs->loading(); }));
+        const int packsBefore = int(packs->packs().size());
+        QString sellPath;
+        SellPtPackSheet* sale = openSaleOfFirstPack(packs, sellPath);
+        ASSERT_TRUE(sale);
+        const int sentBefore = backend.count(kPost, sellPath);
+        const int appliedBefore = backend.appliedKeys(kPost, sellPath);
+        backend.faultAfterApplying(kPost, sellPath, c.fault);
+        press(QStringLiteral("ptSaleSubmit"));
+        ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("deskTenderConfirm")));
+        press(QStringLiteral("deskTenderConfirm"));
+        ASSERT_TRUE(waitUntil([&] { return !sale->submitting() && sale->submitError(); }));
+        EXPECT_TRUE(shownText(QStringLiteral("ptSaleError")).startsWith(QStringLiteral("Esito non confermato"))) << shownText(QStringLiteral("ptSaleError")).toStdString();
+        EXPECT_TRUE(shown<SellPtPackSheet>(QStringLiteral("sellPtPackSheet"))) << "not reported sold before the backend said so";
+        EXPECT_TRUE(shown<KitPressable>(QStringLiteral("ptSaleSubmit"))->isActive());
+        press(QStringLiteral("ptSaleSubmit"));
+        ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("deskTenderConfirm")));
+        press(QStringLiteral("deskTenderConfirm"));
+        ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("Pacchetto venduto: ")); }));
+        const QList<fake::RecordedRequest> sent = backend.requests(kPost, sellPath).mid(sentBefore);
+        ASSERT_EQ(sent.size(), 2);
+        const QString key = sent.first().jsonObject().value("idempotency_key").toString();
+        EXPECT_FALSE(key.isEmpty()) << "the sale carries its key";
+        EXPECT_EQ(sent.last().jsonObject().value("idempotency_key").toString(), key) << "the retry sends the same key";
+        EXPECT_EQ(backend.appliedKeys(kPost, sellPath) - appliedBefore, 1) << "sold once";
+        ASSERT_TRUE(waitUntil([&] { return !packs->loading() && int(packs->packs().size()) == packsBefore + 1; })) << "one pack for the client";
+        ASSERT_TRUE(waitShown(QStringLiteral("receiptPrintNo")));
+        press(QStringLiteral("receiptPrintNo"));
+        settle();
+    }
+}
+
 // ---- Waiver ----
 
 TEST_F(ClientRecordSheetTest, TheWaiverShowsItsSignaturesAndAPlaceholderForABadOne) {

@@ -22,6 +22,7 @@
 #include "widgets/receipts/receipt_print_service.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
+#include "services/money_intents.h"
 #include "widgets/desk/desk_prompts.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/external_links.h"
@@ -466,21 +467,35 @@ QCoro::Task<void> SellPtPackSheet::_submit() {
     }
     m_submitting = true;
     rebuild();
+    // One key for this client's sale, kept in the session's money intents
+    // until the backend confirmed or refused it: after a lost answer the next
+    // "Vendi" sends the same key, and the backend records the sale once.
+    const std::shared_ptr<MoneyIntentStore> intents = m_container.read(moneyIntentsProvider);
+    const QString intent = QStringLiteral("pt-pack-sale/") + m_clientId;
+    const QString key = intents->begin(intent).key;
     try {
         std::shared_ptr<PtPackService> packs = m_container.read(ptPackServiceProvider);
         const std::optional<qint64> toSend = client_record::saleAmountToSend(*cents, pack.value(QLatin1String("price")));
         const std::optional<double> amount = toSend ? std::optional<double>(money::eurosFromCents(*toSend)) : std::nullopt;
         const QString packId = json::idOr(pack, QLatin1String("id"));
         const std::optional<QString> trainer = m_trainerId;
-        QCoro::Task<QJsonObject> request = packs->sellPack(packId, amount, m_clientId, method, trainer);
+        intents->markSending(intent, QJsonObject{{QStringLiteral("pack_id"), packId}, {QStringLiteral("method"), method}});
+        QCoro::Task<QJsonObject> request = packs->sellPack(packId, amount, m_clientId, method, trainer, key);
         const QJsonObject reply = co_await std::move(request);
+        intents->resolve(intent);
         if (!self) co_return;
         m_container.invalidate(ownerDashboardBundleProvider);
         if (m_close) m_close(reply);
     } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        const bool unknown = money_intents::answerOfFailure(failure).unknown();
+        if (unknown) intents->markUnknown(intent);
+        else intents->resolve(intent);
         if (!self) co_return;
         m_submitting = false;
-        m_submitError = deskApiErrorMessage(std::current_exception());
+        m_submitError = unknown ? money_intents::unknownTitle() +
+                                      QString::fromUtf8(": premi di nuovo «Vendi» per verificare la vendita (non verrà registrata due volte).")
+                                : deskApiErrorMessage(failure);
         rebuild();
     }
 }
