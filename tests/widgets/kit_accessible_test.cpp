@@ -462,3 +462,52 @@ TEST_F(KitAccessibleUnderALayer, QtsOwnControlsUnderAMenuCannotBePressedTickedOr
         opener->setFocus();
     }
 }
+
+// Several of Qt's own controls change side at once while others read before
+// are gone: each is remade once, none is skipped, and nothing reads past the
+// controls noted (the real program under a screen reader crashed here on
+// saving the opening hours).
+TEST_F(KitAccessibleUnderALayer, ControlsThatChangeSideTogetherAreEachRemadeWhileOthersAreGone) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), testsupport::kWaitMs));
+    auto* page = new QWidget(window.get());
+    page->setGeometry(0, 0, 800, 300);
+    QList<QPointer<QPushButton>> gone;
+    for (int i = 0; i < 3; ++i) {
+        auto* old = new QPushButton(QStringLiteral("Vecchio %1").arg(i), page);
+        ASSERT_TRUE(a11y(old));
+        gone.append(old);
+    }
+    QList<QPushButton*> days;
+    for (const QString& name : {QStringLiteral("Lunedì"), QStringLiteral("Martedì"), QStringLiteral("Domenica")}) {
+        auto* day = new QPushButton(name, page);
+        day->setGeometry(10 + 120 * int(days.size()), 10, 110, 32);
+        ASSERT_TRUE(a11y(day));
+        days.append(day);
+    }
+    page->show();
+    for (const QPointer<QPushButton>& old : gone) delete old.data();
+    settle();
+
+    OverlayHost* host = OverlayHost::of(window.get());
+    auto* veil = new QWidget;
+    veil->setFixedSize(200, 80);
+    OverlayEntryOptions o;
+    o.modal = true;
+    o.dimColor = QColor(0, 0, 0, 0);
+    host->insert(veil, o);
+    settle();
+    for (QPushButton* day : days) {
+        SCOPED_TRACE(day->text().toStdString());
+        ASSERT_TRUE(a11y(day) && a11y(day)->isValid());
+        EXPECT_EQ(a11y(day)->text(QAccessible::Name), day->text());
+        EXPECT_TRUE(a11y(day)->state().disabled) << "a covered control offers its press";
+    }
+    host->remove(veil);
+    settle();
+    for (QPushButton* day : days) {
+        SCOPED_TRACE(day->text().toStdString());
+        EXPECT_FALSE(a11y(day)->state().disabled);
+        EXPECT_TRUE(a11y(day)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+}

@@ -524,20 +524,28 @@ void noteMade(QWidget* control, bool covered) {
     made.append({control, covered});
 }
 
-// The controls that are now on the other side of a layer get their interface made again.
+// The controls that are now on the other side of a layer get their interface
+// made again, at once, so that the next reader finds the right one. Making an
+// interface notes its control (the factory calls noteMade), so the controls
+// are picked first and remade after the walk over the list.
 void remakeThoseThatChangedSide() {
     QList<MadeControl>& made = madeControls();
+    QList<QPointer<QWidget>> changed;
     for (qsizetype i = made.size() - 1; i >= 0; --i) {
         QWidget* control = made[i].control.data();
         if (control && OverlayHost::isCovered(control) == made[i].covered) continue;
+        if (control) changed.append(control);
         made.removeAt(i);
+    }
+    for (const QPointer<QWidget>& control : changed) {
         if (!control) continue;
         if (QAccessibleInterface* old = QAccessible::queryAccessibleInterface(control))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(old));
-        if (QAccessible::isActive()) {
-            QAccessible::State changed;
-            changed.disabled = true;
-            QAccessibleStateChangeEvent event(control, changed);
+        QAccessible::queryAccessibleInterface(control);
+        if (control && QAccessible::isActive()) {
+            QAccessible::State state;
+            state.disabled = true;
+            QAccessibleStateChangeEvent event(control, state);
             QAccessible::updateAccessibility(&event);
         }
     }
