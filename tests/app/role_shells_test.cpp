@@ -41,8 +41,33 @@
 
 namespace {
 
+// Each role's account and the page it starts on.
+struct FirstPage {
+    const char* user;
+    const char* home;
+};
+constexpr FirstPage kFirstPages[] = {{"demo.client", "/home"},
+                                     {"demo.owner", "/owner"},
+                                     {"demo.staff", "/staff/members"},
+                                     {"demo.trainer", "/trainer"},
+                                     {"demo.nutri", "/nutritionist"}};
+
 class RoleShellsTest : public testsupport::AppWindowTest {
 protected:
+    // Every shown part that asks for more than `room` along `axis`, outermost first.
+    QString partsAskingMore(Qt::Orientation axis, int room) const {
+        QStringList wider;
+        for (QWidget* w : app->findChildren<QWidget*>()) {
+            const QSize hint = w->minimumSizeHint();
+            const int least = axis == Qt::Horizontal ? std::max(hint.width(), w->minimumWidth())
+                                                     : std::max(hint.height(), w->minimumHeight());
+            if (w->isVisible() && least > room)
+                wider << QStringLiteral("%1 (%2) asks for %3")
+                             .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()))
+                             .arg(least);
+        }
+        return wider.join(QStringLiteral("; "));
+    }
     QSize windowSize() const override { return {1100, 760}; }
     void keepScreenshot(const QString& name) {
         const QString dir = qEnvironmentVariable("MOVARA_SCREENSHOT_DIR");
@@ -148,28 +173,15 @@ TEST_F(RoleShellsTest, TheSelectedBranchAndTheKeyboardFocusAreDrawnInEveryShell)
 // a 1440x900 or a 1000x700 screen has: the window is never made taller than
 // the screen, its foot cut off.
 TEST_F(RoleShellsTest, EachRolesFirstPageFitsTheHeightOfTheCommonScreens) {
-    const struct {
-        const char* user;
-        const char* home;
-    } cases[] = {{"demo.client", "/home"},
-                 {"demo.owner", "/owner"},
-                 {"demo.staff", "/staff/members"},
-                 {"demo.trainer", "/trainer"},
-                 {"demo.nutri", "/nutritionist"}};
-    for (const auto& c : cases) {
+    for (const FirstPage& c : kFirstPages) {
         SCOPED_TRACE(c.user);
         ASSERT_TRUE(signInTo(QString::fromLatin1(c.user), QString::fromLatin1(c.home))) << router()->location().toStdString();
         for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
             SCOPED_TRACE(size.height());
             app->resize(size);
             testsupport::waitUntilQuiet();
-            QString tallest;
-            for (QWidget* w : app->findChildren<QWidget*>()) {
-                const int least = std::max(w->minimumSizeHint().height(), w->minimumHeight());
-                if (w->isVisible() && least > size.height())
-                    tallest = QStringLiteral("%1 (%2) asks for %3").arg(w->objectName(), QString::fromLatin1(w->metaObject()->className())).arg(least);
-            }
-            EXPECT_LE(std::max(app->minimumSizeHint().height(), app->minimumHeight()), size.height()) << tallest.toStdString();
+            EXPECT_LE(std::max(app->minimumSizeHint().height(), app->minimumHeight()), size.height())
+                << partsAskingMore(Qt::Vertical, size.height()).toStdString();
             EXPECT_EQ(app->height(), size.height()) << "the window grew while the page loaded";
         }
         testsupport::run(session->notifier().logout());
@@ -180,31 +192,15 @@ TEST_F(RoleShellsTest, EachRolesFirstPageFitsTheHeightOfTheCommonScreens) {
 // Each role's first page, also while it loads, asks for no more width than
 // a 1440x900 or a 1000x700 screen has: nothing on its right edge is cut off.
 TEST_F(RoleShellsTest, EachRolesFirstPageFitsTheWidthOfTheCommonScreens) {
-    const struct {
-        const char* user;
-        const char* home;
-    } cases[] = {{"demo.client", "/home"},
-                 {"demo.owner", "/owner"},
-                 {"demo.staff", "/staff/members"},
-                 {"demo.trainer", "/trainer"},
-                 {"demo.nutri", "/nutritionist"}};
-    for (const auto& c : cases) {
+    for (const FirstPage& c : kFirstPages) {
         SCOPED_TRACE(c.user);
         ASSERT_TRUE(signInTo(QString::fromLatin1(c.user), QString::fromLatin1(c.home))) << router()->location().toStdString();
         for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
             SCOPED_TRACE(size.width());
             app->resize(size);
             testsupport::waitUntilQuiet();
-            // Every part that asks for more than the screen, outermost first.
-            QStringList wider;
-            for (QWidget* w : app->findChildren<QWidget*>()) {
-                const int least = std::max(w->minimumSizeHint().width(), w->minimumWidth());
-                if (w->isVisible() && least > size.width())
-                    wider << QStringLiteral("%1 (%2) asks for %3")
-                                 .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()))
-                                 .arg(least);
-            }
-            EXPECT_LE(std::max(app->minimumSizeHint().width(), app->minimumWidth()), size.width()) << wider.join(QStringLiteral("; ")).toStdString();
+            EXPECT_LE(std::max(app->minimumSizeHint().width(), app->minimumWidth()), size.width())
+                << partsAskingMore(Qt::Horizontal, size.width()).toStdString();
             EXPECT_EQ(app->width(), size.width()) << "the window grew while the page loaded";
         }
         if (QString::fromLatin1(c.user) == QStringLiteral("demo.staff")) {

@@ -264,7 +264,20 @@ TEST(KitAccessible, APressThroughTheBridgeReturnsBeforeTheDialogItOpensCloses) {
 
 namespace {
 
-class KitAccessibleUnderALayer : public testsupport::OverlayWindowTest {};
+class KitAccessibleUnderALayer : public testsupport::OverlayWindowTest {
+protected:
+    // A see-through modal layer over the whole window, as a sheet without dimming.
+    QWidget* showSeeThroughLayer() {
+        auto* veil = new QWidget;
+        veil->setFixedSize(200, 80);
+        veil->setFocusPolicy(Qt::StrongFocus);
+        OverlayEntryOptions o;
+        o.modal = true;
+        o.dimColor = QColor(0, 0, 0, 0);
+        OverlayHost::of(window.get())->insert(veil, o);
+        return veil;
+    }
+};
 
 }  // namespace
 
@@ -311,13 +324,7 @@ TEST_F(KitAccessibleUnderALayer, ThePageUnderAMenuKeepsItsLookButCannotBePressed
         if (std::string(layer) == "a menu") {
             testsupport::start(showAnchoredMenu(opener, {{QStringLiteral("a"), QStringLiteral("Uno")}}), picked);
         } else {
-            veil = new QWidget;
-            veil->setFixedSize(200, 80);
-            veil->setFocusPolicy(Qt::StrongFocus);
-            OverlayEntryOptions o;
-            o.modal = true;
-            o.dimColor = QColor(0, 0, 0, 0);
-            host->insert(veil, o);
+            veil = showSeeThroughLayer();
         }
         settle();
         ASSERT_FALSE(host->entries().isEmpty());
@@ -409,13 +416,7 @@ TEST_F(KitAccessibleUnderALayer, QtsOwnControlsUnderAMenuCannotBePressedTickedOr
         if (std::string(layer) == "a menu") {
             testsupport::start(showAnchoredMenu(opener, {{QStringLiteral("a"), QStringLiteral("Uno")}}), picked);
         } else {
-            veil = new QWidget;
-            veil->setFixedSize(200, 80);
-            veil->setFocusPolicy(Qt::StrongFocus);
-            OverlayEntryOptions o;
-            o.modal = true;
-            o.dimColor = QColor(0, 0, 0, 0);
-            host->insert(veil, o);
+            veil = showSeeThroughLayer();
         }
         settle();
         ASSERT_FALSE(host->entries().isEmpty());
@@ -490,12 +491,7 @@ TEST_F(KitAccessibleUnderALayer, ControlsThatChangeSideTogetherAreEachRemadeWhil
     settle();
 
     OverlayHost* host = OverlayHost::of(window.get());
-    auto* veil = new QWidget;
-    veil->setFixedSize(200, 80);
-    OverlayEntryOptions o;
-    o.modal = true;
-    o.dimColor = QColor(0, 0, 0, 0);
-    host->insert(veil, o);
+    QWidget* veil = showSeeThroughLayer();
     settle();
     for (QPushButton* day : days) {
         SCOPED_TRACE(day->text().toStdString());
