@@ -139,3 +139,20 @@ QCoro::Task<void> PtPackService::setTrainerSessionRate(const QString& trainerId,
     return cr::asNothing(m_api.patch(pd::under("/api/owner/trainers/", trainerId, "/session-rate"),
                                      QJsonObject{{"session_rate", pd::numberOrNull(rate)}}));
 }
+
+namespace pt_pack_requests {
+
+QString acceptIntent(const QString& requestId) { return QStringLiteral("pt-pack-request/") + requestId; }
+
+QCoro::Task<money_intents::Answer> acceptOnce(std::shared_ptr<ApiClient> api, MoneyIntentStore* store, QString requestId) {
+    return money_intents::send(std::move(api), store, QStringLiteral("POST"),
+                               pd::under("/api/staff/pt-packs/requests/", requestId, "/accept"), acceptIntent(requestId),
+                               QJsonObject{{"method", "cash"}});
+}
+
+QString unknownAcceptText() {
+    return money_intents::unknownTitle() +
+           QString::fromUtf8(": premi di nuovo «Incassato» per verificare (l'incasso non verrà registrato due volte).");
+}
+
+}  // namespace pt_pack_requests

@@ -18,6 +18,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "services/money_intents.h"
+
+#include <memory>
+
 class ApiClient;
 
 class PtPackService {
@@ -75,3 +79,19 @@ public:
 private:
     ApiClient& m_api;
 };
+
+namespace pt_pack_requests {
+
+// The money intent of taking a pack request's payment at the desk.
+QString acceptIntent(const QString& requestId);
+
+// "Incassato" on a pack request: accepted with its payment in cash under the
+// intent's one key, kept in store until the backend confirmed or refused it.
+// After a lost answer, a time-out or a 5xx the outcome is not known and the
+// next acceptance sends the same key, so the backend records the payment once.
+QCoro::Task<money_intents::Answer> acceptOnce(std::shared_ptr<ApiClient> api, MoneyIntentStore* store, QString requestId);
+
+// The line a toast shows when the acceptance's outcome is not known.
+QString unknownAcceptText();
+
+}  // namespace pt_pack_requests

@@ -625,9 +625,33 @@ TEST_F(OwnerProductsZoneTest, TheClientsPackRequestIsPaidAtTheDeskOnce) {
         }
     testsupport::waitUntilQuiet();
     EXPECT_EQ(backend.count(QStringLiteral("POST"), path), 1);
-    EXPECT_EQ(lastBody(QStringLiteral("POST"), path), (QJsonObject{{"method", "cash"}}));
+    EXPECT_EQ(lastBody(QStringLiteral("POST"), path).value("method").toString(), QStringLiteral("cash"));
+    EXPECT_FALSE(lastBody(QStringLiteral("POST"), path).value("idempotency_key").toString().isEmpty());
     backend.releaseHeld();
     ASSERT_TRUE(testsupport::waitUntil([&] { return toastText() == QStringLiteral("Pacchetto attivato e incasso registrato"); }));
+}
+
+// The payment is recorded but its answer is lost: not known, the request
+// stays, and "Incassato" again sends the same key, recorded once.
+TEST_F(OwnerProductsZoneTest, ALostAnswerToAPaidPackRequestIsNotKnownAndTheRetryRecordsItOnce) {
+    ASSERT_TRUE(opened());
+    showZone();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("productsPtRequest")) != nullptr; }));
+    const QString id = shown<QWidget>(QStringLiteral("productsPtRequest"))->property("requestId").toString();
+    const QString path = QStringLiteral("/api/staff/pt-packs/requests/") + id + QStringLiteral("/accept");
+    backend.faultAfterApplying(QStringLiteral("POST"), path, fake::AfterApply::drop);
+    ASSERT_TRUE(press(QStringLiteral("productsPtAccept")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); })) << toastText().toStdString();
+    testsupport::waitUntilQuiet();
+    bool stays = false;
+    for (QWidget* r : allShown<QWidget>(QStringLiteral("productsPtRequest"))) stays = stays || r->property("requestId").toString() == id;
+    EXPECT_TRUE(stays) << "not shown paid before the backend said so";
+    ASSERT_TRUE(press(QStringLiteral("productsPtAccept")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toastText() == QStringLiteral("Pacchetto attivato e incasso registrato"); }));
+    const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), path);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent.last().jsonObject().value("idempotency_key"), sent.first().jsonObject().value("idempotency_key"));
+    EXPECT_EQ(backend.appliedKeys(QStringLiteral("POST"), path), 1) << "recorded once";
 }
 
 }  // namespace owner_products_zone_test

@@ -8,7 +8,9 @@
 
 #include "../../widgets/account_sheets_fixture.h"
 #include "config/api_config.h"
+#include "core/json.h"
 #include "providers/pt_pack_service_provider.h"
+#include "providers/session_providers.h"
 #include "services/pt_pack_service.h"
 #include "support/fake_backend.h"
 #include "utils/barcode_reader.h"
@@ -80,7 +82,8 @@ TEST_F(DeskRequestsTest, PackRequestsAreDecidedOneAtATime) {
     backend.setAnswersHeld(false, accept);
     backend.releaseHeld();
     ASSERT_TRUE(waitToast(QStringLiteral("Pacchetto di Alice Caruso attivato, incasso registrato")));
-    EXPECT_EQ(backend.requests(kPost, accept).first().jsonObject(), (QJsonObject{{"method", "cash"}}));
+    EXPECT_EQ(backend.requests(kPost, accept).first().jsonObject().value("method").toString(), QStringLiteral("cash"));
+    EXPECT_FALSE(backend.requests(kPost, accept).first().jsonObject().value("idempotency_key").toString().isEmpty());
     ASSERT_EQ(banner->requests().size(), 2);
 
     backend.script(kPost, QStringLiteral("/api/staff/pt-packs/requests/ptr-42/decline"), Reply::detail(500, QStringLiteral("no")), 1);
@@ -98,6 +101,42 @@ TEST_F(DeskRequestsTest, PackRequestsAreDecidedOneAtATime) {
     settle();
     EXPECT_FALSE(banner->isVisible()) << "no requests: no room";
     EXPECT_TRUE(testsupport::run(c().read(ptPackServiceProvider)->pendingRequests()).isEmpty());
+}
+
+// The cash is taken and the backend records it, but its answer is lost (or
+// comes back as a 502): not known, never "failed"; the request stays, and
+// "Incassato" again sends the same key, so the payment is recorded once.
+TEST_F(DeskRequestsTest, ALostAnswerToAPaidPackRequestIsNotKnownAndTheRetryRecordsItOnce) {
+    const struct {
+        const char* what;
+        fake::AfterApply fault;
+    } cases[] = {{"lost answer", fake::AfterApply::drop}, {"502 after applying", fake::AfterApply::badGateway}};
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    auto* banner = new PendingPackRequestsBanner(c());
+    place(banner);
+    ASSERT_TRUE(waitUntil([&] { return banner->requests().size() == 3; }));
+    for (const auto& kase : cases) {
+        SCOPED_TRACE(kase.what);
+        settle();
+        const int before = int(banner->requests().size());
+        const QString id = json::textOf(banner->requests().first().value("id"));
+        const QString accept = QStringLiteral("/api/staff/pt-packs/requests/") + id + QStringLiteral("/accept");
+        backend.faultAfterApplying(kPost, accept, kase.fault);
+        buttons(QStringLiteral("packRequestAccept")).first()->activate();
+        ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); })) << toastText().toStdString();
+        EXPECT_EQ(int(banner->requests().size()), before) << "not shown paid before the backend said so";
+        settle();
+        buttons(QStringLiteral("packRequestAccept")).first()->activate();
+        ASSERT_TRUE(waitUntil([&] { return int(banner->requests().size()) == before - 1; }));
+        EXPECT_TRUE(toastText().endsWith(QStringLiteral("attivato, incasso registrato"))) << toastText().toStdString();
+        const QList<fake::RecordedRequest> sent = backend.requests(kPost, accept);
+        ASSERT_EQ(sent.size(), 2);
+        const QString key = sent.first().jsonObject().value("idempotency_key").toString();
+        EXPECT_FALSE(key.isEmpty());
+        EXPECT_EQ(sent.last().jsonObject().value("idempotency_key").toString(), key) << "the retry sends the same key";
+        EXPECT_EQ(backend.appliedKeys(kPost, accept), 1) << "recorded once";
+        EXPECT_FALSE(c().read(moneyIntentsProvider)->contains(pt_pack_requests::acceptIntent(id))) << "the intent ends once confirmed";
+    }
 }
 
 TEST_F(DeskRequestsTest, TransfersAndInvitations) {

@@ -15,6 +15,7 @@
 #include "icons/app_glyph.h"
 #include "platform/crash_reporting.h"
 #include "providers/pt_pack_service_provider.h"
+#include "providers/session_providers.h"
 #include "screens/owner/owner_dashboard_context.h"
 #include "screens/owner/owner_products_kit.h"
 #include "screens/owner/owner_products_rules.h"
@@ -321,13 +322,21 @@ QCoro::Task<void> _decidePtPackRequest(OwnerDashboardContext& ctx, QJsonObject r
     refreshPtPacksCard(ctx);
     std::shared_ptr<PtPackService> service = packServiceOf(ctx);
     bool ok = false;
-    try {
-        if (!service) throw std::runtime_error("Servizio non disponibile");
-        if (accept) co_await service->acceptRequest(id);
-        else co_await service->declineRequest(id);
-        ok = true;
-    } catch (...) {
-        ok = false;
+    bool unknown = false;
+    if (accept && service) {
+        // The cash is taken: one kept key, so a lost answer never records it twice.
+        const money_intents::Answer answer = co_await pt_pack_requests::acceptOnce(
+            ctx.container().read(apiClientProvider), ctx.container().read(moneyIntentsProvider).get(), id);
+        ok = answer.confirmed();
+        unknown = answer.unknown();
+    } else {
+        try {
+            if (!service) throw std::runtime_error("Servizio non disponibile");
+            co_await service->declineRequest(id);
+            ok = true;
+        } catch (...) {
+            ok = false;
+        }
     }
     if (!host) co_return;
     ProductsZoneState& now = state(ctx);
@@ -335,7 +344,8 @@ QCoro::Task<void> _decidePtPackRequest(OwnerDashboardContext& ctx, QJsonObject r
         showAppToast(host, accept ? QStringLiteral("Pacchetto attivato e incasso registrato") : QStringLiteral("Richiesta rifiutata"));
         now.ptPackRequests.removeIf([&](const QJsonObject& r) { return json::textOf(r.value(QLatin1String("id"))) == id; });
     } else {
-        showAppToast(host, QStringLiteral("Operazione non riuscita"), ToastOptions::errorIf(true));
+        showAppToast(host, unknown ? pt_pack_requests::unknownAcceptText() : QStringLiteral("Operazione non riuscita"),
+                     ToastOptions::errorIf(true));
     }
     now.decidingPtPackRequests.remove(id);
     refreshPtPacksCard(ctx);

@@ -10,6 +10,7 @@
 #include "icons/app_glyph.h"
 #include "platform/crash_reporting.h"
 #include "providers/pt_pack_service_provider.h"
+#include "providers/session_providers.h"
 #include "providers/staff_data_providers.h"
 #include "services/pt_pack_service.h"
 #include "services/staff_service.h"
@@ -92,17 +93,26 @@ QCoro::Task<void> PendingPackRequestsBanner::_decide(QJsonObject request, bool a
     rebuild();
     std::shared_ptr<PtPackService> service = m_container.read(ptPackServiceProvider);
     bool ok = true;
-    try {
-        if (accept) co_await service->acceptRequest(id);
-        else co_await service->declineRequest(id);
-    } catch (...) {
-        ok = false;
+    bool unknown = false;
+    if (accept) {
+        // The cash is taken: one kept key, so a lost answer never records it twice.
+        const money_intents::Answer answer = co_await pt_pack_requests::acceptOnce(
+            m_container.read(apiClientProvider), m_container.read(moneyIntentsProvider).get(), id);
+        ok = answer.confirmed();
+        unknown = answer.unknown();
+    } else {
+        try {
+            co_await service->declineRequest(id);
+        } catch (...) {
+            ok = false;
+        }
     }
     if (!self) co_return;
     m_deciding.reset();
     if (!ok) {
         rebuild();
-        showAppToast(this, QStringLiteral("Operazione non riuscita"), ToastOptions::errorIf(true));
+        showAppToast(this, unknown ? pt_pack_requests::unknownAcceptText() : QStringLiteral("Operazione non riuscita"),
+                     ToastOptions::errorIf(true));
         co_return;
     }
     const QJsonValue client = request.value(QLatin1StringView("client_name"));
