@@ -325,8 +325,9 @@ QCoro::Task<void> _decidePtPackRequest(OwnerDashboardContext& ctx, QJsonObject r
     bool unknown = false;
     if (accept && service) {
         // The cash is taken: one kept key, so a lost answer never records it twice.
-        const money_intents::Answer answer = co_await pt_pack_requests::acceptOnce(
-            ctx.container().read(apiClientProvider), ctx.container().read(moneyIntentsProvider).get(), id);
+        const std::shared_ptr<ApiClient> api = ctx.container().read(apiClientProvider);
+        const std::shared_ptr<MoneyIntentStore> intents = ctx.container().read(moneyIntentsProvider);
+        const money_intents::Answer answer = co_await pt_pack_requests::acceptOnce(api, intents.get(), id);
         ok = answer.confirmed();
         unknown = answer.unknown();
     } else {

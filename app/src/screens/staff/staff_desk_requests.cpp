@@ -96,8 +96,9 @@ QCoro::Task<void> PendingPackRequestsBanner::_decide(QJsonObject request, bool a
     bool unknown = false;
     if (accept) {
         // The cash is taken: one kept key, so a lost answer never records it twice.
-        const money_intents::Answer answer = co_await pt_pack_requests::acceptOnce(
-            m_container.read(apiClientProvider), m_container.read(moneyIntentsProvider).get(), id);
+        const std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+        const std::shared_ptr<MoneyIntentStore> intents = m_container.read(moneyIntentsProvider);
+        const money_intents::Answer answer = co_await pt_pack_requests::acceptOnce(api, intents.get(), id);
         ok = answer.confirmed();
         unknown = answer.unknown();
     } else {
