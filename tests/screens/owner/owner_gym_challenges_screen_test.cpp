@@ -218,6 +218,18 @@ TEST(GymPointsRules, PackLinesAndCheckoutAddresses) {
     for (const char* refused : {"", "  ", "http://example.com/pay", "file:///etc/passwd", "javascript:alert(1)", "ftp://host/x"})
         EXPECT_FALSE(gym_points::checkoutAddress(QString::fromUtf8(refused)).has_value()) << refused;
     EXPECT_FALSE(gym_points::checkoutAddress(std::nullopt).has_value());
+
+    // Paid when the balance grew by at least the pack's points.
+    const qint64 lo = std::numeric_limits<qint64>::min(), hi = std::numeric_limits<qint64>::max();
+    const struct {
+        qint64 before, now, points;
+        bool paid;
+    } arrivals[] = {{1200, 2200, 1000, true}, {1200, 2500, 1000, true}, {1200, 2199, 1000, false}, {1200, 1200, 0, false},
+                    {950, 5950, 5000, true},  {lo, hi, 1, true},        {hi, lo, 1, false},        {0, 10, -5, false}};
+    for (const auto& a : arrivals)
+        EXPECT_EQ(gym_points::pointsArrived(a.before, a.now, a.points), a.paid) << a.before << " → " << a.now << " for " << a.points;
+    EXPECT_EQ(gym_points::intentOf(QStringLiteral("g1"), QStringLiteral("points_5000")), QStringLiteral("purchase/gym-points/g1/points_5000"));
+    EXPECT_EQ(gym_points::intentOf(QString(), QStringLiteral("points_5000")), QStringLiteral("purchase/gym-points/-/points_5000"));
 }
 
 // --- the screen --------------------------------------------------------------------------------------

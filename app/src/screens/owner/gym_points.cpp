@@ -73,7 +73,10 @@ QString intentOf(const QString& gymId, const QString& packKey) {
     return QStringLiteral("purchase/gym-points/") + (gymId.isEmpty() ? QStringLiteral("-") : gymId) + QLatin1Char('/') + packKey;
 }
 
-bool pointsArrived(qint64 before, qint64 now, qint64 points) { return points > 0 && now - before >= points; }
+bool pointsArrived(qint64 before, qint64 now, qint64 points) {
+    // now > before: the difference fits in an unsigned 64-bit number.
+    return points > 0 && now > before && quint64(now) - quint64(before) >= quint64(points);
+}
 
 }  // namespace gym_points
 
@@ -89,7 +92,7 @@ const QString kCheckoutPath = QStringLiteral("/api/gym-points/checkout");
 qint64 balanceBefore(const MoneyIntentStore& store, const QString& intent, qint64 fallback) {
     const std::optional<MoneyIntentStore::Intent> held = store.find(intent);
     const QJsonValue kept = held ? held->before.value(QLatin1String("balance")) : QJsonValue();
-    return kept.isDouble() ? qint64(kept.toDouble()) : fallback;
+    return kept.isDouble() ? json::clampToInt64(kept.toDouble()) : fallback;
 }
 
 // Whether the pack's points are on the balance now; the latest balance read
@@ -411,7 +414,7 @@ QCoro::Task<void> GymPointsBody::buy(QJsonObject pack) {
     QPointer<GymPointsBody> self(this);
     const QString key = json::textOf(pack.value(QLatin1String("key")));
     const QJsonValue pointsValue = pack.value(QLatin1String("points"));
-    const qint64 points = pointsValue.isDouble() ? qint64(pointsValue.toDouble()) : 0;
+    const qint64 points = pointsValue.isDouble() ? json::clampToInt64(pointsValue.toDouble()) : 0;
     core::ProviderContainer* container = &m_container;
     const std::shared_ptr<OwnerService> service = pointsServiceOf(*container);
     const std::shared_ptr<MoneyIntentStore> store = container->read(moneyIntentsProvider);
