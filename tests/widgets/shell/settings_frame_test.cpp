@@ -504,4 +504,40 @@ TEST_F(SettingsFrameTest, TheNarrowListSearchesOpensPagesAndSignsOut) {
     ASSERT_TRUE(waitUntil([&] { return c().read(authProvider).status == AuthStatus::unauthenticated; }));
 }
 
+// Narrow settings are left from the keyboard as the window is: Escape goes
+// back one level, from a page to the list and from the list out of the
+// settings, from wherever the focus is in them (the search field too); each
+// narrow view takes the focus when it shows.
+TEST_F(SettingsFrameTest, EscapeGoesBackOneLevelOnTheNarrowListAndPages) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), testsupport::kWaitMs));
+    open(1000, 700);
+    const auto focusIn = [](QWidget* view) {
+        QWidget* focused = QApplication::focusWidget();
+        return view && focused && (focused == view || view->isAncestorOf(focused));
+    };
+    auto* list = shown<SettingsMobileListView>(QStringLiteral("settingsMobileList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return focusIn(list); })) << "the list takes the focus";
+    press("settingsPage_account");
+    ASSERT_EQ(root->depth(), 3);
+    auto* pageView = qobject_cast<SettingsMobilePageView*>(root->topPage());
+    ASSERT_NE(pageView, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return focusIn(pageView); })) << "the page takes the focus";
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return root->depth() == 2; })) << "Escape goes back from the page to the list";
+    EXPECT_EQ(shown<SettingsMobileListView>(QStringLiteral("settingsMobileList")), list);
+    ASSERT_TRUE(waitUntil([&] { return focusIn(list); })) << "the focus comes back to the list";
+    EXPECT_FALSE(closed.done);
+
+    auto* search = shown<AppSearchField>(QStringLiteral("settingsSearch"));
+    ASSERT_NE(search, nullptr);
+    search->input()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(search->input()->hasFocus());
+    QTest::keyClick(search->input(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return closed.done; })) << "Escape on the list closes the settings";
+    EXPECT_EQ(root->depth(), 1);
+}
+
 }  // namespace

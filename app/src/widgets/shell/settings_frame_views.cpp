@@ -23,6 +23,7 @@
 #include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
+#include "widgets/overlay_host.h"
 #include "widgets/search_field.h"
 #include "widgets/shell/settings_window.h"
 
@@ -861,6 +862,32 @@ void SettingsDesktopView::keyPressEvent(QKeyEvent* event) {
 
 // ---- the narrow list ----
 
+namespace {
+
+// A narrow view shown: the focus comes into it (from the page it covers or
+// from nowhere), once the show is over.
+void takeFocusWhenShown(QWidget* view) {
+    QPointer<QWidget> self(view);
+    QTimer::singleShot(0, view, [self] {
+        if (!self || !self->isVisible()) return;
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && (focused == self || self->isAncestorOf(focused))) return;
+        // Not while a dialog or a sheet over the view holds it.
+        if (OverlayHost::isCovered(self)) return;
+        self->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+// Escape on a narrow view: back one level.
+bool goneBackOnEscape(QWidget* view, QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) return false;
+    event->accept();
+    popRoute(view);
+    return true;
+}
+
+}  // namespace
+
 SettingsMobileListView::SettingsMobileListView(core::ProviderContainer& container, SettingsContentFactory factory, QWidget* parent)
     : SettingsFrameView(container, std::move(factory), parent) {
     setObjectName(QStringLiteral("settingsMobileList"));
@@ -884,6 +911,15 @@ SettingsMobileListView::SettingsMobileListView(core::ProviderContainer& containe
     createContent();
     m_content->start();
     rebuild();
+}
+
+void SettingsMobileListView::keyPressEvent(QKeyEvent* event) {
+    if (!goneBackOnEscape(this, event)) SettingsFrameView::keyPressEvent(event);
+}
+
+void SettingsMobileListView::showEvent(QShowEvent* event) {
+    SettingsFrameView::showEvent(event);
+    takeFocusWhenShown(this);
 }
 
 void SettingsMobileListView::rebuild() {
@@ -998,6 +1034,15 @@ SettingsMobilePageView::SettingsMobilePageView(core::ProviderContainer& containe
     createContent();
     m_content->start();
     rebuild();
+}
+
+void SettingsMobilePageView::keyPressEvent(QKeyEvent* event) {
+    if (!goneBackOnEscape(this, event)) SettingsFrameView::keyPressEvent(event);
+}
+
+void SettingsMobilePageView::showEvent(QShowEvent* event) {
+    SettingsFrameView::showEvent(event);
+    takeFocusWhenShown(this);
 }
 
 void SettingsMobilePageView::rebuild() {
