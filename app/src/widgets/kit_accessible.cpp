@@ -110,6 +110,7 @@ public:
             return name;
         }
         if (t == QAccessible::Description) {
+            if (const QString own = control()->accessibleDescription(); !own.isEmpty()) return own;
             const QString tip = control()->toolTip();
             if (!tip.isEmpty() && tip != text(QAccessible::Name)) return tip;
             // A row of a named one-of-several choice is read with its group's name.

@@ -19,6 +19,7 @@
 #include "widgets/search_field.h"
 #include "widgets/shell/settings_window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -502,6 +503,49 @@ TEST_F(SettingsFrameTest, TheNarrowListSearchesOpensPagesAndSignsOut) {
     // "Disconnetti" signs out at once, without a question.
     press("settingsSignOut");
     ASSERT_TRUE(waitUntil([&] { return c().read(authProvider).status == AuthStatus::unauthenticated; }));
+}
+
+// Entries that would say too little to a screen reader: a page's entry tells
+// what the page holds, and a row's button or reveal link says which row it
+// acts on (rows side by side share "Modifica"), described by the row's
+// subtitle.
+TEST_F(SettingsFrameTest, PageEntriesAndRowButtonsTellAScreenReaderWhatTheyAreFor) {
+    const auto read = [](QWidget* w) { return w ? QAccessible::queryAccessibleInterface(w) : nullptr; };
+    const QString accountSections = QStringLiteral("Informazioni dell'account, Password e sicurezza, Stato");
+    open(1440, 900);
+    ASSERT_NE(desktop(), nullptr);
+    QAccessibleInterface* entry = read(shown<QWidget>(QStringLiteral("settingsNavItem_account")));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(QAccessible::Name), QStringLiteral("Account"));
+    EXPECT_EQ(entry->text(QAccessible::Description), accountSections);
+    const struct {
+        const char* row;
+        const char* name;
+        const char* description;
+    } buttons[] = {
+        {"rowButton", "Con bottone, Modifica", ""},
+        {"rowDescribed", "Cancella tutti i workout, Cancella", "Svuota la libreria allenamenti · richiede password o username"},
+    };
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.row);
+        QWidget* row = shown<QWidget>(QString::fromLatin1(b.row));
+        ASSERT_NE(row, nullptr);
+        QAccessibleInterface* button = read(row->findChild<QWidget*>(QStringLiteral("settingsRowButton")));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(QAccessible::Name), QString::fromUtf8(b.name));
+        EXPECT_EQ(button->text(QAccessible::Description), QString::fromUtf8(b.description));
+    }
+    desktop()->closeWindow();
+    ASSERT_TRUE(waitUntil([&] { return closed.done; }));
+
+    closed = {};
+    open(1000, 700);
+    entry = read(shown<QWidget>(QStringLiteral("settingsPage_account")));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(QAccessible::Name), QStringLiteral("Account"));
+    EXPECT_EQ(entry->text(QAccessible::Description), accountSections);
+    EXPECT_EQ(read(shown<QWidget>(QStringLiteral("settingsPage_language")))->text(QAccessible::Description), QString())
+        << "a page of one section of its own name";
 }
 
 // Narrow settings are left from the keyboard as the window is: Escape goes

@@ -112,6 +112,24 @@ private:
     QLabel* m_label;
 };
 
+// What a page holds, as a screen reader tells it after the page's name:
+// the titles of its sections ("Informazioni dell'account, Password e sicurezza").
+QString pageSummary(const SettingsPageSpec& page) {
+    QStringList titles;
+    for (const QString& title : page.sectionTitles)
+        if (!title.trimmed().isEmpty() && title != page.title) titles << AppLang::t(title);
+    return titles.join(QStringLiteral(", "));
+}
+
+// A control of a row (its button, its reveal link) named by the row's title
+// as well as by what it does ("Password, Modifica"), and described by the
+// row's subtitle: rows side by side often share the same action.
+void nameByRow(QWidget* control, const SettingsRow& row, const QString& action) {
+    const QString title = AppLang::t(row.label).simplified();
+    control->setAccessibleName(title.isEmpty() ? action : title + QStringLiteral(", ") + action);
+    if (row.subtitle) control->setAccessibleDescription(AppLang::t(*row.subtitle).simplified());
+}
+
 // A navigation item of the window: icon and label, rounded fill when selected or hovered.
 class SettingsNavItem : public KitPressable {
 public:
@@ -126,6 +144,7 @@ public:
         row->addWidget(m_icon);
         m_label = elidedText(AppLang::t(page.title), 14, selected ? 600 : 500, ink(), this);
         row->addWidget(m_label, 1);
+        setAccessibleDescription(pageSummary(page));
         setOnPressed(std::move(onTap));
     }
 
@@ -252,11 +271,13 @@ public:
             auto* link = new SettingsLink(row.revealed ? QStringLiteral("Nascondi") : QStringLiteral("Rivela"), std::nullopt,
                                           row.onToggleReveal, this);
             link->setObjectName(QStringLiteral("settingsRevealLink"));
+            nameByRow(link, row, link->text());
             line->addWidget(link, 0, Qt::AlignVCenter);
         }
         if (row.actionLabel && row.onTap) {
             QWidget* button = settingsActionButton(AppLang::t(*row.actionLabel), row.onTap, row.danger, this);
             button->setObjectName(QStringLiteral("settingsRowButton"));
+            nameByRow(button, row, AppLang::t(*row.actionLabel));
             line->addWidget(button, 0, Qt::AlignVCenter);
         } else if (row.reserveActionSpace) {
             auto* blank = new QWidget(this);
@@ -328,6 +349,7 @@ public:
             auto* link = new SettingsLink(row.revealed ? QStringLiteral("Nascondi") : QStringLiteral("Rivela"), std::nullopt,
                                           row.onToggleReveal, this);
             link->setObjectName(QStringLiteral("settingsRevealLink"));
+            nameByRow(link, row, link->text());
             line->addWidget(link, 0, Qt::AlignVCenter);
         }
         if (row.onTap && (row.navigates || row.actionLabel)) {
@@ -967,7 +989,9 @@ void SettingsMobileListView::rebuildList() {
             nav.navigates = true;
             nav.name = QStringLiteral("settingsPage_") + page.key;
             nav.onTap = [this, page] { _openPage(page); };
-            rows.append(mobileNavRow(page.icon, nav, false));
+            QWidget* entry = mobileNavRow(page.icon, nav, false);
+            entry->setAccessibleDescription(pageSummary(page));
+            rows.append(entry);
         }
         if (rows.isEmpty()) continue;
         if (group.title) m_list->addWidget(groupHeader(*group.title));
