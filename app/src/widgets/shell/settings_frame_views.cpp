@@ -886,18 +886,25 @@ void SettingsDesktopView::keyPressEvent(QKeyEvent* event) {
 
 namespace {
 
-// A narrow view shown: the focus comes into it (from the page it covers or
-// from nowhere), once the show is over.
+// A narrow view shown: the focus comes into it (from the view it covers or
+// from nowhere). At once, so that the view it covers, hidden with the focus
+// still in it, does not hand the focus on as a Tab would (its ring would show
+// on the next control); and again once the show is over, for a view shown
+// before its window was.
+bool focusInto(QWidget* view) {
+    if (!view || !view->isVisible()) return false;
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && (focused == view || view->isAncestorOf(focused))) return false;
+    // Not while a dialog or a sheet over the view holds it.
+    if (OverlayHost::isCovered(view)) return false;
+    view->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 void takeFocusWhenShown(QWidget* view) {
+    focusInto(view);
     QPointer<QWidget> self(view);
-    QTimer::singleShot(0, view, [self] {
-        if (!self || !self->isVisible()) return;
-        QWidget* focused = QApplication::focusWidget();
-        if (focused && (focused == self || self->isAncestorOf(focused))) return;
-        // Not while a dialog or a sheet over the view holds it.
-        if (OverlayHost::isCovered(self)) return;
-        self->setFocus(Qt::OtherFocusReason);
-    });
+    QTimer::singleShot(0, view, [self] { focusInto(self); });
 }
 
 // Escape on a narrow view: back one level.
