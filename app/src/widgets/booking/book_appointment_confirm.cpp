@@ -171,7 +171,7 @@ QCoro::Task<void> BookAppointmentContent::_confirmBooking() {
     const QString dateText = booking::isoDay(request.date);
 
     std::exception_ptr failure;
-    std::optional<QString> refusedReason;  // the card checkout's refusal
+    std::optional<QString> refusedReason;  // why the booking did not go: the card checkout's refusal, a failure
     bool refusedConflict = false;
     bool closed = false;
     try {
@@ -280,11 +280,9 @@ QCoro::Task<void> BookAppointmentContent::_confirmBooking() {
         }
         if (retryFailure) failure = retryFailure;
     }
-    if (refusedReason && !failure && self)
+    if (failure) refusedReason = booking::bookingErrorReason(failure);
+    if (refusedReason && self) {
         showAppToast(this, AppLang::tArgs(QStringLiteral("Impossibile prenotare: {e}"), {{"e", *refusedReason}}), ToastOptions::errorIf(true));
-    if (failure && self) {
-        showAppToast(this, AppLang::tArgs(QStringLiteral("Impossibile prenotare: {e}"), {{"e", booking::bookingErrorReason(failure)}}),
-                     ToastOptions::errorIf(true));
     }
     // The paths that close the wizard leave the button busy.
     if (self && !closed) {
