@@ -8,6 +8,7 @@
 
 #include "book_appointment_fixture.h"
 
+#include "config/client_colors.h"
 #include "providers/session_providers.h"
 #include "services/money_intents.h"
 #include "support/fake_booking_data.h"
@@ -28,6 +29,22 @@ enum class Lost { afterApplying, badGatewayAfterApplying, beforeHandling };
 
 class AppointmentCardPurchaseTest : public BookAppointmentTest {
 protected:
+    void SetUp() override {
+        // Pictures in the light look when asked for (MOVARA_SCREENSHOT_LOOK=light).
+        if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
+        BookAppointmentTest::SetUp();
+    }
+    void TearDown() override {
+        BookAppointmentTest::TearDown();
+        ClientColors::setLight(false);
+    }
+    // A picture at the size asked for (MOVARA_SCREENSHOT_SIZE, "1000x700"), else the wizard's 1440x900.
+    void picture(const QString& name) {
+        if (qEnvironmentVariable("MOVARA_SCREENSHOT_DIR").isEmpty()) return;
+        const QStringList size = qEnvironmentVariable("MOVARA_SCREENSHOT_SIZE").split(QLatin1Char('x'));
+        if (size.size() == 2) window->resize(size.at(0).toInt(), size.at(1).toInt());
+        shot(name);
+    }
     MoneyIntentStore& intents() { return *c().read(moneyIntentsProvider); }
     // Sara, a free slot on a day of its own, by card; the request as the wizard makes it.
     booking::BookingRequest chooseSarasSlotByCard() {
@@ -91,6 +108,7 @@ TEST_F(AppointmentCardPurchaseTest, ALostCheckoutReplyIsNotKnownAndVerificaOpens
         EXPECT_EQ(intents().find(intent)->key, key);
         EXPECT_TRUE(purchase_flow::purchasePending(intents(), intent));
         EXPECT_EQ(madeFor(request).size(), k.lost == Lost::beforeHandling ? 0 : 1);
+        if (k.lost == Lost::afterApplying) picture(QStringLiteral("client-booking-card-unconfirmed"));
 
         // "Verifica": the checkout the key made opens (or, none made, the same key goes again).
         press(QStringLiteral("purchaseResultRetry"));

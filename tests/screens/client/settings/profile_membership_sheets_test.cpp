@@ -9,6 +9,7 @@
 
 #include "screens/client/settings/profile_membership_sheets.h"
 
+#include "config/client_colors.h"
 #include "platform/crash_reporting.h"
 #include "providers/session_providers.h"
 #include "services/money_intents.h"
@@ -43,9 +44,14 @@ void PrintTo(const RenewalCase& c, std::ostream* os) { *os << c.what; }
 class MembershipRenewalTest : public testsupport::NavigatorHomeTest, public ::testing::WithParamInterface<RenewalCase> {
 protected:
     void SetUp() override {
+        // Pictures in the light look when asked for (MOVARA_SCREENSHOT_LOOK=light).
+        if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
         NavigatorHomeTest::SetUp();
         // A member of the Milano gym without a membership: the sheet offers the plans.
-        ASSERT_NO_FATAL_FAILURE(showHome(QStringLiteral("demo.pesi")));
+        // (At the pictures' size when asked for, MOVARA_SCREENSHOT_SIZE "1000x700": the sheet fits the window it opens in.)
+        const QStringList size = qEnvironmentVariable("MOVARA_SCREENSHOT_SIZE").split(QLatin1Char('x'));
+        const QSize at = size.size() == 2 ? QSize(size.at(0).toInt(), size.at(1).toInt()) : QSize(1440, 900);
+        ASSERT_NO_FATAL_FAILURE(showHome(QStringLiteral("demo.pesi"), at));
         setExternalUrlOpenerForTesting([this](const QUrl& url) {
             opened.append(url.toString());
             return true;
@@ -55,7 +61,10 @@ protected:
         backend.setAnswersHeld(false);
         setExternalUrlOpenerForTesting({});
         NavigatorHomeTest::TearDown();
+        ClientColors::setLight(false);
     }
+    // A picture of the window, when pictures are asked for (MOVARA_SCREENSHOT_DIR).
+    void picture(const QString& name) { shot(name); }
     void openSheet() {
         platform::runDetached(showGymSubscriptionSheet(home, c(), QStringLiteral("g1"), {}));
         ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("gymPlanCard")) != nullptr; }));
@@ -103,6 +112,7 @@ TEST_P(MembershipRenewalTest, ALostRenewalReplyIsNotKnownAndVerificaOpensTheSame
     const QString key = body.value("idempotency_key").toString();
     ASSERT_FALSE(key.isEmpty()) << "the renewal carries the plan's key";
     EXPECT_EQ(checkouts().size(), k.lost == Lost::beforeHandling ? 0 : 1);
+    if (k.lost == Lost::afterApplying) picture(QStringLiteral("client-gym-renewal-unconfirmed"));
 
     if (k.restart) {
         // The sheet goes and the program starts again: the renewal is read back from the disk.

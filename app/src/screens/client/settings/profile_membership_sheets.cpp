@@ -486,7 +486,23 @@ private:
         lead->setObjectName(QStringLiteral("gymSheetResume"));
         lead->setWordWrap(true);
         m_body->addWidget(lead);
-        for (const QJsonObject& plan : std::as_const(m_plans)) m_body->addWidget(planCard(plan));
+        auto* list = new QWidget();
+        auto* cards = new QVBoxLayout(list);
+        cards->setContentsMargins(0, 0, 0, 0);
+        cards->setSpacing(px(10));
+        for (const QJsonObject& plan : std::as_const(m_plans)) cards->addWidget(planCard(plan));
+        cards->addStretch(1);
+        auto* scroll = new QScrollArea();
+        scroll->setObjectName(QStringLiteral("gymPlanList"));
+        scroll->setWidget(list);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        ui::clearScrollArea(scroll);
+        // The plans grow with their cards up to what the window leaves beside
+        // the sheet's title, lead and footer, then scroll.
+        const int limit = window() ? std::max(px(160), window()->height() - px(340)) : px(420);
+        scroll->setFixedHeight(std::min(limit, list->sizeHint().height()));
+        m_body->addWidget(scroll);
     }
 
     QWidget* planCard(const QJsonObject& plan) {
