@@ -36,6 +36,7 @@
 #include "widgets/library/library_table_view.h"
 #include "widgets/search_field.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QJsonArray>
@@ -655,6 +656,53 @@ TEST_F(TrainerLibraryTest, OnTheMobileWorkoutTabATapOpensTheCardsActionsAndElimi
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->isVisible());
     EXPECT_FALSE(cards->isVisible());
+}
+
+// The rows of a workout card's action sheet are push buttons a screen reader
+// names by their label and presses as a tap does.
+TEST_F(TrainerLibraryTest, TheActionSheetsRowsArePressedByAScreenReaderAsATapDoes) {
+    QString id;
+    struct Case {
+        const char* label;
+        std::function<bool()> happened;
+    };
+    const QList<Case> cases{
+        {"Modifica", [&] { return shownAnywhere(QStringLiteral("editWorkoutSheet")) != nullptr; }},
+        {"Assegna a un cliente", [&] { return shownAnywhere(QStringLiteral("assignForm")) != nullptr; }},
+        {"Elimina", [&] { return backend.count("DELETE", QStringLiteral("/api/trainer/workouts/") + id) == 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // A window of its own each time: what the last press opened goes with the old one.
+        window = std::make_unique<QWidget>();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
+        openNarrow(1);
+        LibraryWorkoutTab* tab = screen->mobileWorkoutTab();
+        QListView* cards = tab->list();
+        ASSERT_FALSE(tab->shownWorkouts().isEmpty());
+        id = json::textOf(tab->shownWorkouts().first().value("id"));
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, Qt::NoModifier, cards->visualRect(cards->model()->index(0, 0)).center());
+        settle();
+        QAccessibleInterface* chosen = nullptr;
+        QStringList names;
+        for (auto* row : window->findChildren<library_sheets::ActionRow*>()) {
+            if (!row->isVisible()) continue;
+            QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(row);
+            ASSERT_TRUE(a11y && a11y->actionInterface());
+            EXPECT_EQ(a11y->role(), QAccessible::Button);
+            EXPECT_FALSE(a11y->state().disabled);
+            EXPECT_TRUE(a11y->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            names << a11y->text(QAccessible::Name);
+            if (row->label() == QString::fromUtf8(c.label)) chosen = a11y;
+        }
+        EXPECT_EQ(names, (QStringList{QStringLiteral("Modifica"), QStringLiteral("Assegna a un cliente"), QStringLiteral("Elimina")}));
+        ASSERT_TRUE(chosen);
+        chosen->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(waitUntil(c.happened));
+        settle();
+        EXPECT_FALSE(actionSheetShown()) << "the sheet closes as on a tap";
+    }
 }
 
 TEST_F(TrainerLibraryTest, ModificaOpensTheQuickSheetOnANarrowWindowAndItsSaveRenamesTheCard) {

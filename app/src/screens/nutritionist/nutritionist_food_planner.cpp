@@ -610,16 +610,25 @@ void NutriSlotCard::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 NutriCheckRow::NutriCheckRow(QString label, std::optional<np_glyph_t> glyph, bool checked, QWidget* parent)
-    : QWidget(parent), m_label(std::move(label)), m_glyph(glyph), m_checked(checked) {
-    setCursor(Qt::PointingHandCursor);
+    : KitPressable(parent), m_label(std::move(label)), m_glyph(glyph), m_checked(checked) {
     setFixedHeight(px(44));
     setAccessibleName(m_label);
+    setOnPressed([this] {
+        setChecked(!m_checked);
+        if (onToggled) onToggled(m_checked);
+    });
 }
 
 void NutriCheckRow::setChecked(bool checked) {
     if (m_checked == checked) return;
     m_checked = checked;
     update();
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 QSize NutriCheckRow::sizeHint() const { return QSize(px(320), px(44)); }
@@ -665,12 +674,6 @@ void NutriCheckRow::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(x, box.top(), box.right() - x - px(8), box.height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
 }
 
-void NutriCheckRow::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
-    m_checked = !m_checked;
-    update();
-    if (onToggled) onToggled(m_checked);
-}
 
 NutriFoodPlannerView::NutriFoodPlannerView(NutritionistDashboardScreen* dashboard, QWidget* parent)
     : QWidget(parent), m_dashboard(dashboard) {

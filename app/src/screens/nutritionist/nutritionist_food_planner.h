@@ -7,6 +7,7 @@
 
 #include "screens/nutritionist/nutritionist_planner_models.h"
 #include "icons/app_glyph.h"
+#include "widgets/app_button.h"
 #include "widgets/kit_accessible.h"
 
 #include <QAbstractListModel>
@@ -170,8 +171,9 @@ private:
 };
 
 // A row of a choice dialog: a 22 px check box, an optional glyph and a bold
-// label; selected rows are tinted in the accent colour. A tap toggles it.
-class NutriCheckRow : public QWidget {
+// label; selected rows are tinted in the accent colour. A tap, Return or
+// Space (or a screen reader's press: it is a check box) toggles it.
+class NutriCheckRow : public KitPressable {
     Q_OBJECT
 public:
     NutriCheckRow(QString label, std::optional<np_glyph_t> glyph, bool checked, QWidget* parent = nullptr);
@@ -180,10 +182,13 @@ public:
     const QString& label() const { return m_label; }
     std::function<void(bool checked)> onToggled;
     QSize sizeHint() const override;
+    QAccessible::Role accessibleRole() const override { return QAccessible::CheckBox; }
+    QString accessibleLabel() const override { return m_label; }
+    std::optional<bool> accessibleChecked() const override { return m_checked; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    double focusRingRadius() const override { return 10; }
 
 private:
     QString m_label;

@@ -137,6 +137,7 @@ private:
 };
 
 // A category chip: the label only, dimmed without posts, accent when chosen.
+// For a screen reader a push button named by its label, checked while chosen.
 class ShowcaseChip final : public KitPressable {
 public:
     ShowcaseChip(QString label, bool empty, bool chosen, QWidget* parent)
@@ -150,6 +151,8 @@ public:
     QSize sizeHint() const override {
         return QSize(QFontMetrics(ui::TextStyle::of(13, 700).font()).horizontalAdvance(m_label) + px(32), height());
     }
+    QString accessibleLabel() const override { return m_label; }
+    std::optional<bool> accessibleChecked() const override { return m_chosen; }
 
 protected:
     void paintEvent(QPaintEvent*) override {

@@ -60,13 +60,18 @@ QLabel* splitLegendEntry(const QColor& color, const QString& name, int share) {
 // --- DietOptionPill ---------------------------------------------------------------------
 
 DietOptionPill::DietOptionPill(int index, bool chosen, std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), m_index(index), m_chosen(chosen), m_onTap(std::move(onTap)),
+    : KitPressable(parent), m_index(index), m_chosen(chosen),
       m_look(new DietAnimatedValue(this, chosen ? 1.0 : 0.0, 200)) {
     setObjectName(QStringLiteral("diet-option-%1").arg(index));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(text());
     connect(m_look, &DietAnimatedValue::changed, this, [this] { update(); });
-    setCursor(chosen ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    setOnPressed(std::move(onTap));
+}
+
+void DietOptionPill::refreshLook() {
+    setCursor(m_chosen ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    update();
 }
 
 QString DietOptionPill::text() const {
@@ -77,7 +82,14 @@ void DietOptionPill::setChosen(bool chosen) {
     if (chosen == m_chosen) return;
     m_chosen = chosen;
     m_look->setTarget(chosen ? 1.0 : 0.0);
-    setCursor(chosen ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    refreshLook();
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        changed.disabled = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 QSize DietOptionPill::sizeHint() const {
@@ -104,10 +116,6 @@ void DietOptionPill::paintEvent(QPaintEvent*) {
     p.drawText(rect(), Qt::AlignCenter, text());
 }
 
-void DietOptionPill::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !m_chosen && m_onTap)
-        m_onTap();
-}
 
 // --- DietMealCard ----------------------------------------------------------------------
 
