@@ -554,7 +554,7 @@ TEST_F(ShiftPlannerFlowTest, TheMemberFilterOpensTheTeamMenuFromAScreenReaderAnd
                 if (json::textOf(m.value("id")) == id) return json::textOf(m.value("username"));
             return QString();
         };
-        auto* pill = shown<KitPressable>(QStringLiteral("shiftsMemberFilter"));
+        auto* pill = shown<QWidget>(QStringLiteral("shiftsMemberFilter"));
         ASSERT_TRUE(pill);
         QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(pill);
         ASSERT_TRUE(a11y);
@@ -580,7 +580,7 @@ TEST_F(ShiftPlannerFlowTest, TheMemberFilterOpensTheTeamMenuFromAScreenReaderAnd
         row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         ASSERT_TRUE(waitUntil([&] { return s->memberFilter() == c.choose; }));
         settle();
-        auto* after = shown<KitPressable>(QStringLiteral("shiftsMemberFilter"));
+        auto* after = shown<QWidget>(QStringLiteral("shiftsMemberFilter"));
         ASSERT_TRUE(after);
         EXPECT_EQ(QAccessible::queryAccessibleInterface(after)->text(QAccessible::Name), wanted);
         closeWindow();
