@@ -705,6 +705,59 @@ TEST_F(TrainerLibraryTest, TheActionSheetsRowsArePressedByAScreenReaderAsATapDoe
     }
 }
 
+// A pick sheet's lines are check boxes a screen reader reads and presses, and
+// Space ticks from the keyboard; "Salva" sends the lines ticked.
+TEST_F(TrainerLibraryTest, APickSheetsLinesAreCheckBoxesForAScreenReaderAndTheKeyboard) {
+    open();
+    TrainerLibraryList* list = screen->splitList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitUntil([&] { return !list->tree().folders().isEmpty(); }));
+    const QString folderId = list->tree().folders().first().id;
+    bool done = false;
+    runAndMark(list->_editFolderContents(folderId), &done);
+    ASSERT_TRUE(waitUntil([&] { return shownAnywhere(QStringLiteral("libraryPickSplits")) != nullptr; }));
+    settle();
+    QList<QWidget*> lines;
+    for (QWidget* w : shownAnywhere(QStringLiteral("libraryPickSplits"))->findChildren<QWidget*>(QStringLiteral("libraryPickLine")))
+        if (w->isVisible()) lines << w;
+    ASSERT_GE(lines.size(), 2);
+    int ticked = 0;
+    for (QWidget* line : lines) {
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(line);
+        ASSERT_TRUE(box && box->actionInterface());
+        EXPECT_EQ(box->role(), QAccessible::CheckBox);
+        EXPECT_FALSE(box->text(QAccessible::Name).isEmpty());
+        EXPECT_TRUE(box->state().checkable);
+        ticked += box->state().checked ? 1 : 0;
+    }
+    struct Case {
+        int line;
+        bool byReader;  // else Space with the focus
+    };
+    for (const Case& c : {Case{0, true}, Case{1, false}}) {
+        SCOPED_TRACE(c.line);
+        QWidget* line = lines.at(c.line);
+        const bool before = QAccessible::queryAccessibleInterface(line)->state().checked;
+        if (c.byReader) {
+            QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(line)->actionInterface();
+            ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            actions->doAction(QAccessibleActionInterface::pressAction());
+        } else {
+            line->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(line, Qt::Key_Space);
+        }
+        ASSERT_TRUE(waitUntil([&] { return bool(QAccessible::queryAccessibleInterface(line)->state().checked) != before; }));
+        ticked += before ? -1 : 1;
+    }
+    auto* confirm = shownAnywhere(QStringLiteral("libraryPickConfirm"));
+    ASSERT_TRUE(confirm);
+    QTest::mouseClick(confirm, Qt::LeftButton, Qt::NoModifier, confirm->rect().center());
+    const QString path = QStringLiteral("/api/trainer/split-folders/") + folderId;
+    ASSERT_TRUE(backend.waitForRequests("PUT", path, 1));
+    EXPECT_EQ(backend.requests("PUT", path).first().jsonObject().value("split_ids").toArray().size(), ticked);
+    EXPECT_TRUE(waitUntil([&] { return done; }));
+}
+
 TEST_F(TrainerLibraryTest, ModificaOpensTheQuickSheetOnANarrowWindowAndItsSaveRenamesTheCard) {
     openNarrow(1);
     LibraryWorkoutTab* tab = screen->mobileWorkoutTab();

@@ -374,8 +374,8 @@ TEST_F(DietScreenTest, APickedAlternativeIsStoredAndARefusedOneGoesBack) {
 }
 
 // The meal card's foods and alternatives for a screen reader: a food with
-// its tick is a check box (checked once eaten) and an alternative a radio
-// button (checked while shown); the reader's press does what a click does.
+// its tick is a check box (checked once eaten) and an alternative's press a
+// radio button (checked while shown); the reader's press does what a click does.
 TEST_F(DietScreenTest, TheMealCardsFoodsAndAlternativesAreCheckedAndPressedByAScreenReader) {
     startOn(kThursday);
     DietDesktopView* v = openDesktop();
@@ -409,7 +409,7 @@ TEST_F(DietScreenTest, TheMealCardsFoodsAndAlternativesAreCheckedAndPressedByASc
          [&] { pressed(foodRow(0), QAccessible::CheckBox, QStringLiteral("Skyr con noci e miele"), true); },
          [&] { return idle() && v->dayLog().size() == 3 && foodRow(0)->values().eaten == std::optional<bool>(false); }},
         {"another alternative is shown", "pranzo",
-         [&] { pressed(card()->pills().at(0), QAccessible::RadioButton, QStringLiteral("Opzione 1"), false); },
+         [&] { pressed(card()->pills().at(0)->parentWidget(), QAccessible::RadioButton, QStringLiteral("Opzione 1"), false); },
          [&] { return backend.count(QStringLiteral("PUT"), kChoice) == 1 && foodRow(0) &&
                       foodRow(0)->values().name == QStringLiteral("Pasta al pesto con fagiolini") && card()->pills().at(0)->isChosen(); }},
     };
@@ -420,11 +420,10 @@ TEST_F(DietScreenTest, TheMealCardsFoodsAndAlternativesAreCheckedAndPressedByASc
         c.press();
         EXPECT_TRUE(waitUntil(c.happened, kWait));
     }
-    // The shown alternative reads as checked; it has nothing to press.
-    QAccessibleInterface* shownOne = QAccessible::queryAccessibleInterface(card()->pills().at(0));
-    EXPECT_TRUE(shownOne->state().checked);
-    EXPECT_TRUE(QAccessible::queryAccessibleInterface(card()->pills().at(1))->state().checkable);
-    EXPECT_FALSE(QAccessible::queryAccessibleInterface(card()->pills().at(1))->state().checked);
+    // Now the first alternative reads as checked, the second not.
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(card()->pills().at(0)->parentWidget())->state().checked);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(card()->pills().at(1)->parentWidget())->state().checkable);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(card()->pills().at(1)->parentWidget())->state().checked);
 }
 
 // --- a missing plan or log ---------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "widgets/layout.h"
 #include "widgets/plain_text.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QJsonDocument>
 #include <QHBoxLayout>
@@ -26,6 +27,7 @@
 #include <QTextDocumentFragment>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -59,19 +61,30 @@ QLabel* splitLegendEntry(const QColor& color, const QString& name, int share) {
 
 // --- DietOptionPill ---------------------------------------------------------------------
 
+namespace {
+
+// The press around an alternative's pill: for a screen reader one of a set
+// of radio buttons named by the pill, checked while its alternative is shown.
+class DietOptionPress final : public Pressable {
+public:
+    DietOptionPress(DietOptionPill* pill, std::function<void()> onTap) : Pressable(pill, std::move(onTap), 0.96), m_pill(pill) {}
+    QAccessible::Role accessibleRole() const override { return QAccessible::RadioButton; }
+    std::optional<bool> accessibleChecked() const override { return m_pill && m_pill->isChosen(); }
+
+private:
+    QPointer<DietOptionPill> m_pill;
+};
+
+}  // namespace
+
 DietOptionPill::DietOptionPill(int index, bool chosen, std::function<void()> onTap, QWidget* parent)
-    : KitPressable(parent), m_index(index), m_chosen(chosen),
+    : QWidget(parent), m_index(index), m_chosen(chosen), m_onTap(std::move(onTap)),
       m_look(new DietAnimatedValue(this, chosen ? 1.0 : 0.0, 200)) {
     setObjectName(QStringLiteral("diet-option-%1").arg(index));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(text());
     connect(m_look, &DietAnimatedValue::changed, this, [this] { update(); });
-    setOnPressed(std::move(onTap));
-}
-
-void DietOptionPill::refreshLook() {
-    setCursor(m_chosen ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    update();
+    setCursor(chosen ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
 
 QString DietOptionPill::text() const {
@@ -82,12 +95,12 @@ void DietOptionPill::setChosen(bool chosen) {
     if (chosen == m_chosen) return;
     m_chosen = chosen;
     m_look->setTarget(chosen ? 1.0 : 0.0);
-    refreshLook();
-    if (QAccessible::isActive()) {
+    setCursor(chosen ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    // The press around it reads as checked or not.
+    if (QWidget* press = parentWidget(); press && QAccessible::isActive()) {
         QAccessible::State changed;
         changed.checked = true;
-        changed.disabled = true;
-        QAccessibleStateChangeEvent event(this, changed);
+        QAccessibleStateChangeEvent event(press, changed);
         QAccessible::updateAccessibility(&event);
     }
 }
@@ -116,6 +129,10 @@ void DietOptionPill::paintEvent(QPaintEvent*) {
     p.drawText(rect(), Qt::AlignCenter, text());
 }
 
+void DietOptionPill::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !m_chosen && m_onTap)
+        m_onTap();
+}
 
 // --- DietMealCard ----------------------------------------------------------------------
 
@@ -296,9 +313,9 @@ void DietMealCard::rebuildPills() {
         auto* pill = new DietOptionPill(index, index == m_model.slot.chosenAlternative, [this, index] {
             if (m_actions.onPick) m_actions.onPick(index);
         });
-        auto* press = new Pressable(pill, [this, index] {
+        auto* press = new DietOptionPress(pill, [this, index] {
             if (m_actions.onPick && index != m_model.slot.chosenAlternative) m_actions.onPick(index);
-        }, 0.96);
+        });
         press->setObjectName(QStringLiteral("diet-option-press-%1").arg(index));
         m_pillsRow->layout()->addWidget(press);
         m_pills.append(pill);

@@ -6,7 +6,6 @@
 // model updates it in place (only what changed is built again).
 
 #include "models/diet_day.h"
-#include "widgets/app_button.h"
 #include "widgets/home/home_panel.h"
 
 #include <QHash>
@@ -28,8 +27,7 @@ class QLabel;
 
 // "Opzione n" of one alternative: filled with the accent when it is the
 // one shown (no taps), faint with a tap otherwise; the look follows over 200 ms.
-// One of a set of radio buttons for a screen reader and the keyboard.
-class DietOptionPill : public KitPressable {
+class DietOptionPill : public QWidget {
     Q_OBJECT
 public:
     DietOptionPill(int index, bool chosen, std::function<void()> onTap, QWidget* parent = nullptr);
@@ -38,18 +36,15 @@ public:
     int index() const { return m_index; }
     QString text() const;
     QSize sizeHint() const override;
-    bool isActive() const override { return !m_chosen && hasPressAction(); }
-    QAccessible::Role accessibleRole() const override { return QAccessible::RadioButton; }
-    QString accessibleLabel() const override { return text(); }
-    std::optional<bool> accessibleChecked() const override { return m_chosen; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void refreshLook() override;
+    void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
     int m_index;
     bool m_chosen;
+    std::function<void()> m_onTap;
     DietAnimatedValue* m_look;
 };
 
