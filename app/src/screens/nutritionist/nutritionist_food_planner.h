@@ -11,6 +11,7 @@
 #include "widgets/kit_accessible.h"
 
 #include <QAbstractListModel>
+#include <QLabel>
 #include <QListView>
 #include <QPixmap>
 #include <QPointer>
@@ -196,6 +197,28 @@ private:
     bool m_checked = false;
 };
 
+// The mark at the end of the category filter: a chevron, or while a filter
+// is on a cross that clears it (a click, Return or Space, or a screen
+// reader's press: it is then a push button "Togli il filtro").
+class NutriFilterClear : public QLabel {
+    Q_OBJECT
+public:
+    explicit NutriFilterClear(QWidget* parent = nullptr);
+    std::function<void()> onClear;
+    bool clears() const { return m_clears; }
+    void setClears(bool clears);
+    Q_INVOKABLE void activate();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    bool m_clears = false;
+};
+
 // The planner: food column and day view side by side, the custom food form below.
 class NutriFoodPlannerView : public QWidget {
     Q_OBJECT
@@ -232,7 +255,7 @@ private:
     QLineEdit* m_search = nullptr;
     QWidget* m_filterButton = nullptr;
     QLabel* m_filterLabel = nullptr;
-    QLabel* m_filterEnd = nullptr;
+    NutriFilterClear* m_filterEnd = nullptr;
     NutriFoodModel* m_model = nullptr;
     NutriFoodListView* m_list = nullptr;
     QLabel* m_noResults = nullptr;
