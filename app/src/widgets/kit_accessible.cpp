@@ -205,6 +205,7 @@ public:
 };
 
 const char* const kMarkedPressable = "_movara_accessible_pressable";
+const char* const kMarkedChecked = "_movara_accessible_checked";
 
 // A widget marked with markPressable (a tappable TintedBox too): a push
 // button pressed through its activate(), named by its accessible name or
@@ -232,6 +233,10 @@ public:
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         if (marked() && !active()) s.disabled = true;
+        if (const QVariant checked = widget()->property(kMarkedChecked); marked() && checked.isValid()) {
+            s.checkable = true;
+            s.checked = checked.toBool();
+        }
         return s;
     }
 
@@ -841,6 +846,17 @@ void setPressable(QWidget* control, bool pressable) {
     if (!control) return;
     install();
     control->setProperty(kMarkedPressable, pressable);
+}
+
+void setPressableChecked(QWidget* control, std::optional<bool> checked) {
+    if (!control) return;
+    const QVariant before = control->property(kMarkedChecked);
+    control->setProperty(kMarkedChecked, checked ? QVariant(*checked) : QVariant());
+    if (before == control->property(kMarkedChecked) || !QAccessible::isActive()) return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(control, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 QString childText(const QWidget* widget) {
