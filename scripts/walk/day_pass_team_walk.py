@@ -62,7 +62,7 @@ def staff(p, shot):
     shot("the waiver", sign)
     press(sign)
     waiting = find(p.app, "label", re.compile(r"^In attesa della firma di Ricciardi Emma"), "the phone's code")
-    shot("the phone's code", waiting)
+    shot("the phone's code")  # its spinner turns: the places stand still, not the pixels
     # The demo phone signs on its third poll; the code closes by itself.
     signed = find(p.app, "label", "Firmata da Ricciardi Emma", "the waiver signed from the phone")
     shot("the waiver signed", signed)
