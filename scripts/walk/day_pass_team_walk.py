@@ -110,10 +110,12 @@ def owner(p, shot):
     press(find(card_of(title), "push button", "Prenota", "the sheet's Prenota"))
     p.wait_request("POST", "/api/team/calendar/book", 200, "the meeting booked", books + 1)
     gone(p.app, "label", "Prenota incontro", "the booking sheet to close")
-    booked = find(p.app, "push button", re.compile(r", venerdì .*, 11:00 – 12:00, Anna Colombo$"), "the new meeting")
+    booked = re.compile(r", venerdì .*, 11:00 – 12:00, Anna Colombo$")
+    find(p.app, "push button", booked, "the new meeting")
     shot("the meeting in the week")
     p.resize(1000, 700)
-    bring_into_view(booked, "the new meeting in view")
+    # The narrower week lays its meetings out again: asked afresh.
+    bring_into_view(find(p.app, "push button", booked, "the new meeting at 1000x700"), "the new meeting in view")
     shot("the agenda at 1000x700")
 
 

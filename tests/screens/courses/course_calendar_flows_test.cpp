@@ -595,8 +595,14 @@ TEST_F(CourseCalendarFlowTest, TheLessonViewListsItsPeopleAndCancelsOnlyAfterAsk
     settle();
     QTest::mouseClick(screen->monthGrid(), Qt::LeftButton, Qt::NoModifier, screen->monthGrid()->cellRect(friday)->center().toPoint());
     ASSERT_TRUE(waitShown<CourseDaySheet>(QStringLiteral("courseDaySheet")));
+    // A screen reader finds the row as a button named by the course and its start, and presses it.
+    QAccessibleInterface* spinning = nullptr;
     for (DayDetailLessonRow* row : shown<CourseDaySheet>(QStringLiteral("courseDaySheet"))->rows())
-        if (row->nameText() == QLatin1String("Spinning")) QTest::mouseClick(row, Qt::LeftButton);
+        if (row->nameText() == QLatin1String("Spinning")) spinning = QAccessible::queryAccessibleInterface(row);
+    ASSERT_TRUE(spinning && spinning->actionInterface());
+    EXPECT_EQ(spinning->role(), QAccessible::Button);
+    EXPECT_EQ(spinning->text(QAccessible::Name), QStringLiteral("Spinning 19:30"));
+    spinning->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(waitShown<SingleLessonView>(QStringLiteral("singleLessonView")));
     SingleLessonView* view = shown<SingleLessonView>(QStringLiteral("singleLessonView"));
     ASSERT_TRUE(waitUntil([&] { return !view->loadingAttendees(); }));
