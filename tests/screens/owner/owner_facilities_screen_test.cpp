@@ -861,6 +861,9 @@ TEST_F(OwnerFacilitiesLessonsTest, TheLessonMenuOfTheHourSheetMovesALesson) {
     QAccessibleInterface* time = QAccessible::queryAccessibleInterface(shown<QLineEdit>(QStringLiteral("moveLessonTime")));
     ASSERT_TRUE(time);
     EXPECT_EQ(time->text(QAccessible::Name), QStringLiteral("Ora")) << "the time field is read by the label above it";
+    QAccessibleInterface* notify = QAccessible::queryAccessibleInterface(shown<QWidget>(QStringLiteral("moveLessonNotify")));
+    ASSERT_TRUE(notify);
+    EXPECT_EQ(notify->text(QAccessible::Name), QStringLiteral("Avvisa i clienti iscritti")) << "the switch, not the lesson's title";
     shot(QStringLiteral("facilities-move-lesson"));
     // A half-typed time is refused: nothing sent, no reload.
     const int gets = count("GET", kFacilitiesCalendar);

@@ -205,6 +205,8 @@ MoveForm moveForm(QWidget* context, const fo::OccEntry& lesson, const QDate& day
     f.time = timeField(fo::hhmm(lesson.startMin), QStringLiteral("moveLessonTime"));
     f.notify = new AppSwitch(true);
     f.notify->setObjectName(QStringLiteral("moveLessonNotify"));
+    // Its row is not a widget of its own: named here, or it would read the lesson's title above it.
+    f.notify->setAccessibleName(QStringLiteral("Avvisa i clienti iscritti"));
     auto* notifyRow = ui::hbox({ui::text(QStringLiteral("Avvisa i clienti iscritti"), ui::TextStyle::of(13, 600, ClientColors::textPrimary())),
                                 ui::stretch(), f.notify});
     auto* column = ui::vbox({muted(lesson.title), ui::gap(12), box, ui::gap(10), labelled(QStringLiteral("Ora"), f.time), ui::gap(10)});
