@@ -362,7 +362,7 @@ TEST_F(OwnerGymChallengesTest, ProductsZoneChipDocksTheChallengesAndTheOwnerStri
     EXPECT_EQ(shownRows(challenges()), 4);
     EXPECT_EQ(menuLabels(QStringLiteral("501")), (QStringList{"Modifica", "Disattiva", "Elimina"}));
     EXPECT_EQ(menuLabels(QStringLiteral("504")), (QStringList{"Elimina"}));
-    EXPECT_EQ(screen()->pointsChip()->shownText(), QStringLiteral("1200"));
+    EXPECT_EQ(screen()->pointsChip()->shownText(), QStringLiteral("1.200"));
 }
 
 TEST_F(OwnerGymChallengesTest, BelowNineHundredPixelsTheChallengesAreAPage) {
