@@ -696,6 +696,9 @@ TEST_F(MoneyResumeTest, AnnullaAfterALostCreationAnswerLooksThePaymentUpAndCance
                 return plans() && plans()->pos() == PlanSelectorSheet::Pos::error && cancel &&
                        shownText(QStringLiteral("planPosTitle")) == QLatin1String("Esito non confermato");
             })) << "the lost answer shows the outcome not known";
+            EXPECT_EQ(shown<QWidget>(QStringLiteral("planPosError")), nullptr)
+                << "no transport words above the explanation: " << shownText(QStringLiteral("planPosError")).toStdString();
+            EXPECT_TRUE(shownText(QStringLiteral("planPosHint")).startsWith(QStringLiteral("Il pagamento potrebbe essere già sul terminale")));
 
             const QString lookup = QStringLiteral("/api/idempotency-keys/") + key;
             backend.setAnswersHeld(true, lookup);
