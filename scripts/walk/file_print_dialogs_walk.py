@@ -18,9 +18,9 @@ import os
 import re
 import subprocess
 
-from atspi_walk import (WalkError, card_of, click, find, gone, key, nearest, nodes, press, run, settled, sign_in,
+from atspi_walk import (WalkError, card_of, click, find, find_all, gone, key, nearest, nodes, press, run, settled, sign_in,
                         skip_tour, step, wait_for)
-from owner_fiscal_walk import open_settings
+from owner_fiscal_walk import offers_press
 
 # Words of Qt's own dialogs that show when its Italian is not loaded.
 ENGLISH = re.compile(r"\b(Cancel|Open|Save|Look in|File name|Files of type|All Files|Detail View|List View|Back|"
@@ -64,6 +64,30 @@ def look_at(p, dialog, before, name, size):
     if english:
         raise WalkError("%s shows English: %s" % (name, ", ".join(english)))
     return said
+
+
+def open_settings(p):
+    """The account's gear in the side bar (one that can be pressed: the settings' own title
+    bears the same name); on a narrower window the top bar's "Account" menu, "Impostazioni"."""
+    def gear():
+        for n in find_all(p.app, "push button", "Impostazioni"):
+            if offers_press(n):
+                return n
+        return next(iter(find_all(p.app, "push button", "Account")), None)
+    found = wait_for(gear, "the account's gear or button")
+    if found.name == "Account":
+        press(found)
+        found = find(p.app, "menu item", "Impostazioni", "Impostazioni in the account's menu")
+    press(found)
+
+
+def settings_page(p, name):
+    """A page of the settings' list, the settings opened first when it is not showing."""
+    def entry():
+        return next((n for n in find_all(p.app, "push button", name) if offers_press(n)), None)
+    if not entry():
+        open_settings(p)
+    press(wait_for(entry, "the settings' %s" % name))
 
 
 def close(p, dialog, name):
@@ -138,12 +162,13 @@ def save_dialog(p, size):
     name = value_of(said, "text", "Nome del file:") or ""
     expect(name.endswith(".json"), "the save dialog proposes %r" % name)
     close(p, dialog, "the save dialog")
+    press(find(p.app, "push button", "Indietro", "the data page's Indietro"))
+    gone(p.app, "push button", re.compile(r"^Esporta dati"), "the data page to go back")
 
 
 def print_dialog(p, size):
     step("a receipt of the archive: the print dialog")
-    open_settings(p)
-    press(find(p.app, "push button", "Fiscale"))
+    settings_page(p, "Fiscale")
     press(find(p.app, "push button", re.compile(r"^Ricevute, Archivio")))
     p.wait_request("GET", "/api/owner/receipts", 200, "the archive read")
     first = find(p.app, "list item", None, "the archive's first receipt")

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QListView>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -419,10 +420,14 @@ private:
 // The real dialog, not a recorded one: once it shows, what it offers is read and it is cancelled.
 TEST_F(FilePickersTest, TheSystemDialogListsTheDesktopsPlacesBesideItsFolders) {
     setFileDialogForTesting({});
-    const DesktopFolders folders(dir, {QStringLiteral("Immagini"), QStringLiteral("Documenti")});  // no downloads folder
+    const DesktopFolders folders(dir, {QStringLiteral("io"), QStringLiteral("Immagini"), QStringLiteral("Documenti")});  // no downloads folder
+    // A home of a short name: the places' longest name is one the dialog does not list by itself.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", (dir + QStringLiteral("/io")).toUtf8());
     QList<QUrl> places;
     QString opened;
     QStringList buttonsWithIcons;
+    bool placesCut = true;
     QTimer look;
     look.setInterval(10);
     QObject::connect(&look, &QTimer::timeout, [&] {
@@ -433,15 +438,19 @@ TEST_F(FilePickersTest, TheSystemDialogListsTheDesktopsPlacesBesideItsFolders) {
         opened = dialog->directory().absolutePath();
         for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
             if (qobject_cast<QPushButton*>(b) && !b->icon().isNull()) buttonsWithIcons << b->text();
+        if (auto* sidebar = dialog->findChild<QListView*>(QStringLiteral("sidebar")))
+            placesCut = sidebar->viewport()->width() < sidebar->sizeHintForColumn(0);
         dialog->reject();
     });
     look.start();
     EXPECT_FALSE(pickImageCompat());
+    qputenv("HOME", home);
     EXPECT_FALSE(look.isActive()) << "the dialog never showed";
     EXPECT_EQ(opened, dir + QStringLiteral("/Immagini"));
-    EXPECT_EQ(places, (QList<QUrl>{QUrl::fromLocalFile(QDir::homePath()), QUrl::fromLocalFile(dir + QStringLiteral("/Immagini")),
+    EXPECT_EQ(places, (QList<QUrl>{QUrl::fromLocalFile(dir + QStringLiteral("/io")), QUrl::fromLocalFile(dir + QStringLiteral("/Immagini")),
                                    QUrl::fromLocalFile(dir + QStringLiteral("/Documenti"))}));
     EXPECT_TRUE(buttonsWithIcons.isEmpty()) << buttonsWithIcons.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(placesCut) << "the places' names are cut";
 }
 
 TEST(SaveDialogTypes, TheProposedNamesKindComesFirstThenAnyFile) {

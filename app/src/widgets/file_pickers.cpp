@@ -16,6 +16,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <QHeaderView>
+#include <QListView>
+#include <QSplitter>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTreeView>
@@ -100,6 +102,14 @@ void dressDialog(QFileDialog& dialog) {
         if (!places.contains(url)) places << url;
     }
     if (!places.isEmpty()) dialog.setSidebarUrls(places);
+    // The places' column as wide as their longest name ("Documenti" was cut to "Docum").
+    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    auto* sidebar = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    if (splitter && sidebar && splitter->count() == 2) {
+        const int wanted = sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() + px(12);
+        const int total = std::max(dialog.width() - px(40), wanted * 4);
+        splitter->setSizes({wanted, total - wanted});
+    }
 }
 
 QString firstSaveFolder() {
