@@ -6,7 +6,7 @@ looked at once it is drawn (its own window and the whole display), read
 through the accessibility tree (title, folder, file types, buttons: no
 English left) and closed with "Annulla", nothing chosen:
   the gym page's editor, "Copertina": the picture picker;
-  the CRM's "Importa clienti dal gestionale": the spreadsheet picker;
+  the settings' "Dati", "Carica file (CSV o Excel)": the spreadsheet picker;
   the settings' "Dati e documenti", "Esporta dati", "Dati personali (GDPR)":
     the save dialog;
   a receipt of the archive, "Stampa", "No, stampa ora": the print dialog.
@@ -82,12 +82,25 @@ def open_settings(p):
 
 
 def settings_page(p, name):
-    """A page of the settings' list, the settings opened first when it is not showing."""
+    """A page of the settings' list: the settings opened first when they are not; on a narrow
+    window, where a page covers the list, "Indietro" goes back to it."""
     def entry():
         return next((n for n in find_all(p.app, "push button", name) if offers_press(n)), None)
-    if not entry():
-        open_settings(p)
-    press(wait_for(entry, "the settings' %s" % name))
+
+    def reached():
+        found = entry()
+        if found:
+            return found
+        back = [n for n in find_all(p.app, "push button", "Indietro") if offers_press(n)]
+        if back:
+            press(back[0])
+            wait_for(lambda: entry() or not find_all(p.app, "push button", "Indietro"), "the list after Indietro", 10)
+            return None
+        if not find_all(p.app, "push button", "Chiudi (Esc)"):
+            open_settings(p)
+            wait_for(lambda: entry() or find_all(p.app, "push button", "Indietro"), "the settings to open", 20)
+        return None
+    press(wait_for(reached, "the settings' %s" % name))
 
 
 def close(p, dialog, name):
@@ -135,10 +148,10 @@ def cover_picker(p, size, home):
 
 
 def import_picker(p, size):
-    step("the CRM's client import: the spreadsheet picker")
-    press(find(p.app, "push button", "CRM", "the CRM"))
+    step("the settings' client import: the spreadsheet picker")
+    settings_page(p, "Dati")
     before = p.windows()
-    press(find(p.app, "push button", "Importa clienti dal gestionale", "the CRM's import"))
+    press(find(p.app, "push button", re.compile(r"^Carica file \(CSV o Excel\)"), "the import's Carica file"))
     dialog = find(p.app, "dialog", re.compile("Importa clienti"), "the spreadsheet picker")
     said = look_at(p, dialog, before, "import-picker", size)
     kinds = value_of(said, "combo box", "File di tipo:") or ""
@@ -150,7 +163,7 @@ def import_picker(p, size):
 
 def save_dialog(p, size):
     step("the settings' data export: the save dialog")
-    open_settings(p)
+    settings_page(p, "Account")
     press(find(p.app, "push button", re.compile(r"^Dati e documenti"), "the settings' Dati e documenti"))
     press(find(p.app, "push button", re.compile(r"^Esporta dati"), "the page's Esporta dati"))
     before = p.windows()
@@ -162,8 +175,6 @@ def save_dialog(p, size):
     name = value_of(said, "text", "Nome del file:") or ""
     expect(name.endswith(".json"), "the save dialog proposes %r" % name)
     close(p, dialog, "the save dialog")
-    press(find(p.app, "push button", "Indietro", "the data page's Indietro"))
-    gone(p.app, "push button", re.compile(r"^Esporta dati"), "the data page to go back")
 
 
 def print_dialog(p, size):
@@ -201,8 +212,8 @@ def walk(p, size, home):
     skip_tour(p)
     cover_picker(p, size, home)
     import_picker(p, size)
-    save_dialog(p, size)
     print_dialog(p, size)
+    save_dialog(p, size)
     step("%s: picture picker, import picker, save dialog and print dialog seen" % size)
 
 
