@@ -291,6 +291,25 @@ TEST_F(WorkoutEditorTest, TheBuildersFieldsAndButtonsHaveNamesAndPresses) {
             EXPECT_TRUE(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
         }
     }
+    // A superset's block: where its exercises are dropped, its rounds, its bin.
+    QAccessibleInterface* superset = QAccessible::queryAccessibleInterface(named<QWidget>(builder, QStringLiteral("addSuperset")));
+    ASSERT_TRUE(superset && superset->actionInterface());
+    superset->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(waitUntil([&] { return named<BuilderGroupBlock>(builder, QStringLiteral("builderGroupBlock")) != nullptr; }));
+    auto* group = named<BuilderGroupBlock>(builder, QStringLiteral("builderGroupBlock"));
+    const struct {
+        const char* object;
+        const char* name;
+    } inBlock[] = {{"builderAddSlot", "Aggiungi esercizio (A)"}, {"builderGroupCount", "Serie"}, {"builderGroupDelete", "Elimina"}};
+    for (const auto& c : inBlock) {
+        SCOPED_TRACE(c.object);
+        QWidget* w = named<QWidget>(group, QString::fromLatin1(c.object));
+        ASSERT_TRUE(w);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(c.name));
+    }
+
     // The level's press picks it, as a click does.
     QAccessibleInterface* advanced = QAccessible::queryAccessibleInterface(named<QWidget>(builder, QStringLiteral("difficulty_advanced")));
     ASSERT_TRUE(advanced && advanced->actionInterface());
