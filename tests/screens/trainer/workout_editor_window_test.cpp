@@ -310,6 +310,14 @@ TEST_F(WorkoutEditorTest, TheBuildersFieldsAndButtonsHaveNamesAndPresses) {
         EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(c.name));
     }
 
+    // A card's handle, where a drag of the card starts.
+    ASSERT_TRUE(dropOn(builder->dropArea(), editor->catalogue()->model()->exerciseAt(0)));
+    ASSERT_TRUE(waitUntil([&] { return !builder->cards().isEmpty(); }));
+    QAccessibleInterface* handle =
+        QAccessible::queryAccessibleInterface(named<QWidget>(builder->cards().first(), QStringLiteral("builderDragHandle")));
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(handle->text(QAccessible::Name), QStringLiteral("Trascina per riordinare"));
+
     // The level's press picks it, as a click does.
     QAccessibleInterface* advanced = QAccessible::queryAccessibleInterface(named<QWidget>(builder, QStringLiteral("difficulty_advanced")));
     ASSERT_TRUE(advanced && advanced->actionInterface());
