@@ -430,7 +430,7 @@ TEST_F(FilePickersTest, TheSystemDialogListsTheDesktopsPlacesBesideItsFolders) {
     bool placesCut = true;
     QTimer look;
     look.setInterval(10);
-    QObject::connect(&look, &QTimer::timeout, [&] {
+    QObject::connect(&look, &QTimer::timeout, &look, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
         look.stop();

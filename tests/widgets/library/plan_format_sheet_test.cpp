@@ -197,7 +197,7 @@ TEST_F(PlanFormatSheetTest, TheSystemSaveDialogOpensInTheDocumentsFolderOffering
     QStringList buttonsWithIcons;
     QTimer look;
     look.setInterval(10);
-    QObject::connect(&look, &QTimer::timeout, [&] {
+    QObject::connect(&look, &QTimer::timeout, &look, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
         look.stop();
