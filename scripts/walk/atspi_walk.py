@@ -326,15 +326,16 @@ def skip_tour(p, label="Salta per ora", what="the welcome tour"):
 class Program:
     """The program under test: started, found on the bus, its window, its log, screenshots."""
 
-    def __init__(self, binary, log, requests, out, env=None, first=r"\[Router\] at /login"):
-        """Starts the program and waits for its log to reach `first` (the
-        sign-in page; a signed-in restart lands on its role's home)."""
+    def __init__(self, binary, log, requests, out, env=None, first=r"\[Router\] at /login", args=()):
+        """Starts the program (with `args` on its command line: a link it
+        opens) and waits for its log to reach `first` (the sign-in page; a
+        signed-in restart lands on its role's home)."""
         self.log = log
         self.requests = requests
         self.out = out
         os.makedirs(out, exist_ok=True)
         self.output = open(log, "w")
-        self.process = subprocess.Popen([binary], stdout=self.output, stderr=subprocess.STDOUT,
+        self.process = subprocess.Popen([binary, *args], stdout=self.output, stderr=subprocess.STDOUT,
                                         env=dict(os.environ, **env) if env else None)
         self.wait_log(first, "the first page")
         self.app = wait_for(self._on_bus, "the program on the accessibility bus")

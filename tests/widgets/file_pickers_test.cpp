@@ -2,7 +2,14 @@
 
 #include "support/test_util.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QListView>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
 #include <QFile>
 #include <QCoreApplication>
 #include <functional>
@@ -377,4 +384,86 @@ TEST_F(FilePickersTest, LargeChoicesAreReadOnAWorkerWhileTheWindowKeepsTurning) 
         ASSERT_TRUE(got.value);
         EXPECT_EQ(*got.value, payload + c.file);
     }
+}
+
+namespace {
+
+// The user's folders of an Italian desktop under `dir` (XDG_CONFIG_HOME
+// pointed there for the test's life), some of them present.
+class DesktopFolders {
+public:
+    DesktopFolders(const QString& dir, const QStringList& present) : m_before(qgetenv("XDG_CONFIG_HOME")),
+                                                                      m_had(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")) {
+        const QString config = dir + QStringLiteral("/config");
+        EXPECT_TRUE(QDir().mkpath(config));
+        for (const QString& f : present) EXPECT_TRUE(QDir().mkpath(dir + QLatin1Char('/') + f));
+        QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+        EXPECT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write(QStringLiteral("XDG_PICTURES_DIR=\"%1/Immagini\"\nXDG_DOCUMENTS_DIR=\"%1/Documenti\"\n"
+                                  "XDG_DOWNLOAD_DIR=\"%1/Scaricati\"\n")
+                       .arg(dir)
+                       .toUtf8());
+        qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    }
+    ~DesktopFolders() {
+        if (m_had) qputenv("XDG_CONFIG_HOME", m_before);
+        else qunsetenv("XDG_CONFIG_HOME");
+    }
+
+private:
+    QByteArray m_before;
+    bool m_had;
+};
+
+}  // namespace
+
+// The real dialog, not a recorded one: once it shows, what it offers is read and it is cancelled.
+TEST_F(FilePickersTest, TheSystemDialogListsTheDesktopsPlacesBesideItsFolders) {
+    setFileDialogForTesting({});
+    const DesktopFolders folders(dir, {QStringLiteral("io"), QStringLiteral("Immagini"), QStringLiteral("Documenti")});  // no downloads folder
+    // A home of a short name: the places' longest name is one the dialog does not list by itself.
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", (dir + QStringLiteral("/io")).toUtf8());
+    QList<QUrl> places;
+    QString opened;
+    QStringList buttonsWithIcons;
+    bool placesCut = true;
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, &look, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        look.stop();
+        places = dialog->sidebarUrls();
+        opened = dialog->directory().absolutePath();
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+            if (qobject_cast<QPushButton*>(b) && !b->icon().isNull()) buttonsWithIcons << b->text();
+        if (auto* sidebar = dialog->findChild<QListView*>(QStringLiteral("sidebar")))
+            placesCut = sidebar->viewport()->width() < sidebar->sizeHintForColumn(0);
+        dialog->reject();
+    });
+    look.start();
+    EXPECT_FALSE(pickImageCompat());
+    qputenv("HOME", home);
+    EXPECT_FALSE(look.isActive()) << "the dialog never showed";
+    EXPECT_EQ(opened, dir + QStringLiteral("/Immagini"));
+    EXPECT_EQ(places, (QList<QUrl>{QUrl::fromLocalFile(dir + QStringLiteral("/io")), QUrl::fromLocalFile(dir + QStringLiteral("/Immagini")),
+                                   QUrl::fromLocalFile(dir + QStringLiteral("/Documenti"))}));
+    EXPECT_TRUE(buttonsWithIcons.isEmpty()) << buttonsWithIcons.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(placesCut) << "the places' names are cut";
+}
+
+TEST(SaveDialogTypes, TheProposedNamesKindComesFirstThenAnyFile) {
+    const struct {
+        const char* name;
+        const char* filter;
+    } cases[] = {
+        {"movara-fit-export-2026-12-30.json", "File JSON (*.json);;Tutti i file (*)"},
+        {"ricevuta 244-2026.PDF", "Documento PDF (*.pdf);;Tutti i file (*)"},
+        {"2026-11_fiscale_movara.xlsx", "Foglio di calcolo Excel (*.xlsx);;Tutti i file (*)"},
+        {"tesseramento.csv", "File CSV (*.csv);;Tutti i file (*)"},
+        {"senza-estensione", "Tutti i file (*)"},
+        {"strano.qwe", "Tutti i file (*)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(file_pickers::saveFilterFor(QString::fromUtf8(c.name)), QString::fromUtf8(c.filter)) << c.name;
 }

@@ -16,9 +16,12 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <QHeaderView>
+#include <QListView>
+#include <QSplitter>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTreeView>
+#include <QUrl>
 #include <algorithm>
 
 namespace {
@@ -68,6 +71,16 @@ QStringList platformDialog(const FileDialogRequest& request) {
     dialog.setObjectName(QStringLiteral("filePickerDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    file_pickers::dressDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles();
+}
+
+}  // namespace
+
+namespace file_pickers {
+
+void dressDialog(QFileDialog& dialog) {
     // Plain text buttons: the style's stock icons sat on top of the shorter Italian labels.
     for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
         for (QAbstractButton* button : box->buttons()) button->setIcon(QIcon());
@@ -79,9 +92,49 @@ QStringList platformDialog(const FileDialogRequest& request) {
         head->setSectionResizeMode(0, QHeaderView::Stretch);
         for (int column = 1; column < head->count(); ++column) head->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
-    if (dialog.exec() != QDialog::Accepted) return {};
-    return dialog.selectedFiles();
+    // The places a person keeps files in, as the desktop's own file manager lists them.
+    QList<QUrl> places;
+    for (const QString& folder : {QDir::homePath(), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                  QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)}) {
+        if (folder.isEmpty() || !QFileInfo(folder).isDir()) continue;
+        const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(folder));
+        if (!places.contains(url)) places << url;
+    }
+    if (!places.isEmpty()) dialog.setSidebarUrls(places);
+    // The places' column as wide as their longest name ("Documenti" was cut to "Docum").
+    auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+    auto* sidebar = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+    if (splitter && sidebar && splitter->count() == 2) {
+        const int wanted = sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() + px(12);
+        const int total = std::max(dialog.width() - px(40), wanted * 4);
+        splitter->setSizes({wanted, total - wanted});
+    }
 }
+
+QString firstSaveFolder() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+QString saveFilterFor(const QString& proposedName) {
+    const QString any = AppLang::t(QStringLiteral("Tutti i file")) + QStringLiteral(" (*)");
+    static const struct {
+        const char* extension;
+        const char* label;
+    } kinds[] = {{"pdf", "Documento PDF"}, {"csv", "File CSV"}, {"json", "File JSON"}, {"xlsx", "Foglio di calcolo Excel"},
+                 {"xml", "File XML"},     {"zip", "Archivio ZIP"}, {"png", "Immagine PNG"}, {"jpg", "Immagine JPEG"},
+                 {"jpeg", "Immagine JPEG"}, {"txt", "File di testo"}};
+    const QString extension = QFileInfo(proposedName).suffix().toLower();
+    for (const auto& kind : kinds)
+        if (extension == QLatin1String(kind.extension))
+            return AppLang::t(QString::fromUtf8(kind.label)) + QStringLiteral(" (*.") + extension + QStringLiteral(");;") + any;
+    return any;
+}
+
+}  // namespace file_pickers
+
+namespace {
 
 QStringList openDialog(FileDialogRequest request) {
     const QString last = lastFolder();

@@ -13,6 +13,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QFileDialog;
 class QWidget;
 
 struct PickedMedia {
@@ -68,6 +69,19 @@ inline const QStringList audioExtensions{QStringLiteral("mp3"), QStringLiteral("
                                          QStringLiteral("wav"), QStringLiteral("ogg"), QStringLiteral("opus"),
                                          QStringLiteral("flac")};
 inline constexpr qint64 defaultVideoMaxBytes = 52'428'800;  // 50 MiB
+
+// The look every system file dialog of the program shares (open and save):
+// plain text buttons, wide enough for its columns, and the desktop's own
+// places beside the folders (home, pictures, documents, downloads: those
+// that exist, each once).
+void dressDialog(QFileDialog& dialog);
+// Where a save dialog opens before anything was saved: the desktop's
+// documents folder, the home folder without one.
+QString firstSaveFolder();
+// The file types a save dialog offers for the proposed name: its own kind
+// first ("Documento PDF (*.pdf)"), then any file; any file alone when the
+// name has no known extension.
+QString saveFilterFor(const QString& proposedName);
 }  // namespace file_pickers
 
 std::optional<PickedMedia> pickImageCompat(int imageQuality = 85, std::optional<double> maxWidth = std::nullopt,

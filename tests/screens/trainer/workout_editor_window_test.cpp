@@ -24,6 +24,7 @@
 #include "widgets/builder/workout_builder_view.h"
 #include "widgets/search_field.h"
 
+#include <QAccessible>
 #include <QDragEnterEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -255,6 +256,73 @@ TEST_F(WorkoutEditorTest, EditingAWorkoutUpdatesItInPlaceAndAFailedSaveKeepsTheE
     WorkoutBuilderModel reference;
     reference.load(workout, c().read(trainerExercisesProvider).value());
     EXPECT_EQ(body.value("exercises"), reference.saveBody().value("exercises")) << "no edits: the same blocks";
+}
+
+// What a screen reader (and a walk through the accessibility tree) finds in
+// the builder's fields and buttons: each its role, its name and, for the
+// buttons, the press that a click does.
+TEST_F(WorkoutEditorTest, TheBuildersFieldsAndButtonsHaveNamesAndPresses) {
+    WorkoutEditorWindow* editor = open();
+    ASSERT_TRUE(editor);
+    WorkoutBuilder* builder = editor->builder();
+    const struct {
+        const char* object;
+        QAccessible::Role role;
+        const char* name;
+    } controls[] = {
+        {"builderTitle", QAccessible::EditableText, "Titolo workout"},
+        {"builderDuration", QAccessible::EditableText, "Durata in minuti"},
+        {"difficulty_beginner", QAccessible::Button, "Livello principiante"},
+        {"difficulty_intermediate", QAccessible::Button, "Livello intermedio"},
+        {"difficulty_advanced", QAccessible::Button, "Livello avanzato"},
+        {"addCircuit", QAccessible::Button, "Circuito"},
+        {"addSuperset", QAccessible::Button, "Superset"},
+    };
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.object);
+        QWidget* w = named<QWidget>(builder, QString::fromLatin1(c.object));
+        ASSERT_TRUE(w);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->role(), c.role);
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(c.name));
+        if (c.role == QAccessible::Button) {
+            ASSERT_TRUE(a->actionInterface());
+            EXPECT_TRUE(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        }
+    }
+    // A superset's block: where its exercises are dropped, its rounds, its bin.
+    QAccessibleInterface* superset = QAccessible::queryAccessibleInterface(named<QWidget>(builder, QStringLiteral("addSuperset")));
+    ASSERT_TRUE(superset && superset->actionInterface());
+    superset->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(waitUntil([&] { return named<BuilderGroupBlock>(builder, QStringLiteral("builderGroupBlock")) != nullptr; }));
+    auto* group = named<BuilderGroupBlock>(builder, QStringLiteral("builderGroupBlock"));
+    const struct {
+        const char* object;
+        const char* name;
+    } inBlock[] = {{"builderAddSlot", "Aggiungi esercizio (A)"}, {"builderGroupCount", "Serie"}, {"builderGroupDelete", "Elimina"}};
+    for (const auto& c : inBlock) {
+        SCOPED_TRACE(c.object);
+        QWidget* w = named<QWidget>(group, QString::fromLatin1(c.object));
+        ASSERT_TRUE(w);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(c.name));
+    }
+
+    // A card's handle, where a drag of the card starts.
+    ASSERT_TRUE(dropOn(builder->dropArea(), editor->catalogue()->model()->exerciseAt(0)));
+    ASSERT_TRUE(waitUntil([&] { return !builder->cards().isEmpty(); }));
+    QAccessibleInterface* handle =
+        QAccessible::queryAccessibleInterface(named<QWidget>(builder->cards().first(), QStringLiteral("builderDragHandle")));
+    ASSERT_TRUE(handle);
+    EXPECT_EQ(handle->text(QAccessible::Name), QStringLiteral("Trascina per riordinare"));
+
+    // The level's press picks it, as a click does.
+    QAccessibleInterface* advanced = QAccessible::queryAccessibleInterface(named<QWidget>(builder, QStringLiteral("difficulty_advanced")));
+    ASSERT_TRUE(advanced && advanced->actionInterface());
+    advanced->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(waitUntil([&] { return builder->model().difficulty == QLatin1String("advanced"); }));
 }
 
 TEST_F(WorkoutEditorTest, GroupAndCardControls) {

@@ -7,7 +7,14 @@
 #include "support/pdf_text.h"
 #include "widgets/library/plan_tools_fixture.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
 #include <QJsonArray>
 
 namespace {
@@ -169,6 +176,49 @@ TEST_F(PlanFormatSheetTest, ThePreparingDialogClosesOnceAndFileNamesKeepLettersA
                                                    {QStringLiteral("Gambe & Glutei — 3°"), QStringLiteral("gambe-glutei-3")},
                                                    {QStringLiteral("Forza più"), QStringLiteral("forza-pi")}};
     for (const auto& [title, base] : names) EXPECT_EQ(planFilename(title), base) << title.toStdString();
+}
+
+// The real save dialog, not the recorded one: once it shows, what it offers is read and it is cancelled.
+TEST_F(PlanFormatSheetTest, TheSystemSaveDialogOpensInTheDocumentsFolderOfferingTheFilesOwnType) {
+    setPlanFileDialogsForTesting({});
+    const QString dir = testsupport::freshDir(QStringLiteral("save-dialog"));
+    ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/config")));
+    ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("/Documenti")));
+    {
+        QFile dirs(dir + QStringLiteral("/config/user-dirs.dirs"));
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write(QStringLiteral("XDG_DOCUMENTS_DIR=\"%1/Documenti\"\n").arg(dir).toUtf8());
+    }
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    const bool had = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", (dir + QStringLiteral("/config")).toUtf8());
+    QString opened, proposed, filter;
+    QList<QUrl> places;
+    QStringList buttonsWithIcons;
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, &look, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        look.stop();
+        opened = dialog->directory().absolutePath();
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) proposed = name->text();
+        filter = dialog->selectedNameFilter();
+        places = dialog->sidebarUrls();
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (!b->icon().isNull()) buttonsWithIcons << b->text();
+        dialog->reject();
+    });
+    look.start();
+    EXPECT_TRUE(saveFilePathWithSystemDialog(nullptr, QStringLiteral("Salva esportazione"), QStringLiteral("movara-fit-export.json")).isEmpty());
+    if (had) qputenv("XDG_CONFIG_HOME", before);
+    else qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_FALSE(look.isActive()) << "the dialog never showed";
+    EXPECT_EQ(opened, dir + QStringLiteral("/Documenti"));
+    EXPECT_EQ(proposed, QStringLiteral("movara-fit-export.json"));
+    EXPECT_EQ(filter, QStringLiteral("File JSON (*.json)"));
+    EXPECT_TRUE(places.contains(QUrl::fromLocalFile(dir + QStringLiteral("/Documenti"))));
+    EXPECT_TRUE(buttonsWithIcons.isEmpty()) << buttonsWithIcons.join(QLatin1Char(',')).toStdString();
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ BuilderExerciseCard::BuilderExerciseCard(WorkoutBuilderModel& model, const QStri
     m_handle = new PaintedButton([](QPainter& p, const QRectF& r, bool) { builder_paint::grip(p, r, ClientColors::textTertiary()); },
                                  {}, body);
     m_handle->setObjectName(QStringLiteral("builderDragHandle"));
+    m_handle->setAccessibleName(AppLang::t(QStringLiteral("Trascina per riordinare")));
     m_handle->setFixedSize(px(16), px(34));
     m_handle->setCursor(Qt::OpenHandCursor);
     m_handle->setProperty("noDragScroll", true);

@@ -80,6 +80,8 @@ public:
     AddSlot(QColor color, QString idleText, std::function<void(const QJsonObject&)> onDrop, QWidget* parent)
         : BuilderDropTarget(std::move(onDrop), parent), m_color(color), m_idle(std::move(idleText)) {
         setObjectName(QStringLiteral("builderAddSlot"));
+        // Named as it reads, without its painted "+".
+        setAccessibleName(m_idle.startsWith(QLatin1String("+ ")) ? m_idle.mid(2) : m_idle);
         setFixedHeight(px(44));
     }
     QString text() const { return isHovered() ? AppLang::t(QStringLiteral("Rilascia qui")) : m_idle; }
@@ -181,6 +183,7 @@ BuilderGroupBlock::BuilderGroupBlock(const BuilderGroup& group, int position, in
     m_count->setFixedSize(px(42), px(32));
     m_count->setInputMethodHints(Qt::ImhDigitsOnly);
     m_count->setToolTip(m_superset ? AppLang::t(QStringLiteral("Serie")) : AppLang::t(QStringLiteral("Giri")));
+    m_count->setAccessibleName(m_count->toolTip());
     m_count->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: %3px; color: %4;"
                                           " font-weight: 700; padding: 0px; } QLineEdit:focus { border: 1px solid %5; }")
                                .arg(ClientColors::fg(0.05).name(QColor::HexArgb), ClientColors::fg(0.1).name(QColor::HexArgb))
@@ -206,6 +209,7 @@ BuilderGroupBlock::BuilderGroupBlock(const BuilderGroup& group, int position, in
         m_header);
     m_delete->setObjectName(QStringLiteral("builderGroupDelete"));
     m_delete->setToolTip(AppLang::t(QStringLiteral("Elimina")));
+    m_delete->setAccessibleName(m_delete->toolTip());
     m_delete->setFixedSize(px(30), px(30));
     row->addWidget(m_delete);
     m_collapsed = collapsed;

@@ -201,6 +201,7 @@ QWidget* WorkoutBuilder::buildFields() {
     m_title = new QLineEdit(m_model.title, fields);
     m_title->setObjectName(QStringLiteral("builderTitle"));
     m_title->setPlaceholderText(AppLang::t(QStringLiteral("Titolo workout")));
+    m_title->setAccessibleName(AppLang::t(QStringLiteral("Titolo workout")));
     m_title->setFixedHeight(px(44));
     m_title->setStyleSheet(inputStyle());
     m_title->setMinimumWidth(px(140));
@@ -228,6 +229,7 @@ QWidget* WorkoutBuilder::buildFields() {
     m_duration = new QLineEdit(m_model.duration, durationBox);
     m_duration->setObjectName(QStringLiteral("builderDuration"));
     m_duration->setPlaceholderText(QStringLiteral("—"));
+    m_duration->setAccessibleName(AppLang::t(QStringLiteral("Durata in minuti")));
     m_duration->setInputMethodHints(Qt::ImhDigitsOnly);
     m_duration->setFrame(false);
     m_duration->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0px; color: %1; font-size: %2px; }")
@@ -241,11 +243,12 @@ QWidget* WorkoutBuilder::buildFields() {
     struct Pill {
         const char* value;
         const char* label;
+        const char* spoken;  // the level's whole word, for a screen reader
         QColor color;
     };
-    const Pill pills[] = {{"beginner", "Princ.", ClientColors::success()},
-                          {"intermediate", "Inter.", ClientColors::warning()},
-                          {"advanced", "Avanz.", ClientColors::danger()}};
+    const Pill pills[] = {{"beginner", "Princ.", "Livello principiante", ClientColors::success()},
+                          {"intermediate", "Inter.", "Livello intermedio", ClientColors::warning()},
+                          {"advanced", "Avanz.", "Livello avanzato", ClientColors::danger()}};
     for (const Pill& pill : pills) {
         const QString value = QString::fromLatin1(pill.value);
         const QString label = AppLang::t(QString::fromUtf8(pill.label));
@@ -271,6 +274,7 @@ QWidget* WorkoutBuilder::buildFields() {
             },
             fields);
         button->setObjectName(QStringLiteral("difficulty_") + value);
+        button->setAccessibleName(AppLang::t(QString::fromUtf8(pill.spoken)));
         button->setFixedSize(std::max(px(58), QFontMetrics(button->font()).horizontalAdvance(label) + px(26)), px(36));
         m_difficultyPills.append(button);
         row->addWidget(button);
@@ -301,6 +305,7 @@ QWidget* WorkoutBuilder::buildBlockBar() {
         const QColor color = k.color;
         auto* button = new BlockBarButton(kind, label, color, [this, kind] { edit([&] { m_model.addGroup(kind); }); }, bar);
         button->setObjectName(QString::fromLatin1(k.name));
+        button->setAccessibleName(label);
         button->setFixedHeight(px(42));
         row->addWidget(button, 1);
     }

@@ -12,6 +12,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
+#include "widgets/file_pickers.h"
 #include "widgets/layout.h"
 
 #include <QBuffer>
@@ -48,14 +49,17 @@ bool printWithSystemDialog(QWidget* parent, const QByteArray& pdf, const QString
 }
 
 QString saveWithSystemDialog(QWidget* parent, const QString& title, const QString& proposedName) {
-    // Like the open dialog of the file pickers: wide enough for its columns,
-    // in the folder of the last save (the home folder the first time).
-    static QString lastFolder = QDir::homePath();
-    QFileDialog dialog(parent ? parent->window() : nullptr, title, QDir(lastFolder).filePath(proposedName));
+    // Dressed as the open dialog of the file pickers, in the folder of the
+    // last save (the documents folder the first time), offering the
+    // proposed file's own type.
+    static QString lastFolder;
+    const QString folder = !lastFolder.isEmpty() && QFileInfo(lastFolder).isDir() ? lastFolder : file_pickers::firstSaveFolder();
+    QFileDialog dialog(parent ? parent->window() : nullptr, title, QDir(folder).filePath(proposedName),
+                       file_pickers::saveFilterFor(proposedName));
     dialog.setObjectName(QStringLiteral("fileSaveDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.resize(std::max(dialog.width(), px(860)), std::max(dialog.height(), px(540)));
+    file_pickers::dressDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     const QString path = dialog.selectedFiles().constFirst();
     lastFolder = QFileInfo(path).absolutePath();
