@@ -869,6 +869,75 @@ TEST_F(OwnerGymChallengesTest, ALostCheckoutAnswerIsNotKnownAndVerificaOpensTheO
     }
 }
 
+// A purchase whose checkout's answer was lost, then left ("Chiudi", the page
+// closed; the program perhaps stopped and started again, the key read back
+// from the disk): the same pack tapped again opens on "Esito non
+// confermato". "Verifica" reads the balance and, the points not there, looks
+// the first key up and opens the checkout it made: nothing new is asked for.
+// Paid there, the points arrive once.
+TEST_F(OwnerGymChallengesTest, ALeftPurchaseIsTakenUpByItsKeyWhenThePackIsTappedAgain) {
+    QList<QUrl> opened;
+    setExternalUrlOpenerForTesting([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    const QString path = QStringLiteral("/api/gym-points/checkout");
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "after a restart" : "reopened");
+        ASSERT_TRUE(this->opened());
+        ASSERT_TRUE(openPoints());
+        const int sentBefore = backend.count("POST", path);
+        const int appliedBefore = backend.appliedKeys("POST", path);
+        const qint64 balanceBefore = points();
+        opened.clear();
+        backend.faultAfterApplying("POST", path, fake::AfterApply::drop);
+        packBuy(2)->activate();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return modalTitle() == QStringLiteral("Esito non confermato"); }));
+        const QString key = checkoutKeys(sentBefore).value(0);
+        ASSERT_FALSE(key.isEmpty());
+        ASSERT_TRUE(press(QStringLiteral("purchaseResultClose")));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<GymPointsBody>()->buying().has_value(); }));
+        popRoute(shown<GymPointsBody>());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymPointsBody>() == nullptr; })) << "left, the purchase closes";
+        if (restart) {
+            app.reset();
+            ASSERT_TRUE(testsupport::waitUntilQuiet());
+            session->restart();
+            session->settled();
+            startApp();
+            ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router() && router()->location() == QStringLiteral("/owner"); }));
+            platform::runDetached(showGymChallengesPanel(app.get(), session->container()));
+            ASSERT_TRUE(loaded());
+        }
+        ASSERT_TRUE(openPoints());
+        packBuy(2)->activate();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return modalTitle() == QStringLiteral("Esito non confermato"); }));
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            for (QLabel* l : app->findChildren<QLabel*>(QStringLiteral("purchaseResultMessage")))
+                if (l->text().startsWith(QString::fromUtf8("Hai già avviato il pagamento"))) return true;
+            return false;
+        })) << "the purchase started before, to be verified first";
+        EXPECT_EQ(backend.count("POST", path) - sentBefore, 1) << "nothing asked for by the tap";
+        ASSERT_TRUE(press(QStringLiteral("purchaseResultRetry")));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return opened.size() == 1; }));
+        EXPECT_EQ(backend.count("GET", QStringLiteral("/api/idempotency-keys/") + key), 1) << "looked up under the first key";
+        EXPECT_EQ(backend.count("POST", path) - sentBefore, 1) << "the checkout it made, not a new one";
+        EXPECT_EQ(backend.appliedKeys("POST", path) - appliedBefore, 1);
+
+        EXPECT_EQ(payPage(opened.first()), 200);
+        clock.advance(1500);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return modalTitle() == QStringLiteral("Punti acquistati!"); }));
+        EXPECT_EQ(points() - balanceBefore, 20000) << "the pack's points, once";
+        ASSERT_TRUE(press(QStringLiteral("purchaseSuccessButton")));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<GymPointsBody>()->buying().has_value(); }));
+        EXPECT_TRUE(session->container().read(moneyIntentsProvider)->names(QStringLiteral("purchase/gym-points/")).isEmpty());
+        setExternalUrlOpenerForTesting([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+    }
+}
+
 // While the checkout is asked for, nothing closes the page (wide windows) or
 // the sheet: neither its close control, nor Escape, nor a close of its route.
 // Once the purchase ended, it closes as before.
