@@ -11,9 +11,11 @@ allenamenti" (5-menu) and its "Modifica" open the editor (6-editor), the
 reward is typed over with 30 (7-editor-reward) and "Salva modifiche" saves
 it (8-edited). The points chip opens the purchase (9-points); the pack of
 5000 points asks for a checkout, which the stand-in browser pays on the
-loopback page (10-checkout-opened); closed and opened again the purchase
-shows the new balance (11-points-after-payment). At last the window takes
-1000x760 (12-challenges-1000x760). Every wait is on the tree, the backend's
+loopback page (10-checkout-opened); the next read of the balance finds the
+points and the purchase ends with "Punti acquistati!" (11-points-bought),
+whose "OK" closes it; closed and opened again the purchase shows the new
+balance (12-points-after-payment). At last the window takes 1000x760
+(13-challenges-1000x760). Every wait is on the tree, the backend's
 request log, the stand-in browser's file or the pixels.
 
     gym_challenges_walk.py BINARY PROGRAM_LOG BACKEND_LOG OUT_FOLDER PAID_FILE
@@ -85,6 +87,10 @@ def walk(p, paid_file):
     p.wait_request("POST", "/api/gym-points/checkout", 200, "the checkout asked for")
     wait_for(lambda: os.path.exists(paid_file) and os.path.getsize(paid_file) > 0, "the loopback page paid")
     pictured(p, "10-checkout-opened")
+    ok = find(p.app, "push button", "OK", "the purchase confirmed paid")
+    pictured(p, "11-points-bought")
+    press(ok)
+    gone(p.app, "push button", "OK", "the confirmation to close")
 
     press(find(p.app, "push button", "Chiudi", "the purchase's Chiudi"))
     gone(p.app, "push button", "20,00 €", "the purchase to close")
@@ -92,11 +98,11 @@ def walk(p, paid_file):
     press(find(p.app, "push button", "Punti palestra", "the points chip"))
     p.wait_request("GET", "/api/gym-points/packs", 200, "the packs read again", packs + 1)
     pack = find(p.app, "push button", "20,00 €", "the purchase again")
-    pictured(p, "11-points-after-payment", card_of(pack))
+    pictured(p, "12-points-after-payment", card_of(pack))
     press(find(p.app, "push button", "Chiudi", "the purchase's Chiudi"))
     gone(p.app, "push button", "20,00 €", "the purchase to close")
     p.resize(1000, 760)
-    pictured(p, "12-challenges-1000x760")
+    pictured(p, "13-challenges-1000x760")
 
 
 if __name__ == "__main__":

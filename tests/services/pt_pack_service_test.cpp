@@ -35,8 +35,6 @@ TEST_F(PtPackServiceTest, ClientTrainerAndDeskCallsSendWhatTheBackendExpects) {
         {"trainer's packs", PACK_CALL(trainerPacks()), "GET", "/api/trainer/pt-packs", {}, kNoBody},
         {"desk catalogue", PACK_CALL(deskCatalogue()), "GET", "/api/staff/pt-packs", {}, kNoBody, kNoItems},
         {"pending requests", PACK_CALL(pendingRequests()), "GET", "/api/staff/pt-packs/requests", {}, kNoBody, kNoItems},
-        {"accept: cash", PACK_CALL(acceptRequest("rq-1")), "POST", "/api/staff/pt-packs/requests/rq-1/accept", {},
-         obj({{"method", "cash"}})},
         {"decline: no body", PACK_CALL(declineRequest("rq-1")), "POST", "/api/staff/pt-packs/requests/rq-1/decline", {},
          kNoBody, kNull},
         {"client's packs", PACK_CALL(clientPacksOf("m-9")), "GET", "/api/staff/clients/m-9/pt-packs", {}, kNoBody, kNoItems},

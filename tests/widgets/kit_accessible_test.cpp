@@ -24,6 +24,10 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QListView>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTreeView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -264,8 +268,31 @@ TEST(KitAccessible, APressThroughTheBridgeReturnsBeforeTheDialogItOpensCloses) {
 
 namespace {
 
+// A page of the window with an opener under it; the tests put their controls
+// on the page and cover it with a menu or a see-through modal layer.
 class KitAccessibleUnderALayer : public testsupport::OverlayWindowTest {
 protected:
+    enum class Layer { menu, seeThrough };
+    static constexpr Layer kLayers[] = {Layer::menu, Layer::seeThrough};
+    static const char* layerName(Layer layer) { return layer == Layer::menu ? "a menu" : "a see-through modal layer"; }
+
+    void SetUp() override {
+        OverlayWindowTest::SetUp();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), testsupport::kWaitMs));
+        page = new QWidget(window.get());
+        page->setGeometry(0, 0, 800, 300);
+        opener = new QPushButton(QStringLiteral("Altro"), window.get());
+        opener->setGeometry(40, 400, 200, 32);
+    }
+    // The page and the opener shown, the focus on the opener.
+    void showPage() {
+        page->show();
+        opener->show();
+        opener->setFocus();
+        settle();
+    }
+    OverlayHost* host() const { return OverlayHost::of(window.get()); }
     // A see-through modal layer over the whole window, as a sheet without dimming.
     QWidget* showSeeThroughLayer() {
         auto* veil = new QWidget;
@@ -274,9 +301,37 @@ protected:
         OverlayEntryOptions o;
         o.modal = true;
         o.dimColor = QColor(0, 0, 0, 0);
-        OverlayHost::of(window.get())->insert(veil, o);
+        host()->insert(veil, o);
         return veil;
     }
+    void openLayer(Layer layer) {
+        m_picked = {};
+        m_veil = nullptr;
+        if (layer == Layer::menu)
+            testsupport::start(showAnchoredMenu(opener, {{QStringLiteral("a"), QStringLiteral("Uno")}}), m_picked);
+        else
+            m_veil = showSeeThroughLayer();
+        settle();
+        ASSERT_FALSE(host()->entries().isEmpty());
+    }
+    // A layer of its own goes; a menu is closed with Escape.
+    void closeLayer() {
+        if (m_veil) {
+            host()->remove(m_veil);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return m_picked.done; }));
+        }
+        settle();
+        ASSERT_TRUE(host()->entries().isEmpty());
+    }
+
+    QWidget* page = nullptr;
+    QPushButton* opener = nullptr;
+
+private:
+    testsupport::Pending<std::optional<QVariant>> m_picked;
+    QPointer<QWidget> m_veil;
 };
 
 }  // namespace
@@ -285,10 +340,6 @@ protected:
 // keeps its look but a screen reader can press, toggle or focus nothing of
 // it; once the layer goes, it answers again.
 TEST_F(KitAccessibleUnderALayer, ThePageUnderAMenuKeepsItsLookButCannotBePressedOrFocused) {
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), testsupport::kWaitMs));
-    auto* page = new QWidget(window.get());
-    page->setGeometry(0, 0, 800, 300);
     int presses = 0;
     auto* save = new AppActionButton(QStringLiteral("Salva"), [&] { ++presses; }, AppActionVariant::primary, page);
     save->setGeometry(10, 10, 160, 36);
@@ -299,12 +350,7 @@ TEST_F(KitAccessibleUnderALayer, ThePageUnderAMenuKeepsItsLookButCannotBePressed
     toggle->setGeometry(240, 5, 52, 30);
     auto* field = new QLineEdit(page);
     field->setGeometry(10, 120, 200, 30);
-    page->show();
-    auto* opener = new QPushButton(QStringLiteral("Altro"), window.get());
-    opener->setGeometry(40, 400, 200, 32);
-    opener->show();
-    opener->setFocus();
-    settle();
+    showPage();
     const QImage before = page->grab().toImage();
     const auto pressed = [&] {
         QAccessibleActionInterface* actions = a11y(save)->actionInterface();
@@ -315,19 +361,10 @@ TEST_F(KitAccessibleUnderALayer, ThePageUnderAMenuKeepsItsLookButCannotBePressed
         return presses > 0 || toggle->isOn();
     };
 
-    OverlayHost* host = OverlayHost::of(window.get());
-    for (const char* layer : {"a menu", "a see-through modal layer"}) {
-        SCOPED_TRACE(layer);
+    for (const Layer layer : kLayers) {
+        SCOPED_TRACE(layerName(layer));
         presses = 0;
-        testsupport::Pending<std::optional<QVariant>> picked;
-        QWidget* veil = nullptr;
-        if (std::string(layer) == "a menu") {
-            testsupport::start(showAnchoredMenu(opener, {{QStringLiteral("a"), QStringLiteral("Uno")}}), picked);
-        } else {
-            veil = showSeeThroughLayer();
-        }
-        settle();
-        ASSERT_FALSE(host->entries().isEmpty());
+        ASSERT_NO_FATAL_FAILURE(openLayer(layer));
         EXPECT_TRUE(a11y(save)->state().disabled);
         EXPECT_TRUE(a11y(toggle)->state().disabled);
         EXPECT_FALSE(a11y(toggle)->actionInterface()->actionNames().contains(QStringLiteral("Toggle")));
@@ -336,19 +373,12 @@ TEST_F(KitAccessibleUnderALayer, ThePageUnderAMenuKeepsItsLookButCannotBePressed
         EXPECT_FALSE(toggle->isOn());
         field->setFocus(Qt::OtherFocusReason);
         EXPECT_FALSE(field->hasFocus()) << "the covered page takes the focus";
-        EXPECT_TRUE(host->entries().last()->isAncestorOf(QApplication::focusWidget()) ||
-                    host->entries().last() == QApplication::focusWidget())
+        EXPECT_TRUE(host()->entries().last()->isAncestorOf(QApplication::focusWidget()) ||
+                    host()->entries().last() == QApplication::focusWidget())
             << "the focus stays in the layer";
         EXPECT_TRUE(page->isEnabled() && save->isEnabled() && field->isEnabled());
         EXPECT_EQ(page->grab().toImage(), before) << "the page keeps its look";
-        if (veil) {
-            host->remove(veil);
-        } else {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            ASSERT_TRUE(testsupport::waitUntil([&] { return picked.done; }));
-        }
-        settle();
-        EXPECT_TRUE(host->entries().isEmpty());
+        ASSERT_NO_FATAL_FAILURE(closeLayer());
         EXPECT_FALSE(a11y(save)->state().disabled);
         EXPECT_TRUE(pressed()) << "the page answers again";
         a11y(save)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -364,10 +394,6 @@ TEST_F(KitAccessibleUnderALayer, ThePageUnderAMenuKeepsItsLookButCannotBePressed
 // cannot press, tick or type into them, and they keep their look; once the
 // layer goes their own actions work again.
 TEST_F(KitAccessibleUnderALayer, QtsOwnControlsUnderAMenuCannotBePressedTickedOrTypedInto) {
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), testsupport::kWaitMs));
-    auto* page = new QWidget(window.get());
-    page->setGeometry(0, 0, 800, 300);
     int clicks = 0;
     auto* send = new QPushButton(QStringLiteral("Invia"), page);
     send->setGeometry(10, 10, 160, 32);
@@ -378,12 +404,7 @@ TEST_F(KitAccessibleUnderALayer, QtsOwnControlsUnderAMenuCannotBePressedTickedOr
     note->setAccessibleName(QStringLiteral("Nota"));
     note->setText(QStringLiteral("prima"));
     note->setGeometry(10, 110, 200, 30);
-    page->show();
-    auto* opener = new QPushButton(QStringLiteral("Altro"), window.get());
-    opener->setGeometry(40, 400, 200, 32);
-    opener->show();
-    opener->setFocus();
-    settle();
+    showPage();
 
     struct Control {
         const char* name;
@@ -408,18 +429,9 @@ TEST_F(KitAccessibleUnderALayer, QtsOwnControlsUnderAMenuCannotBePressedTickedOr
     for (const Control& c : controls) ASSERT_TRUE(a11y(c.widget) && a11y(c.widget)->isValid());
     const QImage before = page->grab().toImage();
 
-    OverlayHost* host = OverlayHost::of(window.get());
-    for (const char* layer : {"a menu", "a see-through modal layer"}) {
-        SCOPED_TRACE(layer);
-        testsupport::Pending<std::optional<QVariant>> picked;
-        QWidget* veil = nullptr;
-        if (std::string(layer) == "a menu") {
-            testsupport::start(showAnchoredMenu(opener, {{QStringLiteral("a"), QStringLiteral("Uno")}}), picked);
-        } else {
-            veil = showSeeThroughLayer();
-        }
-        settle();
-        ASSERT_FALSE(host->entries().isEmpty());
+    for (const Layer layer : kLayers) {
+        SCOPED_TRACE(layerName(layer));
+        ASSERT_NO_FATAL_FAILURE(openLayer(layer));
         for (const Control& c : controls) {
             SCOPED_TRACE(c.name);
             QAccessibleInterface* iface = a11y(c.widget);
@@ -439,14 +451,7 @@ TEST_F(KitAccessibleUnderALayer, QtsOwnControlsUnderAMenuCannotBePressedTickedOr
         EXPECT_EQ(clicks, 0);
         EXPECT_TRUE(send->isEnabled() && remind->isEnabled() && note->isEnabled());
         EXPECT_EQ(page->grab().toImage(), before) << "the page keeps its look";
-        if (veil) {
-            host->remove(veil);
-        } else {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            ASSERT_TRUE(testsupport::waitUntil([&] { return picked.done; }));
-        }
-        settle();
-        ASSERT_TRUE(host->entries().isEmpty());
+        ASSERT_NO_FATAL_FAILURE(closeLayer());
         for (const Control& c : controls) {
             SCOPED_TRACE(c.name);
             EXPECT_FALSE(a11y(c.widget)->state().disabled);
@@ -464,15 +469,114 @@ TEST_F(KitAccessibleUnderALayer, QtsOwnControlsUnderAMenuCannotBePressedTickedOr
     }
 }
 
+namespace {
+
+// The item interfaces under a view's interface that carry that name.
+QList<QAccessibleInterface*> itemsNamed(QAccessibleInterface* view, const QString& name) {
+    QList<QAccessibleInterface*> out;
+    for (int i = 0; i < view->childCount(); ++i)
+        if (QAccessibleInterface* item = view->child(i); item && item->text(QAccessible::Name) == name) out << item;
+    return out;
+}
+
+// Everything a screen reader can do to a view's rows: every action each row
+// offers (or offered before: `known`), and selecting through the view's table.
+void workTheRows(QAccessibleInterface* view, const QStringList& known) {
+    for (int i = 0; i < view->childCount(); ++i) {
+        QAccessibleInterface* item = view->child(i);
+        if (!item) continue;
+        if (QAccessibleActionInterface* actions = item->actionInterface()) {
+            QStringList names = actions->actionNames() + known;
+            names.removeDuplicates();
+            for (const QString& name : std::as_const(names)) actions->doAction(name);
+        }
+    }
+    if (QAccessibleTableInterface* table = view->tableInterface()) {
+        table->selectRow(1);
+        table->selectColumn(0);
+    }
+    QCoreApplication::sendPostedEvents();
+}
+
+}  // namespace
+
+// Qt's own lists, trees and tables under a menu or a see-through modal
+// layer: a screen reader reads their rows, but selects and activates none of
+// them; once the layer goes, their rows answer again.
+TEST_F(KitAccessibleUnderALayer, QtsOwnListsUnderALayerAreReadButTheirRowsNeitherSelectNorActivate) {
+    QStandardItemModel model;
+    for (const char* name : {"Mario Rossi", "Anna Bianchi", "Luca Verdi"}) model.appendRow(new QStandardItem(QString::fromUtf8(name)));
+    model.item(0)->appendRow(new QStandardItem(QStringLiteral("Abbonamento annuale")));
+    auto* list = new QListView(page);
+    auto* tree = new QTreeView(page);
+    auto* table = new QTableView(page);
+    const struct {
+        const char* kind;
+        QAbstractItemView* view;
+        QAccessible::Role rowRole;
+    } views[] = {{"list", list, QAccessible::ListItem}, {"tree", tree, QAccessible::TreeItem}, {"table", table, QAccessible::Cell}};
+    int x = 10;
+    for (const auto& v : views) {
+        v.view->setModel(&model);
+        v.view->setGeometry(x, 10, 240, 200);
+        v.view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        x += 260;
+    }
+    tree->expandAll();
+    showPage();
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.kind);
+        int activated = 0;
+        for (auto signal : {&QAbstractItemView::activated, &QAbstractItemView::clicked, &QAbstractItemView::doubleClicked,
+                            &QAbstractItemView::pressed})
+            QObject::connect(v.view, signal, page, [&activated] { ++activated; });
+        const auto nothingSelected = [&] { return v.view->selectionModel()->selectedIndexes().isEmpty(); };
+        // What Qt offers on a row, read before any layer shows.
+        QAccessibleInterface* before = a11y(v.view);
+        ASSERT_TRUE(before);
+        const QList<QAccessibleInterface*> rows = itemsNamed(before, QStringLiteral("Anna Bianchi"));
+        ASSERT_EQ(rows.size(), 1);
+        ASSERT_TRUE(rows.first()->actionInterface());
+        const QStringList known = rows.first()->actionInterface()->actionNames();
+        ASSERT_FALSE(known.isEmpty() && !before->tableInterface()) << "Qt offers a way to select a row";
+
+        for (const Layer layer : kLayers) {
+            SCOPED_TRACE(layerName(layer));
+            ASSERT_NO_FATAL_FAILURE(openLayer(layer));
+            QAccessibleInterface* covered = a11y(v.view);
+            ASSERT_TRUE(covered && covered->isValid());
+            const QList<QAccessibleInterface*> shown = itemsNamed(covered, QStringLiteral("Anna Bianchi"));
+            ASSERT_EQ(shown.size(), 1) << "the row is still read";
+            EXPECT_EQ(shown.first()->role(), v.rowRole);
+            EXPECT_GE(covered->indexOfChild(shown.first()), 0);
+            EXPECT_FALSE(shown.first()->rect().isEmpty());
+            EXPECT_EQ(itemsNamed(covered, QStringLiteral("Abbonamento annuale")).size(), v.view == tree ? 1 : 0)
+                << "a tree reads the rows under an expanded one";
+            EXPECT_TRUE(shown.first()->state().disabled);
+            QAccessibleActionInterface* actions = shown.first()->actionInterface();
+            EXPECT_TRUE(!actions || actions->actionNames().isEmpty()) << actions->actionNames().join(',').toStdString();
+            workTheRows(covered, known);
+            EXPECT_TRUE(nothingSelected()) << "a covered row was selected";
+            EXPECT_EQ(activated, 0);
+            ASSERT_NO_FATAL_FAILURE(closeLayer());
+
+            // Uncovered: Qt's own rows, which select again.
+            QAccessibleInterface* uncovered = a11y(v.view);
+            ASSERT_TRUE(uncovered && uncovered->isValid());
+            ASSERT_EQ(itemsNamed(uncovered, QStringLiteral("Anna Bianchi")).size(), 1);
+            workTheRows(uncovered, known);
+            EXPECT_FALSE(nothingSelected()) << "the rows answer again";
+            v.view->clearSelection();
+            opener->setFocus();
+        }
+    }
+}
+
 // Several of Qt's own controls change side at once while others read before
 // are gone: each is remade once, none is skipped, and nothing reads past the
 // controls noted (the real program under a screen reader crashed here on
 // saving the opening hours).
 TEST_F(KitAccessibleUnderALayer, ControlsThatChangeSideTogetherAreEachRemadeWhileOthersAreGone) {
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), testsupport::kWaitMs));
-    auto* page = new QWidget(window.get());
-    page->setGeometry(0, 0, 800, 300);
     QList<QPointer<QPushButton>> gone;
     for (int i = 0; i < 3; ++i) {
         auto* old = new QPushButton(QStringLiteral("Vecchio %1").arg(i), page);
@@ -490,7 +594,6 @@ TEST_F(KitAccessibleUnderALayer, ControlsThatChangeSideTogetherAreEachRemadeWhil
     for (const QPointer<QPushButton>& old : gone) delete old.data();
     settle();
 
-    OverlayHost* host = OverlayHost::of(window.get());
     QWidget* veil = showSeeThroughLayer();
     settle();
     for (QPushButton* day : days) {
@@ -499,7 +602,7 @@ TEST_F(KitAccessibleUnderALayer, ControlsThatChangeSideTogetherAreEachRemadeWhil
         EXPECT_EQ(a11y(day)->text(QAccessible::Name), day->text());
         EXPECT_TRUE(a11y(day)->state().disabled) << "a covered control offers its press";
     }
-    host->remove(veil);
+    host()->remove(veil);
     settle();
     for (QPushButton* day : days) {
         SCOPED_TRACE(day->text().toStdString());

@@ -22,6 +22,8 @@ constexpr EnglishRow kEnglishRowsGymPage[] = {
     {"Oggi chiuso", "Closed today"},
     {"Oggi {a} – {b}", "Today {a} – {b}"},
     {"Chiuso", "Closed"},
+    {"apertura", "opening"},
+    {"chiusura", "closing"},
     {"Nessun post ancora", "No posts yet"},
     {"Membri · {g}", "Members · {g}"},
     {"Membri Palestra", "Gym members"},

@@ -74,11 +74,6 @@ QCoro::Task<QList<QJsonObject>> PtPackService::pendingRequests() {
     return cr::asObjectList(m_api.get(QStringLiteral("/api/staff/pt-packs/requests")));
 }
 
-QCoro::Task<QJsonObject> PtPackService::acceptRequest(const QString& requestId) {
-    return cr::asObject(
-        m_api.post(pd::under("/api/staff/pt-packs/requests/", requestId, "/accept"), QJsonObject{{"method", "cash"}}));
-}
-
 QCoro::Task<void> PtPackService::declineRequest(const QString& requestId) {
     return cr::asNothing(m_api.post(pd::under("/api/staff/pt-packs/requests/", requestId, "/decline")));
 }

@@ -47,8 +47,6 @@ public:
     // ---- Front desk ----
     QCoro::Task<QList<QJsonObject>> deskCatalogue();
     QCoro::Task<QList<QJsonObject>> pendingRequests();
-    // Paid in cash.
-    QCoro::Task<QJsonObject> acceptRequest(const QString& requestId);
     QCoro::Task<void> declineRequest(const QString& requestId);
     QCoro::Task<QList<QJsonObject>> clientPacksOf(const QString& clientId);
     // "trainer_id", "amount" and "idempotency_key" (the sale's one key, sent

@@ -8,7 +8,13 @@
 #include "widgets/elided_text.h"
 #include "widgets/overlay_host.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QTableView>
+#include <QTreeView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -28,6 +34,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace kit_accessible {
@@ -103,6 +110,7 @@ public:
             return name;
         }
         if (t == QAccessible::Description) {
+            if (const QString own = control()->accessibleDescription(); !own.isEmpty()) return own;
             const QString tip = control()->toolTip();
             if (!tip.isEmpty() && tip != text(QAccessible::Name)) return tip;
             // A row of a named one-of-several choice is read with its group's name.
@@ -197,6 +205,7 @@ public:
 };
 
 const char* const kMarkedPressable = "_movara_accessible_pressable";
+const char* const kMarkedChecked = "_movara_accessible_checked";
 
 // A widget marked with markPressable (a tappable TintedBox too): a push
 // button pressed through its activate(), named by its accessible name or
@@ -224,6 +233,10 @@ public:
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         if (marked() && !active()) s.disabled = true;
+        if (const QVariant checked = widget()->property(kMarkedChecked); marked() && checked.isValid()) {
+            s.checkable = true;
+            s.checked = checked.toBool();
+        }
         return s;
     }
 
@@ -434,14 +447,16 @@ private:
 };
 
 // Qt's own controls (buttons, ticks, text fields, drop-downs, number boxes,
-// sliders) get Qt's own interfaces. Under a see-through modal layer (a menu)
+// sliders, item views) get Qt's own interfaces. Under a see-through modal layer (a menu)
 // they keep their look and their state, so nothing disables them: while they
 // are covered they get this one instead, which reads them but offers no press,
 // no toggle and no typing. Which of the two a control has is decided when it is
 // made; a layer shown or gone makes again those that changed side.
 bool isQtControl(const QWidget* w) {
     if (qobject_cast<const QLineEdit*>(w)) return w->objectName() != QLatin1String("qt_spinbox_lineedit");
-    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) ||
+    // A table's or a tree's header is read as part of its view.
+    if (qobject_cast<const QHeaderView*>(w)) return false;
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractItemView*>(w) ||
            qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QTextEdit*>(w) ||
            qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSlider*>(w);
 }
@@ -507,6 +522,193 @@ public:
     void doAction(const QString&) override {}
 };
 
+// Qt's own item views (lists, trees, tables) under a see-through modal
+// layer: read as Qt reads them, row by row (a table cell by cell), with each
+// row's text, place and state, but with no selection, no activation and no
+// editing, neither on the rows nor on the view.
+QAccessible::Role itemViewRole(const QAbstractItemView* view) {
+    if (qobject_cast<const QTreeView*>(view)) return QAccessible::Tree;
+    if (qobject_cast<const QTableView*>(view)) return QAccessible::Table;
+    return QAccessible::List;
+}
+
+// The items shown, in reading order: each row's shown columns (a list its
+// one column), a tree's rows below the expanded ones.
+QList<QModelIndex> shownItems(const QAbstractItemView* view) {
+    QList<QModelIndex> out;
+    const QAbstractItemModel* model = view ? view->model() : nullptr;
+    if (!model) return out;
+    const QModelIndex root = view->rootIndex();
+    QList<int> columns;
+    if (auto* list = qobject_cast<const QListView*>(view)) {
+        columns << list->modelColumn();
+    } else {
+        const auto* table = qobject_cast<const QTableView*>(view);
+        const auto* tree = qobject_cast<const QTreeView*>(view);
+        for (int c = 0; c < model->columnCount(root); ++c)
+            if (!(table && table->isColumnHidden(c)) && !(tree && tree->isColumnHidden(c))) columns << c;
+    }
+    const auto rowHidden = [view](int row, const QModelIndex& parent) {
+        if (auto* list = qobject_cast<const QListView*>(view)) return list->isRowHidden(row);
+        if (auto* table = qobject_cast<const QTableView*>(view)) return table->isRowHidden(row);
+        if (auto* tree = qobject_cast<const QTreeView*>(view)) return tree->isRowHidden(row, parent);
+        return false;
+    };
+    const auto* tree = qobject_cast<const QTreeView*>(view);
+    const std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent, int depth) {
+        if (depth > 64) return;
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            if (rowHidden(r, parent)) continue;
+            for (int c : std::as_const(columns)) out << model->index(r, c, parent);
+            const QModelIndex first = model->index(r, 0, parent);
+            if (tree && tree->isExpanded(first)) walk(first, depth + 1);
+        }
+    };
+    walk(root, 0);
+    return out;
+}
+
+class CoveredItemAccessible : public QAccessibleInterface {
+public:
+    CoveredItemAccessible(QAbstractItemView* view, const QModelIndex& index) : m_view(view), m_index(index) {}
+
+    bool isValid() const override { return m_view && m_index.isValid(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_view && m_view->window() ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return m_view ? QAccessible::queryAccessibleInterface(m_view.data()) : nullptr; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+
+    QString text(QAccessible::Text t) const override {
+        if (!isValid()) return {};
+        if (t == QAccessible::Name) {
+            const QString own = m_index.data(Qt::AccessibleTextRole).toString();
+            return (own.isEmpty() ? m_index.data(Qt::DisplayRole).toString() : own).simplified();
+        }
+        if (t == QAccessible::Description) {
+            const QString own = m_index.data(Qt::AccessibleDescriptionRole).toString();
+            return own.isEmpty() ? m_index.data(Qt::ToolTipRole).toString() : own;
+        }
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QRect rect() const override {
+        if (!isValid()) return {};
+        const QRect shown = m_view->visualRect(m_index);
+        return QRect(m_view->viewport()->mapToGlobal(shown.topLeft()), shown.size());
+    }
+
+    QAccessible::Role role() const override {
+        if (!m_view) return QAccessible::NoRole;
+        switch (itemViewRole(m_view)) {
+        case QAccessible::Tree: return QAccessible::TreeItem;
+        case QAccessible::Table: return QAccessible::Cell;
+        default: return QAccessible::ListItem;
+        }
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        s.disabled = true;
+        if (!m_view->isVisible()) s.invisible = true;
+        if (!m_view->viewport()->rect().intersects(m_view->visualRect(m_index))) s.offscreen = true;
+        if (QItemSelectionModel* selection = m_view->selectionModel()) {
+            s.selectable = m_view->selectionMode() != QAbstractItemView::NoSelection;
+            s.selected = selection->isSelected(m_index);
+        }
+        if (const QVariant check = m_index.data(Qt::CheckStateRole); check.isValid()) {
+            s.checkable = true;
+            s.checked = check.toInt() == Qt::Checked;
+        }
+        if (auto* tree = qobject_cast<QTreeView*>(m_view.data()); tree && m_index.column() == 0 && m_index.model()->hasChildren(m_index)) {
+            s.expandable = true;
+            s.expanded = tree->isExpanded(m_index);
+        }
+        return s;
+    }
+
+    // No action, no cell or table interface: nothing to select or activate.
+    void* interface_cast(QAccessible::InterfaceType) override { return nullptr; }
+
+    QModelIndex index() const { return m_index; }
+
+private:
+    QPointer<QAbstractItemView> m_view;
+    QPersistentModelIndex m_index;
+};
+
+class CoveredItemViewAccessible : public QAccessibleWidget {
+public:
+    explicit CoveredItemViewAccessible(QAbstractItemView* view) : QAccessibleWidget(view, itemViewRole(view)) {}
+    ~CoveredItemViewAccessible() override {
+        for (const auto& made : std::as_const(m_made)) QAccessible::deleteAccessibleInterface(made.second);
+    }
+
+    QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(widget()); }
+
+    int childCount() const override { return int(shownItems(view()).size()); }
+
+    QAccessibleInterface* child(int index) const override {
+        const QList<QModelIndex> items = shownItems(view());
+        if (index < 0 || index >= items.size()) return nullptr;
+        return itemFor(items.at(index));
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const auto* item = dynamic_cast<const CoveredItemAccessible*>(child);
+        if (!item || !item->index().isValid()) return -1;
+        return int(shownItems(view()).indexOf(item->index()));
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QModelIndex index = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
+        return index.isValid() ? itemFor(index) : nullptr;
+    }
+
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.disabled = true;
+        return s;
+    }
+
+    // Only the action interface, and that without actions: no selection and
+    // no table interface to select rows through.
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? QAccessibleWidget::interface_cast(type) : nullptr;
+    }
+    QStringList actionNames() const override { return {}; }
+    void doAction(const QString&) override {}
+    void setText(QAccessible::Text, const QString&) override {}
+
+private:
+    QAccessibleInterface* itemFor(const QModelIndex& index) const {
+        for (qsizetype i = m_made.size() - 1; i >= 0; --i) {
+            QAccessibleInterface* known = QAccessible::accessibleInterface(m_made[i].second);
+            if (!m_made[i].first.isValid() || !known) {
+                if (known) QAccessible::deleteAccessibleInterface(m_made[i].second);
+                m_made.removeAt(i);
+                continue;
+            }
+            if (m_made[i].first == index) return known;
+        }
+        auto* made = new CoveredItemAccessible(view(), index);
+        m_made.append({QPersistentModelIndex(index), QAccessible::registerAccessibleInterface(made)});
+        return made;
+    }
+
+    mutable QList<std::pair<QPersistentModelIndex, QAccessible::Id>> m_made;
+};
+
 struct MadeControl {
     QPointer<QWidget> control;
     bool covered = false;
@@ -564,7 +766,10 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
     if (auto* control = static_cast<QWidget*>(object); isQtControl(control)) {
         const bool covered = OverlayHost::isCovered(control);
         noteMade(control, covered);
-        if (covered) return new CoveredControlAccessible(control);
+        if (covered) {
+            if (auto* view = qobject_cast<QAbstractItemView*>(control)) return new CoveredItemViewAccessible(view);
+            return new CoveredControlAccessible(control);
+        }
     }
     return nullptr;
 }
@@ -641,6 +846,17 @@ void setPressable(QWidget* control, bool pressable) {
     if (!control) return;
     install();
     control->setProperty(kMarkedPressable, pressable);
+}
+
+void setPressableChecked(QWidget* control, std::optional<bool> checked) {
+    if (!control) return;
+    const QVariant before = control->property(kMarkedChecked);
+    control->setProperty(kMarkedChecked, checked ? QVariant(*checked) : QVariant());
+    if (before == control->property(kMarkedChecked) || !QAccessible::isActive()) return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(control, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 QString childText(const QWidget* widget) {

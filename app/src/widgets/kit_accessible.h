@@ -91,6 +91,9 @@ void markPressable(QWidget* control, const QString& name);
 // The same without a name of its own (it reads its labels), switched on and
 // off as the control gains and loses its press (a TintedBox's tap).
 void setPressable(QWidget* control, bool pressable);
+// The on/off state of such a control that carries one (a chosen chip, a
+// picked card): told as checkable and checked. None: it has no such state.
+void setPressableChecked(QWidget* control, std::optional<bool> checked);
 
 // The visible text of a widget's child labels (labels, elided texts, the
 // names of other children that are not controls of their own), in reading

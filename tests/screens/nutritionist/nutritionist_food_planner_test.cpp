@@ -18,6 +18,7 @@
 
 #include "config/window_metrics.h"
 
+#include <QAccessible>
 #include <QDragEnterEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -114,6 +115,61 @@ TEST_F(NutritionistFoodPlannerTest, TheCatalogueListsSearchesPinsAndFilters) {
     EXPECT_TRUE(d->categoryFilter().isEmpty());
     EXPECT_EQ(label->text(), QStringLiteral("Tutte le categorie"));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("nutriCategoryFilterDialog"))) << "the clear mark opens no dialog";
+}
+
+// The category filter from a screen reader alone: the filter opens its
+// dialog, a category is a check box, the dialog applies, and the cross at the
+// filter's end is a push button "Togli il filtro" while a filter is on.
+TEST_F(NutritionistFoodPlannerTest, TheCategoryFilterIsWorkedByAScreenReaderAlone) {
+    NutritionistDashboardScreen* d = openDashboard();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(selectClient(d, kSara));
+    QAccessibleInterface* clear = QAccessible::queryAccessibleInterface(waitShown(QStringLiteral("nutriFoodCategoryFilterEnd")));
+    ASSERT_TRUE(clear && clear->actionInterface());
+    EXPECT_TRUE(clear->actionInterface()->actionNames().isEmpty()) << "nothing to clear yet";
+    const auto tile = [&](const QString& label) -> QWidget* {
+        for (NutriCheckRow* t : allShown<NutriCheckRow>(QStringLiteral("nutriCategoryTile")))
+            if (t->label() == label) return t;
+        return nullptr;
+    };
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> control;
+        QAccessible::Role role;
+        QString name;  // empty: any
+        std::function<bool()> happened;
+    };
+    const std::vector<Case> cases{
+        {"the filter opens its dialog", [&] { return d->plannerView()->filterButton(); }, QAccessible::Button, QString(),
+         [&] { return shown<QWidget>(QStringLiteral("nutriCategoryFilterDialog")) != nullptr; }},
+        {"a category is ticked", [&] { return tile(QStringLiteral("Frutta")); }, QAccessible::CheckBox, QStringLiteral("Frutta"),
+         [&] { return tile(QStringLiteral("Frutta")) && QAccessible::queryAccessibleInterface(tile(QStringLiteral("Frutta")))->state().checked; }},
+        {"the dialog applies it", [&] { return shown<QWidget>(QStringLiteral("nutriCategoryFilterApply")); }, QAccessible::Button, QString(),
+         [&] { return d->categoryFilter().size() == 1 && !shown<QWidget>(QStringLiteral("nutriCategoryFilterDialog")); }},
+        {"the cross clears it", [&] { return shown<QWidget>(QStringLiteral("nutriFoodCategoryFilterEnd")); }, QAccessible::Button,
+         QStringLiteral("Togli il filtro"), [&] { return d->categoryFilter().isEmpty(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(waitUntil([&] { return c.control() != nullptr; }));
+        ASSERT_TRUE(waitUntilQuiet());
+        QWidget* w = c.control();
+        QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(w);
+        ASSERT_TRUE(a11y && a11y->actionInterface());
+        EXPECT_EQ(a11y->role(), c.role);
+        if (c.name.isEmpty()) EXPECT_FALSE(a11y->text(QAccessible::Name).isEmpty());
+        else EXPECT_EQ(a11y->text(QAccessible::Name), c.name);
+        EXPECT_FALSE(a11y->state().disabled);
+        EXPECT_TRUE(w->focusPolicy() & Qt::TabFocus);
+        ASSERT_TRUE(a11y->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        a11y->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(waitUntil(c.happened));
+    }
+    ASSERT_TRUE(waitUntilQuiet());
+    EXPECT_EQ(qobject_cast<QLabel*>(waitShown(QStringLiteral("nutriFoodCategoryFilterLabel")))->text(), QStringLiteral("Tutte le categorie"));
+    QAccessibleInterface* cleared = QAccessible::queryAccessibleInterface(waitShown(QStringLiteral("nutriFoodCategoryFilterEnd")));
+    EXPECT_TRUE(cleared->actionInterface()->actionNames().isEmpty()) << "nothing left to clear";
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("nutriCategoryFilterDialog"))) << "the cross opens no dialog";
 }
 
 TEST_F(NutritionistFoodPlannerTest, CustomFoodsAreCheckedSavedAndKeptAfterARestart) {

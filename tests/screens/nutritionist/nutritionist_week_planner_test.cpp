@@ -319,6 +319,51 @@ TEST_F(NutritionistWeekPlannerTest, TheBackendsPlanFillsAnEmptyDraftAndTheDayCan
     EXPECT_EQ(testsupport::pdfPageCount(again.readAll()), 7);
 }
 
+// The copy dialog's days are check boxes a screen reader reads and presses,
+// and Space or Return ticks from the keyboard; the copy goes to those ticked.
+TEST_F(NutritionistWeekPlannerTest, TheCopyDialogsDaysAreCheckBoxesForAScreenReaderAndTheKeyboard) {
+    NutritionistDashboardScreen* d = openDashboard();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(selectClient(d, kSara));
+    d->setSelectedDay(0);
+    click(waitShown(QStringLiteral("nutriDayCopy")));
+    ASSERT_TRUE(waitShown(QStringLiteral("nutriCopyDayDialog")));
+    auto* copy = qobject_cast<AppActionButton*>(waitShown(QStringLiteral("nutriCopyDayConfirm")));
+    struct Case {
+        const char* row;
+        const char* name;
+        const char* how;  // "reader", "space" or "return"
+        bool checkedAfter;
+    };
+    for (const Case& c : {Case{"nutriCopyDay_1", "Martedì", "reader", true}, Case{"nutriCopyDay_4", "Venerdì", "space", true},
+                          Case{"nutriCopyDay_3", "Giovedì", "return", true}, Case{"nutriCopyDay_4", "Venerdì", "reader", false}}) {
+        SCOPED_TRACE(std::string(c.row) + " " + c.how);
+        QWidget* row = waitShown(QString::fromLatin1(c.row));
+        ASSERT_TRUE(row);
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(row);
+        ASSERT_TRUE(box && box->actionInterface());
+        EXPECT_EQ(box->role(), QAccessible::CheckBox);
+        EXPECT_EQ(box->text(QAccessible::Name), QString::fromUtf8(c.name));
+        EXPECT_TRUE(box->state().checkable);
+        EXPECT_EQ(bool(box->state().checked), !c.checkedAfter);
+        if (QLatin1String(c.how) == QLatin1String("reader")) {
+            ASSERT_TRUE(box->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            box->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        } else {
+            row->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(row, QLatin1String(c.how) == QLatin1String("space") ? Qt::Key_Space : Qt::Key_Return);
+        }
+        EXPECT_TRUE(waitUntil([&] { return bool(QAccessible::queryAccessibleInterface(row)->state().checked) == c.checkedAfter; }));
+        EXPECT_TRUE(copy->isShownEnabled());
+    }
+    click(copy);
+    ASSERT_TRUE(waitUntil([] { return shownToastText() == QStringLiteral("\"Lunedì\" copiato in 2 giorni."); })) << shownToastText().toStdString();
+    EXPECT_EQ(np::entryCount({{0, d->plannerData().clientDrafts.value(kSara).value(1)}}),
+              np::entryCount({{0, d->plannerData().clientDrafts.value(kSara).value(0)}}));
+    EXPECT_EQ(np::entryCount({{0, d->plannerData().clientDrafts.value(kSara).value(3)}}),
+              np::entryCount({{0, d->plannerData().clientDrafts.value(kSara).value(0)}}));
+}
+
 TEST_F(NutritionistWeekPlannerTest, AWeekSentToTheDemoClientIsItsOwnWeeklyPlan) {
     NutritionistDashboardScreen* d = openDashboard();
     ASSERT_TRUE(d);

@@ -13,17 +13,22 @@
 
 #include "core/wall_clock.h"
 #include "platform/crash_reporting.h"
+#include "providers/session_providers.h"
 #include "screens/console_fixture.h"
 #include "screens/owner/owner_dashboard_screen.h"
 #include "screens/owner/owner_products_kit.h"
+#include "services/money_intents.h"
+#include "utils/number_text.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
 #include "support/fake_gym_challenges.h"
 #include "support/window_driver.h"
 #include "widgets/app_button.h"
+#include "widgets/app_routes.h"
 #include "widgets/date_picker.h"
 #include "widgets/external_links.h"
 #include "widgets/load_error_view.h"
+#include "widgets/overlay_route.h"
 #include "widgets/shell/surface_openers.h"
 #include "widgets/tinted_box.h"
 
@@ -37,6 +42,7 @@
 #include <QNetworkRequest>
 #include <QScrollArea>
 #include <QAccessible>
+#include <QApplication>
 #include <QTest>
 
 namespace owner_gym_challenges_test {
@@ -204,7 +210,7 @@ TEST(GymPointsRules, PackLinesAndCheckoutAddresses) {
     EXPECT_EQ(gym_points::packLine(obj(R"({"points":1000,"price_eur":"5","label":"Testo"})")), QStringLiteral("Testo"));
     EXPECT_EQ(gym_points::packLine(obj(R"({"points":1000,"price_eur":"5","label":null})")), QString());
     EXPECT_EQ(gym_points::packLine(obj(R"({"points":3000,"price_eur":10})")), QString::fromUtf8("3,33 € / 1000"));
-    EXPECT_EQ(gym_points::packTitle(obj(R"({"points":5000})")), QStringLiteral("5000 punti"));
+    EXPECT_EQ(gym_points::packTitle(obj(R"({"points":5000})")), QStringLiteral("5.000 punti"));
     EXPECT_EQ(gym_points::packPriceText(obj(R"({"price_eur":19.9})")), QString::fromUtf8("19,90 €"));
 
     EXPECT_EQ(gym_points::checkoutAddress(QStringLiteral("https://checkout.stripe.com/c/pay/cs_1")),
@@ -213,6 +219,18 @@ TEST(GymPointsRules, PackLinesAndCheckoutAddresses) {
     for (const char* refused : {"", "  ", "http://example.com/pay", "file:///etc/passwd", "javascript:alert(1)", "ftp://host/x"})
         EXPECT_FALSE(gym_points::checkoutAddress(QString::fromUtf8(refused)).has_value()) << refused;
     EXPECT_FALSE(gym_points::checkoutAddress(std::nullopt).has_value());
+
+    // Paid when the balance grew by at least the pack's points.
+    const qint64 lo = std::numeric_limits<qint64>::min(), hi = std::numeric_limits<qint64>::max();
+    const struct {
+        qint64 before, now, points;
+        bool paid;
+    } arrivals[] = {{1200, 2200, 1000, true}, {1200, 2500, 1000, true}, {1200, 2199, 1000, false}, {1200, 1200, 0, false},
+                    {950, 5950, 5000, true},  {lo, hi, 1, true},        {hi, lo, 1, false},        {0, 10, -5, false}};
+    for (const auto& a : arrivals)
+        EXPECT_EQ(gym_points::pointsArrived(a.before, a.now, a.points), a.paid) << a.before << " → " << a.now << " for " << a.points;
+    EXPECT_EQ(gym_points::intentOf(QStringLiteral("g1"), QStringLiteral("points_5000")), QStringLiteral("purchase/gym-points/g1/points_5000"));
+    EXPECT_EQ(gym_points::intentOf(QString(), QStringLiteral("points_5000")), QStringLiteral("purchase/gym-points/-/points_5000"));
 }
 
 // --- the screen --------------------------------------------------------------------------------------
@@ -313,11 +331,55 @@ protected:
         products::ModalInput* field = input(name);
         return field ? field->text() : QStringLiteral("<none>");
     }
+    using testsupport::ConsoleTest::press;  // by name, waiting for the button
     void press(const char* name) {
         auto* b = shown<KitPressable>(QString::fromUtf8(name));
         if (!b) ADD_FAILURE() << "no button " << name;
         else b->activate();
     }
+    // The purchase's result or success modal on show: its title, or "".
+    QString modalTitle() {
+        for (QWidget* w : allShown<QWidget>())
+            if (w->objectName() == QLatin1String("purchaseResultModal") || w->objectName() == QLatin1String("purchaseSuccessModal"))
+                return w->property("modalTitle").toString();
+        return QString();
+    }
+    QString modalButtonLabel(const char* name) {
+        auto* b = shown<AppActionButton>(QString::fromUtf8(name));
+        return b ? b->label() : QString();
+    }
+    // The buy button of the i-th pack on show.
+    KitPressable* packBuy(int i) {
+        const QList<QWidget*> packs = allShown<QWidget>(QStringLiteral("gymPointsPack"));
+        return i < packs.size() ? packs.at(i)->findChild<KitPressable*>(QStringLiteral("gymPointsPackBuy")) : nullptr;
+    }
+    bool openPoints() {
+        screen()->pointsChip()->activate();
+        return testsupport::waitUntil([&] { return shown<GymPointsBody>() != nullptr; }) && testsupport::waitUntilQuiet();
+    }
+    // "Paga" on the checkout page, as the browser sends it; the HTTP status.
+    static int payPage(const QUrl& page) {
+        QNetworkAccessManager browser;
+        QUrl pay = page;
+        pay.setPath(pay.path() + QStringLiteral("/pay"));
+        QNetworkRequest request(pay);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+        QNetworkReply* reply = browser.post(request, QByteArray());
+        const bool done = testsupport::waitUntil([&] { return reply->isFinished(); });
+        const int status = done ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+        reply->abort();
+        delete reply;
+        return status;
+    }
+    qint64 points() { return fake::gymPointsBalance(backend.gym(), QStringLiteral("g1")); }
+    // The keys the checkout requests from `from` on carried.
+    QStringList checkoutKeys(int from = 0) {
+        QStringList keys;
+        for (const fake::RecordedRequest& r : backend.requests("POST", "/api/gym-points/checkout").mid(from))
+            keys << r.jsonObject().value("idempotency_key").toString();
+        return keys;
+    }
+    void nothingClosesThePurchaseWhileItsCheckoutIsOnTheWire(QSize size);
     // Whether the open sheet and its dimmed barrier lie over the shell's
     // bottom bar (taps there land on them, never on the bar) and the sheet
     // shows its whole content: nothing of it is cut at its bottom edge.
@@ -362,7 +424,7 @@ TEST_F(OwnerGymChallengesTest, ProductsZoneChipDocksTheChallengesAndTheOwnerStri
     EXPECT_EQ(shownRows(challenges()), 4);
     EXPECT_EQ(menuLabels(QStringLiteral("501")), (QStringList{"Modifica", "Disattiva", "Elimina"}));
     EXPECT_EQ(menuLabels(QStringLiteral("504")), (QStringList{"Elimina"}));
-    EXPECT_EQ(screen()->pointsChip()->shownText(), QStringLiteral("1200"));
+    EXPECT_EQ(screen()->pointsChip()->shownText(), QStringLiteral("1.200"));
 }
 
 TEST_F(OwnerGymChallengesTest, BelowNineHundredPixelsTheChallengesAreAPage) {
@@ -586,7 +648,7 @@ TEST_F(OwnerGymChallengesTest, EditSendsTheBodyAndARefusalKeepsTheValues) {
     testsupport::waitUntilQuiet();
     EXPECT_NE(shown<QWidget>(QStringLiteral("gymChallengeEditorWarning")), nullptr);
     EXPECT_EQ(labelText(QStringLiteral("gymChallengeCost")),
-              QStringLiteral("Servono 500 punti in totale (hai 1200 punti). Il saldo si riadatta al salvataggio."));
+              QStringLiteral("Servono 500 punti in totale (hai 1.200 punti). Il saldo si riadatta al salvataggio."));
     // The demo's two confirmers are chosen among the gym's three trainers.
     EXPECT_EQ(labelText(QStringLiteral("gymChallengeSelectedCount")), QStringLiteral("2 selezionati"));
     // 30 winners × 50 gems = 1500 points, more than the 1200 + 350 set aside: the backend refuses.
@@ -594,7 +656,7 @@ TEST_F(OwnerGymChallengesTest, EditSendsTheBodyAndARefusalKeepsTheValues) {
     setField("gymChallengeTitle", QStringLiteral("Squat 100 kg, edizione estiva"));
     testsupport::waitUntilQuiet();
     EXPECT_EQ(labelText(QStringLiteral("gymChallengeCost")),
-              QStringLiteral("Servono 2000 punti in totale (hai 1200 punti). Il saldo si riadatta al salvataggio."));
+              QStringLiteral("Servono 2.000 punti in totale (hai 1.200 punti). Il saldo si riadatta al salvataggio."));
     press("gymChallengeSave");
     ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::shownToastText().startsWith(QStringLiteral("Punti insufficienti")); }));
     ASSERT_NE(shown<QWidget>(QStringLiteral("gymChallengeEditor")), nullptr);
@@ -702,7 +764,7 @@ TEST_F(OwnerGymChallengesTest, BuyingPointsOpensOnlyTheCheckoutAddress) {
     screen()->pointsChip()->activate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymPointsBody>() != nullptr; }));
     EXPECT_NE(shown<QWidget>(QStringLiteral("gymPointsPage")), nullptr);  // wider than 1024: a page
-    EXPECT_EQ(labelText(QStringLiteral("gymPointsBalance")), QStringLiteral("1200 punti"));
+    EXPECT_EQ(labelText(QStringLiteral("gymPointsBalance")), QStringLiteral("1.200 punti"));
     QList<QLabel*> lines = allShown<QLabel>(QStringLiteral("gymPointsPackLine"));
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines.at(1)->text(), QString::fromUtf8("Il più scelto · 4,00 € / 1000"));
@@ -711,24 +773,146 @@ TEST_F(OwnerGymChallengesTest, BuyingPointsOpensOnlyTheCheckoutAddress) {
     packs.at(1)->findChild<KitPressable*>(QStringLiteral("gymPointsPackBuy"))->activate();
     ASSERT_TRUE(backend.waitForRequests("POST", "/api/gym-points/checkout", 1));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !opened.isEmpty(); }));
-    EXPECT_EQ(backend.requests("POST", "/api/gym-points/checkout").first().jsonObject(), (QJsonObject{{"pack", "points_5000"}}));
+    const QJsonObject sent = backend.requests("POST", "/api/gym-points/checkout").first().jsonObject();
+    EXPECT_EQ(sent.value("pack").toString(), QStringLiteral("points_5000"));
+    EXPECT_FALSE(sent.value("idempotency_key").toString().isEmpty()) << "the purchase's one key";
+    EXPECT_EQ(sent.size(), 2);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first().host(), QStringLiteral("127.0.0.1"));
     EXPECT_TRUE(opened.first().path().startsWith(QStringLiteral("/demo/gym-points-checkout/")));
+    // "Annulla" on the open page ends the purchase, unpaid.
+    ASSERT_TRUE(press(QStringLiteral("purchaseOverlayCancel")));
+    clock.advance(1500);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<GymPointsBody>()->buying().has_value(); }));
 
-    // An address the program does not hand out, or none: nothing opens.
-    for (const QString& answer : {QStringLiteral("http://pay.example.com/x"), QStringLiteral("")}) {
-        backend.script("POST", "/api/gym-points/checkout", fake::Reply::json(QJsonObject{{"checkout_url", answer}}), 1);
-        allShown<QWidget>(QStringLiteral("gymPointsPack")).at(0)->findChild<KitPressable*>(QStringLiteral("gymPointsPackBuy"))->activate();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::shownToastText() == QStringLiteral("Pagamento non disponibile"); }));
+    // An address the program does not hand out, or none: nothing opens, and the purchase did not start.
+    const struct {
+        QString answer;
+        QString says;
+    } refused[] = {{QStringLiteral("http://pay.example.com/x"), QStringLiteral("Impossibile aprire la pagina di pagamento.")},
+                   {QStringLiteral(""), QStringLiteral("Sessione di pagamento non disponibile.")}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.answer.toStdString());
+        backend.script("POST", "/api/gym-points/checkout", fake::Reply::json(QJsonObject{{"checkout_url", r.answer}}), 1);
+        packBuy(0)->activate();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return modalTitle() == QStringLiteral("Pagamento non riuscito"); }));
+        EXPECT_EQ(labelText(QStringLiteral("purchaseResultMessage")), r.says);
+        ASSERT_TRUE(press(QStringLiteral("purchaseResultClose")));
         ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<GymPointsBody>()->buying().has_value(); }));
-        closeTopModalEntryForTest();
-        testsupport::waitUntilQuiet();
+        for (const QString& intent : session->container().read(moneyIntentsProvider)->names(QStringLiteral("purchase/gym-points/")))
+            EXPECT_FALSE(intent.endsWith(QStringLiteral("/points_1000"))) << "nobody was shown that checkout: its key ends";
     }
-    backend.script("POST", "/api/gym-points/checkout", fake::Reply::detail(500, QStringLiteral("x")), 1);
-    allShown<QWidget>(QStringLiteral("gymPointsPack")).at(0)->findChild<KitPressable*>(QStringLiteral("gymPointsPackBuy"))->activate();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::shownToastText() == QStringLiteral("Errore, riprova"); }));
     EXPECT_EQ(opened.size(), 1);
+}
+
+// The checkout of a pack whose answer is lost (made, then the answer dropped
+// or a 502; not made: the request dropped, or a 503) is not known, never
+// failed: "Esito non confermato" with "Verifica", which looks the key up.
+// Made, the checkout it made opens; not made, it is asked for again with the
+// same key. Paid on its page, the points arrive once and the sheet shows them.
+TEST_F(OwnerGymChallengesTest, ALostCheckoutAnswerIsNotKnownAndVerificaOpensTheOneCheckoutOfItsKey) {
+    QList<QUrl> opened;
+    setExternalUrlOpenerForTesting([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    ASSERT_TRUE(this->opened());
+    ASSERT_TRUE(openPoints());
+    const QString path = QStringLiteral("/api/gym-points/checkout");
+    enum class Lost { droppedAfterMaking, badGatewayAfterMaking, droppedBeforeMaking, unavailableBeforeMaking };
+    const struct {
+        const char* what;
+        Lost lost;
+        bool made;
+    } cases[] = {{"made, answer dropped", Lost::droppedAfterMaking, true},
+                 {"made, 502", Lost::badGatewayAfterMaking, true},
+                 {"not made, request dropped", Lost::droppedBeforeMaking, false},
+                 {"not made, 503", Lost::unavailableBeforeMaking, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int sentBefore = backend.count("POST", path);
+        const int appliedBefore = backend.appliedKeys("POST", path);
+        const qint64 balanceBefore = points();
+        opened.clear();
+        if (c.lost == Lost::droppedAfterMaking) backend.faultAfterApplying("POST", path, fake::AfterApply::drop);
+        if (c.lost == Lost::badGatewayAfterMaking) backend.faultAfterApplying("POST", path, fake::AfterApply::badGateway);
+        if (c.lost == Lost::droppedBeforeMaking) backend.script("POST", path, fake::Reply::dropped(), 1);
+        if (c.lost == Lost::unavailableBeforeMaking) backend.script("POST", path, fake::Reply::detail(503, QStringLiteral("Riprova")), 1);
+        packBuy(0)->activate();
+        ASSERT_TRUE(backend.waitForRequests("POST", path, sentBefore + 1));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return modalTitle() == QStringLiteral("Esito non confermato"); }))
+            << "not known, never failed; toast: " << toastText().toStdString();
+        EXPECT_EQ(modalButtonLabel("purchaseResultRetry"), QStringLiteral("Verifica"));
+        if (c.lost == Lost::droppedAfterMaking) keepShot(QStringLiteral("gym-points-unconfirmed.png"));
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_EQ(shown<GymPointsBody>()->buying(), std::optional<QString>(QStringLiteral("points_1000")));
+        const QString key = checkoutKeys(sentBefore).value(0);
+        ASSERT_FALSE(key.isEmpty());
+
+        ASSERT_TRUE(press(QStringLiteral("purchaseResultRetry")));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 1; }));
+        EXPECT_EQ(backend.count("GET", QStringLiteral("/api/idempotency-keys/") + key), 1) << "looked up under its key";
+        EXPECT_EQ(backend.count("POST", path) - sentBefore, c.made ? 1 : 2) << "asked for again only when nothing was made";
+        for (const QString& k : checkoutKeys(sentBefore)) EXPECT_EQ(k, key) << "every sending with the one key";
+        EXPECT_EQ(backend.appliedKeys("POST", path) - appliedBefore, 1) << "one checkout made";
+
+        EXPECT_EQ(payPage(opened.first()), 200);
+        clock.advance(1500);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return modalTitle() == QStringLiteral("Punti acquistati!"); }));
+        EXPECT_EQ(points() - balanceBefore, 1000) << "the pack's points, once";
+        EXPECT_EQ(labelText(QStringLiteral("gymPointsBalance")), number_text::whole(points()) + QStringLiteral(" punti"));
+        ASSERT_TRUE(press(QStringLiteral("purchaseSuccessButton")));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<GymPointsBody>()->buying().has_value(); }));
+        EXPECT_TRUE(session->container().read(moneyIntentsProvider)->names(QStringLiteral("purchase/gym-points/")).isEmpty())
+            << "paid: the purchase's key ends";
+        backend.clearScripts();
+    }
+}
+
+// While the checkout is asked for, nothing closes the page (wide windows) or
+// the sheet: neither its close control, nor Escape, nor a close of its route.
+// Once the purchase ended, it closes as before.
+void OwnerGymChallengesTest::nothingClosesThePurchaseWhileItsCheckoutIsOnTheWire(QSize size) {
+    QList<QUrl> opened;
+    setExternalUrlOpenerForTesting([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    ASSERT_TRUE(this->opened(size));
+    ASSERT_TRUE(openPoints());
+    const QString path = QStringLiteral("/api/gym-points/checkout");
+    QPointer<GymPointsBody> body = shown<GymPointsBody>();
+    backend.setAnswersHeld(true, path);
+    packBuy(1)->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(path) == 1; }));
+    for (QPointer<AppCloseButton> close : app->findChildren<AppCloseButton*>(QStringLiteral("gymPointsClose"))) {
+        close->activate();
+        if (close) click(close);
+    }
+    testsupport::waitUntilQuiet();
+    if (body) QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : body.data(), Qt::Key_Escape);
+    testsupport::waitUntilQuiet();
+    if (body) popRoute(body);
+    testsupport::waitUntilQuiet();
+    EXPECT_TRUE(body && body->isVisible()) << "closed while its checkout was on the wire";
+    backend.setAnswersHeld(false, path);
+    backend.releaseHeld(path);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 1; }));
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->buying(), std::optional<QString>(QStringLiteral("points_5000")));
+    ASSERT_TRUE(press(QStringLiteral("purchaseOverlayCancel")));
+    clock.advance(1500);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return body && !body->buying().has_value(); }));
+    popRoute(body);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return shown<GymPointsBody>() == nullptr; })) << "closes once the purchase ended";
+}
+
+TEST_F(OwnerGymChallengesTest, NothingClosesThePurchasePageWhileItsCheckoutIsOnTheWire) {
+    nothingClosesThePurchaseWhileItsCheckoutIsOnTheWire(QSize(1440, 900));
+}
+
+TEST_F(OwnerGymChallengesTest, NothingClosesThePurchaseSheetWhileItsCheckoutIsOnTheWire) {
+    nothingClosesThePurchaseWhileItsCheckoutIsOnTheWire(QSize(1000, 760));
 }
 
 TEST_F(OwnerGymChallengesTest, TheLoopbackPagePaysThePointsForTheRun) {
@@ -858,15 +1042,23 @@ TEST_F(OwnerGymChallengesTest, AnOwnerConfirmsEditsAndBuysPointsFromTheProductsZ
     ASSERT_TRUE(testsupport::waitUntil([&] { return paid->isFinished(); }));
     EXPECT_TRUE(QString::fromUtf8(paid->readAll()).contains(QStringLiteral("Pagamento completato.")));
     paid->deleteLater();
+    // The next read of the balance finds the points: the purchase ends paid, the sheet shows them.
+    clock.advance(1500);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return modalTitle() == QStringLiteral("Punti acquistati!"); }));
+    EXPECT_EQ(labelText(QStringLiteral("gymPointsBalance")), QStringLiteral("5.950 punti"));
+    testsupport::waitUntilQuiet();
+    keepShot(QStringLiteral("gym-challenges-%1-6-bought.png").arg(tag));
+    ASSERT_TRUE(press(QStringLiteral("purchaseSuccessButton")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<GymPointsBody>()->buying().has_value(); }));
     // The purchase opened again shows the points.
     if (QWidget* close = shown<QWidget>(QStringLiteral("gymPointsClose"))) click(close);
     else closeTopModalEntry(shown<GymPointsBody>());  // the sheet lies in the panel's own layer
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymPointsBody>() == nullptr; }));
     screen()->pointsChip()->activate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymPointsBody>() != nullptr; }));
-    EXPECT_EQ(labelText(QStringLiteral("gymPointsBalance")), QStringLiteral("5950 punti"));
+    EXPECT_EQ(labelText(QStringLiteral("gymPointsBalance")), QStringLiteral("5.950 punti"));
     testsupport::waitUntilQuiet();
-    settledShot(QStringLiteral("gym-challenges-%1-6-paid.png").arg(tag));
+    settledShot(QStringLiteral("gym-challenges-%1-7-paid.png").arg(tag));
 }
 
 }  // namespace owner_gym_challenges_test

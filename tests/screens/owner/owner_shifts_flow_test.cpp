@@ -29,6 +29,7 @@
 #include "widgets/wheel_pull_refresh.h"
 
 #include <cmath>
+#include <QAccessible>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMimeData>
@@ -527,6 +528,61 @@ TEST_F(ShiftPlannerFlowTest, TheMemberMenuFitsUnderThePillButNeverShrinksBelow28
         QTest::mouseClick(rows.last(), Qt::LeftButton, {}, rows.last()->rect().center());
         ASSERT_TRUE(waitUntil([&] { return s->memberFilter().has_value(); })) << c.what;
         EXPECT_EQ(*s->memberFilter(), json::textOf(s->team().last().value("id"))) << c.what;
+        closeWindow();
+        window = std::make_unique<QWidget>();
+        window->show();
+    }
+}
+
+// The member filter is a push button named by what it shows: a screen
+// reader's press or Return opens the team menu, and a row pressed the same
+// way filters the week.
+TEST_F(ShiftPlannerFlowTest, TheMemberFilterOpensTheTeamMenuFromAScreenReaderAndTheKeyboard) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    struct Case {
+        const char* what;
+        std::optional<QString> filter;  // the member shown at first
+        bool byKey;                     // Return with the focus, else the reader's press
+        std::optional<QString> choose;  // the member chosen in the menu (none: "Tutti")
+    };
+    for (const Case& c : {Case{"everybody, then one person", std::nullopt, false, QStringLiteral("g1-team-2")},
+                          Case{"one person, then everybody", QStringLiteral("g1-team-5"), true, std::nullopt}}) {
+        SCOPED_TRACE(c.what);
+        OwnerShiftsScreen* s = open(1440, 900, c.filter);
+        const auto usernameOf = [s](const QString& id) {
+            for (const QJsonObject& m : s->team())
+                if (json::textOf(m.value("id")) == id) return json::textOf(m.value("username"));
+            return QString();
+        };
+        auto* pill = shown<QWidget>(QStringLiteral("shiftsMemberFilter"));
+        ASSERT_TRUE(pill);
+        QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(pill);
+        ASSERT_TRUE(a11y);
+        EXPECT_EQ(a11y->role(), QAccessible::Button);
+        EXPECT_EQ(a11y->text(QAccessible::Name), c.filter ? usernameOf(*c.filter) : QStringLiteral("Tutti"));
+        EXPECT_FALSE(a11y->state().disabled);
+        EXPECT_TRUE(pill->focusPolicy() & Qt::TabFocus);
+        ASSERT_TRUE(a11y->actionInterface());
+        if (c.byKey) {
+            pill->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(pill, Qt::Key_Return);
+        } else {
+            ASSERT_TRUE(a11y->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            a11y->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        }
+        ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("appMenu")) != nullptr; }));
+        settle();
+        const QString wanted = c.choose ? usernameOf(*c.choose) : QStringLiteral("Tutti");
+        QAccessibleInterface* row = nullptr;
+        for (QWidget* entry : shown<QWidget>(QStringLiteral("appMenu"))->findChildren<QWidget*>(QStringLiteral("menuEntry")))
+            if (QAccessibleInterface* r = QAccessible::queryAccessibleInterface(entry); r && r->text(QAccessible::Name) == wanted) row = r;
+        ASSERT_TRUE(row) << wanted.toStdString();
+        row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        ASSERT_TRUE(waitUntil([&] { return s->memberFilter() == c.choose; }));
+        settle();
+        auto* after = shown<QWidget>(QStringLiteral("shiftsMemberFilter"));
+        ASSERT_TRUE(after);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(after)->text(QAccessible::Name), wanted);
         closeWindow();
         window = std::make_unique<QWidget>();
         window->show();

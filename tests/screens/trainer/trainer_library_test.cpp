@@ -36,6 +36,7 @@
 #include "widgets/library/library_table_view.h"
 #include "widgets/search_field.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QJsonArray>
@@ -655,6 +656,106 @@ TEST_F(TrainerLibraryTest, OnTheMobileWorkoutTabATapOpensTheCardsActionsAndElimi
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->isVisible());
     EXPECT_FALSE(cards->isVisible());
+}
+
+// The rows of a workout card's action sheet are push buttons a screen reader
+// names by their label and presses as a tap does.
+TEST_F(TrainerLibraryTest, TheActionSheetsRowsArePressedByAScreenReaderAsATapDoes) {
+    QString id;
+    struct Case {
+        const char* label;
+        std::function<bool()> happened;
+    };
+    const QList<Case> cases{
+        {"Modifica", [&] { return shownAnywhere(QStringLiteral("editWorkoutSheet")) != nullptr; }},
+        {"Assegna a un cliente", [&] { return shownAnywhere(QStringLiteral("assignForm")) != nullptr; }},
+        {"Elimina", [&] { return backend.count("DELETE", QStringLiteral("/api/trainer/workouts/") + id) == 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // A window of its own each time: what the last press opened goes with the old one.
+        window = std::make_unique<QWidget>();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
+        openNarrow(1);
+        LibraryWorkoutTab* tab = screen->mobileWorkoutTab();
+        QListView* cards = tab->list();
+        ASSERT_FALSE(tab->shownWorkouts().isEmpty());
+        id = json::textOf(tab->shownWorkouts().first().value("id"));
+        QTest::mouseClick(cards->viewport(), Qt::LeftButton, Qt::NoModifier, cards->visualRect(cards->model()->index(0, 0)).center());
+        settle();
+        QAccessibleInterface* chosen = nullptr;
+        QStringList names;
+        for (auto* row : window->findChildren<library_sheets::ActionRow*>()) {
+            if (!row->isVisible()) continue;
+            QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(row);
+            ASSERT_TRUE(a11y && a11y->actionInterface());
+            EXPECT_EQ(a11y->role(), QAccessible::Button);
+            EXPECT_FALSE(a11y->state().disabled);
+            EXPECT_TRUE(a11y->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            names << a11y->text(QAccessible::Name);
+            if (row->label() == QString::fromUtf8(c.label)) chosen = a11y;
+        }
+        EXPECT_EQ(names, (QStringList{QStringLiteral("Modifica"), QStringLiteral("Assegna a un cliente"), QStringLiteral("Elimina")}));
+        ASSERT_TRUE(chosen);
+        chosen->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(waitUntil(c.happened));
+        settle();
+        EXPECT_FALSE(actionSheetShown()) << "the sheet closes as on a tap";
+    }
+}
+
+// A pick sheet's lines are check boxes a screen reader reads and presses, and
+// Space ticks from the keyboard; "Salva" sends the lines ticked.
+TEST_F(TrainerLibraryTest, APickSheetsLinesAreCheckBoxesForAScreenReaderAndTheKeyboard) {
+    open();
+    TrainerLibraryList* list = screen->splitList();
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(waitUntil([&] { return !list->tree().folders().isEmpty(); }));
+    const QString folderId = list->tree().folders().first().id;
+    bool done = false;
+    runAndMark(list->_editFolderContents(folderId), &done);
+    ASSERT_TRUE(waitUntil([&] { return shownAnywhere(QStringLiteral("libraryPickSplits")) != nullptr; }));
+    settle();
+    QList<QWidget*> lines;
+    for (QWidget* w : shownAnywhere(QStringLiteral("libraryPickSplits"))->findChildren<QWidget*>(QStringLiteral("libraryPickLine")))
+        if (w->isVisible()) lines << w;
+    ASSERT_GE(lines.size(), 2);
+    int ticked = 0;
+    for (QWidget* line : lines) {
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(line);
+        ASSERT_TRUE(box && box->actionInterface());
+        EXPECT_EQ(box->role(), QAccessible::CheckBox);
+        EXPECT_FALSE(box->text(QAccessible::Name).isEmpty());
+        EXPECT_TRUE(box->state().checkable);
+        ticked += box->state().checked ? 1 : 0;
+    }
+    struct Case {
+        int line;
+        bool byReader;  // else Space with the focus
+    };
+    for (const Case& c : {Case{0, true}, Case{1, false}}) {
+        SCOPED_TRACE(c.line);
+        QWidget* line = lines.at(c.line);
+        const bool before = QAccessible::queryAccessibleInterface(line)->state().checked;
+        if (c.byReader) {
+            QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(line)->actionInterface();
+            ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            actions->doAction(QAccessibleActionInterface::pressAction());
+        } else {
+            line->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(line, Qt::Key_Space);
+        }
+        ASSERT_TRUE(waitUntil([&] { return bool(QAccessible::queryAccessibleInterface(line)->state().checked) != before; }));
+        ticked += before ? -1 : 1;
+    }
+    auto* confirm = shownAnywhere(QStringLiteral("libraryPickConfirm"));
+    ASSERT_TRUE(confirm);
+    QTest::mouseClick(confirm, Qt::LeftButton, Qt::NoModifier, confirm->rect().center());
+    const QString path = QStringLiteral("/api/trainer/split-folders/") + folderId;
+    ASSERT_TRUE(backend.waitForRequests("PUT", path, 1));
+    EXPECT_EQ(backend.requests("PUT", path).first().jsonObject().value("split_ids").toArray().size(), ticked);
+    EXPECT_TRUE(waitUntil([&] { return done; }));
 }
 
 TEST_F(TrainerLibraryTest, ModificaOpensTheQuickSheetOnANarrowWindowAndItsSaveRenamesTheCard) {

@@ -43,6 +43,7 @@
 #include "utils/emoji_text_style.h"
 #include "utils/image_urls.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QMouseEvent>
 #include <QPointingDevice>
@@ -492,6 +493,15 @@ TEST_F(CommunityViewsTest, TheShowcaseOffersItsChipsAndSaysWhenACategoryIsEmpty)
     ASSERT_EQ(showcase->tiles().size(), 1);
     QTest::mouseClick(showcase->tiles().first(), Qt::LeftButton);
     EXPECT_EQ(opened, QStringList{QStringLiteral("e")});
+    // A screen reader finds the tile as a button named by its texts and opens it the same way.
+    QAccessibleInterface* tile = QAccessible::queryAccessibleInterface(showcase->tiles().first());
+    ASSERT_TRUE(tile && tile->actionInterface());
+    EXPECT_EQ(tile->role(), QAccessible::Button);
+    EXPECT_TRUE(tile->text(QAccessible::Name).contains(QStringLiteral("Open day"))) << tile->text(QAccessible::Name).toStdString();
+    ASSERT_TRUE(tile->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    tile->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return opened.size() == 2; }));
+    EXPECT_EQ(opened.last(), QStringLiteral("e"));
     showcase->choose(community_rules::PinnedCategory::event);
     EXPECT_FALSE(showcase->selected().has_value());
     EXPECT_TRUE(showcase->tiles().isEmpty());

@@ -1,10 +1,16 @@
 // The opening-hours editor's rules: the default week, reading and writing
 // times, the check of the open days (closing at midnight, a whole day, a
 // night that passes midnight, equal times, only the first bad day told),
-// "Applica a tutti" and switching a day on and off.
+// "Applica a tutti" and switching a day on and off; the dialog's time
+// buttons as a screen reader names them.
 
 #include "widgets/gym/gym_hours_editor.h"
 
+#include "support/test_util.h"
+#include "widgets/app_button.h"
+#include "widgets/overlay_fixture.h"
+
+#include <QAccessible>
 #include <gtest/gtest.h>
 
 namespace gym_hours_editor_test {
@@ -90,6 +96,48 @@ TEST(GymHoursEditorRules, TimesReadAsTwoIntegersAndWriteAsTwoDigits) {
 TEST(GymHoursEditorRules, ASaveFailureSaysTheBackendsDetailOrTheFixedText) {
     EXPECT_EQ(friendlySaveError(std::make_exception_ptr(std::runtime_error("boom"))),
               QStringLiteral("Errore durante il salvataggio degli orari. Riprova."));
+}
+
+using GymHoursEditorDialogTest = testsupport::OverlayWindowTest;
+
+// A time button alone says nothing ("06:30"): each is named with its day and
+// whether it opens or closes it; a closed day has none.
+TEST_F(GymHoursEditorDialogTest, TheTimeButtonsAreNamedByTheirDayAndWhetherTheyOpenOrClose) {
+    GymWeek week = openWeek(QStringLiteral("06:30"), QStringLiteral("22:00"));
+    week[2].closed = true;
+    week[6] = GymDayHours{6, false, QStringLiteral("09:00"), QStringLiteral("13:00")};
+    testsupport::Pending<std::optional<GymWeek>> closed;
+    testsupport::start(showGymHoursEditor(window.get(), week, [](GymWeek) -> QCoro::Task<void> { co_return; }), closed);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return find<QWidget>(QStringLiteral("gymHoursDay_6")) != nullptr; }));
+    settle();
+    const auto namesIn = [&](int day) {
+        QStringList names;
+        QWidget* row = find<QWidget>(QStringLiteral("gymHoursDay_%1").arg(day));
+        if (!row) return names;
+        for (const char* chip : {"gymHoursOpen", "gymHoursClose"})
+            if (QWidget* w = row->findChild<QWidget*>(QString::fromLatin1(chip))) {
+                QAccessibleInterface* read = QAccessible::queryAccessibleInterface(w);
+                names << (read ? read->text(QAccessible::Name) : QStringLiteral("<none>"));
+            }
+        return names;
+    };
+    const struct {
+        int day;
+        QStringList names;
+    } cases[] = {
+        {0, {QStringLiteral("Lunedì, apertura 06:30"), QStringLiteral("Lunedì, chiusura 22:00")}},
+        {1, {QStringLiteral("Martedì, apertura 06:30"), QStringLiteral("Martedì, chiusura 22:00")}},
+        {2, {}},
+        {6, {QStringLiteral("Domenica, apertura 09:00"), QStringLiteral("Domenica, chiusura 13:00")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.day);
+        EXPECT_EQ(namesIn(c.day), c.names);
+    }
+    auto* cancel = find<KitPressable>(QStringLiteral("gymHoursCancel"));
+    ASSERT_NE(cancel, nullptr);
+    cancel->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return closed.done; }));
 }
 
 }  // namespace gym_hours_editor_test

@@ -19,6 +19,7 @@
 #include "widgets/community/banner_composer_sheet.h"
 #include "widgets/community/banner_editor_panel.h"
 #include "widgets/community/event_detail_sheet.h"
+#include "widgets/community/pinned_showcase.h"
 #include "widgets/community/post_card.h"
 #include "widgets/external_links.h"
 #include "widgets/file_pickers.h"
@@ -517,6 +518,53 @@ TEST_F(GymPageTest, AVisitorSeesTheGymFollowsItAndMessagesItsAccount) {
     page->openInMaps();
     EXPECT_TRUE(waitToast(QStringLiteral("Impossibile aprire la mappa")));
     shot(QStringLiteral("gym-page-client"));
+}
+
+// The feed's filter chips are buttons a screen reader names by their label
+// and presses: the pressed one shows its posts and reads as checked, the
+// others not; pressed again it hides them.
+TEST_F(GymPageTest, TheFeedFiltersAreNamedCheckedAndPressedByAScreenReader) {
+    signIn("demo.client");
+    GymProfileScreen* page = openGym(QStringLiteral("g1"));
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<PinnedShowcase*>(QStringLiteral("gymShowcase")) != nullptr; }));
+    settle();
+    auto* showcase = page->findChild<PinnedShowcase*>(QStringLiteral("gymShowcase"));
+    const auto chip = [&](const QString& label) -> QAccessibleInterface* {
+        for (QWidget* w : showcase->findChildren<QWidget*>(QStringLiteral("showcaseChip")))
+            if (w->isVisible() && w->property("chipLabel").toString() == label) return QAccessible::queryAccessibleInterface(w);
+        return nullptr;
+    };
+    const auto press = [&](const QString& label) {
+        QAccessibleInterface* a11y = chip(label);
+        ASSERT_TRUE(a11y && a11y->actionInterface()) << label.toStdString();
+        ASSERT_TRUE(a11y->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        a11y->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    };
+    using community_rules::PinnedCategory;
+    const QStringList labels{"Tutti", "Promo", "Eventi", "News"};
+    for (const auto& [label, category] : {std::pair{"Tutti", PinnedCategory::all}, std::pair{"Promo", PinnedCategory::promo},
+                                          std::pair{"Eventi", PinnedCategory::event}, std::pair{"News", PinnedCategory::news}}) {
+        SCOPED_TRACE(label);
+        QAccessibleInterface* before = chip(QString::fromUtf8(label));
+        ASSERT_TRUE(before);
+        EXPECT_EQ(before->role(), QAccessible::Button);
+        EXPECT_EQ(before->text(QAccessible::Name), QString::fromUtf8(label));
+        EXPECT_TRUE(before->state().checkable);
+        EXPECT_FALSE(before->state().checked);
+        press(QString::fromUtf8(label));
+        ASSERT_TRUE(waitUntil([&] { return showcase->selected() == category; }));
+        settle();
+        for (const QString& other : labels) {
+            ASSERT_TRUE(chip(other)) << other.toStdString();
+            EXPECT_EQ(chip(other)->state().checked, other == QString::fromUtf8(label)) << other.toStdString();
+        }
+        EXPECT_TRUE(!showcase->tiles().isEmpty() || !showcase->emptyText().isEmpty());
+        press(QString::fromUtf8(label));
+        ASSERT_TRUE(waitUntil([&] { return !showcase->selected().has_value(); }));
+        settle();
+        EXPECT_TRUE(showcase->tiles().isEmpty());
+        EXPECT_FALSE(chip(QString::fromUtf8(label))->state().checked);
+    }
 }
 
 TEST_F(GymPageTest, AFailedReloadKeepsThePageAndOnlyAFirstFailureShowsTheErrorView) {

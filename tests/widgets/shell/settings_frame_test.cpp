@@ -19,6 +19,7 @@
 #include "widgets/search_field.h"
 #include "widgets/shell/settings_window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,7 +157,8 @@ public:
             SettingsRow described{.label = "Cancella tutti i workout",
                                   .subtitle = QStringLiteral("Svuota la libreria allenamenti · richiede password o username"),
                                   .actionLabel = QStringLiteral("Cancella"), .onTap = tap, .name = "rowDescribed"};
-            return {{navigates, plainTap, button, noTap, reserved, described}, {both, switchRow}};
+            SettingsRow leave{.label = "Disconnetti", .actionLabel = QStringLiteral("Disconnetti"), .onTap = tap, .name = "rowSameAction"};
+            return {{navigates, plainTap, button, noTap, reserved, described}, {both, switchRow, leave}};
         }
         if (key == "long") {
             QList<QList<SettingsRow>> lists;
@@ -502,6 +504,86 @@ TEST_F(SettingsFrameTest, TheNarrowListSearchesOpensPagesAndSignsOut) {
     // "Disconnetti" signs out at once, without a question.
     press("settingsSignOut");
     ASSERT_TRUE(waitUntil([&] { return c().read(authProvider).status == AuthStatus::unauthenticated; }));
+}
+
+// Entries that would say too little to a screen reader: a page's entry tells
+// what the page holds, and a row's button or reveal link says which row it
+// acts on (rows side by side share "Modifica"), described by the row's
+// subtitle.
+TEST_F(SettingsFrameTest, PageEntriesAndRowButtonsTellAScreenReaderWhatTheyAreFor) {
+    const auto read = [](QWidget* w) { return w ? QAccessible::queryAccessibleInterface(w) : nullptr; };
+    const QString accountSections = QStringLiteral("Informazioni dell'account, Password e sicurezza, Stato");
+    open(1440, 900);
+    ASSERT_NE(desktop(), nullptr);
+    QAccessibleInterface* entry = read(shown<QWidget>(QStringLiteral("settingsNavItem_account")));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(QAccessible::Name), QStringLiteral("Account"));
+    EXPECT_EQ(entry->text(QAccessible::Description), accountSections);
+    const struct {
+        const char* row;
+        const char* name;
+        const char* description;
+    } buttons[] = {
+        {"rowButton", "Con bottone, Modifica", ""},
+        {"rowDescribed", "Cancella tutti i workout, Cancella", "Svuota la libreria allenamenti · richiede password o username"},
+        {"rowSameAction", "Disconnetti", ""},
+    };
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.row);
+        QWidget* row = shown<QWidget>(QString::fromLatin1(b.row));
+        ASSERT_NE(row, nullptr);
+        QAccessibleInterface* button = read(row->findChild<QWidget*>(QStringLiteral("settingsRowButton")));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(QAccessible::Name), QString::fromUtf8(b.name));
+        EXPECT_EQ(button->text(QAccessible::Description), QString::fromUtf8(b.description));
+    }
+    desktop()->closeWindow();
+    ASSERT_TRUE(waitUntil([&] { return closed.done; }));
+
+    closed = {};
+    open(1000, 700);
+    entry = read(shown<QWidget>(QStringLiteral("settingsPage_account")));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(QAccessible::Name), QStringLiteral("Account"));
+    EXPECT_EQ(entry->text(QAccessible::Description), accountSections);
+    EXPECT_EQ(read(shown<QWidget>(QStringLiteral("settingsPage_language")))->text(QAccessible::Description), QString())
+        << "a page of one section of its own name";
+}
+
+// Narrow settings are left from the keyboard as the window is: Escape goes
+// back one level, from a page to the list and from the list out of the
+// settings, from wherever the focus is in them (the search field too); each
+// narrow view takes the focus when it shows.
+TEST_F(SettingsFrameTest, EscapeGoesBackOneLevelOnTheNarrowListAndPages) {
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), testsupport::kWaitMs));
+    open(1000, 700);
+    const auto focusIn = [](QWidget* view) {
+        QWidget* focused = QApplication::focusWidget();
+        return view && focused && (focused == view || view->isAncestorOf(focused));
+    };
+    auto* list = shown<SettingsMobileListView>(QStringLiteral("settingsMobileList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return focusIn(list); })) << "the list takes the focus";
+    press("settingsPage_account");
+    ASSERT_EQ(root->depth(), 3);
+    auto* pageView = qobject_cast<SettingsMobilePageView*>(root->topPage());
+    ASSERT_NE(pageView, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return focusIn(pageView); })) << "the page takes the focus";
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return root->depth() == 2; })) << "Escape goes back from the page to the list";
+    EXPECT_EQ(shown<SettingsMobileListView>(QStringLiteral("settingsMobileList")), list);
+    ASSERT_TRUE(waitUntil([&] { return focusIn(list); })) << "the focus comes back to the list";
+    EXPECT_FALSE(closed.done);
+
+    auto* search = shown<AppSearchField>(QStringLiteral("settingsSearch"));
+    ASSERT_NE(search, nullptr);
+    search->input()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(search->input()->hasFocus());
+    QTest::keyClick(search->input(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return closed.done; })) << "Escape on the list closes the settings";
+    EXPECT_EQ(root->depth(), 1);
 }
 
 }  // namespace

@@ -610,16 +610,25 @@ void NutriSlotCard::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 NutriCheckRow::NutriCheckRow(QString label, std::optional<np_glyph_t> glyph, bool checked, QWidget* parent)
-    : QWidget(parent), m_label(std::move(label)), m_glyph(glyph), m_checked(checked) {
-    setCursor(Qt::PointingHandCursor);
+    : KitPressable(parent), m_label(std::move(label)), m_glyph(glyph), m_checked(checked) {
     setFixedHeight(px(44));
     setAccessibleName(m_label);
+    setOnPressed([this] {
+        setChecked(!m_checked);
+        if (onToggled) onToggled(m_checked);
+    });
 }
 
 void NutriCheckRow::setChecked(bool checked) {
     if (m_checked == checked) return;
     m_checked = checked;
     update();
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 QSize NutriCheckRow::sizeHint() const { return QSize(px(320), px(44)); }
@@ -665,11 +674,54 @@ void NutriCheckRow::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(x, box.top(), box.right() - x - px(8), box.height()), Qt::AlignVCenter | Qt::AlignLeft, m_label);
 }
 
-void NutriCheckRow::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
-    m_checked = !m_checked;
+
+NutriFilterClear::NutriFilterClear(QWidget* parent) : QLabel(parent) {
+    kit_accessible::markPressable(this, QStringLiteral("Togli il filtro"));
+    setClears(false);
+}
+
+void NutriFilterClear::setClears(bool clears) {
+    m_clears = clears;
+    setProperty("clears", clears);
+    setFocusPolicy(clears ? Qt::TabFocus : Qt::NoFocus);
+    kit_accessible::setPressable(this, clears);
+}
+
+void NutriFilterClear::activate() {
+    if (!m_clears) return;
+    const auto clear = onClear;  // clearing draws the filter again
+    if (clear) clear();
+}
+
+void NutriFilterClear::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (m_clears && focus_ring::visible(this)) {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        focus_ring::paint(p, QRectF(rect()), pxF(8));
+    }
+}
+
+void NutriFilterClear::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (m_clears && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        event->accept();
+        activate();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void NutriFilterClear::focusInEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    QLabel::focusInEvent(event);
     update();
-    if (onToggled) onToggled(m_checked);
+}
+
+void NutriFilterClear::focusOutEvent(QFocusEvent* event) {
+    focus_ring::noteFocus(this, event);
+    QLabel::focusOutEvent(event);
+    update();
 }
 
 NutriFoodPlannerView::NutriFoodPlannerView(NutritionistDashboardScreen* dashboard, QWidget* parent)
@@ -737,12 +789,15 @@ QWidget* NutriFoodPlannerView::buildFoodColumn() {
     m_filterLabel = ui::text(QString(), ui::TextStyle::of(11.5, 600, ClientColors::textPrimary()));
     m_filterLabel->setObjectName(QStringLiteral("nutriFoodCategoryFilterLabel"));
     frow->addWidget(m_filterLabel, 1);
-    m_filterEnd = new QLabel();
+    m_filterEnd = new NutriFilterClear();
     m_filterEnd->setObjectName(QStringLiteral("nutriFoodCategoryFilterEnd"));
     m_filterEnd->setFixedSize(px(16), px(16));
     m_filterEnd->installEventFilter(this);
     frow->addWidget(m_filterEnd);
     QPointer<NutriFoodPlannerView> self(this);
+    m_filterEnd->onClear = [self] {
+        if (self && self->m_dashboard) self->m_dashboard->setCategoryFilter({});
+    };
     filter->setOnTap([self] {
         if (self && self->m_dashboard) self->m_dashboard->pickFoodCategoryFilter();
     });
@@ -942,17 +997,16 @@ void NutriFoodPlannerView::refreshFilterButton() {
     }
     m_filterEnd->setPixmap(icon);
     m_filterEnd->setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    m_filterEnd->setProperty("clears", on);
+    m_filterEnd->setClears(on);
 }
 
 bool NutriFoodPlannerView::eventFilter(QObject* watched, QEvent* event) {
     // The clear mark of an active filter empties it without opening the dialog.
-    if (watched == m_filterEnd && event->type() == QEvent::MouseButtonRelease && m_filterEnd->property("clears").toBool()) {
-        if (m_dashboard) m_dashboard->setCategoryFilter({});
+    if (watched == m_filterEnd && event->type() == QEvent::MouseButtonRelease && m_filterEnd->clears()) {
+        m_filterEnd->activate();
         return true;
     }
-    if (watched == m_filterEnd && event->type() == QEvent::MouseButtonPress && m_filterEnd->property("clears").toBool())
-        return true;
+    if (watched == m_filterEnd && event->type() == QEvent::MouseButtonPress && m_filterEnd->clears()) return true;
     return QWidget::eventFilter(watched, event);
 }
 

@@ -7,9 +7,11 @@
 
 #include "screens/nutritionist/nutritionist_planner_models.h"
 #include "icons/app_glyph.h"
+#include "widgets/app_button.h"
 #include "widgets/kit_accessible.h"
 
 #include <QAbstractListModel>
+#include <QLabel>
 #include <QListView>
 #include <QPixmap>
 #include <QPointer>
@@ -170,8 +172,9 @@ private:
 };
 
 // A row of a choice dialog: a 22 px check box, an optional glyph and a bold
-// label; selected rows are tinted in the accent colour. A tap toggles it.
-class NutriCheckRow : public QWidget {
+// label; selected rows are tinted in the accent colour. A tap, Return or
+// Space (or a screen reader's press: it is a check box) toggles it.
+class NutriCheckRow : public KitPressable {
     Q_OBJECT
 public:
     NutriCheckRow(QString label, std::optional<np_glyph_t> glyph, bool checked, QWidget* parent = nullptr);
@@ -180,15 +183,40 @@ public:
     const QString& label() const { return m_label; }
     std::function<void(bool checked)> onToggled;
     QSize sizeHint() const override;
+    QAccessible::Role accessibleRole() const override { return QAccessible::CheckBox; }
+    QString accessibleLabel() const override { return m_label; }
+    std::optional<bool> accessibleChecked() const override { return m_checked; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    double focusRingRadius() const override { return 10; }
 
 private:
     QString m_label;
     std::optional<np_glyph_t> m_glyph;
     bool m_checked = false;
+};
+
+// The mark at the end of the category filter: a chevron, or while a filter
+// is on a cross that clears it (a click, Return or Space, or a screen
+// reader's press: it is then a push button "Togli il filtro").
+class NutriFilterClear : public QLabel {
+    Q_OBJECT
+public:
+    explicit NutriFilterClear(QWidget* parent = nullptr);
+    std::function<void()> onClear;
+    bool clears() const { return m_clears; }
+    void setClears(bool clears);
+    Q_INVOKABLE void activate();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    bool m_clears = false;
 };
 
 // The planner: food column and day view side by side, the custom food form below.
@@ -227,7 +255,7 @@ private:
     QLineEdit* m_search = nullptr;
     QWidget* m_filterButton = nullptr;
     QLabel* m_filterLabel = nullptr;
-    QLabel* m_filterEnd = nullptr;
+    NutriFilterClear* m_filterEnd = nullptr;
     NutriFoodModel* m_model = nullptr;
     NutriFoodListView* m_list = nullptr;
     QLabel* m_noResults = nullptr;

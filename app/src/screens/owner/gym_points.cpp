@@ -5,6 +5,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "core/close_hold.h"
 #include "core/http_types.h"
 #include "core/json.h"
 #include "core/log.h"
@@ -13,15 +14,17 @@
 #include "icons/app_svg_icon.h"
 #include "platform/crash_reporting.h"
 #include "providers/owner_service_provider.h"
+#include "providers/session_providers.h"
 #include "screens/owner/owner_products_kit.h"
+#include "services/api_client.h"
+#include "services/money_intents.h"
 #include "services/owner_service.h"
 #include "utils/web_links.h"
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
-#include "widgets/app_toast.h"
-#include "widgets/external_links.h"
+#include "widgets/card_payments/purchase_flow.h"
 #include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
@@ -52,7 +55,14 @@ QString packLine(const QJsonObject& pack) {
     return parts.join(QStringLiteral(" · "));
 }
 
-QString packTitle(const QJsonObject& pack) { return json::textOf(pack.value(QLatin1String("points"))) + QStringLiteral(" punti"); }
+QString packTitle(const QJsonObject& pack) {
+    const QJsonValue points = pack.value(QLatin1String("points"));
+    // A whole number of points with its thousands dot ("5.000 punti"); anything else as it comes.
+    if (points.isDouble() && std::isfinite(points.toDouble()) && points.toDouble() == std::floor(points.toDouble()) &&
+        std::fabs(points.toDouble()) < 9.0e15)
+        return number_text::whole(json::clampToInt64(points.toDouble())) + QStringLiteral(" punti");
+    return json::textOf(points) + QStringLiteral(" punti");
+}
 
 QString packPriceText(const QJsonObject& pack) {
     const QJsonValue price = pack.value(QLatin1String("price_eur"));
@@ -66,11 +76,42 @@ std::optional<QString> checkoutAddress(const std::optional<QString>& answer) {
     return answer->trimmed();
 }
 
+QString intentOf(const QString& gymId, const QString& packKey) {
+    return QStringLiteral("purchase/gym-points/") + (gymId.isEmpty() ? QStringLiteral("-") : gymId) + QLatin1Char('/') + packKey;
+}
+
+bool pointsArrived(qint64 before, qint64 now, qint64 points) {
+    // now > before: the difference fits in an unsigned 64-bit number.
+    return points > 0 && now > before && quint64(now) - quint64(before) >= quint64(points);
+}
+
 }  // namespace gym_points
 
 namespace {
 
 std::shared_ptr<OwnerService> pointsServiceOf(core::ProviderContainer& container) { return container.read(ownerServiceProvider); }
+
+const QString kCheckoutPath = QStringLiteral("/api/gym-points/checkout");
+
+// The balance a purchase started from: kept with its intent (so that a
+// reopened sheet or a restarted program still tells), else the one read
+// when this purchase began.
+qint64 balanceBefore(const MoneyIntentStore& store, const QString& intent, qint64 fallback) {
+    const std::optional<MoneyIntentStore::Intent> held = store.find(intent);
+    const QJsonValue kept = held ? held->before.value(QLatin1String("balance")) : QJsonValue();
+    return kept.isDouble() ? json::clampToInt64(kept.toDouble()) : fallback;
+}
+
+// Whether the pack's points are on the balance now; the latest balance read
+// goes to `latest`. A read that fails throws: it tells nothing.
+QCoro::Task<bool> packPaid(std::shared_ptr<OwnerService> service, std::shared_ptr<MoneyIntentStore> store, QString intent,
+                           qint64 fallbackBefore, qint64 points, std::shared_ptr<std::optional<qint64>> latest) {
+    if (!service) throw std::runtime_error("no owner service");
+    QCoro::Task<qint64> reading = service->getGymPointsBalance();
+    const qint64 now = co_await std::move(reading);
+    *latest = now;
+    co_return gym_points::pointsArrived(balanceBefore(*store, intent, fallbackBefore), now, points);
+}
 
 QColor pointsTint(double alpha) {
     QColor c = AppColors::primary();
@@ -259,7 +300,7 @@ GymPointsChip::GymPointsChip(core::ProviderContainer& container, std::function<v
     platform::runDetached(load());
 }
 
-QString GymPointsChip::shownText() const { return m_balance ? QString::number(*m_balance) : QStringLiteral("…"); }
+QString GymPointsChip::shownText() const { return m_balance ? number_text::whole(*m_balance) : QStringLiteral("…"); }
 
 QSize GymPointsChip::sizeHint() const {
     const QFontMetrics fm(ui::TextStyle::of(13, 800).font());
@@ -333,9 +374,10 @@ GymPointsBody::GymPointsBody(core::ProviderContainer& container, qint64 balance,
     auto* bt = new QVBoxLayout();
     bt->setSpacing(px(2));
     bt->addWidget(pointsSmallCaps(QStringLiteral("SALDO")));
-    QLabel* amount = ui::text(QString::number(balance) + QStringLiteral(" punti"), ui::TextStyle::of(24, 900, ClientColors::textPrimary()));
-    amount->setObjectName(QStringLiteral("gymPointsBalance"));
-    bt->addWidget(amount);
+    m_balanceLabel = ui::text(QString(), ui::TextStyle::of(24, 900, ClientColors::textPrimary()));
+    m_balanceLabel->setObjectName(QStringLiteral("gymPointsBalance"));
+    showBalance(balance);
+    bt->addWidget(m_balanceLabel);
     b->addLayout(bt, 1);
     v->addWidget(balanceCard);
 
@@ -355,6 +397,13 @@ GymPointsBody::GymPointsBody(core::ProviderContainer& container, qint64 balance,
     rebuildPacks();
 }
 
+GymPointsBody::~GymPointsBody() { core::holdClose(this, false); }
+
+void GymPointsBody::showBalance(qint64 balance) {
+    m_balance = balance;
+    m_balanceLabel->setText(number_text::whole(balance) + QStringLiteral(" punti"));
+}
+
 void GymPointsBody::rebuildPacks() {
     auto* list = static_cast<QVBoxLayout*>(m_packList->layout());
     ui::clear(list);
@@ -368,31 +417,55 @@ void GymPointsBody::rebuildPacks() {
 }
 
 QCoro::Task<void> GymPointsBody::buy(QJsonObject pack) {
+    if (m_buying) co_return;
     QPointer<GymPointsBody> self(this);
     const QString key = json::textOf(pack.value(QLatin1String("key")));
+    const QJsonValue pointsValue = pack.value(QLatin1String("points"));
+    const qint64 points = pointsValue.isDouble() ? json::clampToInt64(pointsValue.toDouble()) : 0;
+    core::ProviderContainer* container = &m_container;
+    const std::shared_ptr<OwnerService> service = pointsServiceOf(*container);
+    const std::shared_ptr<MoneyIntentStore> store = container->read(moneyIntentsProvider);
+    const std::shared_ptr<ApiClient> api = container->read(apiClientProvider);
+    const QString intent = gym_points::intentOf(api ? api->activeGymId().value_or(QString()) : QString(), key);
     m_buying = key;
+    // Nothing closes the sheet or the page until the purchase ends.
+    core::holdClose(this, true);
     rebuildPacks();
-    std::shared_ptr<OwnerService> service = pointsServiceOf(m_container);
-    bool failed = false;
-    std::optional<QString> answer;
-    try {
-        if (!service) throw std::runtime_error("no owner service");
-        QCoro::Task<std::optional<QString>> request = service->buyGymPoints(key);
-        answer = co_await std::move(request);
-    } catch (...) {
-        failed = true;
-        core::logLine(QStringLiteral("[GymPoints] checkout failed: ") + http::errorTextForLog(std::current_exception()));
+    qint64 before = m_balance;
+    if (!store->contains(intent)) {
+        // The balance the pack's points are added to, kept with the purchase.
+        try {
+            if (service) {
+                QCoro::Task<qint64> reading = service->getGymPointsBalance();
+                before = co_await std::move(reading);
+            }
+        } catch (...) {
+            core::logLine(QStringLiteral("[GymPoints] balance before the checkout not read: ") + http::errorTextForLog(std::current_exception()));
+        }
+        if (!self) co_return;
+        store->begin(intent, QJsonObject{{QStringLiteral("balance"), before}, {QStringLiteral("pack"), key}});
     }
+    KeptCheckout checkout;
+    checkout.api = api;
+    checkout.store = store;
+    checkout.intent = intent;
+    checkout.path = kCheckoutPath;
+    checkout.body = QJsonObject{{QStringLiteral("pack"), key}};
+    auto latest = std::make_shared<std::optional<qint64>>();
+    CheckPaid check = [service, store, intent, before, points, latest]() -> QCoro::Task<bool> {
+        return packPaid(service, store, intent, before, points, latest);
+    };
+    std::function<void()> onPaid = [self, latest] {
+        if (self && *latest) self->showBalance(**latest);
+    };
+    QCoro::Task<bool> purchase = runKeptPurchase(this, checkout, QStringLiteral("OK"),
+                                                 gym_points::packTitle(pack) + QStringLiteral(" sono sul saldo della palestra."),
+                                                 QStringLiteral("Punti acquistati!"), check, onPaid);
+    const bool paid = co_await std::move(purchase);
+    core::logLine(QStringLiteral("[GymPoints] checkout of ") + key + (paid ? QStringLiteral(" paid") : QStringLiteral(" not confirmed")));
     if (!self) co_return;
-    if (failed) {
-        showAppToast(self, QStringLiteral("Errore, riprova"), ToastOptions::errorIf(true));
-    } else {
-        // Only a web address the program hands out leaves for the browser.
-        const std::optional<QString> address = gym_points::checkoutAddress(answer);
-        if (!address || !openWebLink(*address)) showAppToast(self, QStringLiteral("Pagamento non disponibile"), ToastOptions::errorIf(true));
-    }
-    // A later tap on another pack moved the mark; only this request's mark is cleared.
-    if (self->m_buying == key) self->m_buying.reset();
+    core::holdClose(self, false);
+    self->m_buying.reset();
     self->rebuildPacks();
 }
 

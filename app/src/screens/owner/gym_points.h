@@ -2,8 +2,12 @@
 // The gym's points, out of which the prizes of its challenges are paid: the
 // balance chip of the challenges screen and the purchase of a points pack
 // ("Punti palestra"). The payment runs on the checkout page in the system
-// browser; the address is opened only through openWebLink (https, or http on
-// the loopback host), anything else says "Pagamento non disponibile".
+// browser, paid once whatever is lost on the way (runKeptPurchase,
+// widgets/card_payments/purchase_flow.h): the checkout of a pack is asked for
+// under one idempotency key, kept in the session's money intents until the
+// pack's points show on the balance. A lost reply, a time-out or a 5xx shows
+// "Esito non confermato" with "Verifica", never a failure, and while the
+// request is on the wire nothing closes the sheet or the page.
 
 #include <QJsonObject>
 #include <QList>
@@ -28,13 +32,19 @@ namespace gym_points {
 // "€4.00 / 1000" when "points" and "price_eur" are numbers and the points
 // are above 0, joined by " · ".
 QString packLine(const QJsonObject& pack);
-// "5000 punti" (the value as it comes).
+// "5.000 punti": a whole number of points with its thousands dot, any
+// other value as it comes.
 QString packTitle(const QJsonObject& pack);
 // "€" and "price_eur" as it comes.
 QString packPriceText(const QJsonObject& pack);
 // What a checkout answer leads to: the address to open, or none when it
 // is missing, empty or not a web address the program opens.
 std::optional<QString> checkoutAddress(const std::optional<QString>& answer);
+// The money intent of buying the pack for the gym: "purchase/gym-points/<gym>/<pack>".
+QString intentOf(const QString& gymId, const QString& packKey);
+// Whether a pack of `points` reads as paid: the balance grew by at least the
+// pack's points since `before` (read when its checkout was first asked for).
+bool pointsArrived(qint64 before, qint64 now, qint64 points);
 
 }  // namespace gym_points
 
@@ -68,14 +78,20 @@ class GymPointsBody : public QWidget {
     Q_OBJECT
 public:
     GymPointsBody(core::ProviderContainer& container, qint64 balance, QList<QJsonObject> packs, QWidget* parent = nullptr);
+    ~GymPointsBody() override;
     // The key of the pack being bought, or none.
     std::optional<QString> buying() const { return m_buying; }
+    qint64 balance() const { return m_balance; }
+    // One purchase at a time: a tap while one runs does nothing.
     QCoro::Task<void> buy(QJsonObject pack);
 
 private:
     void rebuildPacks();
+    void showBalance(qint64 balance);
     core::ProviderContainer& m_container;
+    qint64 m_balance = 0;
     QList<QJsonObject> m_packs;
     std::optional<QString> m_buying;
     QWidget* m_packList = nullptr;
+    QLabel* m_balanceLabel = nullptr;
 };

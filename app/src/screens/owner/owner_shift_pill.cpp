@@ -172,10 +172,10 @@ void paintShiftPill(QPainter& p, const QRectF& box, const CalendarPlacedEvent& e
 
 MemberFilterPill::MemberFilterPill(const QString& label, std::optional<QColor> color, std::function<void()> onTap,
                                    std::optional<QString> dragMemberId, QWidget* parent)
-    : QWidget(parent), m_label(label), m_color(color), m_onTap(std::move(onTap)), m_dragId(std::move(dragMemberId)) {
+    : KitPressable(parent), m_label(label), m_color(color), m_dragId(std::move(dragMemberId)) {
     setObjectName(QStringLiteral("shiftsMemberFilter"));
     setAccessibleName(label);
-    setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setOnPressed(std::move(onTap));
     setToolTip(AppLang::t(m_dragId ? QStringLiteral("Trascina sul calendario per aggiungere un turno")
                                    : QStringLiteral("Filtra per persona")));
     setToolTipDuration(-1);
@@ -194,9 +194,9 @@ void MemberFilterPill::paintEvent(QPaintEvent*) {
     QColor fill(0, 0, 0, 0);
     QColor border = AppBorder::controlColor();
     if (m_color) {
-        fill = colors::withAlpha(*m_color, m_hover ? 0.22 : 0.14);
+        fill = colors::withAlpha(*m_color, isHovered() ? 0.22 : 0.14);
         border = colors::withAlpha(*m_color, 0.55);
-    } else if (m_hover) {
+    } else if (isHovered()) {
         fill = ClientColors::fg(0.05);
     }
     p.setOpacity(m_dragging ? 0.35 : 1.0);
@@ -220,18 +220,6 @@ void MemberFilterPill::paintEvent(QPaintEvent*) {
     paintGlyph(p, QRectF(box.right() - 12 - 14, mid - 7, 14, 14), AppIcons::chevronDown, ClientColors::textSecondary());
 }
 
-void MemberFilterPill::enterEvent(QEnterEvent* e) {
-    m_hover = true;
-    update();
-    QWidget::enterEvent(e);
-}
-
-void MemberFilterPill::leaveEvent(QEvent* e) {
-    m_hover = false;
-    update();
-    QWidget::leaveEvent(e);
-}
-
 void MemberFilterPill::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) m_pressAt = e->position().toPoint();
     e->accept();
@@ -247,7 +235,7 @@ void MemberFilterPill::mouseMoveEvent(QMouseEvent* e) {
 void MemberFilterPill::mouseReleaseEvent(QMouseEvent* e) {
     const bool tap = m_pressAt && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
     m_pressAt.reset();
-    if (tap && m_onTap) m_onTap();
+    if (tap) activate();
 }
 
 void MemberFilterPill::startDrag() {

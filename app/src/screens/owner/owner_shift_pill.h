@@ -4,6 +4,7 @@
 // for; the member filter pill, which opens the team menu and is dragged onto
 // the grid to add a shift for that person; and the empty-team card.
 
+#include "widgets/app_button.h"
 #include "widgets/calendar/calendar_event.h"
 
 #include <QColor>
@@ -42,9 +43,10 @@ void paintShiftPill(QPainter& p, const QRectF& box, const CalendarPlacedEvent& e
 inline constexpr char kMemberDragMime[] = "application/x-movara-team-member";
 
 // The filter pill: a dot in the member's colour (a people icon for
-// everybody), the label and a chevron. Dragging it (when allowed) carries
-// the member id.
-class MemberFilterPill : public QWidget {
+// everybody), the label and a chevron. A tap, Return or Space (or a screen
+// reader's press: it is a push button named by its label) opens the team
+// menu. Dragging it (when allowed) carries the member id.
+class MemberFilterPill : public KitPressable {
     Q_OBJECT
 public:
     MemberFilterPill(const QString& label, std::optional<QColor> color, std::function<void()> onTap,
@@ -52,11 +54,10 @@ public:
     QString label() const { return m_label; }
     bool draggable() const { return m_dragId.has_value(); }
     QSize sizeHint() const override;
+    QString accessibleLabel() const override { return m_label; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
@@ -66,9 +67,7 @@ private:
 
     QString m_label;
     std::optional<QColor> m_color;
-    std::function<void()> m_onTap;
     std::optional<QString> m_dragId;
-    bool m_hover = false;
     bool m_dragging = false;
     std::optional<QPoint> m_pressAt;
 };

@@ -145,20 +145,8 @@ QCoro::Task<void> PlanSelectorSheet::_verifyCardPayment() {
         if (!plan) toast(money_intents::unknownTitle() + QStringLiteral(": il piano del pagamento non è più in vendita."), true);
         co_return;
     }
-    const std::optional<MoneyIntentStore::Intent> held = intents->find(intent);
-    m_paymentMethod = QStringLiteral("pos");
-    m_posError.reset();
-    m_wait->begin(found.paymentIntentId);
-    m_isTestMode = held && reader_payment::testModeOf(*held);
-    if (found.state == State::succeeded) {
-        setPos(Pos::success);
-        QCoro::Task<void> finalizing = _finalizeChange();
-        co_await std::move(finalizing);
-        co_return;
-    }
-    // Still waiting for a card: followed as if it had just been put on the reader.
-    setPos(Pos::processing);
-    followPayment();
+    QCoro::Task<void> takingUp = takeUpReaderPayment(found.paymentIntentId, found.state == State::succeeded);
+    co_await std::move(takingUp);
 }
 
 // "Verifica" for a change an earlier sheet sent without an answer: recorded,
@@ -408,7 +396,9 @@ QCoro::Task<void> PlanSelectorSheet::_startTerminalPayment() {
         if (!self) co_return;
         m_loading = false;
         m_creationUnknown = unknown;
-        m_posError = text;
+        // Not known: the view's own explanation says what happened, not the transport's words.
+        if (unknown) m_posError.reset();
+        else m_posError = text;
         setPos(Pos::error);
         co_return;
     }
@@ -529,16 +519,25 @@ QCoro::Task<void> PlanSelectorSheet::_verifyCreation() {
         toast(QStringLiteral("Nessun pagamento preso sul terminale: nulla è stato addebitato."));
         co_return;
     }
-    const std::optional<MoneyIntentStore::Intent> held = intents->find(intent);
-    m_wait->begin(found.paymentIntentId);
+    QCoro::Task<void> takingUp = takeUpReaderPayment(found.paymentIntentId, found.state == State::succeeded);
+    co_await std::move(takingUp);
+}
+
+// A card payment found on the reader under the sheet's key, taken up as
+// this sheet's own: charged, the change is recorded for it; still waiting
+// for a card, it is followed as if it had just been put on the reader.
+QCoro::Task<void> PlanSelectorSheet::takeUpReaderPayment(QString paymentIntentId, bool charged) {
+    const std::optional<MoneyIntentStore::Intent> held = m_intents->find(cardIntentName());
+    m_paymentMethod = QStringLiteral("pos");
+    m_posError.reset();
+    m_wait->begin(paymentIntentId);
     m_isTestMode = held && reader_payment::testModeOf(*held);
-    if (found.state == State::succeeded) {
+    if (charged) {
         setPos(Pos::success);
         QCoro::Task<void> finalizing = _finalizeChange();
         co_await std::move(finalizing);
         co_return;
     }
-    // Waiting for a card: followed as if its creation had just been answered.
     setPos(Pos::processing);
     followPayment();
 }

@@ -94,6 +94,8 @@ public:
 
 private:
     QCoro::Task<void> followPayment();
+    // A payment found on the reader under the card intent's key, followed (or, charged, its change recorded).
+    QCoro::Task<void> takeUpReaderPayment(QString paymentIntentId, bool charged);
     // One status read; true when it settled the payment (success or cancelled).
     QCoro::Task<bool> readStatusOnce();
     // Acts on a final status: success → the change is recorded; cancelled → the error view.

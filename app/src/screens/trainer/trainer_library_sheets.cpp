@@ -30,24 +30,33 @@ using L = QLatin1StringView;
 
 QColor librarySheetBackground() { return ClientColors::isLight() ? QColor(Qt::white) : QColor(0x12, 0x12, 0x12); }
 
-// A dense check-box line of a pick sheet.
-class CheckLine : public QWidget {
+// A dense check-box line of a pick sheet: a tap, Return or Space (or a
+// screen reader's press: it is a check box) toggles it.
+class CheckLine : public KitPressable {
 public:
     CheckLine(const QString& label, bool folderIcon, bool checked, std::function<void(bool)> onChanged, QWidget* parent = nullptr)
-        : QWidget(parent), m_label(label), m_folderIcon(folderIcon), m_checked(checked), m_onChanged(std::move(onChanged)) {
+        : KitPressable(parent), m_label(label), m_folderIcon(folderIcon), m_checked(checked), m_onChanged(std::move(onChanged)) {
         setObjectName(QStringLiteral("libraryPickLine"));
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
         setFixedHeight(px(36));
         setAccessibleName(label);
+        setOnPressed([this] { toggle(); });
     }
     bool isChecked() const { return m_checked; }
     QString label() const { return m_label; }
     void toggle() {
         m_checked = !m_checked;
         update();
+        if (QAccessible::isActive()) {
+            QAccessible::State changed;
+            changed.checked = true;
+            QAccessibleStateChangeEvent event(this, changed);
+            QAccessible::updateAccessibility(&event);
+        }
         if (m_onChanged) m_onChanged(m_checked);
     }
+    QAccessible::Role accessibleRole() const override { return QAccessible::CheckBox; }
+    QString accessibleLabel() const override { return m_label; }
+    std::optional<bool> accessibleChecked() const override { return m_checked; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -66,13 +75,7 @@ protected:
                    QFontMetrics(f).elidedText(m_label, Qt::ElideRight, int(right - px(36))));
         if (m_folderIcon) paintLibraryFolderGlyph(p, QRectF(width() - px(26), (height() - px(16)) / 2.0, px(16), px(16)), AppColors::primary(), false);
     }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) toggle();
-    }
-    void keyPressEvent(QKeyEvent* e) override {
-        if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return) toggle();
-        else QWidget::keyPressEvent(e);
-    }
+    bool paintsOwnFocusRing() const override { return true; }
 
 private:
     QString m_label;
@@ -151,19 +154,17 @@ QCoro::Task<std::optional<QStringList>> pickSheet(QWidget* context, QList<QJsonO
 }  // namespace
 
 ActionRow::ActionRow(const AppGlyph& icon, const QString& label, std::optional<QColor> color, std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), m_icon(icon), m_label(label), m_color(color.value_or(ClientColors::textPrimary())), m_onTap(std::move(onTap)) {
+    : KitPressable(parent), m_icon(icon), m_label(label), m_color(color.value_or(ClientColors::textPrimary())) {
     setObjectName(QStringLiteral("libraryActionRow"));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
     setFixedHeight(px(44));
     setAccessibleName(label);
+    setOnPressed(std::move(onTap));
 }
 
 void ActionRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (underMouse() || hasFocus()) {
+    if (isHovered() || hasFocus()) {
         p.setPen(hasFocus() ? QPen(AppColors::primary(), 1.5) : Qt::NoPen);
         p.setBrush(ClientColors::fg(0.04));
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), px(10), px(10));
@@ -174,15 +175,6 @@ void ActionRow::paintEvent(QPaintEvent*) {
     p.setPen(m_color);
     p.drawText(QRectF(px(42), 0, width() - px(50), height()), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(f).elidedText(m_label, Qt::ElideRight, width() - px(50)));
-}
-
-void ActionRow::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
-}
-
-void ActionRow::keyPressEvent(QKeyEvent* e) {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Space) && m_onTap) m_onTap();
-    else QWidget::keyPressEvent(e);
 }
 
 QWidget* metaChip(const AppGlyph& icon, const QString& text, QWidget* parent) {

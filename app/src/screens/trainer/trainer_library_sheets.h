@@ -6,6 +6,7 @@
 // split pick sheets.
 
 #include "icons/app_glyph.h"
+#include "widgets/app_button.h"
 
 #include <QColor>
 #include <QJsonObject>
@@ -22,24 +23,25 @@
 namespace library_sheets {
 
 // A full-width row: icon and label in the colour (the strong ink when none);
-// a tap anywhere on it runs the action.
-class ActionRow : public QWidget {
+// a tap anywhere on it, Return or Space (or a screen reader's press: it is a
+// push button named by its label) runs the action.
+class ActionRow : public KitPressable {
     Q_OBJECT
 public:
     ActionRow(const AppGlyph& icon, const QString& label, std::optional<QColor> color, std::function<void()> onTap,
               QWidget* parent = nullptr);
     QString label() const { return m_label; }
+    QString accessibleLabel() const override { return m_label; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
-    void keyPressEvent(QKeyEvent*) override;
+    // The row draws its own ring while it has the focus.
+    bool paintsOwnFocusRing() const override { return true; }
 
 private:
     AppGlyph m_icon;
     QString m_label;
     QColor m_color;
-    std::function<void()> m_onTap;
 };
 
 // A small muted icon and text.

@@ -137,6 +137,7 @@ private:
 };
 
 // A category chip: the label only, dimmed without posts, accent when chosen.
+// For a screen reader a push button named by its label, checked while chosen.
 class ShowcaseChip final : public KitPressable {
 public:
     ShowcaseChip(QString label, bool empty, bool chosen, QWidget* parent)
@@ -150,6 +151,8 @@ public:
     QSize sizeHint() const override {
         return QSize(QFontMetrics(ui::TextStyle::of(13, 700).font()).horizontalAdvance(m_label) + px(32), height());
     }
+    QString accessibleLabel() const override { return m_label; }
+    std::optional<bool> accessibleChecked() const override { return m_chosen; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -188,14 +191,21 @@ private:
     bool m_chosen;
 };
 
-// One pinned post as a compact tile.
-class ShowcaseTile final : public QWidget {
+// One pinned post as a compact tile. For a screen reader and the keyboard a
+// push button named by its texts that opens the post (Return, Space).
+class ShowcaseTile final : public KitPressable {
 public:
     ShowcaseTile(const QJsonObject& post, const PinnedShowcaseConfig& config, QWidget* parent)
-        : QWidget(parent), m_post(post), m_onOpen(config.onOpenPost), m_onManage(config.onManagePost) {
+        : KitPressable(parent), m_post(post), m_onOpen(config.onOpenPost), m_onManage(config.onManagePost) {
         setObjectName(QStringLiteral("showcaseTile"));
         setProperty("postId", posts::postId(post));
         setCursor(Qt::PointingHandCursor);
+        if (m_onOpen)
+            setOnPressed([this] {
+                const auto open = m_onOpen;  // opening may rebuild the showcase
+                const QJsonObject shown = m_post;
+                open(shown);
+            });
         const QString type = posts::postType(post);
         if (type == L1("promo") || type == L1("event") || type == L1("quest")) {
             m_timer = core::Clock::instance().createTimer(this);
@@ -265,8 +275,9 @@ protected:
         p.setBrush(ClientColors::fg(underMouse() ? 0.05 : 0.025));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), px(12), px(12));
     }
-    void enterEvent(QEnterEvent*) override { update(); }
-    void leaveEvent(QEvent*) override { update(); }
+    double focusRingRadius() const override { return 12; }
+    // The look follows the pointer itself (the cursor stays a hand).
+    void refreshLook() override { update(); }
     // The time left (or the date) as of now.
     void refreshDetail() {
         const community_rules::PinnedTileText text = community_rules::pinnedTileText(m_post, core::currentDateTimeUtc());
@@ -282,7 +293,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
         m_press.stop();
         if (e->button() != Qt::LeftButton || m_longPressed || !rect().contains(e->pos())) return;
-        if (m_onOpen) m_onOpen(m_post);
+        activate();
     }
     void contextMenuEvent(QContextMenuEvent* e) override {
         if (m_onManage) m_onManage(m_post, e->globalPos());

@@ -49,7 +49,9 @@ meal_sheet::TapSurface* wizardTapCard(bool selected, std::function<void()> onTap
     if (selected) look.fill.setAlphaF(0.12);
     look.border = selected ? AppColors::primary() : ClientColors::fg(0.08);
     look.borderWidth = selected ? 1.2 : 1;
-    return new meal_sheet::TapSurface(std::move(onTap), look);
+    auto* card = new meal_sheet::TapSurface(std::move(onTap), look);
+    card->setSelected(selected);
+    return card;
 }
 
 QWidget* wizardTint(QLayout* content) {

@@ -80,7 +80,7 @@ protected:
 // --- DietFoodRow -------------------------------------------------------------------------
 
 DietFoodRow::DietFoodRow(Values values, QWidget* parent)
-    : QWidget(parent), m_values(std::move(values)), m_dim(new DietAnimatedValue(this, 0, 220)) {
+    : KitPressable(parent), m_values(std::move(values)), m_dim(new DietAnimatedValue(this, 0, 220)) {
     const bool eaten = m_values.eaten.value_or(false);
     const bool hasMacros = m_values.protein > 0 || m_values.carbs > 0 || m_values.fat > 0;
     auto* row = new QHBoxLayout(this);
@@ -132,6 +132,10 @@ DietFoodRow::DietFoodRow(Values values, QWidget* parent)
     });
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(m_values.name);
+    setOnPressed([this] {
+        const auto tap = m_values.onTap;  // the tap may delete this row
+        if (tap) tap();
+    });
     refresh();
 }
 
@@ -159,21 +163,23 @@ void DietFoodRow::refresh() {
     if (m_split) m_split->setOpacity(eaten ? 0.5 : 1.0);
     setCursor(isTappable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setAccessibleDescription(eaten ? AppLang::t(QStringLiteral("Mangiato")) : QString());
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        changed.busy = true;
+        changed.disabled = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
+
+// The press goes on to the card as a plain widget's does; the release taps.
+void DietFoodRow::mousePressEvent(QMouseEvent* event) { QWidget::mousePressEvent(event); }
 
 void DietFoodRow::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
-    if (isTappable()) m_values.onTap();
-}
-
-void DietFoodRow::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
-        isTappable()) {
-        m_values.onTap();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    activate();
 }
 
 // --- DietMealTotal ---------------------------------------------------------------------------

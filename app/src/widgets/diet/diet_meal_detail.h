@@ -5,6 +5,7 @@
 // (DietMealEmpty); and the dashed "add" tile (DietDashedButton).
 
 #include "icons/app_glyph.h"
+#include "widgets/app_button.h"
 
 #include <QColor>
 #include <QList>
@@ -21,7 +22,9 @@ class DietMacroSplitBar;
 class ElidedText;
 class QLabel;
 
-class DietFoodRow : public QWidget {
+// A food of the meal: with a tick it is a check box for a screen reader
+// (checked once eaten), else a push button; pressed, Return or Space run its tap.
+class DietFoodRow : public KitPressable {
     Q_OBJECT
 public:
     struct Values {
@@ -47,9 +50,17 @@ public:
     QColor nameColor() const;
     DietCheckMark* checkMark() const { return m_check; }
 
+    bool isActive() const override { return isTappable(); }
+    QAccessible::Role accessibleRole() const override {
+        return m_values.eaten ? QAccessible::CheckBox : QAccessible::Button;
+    }
+    std::optional<bool> accessibleChecked() const override { return m_values.eaten; }
+    bool accessibleBusy() const override { return m_values.busy; }
+
 protected:
+    double focusRingRadius() const override { return 12; }
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refresh();

@@ -9,6 +9,7 @@
 #include "icons/app_glyph.h"
 #include "utils/emoji_text_style.h"
 #include "widgets/app_button.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 #include "utils/calendar_names.h"
@@ -411,6 +412,7 @@ QWidget* DietPlanPreview::weekStrip() {
         chip->setObjectName(QStringLiteral("dietDayChip"));
         chip->setProperty("day", d);
         chip->setProperty("selected", selected);
+        kit_accessible::setPressableChecked(chip, selected);
         QColor marker;
         if (selected) marker = Qt::white;
         else if (hasFoods) marker = QColor(0xFF4ADE80);

@@ -63,7 +63,7 @@ QWidget* foodResultCard(const OffFood& food, bool selected, std::function<void()
     auto* card = new meal_sheet::TapSurface(std::move(onOpen), resultCardLook(selected));
     card->setObjectName(QStringLiteral("foodResultCard"));
     card->setProperty("foodName", food.name);
-    card->setProperty("selected", selected);
+    card->setSelected(selected);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(px(10), px(10), px(10), px(10));
     row->setSpacing(px(12));

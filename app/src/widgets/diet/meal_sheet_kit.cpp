@@ -61,6 +61,7 @@ private:
 TapSurface::TapSurface(std::function<void()> onTap, TapLook look, QWidget* parent)
     : QWidget(parent), m_onTap(std::move(onTap)), m_look(std::move(look)) {
     if (m_onTap) setCursor(Qt::PointingHandCursor);
+    offerAsButton();
 }
 
 void TapSurface::setLook(const TapLook& look) {
@@ -72,6 +73,11 @@ void TapSurface::offerAsButton() {
     if (!m_onTap) return;
     setFocusPolicy(Qt::TabFocus);
     kit_accessible::setPressable(this, true);
+}
+
+void TapSurface::setSelected(bool selected) {
+    setProperty("selected", selected);
+    kit_accessible::setPressableChecked(this, selected);
 }
 
 void TapSurface::activate() {

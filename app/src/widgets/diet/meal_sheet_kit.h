@@ -36,18 +36,22 @@ struct TapLook {
     bool dashed = false;
 };
 
-// A card, row or chip of the meal sheets that runs its action when a left
-// click is released inside it (the action may delete it). Told to a screen
-// reader as a push button once offered as one (offerAsButton): named by its
-// labels, reached with Tab, tapped by Return or Space and by the reader's press.
+// A card, row or chip of the diet screens that runs its action when a left
+// click is released inside it (the action may delete it). With an action it
+// is a push button for a screen reader: named by its labels (else its tip or
+// accessible name), reached with Tab, tapped by Return or Space and by the
+// reader's press. Without one it is a plain surface.
 class TapSurface : public QWidget {
     Q_OBJECT
 public:
     explicit TapSurface(std::function<void()> onTap, TapLook look = {}, QWidget* parent = nullptr);
     void setLook(const TapLook& look);
-    // A push button for assistive technology and the keyboard, named by the
-    // visible text of its labels (as they read after a change).
+    // A push button for assistive technology and the keyboard (a surface
+    // with an action is one from the start).
     void offerAsButton();
+    // A choice shown as picked or not (a chosen day, a ticked card): the
+    // "selected" property and the state a screen reader reads as checked.
+    void setSelected(bool selected);
     // What a screen reader's press does: the tap.
     Q_INVOKABLE void activate();
 

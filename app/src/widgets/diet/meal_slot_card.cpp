@@ -204,8 +204,7 @@ void MealSlotCard::rebuild() {
 
     auto* header = new meal_sheet::TapSurface(m_actions.onToggleCollapsed);
     header->setObjectName(QStringLiteral("mealSlotHeader"));
-    // "Cena, <first meal>, 420 kcal" while collapsed, "Cena" while open.
-    header->offerAsButton();
+    // Read as "Cena, <first meal>, 420 kcal" while collapsed, "Cena" while open.
     auto* head = new QHBoxLayout(header);
     head->setContentsMargins(0, 0, 0, 0);
     head->setSpacing(px(8));
@@ -263,6 +262,8 @@ void MealSlotCard::rebuild() {
                     if (m_actions.onAlternativeChanged) m_actions.onAlternativeChanged(i);
                 });
                 dot->setObjectName(QStringLiteral("mealSlotDot"));
+                dot->setAccessibleName(AppLang::tArgs(QStringLiteral("Opzione {n}"), {{QStringLiteral("n"), i + 1}}));
+                dot->setSelected(i == at);
                 dot->setFixedSize(px(i == at ? 14 : 5), px(5));
                 dot->setAttribute(Qt::WA_StyledBackground, true);
                 dot->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")

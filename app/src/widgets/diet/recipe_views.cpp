@@ -75,7 +75,7 @@ QWidget* filterChipPill(const QString& label, bool selected, std::function<void(
                                       selected ? accent : ClientColors::fg(0.1), 0, true);
     chip->setObjectName(QStringLiteral("dietFilterChip"));
     chip->setProperty("label", label);
-    chip->setProperty("selected", selected);
+    chip->setSelected(selected);
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(px(12), px(6), px(12), px(6));
     row->setSpacing(px(4));

@@ -3,6 +3,7 @@
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
+#include "l10n/app_lang.h"
 #include "platform/crash_reporting.h"
 #include "utils/api_error_text.h"
 #include "widgets/app_button.h"
@@ -141,9 +142,15 @@ public:
     }
 
 private:
-    QWidget* timeChip(const QString& name, const QString& text, std::function<void()> onTap) {
+    // A time button, told to a screen reader with its day and whether it
+    // opens or closes it ("Lunedì, apertura 06:30").
+    QWidget* timeChip(const QString& name, int dayIndex, bool opening, const QString& text, std::function<void()> onTap) {
         auto* chip = new KitTapRow(std::move(onTap));
         chip->setObjectName(name);
+        chip->setAccessibleName(calendar_names::weekday(dayIndex + 1, AppLang::isEnglish(), calendar_names::Form::full,
+                                                        calendar_names::Case::capitalised) +
+                                QStringLiteral(", ") + AppLang::t(opening ? QStringLiteral("apertura") : QStringLiteral("chiusura")) +
+                                QLatin1Char(' ') + text);
         chip->setProperty("timeText", text);
         chip->setLook(ClientColors::fg(0.06), ClientColors::fg(0.1), 8);
         auto* line = new QHBoxLayout(chip);
@@ -171,9 +178,9 @@ private:
                 closed->setObjectName(QStringLiteral("gymHoursClosed"));
                 line->addWidget(closed);
             } else {
-                line->addWidget(timeChip(QStringLiteral("gymHoursOpen"), day.open.value_or(QStringLiteral("09:00")), [this, i] { pickTime(i, true); }));
+                line->addWidget(timeChip(QStringLiteral("gymHoursOpen"), i, true, day.open.value_or(QStringLiteral("09:00")), [this, i] { pickTime(i, true); }));
                 line->addWidget(ui::text(QStringLiteral("–"), ui::TextStyle::of(13, 500, ClientColors::textSecondary())));
-                line->addWidget(timeChip(QStringLiteral("gymHoursClose"), day.close.value_or(QStringLiteral("21:00")), [this, i] { pickTime(i, false); }));
+                line->addWidget(timeChip(QStringLiteral("gymHoursClose"), i, false, day.close.value_or(QStringLiteral("21:00")), [this, i] { pickTime(i, false); }));
             }
             line->addStretch(1);
             auto* sw = new AppSwitch(!day.closed, row);

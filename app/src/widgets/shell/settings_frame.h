@@ -276,7 +276,9 @@ private:
     bool m_narrowing = false;
 };
 
-// The narrow list of pages.
+// The narrow list of pages. The narrow list and pages take the focus when
+// they show (unless it is already inside them), so that Escape, which goes
+// back one level, reaches them.
 class SettingsMobileListView : public SettingsFrameView {
     Q_OBJECT
 public:
@@ -285,6 +287,11 @@ public:
     void rebuild() override;
     QString query() const { return _query; }
     void _openPage(const SettingsPageSpec& page);
+
+protected:
+    // Escape goes back one level (the list closes the settings).
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuildList();
@@ -305,6 +312,11 @@ public:
     QString pageKey() const { return m_key; }
     void openSettingsPage(const QString& key) override;
     void rebuild() override;
+
+protected:
+    // Escape goes back one level (to the list).
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QString m_key;

@@ -23,6 +23,7 @@
 #include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
+#include "widgets/overlay_host.h"
 #include "widgets/search_field.h"
 #include "widgets/shell/settings_window.h"
 
@@ -111,6 +112,26 @@ private:
     QLabel* m_label;
 };
 
+// What a page holds, as a screen reader tells it after the page's name:
+// the titles of its sections ("Informazioni dell'account, Password e sicurezza").
+QString pageSummary(const SettingsPageSpec& page) {
+    QStringList titles;
+    for (const QString& title : page.sectionTitles)
+        if (!title.trimmed().isEmpty() && title != page.title) titles << AppLang::t(title);
+    return titles.join(QStringLiteral(", "));
+}
+
+// A control of a row (its button, its reveal link) named by the row's title
+// as well as by what it does ("Password, Modifica"), and described by the
+// row's subtitle: rows side by side often share the same action.
+void nameByRow(QWidget* control, const SettingsRow& row, const QString& action) {
+    const QString title = AppLang::t(row.label).simplified();
+    // A row titled by its own action ("Disconnetti") is named once.
+    const bool same = title.isEmpty() || title.compare(action.simplified(), Qt::CaseInsensitive) == 0;
+    control->setAccessibleName(same ? action : title + QStringLiteral(", ") + action);
+    if (row.subtitle) control->setAccessibleDescription(AppLang::t(*row.subtitle).simplified());
+}
+
 // A navigation item of the window: icon and label, rounded fill when selected or hovered.
 class SettingsNavItem : public KitPressable {
 public:
@@ -125,6 +146,7 @@ public:
         row->addWidget(m_icon);
         m_label = elidedText(AppLang::t(page.title), 14, selected ? 600 : 500, ink(), this);
         row->addWidget(m_label, 1);
+        setAccessibleDescription(pageSummary(page));
         setOnPressed(std::move(onTap));
     }
 
@@ -251,11 +273,13 @@ public:
             auto* link = new SettingsLink(row.revealed ? QStringLiteral("Nascondi") : QStringLiteral("Rivela"), std::nullopt,
                                           row.onToggleReveal, this);
             link->setObjectName(QStringLiteral("settingsRevealLink"));
+            nameByRow(link, row, link->text());
             line->addWidget(link, 0, Qt::AlignVCenter);
         }
         if (row.actionLabel && row.onTap) {
             QWidget* button = settingsActionButton(AppLang::t(*row.actionLabel), row.onTap, row.danger, this);
             button->setObjectName(QStringLiteral("settingsRowButton"));
+            nameByRow(button, row, AppLang::t(*row.actionLabel));
             line->addWidget(button, 0, Qt::AlignVCenter);
         } else if (row.reserveActionSpace) {
             auto* blank = new QWidget(this);
@@ -327,6 +351,7 @@ public:
             auto* link = new SettingsLink(row.revealed ? QStringLiteral("Nascondi") : QStringLiteral("Rivela"), std::nullopt,
                                           row.onToggleReveal, this);
             link->setObjectName(QStringLiteral("settingsRevealLink"));
+            nameByRow(link, row, link->text());
             line->addWidget(link, 0, Qt::AlignVCenter);
         }
         if (row.onTap && (row.navigates || row.actionLabel)) {
@@ -861,6 +886,39 @@ void SettingsDesktopView::keyPressEvent(QKeyEvent* event) {
 
 // ---- the narrow list ----
 
+namespace {
+
+// A narrow view shown: the focus comes into it (from the view it covers or
+// from nowhere). At once, so that the view it covers, hidden with the focus
+// still in it, does not hand the focus on as a Tab would (its ring would show
+// on the next control); and again once the show is over, for a view shown
+// before its window was.
+bool focusInto(QWidget* view) {
+    if (!view || !view->isVisible()) return false;
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && (focused == view || view->isAncestorOf(focused))) return false;
+    // Not while a dialog or a sheet over the view holds it.
+    if (OverlayHost::isCovered(view)) return false;
+    view->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void takeFocusWhenShown(QWidget* view) {
+    focusInto(view);
+    QPointer<QWidget> self(view);
+    QTimer::singleShot(0, view, [self] { focusInto(self); });
+}
+
+// Escape on a narrow view: back one level.
+bool goneBackOnEscape(QWidget* view, QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) return false;
+    event->accept();
+    popRoute(view);
+    return true;
+}
+
+}  // namespace
+
 SettingsMobileListView::SettingsMobileListView(core::ProviderContainer& container, SettingsContentFactory factory, QWidget* parent)
     : SettingsFrameView(container, std::move(factory), parent) {
     setObjectName(QStringLiteral("settingsMobileList"));
@@ -884,6 +942,15 @@ SettingsMobileListView::SettingsMobileListView(core::ProviderContainer& containe
     createContent();
     m_content->start();
     rebuild();
+}
+
+void SettingsMobileListView::keyPressEvent(QKeyEvent* event) {
+    if (!goneBackOnEscape(this, event)) SettingsFrameView::keyPressEvent(event);
+}
+
+void SettingsMobileListView::showEvent(QShowEvent* event) {
+    SettingsFrameView::showEvent(event);
+    takeFocusWhenShown(this);
 }
 
 void SettingsMobileListView::rebuild() {
@@ -931,7 +998,9 @@ void SettingsMobileListView::rebuildList() {
             nav.navigates = true;
             nav.name = QStringLiteral("settingsPage_") + page.key;
             nav.onTap = [this, page] { _openPage(page); };
-            rows.append(mobileNavRow(page.icon, nav, false));
+            QWidget* entry = mobileNavRow(page.icon, nav, false);
+            entry->setAccessibleDescription(pageSummary(page));
+            rows.append(entry);
         }
         if (rows.isEmpty()) continue;
         if (group.title) m_list->addWidget(groupHeader(*group.title));
@@ -998,6 +1067,15 @@ SettingsMobilePageView::SettingsMobilePageView(core::ProviderContainer& containe
     createContent();
     m_content->start();
     rebuild();
+}
+
+void SettingsMobilePageView::keyPressEvent(QKeyEvent* event) {
+    if (!goneBackOnEscape(this, event)) SettingsFrameView::keyPressEvent(event);
+}
+
+void SettingsMobilePageView::showEvent(QShowEvent* event) {
+    SettingsFrameView::showEvent(event);
+    takeFocusWhenShown(this);
 }
 
 void SettingsMobilePageView::rebuild() {

@@ -272,6 +272,54 @@ TEST_F(DietMobileDayViewTest, ASlotsHeaderIsANamedButtonThatAScreenReaderOrTheKe
     }
 }
 
+// The day's tap surfaces are push buttons a screen reader names by what they
+// show (a dot by its alternative, checked while shown) and presses as a tap.
+TEST_F(DietMobileDayViewTest, TheDaysTapSurfacesAreButtonsAScreenReaderPresses) {
+    ASSERT_TRUE(open());
+    const QString dinner = QStringLiteral("cena");
+    ASSERT_TRUE(expand(dinner));
+    const auto dot = [&](int i) -> QWidget* {
+        const QList<QWidget*> dots = slot(dinner) ? slot(dinner)->findChildren<QWidget*>(QStringLiteral("mealSlotDot")) : QList<QWidget*>();
+        return i < dots.size() ? dots.at(i) : nullptr;
+    };
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> surface;
+        QString name;                  // empty: any
+        std::optional<bool> checked;   // the state before the press
+        std::function<bool()> happened;
+    };
+    const std::vector<Case> cases{
+        {"a dot picks its alternative", [&] { return dot(2); }, QStringLiteral("Opzione 3"), false,
+         [&] { return backend.count(QStringLiteral("PUT"), kDayChoice) == 1 && slot(dinner) && slot(dinner)->shownPosition() == 2; }},
+        {"the dot of the shown one", [&] { return dot(2); }, QStringLiteral("Opzione 3"), true,
+         [&] { return slot(dinner) && slot(dinner)->shownPosition() == 2; }},
+        {"the ingredients open", [&] { return inSlot(dinner, QStringLiteral("mealSlotDetails")); }, QStringLiteral("Ingredienti"),
+         std::nullopt, [&] { return slot(dinner) && slot(dinner)->showDetails(); }},
+        {"the day's title opens the weekday picker", [&] { return shown(QStringLiteral("dietDayPicker")); }, QStringLiteral("Oggi, Gio 1 gen"),
+         std::nullopt, [&] { return shown(QStringLiteral("dietWeekdayPicker")) != nullptr; }},
+        {"a weekday of the picker shows that day", [&] { return shown(QStringLiteral("dietWeekday-4")); }, QString(), std::nullopt,
+         [&] { return view()->inputs().selectedDay == 4 && !shown(QStringLiteral("dietWeekdayPicker")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(waitUntil([&] { return c.surface() != nullptr && settled(); }, kDayWait));
+        QWidget* w = c.surface();
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(w);
+        ASSERT_TRUE(button && button->actionInterface());
+        EXPECT_EQ(button->role(), QAccessible::Button);
+        EXPECT_FALSE(button->state().disabled);
+        EXPECT_TRUE(w->focusPolicy() & Qt::TabFocus) << "Tab stops on it";
+        if (c.name.isEmpty()) EXPECT_FALSE(button->text(QAccessible::Name).isEmpty());
+        else EXPECT_EQ(button->text(QAccessible::Name), c.name);
+        EXPECT_EQ(button->state().checkable, c.checked.has_value());
+        if (c.checked) EXPECT_EQ(bool(button->state().checked), *c.checked);
+        ASSERT_TRUE(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(waitUntil([&] { return c.happened() && settled(); }, kDayWait));
+    }
+}
+
 TEST_F(DietMobileDayViewTest, RegistraLogsTheShownAlternativeInOrderAndItsUndoRemovesOne) {
     ASSERT_TRUE(open());
     const QString dinner = QStringLiteral("cena");

@@ -33,6 +33,7 @@
 #include "widgets/diet/diet_timeline.h"
 #include "widgets/diet/diet_visuals.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -370,6 +371,59 @@ TEST_F(DietScreenTest, APickedAlternativeIsStoredAndARefusedOneGoesBack) {
     ASSERT_TRUE(toastSays(QStringLiteral("Scelta non salvata. Riprova.")));
     EXPECT_EQ(v->slot(QStringLiteral("pranzo"))->chosenAlternative, 0);
     EXPECT_TRUE(card()->pills().at(0)->isChosen());
+}
+
+// The meal card's foods and alternatives for a screen reader: a food with
+// its tick is a check box (checked once eaten) and an alternative's press a
+// radio button (checked while shown); the reader's press does what a click does.
+TEST_F(DietScreenTest, TheMealCardsFoodsAndAlternativesAreCheckedAndPressedByAScreenReader) {
+    startOn(kThursday);
+    DietDesktopView* v = openDesktop();
+    ASSERT_TRUE(v);
+    const auto pressed = [](QWidget* w, QAccessible::Role role, const QString& name, bool checked) {
+        QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(w);
+        ASSERT_TRUE(a11y && a11y->actionInterface());
+        EXPECT_EQ(a11y->role(), role);
+        EXPECT_EQ(a11y->text(QAccessible::Name), name);
+        EXPECT_TRUE(a11y->state().checkable);
+        EXPECT_EQ(bool(a11y->state().checked), checked);
+        EXPECT_FALSE(a11y->state().disabled);
+        EXPECT_TRUE(w->focusPolicy() & Qt::TabFocus);
+        ASSERT_TRUE(a11y->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        a11y->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    };
+    struct Case {
+        const char* what;
+        const char* slot;
+        std::function<void()> press;
+        std::function<bool()> happened;
+    };
+    const std::vector<Case> cases{
+        {"a food is ticked", "spuntino_pomeriggio",
+         [&] { pressed(foodRow(0), QAccessible::CheckBox, QStringLiteral("Skyr con noci e miele"), false); },
+         [&] {
+             return backend.count(QStringLiteral("POST"), kLog) == 1 && idle() && v->dayLog().size() == 4 &&
+                    foodRow(0)->values().eaten == std::optional<bool>(true);
+         }},
+        {"and unticked", "spuntino_pomeriggio",
+         [&] { pressed(foodRow(0), QAccessible::CheckBox, QStringLiteral("Skyr con noci e miele"), true); },
+         [&] { return idle() && v->dayLog().size() == 3 && foodRow(0)->values().eaten == std::optional<bool>(false); }},
+        {"another alternative is shown", "pranzo",
+         [&] { pressed(card()->pills().at(0)->parentWidget(), QAccessible::RadioButton, QStringLiteral("Opzione 1"), false); },
+         [&] { return backend.count(QStringLiteral("PUT"), kChoice) == 1 && foodRow(0) &&
+                      foodRow(0)->values().name == QStringLiteral("Pasta al pesto con fagiolini") && card()->pills().at(0)->isChosen(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pickSlot(QString::fromLatin1(c.slot));
+        ASSERT_TRUE(waitUntil([&] { return foodRow(0) != nullptr && idle(); }, kWait));
+        c.press();
+        EXPECT_TRUE(waitUntil(c.happened, kWait));
+    }
+    // Now the first alternative reads as checked, the second not.
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(card()->pills().at(0)->parentWidget())->state().checked);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(card()->pills().at(1)->parentWidget())->state().checkable);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(card()->pills().at(1)->parentWidget())->state().checked);
 }
 
 // --- a missing plan or log ---------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "widgets/layout.h"
 #include "widgets/plain_text.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QJsonDocument>
 #include <QHBoxLayout>
@@ -26,6 +27,7 @@
 #include <QTextDocumentFragment>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -59,6 +61,22 @@ QLabel* splitLegendEntry(const QColor& color, const QString& name, int share) {
 
 // --- DietOptionPill ---------------------------------------------------------------------
 
+namespace {
+
+// The press around an alternative's pill: for a screen reader one of a set
+// of radio buttons named by the pill, checked while its alternative is shown.
+class DietOptionPress final : public Pressable {
+public:
+    DietOptionPress(DietOptionPill* pill, std::function<void()> onTap) : Pressable(pill, std::move(onTap), 0.96), m_pill(pill) {}
+    QAccessible::Role accessibleRole() const override { return QAccessible::RadioButton; }
+    std::optional<bool> accessibleChecked() const override { return m_pill && m_pill->isChosen(); }
+
+private:
+    QPointer<DietOptionPill> m_pill;
+};
+
+}  // namespace
+
 DietOptionPill::DietOptionPill(int index, bool chosen, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), m_index(index), m_chosen(chosen), m_onTap(std::move(onTap)),
       m_look(new DietAnimatedValue(this, chosen ? 1.0 : 0.0, 200)) {
@@ -78,6 +96,13 @@ void DietOptionPill::setChosen(bool chosen) {
     m_chosen = chosen;
     m_look->setTarget(chosen ? 1.0 : 0.0);
     setCursor(chosen ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    // The press around it reads as checked or not.
+    if (QWidget* press = parentWidget(); press && QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(press, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 QSize DietOptionPill::sizeHint() const {
@@ -288,9 +313,9 @@ void DietMealCard::rebuildPills() {
         auto* pill = new DietOptionPill(index, index == m_model.slot.chosenAlternative, [this, index] {
             if (m_actions.onPick) m_actions.onPick(index);
         });
-        auto* press = new Pressable(pill, [this, index] {
+        auto* press = new DietOptionPress(pill, [this, index] {
             if (m_actions.onPick && index != m_model.slot.chosenAlternative) m_actions.onPick(index);
-        }, 0.96);
+        });
         press->setObjectName(QStringLiteral("diet-option-press-%1").arg(index));
         m_pillsRow->layout()->addWidget(press);
         m_pills.append(pill);

@@ -159,7 +159,7 @@ QWidget* DietOnboardingWizard::buildStepSexAge() {
         }, look);
         tile->setObjectName(QStringLiteral("onboardingSex"));
         tile->setProperty("value", value);
-        tile->setProperty("selected", selected);
+        tile->setSelected(selected);
         tile->setMinimumHeight(px(104));
         auto* column = new QVBoxLayout(tile);
         column->setContentsMargins(px(12), px(16), px(12), px(14));

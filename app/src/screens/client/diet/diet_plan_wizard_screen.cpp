@@ -630,6 +630,7 @@ QWidget* DietPlanWizardScreen::buildDayChips() {
         look.pill = true;
         auto* chip = new meal_sheet::TapSurface([this, d] { selectDay(d); }, look);
         chip->setObjectName(QStringLiteral("builderDay_%1").arg(d));
+        chip->setSelected(on);
         chip->setFixedHeight(px(34));
         chip->setCursor(Qt::PointingHandCursor);
         auto* inner = new QVBoxLayout(chip);

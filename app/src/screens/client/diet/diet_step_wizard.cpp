@@ -153,7 +153,7 @@ QLabel* sectionLabel(const QString& text) {
 
 QWidget* radioCard(const QString& label, const QString& description, bool selected, std::function<void()> onTap) {
     auto* card = new meal_sheet::TapSurface(std::move(onTap), kitLook(selected, 14, false));
-    card->setProperty("selected", selected);
+    card->setSelected(selected);
     card->setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(px(14), px(11), px(14), px(11));
@@ -177,7 +177,7 @@ QWidget* radioCard(const QString& label, const QString& description, bool select
 
 QWidget* chip(const QString& label, bool selected, std::function<void()> onTap, bool icon) {
     auto* pill = new meal_sheet::TapSurface(std::move(onTap), kitLook(selected, 18, true));
-    pill->setProperty("selected", selected);
+    pill->setSelected(selected);
     pill->setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(pill);
     row->setContentsMargins(px(icon ? 10 : 14), px(8), px(14), px(8));
