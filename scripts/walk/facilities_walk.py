@@ -25,12 +25,12 @@ import subprocess
 
 import atspi_walk
 
-from atspi_walk import (card_of, find, find_all, gone, key, nearest, press, run, scroll_until, sign_in, skip_tour,
+from atspi_walk import (WalkError, card_of, find, find_all, gone, key, nearest, press, run, scroll_until, sign_in, skip_tour,
                         standing, step, text_of, type_into, wait_for)
 from pointer_walk import middle, move_to
 
 TORINO_ROOM = "/api/owner/facilities/g2-fac-corsi-a"
-SELECTED = re.compile(r"fasc[ei] selezionat[ae]$")
+SELECTED = re.compile(r"(fasce selezionate|fascia selezionata)$")
 
 
 class Shots:
@@ -47,30 +47,33 @@ class Shots:
         step(name)
 
 
-def select_hours(first, last, steps=6):
-    """A drag with the right button from one hour of the week onto another, in the middle of each: what
-    selects the hours between them."""
-    x1, y1 = middle(first)
-    x2, y2 = middle(last)
-    move_to(x1, y1)
-    subprocess.run(["xdotool", "mousedown", "3"], check=True)
-    try:
-        for s in range(1, steps + 1):
-            move_to(x1 + (x2 - x1) * s // steps, y1 + (y2 - y1) * s // steps)
-    finally:
-        subprocess.run(["xdotool", "mouseup", "3"], check=True)
+def select_hours(p, first, last, hours, what, steps=6):
+    """A drag with the right button from one hour of the week onto another (from a little above the middle
+    of the first to a little below the middle of the last): what selects the hours between them. The
+    selection bar then counts `hours` hours; a drag that a reload of the week swallowed is made again."""
+    for attempt in range(3):
+        x1, y1 = middle(first())
+        x2, y2 = middle(last())
+        y1, y2 = y1 - 8, y2 + 8
+        move_to(x1, y1)
+        subprocess.run(["xdotool", "mousedown", "3"], check=True)
+        try:
+            for s in range(1, steps + 1):
+                move_to(x1 + (x2 - x1) * s // steps, y1 + (y2 - y1) * s // steps)
+        finally:
+            subprocess.run(["xdotool", "mouseup", "3"], check=True)
+        try:
+            return wait_for(lambda: next((n for n in find_all(p.app, "label", SELECTED) if re.match(r"%d\s" % hours, n.name)),
+                                         None), what, 15 if attempt < 2 else 60)
+        except WalkError:
+            if attempt == 2:
+                raise
+    return None
 
 
 def hour(p, day, start, what):
     """The hour of the week's day (its "HH:00 – …" button) in the chosen facility."""
     return find(p.app, "push button", re.compile(r"^[^,]+, %s .*, %s – " % (day, start)), what)
-
-
-def selected(p, hours, what):
-    """Waits until the selection bar counts `hours` hours."""
-    bar = find(p.app, "label", SELECTED, what)
-    wait_for(lambda: any(n.name.startswith("%d " % hours) for n in find_all(p.app, "label", SELECTED)), what)
-    return bar
 
 
 def next_week(p):
@@ -108,8 +111,8 @@ def torino(p, shot):
     tuesday = hour(p, "martedì", "08:00", "Tuesday's 08:00")
     shot("2-course-room")
 
-    select_hours(tuesday, hour(p, "martedì", "09:00", "Tuesday's 09:00"))
-    bar = selected(p, 2, "Tuesday's two hours selected")
+    bar = select_hours(p, lambda: hour(p, "martedì", "08:00", "Tuesday's 08:00"),
+                       lambda: hour(p, "martedì", "09:00", "Tuesday's 09:00"), 2, "Tuesday's two hours selected")
     shot("3-selection")
     press(nearest(bar, "push button", "Chiudi"))
     reason = find(p.app, "text", "Motivo (opzionale, visibile a te)", "the closing's reason")
@@ -121,8 +124,8 @@ def torino(p, shot):
     p.wait_request("POST", TORINO_ROOM + "/closures/bulk", 200, "the hours closed", bulk + 1)
     wait_for(lambda: find_all(p.app, "push button", re.compile(r"^Chiuso, martedì .*, 09:00 – ")), "Tuesday closed")
 
-    select_hours(hour(p, "giovedì", "09:00", "Thursday's 09:00"), hour(p, "giovedì", "10:00", "Thursday's 10:00"))
-    bar = selected(p, 2, "Thursday's two hours selected")
+    bar = select_hours(p, lambda: hour(p, "giovedì", "09:00", "Thursday's 09:00"),
+                       lambda: hour(p, "giovedì", "10:00", "Thursday's 10:00"), 2, "Thursday's two hours selected")
     press(nearest(bar, "push button", "Sospendi…"))
     title = find(p.app, "label", "Sospensione temporanea", "the suspension")
     find(p.app, "push button", re.compile(r"^Fino al "), "the suspension's end")
@@ -131,9 +134,8 @@ def torino(p, shot):
     p.wait_request("POST", TORINO_ROOM + "/closures/bulk", 200, "the hours suspended", bulk + 2)
     wait_for(lambda: find_all(p.app, "push button", re.compile(r"^Chiuso, giovedì .*, 10:00 – ")), "Thursday suspended")
 
-    closed = hour(p, "martedì", "08:00", "Tuesday's closed 08:00")
-    select_hours(closed, closed, steps=2)
-    bar = selected(p, 1, "Tuesday's 08:00 selected")
+    closed = lambda: hour(p, "martedì", "08:00", "Tuesday's closed 08:00")  # noqa: E731
+    bar = select_hours(p, closed, closed, 1, "Tuesday's 08:00 selected", steps=3)
     reopen = nearest(bar, "push button", "Riapri")
     shot("6-reopen-selection")
     press(reopen)
