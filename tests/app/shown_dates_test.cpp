@@ -3,8 +3,9 @@
 // dates, numbers and prices the way people read them: no visible text holds
 // a machine time stamp such as "2026-12-24T18:00", a decimal point in an
 // Italian figure ("63.4 kg", "135.00"), a price written euro first
-// ("€135,00" where the screens write "135,00 €") or a word written twice
-// in a row ("il il", "del pacchetto Pacchetto 10 sessioni").
+// ("€135,00" where the screens write "135,00 €"), a price or a count of
+// points without its thousands dot ("15227,30 €", "1200 punti") or a word
+// written twice in a row ("il il", "del pacchetto Pacchetto 10 sessioni").
 
 #include "app_window_fixture.h"
 
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
 
 namespace shown_dates_test {
 
@@ -71,6 +73,15 @@ const QRegularExpression& euroFirst() {
     return re;
 }
 
+// An amount of euros or points of four digits or more with no thousands
+// dot ("15227,30 €", "1200 €", "1200 punti"); a year or a code alone is
+// not one.
+const QRegularExpression& ungroupedThousands() {
+    static const QRegularExpression re(QString::fromUtf8("(?<![\\w.,:/])\\d{4,}(,\\d{1,2})?\\s?(€|punti(?!\\p{L}))"),
+                                       QRegularExpression::UseUnicodePropertiesOption);
+    return re;
+}
+
 // A word of two letters or more written twice in a row, whatever its case.
 const QRegularExpression& doubledWord() {
     static const QRegularExpression re(QStringLiteral("(?<!\\p{L})(\\p{L}{2,})\\s+\\1(?!\\p{L})"),
@@ -83,14 +94,55 @@ QString faultIn(const QString& text) {
     if (text.contains(machineStamp())) return QStringLiteral("time stamp");
     if (text.contains(dottedDecimal())) return QStringLiteral("decimal point");
     if (text.contains(euroFirst())) return QStringLiteral("euro first");
+    if (text.contains(ungroupedThousands())) return QStringLiteral("no thousands dot");
     if (text.contains(doubledWord())) return QStringLiteral("doubled word");
     return {};
+}
+
+// Whether a text beside a label repeats it: the same words, or the label
+// again at the head of its value ("Stato" beside "Stato: attivo").
+bool repeats(const QString& label, const QString& beside) {
+    static const QRegularExpression letters(QStringLiteral("\\p{L}{2}"), QRegularExpression::UseUnicodePropertiesOption);
+    const QString a = label.simplified().toCaseFolded();
+    const QString b = beside.simplified().toCaseFolded();
+    if (a.isEmpty() || !a.contains(letters)) return false;
+    return b == a || b.startsWith(a + QLatin1Char(':'));
+}
+
+// Labels on one line next to each other (or one right under the other)
+// that say the same thing twice.
+QStringList repeatedLabels(QWidget* root) {
+    struct Shown {
+        QRect box;
+        QString text;
+    };
+    QList<Shown> shown;
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->visibleRegion().isEmpty()) continue;
+        const QString text = testsupport::shownText(label).simplified();
+        if (!text.isEmpty()) shown << Shown{QRect(label->mapTo(root, QPoint(0, 0)), label->size()), text};
+    }
+    QStringList bad;
+    for (const Shown& a : shown) {
+        for (const Shown& b : shown) {
+            if (&a == &b || !repeats(a.text, b.text)) continue;
+            const int rowOverlap = std::min(a.box.bottom(), b.box.bottom()) - std::max(a.box.top(), b.box.top());
+            const int columnOverlap = std::min(a.box.right(), b.box.right()) - std::max(a.box.left(), b.box.left());
+            const int sideGap = b.box.left() - a.box.right();
+            const int belowGap = b.box.top() - a.box.bottom();
+            const bool sideBySide = sideGap >= -2 && sideGap <= 48 && rowOverlap >= std::min(a.box.height(), b.box.height()) / 2;
+            const bool stacked = belowGap >= -2 && belowGap <= 12 && columnOverlap > 0;
+            if (sideBySide || stacked) bad << QStringLiteral("repeated label: ") + a.text.left(60) + QStringLiteral(" | ") + b.text.left(60);
+        }
+    }
+    return bad;
 }
 
 QStringList faultsIn(QWidget* root) {
     QStringList bad;
     for (const QString& text : visibleTexts(root))
         if (const QString fault = faultIn(text); !fault.isEmpty()) bad << fault + QStringLiteral(": ") + text.left(160);
+    bad << repeatedLabels(root);
     bad.removeDuplicates();
     return bad;
 }
@@ -245,6 +297,14 @@ TEST(ShownDatesRule, TellsWhatAPersonWouldStumbleOnFromWhatReadsWell) {
                  {"Trimestrale €135,00", "euro first"},
                  {"-€5,00", "euro first"},
                  {"135,00 € · 3 mesi", ""},
+                 {"Incassi 15227,30 €", "no thousands dot"},
+                 {"Saldo 1200 punti", "no thousands dot"},
+                 {"1200 €", "no thousands dot"},
+                 {"Incassi 15.227,30 €", ""},
+                 {"1.200 punti", ""},
+                 {"999,00 €", ""},
+                 {"Anno 2026", ""},
+                 {"Codice 12345", ""},
                  {"Prezzo (€)", ""},
                  {"40,00 €/ora", ""},
                  {"Userai 1 sessione del pacchetto Pacchetto 10 sessioni PT", "doubled word"},
@@ -257,6 +317,20 @@ TEST(ShownDatesRule, TellsWhatAPersonWouldStumbleOnFromWhatReadsWell) {
                  {"a a", ""},
                  {"Corsi corsini", ""}};
     for (const Case& c : cases) EXPECT_EQ(faultIn(QString::fromUtf8(c.text)), QString::fromLatin1(c.fault)) << c.text;
+}
+
+// A label beside or above a text that says it again is told from a label
+// beside its value.
+TEST(ShownDatesRule, TellsALabelRepeatedBesideItselfFromALabelBesideItsValue) {
+    const struct {
+        const char* label;
+        const char* beside;
+        bool repeated;
+    } cases[] = {{"Stato", "Stato", true},         {"STATO", "Stato: attivo", true}, {"Certificato", "certificato", true},
+                 {"Stato", "Attivo", false},       {"Peso", "Peso corporeo", false}, {"12", "12", false},
+                 {"", "", false},                  {"Corsi", "Corsi di oggi", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(repeats(QString::fromUtf8(c.label), QString::fromUtf8(c.beside)), c.repeated) << c.label << " | " << c.beside;
 }
 
 }  // namespace shown_dates_test

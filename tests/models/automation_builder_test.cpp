@@ -265,6 +265,13 @@ TEST(AutomationZoneTexts, RelativeTimesAndTriggerWords) {
     EXPECT_EQ(automations::triggerRowWords("new_trigger"), QStringLiteral("new_trigger"));
     EXPECT_EQ(automations::triggerLogLabel("upcoming_appointment"), QStringLiteral("Promemoria appuntamento"));
     EXPECT_EQ(automations::triggerLogLabel(""), QString());
+    EXPECT_EQ(automations::triggerRowWords("subscription_expiring"), QStringLiteral("Abbonamento in Scadenza"));
+    EXPECT_EQ(automations::triggerRowWords("medical_cert_expiring"), QStringLiteral("Certificato Medico in Scadenza"));
+    EXPECT_EQ(automations::triggerLogLabel("subscription_expiring"), QStringLiteral("Abbonamento in scadenza"));
+    for (const automations::TriggerDef& def : automations::triggers()) {
+        EXPECT_NE(automations::triggerRowWords(def.key), def.key) << def.key.toStdString() << " shows its code on its row";
+        EXPECT_NE(automations::triggerLogLabel(def.key), def.key) << def.key.toStdString() << " shows its code in the log";
+    }
     EXPECT_EQ(automations::feedColor("check_in"), QColor::fromRgba(0xFF34D399));
     EXPECT_EQ(automations::feedColor("boh"), QColor::fromRgba(0xFF9CA3AF));
 }

@@ -105,10 +105,7 @@ TEST_F(ClientServiceTest, ScalarRepliesAndTheirDefaults) {
     answerAll(QJsonObject{{"amount_cents", 5000}});
     EXPECT_TRUE(failureOf<json::JsonTypeError>([&] { run(service->serviceFeeQuote(5000)); }));
 
-    answerAll(QJsonObject{{"checkout_url", "https://pay.example/c1"}});
-    EXPECT_EQ(run(service->createTrainerSubscriptionCheckout(QStringLiteral("o1"))), QStringLiteral("https://pay.example/c1"));
     answerAll(QJsonObject());
-    EXPECT_TRUE(failureOf<json::JsonTypeError>([&] { run(service->createTrainerSubscriptionCheckout(QStringLiteral("o1"))); }));
     EXPECT_TRUE(failureOf<json::JsonTypeError>([&] { run(service->getConsents()); }));
     EXPECT_TRUE(failureOf<json::JsonTypeError>([&] { run(service->createCustomMeal(1, 1, {}, 1, {}, 1, std::nullopt)); }));
 

@@ -194,8 +194,6 @@ TEST_F(ClientServiceTest, AppointmentsGymAndAccountCallsSendWhatTheBackendExpect
          {{"lat", "45.46"}, {"lng", "9.19"}, {"q", "box"}}, kNoBody, QJsonArray()},
         {"cancel membership", CALL(cancelMyGymSubscription("sub-1")), "POST", "/api/client/cancel-subscription", {},
          obj({{"subscription_id", "sub-1"}, {"cancel_immediately", false}})},
-        {"renew via stripe", CALL(renewSubscriptionViaStripe("p-1")), "POST",
-         "/api/client/subscription/renew-via-stripe", {}, obj({{"plan_id", "p-1"}})},
         {"reject invite, empty reason", CALL(rejectGymInvite("i-1", QString())), "POST",
          "/api/client/gym-invite/i-1/reject", {}, QJsonObject()},
         {"notification pref", CALL(setNotificationPref(true)), "PUT", "/api/notifications/preferences", {},

@@ -474,8 +474,24 @@ QJsonArray bookedCalendarEvents(const BookingStore& store, const GymCall& call) 
     return out;
 }
 
+namespace {
+
+QHash<const FakeGym*, BookingStorePtr>& bookingStores() {
+    // Kept to the very end of the process, as the gym's other demo states.
+    static auto* stores = new QHash<const FakeGym*, BookingStorePtr>;
+    return *stores;
+}
+
+}  // namespace
+
+QList<BookedAppointment> bookedAppointments(const FakeGym& gym) {
+    const BookingStorePtr store = bookingStores().value(&gym);
+    return store ? store->appointments : QList<BookedAppointment>{};
+}
+
 void addBookingDemoRoutes(FakeGym& gym, const BookingStorePtr& s) {
     using namespace booking_demo;
+    bookingStores().insert(&gym, s);
     gym.route("GET", "/api/client/gym-trainers", [](const GymCall& call) {
         QJsonArray out;
         if (inDemoGym(call))

@@ -56,6 +56,10 @@ using BookingStorePtr = std::shared_ptr<BookingStore>;
 // plans, service fee, bookings and checkouts, the checkout page).
 void addBookingDemoRoutes(FakeGym& gym, const BookingStorePtr& store);
 
+// Every appointment booked on that gym in this run, of every client, in the
+// order they were made (a card checkout makes one as it is asked for).
+QList<BookedAppointment> bookedAppointments(const FakeGym& gym);
+
 // The signed-in client's booked appointments with a trainer, in the shape of
 // "/api/client/appointments" (cancelled ones left out).
 QJsonArray bookedTrainerAppointments(const BookingStore& store, const GymCall& call);

@@ -161,8 +161,28 @@ QByteArray demoCertificateJpeg() {
 
 }  // namespace
 
+namespace {
+
+QHash<const FakeGym*, std::shared_ptr<MemberStore>>& memberStores() {
+    // Kept to the very end of the process, as the gym's other demo states.
+    static auto* stores = new QHash<const FakeGym*, std::shared_ptr<MemberStore>>;
+    return *stores;
+}
+
+}  // namespace
+
+QList<MemberRenewalCheckout> memberRenewalCheckouts(const FakeGym& gym) {
+    QList<MemberRenewalCheckout> out;
+    const std::shared_ptr<MemberStore> store = memberStores().value(&gym);
+    if (!store) return out;
+    for (auto it = store->checkouts.constBegin(); it != store->checkouts.constEnd(); ++it)
+        out.append(MemberRenewalCheckout{it.key(), it->userId, it->planId, it->paid});
+    return out;
+}
+
 void addClientMembershipRoutes(FakeGym& gym) {
     auto s = std::make_shared<MemberStore>();
+    memberStores().insert(&gym, s);
 
     gym.route("GET", "/api/client/subscription/:gymId", [s](const GymCall& call) {
         MemberRecord& r = memberOf(*s, call);

@@ -16,10 +16,23 @@
 // certificate that expires in three weeks, stored at a path relative to the
 // backend.
 
+#include <QList>
+#include <QString>
+
 namespace fake {
 
 class FakeGym;
 
 void addClientMembershipRoutes(FakeGym& gym);
+
+// A card renewal's checkout made on that gym in this run, and whether its page was paid.
+struct MemberRenewalCheckout {
+    QString sessionId;
+    QString userId;
+    QString planId;
+    bool paid = false;
+};
+// (Its page is paid as the member's browser pays it: payPlanCheckoutPage, support/fake_plan_checkout.h.)
+QList<MemberRenewalCheckout> memberRenewalCheckouts(const FakeGym& gym);
 
 }  // namespace fake

@@ -34,10 +34,14 @@ void addGateAccessRoutes(FakeGym& gym) {
         const GymAccount& a = *call.account;
         if (a.role != QLatin1String("client") || a.gymIds.isEmpty())
             return Reply::detail(403, QStringLiteral("not_in_gym"));
-        return Reply::json(QJsonObject{{"token", newAccessToken()},
-                                       {"user_id", a.userId},
-                                       {"username", a.username},
-                                       {"warnings", tokenWarningsFor(a)}});
+        QJsonObject reply{{"token", newAccessToken()},
+                          {"user_id", a.userId},
+                          {"username", a.username},
+                          {"first_name", a.firstName},
+                          {"last_name", a.lastName},
+                          {"warnings", tokenWarningsFor(a)}};
+        if (!a.fullName().isEmpty()) reply.insert(QStringLiteral("name"), a.fullName());
+        return Reply::json(reply);
     });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The gym-access code on the fake backend: POST "/api/client/access-token"
 // issues a short-lived token for a client with a gym ({"token", "user_id",
-// "username", "warnings"}; the demo client's EPS card is in its grace
+// "username", "first_name", "last_name", "name" when the account has one,
+// "warnings"}; the demo client's EPS card is in its grace
 // period), and the demo turnstile, which lets each code in a while after it
 // was issued by pushing a granted "gate_result" frame to the member's live
 // connections (the standalone backend turns it on with --demo). Tests push

@@ -361,7 +361,11 @@ QString triggerLogLabel(const QString& key) {
                                                 {"no_show_appointment", "Appuntamento mancato"},
                                                 {"subscription_canceled", "Abbonamento cancellato"},
                                                 {"payment_failed", "Pagamento fallito"},
-                                                {"upcoming_appointment", "Promemoria appuntamento"}};
+                                                {"upcoming_appointment", "Promemoria appuntamento"},
+                                                {"subscription_expiring", "Abbonamento in scadenza"},
+                                                {"medical_cert_expiring", "Certificato medico in scadenza"},
+                                                {"offer_redeemed", "Offerta riscattata"},
+                                                {"event_joined", "Iscrizione a evento"}};
     return labels.value(key, key);
 }
 
@@ -372,7 +376,10 @@ QString triggerRowWords(const QString& key) {
                                                {"subscription_canceled", "Abbonamento Cancellato"},
                                                {"payment_failed", "Pagamento Fallito"},
                                                {"upcoming_appointment", "Promemoria Appuntamento"}};
-    return words.value(key, key);
+    if (const auto it = words.constFind(key); it != words.constEnd()) return *it;
+    // Every other trigger the builder offers reads as its card's name.
+    if (const TriggerDef* def = triggerByKey(key)) return def->label;
+    return key;
 }
 
 QString formatLogTime(const QJsonValue& time, const QDateTime& now) {

@@ -387,7 +387,6 @@ public:
     // The same list for a decision that must not guess: a body that is not a
     // list of objects throws instead of reading as none.
     QCoro::Task<QList<QJsonObject>> readActiveTrainerSubscriptions();
-    QCoro::Task<QString> createTrainerSubscriptionCheckout(const QString& offeringId);
     QCoro::Task<void> cancelTrainerSubscription(const QString& subscriptionId);
     QCoro::Task<void> resumeTrainerSubscription(const QString& subscriptionId);
 
@@ -403,7 +402,6 @@ public:
     // ---- Membership and payments ----
     QCoro::Task<std::optional<QJsonObject>> getMyGymSubscription(const QString& gymId);
     QCoro::Task<QList<QJsonObject>> getGymSubscriptionPlans(const QString& gymId);
-    QCoro::Task<QJsonObject> renewSubscriptionViaStripe(const QString& planId);
     QCoro::Task<QJsonObject> applyOfferToRenewal(const QString& offerId);
     // None when the backend answers 404.
     QCoro::Task<std::optional<QJsonObject>> getClientOffer(const QString& offerId);
@@ -417,7 +415,6 @@ public:
     QCoro::Task<QJsonObject> acceptGymInvite(const QString& inviteId);
     QCoro::Task<void> rejectGymInvite(const QString& inviteId, const std::optional<QString>& reason);
     QCoro::Task<QJsonObject> getGymInvitePaymentOptions(const QString& inviteId);
-    QCoro::Task<QJsonObject> startGymInviteOnlineCheckout(const QString& inviteId);
 
     // ---- Notifications ----
     QCoro::Task<QJsonArray> getNotifications();

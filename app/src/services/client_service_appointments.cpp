@@ -120,12 +120,6 @@ QCoro::Task<QList<QJsonObject>> ClientService::readActiveTrainerSubscriptions() 
     return cr::asObjectList(m_api.get(kClientTrainerSubscriptions));
 }
 
-QCoro::Task<QString> ClientService::createTrainerSubscriptionCheckout(const QString& offeringId) {
-    return cr::mapped<QString>(
-        m_api.post(kClientTrainerSubscriptions + QStringLiteral("/checkout"), QJsonObject{{"offering_id", offeringId}}),
-        [](const http::HttpResponse& r) { return json::requireString(cr::objectBody(r), QLatin1StringView("checkout_url")); });
-}
-
 QCoro::Task<void> ClientService::cancelTrainerSubscription(const QString& subscriptionId) {
     return cr::asNothing(m_api.del(kClientTrainerSubscriptions + QLatin1Char('/') + cr::seg(subscriptionId)));
 }

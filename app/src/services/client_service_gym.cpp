@@ -51,11 +51,6 @@ QCoro::Task<QList<QJsonObject>> ClientService::getGymSubscriptionPlans(const QSt
     return cr::asObjectListOrEmpty(m_api.get(gymBackendUrl(QStringLiteral("/api/client/subscription-plans/") + cr::seg(gymId))));
 }
 
-QCoro::Task<QJsonObject> ClientService::renewSubscriptionViaStripe(const QString& planId) {
-    return cr::asObject(m_api.post(gymBackendUrl(QStringLiteral("/api/client/subscription/renew-via-stripe")),
-                               QJsonObject{{"plan_id", planId}}));
-}
-
 QCoro::Task<QJsonObject> ClientService::applyOfferToRenewal(const QString& offerId) {
     // The reply is not read: an empty answer (204) is an applied offer too.
     return cr::asObjectOrEmpty(
@@ -112,8 +107,4 @@ QCoro::Task<void> ClientService::rejectGymInvite(const QString& inviteId, const 
 
 QCoro::Task<QJsonObject> ClientService::getGymInvitePaymentOptions(const QString& inviteId) {
     return cr::asObject(m_api.get(ApiConfig::clientGymInvitePaymentOptions(inviteId)));
-}
-
-QCoro::Task<QJsonObject> ClientService::startGymInviteOnlineCheckout(const QString& inviteId) {
-    return cr::asObject(m_api.post(ApiConfig::clientGymInviteStartOnlineCheckout(inviteId)));
 }

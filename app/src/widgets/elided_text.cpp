@@ -49,14 +49,16 @@ WrappedLines wrapLines(const QString& text, const QFont& font, double width, int
     const QFontMetricsF fm(font);
     QTextLayout layout(text, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Lines break between words only: a word too long for a line ends the
+    // text there, cut with "…" ("Spinni…", never "Spinnin" over "g").
+    option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     for (;;) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) break;
         line.setLineWidth(width);
-        if (out.lines.size() + 1 >= std::max(1, maxLines)) {
+        if (out.lines.size() + 1 >= std::max(1, maxLines) || line.naturalTextWidth() > width + 0.5) {
             // The last allowed line takes the rest of the text, cut to fit.
             const QString rest = text.mid(line.textStart()).simplified();
             const QString cut = fm.elidedText(rest, Qt::ElideRight, width);

@@ -37,6 +37,7 @@
 #include "widgets/calendar/schedule_edit_wizard.h"
 #include "widgets/time_picker.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -151,8 +152,13 @@ TEST_F(CourseCalendarFlowTest, OwnerRefusesACourseTheTrainerSendsItBackAndTheOwn
     ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
     TrainerCoursesScreen* screen = open();
     ASSERT_EQ(screen->bannerTexts(), QStringList{QString::fromUtf8("1 corso da approvare: «Boxe fit»")});
+    // A screen reader reads the banner as a button named by its text and action, and presses it.
     QWidget* banner = shown<QWidget>(QStringLiteral("reviewBanner"));
-    QTest::mouseClick(banner, Qt::LeftButton, Qt::NoModifier, banner->rect().center());
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(banner);
+    ASSERT_TRUE(face && face->actionInterface());
+    EXPECT_EQ(face->role(), QAccessible::Button);
+    EXPECT_EQ(face->text(QAccessible::Name), QString::fromUtf8("1 corso da approvare: «Boxe fit», Vedi"));
+    face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(waitShown<PendingCoursesSheet>(QStringLiteral("pendingCoursesSheet")));
     EXPECT_EQ(shownText(QStringLiteral("pendingName")), QStringLiteral("Boxe fit"));
     EXPECT_EQ(shownText(QStringLiteral("pendingWho")), QString::fromUtf8("Marco Bianchi · Sala corsi A"));
@@ -589,8 +595,14 @@ TEST_F(CourseCalendarFlowTest, TheLessonViewListsItsPeopleAndCancelsOnlyAfterAsk
     settle();
     QTest::mouseClick(screen->monthGrid(), Qt::LeftButton, Qt::NoModifier, screen->monthGrid()->cellRect(friday)->center().toPoint());
     ASSERT_TRUE(waitShown<CourseDaySheet>(QStringLiteral("courseDaySheet")));
+    // A screen reader finds the row as a button named by the course and its start, and presses it.
+    QAccessibleInterface* spinning = nullptr;
     for (DayDetailLessonRow* row : shown<CourseDaySheet>(QStringLiteral("courseDaySheet"))->rows())
-        if (row->nameText() == QLatin1String("Spinning")) QTest::mouseClick(row, Qt::LeftButton);
+        if (row->nameText() == QLatin1String("Spinning")) spinning = QAccessible::queryAccessibleInterface(row);
+    ASSERT_TRUE(spinning && spinning->actionInterface());
+    EXPECT_EQ(spinning->role(), QAccessible::Button);
+    EXPECT_EQ(spinning->text(QAccessible::Name), QStringLiteral("Spinning 19:30"));
+    spinning->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(waitShown<SingleLessonView>(QStringLiteral("singleLessonView")));
     SingleLessonView* view = shown<SingleLessonView>(QStringLiteral("singleLessonView"));
     ASSERT_TRUE(waitUntil([&] { return !view->loadingAttendees(); }));

@@ -25,6 +25,7 @@
 #include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/calendar/week_calendar_grid.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QJsonArray>
 #include <QCheckBox>
@@ -546,6 +547,10 @@ TEST_F(OwnerFacilitiesEditsTest, ClosingSuspendingAndReopeningDraggedHours) {
     testsupport::start(cal->_bulkCloseSelected(), closing);
     ASSERT_TRUE(waitShown(QStringLiteral("closeDialogConfirm")));
     EXPECT_TRUE(cal->busy());
+    // A screen reader (and an end-to-end walk) finds the reason by what it asks for.
+    QAccessibleInterface* reason = QAccessible::queryAccessibleInterface(shown<QLineEdit>(QStringLiteral("closeReason")));
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(reason->text(QAccessible::Name), QStringLiteral("Motivo (opzionale, visibile a te)"));
     // A second press while the dialog is up does nothing.
     testsupport::Pending<std::monostate> second;
     testsupport::start(cal->_bulkSuspendSelected(), second);
@@ -853,6 +858,12 @@ TEST_F(OwnerFacilitiesLessonsTest, TheLessonMenuOfTheHourSheetMovesALesson) {
     EXPECT_EQ(shown<QWidget>(QStringLiteral("hourSheet")), nullptr) << "the sheet closed before the flow";
     EXPECT_EQ(shownText(QStringLiteral("moveLessonDateText")), facility_edits::dayMonthYearText(found.day));
     EXPECT_EQ(shown<QLineEdit>(QStringLiteral("moveLessonTime"))->text(), fo_alias::hhmm(found.lesson.startMin));
+    QAccessibleInterface* time = QAccessible::queryAccessibleInterface(shown<QLineEdit>(QStringLiteral("moveLessonTime")));
+    ASSERT_TRUE(time);
+    EXPECT_EQ(time->text(QAccessible::Name), QStringLiteral("Ora")) << "the time field is read by the label above it";
+    QAccessibleInterface* notify = QAccessible::queryAccessibleInterface(shown<QWidget>(QStringLiteral("moveLessonNotify")));
+    ASSERT_TRUE(notify);
+    EXPECT_EQ(notify->text(QAccessible::Name), QStringLiteral("Avvisa i clienti iscritti")) << "the switch, not the lesson's title";
     shot(QStringLiteral("facilities-move-lesson"));
     // A half-typed time is refused: nothing sent, no reload.
     const int gets = count("GET", kFacilitiesCalendar);

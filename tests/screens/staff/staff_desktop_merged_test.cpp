@@ -16,6 +16,8 @@
 #include "support/window_driver.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "models/desk_register.h"
 #include "widgets/app_button.h"
 #include "widgets/app_card.h"
 #include "widgets/app_switch.h"
@@ -112,6 +114,29 @@ TEST_F(DeskWorkspaceTest, TheWorkspaceStartsAbove1024) {
     EXPECT_EQ(labelText(QStringLiteral("deskToday")), StaffDesktopMerged::italianDate(core::Clock::instance().now().date()));
     EXPECT_EQ(StaffDesktopMerged::italianDate(QDate(2026, 12, 1)), QStringLiteral("Mar 1 dicembre 2026"));
     keepShot(QStringLiteral("desk-workspace-1440x900.png"));
+}
+
+// At every width of the wide desk the register's four titles read whole
+// ("STATO", "CERTIFICATO", never "STA…" or "CERTIF…"; "CERT." just over
+// 1024 px, where the four whole ones cannot stand side by side), and the
+// columns still fit the line.
+TEST_F(DeskWorkspaceTest, TheRegistersTitlesReadWholeAtEveryWideWidth) {
+    ASSERT_TRUE(open(QSize(1440, 900)));
+    const QStringList titles{QStringLiteral("CLIENTE"), QStringLiteral("EMAIL"), QStringLiteral("STATO"), QStringLiteral("CERTIFICATO")};
+    for (int width : {1025, 1040, 1080, 1120, 1200, 1280, 1366, 1440}) {
+        SCOPED_TRACE(width);
+        app->resize(width, 800);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return desk() != nullptr && app->width() == width; }));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        DeskClientTable* table = desk()->table();
+        for (int c = 0; c < 4; ++c) {
+            const QString expected = width < 1040 && c == 3 ? QStringLiteral("CERT.") : titles[c];
+            EXPECT_EQ(table->shownTitle(c), expected) << "table " << table->width() << " px";
+        }
+        const std::array<double, 4> w = table->columnWidths();
+        EXPECT_LE(w[0] + w[1] + w[2] + w[3] + px(desk_register::kFixedPx), table->width() + 1.0);
+        EXPECT_GE(w[0], px(desk_register::kMinColumnPx) - 0.5) << "CLIENTE keeps its least width";
+    }
 }
 
 TEST_F(DeskWorkspaceTest, ChipsCountTheWholeListAndCombineWithTheSearch) {

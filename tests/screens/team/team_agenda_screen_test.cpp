@@ -27,6 +27,7 @@
 #include "widgets/shell/sidebar_kit.h"
 #include "widgets/tinted_box.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -147,6 +148,14 @@ TEST_F(TeamAgendaTest, TheOwnerFiltersTheWeekReadsTheMonthAndBooksAMeeting) {
     EXPECT_EQ(slots.queryValue("member_id"), QStringLiteral("tm-3"));
     EXPECT_EQ(slots.queryValue("date"), weekday.toString(Qt::ISODate));
     EXPECT_EQ(slots.queryValue("kind"), QStringLiteral("nutrition"));
+    // A screen reader (and the end-to-end walks) reach the client's search and the notes by their headings.
+    const QList<QPair<QString, QString>> named{{QStringLiteral("meetSearch"), QStringLiteral("Cliente")},
+                                               {QStringLiteral("meetNotes"), QStringLiteral("Note (facoltative)")}};
+    for (const auto& [objectName, heading] : named) {
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(shown<QWidget>(objectName));
+        ASSERT_TRUE(field) << objectName.toStdString();
+        EXPECT_EQ(field->text(QAccessible::Name), heading) << objectName.toStdString();
+    }
 
     // Refusals before anything is sent.
     ASSERT_TRUE(press(QStringLiteral("meetBook")));

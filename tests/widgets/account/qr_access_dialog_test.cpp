@@ -124,7 +124,7 @@ TEST_F(QrAccessDialogTest, TheCodeCarriesTheMembersIdWithoutDashesAndTheTokenItW
     EXPECT_EQ(read.first().format, QStringLiteral("QRCode"));
     EXPECT_EQ(read.first().text, expected);
 
-    EXPECT_EQ(label(QStringLiteral("qrAccessUsername")), QStringLiteral("demo.client"));
+    EXPECT_EQ(label(QStringLiteral("qrAccessUsername")), QStringLiteral("Giulia Rossi")) << "the member's name, not her username";
     EXPECT_EQ(label(QStringLiteral("qrAccessSeconds")), QStringLiteral("30s"));
     EXPECT_EQ(label(QStringLiteral("qrAccessHint")), QStringLiteral("Scansiona al tornello per entrare"));
     // The demo client's card is in its grace period: the token's warning shows under the code.
@@ -139,12 +139,17 @@ TEST_F(QrAccessDialogTest, APayloadIsBuiltFromWhateverTheReplyHolds) {
         const char* name;
         QJsonObject reply;
         const char* payload;
-        bool username;
+        const char* shownName;  // nullptr: no name under the code
     } cases[] = {
-        {"no user id", QJsonObject{{"token", "abc"}, {"username", "giulia"}}, "GYMACCESSabc", true},
-        {"no token", QJsonObject{{"user_id", "a-b-c"}}, "GYMACCESSabc", false},
-        {"numbers", QJsonObject{{"user_id", 42}, {"token", 7}, {"warnings", "none"}}, "GYMACCESS427", false},
-        {"nothing", QJsonObject{}, "GYMACCESS", false},
+        {"no user id", QJsonObject{{"token", "abc"}, {"username", "giulia"}}, "GYMACCESSabc", "giulia"},
+        {"a name", QJsonObject{{"token", "abc"}, {"username", "giulia"}, {"name", "Giulia Rossi"}}, "GYMACCESSabc", "Giulia Rossi"},
+        {"first and last name",
+         QJsonObject{{"token", "abc"}, {"username", "giulia"}, {"name", " "}, {"first_name", "Giulia"}, {"last_name", "Rossi"}},
+         "GYMACCESSabc", "Giulia Rossi"},
+        {"a first name only", QJsonObject{{"token", "abc"}, {"username", "giulia"}, {"first_name", "Giulia"}}, "GYMACCESSabc", "Giulia"},
+        {"no token", QJsonObject{{"user_id", "a-b-c"}}, "GYMACCESSabc", nullptr},
+        {"numbers", QJsonObject{{"user_id", 42}, {"token", 7}, {"warnings", "none"}}, "GYMACCESS427", nullptr},
+        {"nothing", QJsonObject{}, "GYMACCESS", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,7 +158,8 @@ TEST_F(QrAccessDialogTest, APayloadIsBuiltFromWhateverTheReplyHolds) {
         ASSERT_TRUE(d);
         ASSERT_TRUE(waitView(View::code));
         EXPECT_EQ(d->payload(), std::optional<QString>(QString::fromUtf8(c.payload)));
-        EXPECT_EQ(shown<QLabel>(QStringLiteral("qrAccessUsername")) != nullptr, c.username);
+        EXPECT_EQ(shown<QLabel>(QStringLiteral("qrAccessUsername")) != nullptr, c.shownName != nullptr);
+        if (c.shownName) EXPECT_EQ(label(QStringLiteral("qrAccessUsername")), QString::fromUtf8(c.shownName));
         EXPECT_TRUE(d->tokenWarnings().isEmpty());
         EXPECT_FALSE(shown<QWidget>(QStringLiteral("qrAccessWarnings")));
         OverlayRoute::pop(d);
@@ -216,7 +222,7 @@ TEST_F(QrAccessDialogTest, AGrantedVerdictClosesTheDialogAfterTwoSecondsOrSevenW
         int closeAfterMs;
     } cases[] = {
         {"named", QJsonObject{{"access", true}, {"member_name", "Giulia Rossi"}}, "Giulia Rossi", {}, 2000},
-        {"no name: the token's username", QJsonObject{{"access", true}}, "demo.client", {}, 2000},
+        {"no name: the name the token gave", QJsonObject{{"access", true}}, "Giulia Rossi", {}, 2000},
         {"an empty name", QJsonObject{{"access", true}, {"member_name", ""}}, nullptr, {}, 2000},
         {"with a warning",
          QJsonObject{{"access", true},

@@ -18,6 +18,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -155,6 +158,35 @@ protected:
         QList<QJsonObject> out;
         for (const fake::RecordedRequest& r : backend.requests(method, path)) out << r.json().toObject();
         return out;
+    }
+
+    // The title of the purchase modal shown ("Esito non confermato", "Pagamento autorizzato", …); empty: none.
+    QString purchaseModalTitle() const {
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (w->isVisible() && (w->objectName() == QLatin1String("purchaseResultModal") || w->objectName() == QLatin1String("purchaseSuccessModal")))
+                return w->property("modalTitle").toString();
+        return {};
+    }
+    bool purchaseModalIs(const QString& title) {
+        return waitUntilAdvancing(clock, [&] { return purchaseModalTitle() == title; }, 500);
+    }
+    // A page visited as the browser visits it: its HTTP status (0: no answer).
+    static int visitPage(const QString& url) {
+        QNetworkAccessManager net;
+        QNetworkReply* reply = net.get(QNetworkRequest(QUrl(url)));
+        const bool done = waitUntil([reply] { return reply->isFinished(); });
+        const int status = done ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
+        reply->abort();
+        delete reply;
+        return status;
+    }
+    // The card checkout page opened last is visited (the demo authorises the
+    // card there), the wizard sees it and its success modal is closed.
+    void authoriseOpenedCheckout(qsizetype pages = 1) {
+        ASSERT_TRUE(waitUntil([&] { return opened.size() == pages; }));
+        ASSERT_EQ(visitPage(opened.last()), 200);
+        ASSERT_TRUE(purchaseModalIs(QStringLiteral("Pagamento autorizzato")));
+        press(QStringLiteral("purchaseSuccessButton"));
     }
 
     core::Navigator* root = nullptr;

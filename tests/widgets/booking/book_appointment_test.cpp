@@ -20,6 +20,7 @@ using testsupport::kFrancescaId;
 using testsupport::kMarcoId;
 using testsupport::kSaraId;
 using testsupport::waitUntil;
+using testsupport::waitUntilAdvancing;
 
 namespace {
 
@@ -28,8 +29,7 @@ const QString kPost = QStringLiteral("POST");
 const QString kAppointments = QStringLiteral("/api/client/appointments");
 const QString kNutritionAppointments = QStringLiteral("/api/client/nutrition-appointments");
 const QString kCheckout = QStringLiteral("/api/client/appointment-checkout-session");
-const QString kCardNotice =
-    QStringLiteral("Completa il pagamento nel browser. La carta verrà addebitata solo dopo l'accettazione del trainer.");
+const QString kCardNotice = QStringLiteral("La carta verrà addebitata solo dopo l'accettazione del trainer.");
 
 using BookingTest = testsupport::BookAppointmentTest;
 
@@ -343,6 +343,7 @@ TEST_F(BookingTest, AnOfferNarrowsTheProfessionalsAndLowersThePrice) {
         EXPECT_EQ(fee->config().kind, std::nullopt);
         shot(QStringLiteral("booking-offer-") + cs.offerId);
         press(QStringLiteral("bookingSubmit"));
+        ASSERT_NO_FATAL_FAILURE(authoriseOpenedCheckout());
         ASSERT_TRUE(waitClosed());
         const QList<QJsonObject> sent = bodies(kPost, cs.checkoutPath);
         ASSERT_EQ(sent.size(), 1);
@@ -352,7 +353,8 @@ TEST_F(BookingTest, AnOfferNarrowsTheProfessionalsAndLowersThePrice) {
         }
         EXPECT_FALSE(sent.first().contains("payment_method"));
         EXPECT_EQ(opened.size(), 1);
-        EXPECT_EQ(toastText(), kCardNotice);
+        EXPECT_TRUE(toastText().startsWith(QStringLiteral("Prenotazione inviata · "))) << toastText().toStdString();
+        EXPECT_TRUE(toastText().endsWith(kCardNotice)) << toastText().toStdString();
     }
     // An unknown offer: a notice and every trainer.
     ASSERT_TRUE(open(QStringLiteral("of-sparita")));
@@ -421,11 +423,13 @@ TEST_F(BookingTest, TappingTwiceSendsOneRequest) {
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.name);
         backend.clearRequests();
+        opened.clear();
         trustProfessionals();
-        backend.script(kPost, cs.path,
-                       fake::Reply::json(QJsonObject{{"id", "a-9"}, {"checkout_url", "https://checkout.stripe.com/c/pay/cs_1"}}, 201)
-                           .heldBack(),
-                       1);
+        // The answer waits for the test: the taps all come while the request is
+        // out (the card checkout's own answer, held, is what the page opens from).
+        const bool card = !cs.method.isEmpty();
+        if (card) backend.setAnswersHeld(true, cs.path);
+        else backend.script(kPost, cs.path, fake::Reply::json(QJsonObject{{"id", "a-9"}}, 201).heldBack(), 1);
         ASSERT_TRUE(open());
         chooseType(QStringLiteral("training"));
         chooseProfessional(cs.professional);
@@ -442,7 +446,9 @@ TEST_F(BookingTest, TappingTwiceSendsOneRequest) {
         ASSERT_TRUE(waitUntil([&] { return wizard() && wizard()->submitting(); }));
         if (KitPressable* again = shown<KitPressable>(QStringLiteral("bookingSubmit"))) again->activate();
         ASSERT_TRUE(waitUntil([&] { return backend.heldCount() == 1; }));
+        if (card) backend.setAnswersHeld(false, cs.path);
         backend.releaseHeld();
+        if (card) ASSERT_NO_FATAL_FAILURE(authoriseOpenedCheckout());
         ASSERT_TRUE(waitClosed());
         EXPECT_EQ(backend.requests(kPost, cs.path).size(), 1);
         backend.clearScripts();
@@ -454,22 +460,25 @@ TEST_F(BookingTest, OnlyAnHttpsCheckoutPageGoesToTheBrowser) {
         const char* name;
         QJsonValue url;
         bool opensBrowser;
+        QString refusal;  // the failure modal's text when it does not open
     };
+    const QString unopenable = QStringLiteral("Impossibile aprire la pagina di pagamento.");
+    const QString none = QStringLiteral("Sessione di pagamento non disponibile.");
     const Case cases[] = {
-        {"http elsewhere", QStringLiteral("http://checkout.example.com/pay"), false},
-        {"http on a look-alike host", QStringLiteral("http://127.0.0.1.example.com/pay"), false},
-        {"another scheme", QStringLiteral("javascript:alert(1)"), false},
-        {"a file", QStringLiteral("file:///etc/passwd"), false},
-        {"empty", QStringLiteral(""), false},
-        {"missing", QJsonValue(), false},
-        {"https", QStringLiteral("https://checkout.stripe.com/c/pay/cs_test_1"), true},
-        {"http on this machine", QString(backend.baseUrl() + QStringLiteral("/checkout/a-1")), true},
+        {"http elsewhere", QStringLiteral("http://checkout.example.com/pay"), false, unopenable},
+        {"http on a look-alike host", QStringLiteral("http://127.0.0.1.example.com/pay"), false, unopenable},
+        {"another scheme", QStringLiteral("javascript:alert(1)"), false, unopenable},
+        {"a file", QStringLiteral("file:///etc/passwd"), false, unopenable},
+        {"empty", QStringLiteral(""), false, none},
+        {"missing", QJsonValue(), false, none},
+        {"https", QStringLiteral("https://checkout.stripe.com/c/pay/cs_test_1"), true, QString()},
+        {"http on this machine", QString(backend.baseUrl() + QStringLiteral("/checkout/a-1")), true, QString()},
     };
     trustProfessionals();
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.name);
         opened.clear();
-        // The reply's other fields name the payer: the log keeps its status and id only.
+        // The reply's other fields name the payer: nothing of them goes to the log.
         QJsonObject reply{{"session_id", "cs_1"}, {"status", "open"}, {"customer_email", "anna.rossi@example.com"}};
         if (!cs.url.isNull()) reply.insert("checkout_url", cs.url);
         backend.script(kPost, kCheckout, fake::Reply::json(reply), 1);
@@ -486,16 +495,23 @@ TEST_F(BookingTest, OnlyAnHttpsCheckoutPageGoesToTheBrowser) {
         }
         press(QStringLiteral("bookingSubmit"));
         if (cs.opensBrowser) {
-            ASSERT_TRUE(waitClosed());
-            EXPECT_EQ(log.linesContaining(QStringLiteral("[Booking] checkout session: status=open id=cs_1")).size(), 1) << log.joined().toStdString();
-            EXPECT_FALSE(log.joined().contains(QStringLiteral("anna.rossi"))) << log.joined().toStdString();
+            ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
             EXPECT_EQ(opened, QStringList{cs.url.toString()});
-            EXPECT_EQ(toastText(), kCardNotice);
+            EXPECT_FALSE(log.joined().contains(QStringLiteral("anna.rossi"))) << log.joined().toStdString();
+            // Nobody pays this page: "Annulla" on it, and the wizard goes.
+            ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return shown(QStringLiteral("purchaseOverlayCancel")) != nullptr; }, 500));
+            press(QStringLiteral("purchaseOverlayCancel"));
+            ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return wizard() && !wizard()->submitting(); }, 500));
+            OverlayRoute::pop(wizard());
+            ASSERT_TRUE(waitClosed());
             continue;
         }
-        // The refusal of this case (the toast of the one before may still show).
-        ASSERT_TRUE(waitUntil([&] { return backend.requests(kPost, kCheckout).size() == sent + 1 && !wizard()->submitting(); }));
-        EXPECT_EQ(toastText(), QStringLiteral("Errore: URL pagamento non disponibile"));
+        // The refusal of this case: said in the failure modal, and the form stays.
+        ASSERT_TRUE(purchaseModalIs(QStringLiteral("Pagamento non riuscito")));
+        EXPECT_EQ(shownText(QStringLiteral("purchaseResultMessage")), cs.refusal);
+        EXPECT_EQ(backend.requests(kPost, kCheckout).size(), sent + 1);
+        press(QStringLiteral("purchaseResultClose"));
+        ASSERT_TRUE(waitUntil([&] { return !wizard()->submitting(); }));
         EXPECT_TRUE(opened.isEmpty());
         EXPECT_FALSE(closed->done);
     }

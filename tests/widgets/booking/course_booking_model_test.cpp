@@ -152,7 +152,6 @@ void expectLinesFit(const cb::PillText& text, const QRectF& box) {
     }
 }
 
-QString withoutSpaces(QString s) { return s.remove(QLatin1Char(' ')); }
 
 TEST(CourseBookingModel, APillsNameReadsWholeOnTheLinesItsBoxHasRoomFor) {
     // The boxes of the week grid (64 px an hour): a day column of the
@@ -180,7 +179,7 @@ TEST(CourseBookingModel, APillsNameReadsWholeOnTheLinesItsBoxHasRoomFor) {
         EXPECT_FALSE(text.titleCut);
         QStringList lines;
         for (const cb::PillTextLine& line : text.title) lines << line.text;
-        EXPECT_EQ(withoutSpaces(lines.join(QString())), withoutSpaces(c.title)) << lines.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(lines.join(QLatin1Char(' ')), c.title) << "whole words on each line: " << lines.join(QLatin1Char('|')).toStdString();
         expectLinesFit(text, box);
         EXPECT_EQ(!text.mark.isEmpty(), c.booked);
         if (text.trainer) EXPECT_LE(text.trainer->rect.bottom(), box.bottom());
@@ -195,7 +194,22 @@ TEST(CourseBookingModel, APillsNameReadsWholeOnTheLinesItsBoxHasRoomFor) {
     EXPECT_EQ(two.title.size(), 2);
     EXPECT_FALSE(two.trainer.has_value());
 
-    // A name that cannot fit even broken is cut on its last line, and says so.
+    // A word wider than half a column is never broken across lines
+    // ("Spinnin" over "g"): the name is cut with "…" at that word.
+    for (const QSizeF size : {QSizeF(40, 48), QSizeF(44, 64)}) {
+        const QJsonObject spinning = lessonOf({{"course_name", "Spinning del mattino"}});
+        const cb::PillText text = cb::pillText(cb::toPlaced({spinning}).first(), QRectF(QPointF(0, 0), size));
+        EXPECT_TRUE(text.titleCut) << size.width();
+        ASSERT_FALSE(text.title.isEmpty());
+        const QStringList words{QStringLiteral("Spinning"), QStringLiteral("del"), QStringLiteral("mattino")};
+        for (qsizetype i = 0; i + 1 < text.title.size(); ++i)
+            for (const QString& w : text.title[i].text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                EXPECT_TRUE(words.contains(w)) << "a piece of a word: " << w.toStdString();
+        EXPECT_TRUE(text.title.last().text.endsWith(QChar(0x2026))) << text.title.last().text.toStdString();
+        expectLinesFit(text, QRectF(QPointF(0, 0), size));
+    }
+
+    // A name that cannot fit is cut on its last line, and says so.
     const QJsonObject tooLong = lessonOf({{"course_name", "Allenamento funzionale ad alta intensità"}});
     const QRectF tiny(0, 0, 40, 20);
     const cb::PillText cut = cb::pillText(cb::toPlaced({tooLong}).first(), tiny);

@@ -175,8 +175,8 @@ TEST_F(CourseBookingSheetTest, EveryCourseNameReadsWholeInTheWeekOfTheDialogAndO
                 EXPECT_TRUE(box->contains(line.rect)) << line.text.toStdString();
             }
             twoLines += lines.size() > 1;
-            EXPECT_EQ(lines.join(QString()).remove(QLatin1Char(' ')), QString(e.title).remove(QLatin1Char(' ')))
-                << lines.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(lines.join(QLatin1Char(' ')), e.title.simplified())
+                << "whole words on each line, never \"Spinnin\" over \"g\": " << lines.join(QLatin1Char('|')).toStdString();
             // The state line, where the pill shows one, reads whole too, or as its short form.
             QStringList state;
             for (const cb::PillTextLine& line : text.third) {

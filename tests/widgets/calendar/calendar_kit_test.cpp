@@ -376,6 +376,24 @@ TEST_F(WeekGridTest, EditLayerMovesCopiesAndResizesWithTheMouse) {
     };
     const QPoint grab = grid->pillRect("lesson")->center().toPoint();
 
+    // A grid that takes drops tells its hour cells to assistive technology (where a pill can go), none of them
+    // pressable: nobody taps free space here.
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid.get());
+    ASSERT_TRUE(table);
+    QAccessibleInterface* target = nullptr;
+    int cells = 0;
+    for (int i = 0; i < table->childCount(); ++i) {
+        QAccessibleInterface* c = table->child(i);
+        if (!c || c->role() != QAccessible::Cell) continue;
+        ++cells;
+        EXPECT_TRUE(c->actionInterface() == nullptr || c->actionInterface()->actionNames().isEmpty()) << "a cell without a tap";
+        if (c->text(QAccessible::Name) == QString::fromUtf8("mercoledì 4 marzo, 11:00")) target = c;
+    }
+    EXPECT_EQ(cells, 7 * 14) << "an hour cell per day and hour of the grid";
+    ASSERT_TRUE(target);
+    EXPECT_TRUE(target->rect().contains(grid->mapToGlobal(at(monday.addDays(2), h(11)) + QPoint(0, 10))))
+        << "the cell is where Wednesday's 11:00 is drawn";
+
     // Back on its own place: nothing; with a modifier: a copy at that place.
     drag(grab, grab);
     EXPECT_TRUE(reports.isEmpty());

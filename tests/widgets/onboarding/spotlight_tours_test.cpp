@@ -325,8 +325,9 @@ TEST_F(OwnerTourTest, TheStepsAdvanceAndTheFlagsSurviveARestart) {
                              "niente cose da imparare a memoria."));
     testsupport::run(tour().start());
     EXPECT_EQ(state().stepId, QStringLiteral("plans"));
-    EXPECT_EQ(state().currentNumber(), 2);
-    EXPECT_EQ(state().totalNumber(), 5);
+    // The tour counts the four steps its welcome announced, not the whole checklist.
+    EXPECT_EQ(state().currentNumber(), 1);
+    EXPECT_EQ(state().totalNumber(), 4);
     EXPECT_EQ(prefs->getBool(OnboardingTourController::kWelcomedKey), true);
     // Another step becomes done: the shown one stays.
     tour().syncSteps(all, {QStringLiteral("gym_identity"), QStringLiteral("fiscal")});
@@ -336,9 +337,17 @@ TEST_F(OwnerTourTest, TheStepsAdvanceAndTheFlagsSurviveARestart) {
     tour().syncSteps(all, {QStringLiteral("gym_identity"), QStringLiteral("fiscal"), QStringLiteral("plans")});
     EXPECT_EQ(state().stepId, QStringLiteral("import_clients"));
     EXPECT_EQ(state().justCompletedId, QStringLiteral("plans"));
+    EXPECT_EQ(state().currentNumber(), 3) << "the steps done on the way still count";
+    EXPECT_EQ(state().totalNumber(), 4);
     testsupport::run(tour().back());
     EXPECT_EQ(state().stepId, QStringLiteral("fiscal")) << "back takes the previous id, done or not";
     EXPECT_FALSE(state().justCompletedId);
+    EXPECT_EQ(state().currentNumber(), 2);
+    testsupport::run(tour().back());
+    testsupport::run(tour().back());
+    EXPECT_EQ(state().stepId, QStringLiteral("gym_identity")) << "back to a step done before the tour";
+    EXPECT_EQ(state().currentNumber(), 1);
+    EXPECT_EQ(state().totalNumber(), 5) << "it joins the walk";
 
     // A restart: the flags come back, the step is rebuilt from the checklist.
     restart();

@@ -44,11 +44,9 @@ QString courseDayHeaderLabel(const QDate& day) {
 // --- DayDetailLessonRow -------------------------------------------------------------
 
 DayDetailLessonRow::DayDetailLessonRow(const QJsonObject& lesson, std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), m_onTap(std::move(onTap)) {
+    : KitPressable(parent) {
     setObjectName(QStringLiteral("dayLessonRow"));
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
+    setOnPressed(std::move(onTap));
     m_color = colorForCourseType(lesson_rec::textOf(lesson.value(L("course_type"))));
     const auto name = lesson_rec::textOf(lesson.value(L("course_name")));
     m_name = name ? *name : AppLang::t(QStringLiteral("Corso"));
@@ -86,7 +84,7 @@ void DayDetailLessonRow::paintEvent(QPaintEvent*) {
     const QRectF box = calendar_paint::beginLogical(p, *this);
     QPainterPath card;
     card.addRoundedRect(box, 12, 12);
-    p.fillPath(card, m_hovered ? ClientColors::elevated() : ClientColors::surface());
+    p.fillPath(card, isHovered() ? ClientColors::elevated() : ClientColors::surface());
     if (hasFocus()) p.setPen(QPen(AppColors::primary(), 1.5));
     else p.setPen(QPen(ClientColors::border(), 1));
     p.drawPath(card);
@@ -120,30 +118,6 @@ void DayDetailLessonRow::paintEvent(QPaintEvent*) {
     p.setPen(QPen(ClientColors::textSecondary(), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const double ax = box.right() - pad - arrow / 2;
     p.drawPolyline(QPolygonF{QPointF(ax - 3, midY - 6), QPointF(ax + 3, midY), QPointF(ax - 3, midY + 6)});
-}
-
-void DayDetailLessonRow::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
-}
-
-void DayDetailLessonRow::keyPressEvent(QKeyEvent* e) {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && m_onTap) {
-        m_onTap();
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
-
-void DayDetailLessonRow::enterEvent(QEnterEvent* e) {
-    QWidget::enterEvent(e);
-    m_hovered = true;
-    update();
-}
-
-void DayDetailLessonRow::leaveEvent(QEvent* e) {
-    QWidget::leaveEvent(e);
-    m_hovered = false;
-    update();
 }
 
 // --- CourseDaySheet ----------------------------------------------------------------------

@@ -5,6 +5,8 @@
 // a lesson whose course is known hands copies of the course and the lesson
 // back; the time-slot sheet of the add-lesson flow shows the same cards.
 
+#include "widgets/app_button.h"
+
 #include <QDate>
 #include <QHash>
 #include <QJsonObject>
@@ -24,7 +26,10 @@ QString courseDayHeaderLabel(const QDate& day);
 // One lesson card: a bar in the course colour, start over end ("--:--" when
 // missing), the name, "Da approvare" or "Rifiutato", and trainer, room and
 // "{e} / {c} iscritti" joined by " · ".
-class DayDetailLessonRow : public QWidget {
+// A lesson of the day: pressed like a button (a click, Enter or Space, a
+// screen reader's press), named by its course and start; it paints its own
+// focus (the border in the primary colour).
+class DayDetailLessonRow : public KitPressable {
     Q_OBJECT
 public:
     DayDetailLessonRow(const QJsonObject& lesson, std::function<void()> onTap, QWidget* parent = nullptr);
@@ -38,10 +43,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
-    void keyPressEvent(QKeyEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
+    bool paintsOwnFocusRing() const override { return true; }
 
 private:
     QColor m_color;
@@ -51,8 +53,6 @@ private:
     QString m_status;
     QColor m_statusColor;
     QString m_detail;
-    std::function<void()> m_onTap;
-    bool m_hovered = false;
 };
 
 class CourseDaySheet : public QWidget {

@@ -100,17 +100,22 @@ QWidget* corsiTitle(QWidget* parent) {
 }
 
 // An approval banner: a tinted box with a clock or a cross, the text and,
-// with an action, its label and an arrow in the banner's colour.
-class ReviewBannerView : public QWidget {
+// with an action, its label and an arrow in the banner's colour. With an
+// action it is pressed like a button (a click, Enter or Space, a screen
+// reader's press) and named by its text and the action's label.
+class ReviewBannerView : public KitPressable {
 public:
     ReviewBannerView(const courses_cal::ReviewBanner& banner, std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent), m_banner(banner), m_onTap(std::move(onTap)) {
+        : KitPressable(parent), m_banner(banner) {
         setObjectName(QStringLiteral("reviewBanner"));
-        if (m_onTap) setCursor(Qt::PointingHandCursor);
-        setAccessibleName(banner.text);
+        setOnPressed(std::move(onTap));
+        if (!hasPressAction()) setFocusPolicy(Qt::NoFocus);
+        setAccessibleName(hasPressAction() && !banner.actionLabel.isEmpty() ? banner.text + QStringLiteral(", ") + banner.actionLabel
+                                                                             : banner.text);
         setToolTip(banner.text);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
+    QAccessible::Role accessibleRole() const override { return hasPressAction() ? QAccessible::Button : QAccessible::StaticText; }
     QString text() const { return m_banner.text; }
     QSize sizeHint() const override { return QSize(px(600), px(46)); }
     QSize minimumSizeHint() const override { return QSize(px(200), px(46)); }
@@ -121,7 +126,7 @@ protected:
         const QRectF box = calendar_paint::beginLogical(p, *this);
         const QColor c = m_banner.color;
         p.setPen(QPen(colors::withAlpha(c, 0.35), 1));
-        p.setBrush(colors::withAlpha(c, m_hovered && m_onTap ? 0.16 : 0.10));
+        p.setBrush(colors::withAlpha(c, isHovered() && hasPressAction() ? 0.16 : 0.10));
         p.drawRoundedRect(box, 12, 12);
         // The icon.
         const QPointF centre(box.left() + 22, box.center().y());
@@ -151,22 +156,10 @@ protected:
         calendar_paint::drawLine(p, QRectF(textLeft, box.top(), std::max(10.0, right - textLeft), box.height()), m_banner.text,
                                  calendar_paint::font(13, 700), ClientColors::textPrimary(), Qt::AlignLeft | Qt::AlignVCenter);
     }
-    void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
-    }
-    void enterEvent(QEnterEvent*) override {
-        m_hovered = true;
-        update();
-    }
-    void leaveEvent(QEvent*) override {
-        m_hovered = false;
-        update();
-    }
+    double focusRingRadius() const override { return px(12); }
 
 private:
     courses_cal::ReviewBanner m_banner;
-    std::function<void()> m_onTap;
-    bool m_hovered = false;
 };
 
 // The key figures with the course-type legend: side by side (the strip

@@ -55,6 +55,8 @@ QLineEdit* editsField(const QString& hint, const QString& value, const QString& 
     auto* field = new QLineEdit(value);
     field->setObjectName(name);
     field->setPlaceholderText(hint);
+    // A screen reader reads the field by what it asks for (labelled() names it by its label).
+    field->setAccessibleName(hint);
     field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: %5px; }")
                              .arg(editsCss(ClientColors::fg(0.05)), editsCss(ClientColors::textPrimary()), editsCss(ClientColors::border()))
                              .arg(px(10))
@@ -85,6 +87,7 @@ QLabel* muted(const QString& text) {
 }
 
 QWidget* labelled(const QString& label, QWidget* field) {
+    field->setAccessibleName(label);
     auto* host = new QWidget();
     auto* column = ui::vbox({ui::text(label, ui::TextStyle::of(11, 700, ClientColors::textSecondary())), ui::gap(4), field});
     host->setLayout(column);
@@ -202,6 +205,8 @@ MoveForm moveForm(QWidget* context, const fo::OccEntry& lesson, const QDate& day
     f.time = timeField(fo::hhmm(lesson.startMin), QStringLiteral("moveLessonTime"));
     f.notify = new AppSwitch(true);
     f.notify->setObjectName(QStringLiteral("moveLessonNotify"));
+    // Its row is not a widget of its own: named here, or it would read the lesson's title above it.
+    f.notify->setAccessibleName(QStringLiteral("Avvisa i clienti iscritti"));
     auto* notifyRow = ui::hbox({ui::text(QStringLiteral("Avvisa i clienti iscritti"), ui::TextStyle::of(13, 600, ClientColors::textPrimary())),
                                 ui::stretch(), f.notify});
     auto* column = ui::vbox({muted(lesson.title), ui::gap(12), box, ui::gap(10), labelled(QStringLiteral("Ora"), f.time), ui::gap(10)});

@@ -79,6 +79,8 @@ TeamMeetingSheet::TeamMeetingSheet(core::ProviderContainer& container, TeamMeeti
     m_clientBox->setSpacing(px(6));
     m_search = formField(QString::fromUtf8("Cerca il cliente per nome…"));
     m_search->setObjectName(QStringLiteral("meetSearch"));
+    // A screen reader reads the fields by the headings above them.
+    m_search->setAccessibleName(QStringLiteral("Cliente"));
     connect(m_search, &QLineEdit::textChanged, this, [self](const QString& text) {
         if (self) self->onSearchChanged(text);
     });
@@ -93,6 +95,7 @@ TeamMeetingSheet::TeamMeetingSheet(core::ProviderContainer& container, TeamMeeti
     column->addWidget(meetHeading(QStringLiteral("Note (facoltative)")));
     m_notes = formTextArea(QStringLiteral("Obiettivo o richieste del cliente"), QString(), 2);
     m_notes->setObjectName(QStringLiteral("meetNotes"));
+    m_notes->setAccessibleName(QStringLiteral("Note (facoltative)"));
     column->addWidget(m_notes);
 
     auto* buttons = new QHBoxLayout();

@@ -40,6 +40,20 @@ constexpr double kQrCardMargin = 16;
 
 QString qrLang(const char* italian) { return AppLang::t(QString::fromUtf8(italian)); }
 
+// The member as the code names them: the "name", else "first_name" and
+// "last_name", else the "username"; none when the reply carries none.
+std::optional<QString> qrMemberName(const QJsonObject& reply) {
+    const auto textAt = [&reply](const char* key) {
+        const QJsonValue v = reply.value(QLatin1String(key));
+        return v.isUndefined() || v.isNull() ? QString() : json::textOf(v).trimmed();
+    };
+    if (const QString name = textAt("name"); !name.isEmpty()) return name;
+    const QString full = QString(textAt("first_name") + QLatin1Char(' ') + textAt("last_name")).trimmed();
+    if (!full.isEmpty()) return full;
+    const QJsonValue username = reply.value(QLatin1String("username"));
+    return username.isUndefined() || username.isNull() ? std::nullopt : std::optional<QString>(json::textOf(username));
+}
+
 QLabel* qrText(const QString& text, const ui::TextStyle& style, const char* name) {
     QLabel* label = ui::text(text, style);
     label->setObjectName(QString::fromLatin1(name));
@@ -368,8 +382,7 @@ void QrAccessDialog::_generate() {
         const QJsonObject& reply = outcome.reply;
         const QString token = json::textOf(reply.value(QLatin1String("token")));
         const QString userId = json::textOf(reply.value(QLatin1String("user_id")));
-        const QJsonValue name = reply.value(QLatin1String("username"));
-        self->m_username = name.isUndefined() || name.isNull() ? std::nullopt : std::optional<QString>(json::textOf(name));
+        self->m_username = qrMemberName(reply);
         self->m_payload = payloadFor(userId, token);
         self->m_secondsLeft = kTokenSeconds;
         self->m_tokenWarnings = _parseWarnings(reply.value(QLatin1String("warnings")));

@@ -97,6 +97,7 @@ public:
     View view() const;
     bool isLoading() const { return m_loading; }
     std::optional<QString> payload() const { return m_payload; }
+    // The member as the code names them (name, else first and last name, else username).
     std::optional<QString> username() const { return m_username; }
     int secondsLeft() const { return m_secondsLeft; }
     std::optional<QString> errorText() const { return m_error; }

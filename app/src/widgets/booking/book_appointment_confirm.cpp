@@ -2,7 +2,8 @@
 // when the new appointment overlaps another one of that day, the
 // data-sharing consent, and the three ways of booking — with a pack that
 // covers the trainer, as a request paid at the gym (or free), or through a
-// card checkout page opened in the browser.
+// card checkout page opened in the browser, paid once under the slot's kept
+// key (appointment_card_purchase.h).
 
 #include "widgets/booking/book_appointment_sheet.h"
 
@@ -17,15 +18,16 @@
 #include "providers/client_service_provider.h"
 #include "providers/pt_pack_service_provider.h"
 #include "services/client_service.h"
+#include "services/money_intents.h"
 #include "services/pt_pack_service.h"
-#include "utils/reply_details.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
+#include "widgets/booking/appointment_card_purchase.h"
 #include "widgets/booking/booking_parts.h"
 #include "widgets/account/consent_dialog.h"
-#include "widgets/external_links.h"
+#include "widgets/card_payments/purchase_flow.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,8 +39,7 @@
 
 namespace {
 
-const QString kBookingCardNotice = QStringLiteral(
-    "Completa il pagamento nel browser. La carta verrà addebitata solo dopo l'accettazione del trainer.");
+const QString kBookingCardAuthorised = QStringLiteral("La carta verrà addebitata solo dopo l'accettazione del trainer.");
 const QString kBookingConsentNotice = QStringLiteral(
     "Non sono riuscito a verificare i consensi. Il trainer potrebbe rifiutare la prenotazione.");
 
@@ -170,7 +171,8 @@ QCoro::Task<void> BookAppointmentContent::_confirmBooking() {
     const QString dateText = booking::isoDay(request.date);
 
     std::exception_ptr failure;
-    bool checkoutAsked = false;
+    std::optional<QString> refusedReason;  // why the booking did not go: the card checkout's refusal, a failure
+    bool refusedConflict = false;
     bool closed = false;
     try {
         // Consent: asked once per professional, a failure only warns.
@@ -222,27 +224,36 @@ QCoro::Task<void> BookAppointmentContent::_confirmBooking() {
                                         : AppLang::tArgs(QStringLiteral("Prenotazione inviata · {w}. In attesa di conferma."), {{"w", when}}));
             }
         } else {
+            if (!self) co_return;
             const QJsonObject body = booking::checkoutBody(request);
             core::logLine(QStringLiteral(">>> BOOKING: role=") + role + QStringLiteral(" isNutritionist=") +
                           (request.nutritionist ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(" data=") +
                           bookingCompactJson(body));
-            checkoutAsked = true;
-            QCoro::Task<QJsonObject> sent = request.nutritionist ? service->createNutritionCheckoutSession(body)
-                                                                 : service->createAppointmentCheckoutSession(body);
-            const QJsonObject reply = co_await std::move(sent);
-            // The reply's payment link is a capability: its status and id only.
-            const QString sessionId = booking::textOf(reply.value(QLatin1String("session_id")));
-            core::logLine(QStringLiteral("[Booking] checkout session: status=") +
-                          booking::textOf(reply.value(QLatin1String("status"))) + QStringLiteral(" id=") +
-                          (sessionId.isEmpty() ? booking::textOf(reply.value(QLatin1String("id"))) : sessionId));
-            const QJsonValue url = reply.value(QLatin1String("checkout_url"));
-            // Only an https page (http on this machine's loopback) is handed to the browser.
-            const bool opened = url.isString() && !url.toString().isEmpty() && openWebLink(url.toString());
-            if (opened && self) {
+            // Paid once: the checkout under the slot's kept key; a refusal is
+            // answered here (a pack that now covers the session books with it).
+            KeptCheckout checkout = appointment_card_purchase::checkout(m_container, request);
+            auto refused = std::make_shared<std::optional<money_intents::Answer>>();
+            checkout.takeRefusal = [refused](const money_intents::Answer& answer) {
+                *refused = answer;
+                return true;
+            };
+            core::ProviderContainer* container = &m_container;
+            QCoro::Task<bool> purchase =
+                runKeptPurchase(this, checkout, AppLang::t(QStringLiteral("Chiudi")), AppLang::t(kBookingCardAuthorised),
+                                AppLang::t(QStringLiteral("Pagamento autorizzato")), appointment_card_purchase::paidCheck(service, request));
+            const bool paid = co_await std::move(purchase);
+            if (paid) {
                 closed = true;
-                finishBooking(kBookingCardNotice);
-            } else if (!opened && self) {
-                showAppToast(this, AppLang::t(QStringLiteral("Errore: URL pagamento non disponibile")), ToastOptions::errorIf(true));
+                const QString when = booking::bookedWhen(request.date, request.time, name);
+                if (self) {
+                    finishBooking(AppLang::tArgs(QStringLiteral("Prenotazione inviata · {w}. ") + kBookingCardAuthorised, {{"w", when}}));
+                } else {
+                    container->invalidate(appointmentsProvider);
+                    container->invalidate(clientDataProvider);
+                }
+            } else if (*refused) {
+                refusedReason = (*refused)->detail.isEmpty() ? AppLang::t(QStringLiteral("richiesta rifiutata")) : (*refused)->detail;
+                refusedConflict = (*refused)->status == 409;
             }
         }
     } catch (...) {
@@ -250,7 +261,7 @@ QCoro::Task<void> BookAppointmentContent::_confirmBooking() {
     }
 
     // A checkout refused because a pack now covers the session: booked with the pack.
-    if (failure && checkoutAsked && !request.nutritionist && replyStatusOf(failure) == 409) {
+    if (refusedConflict && !request.nutritionist) {
         std::exception_ptr retryFailure;
         try {
             QCoro::Task<std::optional<QJsonObject>> lookup = _fetchPackCoverage(request.professionalId);
@@ -262,16 +273,16 @@ QCoro::Task<void> BookAppointmentContent::_confirmBooking() {
                 QCoro::Task<void> pack = _bookWithPack(dateText);
                 co_await std::move(pack);
                 closed = true;
-                failure = nullptr;
+                refusedReason.reset();
             }
         } catch (...) {
             retryFailure = std::current_exception();
         }
         if (retryFailure) failure = retryFailure;
     }
-    if (failure && self) {
-        showAppToast(this, AppLang::tArgs(QStringLiteral("Impossibile prenotare: {e}"), {{"e", booking::bookingErrorReason(failure)}}),
-                     ToastOptions::errorIf(true));
+    if (failure) refusedReason = booking::bookingErrorReason(failure);
+    if (refusedReason && self) {
+        showAppToast(this, AppLang::tArgs(QStringLiteral("Impossibile prenotare: {e}"), {{"e", *refusedReason}}), ToastOptions::errorIf(true));
     }
     // The paths that close the wizard leave the button busy.
     if (self && !closed) {

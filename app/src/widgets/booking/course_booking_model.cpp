@@ -188,11 +188,9 @@ PillLines pillLines(const CalendarPlacedEvent& event, double height) {
 namespace {
 
 // The name's lines at one size: whole words, greedily, the first line
-// `first` wide and the others `rest` wide; with `breakWords` a word wider
-// than its line is broken where it reaches the edge. None when a word does
-// not fit (without breakWords) or the name needs more than maxLines.
-std::optional<QStringList> wrapName(const QString& name, const QFont& font, double first, double rest, int maxLines,
-                                    bool breakWords) {
+// `first` wide and the others `rest` wide. None when a word does not fit
+// its line or the name needs more than maxLines.
+std::optional<QStringList> wrapName(const QString& name, const QFont& font, double first, double rest, int maxLines) {
     const auto widthOf = [&](qsizetype line) { return line == 0 ? first : rest; };
     const auto fits = [&](const QString& text, qsizetype line) {
         return calendar_paint::textWidth(text, font) <= widthOf(line) + 0.01;
@@ -209,19 +207,36 @@ std::optional<QStringList> wrapName(const QString& name, const QFont& font, doub
             lines.append(current);
             current.clear();
         }
-        QString rest = word;
-        while (!fits(rest, lines.size())) {
-            if (!breakWords || widthOf(lines.size()) <= 0) return std::nullopt;
-            qsizetype n = 1;
-            while (n < rest.size() && fits(rest.left(n + 1), lines.size())) ++n;
-            lines.append(rest.left(n));
-            rest = rest.mid(n);
-            if (lines.size() > maxLines) return std::nullopt;
-        }
-        current = rest;
+        if (!fits(word, lines.size())) return std::nullopt;
+        current = word;
     }
     if (!current.isEmpty()) lines.append(current);
     if (lines.size() > maxLines) return std::nullopt;
+    return lines;
+}
+
+// The name cut to `keep` lines of whole words: the line where the room ends,
+// or where a word is wider than its line, ends the name with "…" there (a
+// word is never broken across lines).
+QStringList cutName(const QString& name, const QFont& font, double first, double rest, int keep) {
+    const QFontMetricsF metrics(font);
+    const QStringList words = name.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList lines;
+    qsizetype at = 0;
+    while (at < words.size() && lines.size() < keep) {
+        const double width = lines.isEmpty() ? first : rest;
+        QString line = words.at(at);
+        qsizetype next = at + 1;
+        while (next < words.size() && calendar_paint::textWidth(line + QLatin1Char(' ') + words.at(next), font) <= width + 0.01)
+            line += QLatin1Char(' ') + words.at(next++);
+        const bool lastLine = lines.size() + 1 == keep || next == words.size();
+        if (lastLine || calendar_paint::textWidth(line, font) > width + 0.01) {
+            lines.append(metrics.elidedText(QStringList(words.mid(at)).join(QLatin1Char(' ')), Qt::ElideRight, width));
+            break;
+        }
+        lines.append(line);
+        at = next;
+    }
     return lines;
 }
 
@@ -247,7 +262,7 @@ QList<PillTextLine> stateLines(const QString& text, QPointF at, double width, do
     const std::pair<Size, int> tries[] = {{large, 1}, {smaller, 1}, {large, kAll}, {smaller, kAll}, {smallest, 1}, {smallest, kAll}};
     for (const auto& [s, most] : tries) {
         const int maxLines = std::min(most, std::max(1, int(std::floor((room - kLine) / s.advance)) + 1));
-        if (const std::optional<QStringList> lines = wrapName(text, calendar_paint::font(s.pixels, 700), width, width, maxLines, false))
+        if (const std::optional<QStringList> lines = wrapName(text, calendar_paint::font(s.pixels, 700), width, width, maxLines))
             return placed(*lines, s);
     }
     if (!shortened)
@@ -278,42 +293,29 @@ PillText pillText(const CalendarPlacedEvent& event, const QRectF& box) {
     const double room = r.bottom() - 2 - top;
     const QString name = event.title.simplified();
 
-    // The largest size at which the whole name fits in whole words, then
-    // the smallest with long words broken; only then the last line is cut.
+    // The largest size at which the whole name fits in whole words; else,
+    // at the smallest, the name cut with "…" (never a word broken in two).
     struct Size {
         double pixels;
         double advance;
     };
-    constexpr Size sizes[] = {{11.5, 15}, {10.5, 13.5}, {9.5, 12}};
+    constexpr Size sizes[] = {{11.5, 15}, {10.5, 13.5}, {9.5, 12}, {8.5, 11}, {8, 10}};
     const auto linesAt = [&](const Size& s) {
         return std::max(1, int(std::floor((room - s.pixels * 1.25) / s.advance)) + 1);
     };
     std::optional<QStringList> lines;
     Size chosen = sizes[0];
     for (const Size& s : sizes) {
-        lines = wrapName(name, calendar_paint::font(s.pixels, 800), firstWidth, restWidth, linesAt(s), false);
+        lines = wrapName(name, calendar_paint::font(s.pixels, 800), firstWidth, restWidth, linesAt(s));
         if (lines) {
             chosen = s;
             break;
         }
     }
-    if (!lines) {
-        chosen = sizes[std::size(sizes) - 1];
-        lines = wrapName(name, calendar_paint::font(chosen.pixels, 800), firstWidth, restWidth, linesAt(chosen), true);
-    }
+    if (!lines) chosen = sizes[std::size(sizes) - 1];
     const QFont titleFont = calendar_paint::font(chosen.pixels, 800);
     if (!lines) {
-        // Cut: the lines there is room for, the last one ending in "…".
-        const int keep = linesAt(chosen);
-        QStringList all = wrapName(name, titleFont, firstWidth, restWidth, std::numeric_limits<int>::max(), true)
-                              .value_or(QStringList{name});
-        QStringList shown = all.mid(0, keep);
-        if (!shown.isEmpty()) {
-            const qsizetype last = shown.size() - 1;
-            const QString tail = QStringList(all.mid(last)).join(QLatin1Char(' '));
-            shown[last] = QFontMetricsF(titleFont).elidedText(tail, Qt::ElideRight, last == 0 ? firstWidth : restWidth);
-        }
-        lines = shown;
+        lines = cutName(name, titleFont, firstWidth, restWidth, linesAt(chosen));
         out.titleCut = true;
     }
     double y = top;

@@ -79,9 +79,10 @@ struct PillLines {
 PillLines pillLines(const CalendarPlacedEvent& event, double height);
 // Where a pill drawn in `box` (logical px) puts its texts: the course name
 // whole, on as many lines as the box has room for (whole words, a smaller
-// size before a word is broken), then the lines of pillLines in the height
-// left. Only a name that cannot fit even so is cut with "…" on its last
-// line (`titleCut`); the pill's tooltip and accessible text keep it whole.
+// size where they do not fit), then the lines of pillLines in the height
+// left. A name that cannot fit even so is cut with "…" where its room ends
+// or at a word too wide for its line, never broken inside a word
+// (`titleCut`); the pill's tooltip and accessible text keep it whole.
 // The state line ("Al completo") takes a smaller size, then a second line
 // in whole words where the pill has room, then its short form ("Pieno"),
 // before it is cut.

@@ -320,7 +320,8 @@ QRect WeekCalendarGrid::shownRect(const QRectF& body) const {
 }
 
 int WeekCalendarGrid::accessibleItemCount() const {
-    return int(m_placed.size()) + (m_config.onEmptyTap ? 7 * rows() : 0);
+    // The hour cells where free space can be tapped or a pill dropped (pressable only for a tap).
+    return int(m_placed.size()) + (m_config.onEmptyTap || canMove() ? 7 * rows() : 0);
 }
 
 kit_accessible::PaintedItems::Item WeekCalendarGrid::accessibleItem(int index) const {

@@ -495,6 +495,7 @@ QCoro::Task<bool> runKeptPurchase(QWidget* context, KeptCheckout checkout, QStri
                 continue;
             }
             // Refused for good: the key ended with it; "Riprova" is a new request.
+            if (checkout.takeRefusal && checkout.takeRefusal(answer)) co_return false;
             QCoro::Task<PurchaseOutcome> modal = failureModal(view, answer.detail);
             if (co_await std::move(modal) != PurchaseOutcome::retry) co_return false;
             step = KeptStep::send;

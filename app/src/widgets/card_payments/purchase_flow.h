@@ -38,6 +38,9 @@
 class AppDialogBox;
 class ApiClient;
 class MoneyIntentStore;
+namespace money_intents {
+struct Answer;
+}
 
 using CheckPaid = std::function<QCoro::Task<bool>()>;
 
@@ -48,6 +51,9 @@ struct KeptCheckout {
     QString intent;                           // the purchase: "purchase/trainer-plan/<offering>"
     QString path;                             // POST, answered with {"checkout_url"}
     QJsonObject body;                         // sent with the intent's "idempotency_key"
+    // A refusal the caller answers itself (true): the purchase ends there,
+    // false, without the failure modal. None: the failure modal with "Riprova".
+    std::function<bool(const money_intents::Answer&)> takeRefusal;
 };
 
 // True when the purchase was confirmed.

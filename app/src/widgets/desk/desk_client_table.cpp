@@ -14,6 +14,7 @@
 
 #include <QToolTip>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -36,6 +38,8 @@ constexpr double kTableGap = 10;
 constexpr double kTableActions = 64;
 constexpr double kTableLine = 52;
 constexpr const char* kTableTitles[] = {"CLIENTE", "EMAIL", "STATO", "CERTIFICATO"};
+// The titles of a line too narrow for the whole ones (the desk just over 1024 px).
+constexpr const char* kShortTableTitles[] = {"CLIENTE", "EMAIL", "STATO", "CERT."};
 
 QColor deskBadgeColor(desk_member::BadgeTone tone) {
     switch (tone) {
@@ -252,17 +256,12 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.fillRect(QRect(0, height() - 1, width(), 1), ClientColors::fg(0.08));
         const std::array<double, 4> w = m_table->columnWidths();
-        QFont f = font();
-        f.setPixelSize(std::max(1, px(10)));
-        f.setBold(true);
-        f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-        p.setFont(f);
+        p.setFont(m_table->headerFont());
         p.setPen(record_kit::mutedText());
         double x = px(kTableInset);
         for (int c = 0; c < 4; ++c) {
             const QRectF box(x, 0, w[size_t(c)], height());
-            p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft,
-                       p.fontMetrics().elidedText(QLatin1String(kTableTitles[c]), Qt::ElideRight, int(box.width())));
+            p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, m_table->shownTitle(c));
             x += w[size_t(c)] + px(kTableGap);
         }
         for (int i = 0; i < 3; ++i) {
@@ -403,7 +402,54 @@ std::array<double, 4> DeskClientTable::columnWidths() const {
         w[0] += taken;
     }
     for (double& v : w) v *= scale;
+    // A title wider than its column's share (STATO and CERTIFICATO on the
+    // desk just over 1024 px) takes what it lacks from the columns with room
+    // to spare beyond their own titles, by that room; where the four titles
+    // do not fit side by side the shares stay.
+    const std::array<double, 4> need = titleNeeds(w, shortTitles(w));
+    double lack = 0, room = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        if (w[i] < need[i]) lack += need[i] - w[i];
+        else room += w[i] - need[i];
+    }
+    if (lack > 0 && room >= lack) {
+        const std::array<double, 4> before = w;
+        for (size_t i = 0; i < 4; ++i) {
+            if (before[i] < need[i]) w[i] = need[i];
+            else w[i] -= lack * (before[i] - need[i]) / room;
+        }
+    }
     return w;
+}
+
+QFont DeskClientTable::headerFont() const {
+    QFont f = font();
+    f.setPixelSize(std::max(1, px(10)));
+    f.setBold(true);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    return f;
+}
+
+std::array<double, 4> DeskClientTable::titleNeeds(const std::array<double, 4>& shares, bool shortTitles) const {
+    std::array<double, 4> need{};
+    const QFontMetricsF metrics(headerFont());
+    for (size_t i = 0; i < 4; ++i)
+        need[i] = std::ceil(metrics.horizontalAdvance(QLatin1String(shortTitles ? kShortTableTitles[i] : kTableTitles[i]))) + 1;
+    // CLIENTE keeps the least width given above for its first names.
+    need[0] = std::max(need[0], std::min(shares[0], desk_register::kMinColumnPx * deskTableScale()));
+    return need;
+}
+
+bool DeskClientTable::shortTitles(const std::array<double, 4>& shares) const {
+    const std::array<double, 4> need = titleNeeds(shares, false);
+    return need[0] + need[1] + need[2] + need[3] > shares[0] + shares[1] + shares[2] + shares[3];
+}
+
+QString DeskClientTable::shownTitle(int column) const {
+    if (column < 0 || column > 3) return {};
+    const std::array<double, 4> w = columnWidths();
+    const char* title = shortTitles(w) ? kShortTableTitles[column] : kTableTitles[column];
+    return QFontMetrics(headerFont()).elidedText(QLatin1String(title), Qt::ElideRight, int(w[size_t(column)]));
 }
 
 DeskClientTable::NameCell DeskClientTable::nameCell(const QString& name, const QFontMetrics& metrics, double columnWidth) {

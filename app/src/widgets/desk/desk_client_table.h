@@ -67,8 +67,14 @@ public:
 
     const desk_register::ColumnWeights& weights() const { return m_weights; }
     // The four columns' widths: the weights' shares of what the line leaves,
-    // CLIENTE never under the 70 px a drag leaves a column.
+    // CLIENTE never under the 70 px a drag leaves a column, and every column
+    // as wide as its title where the line holds the four titles.
     std::array<double, 4> columnWidths() const;
+    // The header's font, and the title it shows over column i now: the
+    // whole one, "CERT." where the line cannot hold the four whole titles
+    // side by side (cut with "…" only where not even those fit).
+    QFont headerFont() const;
+    QString shownTitle(int column) const;
     int shownCount() const;
     QListView* view() const { return m_view; }
     DeskClientModel* model() const { return m_model; }
@@ -101,6 +107,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What each title needs over shares that wide (CLIENTE at least its
+    // least width), and whether the whole titles do not fit them.
+    std::array<double, 4> titleNeeds(const std::array<double, 4>& shares, bool shortTitles) const;
+    bool shortTitles(const std::array<double, 4>& shares) const;
     void refreshShown();
     void clicked(const QPoint& pos);
     void openCurrent();

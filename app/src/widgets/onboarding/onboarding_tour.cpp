@@ -90,6 +90,7 @@ TourState TourState::copyWith(const Changes& c) const {
     TourState n = *this;
     if (c.allIds) n.allIds = *c.allIds;
     if (c.doneIds) n.doneIds = *c.doneIds;
+    if (c.tourIds) n.tourIds = *c.tourIds;
     if (c.dismissed) n.dismissed = *c.dismissed;
     if (c.welcomed) n.welcomed = *c.welcomed;
     if (c.clearStep) n.stepId.reset();
@@ -107,7 +108,7 @@ bool TourState::shouldAutoStart() const { return !dismissed && !welcomed && firs
 
 int TourState::currentNumber() const {
     if (!stepId) return 0;
-    const qsizetype i = allIds.indexOf(*stepId);
+    const qsizetype i = tourIds.isEmpty() ? allIds.indexOf(*stepId) : tourIds.indexOf(*stepId);
     return i < 0 ? 0 : int(i) + 1;
 }
 
@@ -119,6 +120,13 @@ std::optional<QString> OnboardingTourController::_firstIncompleteIn(const QStrin
     for (const QString& id : allIds)
         if (!doneIds.contains(id)) return id;
     return std::nullopt;
+}
+
+QStringList OnboardingTourController::_walkIn(const QStringList& allIds, const QStringList& doneIds, const QStringList& walked) {
+    QStringList out;
+    for (const QString& id : allIds)
+        if (!doneIds.contains(id) || walked.contains(id)) out << id;
+    return out;
 }
 
 TourState OnboardingTourController::build(core::Ref& ref) {
@@ -147,6 +155,7 @@ void OnboardingTourController::_loadPrefs() {
     c.welcomed = welcomed;
     c.stepId = step;
     c.clearStep = !step;
+    c.tourIds = step ? _walkIn(s.allIds, s.doneIds, s.tourIds) : QStringList();
     setState(s.copyWith(c));
     m_hydrated = true;
     for (const auto& w : std::exchange(m_waiters, {})) w->complete(std::nullopt);
@@ -175,6 +184,7 @@ QCoro::Task<void> OnboardingTourController::start() {
     c.dismissed = false;
     c.stepId = step;
     c.clearStep = !step;
+    c.tourIds = _walkIn(s.allIds, s.doneIds, {});
     setState(s.copyWith(c));
     co_return;
 }
@@ -186,6 +196,7 @@ QCoro::Task<void> OnboardingTourController::skipWelcome() {
     c.welcomed = true;
     c.dismissed = true;
     c.clearStep = true;
+    c.tourIds = QStringList();
     setState(state().copyWith(c));
     co_return;
 }
@@ -195,6 +206,7 @@ QCoro::Task<void> OnboardingTourController::dismiss() {
     TourState::Changes c;
     c.dismissed = true;
     c.clearStep = true;
+    c.tourIds = QStringList();
     setState(state().copyWith(c));
     co_return;
 }
@@ -207,6 +219,7 @@ QCoro::Task<void> OnboardingTourController::back() {
     TourState::Changes c;
     c.stepId = s.allIds.at(i - 1);
     c.clearJustCompleted = true;
+    c.tourIds = _walkIn(s.allIds, s.doneIds, s.tourIds + QStringList{*c.stepId});
     setState(s.copyWith(c));
 }
 
@@ -229,6 +242,7 @@ void OnboardingTourController::syncSteps(const QStringList& allIds, const QStrin
     c.doneIds = doneIds;
     c.stepId = step;
     c.clearStep = !step;
+    c.tourIds = step ? _walkIn(allIds, doneIds, s.tourIds) : QStringList();
     c.justCompletedId = just;
     c.clearJustCompleted = !just;
     setState(s.copyWith(c));

@@ -57,6 +57,10 @@ struct TourState {
     bool welcomed = false;
     QStringList doneIds;
     QStringList allIds;
+    // The steps the running tour walks, in checklist order: those not done
+    // when it started (the number its welcome announced) and any it went
+    // back to. Its counter counts these, not the whole checklist.
+    QStringList tourIds;
     std::optional<QString> justCompletedId;
 
     // The named arguments of copyWith: a field given replaces its value;
@@ -69,14 +73,16 @@ struct TourState {
         std::optional<QStringList> doneIds;
         std::optional<QString> justCompletedId;
         std::optional<QString> stepId;
+        std::optional<QStringList> tourIds;
         std::optional<bool> welcomed;
     };
     TourState copyWith(const Changes& c) const;
 
     std::optional<QString> firstIncompleteId() const;
     bool shouldAutoStart() const;
-    int totalNumber() const { return int(allIds.size()); }
-    // The shown step's position in allIds from 1; 0 when none or not listed.
+    // The steps of the running tour (tourIds; the checklist when none).
+    int totalNumber() const { return int(tourIds.isEmpty() ? allIds.size() : tourIds.size()); }
+    // The shown step's position among them from 1; 0 when none or not listed.
     int currentNumber() const;
     bool operator==(const TourState&) const = default;
 };
@@ -104,6 +110,8 @@ public:
     void syncSteps(const QStringList& allIds, const QStringList& doneIds);
 
     static std::optional<QString> _firstIncompleteIn(const QStringList& allIds, const QStringList& doneIds);
+    // The steps a tour walks: those of allIds not done or already in walked.
+    static QStringList _walkIn(const QStringList& allIds, const QStringList& doneIds, const QStringList& walked);
 
 private:
     void _loadPrefs();

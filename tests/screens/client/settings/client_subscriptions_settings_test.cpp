@@ -308,19 +308,24 @@ TEST_F(ClientSubscriptionsTest, WithoutAMembershipThePlansRenewByCardOneAtATime)
     EXPECT_TRUE(shown<KitPressable>(QStringLiteral("gymSheetClose")));
     EXPECT_FALSE(shown<KitPressable>(QStringLiteral("gymSheetHistory")));
 
-    // A reply without a link: "Errore: " with the reason, and the buttons back.
+    // A reply without a link: the failure says so, and the buttons come back.
     backend.script("POST", "/api/client/subscription/renew-via-stripe", Reply::json(QJsonObject{{"status", "ok"}}), 1);
     press(QStringLiteral("gymPlanRenew"));
-    ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("Errore: ")); }));
-    EXPECT_TRUE(toastText().contains(QStringLiteral("checkout_url missing")));
+    ASSERT_TRUE(waitUntil([&] { return shownText(QStringLiteral("purchaseResultMessage")) == QLatin1String("Sessione di pagamento non disponibile."); }));
     EXPECT_TRUE(opened.isEmpty());
+    press(QStringLiteral("purchaseResultClose"));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* renew = shown<QWidget>(QStringLiteral("gymPlanRenew"));
+        return renew && renew->isEnabled();
+    }));
 
     // The link of the checkout opens in the browser.
     backend.clearRequests();
     press(QStringLiteral("gymPlanRenew"));
     ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
-    EXPECT_EQ(backend.requests("POST", "/api/client/subscription/renew-via-stripe").first().jsonObject(),
-              (QJsonObject{{"plan_id", "g1-plan-open-1m"}}));
+    QJsonObject sent = backend.requests("POST", "/api/client/subscription/renew-via-stripe").first().jsonObject();
+    EXPECT_FALSE(sent.take("idempotency_key").toString().isEmpty()) << "paid once: the renewal carries its key";
+    EXPECT_EQ(sent, (QJsonObject{{"plan_id", "g1-plan-open-1m"}}));
     EXPECT_TRUE(opened.first().startsWith(QStringLiteral("http://127.0.0.1")));
     EXPECT_TRUE(opened.first().contains(QStringLiteral("/demo/member-checkout/")));
 }

@@ -12,8 +12,10 @@
 #include "l10n/status_words.h"
 #include "platform/crash_reporting.h"
 #include "providers/client_service_provider.h"
+#include "providers/session_providers.h"
 #include "screens/client/settings/client_subscriptions_settings.h"
 #include "services/client_service.h"
+#include "services/money_intents.h"
 #include "utils/api_error_text.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
@@ -44,9 +46,57 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
-#include <stdexcept>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
+
+namespace membership_renewal {
+
+namespace {
+
+QString planIdOf(const QJsonObject& membership) {
+    const QJsonValue plan = membership.value(QLatin1String("plan"));
+    const QJsonValue id = plan.isObject() ? plan.toObject().value(QLatin1String("id")) : membership.value(QLatin1String("plan_id"));
+    return id.isDouble() ? QString::number(id.toDouble(), 'g', 15) : id.toString();
+}
+
+QCoro::Task<bool> renewed(std::shared_ptr<ClientService> service, QString gymId, QString planId) {
+    QCoro::Task<std::optional<QJsonObject>> reading = service->getMyGymSubscription(gymId);
+    const std::optional<QJsonObject> membership = co_await std::move(reading);
+    co_return membership && runsOn(*membership, planId);
+}
+
+}  // namespace
+
+QString intentOf(const QString& planId) { return QStringLiteral("purchase/gym-renewal/") + planId; }
+
+KeptCheckout checkout(core::ProviderContainer& container, const QString& planId) {
+    KeptCheckout c;
+    c.api = container.read(apiClientProvider);
+    c.store = container.read(moneyIntentsProvider);
+    c.intent = intentOf(planId);
+    c.path = ApiConfig::baseUrl() + QStringLiteral("/api/client/subscription/renew-via-stripe");
+    c.body = QJsonObject{{QStringLiteral("plan_id"), planId}};
+    return c;
+}
+
+bool runsOn(const QJsonObject& membership, const QString& planId) {
+    const QString status = membership.value(QLatin1String("status")).toString();
+    if (status != QLatin1String("active") && status != QLatin1String("trialing")) return false;
+    return !planId.isEmpty() && planIdOf(membership) == planId;
+}
+
+void settleRunning(MoneyIntentStore& store, const QJsonObject& membership) {
+    const QString planId = planIdOf(membership);
+    if (planId.isEmpty() || !runsOn(membership, planId)) return;
+    const QString intent = intentOf(planId);
+    if (store.contains(intent) && !store.inFlight(intent)) store.resolve(intent);
+}
+
+CheckPaid paidCheck(std::shared_ptr<ClientService> service, QString gymId, QString planId) {
+    return [service, gymId, planId]() -> QCoro::Task<bool> { return renewed(service, gymId, planId); };
+}
+
+}  // namespace membership_renewal
 
 namespace {
 
@@ -242,6 +292,8 @@ public:
         }
         if (!self) co_return;
         if (ok) m_subscription = subscription;
+        // A membership that runs on a plan was paid: a renewal of it left not confirmed ends with its key.
+        if (subscription) membership_renewal::settleRunning(*m_container.read(moneyIntentsProvider), *subscription);
         m_loading = false;
         rebuild();
         if (!ok || !subscription) platform::runDetached(_loadPlans());
@@ -259,24 +311,25 @@ public:
         rebuildBody();
     }
 
+    // Paid once: the checkout under the plan's kept key; a renewal whose
+    // outcome is not known opens on "Esito non confermato" with "Verifica".
     QCoro::Task<void> _renew(QString planId) {
         if (m_renewing) co_return;
         QPointer<GymSubscriptionSheet> self(this);
         m_renewing = planId;
         rebuildBody();
-        std::optional<QString> failure;
-        try {
-            const QJsonObject reply = co_await m_container.read(clientServiceProvider)->renewSubscriptionViaStripe(planId);
-            const QString url = reply.value(QLatin1String("checkout_url")).toString();
-            if (url.isEmpty()) throw std::runtime_error("checkout_url missing");
-            if (!openWebLink(url) && self) showAppToast(self, AppLang::t(QStringLiteral("Impossibile aprire il checkout")), ToastOptions::errorIf(true));
-        } catch (...) {
-            failure = renewalFailureText(std::current_exception());
-        }
+        const std::shared_ptr<ClientService> service = m_container.read(clientServiceProvider);
+        QCoro::Task<bool> purchase = runKeptPurchase(
+            this, membership_renewal::checkout(m_container, planId), AppLang::t(QStringLiteral("Chiudi")),
+            AppLang::t(QStringLiteral("Il tuo abbonamento è attivo. Buon allenamento!")), AppLang::t(QStringLiteral("Abbonamento attivo!")),
+            membership_renewal::paidCheck(service, m_gymId, planId));
+        const bool paid = co_await std::move(purchase);
         if (!self) co_return;
-        if (failure) showAppToast(this, *failure);
         m_renewing.reset();
         rebuildBody();
+        if (!paid) co_return;
+        if (m_onChanged) m_onChanged();
+        platform::runDetached(_load());
     }
 
     QCoro::Task<void> _cancel() {
@@ -316,24 +369,6 @@ public:
     }
 
 private:
-    static QString renewalFailureText(std::exception_ptr error) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const http::HttpError& e) {
-            if (e.response() && e.response()->data.isObject()) {
-                const QJsonValue detail = e.response()->data.toObject().value(QLatin1String("detail"));
-                if (detail.isString()) return detail.toString();
-                if (detail.isObject() && detail.toObject().value(QLatin1String("message")).isString())
-                    return detail.toObject().value(QLatin1String("message")).toString();
-            }
-            return QStringLiteral("Errore: ") + apiErrorText(e);
-        } catch (const std::exception& e) {
-            return QStringLiteral("Errore: ") + QString::fromUtf8(e.what());
-        } catch (...) {
-            return QStringLiteral("Errore: ") + apiErrorText(error);
-        }
-    }
-
     void rebuild() {
         rebuildBody();
         rebuildFooter();
@@ -451,7 +486,23 @@ private:
         lead->setObjectName(QStringLiteral("gymSheetResume"));
         lead->setWordWrap(true);
         m_body->addWidget(lead);
-        for (const QJsonObject& plan : std::as_const(m_plans)) m_body->addWidget(planCard(plan));
+        auto* list = new QWidget();
+        auto* cards = new QVBoxLayout(list);
+        cards->setContentsMargins(0, 0, 0, 0);
+        cards->setSpacing(px(10));
+        for (const QJsonObject& plan : std::as_const(m_plans)) cards->addWidget(planCard(plan));
+        cards->addStretch(1);
+        auto* scroll = new QScrollArea();
+        scroll->setObjectName(QStringLiteral("gymPlanList"));
+        scroll->setWidget(list);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        ui::clearScrollArea(scroll);
+        // The plans grow with their cards up to what the window leaves beside
+        // the sheet's title, lead and footer, then scroll.
+        const int limit = window() ? std::max(px(160), window()->height() - px(340)) : px(420);
+        scroll->setFixedHeight(std::min(limit, list->sizeHint().height()));
+        m_body->addWidget(scroll);
     }
 
     QWidget* planCard(const QJsonObject& plan) {

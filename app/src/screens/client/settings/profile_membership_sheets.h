@@ -6,7 +6,9 @@
 //   access, trial end; "Storico pagamenti" (the payment history sheet on
 //   top), "Annulla abbonamento" at the end of the period through the blocking
 //   cancel flow; without a membership the gym's plans, each renewed by card
-//   (the checkout page opens in the browser; one renewal at a time);
+//   (the checkout page opens in the browser; one renewal at a time), paid
+//   once under the plan's kept key (runKeptPurchase: a lost reply or a 5xx
+//   reads "Esito non confermato" with "Verifica");
 // - the payment history sheet: one card per payment, paid (green) or waiting
 //   (amber, with the status as received);
 // - the medical certificate sheet: review state, validity badge and expiry,
@@ -23,12 +25,34 @@
 #include <functional>
 #include <optional>
 
+#include <memory>
+
 #include <qcoro/qcorotask.h>
 
+#include "widgets/card_payments/purchase_flow.h"
+
+class ClientService;
+class MoneyIntentStore;
 class QWidget;
 namespace core {
 class ProviderContainer;
 }
+
+// The member's renewal of a gym plan on the card checkout, paid once: its
+// checkout request under the intent "purchase/gym-renewal/<plan>" of the
+// session's money intents, and the read that tells whether it was paid (the
+// gym's membership runs on that plan).
+namespace membership_renewal {
+QString intentOf(const QString& planId);
+KeptCheckout checkout(core::ProviderContainer& container, const QString& planId);
+// Whether the membership is active (or in trial) on that plan.
+bool runsOn(const QJsonObject& membership, const QString& planId);
+// The membership as read by the sheet: a renewal of the plan it runs on, left
+// not confirmed, ends with its key. One on the wire is left to its sending.
+void settleRunning(MoneyIntentStore& store, const QJsonObject& membership);
+// A failed or unreadable read throws: the outcome stays not known.
+CheckPaid paidCheck(std::shared_ptr<ClientService> service, QString gymId, QString planId);
+}  // namespace membership_renewal
 
 namespace membership_text {
 // The sheet's status label: "Cancellazione programmata" while a cancellation
