@@ -220,6 +220,8 @@ protected:
 
     std::unique_ptr<QWidget> window;
     TrainerWorkoutsScreen* screen = nullptr;
+    // The end of a sheet a test opened (it may end while the window goes, after a failed check).
+    bool sheetDone = false;
 };
 
 TEST_F(TrainerLibraryTest, TheLayoutFollowsTheWindowAndTheColumnsKeepTheirClampedWidths) {
@@ -713,8 +715,7 @@ TEST_F(TrainerLibraryTest, APickSheetsLinesAreCheckBoxesForAScreenReaderAndTheKe
     ASSERT_TRUE(list);
     ASSERT_TRUE(waitUntil([&] { return !list->tree().folders().isEmpty(); }));
     const QString folderId = list->tree().folders().first().id;
-    bool done = false;
-    runAndMark(list->_editFolderContents(folderId), &done);
+    runAndMark(list->_editFolderContents(folderId), &sheetDone);
     ASSERT_TRUE(waitUntil([&] { return shownAnywhere(QStringLiteral("libraryPickSplits")) != nullptr; }));
     settle();
     QList<QWidget*> lines;
@@ -755,7 +756,7 @@ TEST_F(TrainerLibraryTest, APickSheetsLinesAreCheckBoxesForAScreenReaderAndTheKe
     const QString path = QStringLiteral("/api/trainer/split-folders/") + folderId;
     ASSERT_TRUE(backend.waitForRequests("PUT", path, 1));
     EXPECT_EQ(backend.requests("PUT", path).first().jsonObject().value("split_ids").toArray().size(), ticked);
-    EXPECT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_TRUE(waitUntil([&] { return sheetDone; }));
 }
 
 TEST_F(TrainerLibraryTest, ModificaOpensTheQuickSheetOnANarrowWindowAndItsSaveRenamesTheCard) {
