@@ -88,7 +88,7 @@ def walk(p, paid_file):
     wait_for(lambda: os.path.exists(paid_file) and os.path.getsize(paid_file) > 0, "the loopback page paid")
     pictured(p, "10-checkout-opened")
     ok = find(p.app, "push button", "OK", "the purchase confirmed paid")
-    pictured(p, "11-points-bought", card_of(ok))
+    pictured(p, "11-points-bought")
     press(ok)
     gone(p.app, "push button", "OK", "the confirmation to close")
 

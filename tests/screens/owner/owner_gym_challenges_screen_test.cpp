@@ -843,6 +843,7 @@ TEST_F(OwnerGymChallengesTest, ALostCheckoutAnswerIsNotKnownAndVerificaOpensTheO
         ASSERT_TRUE(testsupport::waitUntil([&] { return modalTitle() == QStringLiteral("Esito non confermato"); }))
             << "not known, never failed; toast: " << toastText().toStdString();
         EXPECT_EQ(modalButtonLabel("purchaseResultRetry"), QStringLiteral("Verifica"));
+        if (c.lost == Lost::droppedAfterMaking) keepShot(QStringLiteral("gym-points-unconfirmed.png"));
         EXPECT_TRUE(opened.isEmpty());
         EXPECT_EQ(shown<GymPointsBody>()->buying(), std::optional<QString>(QStringLiteral("points_1000")));
         const QString key = checkoutKeys(sentBefore).value(0);

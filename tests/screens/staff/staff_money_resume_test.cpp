@@ -50,6 +50,7 @@ const QString kChange = QStringLiteral("/api/staff/change-subscription");
 const QString kSara = QStringLiteral("m-102");  // Open trimestrale
 const QString kCreate = QStringLiteral("/api/terminal/process-custom-payment");
 const QString kRenew = QStringLiteral("/api/owner/subscription/renew");
+const QString kYearPlan = QStringLiteral("g1-plan-open-12m");
 
 class MoneyResumeTest : public testsupport::DeskMoneyFixture {
 protected:
@@ -105,6 +106,12 @@ protected:
         press(QStringLiteral("planConfirm"));
     }
     QString nextPlan() const { return annual ? QStringLiteral("g1-plan-open-3m") : QStringLiteral("g1-plan-open-12m"); }
+    // The open plan change to the year's plan, paid on the reader: up to the card payment's creation.
+    void changeToTheYearOnTheReader() {
+        ASSERT_NO_FATAL_FAILURE(choosePlan(kYearPlan));
+        ASSERT_NO_FATAL_FAILURE(choosePos());
+        press(QStringLiteral("planConfirm"));
+    }
 
     // ---- the member renewal (the owner's desk) ----
     RenewalSheet* renewal() const { return shown<RenewalSheet>(QStringLiteral("renewalSheet")); }
@@ -119,6 +126,14 @@ protected:
               renewed);
         ASSERT_TRUE(waitUntil([&] { return renewal() && !renewal()->loadingPlans(); }));
         settle();
+    }
+    // The open renewal of one month, paid by card: up to the card payment's creation.
+    void renewAMonthByCard() {
+        tap(QStringLiteral("renewalPlan_g1-plan-open-1m"));
+        press(QStringLiteral("renewalNext"));
+        ASSERT_EQ(renewal()->step(), RenewalSheet::Step::summary);
+        tap(QStringLiteral("renewalMethod_card"));
+        press(QStringLiteral("renewalConfirm"));
     }
     // The reader's payment of the open sheet, or none.
     std::optional<QString> readerPaymentShown() const {
@@ -323,9 +338,7 @@ TEST_F(MoneyResumeTest, WhileADeskMoneyRequestIsOnTheWireNothingClosesItsSheet) 
         {"plan change, the card payment's creation", kCreate,
          [this](int) {
              ASSERT_NO_FATAL_FAILURE(this->openPlans(QStringLiteral("m-101")));
-             ASSERT_NO_FATAL_FAILURE(this->choosePlan(QStringLiteral("g1-plan-open-12m")));
-             ASSERT_NO_FATAL_FAILURE(this->choosePos());
-             this->press(QStringLiteral("planConfirm"));
+             ASSERT_NO_FATAL_FAILURE(this->changeToTheYearOnTheReader());
          },
          [this]() -> QWidget* { return this->plans(); },
          [this]() { return this->readerPaymentShown().has_value(); }},
@@ -396,16 +409,11 @@ TEST_F(MoneyResumeTest, AReopenedSheetOrARestartTakesUpTheCardPaymentLeftOnTheRe
     // Members with a plan below the year's: each case changes one to the year's plan, paid on the reader.
     const QStringList members = {QStringLiteral("m-101"), QStringLiteral("m-103"), QStringLiteral("m-106"),
                                  QStringLiteral("m-112"), QStringLiteral("m-113"), QStringLiteral("m-118")};
-    const QString annualPlan = QStringLiteral("g1-plan-open-12m");
     const QList<CardFlow> flows = {
         {"member renewal", kRenew, [this](int) { ASSERT_NO_FATAL_FAILURE(this->openRenewal()); },
          [this](int) {
              ASSERT_FALSE(this->renewal()->cardPaymentUnknown());
-             this->tap(QStringLiteral("renewalPlan_g1-plan-open-1m"));
-             this->press(QStringLiteral("renewalNext"));
-             ASSERT_EQ(this->renewal()->step(), RenewalSheet::Step::summary);
-             this->tap(QStringLiteral("renewalMethod_card"));
-             this->press(QStringLiteral("renewalConfirm"));
+             ASSERT_NO_FATAL_FAILURE(this->renewAMonthByCard());
          },
          QStringLiteral("renewalErrorStep"),
          [this]() {
@@ -420,11 +428,9 @@ TEST_F(MoneyResumeTest, AReopenedSheetOrARestartTakesUpTheCardPaymentLeftOnTheRe
          [this]() { this->press(QStringLiteral("renewalCancelPayment")); },
          [this]() { return this->renewal() && this->renewal()->step() == RenewalSheet::Step::summary; }},
         {"plan change", kChange, [this, members](int run) { ASSERT_NO_FATAL_FAILURE(this->openPlans(members.at(run))); },
-         [this, annualPlan](int) {
+         [this](int) {
              ASSERT_FALSE(this->plans()->unsettledCardPayment());
-             ASSERT_NO_FATAL_FAILURE(this->choosePlan(annualPlan));
-             ASSERT_NO_FATAL_FAILURE(this->choosePos());
-             this->press(QStringLiteral("planConfirm"));
+             ASSERT_NO_FATAL_FAILURE(this->changeToTheYearOnTheReader());
          },
          QStringLiteral("planUnconfirmed"),
          [this]() {
@@ -547,17 +553,10 @@ TEST_F(MoneyResumeTest, ACardPaymentWhoseCreationAnswerIsLostInTheOpenSheetIsVer
         std::function<bool()> doneShown;
     };
     const QStringList members = {QStringLiteral("m-101"), QStringLiteral("m-103"), QStringLiteral("m-106")};
-    const QString annualPlan = QStringLiteral("g1-plan-open-12m");
     const QList<CardFlow> flows = {
         {"member renewal", kRenew, [this](int) { ASSERT_NO_FATAL_FAILURE(this->openRenewal()); },
          [this]() { this->press(QStringLiteral("renewalConfirm")); },
-         [this](int) {
-             this->tap(QStringLiteral("renewalPlan_g1-plan-open-1m"));
-             this->press(QStringLiteral("renewalNext"));
-             ASSERT_EQ(this->renewal()->step(), RenewalSheet::Step::summary);
-             this->tap(QStringLiteral("renewalMethod_card"));
-             this->press(QStringLiteral("renewalConfirm"));
-         },
+         [this](int) { ASSERT_NO_FATAL_FAILURE(this->renewAMonthByCard()); },
          [this]() {
              RenewalSheet* r = this->renewal();
              auto* verify = this->shown<AppActionButton>(QStringLiteral("renewalRetry"));
@@ -570,11 +569,7 @@ TEST_F(MoneyResumeTest, ACardPaymentWhoseCreationAnswerIsLostInTheOpenSheetIsVer
          [this]() { return this->renewal() && this->renewal()->step() == RenewalSheet::Step::success && this->renewalsDone == 1; }},
         {"plan change", kChange, [this, members](int run) { ASSERT_NO_FATAL_FAILURE(this->openPlans(members.at(run))); },
          [this]() { this->press(QStringLiteral("planConfirm")); },
-         [this, annualPlan](int) {
-             ASSERT_NO_FATAL_FAILURE(this->choosePlan(annualPlan));
-             ASSERT_NO_FATAL_FAILURE(this->choosePos());
-             this->press(QStringLiteral("planConfirm"));
-         },
+         [this](int) { ASSERT_NO_FATAL_FAILURE(this->changeToTheYearOnTheReader()); },
          [this]() {
              auto* verify = this->shown<AppActionButton>(QStringLiteral("planPosRetry"));
              return this->plans() && this->plans()->pos() == PlanSelectorSheet::Pos::error && verify &&
@@ -684,9 +679,7 @@ TEST_F(MoneyResumeTest, AnnullaAfterALostCreationAnswerLooksThePaymentUpAndCance
             if (c.lost == Lost::badGatewayAfterMaking) backend.faultAfterApplying(kPost, kCreate, fake::AfterApply::badGateway);
             if (c.lost == Lost::droppedBeforeMaking) backend.script(kPost, kCreate, Reply::dropped(), 1);
             ASSERT_NO_FATAL_FAILURE(openPlans(member));
-            ASSERT_NO_FATAL_FAILURE(choosePlan(QStringLiteral("g1-plan-open-12m")));
-            ASSERT_NO_FATAL_FAILURE(choosePos());
-            press(QStringLiteral("planConfirm"));
+            ASSERT_NO_FATAL_FAILURE(changeToTheYearOnTheReader());
             ASSERT_TRUE(backend.waitForRequests(kPost, kCreate, createdBefore + 1));
             ASSERT_EQ(fake::terminalPayments(backend.gym()).size() - onReaderBefore, made ? 1 : 0);
             const QString key = backend.requests(kPost, kCreate).last().jsonObject().value("idempotency_key").toString();

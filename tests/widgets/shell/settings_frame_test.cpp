@@ -157,7 +157,8 @@ public:
             SettingsRow described{.label = "Cancella tutti i workout",
                                   .subtitle = QStringLiteral("Svuota la libreria allenamenti · richiede password o username"),
                                   .actionLabel = QStringLiteral("Cancella"), .onTap = tap, .name = "rowDescribed"};
-            return {{navigates, plainTap, button, noTap, reserved, described}, {both, switchRow}};
+            SettingsRow leave{.label = "Disconnetti", .actionLabel = QStringLiteral("Disconnetti"), .onTap = tap, .name = "rowSameAction"};
+            return {{navigates, plainTap, button, noTap, reserved, described}, {both, switchRow, leave}};
         }
         if (key == "long") {
             QList<QList<SettingsRow>> lists;
@@ -525,6 +526,7 @@ TEST_F(SettingsFrameTest, PageEntriesAndRowButtonsTellAScreenReaderWhatTheyAreFo
     } buttons[] = {
         {"rowButton", "Con bottone, Modifica", ""},
         {"rowDescribed", "Cancella tutti i workout, Cancella", "Svuota la libreria allenamenti · richiede password o username"},
+        {"rowSameAction", "Disconnetti", ""},
     };
     for (const auto& b : buttons) {
         SCOPED_TRACE(b.row);

@@ -126,7 +126,9 @@ QString pageSummary(const SettingsPageSpec& page) {
 // row's subtitle: rows side by side often share the same action.
 void nameByRow(QWidget* control, const SettingsRow& row, const QString& action) {
     const QString title = AppLang::t(row.label).simplified();
-    control->setAccessibleName(title.isEmpty() ? action : title + QStringLiteral(", ") + action);
+    // A row titled by its own action ("Disconnetti") is named once.
+    const bool same = title.isEmpty() || title.compare(action.simplified(), Qt::CaseInsensitive) == 0;
+    control->setAccessibleName(same ? action : title + QStringLiteral(", ") + action);
     if (row.subtitle) control->setAccessibleDescription(AppLang::t(*row.subtitle).simplified());
 }
 
