@@ -885,7 +885,8 @@ std::optional<QJsonObject> shiftOfDay(const Desk& desk, const GymCall& call, con
         shift.insert("area", QStringLiteral("Assistenza in sala"));
     }
     shift.insert("date", d.toString(Qt::ISODate));
-    shift.insert("assignee_name", call.account->fullName());
+    // The worker's own shift carries no free-text name: the card is theirs.
+    shift.insert("assignee_name", QString());
     shift.insert("gym_name", desk.gymName);
     shift.insert("is_recurring", true);
     shift.insert("gym_owner_id", desk.gymId);

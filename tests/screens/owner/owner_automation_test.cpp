@@ -96,6 +96,9 @@ TEST_F(OwnerAutomationTest, ASwitchSendsOneRequestAtATimeAndARefusalPutsItBack) 
     EXPECT_EQ(rowIds().size(), 5);
     EXPECT_EQ(in<QLabel>(row("inattivi"), QStringLiteral("autoTemplateTrigger"))->text(), QStringLiteral("Giorni Inattivo"));
     EXPECT_EQ(in<QLabel>(row("appuntamento"), QStringLiteral("autoTemplateTrigger"))->text(), QStringLiteral("Promemoria Appuntamento"));
+    EXPECT_EQ(row("scadenza")->findChild<QLabel*>(QStringLiteral("autoTemplateTrigger")), nullptr)
+        << "\"Abbonamento in scadenza\" is not said again under its name";
+    EXPECT_EQ(in<QLabel>(row("certificato"), QStringLiteral("autoTemplateTrigger"))->text(), QStringLiteral("Certificato Medico in Scadenza"));
     // A screen reader reads each row's switch and bin as the automation they act on.
     for (const QString& id : rowIds()) {
         const QString name = in<QLabel>(row(id), QStringLiteral("autoTemplateName"))->text();

@@ -136,6 +136,7 @@ TEST_F(DeskWorkspaceTest, TheRegistersTitlesReadWholeAtEveryWideWidth) {
         const std::array<double, 4> w = table->columnWidths();
         EXPECT_LE(w[0] + w[1] + w[2] + w[3] + px(desk_register::kFixedPx), table->width() + 1.0);
         EXPECT_GE(w[0], px(desk_register::kMinColumnPx) - 0.5) << "CLIENTE keeps its least width";
+        if (width == 1025 || width == 1040) keepShot(QStringLiteral("desk-register-%1x800.png").arg(width));
     }
 }
 

@@ -169,6 +169,7 @@ TEST(CourseBookingModel, APillsNameReadsWholeOnTheLinesItsBoxHasRoomFor) {
         {"beside the booked mark", QStringLiteral("Spinning del mattino"), {100, 48}, true},
         {"a long name in half a column", QStringLiteral("Total body conditioning"), {72, 64}, false},
         {"a long word in half a column", QStringLiteral("Postural training"), {72, 48}, false},
+        {"three words in half of the narrow page's column", QStringLiteral("Spinning del mattino"), {57, 47}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

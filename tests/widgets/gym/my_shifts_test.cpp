@@ -154,6 +154,14 @@ TEST_F(MyShiftsTest, TheCardShowsTodayAndTheDemosRequestsWithTheirBadges) {
     EXPECT_EQ(badges, QStringList({"In attesa", "Approvata"}));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("myShiftRow_") + shiftId(0))) << "today's shift";
     EXPECT_EQ(shownText(QStringLiteral("myShiftDay")), QStringLiteral("Oggi"));
+    // The worker's own card does not name the worker again on every row.
+    int rows = 0;
+    for (QWidget* row : card->findChildren<QWidget*>())
+        if (row->objectName().startsWith(QStringLiteral("myShiftRow_"))) {
+            ++rows;
+            EXPECT_FALSE(row->accessibleName().contains(QStringLiteral("Luca Romano"))) << row->accessibleName().toStdString();
+        }
+    EXPECT_GT(rows, 2);
     shot(QStringLiteral("my-shifts-card"));
 }
 

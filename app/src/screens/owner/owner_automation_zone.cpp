@@ -314,10 +314,14 @@ QWidget* buildTemplateItem(OwnerDashboardContext& ctx, const QJsonObject& record
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title->setText(title->fontMetrics().elidedText(name, Qt::ElideRight, int(px(240))));
     texts->addWidget(title);
-    QLabel* words = zoneLabel(automations::triggerRowWords(record.value("trigger_type").toString()), 11, 400,
-                              ClientColors::textSecondary());
-    words->setObjectName(QStringLiteral("autoTemplateTrigger"));
-    texts->addWidget(words);
+    // The trigger under the name, unless it only says the name again
+    // ("Abbonamento in scadenza" over "Abbonamento in Scadenza").
+    const QString trigger = automations::triggerRowWords(record.value("trigger_type").toString());
+    if (trigger.simplified().compare(name.simplified(), Qt::CaseInsensitive) != 0) {
+        QLabel* words = zoneLabel(trigger, 11, 400, ClientColors::textSecondary());
+        words->setObjectName(QStringLiteral("autoTemplateTrigger"));
+        texts->addWidget(words);
+    }
     h->addLayout(texts, 1);
     auto* sw = new AppSwitch(enabled);
     sw->setObjectName(QStringLiteral("autoTemplateSwitch"));

@@ -193,7 +193,7 @@ namespace {
 std::optional<QStringList> wrapName(const QString& name, const QFont& font, double first, double rest, int maxLines) {
     const auto widthOf = [&](qsizetype line) { return line == 0 ? first : rest; };
     const auto fits = [&](const QString& text, qsizetype line) {
-        return calendar_paint::textWidth(text, font) <= widthOf(line) + 0.01;
+        return calendar_paint::textWidth(text, font) <= widthOf(line);
     };
     QStringList lines;
     QString current;
@@ -227,10 +227,10 @@ QStringList cutName(const QString& name, const QFont& font, double first, double
         const double width = lines.isEmpty() ? first : rest;
         QString line = words.at(at);
         qsizetype next = at + 1;
-        while (next < words.size() && calendar_paint::textWidth(line + QLatin1Char(' ') + words.at(next), font) <= width + 0.01)
+        while (next < words.size() && calendar_paint::textWidth(line + QLatin1Char(' ') + words.at(next), font) <= width)
             line += QLatin1Char(' ') + words.at(next++);
         const bool lastLine = lines.size() + 1 == keep || next == words.size();
-        if (lastLine || calendar_paint::textWidth(line, font) > width + 0.01) {
+        if (lastLine || calendar_paint::textWidth(line, font) > width) {
             lines.append(metrics.elidedText(QStringList(words.mid(at)).join(QLatin1Char(' ')), Qt::ElideRight, width));
             break;
         }
