@@ -2,11 +2,14 @@
 // A shown window over a program run against the demo backend (SessionTest),
 // for the sheets and dialogs of the account: find visible widgets by name,
 // press kit buttons, read the toast. Saves a picture of the window when
-// MOVARA_SCREENSHOT_DIR names a folder (shot()). NavigatorHomeTest adds
+// MOVARA_SCREENSHOT_DIR names a folder (shot()), in the light look when
+// MOVARA_SCREENSHOT_LOOK=light. NavigatorHomeTest adds
 // the signed-in user's navigator with a "home" page in that window, where
 // the sheets and settings open from.
 
+#include "config/app_fonts.h"
 #include "config/app_theme.h"
+#include "config/client_colors.h"
 #include "core/navigator_key.h"
 #include "core/provider_container.h"
 #include "core/router.h"
@@ -30,8 +33,12 @@ class AccountSheetsTest : public SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
-        // Pictures are taken with the program's theme, as a person sees the sheets.
+        // Pictures are taken with the program's theme, as a person sees the
+        // sheets, in the look asked (MOVARA_SCREENSHOT_LOOK=light; the look
+        // first: the theme's palette is made from it).
         if (!qEnvironmentVariable("MOVARA_SCREENSHOT_DIR").isEmpty()) {
+            if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
+            AppFonts::install();
             m_theme.emplace();
         }
         window = std::make_unique<QWidget>();
@@ -42,6 +49,7 @@ protected:
     void TearDown() override {
         window.reset();
         m_theme.reset();
+        ClientColors::setLight(false);
         SessionTest::TearDown();
     }
     core::ProviderContainer& c() { return session->container(); }

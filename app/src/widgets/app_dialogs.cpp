@@ -207,6 +207,8 @@ OverlayRoute* dialog_detail::presentModal(OverlayHost* host, QWidget* view, cons
         if (route) route->close();
     };
     entry.placement = how.placement ? how.placement : &dialogPlacement;
+    // A dialog placed as dialogs are stands above a compact shell's bottom bar.
+    entry.aboveBottomBar = !how.placement;
     host->insert(view, entry);
     return route;
 }

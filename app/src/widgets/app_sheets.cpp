@@ -246,6 +246,13 @@ int centredSheetMaxHeight(int areaHeight, bool forceCenter) {
     return std::max(0, std::min(areaHeight - margins, int(areaHeight * 0.85)));
 }
 
+int centredSheetAreaHeight(QWidget* context) {
+    if (!context || !context->window()) return 0;
+    OverlayHost* host = dialog_detail::hostFor(context);
+    if (!host || !host->isMounted() || !host->area()) return context->window()->height();
+    return std::max(0, host->area()->height() - host->bottomBarBand());
+}
+
 bool growSheet(QWidget* inside, double fraction, int durationMs) {
     for (QWidget* w = inside; w; w = w->parentWidget())
         if (auto* surface = dynamic_cast<SheetSurface*>(w)) return surface->growTo(fraction, durationMs);
@@ -273,6 +280,9 @@ OverlayRoute* sheet_detail::openSheet(QWidget* context, const Builder& build, co
     OverlayEntryOptions entry =
         modalEntry(route, options.barrierColor.value_or(QColor(0, 0, 0, 138)), options.isDismissible);
     const AppSheetOptions o = options;
+    // A centred sheet stands above a compact shell's bottom bar; a bottom
+    // sheet rises over it.
+    entry.aboveBottomBar = centred;
     if (centred)
         entry.placement = [o](const QRect& area, QWidget* w) {
             return sheetCentredPlacement(area, static_cast<SheetSurface*>(w), o);

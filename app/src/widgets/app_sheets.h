@@ -65,6 +65,9 @@ OverlayRoute* openComposer(QWidget* context, QWidget* content, const QString& la
 // The tallest a centred (desktop) sheet is drawn in an area this tall: what
 // a sheet's content may ask for as its height without being cut.
 int centredSheetMaxHeight(int areaHeight, bool forceCenter = false);
+// The height of the area a centred sheet opened from `context` is placed in:
+// its window's, less a compact shell's bottom bar that shows there.
+int centredSheetAreaHeight(QWidget* context);
 
 // Grows (or shrinks) the draggable sheet holding `inside` to a fraction of
 // the window's height over durationMs; false outside a sheet with a draggable height.

@@ -6,6 +6,7 @@
 #include "widgets/kit_accessible.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -91,6 +92,38 @@ QRect overlayCentredPlacement(const QRect& area, QWidget* entry) {
     r.moveCenter(area.center());
     return r;
 }
+
+// The widgets marked as bottom bars, for as long as each lives.
+QList<QPointer<QWidget>>& bottomBars() {
+    static QList<QPointer<QWidget>> bars;
+    return bars;
+}
+
+// Places the entries of the host over a bottom bar's window again when the bar
+// moves, resizes, shows or hides (the host's own resize may come before the
+// shell has placed its bar).
+class BottomBarWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (auto* bar = qobject_cast<QWidget*>(watched); bar && bar->window()) {
+                auto* host = qobject_cast<OverlayHost*>(bar->window()->property(kHostProperty).value<QObject*>());
+                if (host && host->isMounted() && !host->entries().isEmpty()) host->relayout();
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 SidePanelLookup::Resolver& sidePanelResolver() {
     static SidePanelLookup::Resolver resolver;
@@ -317,6 +350,30 @@ void OverlayHost::unmount() {
     hide();
 }
 
+void OverlayHost::markBottomBar(QWidget* bar) {
+    if (!bar) return;
+    QList<QPointer<QWidget>>& bars = bottomBars();
+    bars.removeAll(QPointer<QWidget>());
+    if (bars.contains(QPointer<QWidget>(bar))) return;
+    bars.append(QPointer<QWidget>(bar));
+    bar->installEventFilter(new BottomBarWatch(bar));
+}
+
+int OverlayHost::bottomBarBand() const {
+    QWidget* area = m_area.data();
+    if (!area) return 0;
+    int band = 0;
+    for (const QPointer<QWidget>& b : bottomBars()) {
+        QWidget* bar = b.data();
+        if (!bar || !bar->isVisible() || !area->isAncestorOf(bar)) continue;
+        const int top = bar->mapTo(area, QPoint(0, 0)).y();
+        // Only a bar along the bottom half counts.
+        if (top <= area->height() / 2) continue;
+        band = std::max(band, area->height() - top);
+    }
+    return band;
+}
+
 void OverlayHost::placeSlot(const Slot& slot) {
     if (!slot.entry || !slot.frame) return;
     QRect area = rect();
@@ -324,6 +381,8 @@ void OverlayHost::placeSlot(const Slot& slot) {
         slot.frame->setGeometry(area);
         area = slot.frame->rect();
     }
+    if (slot.options.aboveBottomBar)
+        if (const int band = bottomBarBand(); band > 0) area.setBottom(std::max(area.top(), area.bottom() - band));
     const auto& place = slot.options.placement;
     slot.entry->setGeometry(place ? place(area, slot.entry) : overlayCentredPlacement(area, slot.entry));
 }

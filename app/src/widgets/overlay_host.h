@@ -34,6 +34,10 @@ struct OverlayEntryOptions {
     // The entry paints a veil of its own over what is below (a dialog frame
     // dimming the page itself): it counts as a veil for the entries under it.
     bool paintsOwnVeil = false;
+    // Placed in the part of the area above the bottom bars it holds
+    // (markBottomBar), while one shows: a dialog's foot never lies on the
+    // compact shells' bar, which stays under the veil.
+    bool aboveBottomBar = false;
 };
 
 class OverlayHost : public QWidget {
@@ -79,6 +83,12 @@ public:
     // gets no press on it (widgets/kit_accessible) and it takes no focus:
     // a focus given to it goes back to the entry on top.
     static bool isCovered(const QWidget* widget);
+    // `bar` floats along the bottom of its window (a compact shell's bottom
+    // bar): while it shows, the entries placed above bottom bars stand above
+    // it, placed again when it moves, resizes, shows or hides.
+    static void markBottomBar(QWidget* bar);
+    // How far up from the area's bottom edge its shown bottom bars reach (0: none).
+    int bottomBarBand() const;
     // Detaches the host as if its window went away (tests and teardown).
     void unmount();
 

@@ -16,6 +16,7 @@
 #include "screens/shell/shell_back.h"
 #include "screens/shell/shell_parts.h"
 #include "screens/staff/staff_credentials_poll.h"
+#include "screens/staff/staff_enrolment_wizard.h"
 #include "services/fiscal_auto_print_service.h"
 #include "services/rt_printer_drivers.h"
 #include "support/fake_card_payments.h"
@@ -27,8 +28,10 @@
 #include "support/fake_gym.h"
 #include "widgets/shell/app_bottom_nav.h"
 #include "widgets/app_button.h"
+#include "widgets/glass.h"
 #include "widgets/external_links.h"
 #include "widgets/shell/sidebar_kit.h"
+#include "widgets/overlay_host.h"
 
 #include <cstdlib>
 #include <QApplication>
@@ -352,6 +355,66 @@ TEST_F(StaffShellTest, EachNoticeClosesOnItsOwnClockAndACheckInReloadsTheDesk) {
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("denialNotice"))) << "a refusal stays 6 s";
     ASSERT_TRUE(testsupport::advanceQuietly(clock, 300));
     EXPECT_TRUE(testsupport::waitUntil([&] { return !shown<QWidget>(QStringLiteral("denialNotice")); }));
+}
+
+// The registration wizard veils the whole desk: at 1440x900 the sidebar
+// behind it comes out darker; at 1000x700 the round icons and the bottom bar
+// are under the same veil, and the wizard stands above the bar, its "Avanti"
+// the wizard's wherever a person points at it.
+TEST_F(StaffShellTest, TheRegistrationWizardVeilsTheDeskTheIconsAndTheBarAndItsForwardStaysReachable) {
+    startApp();
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    ASSERT_TRUE(landed());
+    const auto inWindow = [&](QWidget* w) { return QRect(w->mapTo(app.get(), QPoint(0, 0)), w->size()); };
+    const auto meanGray = [](const QImage& image, const QRect& r) {
+        double sum = 0;
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x, ++n) sum += qGray(image.pixel(x, y));
+        return n ? sum / n : 0.0;
+    };
+    const auto expectVeiled = [&](const QImage& bare, const QImage& veiled, const QList<QPair<const char*, QRect>>& boxes) {
+        for (const auto& [what, box] : boxes) {
+            const double before = meanGray(bare, box), after = meanGray(veiled, box);
+            EXPECT_LT(after, before * 0.8) << what << ": " << before << " -> " << after;
+        }
+    };
+    app->resize(1000, 700);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    ASSERT_TRUE(frame() && !frame()->isWide() && !frame()->tabs().isEmpty() && !frame()->floatingIconList().isEmpty());
+    const QRect tab = inWindow(frame()->tabs().constFirst()), icon = inWindow(frame()->floatingIconList().constLast());
+    const QImage compactBare = app->grab().toImage();
+    app->resize(1440, 900);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    auto* sidebar = shown<QWidget>(QStringLiteral("proSidebar"));
+    ASSERT_TRUE(sidebar);
+    const QRect side = inWindow(sidebar).adjusted(0, 0, 0, -inWindow(sidebar).height() / 2);
+    const QImage wideBare = app->grab().toImage();
+    ASSERT_TRUE(press(QStringLiteral("deskEnrol")));
+    ASSERT_TRUE(until([&] { return shown<AppActionButton>(QStringLiteral("enrolForward")) != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    expectVeiled(wideBare, app->grab().toImage(), {{"the sidebar at 1440x900", side}});
+    app->resize(1000, 700);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    expectVeiled(compactBare, app->grab().toImage(), {{"a bar tab at 1000x700", tab}, {"a round icon at 1000x700", icon}});
+    QWidget* bar = shown<QWidget>(QStringLiteral("proBottomBar"));
+    ASSERT_TRUE(bar);
+    GlassPill* pill = bar->findChild<GlassPill*>();
+    ASSERT_TRUE(pill);
+    const QRect drawn = inWindow(pill);
+    // The wizard stands above the bar, its "Avanti" the wizard's wherever a person points at it.
+    AppActionButton* forward = shown<AppActionButton>(QStringLiteral("enrolForward"));
+    ASSERT_TRUE(forward);
+    ASSERT_TRUE(OverlayHost::of(app.get()) && !OverlayHost::of(app.get())->entries().isEmpty());
+    QWidget* wizard = OverlayHost::of(app.get())->entries().constLast();
+    ASSERT_TRUE(wizard->isAncestorOf(forward));
+    EXPECT_LT(inWindow(wizard).bottom(), drawn.top()) << "the wizard ends at " << inWindow(wizard).bottom() << ", the bar starts at " << drawn.top();
+    const QRect f = inWindow(forward);
+    for (const QPoint& p : {f.center(), QPoint(f.left() + 4, f.bottom() - 4), QPoint(f.right() - 4, f.bottom() - 4)}) {
+        QWidget* at = app->childAt(p);
+        EXPECT_TRUE(at && (at == forward || forward->isAncestorOf(at)))
+            << "at " << p.x() << "," << p.y() << ": " << (at ? at->objectName().toStdString() : "nothing");
+    }
 }
 
 TEST_F(StaffShellTest, BackGoesToTheMembersAndThereAsksToCloseTheApp) {

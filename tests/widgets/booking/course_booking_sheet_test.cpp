@@ -6,6 +6,7 @@
 // moved lesson confirmed from the day sheet.
 
 #include "client_bookings_fixture.h"
+#include "config/client_colors.h"
 
 #include "providers/client_service_provider.h"
 #include "services/client_service.h"
@@ -27,6 +28,7 @@
 #include <QJsonArray>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -140,6 +142,43 @@ TEST_F(CourseBookingSheetTest, TheAgendaAsksForItsWeekOrMonthAndShowsOnlyTheLate
     shot(QStringLiteral("course-agenda-failed"));
     press(QStringLiteral("courseAgendaRetry"));
     ASSERT_TRUE(waitUntil([&] { return !agenda->loading() && !agenda->error(); }));
+}
+
+// Pictures asked in the light look (MOVARA_SCREENSHOT_LOOK=light) show the
+// week in the light look: read back from their folder, they are light.
+class CourseWeekPicturesTest : public CourseBookingSheetTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_folder.isValid());
+        qputenv("MOVARA_SCREENSHOT_DIR", m_folder.path().toUtf8());
+        qputenv("MOVARA_SCREENSHOT_LOOK", "light");
+        CourseBookingSheetTest::SetUp();
+    }
+    void TearDown() override {
+        CourseBookingSheetTest::TearDown();
+        qunsetenv("MOVARA_SCREENSHOT_LOOK");
+        qunsetenv("MOVARA_SCREENSHOT_DIR");
+        EXPECT_FALSE(ClientColors::isLight()) << "the dark look is back for the tests that follow";
+    }
+    QTemporaryDir m_folder;
+};
+
+TEST_F(CourseWeekPicturesTest, ThePicturesOfTheWeekAskedInTheLightLookAreLight) {
+    signIn();
+    window->resize(1000, 700);
+    settle();
+    CourseAgendaView* agenda = openAgenda();
+    ASSERT_TRUE(agenda && agenda->weekGrid());
+    shot(QStringLiteral("course-agenda-week-light"));
+    const QImage picture(m_folder.filePath(QStringLiteral("course-agenda-week-light.png")));
+    ASSERT_FALSE(picture.isNull());
+    double sum = 0;
+    for (int y = 0; y < picture.height(); y += 4)
+        for (int x = 0; x < picture.width(); x += 4) sum += qGray(picture.pixel(x, y));
+    const double mean = sum / (((picture.height() + 3) / 4) * ((picture.width() + 3) / 4));
+    EXPECT_GT(mean, 170) << "a light page, not the dark one: mean grey " << mean;
+    popRoute(agenda);
+    ASSERT_TRUE(waitClosed());
 }
 
 TEST_F(CourseBookingSheetTest, EveryCourseNameReadsWholeInTheWeekOfTheDialogAndOfTheNarrowPage) {

@@ -192,7 +192,7 @@ public:
           m_trainers(std::move(trainers)), m_saved(saved), m_route(route) {
         setObjectName(QStringLiteral("gymChallengeEditor"));
         if (host && host->window()) {
-            setMinimumHeight(std::min(centredSheetMaxHeight(host->window()->height()), px(680)));
+            setMinimumHeight(std::min(centredSheetMaxHeight(centredSheetAreaHeight(host)), px(680)));
             setMinimumWidth(std::min(host->window()->width() - px(32), px(520)));
         }
         auto* outer = new QVBoxLayout(this);

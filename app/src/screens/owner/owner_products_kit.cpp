@@ -398,7 +398,7 @@ QString fieldNumberText(const QJsonValue& value) {
 
 QVBoxLayout* productEditorFrame(QWidget* sheet, QWidget* host, int tallest, int widest) {
     if (host && host->window()) {
-        sheet->setMinimumHeight(std::min(centredSheetMaxHeight(host->window()->height()), px(tallest)));
+        sheet->setMinimumHeight(std::min(centredSheetMaxHeight(centredSheetAreaHeight(host)), px(tallest)));
         sheet->setMinimumWidth(std::min(host->window()->width() - px(32), px(widest)));
     }
     auto* outer = new QVBoxLayout(sheet);

@@ -17,6 +17,7 @@
 #include "widgets/app_routes.h"
 #include "widgets/glass.h"
 #include "widgets/layout.h"
+#include "widgets/overlay_host.h"
 #include "widgets/shell/notification_intent_listener.h"
 #include "widgets/shell/side_panel.h"
 #include "widgets/shell/sidebar_kit.h"
@@ -438,6 +439,8 @@ QWidget* ProShellFrame::buildBottomBar() {
     auto* holder = new QWidget(m_body);
     holder->setObjectName(QStringLiteral("proBottomBar"));
     holder->setAttribute(Qt::WA_TranslucentBackground);
+    // Dialogs stand above the bar.
+    OverlayHost::markBottomBar(holder);
     auto* tabs = new QWidget();
     auto* row = new QHBoxLayout(tabs);
     row->setContentsMargins(px(6), 0, px(6), 0);

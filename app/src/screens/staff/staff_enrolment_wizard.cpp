@@ -1517,7 +1517,8 @@ QCoro::Task<void> showClientRegistrationWizard(QWidget* context, core::ProviderC
     std::function<QWidget*(const DialogRoute<bool>&)> build = [host, c, prefill, centred](const DialogRoute<bool>&) -> QWidget* {
         auto* wizard = new ClientRegistrationWizard(host.data(), *c, prefill);
         wizard->setMinimumWidth(px(centred ? 520 : 320));
-        wizard->setMinimumHeight(px(560));
+        // Centred, it fits the room above a compact shell's bottom bar (its form scrolls).
+        wizard->setMinimumHeight(px(centred ? 480 : 560));
         return wizard;
     };
     QCoro::Task<std::optional<bool>> shown = showAppBottomSheet<bool>(context, build, ClientColors::surface(), sheet);

@@ -7,6 +7,7 @@
 #include "l10n/app_lang.h"
 #include "providers/food_search.h"
 #include "widgets/app_button.h"
+#include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
 #include "widgets/diet/diet_visuals.h"
 #include "widgets/focus_ring.h"
@@ -391,7 +392,9 @@ bool wideWindow(const QWidget* context) {
 void fitWhenCentred(QWidget* sheet, double fraction, double width) {
     const QWidget* w = sheetWindow(sheet);
     if (!w || w->width() / WindowMetrics::scale() < 600) return;  // a bottom sheet: its extent sets the size
-    sheet->setMinimumHeight(std::max(sheet->minimumHeight(), int(w->height() * fraction)));
+    // Within the room a centred sheet has (above a compact shell's bottom bar).
+    const int tallest = centredSheetMaxHeight(centredSheetAreaHeight(const_cast<QWidget*>(w)));
+    sheet->setMinimumHeight(std::max(sheet->minimumHeight(), std::min(int(w->height() * fraction), tallest)));
     sheet->setMinimumWidth(std::max(sheet->minimumWidth(), px(width)));
 }
 

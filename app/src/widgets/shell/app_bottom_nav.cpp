@@ -331,6 +331,8 @@ AppBottomNav::AppBottomNav(BottomNavSpec spec, int selectedIndex, OnTab onTab, b
     round.shadowRoom = pill.shadowRoom;
     m_actionPill = new GlassPill(action, round, this);
     setFixedHeight(px(10 + 72 + 4));
+    // Dialogs stand above the bar (its copy over the quick actions is not the page's).
+    if (!m_overlayOpen) OverlayHost::markBottomBar(this);
     applyLook();
 }
 

@@ -27,6 +27,7 @@
 #include "support/test_util.h"
 #include "widgets/shell/app_bottom_nav.h"
 #include "widgets/app_button.h"
+#include "widgets/glass.h"
 #include "widgets/media/camera_scanner.h"
 #include "widgets/shell/home_pager.h"
 #include "widgets/shell/notification_intent_listener.h"
@@ -37,6 +38,8 @@
 
 #include <QJsonDocument>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -239,6 +242,85 @@ TEST_F(HomeScreenTest, TheTopBarKeyTheQuickActionAndTheDesktopShellOpenTheGymAcc
     shell->_onFab(QStringLiteral("qr"));
     ASSERT_TRUE(waitCodeShown(3));
     ASSERT_TRUE(closeCode());
+}
+
+// At the compact size a dialog's veil covers the round icons and the bottom
+// bar like the rest of the page (each comes out darker), and the dialog
+// stands above the bar, its foot the dialog's wherever a person points at it.
+TEST_F(HomeScreenTest, ACompactDialogVeilsTheRoundIconsAndTheBarAndStandsAboveTheBar) {
+    ASSERT_TRUE(signInClient());
+    app->resize(1000, 700);
+    settle();
+    HomeScreen* h = home();
+    ASSERT_TRUE(h && h->topBar() && h->bottomNav());
+    auto* bell = h->topBar()->findChild<ShellFloatingIcon*>(QStringLiteral("homeTopNotifications"));
+    QWidget* tab = h->bottomNav()->tabs().value(1);
+    ASSERT_TRUE(bell && bell->isVisible() && tab && tab->isVisible());
+    const auto inWindow = [&](QWidget* w) { return QRect(w->mapTo(app.get(), QPoint(0, 0)), w->size()); };
+    const auto meanGray = [](const QImage& image, const QRect& r) {
+        double sum = 0;
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x, ++n) sum += qGray(image.pixel(x, y));
+        return n ? sum / n : 0.0;
+    };
+    const QRect bellBox = inWindow(bell), tabBox = inWindow(tab);
+    const QImage bare = app->grab().toImage();
+    QTest::mouseClick(h->topBar()->findChild<ShellFloatingIcon*>(QStringLiteral("homeTopQr")), Qt::LeftButton);
+    QrAccessDialog* code = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        if (OverlayHost* host = OverlayHost::of(app.get()))
+            for (QWidget* e : host->entries())
+                if ((code = e->findChild<QrAccessDialog*>())) return code->view() == QrAccessDialog::View::code;
+        return false;
+    }));
+    settle();
+    const QImage veiled = app->grab().toImage();
+    for (const auto& [what, box] : QList<QPair<const char*, QRect>>{{"the bell", bellBox}, {"a bar tab", tabBox}}) {
+        const double before = meanGray(bare, box), after = meanGray(veiled, box);
+        EXPECT_LT(after, before * 0.8) << what << ": " << before << " -> " << after;
+    }
+    // The dialog stands above the bar, and its foot (the warning at the
+    // bottom) is the dialog's wherever a person points at it.
+    QWidget* entry = OverlayHost::of(app.get())->entries().constLast();
+    const QRect dialog = inWindow(entry);
+    const QRect pills = inWindow(h->bottomNav()->tabPill());
+    EXPECT_LT(dialog.bottom(), pills.top()) << "the dialog ends at " << dialog.bottom() << ", the bar starts at " << pills.top();
+    for (const QPoint& p : {QPoint(dialog.left() + 24, dialog.bottom() - 8), QPoint(dialog.center().x(), dialog.bottom() - 8),
+                            QPoint(dialog.right() - 24, dialog.bottom() - 8)}) {
+        QWidget* at = app->childAt(p);
+        EXPECT_TRUE(at && (at == entry || entry->isAncestorOf(at)))
+            << "at " << p.x() << "," << p.y() << ": " << (at ? at->objectName().toStdString() : "nothing");
+    }
+}
+
+// The compact diet day scrolls below the round icons: however far it is
+// scrolled, no part of its percent pill that shows lies under their tray.
+TEST_F(HomeScreenTest, TheCompactDietDayNeverRunsUnderTheRoundIcons) {
+    ASSERT_TRUE(signInClient());
+    app->resize(1000, 700);
+    router()->go(QStringLiteral("/diet"));
+    settle();
+    HomeScreen* h = home();
+    ASSERT_TRUE(h && h->topBar());
+    auto* tray = h->topBar()->findChild<ShellIconTray*>();
+    QWidget* pill = nullptr;
+    auto* scroll = app->findChild<QScrollArea*>(QStringLiteral("client-diet-scroll"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        for (QWidget* w : app->findChildren<QWidget*>(QStringLiteral("diet-goal-pct")))
+            if (w->isVisible()) pill = w;
+        return pill != nullptr;
+    }));
+    ASSERT_TRUE(tray && tray->isVisible() && scroll);
+    const auto inWindow = [&](QWidget* w) { return QRect(w->mapTo(app.get(), QPoint(0, 0)), w->size()); };
+    const QRect icons = inWindow(tray);
+    for (int offset : {0, 24, 48, 72, 96}) {
+        scroll->verticalScrollBar()->setValue(offset);
+        settle();
+        const QRect shown = inWindow(pill) & inWindow(scroll->viewport());
+        EXPECT_FALSE(shown.intersects(icons)) << "scrolled " << offset << ": the pill at " << shown.x() << "," << shown.y()
+                                              << " " << shown.width() << "x" << shown.height();
+    }
 }
 
 TEST_F(HomeScreenTest, TheFourChannelsKeepTheCountsAndTheProfileLiveAndCloseWithTheHome) {

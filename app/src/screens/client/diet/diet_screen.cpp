@@ -240,6 +240,9 @@ void DietScreen::setScrollContent(QWidget* content) {
     // Rebuilt again before the last rebuild had grown high enough: the place
     // still to be given back, not the one the shorter page allowed so far.
     const int keep = m_keepScroll >= 0 ? m_keepScroll : m_scroll->verticalScrollBar()->value();
+    // The compact day scrolls below the round icons' band, never under them
+    // (a card's corner, its percent pill, would pass under the icons).
+    if (layout()) layout()->setContentsMargins(0, m_shown == QLatin1String("mobile") ? px(TopBarInset::of(this)) : 0, 0, 0);
     QWidget* old = m_scroll->takeWidget();
     m_scroll->setWidget(content);
     ui::clearScrollArea(m_scroll);
@@ -406,7 +409,7 @@ void DietScreen::showMobile(const ClientProfile& /*profile*/, const DietProgress
     auto* content = dietColumn();
     content->setObjectName(QStringLiteral("dietContent"));
     auto* outer = static_cast<QVBoxLayout*>(content->layout());
-    outer->setContentsMargins(px(16), px(TopBarInset::of(this) + 16), px(16), px(100));
+    outer->setContentsMargins(px(16), px(16), px(16), px(100));
     auto* col = dietColumn();
     col->setObjectName(QStringLiteral("dietColumn"));
     col->setMaximumWidth(px(640));
