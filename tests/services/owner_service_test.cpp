@@ -46,12 +46,6 @@ TEST_F(OwnerServiceTest, ResultsFollowTheShapeRuleOfEachCall) {
         if (c.balance) EXPECT_EQ(run(role->getGymPointsBalance()), *c.balance);
         else EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(role->getGymPointsBalance()); }));
     }
-    answerAllWith(raw(R"({"session_id": "cs_1"})"));
-    EXPECT_EQ(run(role->buyGymPoints(QStringLiteral("pack_100"))), std::nullopt);
-    answerAllWith(raw(R"({"checkout_url": "https://checkout.example.com/c/1"})"));
-    EXPECT_EQ(run(role->buyGymPoints(QStringLiteral("pack_100"))), QStringLiteral("https://checkout.example.com/c/1"));
-    answerAllWith(raw(R"({"checkout_url": 1})"));
-    EXPECT_TRUE(clientsvc::failureOf<json::JsonTypeError>([&] { run(role->buyGymPoints(QStringLiteral("pack_100"))); }));
 
     // A map where a map is due; an empty map where the call tolerates anything.
     answerAll(QJsonArray{QJsonObject{{"monthly_revenue", 1}}});

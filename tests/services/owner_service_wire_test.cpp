@@ -196,7 +196,6 @@ TEST_F(OwnerServiceTest, PlanOfferAndChallengeCallsSendWhatTheBackendExpects) {
         {"confirming trainers", OWNER_CALL(getGymChallengeTrainers()), "GET", "/api/gym-challenges/trainers", {}, ow::kNoBody},
         {"points balance", OWNER_CALL(getGymPointsBalance()), "GET", "/api/gym-points/balance", {}, ow::kNoBody},
         {"points packs", OWNER_CALL(getGymPointsPacks()), "GET", "/api/gym-points/packs", {}, ow::kNoBody},
-        {"buy points", OWNER_CALL(buyGymPoints("pack_500")), "POST", "/api/gym-points/checkout", {}, ow::obj({{"pack", "pack_500"}})},
     });
 }
 

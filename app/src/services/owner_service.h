@@ -183,8 +183,6 @@ public:
     // The reply's "balance" without its fraction; 0 when absent or null.
     QCoro::Task<qint64> getGymPointsBalance();
     QCoro::Task<QList<QJsonObject>> getGymPointsPacks();
-    // The checkout page to open; none when the reply names none.
-    QCoro::Task<std::optional<QString>> buyGymPoints(const QString& packKey);
 
     // ---- Facilities and activity types (owner_service_facilities.cpp) ----
     // A null reply body gives an empty list.

@@ -24,14 +24,6 @@ qint64 balanceOf(const http::HttpResponse& response) {
     return qint64(d);
 }
 
-std::optional<QString> checkoutUrlOf(const http::HttpResponse& response) {
-    const QJsonValue v = cr::objectBody(response).value(QLatin1String("checkout_url"));
-    if (v.isUndefined() || v.isNull()) return std::nullopt;
-    if (!v.isString())
-        throw json::JsonTypeError(QStringLiteral("\"checkout_url\": expected string, got ") + json::typeName(v));
-    return v.toString();
-}
-
 }  // namespace owner_challenges_detail
 
 namespace ocd = owner_challenges_detail;
@@ -74,8 +66,3 @@ QCoro::Task<QList<QJsonObject>> OwnerService::getGymPointsPacks() {
     return cr::asObjectsUnder(m_api.get(QStringLiteral("/api/gym-points/packs")), QStringLiteral("packs"));
 }
 
-QCoro::Task<std::optional<QString>> OwnerService::buyGymPoints(const QString& packKey) {
-    return cr::mapped<std::optional<QString>>(
-        m_api.post(QStringLiteral("/api/gym-points/checkout"), QJsonObject{{QStringLiteral("pack"), packKey}}),
-        ocd::checkoutUrlOf);
-}

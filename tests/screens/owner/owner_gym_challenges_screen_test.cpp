@@ -203,7 +203,7 @@ TEST(GymChallengeEditorRules, BodyCostLineTrainersAndPicker) {
 
 // --- points ----------------------------------------------------------------------------------------
 
-TEST(GymPointsRules, PackLinesAndCheckoutAddresses) {
+TEST(GymPointsRules, PackLinesTheIntentAndThePaidRule) {
     EXPECT_EQ(gym_points::packLine(obj(R"({"points":5000,"price_eur":20,"label":"Il più scelto"})")),
               QString::fromUtf8("Il più scelto · 4,00 € / 1000"));
     EXPECT_EQ(gym_points::packLine(obj(R"({"points":0,"price_eur":20,"label":"Zero"})")), QStringLiteral("Zero"));
@@ -212,13 +212,6 @@ TEST(GymPointsRules, PackLinesAndCheckoutAddresses) {
     EXPECT_EQ(gym_points::packLine(obj(R"({"points":3000,"price_eur":10})")), QString::fromUtf8("3,33 € / 1000"));
     EXPECT_EQ(gym_points::packTitle(obj(R"({"points":5000})")), QStringLiteral("5.000 punti"));
     EXPECT_EQ(gym_points::packPriceText(obj(R"({"price_eur":19.9})")), QString::fromUtf8("19,90 €"));
-
-    EXPECT_EQ(gym_points::checkoutAddress(QStringLiteral("https://checkout.stripe.com/c/pay/cs_1")),
-              std::optional<QString>(QStringLiteral("https://checkout.stripe.com/c/pay/cs_1")));
-    EXPECT_TRUE(gym_points::checkoutAddress(QStringLiteral("http://127.0.0.1:5000/demo/x")).has_value());
-    for (const char* refused : {"", "  ", "http://example.com/pay", "file:///etc/passwd", "javascript:alert(1)", "ftp://host/x"})
-        EXPECT_FALSE(gym_points::checkoutAddress(QString::fromUtf8(refused)).has_value()) << refused;
-    EXPECT_FALSE(gym_points::checkoutAddress(std::nullopt).has_value());
 
     // Paid when the balance grew by at least the pack's points.
     const qint64 lo = std::numeric_limits<qint64>::min(), hi = std::numeric_limits<qint64>::max();

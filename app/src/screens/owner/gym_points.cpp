@@ -19,7 +19,6 @@
 #include "services/api_client.h"
 #include "services/money_intents.h"
 #include "services/owner_service.h"
-#include "utils/web_links.h"
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_sheets.h"
@@ -35,7 +34,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -67,13 +65,6 @@ QString packTitle(const QJsonObject& pack) {
 QString packPriceText(const QJsonObject& pack) {
     const QJsonValue price = pack.value(QLatin1String("price_eur"));
     return price.isDouble() ? number_text::priceOfEuros(price.toDouble()) : json::textOf(price);
-}
-
-std::optional<QString> checkoutAddress(const std::optional<QString>& answer) {
-    if (!answer || answer->trimmed().isEmpty()) return std::nullopt;
-    const QUrl url(answer->trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || !web_links::isSafeWebLink(url)) return std::nullopt;
-    return answer->trimmed();
 }
 
 QString intentOf(const QString& gymId, const QString& packKey) {

@@ -37,9 +37,6 @@ QString packLine(const QJsonObject& pack);
 QString packTitle(const QJsonObject& pack);
 // "€" and "price_eur" as it comes.
 QString packPriceText(const QJsonObject& pack);
-// What a checkout answer leads to: the address to open, or none when it
-// is missing, empty or not a web address the program opens.
-std::optional<QString> checkoutAddress(const std::optional<QString>& answer);
 // The money intent of buying the pack for the gym: "purchase/gym-points/<gym>/<pack>".
 QString intentOf(const QString& gymId, const QString& packKey);
 // Whether a pack of `points` reads as paid: the balance grew by at least the
