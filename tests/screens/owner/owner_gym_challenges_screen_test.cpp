@@ -417,7 +417,7 @@ TEST_F(OwnerGymChallengesTest, ProductsZoneChipDocksTheChallengesAndTheOwnerStri
     EXPECT_EQ(shownRows(challenges()), 4);
     EXPECT_EQ(menuLabels(QStringLiteral("501")), (QStringList{"Modifica", "Disattiva", "Elimina"}));
     EXPECT_EQ(menuLabels(QStringLiteral("504")), (QStringList{"Elimina"}));
-    EXPECT_EQ(screen()->pointsChip()->shownText(), QStringLiteral("1.200"));
+    EXPECT_EQ(screen()->pointsChip()->shownText(), QStringLiteral("1200"));
 }
 
 TEST_F(OwnerGymChallengesTest, BelowNineHundredPixelsTheChallengesAreAPage) {
@@ -853,7 +853,7 @@ TEST_F(OwnerGymChallengesTest, ALostCheckoutAnswerIsNotKnownAndVerificaOpensTheO
         clock.advance(1500);
         ASSERT_TRUE(testsupport::waitUntil([&] { return modalTitle() == QStringLiteral("Punti acquistati!"); }));
         EXPECT_EQ(points() - balanceBefore, 1000) << "the pack's points, once";
-        EXPECT_EQ(labelText(QStringLiteral("gymPointsBalance")), number_text::whole(points()) + QStringLiteral(" punti"));
+        EXPECT_EQ(labelText(QStringLiteral("gymPointsBalance")), QString::number(points()) + QStringLiteral(" punti"));
         ASSERT_TRUE(press(QStringLiteral("purchaseSuccessButton")));
         ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<GymPointsBody>()->buying().has_value(); }));
         EXPECT_TRUE(session->container().read(moneyIntentsProvider)->names(QStringLiteral("purchase/gym-points/")).isEmpty())
