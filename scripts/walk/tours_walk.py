@@ -77,7 +77,7 @@ def client(p):
     gone(p.app, "label", "CLASSIFICHE", "the league to close")
     press(find(p.app, "push button", "Impostazioni", "the sidebar's gear"))
     press(find(p.app, "push button", "Schermo", "the settings' Schermo"))
-    start = find(p.app, "push button", "Avvia", "the tour's Avvia")
+    start = find(p.app, "push button", re.compile(r"^(?:.+, )?Avvia$"), "the tour's Avvia")
     pictured(p, "client-settings-1440x900", card_of(start))
     starts = p.log_text().count("[HomeTour] started")
     press(start)

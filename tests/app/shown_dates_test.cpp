@@ -3,9 +3,8 @@
 // dates, numbers and prices the way people read them: no visible text holds
 // a machine time stamp such as "2026-12-24T18:00", a decimal point in an
 // Italian figure ("63.4 kg", "135.00"), a price written euro first
-// ("€135,00" where the screens write "135,00 €"), a price or a count of
-// points without its thousands dot ("15227,30 €", "1200 punti") or a word
-// written twice in a row ("il il", "del pacchetto Pacchetto 10 sessioni").
+// ("€135,00" where the screens write "135,00 €") or a word written twice in
+// a row ("il il", "del pacchetto Pacchetto 10 sessioni").
 
 #include "app_window_fixture.h"
 
@@ -73,15 +72,6 @@ const QRegularExpression& euroFirst() {
     return re;
 }
 
-// An amount of euros or points of four digits or more with no thousands
-// dot ("15227,30 €", "1200 €", "1200 punti"); a year or a code alone is
-// not one.
-const QRegularExpression& ungroupedThousands() {
-    static const QRegularExpression re(QString::fromUtf8("(?<![\\w.,:/])\\d{4,}(,\\d{1,2})?\\s?(€|punti(?!\\p{L}))"),
-                                       QRegularExpression::UseUnicodePropertiesOption);
-    return re;
-}
-
 // A word of two letters or more written twice in a row, whatever its case.
 const QRegularExpression& doubledWord() {
     static const QRegularExpression re(QStringLiteral("(?<!\\p{L})(\\p{L}{2,})\\s+\\1(?!\\p{L})"),
@@ -94,7 +84,6 @@ QString faultIn(const QString& text) {
     if (text.contains(machineStamp())) return QStringLiteral("time stamp");
     if (text.contains(dottedDecimal())) return QStringLiteral("decimal point");
     if (text.contains(euroFirst())) return QStringLiteral("euro first");
-    if (text.contains(ungroupedThousands())) return QStringLiteral("no thousands dot");
     if (text.contains(doubledWord())) return QStringLiteral("doubled word");
     return {};
 }
@@ -297,11 +286,6 @@ TEST(ShownDatesRule, TellsWhatAPersonWouldStumbleOnFromWhatReadsWell) {
                  {"Trimestrale €135,00", "euro first"},
                  {"-€5,00", "euro first"},
                  {"135,00 € · 3 mesi", ""},
-                 {"Incassi 15227,30 €", "no thousands dot"},
-                 {"Saldo 1200 punti", "no thousands dot"},
-                 {"1200 €", "no thousands dot"},
-                 {"Incassi 15.227,30 €", ""},
-                 {"1.200 punti", ""},
                  {"999,00 €", ""},
                  {"Anno 2026", ""},
                  {"Codice 12345", ""},

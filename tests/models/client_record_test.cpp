@@ -141,7 +141,7 @@ TEST(ClientRecordSections, AmountsAreShownFromIntegerCents) {
         std::optional<qint64> cents;
     } cases[] = {
         {12.5, QStringLiteral("12,50 €"), 1250},
-        {1234, QStringLiteral("1.234,00 €"), 123400},
+        {1234, QStringLiteral("1234,00 €"), 123400},
         {0.29, QStringLiteral("0,29 €"), 29},  // never 28 through a float
         {"45.5", QStringLiteral("45,50 €"), 4550},
         {" 7 ", QStringLiteral("7,00 €"), 700},
@@ -161,7 +161,7 @@ TEST(ClientRecordSections, FiguresNoIntegerHoldsAreShownWithoutWrapping) {
     struct Euros {
         double price;
         QString text;
-    } euros[] = {{49.6, "50 €"}, {-3.4, "-3 €"}, {1e300, "1e+300 €"}, {-1e300, "-1e+300 €"}, {8999999999999999.0, "8.999.999.999.999.999 €"}};
+    } euros[] = {{49.6, "50 €"}, {-3.4, "-3 €"}, {1e300, "1e+300 €"}, {-1e300, "-1e+300 €"}, {8999999999999999.0, "8999999999999999 €"}};
     for (const Euros& c : euros) EXPECT_EQ(wholeEuros(c.price), c.text) << c.price;
     struct Days {
         std::optional<double> days;

@@ -124,12 +124,12 @@ TEST(RevenueText, AmountsChangesAndNames) {
         const char* two;
         const char* present;
         const char* whole;
-    } amounts[] = {{125000, "1.250,00 €", "1.250 €", "1.250 €"},
-                   {125050, "1.250,50 €", "1.250,50 €", "1.251 €"},
+    } amounts[] = {{125000, "1250,00 €", "1250 €", "1250 €"},
+                   {125050, "1250,50 €", "1250,50 €", "1251 €"},
                    {5, "0,05 €", "0,05 €", "0 €"},
                    {0, "0,00 €", "0 €", "0 €"},
                    {-1250, "-12,50 €", "-12,50 €", "-13 €"},
-                   {123456789, "1.234.567,89 €", "1.234.567,89 €", "1.234.568 €"}};
+                   {123456789, "1234567,89 €", "1234567,89 €", "1234568 €"}};
     for (const Amount& a : amounts) {
         SCOPED_TRACE(a.cents);
         EXPECT_EQ(revenue_text::twoDecimals(a.cents), QString::fromUtf8(a.two));

@@ -27,7 +27,6 @@ TEST(PlanPriceText, TheTotalAndThePeriodAsThePlanIsBilled) {
         {"months", {{"price", 250}, {"duration_months", 6}}, "250,00 € · 6 mesi"},
         {"nothing said", {{"price", 35}}, "35,00 €/mese"},
         {"no price", {{"billing_interval", "month"}}, "0,00 €/mese"},
-        {"a price in thousands", {{"price", 1200}, {"billing_interval", "year"}}, "1.200,00 €/anno"},
     };
     for (const auto& c : cases) EXPECT_EQ(plan_price::priceText(c.plan), QString::fromUtf8(c.shown)) << c.name;
 }

@@ -1,6 +1,5 @@
-// Numbers and prices in the language's own form: a decimal comma, a
-// thousands dot and the euro after the amount in Italian, a point, a
-// thousands comma and the euro first in English.
+// Numbers and prices in the language's own form: a decimal comma and the
+// euro after the amount in Italian, a point and the euro first in English.
 
 #include "utils/number_text.h"
 
@@ -42,15 +41,12 @@ TEST_F(NumberTextTest, DecimalsUseTheSeparatorOfTheLanguage) {
         {"it", 2.25, 1, "2,3", "2,3"},  // half away from zero
         {"it", -0.7, 1, "-0,7", "-0,7"},
         {"it", -0.04, 1, "0,0", "0"},  // no "-0"
-        {"it", 999.0, 0, "999", "999"},
-        {"it", 1500.0, 0, "1.500", "1.500"},
-        {"it", 12345.678, 2, "12.345,68", "12.345,68"},
-        {"it", -1234567.0, 1, "-1.234.567,0", "-1.234.567"},
+        {"it", 1500.0, 0, "1500", "1500"},  // never a thousands dot
+        {"it", 12345.678, 2, "12345,68", "12345,68"},
         {"it", nan, 1, "\u2014", "\u2014"},
         {"en", 63.4, 1, "63.4", "63.4"},
         {"en", 60.0, 1, "60.0", "60"},
         {"en", -2.5, 2, "-2.50", "-2.5"},
-        {"en", 12345.678, 2, "12,345.68", "12,345.68"},
     };
     for (const auto& c : cases) {
         speak(c.language);
@@ -67,39 +63,13 @@ TEST_F(NumberTextTest, PricesHaveOneFormPerLanguage) {
     } cases[] = {
         {"it", 13500, "135,00 €"}, {"it", 2990, "29,90 €"}, {"it", 5, "0,05 €"},   {"it", -5, "-0,05 €"},
         {"it", 0, "0,00 €"},       {"en", 13500, "€135.00"}, {"en", -250, "-€2.50"},
-        {"it", 1522730, "15.227,30 €"}, {"it", 99999, "999,99 €"}, {"it", 100000, "1.000,00 €"},
-        {"it", -123456789, "-1.234.567,89 €"}, {"en", 1522730, "€15,227.30"},
     };
     for (const auto& c : cases) {
         speak(c.language);
         EXPECT_EQ(number_text::price(c.cents), QString::fromUtf8(c.shown)) << c.language << " " << c.cents;
     }
     speak("it");
-    EXPECT_EQ(number_text::price(std::numeric_limits<qint64>::min()), QString::fromUtf8("-92.233.720.368.547.758,08 €"));
-}
-
-TEST_F(NumberTextTest, WholeNumbersAndWholePricesGroupTheirThousands) {
-    const struct {
-        const char* language;
-        qint64 value;
-        const char* whole;
-        const char* wholePrice;
-    } cases[] = {
-        {"it", 0, "0", "0 €"},
-        {"it", 950, "950", "950 €"},
-        {"it", 1200, "1.200", "1.200 €"},
-        {"it", 1234567, "1.234.567", "1.234.567 €"},
-        {"it", -15227, "-15.227", "-15.227 €"},
-        {"en", 1200, "1,200", "€1,200"},
-        {"en", -1234567, "-1,234,567", "-€1,234,567"},
-    };
-    for (const auto& c : cases) {
-        speak(c.language);
-        EXPECT_EQ(number_text::whole(c.value), QString::fromUtf8(c.whole)) << c.language << " " << c.value;
-        EXPECT_EQ(number_text::wholePrice(c.value), QString::fromUtf8(c.wholePrice)) << c.language << " " << c.value;
-    }
-    speak("it");
-    EXPECT_EQ(number_text::whole(std::numeric_limits<qint64>::min()), QStringLiteral("-9.223.372.036.854.775.808"));
+    EXPECT_EQ(number_text::price(std::numeric_limits<qint64>::min()), QString::fromUtf8("-92233720368547758,08 €"));
 }
 
 TEST_F(NumberTextTest, EurosBecomeTheNearestCentAndRatesNameTheirUnit) {

@@ -21,7 +21,7 @@ std::vector<int> rows(const QList<int>& list) { return {list.begin(), list.end()
 TEST(ReceiptArchive, AmountsDatesAndRangeLabels) {
     const std::tuple<qint64, const char*, const char*> amounts[] = {
         {1050, "usd", "USD 10,50"}, {1050, "EUR", "10,50 €"}, {1050, "eur", "10,50 €"},
-        {123450, "eur", "1.234,50 €"}, {5, "chf", "CHF 0,05"}, {-250, "eur", "-2,50 €"}};
+        {123450, "eur", "1234,50 €"}, {5, "chf", "CHF 0,05"}, {-250, "eur", "-2,50 €"}};
     for (const auto& [cents, currency, text] : amounts) EXPECT_EQ(formatReceiptAmount(cents, QLatin1String(currency)), QString::fromUtf8(text));
     EXPECT_EQ(formatReceiptDate(QDate(2026, 3, 5)), QStringLiteral("5 mar 2026"));
     EXPECT_EQ(formatReceiptDate(QDate(2025, 12, 31)), QStringLiteral("31 dic 2025"));

@@ -2,7 +2,6 @@
 
 #include "core/json.h"
 #include "utils/money.h"
-#include "utils/number_text.h"
 
 #include <QJsonValue>
 
@@ -40,7 +39,7 @@ QString periodText(const QJsonObject& plan) {
 QString priceText(const QJsonObject& plan) {
     const QJsonValue price = plan.value(QLatin1StringView("price"));
     const qint64 cents = price.isDouble() ? money::centsFromEuros(price.toDouble()).value_or(0) : 0;
-    return number_text::price(cents) + periodText(plan);
+    return money::formatCents(cents) + QStringLiteral(" €") + periodText(plan);
 }
 
 }  // namespace plan_price

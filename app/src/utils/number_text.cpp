@@ -12,22 +12,6 @@ namespace number_text {
 namespace {
 
 QChar separator() { return AppLang::isEnglish() ? QLatin1Char('.') : QLatin1Char(','); }
-QChar groupSeparator() { return AppLang::isEnglish() ? QLatin1Char(',') : QLatin1Char('.'); }
-
-// The digits of a magnitude in groups of three.
-QString grouped(quint64 magnitude) {
-    const QString digits = QString::number(magnitude);
-    QString out;
-    out.reserve(digits.size() + digits.size() / 3);
-    const QChar mark = groupSeparator();
-    for (qsizetype i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += mark;
-        out += digits.at(i);
-    }
-    return out;
-}
-
-quint64 magnitudeOf(qint64 value) { return value < 0 ? quint64(0) - quint64(value) : quint64(value); }
 
 const QString& dash() {
     static const QString d = QString::fromUtf8("\u2014");
@@ -36,11 +20,6 @@ const QString& dash() {
 
 }  // namespace
 
-QString whole(qint64 value) {
-    const QString digits = grouped(magnitudeOf(value));
-    return value < 0 ? QLatin1Char('-') + digits : digits;
-}
-
 QString fixed(double value, int decimals) {
     if (!std::isfinite(value)) return dash();
     decimals = std::clamp(decimals, 0, 6);
@@ -48,8 +27,8 @@ QString fixed(double value, int decimals) {
     const double scaled = std::round(std::fabs(value) * scale);
     if (scaled >= 9.0e15) return QString::number(value, 'g', 6);
     const auto units = static_cast<qint64>(scaled);
-    const auto wholeUnits = static_cast<qint64>(units / static_cast<qint64>(scale));
-    QString text = grouped(quint64(wholeUnits));
+    const auto whole = static_cast<qint64>(units / static_cast<qint64>(scale));
+    QString text = QString::number(whole);
     if (decimals > 0) {
         const auto part = static_cast<qint64>(units % static_cast<qint64>(scale));
         text += separator() + QStringLiteral("%1").arg(part, decimals, 10, QLatin1Char('0'));
@@ -73,7 +52,7 @@ QString trimmed(double value, int maxDecimals) {
 QString price(qint64 cents) {
     const bool negative = cents < 0;
     const quint64 magnitude = negative ? quint64(0) - quint64(cents) : quint64(cents);
-    const QString amount = grouped(magnitude / 100) + separator() +
+    const QString amount = QString::number(magnitude / 100) + separator() +
                            QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
     const QString sign = negative ? QStringLiteral("-") : QString();
     if (AppLang::isEnglish()) return sign + QString::fromUtf8("€") + amount;
@@ -81,10 +60,9 @@ QString price(qint64 cents) {
 }
 
 QString wholePrice(qint64 euros) {
-    const QString amount = grouped(magnitudeOf(euros));
-    const QString sign = euros < 0 ? QStringLiteral("-") : QString();
-    if (AppLang::isEnglish()) return sign + QString::fromUtf8("€") + amount;
-    return sign + amount + QString::fromUtf8(" €");
+    const QString amount = QString::number(euros);
+    if (AppLang::isEnglish()) return euros < 0 ? QString(QString::fromUtf8("-€") + amount.mid(1)) : QString(QString::fromUtf8("€") + amount);
+    return amount + QString::fromUtf8(" €");
 }
 
 QString priceOfEuros(double euros) {

@@ -1,28 +1,25 @@
 #pragma once
 // Numbers and prices as the program's language writes them, the one place
-// every screen takes them from: a decimal comma and a thousands dot in
-// Italian ("63,4 kg", "1,5 ore", "15.227,30 €", "1.200 punti"), a decimal
-// point and a thousands comma in English ("63.4 kg", "€15,227.30").
+// every screen takes them from: a decimal comma in Italian ("63,4 kg",
+// "1,5 ore", "40,00 €"), a decimal point in English ("63.4 kg", "€40.00").
+// No digit grouping below a million of anything a gym counts, so a figure
+// never reads as a price with a thousands dot ("1500" kcal, not "1.500").
 
 #include <QString>
 #include <QtGlobal>
 
 namespace number_text {
 
-// A whole number with its thousands grouped: "950", "1.200", "-15.227" in
-// Italian, "1,200" in English.
-QString whole(qint64 value);
-
 // The value with exactly `decimals` digits after the separator, rounded half
-// away from zero ("63,4", "0,50", "1.500"); "-0" never shows. Not finite: "—".
+// away from zero ("63,4", "0,50"); "-0" never shows. Not finite: "—".
 QString fixed(double value, int decimals);
 
 // As fixed, but a whole value drops its decimals ("1,5" / "2", "63,4" /
 // "60"): for weights, hours, distances.
 QString trimmed(double value, int maxDecimals);
 
-// Cents as a price with two decimals: "29,90 €" / "15.227,30 €" / "-0,05 €"
-// in Italian, "€29.90" / "€15,227.30" / "-€0.05" in English.
+// Cents as a price with two decimals: "29,90 €" / "-0,05 €" in Italian,
+// "€29.90" / "-€0.05" in English.
 QString price(qint64 cents);
 
 // A price given in euros (what some backend fields carry), rounded to the
@@ -30,7 +27,7 @@ QString price(qint64 cents);
 QString priceOfEuros(double euros);
 
 // Whole euros for figures that leave the cents out (a dashboard's takings,
-// a price "da 15 €"): "475 €" / "1.475 €" / "€1,475".
+// a price "da 15 €"): "475 €" / "€475".
 QString wholePrice(qint64 euros);
 
 // The price followed by a unit: "40,00 €/ora", "€40.00/h".

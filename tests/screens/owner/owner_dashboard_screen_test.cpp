@@ -351,7 +351,7 @@ TEST_F(OwnerDashboardTest, TheBundleIsLaidOutAndABadOneLeavesThePageAsItWas) {
     startApp();
     ASSERT_TRUE(landed());
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QLabel>(QStringLiteral("ownerMonthRevenue")) != nullptr; }));
-    EXPECT_EQ(labelText(QStringLiteral("ownerMonthRevenue")), QStringLiteral("1.250,50 €"));
+    EXPECT_EQ(labelText(QStringLiteral("ownerMonthRevenue")), QStringLiteral("1250,50 €"));
     QStringList metrics;
     for (QWidget* row : allShown<QWidget>(QStringLiteral("ownerMetricRow")))
         metrics << row->property("metric").toString() + QLatin1Char('=') +
@@ -376,7 +376,7 @@ TEST_F(OwnerDashboardTest, TheBundleIsLaidOutAndABadOneLeavesThePageAsItWas) {
     testsupport::run(dash()->_loadAll(true));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_EQ(dash()->appliedBundles(), applied);
-    EXPECT_EQ(labelText(QStringLiteral("ownerMonthRevenue")), QStringLiteral("1.250,50 €")) << "nothing of it reached the page";
+    EXPECT_EQ(labelText(QStringLiteral("ownerMonthRevenue")), QStringLiteral("1250,50 €")) << "nothing of it reached the page";
     EXPECT_EQ(dash()->bundle().activeMembers, 42);
 
     // A window of exactly 1024 has one column.
@@ -409,12 +409,12 @@ TEST_F(OwnerDashboardTest, OnlyTheNewestOfOverlappingLoadsIsApplied) {
     serve(newer, false);
     testsupport::Pending<std::monostate> second;
     testsupport::start(dash()->_loadAll(true), second);
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return labelText(QStringLiteral("ownerMonthRevenue")) == QStringLiteral("2.222 €"); }));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return labelText(QStringLiteral("ownerMonthRevenue")) == QStringLiteral("2222 €"); }));
     // The older answer arrives last and changes nothing.
     backend.releaseHeld();
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return first.done && second.done; }));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
-    EXPECT_EQ(labelText(QStringLiteral("ownerMonthRevenue")), QStringLiteral("2.222 €"));
+    EXPECT_EQ(labelText(QStringLiteral("ownerMonthRevenue")), QStringLiteral("2222 €"));
     EXPECT_EQ(dash()->bundle().monthlyRevenueCents, 222200);
 }
 
@@ -482,7 +482,7 @@ TEST_F(OwnerDashboardTest, TheMonthSheetSplitsTheRevenueBySourceAndPlan) {
     QTest::mouseClick(monthCard, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("revenueModule")) != nullptr; }));
     EXPECT_TRUE(anyLabelReads(QStringLiteral("Ricavi del mese")));
-    EXPECT_EQ(labelText(QStringLiteral("revenueMonthTotalValue")), QStringLiteral("1.250,50 €"));
+    EXPECT_EQ(labelText(QStringLiteral("revenueMonthTotalValue")), QStringLiteral("1250,50 €"));
     auto* online = shown<TintedBox>(QStringLiteral("revenueOnlineCard"));
     auto* cash = shown<TintedBox>(QStringLiteral("revenueCashCard"));
     ASSERT_TRUE(online && cash);
@@ -501,7 +501,7 @@ TEST_F(OwnerDashboardTest, TheMonthSheetSplitsTheRevenueBySourceAndPlan) {
         EXPECT_GE(amount->width(), amount->sizeHint().width()) << "amounts are never cut: " << amount->text().toStdString();
     EXPECT_EQ(labelText(QStringLiteral("revenuePlanShare")), QStringLiteral("0%")) << "no subscription revenue: 0 %";
     EXPECT_EQ(labelText(QStringLiteral("revenueCommissions")), QStringLiteral("- 15,10 €"));
-    EXPECT_EQ(labelText(QStringLiteral("revenueNet")), QStringLiteral("1.235,40 €"));
+    EXPECT_EQ(labelText(QStringLiteral("revenueNet")), QStringLiteral("1235,40 €"));
     EXPECT_TRUE(shown<AppActionButton>(QStringLiteral("revenueRecordPayment"))) << "manual payment mode";
     keepShot(QStringLiteral("owner-month-sheet-1440x900.png"));
     // A compact window keeps the 640 px dialog: still side by side, nothing cut.
@@ -542,9 +542,9 @@ TEST_F(OwnerDashboardTest, TheHistorySheetTotalsThePeriodAndListsItNewestFirst) 
     EXPECT_TRUE(anyLabelReads(QStringLiteral("Andamento ricavi")));
     EXPECT_TRUE(anyLabelReads(QStringLiteral("Ultimi 6 mesi")));
     EXPECT_TRUE(anyLabelReads(QStringLiteral("Totale 12 mesi"))) << "the caption stays whatever the period";
-    EXPECT_EQ(labelText(QStringLiteral("revenueHistorySum")), QStringLiteral("6.300,50 €"));
-    EXPECT_EQ(labelText(QStringLiteral("revenueHistoryAverage")), QStringLiteral("1.050,08 €"));
-    EXPECT_EQ(labelText(QStringLiteral("revenueHistoryPeak")), QStringLiteral("1.250,50 €"));
+    EXPECT_EQ(labelText(QStringLiteral("revenueHistorySum")), QStringLiteral("6300,50 €"));
+    EXPECT_EQ(labelText(QStringLiteral("revenueHistoryAverage")), QStringLiteral("1050,08 €"));
+    EXPECT_EQ(labelText(QStringLiteral("revenueHistoryPeak")), QStringLiteral("1250,50 €"));
     auto* list = shown<MonthlyRevenueList>(QStringLiteral("monthlyRevenueList"));
     EXPECT_EQ(list->rowCount(), 6);
     EXPECT_EQ(list->findChildren<QWidget*>(QStringLiteral("revenueMonthRow")).first()->property("monthKey"), QStringLiteral("2025-12"));

@@ -210,7 +210,7 @@ TEST(GymPointsRules, PackLinesTheIntentAndThePaidRule) {
     EXPECT_EQ(gym_points::packLine(obj(R"({"points":1000,"price_eur":"5","label":"Testo"})")), QStringLiteral("Testo"));
     EXPECT_EQ(gym_points::packLine(obj(R"({"points":1000,"price_eur":"5","label":null})")), QString());
     EXPECT_EQ(gym_points::packLine(obj(R"({"points":3000,"price_eur":10})")), QString::fromUtf8("3,33 € / 1000"));
-    EXPECT_EQ(gym_points::packTitle(obj(R"({"points":5000})")), QStringLiteral("5.000 punti"));
+    EXPECT_EQ(gym_points::packTitle(obj(R"({"points":5000})")), QStringLiteral("5000 punti"));
     EXPECT_EQ(gym_points::packPriceText(obj(R"({"price_eur":19.9})")), QString::fromUtf8("19,90 €"));
 
     // Paid when the balance grew by at least the pack's points.
@@ -417,7 +417,7 @@ TEST_F(OwnerGymChallengesTest, ProductsZoneChipDocksTheChallengesAndTheOwnerStri
     EXPECT_EQ(shownRows(challenges()), 4);
     EXPECT_EQ(menuLabels(QStringLiteral("501")), (QStringList{"Modifica", "Disattiva", "Elimina"}));
     EXPECT_EQ(menuLabels(QStringLiteral("504")), (QStringList{"Elimina"}));
-    EXPECT_EQ(screen()->pointsChip()->shownText(), QStringLiteral("1.200"));
+    EXPECT_EQ(screen()->pointsChip()->shownText(), QStringLiteral("1200"));
 }
 
 TEST_F(OwnerGymChallengesTest, BelowNineHundredPixelsTheChallengesAreAPage) {
@@ -641,7 +641,7 @@ TEST_F(OwnerGymChallengesTest, EditSendsTheBodyAndARefusalKeepsTheValues) {
     testsupport::waitUntilQuiet();
     EXPECT_NE(shown<QWidget>(QStringLiteral("gymChallengeEditorWarning")), nullptr);
     EXPECT_EQ(labelText(QStringLiteral("gymChallengeCost")),
-              QStringLiteral("Servono 500 punti in totale (hai 1.200 punti). Il saldo si riadatta al salvataggio."));
+              QStringLiteral("Servono 500 punti in totale (hai 1200 punti). Il saldo si riadatta al salvataggio."));
     // The demo's two confirmers are chosen among the gym's three trainers.
     EXPECT_EQ(labelText(QStringLiteral("gymChallengeSelectedCount")), QStringLiteral("2 selezionati"));
     // 30 winners × 50 gems = 1500 points, more than the 1200 + 350 set aside: the backend refuses.
@@ -649,7 +649,7 @@ TEST_F(OwnerGymChallengesTest, EditSendsTheBodyAndARefusalKeepsTheValues) {
     setField("gymChallengeTitle", QStringLiteral("Squat 100 kg, edizione estiva"));
     testsupport::waitUntilQuiet();
     EXPECT_EQ(labelText(QStringLiteral("gymChallengeCost")),
-              QStringLiteral("Servono 2.000 punti in totale (hai 1.200 punti). Il saldo si riadatta al salvataggio."));
+              QStringLiteral("Servono 2000 punti in totale (hai 1200 punti). Il saldo si riadatta al salvataggio."));
     press("gymChallengeSave");
     ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::shownToastText().startsWith(QStringLiteral("Punti insufficienti")); }));
     ASSERT_NE(shown<QWidget>(QStringLiteral("gymChallengeEditor")), nullptr);
@@ -757,7 +757,7 @@ TEST_F(OwnerGymChallengesTest, BuyingPointsOpensOnlyTheCheckoutAddress) {
     screen()->pointsChip()->activate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymPointsBody>() != nullptr; }));
     EXPECT_NE(shown<QWidget>(QStringLiteral("gymPointsPage")), nullptr);  // wider than 1024: a page
-    EXPECT_EQ(labelText(QStringLiteral("gymPointsBalance")), QStringLiteral("1.200 punti"));
+    EXPECT_EQ(labelText(QStringLiteral("gymPointsBalance")), QStringLiteral("1200 punti"));
     QList<QLabel*> lines = allShown<QLabel>(QStringLiteral("gymPointsPackLine"));
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines.at(1)->text(), QString::fromUtf8("Il più scelto · 4,00 € / 1000"));
@@ -853,7 +853,7 @@ TEST_F(OwnerGymChallengesTest, ALostCheckoutAnswerIsNotKnownAndVerificaOpensTheO
         clock.advance(1500);
         ASSERT_TRUE(testsupport::waitUntil([&] { return modalTitle() == QStringLiteral("Punti acquistati!"); }));
         EXPECT_EQ(points() - balanceBefore, 1000) << "the pack's points, once";
-        EXPECT_EQ(labelText(QStringLiteral("gymPointsBalance")), number_text::whole(points()) + QStringLiteral(" punti"));
+        EXPECT_EQ(labelText(QStringLiteral("gymPointsBalance")), QString::number(points()) + QStringLiteral(" punti"));
         ASSERT_TRUE(press(QStringLiteral("purchaseSuccessButton")));
         ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<GymPointsBody>()->buying().has_value(); }));
         EXPECT_TRUE(session->container().read(moneyIntentsProvider)->names(QStringLiteral("purchase/gym-points/")).isEmpty())
@@ -1107,7 +1107,7 @@ TEST_F(OwnerGymChallengesTest, AnOwnerConfirmsEditsAndBuysPointsFromTheProductsZ
     // The next read of the balance finds the points: the purchase ends paid, the sheet shows them.
     clock.advance(1500);
     ASSERT_TRUE(testsupport::waitUntil([&] { return modalTitle() == QStringLiteral("Punti acquistati!"); }));
-    EXPECT_EQ(labelText(QStringLiteral("gymPointsBalance")), QStringLiteral("5.950 punti"));
+    EXPECT_EQ(labelText(QStringLiteral("gymPointsBalance")), QStringLiteral("5950 punti"));
     testsupport::waitUntilQuiet();
     keepShot(QStringLiteral("gym-challenges-%1-6-bought.png").arg(tag));
     ASSERT_TRUE(press(QStringLiteral("purchaseSuccessButton")));
@@ -1118,7 +1118,7 @@ TEST_F(OwnerGymChallengesTest, AnOwnerConfirmsEditsAndBuysPointsFromTheProductsZ
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymPointsBody>() == nullptr; }));
     screen()->pointsChip()->activate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<GymPointsBody>() != nullptr; }));
-    EXPECT_EQ(labelText(QStringLiteral("gymPointsBalance")), QStringLiteral("5.950 punti"));
+    EXPECT_EQ(labelText(QStringLiteral("gymPointsBalance")), QStringLiteral("5950 punti"));
     testsupport::waitUntilQuiet();
     settledShot(QStringLiteral("gym-challenges-%1-7-paid.png").arg(tag));
 }

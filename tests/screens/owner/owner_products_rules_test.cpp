@@ -44,7 +44,7 @@ TEST(OwnerProductsRules, PlanCardValuesFollowBillingDurationAndVat) {
         {"49.90 at 10 % on top", {{"price", 49.9}, {"iva_rate_percent", 10}}, 22, false, "49,90 €", "/mese", "+ 4,99 € IVA 10% · 54,89 € tot"},
         {"exempt", {{"price", 30}, {"iva_rate_percent", 0}}, 22, true, "30,00 €", "/mese", "Esente IVA"},
         {"no rate anywhere: no line", {{"price", 30}}, std::nullopt, true, "30,00 €", "/mese", ""},
-        {"1200 with its thousands dot", {{"price", 1200}}, std::nullopt, true, "1.200,00 €", "/mese", ""},
+        {"1200 without thousands separator", {{"price", 1200}}, std::nullopt, true, "1200,00 €", "/mese", ""},
     };
     for (const auto& c : cases) {
         const PlanCardValues v = planCardValues(c.plan, c.defaultVat, c.pricesIncludeVat);

@@ -81,7 +81,7 @@ TEST(OwnerTeamRules, ACommissionIsFoundByTrainerIdThenIdWithJsonEquality) {
 
 TEST(OwnerTeamRules, RowFiguresFallBackToSubscriptionsAndRoundTheRate) {
     const auto f = team_zone::rowFigures(QJsonObject{{"total_revenue", 1250.6}, {"commission_due", 99.5}, {"sub_count", 4}});
-    EXPECT_EQ(team_zone::wholeEuros(f.revenue), QStringLiteral("1.251 €"));
+    EXPECT_EQ(team_zone::wholeEuros(f.revenue), QStringLiteral("1251 €"));
     EXPECT_EQ(team_zone::wholeEuros(f.due), QStringLiteral("100 €"));
     EXPECT_EQ(f.clients, 4);
     EXPECT_EQ(team_zone::rowFigures(QJsonObject{{"client_count", 2}, {"sub_count", 4}}).clients, 2);
@@ -125,7 +125,7 @@ TEST(OwnerTeamRules, AFailedTeamRequestReadsDetailThenStatusThenConnection) {
 }
 
 TEST(OwnerTeamRules, EuroTextsRoundHalfCentsAwayFromZero) {
-    EXPECT_EQ(team_zone::_eur(1250.5), QStringLiteral("1.250,50 €"));
+    EXPECT_EQ(team_zone::_eur(1250.5), QStringLiteral("1250,50 €"));
     EXPECT_EQ(team_zone::_eur(0.125), QStringLiteral("0,13 €"));
     EXPECT_EQ(team_zone::_eur(-3), QStringLiteral("-3,00 €"));
     EXPECT_EQ(team_zone::_eur(0), QStringLiteral("0,00 €"));

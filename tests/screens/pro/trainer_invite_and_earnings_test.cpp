@@ -56,7 +56,7 @@ TEST(InviteLinkRules, FallbacksAndTexts) {
 TEST(CommissionRules, FiguresAsShown) {
     EXPECT_EQ(commissions::ratePill(12.4), QStringLiteral("12%"));
     EXPECT_EQ(commissions::euro(37.2), QString::fromUtf8("37,20 €"));
-    EXPECT_EQ(commissions::euro(1234.5), QString::fromUtf8("1.234,50 €"));
+    EXPECT_EQ(commissions::euro(1234.5), QString::fromUtf8("1234,50 €"));
     EXPECT_EQ(commissions::transactions(1), QStringLiteral("1 transazione"));
     EXPECT_EQ(commissions::transactions(0), QStringLiteral("0 transazioni"));
     EXPECT_EQ(commissions::transactions(7), QStringLiteral("7 transazioni"));
@@ -198,7 +198,7 @@ TEST_F(TrainerInviteAndEarningsTest, EarningsOnTheOwnProfileAndPeriodChanges) {
     EXPECT_EQ(section->period(), QStringLiteral("all"));
     ASSERT_TRUE(until([&] { return shown<QLabel>(QStringLiteral("commissionsRate")) != nullptr; }));
     EXPECT_EQ(labelText(QStringLiteral("commissionsRate")), QStringLiteral("12%"));
-    EXPECT_EQ(labelText(QStringLiteral("commissionsTotal")), QString::fromUtf8("su 15.405,00 € di ricavi totali"));
+    EXPECT_EQ(labelText(QStringLiteral("commissionsTotal")), QString::fromUtf8("su 15405,00 € di ricavi totali"));
     keepShot(QStringLiteral("trainer-earnings-1440x900.png"));
 }
 

@@ -38,7 +38,7 @@ TEST(UserProfileRules, CountersOnThePageAndInTheOwnView) {
     };
     const Case cases[] = {{0, "0", "0"},           {999, "999", "999"},         {1000, "1,0K", "1,0k"},
                           {1500, "1,5K", "1,5k"},  {9999, "10,0K", "10,0k"},    {10000, "10K", "10k"},
-                          {12345, "12K", "12k"},   {999999, "1.000K", "1.000k"},  {1000000, "1,0M", "1,0M"},
+                          {12345, "12K", "12k"},   {999999, "1000K", "1000k"},  {1000000, "1,0M", "1,0M"},
                           {2500000, "2,5M", "2,5M"}, {10000000, "10M", "10M"}};
     for (const Case& c : cases) {
         EXPECT_EQ(user_profile::formatCount(c.n), QString::fromLatin1(c.page)) << c.n;

@@ -776,7 +776,7 @@ TEST_F(ClientRecordSheetTest, ADeskSaleIsReportedOnlyOnceTheBackendRecordedIt) {
     sale->amountField()->setText(QStringLiteral("1.234,50"));
     press(QStringLiteral("ptSaleSubmit"));
     ASSERT_TRUE(waitShown<QLabel>(QStringLiteral("deskTenderQuestion")));
-    EXPECT_EQ(shownText(QStringLiteral("deskTenderQuestion")), QString::fromUtf8("Hai incassato 1.234,50 € da ") + client_record::clientName(*s->reply()) +
+    EXPECT_EQ(shownText(QStringLiteral("deskTenderQuestion")), QString::fromUtf8("Hai incassato 1234,50 € da ") + client_record::clientName(*s->reply()) +
                                                                    QStringLiteral(". Come?"));
     press(QStringLiteral("deskTenderCancel"));
     EXPECT_EQ(backend.count(kPost, sellPath), 0);

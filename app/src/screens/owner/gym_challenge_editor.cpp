@@ -15,7 +15,6 @@
 #include "screens/owner/owner_products_kit.h"
 #include "services/owner_service.h"
 #include "utils/api_error_text.h"
-#include "utils/number_text.h"
 #include "widgets/app_button.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
@@ -102,7 +101,7 @@ QJsonObject saveBody(const EditorForm& form) {
 QString costLine(const EditorForm& form, qint64 balance) {
     if (form.unlimited) return QStringLiteral("La sfida si chiude da sola quando i punti finiscono.");
     const qint64 needed = qint64(fieldInt(form.reward)) * qint64(fieldInt(form.maxWinners));
-    return QStringLiteral("Servono ") + number_text::whole(needed) + QStringLiteral(" punti in totale (hai ") + number_text::whole(balance) +
+    return QStringLiteral("Servono ") + QString::number(needed) + QStringLiteral(" punti in totale (hai ") + QString::number(balance) +
            QStringLiteral(" punti). Il saldo si riadatta al salvataggio.");
 }
 

@@ -53,14 +53,7 @@ QString packLine(const QJsonObject& pack) {
     return parts.join(QStringLiteral(" · "));
 }
 
-QString packTitle(const QJsonObject& pack) {
-    const QJsonValue points = pack.value(QLatin1String("points"));
-    // A whole number of points with its thousands dot ("5.000 punti"); anything else as it comes.
-    if (points.isDouble() && std::isfinite(points.toDouble()) && points.toDouble() == std::floor(points.toDouble()) &&
-        std::fabs(points.toDouble()) < 9.0e15)
-        return number_text::whole(json::clampToInt64(points.toDouble())) + QStringLiteral(" punti");
-    return json::textOf(points) + QStringLiteral(" punti");
-}
+QString packTitle(const QJsonObject& pack) { return json::textOf(pack.value(QLatin1String("points"))) + QStringLiteral(" punti"); }
 
 QString packPriceText(const QJsonObject& pack) {
     const QJsonValue price = pack.value(QLatin1String("price_eur"));
@@ -291,7 +284,7 @@ GymPointsChip::GymPointsChip(core::ProviderContainer& container, std::function<v
     platform::runDetached(load());
 }
 
-QString GymPointsChip::shownText() const { return m_balance ? number_text::whole(*m_balance) : QStringLiteral("…"); }
+QString GymPointsChip::shownText() const { return m_balance ? QString::number(*m_balance) : QStringLiteral("…"); }
 
 QSize GymPointsChip::sizeHint() const {
     const QFontMetrics fm(ui::TextStyle::of(13, 800).font());
@@ -392,7 +385,7 @@ GymPointsBody::~GymPointsBody() { core::holdClose(this, false); }
 
 void GymPointsBody::showBalance(qint64 balance) {
     m_balance = balance;
-    m_balanceLabel->setText(number_text::whole(balance) + QStringLiteral(" punti"));
+    m_balanceLabel->setText(QString::number(balance) + QStringLiteral(" punti"));
 }
 
 void GymPointsBody::rebuildPacks() {

@@ -32,8 +32,7 @@ namespace gym_points {
 // "€4.00 / 1000" when "points" and "price_eur" are numbers and the points
 // are above 0, joined by " · ".
 QString packLine(const QJsonObject& pack);
-// "5.000 punti": a whole number of points with its thousands dot, any
-// other value as it comes.
+// "5000 punti" (the value as it comes).
 QString packTitle(const QJsonObject& pack);
 // "€" and "price_eur" as it comes.
 QString packPriceText(const QJsonObject& pack);

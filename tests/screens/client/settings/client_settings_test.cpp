@@ -316,7 +316,7 @@ TEST(OwnProfileRules, CountersAndRoleChips) {
         qint64 n;
         const char* shown;
     } counts[] = {{0, "0"},          {999, "999"},         {1000, "1,0k"}, {1500, "1,5k"},     {9999, "10,0k"},
-                  {12345, "12k"},    {999999, "1.000k"},    {1000000, "1,0M"}, {2500000, "2,5M"}, {15000000, "15M"}};
+                  {12345, "12k"},    {999999, "1000k"},    {1000000, "1,0M"}, {2500000, "2,5M"}, {15000000, "15M"}};
     for (const auto& c : counts) EXPECT_EQ(formatCountSelf(c.n), QString::fromLatin1(c.shown)) << c.n;
     const struct {
         const char* role;
