@@ -12,7 +12,9 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -51,10 +53,21 @@ PrintDialogSeen openAndCancel(const QString& jobName) {
     return seen;
 }
 
+// Beneath the application style, a desktop style that puts its stock icons
+// on dialog buttons, as desktops' themes do under X11.
+class IconButtonsDesktopStyle : public QProxyStyle {
+public:
+    IconButtonsDesktopStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 class PlanPrintTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        QApplication::setStyle(new AppStyle());
+        QApplication::setStyle(new AppStyle(new IconButtonsDesktopStyle()));
         AppStyle::ensureInstalled(*qApp)->setTheme(AppTheme::darkTheme());
     }
     void TearDown() override {
