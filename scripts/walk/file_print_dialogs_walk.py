@@ -25,7 +25,7 @@ from owner_fiscal_walk import offers_press
 # Words of Qt's own dialogs that show when its Italian is not loaded.
 ENGLISH = re.compile(r"\b(Cancel|Open|Save|Look in|File name|Files of type|All Files|Detail View|List View|Back|"
                      r"Forward|Parent Directory|Create New Folder|Name|Size|Type|Date Modified|Print|Printer|"
-                     r"Properties|Options|Copies|Pages|Close|Directory)\b:?")
+                     r"Properties|Options|Copies|Pages|Close|Directory|Folder|bytes)\b:?")
 
 
 def texts(dialog):
@@ -198,7 +198,10 @@ def print_dialog(p, size):
     press(find(p.app, "push button", "No, stampa ora", "the default printer question"))
     dialog = find(p.app, "dialog", None, "the print dialog")
     find(dialog, "push button", "Stampa", "the dialog's own Stampa")
-    look_at(p, dialog, before, "print-dialog", size)
+    said = look_at(p, dialog, before, "print-dialog", size)
+    proposed = [v for r, n, v in said if r == "text" and v.lower().endswith(".pdf")]
+    expect(proposed and all(os.path.dirname(v).endswith("Documenti") for v in proposed),
+           "Stampa su file proposes %r, not the documents folder" % proposed)
     close(p, dialog, "the print dialog")
     if p.request_count("POST", re.compile(r"/api/[^ ]*print[^ ]*")):
         raise WalkError("something was sent as printed")

@@ -2,9 +2,13 @@
 // support and Qt PDF. Part of the documents module (core/modules), loaded
 // on the first print.
 
+#include "widgets/file_pickers.h"
+
 #include <QBuffer>
 #include <QByteArray>
+#include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPrintDialog>
@@ -47,6 +51,24 @@ int paintPdfPages(QPrinter& printer, const QByteArray& pdf, QString& error) {
     return 1;
 }
 
+// "Stampa su file" proposes the document's name in the folder of the last
+// save (the documents folder before any) instead of Qt's choice, the home
+// or working folder: the dialog keeps a file name already there when the
+// person picks printing to a file.
+void proposeOutputFile(QPrintDialog& dialog, const QString& docName) {
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (!field || !dialog.printer()->outputFileName().isEmpty()) return;
+    QString name = docName.trimmed().isEmpty() ? QStringLiteral("stampa") : docName.trimmed();
+    if (!name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) name += QStringLiteral(".pdf");
+    field->setText(QDir(file_pickers::saveFolder()).filePath(name));
+}
+
+// A print to a file counts as a save: the next one proposes its folder.
+void rememberPrintedFile(const QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        file_pickers::rememberSavedFile(printer.outputFileName());
+}
+
 }  // namespace
 
 // 1 printed, 0 the dialog was cancelled, -1 failed (with `error` said).
@@ -55,11 +77,14 @@ extern "C" Q_DECL_EXPORT int movaraPrintPdf(QWidget* parent, const QByteArray& p
     // The document's name also names the file "Stampa su file" proposes: a
     // receipt's "244/2026" must not turn into a folder.
     printer.setDocName(QString(jobName).replace(QLatin1Char('/'), QLatin1Char('-')));
+    const file_pickers::ProgramLocaleScope programLocale;
     QPrintDialog dialog(&printer, parent ? parent->window() : nullptr);
     dialog.setWindowTitle(jobName);
+    proposeOutputFile(dialog, printer.docName());
     // Wide enough for the output file's path to be read whole.
     dialog.resize(std::max(dialog.sizeHint().width(), 620), dialog.sizeHint().height());
     if (dialog.exec() != QDialog::Accepted) return 0;
+    rememberPrintedFile(printer);
     return paintPdfPages(printer, pdf, error);
 }
 
@@ -83,6 +108,7 @@ extern "C" Q_DECL_EXPORT int movaraPrintPdfOn(const QString& printerName, const 
 // The system's printer picker: 1 with the chosen printer's name, 0 cancelled.
 extern "C" Q_DECL_EXPORT int movaraPickPrinter(QWidget* parent, QString& printerName) {
     QPrinter printer(QPrinter::HighResolution);
+    const file_pickers::ProgramLocaleScope programLocale;
     QPrintDialog dialog(&printer, parent ? parent->window() : nullptr);
     dialog.setWindowTitle(QStringLiteral("Scegli la stampante"));
     dialog.setOptions(QAbstractPrintDialog::PrintDialogOptions());
