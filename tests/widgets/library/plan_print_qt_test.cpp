@@ -1,14 +1,21 @@
 // The system's print dialog as the documents module opens it: "Stampa su
-// file" proposes the document's name in the folder of the last save, and
-// its buttons are plain text under the application style.
+// file" proposes the document's name in the folder of the last save, its
+// "..." opens the program's own save dialog, and its buttons are plain
+// text under the application style.
 
 #include "config/app_style.h"
 #include "config/app_theme.h"
 #include "core/modules.h"
+#include "l10n/qt_translations.h"
 #include "support/test_util.h"
 #include "widgets/file_pickers.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QToolButton>
+#include <QTreeView>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -16,6 +23,7 @@
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,7 +36,8 @@ struct PrintDialogSeen {
     QStringList buttonsWithIcons;
 };
 
-PrintDialogSeen openAndCancel(const QString& jobName) {
+// Opens the print dialog for jobName, looks at it (and does `also` in it), cancels it.
+PrintDialogSeen openAndCancel(const QString& jobName, const std::function<void(QPrintDialog&)>& also = {}) {
     QWidget window;
     window.resize(900, 700);
     window.show();
@@ -46,6 +55,7 @@ PrintDialogSeen openAndCancel(const QString& jobName) {
         for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
             for (QAbstractButton* b : box->buttons())
                 if (!b->icon().isNull()) seen.buttonsWithIcons << b->text();
+        if (also) also(*dialog);
         dialog->reject();
     });
     QString error;
@@ -96,4 +106,45 @@ TEST_F(PlanPrintTest, ThePrintDialogsButtonsAreTextWithoutStockIcons) {
     const PrintDialogSeen seen = openAndCancel(QStringLiteral("Scheda di allenamento"));
     ASSERT_TRUE(seen.shown);
     EXPECT_TRUE(seen.buttonsWithIcons.isEmpty()) << seen.buttonsWithIcons.join(QLatin1Char(',')).toStdString();
+}
+
+// The "..." beside the output file opens a save dialog that lists the folder
+// in the program's language; the file chosen there fills the field and
+// selects printing to a file.
+TEST_F(PlanPrintTest, TheOutputFilesBrowserListsItsFolderInTheProgramsLanguage) {
+    ASSERT_TRUE(l10n::installQtTranslations(QStringLiteral("it")));
+    struct BackToQtsEnglish {
+        ~BackToQtsEnglish() { l10n::installQtTranslations(QStringLiteral("en")); }
+    } backToEnglish;
+    const QString exports = testsupport::freshDir(QStringLiteral("print-browse"));
+    ASSERT_TRUE(QDir().mkpath(exports + QStringLiteral("/Ricevute")));
+    file_pickers::rememberSavedFile(exports + QStringLiteral("/scheda.pdf"));
+    QString browsedIn, folderKind, field, printer;
+    const PrintDialogSeen seen = openAndCancel(QStringLiteral("Ricevuta 12/2026"), [&](QPrintDialog& dialog) {
+        auto* browse = dialog.findChild<QToolButton*>(QStringLiteral("fileBrowser"));
+        ASSERT_NE(browse, nullptr);
+        QTimer::singleShot(0, &dialog, [&] {
+            testsupport::waitUntil([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; });
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!files) return;
+            browsedIn = files->directory().absolutePath();
+            auto* view = files->findChild<QTreeView*>(QStringLiteral("treeView"));
+            testsupport::waitUntil([&] {
+                if (!view || !view->model() || view->model()->rowCount(view->rootIndex()) != 1) return false;
+                folderKind = view->model()->index(0, 2, view->rootIndex()).data().toString();
+                return !folderKind.isEmpty();
+            });
+            // The name a person types.
+            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(QStringLiteral("ricevuta-dodici.pdf"));
+            static_cast<QDialog*>(files)->accept();  // QFileDialog::accept, which checks the name
+        });
+        browse->click();
+        if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) field = edit->text();
+        if (auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"))) printer = printers->currentText();
+    });
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(browsedIn, exports);
+    EXPECT_EQ(folderKind, QStringLiteral("Cartella"));
+    EXPECT_EQ(field, exports + QStringLiteral("/ricevuta-dodici.pdf"));
+    EXPECT_EQ(printer, QStringLiteral("Stampa su file (PDF)"));
 }

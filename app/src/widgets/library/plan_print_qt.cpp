@@ -6,7 +6,10 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -16,6 +19,7 @@
 #include <QPrinterInfo>
 #include <QStringList>
 #include <QString>
+#include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -63,6 +67,32 @@ void proposeOutputFile(QPrintDialog& dialog, const QString& docName) {
     field->setText(QDir(file_pickers::saveFolder()).filePath(name));
 }
 
+// The "..." beside the output file chooses it in a save dialog dressed as
+// the program's others (its folders in the program's language) instead of
+// Qt's plain one. As Qt's own: the chosen file fills the field and selects
+// printing to a file (the last printer of the list); overwriting is asked
+// by the print dialog when it prints.
+void chooseOutputFileInProgramsDialog(QPrintDialog& dialog) {
+    auto* browse = dialog.findChild<QToolButton*>(QStringLiteral("fileBrowser"));
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    if (!browse || !field) return;
+    QObject::disconnect(browse, &QAbstractButton::clicked, nullptr, nullptr);
+    QObject::connect(browse, &QAbstractButton::clicked, &dialog, [&dialog, field, printers] {
+        const QString current = field->text();
+        QFileDialog files(&dialog, QCoreApplication::translate("QPrintDialog", "Print To File ..."), current,
+                          file_pickers::saveFilterFor(current));
+        files.setObjectName(QStringLiteral("printToFileDialog"));
+        files.setAcceptMode(QFileDialog::AcceptSave);
+        files.setFileMode(QFileDialog::AnyFile);
+        files.setOption(QFileDialog::DontConfirmOverwrite);
+        file_pickers::dressDialog(files);
+        if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty()) return;
+        field->setText(files.selectedFiles().constFirst());
+        if (printers && printers->count() > 0) printers->setCurrentIndex(printers->count() - 1);
+    });
+}
+
 // A print to a file counts as a save: the next one proposes its folder.
 void rememberPrintedFile(const QPrinter& printer) {
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
@@ -81,6 +111,7 @@ extern "C" Q_DECL_EXPORT int movaraPrintPdf(QWidget* parent, const QByteArray& p
     QPrintDialog dialog(&printer, parent ? parent->window() : nullptr);
     dialog.setWindowTitle(jobName);
     proposeOutputFile(dialog, printer.docName());
+    chooseOutputFileInProgramsDialog(dialog);
     // Wide enough for the output file's path to be read whole.
     dialog.resize(std::max(dialog.sizeHint().width(), 620), dialog.sizeHint().height());
     if (dialog.exec() != QDialog::Accepted) return 0;
