@@ -170,6 +170,7 @@ def compact(p, shot):
     first = wait_for(lambda: next((n for n in find_all(p.app, "list item", re.compile("."))
                                    if atspi_walk._box(n)[1] > below and 0 <= atspi_walk._box(n)[0] < atspi_walk._box(p.frame)[2]),
                                   None), "the first workout")
+    name = first.name
     shot("workout-tab")
     click(first)
     edit = find(p.app, "push button", "Modifica", "the workout's actions")
@@ -177,7 +178,7 @@ def compact(p, shot):
     press(edit)
     save = find(p.app, "push button", "SALVA", "the workout's edit sheet")
     title = find(card_of(save), "text", "Titolo", "the edit sheet's title")
-    wait_for(lambda: text_of(title) == first.name, "the edit sheet holding %s" % first.name)
+    wait_for(lambda: text_of(title) == name, "the edit sheet holding %s" % name)
     shot("editor-compact", save)
     key("Escape")
     gone(p.app, "push button", "SALVA", "the edit sheet to close")
