@@ -9,7 +9,8 @@ English left) and closed with "Annulla", nothing chosen:
   the settings' "Dati", "Carica file (CSV o Excel)": the spreadsheet picker;
   the settings' "Dati e documenti", "Esporta dati", "Dati personali (GDPR)":
     the save dialog;
-  a receipt of the archive, "Stampa", "No, stampa ora": the print dialog.
+  a receipt of the archive, "Stampa", "No, stampa ora": the print dialog,
+    and its "..." beside the output file: the save dialog it opens.
 
     file_print_dialogs_walk.py BINARY PROGRAM_LOG BACKEND_LOG OUT_FOLDER WIDTHxHEIGHT HOME
 """
@@ -25,7 +26,7 @@ from owner_fiscal_walk import offers_press
 # Words of Qt's own dialogs that show when its Italian is not loaded.
 ENGLISH = re.compile(r"\b(Cancel|Open|Save|Look in|File name|Files of type|All Files|Detail View|List View|Back|"
                      r"Forward|Parent Directory|Create New Folder|Name|Size|Type|Date Modified|Print|Printer|"
-                     r"Properties|Options|Copies|Pages|Close|Directory)\b:?")
+                     r"Properties|Options|Copies|Pages|Close|Directory|Folder|bytes)\b:?")
 
 
 def texts(dialog):
@@ -198,7 +199,18 @@ def print_dialog(p, size):
     press(find(p.app, "push button", "No, stampa ora", "the default printer question"))
     dialog = find(p.app, "dialog", None, "the print dialog")
     find(dialog, "push button", "Stampa", "the dialog's own Stampa")
-    look_at(p, dialog, before, "print-dialog", size)
+    said = look_at(p, dialog, before, "print-dialog", size)
+    proposed = [v for r, n, v in said if r == "text" and v.lower().endswith(".pdf")]
+    expect(proposed and all(os.path.dirname(v).endswith("Documenti") for v in proposed),
+           "Stampa su file proposes %r, not the documents folder" % proposed)
+    before = p.windows()
+    # A click: its press action would wait on the dialog it opens for its answer.
+    click(find(dialog, "push button", "...", "the output file's ..."))
+    browser = find(p.app, "dialog", re.compile(r"^Stampa su file"), "the output file's save dialog")
+    said = look_at(p, browser, before, "print-to-file-dialog", size)
+    folder = value_of(said, "combo box", "Cerca in:") or ""
+    expect(folder.rstrip("/").endswith("Documenti"), "the output file's dialog opens in %r, not the documents folder" % folder)
+    close(p, browser, "the output file's save dialog")
     close(p, dialog, "the print dialog")
     if p.request_count("POST", re.compile(r"/api/[^ ]*print[^ ]*")):
         raise WalkError("something was sent as printed")

@@ -1,10 +1,14 @@
 // The application style: slim scroll bars without arrows whose handle
 // follows the range and the pointer, rounded fields with the theme's padding
-// and focus colour, the theme's push buttons — and widgets with a style
+// and focus colour, the theme's push buttons (a disabled default one still
+// readable in both looks) — and widgets with a style
 // sheet of their own keep it above the style.
 
 #include "config/app_style.h"
 #include "config/app_theme.h"
+#include "config/client_colors.h"
+#include "config/text_inks.h"
+#include "support/ink_probe.h"
 #include "support/test_util.h"
 
 #include <QApplication>
@@ -189,6 +193,40 @@ TEST_F(AppStyleTest, PushButtonsAreOutlinedOrFilledAndShowTheirFocus) {
     EXPECT_TRUE(near(shot(false, false).pixelColor(QPoint(80, 0)), m.buttonBorder));
     EXPECT_TRUE(near(shot(false, true).pixelColor(QPoint(80, 0)), m.focusBorder));
     QApplication::setStyle(QStringLiteral("Fusion"));
+}
+
+// A dialog's default button while it cannot be pressed ("Apri" before a
+// file is chosen): its text against the panel it is drawn on keeps 4.5:1,
+// in the dark and in the light look.
+TEST_F(AppStyleTest, ADisabledDefaultButtonsTextStaysReadable) {
+    for (const bool light : {false, true}) {
+        ClientColors::setLight(light);
+        const AppThemeData theme = AppTheme::darkTheme();
+        AppStyle lookStyle;
+        lookStyle.setTheme(theme);
+        QPushButton open(QStringLiteral("Apri"));
+        open.setPalette(theme.palette);
+        open.setDefault(true);
+        open.setEnabled(false);
+        open.ensurePolished();
+        const auto shot = [&](const QString& text) {
+            QStyleOptionButton o;
+            o.initFrom(&open);
+            o.rect = QRect(0, 0, 160, 48);
+            o.text = text;
+            o.features |= QStyleOptionButton::DefaultButton;
+            QImage image(o.rect.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(ClientColors::surface());
+            QPainter p(&image);
+            lookStyle.drawControl(QStyle::CE_PushButton, &o, &p, &open);
+            p.end();
+            return image.convertToFormat(QImage::Format_ARGB32);
+        };
+        const ink_probe::Reading apri = ink_probe::changed("Apri", shot(open.text()), shot(QString()));
+        EXPECT_GT(apri.pixels, 20) << (light ? "light" : "dark") << ": the label was drawn";
+        EXPECT_GE(apri.contrast, text_inks::kTextContrast) << (light ? "light" : "dark");
+    }
+    ClientColors::setLight(false);
 }
 
 }  // namespace

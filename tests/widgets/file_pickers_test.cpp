@@ -1,12 +1,17 @@
 #include "widgets/file_pickers.h"
 
+#include "l10n/qt_translations.h"
 #include "support/test_util.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QDateTime>
+#include <QHash>
+#include <QLocale>
 #include <QListView>
+#include <QTreeView>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -451,6 +456,59 @@ TEST_F(FilePickersTest, TheSystemDialogListsTheDesktopsPlacesBesideItsFolders) {
                                    QUrl::fromLocalFile(dir + QStringLiteral("/Documenti"))}));
     EXPECT_TRUE(buttonsWithIcons.isEmpty()) << buttonsWithIcons.join(QLatin1Char(',')).toStdString();
     EXPECT_FALSE(placesCut) << "the places' names are cut";
+}
+
+// What the dialog lists reads in the program's language whatever the
+// desktop's: a real folder and a real file of 983 bytes changed on
+// 9 February 2026 at 10:30, in the documents folder it opens in.
+TEST_F(FilePickersTest, TheSystemDialogSaysSizesDatesAndKindsInTheProgramsLanguage) {
+    setFileDialogForTesting({});
+    const QLocale localeBefore;
+    ASSERT_TRUE(l10n::installQtTranslations(QStringLiteral("it")));
+    struct BackToQtsEnglish {
+        ~BackToQtsEnglish() { l10n::installQtTranslations(QStringLiteral("en")); }
+    } backToEnglish;
+    const DesktopFolders folders(dir, {QStringLiteral("Documenti")});
+    const QString documents = dir + QStringLiteral("/Documenti");
+    ASSERT_TRUE(QDir().mkpath(documents + QStringLiteral("/Schede")));
+    {
+        QFile note(documents + QStringLiteral("/nota.txt"));
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        ASSERT_EQ(note.write(QByteArray(983, 'a')), 983);
+        ASSERT_TRUE(note.flush());
+        ASSERT_TRUE(note.setFileTime(QDateTime(QDate(2026, 2, 9), QTime(10, 30)), QFileDevice::FileModificationTime));
+    }
+    // Each listed name with its size, kind and date, as the detail view shows them.
+    QHash<QString, QStringList> rows;
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        testsupport::waitUntil([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; });
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        opened = dialog->directory().absolutePath();
+        auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        const auto read = [&] {
+            rows.clear();
+            if (!view || !view->model()) return false;
+            const QModelIndex root = view->rootIndex();
+            for (int r = 0; r < view->model()->rowCount(root); ++r) {
+                QStringList cells;
+                for (int c = 1; c < 4; ++c) cells << view->model()->index(r, c, root).data().toString();
+                rows.insert(view->model()->index(r, 0, root).data().toString(), cells);
+            }
+            return rows.size() == 2 && !rows.value(QStringLiteral("nota.txt")).value(1).isEmpty() &&
+                   !rows.value(QStringLiteral("Schede")).value(1).isEmpty();
+        };
+        testsupport::waitUntil(read);
+        dialog->reject();
+    });
+    EXPECT_FALSE(pickAnyFile(QStringLiteral("Scegli un file"), 1 << 20));
+    ASSERT_EQ(opened, documents);
+    ASSERT_EQ(rows.size(), 2) << "the folder was never listed";
+    EXPECT_EQ(rows.value(QStringLiteral("nota.txt")),
+              (QStringList{QStringLiteral("983 byte"), QStringLiteral("Documento in testo semplice"), QStringLiteral("09/02/26 10:30")}));
+    EXPECT_EQ(rows.value(QStringLiteral("Schede")).value(1), QStringLiteral("Cartella"));
+    EXPECT_EQ(QLocale(), localeBefore) << "the program's locale lasts only as long as the dialog";
 }
 
 TEST(SaveDialogTypes, TheProposedNamesKindComesFirstThenAnyFile) {

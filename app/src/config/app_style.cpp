@@ -112,6 +112,11 @@ void AppStyle::polish(QWidget* widget) {
     }
 }
 
+int AppStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const {
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
 int AppStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     switch (metric) {
     case PM_ScrollBarExtent:
@@ -218,7 +223,8 @@ void AppStyle::drawControl(ControlElement element, const QStyleOption* option, Q
         QProxyStyle::drawControl(element, option, painter, widget);
         return;
     }
-    const bool isDefault = button->features & QStyleOptionButton::DefaultButton;
+    // A disabled default button is drawn as a disabled plain one: its disabled ink on the accent fill could not be read.
+    const bool isDefault = (button->features & QStyleOptionButton::DefaultButton) && (button->state & State_Enabled);
     const bool focus = button->state & State_HasFocus;
     switch (element) {
     case CE_PushButton: {

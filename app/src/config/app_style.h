@@ -9,6 +9,9 @@
 // What it draws (lengths at the UI scale where the theme says so):
 // - QPushButton: a rounded panel (outlined, or filled for the default
 //   button), bold label, the focus ring's colour as its border with focus;
+//   a disabled default button loses its fill and reads as a disabled
+//   outlined one (its disabled ink keeps its contrast on that panel), and
+//   dialog button boxes carry no stock icons;
 // - QLineEdit: a rounded border that takes the accent with focus, and the
 //   theme's inner padding;
 // - QScrollBar: no arrows, a clear track, a rounded handle that lightens
@@ -55,6 +58,10 @@ public:
     void polish(QWidget* widget) override;
     using QProxyStyle::polish;
 
+    // Dialog button boxes (Qt's file and print dialogs, message boxes) have
+    // text buttons without the style's stock icons, as the kit's buttons.
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+                  QStyleHintReturn* returnData = nullptr) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
                            const QWidget* widget) const override;

@@ -6,13 +6,14 @@
 #include "core/log.h"
 #include "l10n/app_lang.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QAbstractButton>
-#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QIcon>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 #include <QHeaderView>
@@ -64,9 +65,57 @@ QString firstFolderFor(const QStringList& extensions) {
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
+// The folder of the last file saved (empty: none yet).
+QString& lastSaveFolder() {
+    static QString folder;
+    return folder;
+}
+
+// A folder's kind as Qt's translations for the program's language say it:
+// Qt asks for it under its icon provider's name, which its Italian texts do
+// not have (they keep "Folder" with the file dialog's texts).
+QString folderKind() {
+    const QString asked = QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms");
+    if (asked != QLatin1String("Folder")) return asked;
+    return QCoreApplication::translate("QFileDialog", "Folder");
+}
+
+// The folders as the file dialog shows them, with sizes and dates in the
+// program's language: Qt's model writes them with the desktop's locale
+// (QLocale::system()), which the program cannot change; and each folder's
+// kind through folderKind(). Everything else is the model's own.
+class ProgramLanguageFiles : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid()) return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case 1:
+            if (files->isDir(source)) break;
+            return AppLang::locale().formattedDataSize(files->size(source));
+        case 2:
+            if (files->isDir(source)) return folderKind();
+            break;
+        case 3: {
+            const QDateTime changed = files->lastModified(source);
+            if (!changed.isValid()) break;
+            return AppLang::locale().toString(changed, QLocale::ShortFormat);
+        }
+        default:
+            break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
 QStringList platformDialog(const FileDialogRequest& request) {
     // Qt's own dialog (where the desktop has none of its own) speaks the
-    // program's language through Qt's translations (l10n/qt_translations).
+    // program's language through Qt's translations (l10n/qt_translations)
+    // and, for what it formats itself, the program's locale.
+    const file_pickers::ProgramLocaleScope programLocale;
     QFileDialog dialog(pickerParent(), request.title, request.folder, request.filter);
     dialog.setObjectName(QStringLiteral("filePickerDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -80,10 +129,13 @@ QStringList platformDialog(const FileDialogRequest& request) {
 
 namespace file_pickers {
 
+ProgramLocaleScope::ProgramLocaleScope() : m_before(QLocale()) { QLocale::setDefault(AppLang::locale()); }
+
+ProgramLocaleScope::~ProgramLocaleScope() { QLocale::setDefault(m_before); }
+
 void dressDialog(QFileDialog& dialog) {
-    // Plain text buttons: the style's stock icons sat on top of the shorter Italian labels.
-    for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
-        for (QAbstractButton* button : box->buttons()) button->setIcon(QIcon());
+    // Sizes, dates and kinds in the program's language (before the views are set up: they take the new model).
+    if (!dynamic_cast<ProgramLanguageFiles*>(dialog.proxyModel())) dialog.setProxyModel(new ProgramLanguageFiles(&dialog));
     // Wide enough for the size, type and date columns, which take what they need.
     dialog.resize(std::max(dialog.width(), px(860)), std::max(dialog.height(), px(540)));
     if (auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
@@ -115,6 +167,15 @@ void dressDialog(QFileDialog& dialog) {
 QString firstSaveFolder() {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
+QString saveFolder() {
+    const QString last = lastSaveFolder();
+    return !last.isEmpty() && QFileInfo(last).isDir() ? last : firstSaveFolder();
+}
+
+void rememberSavedFile(const QString& path) {
+    lastSaveFolder() = path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
 }
 
 QString saveFilterFor(const QString& proposedName) {

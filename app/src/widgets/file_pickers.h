@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -71,13 +72,40 @@ inline const QStringList audioExtensions{QStringLiteral("mp3"), QStringLiteral("
 inline constexpr qint64 defaultVideoMaxBytes = 52'428'800;  // 50 MiB
 
 // The look every system file dialog of the program shares (open and save):
-// plain text buttons, wide enough for its columns, and the desktop's own
-// places beside the folders (home, pictures, documents, downloads: those
-// that exist, each once).
+// wide enough for its columns, the desktop's own places beside the folders
+// (home, pictures, documents, downloads: those that exist, each once), and
+// its sizes, dates and kinds in the program's language (Qt's model of the
+// folders writes sizes and dates with the desktop's locale and asks the
+// folder's kind under a name Qt's Italian texts keep elsewhere). The
+// buttons are plain text through the application style.
 void dressDialog(QFileDialog& dialog);
+
+// While it lives, Qt's default locale is the program's language: what a
+// system dialog formats or looks up with it (the kinds of files, its page
+// numbers) follows the program rather than the desktop. Made before the
+// dialog, so that its folder reader starts under it, and ended after it;
+// the locale before it comes back.
+class ProgramLocaleScope {
+public:
+    ProgramLocaleScope();
+    ~ProgramLocaleScope();
+    ProgramLocaleScope(const ProgramLocaleScope&) = delete;
+    ProgramLocaleScope& operator=(const ProgramLocaleScope&) = delete;
+
+private:
+    QLocale m_before;
+};
+
 // Where a save dialog opens before anything was saved: the desktop's
 // documents folder, the home folder without one.
 QString firstSaveFolder();
+// Where a save, an export or a print to a file proposes to write: the
+// folder of the last file saved while the program runs (when it is still
+// there), else firstSaveFolder().
+QString saveFolder();
+// Remembers the folder of a file the person just saved (any path; empty
+// forgets, as at start).
+void rememberSavedFile(const QString& path);
 // The file types a save dialog offers for the proposed name: its own kind
 // first ("Documento PDF (*.pdf)"), then any file; any file alone when the
 // name has no known extension.

@@ -52,8 +52,8 @@ QString saveWithSystemDialog(QWidget* parent, const QString& title, const QStrin
     // Dressed as the open dialog of the file pickers, in the folder of the
     // last save (the documents folder the first time), offering the
     // proposed file's own type.
-    static QString lastFolder;
-    const QString folder = !lastFolder.isEmpty() && QFileInfo(lastFolder).isDir() ? lastFolder : file_pickers::firstSaveFolder();
+    const QString folder = file_pickers::saveFolder();
+    const file_pickers::ProgramLocaleScope programLocale;
     QFileDialog dialog(parent ? parent->window() : nullptr, title, QDir(folder).filePath(proposedName),
                        file_pickers::saveFilterFor(proposedName));
     dialog.setObjectName(QStringLiteral("fileSaveDialog"));
@@ -62,7 +62,7 @@ QString saveWithSystemDialog(QWidget* parent, const QString& title, const QStrin
     file_pickers::dressDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     const QString path = dialog.selectedFiles().constFirst();
-    lastFolder = QFileInfo(path).absolutePath();
+    file_pickers::rememberSavedFile(path);
     return path;
 }
 
