@@ -30,6 +30,9 @@ from pointer_walk import move_to
 ROADS = (("1440x900", "Spinta serale"), ("1000x700", "Spinta compatta"))
 SEARCH = "panca pina"
 CHOSEN = ("Panca piana con bilanciere", "Panca piana con manubri")
+# What the home's panels show once their data is in (until then each stands in with its title alone).
+HOME_PANELS = (("push button", "Calendario"), ("text", "Chiedi qualcosa a Veyla…"), ("label", "PROSSIME LEZIONI"),
+               ("push button", "Apri"))
 
 
 class Shots:
@@ -57,6 +60,14 @@ def row_height(p, name):
     return atspi_walk._box(find(p.app, "filler", name, "the library's row of %s" % name))[3]
 
 
+def home_loaded(p):
+    """Waits for the home's panels to show their data (the week, the coach, the gym, the community:
+    the cards beside a panel move when it fills in) and takes the pointer off the cards, where it lights one."""
+    for role, name in HOME_PANELS:
+        find(p.app, role, name, "the home's panel with its %s %r" % (role, name))
+    move_to(5, 5)
+
+
 def road(p, shot, size, title, first_clip):
     width, height = (int(v) for v in size.split("x"))
     shot.size = size
@@ -64,6 +75,7 @@ def road(p, shot, size, title, first_clip):
     step("%s: %s" % (size, title))
     # The workout card's menu (its only "Altro" on the home).
     menu = find(p.app, "push button", "Altro", "the workout card's Altro")
+    home_loaded(p)
     shot("home")
     press(menu)
     mine = find(p.app, "menu item", "I miei allenamenti", "the workout card's menu")
@@ -149,7 +161,7 @@ def road(p, shot, size, title, first_clip):
     press(find(p.app, "push button", "Indietro", "the library's Indietro"))
     routed(p, "/home", homes, "the home again")
     wait_for(lambda: nearest(find(p.app, "push button", "Altro"), "label", title), "the home's card naming %s" % title)
-    move_to(5, 5)
+    home_loaded(p)
     shot("home-today")
 
 
