@@ -1,8 +1,10 @@
 // What a screen reader finds: on the first page of every role (and the
-// sign-in page), and over a sample of sheets (the renewal sheet, a step of
-// the enrolment wizard, a chat's composer, a diet day), every visible control
-// of the accessibility tree has a role a screen reader knows and a name to
-// read, and the sheet's own controls are among them.
+// sign-in page), and over a sample of sheets and pages (the renewal sheet, a
+// step of the enrolment wizard, a chat's composer, a diet day, the saved
+// diets' folders, a saved diet's foods by day, the gym feed's showcase, the
+// live class's music), every visible control of the accessibility tree has a
+// role a screen reader knows and a name to read, the sheet's own controls
+// are among them, and those that are pressed by a tap offer the same press.
 
 #include "app_window_fixture.h"
 
@@ -10,18 +12,25 @@
 #include "core/router.h"
 #include "platform/crash_reporting.h"
 #include "providers/auth_notifier.h"
+#include "providers/trainer_service_provider.h"
 #include "screens/client/diet/diet_screen.h"
+#include "screens/courses/live_class_view.h"
 #include "screens/staff/staff_enrolment_wizard.h"
+#include "services/trainer_service.h"
 #include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/chat/chat_conversation.h"
+#include "widgets/community/pinned_showcase.h"
 #include "widgets/desk/renewal_sheet.h"
+#include "widgets/diet/diet_plan_preview.h"
+#include "widgets/diet/saved_diets_sheet.h"
 #include "widgets/onboarding/onboarding_tour.h"
 #include "widgets/overlay_host.h"
 #include "widgets/shell/surface_openers.h"
 #include "widgets/shell/side_panel.h"
 
 #include <QAccessible>
+#include <QScrollArea>
 #include <QTest>
 #include <functional>
 
@@ -47,11 +56,27 @@ bool isControl(QAccessible::Role role) {
     }
 }
 
+// The roles of the controls that a tap works: each offers the press too.
+bool isPressedByATap(QAccessible::Role role) {
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::PageTab:
+    case QAccessible::Link:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // One control as the tree shows it.
 struct Found {
     QAccessible::Role role;
     QString name;
     QString where;  // the widget's class and object name, for a failure's message
+    bool enabled = true;
+    bool pressable = false;  // offers the press action
 };
 
 void walk(QAccessibleInterface* node, const QRect& screen, QList<Found>& out, int depth = 0) {
@@ -64,7 +89,9 @@ void walk(QAccessibleInterface* node, const QRect& screen, QList<Found>& out, in
         QString where;
         if (QObject* object = node->object())
             where = QString::fromLatin1(object->metaObject()->className()) + QLatin1Char('#') + object->objectName();
-        out.append({node->role(), node->text(QAccessible::Name).trimmed(), where});
+        QAccessibleActionInterface* actions = node->actionInterface();
+        const bool pressable = actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
+        out.append({node->role(), node->text(QAccessible::Name).trimmed(), where, !state.disabled, pressable});
     }
     for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), screen, out, depth + 1);
 }
@@ -77,12 +104,64 @@ protected:
         walk(QAccessible::queryAccessibleInterface(app.get()), QRect(app->mapToGlobal(QPoint()), app->size()), out);
         return out;
     }
+
+    template <typename T>
+    T* visibleOne() {
+        for (T* w : app->findChildren<T*>())
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
+    SavedDietsList* loadedSavedDiets() {
+        SavedDietsList* list = visibleOne<SavedDietsList>();
+        return list && !list->isLoading() && !list->folders().isEmpty() ? list : nullptr;
+    }
+    // The saved diets, one plan's sheet, and its foods shown day by day (by a
+    // screen reader's press), scrolled to.
+    void openSavedDietFoods() {
+        platform::runDetached(showSavedDietsSheet(app.get(), session->container()));
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return loadedSavedDiets() != nullptr; }));
+        platform::runDetached(loadedSavedDiets()->openDetail(QStringLiteral("sd-1")));
+        QWidget* toggle = nullptr;
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+            DietPlanPreview* preview = visibleOne<DietPlanPreview>();
+            return preview && (toggle = preview->findChild<QWidget*>(QStringLiteral("dietToggleFoods")));
+        }));
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(toggle);
+        ASSERT_TRUE(button && button->actionInterface());
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        DietPlanPager* pager = nullptr;
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (pager = visibleOne<DietPlanPager>()) != nullptr; }));
+        for (QWidget* w = pager->parentWidget(); w; w = w->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                area->ensureWidgetVisible(pager, 0, 0);
+                break;
+            }
+    }
+    // The trainer's course with playlists, live.
+    void openLiveClassWithMusic() {
+        const QList<QJsonObject> courses = testsupport::run(session->container().read(trainerServiceProvider)->getCourses());
+        for (const QJsonObject& course : courses)
+            if (course.value(QLatin1String("id")).toString() == QLatin1String("c-functional")) {
+                platform::runDetached(showLiveClass(app.get(), course));
+                return;
+            }
+        ADD_FAILURE() << "the demo trainer's functional course is missing";
+    }
 };
 
 std::string unnamed(const QList<Found>& found) {
     std::string out;
     for (const Found& f : found)
         if (f.name.isEmpty()) out += "\n  role " + std::to_string(int(f.role)) + " " + f.where.toStdString();
+    return out;
+}
+
+// The controls offered (not disabled) whose role a tap works, but that a screen reader cannot press.
+std::string unpressable(const QList<Found>& found) {
+    std::string out;
+    for (const Found& f : found)
+        if (isPressedByATap(f.role) && f.enabled && !f.pressable)
+            out += "\n  role " + std::to_string(int(f.role)) + " " + f.name.toStdString() + " " + f.where.toStdString();
     return out;
 }
 
@@ -106,6 +185,7 @@ TEST_F(AccessibilityTreeTest, EveryVisibleControlOfEachRolesFirstPageHasARoleAnd
         const QList<Found> found = controls();
         EXPECT_GE(found.size(), c.atLeast);
         EXPECT_EQ(unnamed(found), std::string());
+        EXPECT_EQ(unpressable(found), std::string());
         testsupport::run(session->notifier().logout());
         ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
     }
@@ -117,9 +197,10 @@ std::string names(const QList<Found>& found) {
     return out;
 }
 
+// A control of that role whose name starts so; one that a tap works offers the press while enabled.
 bool hasControl(const QList<Found>& found, QAccessible::Role role, const QString& namePrefix) {
     for (const Found& f : found)
-        if (f.role == role && f.name.startsWith(namePrefix)) return true;
+        if (f.role == role && f.name.startsWith(namePrefix) && (!isPressedByATap(role) || !f.enabled || f.pressable)) return true;
     return false;
 }
 
@@ -165,6 +246,22 @@ TEST_F(AccessibilityTreeTest, EveryVisibleControlOfASampleOfSheetsHasARoleAndANa
              return page && page->isVisible();
          },
          {}},
+        {"saved diets, the folder chips", "demo.client", "/home",
+         [this] { platform::runDetached(showSavedDietsSheet(app.get(), session->container())); },
+         [this] { return loadedSavedDiets() != nullptr; },
+         {{QAccessible::RadioButton, "Tutte"}, {QAccessible::RadioButton, "Definizione ("}, {QAccessible::Button, "Cartella"}}},
+        {"a saved diet's foods, day by day", "demo.client", "/home", [this] { openSavedDietFoods(); },
+         [this] { return visibleOne<DietPlanPager>() != nullptr; },
+         {{QAccessible::PageTab, "Lunedì"}, {QAccessible::Button, "Nascondi gli alimenti"}}},
+        {"the gym feed's showcase", "demo.client", "/home", [this] { router()->go(QStringLiteral("/community")); },
+         [this] {
+             PinnedShowcase* showcase = visibleOne<PinnedShowcase>();
+             return showcase && showcase->findChild<QWidget*>(QStringLiteral("showcaseTrainerAvatar"));
+         },
+         {{QAccessible::Button, "Marco Bianchi"}, {QAccessible::Button, "Francesca"}}},
+        {"the live class's playlists", "demo.trainer", "/trainer", [this] { openLiveClassWithMusic(); },
+         [this] { return visibleOne<LiveClassView>() != nullptr; },
+         {{QAccessible::Button, "Beast Mode, Spotify"}, {QAccessible::Button, "HIIT 140 BPM"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -185,11 +282,36 @@ TEST_F(AccessibilityTreeTest, EveryVisibleControlOfASampleOfSheetsHasARoleAndANa
         EXPECT_TRUE(complete);
         EXPECT_NE(int(found.size()), before) << "the sheet's controls are in the tree";
         EXPECT_EQ(unnamed(found), std::string());
+        EXPECT_EQ(unpressable(found), std::string());
         if (OverlayHost* host = OverlayHost::of(app.get()))
             for (QWidget* entry : host->entries()) host->remove(entry);
         testsupport::run(session->notifier().logout());
         ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
     }
+}
+
+// The live class's music header folds the playlists: a screen reader reads
+// it as expanded while they show, and its press folds them.
+TEST_F(AccessibilityTreeTest, TheLiveClassMusicHeaderTellsWhetherItsPlaylistsShow) {
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/login"); }));
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.trainer"), QStringLiteral("/trainer")));
+    openLiveClassWithMusic();
+    LiveClassView* live = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (live = visibleOne<LiveClassView>()) != nullptr; }));
+    testsupport::advanceQuietly(clock, 1500);  // the dialog has come in
+    QWidget* header = live->findChild<QWidget*>(QStringLiteral("liveMusicHeader"));
+    ASSERT_TRUE(header);
+    const auto state = [header] { return QAccessible::queryAccessibleInterface(header)->state(); };
+    ASSERT_TRUE(live->musicShown());
+    EXPECT_TRUE(state().expandable);
+    EXPECT_TRUE(state().expanded);
+    QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(header)->actionInterface();
+    ASSERT_TRUE(actions);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !live->musicShown(); }));
+    EXPECT_TRUE(state().expandable);
+    EXPECT_FALSE(state().expanded);
+    EXPECT_TRUE(state().collapsed);
 }
 
 }  // namespace

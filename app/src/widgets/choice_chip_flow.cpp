@@ -5,6 +5,7 @@
 #include "config/window_metrics.h"
 #include "icons/app_glyph.h"
 #include "widgets/focus_ring.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
 #include "widgets/plain_text.h"
 
@@ -83,24 +84,17 @@ QHash<int, QByteArray> ChoiceChipModel::roleNames() const {
 namespace {
 
 // One chip as a check box for screen readers.
-class ChoiceChipAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class ChoiceChipAccessible : public kit_accessible::ChildlessItem, public QAccessibleActionInterface {
 public:
     ChoiceChipAccessible(ChoiceChipFlow* flow, int row) : m_flow(flow), m_row(row) {}
 
     bool isValid() const override { return m_flow && m_row < m_flow->count(); }
-    QObject* object() const override { return nullptr; }
     QWindow* window() const override { return m_flow && m_flow->window() ? m_flow->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override { return m_flow ? QAccessible::queryAccessibleInterface(m_flow.data()) : nullptr; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
     QString text(QAccessible::Text t) const override {
         if (!m_flow || (t != QAccessible::Name && t != QAccessible::Description)) return {};
         return m_flow->fullText(m_row);
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!m_flow) return {};
         const QRect r = m_flow->chipRect(m_row);

@@ -92,6 +92,19 @@ void pressAfterTheCall(QWidget* control, void (*press)(QWidget*)) {
     QMetaObject::invokeMethod(control, [control, press] { press(control); }, Qt::QueuedConnection);
 }
 
+const char* const kMarkedPressable = "_movara_accessible_pressable";
+const char* const kMarkedChecked = "_movara_accessible_checked";
+const char* const kMarkedExpanded = "_movara_accessible_expanded";
+
+// What setPressableExpanded said of a control: expandable, and expanded or not.
+void addExpanded(const QWidget* control, QAccessible::State& s) {
+    if (const QVariant expanded = control->property(kMarkedExpanded); expanded.isValid()) {
+        s.expandable = true;
+        s.expanded = expanded.toBool();
+        s.collapsed = !expanded.toBool();
+    }
+}
+
 // A KitPressable: its role, name, state and press action.
 class PressableAccessible : public QAccessibleWidget {
 public:
@@ -131,6 +144,7 @@ public:
             s.checkable = true;
             s.checked = *checked;
         }
+        addExpanded(control(), s);
         return s;
     }
 
@@ -204,9 +218,6 @@ public:
     }
 };
 
-const char* const kMarkedPressable = "_movara_accessible_pressable";
-const char* const kMarkedChecked = "_movara_accessible_checked";
-
 // A widget marked with markPressable (a tappable TintedBox too): a push
 // button pressed through its activate(), named by its accessible name or
 // else by its labels. Unmarked again (a box whose tap was taken away), it is
@@ -237,6 +248,7 @@ public:
             s.checkable = true;
             s.checked = checked.toBool();
         }
+        if (marked()) addExpanded(widget(), s);
         return s;
     }
 
@@ -280,7 +292,7 @@ public:
 // One painted item of a PaintedItems widget: read live from the widget, so
 // it stays right while the item at its index changes; invalid once the
 // widget is gone or has fewer items.
-class PaintedItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class PaintedItemAccessible : public ChildlessItem, public QAccessibleActionInterface {
 public:
     PaintedItemAccessible(QWidget* widget, int index) : m_widget(widget), m_index(index) {}
 
@@ -292,22 +304,15 @@ public:
     }
 
     bool isValid() const override { return item().has_value(); }
-    QObject* object() const override { return nullptr; }
     QWindow* window() const override {
         return m_widget && m_widget->window() ? m_widget->window()->windowHandle() : nullptr;
     }
     QAccessibleInterface* parent() const override { return m_widget ? QAccessible::queryAccessibleInterface(m_widget.data()) : nullptr; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
 
     QString text(QAccessible::Text t) const override {
         const auto shown = item();
         return shown && t == QAccessible::Name ? shown->name : QString();
     }
-    void setText(QAccessible::Text, const QString&) override {}
 
     QRect rect() const override {
         const auto shown = item();
@@ -568,19 +573,13 @@ QList<QModelIndex> shownItems(const QAbstractItemView* view) {
     return out;
 }
 
-class CoveredItemAccessible : public QAccessibleInterface {
+class CoveredItemAccessible : public ChildlessItem {
 public:
     CoveredItemAccessible(QAbstractItemView* view, const QModelIndex& index) : m_view(view), m_index(index) {}
 
     bool isValid() const override { return m_view && m_index.isValid(); }
-    QObject* object() const override { return nullptr; }
     QWindow* window() const override { return m_view && m_view->window() ? m_view->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override { return m_view ? QAccessible::queryAccessibleInterface(m_view.data()) : nullptr; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
 
     QString text(QAccessible::Text t) const override {
         if (!isValid()) return {};
@@ -594,7 +593,6 @@ public:
         }
         return {};
     }
-    void setText(QAccessible::Text, const QString&) override {}
 
     QRect rect() const override {
         if (!isValid()) return {};
@@ -855,6 +853,18 @@ void setPressableChecked(QWidget* control, std::optional<bool> checked) {
     if (before == control->property(kMarkedChecked) || !QAccessible::isActive()) return;
     QAccessible::State changed;
     changed.checked = true;
+    QAccessibleStateChangeEvent event(control, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void setPressableExpanded(QWidget* control, std::optional<bool> expanded) {
+    if (!control) return;
+    const QVariant before = control->property(kMarkedExpanded);
+    control->setProperty(kMarkedExpanded, expanded ? QVariant(*expanded) : QVariant());
+    if (before == control->property(kMarkedExpanded) || !QAccessible::isActive()) return;
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
     QAccessibleStateChangeEvent event(control, changed);
     QAccessible::updateAccessibility(&event);
 }

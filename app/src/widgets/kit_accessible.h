@@ -63,6 +63,22 @@ public:
     virtual void doAccessibleContainerAction(const QString& /*action*/) {}
     virtual QStringList accessibleContainerKeys(const QString& /*action*/) const { return {}; }
 };
+// The part that every accessible item without an object or children of its
+// own shares (a painted row, a chip of a painted flow, a row of a covered
+// list): no object, no children, no focus child, and a text that is read,
+// never written. The item gives its window, parent, text, place, role and
+// state.
+class ChildlessItem : public QAccessibleInterface {
+public:
+    QObject* object() const override { return nullptr; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    void setText(QAccessible::Text, const QString&) override {}
+};
+
 // Tells assistive technology that a PaintedItems widget's items changed.
 void itemsChanged(QWidget* widget);
 // Tells assistive technology that the keyboard moved to another item
@@ -94,6 +110,11 @@ void setPressable(QWidget* control, bool pressable);
 // The on/off state of such a control that carries one (a chosen chip, a
 // picked card): told as checkable and checked. None: it has no such state.
 void setPressableChecked(QWidget* control, std::optional<bool> checked);
+
+// For a pressable (a KitPressable, or a control marked as one) that folds
+// and unfolds a part of the page (a panel's header): told as expandable,
+// expanded while the part shows. None: it folds nothing.
+void setPressableExpanded(QWidget* control, std::optional<bool> expanded);
 
 // The visible text of a widget's child labels (labels, elided texts, the
 // names of other children that are not controls of their own), in reading

@@ -165,6 +165,31 @@ TEST_F(SavedDietsSheetTest, CardsReadTheirNumbersAndFoldersMatchIdsAsText) {
     EXPECT_EQ(shownIds(list).size(), 3);
 }
 
+// From the keyboard: Space on a folder chip chooses it, and the focus stays
+// on the chosen chip, made again for its new look; Enter on "Tutte" goes back.
+TEST_F(SavedDietsSheetTest, AFolderChipIsChosenFromTheKeyboardAndKeepsTheFocus) {
+    SavedDietsList* list = openList();
+    ASSERT_TRUE(list);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), testsupport::kWaitMs));
+    QWidget* chip = list->folderChip(QStringLiteral("fd-1"));
+    ASSERT_TRUE(chip);
+    chip->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(chip, Qt::Key_Space);
+    EXPECT_EQ(list->selectedFolder(), std::optional<QString>(QStringLiteral("fd-1")));
+    EXPECT_EQ(shownIds(list), (QStringList{"sd-1", "sd-3"}));
+    EXPECT_TRUE(waitUntil([&] {
+        QWidget* now = list->folderChip(QStringLiteral("fd-1"));
+        return now && now->hasFocus();
+    }, kWait)) << "the focus stays on the chosen chip";
+    QWidget* all = list->folderChip(QString());
+    ASSERT_TRUE(all);
+    all->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(all, Qt::Key_Return);
+    EXPECT_EQ(list->selectedFolder(), std::nullopt);
+    EXPECT_EQ(shownIds(list).size(), 3);
+}
+
 TEST_F(SavedDietsSheetTest, FoldersAreCreatedRenamedAndDeletedFromTheirChips) {
     SavedDietsList* list = openList();
     ASSERT_TRUE(list);

@@ -16,6 +16,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_switch.h"
 #include "widgets/calendar_paint.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_host.h"
 #include "widgets/wrap_layout.h"
@@ -508,6 +509,9 @@ QWidget* LiveClassView::buildMusicPanel() {
                                    m_showMusic ? QStringLiteral("chevron-up") : QStringLiteral("chevron-down"), ClientColors::textSecondary());
     }, [this] { toggleMusic(); }, panel);
     header->setObjectName(QStringLiteral("liveMusicHeader"));
+    // Read as it shows: the first playlist and its service; it folds the playlists.
+    header->setAccessibleName(title + QStringLiteral(", ") + service);
+    kit_accessible::setPressableExpanded(header, m_showMusic);
     header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_musicHeader = header;
     c->addWidget(header);
@@ -611,7 +615,10 @@ void LiveClassView::refreshControls() {
 
 void LiveClassView::refreshMusic() {
     if (m_musicChip) m_musicChip->update();
-    if (m_musicHeader) m_musicHeader->update();
+    if (m_musicHeader) {
+        kit_accessible::setPressableExpanded(m_musicHeader, m_showMusic);
+        m_musicHeader->update();
+    }
     if (m_musicBody) m_musicBody->setVisible(m_showMusic);
     if (m_spotifyCard) m_spotifyCard->setVisible(m_firstIsSpotify && m_spotifyPrompt);
 }

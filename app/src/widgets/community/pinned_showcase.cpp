@@ -8,6 +8,7 @@
 #include "models/community_posts.h"
 #include "widgets/app_button.h"
 #include "widgets/elided_label.h"
+#include "widgets/focus_ring.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/library/plan_widgets.h"
@@ -67,6 +68,22 @@ QString PinnedShowcase::trainerLabelOf(int shown, int total) {
 
 namespace {
 
+// One trainer's avatar in the stack: a push button named by the trainer
+// that opens their profile; a trainer without an id is only a picture.
+class ShowcaseTrainerAvatar final : public KitPressable {
+public:
+    ShowcaseTrainerAvatar(QString name, QWidget* parent) : KitPressable(parent), m_name(std::move(name)) {}
+    QAccessible::Role accessibleRole() const override { return hasPressAction() ? QAccessible::Button : QAccessible::Graphic; }
+    QString accessibleLabel() const override { return m_name; }
+
+protected:
+    // The picture inside covers the whole button: its ring paints the focus.
+    bool paintsOwnFocusRing() const override { return true; }
+
+private:
+    QString m_name;
+};
+
 // The stack of the first four trainers' avatars (24 px, each 16 px right of
 // the previous one) with "k trainer" or "k trainer · +m" beside it.
 class ShowcaseTrainerRow final : public QWidget {
@@ -80,22 +97,25 @@ public:
         for (int i = 0; i < k; ++i) {
             const QJsonObject trainer = trainers.at(i).toObject();
             const QString username = posts::text(trainer, L1("username"));
+            QString name = posts::text(trainer, L1("name")).simplified();
+            if (name.isEmpty()) name = username.isEmpty() ? QStringLiteral("Trainer") : username;
+            auto* button = new ShowcaseTrainerAvatar(name, stack);
+            button->setObjectName(QStringLiteral("showcaseTrainerAvatar"));
+            button->setGeometry(px(i * 16), 0, px(24), px(24));
+            const QString id = posts::idText(trainer.value(L1("id")));
+            button->setProperty("trainerId", id);
+            if (onTap && !id.isEmpty()) button->setOnPressed([onTap, id] { onTap(id); });
+            else button->setFocusPolicy(Qt::NoFocus);
             auto* letter = ui::text(username.isEmpty() ? QStringLiteral("?") : username.left(1).toUpper(),
                                     ui::TextStyle::of(10.5, 800, ClientColors::textSecondary()));
             letter->setAlignment(Qt::AlignCenter);
             const QString picture = posts::text(trainer, L1("profile_picture"));
             auto* avatar = new NetAvatar(picture.isEmpty() ? std::nullopt : std::optional<QString>(picture), 12, NetImageSize::avatarSm,
-                                         ClientColors::elevated(), letter, posts::text(trainer, L1("profile_picture_blurhash")), stack);
-            avatar->setObjectName(QStringLiteral("showcaseTrainerAvatar"));
-            avatar->setGeometry(px(i * 16), 0, px(24), px(24));
-            const QString id = posts::idText(trainer.value(L1("id")));
-            avatar->setProperty("trainerId", id);
-            if (onTap && !id.isEmpty()) {
-                avatar->setCursor(Qt::PointingHandCursor);
-                avatar->installEventFilter(new TrainerTap([onTap, id] { onTap(id); }, avatar));
-            }
+                                         ClientColors::elevated(), letter, posts::text(trainer, L1("profile_picture_blurhash")), button);
+            avatar->setGeometry(button->rect());
+            avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
             // The thin ring in the sheet colour, drawn inside.
-            auto* ring = new TrainerRing(avatar);
+            auto* ring = new TrainerRing(button, avatar);
             ring->setGeometry(avatar->rect());
         }
         auto* label = ui::text(PinnedShowcase::trainerLabelOf(k, count), ui::TextStyle::of(12.5, 700, ClientColors::textSecondary()), this);
@@ -104,26 +124,12 @@ public:
     }
 
 private:
-    class TrainerTap final : public QObject {
-    public:
-        TrainerTap(std::function<void()> fn, QObject* parent) : QObject(parent), m_fn(std::move(fn)) {}
-        bool eventFilter(QObject* o, QEvent* e) override {
-            if (e->type() != QEvent::MouseButtonRelease) return false;
-            auto* w = static_cast<QWidget*>(o);
-            auto* me = static_cast<QMouseEvent*>(e);
-            if (me->button() == Qt::LeftButton && w->rect().contains(me->pos()) && m_fn) {
-                m_fn();
-                return true;
-            }
-            return false;
-        }
-
-    private:
-        std::function<void()> m_fn;
-    };
+    // Over the picture: the thin ring, and the focus ring while the keyboard is on the avatar.
     class TrainerRing final : public QWidget {
     public:
-        explicit TrainerRing(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+        TrainerRing(const QWidget* button, QWidget* parent) : QWidget(parent), m_button(button) {
+            setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
 
     protected:
         void paintEvent(QPaintEvent*) override {
@@ -132,7 +138,11 @@ private:
             p.setPen(QPen(ClientColors::surface(), 1.5));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
+            if (focus_ring::visible(m_button)) focus_ring::paint(p, QRectF(rect()), height() / 2.0);
         }
+
+    private:
+        const QWidget* m_button;
     };
 };
 

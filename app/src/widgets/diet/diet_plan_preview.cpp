@@ -281,6 +281,31 @@ void DietPlanPager::animateTo(int page) {
     if (changed) Q_EMIT pageChanged(page);
 }
 
+QString DietPlanPager::accessibleContainerName() const { return QStringLiteral("Alimenti per giorno"); }
+
+kit_accessible::PaintedItems::Item DietPlanPager::accessibleItem(int index) const {
+    Item item;
+    if (index < 0 || index >= m_pages.size()) return item;
+    item.name = diet_preview::weekdayName(index);
+    item.rect = m_pages[index]->geometry();
+    item.role = QAccessible::PageTab;
+    item.pressable = true;
+    item.selected = index == m_page;
+    return item;
+}
+
+QStringList DietPlanPager::accessibleContainerActions() const {
+    QStringList actions;
+    if (m_page + 1 < m_pages.size()) actions << QAccessibleActionInterface::nextPageAction();
+    if (m_page > 0) actions << QAccessibleActionInterface::previousPageAction();
+    return actions;
+}
+
+void DietPlanPager::doAccessibleContainerAction(const QString& action) {
+    if (action == QAccessibleActionInterface::nextPageAction()) animateTo(m_page + 1);
+    else if (action == QAccessibleActionInterface::previousPageAction()) animateTo(m_page - 1);
+}
+
 void DietPlanPager::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
     m_anim->stop();

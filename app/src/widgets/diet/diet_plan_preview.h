@@ -4,6 +4,8 @@
 // a week strip with each day's state and, on request, a swipeable pager of
 // each day's foods grouped by meal slot. Its texts are fixed Italian texts.
 
+#include "widgets/kit_accessible.h"
+
 #include <QColor>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -84,14 +86,25 @@ private:
     DietPlanPager* m_pager = nullptr;
 };
 
-// Seven pages side by side, one shown; a horizontal drag swipes to the next.
-class DietPlanPager : public QWidget {
+// Seven pages side by side (Monday to Sunday), one shown; a horizontal drag
+// swipes to the next. Assistive technology sees a list of page tabs named by
+// their weekday, the shown one selected; pressing a tab, or the list's next
+// and previous page actions, moves as a swipe does.
+class DietPlanPager : public QWidget, public kit_accessible::PaintedItems {
     Q_OBJECT
 public:
     DietPlanPager(QList<QWidget*> pages, int start, QWidget* parent = nullptr);
     int page() const { return m_page; }
     // Moves to the page with the 260 ms ease-out animation.
     void animateTo(int page);
+
+    QAccessible::Role accessibleContainerRole() const override { return QAccessible::PageTabList; }
+    QString accessibleContainerName() const override;
+    int accessibleItemCount() const override { return int(m_pages.size()); }
+    Item accessibleItem(int index) const override;
+    void pressAccessibleItem(int index) override { animateTo(index); }
+    QStringList accessibleContainerActions() const override;
+    void doAccessibleContainerAction(const QString& action) override;
 
 Q_SIGNALS:
     void pageChanged(int page);

@@ -19,6 +19,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
 #include "widgets/diet/saved_diet_detail_sheet.h"
+#include "widgets/focus_ring.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
@@ -65,16 +66,18 @@ protected:
     }
 };
 
-// A folder chip: a tap selects; a long press or a right click opens its menu.
-class FolderChip : public QWidget {
+// A folder chip: a tap (or Enter, Space, a screen reader's press) selects;
+// a long press, a right click or the menu key opens its menu. "Tutte" and the
+// folders are one choice of several, told as radio buttons, checked while
+// chosen; the chip that makes a folder ("Cartella", no choice) as a button.
+class FolderChip : public KitPressable {
 public:
-    FolderChip(QString label, bool selected, std::function<void()> onTap, std::function<void()> onMenu,
+    FolderChip(QString label, std::optional<bool> selected, std::function<void()> onTap, std::function<void()> onMenu,
                std::optional<AppGlyph> icon = std::nullopt)
-        : m_label(std::move(label)), m_selected(selected), m_icon(icon), m_onTap(std::move(onTap)),
-          m_onMenu(std::move(onMenu)) {
-        setCursor(Qt::PointingHandCursor);
+        : m_label(std::move(label)), m_selected(selected), m_icon(icon), m_onMenu(std::move(onMenu)) {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setAccessibleName(m_label);
+        setOnPressed(std::move(onTap));
         m_hold = new QTimer(this);
         m_hold->setSingleShot(true);
         m_hold->setInterval(500);
@@ -84,12 +87,15 @@ public:
         });
     }
     QString label() const { return m_label; }
-    bool isSelected() const { return m_selected; }
+    bool isSelected() const { return m_selected.value_or(false); }
     QSize sizeHint() const override {
         const QFontMetricsF fm(font());
         const double icon = m_icon ? pxF(20) : 0;
         return QSize(int(std::ceil(fm.horizontalAdvance(m_label) + icon)) + px(26), px(34));
     }
+    QAccessible::Role accessibleRole() const override { return m_selected ? QAccessible::RadioButton : QAccessible::Button; }
+    QString accessibleLabel() const override { return m_label; }
+    std::optional<bool> accessibleChecked() const override { return m_selected; }
 
 protected:
     QFont font() const { return ui::TextStyle::of(13, 700).font(); }
@@ -97,7 +103,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        if (m_selected) {
+        if (isSelected()) {
             p.setPen(Qt::NoPen);
             p.setBrush(AppColors::primary());
         } else {
@@ -105,7 +111,7 @@ protected:
             p.setBrush(ClientColors::fg(0.04));
         }
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        const QColor ink = m_selected ? onAccentOf(AppColors::primary()) : ClientColors::textPrimary();
+        const QColor ink = isSelected() ? onAccentOf(AppColors::primary()) : ClientColors::textPrimary();
         double x = pxF(13);
         if (m_icon) {
             paintGlyph(p, QRectF(x, (height() - pxF(16)) / 2, pxF(16), pxF(16)), *m_icon, ink);
@@ -119,12 +125,19 @@ protected:
         if (e->button() != Qt::LeftButton) return;
         m_held = false;
         if (m_onMenu) m_hold->start();
+        KitPressable::mousePressEvent(e);
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton) return;
         m_hold->stop();
-        if (!m_held && rect().contains(e->position().toPoint()) && m_onTap) m_onTap();
-        m_held = false;
+        if (m_held) {
+            // The long press opened the menu: the release selects nothing.
+            m_held = false;
+            m_down = false;
+            e->accept();
+            return;
+        }
+        KitPressable::mouseReleaseEvent(e);
     }
     void contextMenuEvent(QContextMenuEvent* e) override {
         if (m_onMenu) {
@@ -135,9 +148,8 @@ protected:
 
 private:
     QString m_label;
-    bool m_selected;
+    std::optional<bool> m_selected;  // none: not a choice
     std::optional<AppGlyph> m_icon;
-    std::function<void()> m_onTap;
     std::function<void()> m_onMenu;
     QTimer* m_hold;
     bool m_held = false;
@@ -352,6 +364,10 @@ void SavedDietsList::selectFolder(std::optional<QString> folderId) {
 }
 
 void SavedDietsList::rebuildChips() {
+    // A chip chosen from the keyboard keeps the focus (and its ring) on its new self.
+    QString focused;
+    for (int i = 0; i < m_chips->count(); ++i)
+        if (QWidget* chip = m_chips->itemAt(i)->widget(); chip && focus_ring::visible(chip)) focused = chip->objectName();
     ui::clear(m_chips);
     auto* all = new FolderChip(AppLang::t(QStringLiteral("Tutte")), !m_selected, [this] { selectFolder(std::nullopt); }, {});
     all->setObjectName(QStringLiteral("savedDietsChip-"));
@@ -366,10 +382,13 @@ void SavedDietsList::rebuildChips() {
         chip->setObjectName(QStringLiteral("savedDietsChip-") + id);
         m_chips->addWidget(chip);
     }
-    auto* add = new FolderChip(AppLang::t(QStringLiteral("Cartella")), false, [this] { createFolder(); }, {}, AppIcons::folder);
+    auto* add = new FolderChip(AppLang::t(QStringLiteral("Cartella")), std::nullopt, [this] { createFolder(); }, {}, AppIcons::folder);
     add->setObjectName(QStringLiteral("savedDietsNewFolder"));
     m_chips->addWidget(add);
     m_chips->addStretch(1);
+    if (!focused.isEmpty())
+        for (int i = 0; i < m_chips->count(); ++i)
+            if (QWidget* chip = m_chips->itemAt(i)->widget(); chip && chip->objectName() == focused) chip->setFocus(Qt::TabFocusReason);
 }
 
 void SavedDietsList::rebuildList() {
