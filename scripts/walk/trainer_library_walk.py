@@ -148,6 +148,8 @@ def wide(p, shot):
     gone(p.app, "label", "Assegna workout", "the assignment to close")
     find(p.app, "label", re.compile(r"assegnato a Giulia Rossi"), "the assignment's notice")
     shot("assigned")
+    # The notice goes before the next pictures (they show the menus alone).
+    gone(p.app, "label", re.compile(r"assegnato a Giulia Rossi"), "the assignment's notice to go")
 
     secondary_click(row_after(rows, "Principianti", "a workout in Principianti"))
     find(p.app, None, "Assegna a un cliente", "the workout's menu")
