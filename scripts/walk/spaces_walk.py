@@ -30,7 +30,7 @@ backend's request log.
 
 import re
 
-from atspi_walk import (WalkError, card_of, click, find, gone, is_checked, is_selected, press, run, sign_in,
+from atspi_walk import (WalkError, card_of, find, gone, is_checked, is_selected, press, run, sign_in,
                         skip_tour, standing, step, wait_for)
 
 POOL = "/api/owner/facilities/g1-fac-piscina"
