@@ -128,6 +128,14 @@ def is_checked(node):
         return False
 
 
+def is_selected(node):
+    """True for the chosen tab of a tab list, the current row of a list."""
+    try:
+        return node.getState().contains(pyatspi.STATE_SELECTED)
+    except Exception:
+        return False
+
+
 def is_focused(node):
     try:
         return node.getState().contains(pyatspi.STATE_FOCUSED)
