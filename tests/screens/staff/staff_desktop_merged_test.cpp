@@ -215,10 +215,12 @@ TEST_F(DeskWorkspaceTest, TheRegistersCellsReadAtEveryWidth) {
                 const QString mail = table->shownEmail(line);
                 if (!keepsAWord(row->email, mail)) cut << QStringLiteral("address \"%1\" as \"%2\"").arg(row->email, mail);
             } else {
-                EXPECT_TRUE(table->shownEmail(line).isEmpty());
-                EXPECT_EQ(table->model()->index(line).data(Qt::AccessibleDescriptionRole).toString(), row->email);
+                // Hidden, the address is still the line's tooltip and accessible description.
                 const QRect rect = table->view()->visualRect(table->model()->index(line));
-                EXPECT_EQ(table->toolTipAt(QPoint(rect.left() + int(w[0]) + 20, rect.center().y())), row->email);
+                const QString tip = table->toolTipAt(QPoint(rect.left() + int(w[0]) + 20, rect.center().y()));
+                const QString described = table->model()->index(line).data(Qt::AccessibleDescriptionRole).toString();
+                if (!table->shownEmail(line).isEmpty() || tip != row->email || described != row->email)
+                    cut << QStringLiteral("hidden address \"%1\" (tooltip \"%2\", description \"%3\")").arg(row->email, tip, described);
             }
         }
         for (int c = 0; c < 4; ++c) {
