@@ -231,8 +231,7 @@ TEST_F(DeskWorkspaceTest, TheRegistersCellsReadAtEveryWidth) {
         EXPECT_GE(labels.size(), 5) << "the demo's members show several states";
         EXPECT_GE(certs.size(), 4) << "the demo's members show several certificates";
         EXPECT_TRUE(cut.isEmpty()) << widths.toStdString() << ": " << cut.join(QStringLiteral("; ")).toStdString();
-        if (k.width == 1025 || k.width == 1032 || k.width == 1060)
-            keepShot(QStringLiteral("desk-register-%1x800.png").arg(k.width));
+        if (k.width == 1032 || k.width == 1060) keepShot(QStringLiteral("desk-register-%1x800.png").arg(k.width));
     }
 }
 

@@ -72,7 +72,8 @@ public:
     // CLIENTE never under the 70 px a drag leaves a column, every column as
     // wide as its title where the line holds the four titles, and STATO as
     // wide as its widest whole badge as far as the others have room beyond
-    // their titles (the badges' short forms count as a title).
+    // their needs (the badges' short forms count as a title), CERTIFICATO
+    // then as wide as its widest whole text; EMAIL 0 while it is hidden.
     std::array<double, 4> columnWidths() const;
     // Whether the EMAIL column shows: only where it can show each address's
     // name before the "@" (up to 160 px of it) beside what the other cells
