@@ -173,14 +173,34 @@ TEST_F(RoleShellsTest, TheSelectedBranchAndTheKeyboardFocusAreDrawnInEveryShell)
 }
 
 // At the compact size every role's bottom bar floats: its drawn pills keep
-// the bar's margin from the window's bottom edge, and the first page's end,
+// the bar's margin from the window's bottom edge, and each page's end,
 // scrolled as far as it goes, lies wholly above the bar (the page keeps the
 // bar's whole height free at its end).
 TEST_F(RoleShellsTest, AtTheCompactSizeTheBarFloatsAndEachRolesPageEndsAboveIt) {
-    for (const FirstPage& c : kFirstPages) {
-        SCOPED_TRACE(c.user);
+    // Each role's first page, and the client's pages opened over her shell.
+    struct Case {
+        const char* user;
+        const char* home;
+        std::function<void(core::Router*)> open;  // from the first page to the one checked
+        const char* shown;                       // that page's object, once it has come
+    };
+    const Case cases[] = {
+        {"demo.client", "/home", nullptr, nullptr},
+        {"demo.owner", "/owner", nullptr, nullptr},
+        {"demo.staff", "/staff/members", nullptr, nullptr},
+        {"demo.trainer", "/trainer", nullptr, nullptr},
+        {"demo.nutri", "/nutritionist", nullptr, nullptr},
+        {"demo.client", "/home", [](core::Router* r) { r->go(QStringLiteral("/community/user/g1-m2")); }, "userProfileList"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + (c.shown ? std::string(" ") + c.shown : std::string()));
         ASSERT_TRUE(signInTo(QString::fromLatin1(c.user), QString::fromLatin1(c.home))) << router()->location().toStdString();
         app->resize(1000, 700);
+        if (c.open) {
+            c.open(router());
+            ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return visible<QWidget>(QString::fromLatin1(c.shown)) != nullptr; }))
+                << router()->location().toStdString();
+        }
         QWidget* bar = nullptr;
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
             bar = nullptr;
@@ -201,7 +221,7 @@ TEST_F(RoleShellsTest, AtTheCompactSizeTheBarFloatsAndEachRolesPageEndsAboveIt) 
         }
         // The page's scroll area that runs under the bar, scrolled to its end
         // (the trainer's page does not scroll: its list scrolls inside it).
-        QWidget* content = QString::fromLatin1(c.user) == QLatin1String("demo.trainer")
+        QWidget* content = QString::fromLatin1(c.user) == QLatin1String("demo.trainer") && !c.open
                                ? visible<QWidget>(QStringLiteral("trainerDashboardMobile"))
                                : nullptr;
         QScrollArea* page = nullptr;
@@ -217,8 +237,9 @@ TEST_F(RoleShellsTest, AtTheCompactSizeTheBarFloatsAndEachRolesPageEndsAboveIt) 
             content = page->widget();
         }
         ASSERT_TRUE(content) << "no page under the bar";
-        // The page's end: the lowest of its shown parts that hold no shown
-        // part of their own (a column stretched to the page's height is no row).
+        // The page's end: the lowest of its shown parts, a card's frame as much
+        // as the rows in it (a column stretched to the page's height is no row:
+        // what reaches the page's foot counts only if it holds no shown part).
         int end = -1;
         QString lowest;
         for (QWidget* w : content->findChildren<QWidget*>()) {
@@ -227,7 +248,8 @@ TEST_F(RoleShellsTest, AtTheCompactSizeTheBarFloatsAndEachRolesPageEndsAboveIt) 
             for (QWidget* child : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) leaf = leaf && !child->isVisible();
             // What its parents leave of it (a nested list clips its rows).
             const QRect shown = w->visibleRegion().boundingRect();
-            if (!leaf || shown.isEmpty()) continue;
+            const bool reachesFoot = w->mapTo(content, QPoint(0, w->height())).y() >= content->height();
+            if ((!leaf && reachesFoot) || shown.isEmpty()) continue;
             const int bottom = w->mapTo(app.get(), QPoint(0, shown.bottom() + 1)).y();
             if (bottom > end) {
                 end = bottom;
