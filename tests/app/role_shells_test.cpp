@@ -191,6 +191,9 @@ TEST_F(RoleShellsTest, AtTheCompactSizeTheBarFloatsAndEachRolesPageEndsAboveIt) 
         {"demo.trainer", "/trainer", nullptr, nullptr},
         {"demo.nutri", "/nutritionist", nullptr, nullptr},
         {"demo.client", "/home", [](core::Router* r) { r->go(QStringLiteral("/community/user/g1-m2")); }, "userProfileList"},
+        {"demo.client", "/home", [](core::Router* r) { r->go(QStringLiteral("/diet")); }, "dietContent"},
+        {"demo.client", "/home", [](core::Router* r) { r->go(QStringLiteral("/community/gym/g1")); }, "gymProfileColumn"},
+        {"demo.trainer", "/trainer", [](core::Router* r) { r->go(QStringLiteral("/trainer/workouts")); }, "libraryMobile"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.user) + (c.shown ? std::string(" ") + c.shown : std::string()));
@@ -232,9 +235,16 @@ TEST_F(RoleShellsTest, AtTheCompactSizeTheBarFloatsAndEachRolesPageEndsAboveIt) 
             if (!page || box.height() * box.width() > page->height() * page->width()) page = s;
         }
         if (page) {
-            page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
-            testsupport::waitUntilQuiet();
+            // A page that loads more at its end grows: scrolled again until it stops.
+            QScrollBar* scroll = page->verticalScrollBar();
+            for (int round = 0; round < 20 && scroll->value() != scroll->maximum(); ++round) {
+                scroll->setValue(scroll->maximum());
+                testsupport::waitUntilQuiet();
+            }
+            EXPECT_EQ(scroll->value(), scroll->maximum()) << "the page kept growing";
             content = page->widget();
+        } else if (c.shown) {
+            content = visible<QWidget>(QString::fromLatin1(c.shown));  // its lists scroll inside it
         }
         ASSERT_TRUE(content) << "no page under the bar";
         // The page's end: the lowest of its shown parts, a card's frame as much
@@ -257,6 +267,7 @@ TEST_F(RoleShellsTest, AtTheCompactSizeTheBarFloatsAndEachRolesPageEndsAboveIt) 
             }
         }
         ASSERT_GT(end, 0) << "an empty page";
+        keepScreenshot(QStringLiteral("compact-end-%1%2.png").arg(QString::fromLatin1(c.user), c.shown ? QStringLiteral("-") + QString::fromLatin1(c.shown) : QString()));
         EXPECT_LE(end, barTop) << lowest.toStdString() << ": the page's end lies " << end - barTop << " px under the bar's top";
         testsupport::run(session->notifier().logout());
         ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
