@@ -6,6 +6,7 @@
 
 #include "app_window_fixture.h"
 
+#include "config/client_colors.h"
 #include "config/desktop_layout.h"
 #include "config/window_metrics.h"
 #include "core/navigator_key.h"
@@ -57,6 +58,17 @@ constexpr FirstPage kFirstPages[] = {{"demo.client", "/home"},
 
 class RoleShellsTest : public testsupport::AppWindowTest {
 protected:
+    // Screenshots in the light look when asked for (MOVARA_SCREENSHOT_LOOK=light).
+    void SetUp() override {
+        m_light = qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light");
+        if (m_light) ClientColors::setLight(true);
+        AppWindowTest::SetUp();
+    }
+    void TearDown() override {
+        AppWindowTest::TearDown();
+        if (m_light) ClientColors::setLight(false);
+    }
+    bool m_light = false;
     // Every shown part that asks for more than `room` along `axis`, outermost first.
     QString partsAskingMore(Qt::Orientation axis, int room) const {
         QStringList wider;
