@@ -6,6 +6,7 @@
 
 #include "app_window_fixture.h"
 
+#include "config/client_colors.h"
 #include "config/desktop_layout.h"
 #include "config/window_metrics.h"
 #include "core/navigator_key.h"
@@ -57,6 +58,17 @@ constexpr FirstPage kFirstPages[] = {{"demo.client", "/home"},
 
 class RoleShellsTest : public testsupport::AppWindowTest {
 protected:
+    // Screenshots in the light look when asked for (MOVARA_SCREENSHOT_LOOK=light).
+    void SetUp() override {
+        m_light = qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light");
+        if (m_light) ClientColors::setLight(true);
+        AppWindowTest::SetUp();
+    }
+    void TearDown() override {
+        AppWindowTest::TearDown();
+        if (m_light) ClientColors::setLight(false);
+    }
+    bool m_light = false;
     // Every shown part that asks for more than `room` along `axis`, outermost first.
     QString partsAskingMore(Qt::Orientation axis, int room) const {
         QStringList wider;
@@ -173,14 +185,37 @@ TEST_F(RoleShellsTest, TheSelectedBranchAndTheKeyboardFocusAreDrawnInEveryShell)
 }
 
 // At the compact size every role's bottom bar floats: its drawn pills keep
-// the bar's margin from the window's bottom edge, and the first page's end,
+// the bar's margin from the window's bottom edge, and each page's end,
 // scrolled as far as it goes, lies wholly above the bar (the page keeps the
 // bar's whole height free at its end).
 TEST_F(RoleShellsTest, AtTheCompactSizeTheBarFloatsAndEachRolesPageEndsAboveIt) {
-    for (const FirstPage& c : kFirstPages) {
-        SCOPED_TRACE(c.user);
+    // Each role's first page, and the client's pages opened over her shell.
+    struct Case {
+        const char* user;
+        const char* home;
+        std::function<void(core::Router*)> open;  // from the first page to the one checked
+        const char* shown;                       // that page's object, once it has come
+    };
+    const Case cases[] = {
+        {"demo.client", "/home", nullptr, nullptr},
+        {"demo.owner", "/owner", nullptr, nullptr},
+        {"demo.staff", "/staff/members", nullptr, nullptr},
+        {"demo.trainer", "/trainer", nullptr, nullptr},
+        {"demo.nutri", "/nutritionist", nullptr, nullptr},
+        {"demo.client", "/home", [](core::Router* r) { r->go(QStringLiteral("/community/user/g1-m2")); }, "userProfileList"},
+        {"demo.client", "/home", [](core::Router* r) { r->go(QStringLiteral("/diet")); }, "dietContent"},
+        {"demo.client", "/home", [](core::Router* r) { r->go(QStringLiteral("/community/gym/g1")); }, "gymProfileColumn"},
+        {"demo.trainer", "/trainer", [](core::Router* r) { r->go(QStringLiteral("/trainer/workouts")); }, "libraryMobile"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + (c.shown ? std::string(" ") + c.shown : std::string()));
         ASSERT_TRUE(signInTo(QString::fromLatin1(c.user), QString::fromLatin1(c.home))) << router()->location().toStdString();
         app->resize(1000, 700);
+        if (c.open) {
+            c.open(router());
+            ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return visible<QWidget>(QString::fromLatin1(c.shown)) != nullptr; }))
+                << router()->location().toStdString();
+        }
         QWidget* bar = nullptr;
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
             bar = nullptr;
@@ -201,7 +236,7 @@ TEST_F(RoleShellsTest, AtTheCompactSizeTheBarFloatsAndEachRolesPageEndsAboveIt) 
         }
         // The page's scroll area that runs under the bar, scrolled to its end
         // (the trainer's page does not scroll: its list scrolls inside it).
-        QWidget* content = QString::fromLatin1(c.user) == QLatin1String("demo.trainer")
+        QWidget* content = QString::fromLatin1(c.user) == QLatin1String("demo.trainer") && !c.open
                                ? visible<QWidget>(QStringLiteral("trainerDashboardMobile"))
                                : nullptr;
         QScrollArea* page = nullptr;
@@ -212,13 +247,21 @@ TEST_F(RoleShellsTest, AtTheCompactSizeTheBarFloatsAndEachRolesPageEndsAboveIt) 
             if (!page || box.height() * box.width() > page->height() * page->width()) page = s;
         }
         if (page) {
-            page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
-            testsupport::waitUntilQuiet();
+            // A page that loads more at its end grows: scrolled again until it stops.
+            QScrollBar* scroll = page->verticalScrollBar();
+            for (int round = 0; round < 20 && scroll->value() != scroll->maximum(); ++round) {
+                scroll->setValue(scroll->maximum());
+                testsupport::waitUntilQuiet();
+            }
+            EXPECT_EQ(scroll->value(), scroll->maximum()) << "the page kept growing";
             content = page->widget();
+        } else if (c.shown) {
+            content = visible<QWidget>(QString::fromLatin1(c.shown));  // its lists scroll inside it
         }
         ASSERT_TRUE(content) << "no page under the bar";
-        // The page's end: the lowest of its shown parts that hold no shown
-        // part of their own (a column stretched to the page's height is no row).
+        // The page's end: the lowest of its shown parts, a card's frame as much
+        // as the rows in it (a column stretched to the page's height is no row:
+        // what reaches the page's foot counts only if it holds no shown part).
         int end = -1;
         QString lowest;
         for (QWidget* w : content->findChildren<QWidget*>()) {
@@ -227,7 +270,8 @@ TEST_F(RoleShellsTest, AtTheCompactSizeTheBarFloatsAndEachRolesPageEndsAboveIt) 
             for (QWidget* child : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) leaf = leaf && !child->isVisible();
             // What its parents leave of it (a nested list clips its rows).
             const QRect shown = w->visibleRegion().boundingRect();
-            if (!leaf || shown.isEmpty()) continue;
+            const bool reachesFoot = w->mapTo(content, QPoint(0, w->height())).y() >= content->height();
+            if ((!leaf && reachesFoot) || shown.isEmpty()) continue;
             const int bottom = w->mapTo(app.get(), QPoint(0, shown.bottom() + 1)).y();
             if (bottom > end) {
                 end = bottom;
@@ -235,6 +279,7 @@ TEST_F(RoleShellsTest, AtTheCompactSizeTheBarFloatsAndEachRolesPageEndsAboveIt) 
             }
         }
         ASSERT_GT(end, 0) << "an empty page";
+        keepScreenshot(QStringLiteral("compact-end-%1%2.png").arg(QString::fromLatin1(c.user), c.shown ? QStringLiteral("-") + QString::fromLatin1(c.shown) : QString()));
         EXPECT_LE(end, barTop) << lowest.toStdString() << ": the page's end lies " << end - barTop << " px under the bar's top";
         testsupport::run(session->notifier().logout());
         ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));

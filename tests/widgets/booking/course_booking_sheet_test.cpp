@@ -183,6 +183,42 @@ TEST_F(CourseWeekPicturesTest, ThePicturesOfTheWeekAskedInTheLightLookAreLight) 
 
 TEST_F(CourseBookingSheetTest, EveryCourseNameReadsWholeInTheWeekOfTheDialogAndOfTheNarrowPage) {
     signIn();
+    // The gym's week, and an hour that holds two courses with long names side by side.
+    const QDate today = core::currentDate();
+    std::shared_ptr<ClientService> service = c().read(clientServiceProvider);
+    QJsonArray lessons = testsupport::run(service->getGymCourseLessons(cb::isoDay(today.addDays(-7)), cb::isoDay(today.addDays(14))));
+    ASSERT_FALSE(lessons.isEmpty());
+    const QStringList doubleBooked{QStringLiteral("Spinning Endurance"), QStringLiteral("Functional Bodybuilding")};
+    // An hour of the day that holds no other lesson, so that the two share it alone.
+    const auto busy = [&](int hour) {
+        for (const QJsonValue& v : lessons) {
+            const QJsonObject l = v.toObject();
+            const QTime from = QTime::fromString(l.value("start_time").toString(), "HH:mm");
+            const QTime to = QTime::fromString(l.value("end_time").toString(), "HH:mm");
+            if (l.value("date").toString() == today.toString(Qt::ISODate) && from < QTime(hour + 1, 0) && QTime(hour, 0) < to) return true;
+        }
+        return false;
+    };
+    int hour = 8;
+    while (hour < 20 && busy(hour)) ++hour;
+    ASSERT_LT(hour, 20) << "a free hour on the day";
+    const QString from = QTime(hour, 0).toString("HH:mm");
+    const QString to = QTime(hour + 1, 0).toString("HH:mm");
+    for (qsizetype i = 0; i < doubleBooked.size(); ++i) {
+        QJsonObject lesson = lessons.first().toObject();
+        lesson.insert("id", 990001 + i);
+        lesson.insert("lesson_id", 990001 + i);
+        lesson.insert("course_id", QStringLiteral("course-double-%1").arg(i));
+        lesson.insert("course_name", doubleBooked[i]);
+        lesson.insert("date", today.toString(Qt::ISODate));
+        lesson.insert("start_time", from);
+        lesson.insert("time", from);
+        lesson.insert("end_time", to);
+        lesson.insert("duration_minutes", 60);
+        lesson.remove("user_status");
+        lessons.append(lesson);
+    }
+    backend.script(QStringLiteral("GET"), kLessonsPath, fake::Reply::json(lessons));
     struct Case {
         const char* name;
         QSize window;
@@ -199,11 +235,12 @@ TEST_F(CourseBookingSheetTest, EveryCourseNameReadsWholeInTheWeekOfTheDialogAndO
         WeekCalendarGrid* grid = agenda->weekGrid();
         ASSERT_TRUE(grid);
         ASSERT_TRUE(waitUntil([&] { return grid->isVisible() && grid->width() > 0; }));
-        int drawn = 0, twoLines = 0;
+        int drawn = 0, twoLines = 0, sideBySide = 0;
         for (const CalendarPlacedEvent& e : grid->config().events) {
             const std::optional<QRectF> box = grid->pillRect(e.id);
             if (!box) continue;
             ++drawn;
+            sideBySide += doubleBooked.contains(e.title);
             SCOPED_TRACE(e.title.toStdString());
             const cb::PillText text = cb::pillText(e, *box);
             EXPECT_FALSE(text.titleCut) << box->width() << "×" << box->height();
@@ -229,6 +266,7 @@ TEST_F(CourseBookingSheetTest, EveryCourseNameReadsWholeInTheWeekOfTheDialogAndO
         }
         EXPECT_GT(drawn, 5) << "the demo week has lessons";
         EXPECT_GT(twoLines, 0) << "some names need their second line";
+        EXPECT_EQ(sideBySide, 2) << "the double-booked hour is in the week";
         shot(QStringLiteral("course-agenda-week-%1x%2").arg(c.window.width()).arg(c.window.height()));
         popRoute(agenda);
         ASSERT_TRUE(waitClosed());

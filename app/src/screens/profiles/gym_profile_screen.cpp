@@ -34,6 +34,7 @@
 #include "utils/optimistic_toggle.h"
 #include "utils/image_urls.h"
 #include "utils/reply_details.h"
+#include "widgets/shell/app_bottom_nav.h"
 #include "widgets/gym/gym_profile_editor_dialog.h"
 #include "widgets/app_anim.h"
 #include "widgets/load_error_view.h"
@@ -453,7 +454,7 @@ QWidget* GymProfileScreen::buildBody() {
     auto* centre = new QHBoxLayout(page);
     centre->setContentsMargins(0, 0, 0, 0);
     auto* column = new QVBoxLayout();
-    column->setContentsMargins(0, 0, 0, px(96));
+    column->setContentsMargins(0, 0, 0, px(AppBottomNav::kPageEndRoom));
     column->setSpacing(px(12));
     auto* inner = new QWidget();
     inner->setObjectName(QStringLiteral("gymProfileColumn"));

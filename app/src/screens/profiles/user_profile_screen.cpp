@@ -24,6 +24,7 @@
 #include "utils/api_error_text.h"
 #include "core/http_types.h"
 #include "icons/iconsax_icon.h"
+#include "widgets/shell/app_bottom_nav.h"
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_toast.h"
@@ -422,7 +423,8 @@ void UserProfileScreen::rebuild() {
     m_listColumn->setContentsMargins(0, 0, 0, 0);
     m_listColumn->setSpacing(0);
     m_column->addWidget(m_list);
-    m_column->addSpacing(px(100));
+    // The last post scrolls wholly above a compact shell's bottom bar.
+    m_column->addSpacing(px(AppBottomNav::kPageEndRoom));
     m_column->addStretch();
     rebuildList();
 }

@@ -27,6 +27,7 @@
 #include "screens/trainer/workout_editor_window.h"
 #include "services/trainer_service.h"
 #include "utils/api_error_text.h"
+#include "widgets/shell/app_bottom_nav.h"
 #include "widgets/app_button.h"
 #include "widgets/app_menu.h"
 #include "widgets/app_toast.h"
@@ -621,7 +622,7 @@ void TrainerWorkoutsScreen::buildMobile() {
     auto* page = new QVBoxLayout(m_mobilePage);
     // The compact console frame floats its round icons over the top right
     // corner and its destinations over the bottom: the tabs and lists keep clear.
-    page->setContentsMargins(0, px(12), 0, px(96));
+    page->setContentsMargins(0, px(12), 0, px(AppBottomNav::kPageEndRoom));
     page->setSpacing(px(12));
     m_mobileTabs = new LibraryTabBar({AppLang::t(QStringLiteral("Esercizi")), QStringLiteral("Workout"), QStringLiteral("Split")}, true,
                                      [this](int i) { setMobileTab(i, true); });

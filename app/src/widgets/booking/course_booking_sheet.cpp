@@ -253,6 +253,8 @@ void CourseAgendaView::rebuildGrid() {
         config.snapMinutes = 15;
         config.labelScale = 1;
         config.overlapLayout = true;
+        // Two courses in one hour each keep the day's width for their names.
+        config.stackSharedSlots = true;
         config.eventView.paint = [](QPainter& p, const QRectF& box, const CalendarPlacedEvent& e) { paintCourseAgendaPill(p, box, e); };
         // A lesson counts as a tap on its day.
         config.eventView.onTap = [this](const CalendarPlacedEvent& e) { openDay(e.date); };

@@ -41,6 +41,15 @@ QString weekGridHhmm(int minute) {
     return QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
 }
 
+// Whether every event of the day that overlaps `e` starts and ends with it.
+bool sharesItsSlot(const QList<CalendarPlacedEvent>& dayEvents, const CalendarPlacedEvent& e) {
+    for (const CalendarPlacedEvent& o : dayEvents) {
+        const bool overlaps = o.startMinute < e.endMinute && e.startMinute < o.endMinute;
+        if (overlaps && (o.startMinute != e.startMinute || o.endMinute != e.endMinute)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 QHash<QString, OverlapColumn> layoutOverlapColumns(const QList<CalendarPlacedEvent>& dayEvents) {
@@ -196,12 +205,21 @@ void WeekCalendarGrid::relayout() {
             const CalendarPlacedEvent& e = dayEvents.at(k);
             const OverlapColumn c = columns.value(e.id, OverlapColumn{});
             const int cols = std::max(1, c.cols);
-            const double left = day * g.dayWidth + c.col * inner / cols + 4;
-            const double width = std::max(1.0, inner / cols - (cols >= 2 ? 2 : 0));
-            const double height = std::clamp(e.endMinute - e.startMinute, 15, std::max(15, span)) * mh;
+            const double slot = std::clamp(e.endMinute - e.startMinute, 15, std::max(15, span)) * mh;
             double top = std::clamp(e.startMinute - m_config.startHour * 60, 0, span) * mh;
             // A start at or past the grid's end still draws its box inside the grid.
-            top = std::max(0.0, std::min(top, span * mh - height));
+            top = std::max(0.0, std::min(top, span * mh - slot));
+            const bool stacked = m_config.stackSharedSlots && cols >= 2 && sharesItsSlot(dayEvents, e);
+            double left = day * g.dayWidth + 4;
+            double width = inner;
+            double height = slot;
+            if (stacked) {
+                top += c.col * slot / cols;
+                height = std::max(1.0, slot / cols - 2);
+            } else {
+                left += c.col * inner / cols;
+                width = std::max(1.0, inner / cols - (cols >= 2 ? 2 : 0));
+            }
             m_placed.append(Placed{indexes.at(k), day, QRectF(left, top, width, height)});
         }
     }
@@ -449,6 +467,11 @@ std::optional<CalendarPlacedEvent> WeekCalendarGrid::eventAt(const QPointF& body
     }
     if (candidates.isEmpty()) return std::nullopt;
     if (candidates.size() == 1 || !m_config.overlapLayout) return candidates.first();
+    if (m_config.stackSharedSlots) {
+        // Stacked or side by side: the box that holds the point.
+        for (const Placed& pl : m_placed)
+            if (pl.box.contains(body)) return m_config.events.at(pl.index);
+    }
     const QHash<QString, OverlapColumn> columns = layoutOverlapColumns(dayEvents);
     const double x = body.x() - day * d - 4;
     for (const CalendarPlacedEvent& e : candidates) {

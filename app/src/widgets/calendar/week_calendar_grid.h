@@ -89,6 +89,10 @@ struct WeekGridConfig {
 
     QSet<QString> highlightedIds;  // drawn with a strong outline
     bool overlapLayout = true;     // off: every event spans its column
+    // Events that share one slot (the same start and end, overlapping no
+    // other) are put one above the other in it, each the day's width, rather
+    // than side by side: a narrow day keeps their names readable.
+    bool stackSharedSlots = false;
 
     static constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 };

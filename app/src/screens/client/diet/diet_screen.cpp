@@ -25,6 +25,7 @@
 #include "services/client_service.h"
 #include "utils/barcode_reader.h"
 #include "utils/scan_numbers.h"
+#include "widgets/shell/app_bottom_nav.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
@@ -409,7 +410,7 @@ void DietScreen::showMobile(const ClientProfile& /*profile*/, const DietProgress
     auto* content = dietColumn();
     content->setObjectName(QStringLiteral("dietContent"));
     auto* outer = static_cast<QVBoxLayout*>(content->layout());
-    outer->setContentsMargins(px(16), px(16), px(16), px(100));
+    outer->setContentsMargins(px(16), px(16), px(16), px(AppBottomNav::kPageEndRoom));
     auto* col = dietColumn();
     col->setObjectName(QStringLiteral("dietColumn"));
     col->setMaximumWidth(px(640));
