@@ -5,14 +5,14 @@ for each look).
 demo.client signs in and skips the home tour. Then, at 1440x900 and again
 at 1000x700, one road: the home (home), the workout card's "Altro" menu
 (home-menu) and its "I miei allenamenti" (library); "Crea Nuovo Workout"
-opens the builder (step1), where the focus "Petto" plays its clip and the
-title is typed (step1-filled); "Avanti" (step2), a misspelt search, two
-exercises added with their "Aggiungi" and the first one opened to play its
-clip (step2-chosen); "Avanti" (step3), the first entry's "Aggiungi
+opens the builder (step1), where the focus "Petto" is chosen, plays its
+clip while the pointer rests on it, and the title is typed (step1-filled);
+"Avanti" (step2), a misspelt search, two exercises added with their
+"Aggiungi" and the first one's row opened to play its clip (step2-chosen); "Avanti" (step3), the first entry's "Aggiungi
 alternative" (alternatives) and the picker's first row (step3-alternative);
 "Crea Allenamento" saves (the backend answers) and the library comes back
-(library-saved); the new workout searched by its title, its card's menu
-(card-menu) and "Attiva per oggi" (activated); the library's "Indietro"
+(library-saved); the new workout searched by its title, its card's menu ("Altre
+azioni, <title>": card-menu) and "Attiva per oggi" (activated); the library's "Indietro"
 goes home, whose workout card then names the new workout (home-today).
 Pictures are <step>-<WIDTHxHEIGHT>-<LOOK>.png, each once the window's
 controls stand in their places (a menu or a picker also drawn still).
@@ -23,9 +23,9 @@ controls stand in their places (a menu or a picker also drawn still).
 import re
 
 import atspi_walk
-from atspi_walk import (card_of, click, find, find_all, gone, nearest, press, run, sign_in, standing, step, text_of,
-                        type_into, wait_for, window_remade)
-from pointer_walk import move_to
+from atspi_walk import (card_of, find, find_all, gone, is_checked, nearest, press, run, sign_in, standing, step,
+                        text_of, type_into, wait_for, window_remade)
+from pointer_walk import middle, move_to
 
 ROADS = (("1440x900", "Spinta serale"), ("1000x700", "Spinta compatta"))
 SEARCH = "panca pina"
@@ -57,7 +57,7 @@ def routed(p, path, before, what):
 
 
 def row_height(p, name):
-    return atspi_walk._box(find(p.app, "filler", name, "the library's row of %s" % name))[3]
+    return atspi_walk._box(find(p.app, "push button", name, "the library's row of %s" % name))[3]
 
 
 def home_loaded(p):
@@ -93,7 +93,11 @@ def road(p, shot, size, title, first_clip):
     field = find(p.app, "text", "Titolo", "the builder's title")
     shot("step1")
     old = p.window
-    click(find(p.app, "filler", "Petto", "the focus Petto"))
+    chest = find(p.app, "radio button", "Petto", "the focus Petto")
+    press(chest)
+    wait_for(lambda: is_checked(chest), "the focus Petto chosen")
+    # The pointer resting on the card plays its clip.
+    move_to(*middle(chest))
     if first_clip:
         window_remade(p, old, "the window made again for the focus's clip")
     type_into(field, title)
@@ -107,12 +111,12 @@ def road(p, shot, size, title, first_clip):
     type_into(search, SEARCH)
     wait_for(lambda: text_of(search) == SEARCH, "the search typed")
     for name in CHOSEN:
-        row = find(p.app, "filler", name, "the library's row of %s" % name)
+        row = find(p.app, "push button", name, "the library's row of %s" % name)
         press(nearest(row, "push button", "Aggiungi"))
-        wait_for(lambda: nearest(find(p.app, "filler", name), "push button", "Rimuovi"), "%s chosen" % name)
+        wait_for(lambda: nearest(find(p.app, "push button", name), "push button", "Rimuovi"), "%s chosen" % name)
     find(p.app, "label", "2 esercizi selezionati", "the count of the chosen")
     closed = row_height(p, CHOSEN[0])
-    click(find(p.app, "filler", CHOSEN[0], "the row of %s" % CHOSEN[0]))
+    press(find(p.app, "push button", CHOSEN[0], "the row of %s" % CHOSEN[0]))
     wait_for(lambda: row_height(p, CHOSEN[0]) > closed + 100, "the row of %s opened on its clip" % CHOSEN[0])
     shot("step2-chosen")
 
@@ -144,10 +148,9 @@ def road(p, shot, size, title, first_clip):
     find(p.app, "push button", title, "the new workout's card")
     shot("library-saved")
     type_into(search, title)
-    wait_for(lambda: [n.name for n in find_all(p.app, "push button", re.compile(r"^(?!…$)")) if
+    wait_for(lambda: [n.name for n in find_all(p.app, "push button") if
                       n.name in (title, "Spinta - Petto e spalle")] == [title], "the search to leave the new workout alone")
-    card = find(p.app, "push button", title)
-    press(nearest(card, "push button", "…"))
+    press(find(p.app, "push button", "Altre azioni, " + title, "the new workout's card menu"))
     today = find(p.app, "menu item", "Attiva per oggi", "the card's menu")
     shot("card-menu", card_of(today))
     activations = p.request_count("POST", "/api/client/workout/activate", 200)
