@@ -298,19 +298,30 @@ TEST_F(AppButtonTest, LabelsPaintedOnTheAccentRead) {
     const struct {
         const char* name;
         std::optional<double> hue;
-    } accents[] = {{"default orange", std::nullopt}, {"yellow", 60.0}, {"cyan", 180.0}, {"magenta", 300.0}};
-    for (const auto& a : accents) {
-        AppColors::applyPrimaryHue(a.hue);
-        AppActionButton action(QStringLiteral("Conferma"), [] {}, AppActionVariant::primary);
-        PrimaryButton primary(QStringLiteral("Accedi"), [] {});
-        for (QWidget* w : {static_cast<QWidget*>(&action), static_cast<QWidget*>(&primary)}) {
-            w->resize(w->sizeHint());
-            const QImage img = painted(w);
-            const QRect label = w->rect().adjusted(w->width() / 4, w->height() / 4, -w->width() / 4, -w->height() / 4);
-            EXPECT_GE(labelContrast(img, label, QPoint(w->width() / 2, 3)), text_inks::kTextContrast)
-                << a.name << " " << w->objectName().toStdString();
+    } accents[] = {{"default-orange", std::nullopt}, {"yellow", 60.0}, {"cyan", 180.0}, {"magenta", 300.0}};
+    for (const bool light : {false, true})
+        for (const auto& a : accents) {
+            ClientColors::setLight(light);
+            AppColors::applyPrimaryHue(a.hue);
+            QWidget strip;
+            strip.setAutoFillBackground(true);
+            QPalette ground = strip.palette();
+            ground.setColor(QPalette::Window, ClientColors::background());
+            strip.setPalette(ground);
+            auto* row = new QHBoxLayout(&strip);
+            auto* action = new AppActionButton(QStringLiteral("Conferma"), [] {}, AppActionVariant::primary);
+            auto* primary = new PrimaryButton(QStringLiteral("Accedi"), [] {});
+            row->addWidget(action);
+            row->addWidget(primary);
+            strip.adjustSize();
+            testsupport::keepScreenshot(&strip, QStringLiteral("accent-buttons-%1-%2").arg(light ? "light" : "dark", a.name));
+            for (QWidget* w : {static_cast<QWidget*>(action), static_cast<QWidget*>(primary)}) {
+                const QImage img = painted(w);
+                const QRect label = w->rect().adjusted(w->width() / 4, w->height() / 4, -w->width() / 4, -w->height() / 4);
+                EXPECT_GE(labelContrast(img, label, QPoint(w->width() / 2, 3)), text_inks::kTextContrast)
+                    << (light ? "light " : "dark ") << a.name << " " << w->objectName().toStdString();
+            }
         }
-    }
     AppColors::applyPrimaryHue(std::nullopt);
 }
 
