@@ -128,6 +128,14 @@ def is_checked(node):
         return False
 
 
+def is_selected(node):
+    """True for the chosen tab of a tab list, the current row of a list."""
+    try:
+        return node.getState().contains(pyatspi.STATE_SELECTED)
+    except Exception:
+        return False
+
+
 def is_focused(node):
     try:
         return node.getState().contains(pyatspi.STATE_FOCUSED)
@@ -471,3 +479,11 @@ def run(walk):
     except WalkError as error:
         print("[walk] failed: %s" % error, flush=True)
         sys.exit(1)
+
+
+def window_remade(p, old, what="the program's window made again"):
+    """Waits until X shows the program's window under another id than `old`,
+    then takes it as the program's window and gives it the keyboard: the first
+    video in a window turns it into an OpenGL window, which X knows anew."""
+    p.window = wait_for(lambda: next((w for w in p.windows() if w != old), None), what)
+    p.activate()

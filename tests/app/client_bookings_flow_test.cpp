@@ -84,7 +84,8 @@ protected:
         press(QStringLiteral("bookingType_course"));
         CourseAgendaView* agenda = nullptr;
         ASSERT_TRUE(until([&] { return (agenda = shown<CourseAgendaView>(QStringLiteral("courseAgenda"))) && !agenda->loading(); }));
-        EXPECT_TRUE(shown(app->width() > 1024 ? QStringLiteral("bookingDialog") : QStringLiteral("bookingPage")));
+        // A dialog on a wide window and, above the compact home's bottom bar, on a compact one.
+        EXPECT_TRUE(shown(QStringLiteral("bookingDialog")));
         std::optional<QJsonObject> lesson = bookableLesson(agenda);
         if (!lesson) {
             press(QStringLiteral("calendarNext"));
@@ -207,7 +208,7 @@ TEST_F(ClientBookingsFlowTest, TheDemoClientBooksALessonAndACourtCancelsAnAppoin
     }
 }
 
-TEST_F(ClientBookingsFlowTest, OnANarrowWindowTheBookingViewsArePages) {
+TEST_F(ClientBookingsFlowTest, OnACompactWindowTheBookingViewsStandAboveTheBar) {
     session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
     ClientHomeTour::markSeen(*session->prefs);  // no coach mark over the booking views
     testsupport::ProgramTheme theme(testsupport::ProgramTheme::picturesWanted());

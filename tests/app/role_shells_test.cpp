@@ -27,6 +27,7 @@
 #include "widgets/desk/desk_member_list.h"
 #include "widgets/elided_label.h"
 #include "widgets/elided_text.h"
+#include "widgets/glass.h"
 #include "widgets/shell/home_pager.h"
 #include "widgets/onboarding/onboarding_tour.h"
 #include "widgets/shell/side_panel.h"
@@ -37,6 +38,8 @@
 #include <QImage>
 #include <functional>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -167,6 +170,76 @@ TEST_F(RoleShellsTest, TheSelectedBranchAndTheKeyboardFocusAreDrawnInEveryShell)
     ASSERT_FALSE(tab->isSelected());
     expectMarksAreDrawn(tab, [tab] { tab->activate(); });
     EXPECT_TRUE(tab->isSelected());
+}
+
+// At the compact size every role's bottom bar floats: its drawn pills keep
+// the bar's margin from the window's bottom edge, and the first page's end,
+// scrolled as far as it goes, lies wholly above the bar (the page keeps the
+// bar's whole height free at its end).
+TEST_F(RoleShellsTest, AtTheCompactSizeTheBarFloatsAndEachRolesPageEndsAboveIt) {
+    for (const FirstPage& c : kFirstPages) {
+        SCOPED_TRACE(c.user);
+        ASSERT_TRUE(signInTo(QString::fromLatin1(c.user), QString::fromLatin1(c.home))) << router()->location().toStdString();
+        app->resize(1000, 700);
+        QWidget* bar = nullptr;
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+            bar = nullptr;
+            for (const char* name : {"appBottomNav", "trainerBottomNav", "proBottomBar"})
+                if (!bar) bar = visible<QWidget>(QString::fromLatin1(name));
+            return bar != nullptr;
+        }));
+        testsupport::waitUntilQuiet();
+        const int foot = app->height();
+        const int barTop = bar->mapTo(app.get(), QPoint(0, 0)).y();
+        EXPECT_EQ(barTop + bar->height(), foot) << "the bar stands on the window's bottom edge";
+        const QList<GlassPill*> pills = bar->findChildren<GlassPill*>();
+        ASSERT_FALSE(pills.isEmpty());
+        for (GlassPill* pill : pills) {
+            if (!pill->isVisible()) continue;
+            const int drawnBottom = pill->mapTo(app.get(), QPoint(0, pill->height())).y();
+            EXPECT_GE(foot - drawnBottom, px(AppBottomNav::kBottomMargin)) << "the pill ends " << foot - drawnBottom << " px above the foot";
+        }
+        // The page's scroll area that runs under the bar, scrolled to its end
+        // (the trainer's page does not scroll: its list scrolls inside it).
+        QWidget* content = QString::fromLatin1(c.user) == QLatin1String("demo.trainer")
+                               ? visible<QWidget>(QStringLiteral("trainerDashboardMobile"))
+                               : nullptr;
+        QScrollArea* page = nullptr;
+        for (QScrollArea* s : app->findChildren<QScrollArea*>()) {
+            if (content || !s->isVisible() || !s->widget() || bar->isAncestorOf(s)) continue;
+            const QRect box(s->mapTo(app.get(), QPoint(0, 0)), s->size());
+            if (box.bottom() < barTop || box.width() < app->width() / 2) continue;
+            if (!page || box.height() * box.width() > page->height() * page->width()) page = s;
+        }
+        if (page) {
+            page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+            testsupport::waitUntilQuiet();
+            content = page->widget();
+        }
+        ASSERT_TRUE(content) << "no page under the bar";
+        // The page's end: the lowest of its shown parts that hold no shown
+        // part of their own (a column stretched to the page's height is no row).
+        int end = -1;
+        QString lowest;
+        for (QWidget* w : content->findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->size().isEmpty()) continue;
+            bool leaf = true;
+            for (QWidget* child : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) leaf = leaf && !child->isVisible();
+            // What its parents leave of it (a nested list clips its rows).
+            const QRect shown = w->visibleRegion().boundingRect();
+            if (!leaf || shown.isEmpty()) continue;
+            const int bottom = w->mapTo(app.get(), QPoint(0, shown.bottom() + 1)).y();
+            if (bottom > end) {
+                end = bottom;
+                lowest = w->objectName() + QLatin1Char(' ') + QString::fromLatin1(w->metaObject()->className());
+            }
+        }
+        ASSERT_GT(end, 0) << "an empty page";
+        EXPECT_LE(end, barTop) << lowest.toStdString() << ": the page's end lies " << end - barTop << " px under the bar's top";
+        testsupport::run(session->notifier().logout());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
+        app->resize(windowSize());
+    }
 }
 
 // Each role's first page, also while it loads, asks for no more height than

@@ -106,7 +106,9 @@ QJsonObject commissionRow(QJsonObject row, const QJsonObject& member, double sca
     row.insert("client_count", clients);
     row.insert("total_revenue", total);
     row.insert("commission_due", double(dueCents) / 100.0);
+    // The person as the member's record names them now (a real backend joins the user).
     if (member.contains("username")) row.insert("username", member.value("username"));
+    if (member.value("name").isString()) row.insert("trainer_name", member.value("name"));
     return row;
 }
 

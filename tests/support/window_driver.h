@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -27,8 +28,9 @@ T* visibleChild(const QWidget* root, const QString& name) {
     return nullptr;
 }
 
-// Scrolls every shown scroll area holding w until w is in view, then clicks
-// its centre through the window (hit-testing as a real click does).
+// Scrolls every shown scroll area holding w until w is in view (out from
+// under a compact shell's floating bottom bar too), then clicks its centre
+// through the window (hit-testing as a real click does).
 inline void clickThrough(QWidget* window, QWidget* w) {
     if (!w) return;
     // The turns below may bring a late answer that rebuilds the view.
@@ -39,12 +41,35 @@ inline void clickThrough(QWidget* window, QWidget* w) {
                          "(wait until the screen is quiet before picking the widget)";
         return true;
     };
+    // How far up from the window's foot a bar floating over w's centre
+    // reaches (0: no bar lies over it).
+    const auto floatingOver = [window, w] {
+        const QPoint centre = w->mapTo(window, w->rect().center());
+        QWidget* hit = window->childAt(centre);
+        if (!hit || hit == w || w->isAncestorOf(hit) || centre.y() < window->height() / 2) return 0;
+        QWidget* cover = hit;
+        while (cover->parentWidget() && cover->parentWidget() != window && !cover->parentWidget()->isAncestorOf(w))
+            cover = cover->parentWidget();
+        const QRect box(cover->mapTo(window, QPoint(0, 0)), cover->size());
+        // A bar stands on the foot and is lower than half the window (a veil or a page is neither).
+        if (cover->isAncestorOf(w) || box.bottom() + 1 < window->height() || box.height() > window->height() / 2) return 0;
+        return window->height() - box.top();
+    };
     QCoreApplication::processEvents();
     if (gone()) return;
     // Twice: a page's height may settle after the first scroll.
     for (int i = 0; i < 2; ++i) {
-        for (QScrollArea* scroll : window->findChildren<QScrollArea*>())
-            if (scroll->isVisible() && scroll->widget() && scroll->widget()->isAncestorOf(w)) scroll->ensureWidgetVisible(w, 0, 40);
+        for (QScrollArea* scroll : window->findChildren<QScrollArea*>()) {
+            if (!scroll->isVisible() || !scroll->widget() || !scroll->widget()->isAncestorOf(w)) continue;
+            scroll->ensureWidgetVisible(w, 0, 40);
+            // (A widget wholly inside the viewport is not scrolled by the
+            // call above, whatever lies over it.)
+            if (const int band = floatingOver(); band > 0) {
+                const int bottom = w->mapTo(window, QPoint(0, w->height())).y();
+                QScrollBar* bar = scroll->verticalScrollBar();
+                bar->setValue(bar->value() + bottom - (window->height() - band) + 40);
+            }
+        }
         QCoreApplication::processEvents();
         if (gone()) return;
     }

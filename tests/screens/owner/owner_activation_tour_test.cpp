@@ -28,6 +28,7 @@
 #include "widgets/view_keys.h"
 
 #include <QJsonArray>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -255,6 +256,9 @@ TEST_F(OwnerGuidesTest, TheWelcomeSheetStartsTheTourWhoseSpotlightShowsTheCheckl
     shown<AppActionButton>(QStringLiteral("onboardingWelcomeStart"))->activate();
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shown<QWidget>(QStringLiteral("onboardingWelcomeSheet")); }));
     ASSERT_TRUE(bubbleFor("strutture"));
+    // The tour's first step follows one done before it: nothing to go back to.
+    EXPECT_EQ(bubble()->findChild<QLabel*>(QStringLiteral("onboardingStepCounter"))->text(), QStringLiteral("Passo 1 di 2"));
+    EXPECT_FALSE(bubble()->findChild<AppActionButton*>(QStringLiteral("onboardingBack"))) << "no \"Indietro\" on the first step";
     // The spotlight's hole is the checklist card.
     OnboardingSpotlight* s = tour()->spotlight();
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
@@ -273,6 +277,8 @@ TEST_F(OwnerGuidesTest, TheWelcomeSheetStartsTheTourWhoseSpotlightShowsTheCheckl
     ASSERT_TRUE(testsupport::waitUntil([&] { return root->canPop(); }));
     root->pop();
     ASSERT_TRUE(bubbleFor("crm_tour"));
+    EXPECT_EQ(bubble()->findChild<QLabel*>(QStringLiteral("onboardingStepCounter"))->text(), QStringLiteral("Passo 2 di 2"));
+    EXPECT_TRUE(bubble()->findChild<AppActionButton*>(QStringLiteral("onboardingBack"))) << "the second step goes back";
     EXPECT_EQ(session->prefs->getBool(OnboardingTourController::kWelcomedKey), true);
 
     // A coach mark holds the spotlight off while it shows.

@@ -7,6 +7,7 @@
 #include "core/http_types.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -171,6 +172,27 @@ TEST(OwnerTeamRules, TheGymScopeLineSaysWhereTheMemberWorksToday) {
          "Lavora in 3 palestre. Oggi e' in Centro."},
     };
     for (const auto& c : cases) EXPECT_EQ(team_zone::teamScopeLine(c.member), c.expected);
+}
+
+// A person reads by name; the user name only where no name exists.
+TEST(OwnerTeamRules, APersonIsShownByNameAndByUsernameOnlyWithoutOne) {
+    const struct {
+        QJsonObject row;
+        QString member, commission;  // as a team row, as a commission row
+    } cases[] = {
+        {{{"name", "Marco Bianchi"}, {"username", "demo.trainer"}}, "Marco Bianchi", "Marco Bianchi"},
+        {{{"trainer_name", "Marco B."}, {"name", "Marco Bianchi"}, {"username", "demo.trainer"}}, "Marco Bianchi", "Marco B."},
+        {{{"trainer_name", "Marco Bianchi"}, {"username", "demo.trainer"}}, "demo.trainer", "Marco Bianchi"},
+        {{{"name", "  Sara Colombo "}, {"username", "sara.colombo"}}, "Sara Colombo", "Sara Colombo"},
+        {{{"name", "   "}, {"trainer_name", QJsonValue::Null}, {"username", "sara.colombo"}}, "sara.colombo", "sara.colombo"},
+        {{{"name", 7}, {"username", "sara.colombo"}}, "sara.colombo", "sara.colombo"},
+        {{{"username", "sara.colombo"}}, "sara.colombo", "sara.colombo"},
+        {{}, "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(team_zone::teamPersonName(c.row), c.member) << QJsonDocument(c.row).toJson().toStdString();
+        EXPECT_EQ(team_zone::teamPersonName(c.row, {"trainer_name", "name"}), c.commission) << QJsonDocument(c.row).toJson().toStdString();
+    }
 }
 
 TEST(OwnerTeamRules, TheRoleBadgeTestsNutriBeforeBoth) {

@@ -134,14 +134,15 @@ TEST_F(OwnerTeamZoneTest, TheZoneGroupsTheTeamByGymWithTheirFiguresAndTheBanner)
 
     // A row's figures are its commission row's.
     const QVariantMap trainer = row(kTrainer);
-    EXPECT_EQ(trainer.value("name").toString(), QStringLiteral("demo.trainer"));
+    EXPECT_EQ(trainer.value("name").toString(), QStringLiteral("Marco Bianchi")) << "the name, not the user name";
+    EXPECT_EQ(trainer.value("username").toString(), QStringLiteral("demo.trainer"));
     EXPECT_EQ(trainer.value("ratePill").toString(), QStringLiteral("30%"));
     const QStringList figures = trainer.value("figures").toStringList();
     ASSERT_EQ(figures.size(), 3);
     EXPECT_TRUE(figures.at(0).endsWith(QStringLiteral("€")));
     EXPECT_NE(figures.at(0), QStringLiteral("0 €")) << "demo.trainer has revenue this month";
     // Staff have no commission rate: no pill.
-    const QString staff = idNamed(QStringLiteral("demo.staff"));
+    const QString staff = idNamed(QStringLiteral("Luca Romano"));
     ASSERT_FALSE(staff.isEmpty());
     EXPECT_TRUE(row(staff).value("ratePill").toString().isEmpty());
 
@@ -361,7 +362,8 @@ TEST_F(OwnerTeamZoneTest, AUsernameChangeIsTrimmedCheckedAndRefusalsSayWhy) {
     EXPECT_EQ(backend.requests(kPost, path).last().jsonObject(), (QJsonObject{{"member_id", kShared}, {"new_username", "sara.c"}}));
     EXPECT_GT(bundles(), before);
     ASSERT_TRUE(press(QStringLiteral("teamResultOk")));
-    EXPECT_EQ(row(kShared).value("name").toString(), QStringLiteral("sara.c")) << "the next bundle has it";
+    EXPECT_EQ(row(kShared).value("username").toString(), QStringLiteral("sara.c")) << "the next bundle has it";
+    EXPECT_EQ(row(kShared).value("name").toString(), QStringLiteral("Sara Colombo")) << "still shown by name";
 }
 
 TEST_F(OwnerTeamZoneTest, GymChipsSaveTheChoiceAndKeepAtLeastOneGym) {
@@ -408,8 +410,8 @@ TEST_F(OwnerTeamZoneTest, GymChipsSaveTheChoiceAndKeepAtLeastOneGym) {
 
 TEST_F(OwnerTeamZoneTest, SheetSectionsFollowTheRole) {
     ASSERT_TRUE(opened());
-    const QString nutri = idNamed(QStringLiteral("demo.nutri"));
-    const QString staff = idNamed(QStringLiteral("demo.staff"));
+    const QString nutri = idNamed(QStringLiteral("Francesca Ferrari"));
+    const QString staff = idNamed(QStringLiteral("Luca Romano"));
     TeamMemberSheet* sheet = openSheet(nutri);
     ASSERT_TRUE(sheet);
     EXPECT_FALSE(in<QWidget>(sheet, QStringLiteral("teamRateEditor"))) << "no rate for a nutritionist";
@@ -430,7 +432,7 @@ TEST_F(OwnerTeamZoneTest, SheetSectionsFollowTheRole) {
 
 TEST_F(OwnerTeamZoneTest, ManageRolesClosesTheSheetAndOpensTheRolesScreen) {
     ASSERT_TRUE(opened());
-    TeamMemberSheet* sheet = openSheet(idNamed(QStringLiteral("demo.staff")));
+    TeamMemberSheet* sheet = openSheet(idNamed(QStringLiteral("Luca Romano")));
     ASSERT_TRUE(sheet);
     QWidget* link = nullptr;
     ASSERT_TRUE(testsupport::waitUntil([&] { return (link = in<QWidget>(sheet, QStringLiteral("teamSheetManageRoles"))) != nullptr; }));
@@ -555,7 +557,9 @@ TEST_F(OwnerTeamZoneTest, InvitationsRunOneAtATimeAndRefusalsKeepTheDialog) {
     ASSERT_TRUE(bundleReloaded(before));
     ASSERT_TRUE(press(QStringLiteral("teamCredentialsDone")));
     bool listed = false;
-    for (const QString& id : zoneShape()) listed = listed || row(id).value("name").toString().startsWith("giulia.neri");
+    for (const QString& id : zoneShape())
+        listed = listed || (row(id).value("name").toString() == QStringLiteral("Giulia Neri") &&
+                            row(id).value("username").toString().startsWith("giulia.neri"));
     EXPECT_TRUE(listed) << "the new member is in the next bundle";
 }
 
@@ -601,6 +605,12 @@ TEST_F(OwnerTeamZoneTest, CommissionsApplyOnlyTheSelectedPeriodAndRatesAreChecke
     EXPECT_EQ(backend.requests(QStringLiteral("GET"), path).last().queryValue("period"), QStringLiteral("month"));
     const auto cards = [&] { return allShown<QWidget>(QStringLiteral("teamCommissionCard")); };
     ASSERT_FALSE(cards().isEmpty());
+    // Each trainer by name, as the team rows show them.
+    for (QWidget* card : cards()) {
+        const QVariantMap listed = row(card->property("trainerId").toString());
+        if (!listed.isEmpty()) EXPECT_EQ(card->property("name").toString(), listed.value("name").toString());
+        if (card->property("trainerId").toString() == kTrainer) EXPECT_EQ(card->property("name").toString(), QStringLiteral("Marco Bianchi"));
+    }
     const auto chip = [&](const QString& period) -> QWidget* {
         for (QWidget* w : allShown<QWidget>(QStringLiteral("teamPeriodChip")))
             if (w->property("period").toString() == period) return w;

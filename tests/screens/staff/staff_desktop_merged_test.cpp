@@ -118,8 +118,8 @@ TEST_F(DeskWorkspaceTest, TheWorkspaceStartsAbove1024) {
 
 // At every width of the wide desk the register's four titles read whole
 // ("STATO", "CERTIFICATO", never "STA…" or "CERTIF…"; "CERT." just over
-// 1024 px, where the four whole ones cannot stand side by side), and the
-// columns still fit the line.
+// 1024 px, where the four whole ones cannot stand side by side with room
+// for the badges), and the columns still fit the line.
 TEST_F(DeskWorkspaceTest, TheRegistersTitlesReadWholeAtEveryWideWidth) {
     ASSERT_TRUE(open(QSize(1440, 900)));
     const QStringList titles{QStringLiteral("CLIENTE"), QStringLiteral("EMAIL"), QStringLiteral("STATO"), QStringLiteral("CERTIFICATO")};
@@ -130,13 +130,54 @@ TEST_F(DeskWorkspaceTest, TheRegistersTitlesReadWholeAtEveryWideWidth) {
         ASSERT_TRUE(testsupport::waitUntilQuiet());
         DeskClientTable* table = desk()->table();
         for (int c = 0; c < 4; ++c) {
-            const QString expected = width < 1040 && c == 3 ? QStringLiteral("CERT.") : titles[c];
+            const QString expected = width < 1080 && c == 3 ? QStringLiteral("CERT.") : titles[c];
             EXPECT_EQ(table->shownTitle(c), expected) << "table " << table->width() << " px";
         }
         const std::array<double, 4> w = table->columnWidths();
         EXPECT_LE(w[0] + w[1] + w[2] + w[3] + px(desk_register::kFixedPx), table->width() + 1.0);
         EXPECT_GE(w[0], px(desk_register::kMinColumnPx) - 0.5) << "CLIENTE keeps its least width";
         if (width == 1025 || width == 1040) keepShot(QStringLiteral("desk-register-%1x800.png").arg(width));
+    }
+}
+
+// The STATO badges keep their word at every width of the desk: the whole
+// label where the column can give it the room, else its short form, never
+// cut to "…" (at 1000 px the compact desk lists its members as cards).
+TEST_F(DeskWorkspaceTest, TheRegistersBadgesKeepTheirWordAtEveryWidth) {
+    ASSERT_TRUE(open(QSize(1440, 900)));
+    const struct {
+        int width;
+        bool whole;  // every badge shows its whole label
+    } cases[] = {{1000, true}, {1025, false}, {1032, false}, {1040, false}, {1100, true}, {1440, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.width);
+        app->resize(k.width, 800);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return app->width() == k.width && (k.width > 1024) == (desk() != nullptr); }));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        if (k.width <= 1024) {
+            EXPECT_TRUE(shown<QWidget>(QStringLiteral("deskMemberList"))) << "the compact desk's cards";
+            continue;
+        }
+        DeskClientTable* table = desk()->table();
+        const QFontMetrics metrics(table->badgeFont());
+        const double column = table->columnWidths()[2];
+        QSet<QString> labels;
+        QStringList cut;
+        for (int line = 0; line < table->shownCount(); ++line) {
+            const QString label = table->model()->rowAt(line)->badge.label;
+            const DeskClientTable::BadgeCell badge = table->shownBadge(line);
+            labels << label;
+            // As the pill is painted: its text cut to the whole pixels it leaves.
+            const int room = int(column - px(DeskClientTable::badgePad(badge.dot)));
+            const bool fits = metrics.elidedText(badge.text, Qt::ElideRight, room) == badge.text;
+            const bool word = badge.text == label || badge.text == DeskClientTable::badgeShortForm(label);
+            const bool expected = !k.whole || badge.text == label;
+            if (!fits || !word || !expected || badge.text.contains(QChar(0x2026)))
+                cut << QStringLiteral("\"%1\" as \"%2\"%3 in %4 px").arg(label, badge.text, badge.dot ? "" : " (no dot)").arg(column);
+        }
+        EXPECT_GE(labels.size(), 5) << "the demo's members show several states";
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
+        if (k.width == 1032) keepShot(QStringLiteral("desk-register-1032x800.png"));
     }
 }
 

@@ -218,6 +218,39 @@ protected:
         return list->view()->tableModel()->indexOfKey(QStringLiteral("f:") + id).isValid();
     }
 
+    // The tabs of a tab bar as a screen reader reads them: their names, and the selected one's.
+    struct ReadTabs {
+        QAccessible::Role role = QAccessible::NoRole;
+        QStringList names;
+        QString selected;
+    };
+    ReadTabs readTabs(QWidget* bar) {
+        ReadTabs out;
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(bar);
+        if (!list) return out;
+        out.role = list->role();
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface* tab = list->child(i);
+            if (!tab || tab->role() != QAccessible::PageTab) continue;
+            out.names << tab->text(QAccessible::Name);
+            if (tab->state().selected) out.selected = tab->text(QAccessible::Name);
+        }
+        return out;
+    }
+    // Presses the tab of that name through its accessible action, as a screen reader does.
+    bool pressTab(QWidget* bar, const QString& name) {
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(bar);
+        for (int i = 0; list && i < list->childCount(); ++i) {
+            QAccessibleInterface* tab = list->child(i);
+            if (!tab || tab->text(QAccessible::Name) != name || !tab->actionInterface()) continue;
+            if (!tab->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction())) return false;
+            tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            settle();
+            return true;
+        }
+        return false;
+    }
+
     std::unique_ptr<QWidget> window;
     TrainerWorkoutsScreen* screen = nullptr;
     // The end of a sheet a test opened (it may end while the window goes, after a failed check).
@@ -273,6 +306,17 @@ TEST_F(TrainerLibraryTest, TheLayoutFollowsTheWindowAndTheColumnsKeepTheirClampe
     ASSERT_FALSE(tab->shownWorkouts().isEmpty());
     for (const QJsonObject& w : tab->shownWorkouts()) EXPECT_TRUE(w.value("title").toString().contains(QStringLiteral("Gambe")));
     EXPECT_EQ(screen->workoutList()->query(), QStringLiteral("GAMBE"));
+
+    // The wide layout's tabs are tabs to a screen reader too, and its press turns them.
+    auto* centre = screen->findChild<QWidget*>(QStringLiteral("libraryCentreTabs"));
+    ASSERT_TRUE(centre);
+    const ReadTabs read = readTabs(centre);
+    EXPECT_EQ(read.role, QAccessible::PageTabList);
+    EXPECT_EQ(read.names, QStringList({QStringLiteral("Workout"), QStringLiteral("Split")}));
+    EXPECT_EQ(read.selected, QStringLiteral("Workout"));
+    ASSERT_TRUE(pressTab(centre, QStringLiteral("Split")));
+    EXPECT_EQ(screen->centerTab(), 1);
+    EXPECT_EQ(readTabs(centre).selected, QStringLiteral("Split"));
 }
 
 TEST_F(TrainerLibraryTest, TheTreeOpensSearchesAndADroppedWorkoutMovesAtOnceOrComesBack) {
@@ -510,6 +554,17 @@ TEST_F(TrainerLibraryTest, OnANarrowWindowASidewaysDragTurnsTheTabsAndTheTrayFol
     dragBy(input, QPoint(input->width() - 8, input->height() / 2), QPoint(-260, 0));
     EXPECT_EQ(screen->mobileTab(), 1);
     EXPECT_DOUBLE_EQ(pager->position(), 1.0);
+
+    // A screen reader finds the tray's tabs by their names, the current one
+    // selected; pressing one turns the pages to it, as a tap does.
+    const ReadTabs read = readTabs(tray);
+    EXPECT_EQ(read.role, QAccessible::PageTabList);
+    EXPECT_EQ(read.names, QStringList({QStringLiteral("Esercizi"), QStringLiteral("Workout"), QStringLiteral("Split")}));
+    EXPECT_EQ(read.selected, QStringLiteral("Workout"));
+    ASSERT_TRUE(pressTab(tray, QStringLiteral("Split")));
+    EXPECT_EQ(screen->mobileTab(), 2);
+    EXPECT_DOUBLE_EQ(pager->position(), 2.0);
+    EXPECT_EQ(readTabs(tray).selected, QStringLiteral("Split"));
 }
 
 TEST_F(TrainerLibraryTest, OnTheMobileSplitTabARowDragsOnlyAfterAHoldAndAHeldReleaseSelects) {

@@ -12,6 +12,7 @@
 #include "providers/session_providers.h"
 #include "services/money_intents.h"
 #include "support/fake_booking_data.h"
+#include "support/lost_reply.h"
 #include "widgets/booking/appointment_card_purchase.h"
 #include "widgets/card_payments/purchase_flow.h"
 #include "widgets/overlay_route.h"
@@ -24,8 +25,6 @@ using namespace testsupport;
 
 const QString kPost = QStringLiteral("POST");
 const QString kCheckout = QStringLiteral("/api/client/appointment-checkout-session");
-
-enum class Lost { afterApplying, badGatewayAfterApplying, beforeHandling };
 
 class AppointmentCardPurchaseTest : public BookAppointmentTest {
 protected:
@@ -76,23 +75,21 @@ protected:
 };
 
 TEST_F(AppointmentCardPurchaseTest, ALostCheckoutReplyIsNotKnownAndVerificaOpensTheSameCheckoutNeverASecond) {
+    using Way = LostReply::Way;
     const struct {
         const char* what;
-        Lost lost;
+        Way way;
     } cases[] = {
-        {"dropped after the backend made it", Lost::afterApplying},
-        {"a 502 after the backend made it", Lost::badGatewayAfterApplying},
-        {"dropped before the backend took it", Lost::beforeHandling},
+        {"dropped after the backend made it", Way::droppedAfterApplying},
+        {"a 502 after the backend made it", Way::badGatewayAfterApplying},
+        {"dropped before the backend took it", Way::droppedBeforeHandling},
     };
     trustProfessionals();
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         backend.clearRequests();
         opened.clear();
-        if (k.lost == Lost::afterApplying) backend.faultAfterApplying(kPost, kCheckout, fake::AfterApply::drop);
-        if (k.lost == Lost::badGatewayAfterApplying) backend.faultAfterApplying(kPost, kCheckout, fake::AfterApply::badGateway);
-        if (k.lost == Lost::beforeHandling) backend.script(kPost, kCheckout, fake::Reply::dropped(), 1);
-        const int appliedBefore = backend.appliedKeys(kPost, kCheckout);
+        const LostReply lost(backend, kPost, kCheckout, k.way);
         const booking::BookingRequest request = chooseSarasSlotByCard();
         const QString intent = appointment_card_purchase::intentOf(request);
         press(QStringLiteral("bookingSubmit"));
@@ -101,14 +98,13 @@ TEST_F(AppointmentCardPurchaseTest, ALostCheckoutReplyIsNotKnownAndVerificaOpens
         ASSERT_TRUE(purchaseModalIs(QStringLiteral("Esito non confermato")));
         EXPECT_EQ(retryLabel(), QStringLiteral("Verifica"));
         EXPECT_TRUE(opened.isEmpty());
-        ASSERT_EQ(backend.count(kPost, kCheckout), 1);
-        const QString key = backend.requests(kPost, kCheckout).first().jsonObject().value("idempotency_key").toString();
+        const QString key = lost.onlyKeySent();
         ASSERT_FALSE(key.isEmpty()) << "the checkout carries the slot's key";
         ASSERT_TRUE(intents().find(intent));
         EXPECT_EQ(intents().find(intent)->key, key);
         EXPECT_TRUE(purchase_flow::purchasePending(intents(), intent));
-        EXPECT_EQ(madeFor(request).size(), k.lost == Lost::beforeHandling ? 0 : 1);
-        if (k.lost == Lost::afterApplying) picture(QStringLiteral("client-booking-card-unconfirmed"));
+        EXPECT_EQ(madeFor(request).size(), lost.made() ? 1 : 0);
+        if (k.way == Way::droppedAfterApplying) picture(QStringLiteral("client-booking-card-unconfirmed"));
 
         // "Verifica": the checkout the key made opens (or, none made, the same key goes again).
         press(QStringLiteral("purchaseResultRetry"));
@@ -116,10 +112,7 @@ TEST_F(AppointmentCardPurchaseTest, ALostCheckoutReplyIsNotKnownAndVerificaOpens
         const QList<fake::BookedAppointment> made = madeFor(request);
         ASSERT_EQ(made.size(), 1) << "one appointment for the slot";
         EXPECT_TRUE(opened.first().endsWith(QStringLiteral("/checkout/") + made.first().id)) << opened.first().toStdString();
-        const QList<fake::RecordedRequest> sent = backend.requests(kPost, kCheckout);
-        EXPECT_EQ(sent.size(), k.lost == Lost::beforeHandling ? 2 : 1) << "sent again only when nothing was made";
-        for (const fake::RecordedRequest& r : sent) EXPECT_EQ(r.jsonObject().value("idempotency_key").toString(), key);
-        EXPECT_EQ(backend.appliedKeys(kPost, kCheckout) - appliedBefore, 1);
+        lost.expectSettledWith(key);
 
         // The card is authorised on the page: the booking ends, once.
         ASSERT_NO_FATAL_FAILURE(authoriseOpenedCheckout());

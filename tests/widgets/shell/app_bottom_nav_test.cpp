@@ -255,10 +255,11 @@ TEST_F(AppBottomNavTest, ATabIsWideEnoughForItsWholeLabelAndACutOneKeepsItInTheT
     }
 }
 
-TEST(AppBottomNavHeight, SeventySixAboveTheBottomInset) {
-    EXPECT_DOUBLE_EQ(AppBottomNav::heightFor(0, 1), 76);
-    EXPECT_DOUBLE_EQ(AppBottomNav::heightFor(34, 2), 93);
-    EXPECT_DOUBLE_EQ(AppBottomNav::heightOf(nullptr), 76);
+// The pills with their room under them (76) and the bar's bottom margin (16).
+TEST(AppBottomNavHeight, NinetyTwoAboveTheBottomInset) {
+    EXPECT_DOUBLE_EQ(AppBottomNav::heightFor(0, 1), 92);
+    EXPECT_DOUBLE_EQ(AppBottomNav::heightFor(34, 2), 109);
+    EXPECT_DOUBLE_EQ(AppBottomNav::heightOf(nullptr), 92);
 }
 
 TEST_F(AppBottomNavTest, OnlyTheDietLabelTranslates) {

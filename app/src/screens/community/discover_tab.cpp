@@ -520,7 +520,7 @@ void DiscoverTab::rebuildDiscover() {
         }
     }
     m_discoverBox->addStretch(1);
-    m_discoverBox->addSpacing(int(AppBottomNav::heightOf(this)) + px(12));
+    m_discoverBox->addSpacing(px(AppBottomNav::kPageEndRoom));
 }
 
 QWidget* DiscoverTab::userCard(const QJsonObject& user) {
@@ -690,5 +690,5 @@ void DiscoverTab::rebuildResults() {
         }
     }
     m_resultsBox->addStretch(1);
-    m_resultsBox->addSpacing(int(AppBottomNav::heightOf(this)) + px(12));
+    m_resultsBox->addSpacing(px(AppBottomNav::kPageEndRoom));
 }

@@ -187,7 +187,7 @@ FeedTab::FeedTab(core::ProviderContainer& container, QString scope, OpenProfile 
     static_cast<QLabel*>(m_footer)->setAlignment(Qt::AlignCenter);
     m_footer->setContentsMargins(0, px(14), 0, px(14));
     m_column->addWidget(m_footer);
-    m_column->addSpacing(int(AppBottomNav::heightOf(this)));
+    m_column->addSpacing(px(AppBottomNav::kPageEndRoom));
     m_column->addStretch(1);
     m_scroll = pullableScroll(feedCentred(m_content));
     m_scroll->setObjectName(QStringLiteral("feedScroll"));

@@ -37,6 +37,7 @@
 #include "widgets/tinted_box.h"
 #include "widgets/wheel_pull_refresh.h"
 #include "widgets/plain_text.h"
+#include "widgets/shell/app_bottom_nav.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -397,7 +398,7 @@ void NutritionistDashboardScreen::buildNarrow() {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* host = new QWidget();
     auto* col = new QVBoxLayout(ui::centredColumn(host, 720));
-    ui::padding(col, 16, 16, 16, 100);
+    ui::padding(col, 16, 16, 16, AppBottomNav::kPageEndRoom);
     col->setSpacing(px(10));
     col->addWidget(new NutritionistChangeRequestsSection(m_container));
     auto* search = new AppSearchField(QStringLiteral("Cerca clienti..."), [this](const QString& t) { setSearchText(t); }, buildFilterButton());

@@ -26,6 +26,7 @@
 #include "widgets/skeleton.h"
 #include "widgets/shell/surface_openers.h"
 #include "widgets/wheel_pull_refresh.h"
+#include "widgets/shell/app_bottom_nav.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -220,7 +221,7 @@ void NutritionistScheduleScreen::rebuild() {
     m_week = nullptr;
     m_month = nullptr;
     if (m_wide) ui::padding(m_column, 24, 24, 24, 24);
-    else ui::padding(m_column, 16, 16, 16, 110);
+    else ui::padding(m_column, 16, 16, 16, AppBottomNav::kPageEndRoom);
     m_column->setSpacing(px(12));
 
     const auto range = nutri_agenda::visibleRange(m_view, m_anchor);

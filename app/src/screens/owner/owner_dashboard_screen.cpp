@@ -36,6 +36,7 @@
 #include "widgets/view_keys.h"
 #include "widgets/page_scroll_body.h"
 #include "widgets/wheel_pull_refresh.h"
+#include "widgets/shell/app_bottom_nav.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -386,7 +387,9 @@ void OwnerDashboardScreen::rebuild() {
     std::optional<ui::ScrollKeeper> keep;
     if (!fresh) keep.emplace(m_scroll);
     ui::clear(m_content);
-    ui::padding(m_content, m_desktop ? 32 : 16);
+    // On compact windows the console's bottom bar floats over the page's end.
+    if (m_desktop) ui::padding(m_content, 32);
+    else ui::padding(m_content, 16, 16, 16, AppBottomNav::kPageEndRoom);
     m_content->setSpacing(0);
 
     m_content->addWidget(buildTop());

@@ -605,12 +605,6 @@ double commissionNumber(const QJsonObject& o, const char* key) {
     return v.isDouble() ? v.toDouble() : 0.0;
 }
 
-QString commissionRowName(const QJsonObject& row) {
-    if (row.value(QLatin1String("trainer_name")).isString()) return row.value(QLatin1String("trainer_name")).toString();
-    if (row.value(QLatin1String("username")).isString()) return row.value(QLatin1String("username")).toString();
-    return QString();
-}
-
 QString commissionRowId(const QJsonObject& row) {
     for (const char* key : {"trainer_id", "id"}) {
         const QJsonValue v = row.value(QLatin1String(key));
@@ -624,7 +618,7 @@ class CommissionCard : public QWidget {
 public:
     CommissionCard(const QJsonObject& row, std::function<void(QString, QString)> onRate) {
         setObjectName(QStringLiteral("teamCommissionCard"));
-        m_name = commissionRowName(row);
+        m_name = teamPersonName(row, {"trainer_name", "name"});
         m_letter = m_name.isEmpty() ? QStringLiteral("?") : m_name.left(1).toUpper();
         m_appt = commissionMoney(commissionNumber(row, "appt_revenue"), 0) + QStringLiteral(" (") +
                  QString::number(qint64(commissionNumber(row, "appt_count"))) + QLatin1Char(')');

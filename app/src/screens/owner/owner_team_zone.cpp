@@ -66,6 +66,7 @@ struct PaintedEntry {
     TeamEntry::Kind kind = TeamEntry::Kind::member;
     QString memberId;
     QString name;
+    QString username;
     QString letter;
     std::optional<QString> pill;
     std::array<QString, 3> values;
@@ -179,7 +180,8 @@ TeamListView::TeamListView(const QList<TeamEntry>& entries, const QList<QJsonObj
         pe.text = e.text;
         if (e.kind == TeamEntry::Kind::member) {
             pe.memberId = json::textOf(e.member.value(QLatin1String("id")));
-            pe.name = e.member.value(QLatin1String("username")).toString();
+            pe.name = teamPersonName(e.member);
+            pe.username = e.member.value(QLatin1String("username")).toString();
             pe.letter = pe.name.isEmpty() ? QStringLiteral("?") : pe.name.left(1).toUpper();
             pe.pill = ratePill(e.member);
             const RowFigures f = rowFigures(index.find(e.member));
@@ -259,6 +261,7 @@ QVariantMap TeamListView::rowInfo(const QString& memberId) const {
     for (const PaintedEntry& e : teamPainted(m_entries))
         if (e.kind == TeamEntry::Kind::member && e.memberId == memberId)
             return QVariantMap{{QStringLiteral("name"), e.name},
+                               {QStringLiteral("username"), e.username},
                                {QStringLiteral("ratePill"), e.pill.value_or(QString())},
                                {QStringLiteral("figures"), QStringList(e.values.begin(), e.values.end())}};
     return {};
@@ -530,6 +533,15 @@ std::optional<double> parseCommissionRate(const QString& text) {
     const double value = t.toDouble(&ok);
     if (t.isEmpty() || !ok || !std::isfinite(value) || value < 0 || value > 100) return std::nullopt;
     return value;
+}
+
+QString teamPersonName(const QJsonObject& row, std::initializer_list<const char*> nameKeys) {
+    for (const char* key : nameKeys) {
+        const QJsonValue v = row.value(QLatin1String(key));
+        if (v.isString() && !v.toString().trimmed().isEmpty()) return v.toString().trimmed();
+    }
+    const QJsonValue username = row.value(QLatin1String("username"));
+    return username.isString() ? username.toString() : QString();
 }
 
 QString teamScopeLine(const QJsonObject& member) {

@@ -26,6 +26,7 @@
 #include <QVariantMap>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -136,6 +137,10 @@ struct RateInput {
 RateInput parseSessionRate(const QString& text);
 // A commission rate typed (a comma reads as a point): 0..100, else none.
 std::optional<double> parseCommissionRate(const QString& text);
+// How a row shows a person: the first of the given keys holding a text
+// that is not blank ("name", and a commission row's "trainer_name" before
+// it), else "username"; empty when none.
+QString teamPersonName(const QJsonObject& row, std::initializer_list<const char*> nameKeys = {"name"});
 // The line of the gym-scope section.
 QString teamScopeLine(const QJsonObject& member);
 // "Nutrizionista", "Trainer+Nutri", "Trainer" from "sub_role", else "role".
@@ -165,7 +170,7 @@ public:
     QStringList shape() const;
     std::optional<QRect> rectOf(const QString& memberId) const;
     std::optional<QRect> familyLinkRect() const;
-    // "name", "ratePill", "figures" of a member's row.
+    // "name" (as shown), "username", "ratePill", "figures" of a member's row.
     QVariantMap rowInfo(const QString& memberId) const;
 
     int accessibleItemCount() const override;

@@ -13,6 +13,7 @@
 #include "widgets/calendar/month_calendar_grid.h"
 #include "widgets/calendar/week_calendar_grid.h"
 #include "widgets/layout.h"
+#include "widgets/shell/app_bottom_nav.h"
 
 #include <QPalette>
 #include <QPointer>
@@ -150,7 +151,7 @@ void AgendaPeriodScreen::clearPage() {
     m_week = nullptr;
     m_month = nullptr;
     if (m_wide) ui::padding(m_column, 24, 20, 24, 24);
-    else ui::padding(m_column, 16, 12, 16, 96);
+    else ui::padding(m_column, 16, 12, 16, AppBottomNav::kPageEndRoom);
     m_column->setSpacing(px(12));
 }
 

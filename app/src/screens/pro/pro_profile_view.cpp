@@ -24,6 +24,7 @@
 #include "widgets/network_image.h"
 #include "widgets/tinted_box.h"
 #include "widgets/wheel_pull_refresh.h"
+#include "widgets/shell/app_bottom_nav.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,7 +78,7 @@ ProProfileView::ProProfileView(core::ProviderContainer& container, Fields fields
     m_postsSection = new ProfilePostsSection(m_container);
     m_postsSection->setScrollArea(scroll);
     page->addWidget(m_postsSection);
-    page->addSpacing(px(100));
+    page->addSpacing(px(AppBottomNav::kPageEndRoom));
     page->addStretch();
     scroll->setWidget(body);
     ui::clearScrollArea(scroll);

@@ -310,7 +310,7 @@ void ProShellFrame::applyLayout() {
         m_bottom->setVisible(!wide);
         m_icons->setVisible(!wide && m_iconsShown && !showsPushedPage());
         if (!wide) {
-            const int h = px(10 + 72 + 4);
+            const int h = px(AppBottomNav::kBarHeight);
             m_bottom->setGeometry(0, m_body->height() - h, m_body->width(), h);
             m_bottom->raise();
             const QSize s = m_icons->sizeHint();
@@ -463,8 +463,10 @@ QWidget* ProShellFrame::buildBottomBar() {
     pill.legibleTint = true;
     pill.shadowRoom = QMargins(px(14), px(10), px(14), px(4));
     auto* glass = new GlassPill(tabs, pill, holder);
+    // The pill floats as the client's does: the page's margin from the
+    // window's sides and the bar's margin from its bottom edge.
     auto* layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, 0);
+    ui::padding(layout, AppBottomNav::kPageMargin, 0, AppBottomNav::kPageMargin, AppBottomNav::kBottomMargin);
     layout->addWidget(glass);
 
     auto* tray = new ShellIconTray(m_body);

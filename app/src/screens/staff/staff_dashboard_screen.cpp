@@ -50,6 +50,7 @@
 #include "widgets/wheel_pull_refresh.h"
 #include "widgets/wrap_layout.h"
 #include "widgets/app_anim.h"
+#include "widgets/shell/app_bottom_nav.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -121,7 +122,8 @@ StaffDashboardScreen::StaffDashboardScreen(core::ProviderContainer& container, Q
     auto* host = new QWidget();
     host->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(ui::centredColumn(host, 760));
-    column->setContentsMargins(px(20), px(18), px(20), px(32));
+    // The console's bottom bar floats over the narrow page's end.
+    ui::padding(column, 20, 18, 20, AppBottomNav::kPageEndRoom);
     column->setSpacing(px(14));
     scroll->setWidget(host);
     host->setAutoFillBackground(false);  // setWidget turns it on

@@ -48,6 +48,7 @@
 #include "widgets/wrap_layout.h"
 #include "widgets/pro/trainer_invite_link_sheet.h"
 #include "widgets/plain_text.h"
+#include "widgets/shell/app_bottom_nav.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -697,7 +698,7 @@ void TrainerDashboardScreen::buildMobile() {
     m_mobilePage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     auto* col = new QVBoxLayout(m_mobilePage);
     // Free space under the invite button: the console's bottom bar floats there.
-    ui::padding(col, 16, 14, 16, 100);
+    ui::padding(col, 16, 14, 16, AppBottomNav::kPageEndRoom);
     col->setSpacing(px(10));
     // Today's shifts first; the strip takes no room when there are none.
     if (QWidget* today = DashboardSlots::build(QString::fromLatin1(dashboard_slot::todayShiftStrip), DashboardSlotArgs{m_container, {}})) {

@@ -32,6 +32,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/builder/exercise_catalogue_list.h"
 #include "widgets/desktop_layout_pieces.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/library/edit_workout_sheet.h"
 #include "widgets/shell/home_pager.h"
 #include "widgets/layout.h"
@@ -78,8 +79,10 @@ const QString kRightWidthKey = QStringLiteral("trainer_workouts_right_w");
 }  // namespace
 
 // The tab texts of the library: a line under the chosen one (desktop) or a
-// rounded tray with the chosen tab filled (mobile).
-class LibraryTabBar : public QWidget {
+// rounded tray with the chosen tab filled (mobile). Assistive technology sees
+// a tab list with one tab per text, the chosen one selected, each pressed as a
+// click on it does.
+class LibraryTabBar : public QWidget, public kit_accessible::PaintedItems {
 public:
     LibraryTabBar(QStringList labels, bool tray, std::function<void(int)> onChange, QWidget* parent = nullptr)
         : QWidget(parent), m_labels(std::move(labels)), m_tray(tray), m_onChange(std::move(onChange)) {
@@ -89,17 +92,21 @@ public:
         setFixedHeight(px(tray ? 44 : 36));
     }
     void setCurrent(int index) {
+        const bool moved = index != m_current;
         m_current = index;
         m_indicator = index;
         update();
+        if (moved) kit_accessible::focusItemChanged(this);
     }
     int current() const { return m_current; }
     // Where the tray's fill stands (tabs, fractional while the pages move under a swipe).
     void setIndicator(double position) {
         m_indicator = std::clamp(position, 0.0, double(m_labels.size() - 1));
         const int nearest = int(std::lround(m_indicator));
-        if (nearest != m_current) m_current = nearest;
+        const bool moved = nearest != m_current;
+        if (moved) m_current = nearest;
         update();
+        if (moved) kit_accessible::focusItemChanged(this);
     }
     double indicator() const { return m_indicator; }
     QRectF indicatorRect() const {
@@ -124,6 +131,20 @@ public:
         setCurrent(i);
         if (m_onChange) m_onChange(i);
     }
+
+    QAccessible::Role accessibleContainerRole() const override { return QAccessible::PageTabList; }
+    int accessibleItemCount() const override { return int(m_labels.size()); }
+    Item accessibleItem(int index) const override {
+        Item item;
+        item.name = m_labels.value(index);
+        item.rect = tabRect(index).toAlignedRect().intersected(rect());
+        item.role = QAccessible::PageTab;
+        item.pressable = true;
+        item.selected = index == m_current;
+        return item;
+    }
+    void pressAccessibleItem(int index) override { click(index); }
+    int accessibleFocusItem() const override { return m_current; }
 
 protected:
     QFont library_font(bool bold) const {

@@ -66,8 +66,27 @@ public:
 
 }  // namespace
 
-bool bookingOpensAsDialog(const QWidget* context) {
+namespace {
+
+bool wideWindow(const QWidget* context) {
     return context && WindowMetrics::logicalWidth(context->window()) >= kBookingDialogMinWidth;
+}
+
+// How far up from the foot of the window holding `context` a compact
+// shell's bottom bar reaches (0: none shows).
+int bottomBarBandOf(const QWidget* context) {
+    if (!context || !context->window()) return 0;
+    if (const OverlayHost* host = OverlayHost::holding(context)) return host->bottomBarBand();
+    OverlayHost* host = OverlayHost::of(const_cast<QWidget*>(context));
+    return host && host->isMounted() ? host->bottomBarBand() : 0;
+}
+
+}  // namespace
+
+bool bookingOpensAsDialog(const QWidget* context) {
+    if (!context) return false;
+    if (wideWindow(context)) return true;
+    return WindowMetrics::logicalWidth(context->window()) >= kBookingCardOverBarMinWidth && bottomBarBandOf(context) > 0;
 }
 
 BookingDialogFrame::BookingDialogFrame(QWidget* content, BookingDialogLook look, int sidebarLeft, QWidget* parent)
@@ -78,11 +97,16 @@ BookingDialogFrame::BookingDialogFrame(QWidget* content, BookingDialogLook look,
     m_card->setParent(this);
 }
 
-int BookingDialogFrame::sidebarLeft() const { return bookingOpensAsDialog(this) ? m_left : 0; }
+int BookingDialogFrame::sidebarLeft() const { return wideWindow(this) ? m_left : 0; }
 
-QRect BookingDialogFrame::cardRect() const {
-    // The page area beside the sidebar; the whole width when that leaves too little room.
-    QRect area = rect();
+QRect BookingDialogFrame::cardRect() const { return cardRectIn(rect()); }
+
+QRect BookingDialogFrame::cardRectIn(const QRect& frame) const {
+    // The page area beside the sidebar; the whole width when that leaves too
+    // little room. A compact shell's bar keeps its band along the foot: the
+    // card stands above it (the veil covers the bar too).
+    QRect area = frame;
+    if (const int band = bottomBarBandOf(this); band > 0) area.setBottom(std::max(area.top(), area.bottom() - band));
     const int left = sidebarLeft();
     if (left > 0 && area.width() - left >= px(m_look.card.width()) / 2) area.setLeft(left);
     const int margin = px(kBookingCardMargin);
@@ -192,7 +216,12 @@ QCoro::Task<void> presentBookingDialog(QWidget* context, QWidget* content, Booki
     entry.onDismiss = [route = QPointer<OverlayRoute>(route)] {
         if (route) route->close();
     };
-    entry.placement = [](const QRect& area, QWidget*) { return area; };
+    // The card placed again with the frame (a bar that moved or went changes its room).
+    entry.placement = [](const QRect& area, QWidget* w) {
+        auto* f = static_cast<BookingDialogFrame*>(w);
+        f->card()->setGeometry(f->cardRectIn(QRect(QPoint(0, 0), area.size())));
+        return area;
+    };
     entry.paintsOwnVeil = true;
     host->insert(frame, entry);
     frame->enter();

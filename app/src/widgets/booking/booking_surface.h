@@ -4,7 +4,10 @@
 // 1024 logical px: a dialog over the page area beside the desktop sidebar —
 // a dimming layer from the sidebar's right edge, a card centred in that area
 // that fades and scales in, and a click anywhere outside the card (or
-// Escape) closes it. At 1024 or less: a full page on the root navigator that
+// Escape) closes it. At 1024 or less, while a compact shell's bottom bar
+// shows (600 px wide and more): the same dialog over the whole window, as
+// the other sheets there, its card standing above the bar and its veil
+// covering the bar too. Otherwise: a full page on the root navigator that
 // slides up from below. Either way a view closes itself with
 // popRoute(viewInside).
 
@@ -18,6 +21,8 @@
 class QVariantAnimation;
 
 inline constexpr int kBookingDialogMinWidth = 1025;
+// The narrowest window in which the views stand above a compact shell's bar as a card.
+inline constexpr int kBookingCardOverBarMinWidth = 600;
 
 // Whether the window holding `context` shows booking views as a dialog.
 bool bookingOpensAsDialog(const QWidget* context);
@@ -37,8 +42,11 @@ public:
     BookingDialogFrame(QWidget* content, BookingDialogLook look, int sidebarLeft, QWidget* parent = nullptr);
 
     QWidget* card() const { return m_card; }
-    // The card's place in the frame (logical size, clamped to the room there is).
+    // The card's place in the frame (logical size, clamped to the room there
+    // is above a shown bottom bar).
     QRect cardRect() const;
+    // The same in a frame of that rectangle (the frame's own coordinates).
+    QRect cardRectIn(const QRect& frame) const;
     // Where the page beside the sidebar starts: the sidebar's width while the
     // window is wide enough to show it, 0 once it is narrower (the dimming
     // then covers the whole window and the card stands in its middle).

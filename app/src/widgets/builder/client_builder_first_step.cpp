@@ -271,6 +271,7 @@ ClientBuilderFirstStep::ClientBuilderFirstStep(ClientBuilderState& state, QWidge
     m_title = new QLineEdit(this);
     m_title->setObjectName(QStringLiteral("builderTitle"));
     m_title->setPlaceholderText(AppLang::t(QStringLiteral("es. Push Day, Full Body...")));
+    m_title->setAccessibleName(AppLang::t(QStringLiteral("Titolo")));
     m_title->setFixedHeight(px(52));
     m_title->setText(m_state.model.title);
     connect(m_title, &QLineEdit::textChanged, this, [this](const QString& text) {

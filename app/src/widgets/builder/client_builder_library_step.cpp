@@ -111,6 +111,7 @@ ClientLibraryRow::ClientLibraryRow(const QJsonObject& e, bool selected, bool exp
                                    std::function<void()> onToggleExpand, QWidget* parent)
     : QWidget(parent), m_name(libraryTextOr(e, "name")), m_selected(selected), m_expanded(expanded), m_onExpand(std::move(onToggleExpand)) {
     setObjectName(QStringLiteral("libraryRow"));
+    setAccessibleName(m_name);
     setCursor(Qt::PointingHandCursor);
     const QString muscle = libraryTextOr(e, "muscle");
     const QString type = libraryTextOr(e, "type").trimmed();

@@ -22,11 +22,31 @@ void ProfileTabStrip::setSelected(int index) {
     if (index == m_selected) return;
     m_selected = index;
     update();
+    kit_accessible::itemsChanged(this);
 }
 
 void ProfileTabStrip::setItems(QStringList items) {
     m_items = std::move(items);
     update();
+    kit_accessible::itemsChanged(this);
+}
+
+int ProfileTabStrip::accessibleItemCount() const { return m_options.icons ? 0 : int(m_items.size()); }
+
+kit_accessible::PaintedItems::Item ProfileTabStrip::accessibleItem(int index) const {
+    Item item;
+    item.name = m_items.value(index);
+    item.rect = tabRect(index);
+    item.role = QAccessible::PageTab;
+    item.pressable = true;
+    item.selected = index == m_selected;
+    return item;
+}
+
+void ProfileTabStrip::pressAccessibleItem(int index) {
+    if (index < 0 || index >= m_items.size()) return;
+    setSelected(index);
+    if (m_onSelect) m_onSelect(index);
 }
 
 QRect ProfileTabStrip::tabRect(int index) const {
@@ -62,8 +82,7 @@ void ProfileTabStrip::paintEvent(QPaintEvent*) {
 void ProfileTabStrip::mouseReleaseEvent(QMouseEvent* event) {
     for (int i = 0; i < m_items.size(); ++i) {
         if (!tabRect(i).contains(event->position().toPoint())) continue;
-        setSelected(i);
-        if (m_onSelect) m_onSelect(i);
+        pressAccessibleItem(i);
         return;
     }
 }

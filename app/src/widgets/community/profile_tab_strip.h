@@ -3,7 +3,11 @@
 // ("grid-3x3", "image" …) or a label, the selected one in the accent colour
 // over an accent underline, the others in the secondary colour; a hairline
 // under the row. Used by the public profile's post tabs, the follow lists
-// and the trainer's client lists.
+// and the trainer's client lists. Assistive technology sees a labelled row as
+// a tab list, each tab named by its label and pressed as a click on it does
+// (an icon row tells nothing of its own: its icons carry no text).
+
+#include "widgets/kit_accessible.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,7 +15,7 @@
 #include <QWidget>
 #include <functional>
 
-class ProfileTabStrip : public QWidget {
+class ProfileTabStrip : public QWidget, public kit_accessible::PaintedItems {
     Q_OBJECT
 public:
     struct Options {
@@ -33,6 +37,11 @@ public:
     QRect tabRect(int index) const;
 
     QSize sizeHint() const override;
+
+    QAccessible::Role accessibleContainerRole() const override { return QAccessible::PageTabList; }
+    int accessibleItemCount() const override;
+    Item accessibleItem(int index) const override;
+    void pressAccessibleItem(int index) override;
 
 protected:
     void paintEvent(QPaintEvent*) override;

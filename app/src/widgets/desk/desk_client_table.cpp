@@ -121,23 +121,27 @@ public:
             drawLine(p, text, index.row(), 1, row->email);
         }
         x += w[1] + px(kTableGap);
-        // Stato: the badge.
+        // Stato: the badge, its label whole or in a short form.
         {
             const QColor color = deskBadgeColor(row->badge.tone);
             p->setFont(font(option.font, 11, 600));
-            const QStaticText* label = cellText(p, index.row(), 2, row->badge.label, int(std::max(0.0, w[2] - px(24))));
-            const double pillW = std::min(w[2], (label ? label->size().width() : 0.0) + px(24));
+            const DeskClientTable::BadgeCell cell = DeskClientTable::badgeCell(row->badge.label, p->fontMetrics(), w[2]);
+            const double pad = px(DeskClientTable::badgePad(cell.dot));
+            const QStaticText* label = cellText(p, index.row(), 2, cell.text, int(std::max(0.0, w[2] - pad)));
+            const double pillW = std::min(w[2], (label ? label->size().width() : 0.0) + pad);
             const QRectF pill(x, cy - px(11), pillW, px(22));
             QColor fill = color;
             fill.setAlphaF(0.14f);
             p->setPen(Qt::NoPen);
             p->setBrush(fill);
             p->drawRoundedRect(pill, px(6), px(6));
-            p->setBrush(color);
-            p->drawEllipse(QPointF(pill.left() + px(10), cy), px(2.5), px(2.5));
+            if (cell.dot) {
+                p->setBrush(color);
+                p->drawEllipse(QPointF(pill.left() + px(10), cy), px(2.5), px(2.5));
+            }
             p->setPen(text_inks::badgeInk(color, 0.14));
             if (label) {
-                const QRectF room = pill.adjusted(px(17), 0, 0, 0);
+                const QRectF room = pill.adjusted(cell.dot ? px(17) : px(7), 0, 0, 0);
                 p->drawStaticText(QPointF(room.left(), room.center().y() - label->size().height() / 2), *label);
             }
         }
@@ -419,7 +423,77 @@ std::array<double, 4> DeskClientTable::columnWidths() const {
             else w[i] -= lack * (before[i] - need[i]) / room;
         }
     }
+    // STATO grows towards its widest whole label (without the dot: a badge
+    // keeps it where it fits) with what EMAIL and CERTIFICATO have beyond
+    // their titles (an address cut reads on; a badge cut to "…" says
+    // nothing), CLIENTE last, down to its least width; what they cannot
+    // give, the badges make up with their short forms.
+    const double badge = widestBadge(false);
+    for (const std::initializer_list<size_t> givers : {std::initializer_list<size_t>{1, 3}, std::initializer_list<size_t>{0}}) {
+        if (w[2] >= badge) break;
+        double spare = 0;
+        for (const size_t i : givers) spare += std::max(0.0, w[i] - need[i]);
+        const double taken = std::min(badge - w[2], spare);
+        if (taken <= 0) continue;
+        for (const size_t i : givers) w[i] -= taken * std::max(0.0, w[i] - need[i]) / spare;
+        w[2] += taken;
+    }
     return w;
+}
+
+double DeskClientTable::badgePad(bool dot) { return dot ? 24 : 14; }
+
+double DeskClientTable::widestBadge(bool shortForms) const {
+    const QFontMetricsF metrics(badgeFont());
+    double widest = 0;
+    for (const QString& label : m_badgeLabels) {
+        const QString form = shortForms ? badgeShortForm(label) : QString();
+        widest = std::max(widest, std::ceil(metrics.horizontalAdvance(form.isEmpty() ? label : form)) + 1);
+    }
+    return widest > 0 ? widest + px(badgePad(false)) : 0.0;
+}
+
+QString DeskClientTable::badgeShortForm(const QString& label) {
+    static const QHash<QString, QString> forms{
+        {QStringLiteral("In ritardo"), QStringLiteral("Ritardo")},  {QStringLiteral("In scadenza"), QStringLiteral("In scad.")},
+        {QStringLiteral("Non pagato"), QStringLiteral("Insoluto")}, {QStringLiteral("Annullato"), QStringLiteral("Annull.")},
+        {QStringLiteral("In attesa"), QStringLiteral("Attesa")},
+    };
+    return forms.value(label.simplified());
+}
+
+DeskClientTable::BadgeCell DeskClientTable::badgeCell(const QString& label, const QFontMetrics& metrics, double columnWidth) {
+    const auto fits = [&](const QString& t, bool dot) {
+        const int room = int(std::max(0.0, columnWidth - px(badgePad(dot))));
+        return metrics.elidedText(t, Qt::ElideRight, room) == t;
+    };
+    const QString whole = label.simplified();
+    if (whole.isEmpty()) return {true, whole};
+    const QString shortForm = badgeShortForm(whole);
+    QStringList forms{whole};
+    if (!shortForm.isEmpty()) forms << shortForm;
+    for (const QString& form : std::as_const(forms))
+        for (const bool dot : {true, false})
+            if (fits(form, dot)) return {dot, form};
+    // The first letters of its first word past "In", "Da", … with a point,
+    // as many as fit (at least one).
+    QString word;
+    for (const QString& w : forms.last().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (word.isEmpty() || (word.size() <= 2 && w.size() > 2)) word = w;
+    word.remove(QLatin1Char('.'));
+    for (qsizetype n = word.size() - 1; n > 1; --n) {
+        const QString cut = word.left(n) + QLatin1Char('.');
+        if (fits(cut, false)) return {false, cut};
+    }
+    return {false, word.left(1) + QLatin1Char('.')};
+}
+
+QFont DeskClientTable::badgeFont() const { return deskTableFont(m_view->font(), 11, 600); }
+
+DeskClientTable::BadgeCell DeskClientTable::shownBadge(int line) const {
+    const desk_register::Row* row = m_model->rowAt(line);
+    if (!row) return {};
+    return badgeCell(row->badge.label, QFontMetrics(badgeFont()), columnWidths()[2]);
 }
 
 QFont DeskClientTable::headerFont() const {
@@ -441,7 +515,9 @@ std::array<double, 4> DeskClientTable::titleNeeds(const std::array<double, 4>& s
 }
 
 bool DeskClientTable::shortTitles(const std::array<double, 4>& shares) const {
-    const std::array<double, 4> need = titleNeeds(shares, false);
+    std::array<double, 4> need = titleNeeds(shares, false);
+    // STATO keeps room for its badges' short forms beside the whole titles.
+    need[2] = std::max(need[2], widestBadge(true));
     return need[0] + need[1] + need[2] + need[3] > shares[0] + shares[1] + shares[2] + shares[3];
 }
 
@@ -525,6 +601,9 @@ void DeskClientTable::openCurrent() {
 int DeskClientTable::shownCount() const { return m_model->rowCount(); }
 
 void DeskClientTable::setRows(QList<desk_register::Row> rows) {
+    m_badgeLabels.clear();
+    for (const desk_register::Row& row : rows)
+        if (!m_badgeLabels.contains(row.badge.label)) m_badgeLabels.append(row.badge.label);
     m_model->setRows(std::move(rows));
     refreshShown();
 }

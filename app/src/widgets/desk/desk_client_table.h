@@ -67,12 +67,15 @@ public:
 
     const desk_register::ColumnWeights& weights() const { return m_weights; }
     // The four columns' widths: the weights' shares of what the line leaves,
-    // CLIENTE never under the 70 px a drag leaves a column, and every column
-    // as wide as its title where the line holds the four titles.
+    // CLIENTE never under the 70 px a drag leaves a column, every column as
+    // wide as its title where the line holds the four titles, and STATO as
+    // wide as its widest whole badge as far as the others have room beyond
+    // their titles (the badges' short forms count as a title).
     std::array<double, 4> columnWidths() const;
     // The header's font, and the title it shows over column i now: the
     // whole one, "CERT." where the line cannot hold the four whole titles
-    // side by side (cut with "…" only where not even those fit).
+    // side by side with room for the badges' short forms (cut with "…" only
+    // where not even those fit).
     QFont headerFont() const;
     QString shownTitle(int column) const;
     int shownCount() const;
@@ -95,6 +98,23 @@ public:
     QFont nameFont() const;
     NameCell shownName(int line) const;
 
+    // What a STATO badge of a column that wide shows of its label: the
+    // whole label beside its dot when it fits, else without the dot, else
+    // its short form ("In scad." for "In scadenza") with the dot or
+    // without, else its first letters with a point; never an ellipsis.
+    struct BadgeCell {
+        bool dot = true;
+        QString text;
+    };
+    static BadgeCell badgeCell(const QString& label, const QFontMetrics& metrics, double columnWidth);
+    // A known label's short form (empty: none).
+    static QString badgeShortForm(const QString& label);
+    // How much wider than its text a pill is, with or without the dot.
+    static double badgePad(bool dot);
+    // The font of the badges and what the badge of line `line` shows now.
+    QFont badgeFont() const;
+    BadgeCell shownBadge(int line) const;
+
     // Where a line's actions sit in a line of that width (view coordinates of the line).
     static QRectF checkInRect(const QRect& line);
     static QRectF messageRect(const QRect& line);
@@ -111,6 +131,9 @@ private:
     // least width), and whether the whole titles do not fit them.
     std::array<double, 4> titleNeeds(const std::array<double, 4>& shares, bool shortTitles) const;
     bool shortTitles(const std::array<double, 4>& shares) const;
+    // The widest pill of the rows' badges without the dot: their whole
+    // labels, or their short forms (the whole label where it has none).
+    double widestBadge(bool shortForms) const;
     void refreshShown();
     void clicked(const QPoint& pos);
     void openCurrent();
@@ -120,6 +143,7 @@ private:
     std::optional<QString> m_filter;
     QString m_query;
     QSet<QString> m_pending;
+    QStringList m_badgeLabels;  // the rows' badge labels, each once
     DeskClientModel* m_model = nullptr;
     QListView* m_view = nullptr;
     DeskClientTableHeader* m_header = nullptr;

@@ -606,8 +606,10 @@ void OnboardingSpotlight::rebuildBubble() {
     dismiss->setObjectName(QStringLiteral("onboardingDismiss"));
     QList<QWidget*> actions;
     AppActionButton* back = nullptr;
+    // "Indietro" from the tour's second step on: its first step (also one
+    // that follows steps done before the tour began) has nothing to go back to.
     const int position = int(s.allIds.indexOf(id));
-    if (position >= 1) {
+    if (position >= 1 && s.currentNumber() > 1) {
         back = new AppActionButton(QStringLiteral("Indietro"), [c] { c->notifier(onboardingTourProvider).back(); });
         back->setObjectName(QStringLiteral("onboardingBack"));
     }

@@ -271,7 +271,7 @@ const QList<AppBottomNav::FabAction>& AppBottomNav::fabActions() {
 }
 
 double AppBottomNav::heightFor(double bottomInsetPhysical, double devicePixelRatio) {
-    return bottomInsetPhysical / (devicePixelRatio > 0 ? devicePixelRatio : 1.0) + 76.0;
+    return bottomInsetPhysical / (devicePixelRatio > 0 ? devicePixelRatio : 1.0) + 76.0 + kBottomMargin;
 }
 
 double AppBottomNav::heightOf(const QWidget*) {
@@ -330,7 +330,7 @@ AppBottomNav::AppBottomNav(BottomNavSpec spec, int selectedIndex, OnTab onTab, b
     round.radius = 28;
     round.shadowRoom = pill.shadowRoom;
     m_actionPill = new GlassPill(action, round, this);
-    setFixedHeight(px(10 + 72 + 4));
+    setFixedHeight(px(kBarHeight));
     // Dialogs stand above the bar (its copy over the quick actions is not the page's).
     if (!m_overlayOpen) OverlayHost::markBottomBar(this);
     applyLook();
@@ -351,7 +351,7 @@ void AppBottomNav::showEvent(QShowEvent* e) {
 
 bool AppBottomNav::event(QEvent* e) {
     if (e->type() == UiScaleChangeEvent::eventType()) {
-        setFixedHeight(px(10 + 72 + 4));
+        setFixedHeight(px(kBarHeight));
         applyLook();
     }
     return QWidget::event(e);
@@ -515,13 +515,13 @@ void QuickActionsOverlay::resizeEvent(QResizeEvent* e) {
 void QuickActionsOverlay::placeActions() {
     if (m_layer.columns) {
         // Each starts 0.06 later than the one below and overshoots a little;
-        // its foot rises to 92·i + 90 above the window's bottom edge.
+        // its foot rises to 92·i + 4 above the bar's top.
         for (int i = 0; i < m_actions.size(); ++i) {
             auto* view = static_cast<FabActionView*>(m_actions[i]);
             const double start = 0.06 * i;
             const double v = backOut((m_t - start) / (1.0 - start));
             view->progress = v;
-            const double foot = (92.0 * i + 90.0) * v;
+            const double foot = (92.0 * i + AppBottomNav::kBarHeight + 4.0) * v;
             view->move(width() - px(16) - (AppBottomNav::sideRoom(width()) - px(12)) - view->width(),
                        height() - int(std::lround(pxF(foot))) - view->height());
             view->setVisible(v > 0.0);
@@ -534,9 +534,9 @@ void QuickActionsOverlay::placeActions() {
         const double start = i * 0.05;
         const double v = backOut((m_t - start) / (1.0 - start));
         view->progress = v;
-        // The lowest one's centre clears the bar (86 high) by 8 above its
-        // 54 px button; the others follow 64 apart.
-        const double rise = (86.0 + 8.0 + 27.0 + 64.0 * i) * v;
+        // The lowest one's centre clears the bar by 8 above its 54 px
+        // button; the others follow 64 apart.
+        const double rise = (AppBottomNav::kBarHeight + 8.0 + 27.0 + 64.0 * i) * v;
         // Under the bar's button, wherever the bar's margin puts it.
         const int x = width() - px(23) - (AppBottomNav::sideRoom(width()) - px(12)) - view->width();
         const int y = height() - int(std::lround(pxF(rise))) - view->height() / 2;

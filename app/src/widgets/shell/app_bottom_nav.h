@@ -99,7 +99,8 @@ public:
     ~AppBottomNav() override;
 
     // The height the bar occupies above the window's bottom edge (logical px):
-    // the bottom inset plus 76.
+    // the bottom inset plus its pills' height with their room under them (76)
+    // and the bar's bottom margin.
     static double heightOf(const QWidget* context);
     static double heightFor(double bottomInsetPhysical, double devicePixelRatio);
 
@@ -136,6 +137,17 @@ public:
     // The gap between a page's content and the window's sides, which the
     // drawn edges of the bar keep from them (logical px).
     static constexpr int kPageMargin = 16;
+    // The gap between the bar's drawn bottom edge and the window's bottom
+    // edge (logical px): the page's margin, so the bar floats as the cards do.
+    static constexpr int kBottomMargin = kPageMargin;
+    // The bar's whole height (logical px): the shadow's room above its pills
+    // (10), the pills (72), their room under them (4) and the bottom margin.
+    // A console that builds its own bar of this look takes the same.
+    static constexpr int kBarHeight = 10 + 72 + 4 + kBottomMargin;
+    // What a page under a compact shell's bar keeps free at its end (logical
+    // px): the whole bar and the page's margin above it, so that its last row
+    // scrolls fully above the bar.
+    static constexpr int kPageEndRoom = kBarHeight + kPageMargin;
     // Where the boxes of the tabs and of the button start from each side of
     // a bar this wide (px): the margin plus the room the pills draw around them.
     static int sideRoom(int barWidth);

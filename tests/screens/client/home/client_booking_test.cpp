@@ -163,7 +163,10 @@ TEST_F(ClientBookingTest, ASessionBookedFromTheSidebarShowsInTheBookingsSheetAnd
     shot(QStringLiteral("booking-after"));
 }
 
-TEST_F(ClientBookingTest, OnANarrowWindowTheQuickActionPushesThePage) {
+// On a compact window the booking stands above the home's bottom bar, as
+// the other sheets there do: its card ends above the bar and its veil
+// covers the bar too.
+TEST_F(ClientBookingTest, OnACompactWindowTheQuickActionOpensTheBookingAboveTheBar) {
     app->resize(1000, 700);
     ASSERT_TRUE(testsupport::advanceQuietly(clock, 1000));
     AppBottomNav::_resetQuickActionsGuard();  // the process's, not this test's
@@ -174,7 +177,17 @@ TEST_F(ClientBookingTest, OnANarrowWindowTheQuickActionPushesThePage) {
         ASSERT_TRUE(testsupport::advanceQuietly(clock, 1000));
     }
     ASSERT_TRUE(until([&] { return wizard() != nullptr; }));
-    EXPECT_TRUE(shown<QWidget>(QStringLiteral("bookingPage")));
+    auto* frame = shown<BookingDialogFrame>(QStringLiteral("bookingDialog"));
+    auto* bar = shown<AppBottomNav>(QStringLiteral("appBottomNav"));
+    ASSERT_TRUE(bar) << "the booking hid the bar (a page over the whole window)";
+    const QRect barBox(bar->mapTo(app.get(), QPoint(0, 0)), bar->size());
+    ASSERT_TRUE(frame);
+    const QRect veil(frame->mapTo(app.get(), QPoint(0, 0)), frame->size());
+    EXPECT_TRUE(veil.contains(barBox)) << "the veil covers the bar";
+    const QRect card(frame->card()->mapTo(app.get(), QPoint(0, 0)), frame->card()->size());
+    EXPECT_FALSE(card.intersects(barBox)) << "the card ends at " << card.bottom() << ", the bar starts at " << barBox.top();
+    EXPECT_GE(card.top(), 0);
+    EXPECT_TRUE(frame->card()->isAncestorOf(wizard()));
     walkToSlot(nextWeekday(), QStringLiteral("booking"));
     press(QStringLiteral("bookingSubmit"));
     ASSERT_TRUE(until([&] { return wizard() == nullptr; }));

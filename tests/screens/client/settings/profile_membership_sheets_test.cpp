@@ -17,6 +17,7 @@
 #include "support/fake_client_membership.h"
 #include "support/fake_gym.h"
 #include "support/fake_plan_checkout.h"
+#include "support/lost_reply.h"
 #include "widgets/account_sheets_fixture.h"
 #include "widgets/card_payments/purchase_flow.h"
 #include "widgets/external_links.h"
@@ -26,6 +27,7 @@
 
 namespace membership_renewal_test {
 
+using testsupport::LostReply;
 using testsupport::waitUntil;
 using testsupport::waitUntilAdvancing;
 
@@ -33,10 +35,9 @@ const QString kPost = QStringLiteral("POST");
 const QString kRenew = QStringLiteral("/api/client/subscription/renew-via-stripe");
 const QString kPlan = QStringLiteral("g1-plan-open-1m");  // the first plan the sheet offers
 
-enum class Lost { afterApplying, badGatewayAfterApplying, beforeHandling };
 struct RenewalCase {
     const char* what;
-    Lost lost;
+    LostReply::Way way;
     bool restart;  // the sheet closed and the program started again before "Verifica"
 };
 void PrintTo(const RenewalCase& c, std::ostream* os) { *os << c.what; }
@@ -96,9 +97,7 @@ protected:
 TEST_P(MembershipRenewalTest, ALostRenewalReplyIsNotKnownAndVerificaOpensTheSameCheckoutNeverASecond) {
     const RenewalCase& k = GetParam();
     const QString intent = membership_renewal::intentOf(kPlan);
-    if (k.lost == Lost::afterApplying) backend.faultAfterApplying(kPost, kRenew, fake::AfterApply::drop);
-    if (k.lost == Lost::badGatewayAfterApplying) backend.faultAfterApplying(kPost, kRenew, fake::AfterApply::badGateway);
-    if (k.lost == Lost::beforeHandling) backend.script(kPost, kRenew, fake::Reply::dropped(), 1);
+    const LostReply lost(backend, kPost, kRenew, k.way);
     ASSERT_NO_FATAL_FAILURE(openSheet());
     press(QStringLiteral("gymPlanRenew"));
 
@@ -106,13 +105,12 @@ TEST_P(MembershipRenewalTest, ALostRenewalReplyIsNotKnownAndVerificaOpensTheSame
     ASSERT_TRUE(modalIs(QStringLiteral("Esito non confermato")));
     EXPECT_EQ(retryLabel(), QStringLiteral("Verifica"));
     EXPECT_TRUE(opened.isEmpty());
-    ASSERT_EQ(backend.count(kPost, kRenew), 1);
-    const QJsonObject body = backend.requests(kPost, kRenew).first().jsonObject();
+    const QJsonObject body = lost.onlyRequest();
     EXPECT_EQ(body.value("plan_id").toString(), kPlan);
     const QString key = body.value("idempotency_key").toString();
     ASSERT_FALSE(key.isEmpty()) << "the renewal carries the plan's key";
-    EXPECT_EQ(checkouts().size(), k.lost == Lost::beforeHandling ? 0 : 1);
-    if (k.lost == Lost::afterApplying) picture(QStringLiteral("client-gym-renewal-unconfirmed"));
+    EXPECT_EQ(checkouts().size(), lost.made() ? 1 : 0);
+    if (k.way == LostReply::Way::droppedAfterApplying) picture(QStringLiteral("client-gym-renewal-unconfirmed"));
 
     if (k.restart) {
         // The sheet goes and the program starts again: the renewal is read back from the disk.
@@ -139,10 +137,7 @@ TEST_P(MembershipRenewalTest, ALostRenewalReplyIsNotKnownAndVerificaOpensTheSame
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return opened.size() == 1; }, 500));
     ASSERT_EQ(checkouts().size(), 1) << "one checkout for the renewal";
     EXPECT_TRUE(opened.first().endsWith(QStringLiteral("/demo/member-checkout/") + checkouts().first().sessionId)) << opened.first().toStdString();
-    const QList<fake::RecordedRequest> sent = backend.requests(kPost, kRenew);
-    EXPECT_EQ(sent.size(), k.lost == Lost::beforeHandling ? 2 : 1) << "sent again only when nothing was made";
-    for (const fake::RecordedRequest& r : sent) EXPECT_EQ(r.jsonObject().value("idempotency_key").toString(), key);
-    EXPECT_EQ(backend.appliedKeys(kPost, kRenew), 1);
+    lost.expectSettledWith(key);
 
     // Paid on the page: the renewal ends once, and the sheet shows the membership.
     EXPECT_EQ(fake::payPlanCheckoutPage(opened.first()), 200);
@@ -155,9 +150,9 @@ TEST_P(MembershipRenewalTest, ALostRenewalReplyIsNotKnownAndVerificaOpensTheSame
 }
 
 INSTANTIATE_TEST_SUITE_P(LostReplies, MembershipRenewalTest,
-                         ::testing::Values(RenewalCase{"DroppedAfterApplying", Lost::afterApplying, false},
-                                           RenewalCase{"BadGatewayAfterApplyingThenRestart", Lost::badGatewayAfterApplying, true},
-                                           RenewalCase{"DroppedBeforeHandling", Lost::beforeHandling, false}),
+                         ::testing::Values(RenewalCase{"DroppedAfterApplying", LostReply::Way::droppedAfterApplying, false},
+                                           RenewalCase{"BadGatewayAfterApplyingThenRestart", LostReply::Way::badGatewayAfterApplying, true},
+                                           RenewalCase{"DroppedBeforeHandling", LostReply::Way::droppedBeforeHandling, false}),
                          [](const ::testing::TestParamInfo<RenewalCase>& info) { return std::string(info.param.what); });
 
 using MembershipRenewalInFlightTest = MembershipRenewalTest;

@@ -198,6 +198,7 @@ TEST_F(ClientBuilderTest, ANewWorkoutInThreeStepsReachesTheBackendAndThePageClos
     EXPECT_EQ(page->primaryButton()->label(), QStringLiteral("Avanti"));
     EXPECT_TRUE(page->stepDots().at(0)->property("current").toBool());
     screenshot("step1");
+    EXPECT_EQ(page->firstStep()->titleField()->accessibleName(), QStringLiteral("Titolo")) << "the title field is named for assistive technology";
 
     // An empty title: the error and the shake, and no step.
     page->firstStep()->titleField()->setText(QStringLiteral("   "));
@@ -586,6 +587,7 @@ TEST_F(ClientBuilderTest, ACatalogueRowPlaysItsClipFromTheBackendOnlyWhenOpened)
     ASSERT_TRUE(clip.startsWith(QStringLiteral("/storage/"))) << clip.toStdString();
     ASSERT_TRUE(libraryItem(page, withoutClip).value("video_url").toString().isEmpty());
     ASSERT_TRUE(library->rowNamed(withClip));
+    EXPECT_EQ(library->rowNamed(withClip)->accessibleName(), withClip) << "a row is named by its exercise for assistive technology";
     auto* still = library->rowNamed(withClip)->findChild<ExerciseVideoView*>();
     ASSERT_TRUE(still) << "the collapsed row shows the clip's still";
     EXPECT_FALSE(still->autoplay());

@@ -21,6 +21,7 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/community/profile_tab_strip.h"
 
+#include <QAccessible>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -340,6 +341,59 @@ TEST_F(SpacesScreenTest, TheListFoldsAwayAndStaysFolded) {
     EXPECT_EQ(screen->workspace()->selectedId(), QStringLiteral("__all__"));
     press(QStringLiteral("spacesShowList"));
     EXPECT_TRUE(screen->workspace()->listOpen());
+}
+
+TEST_F(SpacesScreenTest, AScreenReaderNamesTheSpacesTheTabsAndThePlanSwitches) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    FacilityPlacePrototypeScreen* screen = open(1440);
+    FacilityOwnerWorkspace* ws = workspaceOf(screen);
+    const auto nameOf = [](QWidget* w) {
+        QAccessibleInterface* a11y = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+        return a11y ? a11y->text(QAccessible::Name) : QString();
+    };
+    // The list's painted rows read as their lines (a type that repeats the name once).
+    EXPECT_EQ(nameOf(shown<QWidget>(QStringLiteral("spaceRow-") + kPool)),
+              QStringLiteral("Piscina semiolimpionica, Piscina, ") + ws->_ownerAccess(spaceOf(screen, kPool)).label);
+    EXPECT_EQ(nameOf(shown<QWidget>(QStringLiteral("spaceRow-") + kWeights)), QStringLiteral("Sala pesi, Gratis per tutti"));
+
+    // The tabs: a tab list, the chosen tab selected, a press turns to it.
+    ws->select(kPool);
+    settle();
+    struct Read {
+        QAccessibleInterface* list = nullptr;
+        QStringList names;
+        QString chosen;
+        QAccessibleInterface* plans = nullptr;
+    };
+    const auto readTabs = [&] {
+        Read out;
+        out.list = QAccessible::queryAccessibleInterface(shown<ProfileTabStrip>(QStringLiteral("spaceTabs")));
+        for (int i = 0; out.list && i < out.list->childCount(); ++i) {
+            QAccessibleInterface* tab = out.list->child(i);
+            if (!tab || tab->role() != QAccessible::PageTab) continue;
+            out.names << tab->text(QAccessible::Name);
+            if (tab->state().selected) out.chosen = tab->text(QAccessible::Name);
+            if (tab->text(QAccessible::Name) == QLatin1String("Piani")) out.plans = tab;
+        }
+        return out;
+    };
+    const Read before = readTabs();
+    ASSERT_NE(before.list, nullptr);
+    EXPECT_EQ(before.list->role(), QAccessible::PageTabList);
+    EXPECT_EQ(before.names, QStringList({QStringLiteral("Panoramica"), QStringLiteral("Corsi"), QStringLiteral("Piani"), QStringLiteral("Orari")}));
+    EXPECT_EQ(before.chosen, QStringLiteral("Panoramica"));
+    ASSERT_TRUE(before.plans && before.plans->actionInterface());
+    before.plans->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
+    EXPECT_EQ(ws->tab(), 2);
+    EXPECT_EQ(readTabs().chosen, QStringLiteral("Piani"));
+
+    // Each plan's switch is called by the plan it lets in.
+    for (const QJsonObject& plan : screen->plans()) {
+        auto* sw = shown<AppSwitch>(QStringLiteral("planSwitch-") + plan.value("id").toVariant().toString());
+        ASSERT_NE(sw, nullptr) << plan.value("name").toString().toStdString();
+        EXPECT_EQ(nameOf(sw), plan.value("name").toString());
+    }
 }
 
 TEST_F(SpacesScreenTest, DeletingTheSelectedSpaceGoesBackToAllFacilities) {

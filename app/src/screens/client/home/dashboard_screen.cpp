@@ -43,6 +43,7 @@
 #include "widgets/skeleton.h"
 #include "widgets/shell/surface_openers.h"
 #include "widgets/visibility_detector.h"
+#include "widgets/shell/app_bottom_nav.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -509,7 +510,7 @@ void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
     m_slots.clear();
 
     if (!wide) {
-        outer->setContentsMargins(px(16), px(inset + 16), px(16), px(100));
+        outer->setContentsMargins(px(16), px(inset + 16), px(16), px(AppBottomNav::kPageEndRoom));
         m_box = dashboardColumn();
         m_box->setObjectName(QStringLiteral("dashboardColumn"));
         m_box->setMaximumWidth(px(640));
@@ -521,7 +522,7 @@ void DashboardScreen::buildContent(const ClientProfile& profile, double width) {
         outer->addStretch(1);
     } else {
         // Under the narrow home's bottom navigation the end of the page stays reachable.
-        outer->setContentsMargins(px(28), px(28), px(28), px(inset > 0 ? 100 : 48));
+        outer->setContentsMargins(px(28), px(28), px(28), px(inset > 0 ? AppBottomNav::kPageEndRoom : 48));
         m_masonry = new HomeMasonry(columnWidthsFor(width));
         m_masonry->setObjectName(d.mode == Mode::twoColumns ? QStringLiteral("home-grid-2") : QStringLiteral("home-grid-3"));
         m_header = dashboardColumn();

@@ -34,6 +34,7 @@
 #include "widgets/community/profile_kit.h"
 #include "widgets/community/share_to_community_sheet.h"
 #include "widgets/tinted_box.h"
+#include "widgets/shell/app_bottom_nav.h"
 
 #include <QHBoxLayout>
 #include <QJsonObject>
@@ -107,7 +108,7 @@ ProfileScreen::ProfileScreen(core::ProviderContainer& container, QWidget* parent
     m_posts = new ProfilePostsSection(container, column);
     m_posts->setScrollArea(scroll);
     layout->addWidget(m_posts);
-    layout->addSpacing(px(100));
+    layout->addSpacing(px(AppBottomNav::kPageEndRoom));
     layout->addStretch(1);
     scroll->setWidget(body);
     ui::clearScrollArea(scroll);

@@ -111,6 +111,12 @@ public:
         setProperty("name", m_name);
         setProperty("access", m_access.label);
         setProperty("meta", m_meta);
+        // Its lines are painted: a screen reader reads them from the name
+        // (a type that repeats the name once).
+        QStringList lines{m_name};
+        for (const QString& line : {m_meta, m_access.label})
+            if (!line.isEmpty() && !lines.contains(line)) lines.append(line);
+        setAccessibleName(lines.join(QStringLiteral(", ")));
         setFixedHeight(px(m_meta.isEmpty() ? 62 : 72));
         // A picture is a child that loads it; the initial tile is painted here.
         if (!fv::spacePictureUrl(space).isEmpty()) {
@@ -189,6 +195,8 @@ public:
         setFixedHeight(px(52));
         m_switch = new AppSwitch(included, this);
         m_switch->setObjectName(QStringLiteral("planSwitch-") + fp::textOf(plan.value(L("id"))));
+        // The plan's name is painted beside it: the switch is called by it.
+        m_switch->setAccessibleName(m_name);
         m_switch->setOnToggled(std::move(onChange));
         m_switch->resize(m_switch->sizeHint());
         m_nameFont = ui::TextStyle::of(14, 600).font();
