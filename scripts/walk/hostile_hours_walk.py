@@ -23,8 +23,8 @@ import subprocess
 
 import pyatspi
 
-from atspi_walk import (WalkError, click, find, find_all, gone, key, press, run, sign_in, skip_tour, step, type_into,
-                        type_text, wait_for)
+from atspi_walk import (WalkError, click, find, find_all, gone, is_selected, key, press, run, sign_in, skip_tour, step,
+                        type_into, type_text, wait_for)
 
 
 def settle(p, bound=20):
@@ -81,12 +81,13 @@ def owner(p, spreadsheet):
     step("the weights room's hours (the workspace shows on a wide window)")
     p.resize(1440, 900)
     find(p.app, "push button", re.compile(r"Nuovo spazio"), "the workspace")
-    # The room's entry, second in the list on the left (its cards are painted, the calendar's chips bear its name).
-    subprocess.run(["xdotool", "mousemove", "165", "213", "click", "1"], check=True)
-    # The workspace's tabs are painted, with no node of their own: "Orari" is
-    # the fourth, where the strip puts it on a 1440 px window.
-    subprocess.run(["xdotool", "mousemove", "785", "160", "click", "1"], check=True)
-    # The chips are painted too: the tab has read the hours again (the place page read them once).
+    # The room's entry in the list on the left (named by the room, its type and its access line).
+    press(find(p.app, "push button", re.compile(r"^Sala pesi, "), "the weights room in the list"))
+    wait_for(lambda: is_selected(find(p.app, "page tab", "Panoramica", "the room's tabs")), "the room's Panoramica")
+    orari = find(p.app, "page tab", "Orari", "the room's Orari tab")
+    press(orari)
+    wait_for(lambda: is_selected(find(p.app, "page tab", "Orari")), "the Orari tab chosen")
+    # The tab reads the room's hours again (the place page read them once).
     p.wait_request("GET", "/api/owner/facilities/g1-fac-pesi/availability", 200, "the hours tab's read", at_least=2)
     settle(p)
     p.shot("spaces-hours-1440x900.png")

@@ -40,6 +40,7 @@ constexpr EnglishRow kEnglishRowsPlans[] = {
     {"Allenamento attivato per oggi", "Workout set for today"},
     {"Apri sull'app mobile per iniziare", "Open the mobile app to start"},
     {"Attiva per oggi", "Set for today"},
+    {"Altre azioni, {name}", "More actions, {name}"},
     {"Cancella", "Clear"},
     {"Cerca allenamento…", "Search workouts…"},
     {"Crea Allenamento", "Create Workout"},

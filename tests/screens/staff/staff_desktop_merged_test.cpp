@@ -116,10 +116,10 @@ TEST_F(DeskWorkspaceTest, TheWorkspaceStartsAbove1024) {
     keepShot(QStringLiteral("desk-workspace-1440x900.png"));
 }
 
-// At every width of the wide desk the register's four titles read whole
-// ("STATO", "CERTIFICATO", never "STA…" or "CERTIF…"; "CERT." just over
-// 1024 px, where the four whole ones cannot stand side by side with room
-// for the badges), and the columns still fit the line.
+// At every width of the wide desk the register's titles read whole
+// ("STATO", "CERTIFICATO", never "STA…" or "CERTIF…"; EMAIL none where the
+// column gives its room to the others, up to about 1150 px), and the
+// columns still fit the line.
 TEST_F(DeskWorkspaceTest, TheRegistersTitlesReadWholeAtEveryWideWidth) {
     ASSERT_TRUE(open(QSize(1440, 900)));
     const QStringList titles{QStringLiteral("CLIENTE"), QStringLiteral("EMAIL"), QStringLiteral("STATO"), QStringLiteral("CERTIFICATO")};
@@ -129,26 +129,46 @@ TEST_F(DeskWorkspaceTest, TheRegistersTitlesReadWholeAtEveryWideWidth) {
         ASSERT_TRUE(testsupport::waitUntil([&] { return desk() != nullptr && app->width() == width; }));
         ASSERT_TRUE(testsupport::waitUntilQuiet());
         DeskClientTable* table = desk()->table();
+        const bool email = width >= 1200;
+        EXPECT_EQ(table->emailShown(), email);
         for (int c = 0; c < 4; ++c) {
-            const QString expected = width < 1080 && c == 3 ? QStringLiteral("CERT.") : titles[c];
+            const QString expected = c == 1 && !email ? QString() : titles[c];
             EXPECT_EQ(table->shownTitle(c), expected) << "table " << table->width() << " px";
         }
         const std::array<double, 4> w = table->columnWidths();
-        EXPECT_LE(w[0] + w[1] + w[2] + w[3] + px(desk_register::kFixedPx), table->width() + 1.0);
+        const double fixed = px(desk_register::kFixedPx) - (email ? 0 : px(10));  // a hidden EMAIL's gap too
+        EXPECT_LE(w[0] + w[1] + w[2] + w[3] + fixed, table->width() + 1.0);
         EXPECT_GE(w[0], px(desk_register::kMinColumnPx) - 0.5) << "CLIENTE keeps its least width";
         if (width == 1025 || width == 1040) keepShot(QStringLiteral("desk-register-%1x800.png").arg(width));
     }
 }
 
-// The STATO badges keep their word at every width of the desk: the whole
-// label where the column can give it the room, else its short form, never
-// cut to "…" (at 1000 px the compact desk lists its members as cards).
-TEST_F(DeskWorkspaceTest, TheRegistersBadgesKeepTheirWordAtEveryWidth) {
+// Whether a text shown cut with "…" still keeps the first word of its source
+// whole (an address its name up to the "@"): "Giulia…", "demo.client@ex…"
+// read; "Ce…", "dem…" say nothing.
+bool keepsAWord(const QString& source, const QString& shown) {
+    if (shown == source) return true;
+    if (!shown.endsWith(QChar(0x2026))) return false;
+    const qsizetype at = source.indexOf(QLatin1Char('@'));
+    const QString word = at > 0 ? source.left(at + 1) : source.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    return !word.isEmpty() && shown.startsWith(word);
+}
+
+// Every cell of the register reads at every width of the desk: the STATO
+// badges and the certificate texts whole where the columns can give them
+// the room, else in their short forms, never cut to "…"; the addresses
+// with at least their name up to the "@", or EMAIL hidden with the address
+// in the line's tooltip and accessible description; the names and titles
+// never a fragment shorter than a word (at 1000 px the compact desk lists
+// its members as cards).
+TEST_F(DeskWorkspaceTest, TheRegistersCellsReadAtEveryWidth) {
     ASSERT_TRUE(open(QSize(1440, 900)));
     const struct {
         int width;
-        bool whole;  // every badge shows its whole label
-    } cases[] = {{1000, true}, {1025, false}, {1032, false}, {1040, false}, {1100, true}, {1440, true}};
+        bool whole;  // every badge and certificate shows its whole text
+        bool email;  // the EMAIL column shows
+    } cases[] = {{1000, true, true},  {1025, false, false}, {1032, false, false}, {1040, false, false},
+                 {1060, false, false}, {1080, true, false},  {1100, true, false},  {1440, true, true}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.width);
         app->resize(k.width, 800);
@@ -159,25 +179,59 @@ TEST_F(DeskWorkspaceTest, TheRegistersBadgesKeepTheirWordAtEveryWidth) {
             continue;
         }
         DeskClientTable* table = desk()->table();
-        const QFontMetrics metrics(table->badgeFont());
-        const double column = table->columnWidths()[2];
-        QSet<QString> labels;
+        const std::array<double, 4> w = table->columnWidths();
+        const QString widths = QStringLiteral("%1/%2/%3/%4 px").arg(w[0]).arg(w[1]).arg(w[2]).arg(w[3]);
+        EXPECT_EQ(table->emailShown(), k.email) << widths.toStdString();
+        EXPECT_EQ(w[1] > 0, k.email) << widths.toStdString();
+        const QFontMetrics badgeMetrics(table->badgeFont());
+        const QFontMetrics certMetrics(table->certFont());
+        const QFontMetrics nameMetrics(table->nameFont());
+        QSet<QString> labels, certs;
         QStringList cut;
         for (int line = 0; line < table->shownCount(); ++line) {
-            const QString label = table->model()->rowAt(line)->badge.label;
+            const desk_register::Row* row = table->model()->rowAt(line);
+            const QString label = row->badge.label;
             const DeskClientTable::BadgeCell badge = table->shownBadge(line);
             labels << label;
             // As the pill is painted: its text cut to the whole pixels it leaves.
-            const int room = int(column - px(DeskClientTable::badgePad(badge.dot)));
-            const bool fits = metrics.elidedText(badge.text, Qt::ElideRight, room) == badge.text;
+            const int room = int(w[2] - px(DeskClientTable::badgePad(badge.dot)));
+            const bool fits = badgeMetrics.elidedText(badge.text, Qt::ElideRight, room) == badge.text;
             const bool word = badge.text == label || badge.text == DeskClientTable::badgeShortForm(label);
-            const bool expected = !k.whole || badge.text == label;
-            if (!fits || !word || !expected || badge.text.contains(QChar(0x2026)))
-                cut << QStringLiteral("\"%1\" as \"%2\"%3 in %4 px").arg(label, badge.text, badge.dot ? "" : " (no dot)").arg(column);
+            if (!fits || !word || (k.whole && badge.text != label) || badge.text.contains(QChar(0x2026)))
+                cut << QStringLiteral("\"%1\" as \"%2\"%3").arg(label, badge.text, badge.dot ? "" : " (no dot)");
+            // The certificate as its cell paints it, cut to the column's whole pixels.
+            const QString cert = row->cert.label;
+            const QString certShown = certMetrics.elidedText(table->shownCert(line), Qt::ElideRight, int(w[3]));
+            certs << cert;
+            const bool certWord = certShown == cert || certShown == DeskClientTable::certShortForm(cert);
+            if (!certWord || (k.whole && certShown != cert) || certShown.contains(QChar(0x2026)))
+                cut << QStringLiteral("certificate \"%1\" as \"%2\"").arg(cert, certShown);
+            const DeskClientTable::NameCell name = table->shownName(line);
+            const int nameRoom = int(w[0] - (name.square ? px(42) : 0));
+            const QString nameShown = nameMetrics.elidedText(name.text, Qt::ElideRight, nameRoom);
+            if (!keepsAWord(row->name, nameShown) && !keepsAWord(name.text, nameShown))
+                cut << QStringLiteral("name \"%1\" as \"%2\"").arg(row->name, nameShown);
+            if (k.email) {
+                const QString mail = table->shownEmail(line);
+                if (!keepsAWord(row->email, mail)) cut << QStringLiteral("address \"%1\" as \"%2\"").arg(row->email, mail);
+            } else {
+                // Hidden, the address is still the line's tooltip and accessible description.
+                const QRect rect = table->view()->visualRect(table->model()->index(line));
+                const QString tip = table->toolTipAt(QPoint(rect.left() + int(w[0]) + 20, rect.center().y()));
+                const QString described = table->model()->index(line).data(Qt::AccessibleDescriptionRole).toString();
+                if (!table->shownEmail(line).isEmpty() || tip != row->email || described != row->email)
+                    cut << QStringLiteral("hidden address \"%1\" (tooltip \"%2\", description \"%3\")").arg(row->email, tip, described);
+            }
+        }
+        for (int c = 0; c < 4; ++c) {
+            const QString title = table->shownTitle(c);
+            if (c == 1 && !k.email) EXPECT_TRUE(title.isEmpty()) << title.toStdString();
+            else if (title.isEmpty() || title.contains(QChar(0x2026))) cut << QStringLiteral("title \"%1\"").arg(title);
         }
         EXPECT_GE(labels.size(), 5) << "the demo's members show several states";
-        EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral("; ")).toStdString();
-        if (k.width == 1032) keepShot(QStringLiteral("desk-register-1032x800.png"));
+        EXPECT_GE(certs.size(), 4) << "the demo's members show several certificates";
+        EXPECT_TRUE(cut.isEmpty()) << widths.toStdString() << ": " << cut.join(QStringLiteral("; ")).toStdString();
+        if (k.width == 1032 || k.width == 1060) keepShot(QStringLiteral("desk-register-%1x800.png").arg(k.width));
     }
 }
 

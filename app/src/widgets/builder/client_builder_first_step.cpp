@@ -58,7 +58,7 @@ QLabel* builderMiniLabel(const QString& text, bool error, QWidget* parent) {
 }
 
 // A drawn mark of a focus area, for machines without an emoji font.
-void paintFocusMark(QPainter& p, const QString& key, const QRectF& box, const QColor& color) {
+void paintFocusGlyph(QPainter& p, const QString& key, const QRectF& box, const QColor& color) {
     QPen pen(color, std::max(1.5, pxF(2.0)), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
@@ -93,20 +93,24 @@ void paintFocusMark(QPainter& p, const QString& key, const QRectF& box, const QC
 // ---- BuilderFocusCard ----
 
 BuilderFocusCard::BuilderFocusCard(QString key, QString label, QString emoji, ClientBuilderFirstStep* step)
-    : QWidget(step), m_key(std::move(key)), m_label(std::move(label)), m_emoji(std::move(emoji)), m_step(step) {
+    : FocusPressable(step), m_key(std::move(key)), m_label(std::move(label)), m_emoji(std::move(emoji)), m_step(step) {
     setObjectName(QStringLiteral("focus_") + m_key);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
     setFixedHeight(px(76));
     setMinimumWidth(px(64));
     setAccessibleName(AppLang::t(m_label));
+    setOnPressed([this] { m_step->toggleFocus(m_key); });
 }
 
 void BuilderFocusCard::setChosen(bool chosen) {
     if (m_chosen == chosen) return;
     m_chosen = chosen;
     update();
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void BuilderFocusCard::setClip(std::optional<QString> url) {
@@ -160,7 +164,7 @@ void BuilderFocusCard::paintEvent(QPaintEvent*) {
         p.drawText(emojiBox, Qt::AlignCenter, m_emoji);
     } else {
         const double s = px(24);
-        paintFocusMark(p, m_key, QRectF(emojiBox.center().x() - s / 2, emojiBox.center().y() - s / 2, s, s),
+        paintFocusGlyph(p, m_key, QRectF(emojiBox.center().x() - s / 2, emojiBox.center().y() - s / 2, s, s),
                        m_chosen ? AppColors::primary() : ClientColors::textPrimary());
     }
     QFont f = ui::TextStyle::of(13, 800).font();
@@ -168,51 +172,17 @@ void BuilderFocusCard::paintEvent(QPaintEvent*) {
     p.setPen(m_chosen ? AppColors::primary() : ClientColors::textSecondary());
     const QRectF labelBox(box.left() + px(4), box.top() + px(44), box.width() - px(8), px(20));
     p.drawText(labelBox, Qt::AlignCenter, QFontMetrics(f).elidedText(AppLang::t(m_label), Qt::ElideRight, int(labelBox.width())));
-    if (hasFocus()) {
-        p.setPen(QPen(AppColors::primary(), std::max(2, px(2))));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(2, 2, -2, -2), r - 2, r - 2);
-    }
+    paintFocusMark(p, box.adjusted(2, 2, -2, -2), 14);
 }
 
 void BuilderFocusCard::enterEvent(QEnterEvent* e) {
-    QWidget::enterEvent(e);
+    FocusPressable::enterEvent(e);
     m_step->onFocusEnter(m_key);
 }
 
 void BuilderFocusCard::leaveEvent(QEvent* e) {
-    QWidget::leaveEvent(e);
+    FocusPressable::leaveEvent(e);
     m_step->onFocusExit(m_key);
-}
-
-void BuilderFocusCard::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) m_pressed = true;
-    QWidget::mousePressEvent(e);
-}
-
-void BuilderFocusCard::mouseReleaseEvent(QMouseEvent* e) {
-    const bool wasPressed = m_pressed;
-    m_pressed = false;
-    if (wasPressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) toggle();
-    QWidget::mouseReleaseEvent(e);
-}
-
-void BuilderFocusCard::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        toggle();
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
-
-void BuilderFocusCard::focusInEvent(QFocusEvent* e) {
-    QWidget::focusInEvent(e);
-    update();
-}
-
-void BuilderFocusCard::focusOutEvent(QFocusEvent* e) {
-    QWidget::focusOutEvent(e);
-    update();
 }
 
 bool BuilderFocusCard::event(QEvent* e) {
@@ -229,10 +199,8 @@ bool BuilderFocusCard::event(QEvent* e) {
         e->accept();
         return true;
     }
-    return QWidget::event(e);
+    return FocusPressable::event(e);
 }
-
-void BuilderFocusCard::toggle() { m_step->toggleFocus(m_key); }
 
 // ---- ClientBuilderFirstStep ----
 

@@ -4,6 +4,8 @@
 // for 250 ms, or while held on a touch screen), the cover and the title,
 // and the level and duration stop sliders.
 
+#include "widgets/focus_mark.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -72,8 +74,11 @@ private:
     core::ClockTimer* m_hoverTimer = nullptr;
 };
 
-// One focus card: emoji over label, or the clip while previewed.
-class BuilderFocusCard : public QWidget {
+// One focus card: emoji over label, or the clip while previewed. A tap,
+// Space or Return chooses it (or clears the choice); a screen reader finds
+// it as one of a set of radio buttons, named by its label, checked while
+// chosen.
+class BuilderFocusCard : public FocusPressable {
     Q_OBJECT
 public:
     BuilderFocusCard(QString key, QString label, QString emoji, ClientBuilderFirstStep* step);
@@ -84,23 +89,19 @@ public:
     void setClip(std::optional<QString> url);
     bool showsClip() const { return m_clip != nullptr; }
 
+    QAccessible::Role accessibleRole() const override { return QAccessible::RadioButton; }
+    std::optional<bool> accessibleChecked() const override { return m_chosen; }
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
-    void keyPressEvent(QKeyEvent*) override;
-    void focusInEvent(QFocusEvent*) override;
-    void focusOutEvent(QFocusEvent*) override;
     bool event(QEvent*) override;
 
 private:
-    void toggle();
     QString m_key, m_label, m_emoji;
     ClientBuilderFirstStep* m_step;
     bool m_chosen = false;
-    bool m_pressed = false;
     bool m_holding = false;
     QPointer<QWidget> m_clip;
     QLabel* m_clipLabel = nullptr;

@@ -14,6 +14,7 @@
 #include "widgets/builder/builder_paint.h"
 #include "widgets/builder/client_builder_state.h"
 #include "widgets/library/exercise_video_view.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/search_field.h"
@@ -109,10 +110,11 @@ QWidget* libraryFilterPill(const QString& label, std::function<void()> onRemove,
 
 ClientLibraryRow::ClientLibraryRow(const QJsonObject& e, bool selected, bool expanded, std::function<void()> onToggleSelect,
                                    std::function<void()> onToggleExpand, QWidget* parent)
-    : QWidget(parent), m_name(libraryTextOr(e, "name")), m_selected(selected), m_expanded(expanded), m_onExpand(std::move(onToggleExpand)) {
+    : FocusPressable(parent), m_name(libraryTextOr(e, "name")), m_selected(selected), m_expanded(expanded) {
     setObjectName(QStringLiteral("libraryRow"));
     setAccessibleName(m_name);
-    setCursor(Qt::PointingHandCursor);
+    setOnPressed(std::move(onToggleExpand));
+    kit_accessible::setPressableExpanded(this, expanded);
     const QString muscle = libraryTextOr(e, "muscle");
     const QString type = libraryTextOr(e, "type").trimmed();
 
@@ -206,11 +208,7 @@ void ClientLibraryRow::paintEvent(QPaintEvent*) {
     p.setPen(QPen(m_selected ? accent : ClientColors::fg(0.08), std::max(1.0, pxF(1.0))));
     p.setBrush(m_selected ? withAlpha(accent, 0.08) : ClientColors::fg(0.04));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), px(20), px(20));
-}
-
-void ClientLibraryRow::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onExpand) m_onExpand();
-    QWidget::mouseReleaseEvent(e);
+    paintFocusMark(p, QRectF(rect()).adjusted(2, 2, -2, -2), 18);
 }
 
 // ---- ClientBuilderLibraryStep ----

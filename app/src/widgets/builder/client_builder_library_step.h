@@ -5,6 +5,8 @@
 // the custom-exercise button at the end. Rows are built in pages of 40 as
 // the list scrolls, so a catalogue of thousands stays light.
 
+#include "widgets/focus_mark.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QWidget>
@@ -69,8 +71,10 @@ private:
     QString m_listedKey;  // what the list was built for
 };
 
-// One catalogue exercise of the list.
-class ClientLibraryRow : public QWidget {
+// One catalogue exercise of the list. A tap, Space or Return opens it on its
+// clip (or closes it); a screen reader finds it as a button named by the
+// exercise, expanded while open, with the round button to choose it inside.
+class ClientLibraryRow : public FocusPressable {
     Q_OBJECT
 public:
     ClientLibraryRow(const QJsonObject& exercise, bool selected, bool expanded, std::function<void()> onToggleSelect,
@@ -84,13 +88,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
     QString m_name;
     bool m_selected;
     bool m_expanded;
-    std::function<void()> m_onExpand;
     QWidget* m_select = nullptr;
     QWidget* m_video = nullptr;
     QLabel* m_details = nullptr;

@@ -113,14 +113,14 @@ public:
             drawLine(p, text, index.row(), 0, cell.text);
         }
         x += w[0] + px(kTableGap);
-        // Email.
-        {
+        // Email (none where the column is hidden).
+        if (w[1] > 0) {
             const QRectF text(x, line.top(), w[1], line.height());
             p->setFont(font(option.font, 12, 400));
             p->setPen(record_kit::mutedText());
             drawLine(p, text, index.row(), 1, row->email);
+            x += w[1] + px(kTableGap);
         }
-        x += w[1] + px(kTableGap);
         // Stato: the badge, its label whole or in a short form.
         {
             const QColor color = deskBadgeColor(row->badge.tone);
@@ -151,7 +151,7 @@ public:
             const QRectF text(x, line.top(), w[3], line.height());
             p->setFont(font(option.font, 12, 600));
             p->setPen(text_inks::readableInk(deskCertColor(row->cert.tone)));
-            drawLine(p, text, index.row(), 3, row->cert.label);
+            drawLine(p, text, index.row(), 3, DeskClientTable::certCell(row->cert.label, p->fontMetrics(), w[3]));
         }
         // Actions: quick check-in and message.
         const bool pending = m_table->isPending(row->id);
@@ -243,12 +243,14 @@ public:
     double borderX(int i) const {
         const std::array<double, 4> w = m_table->columnWidths();
         double x = px(kTableInset);
-        for (int c = 0; c <= i; ++c) x += w[size_t(c)] + (c < i ? px(kTableGap) : 0);
+        for (int c = 0; c <= i; ++c)
+            if (w[size_t(c)] > 0) x += w[size_t(c)] + (c < i ? px(kTableGap) : 0);
         return x + px(kTableGap) / 2;
     }
     int handleAt(double x) const {
+        const std::array<double, 4> w = m_table->columnWidths();
         for (int i = 0; i < 3; ++i)
-            if (std::abs(x - borderX(i)) <= px(5)) return i;
+            if (w[size_t(i)] > 0 && std::abs(x - borderX(i)) <= px(5)) return i;
         return -1;
     }
     int hovered() const { return m_hover; }
@@ -264,6 +266,7 @@ protected:
         p.setPen(record_kit::mutedText());
         double x = px(kTableInset);
         for (int c = 0; c < 4; ++c) {
+            if (w[size_t(c)] <= 0) continue;
             const QRectF box(x, 0, w[size_t(c)], height());
             p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, m_table->shownTitle(c));
             x += w[size_t(c)] + px(kTableGap);
@@ -317,6 +320,7 @@ QVariant DeskClientModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole) return row->name;
     if (role == Qt::UserRole) return row->id;
     if (role == Qt::ToolTipRole) return {};
+    if (role == Qt::AccessibleDescriptionRole) return row->email;
     return {};
 }
 
@@ -393,9 +397,29 @@ namespace {
 double deskTableScale() { return WindowMetrics::px(1000) / 1000.0; }
 }  // namespace
 
-std::array<double, 4> DeskClientTable::columnWidths() const {
+std::array<double, 4> DeskClientTable::columnWidths() const { return layout().w; }
+
+bool DeskClientTable::emailShown() const { return layout().email; }
+
+DeskClientTable::Layout DeskClientTable::layout() const {
+    const Layout with = layoutWith(true);
+    return with.fits ? with : layoutWith(false);
+}
+
+DeskClientTable::Layout DeskClientTable::layoutWith(bool email) const {
     const double scale = deskTableScale();
+    Layout out;
+    out.email = email;
     std::array<double, 4> w = m_weights.widths(width() / scale);
+    if (!email) {
+        // EMAIL hidden: its share and its gap go to the others by their weights.
+        const std::array<double, 4>& weight = m_weights.weights();
+        const double total = w[0] + w[1] + w[2] + w[3];
+        const double others = weight[0] + weight[2] + weight[3];
+        const double room = total > 0 ? total + kTableGap : 0.0;
+        for (const size_t i : {size_t(0), size_t(2), size_t(3)}) w[i] = room * weight[i] / others;
+        w[1] = 0;
+    }
     // A table too narrow for its shares (the wide desk just over 1024 px)
     // still gives CLIENTE the least width a drag leaves a column, so that a
     // first name stays whole; the other three give it up by their shares.
@@ -406,39 +430,53 @@ std::array<double, 4> DeskClientTable::columnWidths() const {
         w[0] += taken;
     }
     for (double& v : w) v *= scale;
-    // A title wider than its column's share (STATO and CERTIFICATO on the
-    // desk just over 1024 px) takes what it lacks from the columns with room
-    // to spare beyond their own titles, by that room; where the four titles
-    // do not fit side by side the shares stay.
-    const std::array<double, 4> need = titleNeeds(w, shortTitles(w));
+    // The whole titles where the line holds them beside what the cells
+    // need, else "CERT.".
+    const double total = w[0] + w[1] + w[2] + w[3];
+    std::array<double, 4> need = needs(w, false, email);
+    out.shortTitles = need[0] + need[1] + need[2] + need[3] > total;
+    if (out.shortTitles) need = needs(w, true, email);
+    // A column narrower than it needs (STATO and CERTIFICATO on the desk
+    // just over 1024 px) takes what it lacks from the columns with room to
+    // spare beyond their own needs, by that room; where the line cannot
+    // hold every need the shares stay (and, with EMAIL, the line drops it).
     double lack = 0, room = 0;
     for (size_t i = 0; i < 4; ++i) {
         if (w[i] < need[i]) lack += need[i] - w[i];
         else room += w[i] - need[i];
     }
-    if (lack > 0 && room >= lack) {
+    if (lack > 0 && room + 0.01 < lack) {
+        out.fits = false;
+        out.w = w;
+        return out;
+    }
+    if (lack > 0) {
         const std::array<double, 4> before = w;
         for (size_t i = 0; i < 4; ++i) {
             if (before[i] < need[i]) w[i] = need[i];
             else w[i] -= lack * (before[i] - need[i]) / room;
         }
     }
-    // STATO grows towards its widest whole label (without the dot: a badge
-    // keeps it where it fits) with what EMAIL and CERTIFICATO have beyond
-    // their titles (an address cut reads on; a badge cut to "…" says
-    // nothing), CLIENTE last, down to its least width; what they cannot
-    // give, the badges make up with their short forms.
-    const double badge = widestBadge(false);
-    for (const std::initializer_list<size_t> givers : {std::initializer_list<size_t>{1, 3}, std::initializer_list<size_t>{0}}) {
-        if (w[2] >= badge) break;
-        double spare = 0;
-        for (const size_t i : givers) spare += std::max(0.0, w[i] - need[i]);
-        const double taken = std::min(badge - w[2], spare);
-        if (taken <= 0) continue;
-        for (const size_t i : givers) w[i] -= taken * std::max(0.0, w[i] - need[i]) / spare;
-        w[2] += taken;
-    }
-    return w;
+    // STATO, then CERTIFICATO, grow towards their widest whole texts
+    // (STATO without the dot: a badge keeps it where it fits) with what
+    // EMAIL and the other one have beyond their needs (an address cut
+    // after its name reads on), CLIENTE last, down to its least width;
+    // what they cannot get, they make up with their short forms.
+    const auto grow = [&](size_t column, double target, std::initializer_list<std::initializer_list<size_t>> givers) {
+        for (const std::initializer_list<size_t> from : givers) {
+            if (w[column] >= target) break;
+            double spare = 0;
+            for (const size_t i : from) spare += std::max(0.0, w[i] - need[i]);
+            const double taken = std::min(target - w[column], spare);
+            if (taken <= 0) continue;
+            for (const size_t i : from) w[i] -= taken * std::max(0.0, w[i] - need[i]) / spare;
+            w[column] += taken;
+        }
+    };
+    grow(2, widestBadge(false), {{1, 3}, {0}});
+    grow(3, widestCert(false), {{1}, {0}});
+    out.w = w;
+    return out;
 }
 
 double DeskClientTable::badgePad(bool dot) { return dot ? 24 : 14; }
@@ -496,6 +534,61 @@ DeskClientTable::BadgeCell DeskClientTable::shownBadge(int line) const {
     return badgeCell(row->badge.label, QFontMetrics(badgeFont()), columnWidths()[2]);
 }
 
+double DeskClientTable::widestCert(bool shortForms) const {
+    const QFontMetricsF metrics(certFont());
+    double widest = 0;
+    for (const QString& label : m_certLabels) {
+        const QString form = shortForms ? certShortForm(label) : QString();
+        widest = std::max(widest, std::ceil(metrics.horizontalAdvance(form.isEmpty() ? label : form)) + 1);
+    }
+    return widest;
+}
+
+double DeskClientTable::usefulEmail() const {
+    // Measured once per member list and font (a line painted asks often).
+    const QFont font = emailFont();
+    if (m_usefulEmail && m_usefulEmail->first == font) return m_usefulEmail->second;
+    const QFontMetricsF metrics(font);
+    double widest = 0;
+    for (const QString& name : m_mailNames) widest = std::max(widest, std::ceil(metrics.horizontalAdvance(name)) + 1);
+    widest = std::min(widest, double(px(160)));
+    m_usefulEmail = std::pair(font, widest);
+    return widest;
+}
+
+QString DeskClientTable::certShortForm(const QString& label) {
+    static const QHash<QString, QString> forms{
+        {QStringLiteral("Cert. valido"), QStringLiteral("Valido")},     {QStringLiteral("In scadenza"), QStringLiteral("In scad.")},
+        {QStringLiteral("Da verificare"), QStringLiteral("Da verif.")}, {QStringLiteral("Cert. mancante"), QStringLiteral("Mancante")},
+    };
+    return forms.value(label.simplified());
+}
+
+QString DeskClientTable::certCell(const QString& label, const QFontMetrics& metrics, double columnWidth) {
+    const QString whole = label.simplified();
+    const QString shortForm = certShortForm(whole);
+    const int room = int(std::max(0.0, columnWidth));
+    if (shortForm.isEmpty() || metrics.elidedText(whole, Qt::ElideRight, room) == whole) return whole;
+    return shortForm;
+}
+
+QFont DeskClientTable::certFont() const { return deskTableFont(m_view->font(), 12, 600); }
+
+QString DeskClientTable::shownCert(int line) const {
+    const desk_register::Row* row = m_model->rowAt(line);
+    if (!row) return {};
+    return certCell(row->cert.label, QFontMetrics(certFont()), columnWidths()[3]);
+}
+
+QFont DeskClientTable::emailFont() const { return deskTableFont(m_view->font(), 12, 400); }
+
+QString DeskClientTable::shownEmail(int line) const {
+    const desk_register::Row* row = m_model->rowAt(line);
+    const Layout l = layout();
+    if (!row || !l.email) return {};
+    return QFontMetrics(emailFont()).elidedText(row->email, Qt::ElideRight, int(l.w[1]));
+}
+
 QFont DeskClientTable::headerFont() const {
     QFont f = font();
     f.setPixelSize(std::max(1, px(10)));
@@ -504,28 +597,25 @@ QFont DeskClientTable::headerFont() const {
     return f;
 }
 
-std::array<double, 4> DeskClientTable::titleNeeds(const std::array<double, 4>& shares, bool shortTitles) const {
+std::array<double, 4> DeskClientTable::needs(const std::array<double, 4>& shares, bool shortTitles, bool email) const {
     std::array<double, 4> need{};
     const QFontMetricsF metrics(headerFont());
     for (size_t i = 0; i < 4; ++i)
         need[i] = std::ceil(metrics.horizontalAdvance(QLatin1String(shortTitles ? kShortTableTitles[i] : kTableTitles[i]))) + 1;
     // CLIENTE keeps the least width given above for its first names.
     need[0] = std::max(need[0], std::min(shares[0], desk_register::kMinColumnPx * deskTableScale()));
-    return need;
-}
-
-bool DeskClientTable::shortTitles(const std::array<double, 4>& shares) const {
-    std::array<double, 4> need = titleNeeds(shares, false);
-    // STATO keeps room for its badges' short forms beside the whole titles.
+    need[1] = email ? std::max(need[1], usefulEmail()) : 0.0;
     need[2] = std::max(need[2], widestBadge(true));
-    return need[0] + need[1] + need[2] + need[3] > shares[0] + shares[1] + shares[2] + shares[3];
+    need[3] = std::max(need[3], widestCert(true));
+    return need;
 }
 
 QString DeskClientTable::shownTitle(int column) const {
     if (column < 0 || column > 3) return {};
-    const std::array<double, 4> w = columnWidths();
-    const char* title = shortTitles(w) ? kShortTableTitles[column] : kTableTitles[column];
-    return QFontMetrics(headerFont()).elidedText(QLatin1String(title), Qt::ElideRight, int(w[size_t(column)]));
+    const Layout l = layout();
+    if (column == 1 && !l.email) return {};
+    const char* title = l.shortTitles ? kShortTableTitles[column] : kTableTitles[column];
+    return QFontMetrics(headerFont()).elidedText(QLatin1String(title), Qt::ElideRight, int(l.w[size_t(column)]));
 }
 
 DeskClientTable::NameCell DeskClientTable::nameCell(const QString& name, const QFontMetrics& metrics, double columnWidth) {
@@ -564,6 +654,7 @@ QString DeskClientTable::toolTipAt(const QPoint& pos) const {
     if (checkInRect(line).contains(pos))
         return AppLang::t(row->checkedIn ? QStringLiteral("Check-in già fatto oggi") : QStringLiteral("Check-in rapido"));
     if (messageRect(line).contains(pos)) return AppLang::t(QStringLiteral("Messaggio"));
+    if (!emailShown()) return row->email;
     return QString();
 }
 
@@ -602,8 +693,16 @@ int DeskClientTable::shownCount() const { return m_model->rowCount(); }
 
 void DeskClientTable::setRows(QList<desk_register::Row> rows) {
     m_badgeLabels.clear();
-    for (const desk_register::Row& row : rows)
+    m_certLabels.clear();
+    m_mailNames.clear();
+    m_usefulEmail.reset();
+    for (const desk_register::Row& row : rows) {
         if (!m_badgeLabels.contains(row.badge.label)) m_badgeLabels.append(row.badge.label);
+        if (!m_certLabels.contains(row.cert.label)) m_certLabels.append(row.cert.label);
+        const qsizetype at = row.email.indexOf(QLatin1Char('@'));
+        const QString name = at > 0 ? row.email.left(at + 1) : row.email;
+        if (!name.isEmpty() && !m_mailNames.contains(name)) m_mailNames.append(name);
+    }
     m_model->setRows(std::move(rows));
     refreshShown();
 }

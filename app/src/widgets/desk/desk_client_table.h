@@ -20,6 +20,8 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace core {
 class Prefs;
@@ -70,12 +72,18 @@ public:
     // CLIENTE never under the 70 px a drag leaves a column, every column as
     // wide as its title where the line holds the four titles, and STATO as
     // wide as its widest whole badge as far as the others have room beyond
-    // their titles (the badges' short forms count as a title).
+    // their needs (the badges' short forms count as a title), CERTIFICATO
+    // then as wide as its widest whole text; EMAIL 0 while it is hidden.
     std::array<double, 4> columnWidths() const;
+    // Whether the EMAIL column shows: only where it can show each address's
+    // name before the "@" (up to 160 px of it) beside what the other cells
+    // need; else it gives its room to the others and the address stays in
+    // the line's tooltip and accessible description (and the member's record).
+    bool emailShown() const;
     // The header's font, and the title it shows over column i now: the
-    // whole one, "CERT." where the line cannot hold the four whole titles
-    // side by side with room for the badges' short forms (cut with "…" only
-    // where not even those fit).
+    // whole one, "CERT." where the line cannot hold the whole titles side
+    // by side with room for the badges' and certificates' short forms (cut
+    // with "…" only where not even those fit); EMAIL hidden shows none.
     QFont headerFont() const;
     QString shownTitle(int column) const;
     int shownCount() const;
@@ -115,11 +123,26 @@ public:
     QFont badgeFont() const;
     BadgeCell shownBadge(int line) const;
 
+    // What a CERTIFICATO cell of a column that wide shows of its text: the
+    // whole text when it fits, else its short form ("Valido" for "Cert.
+    // valido", "Da verif." for "Da verificare"); never a fragment with "…".
+    static QString certCell(const QString& label, const QFontMetrics& metrics, double columnWidth);
+    // A known certificate text's short form (empty: none).
+    static QString certShortForm(const QString& label);
+    // The font of the certificate texts and what line `line` shows now.
+    QFont certFont() const;
+    QString shownCert(int line) const;
+    // The font of the addresses and what line `line` shows of its address
+    // now (cut to the column with "…"; empty while EMAIL is hidden).
+    QFont emailFont() const;
+    QString shownEmail(int line) const;
+
     // Where a line's actions sit in a line of that width (view coordinates of the line).
     static QRectF checkInRect(const QRect& line);
     static QRectF messageRect(const QRect& line);
     // The tooltip of what sits at pos (viewport coordinates): "Check-in rapido",
-    // "Check-in già fatto oggi" or "Messaggio"; empty elsewhere.
+    // "Check-in già fatto oggi" or "Messaggio"; elsewhere on a line, its
+    // address while EMAIL is hidden; else empty.
     QString toolTipAt(const QPoint& pos) const;
 
 protected:
@@ -127,13 +150,28 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // What each title needs over shares that wide (CLIENTE at least its
-    // least width), and whether the whole titles do not fit them.
-    std::array<double, 4> titleNeeds(const std::array<double, 4>& shares, bool shortTitles) const;
-    bool shortTitles(const std::array<double, 4>& shares) const;
+    // The columns' widths with EMAIL or without it (0 wide, its gap given
+    // to the others), the titles they show, and whether every cell has the
+    // room it needs.
+    struct Layout {
+        std::array<double, 4> w{};
+        bool shortTitles = false;
+        bool email = true;
+        bool fits = true;
+    };
+    Layout layout() const;
+    Layout layoutWith(bool email) const;
+    // What each column needs over shares that wide: its title, STATO and
+    // CERTIFICATO their short forms, EMAIL a useful part of the addresses,
+    // CLIENTE at least its least width.
+    std::array<double, 4> needs(const std::array<double, 4>& shares, bool shortTitles, bool email) const;
     // The widest pill of the rows' badges without the dot: their whole
     // labels, or their short forms (the whole label where it has none).
     double widestBadge(bool shortForms) const;
+    // The widest certificate text (or short form) of the rows.
+    double widestCert(bool shortForms) const;
+    // The width that shows every row's address up to its "@" (at most 160 px).
+    double usefulEmail() const;
     void refreshShown();
     void clicked(const QPoint& pos);
     void openCurrent();
@@ -144,6 +182,9 @@ private:
     QString m_query;
     QSet<QString> m_pending;
     QStringList m_badgeLabels;  // the rows' badge labels, each once
+    QStringList m_certLabels;   // the rows' certificate texts, each once
+    QStringList m_mailNames;    // the rows' addresses up to their "@", each once
+    mutable std::optional<std::pair<QFont, double>> m_usefulEmail;  // for that font
     DeskClientModel* m_model = nullptr;
     QListView* m_view = nullptr;
     DeskClientTableHeader* m_header = nullptr;

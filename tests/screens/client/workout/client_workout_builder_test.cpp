@@ -9,7 +9,8 @@
 // with the entry; a catalogue row plays its clip from the backend only when
 // opened; an entry's video is uploaded or taken from the catalogue (an
 // exercise the library lacks is created first), refusals and failures keep
-// the entry's old video.
+// the entry's old video. A screen reader finds the focus cards and the
+// catalogue rows by role and name and presses them; the keyboard does too.
 
 #include "screens/client/workout/client_workout_builder.h"
 
@@ -42,6 +43,7 @@
 #include "widgets/long_press.h"
 #include "widgets/search_field.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -52,6 +54,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <functional>
 #include <QVBoxLayout>
 
 namespace {
@@ -184,6 +187,25 @@ protected:
             EXPECT_FALSE(shown(QStringLiteral("detailDialogName"))) << "a held press is no tap on the card";
         }
         click(allShown(QStringLiteral("menuEntry")).at(row));
+    }
+    // The shown control of the window's accessibility tree with this role and name (none: not there).
+    QAccessibleInterface* accessible(QAccessible::Role role, const QString& name) {
+        QCoreApplication::processEvents();
+        std::function<QAccessibleInterface*(QAccessibleInterface*)> find = [&](QAccessibleInterface* node) -> QAccessibleInterface* {
+            if (!node || node->state().invisible) return nullptr;
+            if (node->role() == role && node->text(QAccessible::Name) == name) return node;
+            for (int i = 0; i < node->childCount(); ++i)
+                if (QAccessibleInterface* found = find(node->child(i))) return found;
+            return nullptr;
+        };
+        return find(QAccessible::queryAccessibleInterface(window.get()));
+    }
+    // Runs the control's press action as a screen reader asks for it; false when it offers none.
+    static bool pressThroughAccessibility(QAccessibleInterface* control) {
+        QAccessibleActionInterface* actions = control ? control->actionInterface() : nullptr;
+        if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction())) return false;
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        return true;
     }
     std::unique_ptr<testsupport::ProgramTheme> theme;
     std::unique_ptr<QWidget> window;
@@ -702,6 +724,63 @@ TEST_F(ClientBuilderTest, AnEntrysVideoIsUploadedOrTakenFromTheCatalogueAndTheLi
     EXPECT_EQ(backend.requests("POST", fromCatalog).last().jsonObject().value("source_exercise_id"), chosen.value("id"));
     ASSERT_TRUE(waitUntil([&] { return page->state().model.selection.at(0).videoUrl == chosen.value("video_url").toString(); }));
     EXPECT_EQ(libraryItem(page, known).value("video_url"), chosen.value("video_url"));
+}
+
+TEST_F(ClientBuilderTest, AScreenReaderAndTheKeyboardChooseTheFocusAndOpenACatalogueRow) {
+    ClientWorkoutBuilderPage* page = open();
+    ASSERT_TRUE(page);
+    // The focus cards: one of a set of radio buttons, named by the label, checked while chosen.
+    QAccessibleInterface* chest = accessible(QAccessible::RadioButton, QStringLiteral("Petto"));
+    ASSERT_TRUE(chest) << "the focus Petto is a radio button named Petto";
+    EXPECT_TRUE(chest->state().checkable);
+    EXPECT_FALSE(chest->state().checked);
+    ASSERT_TRUE(pressThroughAccessibility(chest)) << "the focus card offers its press";
+    ASSERT_TRUE(waitUntil([&] { return page->state().chosenFocus == QStringLiteral("petto"); })) << "the press chooses it";
+    EXPECT_TRUE(chest->state().checked);
+    BuilderFocusCard* chestCard = page->firstStep()->focusCards().at(1);
+    ASSERT_EQ(chestCard->key(), QStringLiteral("petto"));
+    // The keyboard: Tab reaches the next card, Space chooses it, Return clears it.
+    chestCard->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), page->firstStep()->focusCards().at(2)) << "Tab goes on to the next card";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(page->state().chosenFocus, page->firstStep()->focusCards().at(2)->key());
+    EXPECT_FALSE(chest->state().checked) << "one focus at a time";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(page->state().chosenFocus) << "Return on the chosen card clears the choice";
+
+    // A catalogue row: a button named by its exercise that opens it on its clip, and closes it again.
+    page->firstStep()->titleField()->setText(QStringLiteral("Spinta"));
+    click(page->primaryButton());
+    ASSERT_EQ(page->step(), 1);
+    ClientBuilderLibraryStep* library = page->libraryStep();
+    QTest::keyClicks(library->searchField()->input(), QStringLiteral("panca piana"));
+    const QString name = QStringLiteral("Panca piana con bilanciere");
+    ASSERT_TRUE(library->rowNamed(name));
+    QAccessibleInterface* row = accessible(QAccessible::Button, name);
+    ASSERT_TRUE(row) << "the row is a button named by its exercise";
+    EXPECT_TRUE(row->state().expandable);
+    EXPECT_FALSE(row->state().expanded);
+    ASSERT_TRUE(pressThroughAccessibility(row)) << "the row offers its press";
+    ASSERT_TRUE(waitUntil([&] { return library->rowNamed(name) && library->rowNamed(name)->isExpanded(); })) << "the press opens the row";
+    EXPECT_TRUE(qobject_cast<ExerciseVideoView*>(library->rowNamed(name)->videoFrame())) << "on its clip";
+    QAccessibleInterface* opened = accessible(QAccessible::Button, name);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->state().expanded);
+    library->rowNamed(name)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(library->rowNamed(name), Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return library->rowNamed(name) && !library->rowNamed(name)->isExpanded(); })) << "Space closes it";
+    // The round button inside the row still chooses the exercise, not the row's press.
+    QAccessibleInterface* add = nullptr;
+    QAccessibleInterface* closed = accessible(QAccessible::Button, name);
+    ASSERT_TRUE(closed);
+    for (int i = 0; i < closed->childCount() && !add; ++i)
+        if (QAccessibleInterface* c = closed->child(i); c->role() == QAccessible::Button && c->text(QAccessible::Name) == QStringLiteral("Aggiungi"))
+            add = c;
+    ASSERT_TRUE(add) << "the row's Aggiungi is a button of its own inside the row";
+    ASSERT_TRUE(pressThroughAccessibility(add));
+    ASSERT_TRUE(waitUntil([&] { return library->rowNamed(name) && library->rowNamed(name)->isSelected(); }));
+    EXPECT_FALSE(library->rowNamed(name)->isExpanded());
 }
 
 }  // namespace

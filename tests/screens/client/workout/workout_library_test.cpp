@@ -1,7 +1,8 @@
 // The client's workout library inside the program's router, against the fake
 // backend's demo plans: today's workout first and the title search, the split
 // cards, the card menus (today's workout reaching the home bundle, active
-// split, deletion with its question, a failed call), the empty library, the
+// split, deletion with its question, a failed call; a screen reader opens them
+// by their names), the empty library, the
 // dashboard's request for the splits tab, the split editor and the preview.
 
 #include "gym_app.h"
@@ -23,10 +24,12 @@
 #include "widgets/elided_text.h"
 #include "widgets/search_field.h"
 
+#include <QAccessible>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
 
 namespace workout_library_test {
 
@@ -114,6 +117,28 @@ protected:
     // Opens the card's menu and chooses the entry with that label.
     QStringList menuOf(QWidget* card, const char* menu) {
         click(card->findChild<QWidget*>(QString::fromLatin1(menu)));
+        QStringList labels;
+        if (!testsupport::waitUntil([&] { return visible("appMenu"); })) return labels;
+        for (QLabel* l : visible("appMenu")->findChildren<QLabel*>(QStringLiteral("menuLabel"))) labels << l->text();
+        return labels;
+    }
+    // Opens the menu whose button a screen reader finds by this name, through its press action.
+    QStringList menuNamed(const QString& buttonName) {
+        QCoreApplication::processEvents();
+        std::function<QAccessibleInterface*(QAccessibleInterface*)> find = [&](QAccessibleInterface* node) -> QAccessibleInterface* {
+            if (!node || node->state().invisible) return nullptr;
+            if (node->role() == QAccessible::Button && node->text(QAccessible::Name) == buttonName) return node;
+            for (int i = 0; i < node->childCount(); ++i)
+                if (QAccessibleInterface* found = find(node->child(i))) return found;
+            return nullptr;
+        };
+        QAccessibleInterface* button = find(QAccessible::queryAccessibleInterface(app.get()));
+        QAccessibleActionInterface* actions = button ? button->actionInterface() : nullptr;
+        if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction())) {
+            ADD_FAILURE() << "no button named " << buttonName.toStdString() << " with a press action";
+            return {};
+        }
+        actions->doAction(QAccessibleActionInterface::pressAction());
         QStringList labels;
         if (!testsupport::waitUntil([&] { return visible("appMenu"); })) return labels;
         for (QLabel* l : visible("appMenu")->findChildren<QLabel*>(QStringLiteral("menuLabel"))) labels << l->text();
@@ -217,7 +242,8 @@ TEST_F(LibraryTest, SplitCardsShowTheirTypeDaysAndTheActiveOne) {
     EXPECT_EQ(menuOf(card("Push Pull Legs", true), "splitCardMenu"), (QStringList{"Modifica", "Condividi", "Elimina"}));
     QTest::keyClick(visible("appMenu"), Qt::Key_Escape);
     QCoreApplication::processEvents();
-    EXPECT_EQ(menuOf(card("Full Body 3 giorni", true), "splitCardMenu"), (QStringList{"Imposta come attiva", "Modifica", "Condividi", "Elimina"}));
+    EXPECT_EQ(menuNamed(QStringLiteral("Altre azioni, Full Body 3 giorni")),
+              (QStringList{"Imposta come attiva", "Modifica", "Condividi", "Elimina"}));
     choose(QStringLiteral("Imposta come attiva"));
     ASSERT_TRUE(backend.waitForRequests("PUT", "/api/client/split/s-full/activate"));
     // The toast comes with the reply; it is read before the wait for the
@@ -231,7 +257,7 @@ TEST_F(LibraryTest, SplitCardsShowTheirTypeDaysAndTheActiveOne) {
 
 TEST_F(LibraryTest, ATodayWorkoutSetHereReachesTheHomeBundle) {
     ASSERT_TRUE(openLibrary());
-    EXPECT_EQ(menuOf(card("Full body express"), "workoutCardMenu"), (QStringList{"Attiva per oggi", "Modifica", "Condividi", "Elimina"}));
+    EXPECT_EQ(menuNamed(QStringLiteral("Altre azioni, Full body express")), (QStringList{"Attiva per oggi", "Modifica", "Condividi", "Elimina"}));
     choose(QStringLiteral("Attiva per oggi"));
     ASSERT_TRUE(backend.waitForRequests("POST", "/api/client/workout/activate"));
     EXPECT_EQ(backend.requests("POST", "/api/client/workout/activate").last().jsonObject(), (QJsonObject{{"workout_id", "w-full"}}));

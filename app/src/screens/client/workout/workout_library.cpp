@@ -51,6 +51,13 @@ using client_plans::PlanTone;
 
 QString t(const char* italian) { return AppLang::t(QString::fromUtf8(italian)); }
 
+// A card's menu button, named by what it opens and for which plan ("Altre
+// azioni, Petto forza"), its tip the short form.
+void nameMenuButton(QWidget* more, const QString& plan) {
+    more->setToolTip(AppLang::t(QStringLiteral("Altre azioni")));
+    more->setAccessibleName(AppLang::tArgs(QStringLiteral("Altre azioni, {name}"), {{QStringLiteral("name"), plan}}));
+}
+
 // A card menu row, in the colour and with the icon given (none: the ink, no icon).
 AppMenuEntry menuRow(const QString& label, const char* key, std::optional<QColor> color, const char* iconName = nullptr) {
     CtxMenuRowOptions options;
@@ -408,6 +415,7 @@ private:
         const QString id = client_plans::idText(w.value(QLatin1String("id")));
         auto* more = new PlanMoreButton(card);
         more->setObjectName(QStringLiteral("workoutCardMenu"));
+        nameMenuButton(more, title);
         more->setOnPressed([this, more, w, id] {
             QPointer<WorkoutLibraryView> self(this);
             platform::runDetached([](QPointer<WorkoutLibraryView> self, QPointer<PlanMoreButton> more, QJsonObject w,
@@ -486,6 +494,7 @@ private:
         const QString id = client_plans::idText(s.value(QLatin1String("id")));
         auto* more = new PlanMoreButton(card);
         more->setObjectName(QStringLiteral("splitCardMenu"));
+        nameMenuButton(more, rawName.isEmpty() ? QStringLiteral("Split") : rawName);
         more->setOnPressed([this, more, s, all, id, active] {
             QPointer<WorkoutLibraryView> self(this);
             platform::runDetached([](QPointer<WorkoutLibraryView> self, QPointer<PlanMoreButton> more, QJsonObject s,
