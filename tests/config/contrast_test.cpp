@@ -3,17 +3,23 @@
 // page, the cards and the sidebar; status and accent colours used as text;
 // the pastel badges ("In attesa", "Approvata", "Priv.") with their tint; the
 // sidebar's "Veyla"
-// highlight at every point of its sweep.
+// highlight at every point of its sweep; the labels on accent-filled buttons,
+// for the default accent and for the accents a gym can choose.
 
 #include "config/app_colors.h"
+#include "config/app_style.h"
+#include "config/app_theme.h"
 #include "config/client_colors.h"
 #include "config/color_ops.h"
 #include "config/text_inks.h"
+#include "widgets/app_button.h"
 #include "widgets/shell/sidebar_kit.h"
 
 #include <QStringList>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 
 namespace contrast_test {
 
@@ -77,6 +83,64 @@ TEST_P(ContrastTest, TheVeylaHighlightReadsOnTheSidebarAtEveryPoint) {
     for (double t : {0.0, 0.25, 0.5, 0.75, 1.0})
         for (const auto& [at, colour] : VeylaSidebarItem::gradientStops(t))
             EXPECT_GE(contrastRatio(colour, ClientColors::sidebar()), text_inks::kTextContrast) << look() << " at " << at;
+}
+
+// The accents a gym can have: the default pair, and a custom hue every 30
+// degrees (none: the default accent).
+QList<std::optional<double>> accentHues() {
+    QList<std::optional<double>> hues{std::nullopt};
+    for (int h = 0; h < 360; h += 30) hues.append(double(h));
+    return hues;
+}
+
+std::string accentName(const std::optional<double>& hue) {
+    return hue ? "hue " + std::to_string(int(*hue)) : "default accent";
+}
+
+TEST_P(ContrastTest, LabelsOnTheAccentFillReadAtRestAndOnHover) {
+    AppColors::applyBasePrimary(QColor::fromRgba(AppColors::defaultPrimary), QColor::fromRgba(AppColors::defaultPrimaryHover));
+    for (const std::optional<double>& hue : accentHues()) {
+        AppColors::applyPrimaryHue(hue);
+        const std::string at = look() + " " + accentName(hue);
+        const AppActionColors rest = AppActionButton::colorsFor(AppActionVariant::primary, false);
+        const AppActionColors hover = AppActionButton::colorsFor(AppActionVariant::primary, true);
+        for (const auto& [state, c] : {std::pair{"rest", rest}, std::pair{"hover", hover}}) {
+            EXPECT_EQ(c.fill.alpha(), 255) << at << " " << state;
+            EXPECT_GE(contrastRatio(c.content, c.fill), text_inks::kTextContrast) << at << " " << state;
+        }
+        // Hovering still shows: the two shades stand apart.
+        EXPECT_GE(contrastRatio(rest.fill, hover.fill), 1.1) << at;
+        // The label keeps its ink as the pointer comes and goes.
+        EXPECT_EQ(rest.content, hover.content) << at;
+        // The default button of the stock dialogs.
+        const AppStyle::Measures m = AppStyle::measuresFor(AppTheme::darkTheme());
+        EXPECT_GE(contrastRatio(m.defaultText, m.defaultFill), text_inks::kTextContrast) << at << " dialog default button";
+    }
+    AppColors::applyPrimaryHue(std::nullopt);
+}
+
+TEST(AccentFillTest, TheDefaultOrangeKeepsItsWhiteLabelAndStaysOrange) {
+    const QColor accent = QColor::fromRgba(AppColors::defaultPrimary);
+    const AppColors::AccentFill f = AppColors::fillFor(accent);
+    EXPECT_EQ(f.ink, QColor(Qt::white));
+    EXPECT_GE(contrastRatio(f.ink, f.rest), text_inks::kTextContrast);
+    EXPECT_GE(contrastRatio(f.ink, f.pressed), text_inks::kTextContrast);
+    // Deepened just enough, in the same hue.
+    EXPECT_NEAR(f.rest.toHsl().hslHueF(), accent.toHsl().hslHueF(), 0.01);
+    EXPECT_LT(contrastRatio(f.ink, f.rest), 4.75);
+    // Hover and press go deeper, each visibly.
+    EXPECT_LT(colors::relativeLuminance(f.hover), colors::relativeLuminance(f.rest));
+    EXPECT_LT(colors::relativeLuminance(f.pressed), colors::relativeLuminance(f.hover));
+    // A yellow accent keeps its fill and takes a dark label instead.
+    const QColor yellow = QColor::fromHslF(60 / 360.0f, 1.0f, 0.5f).toRgb();
+    const AppColors::AccentFill y = AppColors::fillFor(yellow);
+    EXPECT_EQ(y.rest, yellow);
+    EXPECT_LT(colors::relativeLuminance(y.ink), 0.05);
+    for (const QColor& shade : {y.rest, y.hover, y.pressed}) EXPECT_GE(contrastRatio(y.ink, shade), text_inks::kTextContrast);
+    // A colour that already carries white is left as it is.
+    const QColor blue = QColor::fromRgb(0x1D, 0x4E, 0xD8);
+    EXPECT_EQ(AppColors::fillFor(blue).rest, blue);
+    EXPECT_EQ(AppColors::fillFor(blue).ink, QColor(Qt::white));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLooks, ContrastTest, ::testing::Values(false, true),

@@ -185,7 +185,7 @@ TEST_F(ThemeTest, AccentChangeTicksOnceAndRepaintsTheApplication) {
     auto* style = qobject_cast<AppStyle*>(QApplication::style());
     ASSERT_NE(style, nullptr) << "the application draws with the program's style";
     EXPECT_EQ(style->measures().inputFocusBorder, accent);
-    EXPECT_EQ(style->measures().defaultFill, accent);
+    EXPECT_EQ(style->measures().defaultFill, AppColors::fillFor(accent).rest);
     AppColors::applyBasePrimary(accent, QColor::fromRgba(0xFF009944));
     EXPECT_EQ(spy.count(), 1);
     ClientColors::setLight(true);

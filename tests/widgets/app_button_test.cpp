@@ -11,6 +11,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace app_button_test {
@@ -92,7 +93,7 @@ TEST_F(AppButtonTest, DisabledButtonIsPaintedAtHalfOpacity) {
     const QColor half = painted(&disabled).pixelColor(fillPoint);
     EXPECT_EQ(full.alpha(), 255);
     EXPECT_NEAR(half.alpha(), 128, 2);
-    EXPECT_EQ(full.rgb(), AppColors::primary().rgb());
+    EXPECT_EQ(full.rgb(), AppColors::primaryFill().rest.rgb());
 }
 
 TEST_F(AppButtonTest, BusyButtonIgnoresEveryPressUntilDone) {
@@ -141,7 +142,7 @@ TEST_F(AppButtonTest, VariantColours) {
     EXPECT_EQ(AppActionButton::colorsFor(AppActionVariant::neutral, true).fill, ClientColors::fg(0.05));
 
     const auto primary = AppActionButton::colorsFor(AppActionVariant::primary, false);
-    EXPECT_EQ(primary.fill, AppColors::primary());
+    EXPECT_EQ(primary.fill, AppColors::primaryFill().rest);
     EXPECT_EQ(primary.border.alpha(), 0);
     EXPECT_EQ(primary.content, QColor(Qt::white));
     const auto primaryHover = AppActionButton::colorsFor(AppActionVariant::primary, true);
@@ -224,7 +225,7 @@ TEST_F(AppButtonTest, IconButtonLookPrecedence) {
         QColor icon;
         bool border;
     } rows[] = {
-        {"primary wins over danger", {.primary = true, .ghost = false, .danger = true}, AppColors::primary(),
+        {"primary wins over danger", {.primary = true, .ghost = false, .danger = true}, AppColors::primaryFill().rest,
          QColor(Qt::white), false},
         {"danger and ghost: danger colours, no border", {.primary = false, .ghost = true, .danger = true},
          QColor(0xEF, 0x44, 0x44, 46), ClientColors::danger(), false},
@@ -273,11 +274,55 @@ TEST_F(AppButtonTest, PrimaryButtonWhileLoadingIgnoresTaps) {
     QTest::keyClick(&button, Qt::Key_Enter);
     EXPECT_EQ(presses, 0);
     // The accent fill gives way to the quiet loading fill.
-    EXPECT_NE(painted(&button).pixelColor(4, button.height() / 2).rgb(), AppColors::primary().rgb());
+    EXPECT_NE(painted(&button).pixelColor(4, button.height() / 2).rgb(), AppColors::primaryFill().rest.rgb());
     button.setLoading(false);
     QTest::mouseClick(&button, Qt::LeftButton, Qt::NoModifier, button.rect().center());
     EXPECT_EQ(presses, 1);
-    EXPECT_EQ(painted(&button).pixelColor(6, button.height() / 2).rgb(), AppColors::primary().rgb());
+    EXPECT_EQ(painted(&button).pixelColor(6, button.height() / 2).rgb(), AppColors::primaryFill().rest.rgb());
+}
+
+// The highest contrast any painted pixel inside `box` keeps with the fill
+// sampled at `fillAt`: the core of the label's strokes.
+double labelContrast(const QImage& img, const QRect& box, QPoint fillAt) {
+    const QColor fill = img.pixelColor(fillAt);
+    double best = 1;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            best = std::max(best, colors::contrastRatio(img.pixelColor(x, y), fill));
+    return best;
+}
+
+// What the screen shows: the label painted on the accent fill reads for the
+// default orange and for custom accents, light ones included.
+TEST_F(AppButtonTest, LabelsPaintedOnTheAccentRead) {
+    const struct {
+        const char* name;
+        std::optional<double> hue;
+    } accents[] = {{"default-orange", std::nullopt}, {"yellow", 60.0}, {"cyan", 180.0}, {"magenta", 300.0}};
+    for (const bool light : {false, true})
+        for (const auto& a : accents) {
+            ClientColors::setLight(light);
+            AppColors::applyPrimaryHue(a.hue);
+            QWidget strip;
+            strip.setAutoFillBackground(true);
+            QPalette ground = strip.palette();
+            ground.setColor(QPalette::Window, ClientColors::background());
+            strip.setPalette(ground);
+            auto* row = new QHBoxLayout(&strip);
+            auto* action = new AppActionButton(QStringLiteral("Conferma"), [] {}, AppActionVariant::primary);
+            auto* primary = new PrimaryButton(QStringLiteral("Accedi"), [] {});
+            row->addWidget(action);
+            row->addWidget(primary);
+            strip.adjustSize();
+            testsupport::keepScreenshot(&strip, QStringLiteral("accent-buttons-%1-%2").arg(light ? "light" : "dark", a.name));
+            for (QWidget* w : {static_cast<QWidget*>(action), static_cast<QWidget*>(primary)}) {
+                const QImage img = painted(w);
+                const QRect label = w->rect().adjusted(w->width() / 4, w->height() / 4, -w->width() / 4, -w->height() / 4);
+                EXPECT_GE(labelContrast(img, label, QPoint(w->width() / 2, 3)), text_inks::kTextContrast)
+                    << (light ? "light " : "dark ") << a.name << " " << w->objectName().toStdString();
+            }
+        }
+    AppColors::applyPrimaryHue(std::nullopt);
 }
 
 }  // namespace app_button_test

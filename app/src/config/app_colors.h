@@ -27,6 +27,20 @@ public:
     // 360), saturation 1 and lightness 0.50 (hover: 0.44). Always ticks.
     static void applyPrimaryHue(std::optional<double> degrees);
 
+    // A surface filled with an accent that carries a label: the fill at
+    // rest, hovered and pressed, and the label's ink, every pair keeping
+    // text_inks::kTextContrast. The label stays white on the accent
+    // deepened in its own hue just as much as it needs; an accent too light
+    // for that without turning muddy (yellow, cyan, green) keeps its fill
+    // and takes a dark label. Hover and press go one and two steps further
+    // from the ink (deeper under white, deeper or lighter under dark ink).
+    struct AccentFill {
+        QColor rest, hover, pressed, ink;
+    };
+    static AccentFill fillFor(const QColor& accent);
+    // The fill of the accent in use: fillFor(primary()).
+    static AccentFill primaryFill();
+
     static core::Tick& primaryTick();
     // For the writers of the other colour tokens (look overrides, border
     // tuning): called once after their change.

@@ -1,5 +1,6 @@
 #include "config/app_style.h"
 
+#include "config/app_colors.h"
 #include "config/window_metrics.h"
 
 #include <QApplication>
@@ -74,8 +75,11 @@ AppStyle::Measures AppStyle::measuresFor(const AppThemeData& t) {
     m.buttonRadius = WindowMetrics::px(o.radius);
     m.buttonPadding = QMargins(WindowMetrics::px(o.padding.left()), WindowMetrics::px(o.padding.top()),
                                WindowMetrics::px(o.padding.right()), WindowMetrics::px(o.padding.bottom()));
-    m.defaultFill = f.background;
-    m.defaultText = f.foreground;
+    // The default button is filled with the accent: its shade and label ink
+    // are the ones that keep the label readable.
+    const AppColors::AccentFill accent = AppColors::fillFor(f.background);
+    m.defaultFill = accent.rest;
+    m.defaultText = accent.ink;
     m.focusBorder = t.focusRing.color;
     m.focusBorderWidth = wholeWidth(t.focusRing.width);
     const AppThemeData::Input& in = t.input;

@@ -213,8 +213,8 @@ AppActionButton::AppActionButton(const QString& label, std::function<void()> onP
 AppActionColors AppActionButton::colorsFor(AppActionVariant variant, bool hovered) {
     switch (variant) {
     case AppActionVariant::primary: {
-        const QColor accent = AppColors::primary();
-        return {hovered ? kitBlendOver(accent, ClientColors::fg(0.12)) : accent, QColor(Qt::white), QColor(Qt::transparent)};
+        const AppColors::AccentFill accent = AppColors::primaryFill();
+        return {hovered ? accent.hover : accent.rest, accent.ink, QColor(Qt::transparent)};
     }
     case AppActionVariant::danger:
         // The label keeps its contrast on the hovered (deeper) tint too, and
@@ -384,8 +384,8 @@ AppActionColors AppActionIconButton::colors() const {
         return {QColor(255, 255, 255, m_hovered ? 62 : 36), white, none};
     }
     if (m_look.primary) {
-        const QColor accent = AppColors::primary();
-        return {m_hovered ? kitBlendOver(accent, ClientColors::fg(0.12)) : accent, QColor(Qt::white), none};
+        const AppColors::AccentFill accent = AppColors::primaryFill();
+        return {m_hovered ? accent.hover : accent.rest, accent.ink, none};
     }
     if (m_look.danger) {
         return {kitDangerAt(m_hovered ? 0.28 : 0.18), ClientColors::danger(), m_look.ghost ? none : border};
@@ -469,7 +469,8 @@ QSize PrimaryButton::sizeHint() const {
 void PrimaryButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor fill = m_loading ? ClientColors::fg(0.06) : AppColors::primary();
+    const AppColors::AccentFill accent = AppColors::primaryFill();
+    const QColor fill = m_loading ? ClientColors::fg(0.06) : accent.rest;
     paintKitBox(p, QRectF(rect()), 16, fill, QColor(Qt::transparent));
     if (m_loading) {
         const double s = pxF(20);
@@ -477,7 +478,7 @@ void PrimaryButton::paintEvent(QPaintEvent*) {
                         ClientColors::softInk(QColor::fromRgba(0xFF757575)), pxF(2), m_spin->phase());
         return;
     }
-    paintKitRow(p, QRectF(rect()), m_icon, 18, 8, m_label, kitLabelFont(16, 700), QColor(Qt::white));
+    paintKitRow(p, QRectF(rect()), m_icon, 18, 8, m_label, kitLabelFont(16, 700), accent.ink);
 }
 
 SecondaryButton::SecondaryButton(const QString& label, std::function<void()> onPressed, QWidget* parent)

@@ -1,5 +1,6 @@
 #include "widgets/date_picker.h"
 
+#include "config/app_colors.h"
 #include "config/app_theme.h"
 #include "config/window_metrics.h"
 #include "core/clock.h"
@@ -363,6 +364,8 @@ void AppDatePicker::resizeEvent(QResizeEvent*) {
 void AppDatePicker::paintEvent(QPaintEvent*) {
     const AppThemeData theme = AppTheme::darkTheme();
     const AppThemeData::DatePicker& d = theme.datePicker;
+    // The chosen day or year sits on the accent: the shade and ink that keep its number readable.
+    const AppColors::AccentFill chosenFill = AppColors::fillFor(d.daySelectedFill);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
 
@@ -434,7 +437,7 @@ void AppDatePicker::paintEvent(QPaintEvent*) {
             const bool chosen = day == m_selected;
             p.setPen(Qt::NoPen);
             if (chosen) {
-                p.setBrush(d.daySelectedFill);
+                p.setBrush(chosenFill.rest);
                 p.drawEllipse(dot);
             } else if (enabled && cell.contains(m_hover)) {
                 p.setBrush(d.dayHoverOverlay);
@@ -446,7 +449,7 @@ void AppDatePicker::paintEvent(QPaintEvent*) {
                 p.drawEllipse(dot.adjusted(0.5, 0.5, -0.5, -0.5));
             }
             p.setFont(dayFont);
-            p.setPen(chosen ? d.daySelectedText : !enabled ? d.dayDisabledText : day == today ? d.todayText : d.dayText);
+            p.setPen(chosen ? chosenFill.ink : !enabled ? d.dayDisabledText : day == today ? d.todayText : d.dayText);
             p.drawText(cell, Qt::AlignCenter, QString::number(day.day()));
             if (chosen && focus_ring::visible(this)) focus_ring::paint(p, dot.adjusted(-pxF(2), -pxF(2), pxF(2), pxF(2)), pxF(20));
         }
@@ -463,13 +466,13 @@ void AppDatePicker::paintEvent(QPaintEvent*) {
             const bool chosen = y == m_selected.year();
             p.setPen(Qt::NoPen);
             if (chosen) {
-                p.setBrush(d.daySelectedFill);
+                p.setBrush(chosenFill.rest);
                 p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
             } else if (cell.contains(m_hover)) {
                 p.setBrush(d.dayHoverOverlay);
                 p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
             }
-            p.setPen(chosen ? d.daySelectedText : y == today.year() ? d.todayText : d.dayText);
+            p.setPen(chosen ? chosenFill.ink : y == today.year() ? d.todayText : d.dayText);
             p.drawText(cell, Qt::AlignCenter, QString::number(y));
             if (chosen && focus_ring::visible(this)) focus_ring::paint(p, pill.adjusted(-pxF(2), -pxF(2), pxF(2), pxF(2)), pxF(20));
         }
