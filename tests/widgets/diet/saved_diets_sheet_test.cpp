@@ -168,13 +168,20 @@ TEST_F(SavedDietsSheetTest, CardsReadTheirNumbersAndFoldersMatchIdsAsText) {
 // From the keyboard: Space on a folder chip chooses it, and the focus stays
 // on the chosen chip, made again for its new look; Enter on "Tutte" goes back.
 TEST_F(SavedDietsSheetTest, AFolderChipIsChosenFromTheKeyboardAndKeepsTheFocus) {
-    SavedDietsList* list = openList();
-    ASSERT_TRUE(list);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), testsupport::kWaitMs));
-    QWidget* chip = list->folderChip(QStringLiteral("fd-1"));
-    ASSERT_TRUE(chip);
+    SavedDietsList* list = openList();
+    ASSERT_TRUE(list);
+    // The chips are made again when the folders arrive and show a moment
+    // later; a hidden widget takes the focus only once it shows, so the
+    // keyboard reaches a chip the person can see.
+    QWidget* chip = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        chip = list->folderChip(QStringLiteral("fd-1"));
+        return chip && chip->isVisible();
+    }, kWait));
     chip->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(chip->hasFocus());
     QTest::keyClick(chip, Qt::Key_Space);
     EXPECT_EQ(list->selectedFolder(), std::optional<QString>(QStringLiteral("fd-1")));
     EXPECT_EQ(shownIds(list), (QStringList{"sd-1", "sd-3"}));
@@ -182,8 +189,11 @@ TEST_F(SavedDietsSheetTest, AFolderChipIsChosenFromTheKeyboardAndKeepsTheFocus) 
         QWidget* now = list->folderChip(QStringLiteral("fd-1"));
         return now && now->hasFocus();
     }, kWait)) << "the focus stays on the chosen chip";
-    QWidget* all = list->folderChip(QString());
-    ASSERT_TRUE(all);
+    QWidget* all = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        all = list->folderChip(QString());
+        return all && all->isVisible();
+    }, kWait));
     all->setFocus(Qt::TabFocusReason);
     QTest::keyClick(all, Qt::Key_Return);
     EXPECT_EQ(list->selectedFolder(), std::nullopt);
