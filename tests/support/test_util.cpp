@@ -62,12 +62,21 @@ bool runEventsUntilDry(qint64 maxMs) {
 }
 }  // namespace
 
+// One turn of a wait: what the loop has for up to maxMs, then every call and
+// event already posted. A turn cut short by its time on a busy machine would
+// otherwise leave the queued shows of widgets just made behind, and the
+// condition would read a page half built: a title shown, its message not yet.
+void waitTurn(int maxMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, maxMs);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!pred()) {
         if (deadline.hasExpired()) return pred();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        waitTurn(20);
         QThread::usleep(200);
     }
     return true;
@@ -77,8 +86,7 @@ bool waitUntilAdvancing(core::VirtualClock& clock, const std::function<bool()>& 
     QDeadlineTimer deadline(timeoutMs);
     while (!pred()) {
         if (deadline.hasExpired()) return pred();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        waitTurn(10);
         if (!answersOnTheirWay()) clock.advance(stepMs);
         QThread::usleep(200);
     }
