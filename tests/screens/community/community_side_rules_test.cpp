@@ -7,6 +7,7 @@
 #include "screens/community/post_insights_screen.h"
 #include "screens/community/saved_posts_screen.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QJsonArray>
 #include <QPainter>
@@ -173,4 +174,34 @@ TEST(PostInsightsRules, TheChartDrawsItsLineAndTheHoveredPoint) {
         changed += hovered.pixelColor(int(std::lround(x)), row).rgb() != plain.pixelColor(int(std::lround(x)), row).rgb();
     EXPECT_GT(changed, 10);
     EXPECT_FALSE(insights::indexAt(QSizeF(size), 1, 100)) << "one point: no chart to point at";
+}
+
+// A screen reader reads a statistics chart as a chart named by its card, with
+// one item per point, named as its tooltip says it, in order across the plot.
+TEST(PostInsightsRules, AChartIsReadAsItsPointsInOrder) {
+    QList<insights::TimelinePoint> points;
+    for (int views : {3, 9, 5, 12}) {
+        insights::TimelinePoint p;
+        p.views = views;
+        points << p;
+    }
+    InsightsChart chart({QColor(Qt::red), QStringLiteral("day"), points,
+                         [](const insights::TimelinePoint& p) { return double(p.views); },
+                         [](const insights::TimelinePoint& p) -> QString { return QString::number(p.views) + QStringLiteral(" visualizzazioni\n"); }});
+    chart.setAccessibleName(QStringLiteral("Visualizzazioni"));
+    chart.resize(400, 160);
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&chart);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->role(), QAccessible::Chart);
+    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Visualizzazioni"));
+    ASSERT_EQ(reader->childCount(), 4);
+    int left = -1;
+    for (int i = 0; i < 4; ++i) {
+        QAccessibleInterface* item = reader->child(i);
+        ASSERT_TRUE(item) << i;
+        EXPECT_EQ(item->text(QAccessible::Name), QString::number(points.at(i).views) + QStringLiteral(" visualizzazioni"));
+        const int x = item->rect().center().x();
+        EXPECT_GT(x, left) << "point " << i << " stands right of the one before";
+        left = x;
+    }
 }

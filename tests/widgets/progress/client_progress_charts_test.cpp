@@ -7,6 +7,7 @@
 
 #include "config/app_colors.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -132,6 +133,39 @@ TEST(ClientProgressCharts, AxisLabelSteps) {
     EXPECT_EQ(charts::axisLabelIndices(0, 5), QList<int>());
     EXPECT_EQ(charts::dietBarColor(80).rgba(), 0xFF22C55E);
     EXPECT_EQ(charts::dietBarColor(79.9).rgba(), 0xFFFACC15);
+}
+
+}  // namespace
+
+namespace {
+
+// A screen reader reads the chart as a chart named by its caption, its value
+// the first and last point, and each point as an item in its share of the width.
+TEST(ClientChartViewReader, TheChartIsReadAsItsCaptionAndItsPoints) {
+    ClientChartView chart([](QPainter&, const QSizeF&) {});
+    chart.resize(300, 120);
+    chart.describe(QStringLiteral("Progresso Peso"), {QStringLiteral("12 feb: 65.9 kg"), QStringLiteral("19 feb: 65.1 kg"),
+                                                       QStringLiteral("26 feb: 64.4 kg")});
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&chart);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->role(), QAccessible::Chart);
+    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Progresso Peso"));
+    EXPECT_EQ(reader->text(QAccessible::Value), QStringLiteral("12 feb: 65.9 kg … 26 feb: 64.4 kg"));
+    ASSERT_EQ(reader->childCount(), 3);
+    const struct {
+        int index;
+        const char* name;
+    } points[] = {{0, "12 feb: 65.9 kg"}, {1, "19 feb: 65.1 kg"}, {2, "26 feb: 64.4 kg"}};
+    int right = 0;
+    for (const auto& p : points) {
+        QAccessibleInterface* item = reader->child(p.index);
+        ASSERT_TRUE(item) << p.index;
+        EXPECT_EQ(item->text(QAccessible::Name), QString::fromUtf8(p.name));
+        const QRect place = item->rect().translated(-chart.mapToGlobal(QPoint(0, 0)));
+        EXPECT_GE(place.left(), right) << "the points stand in order";
+        right = place.right();
+    }
+    EXPECT_GE(right, 290) << "the last point reaches the chart's end";
 }
 
 }  // namespace

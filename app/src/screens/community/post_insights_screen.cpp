@@ -389,6 +389,21 @@ void InsightsChart::mouseMoveEvent(QMouseEvent* e) {
 
 void InsightsChart::leaveEvent(QEvent*) { setHovered(std::nullopt); }
 
+kit_accessible::PaintedItems::Item InsightsChart::accessibleItem(int index) const {
+    Item item;
+    if (index < 0 || index >= m_data.points.size()) return item;
+    const insights::TimelinePoint& point = m_data.points.at(index);
+    item.name = (m_data.tooltip ? m_data.tooltip(point) : QString()).simplified();
+    const QRectF plot = insightsPlot(QSizeF(size()));
+    const int n = int(m_data.points.size());
+    const double x = n > 1 ? plot.left() + plot.width() * index / double(n - 1) : plot.center().x();
+    const double half = n > 1 ? std::max(2.0, plot.width() / double(n - 1) / 2) : plot.width() / 2;
+    item.rect = QRectF(x - half, 0, 2 * half, height()).toAlignedRect().intersected(rect());
+    item.role = QAccessible::ListItem;
+    item.selected = m_hover == index;
+    return item;
+}
+
 // ---------------------------------------------------------------------------
 // The screen
 
@@ -595,6 +610,7 @@ QWidget* PostInsightsScreen::content() {
         } else {
             auto* chart = new InsightsChart({color, bucket, points, std::move(value), std::move(tooltip)});
             chart->setObjectName(name + QStringLiteral("Chart"));
+            chart->setAccessibleName(title);
             box->addWidget(chart);
         }
         column->addWidget(card);

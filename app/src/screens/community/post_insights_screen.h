@@ -7,6 +7,8 @@
 // read them (403: "Solo l'autore può vedere le statistiche", without a
 // retry); a refresh that fails keeps what is shown and says so in a toast.
 
+#include "widgets/kit_accessible.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QImage>
@@ -75,10 +77,15 @@ std::optional<int> indexAt(const QSizeF& canvas, int count, double x);
 }  // namespace insights
 
 // The line chart of a card: 160 px high, hover shows the point.
-class InsightsChart : public QWidget {
+// Read by assistive technology as a chart whose items are its points, each
+// named as its tooltip says it.
+class InsightsChart : public QWidget, public kit_accessible::PaintedItems {
     Q_OBJECT
 public:
     explicit InsightsChart(insights::ChartData data, QWidget* parent = nullptr);
+    QAccessible::Role accessibleContainerRole() const override { return QAccessible::Chart; }
+    int accessibleItemCount() const override { return int(m_data.points.size()); }
+    Item accessibleItem(int index) const override;
     const insights::ChartData& data() const { return m_data; }
     std::optional<int> hovered() const { return m_hover; }
     void setHovered(std::optional<int> index);

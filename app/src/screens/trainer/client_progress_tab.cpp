@@ -237,6 +237,10 @@ void ClientWorkoutLogPanel::rebuildProgress() {
                 }
                 auto* chart = new ClientChartView([values, labels](QPainter& p, const QSizeF& s) { charts::paintWeightChart(p, s, values, labels); });
                 chart->setObjectName(QStringLiteral("weightChart"));
+                QStringList said;
+                for (qsizetype i = 0; i < values.size(); ++i)
+                    said << labels.at(i) + QStringLiteral(": ") + charts::fixedText(values.at(i), 1) + QStringLiteral(" kg");
+                chart->describe(AppLang::t(QStringLiteral("Progresso Peso")), said);
                 c->addWidget(chart, 1);
             }
             auto* foot = new QHBoxLayout();
@@ -278,6 +282,10 @@ void ClientWorkoutLogPanel::rebuildProgress() {
                 }
                 auto* chart = new ClientChartView([values, labels](QPainter& p, const QSizeF& s) { charts::paintDietChart(p, s, values, labels); });
                 chart->setObjectName(QStringLiteral("dietChart"));
+                QStringList said;
+                for (qsizetype i = 0; i < values.size(); ++i)
+                    said << labels.at(i) + QStringLiteral(": ") + charts::fixedText(values.at(i), 0) + QLatin1Char('%');
+                chart->describe(AppLang::t(QStringLiteral("Costanza Dieta")), said);
                 c->addWidget(chart, 1);
             }
             auto* foot = new QHBoxLayout();
@@ -346,6 +354,15 @@ void ClientWorkoutLogPanel::rebuildProgress() {
                 body->setSpacing(px(10));
                 auto* chart = new ClientChartView([series, labels](QPainter& p, const QSizeF& s) { charts::paintStrengthChart(p, s, series, labels); });
                 chart->setObjectName(QStringLiteral("strengthChart"));
+                QStringList said;
+                for (qsizetype i = 0; i < labels.size(); ++i) {
+                    QStringList parts;
+                    for (const ClientChartSeries& one : series)
+                        if (i < one.data.size() && one.data.at(i))
+                            parts << one.label + QLatin1Char(' ') + charts::fixedText(*one.data.at(i), 1);
+                    if (!parts.isEmpty()) said << labels.at(i) + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+                }
+                chart->describe(AppLang::t(QStringLiteral("Progresso Forza")), said);
                 body->addWidget(chart, 1);
                 const QJsonObject goals = m_strength.value(QLatin1String("goals")).toObject();
                 bool anyProgress = false;

@@ -270,6 +270,30 @@ ClientChartView::ClientChartView(Painter painter, QWidget* parent) : QWidget(par
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
+void ClientChartView::describe(const QString& caption, const QStringList& points) {
+    m_caption = caption;
+    m_points = points;
+    kit_accessible::itemsChanged(this);
+}
+
+QString ClientChartView::accessibleContainerValue() const {
+    if (m_points.isEmpty()) return {};
+    if (m_points.size() == 1) return m_points.first();
+    return m_points.first() + QStringLiteral(" … ") + m_points.last();
+}
+
+kit_accessible::PaintedItems::Item ClientChartView::accessibleItem(int index) const {
+    Item item;
+    if (index < 0 || index >= m_points.size()) return item;
+    item.name = m_points.at(index);
+    // Each point stands in its share of the chart's width, in order.
+    const int n = int(m_points.size());
+    const int left = width() * index / n;
+    item.rect = QRect(left, 0, std::max(1, width() * (index + 1) / n - left), height());
+    item.role = QAccessible::ListItem;
+    return item;
+}
+
 void ClientChartView::paintEvent(QPaintEvent*) {
     if (!m_painter) return;
     QPainter p(this);

@@ -5,6 +5,8 @@
 // three strength lines with gaps for missing points. They draw only from the
 // lists they are given; ClientChartView shows one in a widget.
 
+#include "widgets/kit_accessible.h"
+
 #include <QColor>
 #include <QList>
 #include <QSizeF>
@@ -46,15 +48,27 @@ QColor dietBarColor(double score);
 
 }  // namespace client_charts
 
-// A chart in a widget: the painter gets the widget's whole box.
-class ClientChartView : public QWidget {
+// A chart in a widget: the painter gets the widget's whole box. Assistive
+// technology reads it as a chart named by its caption, whose value is the
+// summary it is given, and whose points are its items.
+class ClientChartView : public QWidget, public kit_accessible::PaintedItems {
 public:
     using Painter = std::function<void(QPainter&, const QSizeF&)>;
     explicit ClientChartView(Painter painter, QWidget* parent = nullptr);
+    // The caption and one line per point (e.g. "12 feb: 65,9 kg"), read in order.
+    void describe(const QString& caption, const QStringList& points);
+
+    QAccessible::Role accessibleContainerRole() const override { return QAccessible::Chart; }
+    QString accessibleContainerName() const override { return m_caption; }
+    QString accessibleContainerValue() const override;
+    int accessibleItemCount() const override { return int(m_points.size()); }
+    Item accessibleItem(int index) const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     Painter m_painter;
+    QString m_caption;
+    QStringList m_points;
 };
