@@ -2,9 +2,18 @@
 
 #include "support/fake_backend.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace testsupport {
+
+QString purchaseModalTitle(const QWidget* window) {
+    if (!window) return {};
+    for (const QWidget* w : window->findChildren<QWidget*>())
+        if (w->isVisible() && (w->objectName() == QLatin1String("purchaseResultModal") || w->objectName() == QLatin1String("purchaseSuccessModal")))
+            return w->property("modalTitle").toString();
+    return {};
+}
 
 LostReply::LostReply(fake::FakeBackend& backend, QString method, QString path, Way way)
     : m_backend(backend), m_method(std::move(method)), m_path(std::move(path)), m_way(way) {

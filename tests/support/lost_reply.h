@@ -16,11 +16,17 @@
 #include <QJsonObject>
 #include <QString>
 
+class QWidget;
+
 namespace fake {
 class FakeBackend;
 }
 
 namespace testsupport {
+
+// The title of the purchase's result or success modal shown in the window
+// ("Esito non confermato", "Pagamento autorizzato", …); empty when none shows.
+QString purchaseModalTitle(const QWidget* window);
 
 class LostReply {
 public:

@@ -68,10 +68,6 @@ protected:
                 out << a;
         return out;
     }
-    QString retryLabel() const {
-        auto* b = shown<AppActionButton>(QStringLiteral("purchaseResultRetry"));
-        return b ? b->label() : QString();
-    }
 };
 
 TEST_F(AppointmentCardPurchaseTest, ALostCheckoutReplyIsNotKnownAndVerificaOpensTheSameCheckoutNeverASecond) {
@@ -96,7 +92,7 @@ TEST_F(AppointmentCardPurchaseTest, ALostCheckoutReplyIsNotKnownAndVerificaOpens
 
         // Not failed: not known, with "Verifica"; nothing opened, the key kept.
         ASSERT_TRUE(purchaseModalIs(QStringLiteral("Esito non confermato")));
-        EXPECT_EQ(retryLabel(), QStringLiteral("Verifica"));
+        EXPECT_EQ(purchaseRetryLabel(), QStringLiteral("Verifica"));
         EXPECT_TRUE(opened.isEmpty());
         const QString key = lost.onlyKeySent();
         ASSERT_FALSE(key.isEmpty()) << "the checkout carries the slot's key";

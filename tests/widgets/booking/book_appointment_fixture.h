@@ -10,6 +10,8 @@
 #include "core/navigator_key.h"
 #include "core/wall_clock.h"
 #include "providers/client_data_providers.h"
+#include "support/lost_reply.h"
+#include "widgets/app_button.h"
 #include "widgets/booking/book_appointment_sheet.h"
 #include "widgets/date_picker.h"
 #include "widgets/external_links.h"
@@ -161,14 +163,14 @@ protected:
     }
 
     // The title of the purchase modal shown ("Esito non confermato", "Pagamento autorizzato", …); empty: none.
-    QString purchaseModalTitle() const {
-        for (QWidget* w : window->findChildren<QWidget*>())
-            if (w->isVisible() && (w->objectName() == QLatin1String("purchaseResultModal") || w->objectName() == QLatin1String("purchaseSuccessModal")))
-                return w->property("modalTitle").toString();
-        return {};
-    }
+    QString purchaseModalTitle() const { return testsupport::purchaseModalTitle(window.get()); }
     bool purchaseModalIs(const QString& title) {
         return waitUntilAdvancing(clock, [&] { return purchaseModalTitle() == title; }, 500);
+    }
+    // The label of the modal's retry button ("Verifica" when the outcome is not known); empty: none.
+    QString purchaseRetryLabel() const {
+        auto* b = shown<AppActionButton>(QStringLiteral("purchaseResultRetry"));
+        return b ? b->label() : QString();
     }
     // A page visited as the browser visits it: its HTTP status (0: no answer).
     static int visitPage(const QString& url) {

@@ -63,19 +63,6 @@ protected:
         }
         press(QStringLiteral("bookingPlanConfirmGo"));
     }
-    QString modalTitle() const {
-        for (QWidget* w : window->findChildren<QWidget*>())
-            if (w->isVisible() && (w->objectName() == QLatin1String("purchaseResultModal") || w->objectName() == QLatin1String("purchaseSuccessModal")))
-                return w->property("modalTitle").toString();
-        return {};
-    }
-    bool modalIs(const QString& title) {
-        return waitUntilAdvancing(clock, [&] { return modalTitle() == title; }, 500);
-    }
-    QString retryLabel() const {
-        auto* b = shown<AppActionButton>(QStringLiteral("purchaseResultRetry"));
-        return b ? b->label() : QString();
-    }
     int payments() {
         int n = 0;
         for (const fake::PlanCheckoutSession& s : fake::planCheckouts(backend.gym()))
@@ -133,16 +120,16 @@ TEST_P(BookingPlanPurchaseTest, AReopenedOrRestartedActivationIsVerifiedAndNever
     ASSERT_NO_FATAL_FAILURE(openAtMarcosPlans());
     if (kase.then == Then::unknown) backend.script(kGet, kSubscriptions, fake::Reply::detail(502, QStringLiteral("Bad Gateway")));
     ASSERT_NO_FATAL_FAILURE(activate(false));
-    ASSERT_TRUE(modalIs(QStringLiteral("Esito non confermato")));
-    EXPECT_EQ(retryLabel(), QStringLiteral("Verifica"));
+    ASSERT_TRUE(purchaseModalIs(QStringLiteral("Esito non confermato")));
+    EXPECT_EQ(purchaseRetryLabel(), QStringLiteral("Verifica"));
     EXPECT_EQ(backend.count(kPost, kCheckout), 1) << "no checkout before the first one is known";
     if (kase.restart && kase.then == Then::notPaid) picture(QStringLiteral("booking-plan-unconfirmed"));
     EXPECT_EQ(opened.size(), 1);
     press(QStringLiteral("purchaseResultRetry"));
     if (kase.then == Then::unknown) {
         // The read fails: still not known, still nothing sent.
-        ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return backend.count(kGet, kSubscriptions) >= 3 && modalTitle() == QLatin1String("Esito non confermato"); }, 500));
-        EXPECT_EQ(retryLabel(), QStringLiteral("Verifica"));
+        ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return backend.count(kGet, kSubscriptions) >= 3 && purchaseModalTitle() == QLatin1String("Esito non confermato"); }, 500));
+        EXPECT_EQ(purchaseRetryLabel(), QStringLiteral("Verifica"));
         EXPECT_EQ(backend.count(kPost, kCheckout), 1);
         EXPECT_TRUE(purchase_flow::purchasePending(intents(), intent));
         backend.clearScripts();
@@ -154,7 +141,7 @@ TEST_P(BookingPlanPurchaseTest, AReopenedOrRestartedActivationIsVerifiedAndNever
         EXPECT_EQ(opened.last(), page) << "the first checkout, not a second one";
         EXPECT_EQ(fake::payPlanCheckoutPage(page), 200);
     }
-    ASSERT_TRUE(modalIs(QStringLiteral("Iscrizione attiva!")));
+    ASSERT_TRUE(purchaseModalIs(QStringLiteral("Iscrizione attiva!")));
     const QList<fake::RecordedRequest> sent = backend.requests(kPost, kCheckout);
     EXPECT_EQ(sent.size(), 1) << "read back or looked up by its key, never asked for again";
     for (const fake::RecordedRequest& r : sent) EXPECT_EQ(r.jsonObject().value("idempotency_key").toString(), key);

@@ -8,6 +8,7 @@
 #include "../account_sheets_fixture.h"
 #include "providers/client_service_provider.h"
 #include "support/fake_plan_checkout.h"
+#include "support/lost_reply.h"
 #include "widgets/card_payments/purchase_flow.h"
 #include "widgets/card_payments/trainer_plan_purchase.h"
 #include "widgets/external_links.h"
@@ -50,13 +51,7 @@ protected:
         settle();
     }
     // The title of the purchase's result or success modal on show, or "".
-    QString modalTitle() const {
-        if (!window) return {};
-        for (QWidget* w : window->findChildren<QWidget*>())
-            if (w->isVisible() && (w->objectName() == QLatin1String("purchaseResultModal") || w->objectName() == QLatin1String("purchaseSuccessModal")))
-                return w->property("modalTitle").toString();
-        return {};
-    }
+    QString modalTitle() const { return testsupport::purchaseModalTitle(window.get()); }
     // Payments the fake checkout took for the offering (every offering when empty).
     int payments(const QString& offering = {}) {
         int n = 0;

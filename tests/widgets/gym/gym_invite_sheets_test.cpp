@@ -14,6 +14,7 @@
 #include "services/websocket_service.h"
 #include "support/fake_gym.h"
 #include "support/fake_plan_catalogue.h"
+#include "support/lost_reply.h"
 #include "widgets/external_links.h"
 #include "widgets/gym/gym_invite_purchase.h"
 #include "widgets/gym/gym_invite_sheets.h"
@@ -1305,12 +1306,7 @@ protected:
         pressIn(clientWindow.get(), QStringLiteral("gymInvitePayOnline"));
         advance(400);
     }
-    QString modalTitle() const {
-        for (QWidget* w : clientWindow->findChildren<QWidget*>())
-            if (w->isVisible() && (w->objectName() == QLatin1String("purchaseResultModal") || w->objectName() == QLatin1String("purchaseSuccessModal")))
-                return w->property("modalTitle").toString();
-        return {};
-    }
+    QString modalTitle() const { return testsupport::purchaseModalTitle(clientWindow.get()); }
     bool modalIs(const QString& title) {
         return testsupport::waitUntilAdvancing(clock, [&] { return modalTitle() == title; }, 500);
     }

@@ -71,12 +71,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("gymPlanCard")) != nullptr; }));
         settle();
     }
-    QString modalTitle() const {
-        for (QWidget* w : window->findChildren<QWidget*>())
-            if (w->isVisible() && (w->objectName() == QLatin1String("purchaseResultModal") || w->objectName() == QLatin1String("purchaseSuccessModal")))
-                return w->property("modalTitle").toString();
-        return {};
-    }
+    QString modalTitle() const { return testsupport::purchaseModalTitle(window.get()); }
     bool modalIs(const QString& title) {
         return waitUntilAdvancing(clock, [&] { return modalTitle() == title; }, 500);
     }
