@@ -25,6 +25,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/skeleton.h"
 #include "widgets/desk/desk_client_table.h"
+#include "widgets/plain_text.h"
 #include "widgets/search_field.h"
 #include "widgets/tinted_box.h"
 #include "widgets/desk/trainer_profile_sheet.h"
@@ -336,7 +337,7 @@ TEST_F(DeskWorkspaceTest, TheLineButtonsSayWhatTheyDo) {
         // The viewport answers the tooltip event with that text.
         QHelpEvent help(QEvent::ToolTip, at, table->view()->viewport()->mapToGlobal(at));
         QCoreApplication::sendEvent(table->view()->viewport(), &help);
-        EXPECT_EQ(QToolTip::text(), c.tip);
+        EXPECT_EQ(QToolTip::text(), ui::plainToolTip(c.tip)) << "shown as typed";
     }
     const QRect line = table->view()->visualRect(model->index(out));
     EXPECT_EQ(table->toolTipAt(QPoint(line.left() + 20, line.center().y())), QString()) << "the name has no tooltip";

@@ -11,6 +11,7 @@
 #include "widgets/client_record/client_record_kit.h"
 #include "widgets/focus_ring.h"
 #include "widgets/layout.h"
+#include "widgets/plain_text.h"
 
 #include <QToolTip>
 #include <QFontMetrics>
@@ -665,7 +666,7 @@ bool DeskClientTable::eventFilter(QObject* watched, QEvent* event) {
         if (tip.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), tip, m_view->viewport());
+            ui::showPlainToolTip(help->globalPos(), tip, m_view->viewport());
         return true;
     }
     if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonRelease) {
