@@ -9,7 +9,6 @@
 #include "l10n/app_lang.h"
 #include "providers/auth_provider.h"
 #include "providers/client_data_providers.h"
-#include "screens/client/home/home_screen.h"
 #include "screens/shell/page_registry.h"
 #include "services/fiscal_auto_print_service.h"
 #include "screens/shell/shell_parts.h"
@@ -18,6 +17,7 @@
 #include "widgets/glass.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_host.h"
+#include "widgets/receipts/fiscal_auto_print_starter.h"
 #include "widgets/shell/notification_intent_listener.h"
 #include "widgets/shell/side_panel.h"
 #include "widgets/shell/sidebar_kit.h"
@@ -167,10 +167,10 @@ ProShellFrame::ProShellFrame(core::StatefulNavigationShell& shell, core::Provide
     }
     if (core::Router* router = shell.router()) connect(router, &core::Router::locationChanged, this, [this] { applyLayout(); });
     // The desk prints the gym's pending fiscal receipts while the console is open.
-    if ((m_config.role == QLatin1String("owner") || m_config.role == QLatin1String("staff")) && HomeScreen::fiscalAutoPrintStarter()) {
+    if ((m_config.role == QLatin1String("owner") || m_config.role == QLatin1String("staff")) && fiscalAutoPrintStarter()) {
         QPointer<ProShellFrame> self(this);
-        m_fiscal = HomeScreen::fiscalAutoPrintStarter()(container, [self](const FiscalAutoPrintEvent& e) {
-            HomeScreen::reportFiscalEvent(self, e);
+        m_fiscal = fiscalAutoPrintStarter()(container, [self](const FiscalAutoPrintEvent& e) {
+            reportFiscalAutoPrintEvent(self, e);
         });
     }
     const bool extraHasLocation = std::any_of(m_config.extras.begin(), m_config.extras.end(),

@@ -1,7 +1,5 @@
 #include "widgets/booking/dashboard_slots.h"
 
-#include "widgets/gym/my_shifts_card.h"
-
 #include <QHash>
 #include <QWidget>
 
@@ -11,16 +9,6 @@ QHash<QString, DashboardSlotFactory>& dashboardSlotFactories() {
     static QHash<QString, DashboardSlotFactory> factories;
     return factories;
 }
-
-// The own shifts' views, built here for every dashboard that names them.
-const bool kShiftSlotsRegistered = [] {
-    DashboardSlots::registerSlot(QString::fromLatin1(dashboard_slot::myShiftsCard), [](const DashboardSlotArgs& args) -> QWidget* {
-        return new MyShiftsCard(args.container, args.values.value(QStringLiteral("bottomGap")).toDouble());
-    });
-    DashboardSlots::registerSlot(QString::fromLatin1(dashboard_slot::todayShiftStrip),
-                                 [](const DashboardSlotArgs& args) -> QWidget* { return new TodayShiftStrip(args.container); });
-    return true;
-}();
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/booking/booking_parts.h"
 #include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/shell/surface_openers.h"
 #include "widgets/elided_label.h"
 #include "widgets/layout.h"
 #include "widgets/load_error_view.h"
@@ -275,7 +276,7 @@ QCoro::Task<void> FacilityBookingFlow::_confirm() {
         self->m_done = true;
         self->rebuild();
         core::Clock::instance().singleShot(1400, self, [self] {
-            if (self && chat_sheet::isTopmostSurface(self)) self->closeFlow();
+            if (self && isTopmostSurface(self)) self->closeFlow();
         });
     } catch (const std::exception& e) {
         if (!self) co_return;

@@ -1,7 +1,6 @@
 #include "widgets/builder/builder_paint.h"
 
 #include "widgets/app_anim.h"
-#include "widgets/builder/exercise_video_frame.h"
 
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -192,17 +191,5 @@ void MotionValue::jumpTo(double value) {
 }
 
 bool MotionValue::isMoving() const { return m_tween->isRunning(); }
-
-QWidget* videoFrame(const QString& link, const QString& changeLabel, std::function<void(QWidget*)> onChange, QWidget* parent) {
-    ExerciseVideoFrame::Options options;
-    options.cropToFill = true;
-    return new ExerciseVideoFrame(
-        link, changeLabel,
-        [onChange](QWidget* anchor) -> QCoro::Task<void> {
-            if (onChange) onChange(anchor);
-            co_return;
-        },
-        options, parent);
-}
 
 }  // namespace builder_paint

@@ -78,10 +78,4 @@ void video(QPainter& p, const QRectF& box, const QColor& color);
 // A 20 px dumbbell mark in a colour (the catalogue's column headers).
 QWidget* dumbbellMark(const QColor& color, QWidget* parent);
 
-// The playing 16:9 frame of an exercise video (muted, cropped to fill) with
-// the "Cambia video" overlay button at its top right (onChange gets the
-// button as anchor); see ExerciseVideoFrame.
-QWidget* videoFrame(const QString& link, const QString& changeLabel, std::function<void(QWidget* anchor)> onChange,
-                    QWidget* parent);
-
 }  // namespace builder_paint

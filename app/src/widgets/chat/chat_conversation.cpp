@@ -30,6 +30,7 @@
 #include "widgets/chat/chat_parts.h"
 #include "widgets/chat/chat_request_banner.h"
 #include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/shell/surface_openers.h"
 #include "widgets/chat/chat_voice_playback.h"
 #include "platform/voice_recorder.h"
 #include "widgets/media/emoji_gif_panel.h"
@@ -489,7 +490,7 @@ void ChatConversationView::scrollToBottom() {
     });
 }
 
-bool ChatConversationView::routeIsCurrent() const { return chat_sheet::isTopmostSurface(this); }
+bool ChatConversationView::routeIsCurrent() const { return isTopmostSurface(this); }
 
 void ChatConversationView::onResumed() {
     if (m_closed || m_convId.isEmpty() || !isVisible() || !routeIsCurrent()) return;

@@ -6,14 +6,12 @@
 #include "l10n/app_lang.h"
 #include "config/window_metrics.h"
 #include "core/close_hold.h"
-#include "core/router.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_toast.h"
 #include "widgets/chat/chat_parts.h"
-#include "widgets/home/client_home_tour.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
-#include "widgets/shell/side_panel.h"
+#include "widgets/sheet_drag_handle.h"
 
 #include <QBoxLayout>
 #include <QPainter>
@@ -26,23 +24,6 @@ namespace chat_sheet {
 namespace {
 
 QColor faintInk() { return ClientColors::isLight() ? QColor(0, 0, 0, 102) : QColor(255, 255, 255, 84); }
-
-class HandleBar : public QWidget {
-public:
-    HandleBar() {
-        setFixedSize(px(40), px(4));
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(faintInk());
-        p.drawRoundedRect(QRectF(rect()), pxF(2), pxF(2));
-    }
-};
 
 // The sheet confined to the chat pane: white or near-black, top corners of 24.
 class ConfinedSheet : public QWidget {
@@ -82,7 +63,7 @@ QWidget* sheetHandle() {
     w->setAttribute(Qt::WA_TranslucentBackground);
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, px(16));
-    col->addWidget(new HandleBar(), 0, Qt::AlignHCenter);
+    col->addWidget(sheetDragHandle(), 0, Qt::AlignHCenter);
     return w;
 }
 
@@ -128,23 +109,6 @@ void showSnack(QWidget* context, const QString& message, bool isError) {
     ToastOptions options;
     options.isError = isError;
     showAppToast(context, message, options);
-}
-
-bool isTopmostSurface(const QWidget* context) {
-    if (!context) return false;
-    if (SidePanelHostScope::maybeOf(context)) return true;
-    if (OverlayRoute* overlay = OverlayRoute::of(context)) {
-        QWidget* entry = overlay->entry();
-        OverlayHost* host = entry ? OverlayHost::of(entry) : nullptr;
-        if (!host) return true;
-        const QList<QWidget*> entries = host->entries();
-        const qsizetype at = entries.indexOf(entry);
-        for (qsizetype i = at + 1; i < entries.size(); ++i)
-            if (host->barrierOf(entries.at(i))) return false;
-        return true;
-    }
-    if (core::PageRoute* route = core::PageRoute::of(context)) return isTopMostPage(route->page());
-    return true;
 }
 
 // Shows child in a sheet over the pane rectangle (window coordinates) of `pane`: a

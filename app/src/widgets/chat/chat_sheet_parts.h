@@ -1,8 +1,8 @@
 #pragma once
-// The small pieces the chat's sheets and panel bodies share with the
-// booking, social and membership sheets: the grab handle, the sheet title,
-// the placeholder of an empty list, a toast shortcut, and whether a view
-// is on top (no other page, dialog or sheet above it).
+// The small pieces of the list sheets and panel bodies (the chat's, the
+// booking's, the social, gym and membership sheets): the grab handle, the
+// sheet title, the placeholder of an empty list, a toast shortcut, a sheet
+// confined to one pane and the filled, pill and row buttons.
 
 #include "widgets/app_button.h"
 
@@ -16,7 +16,7 @@ class QWidget;
 
 namespace chat_sheet {
 
-// A bar 40 × 4 px, radius 2, centred, then 16 px of space.
+// The kit's grab handle (sheetDragHandle), centred, then 16 px of space.
 QWidget* sheetHandle();
 // The title at 18 px bold in the primary text colour, then 16 px.
 QWidget* sheetTitle(const QString& title);
@@ -29,12 +29,6 @@ void showSnack(QWidget* context, const QString& message, bool isError = false);
 // Escape, dragging it down) is refused and says why; nothing half saved is
 // left behind.
 void holdWhileSaving(QWidget* sheet, bool saving);
-
-// True when nothing lies above the view holding `context`: inside the side
-// panel always; on a page, when it is the top page of every navigator above
-// it and no dialog or sheet covers it; in a dialog or sheet, when it is the
-// top one of its overlay.
-bool isTopmostSurface(const QWidget* context);
 
 // Shows child in a sheet over the pane of `pane` only (a scrim over exactly
 // the pane, the sheet rising from its bottom over 240 ms, at most maxWidth

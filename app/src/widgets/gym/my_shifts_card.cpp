@@ -14,6 +14,7 @@
 #include "widgets/app_card.h"
 #include "widgets/app_routes.h"
 #include "widgets/booking/booking_parts.h"
+#include "widgets/booking/dashboard_slots.h"
 #include "widgets/elided_label.h"
 #include "widgets/layout.h"
 #include "utils/calendar_names.h"
@@ -296,3 +297,17 @@ void TodayShiftStrip::rebuild() {
     }
     m_column->addSpacing(px(12));
 }
+
+namespace {
+
+// The own shifts' views, registered for every dashboard that names them.
+const bool kShiftSlotsRegistered = [] {
+    DashboardSlots::registerSlot(QString::fromLatin1(dashboard_slot::myShiftsCard), [](const DashboardSlotArgs& args) -> QWidget* {
+        return new MyShiftsCard(args.container, args.values.value(QStringLiteral("bottomGap")).toDouble());
+    });
+    DashboardSlots::registerSlot(QString::fromLatin1(dashboard_slot::todayShiftStrip),
+                                 [](const DashboardSlotArgs& args) -> QWidget* { return new TodayShiftStrip(args.container); });
+    return true;
+}();
+
+}  // namespace

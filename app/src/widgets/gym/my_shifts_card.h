@@ -8,8 +8,8 @@
 // colleague or reports an absence, and withdraws a pending request. The
 // links open the gym's shift planner ("/owner/shifts").
 //
-// Both are dashboard slots ("MyShiftsCard", "TodayShiftStrip") registered
-// in widgets/booking/dashboard_slots.
+// Both are dashboard slots ("MyShiftsCard", "TodayShiftStrip") that this
+// file registers with widgets/booking/dashboard_slots.
 
 #include <QColor>
 #include <QDate>

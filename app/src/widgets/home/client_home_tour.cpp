@@ -12,6 +12,7 @@
 #include "widgets/app_anim.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
 #include "widgets/overlay_host.h"
+#include "widgets/top_surface.h"
 #include "widgets/view_keys.h"
 
 #include <QGraphicsOpacityEffect>
@@ -249,25 +250,6 @@ QCoro::Task<void> requestClientHomeTour(QWidget* context, core::ProviderContaine
 }
 
 // --- the dashboard's triggers -------------------------------------------------------
-
-bool isTopMostPage(const QWidget* page) {
-    if (!page) return false;
-    // Every navigator above the page shows the page's branch on top.
-    const QWidget* child = page;
-    for (const QWidget* w = page->parentWidget(); w; child = w, w = w->parentWidget()) {
-        const auto* nav = qobject_cast<const core::Navigator*>(w);
-        if (!nav) continue;
-        const QWidget* top = nav->topPage();
-        if (!top) return false;
-        if (top != child && !top->isAncestorOf(child) && !child->isAncestorOf(top)) return false;
-    }
-    // No sheet, dialog or menu above the pages.
-    if (OverlayHost* host = OverlayHost::of(const_cast<QWidget*>(page)->window())) {
-        for (QWidget* e : host->entries())
-            if (host->barrierOf(e)) return false;
-    }
-    return true;
-}
 
 ClientHomeTourDriver::ClientHomeTourDriver(core::ProviderContainer& container, QWidget* page, Hooks hooks)
     : QObject(page), m_container(container), m_page(page), m_hooks(std::move(hooks)), m_alive(std::make_shared<bool>(true)) {

@@ -123,6 +123,3 @@ private:
     bool m_pending = false;
     std::shared_ptr<bool> m_alive;
 };
-
-// True when no page of a navigator and no modal overlay entry lies above `page`.
-bool isTopMostPage(const QWidget* page);

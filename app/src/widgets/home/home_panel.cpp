@@ -232,3 +232,20 @@ QScrollArea* clientPageScroll(QWidget* page, const QString& scrollName) {
     root->addWidget(scroll);
     return scroll;
 }
+
+QColor homeInnerBorderColor() { return homeInnerBorder().top.color; }
+
+HomePanelHost::HomePanelHost(const QString& key, QWidget* parent) : QWidget(parent) {
+    setObjectName(key);
+    m_box = new QVBoxLayout(this);
+    m_box->setContentsMargins(0, 0, 0, 0);
+    m_box->setSpacing(0);
+}
+
+void HomePanelHost::setContent(QWidget* content) {
+    ui::discard(m_content);
+    m_content = content;
+    ++m_rebuilds;
+    if (content) m_box->addWidget(content);
+    updateGeometry();
+}

@@ -19,6 +19,7 @@
 #include <optional>
 
 class QLabel;
+class QVBoxLayout;
 class QScrollArea;
 
 // The card of the home: white with a faint border and shadow in the light
@@ -111,4 +112,24 @@ class HomePanelEmpty : public QWidget {
 public:
     HomePanelEmpty(AppGlyph icon, const QString& title, const QString& body, QWidget* action = nullptr,
                    QWidget* parent = nullptr);
+};
+
+// The colour of homeInnerBorder() (one side).
+QColor homeInnerBorderColor();
+
+// A panel's outer view: holds the current content and replaces it on each
+// rebuild, so the masonry sees one child whose height follows the content.
+class HomePanelHost : public QWidget {
+    Q_OBJECT
+public:
+    explicit HomePanelHost(const QString& key, QWidget* parent = nullptr);
+    // Replaces the shown content (the previous one is deleted later).
+    void setContent(QWidget* content);
+    QWidget* content() const { return m_content; }
+    int rebuilds() const { return m_rebuilds; }
+
+private:
+    QVBoxLayout* m_box;
+    QWidget* m_content = nullptr;
+    int m_rebuilds = 0;
 };

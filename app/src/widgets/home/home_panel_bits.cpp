@@ -7,7 +7,6 @@
 #include "icons/icon_library.h"
 #include "l10n/app_lang.h"
 #include "widgets/elided_label.h"
-#include "widgets/home/home_panel.h"
 #include "utils/calendar_names.h"
 
 #include <QLabel>
@@ -61,8 +60,6 @@ QWidget* homeIconTile(QWidget* icon, double size, double radius, const QColor& f
     return tile;
 }
 
-QColor homeInnerBorderColor() { return homeInnerBorder().top.color; }
-
 namespace home_names {
 
 QString weekdayShortUpper(int weekday) {
@@ -92,19 +89,4 @@ void homeGo(const QString& location) {
 
 void homePush(const QString& location) {
     if (core::Router* r = panelRouter()) r->push(location);
-}
-
-HomePanelHost::HomePanelHost(const QString& key, QWidget* parent) : QWidget(parent) {
-    setObjectName(key);
-    m_box = new QVBoxLayout(this);
-    m_box->setContentsMargins(0, 0, 0, 0);
-    m_box->setSpacing(0);
-}
-
-void HomePanelHost::setContent(QWidget* content) {
-    ui::discard(m_content);
-    m_content = content;
-    ++m_rebuilds;
-    if (content) m_box->addWidget(content);
-    updateGeometry();
 }

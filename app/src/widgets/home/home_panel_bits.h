@@ -1,9 +1,9 @@
 #pragma once
-// Small pieces the dashboard's data panels share: the inks of the home, a
-// one-line label that elides, the rounded inner
-// block of a panel, the weekday and month names of the home (fixed lists,
-// Italian or English by the active language) and the container a panel
-// rebuilds its content in.
+// Small pieces of the client's pages (the dashboard's panels, the diet,
+// the progress and the week schedule): the inks of the home, a one-line
+// label that elides, the rounded inner block of a panel, the weekday and
+// month names (fixed lists, Italian or English by the active language) and
+// the client router's go and push.
 
 #include "widgets/home/home_text.h"  // HomeSetIcon
 #include "widgets/layout.h"
@@ -15,7 +15,6 @@
 #include <functional>
 
 class QLabel;
-class QVBoxLayout;
 
 namespace home_ink {
 QColor primary();    // near-black / near-white
@@ -46,9 +45,6 @@ private:
 // A square tile of the given fill and corner radius with an icon in its centre.
 QWidget* homeIconTile(QWidget* icon, double size, double radius, const QColor& fill);
 
-// The colour of homeInnerBorder() (one side).
-QColor homeInnerBorderColor();
-
 namespace home_names {
 // Monday = 1 … Sunday = 7: "LUN" … "DOM" / "MON" … "SUN".
 QString weekdayShortUpper(int weekday);
@@ -61,20 +57,3 @@ QString monthShort(int month);
 // The client router's go / push (nothing before a router exists).
 void homeGo(const QString& location);
 void homePush(const QString& location);
-
-// A panel's outer view: holds the current content and replaces it on each
-// rebuild, so the masonry sees one child whose height follows the content.
-class HomePanelHost : public QWidget {
-    Q_OBJECT
-public:
-    explicit HomePanelHost(const QString& key, QWidget* parent = nullptr);
-    // Replaces the shown content (the previous one is deleted later).
-    void setContent(QWidget* content);
-    QWidget* content() const { return m_content; }
-    int rebuilds() const { return m_rebuilds; }
-
-private:
-    QVBoxLayout* m_box;
-    QWidget* m_content = nullptr;
-    int m_rebuilds = 0;
-};

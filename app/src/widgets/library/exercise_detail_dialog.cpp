@@ -10,6 +10,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/builder/builder_paint.h"
+#include "widgets/builder/exercise_video_frame.h"
 #include "widgets/layout.h"
 
 #include <QHBoxLayout>
@@ -231,8 +232,15 @@ void ExerciseDetailDialog::rebuild() {
 
     QWidget* video;
     if (!m_videoUrl.isEmpty()) {
-        video = builder_paint::videoFrame(m_videoUrl, m_replacing ? AppLang::t(QStringLiteral("Caricamento…")) : AppLang::t(QStringLiteral("Cambia video")),
-                                          [this](QWidget*) { replaceVideo(); }, m_body);
+        ExerciseVideoFrame::Options frameOptions;
+        frameOptions.cropToFill = true;
+        video = new ExerciseVideoFrame(
+            m_videoUrl, m_replacing ? AppLang::t(QStringLiteral("Caricamento…")) : AppLang::t(QStringLiteral("Cambia video")),
+            [this](QWidget*) -> QCoro::Task<void> {
+                replaceVideo();
+                co_return;
+            },
+            frameOptions, m_body);
         if (auto* b = video->findChild<QWidget*>(QStringLiteral("videoOverlayButton")))
             b->setVisible(m_options.editable && bool(m_options.onReplaceVideo));
     } else {

@@ -10,13 +10,14 @@
 #include "widgets/app_routes.h"
 #include "widgets/app_sheets.h"
 #include "widgets/booking/booking_surface.h"
-#include "widgets/chat/chat_sheet_parts.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/shell/in_place_pages.h"
 #include "widgets/overlay_host.h"
+#include "widgets/overlay_route.h"
 #include "widgets/progress/log_weight_dialog.h"
 #include "widgets/shell/side_panel.h"
 #include "widgets/shell/surface_views.h"
+#include "widgets/top_surface.h"
 #include "config/window_metrics.h"
 
 #include <QPointer>
@@ -88,6 +89,23 @@ QCoro::Task<void> surfaceDialog(QWidget* context, core::ProviderContainer& conta
 
 }  // namespace
 
+bool isTopmostSurface(const QWidget* context) {
+    if (!context) return false;
+    if (SidePanelHostScope::maybeOf(context)) return true;
+    if (OverlayRoute* overlay = OverlayRoute::of(context)) {
+        QWidget* entry = overlay->entry();
+        OverlayHost* host = entry ? OverlayHost::of(entry) : nullptr;
+        if (!host) return true;
+        const QList<QWidget*> entries = host->entries();
+        const qsizetype at = entries.indexOf(entry);
+        for (qsizetype i = at + 1; i < entries.size(); ++i)
+            if (host->barrierOf(entries.at(i))) return false;
+        return true;
+    }
+    if (core::PageRoute* route = core::PageRoute::of(context)) return isTopMostPage(route->page());
+    return true;
+}
+
 bool docksInSidePanel(const QWidget* context) {
     return context && WindowMetrics::logicalWidth(context->window()) >= kSidePanelMinWindowWidth;
 }
@@ -131,7 +149,7 @@ void closeHostSurface(QWidget* context) {
         return;
     }
     // Only the surface on top closes: a page under a dialog stays.
-    if (chat_sheet::isTopmostSurface(context)) popRoute(context);
+    if (isTopmostSurface(context)) popRoute(context);
 }
 
 QCoro::Task<void> showVeylaPanel(QWidget* context, core::ProviderContainer& container) {

@@ -32,6 +32,12 @@ inline constexpr int kSidePanelMinWindowWidth = 901;
 // Whether the window holding `context` docks surfaces in the side panel.
 bool docksInSidePanel(const QWidget* context);
 
+// True when nothing lies above the view holding `context`: inside the side
+// panel always; on a page, when it is the top page of every navigator above
+// it and no dialog or sheet covers it; in a dialog or sheet, when it is the
+// top one of its overlay.
+bool isTopmostSurface(const QWidget* context);
+
 // One conversation (at least "id"; "is_group" optional).
 QCoro::Task<void> showChatSheet(QWidget* context, core::ProviderContainer& container, QJsonObject conversation);
 // The chat inbox.

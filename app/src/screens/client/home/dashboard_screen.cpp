@@ -32,6 +32,7 @@
 #include "widgets/shell/client_surface_page.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/home/client_home_tour.h"
+#include "widgets/top_surface.h"
 #include "widgets/home/home_hero.h"
 #include "widgets/home/home_masonry.h"
 #include "widgets/home/home_motion.h"

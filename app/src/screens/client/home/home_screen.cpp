@@ -132,7 +132,6 @@ HomeScreen::~HomeScreen() {
     delete m_intents;
     m_intents = nullptr;
     m_channels.clear();
-    m_fiscal.reset();
 }
 
 double HomeScreen::desktopBoxWidth(int page, double available) {

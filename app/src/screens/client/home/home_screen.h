@@ -38,28 +38,12 @@ class NotificationIntentListener;
 class QVariantAnimation;
 class TopBarInset;
 
-// One answer of the automatic receipt printing (services/fiscal_auto_print_service).
-struct FiscalAutoPrintEvent;
-
 class HomeScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kDesktopMin = 1025;
     static constexpr int kTopBarHeight = 54;
 
-    // Starts the automatic receipt printing for the signed-in owner or staff
-    // member and answers the object that keeps it running (destroyed with the
-    // home, or the owner's and staff's console frame). By default a
-    // FiscalAutoPrintService on the session's owner service and hosted
-    // database; an empty starter restores that default.
-    using FiscalAutoPrintStarter =
-        std::function<std::unique_ptr<QObject>(core::ProviderContainer&, std::function<void(const FiscalAutoPrintEvent&)>)>;
-    static void setFiscalAutoPrintStarter(FiscalAutoPrintStarter starter);
-    static const FiscalAutoPrintStarter& fiscalAutoPrintStarter();
-    // What a finished automatic print shows over `where`: a success only in
-    // the log, a failure as the toast "Stampa scontrino fallita: …" (an
-    // unclear print: localPrintFailureText).
-    static void reportFiscalEvent(QWidget* where, const FiscalAutoPrintEvent& event);
     // What "Sì" in the exit question does (default: quit the application).
     static void setQuitAction(std::function<void()> quit);
 
@@ -90,7 +74,6 @@ public:
 
     // Live links.
     QStringList openChannels() const;
-    bool hasFiscalPrinting() const { return bool(m_fiscal); }
     void _refreshSelfProfile();
     QCoro::Task<void> _showCoopInviteDialog(QString fromId, QString fromName, std::optional<QString> fromPicture);
 
@@ -104,7 +87,6 @@ private:
     void syncPageToBranch();
     void startLiveLinks();
     void setUpRealtime();
-    void onFiscalEvent(const FiscalAutoPrintEvent& event);
 
     QPointer<core::StatefulNavigationShell> m_shell;
     core::ProviderContainer& m_container;
@@ -119,6 +101,5 @@ private:
     double m_boxWidth = -1;
     bool m_desktopShown = false;
     std::vector<std::unique_ptr<platform::RealtimeChannel>> m_channels;
-    std::unique_ptr<QObject> m_fiscal;
     QDateTime m_lastSelfRefresh;
 };

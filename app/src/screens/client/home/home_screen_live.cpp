@@ -19,7 +19,6 @@
 #include "providers/auth_provider.h"
 #include "providers/client_data_providers.h"
 #include "providers/client_service_provider.h"
-#include "providers/owner_service_provider.h"
 #include "providers/intent_providers.h"
 #include "providers/session_providers.h"
 #include "providers/unread_counters.h"
@@ -29,9 +28,6 @@
 #include "screens/client/workout/client_progress_pages.h"
 #include "services/api_client.h"
 #include "services/client_service.h"
-#include "services/fiscal_auto_print_service.h"
-#include "services/local_printer_service.h"
-#include "services/owner_service.h"
 #include "services/websocket_service.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
@@ -65,28 +61,6 @@ core::Router* routerOf(QWidget* w) {
     return nullptr;
 }
 
-std::unique_ptr<QObject> startFiscalAutoPrint(core::ProviderContainer& c, std::function<void(const FiscalAutoPrintEvent&)> onEvent) {
-    std::shared_ptr<OwnerService> owner = c.read(ownerServiceProvider);
-    std::shared_ptr<platform::HostedDb> db = c.read(hostedDbProvider);
-    auto service = std::make_unique<FiscalAutoPrintService>(
-        owner, [db]() -> platform::HostedDbClient* { return db ? db->supabaseOrNull() : nullptr; }, std::move(onEvent));
-    // The gym the console acts for: the active one, else the account's only (first) gym.
-    core::ProviderContainer* container = &c;
-    service->setActiveGym([container, owner]() -> std::optional<QString> {
-        if (const std::optional<QString> active = owner->api().activeGymId(); active && !active->isEmpty()) return active;
-        const AuthState auth = container->read(authProvider);
-        if (auth.user && !auth.user->gyms.isEmpty()) return auth.user->gyms.front().id;
-        return std::nullopt;
-    });
-    service->start();  // not awaited: it logs why it stays dormant
-    return service;
-}
-
-HomeScreen::FiscalAutoPrintStarter& fiscalStarter() {
-    static HomeScreen::FiscalAutoPrintStarter starter = startFiscalAutoPrint;
-    return starter;
-}
-
 QCoro::Task<void> connectQuietly(std::shared_ptr<WebSocketService> ws) {
     try {
         co_await ws->connect();
@@ -96,12 +70,6 @@ QCoro::Task<void> connectQuietly(std::shared_ptr<WebSocketService> ws) {
 }
 
 }  // namespace
-
-void HomeScreen::setFiscalAutoPrintStarter(FiscalAutoPrintStarter starter) {
-    fiscalStarter() = starter ? std::move(starter) : FiscalAutoPrintStarter(startFiscalAutoPrint);
-}
-
-const HomeScreen::FiscalAutoPrintStarter& HomeScreen::fiscalAutoPrintStarter() { return fiscalStarter(); }
 
 // --- live links ---------------------------------------------------------------------
 
@@ -122,16 +90,7 @@ void HomeScreen::startLiveLinks() {
     }
     // 2. The row-change channels.
     setUpRealtime();
-    // 3. Automatic receipt printing, for owner and staff only.
-    const std::optional<User> user = m_container.read(currentUserProvider);
-    const QString role = user ? user->role : QString();
-    if ((role == QLatin1String("owner") || role == QLatin1String("staff")) && fiscalStarter()) {
-        QPointer<HomeScreen> self(this);
-        m_fiscal = fiscalStarter()(m_container, [self](const FiscalAutoPrintEvent& e) {
-            if (self) self->onFiscalEvent(e);
-        });
-    }
-    // 4 and 5, the pending intents, are the listener's (NotificationIntentListener),
+    // 3 and 4, the pending intents, are the listener's (NotificationIntentListener),
     // whose pass after the first frame was queued before this one: then the
     // community's pinned showcase starts loading.
     QTimer::singleShot(0, this, [this] { core::warmRead(m_container, pinnedShowcaseProvider(QString())); });
@@ -192,25 +151,6 @@ void HomeScreen::_refreshSelfProfile() {
     if (m_lastSelfRefresh.isValid() && m_lastSelfRefresh.secsTo(now) < 2) return;
     m_lastSelfRefresh = now;
     m_container.invalidate(clientDataProvider);
-}
-
-void HomeScreen::onFiscalEvent(const FiscalAutoPrintEvent& e) { reportFiscalEvent(this, e); }
-
-void HomeScreen::reportFiscalEvent(QWidget* where, const FiscalAutoPrintEvent& e) {
-    if (e.ok) {
-        core::logLine(QStringLiteral("[FiscalAutoPrint] payment=") + e.paymentId + QStringLiteral(" scontrino=") +
-                      e.receiptNumber.value_or(QString()));
-        return;
-    }
-    if (!where) return;
-    // Shown as written.
-    const QString error = e.error.value_or(QString());
-    // An unclear print says what to do in one sentence.
-    const bool unclear = e.state == LocalReceiptState::unknown || e.state == LocalReceiptState::printedNoNumber;
-    showAppToast(where,
-                 unclear ? localPrintFailureText(e.state, e.error)
-                         : QStringLiteral("Stampa scontrino fallita: ") + (error.isEmpty() ? QStringLiteral("errore sconosciuto") : error),
-                 ToastOptions::errorIf(true));
 }
 
 QCoro::Task<void> HomeScreen::_showCoopInviteDialog(QString fromId, QString fromName, std::optional<QString> fromPicture) {
