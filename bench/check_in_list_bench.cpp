@@ -8,9 +8,9 @@
 // - opening the list: the rows given once, laid out and painted.
 // The rows in view only are painted; no widget is made per member.
 
-#include "screens/staff/staff_check_in_list.h"
-#include "screens/staff/staff_manual_check_in.h"
-#include "support/fake_staff_data.h"
+#include "screens/desk/staff_check_in_list.h"
+#include "screens/desk/staff_manual_check_in.h"
+#include "support/fake_desk_data.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 // The cards in view only are painted; no widget is made per member.
 
 #include "models/desk_member.h"
-#include "support/fake_staff_data.h"
+#include "support/fake_desk_data.h"
 #include "widgets/desk/desk_member_list.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 // them), and the week grid rebuilt from the cached days (its events made and
 // handed to the grid).
 
-#include "screens/owner/facility_occupancy.h"
+#include "screens/owner/facilities/facility_occupancy.h"
 #include "widgets/calendar/month_calendar_grid.h"
 #include "widgets/calendar/week_calendar_grid.h"
 

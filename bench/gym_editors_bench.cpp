@@ -14,7 +14,7 @@
 #include "config/api_config.h"
 #include "core/clock.h"
 #include "core/provider_container.h"
-#include "screens/owner/owner_waiver_editor_screen.h"
+#include "screens/owner/settings/owner_waiver_editor_screen.h"
 #include "support/fake_backend.h"
 #include "support/session_harness.h"
 #include "support/test_util.h"

@@ -13,8 +13,8 @@
 //   movara-owner-crm-bench --benchmark_counters_tabular=true
 
 #include "core/wall_clock.h"
-#include "screens/owner/owner_crm_documents.h"
-#include "screens/owner/owner_crm_lists.h"
+#include "screens/owner/crm/owner_crm_documents.h"
+#include "screens/owner/crm/owner_crm_lists.h"
 #include "widgets/app_anim.h"
 #include "widgets/client_record/crm_kit.h"
 #include "widgets/search_field.h"

@@ -10,7 +10,7 @@
 
 #include "config/api_config.h"
 #include "core/clock.h"
-#include "screens/owner/owner_dashboard_screen.h"
+#include "screens/owner/dashboard/owner_dashboard_screen.h"
 #include "support/fake_backend.h"
 #include "support/session_harness.h"
 #include "support/test_util.h"

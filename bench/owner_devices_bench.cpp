@@ -18,8 +18,8 @@
 
 #include "config/api_config.h"
 #include "core/clock.h"
-#include "screens/owner/owner_settings_card_rules.h"
-#include "screens/owner/owner_settings_content.h"
+#include "screens/owner/settings/owner_settings_card_rules.h"
+#include "screens/owner/settings/owner_settings_content.h"
 #include "support/fake_backend.h"
 #include "support/session_harness.h"
 #include "support/test_util.h"

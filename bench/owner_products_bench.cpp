@@ -7,8 +7,8 @@
 // the zone costs. Everything is built and drawn
 // with the program's style, palette and font.
 
-#include "screens/owner/owner_dashboard_context.h"
-#include "screens/owner/owner_products_zone.h"
+#include "screens/owner/dashboard/owner_dashboard_context.h"
+#include "screens/owner/products/owner_products_zone.h"
 
 #include "config/app_theme.h"
 #include "config/client_colors.h"

@@ -25,7 +25,7 @@
 #include "core/clock.h"
 #include "core/provider_container.h"
 #include "providers/owner_data_providers.h"
-#include "screens/owner/owner_settings_content.h"
+#include "screens/owner/settings/owner_settings_content.h"
 #include "services/rt_printer_discovery.h"
 #include "support/fake_backend.h"
 #include "support/session_harness.h"

@@ -4,8 +4,8 @@
 // figures, the shown week laid out by the grid, and one step of a drag
 // (the pointer moving a pill: the ghost placed and the week painted).
 
-#include "screens/owner/owner_shift_pill.h"
-#include "screens/owner/owner_shifts_model.h"
+#include "screens/owner/shifts/owner_shift_pill.h"
+#include "screens/owner/shifts/owner_shifts_model.h"
 #include "widgets/calendar/week_calendar_grid.h"
 
 #include "bench_profile.h"

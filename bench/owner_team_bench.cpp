@@ -5,8 +5,8 @@
 // commission lookup and the zone laid out; and the commissions sheet with
 // its 200 cards built and laid out.
 
-#include "screens/owner/owner_dashboard_context.h"
-#include "screens/owner/owner_team_zone.h"
+#include "screens/owner/dashboard/owner_dashboard_context.h"
+#include "screens/owner/team/owner_team_zone.h"
 
 #include "core/provider_container.h"
 #include "models/user.h"

@@ -7,7 +7,7 @@
 // thread does with it (the pixmap of that picture).
 
 #include "core/provider_container.h"
-#include "screens/owner/owner_receipts_screen.h"
+#include "screens/receipts/owner_receipts_screen.h"
 #include "utils/receipt_archive.h"
 #include "widgets/receipts/receipt_preview.h"
 #include "core/modules.h"

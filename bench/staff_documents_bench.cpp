@@ -8,7 +8,7 @@
 //   movara-staff-documents-bench --benchmark_counters_tabular=true
 
 #include "models/staff_documents.h"
-#include "screens/staff/staff_documents_list.h"
+#include "screens/desk/staff_documents_list.h"
 #include "widgets/app_anim.h"
 #include "widgets/client_record/waiver_pdf.h"
 

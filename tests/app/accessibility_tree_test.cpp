@@ -15,7 +15,7 @@
 #include "providers/trainer_service_provider.h"
 #include "screens/client/diet/diet_screen.h"
 #include "screens/courses/live_class_view.h"
-#include "screens/staff/staff_enrolment_wizard.h"
+#include "screens/desk/staff_enrolment_wizard.h"
 #include "services/trainer_service.h"
 #include "support/session_test.h"
 #include "support/test_util.h"

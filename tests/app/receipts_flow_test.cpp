@@ -10,7 +10,7 @@
 #include "core/provider_container.h"
 #include "core/router.h"
 #include "gym_app.h"
-#include "screens/owner/owner_receipts_screen.h"
+#include "screens/receipts/owner_receipts_screen.h"
 #include "app_flow_fixture.h"
 #include "support/fake_print_backend.h"
 #include "support/pdf_text.h"

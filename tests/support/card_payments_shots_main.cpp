@@ -29,7 +29,7 @@
 #include "support/shots_args.h"
 #include "support/test_util.h"
 #include "widgets/app_button.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/community/community_openers.h"
 #include "widgets/external_links.h"
 #include "widgets/card_payments/offer_form_widgets.h"

@@ -24,7 +24,7 @@
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/client_record/client_full_details_sheet.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/client_record/client_record_packs.h"
 #include "widgets/overlay_route.h"
 

@@ -14,10 +14,10 @@
 //
 // `run` makes each visitor and each person new (name, phone, e-mail).
 
-#include "screens/staff/enrolment_wizard_fixture.h"
-#include "screens/staff/staff_enrolment_wizard.h"
-#include "screens/staff/staff_member_profile.h"
-#include "screens/staff/staff_plan_selector.h"
+#include "screens/desk/enrolment_wizard_fixture.h"
+#include "screens/desk/staff_enrolment_wizard.h"
+#include "screens/desk/staff_member_profile.h"
+#include "screens/desk/staff_plan_selector.h"
 #include "services/staff_day_pass.h"
 #include "services/staff_enrolment.h"
 #include "support/window_driver.h"

@@ -18,7 +18,7 @@
 #include "support/fake_nutritionist_data.h"
 #include "support/fake_owner_settings.h"
 #include "support/fake_realtime.h"
-#include "support/fake_staff_data.h"
+#include "support/fake_desk_data.h"
 
 #include <QHostAddress>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "core/wall_clock.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
-#include "support/fake_staff_data.h"
+#include "support/fake_desk_data.h"
 
 #include <QHash>
 #include <QJsonArray>

@@ -9,7 +9,7 @@
 #include "support/fake_gym.h"
 #include "support/fake_owner_model.h"
 #include "support/fake_plan_catalogue.h"
-#include "support/fake_staff_data.h"
+#include "support/fake_desk_data.h"
 #include "support/fake_trainer_demo.h"
 #include "support/stable_hash.h"
 

@@ -8,7 +8,7 @@
 #include "support/fake_desk_devices.h"
 #include "support/fake_gym.h"
 #include "support/fake_owner_model.h"
-#include "support/fake_staff_data.h"
+#include "support/fake_desk_data.h"
 #include "support/stable_hash.h"
 
 #include <QHash>

@@ -39,7 +39,7 @@
 #include "support/fake_plan_tools.h"
 #include "support/fake_pro_requests.h"
 #include "support/fake_trainer_data.h"
-#include "support/fake_staff_data.h"
+#include "support/fake_desk_data.h"
 #include "support/fake_device_routes.h"
 #include "support/fake_notifications.h"
 #include "support/fake_uploads.h"

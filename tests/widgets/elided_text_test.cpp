@@ -1,5 +1,5 @@
 #include "widgets/elided_text.h"
-#include "widgets/home/home_text.h"
+#include "widgets/home_text.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

@@ -8,8 +8,8 @@
 #include "config/client_colors.h"
 #include "config/color_ops.h"
 #include "config/text_inks.h"
-#include "widgets/client_record/client_record_kit.h"
-#include "widgets/community/profile_kit.h"
+#include "widgets/client_record_kit.h"
+#include "widgets/profile_kit.h"
 #include "widgets/receipts/fiscal_receipt_block.h"
 
 #include <QImage>

@@ -28,7 +28,7 @@
 #include "widgets/workout/exercise_card.h"
 #include "widgets/workout/set_input.h"
 #include "widgets/workout/workout_complete_page.h"
-#include "widgets/workout/workout_glyphs.h"
+#include "widgets/workout_glyphs.h"
 #include "../widgets/recording_sounds.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // who trains for one day ("Accesso giornaliero"). Day mode lives in the
 // wizard's own state (enrolment::WizardState) and has three steps — data and
 // entry type, the daily waiver, payment — checked here; the views and the
-// requests are the wizard's (screens/staff/staff_enrolment_wizard).
+// requests are the wizard's (screens/desk/staff_enrolment_wizard).
 //
 //   enrolment::enterDayMode(s);
 //   enrolment::applyDayConfig(s, reply);          // GET /api/staff/day-pass/config

@@ -24,7 +24,7 @@
 #include "widgets/builder/exercise_catalogue_list.h"
 #include "widgets/builder/exercise_detail_sheet.h"
 #include "widgets/builder/exercise_preview.h"
-#include "widgets/builder/exercise_video_frame.h"
+#include "widgets/library/exercise_video_frame.h"
 #include "widgets/builder/workout_builder_view.h"
 #include "widgets/library/catalog_video_picker.h"
 #include "widgets/library/exercise_video_view.h"

@@ -10,7 +10,7 @@
 #include "providers/trainer_data_providers.h"
 #include "providers/trainer_service_provider.h"
 #include "services/trainer_service.h"
-#include "widgets/builder/builder_paint.h"
+#include "widgets/builder_paint.h"
 #include "widgets/library/library_form_fields.h"
 #include "widgets/search_field.h"
 

@@ -22,7 +22,7 @@
 #include "widgets/chat/chat_attach_sheets.h"
 #include "widgets/chat/chat_forward_picker.h"
 #include "widgets/chat/chat_message_menu.h"
-#include "widgets/chat/chat_parts.h"
+#include "widgets/chat_parts.h"
 #include "widgets/chat/chat_poll_bubble.h"
 
 #include <QClipboard>

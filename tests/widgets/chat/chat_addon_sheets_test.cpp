@@ -11,11 +11,11 @@
 #include "widgets/app_switch.h"
 #include "widgets/chat/chat_attach_sheets.h"
 #include "widgets/chat/chat_forward_picker.h"
-#include "widgets/chat/chat_parts.h"
+#include "widgets/chat_parts.h"
 #include "widgets/chat/chat_poll_composer.h"
 #include "widgets/chat/chat_request_banner.h"
 #include "widgets/chat/chat_row_entry.h"
-#include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/chat_sheet_parts.h"
 #include "widgets/search_field.h"
 
 #include <QJsonArray>

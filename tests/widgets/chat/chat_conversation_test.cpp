@@ -16,7 +16,7 @@
 #include "support/fake_connectivity.h"
 #include "widgets/chat/chat_jumbo_emoji.h"
 #include "widgets/chat/chat_list_view.h"
-#include "widgets/chat/chat_parts.h"
+#include "widgets/chat_parts.h"
 #include "widgets/external_links.h"
 
 #include <QRegularExpression>

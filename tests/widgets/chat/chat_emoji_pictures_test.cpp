@@ -10,7 +10,7 @@
 #include "utils/emoji_image_cache.h"
 #include "utils/emoji_text_style.h"
 #include "widgets/chat/chat_jumbo_emoji.h"
-#include "widgets/chat/chat_parts.h"
+#include "widgets/chat_parts.h"
 
 #include <QImage>
 

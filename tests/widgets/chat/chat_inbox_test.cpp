@@ -9,7 +9,7 @@
 #include "providers/session_providers.h"
 #include "services/local_db.h"
 #include "widgets/chat/chat_inbox.h"
-#include "widgets/chat/chat_parts.h"
+#include "widgets/chat_parts.h"
 #include "widgets/shell/side_panel.h"
 
 #include <QListView>

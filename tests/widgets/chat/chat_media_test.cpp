@@ -17,7 +17,7 @@
 #include "widgets/chat/chat_list_view.h"
 #include "widgets/chat/chat_media_caption_sheet.h"
 #include "widgets/chat/chat_media_viewers.h"
-#include "widgets/chat/chat_parts.h"
+#include "widgets/chat_parts.h"
 #include "widgets/chat/chat_voice_playback.h"
 #include "core/private_files.h"
 #include "widgets/media/trailer_player.h"

@@ -16,7 +16,7 @@
 #include "widgets/app_button.h"
 #include "widgets/chat/chat_forward_picker.h"
 #include "widgets/chat/chat_list_view.h"
-#include "widgets/chat/chat_parts.h"
+#include "widgets/chat_parts.h"
 #include "widgets/chat/chat_post_share.h"
 #include "services/local_db.h"
 #include "providers/auth_notifier.h"

@@ -20,7 +20,7 @@
 #include "models/client_record_sections.h"
 #include "widgets/client_record/anagrafica_edit_sheet.h"
 #include "widgets/client_record/anagrafica_form_widgets.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/client_record/client_record_packs.h"
 #include "widgets/client_record/client_record_rows.h"
 #include "widgets/client_record/client_record_tessere.h"

@@ -10,7 +10,7 @@
 #include "core/wall_clock.h"
 #include "l10n/app_lang.h"
 #include "support/test_util.h"
-#include "widgets/booking/dashboard_slots.h"
+#include "widgets/dashboard_slots.h"
 #include "widgets/gym/my_shifts_card.h"
 
 #include <QJsonArray>

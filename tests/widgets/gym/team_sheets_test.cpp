@@ -4,7 +4,7 @@
 // (role line, figures, staff role chips against the fake backend) and the
 // gym chips (what they draw, what they send).
 
-#include "widgets/desk/staff_roles_kit.h"
+#include "widgets/staff_roles_kit.h"
 #include "widgets/gym/team_gym_chips.h"
 #include "widgets/gym/team_member_sheet.h"
 

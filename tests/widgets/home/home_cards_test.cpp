@@ -12,8 +12,8 @@
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
-#include "widgets/home/home_motion.h"
-#include "widgets/home/home_text.h"
+#include "widgets/home_motion.h"
+#include "widgets/home_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

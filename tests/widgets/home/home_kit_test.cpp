@@ -4,7 +4,7 @@
 
 #include "widgets/home/home_hero.h"
 #include "core/wall_clock.h"
-#include "widgets/home/home_motion.h"
+#include "widgets/home_motion.h"
 #include "widgets/home/home_panel.h"
 #include "widgets/home/home_placeholders.h"
 

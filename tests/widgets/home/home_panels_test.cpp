@@ -21,9 +21,9 @@
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/elided_label.h"
-#include "widgets/home/home_motion.h"
+#include "widgets/home_motion.h"
 #include "widgets/home/home_panel.h"
-#include "widgets/home/home_panel_bits.h"
+#include "widgets/home_panel_bits.h"
 #include "widgets/home/home_placeholders.h"
 #include "config/window_metrics.h"
 

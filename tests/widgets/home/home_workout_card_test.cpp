@@ -10,8 +10,8 @@
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_scroll_behavior.h"
-#include "widgets/home/home_motion.h"
-#include "widgets/home/home_text.h"
+#include "widgets/home_motion.h"
+#include "widgets/home_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,7 +3,7 @@
 
 #include "widgets/library/library_form_fields.h"
 
-#include "widgets/builder/builder_paint.h"
+#include "widgets/builder_paint.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -8,7 +8,7 @@
 #include "core/clock.h"
 #include "support/test_util.h"
 #include "widgets/app_anim.h"
-#include "widgets/home/home_motion.h"
+#include "widgets/home_motion.h"
 #include "widgets/progress/progress_parts.h"
 
 #include <QAccessible>

@@ -15,7 +15,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
 #include "widgets/elided_label.h"
-#include "widgets/home/home_motion.h"
+#include "widgets/home_motion.h"
 #include "widgets/progress/progress_charts.h"
 #include "widgets/progress/progress_providers.h"
 #include "widgets/progress/progress_strength_section.h"

@@ -32,7 +32,7 @@
 #include "widgets/account/email_verification.h"
 #include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
-#include "widgets/library/initial_avatar.h"
+#include "widgets/initial_avatar.h"
 #include "widgets/network_image.h"
 #include "widgets/media/video_player.h"
 

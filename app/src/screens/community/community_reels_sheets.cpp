@@ -23,7 +23,7 @@
 #include "widgets/community/comment_composer.h"
 #include "widgets/account/email_verification.h"
 #include "widgets/layout.h"
-#include "widgets/library/initial_avatar.h"
+#include "widgets/initial_avatar.h"
 #include "widgets/media/media_favourites.h"
 #include "widgets/network_image.h"
 #include "widgets/overlay_route.h"

@@ -32,7 +32,7 @@
 #include "widgets/network_image.h"
 #include "widgets/overlay_route.h"
 #include "widgets/library/plan_format_sheet.h"
-#include "widgets/library/plan_widgets.h"
+#include "widgets/plan_widgets.h"
 #include "widgets/media/video_player.h"
 
 #include <QFileInfo>

@@ -24,7 +24,7 @@
 #include "widgets/community/suggested_person_card.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
-#include "widgets/library/plan_widgets.h"
+#include "widgets/plan_widgets.h"
 #include "widgets/skeleton.h"
 
 #include <QJsonArray>

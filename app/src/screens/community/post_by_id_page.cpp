@@ -25,7 +25,7 @@
 #include "widgets/community/post_media.h"
 #include "widgets/community/rich_post_text.h"
 #include "widgets/layout.h"
-#include "widgets/library/plan_widgets.h"
+#include "widgets/plan_widgets.h"
 
 #include <QLabel>
 #include <QPointer>

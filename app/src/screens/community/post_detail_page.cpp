@@ -43,7 +43,7 @@
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/library/plan_format_sheet.h"
-#include "widgets/library/plan_widgets.h"
+#include "widgets/plan_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

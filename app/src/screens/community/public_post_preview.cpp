@@ -17,7 +17,7 @@
 #include "widgets/community/source_preview_card.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
-#include "widgets/library/plan_widgets.h"
+#include "widgets/plan_widgets.h"
 #include "widgets/community/post_video_tile.h"
 
 #include <QLabel>

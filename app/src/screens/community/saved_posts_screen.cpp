@@ -30,7 +30,7 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/account/email_verification.h"
 #include "widgets/layout.h"
-#include "widgets/library/initial_avatar.h"
+#include "widgets/initial_avatar.h"
 #include "widgets/load_error_view.h"
 #include "widgets/network_image.h"
 #include "widgets/community/post_video_tile.h"

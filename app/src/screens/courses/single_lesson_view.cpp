@@ -24,7 +24,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/calendar_paint.h"
 #include "widgets/layout.h"
-#include "widgets/library/initial_avatar.h"
+#include "widgets/initial_avatar.h"
 #include "widgets/network_image.h"
 #include "widgets/overlay_host.h"
 #include "widgets/wrap_layout.h"

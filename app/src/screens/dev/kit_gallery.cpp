@@ -32,7 +32,7 @@
 #include "providers/session_providers.h"
 #include "platform/crash_reporting.h"
 #include "providers/auth_provider.h"
-#include "screens/owner/owner_dashboard_screen.h"
+#include "screens/owner/dashboard/owner_dashboard_screen.h"
 #include "providers/gym_providers.h"
 #include "providers/owner_service_provider.h"
 #include "services/owner_service.h"

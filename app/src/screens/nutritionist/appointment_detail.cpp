@@ -19,9 +19,9 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/desk/desk_offer_prompt.h"
-#include "widgets/desk/desk_prompts.h"
+#include "widgets/desk_prompts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

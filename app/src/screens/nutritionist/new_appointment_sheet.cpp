@@ -14,7 +14,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/calendar/agenda_common.h"
 #include "widgets/layout.h"
-#include "widgets/library/initial_avatar.h"
+#include "widgets/initial_avatar.h"
 #include "widgets/search_field.h"
 #include "widgets/tinted_box.h"
 #include "widgets/time_picker.h"

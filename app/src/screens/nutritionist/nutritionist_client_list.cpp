@@ -9,7 +9,7 @@
 #include "widgets/focus_ring.h"
 #include "widgets/layout.h"
 #include "widgets/painted_list_setup.h"
-#include "widgets/library/initial_avatar.h"
+#include "widgets/initial_avatar.h"
 #include "widgets/network_image.h"
 
 #include <QFontMetricsF>

@@ -18,7 +18,7 @@
 #include "utils/image_urls.h"
 #include "widgets/app_button.h"
 #include "widgets/layout.h"
-#include "widgets/library/initial_avatar.h"
+#include "widgets/initial_avatar.h"
 #include "widgets/network_image.h"
 #include "widgets/refresh_shortcut.h"
 #include "widgets/wheel_pull_refresh.h"

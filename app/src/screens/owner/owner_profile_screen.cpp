@@ -16,7 +16,7 @@
 #include "providers/gym_providers.h"
 #include "providers/owner_service_provider.h"
 #include "screens/profiles/gym_profile_screen.h"
-#include "screens/owner/owner_settings_opener.h"
+#include "screens/owner/settings/owner_settings_opener.h"
 #include "screens/shell/page_registry.h"
 #include "services/client_service.h"
 #include "services/owner_service.h"

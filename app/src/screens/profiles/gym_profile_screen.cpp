@@ -42,7 +42,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_toast.h"
-#include "widgets/chat/chat_parts.h"
+#include "widgets/chat_parts.h"
 #include "widgets/community/banner_cta_router.h"
 #include "widgets/community/community_openers.h"
 #include "widgets/community/pinned_showcase.h"

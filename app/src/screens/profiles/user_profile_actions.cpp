@@ -20,7 +20,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
-#include "widgets/community/profile_kit.h"
+#include "widgets/profile_kit.h"
 #include "widgets/shell/surface_openers.h"
 #include "widgets/tinted_box.h"
 

@@ -13,7 +13,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
-#include "widgets/library/initial_avatar.h"
+#include "widgets/initial_avatar.h"
 #include "widgets/network_image.h"
 
 #include <QHBoxLayout>

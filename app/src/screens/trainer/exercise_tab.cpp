@@ -10,7 +10,7 @@
 #include "utils/exercise_media.h"
 #include "widgets/app_button.h"
 #include "widgets/builder/builder_exercise_card.h"
-#include "widgets/builder/builder_paint.h"
+#include "widgets/builder_paint.h"
 #include "widgets/builder/exercise_detail_sheet.h"
 #include "widgets/library/exercise_video_source.h"
 #include "widgets/library/exercise_video_view.h"

@@ -15,10 +15,10 @@
 #include "providers/trainer_service_provider.h"
 #include "screens/trainer/library_client_row.h"
 #include "utils/date_format_pref.h"
-#include "widgets/builder/builder_paint.h"
+#include "widgets/builder_paint.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/layout.h"
-#include "widgets/library/initial_avatar.h"
+#include "widgets/initial_avatar.h"
 #include "widgets/library/library_form_fields.h"
 #include "widgets/search_field.h"
 

@@ -9,7 +9,7 @@
 #include "utils/date_format_pref.h"
 #include "widgets/layout.h"
 #include "widgets/painted_list_setup.h"
-#include "widgets/library/initial_avatar.h"
+#include "widgets/initial_avatar.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

@@ -33,7 +33,7 @@
 #include "widgets/app_routes.h"
 #include "widgets/app_toast.h"
 #include "widgets/client_record/client_full_details_sheet.h"
-#include "widgets/booking/dashboard_slots.h"
+#include "widgets/dashboard_slots.h"
 #include "widgets/shell/in_place_pages.h"
 #include "widgets/filter_lines_button.h"
 #include "widgets/layout.h"

@@ -11,7 +11,7 @@
 #include "screens/trainer/assign_workout_dialog.h"
 #include "services/trainer_service.h"
 #include "widgets/app_button.h"
-#include "widgets/builder/builder_paint.h"
+#include "widgets/builder_paint.h"
 #include "widgets/builder/exercise_catalogue_list.h"
 #include "widgets/builder/workout_builder_view.h"
 #include "widgets/library/exercise_video_source.h"

@@ -6,7 +6,7 @@
 #include "l10n/app_lang.h"
 #include "widgets/app_anim.h"
 #include "widgets/elided_label.h"
-#include "widgets/home/home_text.h"
+#include "widgets/home_text.h"
 #include "widgets/network_image.h"
 #include "widgets/overlay_route.h"
 #include "widgets/tinted_box.h"

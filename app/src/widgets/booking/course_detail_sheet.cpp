@@ -23,7 +23,7 @@
 #include "widgets/load_error_view.h"
 #include "widgets/network_image.h"
 #include "widgets/overlay_route.h"
-#include "widgets/home/home_text.h"
+#include "widgets/home_text.h"
 #include "widgets/media/trailer_player.h"
 
 #include <QHBoxLayout>

@@ -20,7 +20,7 @@
 #include "widgets/app_routes.h"
 #include "widgets/app_toast.h"
 #include "widgets/booking/booking_parts.h"
-#include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/chat_sheet_parts.h"
 #include "widgets/shell/surface_openers.h"
 #include "widgets/elided_label.h"
 #include "widgets/layout.h"

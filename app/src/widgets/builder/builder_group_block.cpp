@@ -6,7 +6,7 @@
 #include "l10n/app_lang.h"
 #include "models/workout_builder.h"
 #include "widgets/builder/builder_drag.h"
-#include "widgets/builder/builder_paint.h"
+#include "widgets/builder_paint.h"
 #include "widgets/layout.h"
 
 #include <QDragEnterEvent>

@@ -12,7 +12,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/builder/builder_drag.h"
-#include "widgets/builder/builder_paint.h"
+#include "widgets/builder_paint.h"
 #include "widgets/builder/client_builder_state.h"
 #include "widgets/elided_label.h"
 #include "widgets/library/exercise_video_view.h"

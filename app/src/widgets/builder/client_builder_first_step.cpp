@@ -7,7 +7,7 @@
 #include "l10n/app_lang.h"
 #include "platform/haptics.h"
 #include "utils/emoji_text_style.h"
-#include "widgets/builder/builder_paint.h"
+#include "widgets/builder_paint.h"
 #include "widgets/builder/client_builder_state.h"
 #include "widgets/library/exercise_video_view.h"
 #include "widgets/focus_mark.h"

@@ -11,7 +11,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_menu.h"
 #include "widgets/app_switch.h"
-#include "widgets/builder/builder_paint.h"
+#include "widgets/builder_paint.h"
 #include "widgets/builder/client_builder_state.h"
 #include "widgets/library/exercise_video_view.h"
 #include "widgets/kit_accessible.h"

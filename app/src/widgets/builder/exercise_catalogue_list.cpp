@@ -12,7 +12,7 @@
 #include "widgets/app_menu.h"
 #include "widgets/builder/builder_drag.h"
 #include "widgets/builder/builder_exercise_card.h"
-#include "widgets/builder/builder_paint.h"
+#include "widgets/builder_paint.h"
 #include "widgets/builder/exercise_preview.h"
 #include "widgets/library/exercise_video_source.h"
 #include "widgets/layout.h"

@@ -15,9 +15,9 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
-#include "widgets/builder/builder_paint.h"
+#include "widgets/builder_paint.h"
 #include "widgets/builder/exercise_detail_sheet.h"
-#include "widgets/builder/exercise_video_frame.h"
+#include "widgets/library/exercise_video_frame.h"
 #include "widgets/library/exercise_video_source.h"
 #include "widgets/layout.h"
 

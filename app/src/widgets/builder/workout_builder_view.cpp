@@ -17,7 +17,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/builder/builder_drag.h"
 #include "widgets/builder/builder_group_block.h"
-#include "widgets/builder/builder_paint.h"
+#include "widgets/builder_paint.h"
 #include "widgets/layout.h"
 
 #include <QFrame>

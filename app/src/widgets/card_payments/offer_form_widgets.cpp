@@ -6,7 +6,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "widgets/app_anim.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 

@@ -5,7 +5,7 @@
 #include "config/window_metrics.h"
 #include "icons/app_glyph.h"
 #include "widgets/app_button.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/glass.h"
 #include "widgets/card_payments/offer_form_widgets.h"
 #include "widgets/tinted_box.h"

@@ -13,7 +13,7 @@
 #include "widgets/app_menu.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"

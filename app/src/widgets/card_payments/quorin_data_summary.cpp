@@ -15,7 +15,7 @@
 #include "widgets/app_menu.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/receipts/fiscal_receipt_block.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"

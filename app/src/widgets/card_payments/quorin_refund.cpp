@@ -19,7 +19,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_menu.h"
 #include "widgets/app_toast.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/form_field.h"
 #include "utils/money.h"
 #include "widgets/layout.h"

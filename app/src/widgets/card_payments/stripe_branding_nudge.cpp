@@ -11,7 +11,7 @@
 #include "utils/web_links.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/external_links.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"

@@ -9,7 +9,7 @@
 #include "l10n/app_lang.h"
 #include "utils/emoji_image_cache.h"
 #include "utils/jumbo_emoji.h"
-#include "widgets/chat/chat_parts.h"
+#include "widgets/chat_parts.h"
 #include "widgets/long_press.h"
 
 #include <QApplication>

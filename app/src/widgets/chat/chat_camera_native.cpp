@@ -7,8 +7,8 @@
 #include "platform/camera_backend.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_routes.h"
-#include "widgets/chat/chat_parts.h"
-#include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/chat_parts.h"
+#include "widgets/chat_sheet_parts.h"
 #include "widgets/file_pickers.h"
 
 #include <QBoxLayout>

@@ -9,7 +9,7 @@
 #include "icons/icon_library.h"
 #include "l10n/app_lang.h"
 #include "widgets/app_anim.h"
-#include "widgets/chat/chat_parts.h"
+#include "widgets/chat_parts.h"
 #include "widgets/elided_label.h"
 #include "widgets/focus_ring.h"
 #include "widgets/kit_accessible.h"

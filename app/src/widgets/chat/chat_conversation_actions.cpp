@@ -32,7 +32,7 @@
 #include "widgets/chat/chat_forward_picker.h"
 #include "widgets/chat/chat_message_menu.h"
 #include "widgets/chat/chat_message_row.h"
-#include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/chat_sheet_parts.h"
 #include "widgets/media/media_favourites.h"
 #include "widgets/library/plan_format_sheet.h"
 #include "widgets/library/plan_share.h"

@@ -23,7 +23,7 @@
 #include "widgets/chat/chat_attach_sheets.h"
 #include "widgets/chat/chat_composer.h"
 #include "widgets/chat/chat_row_entry.h"
-#include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/chat_sheet_parts.h"
 #include "widgets/chat/group_chat_sheets.h"
 #include "widgets/media/emoji_gif_panel.h"
 

@@ -29,10 +29,10 @@
 #include "widgets/app_anim.h"
 #include "widgets/app_routes.h"
 #include "widgets/chat/chat_message_content.h"
-#include "widgets/chat/chat_parts.h"
+#include "widgets/chat_parts.h"
 #include "widgets/chat/chat_poll_composer.h"
 #include "widgets/chat/chat_shared_cards.h"
-#include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/chat_sheet_parts.h"
 #include "widgets/chat/diet_import_sheet.h"
 #include "widgets/shell/surface_openers.h"
 

@@ -34,7 +34,7 @@
 #include "widgets/chat/chat_composer.h"
 #include "widgets/chat/chat_media_caption_sheet.h"
 #include "widgets/chat/chat_media_viewers.h"
-#include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/chat_sheet_parts.h"
 #include "widgets/chat/chat_voice_playback.h"
 #include "widgets/file_pickers.h"
 #include "widgets/media/video_thumbnail.h"

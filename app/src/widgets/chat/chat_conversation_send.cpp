@@ -24,7 +24,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/chat/chat_composer.h"
 #include "widgets/chat/chat_list_view.h"
-#include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/chat_sheet_parts.h"
 #include "widgets/account/email_verification.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"

@@ -26,7 +26,7 @@
 #include "utils/chat_texts.h"
 #include "utils/reply_details.h"
 #include "utils/server_time.h"
-#include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/chat_sheet_parts.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -14,8 +14,8 @@
 #include "utils/image_urls.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
-#include "widgets/chat/chat_parts.h"
-#include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/chat_parts.h"
+#include "widgets/chat_sheet_parts.h"
 #include "widgets/network_image.h"
 #include "widgets/search_field.h"
 

@@ -5,7 +5,7 @@
 #include "core/router.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_routes.h"
-#include "widgets/chat/chat_parts.h"
+#include "widgets/chat_parts.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>

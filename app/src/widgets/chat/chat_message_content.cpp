@@ -13,7 +13,7 @@
 #include "utils/jumbo_emoji.h"
 #include "widgets/app_switch.h"
 #include "widgets/chat/chat_jumbo_emoji.h"
-#include "widgets/chat/chat_parts.h"
+#include "widgets/chat_parts.h"
 #include "widgets/chat/chat_poll_bubble.h"
 #include "widgets/chat/chat_voice_playback.h"
 #include "widgets/network_image.h"

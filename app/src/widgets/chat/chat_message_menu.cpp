@@ -9,7 +9,7 @@
 #include "l10n/app_lang.h"
 #include "utils/emoji_image_cache.h"
 #include "widgets/app_anim.h"
-#include "widgets/chat/chat_parts.h"
+#include "widgets/chat_parts.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
 

@@ -14,7 +14,7 @@
 #include "utils/server_time.h"
 #include "widgets/app_anim.h"
 #include "widgets/chat/chat_bubble.h"
-#include "widgets/chat/chat_parts.h"
+#include "widgets/chat_parts.h"
 #include "widgets/network_image.h"
 
 #include <QBoxLayout>

@@ -7,8 +7,8 @@
 #include "l10n/app_lang.h"
 #include "utils/chat_texts.h"
 #include "widgets/app_sheets.h"
-#include "widgets/chat/chat_parts.h"
-#include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/chat_parts.h"
+#include "widgets/chat_sheet_parts.h"
 #include "widgets/search_field.h"
 
 #include "widgets/layout.h"

@@ -6,7 +6,7 @@
 #include "config/window_metrics.h"
 #include "icons/icon_library.h"
 #include "l10n/app_lang.h"
-#include "widgets/chat/chat_parts.h"
+#include "widgets/chat_parts.h"
 
 #include <QMouseEvent>
 #include <QPainter>

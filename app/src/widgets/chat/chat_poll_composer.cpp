@@ -7,8 +7,8 @@
 #include "platform/haptics.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
-#include "widgets/chat/chat_parts.h"
-#include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/chat_parts.h"
+#include "widgets/chat_sheet_parts.h"
 #include "widgets/form_field.h"
 
 #include "widgets/layout.h"

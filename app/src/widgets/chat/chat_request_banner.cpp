@@ -6,7 +6,7 @@
 #include "l10n/app_lang.h"
 #include "models/chat_thread.h"
 #include "widgets/app_button.h"
-#include "widgets/chat/chat_parts.h"
+#include "widgets/chat_parts.h"
 
 #include <QBoxLayout>
 #include <QLabel>

@@ -13,7 +13,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_menu.h"
 #include "widgets/app_sheets.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/date_picker.h"
 #include "widgets/layout.h"
 #include "widgets/sheet_drag_handle.h"

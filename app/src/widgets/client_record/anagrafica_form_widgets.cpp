@@ -7,7 +7,7 @@
 #include "models/client_record_sections.h"
 #include "widgets/app_anim.h"
 #include "widgets/app_menu.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/focus_ring.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"

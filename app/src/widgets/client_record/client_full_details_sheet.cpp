@@ -36,7 +36,7 @@
 #include "widgets/client_record/credential_actions_row.h"
 #include "widgets/desk/payments_detail_sheet.h"
 #include "widgets/desk/renewal_sheet.h"
-#include "widgets/desk/desk_prompts.h"
+#include "widgets/desk_prompts.h"
 #include "widgets/external_links.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"

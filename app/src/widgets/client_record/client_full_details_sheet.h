@@ -1,7 +1,7 @@
 #pragma once
 // The record sheet of one client: everything the backend knows about a
 // client of the active gym, loaded with one request into one scrolling
-// sheet of sections (widgets/client_record/client_record_kit draws them). Owner, desk
+// sheet of sections (widgets/client_record_kit draws them). Owner, desk
 // staff, trainers and nutritionists open it by the client's id; each sees
 // the sections its role may see (models/client_record: sectionsFor).
 // Owner and staff also send credentials, reset the password, change the
@@ -23,7 +23,7 @@
 // Nothing of the sheet survives its closing.
 
 #include "models/client_record.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 
 #include <QJsonObject>
 #include <QHash>

@@ -4,7 +4,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "models/client_record.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/tinted_box.h"

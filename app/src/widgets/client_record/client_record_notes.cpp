@@ -16,7 +16,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_sheets.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/client_record/client_record_rows.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"

@@ -8,7 +8,7 @@
 #include "l10n/app_lang.h"
 #include "models/client_record.h"
 #include "models/client_record_sections.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/focus_ring.h"
 #include "widgets/layout.h"
 #include "widgets/shaped_text.h"

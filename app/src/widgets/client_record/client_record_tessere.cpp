@@ -18,7 +18,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_menu.h"
 #include "widgets/app_sheets.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 

@@ -7,7 +7,7 @@
 // ViewFlags, so a reload of the record finds them as they were.
 // A function answers nullptr when its section has nothing to show.
 
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -11,7 +11,7 @@
 #include "utils/reply_details.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 

@@ -33,7 +33,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/community/banner_editor_panel.h"
-#include "widgets/chat/chat_parts.h"
+#include "widgets/chat_parts.h"
 #include "widgets/date_picker.h"
 #include "widgets/account/email_verification.h"
 #include "widgets/form_field.h"

@@ -8,7 +8,7 @@
 #include "l10n/app_lang.h"
 #include "utils/image_urls.h"
 #include "widgets/app_toast.h"
-#include "widgets/chat/chat_parts.h"
+#include "widgets/chat_parts.h"
 #include "widgets/file_pickers.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"

@@ -21,7 +21,7 @@
 #include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/library/plan_format_sheet.h"
-#include "widgets/library/plan_widgets.h"
+#include "widgets/plan_widgets.h"
 #include "widgets/card_payments/promo_detail_sheet.h"
 #include "widgets/shell/surface_openers.h"
 #include "widgets/shell/surface_views.h"

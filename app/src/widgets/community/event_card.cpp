@@ -19,7 +19,7 @@
 #include "widgets/layout.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
-#include "widgets/library/plan_widgets.h"
+#include "widgets/plan_widgets.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>

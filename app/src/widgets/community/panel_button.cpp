@@ -1,7 +1,7 @@
 #include "widgets/community/panel_button.h"
 
 #include "config/window_metrics.h"
-#include "widgets/chat/chat_parts.h"
+#include "widgets/chat_parts.h"
 
 #include <QFontMetrics>
 #include <QPainter>

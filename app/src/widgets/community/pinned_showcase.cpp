@@ -11,7 +11,7 @@
 #include "widgets/focus_ring.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
-#include "widgets/library/plan_widgets.h"
+#include "widgets/plan_widgets.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>

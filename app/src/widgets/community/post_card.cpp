@@ -21,7 +21,7 @@
 #include "widgets/app_anim.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
-#include "widgets/library/plan_widgets.h"
+#include "widgets/plan_widgets.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>

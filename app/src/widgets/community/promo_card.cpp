@@ -17,7 +17,7 @@
 #include "widgets/community/community_openers.h"
 #include "widgets/community/rich_post_text.h"
 #include "widgets/layout.h"
-#include "widgets/library/plan_widgets.h"
+#include "widgets/plan_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

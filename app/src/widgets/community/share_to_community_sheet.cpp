@@ -14,7 +14,7 @@
 #include "widgets/focus_mark.h"
 #include "widgets/layout.h"
 #include "widgets/library/plan_format_sheet.h"
-#include "widgets/library/plan_widgets.h"
+#include "widgets/plan_widgets.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>

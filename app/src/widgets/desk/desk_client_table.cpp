@@ -8,7 +8,7 @@
 #include "config/window_metrics.h"
 #include "core/prefs.h"
 #include "icons/app_glyph.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/focus_ring.h"
 #include "widgets/layout.h"
 #include "widgets/plain_text.h"

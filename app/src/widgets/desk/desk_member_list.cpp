@@ -8,7 +8,7 @@
 #include "models/desk_member.h"
 #include "platform/crash_reporting.h"
 #include "services/image_cache.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/focus_ring.h"
 #include "widgets/network_image.h"
 

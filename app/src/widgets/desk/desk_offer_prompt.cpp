@@ -13,7 +13,7 @@
 #include "utils/number_text.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"

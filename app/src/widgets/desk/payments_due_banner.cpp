@@ -9,7 +9,7 @@
 #include "services/owner_service.h"
 #include "utils/money.h"
 #include "widgets/app_button.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 

@@ -19,7 +19,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/desk/desk_avatar.h"
 #include "widgets/desk/desk_sheet_frame.h"
 #include "widgets/desk/unconfirmed_notice.h"

@@ -21,7 +21,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
-#include "widgets/desk/desk_prompts.h"
+#include "widgets/desk_prompts.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/external_links.h"
 #include "widgets/layout.h"

@@ -11,7 +11,7 @@
 #include "icons/app_glyph.h"
 #include "providers/staff_permissions_provider.h"
 #include "widgets/app_button.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/elided_label.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"

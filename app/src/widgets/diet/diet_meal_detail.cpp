@@ -8,7 +8,7 @@
 #include "widgets/app_anim.h"
 #include "widgets/diet/diet_visuals.h"
 #include "widgets/elided_text.h"
-#include "widgets/home/home_motion.h"
+#include "widgets/home_motion.h"
 #include "widgets/layout.h"
 #include "widgets/plain_text.h"
 

@@ -9,7 +9,7 @@
 #include "widgets/app_anim.h"
 #include "widgets/elided_label.h"
 #include "widgets/focus_mark.h"
-#include "widgets/home/home_motion.h"
+#include "widgets/home_motion.h"
 
 #include <QConicalGradient>
 #include <QEasingCurve>

@@ -26,7 +26,7 @@
 #include "widgets/overlay_route.h"
 #include "widgets/library/plan_cover_picker.h"
 #include "widgets/app_switch.h"
-#include "widgets/home/home_motion.h"
+#include "widgets/home_motion.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>

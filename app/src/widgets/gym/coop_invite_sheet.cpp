@@ -21,7 +21,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_sheets.h"
-#include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/chat_sheet_parts.h"
 #include "widgets/community/community_openers.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"

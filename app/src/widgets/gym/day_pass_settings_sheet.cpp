@@ -14,7 +14,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
-#include "widgets/desk/desk_prompts.h"
+#include "widgets/desk_prompts.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"

@@ -30,7 +30,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
-#include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/chat_sheet_parts.h"
 #include "widgets/external_links.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"

@@ -15,7 +15,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
-#include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/chat_sheet_parts.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
 

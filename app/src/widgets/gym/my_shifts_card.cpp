@@ -14,7 +14,7 @@
 #include "widgets/app_card.h"
 #include "widgets/app_routes.h"
 #include "widgets/booking/booking_parts.h"
-#include "widgets/booking/dashboard_slots.h"
+#include "widgets/dashboard_slots.h"
 #include "widgets/elided_label.h"
 #include "widgets/layout.h"
 #include "utils/calendar_names.h"

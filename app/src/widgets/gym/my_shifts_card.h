@@ -9,7 +9,7 @@
 // links open the gym's shift planner ("/owner/shifts").
 //
 // Both are dashboard slots ("MyShiftsCard", "TodayShiftStrip") that this
-// file registers with widgets/booking/dashboard_slots.
+// file registers with widgets/dashboard_slots.
 
 #include <QColor>
 #include <QDate>

@@ -14,7 +14,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
-#include "widgets/desk/staff_roles_kit.h"
+#include "widgets/staff_roles_kit.h"
 #include "widgets/tinted_box.h"
 #include "widgets/wrap_layout.h"
 

@@ -8,7 +8,7 @@
 #include "core/wall_clock.h"
 #include "l10n/app_lang.h"
 #include "widgets/desktop_layout_pieces.h"
-#include "widgets/home/home_motion.h"
+#include "widgets/home_motion.h"
 #include "widgets/layout.h"
 #include "utils/calendar_names.h"
 

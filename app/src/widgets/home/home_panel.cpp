@@ -6,7 +6,7 @@
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
 #include "widgets/elided_label.h"
-#include "widgets/home/home_motion.h"
+#include "widgets/home_motion.h"
 #include "widgets/layout.h"
 
 #include <QHBoxLayout>

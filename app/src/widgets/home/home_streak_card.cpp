@@ -6,9 +6,9 @@
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
 #include "l10n/app_lang.h"
-#include "widgets/home/home_motion.h"
+#include "widgets/home_motion.h"
 #include "widgets/home/home_panel.h"
-#include "widgets/home/home_text.h"
+#include "widgets/home_text.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

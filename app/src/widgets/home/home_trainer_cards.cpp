@@ -11,9 +11,9 @@
 #include "providers/client_data_providers.h"
 #include "widgets/app_button.h"
 #include "widgets/focus_mark.h"
-#include "widgets/home/home_motion.h"
+#include "widgets/home_motion.h"
 #include "widgets/home/home_panel.h"
-#include "widgets/home/home_text.h"
+#include "widgets/home_text.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 

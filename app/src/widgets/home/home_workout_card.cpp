@@ -9,7 +9,7 @@
 #include "l10n/app_lang.h"
 #include "utils/muscle_groups.h"
 #include "widgets/home/home_panel.h"
-#include "widgets/home/home_text.h"
+#include "widgets/home_text.h"
 #include "widgets/layout.h"
 
 #include <QDateTime>

@@ -16,7 +16,7 @@
 // of the rest card, the lit days of the week preview) each repaint alone on
 // an ambient tick; the texts above them keep their rasters (HomeText).
 
-#include "widgets/home/home_motion.h"
+#include "widgets/home_motion.h"
 
 #include <QJsonObject>
 #include <QList>

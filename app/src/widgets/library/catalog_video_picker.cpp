@@ -13,7 +13,7 @@
 #include "utils/muscle_groups.h"
 #include "widgets/app_button.h"
 #include "widgets/app_sheets.h"
-#include "widgets/builder/builder_paint.h"
+#include "widgets/builder_paint.h"
 #include "widgets/layout.h"
 #include "widgets/library/missing_exercise_dialog.h"
 #include "widgets/search_field.h"

@@ -9,8 +9,8 @@
 #include "utils/video_links.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
-#include "widgets/builder/builder_paint.h"
-#include "widgets/builder/exercise_video_frame.h"
+#include "widgets/builder_paint.h"
+#include "widgets/library/exercise_video_frame.h"
 #include "widgets/layout.h"
 
 #include <QHBoxLayout>

@@ -12,7 +12,7 @@
 #include "utils/exercise_media.h"
 #include "widgets/app_menu.h"
 #include "widgets/app_toast.h"
-#include "widgets/builder/builder_paint.h"
+#include "widgets/builder_paint.h"
 #include "widgets/busy_veil.h"
 #include "widgets/library/catalog_video_picker.h"
 #include "widgets/file_pickers.h"

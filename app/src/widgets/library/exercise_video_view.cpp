@@ -3,7 +3,7 @@
 #include "config/client_colors.h"
 #include "utils/video_links.h"
 #include "widgets/media/video_player.h"
-#include "widgets/workout/workout_glyphs.h"
+#include "widgets/workout_glyphs.h"
 
 #include <QHash>
 #include <QPainter>

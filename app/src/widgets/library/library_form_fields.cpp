@@ -8,7 +8,7 @@
 #include "l10n/app_lang.h"
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
-#include "widgets/builder/builder_paint.h"
+#include "widgets/builder_paint.h"
 #include "widgets/focus_ring.h"
 #include "widgets/layout.h"
 #include "widgets/search_field.h"

@@ -12,7 +12,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
-#include "widgets/community/profile_kit.h"
+#include "widgets/profile_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

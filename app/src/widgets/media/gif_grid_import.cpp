@@ -23,7 +23,7 @@
 #include "widgets/media/media_favourites.h"
 #include "widgets/overlay_route.h"
 #include "widgets/library/plan_format_sheet.h"
-#include "widgets/library/plan_widgets.h"
+#include "widgets/plan_widgets.h"
 
 #include <QBuffer>
 #include <QClipboard>

@@ -10,7 +10,7 @@
 #include "services/nutritionist_service.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 

@@ -10,7 +10,7 @@
 #include "providers/trainer_service_provider.h"
 #include "services/trainer_service.h"
 #include "widgets/app_switch.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 

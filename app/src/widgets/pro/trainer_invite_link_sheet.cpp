@@ -17,7 +17,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/library/plan_share.h"

@@ -28,7 +28,7 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/file_pickers.h"
 #include "widgets/form_field.h"
-#include "widgets/home/home_panel_bits.h"
+#include "widgets/home_panel_bits.h"
 #include "widgets/layout.h"
 #include "widgets/long_press.h"
 #include "widgets/network_image.h"

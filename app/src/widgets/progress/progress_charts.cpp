@@ -5,7 +5,7 @@
 #include "config/color_ops.h"
 #include "config/window_metrics.h"
 #include "widgets/app_anim.h"
-#include "widgets/home/home_motion.h"
+#include "widgets/home_motion.h"
 #include "widgets/layout.h"
 
 #include <QFontMetricsF>

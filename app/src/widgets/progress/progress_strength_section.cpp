@@ -6,8 +6,8 @@
 #include "icons/app_svg_icon.h"
 #include "l10n/app_lang.h"
 #include "widgets/elided_label.h"
-#include "widgets/home/home_motion.h"
-#include "widgets/home/home_panel_bits.h"
+#include "widgets/home_motion.h"
+#include "widgets/home_panel_bits.h"
 #include "widgets/progress/progress_charts.h"
 #include "widgets/wrap_layout.h"
 

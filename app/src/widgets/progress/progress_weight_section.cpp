@@ -8,8 +8,8 @@
 #include "l10n/app_lang.h"
 #include "widgets/app_button.h"
 #include "widgets/elided_label.h"
-#include "widgets/home/home_motion.h"
-#include "widgets/home/home_panel_bits.h"
+#include "widgets/home_motion.h"
+#include "widgets/home_panel_bits.h"
 #include "widgets/progress/progress_charts.h"
 
 #include <QGridLayout>

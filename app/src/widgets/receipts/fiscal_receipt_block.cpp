@@ -3,7 +3,7 @@
 #include "config/client_colors.h"
 #include "config/text_inks.h"
 #include "config/window_metrics.h"
-#include "widgets/client_record/client_record_kit.h"
+#include "widgets/client_record_kit.h"
 #include "widgets/layout.h"
 #include "widgets/tinted_box.h"
 

@@ -17,7 +17,7 @@
 #include "widgets/focus_mark.h"
 #include "widgets/layout.h"
 #include "widgets/workout/set_input.h"
-#include "widgets/workout/workout_glyphs.h"
+#include "widgets/workout_glyphs.h"
 #include "widgets/workout/workout_player_host.h"
 #include "widgets/workout/workout_session_controller.h"
 

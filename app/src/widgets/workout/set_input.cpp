@@ -4,7 +4,7 @@
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
 #include "widgets/layout.h"
-#include "widgets/workout/workout_glyphs.h"
+#include "widgets/workout_glyphs.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

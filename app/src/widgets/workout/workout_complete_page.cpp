@@ -8,7 +8,7 @@
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/layout.h"
-#include "widgets/workout/workout_glyphs.h"
+#include "widgets/workout_glyphs.h"
 
 #include <QLabel>
 #include <QPainter>

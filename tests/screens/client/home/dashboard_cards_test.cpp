@@ -25,7 +25,7 @@
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/home/home_streak_card.h"
-#include "widgets/home/home_text.h"
+#include "widgets/home_text.h"
 #include "widgets/home/home_trainer_cards.h"
 #include "widgets/home/home_progress_tiles.h"
 #include "widgets/home/start_here_card.h"

@@ -28,7 +28,7 @@
 #include "widgets/layout.h"
 #include "widgets/home/home_hero.h"
 #include "widgets/home/home_masonry.h"
-#include "widgets/home/home_motion.h"
+#include "widgets/home_motion.h"
 #include "widgets/pull_refresh_indicator.h"
 
 #include <QDir>

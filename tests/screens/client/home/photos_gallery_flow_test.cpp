@@ -18,7 +18,7 @@
 #include "widgets/app_button.h"
 #include "widgets/file_pickers.h"
 #include "widgets/home/client_home_tour.h"
-#include "widgets/home/home_motion.h"
+#include "widgets/home_motion.h"
 #include "widgets/progress/photos_gallery_page.h"
 #include "widgets/progress/photo_viewer.h"
 #include "widgets/network_image.h"

@@ -25,7 +25,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/shell/client_surface_page.h"
 #include "widgets/file_pickers.h"
-#include "widgets/home/home_motion.h"
+#include "widgets/home_motion.h"
 #include "widgets/home/home_progress_tiles.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"

@@ -13,7 +13,7 @@
 #include "core/wall_clock.h"
 #include "platform/crash_reporting.h"
 #include "providers/client_data_providers.h"
-#include "screens/owner/owner_facilities_screen.h"
+#include "screens/owner/facilities/owner_facilities_screen.h"
 #include "screens/courses/trainer_courses_screen.h"
 #include "support/test_util.h"
 #include "widgets/account_sheets_fixture.h"

@@ -27,7 +27,7 @@
 #include "widgets/diet/diet_surfaces.h"
 #include "widgets/diet/diet_timeline.h"
 #include "widgets/diet/diet_visuals.h"
-#include "widgets/home/home_motion.h"
+#include "widgets/home_motion.h"
 #include "widgets/layout.h"
 #include "widgets/diet/saved_diets_sheet.h"
 #include "widgets/plain_text.h"

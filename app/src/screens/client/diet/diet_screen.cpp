@@ -40,7 +40,7 @@
 #include "widgets/diet/food_search_sheet.h"
 #include "widgets/diet/saved_diets_sheet.h"
 #include "widgets/home/home_hero.h"
-#include "widgets/home/home_motion.h"
+#include "widgets/home_motion.h"
 #include "widgets/home/home_panel.h"
 #include "widgets/layout.h"
 #include "widgets/load_error_view.h"

@@ -35,7 +35,7 @@
 #include "widgets/top_surface.h"
 #include "widgets/home/home_hero.h"
 #include "widgets/home/home_masonry.h"
-#include "widgets/home/home_motion.h"
+#include "widgets/home_motion.h"
 #include "widgets/home/home_slots.h"
 #include "widgets/layout.h"
 #include "widgets/load_error_view.h"

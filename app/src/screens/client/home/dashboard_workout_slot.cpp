@@ -21,7 +21,7 @@
 #include "widgets/app_menu.h"
 #include "widgets/library/exercise_detail_dialog.h"
 #include "widgets/home/home_slots.h"
-#include "widgets/home/home_text.h"
+#include "widgets/home_text.h"
 #include "widgets/layout.h"
 #include "widgets/shell/surface_openers.h"
 

@@ -24,7 +24,7 @@
 #include "services/image_cache.h"
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
-#include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/chat_sheet_parts.h"
 #include "widgets/file_pickers.h"
 #include "widgets/media/image_crop_sheet.h"
 #include "widgets/tinted_box.h"

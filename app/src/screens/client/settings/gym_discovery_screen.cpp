@@ -20,7 +20,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_toast.h"
-#include "widgets/chat/chat_sheet_parts.h"
+#include "widgets/chat_sheet_parts.h"
 #include "widgets/glass.h"
 #include "widgets/gym/join_gym_dialog.h"
 #include "widgets/json_row_list.h"

@@ -31,7 +31,7 @@
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/library/plan_share.h"
-#include "widgets/community/profile_kit.h"
+#include "widgets/profile_kit.h"
 #include "widgets/community/share_to_community_sheet.h"
 #include "widgets/tinted_box.h"
 #include "widgets/shell/app_bottom_nav.h"

@@ -18,7 +18,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
 #include "widgets/library/plan_cover_picker.h"
-#include "widgets/library/plan_widgets.h"
+#include "widgets/plan_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

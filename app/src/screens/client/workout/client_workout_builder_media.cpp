@@ -20,7 +20,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_menu.h"
 #include "widgets/app_toast.h"
-#include "widgets/builder/builder_paint.h"
+#include "widgets/builder_paint.h"
 #include "widgets/builder/client_builder_state.h"
 #include "widgets/library/catalog_video_picker.h"
 #include "widgets/library/exercise_detail_dialog.h"

@@ -31,7 +31,7 @@
 #include "widgets/home/home_week_panel.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
-#include "widgets/library/plan_widgets.h"
+#include "widgets/plan_widgets.h"
 #include "widgets/search_field.h"
 #include "widgets/skeleton.h"
 

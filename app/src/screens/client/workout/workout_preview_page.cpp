@@ -15,7 +15,7 @@
 #include "widgets/focus_mark.h"
 #include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
-#include "widgets/library/plan_widgets.h"
+#include "widgets/plan_widgets.h"
 #include "widgets/wrap_layout.h"
 
 #include <QCoreApplication>

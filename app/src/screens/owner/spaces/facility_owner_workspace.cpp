@@ -13,7 +13,7 @@
 #include "providers/owner_service_provider.h"
 #include "providers/session_providers.h"
 #include "screens/owner/spaces/facility_place_views.h"
-#include "screens/owner/owner_facilities_screen.h"
+#include "screens/owner/facilities/owner_facilities_screen.h"
 #include "screens/courses/trainer_courses_screen.h"
 #include "services/owner_service.h"
 #include "widgets/app_button.h"

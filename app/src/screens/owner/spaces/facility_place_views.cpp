@@ -7,7 +7,7 @@
 #include "icons/app_glyph.h"
 #include "icons/app_svg_icon.h"
 #include "icons/icon_library.h"
-#include "screens/owner/facility_occupancy.h"
+#include "screens/owner/facilities/facility_occupancy.h"
 #include "widgets/app_button.h"
 #include "widgets/app_switch.h"
 #include "widgets/elided_label.h"

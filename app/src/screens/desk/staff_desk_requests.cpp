@@ -1,0 +1,379 @@
+#include "screens/desk/staff_desk_requests.h"
+#include "utils/number_text.h"
+
+#include "config/api_config.h"
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "core/json.h"
+#include "core/provider_container.h"
+#include "icons/app_glyph.h"
+#include "platform/crash_reporting.h"
+#include "providers/pt_pack_service_provider.h"
+#include "providers/session_providers.h"
+#include "providers/staff_data_providers.h"
+#include "services/pt_pack_service.h"
+#include "services/staff_service.h"
+#include "utils/api_error_text.h"
+#include "utils/money.h"
+#include "utils/qr_code.h"
+#include "widgets/app_button.h"
+#include "widgets/app_dialogs.h"
+#include "widgets/app_toast.h"
+#include "widgets/desk/qr_panel.h"
+#include "widgets/client_record_kit.h"
+#include "widgets/desk/desk_avatar.h"
+#include "widgets/gym/gym_invite_sheets.h"
+#include "widgets/layout.h"
+#include "widgets/tinted_box.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+TintedBox* requestsCard(const QColor& tint, const QString& name) {
+    QColor fill = tint;
+    fill.setAlphaF(0.08f);
+    QColor border = tint;
+    border.setAlphaF(0.35f);
+    auto* card = new TintedBox({.fill = fill, .border = border, .borderWidth = 1, .radius = 14});
+    card->setObjectName(name);
+    return card;
+}
+
+QHBoxLayout* requestsHead(AppGlyph glyph, const QString& title, const QColor& color) {
+    auto* head = new QHBoxLayout();
+    head->setSpacing(px(8));
+    head->addWidget(new AppGlyphIcon(glyph, 16, color));
+    head->addWidget(ui::text(title, ui::TextStyle::of(12, 800, color)), 1);
+    return head;
+}
+
+}  // namespace
+
+// ---- Pack requests ----
+
+PendingPackRequestsBanner::PendingPackRequestsBanner(core::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container) {
+    setObjectName(QStringLiteral("pendingPackRequests"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(px(8));
+    rebuild();
+    _load();
+}
+
+QString PendingPackRequestsBanner::price(const QJsonObject& request) {
+    const QJsonValue v = request.value(QLatin1StringView("price_paid"));
+    return money::formatCents(v.isDouble() ? money::centsFromEuros(v.toDouble()).value_or(0) : 0);
+}
+
+QCoro::Task<void> PendingPackRequestsBanner::_load() {
+    QPointer<PendingPackRequestsBanner> self(this);
+    std::shared_ptr<PtPackService> service = m_container.read(ptPackServiceProvider);
+    QList<QJsonObject> list;
+    try {
+        list = co_await service->pendingRequests();
+    } catch (...) {
+        co_return;  // the banner stays hidden
+    }
+    if (!self) co_return;
+    m_requests = list;
+    rebuild();
+}
+
+QCoro::Task<void> PendingPackRequestsBanner::_decide(QJsonObject request, bool accept) {
+    if (m_deciding) co_return;
+    QPointer<PendingPackRequestsBanner> self(this);
+    const QString id = json::textOf(request.value(QLatin1StringView("id")));
+    m_deciding = id;
+    rebuild();
+    std::shared_ptr<PtPackService> service = m_container.read(ptPackServiceProvider);
+    bool ok = true;
+    bool unknown = false;
+    if (accept) {
+        // The cash is taken: one kept key, so a lost answer never records it twice.
+        const std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+        const std::shared_ptr<MoneyIntentStore> intents = m_container.read(moneyIntentsProvider);
+        const money_intents::Answer answer = co_await pt_pack_requests::acceptOnce(api, intents.get(), id);
+        ok = answer.confirmed();
+        unknown = answer.unknown();
+    } else {
+        try {
+            co_await service->declineRequest(id);
+        } catch (...) {
+            ok = false;
+        }
+    }
+    if (!self) co_return;
+    m_deciding.reset();
+    if (!ok) {
+        rebuild();
+        showAppToast(this, unknown ? pt_pack_requests::unknownAcceptText() : QStringLiteral("Operazione non riuscita"),
+                     ToastOptions::errorIf(true));
+        co_return;
+    }
+    const QJsonValue client = request.value(QLatin1StringView("client_name"));
+    showAppToast(this, accept ? QStringLiteral("Pacchetto di ") + (client.isString() ? client.toString() : QStringLiteral("cliente")) +
+                                    QStringLiteral(" attivato, incasso registrato")
+                              : QStringLiteral("Richiesta rifiutata"));
+    m_requests.removeIf([&](const QJsonObject& r) { return json::textOf(r.value(QLatin1StringView("id"))) == id; });
+    rebuild();
+}
+
+void PendingPackRequestsBanner::rebuild() {
+    ui::clear(m_column);
+    setVisible(!m_requests.isEmpty());
+    QPointer<PendingPackRequestsBanner> self(this);
+    for (const QJsonObject& r : m_requests) {
+        const QString id = json::textOf(r.value(QLatin1StringView("id")));
+        auto* card = requestsCard(AppColors::primary(), QStringLiteral("packRequestCard"));
+        card->setProperty("requestId", id);
+        auto* line = new QVBoxLayout(card);
+        line->setContentsMargins(px(14), px(12), px(14), px(12));
+        line->setSpacing(px(10));
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(px(3));
+        texts->addLayout(requestsHead(AppIcons::ptPack, QStringLiteral("Richiesta pacchetto PT"), AppColors::primary()));
+        const QJsonValue client = r.value(QLatin1StringView("client_name"));
+        QLabel* who = record_kit::label((client.isString() ? client.toString() : QStringLiteral("Cliente")) + QString::fromUtf8(" · ") +
+                                            json::textOf(r.value(QLatin1StringView("name"))),
+                                        14, 800, ClientColors::textPrimary(), false, card);
+        who->setObjectName(QStringLiteral("packRequestTitle"));
+        who->setWordWrap(true);
+        texts->addWidget(who);
+        const qint64 sessions = json::intOr(r, QLatin1StringView("sessions_total"), 0);
+        const QJsonValue paid = r.value(QLatin1StringView("price_paid"));
+        const qint64 cents = paid.isDouble() ? money::centsFromEuros(paid.toDouble()).value_or(0) : 0;
+        QLabel* detail = record_kit::label(QString::number(sessions) + QString::fromUtf8(" sessioni · ") + number_text::price(cents) +
+                                               QString::fromUtf8(" · paga in contanti al banco"),
+                                           12, 500, record_kit::mutedText(), false, card);
+        detail->setObjectName(QStringLiteral("packRequestDetail"));
+        detail->setWordWrap(true);
+        texts->addWidget(detail);
+        line->addLayout(texts);
+        const bool busy = m_deciding.has_value();
+        auto* decline = new AppActionButton(QStringLiteral("Rifiuta"), [self, r] {
+            if (self) self->_decide(r, false);
+        });
+        decline->setObjectName(QStringLiteral("packRequestDecline"));
+        decline->setEnabledOverride(!busy);
+        auto* accept = new AppActionButton(m_deciding == id ? QString::fromUtf8("Attendi…") : QStringLiteral("Incassato"), [self, r] {
+            if (self) self->_decide(r, true);
+        }, AppActionVariant::primary);
+        accept->setObjectName(QStringLiteral("packRequestAccept"));
+        accept->setEnabledOverride(!busy);
+        auto* buttons = new QHBoxLayout();
+        buttons->setSpacing(px(10));
+        buttons->addWidget(decline, 1);
+        buttons->addWidget(accept, 1);
+        line->addLayout(buttons);
+        m_column->addWidget(card);
+    }
+}
+
+// ---- Transfers ----
+
+PendingTransfersBanner::PendingTransfersBanner(core::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_container(container) {
+    setObjectName(QStringLiteral("pendingTransfers"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(px(8));
+    m_container.watch(staffPendingTransfersProvider, this, [this](const auto&) { rebuild(); });
+}
+
+QCoro::Task<void> PendingTransfersBanner::_decide(QJsonObject transfer, bool approve) {
+    const QString failure = approve ? QStringLiteral("Errore nell'approvazione") : QStringLiteral("Errore nel rifiuto");
+    const QJsonValue idValue = transfer.value(QLatin1StringView("id"));
+    if (!idValue.isString()) {
+        showAppToast(this, failure, ToastOptions::errorIf(true));
+        co_return;
+    }
+    const QString id = idValue.toString();
+    if (m_busy.contains(id)) co_return;
+    QPointer<PendingTransfersBanner> self(this);
+    m_busy.append(id);
+    rebuild();
+    std::shared_ptr<StaffService> service = m_container.read(staffServiceProvider);
+    try {
+        QCoro::Task<void> call = approve ? service->approveTransfer(id) : service->rejectTransfer(id);
+        co_await std::move(call);
+    } catch (...) {
+        if (!self) co_return;
+        m_busy.removeAll(id);
+        rebuild();
+        showAppToast(this, failure, ToastOptions::errorIf(true));
+        co_return;
+    }
+    if (!self) co_return;
+    m_container.invalidate(staffPendingTransfersProvider);
+    if (!approve) {
+        showAppToast(this, QStringLiteral("Trasferimento rifiutato"));
+        co_return;
+    }
+    const QJsonValue client = transfer.value(QLatin1StringView("client_name"));
+    m_container.invalidate(staffMembersProvider);
+    showAppToast(this, QStringLiteral("Trasferimento di ") + (client.isString() ? client.toString() : QStringLiteral("Cliente")) +
+                           QStringLiteral(" approvato"));
+}
+
+void PendingTransfersBanner::rebuild() {
+    ui::clear(m_column);
+    const auto transfers = m_container.read(staffPendingTransfersProvider);
+    const bool shown = transfers.hasValue() && !transfers.value().isEmpty();
+    setVisible(shown);
+    if (!shown) return;
+    QPointer<PendingTransfersBanner> self(this);
+    for (const QJsonObject& t : transfers.value()) {
+        const QString id = json::textOf(t.value(QLatin1StringView("id")));
+        const bool busy = m_busy.contains(id);
+        auto* card = requestsCard(QColor(0x60, 0xA5, 0xFA), QStringLiteral("transferRequestCard"));
+        card->setProperty("transferId", id);
+        auto* column = new QVBoxLayout(card);
+        column->setContentsMargins(px(14), px(12), px(14), px(12));
+        column->setSpacing(px(8));
+        column->addLayout(requestsHead(AppIcons::users, QStringLiteral("Richiesta di trasferimento"), QColor(0x60, 0xA5, 0xFA)));
+        const QJsonValue client = t.value(QLatin1StringView("client_name"));
+        const QString name = client.isString() ? client.toString() : QStringLiteral("Cliente");
+        auto* who = new QHBoxLayout();
+        who->setSpacing(px(10));
+        const QJsonValue picture = t.value(QLatin1StringView("client_profile_picture"));
+        who->addWidget(new DeskAvatar(name, 36, picture.isString() ? std::optional<QString>(picture.toString()) : std::nullopt));
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(px(2));
+        QLabel* title = record_kit::label(name, 14, 800, ClientColors::textPrimary(), false, card);
+        title->setObjectName(QStringLiteral("transferName"));
+        title->setWordWrap(true);
+        texts->addWidget(title);
+        if (t.contains(QLatin1StringView("from_gym")) && !t.value(QLatin1StringView("from_gym")).isNull())
+            texts->addWidget(record_kit::label(QStringLiteral("Da: ") + json::textOf(t.value(QLatin1StringView("from_gym"))), 12, 500,
+                                               record_kit::mutedText(), false, card));
+        who->addLayout(texts, 1);
+        column->addLayout(who);
+        const QJsonValue note = t.value(QLatin1StringView("note"));
+        if (note.isString() && !note.toString().isEmpty()) {
+            auto* box = new TintedBox({.fill = ClientColors::fg(0.04), .border = Qt::transparent, .borderWidth = 0, .radius = 10}, card);
+            box->setObjectName(QStringLiteral("transferNote"));
+            auto* l = new QVBoxLayout(box);
+            l->setContentsMargins(px(10), px(8), px(10), px(8));
+            QLabel* text = record_kit::label(QLatin1Char('"') + note.toString() + QLatin1Char('"'), 12.5, 400, ClientColors::textSecondary(), false, box);
+            QFont f = text->font();
+            f.setItalic(true);
+            text->setFont(f);
+            text->setWordWrap(true);
+            l->addWidget(text);
+            column->addWidget(box);
+        }
+        auto* buttons = new QHBoxLayout();
+        buttons->setSpacing(px(10));
+        auto* reject = new AppActionButton(QStringLiteral("Rifiuta"), [self, t] {
+            if (self) self->_decide(t, false);
+        }, AppActionVariant::danger);
+        reject->setObjectName(QStringLiteral("transferReject"));
+        reject->setEnabledOverride(!busy);
+        auto* approve = new AppActionButton(QStringLiteral("Approva"), [self, t] {
+            if (self) self->_decide(t, true);
+        }, AppActionVariant::primary);
+        approve->setObjectName(QStringLiteral("transferApprove"));
+        approve->setBusy(busy);
+        buttons->addWidget(reject, 1);
+        buttons->addWidget(approve, 1);
+        column->addLayout(buttons);
+        m_column->addWidget(card);
+    }
+}
+
+// ---- Outgoing invitations ----
+
+OutgoingInvitesChip::OutgoingInvitesChip(core::ProviderContainer& container, QWidget* parent) : QWidget(parent), m_container(container) {
+    setObjectName(QStringLiteral("outgoingInvites"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_container.watch(staffOutgoingInvitesProvider, this, [this](const auto&) { rebuild(); });
+}
+
+void OutgoingInvitesChip::rebuild() {
+    ui::clear(m_column);
+    const auto invites = m_container.read(staffOutgoingInvitesProvider);
+    const bool shown = invites.hasValue() && !invites.value().isEmpty();
+    setVisible(shown);
+    if (!shown) return;
+    auto* bar = requestsCard(ClientColors::warning(), QStringLiteral("outgoingInvitesBar"));
+    auto* line = new QHBoxLayout(bar);
+    line->setContentsMargins(px(14), px(10), px(12), px(10));
+    line->setSpacing(px(10));
+    line->addWidget(new AppGlyphIcon(LoginIcons::email, 16, ClientColors::warning(), bar));
+    QLabel* text = ui::text(QStringLiteral("Inviti inviati: %1 in attesa").arg(invites.value().size()),
+                            ui::TextStyle::of(13, 700, ClientColors::textPrimary()), bar);
+    text->setObjectName(QStringLiteral("outgoingInvitesText"));
+    line->addWidget(text, 1);
+    line->addWidget(new AppGlyphIcon(AppIcons::chevronRight, 16, record_kit::mutedText(), bar));
+    QPointer<OutgoingInvitesChip> self(this);
+    bar->setOnTap([self] {
+        if (self) platform::runDetached(showOutgoingInvitesSheet(self, self->m_container));
+    });
+    bar->setCursor(Qt::PointingHandCursor);
+    m_column->addWidget(bar);
+}
+
+// ---- Join QR ----
+
+QString joinLinkFor(const QString& gymCode) { return ApiConfig::baseUrl() + QStringLiteral("/join/") + gymCode; }
+
+QCoro::Task<void> showJoinQrCodeDialog(QWidget* context, core::ProviderContainer& container) {
+    QPointer<QWidget> caller(context);
+    std::shared_ptr<StaffService> service = container.read(staffServiceProvider);
+    QJsonObject info;
+    try {
+        info = co_await service->getGymInfo();
+    } catch (...) {
+        const QString text = apiErrorText(std::current_exception());
+        if (caller) showAppToast(caller, QStringLiteral("Errore: ") + text, ToastOptions::errorIf(true));
+        co_return;
+    }
+    if (!caller) co_return;
+    const QString code = json::textOf(info.value(QLatin1StringView("gym_code")));
+    if (code.isEmpty()) {
+        showAppToast(caller, QStringLiteral("Nessun codice palestra configurato"), ToastOptions::notice());
+        co_return;
+    }
+    const QJsonValue nameValue = info.value(QLatin1StringView("gym_name"));
+    const QString gymName = nameValue.isString() ? nameValue.toString()
+                            : info.value(QLatin1StringView("name")).isString() ? info.value(QLatin1StringView("name")).toString()
+                                                                                 : QStringLiteral("Palestra");
+    const QString link = joinLinkFor(code);
+    auto* body = new QWidget();
+    body->setObjectName(QStringLiteral("joinQrDialog"));
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(px(10));
+    QLabel* title = ui::text(gymName, ui::TextStyle::of(20, 900, ClientColors::textPrimary()));
+    title->setObjectName(QStringLiteral("joinQrGym"));
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    QLabel* scan = ui::text(QStringLiteral("Scansiona per unirti"), ui::TextStyle::of(13, 500, record_kit::mutedText()));
+    scan->setAlignment(Qt::AlignCenter);
+    column->addWidget(scan);
+    column->addWidget(qrPanel(link, 220, QStringLiteral("joinQrImage")), 0, Qt::AlignCenter);
+    QLabel* codeLabel = ui::text(code, ui::TextStyle::of(18, 800, AppColors::primary()));
+    QFont mono = codeLabel->font();
+    mono.setFamily(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setLetterSpacing(QFont::AbsoluteSpacing, 4);
+    codeLabel->setFont(mono);
+    codeLabel->setObjectName(QStringLiteral("joinQrCode"));
+    codeLabel->setAlignment(Qt::AlignCenter);
+    column->addWidget(codeLabel);
+    QLabel* hint = ui::text(QStringLiteral("Il cliente scansiona con la fotocamera\ne scarica l'app automaticamente"),
+                            ui::TextStyle::of(12, 500, record_kit::mutedText()));
+    hint->setAlignment(Qt::AlignCenter);
+    column->addWidget(hint);
+    AppDialogOptions<bool> options;
+    options.maxWidth = 360;
+    QCoro::Task<std::optional<bool>> dialog = showAppDialog<bool>(caller, QString(), body, options);
+    co_await std::move(dialog);
+}

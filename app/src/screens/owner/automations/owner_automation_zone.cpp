@@ -1,0 +1,555 @@
+#include "screens/owner/automations/owner_automation_zone.h"
+
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "core/clock.h"
+#include "core/provider_container.h"
+#include "icons/app_glyph.h"
+#include "models/automation_builder.h"
+#include "platform/crash_reporting.h"
+#include "providers/owner_service_provider.h"
+#include "screens/owner/automations/owner_automation_builder_screen.h"
+#include "screens/owner/dashboard/owner_dashboard_context.h"
+#include "screens/owner/dashboard/owner_dashboard_screen.h"
+#include "services/owner_service.h"
+#include "utils/api_error_text.h"
+#include "widgets/app_anim.h"
+#include "widgets/app_button.h"
+#include "widgets/app_card.h"
+#include "widgets/app_dialogs.h"
+#include "widgets/app_routes.h"
+#include "widgets/app_switch.h"
+#include "widgets/app_toast.h"
+#include "widgets/layout.h"
+#include "widgets/tinted_box.h"
+#include "widgets/view_keys.h"
+
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace automation_zone {
+
+namespace {
+
+const QString kSeen = QStringLiteral("automation.seen");
+const QString kList = QStringLiteral("automation.templates");
+const QString kBusy = QStringLiteral("automation.busy");
+const QString kPage = QStringLiteral("automation.page");
+const QColor kBlue = QColor::fromRgba(0xFF60A5FA);
+
+QVariantList zoneVariantList(const QList<QJsonObject>& list) {
+    QVariantList out;
+    for (const QJsonObject& o : list) out.append(o.toVariantMap());
+    return out;
+}
+
+// The zone's copy follows the bundle whenever the bundle's list changes.
+QVariantList zoneList(OwnerDashboardContext& ctx) {
+    QVariantMap& data = ctx.zoneData();
+    const QVariantList bundleList = zoneVariantList(ctx.bundle().templates);
+    if (!data.contains(kSeen) || data.value(kSeen).toList() != bundleList) {
+        data.insert(kSeen, bundleList);
+        data.insert(kList, bundleList);
+    }
+    return data.value(kList).toList();
+}
+
+void setZoneList(OwnerDashboardContext& ctx, const QVariantList& list) { ctx.zoneData().insert(kList, list); }
+
+int zoneIndexOf(const QVariantList& list, const QString& id) {
+    for (int i = 0; i < list.size(); ++i)
+        if (automations::recordId(QJsonObject::fromVariantMap(list.at(i).toMap())) == id) return i;
+    return -1;
+}
+
+QLabel* zoneLabel(const QString& text, double size, int weight, const QColor& color) {
+    return ui::text(text, ui::TextStyle::of(size, weight, color));
+}
+
+QStringList zoneBusy(OwnerDashboardContext& ctx) { return ctx.zoneData().value(kBusy).toStringList(); }
+
+void setZoneBusy(OwnerDashboardContext& ctx, const QString& id, bool busy) {
+    QStringList ids = zoneBusy(ctx);
+    ids.removeAll(id);
+    if (busy) ids.append(id);
+    ctx.zoneData().insert(kBusy, ids);
+}
+
+// The log card's page area: a horizontal fling faster than 100 px/s turns the page.
+class LogPageArea : public QWidget {
+public:
+    LogPageArea(core::Clock& clock, std::function<void(int)> onSwipe) : m_clock(clock), m_onSwipe(std::move(onSwipe)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        m_from = e->position();
+        m_at = m_clock.monotonicMs();
+        QWidget::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        const QPointF d = e->position() - m_from;
+        const double seconds = std::max<qint64>(1, m_clock.monotonicMs() - m_at) / 1000.0;
+        const double velocity = d.x() / seconds;
+        if (std::abs(d.x()) > std::abs(d.y()) && std::abs(velocity) > 100 && m_onSwipe) m_onSwipe(velocity < 0 ? 1 : -1);
+        QWidget::mouseReleaseEvent(e);
+    }
+
+private:
+    core::Clock& m_clock;
+    std::function<void(int)> m_onSwipe;
+    QPointF m_from;
+    qint64 m_at = 0;
+};
+
+QWidget* buildLogRow(AppGlyph glyph, const QColor& color, const std::optional<QString>& subtitle, const QString& title,
+                     const QString& time) {
+    auto* row = new QWidget();
+    row->setObjectName(QStringLiteral("autoLogRow"));
+    row->setProperty("title", title);
+    row->setProperty("time", time);
+    auto* h = new QHBoxLayout(row);
+    ui::padding(h, 2, 8);
+    ui::spacing(h, 10);
+    h->addWidget(new AppGlyphIcon(glyph, 14, color), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(px(1));
+    QLabel* t = zoneLabel(title, 12, 500, ClientColors::textPrimary());
+    t->setMinimumWidth(px(40));
+    t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    t->setText(t->fontMetrics().elidedText(title, Qt::ElideRight, int(px(260))));
+    texts->addWidget(t);
+    if (subtitle && !subtitle->isEmpty()) texts->addWidget(zoneLabel(*subtitle, 11, 400, ClientColors::textSecondary()));
+    h->addLayout(texts, 1);
+    if (!time.isEmpty()) h->addWidget(zoneLabel(time, 11, 400, ClientColors::textTertiary()), 0, Qt::AlignTop);
+    return row;
+}
+
+QWidget* buildRowsPage(const QList<QWidget*>& rows, const QString& emptyText, const QString& objectName) {
+    auto* page = new QWidget();
+    page->setObjectName(objectName);
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(0, 0, 0, 0);
+    if (rows.isEmpty()) {
+        QLabel* empty = zoneLabel(emptyText, 13, 400, ClientColors::textSecondary());
+        empty->setObjectName(QStringLiteral("autoLogEmpty"));
+        empty->setAlignment(Qt::AlignCenter);
+        v->addWidget(empty, 1);
+        return page;
+    }
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* list = new QWidget();
+    auto* lv = new QVBoxLayout(list);
+    lv->setContentsMargins(0, 0, px(6), 0);
+    lv->setSpacing(0);
+    for (int i = 0; i < rows.size(); ++i) {
+        if (i > 0) lv->addWidget(ui::hairline());
+        lv->addWidget(rows[i]);
+    }
+    lv->addStretch(1);
+    scroll->setWidget(list);
+    ui::clearScrollArea(scroll);
+    v->addWidget(scroll, 1);
+    return page;
+}
+
+QWidget* buildAutomationPage(OwnerDashboardContext& ctx) {
+    const QDateTime now = ctx.container().clock().now();
+    QList<QWidget*> rows;
+    for (const QJsonObject& e : ctx.bundle().messageLog) {
+        const bool failed = e.value("status").toString() == QLatin1String("failed");
+        const QString name = e.value("template_name").isString() ? e.value("template_name").toString() : QStringLiteral("Automazione");
+        const QString client = e.value("client_name").isString() ? e.value("client_name").toString() : QStringLiteral("Cliente");
+        rows << buildLogRow(failed ? AppIcons::warning : AppIcons::tickCircle,
+                            failed ? QColor::fromRgba(0xFFEF4444) : kBlue,
+                            automations::triggerLogLabel(e.value("trigger_type").toString()),
+                            name + QStringLiteral(" → ") + client,
+                            automations::formatLogTime(e.value("triggered_at"), now));
+    }
+    return buildRowsPage(rows, QStringLiteral("Nessun messaggio inviato"), QStringLiteral("autoLogAutomations"));
+}
+
+QWidget* buildEventsPage(OwnerDashboardContext& ctx) {
+    const QDateTime now = ctx.container().clock().now();
+    QList<QWidget*> rows;
+    for (const QJsonObject& e : ctx.bundle().activityFeed) {
+        const QString type = e.value("type").toString();
+        const std::optional<QString> description =
+            e.value("description").isString() ? std::optional<QString>(e.value("description").toString()) : std::nullopt;
+        const QString title = e.value("title").isString() ? e.value("title").toString() : description.value_or(QString());
+        const QString time = e.value("time").isString() ? e.value("time").toString()
+                                                        : automations::formatLogTime(e.value("timestamp"), now);
+        rows << buildLogRow(automations::feedGlyph(type), automations::feedColor(type), description, title, time);
+    }
+    return buildRowsPage(rows, QStringLiteral("Nessun evento recente"), QStringLiteral("autoLogEvents"));
+}
+
+QWidget* buildMessageLogCard(OwnerDashboardContext& ctx) {
+    auto* body = new QWidget();
+    auto* v = new QVBoxLayout(body);
+    ui::padding(v, 16, 14);
+    ui::spacing(v, 10);
+    const int page = activityPage(ctx);
+    struct LogPage {
+        QString label;
+        QColor color;
+        AppGlyph glyph;
+        int count;
+    };
+    const QList<LogPage> pages{{QStringLiteral("Automazioni"), kBlue, AppIcons::setting, int(ctx.bundle().messageLog.size())},
+                               {QStringLiteral("Eventi"), QColor::fromRgba(0xFF9CA3AF), AppIcons::activity,
+                                int(ctx.bundle().activityFeed.size())}};
+    auto* chips = new QHBoxLayout();
+    ui::spacing(chips, 6);
+    QPointer<QWidget> host(ctx.page());
+    OwnerDashboardContext* c = &ctx;
+    for (int i = 0; i < pages.size(); ++i) {
+        const LogPage& p = pages[i];
+        const bool current = i == page;
+        QColor fill = current ? p.color : ClientColors::textTertiary();
+        fill.setAlphaF(current ? 0.16f : 0.10f);
+        auto* chip = new TintedBox({fill, QColor(), 0, 999});
+        chip->setObjectName(QStringLiteral("autoLogChip_%1").arg(i));
+        chip->setProperty("current", current);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setOnTap([host, c, i] {
+            if (host && activityPage(*c) != i) swipeActivityPage(*c, i - activityPage(*c));
+        });
+        auto* h = new QHBoxLayout(chip);
+        ui::padding(h, 10, 5);
+        ui::spacing(h, 6);
+        const QColor ink = current ? p.color : ClientColors::textSecondary();
+        h->addWidget(new AppGlyphIcon(p.glyph, 13, ink));
+        h->addWidget(zoneLabel(p.label, 12, current ? 700 : 500, ink));
+        if (current) {
+            QColor badgeFill = p.color;
+            badgeFill.setAlphaF(0.25f);
+            auto* badge = new TintedBox({badgeFill, QColor(), 0, 999});
+            auto* bl = new QHBoxLayout(badge);
+            ui::padding(bl, 6, 1);
+            QLabel* n = zoneLabel(QString::number(p.count), 10, 700, p.color);
+            n->setObjectName(QStringLiteral("autoLogCount"));
+            bl->addWidget(n);
+            h->addWidget(badge);
+        }
+        chips->addWidget(chip);
+    }
+    chips->addStretch(1);
+    v->addLayout(chips);
+    auto* area = new LogPageArea(ctx.container().clock(), [host, c](int step) {
+        if (host) swipeActivityPage(*c, step);
+    });
+    area->setObjectName(QStringLiteral("autoLogArea"));
+    area->setFixedHeight(px(260));
+    auto* av = new QVBoxLayout(area);
+    av->setContentsMargins(0, 0, 0, 0);
+    QWidget* shown = page == 0 ? buildAutomationPage(ctx) : buildEventsPage(ctx);
+    av->addWidget(shown);
+    if (ctx.zoneData().value(QStringLiteral("automation.pageChanged")).toBool()) {
+        ctx.zoneData().remove(QStringLiteral("automation.pageChanged"));
+        QPointer<QWidget> target(shown);
+        AppAnim::run(
+            area, 300,
+            [target](double t) {
+                if (!target) return;
+                target->move(int((1.0 - t) * target->width() * 0.05), target->y());
+            },
+            QEasingCurve::OutCubic);
+    }
+    v->addWidget(area);
+    auto* dots = new QHBoxLayout();
+    dots->addStretch(1);
+    for (int i = 0; i < pages.size(); ++i) {
+        auto* dot = new TintedBox({i == page ? pages[i].color : ClientColors::textTertiary(), QColor(), 0, 999});
+        dot->setObjectName(QStringLiteral("autoLogDot_%1").arg(i));
+        dot->setFixedSize(px(i == page ? 16 : 6), px(6));
+        dots->addWidget(dot);
+        if (i + 1 < pages.size()) dots->addSpacing(px(5));
+    }
+    dots->addStretch(1);
+    v->addLayout(dots);
+    auto* card = new AppCard(body);
+    card->setObjectName(QStringLiteral("autoLogCard"));
+    return card;
+}
+
+// Holds a row's switch: a tap on it (also while the switch is disabled)
+// never reaches the row, which would open the builder.
+class SwitchHolder : public QWidget {
+protected:
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+};
+
+QWidget* buildTemplateItem(OwnerDashboardContext& ctx, const QJsonObject& record) {
+    const QString id = automations::recordId(record);
+    const bool enabled = automations::recordEnabled(record);
+    QPointer<QWidget> host(ctx.page());
+    OwnerDashboardContext* c = &ctx;
+    auto* row = new TintedBox({ClientColors::elevated(), ClientColors::border(), 1, 12});
+    row->setObjectName(QStringLiteral("autoTemplate_") + id);
+    row->setProperty("automationEnabled", enabled);
+    row->setCursor(Qt::PointingHandCursor);
+    row->setOnTap([host, c, record] {
+        if (host) platform::runDetached(openBuilder(*c, record, false));
+    });
+    auto* h = new QHBoxLayout(row);
+    ui::padding(h, 12, 10);
+    ui::spacing(h, 10);
+    h->addWidget(ui::dot(8, enabled ? QColor::fromRgba(0xFF4ADE80) : ClientColors::textTertiary()), 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(px(1));
+    const QString name = record.value("name").isString() ? record.value("name").toString() : QString();
+    QLabel* title = zoneLabel(name, 13, 600, ClientColors::textPrimary());
+    title->setObjectName(QStringLiteral("autoTemplateName"));
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    title->setText(title->fontMetrics().elidedText(name, Qt::ElideRight, int(px(240))));
+    texts->addWidget(title);
+    // The trigger under the name, unless it only says the name again
+    // ("Abbonamento in scadenza" over "Abbonamento in Scadenza").
+    const QString trigger = automations::triggerRowWords(record.value("trigger_type").toString());
+    if (trigger.simplified().compare(name.simplified(), Qt::CaseInsensitive) != 0) {
+        QLabel* words = zoneLabel(trigger, 11, 400, ClientColors::textSecondary());
+        words->setObjectName(QStringLiteral("autoTemplateTrigger"));
+        texts->addWidget(words);
+    }
+    h->addLayout(texts, 1);
+    auto* sw = new AppSwitch(enabled);
+    sw->setObjectName(QStringLiteral("autoTemplateSwitch"));
+    // Read as the automation it turns on and off (the row's labels are not beside it for a screen reader).
+    sw->setAccessibleName(QStringLiteral("Attiva: ") + name);
+    sw->setEnabled(!toggleBusy(ctx, id));
+    sw->setOnToggled([host, c, id](bool) {
+        if (host) platform::runDetached(toggleTemplate(*c, id));
+    });
+    auto* holder = new SwitchHolder();
+    auto* hl = new QHBoxLayout(holder);
+    hl->setContentsMargins(0, 0, 0, 0);
+    hl->addWidget(sw);
+    h->addWidget(holder, 0, Qt::AlignVCenter);
+    auto* trash = new AppActionIconButton(AppIcons::trash, [host, c, id] {
+        if (host) platform::runDetached(deleteTemplate(*c, id));
+    }, AppIconButtonLook{false, true});
+    trash->setObjectName(QStringLiteral("autoTemplateDelete"));
+    trash->setTip(QStringLiteral("Elimina"));
+    trash->setAccessibleName(QStringLiteral("Elimina: ") + name);
+    h->addWidget(trash, 0, Qt::AlignVCenter);
+    return row;
+}
+
+QWidget* buildTemplatesCard(OwnerDashboardContext& ctx) {
+    auto* body = new QWidget();
+    auto* v = new QVBoxLayout(body);
+    ui::padding(v, 16, 14);
+    ui::spacing(v, 10);
+    auto* head = new QHBoxLayout();
+    head->addWidget(zoneLabel(QStringLiteral("Modelli Messaggi"), 14, 700, ClientColors::textPrimary()));
+    head->addStretch(1);
+    QPointer<QWidget> host(ctx.page());
+    OwnerDashboardContext* c = &ctx;
+    QWidget* create = _buildActionChip(QStringLiteral("+ Crea"), kBlue, [host, c] {
+        if (host) platform::runDetached(openBuilderFromCoach(*c));
+    });
+    create->setObjectName(QStringLiteral("autoCreate"));
+    ViewKeys::tag(create, ctx.zoneState(OwnerZone::automation).newKey);
+    head->addWidget(create);
+    v->addLayout(head);
+    const QList<QJsonObject> list = templates(ctx);
+    if (list.isEmpty()) {
+        QLabel* empty = zoneLabel(QStringLiteral("Nessun modello"), 13, 400, ClientColors::textSecondary());
+        empty->setObjectName(QStringLiteral("autoTemplatesEmpty"));
+        empty->setAlignment(Qt::AlignCenter);
+        v->addWidget(empty);
+    } else {
+        auto* items = new QWidget();
+        auto* iv = new QVBoxLayout(items);
+        iv->setContentsMargins(0, 0, 0, 0);
+        ui::spacing(iv, 8);
+        for (const QJsonObject& r : list) iv->addWidget(buildTemplateItem(ctx, r));
+        auto* scroll = new QScrollArea();
+        scroll->setObjectName(QStringLiteral("autoTemplatesList"));
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidget(items);
+        ui::clearScrollArea(scroll);
+        scroll->setMaximumHeight(px(280));
+        scroll->setMinimumHeight(std::min(int(px(280)), items->sizeHint().height()));
+        v->addWidget(scroll);
+    }
+    v->addStretch(1);
+    auto* card = new AppCard(body);
+    card->setObjectName(QStringLiteral("autoTemplatesCard"));
+    return card;
+}
+
+}  // namespace
+
+QList<QJsonObject> templates(OwnerDashboardContext& ctx) {
+    QList<QJsonObject> out;
+    for (const QVariant& v : zoneList(ctx)) out.append(QJsonObject::fromVariantMap(v.toMap()));
+    return out;
+}
+
+bool toggleBusy(OwnerDashboardContext& ctx, const QString& id) { return zoneBusy(ctx).contains(id); }
+
+int activityPage(OwnerDashboardContext& ctx) { return std::clamp(ctx.zoneData().value(kPage).toInt(), 0, 1); }
+
+void swipeActivityPage(OwnerDashboardContext& ctx, int step) {
+    const int next = std::clamp(activityPage(ctx) + step, 0, 1);
+    if (next == activityPage(ctx)) return;
+    ctx.zoneData().insert(kPage, next);
+    ctx.zoneData().insert(QStringLiteral("automation.pageChanged"), true);
+    ctx.refreshLayout();
+}
+
+QCoro::Task<void> toggleTemplate(OwnerDashboardContext& ctx, QString id) {
+    QVariantList list = zoneList(ctx);
+    const int at = zoneIndexOf(list, id);
+    if (at < 0 || toggleBusy(ctx, id)) co_return;
+    QVariantMap record = list.at(at).toMap();
+    const bool old = automations::recordEnabled(QJsonObject::fromVariantMap(record));
+    record.insert(QStringLiteral("is_enabled"), !old);
+    list[at] = record;
+    setZoneList(ctx, list);
+    setZoneBusy(ctx, id, true);
+    ctx.refreshLayout();
+    QPointer<QWidget> host(ctx.page());
+    const std::shared_ptr<OwnerService> service = ctx.container().read(ownerServiceProvider);
+    std::exception_ptr failure;
+    try {
+        if (!service) throw std::runtime_error("Servizio non disponibile");
+        co_await service->setAutomatedMessageEnabled(id, !old);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!host) co_return;
+    setZoneBusy(ctx, id, false);
+    if (!failure) {
+        ctx.refreshLayout();
+        platform::runDetached(ctx._loadAll(true));
+        co_return;
+    }
+    QVariantList now = zoneList(ctx);
+    const int still = zoneIndexOf(now, id);
+    if (still >= 0) {
+        QVariantMap back = now.at(still).toMap();
+        back.insert(QStringLiteral("is_enabled"), old);
+        now[still] = back;
+        setZoneList(ctx, now);
+    }
+    ctx.refreshLayout();
+    showAppToast(host, QStringLiteral("Errore: ") + apiErrorText(failure), ToastOptions::errorIf(true));
+}
+
+QCoro::Task<void> deleteTemplate(OwnerDashboardContext& ctx, QString id) {
+    QPointer<QWidget> host(ctx.page());
+    const int shownAt = zoneIndexOf(zoneList(ctx), id);
+    if (shownAt < 0) co_return;
+    const QString name = zoneList(ctx).at(shownAt).toMap().value(QStringLiteral("name")).toString();
+    ConfirmDialogOptions options;
+    options.confirmLabel = QStringLiteral("Elimina");
+    options.cancelLabel = QStringLiteral("Annulla");
+    options.danger = true;
+    const std::optional<bool> yes = co_await showConfirmDialog(
+        host, QStringLiteral("Elimina Modello"), QStringLiteral("Eliminare \"") + name + QStringLiteral("\"?"), options);
+    if (!host || !yes.value_or(false)) co_return;
+    QVariantList list = zoneList(ctx);
+    const int at = zoneIndexOf(list, id);
+    QVariant copy;
+    if (at >= 0) {
+        copy = list.takeAt(at);
+        setZoneList(ctx, list);
+        ctx.refreshLayout();
+    }
+    const std::shared_ptr<OwnerService> service = ctx.container().read(ownerServiceProvider);
+    std::exception_ptr failure;
+    try {
+        if (!service) throw std::runtime_error("Servizio non disponibile");
+        co_await service->deleteAutomatedMessage(id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!host) co_return;
+    if (!failure) {
+        platform::runDetached(ctx._loadAll(true));
+        co_return;
+    }
+    if (at >= 0) {
+        QVariantList now = zoneList(ctx);
+        now.insert(std::min<qsizetype>(at, now.size()), copy);
+        setZoneList(ctx, now);
+        ctx.refreshLayout();
+    }
+    showAppToast(host, QStringLiteral("Errore: ") + apiErrorText(failure), ToastOptions::errorIf(true));
+}
+
+QCoro::Task<void> openBuilder(OwnerDashboardContext& ctx, std::optional<QJsonObject> tmpl, bool runTour) {
+    QPointer<QWidget> host(ctx.page());
+    auto* page = new OwnerAutomationBuilderScreen(ctx.container(), std::move(tmpl), runTour);
+    const std::optional<bool> saved = co_await pushRoute<bool>(rootNavigator(), AppAnim::pageRoute(page));
+    if (!host) co_return;
+    if (saved.value_or(false)) platform::runDetached(ctx._loadAll(true));
+}
+
+QCoro::Task<void> openBuilderFromCoach(OwnerDashboardContext& ctx) {
+    QPointer<QWidget> host(ctx.page());
+    const bool tour = ctx.zoneState(OwnerZone::automation).coachStep.has_value();
+    if (tour) ctx.coachCreatePressed(OwnerZone::automation);
+    QCoro::Task<void> opening = openBuilder(ctx, std::nullopt, tour);
+    co_await std::move(opening);
+    if (!host || !tour) co_return;
+    QCoro::Task<void> reload = ctx._loadAll(true);
+    co_await std::move(reload);
+}
+
+QWidget* buildAutomationZone(OwnerDashboardContext& ctx) {
+    OwnerZoneState& z = ctx.zoneState(OwnerZone::automation);
+    auto* zone = new QWidget();
+    zone->setObjectName(QStringLiteral("ownerAutomationZone"));
+    auto* v = new QVBoxLayout(zone);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    QPointer<QWidget> host(ctx.page());
+    OwnerDashboardContext* c = &ctx;
+    QWidget* header = _buildZoneHeader(kBlue, AppIcons::setting, QStringLiteral("Comunicazione automatica ai clienti"),
+                                       QStringLiteral("Automazione"), z.collapsed,
+                                       [host, c] {
+                                           if (host) c->toggleZone(OwnerZone::automation);
+                                       },
+                                       nullptr, std::exchange(z.toggled, false));
+    ViewKeys::tag(header, z.headerKey);
+    v->addWidget(header);
+    if (z.collapsed) return zone;
+    v->addSpacing(px(12));
+    QWidget* templatesCard = buildTemplatesCard(ctx);
+    QWidget* logCard = buildMessageLogCard(ctx);
+    if (ctx.page() && ctx.page()->width() > px(600)) {
+        auto* row = new QHBoxLayout();
+        ui::spacing(row, 16);
+        row->addWidget(templatesCard, 1, Qt::AlignTop);
+        row->addWidget(logCard, 1, Qt::AlignTop);
+        v->addLayout(row);
+    } else {
+        v->addWidget(templatesCard);
+        v->addSpacing(px(16));
+        v->addWidget(logCard);
+    }
+    return zone;
+}
+
+namespace {
+const bool automationZoneRegistered = (registerOwnerDashboardZone(OwnerZone::automation,
+                                                                  [](OwnerDashboardContext& ctx) { return buildAutomationZone(ctx); }),
+                                       true);
+}  // namespace
+
+}  // namespace automation_zone

@@ -1,0 +1,118 @@
+#include "screens/owner/dashboard/owner_activation_tour.h"
+
+#include "core/http_types.h"
+#include "core/log.h"
+#include "core/provider_container.h"
+#include "models/owner_dashboard_bundle.h"
+#include "providers/session_providers.h"
+#include "services/api_client.h"
+#include "widgets/onboarding/onboarding_tour.h"
+
+#include <QEvent>
+#include <QJsonArray>
+#include <QTimer>
+#include <QWidget>
+
+OwnerChecklist OwnerChecklist::fromBundle(const QJsonObject& bundle) {
+    OwnerChecklist out;
+    const QJsonArray steps = bundle.value(QStringLiteral("onboarding")).toObject().value(QStringLiteral("steps")).toArray();
+    for (const QJsonValue& v : steps) {
+        const QJsonObject step = v.toObject();
+        const QJsonValue key = step.value(QStringLiteral("key"));
+        const QString id = key.isString() ? key.toString() : key.isDouble() ? QString::number(key.toDouble()) : QString();
+        out.allIds.append(id);
+        if (step.value(QStringLiteral("done")) == QJsonValue(true)) out.doneIds.append(id);
+    }
+    return out;
+}
+
+OwnerChecklist OwnerChecklist::fromSteps(const QList<OnboardingStep>& steps) {
+    OwnerChecklist out;
+    for (const OnboardingStep& s : steps) {
+        out.allIds.append(s.key);
+        if (s.done) out.doneIds.append(s.key);
+    }
+    return out;
+}
+
+OwnerActivationTour::OwnerActivationTour(QWidget& host, core::ProviderContainer& container, Options options)
+    : QObject(&host), m_host(&host), m_container(container), m_options(std::move(options)) {
+    setObjectName(QStringLiteral("ownerActivationTour"));
+    OnboardingSpotlightOptions spot;
+    spot.targetKey = m_options.targetKey;
+    spot.onGo = [this](const QString& id) {
+        if (m_options.openStep) m_options.openStep(id);
+    };
+    spot.onSkipStep = [this](const QString& id) { skipStep(id); };
+    m_spotlight = new OnboardingSpotlight(container, std::move(spot), &host);
+    m_spotlight->hide();
+    host.installEventFilter(this);
+    container.listen(onboardingTourProvider, this, [this](const TourState&) { placeOverlay(); });
+}
+
+OwnerActivationTour::~OwnerActivationTour() = default;
+
+bool OwnerActivationTour::running() const {
+    const TourState& s = m_container.read(onboardingTourProvider);
+    return s.welcomed && !s.dismissed && s.stepId.has_value();
+}
+
+void OwnerActivationTour::placeOverlay() {
+    if (!m_host) return;
+    // Only a running tour keeps the spotlight (and its frame ticker) on.
+    if (!running() || (m_options.held && m_options.held())) {
+        m_spotlight->hide();
+        return;
+    }
+    m_spotlight->setGeometry(m_host->rect());
+    m_spotlight->show();
+    m_spotlight->raise();
+    if (QWidget* bubble = m_spotlight->bubble()) bubble->raise();
+}
+
+bool OwnerActivationTour::eventFilter(QObject* watched, QEvent* event) {
+    // Compared as a plain QObject: the host's destructor still sends events here.
+    if (watched == parent() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        QTimer::singleShot(0, this, [this] { placeOverlay(); });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void OwnerActivationTour::feed(const OwnerChecklist& checklist) {
+    m_container.notifier(onboardingTourProvider).syncSteps(checklist.allIds, checklist.doneIds);
+    placeOverlay();
+    _maybeOfferWelcomeSheet();
+}
+
+QCoro::Task<void> OwnerActivationTour::_maybeOfferWelcomeSheet() {
+    if (m_offered || m_offering || !m_host) co_return;
+    QPointer<OwnerActivationTour> self(this);
+    core::ProviderContainer* c = &m_container;
+    m_offering = true;
+    QCoro::Task<void> hydrated = c->notifier(onboardingTourProvider).hydration();
+    co_await std::move(hydrated);
+    if (!self) co_return;
+    self->m_offering = false;
+    if (!self->m_host || !c->read(onboardingTourProvider).shouldAutoStart()) co_return;
+    self->m_offered = true;
+    // After the current frame, so the page is on screen below the sheet.
+    QTimer::singleShot(0, this, [self, c] {
+        if (!self || !self->m_host || !c->read(onboardingTourProvider).shouldAutoStart()) return;
+        showOnboardingWelcomeSheet(self->m_host, *c);
+    });
+}
+
+QCoro::Task<void> OwnerActivationTour::skipStep(QString stepId) {
+    if (stepId != QLatin1String("import_clients")) co_return;
+    QPointer<OwnerActivationTour> self(this);
+    std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
+    if (api) {
+        try {
+            QCoro::Task<http::HttpResponse> request = api->post(kImportSkipPath);
+            co_await std::move(request);
+        } catch (const std::exception& e) {
+            core::logLine(QStringLiteral("[OwnerTour] import skip failed: ") + QString::fromUtf8(e.what()));
+        }
+    }
+    if (self && self->m_options.reload) self->m_options.reload();
+}

@@ -1,0 +1,279 @@
+// The desk's "Utenti" page in the real program for demo.staff: the members as
+// the backend lists them with the day's figures, the chips and the search,
+// the check-in sheet from the quick actions, a removal that asks first and
+// sends no subscription cancel, a live check-in's toast, and today's
+// check-ins read again every 10 s of the program clock.
+
+#include "screens/desk/staff_enrolment_wizard.h"
+#include "screens/desk/staff_dashboard_screen.h"
+
+#include "screens/console_fixture.h"
+#include "screens/desk/staff_manual_check_in.h"
+#include "support/fake_backend.h"
+#include "support/fake_gym.h"
+#include "support/fake_desk_data.h"
+#include "support/window_driver.h"
+#include "widgets/app_button.h"
+#include "widgets/app_toast.h"
+#include "widgets/desk/desk_member_list.h"
+#include "widgets/search_field.h"
+#include "widgets/tinted_box.h"
+#include "widgets/wheel_pull_refresh.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+namespace staff_dashboard_screen_test {
+
+const QString kGet = QStringLiteral("GET");
+const QString kPost = QStringLiteral("POST");
+
+class StaffDashboardTest : public testsupport::ConsoleTest {
+protected:
+    void TearDown() override {
+        backend.releaseHeld();
+        ConsoleTest::TearDown();
+    }
+    StaffDashboardScreen* page() { return shown<StaffDashboardScreen>(QStringLiteral("staffDashboardScreen")); }
+    bool openDesk(QSize size = QSize(1000, 700)) {
+        startApp(size);
+        if (!signInTo(QStringLiteral("demo.staff"), QStringLiteral("/staff/members"))) return false;
+        if (!testsupport::waitUntilAdvancing(clock, [&] { return page() && !page()->shownMembers().isEmpty(); })) return false;
+        return testsupport::waitUntilQuiet();
+    }
+    QStringList shownIds() {
+        QStringList out;
+        for (const QJsonObject& m : page()->shownMembers()) out << m.value("id").toString();
+        return out;
+    }
+    // The members the painted list holds while it is shown.
+    QStringList tileIds() {
+        DeskMemberList* list = page()->memberList();
+        return list && list->isVisible() ? list->ids() : QStringList();
+    }
+    // A click on the actions icon of a member's card, where it is painted.
+    bool clickActions(const QString& id) {
+        DeskMemberList* list = page()->memberList();
+        const QRect card = list->cardRect(id);
+        if (card.isEmpty()) return false;
+        QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, DeskMemberList::actionsRect(card).center().toPoint());
+        return true;
+    }
+    void tapChip(const QString& label) {
+        TintedBox* chip = nullptr;
+        for (TintedBox* c : allShown<TintedBox>(QStringLiteral("staffFilterChip")))
+            if (c->property("label").toString() == label) chip = c;
+        ASSERT_NE(chip, nullptr) << label.toStdString();
+        // The chip may lie below the fold of the page: pressed where it is.
+        QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+    }
+    void type(const QString& text) {
+        auto* field = shown<AppSearchField>(QStringLiteral("staffMemberSearch"));
+        ASSERT_TRUE(field);
+        field->input()->selectAll();
+        if (text.isEmpty()) QTest::keyClick(field->input(), Qt::Key_Backspace);
+        else QTest::keyClicks(field->input(), text);
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+    }
+    QString toast() {
+        QWidget* t = currentAppToast();
+        auto* l = t ? t->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
+        return l ? l->text() : QString();
+    }
+    QString staffId() { return backend.gym().account(QStringLiteral("demo.staff"))->userId; }
+};
+
+TEST_F(StaffDashboardTest, MembersInServerOrderWithTheDaysFigures) {
+    ASSERT_TRUE(openDesk());
+    const QList<fake::DeskDemoMember> seeds = fake::deskDemoMembers(QStringLiteral("g1"));
+    QStringList order;
+    for (const fake::DeskDemoMember& m : seeds) order << m.id;
+    EXPECT_EQ(shownIds(), order);
+    EXPECT_EQ(tileIds(), order);
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return labelText(QStringLiteral("staffStatMembers")) == QStringLiteral("22 clienti"); }));
+    const QString checkins = labelText(QStringLiteral("staffStatCheckins"));
+    EXPECT_TRUE(checkins.endsWith(QStringLiteral(" check-in oggi"))) << checkins.toStdString();
+    EXPECT_NE(checkins.left(1), QString::fromUtf8("…"));
+    // Members without a photo carry the red dot: all but the demo client,
+    // whose account has her picture.
+    EXPECT_EQ(page()->memberList()->withoutPhoto(), seeds.size() - 1);
+    keepShot(QStringLiteral("desk-members-1000x700.png"));
+    // The same page on a wide window and on a compact one.
+    for (const QSize size : {QSize(1440, 900), QSize(420, 860)}) {
+        app->resize(size);
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        EXPECT_EQ(shownIds(), order);
+        keepShot(QStringLiteral("desk-members-%1x%2.png").arg(size.width()).arg(size.height()));
+    }
+}
+
+TEST_F(StaffDashboardTest, ChipsAndSearchNarrowTheList) {
+    ASSERT_TRUE(openDesk());
+    struct Case {
+        const char* chip;
+        QStringList ids;
+    } cases[] = {
+        {"Cash", {"m-119"}},
+        {"In ritardo", {"m-103", "m-107", "m-109", "m-114", "m-117"}},
+        {"Da verificare", {"m-105", "m-121"}},
+        {"Cert mancante", {"m-108", "m-114", "m-119"}},
+    };
+    const QStringList all = shownIds();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chip);
+        tapChip(QString::fromUtf8(c.chip));
+        EXPECT_EQ(shownIds(), c.ids);
+        EXPECT_EQ(tileIds(), c.ids);
+        tapChip(QString::fromUtf8(c.chip));  // the selected chip clears its group
+        EXPECT_EQ(shownIds(), all);
+    }
+    // The two groups combine: lapsed members with a missing certificate.
+    tapChip(QStringLiteral("In ritardo"));
+    tapChip(QStringLiteral("Cert mancante"));
+    EXPECT_EQ(shownIds(), QStringList{QStringLiteral("m-114")});
+    tapChip(QStringLiteral("In ritardo"));
+    tapChip(QStringLiteral("Cert mancante"));
+
+    type(QStringLiteral("G"));
+    EXPECT_EQ(shownIds(), all) << "one character does not filter";
+    type(QStringLiteral("GALL"));
+    EXPECT_EQ(shownIds(), QStringList{QStringLiteral("m-104")});
+    type(QStringLiteral("zzz"));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("staffMembersEmpty")));
+    type(QString());
+    EXPECT_EQ(shownIds(), all);
+}
+
+TEST_F(StaffDashboardTest, ALargeGymIsListedAsPaintedCardsAndTheSearchNarrowsIt) {
+    fake::setLargeGymMembers(backend.gym(), fake::kLargeGymMembers);
+    ASSERT_TRUE(openDesk());
+    const QStringList all = shownIds();
+    ASSERT_EQ(all.size(), fake::kLargeGymMembers);
+    EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), all.size()) << "every member once";
+    QStringList demo;
+    for (const fake::DeskDemoMember& m : fake::deskDemoMembers(QStringLiteral("g1"))) demo << m.id;
+    EXPECT_EQ(all.mid(0, demo.size()), demo) << "the demo members first";
+    EXPECT_EQ(tileIds(), all);
+    // No widget per member: the cards are painted.
+    EXPECT_LT(page()->memberList()->findChildren<QWidget*>().size(), 10);
+    auto* scroll = shown<QScrollArea>(QStringLiteral("staffDashboardScroll"));
+    ASSERT_TRUE(scroll);
+    scroll->verticalScrollBar()->setValue(page()->memberList()->mapTo(scroll->widget(), QPoint(0, 0)).y() - 120);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    keepShot(QStringLiteral("desk-members-large-1000x700.png"));
+
+    type(QStringLiteral("ferri"));
+    QStringList expected;
+    for (const QJsonObject& m : page()->memberList()->members()) expected << m.value("id").toString();
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_LT(expected.size(), all.size());
+    for (const QJsonObject& m : page()->shownMembers()) {
+        const QString text = (m.value("name").toString() + m.value("username").toString() + m.value("email").toString()).toLower();
+        EXPECT_TRUE(text.contains(QStringLiteral("ferri"))) << m.value("id").toString().toStdString();
+    }
+    EXPECT_EQ(tileIds(), shownIds());
+    type(QString());
+    EXPECT_EQ(tileIds(), all);
+
+    // A tap on a card far down the list opens that member.
+    const QString far = all.at(4321);
+    DeskMemberList* list = page()->memberList();
+    const QRect card = list->cardRect(far);
+    ASSERT_FALSE(card.isEmpty());
+    QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, QPoint(card.left() + card.width() / 3, card.center().y()));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return backend.count(kGet, QStringLiteral("/api/staff/member/") + far) > 0; }));
+}
+
+TEST_F(StaffDashboardTest, TheCheckInIconOpensTheManualSheet) {
+    ASSERT_TRUE(openDesk());
+    auto* icon = shown<KitPressable>(QStringLiteral("staffQuickCheckIn"));
+    ASSERT_TRUE(icon) << "Reception checks members in";
+    icon->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        auto* s = shown<ManualCheckInSheet>(QStringLiteral("manualCheckInSheet"));
+        return s && !s->loading();
+    }));
+    EXPECT_FALSE(shown<ManualCheckInSheet>(QStringLiteral("manualCheckInSheet"))->notCheckedIn().isEmpty());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("turnstileRow")); }));
+    keepShot(QStringLiteral("desk-checkin-sheet-1000x700.png"));
+}
+
+TEST_F(StaffDashboardTest, RemovalAsksThenSendsNoCancelAndTheListReloads) {
+    ASSERT_TRUE(openDesk());
+    const QString id = QStringLiteral("m-119");
+    ASSERT_TRUE(tileIds().contains(id)) << tileIds().join(',').toStdString() << " / " << shownIds().join(',').toStdString();
+    // Dismissed dialog: nothing sent.
+    ASSERT_TRUE(clickActions(id));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<TintedBox>(QStringLiteral("staffMemberRemoveEntry")); }));
+    testsupport::clickThrough(app.get(), shown<TintedBox>(QStringLiteral("staffMemberRemoveEntry")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<KitPressable>(QStringLiteral("staffKickCancel")); }));
+    shown<KitPressable>(QStringLiteral("staffKickCancel"))->activate();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(kPost, QStringLiteral("/api/staff/kick-client/") + id), 0);
+
+    ASSERT_TRUE(clickActions(id));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<TintedBox>(QStringLiteral("staffMemberRemoveEntry")); }));
+    testsupport::clickThrough(app.get(), shown<TintedBox>(QStringLiteral("staffMemberRemoveEntry")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<KitPressable>(QStringLiteral("staffKickConfirm")); }));
+    shown<KitPressable>(QStringLiteral("staffKickConfirm"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toast() == QStringLiteral("Pietro Ferri rimosso dalla palestra"); }));
+    const QList<fake::RecordedRequest> kicks = backend.requests(kPost, QStringLiteral("/api/staff/kick-client/") + id);
+    ASSERT_EQ(kicks.size(), 1);
+    EXPECT_EQ(kicks.first().queryValue("cancel_subscription"), std::nullopt);
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shownIds().contains(id) && shownIds().size() == 21; }));
+}
+
+TEST_F(StaffDashboardTest, ALiveCheckInToastsAndTheDaysCheckInsAreReadEveryTenSeconds) {
+    ASSERT_TRUE(openDesk());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.webSocketCount() > 0; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const QString path = QStringLiteral("/api/staff/checkins/today");
+    const int before = backend.count(kGet, path);
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 10050, 500));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return backend.count(kGet, path) > before; }));
+    backend.sendFrameToUser(staffId(), QJsonObject{{"type", "client_checkin"}, {"member_name", "Sara Esposito"},
+                                                   {"username", "sara.esposito"}, {"guest_of", "Marco Bianchi"}});
+    EXPECT_TRUE(testsupport::waitUntil([&] { return toast() == QString::fromUtf8("✅ Check-in: Sara Esposito · ospite da Marco Bianchi"); }))
+        << toast().toStdString();
+}
+
+TEST_F(StaffDashboardTest, APullPastTheTopReadsTheMembersAndCheckInsAgainAndSpinsUntilBothAnswered) {
+    ASSERT_TRUE(openDesk());
+    const QString members = QStringLiteral("/api/staff/members");
+    const QString checkins = QStringLiteral("/api/staff/checkins/today");
+    const int memberReads = backend.count(QStringLiteral("GET"), members);
+    const int checkinReads = backend.count(QStringLiteral("GET"), checkins);
+    backend.setAnswersHeld(true, members);
+    auto* scroll = page()->findChild<QScrollArea*>(QStringLiteral("staffDashboardScroll"));
+    ASSERT_TRUE(scroll);
+    const QPointF at(200, 200);
+    QWheelEvent wheel(at, scroll->viewport()->mapToGlobal(at), QPoint(), QPoint(0, int(WheelPullRefresh::kPullDistance) + 40),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(scroll->viewport(), &wheel);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return backend.count(QStringLiteral("GET"), members) == memberReads + 1 &&
+               backend.count(QStringLiteral("GET"), checkins) > checkinReads;
+    }));
+    EXPECT_TRUE(page()->pull()->isRefreshing()) << "the members have not answered yet";
+    backend.setAnswersHeld(false, members);
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !page()->pull()->isRefreshing(); }));
+    EXPECT_FALSE(page()->shownMembers().isEmpty());
+}
+
+TEST_F(StaffDashboardTest, RegistraClienteOpensTheWizardAsABottomSheet) {
+    ASSERT_TRUE(openDesk());
+    auto* enrol = shown<KitPressable>(QStringLiteral("staffEnrolClient"));
+    ASSERT_TRUE(enrol);
+    enrol->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<ClientRegistrationWizard>(QStringLiteral("enrolmentWizard")) != nullptr; }));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("appBottomSheet"))) << "the narrow desk never centres it";
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("appCenteredSheet")));
+}
+
+}  // namespace staff_dashboard_screen_test

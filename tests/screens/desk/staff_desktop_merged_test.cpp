@@ -1,0 +1,674 @@
+// The desk's two-panel workspace in the real program for demo.staff: the
+// breakpoint at 1024 px, the chips with their counts and the search over
+// the register, a border dragged with the mouse (written to the preferences
+// once, when the drag ends, and read back by the next workspace), the quick
+// check-in from the table (one request however often it is clicked) and from
+// the search results (which empties the search).
+
+#include "screens/desk/staff_enrolment_wizard.h"
+#include "screens/desk/staff_desktop_merged.h"
+
+#include "core/prefs.h"
+#include "providers/session_providers.h"
+#include "screens/console_fixture.h"
+#include "screens/desk/staff_dashboard_screen.h"
+#include "support/fake_backend.h"
+#include "support/window_driver.h"
+#include "config/app_colors.h"
+#include "config/client_colors.h"
+#include "config/window_metrics.h"
+#include "models/desk_register.h"
+#include "widgets/app_button.h"
+#include "widgets/app_card.h"
+#include "widgets/app_switch.h"
+#include "widgets/app_toast.h"
+#include "widgets/elided_label.h"
+#include "widgets/skeleton.h"
+#include "widgets/desk/desk_client_table.h"
+#include "widgets/plain_text.h"
+#include "widgets/search_field.h"
+#include "widgets/tinted_box.h"
+#include "widgets/desk/trainer_profile_sheet.h"
+#include "widgets/chat/chat_conversation.h"
+#include "services/staff_service.h"
+#include "providers/staff_data_providers.h"
+
+#include <QHelpEvent>
+#include <QToolTip>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+
+namespace staff_desktop_merged_test {
+
+const QString kPost = QStringLiteral("POST");
+const QString kCheckin = QStringLiteral("/api/staff/checkin");
+
+class DeskWorkspaceTest : public testsupport::ConsoleTest {
+protected:
+    void TearDown() override {
+        backend.setAnswersHeld(false, kCheckin);
+        backend.releaseHeld();
+        ConsoleTest::TearDown();
+    }
+    StaffDashboardScreen* page() { return shown<StaffDashboardScreen>(QStringLiteral("staffDashboardScreen")); }
+    StaffDesktopMerged* desk() { return page() ? page()->desktop() : nullptr; }
+    bool open(QSize size = QSize(1440, 900)) {
+        startApp(size);
+        if (!signInTo(QStringLiteral("demo.staff"), QStringLiteral("/staff/members"))) return false;
+        return testsupport::waitUntilAdvancing(clock, [&] { return desk() && desk()->table()->shownCount() > 0; });
+    }
+    QStringList tableIds() {
+        QStringList out;
+        DeskClientModel* model = desk()->table()->model();
+        for (int i = 0; i < model->rowCount(); ++i) out << model->rowAt(i)->id;
+        return out;
+    }
+    void tapChip(const QString& label) {
+        for (TintedBox* c : allShown<TintedBox>(QStringLiteral("deskFilterChip")))
+            if (c->property("label").toString() == label) {
+                testsupport::clickThrough(app.get(), c);
+                ASSERT_TRUE(testsupport::waitUntilQuiet());
+                return;
+            }
+        FAIL() << label.toStdString();
+    }
+    QString chipCount(const QString& label) {
+        for (TintedBox* c : allShown<TintedBox>(QStringLiteral("deskFilterChip")))
+            if (c->property("label").toString() == label) return c->findChild<QLabel*>(QStringLiteral("deskChipCount"))->text();
+        return {};
+    }
+    void type(AppSearchField* field, const QString& text) {
+        field->input()->selectAll();
+        if (text.isEmpty()) QTest::keyClick(field->input(), Qt::Key_Backspace);
+        else QTest::keyClicks(field->input(), text);
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+    }
+    QString toast() {
+        QWidget* t = currentAppToast();
+        auto* l = t ? t->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
+        return l ? l->text() : QString();
+    }
+    // Clicks the quick check-in of a member's line in the table.
+    void clickCheckIn(const QString& id) {
+        DeskClientTable* table = desk()->table();
+        DeskClientModel* model = table->model();
+        for (int i = 0; i < model->rowCount(); ++i) {
+            if (model->rowAt(i)->id != id) continue;
+            const QRect line = table->view()->visualRect(model->index(i));
+            const QPoint at = DeskClientTable::checkInRect(line).center().toPoint();
+            QTest::mouseClick(table->view()->viewport(), Qt::LeftButton, {}, at);
+            return;
+        }
+        ADD_FAILURE() << id.toStdString();
+    }
+};
+
+TEST_F(DeskWorkspaceTest, TheWorkspaceStartsAbove1024) {
+    ASSERT_TRUE(open(QSize(1025, 760)));
+    EXPECT_TRUE(desk());
+    app->resize(1024, 760);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return page() && !page()->desktop(); })) << "1024 itself is narrow";
+    app->resize(1440, 900);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return desk() != nullptr; }));
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return labelText(QStringLiteral("deskClientsTotal")) == QStringLiteral("22 clienti totali"); }));
+    EXPECT_EQ(labelText(QStringLiteral("deskToday")), StaffDesktopMerged::italianDate(core::Clock::instance().now().date()));
+    EXPECT_EQ(StaffDesktopMerged::italianDate(QDate(2026, 12, 1)), QStringLiteral("Mar 1 dicembre 2026"));
+    keepShot(QStringLiteral("desk-workspace-1440x900.png"));
+}
+
+// At every width of the wide desk the register's titles read whole
+// ("STATO", "CERTIFICATO", never "STA…" or "CERTIF…"; EMAIL none where the
+// column gives its room to the others, up to about 1150 px), and the
+// columns still fit the line.
+TEST_F(DeskWorkspaceTest, TheRegistersTitlesReadWholeAtEveryWideWidth) {
+    ASSERT_TRUE(open(QSize(1440, 900)));
+    const QStringList titles{QStringLiteral("CLIENTE"), QStringLiteral("EMAIL"), QStringLiteral("STATO"), QStringLiteral("CERTIFICATO")};
+    for (int width : {1025, 1040, 1080, 1120, 1200, 1280, 1366, 1440}) {
+        SCOPED_TRACE(width);
+        app->resize(width, 800);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return desk() != nullptr && app->width() == width; }));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        DeskClientTable* table = desk()->table();
+        const bool email = width >= 1200;
+        EXPECT_EQ(table->emailShown(), email);
+        for (int c = 0; c < 4; ++c) {
+            const QString expected = c == 1 && !email ? QString() : titles[c];
+            EXPECT_EQ(table->shownTitle(c), expected) << "table " << table->width() << " px";
+        }
+        const std::array<double, 4> w = table->columnWidths();
+        const double fixed = px(desk_register::kFixedPx) - (email ? 0 : px(10));  // a hidden EMAIL's gap too
+        EXPECT_LE(w[0] + w[1] + w[2] + w[3] + fixed, table->width() + 1.0);
+        EXPECT_GE(w[0], px(desk_register::kMinColumnPx) - 0.5) << "CLIENTE keeps its least width";
+        if (width == 1025 || width == 1040) keepShot(QStringLiteral("desk-register-%1x800.png").arg(width));
+    }
+}
+
+// Whether a text shown cut with "…" still keeps the first word of its source
+// whole (an address its name up to the "@"): "Giulia…", "demo.client@ex…"
+// read; "Ce…", "dem…" say nothing.
+bool keepsAWord(const QString& source, const QString& shown) {
+    if (shown == source) return true;
+    if (!shown.endsWith(QChar(0x2026))) return false;
+    const qsizetype at = source.indexOf(QLatin1Char('@'));
+    const QString word = at > 0 ? source.left(at + 1) : source.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    return !word.isEmpty() && shown.startsWith(word);
+}
+
+// Every cell of the register reads at every width of the desk: the STATO
+// badges and the certificate texts whole where the columns can give them
+// the room, else in their short forms, never cut to "…"; the addresses
+// with at least their name up to the "@", or EMAIL hidden with the address
+// in the line's tooltip and accessible description; the names and titles
+// never a fragment shorter than a word (at 1000 px the compact desk lists
+// its members as cards).
+TEST_F(DeskWorkspaceTest, TheRegistersCellsReadAtEveryWidth) {
+    ASSERT_TRUE(open(QSize(1440, 900)));
+    const struct {
+        int width;
+        bool whole;  // every badge and certificate shows its whole text
+        bool email;  // the EMAIL column shows
+    } cases[] = {{1000, true, true},  {1025, false, false}, {1032, false, false}, {1040, false, false},
+                 {1060, false, false}, {1080, true, false},  {1100, true, false},  {1440, true, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.width);
+        app->resize(k.width, 800);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return app->width() == k.width && (k.width > 1024) == (desk() != nullptr); }));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        if (k.width <= 1024) {
+            EXPECT_TRUE(shown<QWidget>(QStringLiteral("deskMemberList"))) << "the compact desk's cards";
+            continue;
+        }
+        DeskClientTable* table = desk()->table();
+        const std::array<double, 4> w = table->columnWidths();
+        const QString widths = QStringLiteral("%1/%2/%3/%4 px").arg(w[0]).arg(w[1]).arg(w[2]).arg(w[3]);
+        EXPECT_EQ(table->emailShown(), k.email) << widths.toStdString();
+        EXPECT_EQ(w[1] > 0, k.email) << widths.toStdString();
+        const QFontMetrics badgeMetrics(table->badgeFont());
+        const QFontMetrics certMetrics(table->certFont());
+        const QFontMetrics nameMetrics(table->nameFont());
+        QSet<QString> labels, certs;
+        QStringList cut;
+        for (int line = 0; line < table->shownCount(); ++line) {
+            const desk_register::Row* row = table->model()->rowAt(line);
+            const QString label = row->badge.label;
+            const DeskClientTable::BadgeCell badge = table->shownBadge(line);
+            labels << label;
+            // As the pill is painted: its text cut to the whole pixels it leaves.
+            const int room = int(w[2] - px(DeskClientTable::badgePad(badge.dot)));
+            const bool fits = badgeMetrics.elidedText(badge.text, Qt::ElideRight, room) == badge.text;
+            const bool word = badge.text == label || badge.text == DeskClientTable::badgeShortForm(label);
+            if (!fits || !word || (k.whole && badge.text != label) || badge.text.contains(QChar(0x2026)))
+                cut << QStringLiteral("\"%1\" as \"%2\"%3").arg(label, badge.text, badge.dot ? "" : " (no dot)");
+            // The certificate as its cell paints it, cut to the column's whole pixels.
+            const QString cert = row->cert.label;
+            const QString certShown = certMetrics.elidedText(table->shownCert(line), Qt::ElideRight, int(w[3]));
+            certs << cert;
+            const bool certWord = certShown == cert || certShown == DeskClientTable::certShortForm(cert);
+            if (!certWord || (k.whole && certShown != cert) || certShown.contains(QChar(0x2026)))
+                cut << QStringLiteral("certificate \"%1\" as \"%2\"").arg(cert, certShown);
+            const DeskClientTable::NameCell name = table->shownName(line);
+            const int nameRoom = int(w[0] - (name.square ? px(42) : 0));
+            const QString nameShown = nameMetrics.elidedText(name.text, Qt::ElideRight, nameRoom);
+            if (!keepsAWord(row->name, nameShown) && !keepsAWord(name.text, nameShown))
+                cut << QStringLiteral("name \"%1\" as \"%2\"").arg(row->name, nameShown);
+            if (k.email) {
+                const QString mail = table->shownEmail(line);
+                if (!keepsAWord(row->email, mail)) cut << QStringLiteral("address \"%1\" as \"%2\"").arg(row->email, mail);
+            } else {
+                // Hidden, the address is still the line's tooltip and accessible description.
+                const QRect rect = table->view()->visualRect(table->model()->index(line));
+                const QString tip = table->toolTipAt(QPoint(rect.left() + int(w[0]) + 20, rect.center().y()));
+                const QString described = table->model()->index(line).data(Qt::AccessibleDescriptionRole).toString();
+                if (!table->shownEmail(line).isEmpty() || tip != row->email || described != row->email)
+                    cut << QStringLiteral("hidden address \"%1\" (tooltip \"%2\", description \"%3\")").arg(row->email, tip, described);
+            }
+        }
+        for (int c = 0; c < 4; ++c) {
+            const QString title = table->shownTitle(c);
+            if (c == 1 && !k.email) EXPECT_TRUE(title.isEmpty()) << title.toStdString();
+            else if (title.isEmpty() || title.contains(QChar(0x2026))) cut << QStringLiteral("title \"%1\"").arg(title);
+        }
+        EXPECT_GE(labels.size(), 5) << "the demo's members show several states";
+        EXPECT_GE(certs.size(), 4) << "the demo's members show several certificates";
+        EXPECT_TRUE(cut.isEmpty()) << widths.toStdString() << ": " << cut.join(QStringLiteral("; ")).toStdString();
+        if (k.width == 1032 || k.width == 1060) keepShot(QStringLiteral("desk-register-%1x800.png").arg(k.width));
+    }
+}
+
+TEST_F(DeskWorkspaceTest, ChipsCountTheWholeListAndCombineWithTheSearch) {
+    ASSERT_TRUE(open());
+    const struct {
+        const char* chip;
+        const char* count;
+    } counts[] = {{"Tutti", "22"}, {"Attivi", "16"}, {"In ritardo", "5"}, {"Cash", "1"}, {"Da verificare", "2"}};
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    for (const auto& c : counts) EXPECT_EQ(chipCount(QString::fromUtf8(c.chip)), QLatin1String(c.count)) << c.chip;
+    tapChip(QStringLiteral("In ritardo"));
+    EXPECT_EQ(tableIds(), (QStringList{"m-103", "m-107", "m-109", "m-114", "m-117"}));
+    auto* search = shown<AppSearchField>(QStringLiteral("deskClientSearch"));
+    ASSERT_TRUE(search);
+    type(search, QStringLiteral("LO"));
+    EXPECT_EQ(tableIds(), (QStringList{"m-109", "m-117"})) << "Lorenzo Fontana, and nicolo.serra by his username";
+    EXPECT_EQ(chipCount(QStringLiteral("In ritardo")), QStringLiteral("5")) << "counts ignore the search";
+    type(search, QStringLiteral("zzz"));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("deskTableEmpty")));
+    type(search, QString());
+    tapChip(QStringLiteral("In ritardo"));
+    EXPECT_EQ(tableIds().size(), 22) << "tapping the selected chip clears it";
+}
+
+TEST_F(DeskWorkspaceTest, ABorderDraggedWithTheMouseIsWrittenOnceWhenTheDragEnds) {
+    ASSERT_TRUE(open());
+    auto prefs = session->container().read(prefsProvider);
+    const QString key = QString::fromLatin1(desk_register::kWeightsKey);
+    EXPECT_FALSE(prefs->getString(key).has_value());
+    DeskClientTable* table = desk()->table();
+    QWidget* header = table->findChild<QWidget*>(QStringLiteral("deskTableHeader"));
+    ASSERT_TRUE(header);
+    const std::array<double, 4> before = table->columnWidths();
+    // The border after EMAIL sits 14 + CLIENTE + 10 + EMAIL + 5 px in.
+    const int x = int(14 + before[0] + 10 + before[1] + 5);
+    const int y = header->height() / 2;
+    QTest::mousePress(header, Qt::LeftButton, {}, QPoint(x, y));
+    for (int step = 1; step <= 5; ++step) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x - step * 10, y), header->mapToGlobal(QPointF(x - step * 10, y)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(header, &move);
+    }
+    EXPECT_FALSE(prefs->getString(key).has_value()) << "nothing is written while dragging";
+    QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(x - 50, y));
+    const std::array<double, 4> after = table->columnWidths();
+    EXPECT_NEAR(after[1], before[1] - 50, 1.0);
+    EXPECT_NEAR(after[2], before[2] + 50, 1.0);
+    ASSERT_TRUE(prefs->getString(key).has_value());
+    EXPECT_EQ(*prefs->getString(key), table->weights().stored());
+    // The next workspace (across the breakpoint) comes back with the same columns.
+    app->resize(1000, 700);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return page() && !page()->desktop(); }));
+    app->resize(1440, 900);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return desk() != nullptr; }));
+    EXPECT_EQ(desk()->table()->weights().weights(), desk_register::ColumnWeights::fromStored(prefs->getString(key)).weights());
+}
+
+TEST_F(DeskWorkspaceTest, TheRegisterIsWorkedFromTheKeyboardAndEnterOpensTheCurrentMember) {
+    ASSERT_TRUE(open());
+    auto* search = shown<AppSearchField>(QStringLiteral("deskClientSearch"));
+    ASSERT_TRUE(search);
+    type(search, QStringLiteral("russo"));
+    ASSERT_EQ(tableIds(), (QStringList{"m-103"}));
+    QListView* view = desk()->table()->view();
+    EXPECT_EQ(view->accessibleName(), QStringLiteral("Clienti"));
+    view->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view->hasFocus() && view->currentIndex().isValid(); }))
+        << "the first line is current once the keyboard reaches the list";
+    const QString card = QStringLiteral("/api/staff/member/m-103");
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), card), 0);
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), card, 1)) << "Enter opens Davide Russo's card";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("staffMemberProfileSheet")) != nullptr; }));
+}
+
+TEST_F(DeskWorkspaceTest, TheLineButtonsSayWhatTheyDo) {
+    ASSERT_TRUE(open());
+    DeskClientTable* table = desk()->table();
+    DeskClientModel* model = table->model();
+    int out = -1, in = -1;
+    for (int i = 0; i < model->rowCount(); ++i) {
+        if (model->rowAt(i)->checkedIn && in < 0) in = i;
+        if (!model->rowAt(i)->checkedIn && out < 0) out = i;
+    }
+    ASSERT_GE(out, 0);
+    ASSERT_GE(in, 0) << "the demo gym has members already in today";
+    const struct {
+        int line;
+        QRectF (*area)(const QRect&);
+        QString tip;
+    } cases[] = {
+        {out, &DeskClientTable::checkInRect, QStringLiteral("Check-in rapido")},
+        {in, &DeskClientTable::checkInRect, QStringLiteral("Check-in già fatto oggi")},
+        {out, &DeskClientTable::messageRect, QStringLiteral("Messaggio")},
+        {in, &DeskClientTable::messageRect, QStringLiteral("Messaggio")},
+    };
+    for (const auto& c : cases) {
+        const QRect line = table->view()->visualRect(model->index(c.line));
+        const QPoint at = c.area(line).center().toPoint();
+        EXPECT_EQ(table->toolTipAt(at), c.tip) << c.tip.toStdString();
+        // The viewport answers the tooltip event with that text.
+        QHelpEvent help(QEvent::ToolTip, at, table->view()->viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(table->view()->viewport(), &help);
+        EXPECT_EQ(QToolTip::text(), ui::plainToolTip(c.tip)) << "shown as typed";
+    }
+    const QRect line = table->view()->visualRect(model->index(out));
+    EXPECT_EQ(table->toolTipAt(QPoint(line.left() + 20, line.center().y())), QString()) << "the name has no tooltip";
+    QToolTip::hideText();
+}
+
+TEST_F(DeskWorkspaceTest, QuickCheckInsRunOnePerMemberAndTheResultsSearchEmpties) {
+    ASSERT_TRUE(open());
+    const QString id = QStringLiteral("m-102");  // not in yet
+    backend.setAnswersHeld(true, kCheckin);
+    clickCheckIn(id);
+    ASSERT_TRUE(backend.waitForRequests(kPost, kCheckin, 1));
+    EXPECT_TRUE(desk()->quickCheckInPending(id));
+    clickCheckIn(id);
+    clickCheckIn(id);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(kPost, kCheckin), 1);
+    backend.setAnswersHeld(false, kCheckin);
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toast() == QStringLiteral("Sara Esposito check-in effettuato"); })) << toast().toStdString();
+    // The table learns she is in: her quick check-in is now disabled.
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        DeskClientModel* model = desk()->table()->model();
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->rowAt(i)->id == id) return model->rowAt(i)->checkedIn;
+        return false;
+    }));
+    clickCheckIn(id);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(kPost, kCheckin), 1) << "already in: nothing sent";
+
+    auto* search = shown<AppSearchField>(QStringLiteral("deskCheckinSearch"));
+    ASSERT_TRUE(search);
+    type(search, QStringLiteral("m"));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("deskCheckinResult"))) << "one character shows nothing";
+    type(search, QStringLiteral("barbieri"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("deskCheckinResult")) != nullptr; }));
+    EXPECT_EQ(shown<AppActionIconButton>(QStringLiteral("deskResultCheckIn"))->toolTip(), QStringLiteral("Check-in"));
+    keepShot(QStringLiteral("desk-workspace-checkin-search-1440x900.png"));
+    KitPressable* go = shown<KitPressable>(QStringLiteral("deskResultCheckIn"));
+    go->setFocus();
+    go->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toast() == QStringLiteral("Valentina Barbieri check-in effettuato"); }));
+    EXPECT_TRUE(search->input()->hasFocus()) << "the keyboard goes back to the search, not to the next control";
+    EXPECT_EQ(desk()->checkinQuery(), QString());
+    EXPECT_EQ(search->text(), QString());
+    EXPECT_EQ(backend.requests(kPost, kCheckin).last().jsonObject(), (QJsonObject{{"member_id", "m-112"}}));
+}
+
+TEST_F(DeskWorkspaceTest, ATrainerRowOpensTheirWeekAndOneSheetOpensAtATime) {
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() == 4; }));
+    QList<AppCard*> rows = allShown<AppCard>(QStringLiteral("deskTrainer"));
+    EXPECT_EQ(labelText(QStringLiteral("deskTrainersCount")), QStringLiteral("4 attivi"));
+    AppCard* paolo = nullptr;
+    AppCard* francesca = nullptr;
+    for (AppCard* r : rows) {
+        if (r->property("trainerId").toString() == QLatin1String("t-202")) paolo = r;
+        if (r->findChild<ElidedLabel*>(QStringLiteral("deskLineTitle"))->fullText() == QLatin1String("Francesca Ferrari")) francesca = r;
+    }
+    ASSERT_TRUE(paolo && francesca);
+    testsupport::clickThrough(app.get(), paolo);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        auto* sheet = shown<TrainerProfileSheet>(QStringLiteral("trainerProfileSheet"));
+        return sheet && !sheet->loading();
+    }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/staff/trainer/t-202/schedule")), 1);
+    EXPECT_EQ(labelText(QStringLiteral("trainerName")), QStringLiteral("Paolo Santoro"));
+    EXPECT_EQ(labelText(QStringLiteral("trainerBarRole")), QStringLiteral("Trainer"));
+    EXPECT_TRUE(desk()->opening());
+    keepShot(QStringLiteral("desk-trainer-week-1440x900.png"));
+    // While the sheet is open the workspace takes no other trainer or chat.
+    testsupport::run(desk()->_openTrainerProfile(QJsonObject{{"id", "t-203"}, {"name", "Silvia Marchetti"}}));
+    EXPECT_EQ(allShown<TrainerProfileSheet>(QStringLiteral("trainerProfileSheet")).size(), 1);
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/staff/trainer/t-203/schedule")), 0);
+    shown<KitPressable>(QStringLiteral("trainerClose"))->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !desk()->opening(); }));
+    testsupport::run(desk()->_openTrainerProfile(QJsonObject{{"name", "Senza id"}}));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_FALSE(shown<TrainerProfileSheet>(QStringLiteral("trainerProfileSheet"))) << "a trainer without id opens nothing";
+    testsupport::clickThrough(app.get(), francesca);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return labelText(QStringLiteral("trainerBarRole")) == QStringLiteral("Nutrizionista"); }));
+}
+
+TEST_F(DeskWorkspaceTest, TheLatestSixCheckInsAndTheDialogWithTheWholeDay) {
+    ASSERT_TRUE(open());
+    const QString path = QStringLiteral("/api/staff/checkins/today");
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<QWidget>(QStringLiteral("deskRecentCheckin")).size() == 6; }));
+    const QJsonObject day = testsupport::run(session->container().read(staffServiceProvider)->getCheckinsToday(std::optional<int>(0)));
+    const int total = day.value("count").toInt();
+    ASSERT_GT(total, 6) << "the demo day has more entrances than the block shows";
+    EXPECT_EQ(labelText(QStringLiteral("deskRecentAllLabel")), QStringLiteral("Vedi tutti (") + QString::number(total) + QLatin1Char(')'));
+    const int reads = backend.count(QStringLiteral("GET"), path);
+    testsupport::clickThrough(app.get(), shown<QWidget>(QStringLiteral("deskRecentAll")));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        auto* view = shown<DeskTodayCheckinsView>(QStringLiteral("deskTodayCheckins"));
+        return view && view->loaded();
+    }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), path), reads + 1);
+    EXPECT_EQ(backend.requests(QStringLiteral("GET"), path).last().queryValue(QStringLiteral("limit")), std::optional<QString>(QStringLiteral("0")));
+    EXPECT_EQ(labelText(QStringLiteral("appDialogTitle")), QStringLiteral("Check-in di oggi (") + QString::number(total) + QLatin1Char(')'));
+    auto* view = shown<DeskTodayCheckinsView>(QStringLiteral("deskTodayCheckins"));
+    EXPECT_EQ(view->findChildren<QWidget*>(QStringLiteral("deskRecentCheckin")).size(), total);
+    keepShot(QStringLiteral("desk-today-checkins-1440x900.png"));
+    // A member's row closes the dialog and opens the chat with them.
+    QWidget* first = view->findChildren<QWidget*>(QStringLiteral("deskRecentCheckin")).first();
+    const QString member = first->property("memberId").toString();
+    ASSERT_FALSE(member.isEmpty());
+    testsupport::clickThrough(app.get(), first);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !shown<DeskTodayCheckinsView>(QStringLiteral("deskTodayCheckins")); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        for (ChatConversationView* v : app->window()->findChildren<ChatConversationView*>())
+            if (v->otherUserId() == member) return true;
+        return false;
+    }));
+}
+
+// The side blocks over lists the backend is made to answer for the case.
+class DeskSideBlocksTest : public DeskWorkspaceTest {
+protected:
+    static QJsonObject member(const QString& id, const QString& name, const QString& username) {
+        return {{"id", id}, {"name", name}, {"username", username}, {"subscription_status", "active"}, {"cert_state", "valid"}};
+    }
+    QStringList titlesOf(const QString& rowName) {
+        QStringList out;
+        for (QWidget* r : allShown<QWidget>(rowName))
+            if (auto* t = r->findChild<ElidedLabel*>(QStringLiteral("deskLineTitle"))) out << t->fullText();
+        return out;
+    }
+    QString statValue(const QString& tile) {
+        auto* box = shown<QWidget>(tile);
+        auto* v = box ? box->findChild<QLabel*>(QStringLiteral("deskStatValue")) : nullptr;
+        return v ? v->text() : QString();
+    }
+    // Today's check-ins answered with `reply` from now on, read again at once.
+    void answerCheckins(const QJsonObject& reply) {
+        const QString path = QStringLiteral("/api/staff/checkins/today");
+        const int before = backend.count(QStringLiteral("GET"), path);
+        backend.clearScripts();
+        backend.script(QStringLiteral("GET"), path, fake::Reply::json(reply));
+        session->container().invalidate(staffCheckinsProvider);
+        ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), path, before + 1));
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+    }
+    static QJsonArray checkins(int n, bool withIds = true) {
+        QJsonArray out;
+        for (int i = 0; i < n; ++i) {
+            QJsonObject c{{"member_name", QStringLiteral("Socio %1").arg(i + 1)}, {"time", QStringLiteral("08:%1").arg(10 + i)}};
+            if (withIds) c.insert("member_id", QStringLiteral("m-%1").arg(900 + i));
+            out.append(c);
+        }
+        return out;
+    }
+};
+
+TEST_F(DeskSideBlocksTest, TodaysAppointmentsShowFiveRowsWithTheirStatusBars) {
+    const QJsonArray appointments{
+        QJsonObject{{"status", "confirmed"}, {"client_name", "Giulia Rossi"}, {"time", "09:00"}, {"trainer_name", "Marco Bianchi"}},
+        QJsonObject{{"status", "completed"}, {"client_name", "Luca Greco"}, {"time", "10:00"}, {"trainer_name", "Paolo Santoro"}},
+        QJsonObject{{"status", "canceled"}, {"client_name", "Elena Marino"}, {"time", "11:00"}, {"trainer_name", "Paolo Santoro"}},
+        QJsonObject{{"status", "pending_trainer"}, {"client_name", "Sara Esposito"}, {"time", "12:00"}, {"trainer_name", "Marco Bianchi"}},
+        QJsonObject{{"status", "no_show"}},
+        QJsonObject{{"client_name", "Sesto"}},
+        QJsonObject{{"client_name", "Settimo"}}};
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/staff/appointments/today"), fake::Reply::json(appointments));
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<TintedBox>(QStringLiteral("deskAppointment")).size() == 5; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(statValue(QStringLiteral("deskStatAppointments")), QStringLiteral("7")) << "the figure counts all of them";
+    const QList<TintedBox*> rows = allShown<TintedBox>(QStringLiteral("deskAppointment"));
+    ASSERT_EQ(rows.size(), 5) << "seven appointments show five rows";
+    const QColor bars[] = {ClientColors::success(), QColor(0x60, 0xA5, 0xFA), ClientColors::danger(), QColor(0xFF, 0x98, 0x00),
+                           ClientColors::warning()};
+    for (int i = 0; i < 5; ++i) {
+        auto* bar = rows[i]->findChild<TintedBox*>(QStringLiteral("deskAppointmentBar"));
+        ASSERT_TRUE(bar) << i;
+        EXPECT_EQ(bar->look().fill, bars[i]) << rows[i]->property("status").toString().toStdString();
+    }
+    EXPECT_EQ(titlesOf(QStringLiteral("deskAppointment")),
+              (QStringList{"Giulia Rossi", "Luca Greco", "Elena Marino", "Sara Esposito", "Cliente"}));
+    EXPECT_EQ(rows[0]->findChild<ElidedLabel*>(QStringLiteral("deskLineSubtitle"))->fullText(), QString::fromUtf8("09:00 · Marco Bianchi"));
+    EXPECT_EQ(rows[4]->findChild<ElidedLabel*>(QStringLiteral("deskLineSubtitle"))->fullText(), QString::fromUtf8(" · "))
+        << "neither time nor trainer";
+    for (TintedBox* r : rows)
+        for (QLabel* l : r->findChildren<QLabel*>()) EXPECT_FALSE(l->text().contains(QStringLiteral("confirmed"))) << "the status is not written";
+}
+
+TEST_F(DeskSideBlocksTest, QuickCheckInResultsFromTwoCharactersUpToEight) {
+    QJsonArray members;
+    for (int i = 1; i <= 12; ++i) members.append(member(QStringLiteral("r-%1").arg(i), QStringLiteral("Rossi %1").arg(i), QStringLiteral("rossi%1").arg(i)));
+    members.append(member(QStringLiteral("u-1"), QStringLiteral("Anna Neri"), QStringLiteral("marco.fabbri")));
+    members.append(QJsonObject{{"id", "e-1"}, {"name", "Pia Gallo"}, {"username", "pgallo"}, {"email", "zeta@example.it"}});
+    members.append(member(QStringLiteral("s-1"), QStringLiteral("Ugolino"), QStringLiteral("ugo")));
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/staff/members"), fake::Reply::json(members));
+    ASSERT_TRUE(open());
+    auto* search = shown<AppSearchField>(QStringLiteral("deskCheckinSearch"));
+    ASSERT_TRUE(search);
+    const struct {
+        const char* query;
+        QStringList names;  // empty with noResult: "Nessun risultato"
+        bool noResult;
+    } cases[] = {
+        {"r", {}, false},  // one character: no block at all
+        {"ROSSI", {"Rossi 1", "Rossi 2", "Rossi 3", "Rossi 4", "Rossi 5", "Rossi 6", "Rossi 7", "Rossi 8"}, false},
+        {"FABBRI", {"Anna Neri"}, false},  // by the username
+        {"zeta", {}, true},                // the e-mail is not searched here
+        {"ugo ", {}, true},                // a trailing space must be there too
+    };
+    for (const auto& c : cases) {
+        type(search, QString::fromUtf8(c.query));
+        EXPECT_EQ(titlesOf(QStringLiteral("deskCheckinResult")), c.names) << c.query;
+        EXPECT_EQ(shown<QLabel>(QStringLiteral("deskCheckinNoResult")) != nullptr, c.noResult) << c.query;
+        if (c.noResult) {
+            EXPECT_EQ(labelText(QStringLiteral("deskCheckinNoResult")), QStringLiteral("Nessun risultato"));
+        }
+        EXPECT_EQ(shown<QWidget>(QStringLiteral("deskCheckinResults")) != nullptr, !c.names.isEmpty()) << "one card holds the rows";
+    }
+    // A check-in from the results: its button rests while the request runs.
+    type(search, QStringLiteral("neri"));
+    backend.setAnswersHeld(true, kCheckin);
+    shown<AppActionIconButton>(QStringLiteral("deskResultCheckIn"))->activate();
+    ASSERT_TRUE(backend.waitForRequests(kPost, kCheckin, 1));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    auto* button = shown<AppActionIconButton>(QStringLiteral("deskResultCheckIn"));
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->hasPressAction());
+    button->activate();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(kPost, kCheckin), 1);
+    EXPECT_EQ(backend.requests(kPost, kCheckin).last().jsonObject(), (QJsonObject{{"member_id", "u-1"}}));
+}
+
+TEST_F(DeskSideBlocksTest, RecentCheckInsShowSixAndTheButtonWhenTheDayHasMore) {
+    ASSERT_TRUE(open());
+    const struct {
+        const char* name;
+        QJsonObject reply;
+        int rows;
+        int button;  // the total on "Vedi tutti", 0 for no button
+    } cases[] = {
+        {"four, no count", {{"recent", checkins(4)}}, 4, 0},
+        {"six of six", {{"recent", checkins(6)}, {"count", 6}}, 6, 0},
+        {"ten, no count", {{"recent", checkins(10)}}, 6, 10},
+        {"six of forty", {{"recent", checkins(6)}, {"count", 40}}, 6, 40},
+        {"none of three", {{"recent", QJsonArray()}, {"count", 3}}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        answerCheckins(c.reply);
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+            return int(allShown<QWidget>(QStringLiteral("deskRecentCheckin")).size()) == c.rows &&
+                   (c.rows > 0 || shown<QWidget>(QStringLiteral("deskEmptyTile")));
+        })) << c.name;
+        ASSERT_TRUE(testsupport::waitUntilQuiet());
+        EXPECT_EQ(labelText(QStringLiteral("deskRecentAllLabel")),
+                  c.button ? QStringLiteral("Vedi tutti (%1)").arg(c.button) : QString()) << c.name;
+        if (c.rows == 0) {
+            bool empty = false;
+            for (QLabel* l : allShown<QLabel>(QStringLiteral("deskEmptyText"))) empty = empty || l->text() == QStringLiteral("Nessun check-in oggi");
+            EXPECT_TRUE(empty) << "an empty list with a count still reads as none";
+        }
+    }
+    // A check-in without its member is shown but cannot be tapped.
+    answerCheckins({{"recent", checkins(2, false)}});
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<QWidget>(QStringLiteral("deskRecentCheckin")).size() == 2; }));
+    for (auto* row : allShown<KitPressable>(QStringLiteral("deskRecentCheckin"))) EXPECT_FALSE(row->hasPressAction());
+}
+
+TEST_F(DeskSideBlocksTest, LoadingShowsSkeletonsAndFailuresTheirText) {
+    const fake::Reply refused = fake::Reply::detail(400, QStringLiteral("Servizio non disponibile"));
+    // The register, the appointments and the trainers wait, then fail; today's
+    // check-ins fail at once.
+    for (const char* p : {"/api/staff/appointments/today", "/api/staff/trainers", "/api/staff/members"})
+        backend.script(QStringLiteral("GET"), QLatin1String(p), fake::Reply(refused).heldBack(), 1);
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/staff/checkins/today"), refused);
+    startApp();
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return desk() != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    // While they load: the two blocks' skeletons, their figures "…", no
+    // trainer count, the register's skeleton.
+    EXPECT_EQ(allShown<ShimmerWrap>().size(), 3);
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("deskTableLoading")));
+    for (const char* tile : {"deskStatAppointments", "deskStatTrainers"}) EXPECT_EQ(statValue(QLatin1String(tile)), QString::fromUtf8("…")) << tile;
+    EXPECT_EQ(statValue(QStringLiteral("deskStatCheckins")), QStringLiteral("-"));
+    EXPECT_EQ(labelText(QStringLiteral("deskTrainersCount")), QString());
+    EXPECT_EQ(labelText(QStringLiteral("deskClientsTotal")), QString::fromUtf8("Caricamento…"));
+    // Every figure keeps its icon square.
+    for (const char* tile : {"deskStatCheckins", "deskStatAppointments", "deskStatTrainers"})
+        EXPECT_TRUE(shown<QWidget>(QLatin1String(tile))->findChild<QWidget*>(QStringLiteral("deskStatIcon"))) << tile;
+    // A search while the members load shows the thin progress line.
+    type(shown<AppSearchField>(QStringLiteral("deskCheckinSearch")), QStringLiteral("ro"));
+    EXPECT_TRUE(shown<KitLinearProgress>());
+    keepShot(QStringLiteral("desk-workspace-loading-1440x900.png"));
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return allShown<QLabel>(QStringLiteral("deskBlockError")).size() == 3; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    for (QLabel* l : allShown<QLabel>(QStringLiteral("deskBlockError"))) EXPECT_TRUE(l->text().startsWith(QStringLiteral("Errore: "))) << l->text().toStdString();
+    for (const char* tile : {"deskStatCheckins", "deskStatAppointments", "deskStatTrainers"})
+        EXPECT_EQ(statValue(QLatin1String(tile)), QStringLiteral("-")) << tile;
+    EXPECT_EQ(labelText(QStringLiteral("deskTrainersCount")), QString());
+    EXPECT_FALSE(shown<KitLinearProgress>()) << "a failed member list shows no results";
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("deskCheckinNoResult")));
+    EXPECT_TRUE(labelText(QStringLiteral("deskTableError")).startsWith(QStringLiteral("Errore: ")));
+    EXPECT_EQ(allShown<ShimmerWrap>().size(), 0);
+}
+
+TEST_F(DeskSideBlocksTest, TrainersReadTheirNamesAndRoles) {
+    const QJsonArray trainers{QJsonObject{{"id", "t-1"}},
+                              QJsonObject{{"id", "t-2"}, {"username", "dario.b"}, {"sub_role", "both"}},
+                              QJsonObject{{"id", "t-3"}, {"name", "Irene Galli"}, {"sub_role", "nutritionist"}}};
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/staff/trainers"), fake::Reply::json(trainers));
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() == 3; }));
+    EXPECT_EQ(titlesOf(QStringLiteral("deskTrainer")), (QStringList{"?", "dario.b", "Irene Galli"}));
+    QStringList roles;
+    for (QLabel* l : allShown<QLabel>(QStringLiteral("deskTrainerRole"))) roles << l->text();
+    EXPECT_EQ(roles, (QStringList{"Trainer", "Trainer / Nutrizionista", "Nutrizionista"}));
+    EXPECT_EQ(labelText(QStringLiteral("deskTrainersCount")), QStringLiteral("3 attivi"));
+    EXPECT_EQ(statValue(QStringLiteral("deskStatTrainers")), QStringLiteral("3"));
+}
+
+TEST_F(DeskWorkspaceTest, RegistraOpensTheEnrolmentWizardAsACentredCard) {
+    ASSERT_TRUE(open());
+    auto* enrol = shown<KitPressable>(QStringLiteral("deskEnrol"));
+    ASSERT_TRUE(enrol) << "Reception edits clients";
+    enrol->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<ClientRegistrationWizard>(QStringLiteral("enrolmentWizard")) != nullptr; }));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("appCenteredSheet"))) << "a centred card on the wide desk";
+    EXPECT_EQ(toast(), QString()) << "no \"not available\" notice any more";
+}
+
+}  // namespace staff_desktop_merged_test

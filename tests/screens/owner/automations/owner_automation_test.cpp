@@ -1,0 +1,312 @@
+// The dashboard's automation zone and the builder in the real program, as
+// demo.owner against the fake backend: switches and deletes that are put
+// back when the backend refuses them, a recipe built into a saved
+// automation (offer, send hour, channels), an edit with an offer that is no
+// longer active, the log card's pages. Screenshots when asked for.
+
+#include "screens/owner/automations/owner_automation_builder_screen.h"
+#include "screens/owner/automations/owner_automation_zone.h"
+#include "screens/owner/dashboard/owner_dashboard_screen.h"
+
+#include "screens/console_fixture.h"
+#include "support/fake_backend.h"
+#include "widgets/app_button.h"
+#include "widgets/app_menu.h"
+#include "widgets/app_switch.h"
+#include "widgets/app_toast.h"
+#include "widgets/time_picker.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTest>
+
+namespace owner_automation_test {
+
+const QString kMessages = QStringLiteral("/api/owner/automated-messages");
+const QString kBundle = QStringLiteral("/api/owner/dashboard-bundle");
+
+class OwnerAutomationTest : public testsupport::ConsoleTest {
+protected:
+    OwnerDashboardScreen* dash() { return shown<OwnerDashboardScreen>(); }
+    OwnerAutomationBuilderScreen* builder() { return shown<OwnerAutomationBuilderScreen>(QStringLiteral("ownerAutomationBuilder")); }
+    bool opened(QSize size = QSize(1440, 900)) {
+        startApp(size);
+        if (!signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner"))) return false;
+        return testsupport::waitUntilAdvancing(clock, [&] { return dash() && !dash()->loading() && row("g1-auto-inattivi"); }) &&
+               testsupport::waitUntilQuiet();
+    }
+    QWidget* row(const QString& id) { return shown<QWidget>(QStringLiteral("autoTemplate_g1-auto-") + QString(id).remove("g1-auto-")); }
+    QStringList rowIds() {
+        QStringList out;
+        for (QWidget* w : allShown<QWidget>())
+            if (w->objectName().startsWith(QLatin1String("autoTemplate_"))) out << w->objectName().mid(13);
+        return out;
+    }
+    template <typename T = QWidget>
+    T* in(QWidget* parent, const QString& name) {
+        if (!parent) return nullptr;
+        for (T* w : parent->findChildren<T*>(name))
+            if (w->isVisible()) return w;
+        return nullptr;
+    }
+    bool tap(QWidget* w) {
+        if (!w) return false;
+        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+        return testsupport::waitUntilQuiet();
+    }
+    bool activate(KitPressable* b) {
+        if (!b) return false;
+        b->activate();
+        return testsupport::waitUntilQuiet();
+    }
+    bool press(const QString& name) {
+        auto* b = shown<KitPressable>(name);
+        if (!b) return false;
+        b->activate();
+        return testsupport::waitUntilQuiet();
+    }
+    QString toastText() {
+        QWidget* toast = currentAppToast();
+        auto* label = toast ? toast->findChild<QLabel*>(QStringLiteral("appToastMessage")) : nullptr;
+        return label ? label->text() : QString();
+    }
+    AppTimePickerDialog* picker() {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* d = qobject_cast<AppTimePickerDialog*>(w); d && d->isVisible()) return d;
+        return nullptr;
+    }
+    // The zone in view for a screenshot.
+    void showZone() {
+        if (dash() && dash()->body())
+            if (QWidget* zone = shown<QWidget>(QStringLiteral("ownerAutomationZone"))) dash()->body()->ensureWidgetVisible(zone, 0, 0);
+        testsupport::waitUntilQuiet();
+    }
+    QString shotSize() const { return app ? QStringLiteral("%1x%2").arg(app->width()).arg(app->height()) : QString(); }
+};
+
+TEST_F(OwnerAutomationTest, ASwitchSendsOneRequestAtATimeAndARefusalPutsItBack) {
+    ASSERT_TRUE(opened());
+    showZone();
+    keepShot(QStringLiteral("owner-automation-zone-") + shotSize() + QStringLiteral(".png"));
+    EXPECT_EQ(rowIds().size(), 5);
+    EXPECT_EQ(in<QLabel>(row("inattivi"), QStringLiteral("autoTemplateTrigger"))->text(), QStringLiteral("Giorni Inattivo"));
+    EXPECT_EQ(in<QLabel>(row("appuntamento"), QStringLiteral("autoTemplateTrigger"))->text(), QStringLiteral("Promemoria Appuntamento"));
+    EXPECT_EQ(row("scadenza")->findChild<QLabel*>(QStringLiteral("autoTemplateTrigger")), nullptr)
+        << "\"Abbonamento in scadenza\" is not said again under its name";
+    EXPECT_EQ(in<QLabel>(row("certificato"), QStringLiteral("autoTemplateTrigger"))->text(), QStringLiteral("Certificato Medico in Scadenza"));
+    // A screen reader reads each row's switch and bin as the automation they act on.
+    for (const QString& id : rowIds()) {
+        const QString name = in<QLabel>(row(id), QStringLiteral("autoTemplateName"))->text();
+        QAccessibleInterface* toggle = QAccessible::queryAccessibleInterface(in<AppSwitch>(row(id), QStringLiteral("autoTemplateSwitch")));
+        ASSERT_TRUE(toggle) << id.toStdString();
+        EXPECT_EQ(toggle->text(QAccessible::Name), QStringLiteral("Attiva: ") + name) << id.toStdString();
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(in<QWidget>(row(id), QStringLiteral("autoTemplateDelete")))->text(QAccessible::Name),
+                  QStringLiteral("Elimina: ") + name);
+    }
+    const QString toggle = kMessages + QStringLiteral("/g1-auto-inattivi/toggle");
+    backend.script(QStringLiteral("POST"), toggle, fake::Reply::detail(500, QStringLiteral("Servizio non disponibile")).heldBack(), 1);
+    ASSERT_TRUE(tap(in<AppSwitch>(row("inattivi"), QStringLiteral("autoTemplateSwitch"))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("POST"), toggle) == 1; }));
+    EXPECT_FALSE(row("inattivi")->property("automationEnabled").toBool()) << "off at once";
+    AppSwitch* waiting = in<AppSwitch>(row("inattivi"), QStringLiteral("autoTemplateSwitch"));
+    EXPECT_FALSE(waiting->isEnabled()) << "disabled while its request runs";
+    tap(waiting);
+    backend.releaseHeld(toggle);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return row("inattivi") && row("inattivi")->property("automationEnabled").toBool(); }));
+    EXPECT_EQ(toastText(), QStringLiteral("Errore: Servizio non disponibile"));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), toggle), 1) << "the second tap sent nothing";
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), toggle).first().jsonObject(), (QJsonObject{{"enabled", false}}));
+
+    const int bundles = backend.count(QStringLiteral("GET"), kBundle);
+    ASSERT_TRUE(tap(in<AppSwitch>(row("inattivi"), QStringLiteral("autoTemplateSwitch"))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("GET"), kBundle) > bundles; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_FALSE(row("inattivi")->property("automationEnabled").toBool()) << "the reloaded bundle keeps it off";
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        auto* sw = in<AppSwitch>(row("inattivi"), QStringLiteral("autoTemplateSwitch"));
+        return sw && sw->isEnabled();
+    })) << "enabled again after the answer";
+}
+
+TEST_F(OwnerAutomationTest, ADeleteAsksRemovesAtOnceAndAFailurePutsTheRowBackInPlace) {
+    ASSERT_TRUE(opened());
+    const QStringList before = rowIds();
+    const QString path = kMessages + QStringLiteral("/g1-auto-scadenza");
+    ASSERT_TRUE(activate(in<KitPressable>(row("scadenza"), QStringLiteral("autoTemplateDelete"))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return labelText(QStringLiteral("appDialogMessage")) == QStringLiteral("Eliminare \"Abbonamento in scadenza\"?"); }));
+    keepShot(QStringLiteral("owner-automation-delete-") + shotSize() + QStringLiteral(".png"));
+    ASSERT_TRUE(press(QStringLiteral("appDialogCancel")));
+    EXPECT_EQ(backend.count(QStringLiteral("DELETE"), path), 0) << "cancelled: nothing sent";
+    EXPECT_EQ(rowIds(), before);
+
+    backend.script(QStringLiteral("DELETE"), path, fake::Reply::detail(500, QStringLiteral("Errore del database")).heldBack(), 1);
+    ASSERT_TRUE(activate(in<KitPressable>(row("scadenza"), QStringLiteral("autoTemplateDelete"))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<KitPressable>(QStringLiteral("appDialogConfirm")); }));
+    ASSERT_TRUE(press(QStringLiteral("appDialogConfirm")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("DELETE"), path) == 1; }));
+    EXPECT_FALSE(rowIds().contains(QStringLiteral("g1-auto-scadenza"))) << "gone at once";
+    backend.releaseHeld(path);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return rowIds() == before; })) << "back in the same place";
+    EXPECT_EQ(toastText(), QStringLiteral("Errore: Errore del database"));
+
+    ASSERT_TRUE(activate(in<KitPressable>(row("scadenza"), QStringLiteral("autoTemplateDelete"))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<KitPressable>(QStringLiteral("appDialogConfirm")); }));
+    ASSERT_TRUE(press(QStringLiteral("appDialogConfirm")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("DELETE"), path) == 2; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(rowIds().size(), before.size() - 1);
+    EXPECT_FALSE(rowIds().contains(QStringLiteral("g1-auto-scadenza"))) << "the reloaded bundle has it no more";
+}
+
+TEST_F(OwnerAutomationTest, ARecipeWithOfferSendHourAndChannelsIsSavedAfterARefusal) {
+    ASSERT_TRUE(opened());
+    ASSERT_TRUE(tap(shown<QWidget>(QStringLiteral("autoCreate"))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return builder() != nullptr; }));
+    OwnerAutomationBuilderScreen* b = builder();
+    EXPECT_EQ(labelText(QStringLiteral("autoBuilderTitle")), QStringLiteral("Nuova Automazione"));
+    keepShot(QStringLiteral("owner-automation-builder-triggers-") + shotSize() + QStringLiteral(".png"));
+    ASSERT_TRUE(tap(shown<QWidget>(QStringLiteral("autoRecipe_0"))));
+    EXPECT_EQ(b->state().step, 2);
+    EXPECT_EQ(b->state().threshold, 7);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<AppDropdown>(QStringLiteral("autoOffer")) != nullptr; }));
+    // The offer choice lists the active offers only; choosing one offers its tokens.
+    b->setLinkedOffer(QStringLiteral("g1-offer-amico"));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(shown<AppDropdown>(QStringLiteral("autoOffer"))->shownText(), QStringLiteral("20% · Porta un amico"));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("autoChip_{coupon_code}")));
+    // A chip tapped with the caret in the middle of the text goes there.
+    auto* field = shown<QPlainTextEdit>(QStringLiteral("autoMessage"));
+    ASSERT_TRUE(field);
+    QTest::mouseClick(field->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+    QTextCursor cursor = field->textCursor();
+    cursor.setPosition(5);
+    field->setTextCursor(cursor);
+    ASSERT_TRUE(tap(shown<QWidget>(QStringLiteral("autoChip_{coupon_code}"))));
+    EXPECT_TRUE(field->toPlainText().startsWith(QStringLiteral("Ciao {coupon_code}{client_name}")));
+    // A dropped chip lands at the caret too, whatever the drop point.
+    auto* mime = OwnerAutomationBuilderScreen::tokenMime(QStringLiteral("{gym_name}"));
+    QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(field->viewport(), &enter);
+    EXPECT_TRUE(b->dragOver());
+    QDropEvent drop(QPointF(field->viewport()->width() - 4, field->viewport()->height() - 4), Qt::CopyAction, mime,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(field->viewport(), &drop);
+    EXPECT_FALSE(b->dragOver());
+    EXPECT_TRUE(field->toPlainText().startsWith(QStringLiteral("Ciao {coupon_code}{gym_name}{client_name}")));
+    delete mime;
+    // The send hour: the switch opens the picker at 10:00.
+    ASSERT_TRUE(tap(shown<AppSwitch>(QStringLiteral("autoSendHourSwitch"))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return picker() != nullptr; }));
+    EXPECT_EQ(picker()->hourField()->input()->text().toInt(), 10);
+    picker()->hourField()->input()->setText(QStringLiteral("07"));
+    picker()->minuteField()->input()->setText(QStringLiteral("30"));
+    picker()->submit();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return labelText(QStringLiteral("autoSendHourTitle")) == QStringLiteral("Invia alle 07:30"); }));
+    ASSERT_TRUE(tap(shown<QWidget>(QStringLiteral("autoChannel_email"))));
+    EXPECT_EQ(b->state().channels, (QStringList{"in_app", "email"}));
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("autoSummary"))->property("plainText").toString(),
+              QStringLiteral("Quando un cliente non si allena da 7 giorni, invia automaticamente una notifica in-app e un'email."));
+    keepShot(QStringLiteral("owner-automation-builder-message-") + shotSize() + QStringLiteral(".png"));
+
+    backend.script(QStringLiteral("POST"), kMessages, fake::Reply::detail(400, QStringLiteral("Orario di invio non valido")), 1);
+    ASSERT_TRUE(press(QStringLiteral("autoSave")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !b->saving() && !toastText().isEmpty(); }));
+    EXPECT_EQ(toastText(), QStringLiteral("Errore: Orario di invio non valido"));
+    ASSERT_EQ(builder(), b) << "refused: the page stays with its input";
+    EXPECT_EQ(b->state().sendHour, QStringLiteral("07:30"));
+
+    const int bundles = backend.count(QStringLiteral("GET"), kBundle);
+    ASSERT_TRUE(press(QStringLiteral("autoSave")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return builder() == nullptr; }));
+    const QList<fake::RecordedRequest> posts = backend.requests(QStringLiteral("POST"), kMessages);
+    ASSERT_EQ(posts.size(), 2);
+    const QByteArray body = posts.last().body;
+    int last = -1;
+    for (const char* key : {"name", "trigger_type", "message_template", "is_enabled", "subject", "delivery_methods",
+                            "linked_offer_id", "send_hour", "trigger_config"}) {
+        const int at = int(body.indexOf(QByteArray(QByteArray("\"") + key + "\":")));
+        EXPECT_GT(at, last) << key << " " << body.constData();
+        last = at;
+    }
+    const QJsonObject sent = posts.last().jsonObject();
+    EXPECT_EQ(sent.value("trigger_config").toObject(), (QJsonObject{{"days_threshold", 7}}));
+    EXPECT_EQ(sent.value("delivery_methods").toArray(), (QJsonArray{"in_app", "email"}));
+    EXPECT_EQ(sent.value("linked_offer_id").toString(), QStringLiteral("g1-offer-amico"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("GET"), kBundle) > bundles && rowIds().size() == 6; }));
+}
+
+TEST_F(OwnerAutomationTest, ARowOpensItsRecordAndAnInactiveOfferStaysAttached) {
+    ASSERT_TRUE(opened());
+    ASSERT_TRUE(tap(row("certificato")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return builder() != nullptr; }));
+    OwnerAutomationBuilderScreen* b = builder();
+    EXPECT_EQ(labelText(QStringLiteral("autoBuilderTitle")), QStringLiteral("Modifica Automazione"));
+    EXPECT_EQ(b->state().step, 1);
+    EXPECT_EQ(labelText(QStringLiteral("autoThresholdValue")), QStringLiteral("30"));
+    b->_goToStep(2);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<AppDropdown>(QStringLiteral("autoOffer")) != nullptr; }));
+    EXPECT_EQ(shown<AppDropdown>(QStringLiteral("autoOffer"))->shownText(), QStringLiteral("Offerta non attiva"));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("autoChip_{offer_title}"))) << "its tokens are still offered";
+    EXPECT_EQ(shown<KitPressable>(QStringLiteral("autoSave")) != nullptr, true);
+    ASSERT_TRUE(press(QStringLiteral("autoSave")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return builder() == nullptr; }));
+    const QList<fake::RecordedRequest> puts = backend.requests(QStringLiteral("PUT"), kMessages + QStringLiteral("/g1-auto-certificato"));
+    ASSERT_EQ(puts.size(), 1);
+    EXPECT_EQ(puts.first().jsonObject().value("linked_offer_id").toString(), QStringLiteral("g1-offer-blackfriday"));
+    EXPECT_EQ(puts.first().jsonObject().value("send_hour").toString(), QStringLiteral("10:00"));
+
+    // Closed with the back arrow: no reload.
+    ASSERT_TRUE(tap(row("appuntamento")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return builder() != nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const int bundles = backend.count(QStringLiteral("GET"), kBundle);
+    ASSERT_TRUE(press(QStringLiteral("autoBuilderBack")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return builder() == nullptr; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), kBundle), bundles);
+}
+
+TEST_F(OwnerAutomationTest, TheLogCardFlingsBetweenItsPages) {
+    ASSERT_TRUE(opened());
+    QWidget* area = shown<QWidget>(QStringLiteral("autoLogArea"));
+    ASSERT_TRUE(area);
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("autoLogAutomations")));
+    auto fling = [&](int fromX, int toX) {
+        QWidget* a = shown<QWidget>(QStringLiteral("autoLogArea"));
+        QTest::mousePress(a, Qt::LeftButton, {}, QPoint(fromX, 100));
+        QTest::mouseRelease(a, Qt::LeftButton, {}, QPoint(toX, 104));
+        testsupport::waitUntilQuiet();
+    };
+    fling(100, 300);
+    EXPECT_EQ(automation_zone::activityPage(*dash()), 0) << "right on the first page: nothing";
+    fling(300, 100);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("autoLogEvents")) != nullptr; }));
+    EXPECT_TRUE(anyLabelReads(QStringLiteral("stamattina"))) << "a \"time\" text is shown as it is";
+    showZone();
+    keepShot(QStringLiteral("owner-automation-events-") + shotSize() + QStringLiteral(".png"));
+    fling(300, 100);
+    EXPECT_EQ(automation_zone::activityPage(*dash()), 1);
+    ASSERT_TRUE(tap(shown<QWidget>(QStringLiteral("autoLogChip_0"))));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("autoLogAutomations")));
+}
+
+TEST_F(OwnerAutomationTest, TheCompactLayoutStacksTheCards) {
+    ASSERT_TRUE(opened(QSize(800, 700)));
+    QWidget* templatesCard = shown<QWidget>(QStringLiteral("autoTemplatesCard"));
+    QWidget* logCard = shown<QWidget>(QStringLiteral("autoLogCard"));
+    ASSERT_TRUE(templatesCard && logCard);
+    showZone();
+    keepShot(QStringLiteral("owner-automation-zone-") + shotSize() + QStringLiteral(".png"));
+    ASSERT_TRUE(tap(shown<QWidget>(QStringLiteral("autoCreate"))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return builder() != nullptr; }));
+    ASSERT_TRUE(tap(shown<QWidget>(QStringLiteral("autoTrigger_upcoming_appointment"))));
+    EXPECT_EQ(labelText(QStringLiteral("autoThresholdValue")), QStringLiteral("24"));
+    keepShot(QStringLiteral("owner-automation-builder-conditions-") + shotSize() + QStringLiteral(".png"));
+}
+
+}  // namespace owner_automation_test

@@ -1,0 +1,307 @@
+// The owner's CRM console in the real program against the fake backend:
+// the route and its layouts at 1024 and 1025, the chips and the lists they
+// fetch (only missing keys), the expiry window and the search, the live
+// refresh on the program clock, overlapping and stale loads, a failed first
+// load, the detail sheets with chat and WhatsApp, the header's desk sheets,
+// the certificate and card tabs with the reply-file upload, and the tour.
+
+#include "screens/desk/staff_enrolment_wizard.h"
+#include "screens/owner/crm/owner_crm_screen.h"
+
+#include "core/provider_container.h"
+#include "core/router.h"
+#include "models/user.h"
+#include "platform/crash_reporting.h"
+#include "providers/gym_providers.h"
+#include "providers/owner_data_providers.h"
+#include "screens/owner/crm/owner_crm_documents.h"
+#include "screens/owner/crm/owner_crm_fixture.h"
+#include "screens/owner/crm/owner_crm_lists.h"
+#include "screens/owner/crm/owner_crm_pipeline.h"
+#include "services/api_client.h"
+#include "support/animation_time.h"
+#include "support/fake_hosted_db.h"
+#include "widgets/app_anim.h"
+#include "widgets/app_button.h"
+#include "widgets/client_record/crm_kit.h"
+#include "widgets/external_links.h"
+#include "widgets/file_pickers.h"
+#include "widgets/onboarding/in_screen_spotlight.h"
+#include "widgets/search_field.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTest>
+
+#include <xlsxwriter.h>
+
+namespace owner_crm_screen_test {
+
+using namespace testsupport::owner_crm_paths;
+
+class OwnerCrmTest : public testsupport::OwnerCrmFixture {
+protected:
+    int gets(const QString& path) { return backend.count(kGet, path); }
+    // Requests to a path with a query value.
+    int getsWith(const QString& path, const QString& key, const QString& value) {
+        int n = 0;
+        for (const fake::RecordedRequest& r : backend.requests())
+            if (r.method == kGet && r.path == path && r.queryValue(key) == value) ++n;
+        return n;
+    }
+    crm::ListPanel* panel(const QString& name) { return shown<crm::ListPanel>(name); }
+    QStringList titles(crm::ListPanel* p) {
+        QStringList out;
+        if (!p) return out;
+        for (const crm::RowLook& l : p->looks()) out << l.title;
+        return out;
+    }
+};
+
+TEST_F(OwnerCrmTest, TheRouteShowsThePipelinesAndTheBreakpointIsAt1025) {
+    startApp();
+    ASSERT_TRUE(opened());
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("neutralPage"))) << "the neutral page is replaced";
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("crmHeaderDesktop")));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("crmDonutCard")));
+    EXPECT_EQ(crm()->pipStatus(), std::optional<QString>(QStringLiteral("all")));
+    EXPECT_EQ(crm()->abbBucket(), std::optional<QString>(QStringLiteral("all")));
+    for (const char* b : {"crmJoinQr", "crmCheckIn", "crmRenewals", "crmImportClients", "crmRegister"})
+        EXPECT_TRUE(shown<QWidget>(QString::fromLatin1(b))) << b;
+    // The Milano gym is not a sports association: three tabs.
+    EXPECT_TRUE(tab(QStringLiteral("certificati")));
+    EXPECT_FALSE(tab(QStringLiteral("tesseramento")));
+    keepShot(QStringLiteral("owner-crm-1440x900.png"));
+
+    app->resize(1024, 768);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("crmHeaderNarrow")) != nullptr; }));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("crmDonutCard"))) << "no donut at exactly 1024";
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("crmRegister"))) << "the narrow header has no buttons";
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("crmPipelineNarrow")));
+    keepShot(QStringLiteral("owner-crm-1024x768.png"));
+    app->resize(1025, 768);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("crmDonutCard")) != nullptr; }));
+}
+
+TEST_F(OwnerCrmTest, ChipsFetchOnlyMissingListsAndTheWindowAndSearchNarrowThem) {
+    startApp();
+    ASSERT_TRUE(opened());
+    // The bundle holds every status and bucket but not "all": fetched once each.
+    EXPECT_EQ(getsWith(kPip, QStringLiteral("status"), QStringLiteral("all")), 1);
+    EXPECT_EQ(getsWith(kAbb, QStringLiteral("bucket"), QStringLiteral("all")), 1);
+    const int listGets = gets(kPip) + gets(kAbb);
+    crm::ListPanel* clients = panel(QStringLiteral("crmClientPanel"));
+    ASSERT_TRUE(clients);
+    const int everyone = int(clients->looks().size());
+    EXPECT_EQ(everyone, crm()->count("new") + crm()->count("active") + crm()->count("at_risk") + crm()->count("churning"));
+
+    ASSERT_TRUE(tap(chip(QStringLiteral("at_risk"))));
+    EXPECT_EQ(crm()->pipStatus(), std::optional<QString>(QStringLiteral("at_risk")));
+    EXPECT_EQ(int(panel(QStringLiteral("crmClientPanel"))->looks().size()), crm()->count("at_risk"));
+    for (const crm::RowLook& l : panel(QStringLiteral("crmClientPanel"))->looks()) EXPECT_EQ(l.chip, QStringLiteral("A Rischio"));
+    ASSERT_TRUE(tap(chip(QStringLiteral("at_risk"))));
+    EXPECT_EQ(crm()->pipStatus(), std::optional<QString>(QStringLiteral("all"))) << "the selected chip again: back to Tutti";
+    ASSERT_TRUE(tap(chip(QStringLiteral("all"))));
+    EXPECT_EQ(crm()->pipStatus(), std::optional<QString>(QStringLiteral("all")));
+    ASSERT_TRUE(tap(chip(QStringLiteral("guest"))));
+    const QList<crm::RowLook> guests = panel(QStringLiteral("crmClientPanel"))->looks();
+    ASSERT_FALSE(guests.isEmpty());
+    for (const crm::RowLook& l : guests) EXPECT_TRUE(l.subtitle.startsWith(QStringLiteral("Ospite da "))) << l.subtitle.toStdString();
+    EXPECT_EQ(gets(kPip) + gets(kAbb), listGets) << "lists the bundle holds need no request";
+
+    // A 30-day window keeps only plans ending within 30 days; the button says so.
+    ASSERT_TRUE(tap(chip(QStringLiteral("all"))));
+    crm()->setPipExpiryDays(30);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    QWidget* filter = shown<QWidget>(QStringLiteral("crmExpiryFilter"));
+    ASSERT_TRUE(filter);
+    EXPECT_EQ(filter->property("label").toString(), QStringLiteral("30g"));
+    const QList<QJsonObject> windowed = panel(QStringLiteral("crmClientPanel"))->model()->rows();
+    ASSERT_FALSE(windowed.isEmpty());
+    EXPECT_LT(windowed.size(), everyone);
+    for (const QJsonObject& r : windowed) {
+        const std::optional<int> days = crm::daysUntilIso(r.value("current_period_end").toString());
+        ASSERT_TRUE(days.has_value());
+        EXPECT_TRUE(*days >= 0 && *days <= 30);
+    }
+    keepShot(QStringLiteral("owner-crm-30-days-1440x900.png"));
+    crm()->setPipExpiryDays(std::nullopt);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+
+    // The search keeps its text across reloads and finds the guests' home gym under Tutti.
+    AppSearchField* search = panel(QStringLiteral("crmClientPanel"))->searchField();
+    QTest::keyClicks(search->input(), QStringLiteral("torino"));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    QList<crm::RowLook> found = panel(QStringLiteral("crmClientPanel"))->looks();
+    ASSERT_FALSE(found.isEmpty());
+    for (const crm::RowLook& l : found) EXPECT_EQ(l.chip, QStringLiteral("Ospite"));
+    testsupport::run(crm()->forcedLoad());
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(panel(QStringLiteral("crmClientPanel"))->searchField()->text(), QStringLiteral("torino"));
+    EXPECT_EQ(getsWith(kPip, QStringLiteral("status"), QStringLiteral("all")), 2) << "a reload empties the caches: Tutti again";
+    keepShot(QStringLiteral("owner-crm-search-1440x900.png"));
+
+    // Abbonamenti: the bucket chips and their list.
+    ASSERT_TRUE(tap(tab(QStringLiteral("abbonamenti"))));
+    EXPECT_EQ(crm()->crmTab(), QStringLiteral("abbonamenti"));
+    ASSERT_TRUE(tap(chip(QStringLiteral("expiring"))));
+    const QList<crm::RowLook> expiring = panel(QStringLiteral("crmSubscriptionPanel"))->looks();
+    ASSERT_FALSE(expiring.isEmpty());
+    for (const crm::RowLook& l : expiring) EXPECT_EQ(l.chip, QStringLiteral("In Scadenza"));
+    keepShot(QStringLiteral("owner-crm-abbonamenti-1440x900.png"));
+}
+
+// The page is built again after every change; its chips and cards move from
+// the look the last build showed, and the donut from the last counts.
+TEST_F(OwnerCrmTest, AChipTapAndNewCountsMoveThePageFromWhatItShowed) {
+    startApp();
+    ASSERT_TRUE(opened());
+    AppAnim::setEnabled(true);
+    testsupport::AnimationTime time;
+    ASSERT_TRUE(tap(chip(QStringLiteral("at_risk"))));
+    auto shownOf = [&](QWidget* w) { return w ? w->property("selectionShown").toDouble() : -1.0; };
+    auto card = [&](const QString& key) { return named(QStringLiteral("crmPipelineCard"), QStringLiteral("segmentKey"), key); };
+    EXPECT_NEAR(shownOf(chip(QStringLiteral("at_risk"))), 0.0, 0.02);
+    EXPECT_NEAR(shownOf(chip(QStringLiteral("all"))), 1.0, 0.02);
+    EXPECT_NEAR(shownOf(card(QStringLiteral("at_risk"))), 0.0, 0.02);
+    ASSERT_TRUE(time.advance(100));
+    EXPECT_NEAR(shownOf(chip(QStringLiteral("at_risk"))), 0.5, 0.02);
+    EXPECT_NEAR(shownOf(chip(QStringLiteral("all"))), 0.5, 0.02);
+    EXPECT_NEAR(shownOf(card(QStringLiteral("at_risk"))), 0.5, 0.02);
+    ASSERT_TRUE(time.advance(100));
+    EXPECT_NEAR(shownOf(chip(QStringLiteral("at_risk"))), 1.0, 0.02);
+    EXPECT_NEAR(shownOf(card(QStringLiteral("all"))), 0.0, 0.02);
+
+    // New counts: 1 new of 4 where the demo had its own share.
+    const double was = double(crm()->count("new")) /
+                       (crm()->count("new") + crm()->count("active") + crm()->count("at_risk") + crm()->count("churning"));
+    backend.script(kGet, kBundle,
+                   fake::Reply::json(QJsonObject{{"pipeline", QJsonObject{{"new", 1}, {"active", 1}, {"at_risk", 1}, {"churning", 1}}}}), 1);
+    testsupport::Pending<std::monostate> load;
+    testsupport::start(crm()->forcedLoad(), load);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return load.done; }));
+    // The ring of this build (a later build would be another one).
+    QPointer<crm_pipeline::DonutRing> ring = shown<crm_pipeline::DonutRing>(QStringLiteral("crmDonutRing"));
+    ASSERT_TRUE(ring);
+    EXPECT_EQ(ring->total(), 4);
+    EXPECT_NEAR(ring->shownFraction(QStringLiteral("new")), was, 0.02);
+    ASSERT_TRUE(time.advance(75));
+    ASSERT_TRUE(ring);
+    EXPECT_NEAR(ring->shownFraction(QStringLiteral("new")), (was + 0.25) / 2, 0.02);
+    ASSERT_TRUE(time.advance(75));
+    ASSERT_TRUE(ring);
+    EXPECT_NEAR(ring->shownFraction(QStringLiteral("new")), 0.25, 0.02);
+    AppAnim::setEnabled(false);
+}
+
+TEST_F(OwnerCrmTest, ChangeEventsReloadOncePerWindowAndTheLastOneIsNotLost) {
+    startApp();
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    auto* db = session->hostedDb->fakeClient();
+    auto screen = std::make_unique<OwnerCrmScreen>(session->container(), false);
+    screen->resize(1200, 800);
+    screen->show();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !screen->loading(); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    ASSERT_TRUE(screen->realtimeConnected());
+    QStringList bindings;
+    for (const auto& b : db->bindingsOf(QStringLiteral("owner-crm"))) bindings << b.event + QLatin1Char(':') + b.table;
+    EXPECT_EQ(bindings, (QStringList{"INSERT:client_profile", "INSERT:client_subscriptions", "UPDATE:client_subscriptions"}));
+    const int before = gets(kBundle);
+    // Events at 0.5, 1 and 2 s after the screen opened: one reload at 3 s.
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 500, 50));
+    ASSERT_TRUE(db->deliver(QStringLiteral("owner-crm"), QStringLiteral("INSERT"), QStringLiteral("client_profile")));
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 500, 50));
+    ASSERT_TRUE(db->deliver(QStringLiteral("owner-crm"), QStringLiteral("UPDATE"), QStringLiteral("client_subscriptions")));
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 1000, 50));
+    ASSERT_TRUE(db->deliver(QStringLiteral("owner-crm"), QStringLiteral("INSERT"), QStringLiteral("client_subscriptions")));
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 900, 50));
+    EXPECT_EQ(gets(kBundle), before) << "nothing inside the first window";
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 200, 50));
+    EXPECT_EQ(gets(kBundle), before + 1) << "one reload at 3 s, fetching the bundle anew";
+    // An event at 3.5 s: the next reload at 6 s.
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 400, 50));
+    ASSERT_TRUE(db->deliver(QStringLiteral("owner-crm"), QStringLiteral("INSERT"), QStringLiteral("client_profile")));
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 2300, 50));
+    EXPECT_EQ(gets(kBundle), before + 1);
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 300, 50));
+    EXPECT_EQ(gets(kBundle), before + 2);
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 6000, 500));
+    EXPECT_EQ(gets(kBundle), before + 2) << "nothing more without events";
+    screen.reset();
+    EXPECT_FALSE(db->openChannels().contains(QStringLiteral("owner-crm"))) << "the channel goes with the screen";
+}
+
+TEST_F(OwnerCrmTest, AFailedFirstLoadSaysSoAndRetries) {
+    backend.script(kGet, kBundle, fake::Reply::detail(500, QStringLiteral("boom")), 20);
+    startApp();
+    ASSERT_TRUE(signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")));
+    router()->go(QStringLiteral("/owner/crm"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return crm() && !crm()->loading(); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_TRUE(crm()->loadFailed());
+    EXPECT_TRUE(anyLabelReads(QStringLiteral("Impossibile caricare i dati del CRM")));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("crmPipelineHeader"))) << "the layout stays";
+    EXPECT_EQ(crm()->count("active"), 0);
+    backend.clearScripts();
+    ASSERT_TRUE(tap(shown<QWidget>(QStringLiteral("crmRetry"))));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !crm()->loadFailed(); }));
+    EXPECT_GT(crm()->count("active"), 0);
+    EXPECT_FALSE(anyLabelReads(QStringLiteral("Impossibile caricare i dati del CRM")));
+}
+
+TEST_F(OwnerCrmTest, ALoadStartedBeforeAGymSwitchNeverShowsTheOldGym) {
+    startApp();
+    ASSERT_TRUE(opened());
+    ASSERT_GT(crm()->count("active"), 0) << "Milano's clients";
+    // A reload of Milano whose answer comes late, then the switch to Torino,
+    // whose bundle cannot be read.
+    const QJsonObject lateMilano{{"pipeline", QJsonObject{{"active", 999}}}, {"analytics", QJsonObject()}, {"at_risk", QJsonArray()},
+                                 {"pipeline_clients", QJsonObject()},      {"subscription_pipeline", QJsonObject()},
+                                 {"subscription_attention", QJsonArray()}, {"subscription_buckets", QJsonObject()}};
+    backend.script(kGet, kBundle, fake::Reply::json(lateMilano).heldBack(), 1);
+    platform::runDetached(crm()->forcedLoad());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(kBundle) == 1; }));
+    backend.script(kGet, kBundle, fake::Reply::detail(500, QStringLiteral("boom")), 20);
+    session->container().notifier(activeGymIdProvider).set(QStringLiteral("g2"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return crm() && crm()->loadFailed(); }));
+    EXPECT_EQ(crm()->count("active"), 0) << "Milano's lists go with the switch";
+    backend.releaseHeld(kBundle);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_NE(crm()->count("active"), 999) << "Milano's late answer is dropped";
+    EXPECT_EQ(crm()->count("active"), 0);
+    EXPECT_TRUE(crm()->loadFailed());
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("crmRetry"))) << "Torino's failed load offers a retry";
+    // Torino's bundle comes back.
+    backend.clearScripts();
+    ASSERT_TRUE(tap(shown<QWidget>(QStringLiteral("crmRetry"))));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !crm()->loadFailed() && !crm()->loading(); }));
+    EXPECT_NE(crm()->count("active"), 999);
+}
+
+TEST_F(OwnerCrmTest, RegistraOpensTheWizardAndTheListReloadsWhenItCloses) {
+    startApp();
+    ASSERT_TRUE(opened());
+    const int before = gets(QStringLiteral("/api/owner/crm/bundle"));
+    auto* reg = shown<KitPressable>(QStringLiteral("crmRegister"));
+    ASSERT_TRUE(reg);
+    reg->activate();
+    ClientRegistrationWizard* w = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (w = shown<ClientRegistrationWizard>(QStringLiteral("enrolmentWizard"))) != nullptr; }));
+    w->closeWizard();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return gets(QStringLiteral("/api/owner/crm/bundle")) > before; }))
+        << "the client list is read again once the wizard closed";
+    // A day visitor's "Registra come socio" opens it prefilled.
+    crm()->openRegistration(QJsonObject{{"last_name", " Ricciardi "}, {"first_name", "Emma"}, {"phone", "+39 347 551 2093"}});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (w = shown<ClientRegistrationWizard>(QStringLiteral("enrolmentWizard"))) != nullptr; }));
+    EXPECT_EQ(w->state().lastName, QStringLiteral("Ricciardi"));
+    EXPECT_EQ(w->state().phone, QStringLiteral("+39 347 551 2093"));
+    EXPECT_EQ(w->state().email, QString());
+}
+
+}  // namespace owner_crm_screen_test

@@ -1,0 +1,413 @@
+// The owner's set-up guides on the dashboard in the real program: the
+// checklist card (count, bar, rows, "Salta" on the import, "Configura",
+// collapsing, "Continua tour"), the step routing, the gym-activation tour
+// (the welcome sheet once, the spotlight on the checklist card, the
+// bubble's button and skip, a new run resuming without the sheet) and the
+// coach marks of the dashboard's zones.
+
+#include "screens/owner/dashboard/owner_activation_tour.h"
+
+#include "config/window_metrics.h"
+#include "core/prefs.h"
+#include "core/provider_container.h"
+#include "models/owner_dashboard_bundle.h"
+#include "providers/intent_providers.h"
+#include "screens/console_fixture.h"
+#include "widgets/shell/settings_frame.h"
+#include "screens/owner/dashboard/owner_dashboard_screen.h"
+#include "screens/owner/dashboard/owner_onboarding.h"
+#include "screens/owner/settings/owner_settings_content.h"
+#include "screens/owner/settings/owner_settings_screen.h"
+#include "screens/pro/pro_shell_frame.h"
+#include "support/animation_time.h"
+#include "widgets/app_anim.h"
+#include "widgets/app_button.h"
+#include "widgets/onboarding/onboarding_tour.h"
+#include "widgets/size_tween_box.h"
+#include "widgets/tinted_box.h"
+#include "widgets/view_keys.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace owner_activation_tour_test {
+
+const QString kBundle = QStringLiteral("/api/owner/dashboard-bundle");
+
+QJsonObject bundleWith(const QList<QPair<const char*, bool>>& steps, bool withPlans = true) {
+    QJsonArray list;
+    int done = 0;
+    for (const auto& [key, isDone] : steps) {
+        list.append(QJsonObject{{"key", key}, {"label", QStringLiteral("Passo %1").arg(QLatin1String(key))}, {"icon", "receipt_long"},
+                                {"done", isDone}});
+        done += isDone ? 1 : 0;
+    }
+    QJsonObject bundle{{"onboarding", QJsonObject{{"steps", list}, {"completed", done}, {"total", list.size()}}}};
+    if (withPlans) bundle.insert("plans", QJsonArray{QJsonObject{{"name", "Open"}}});
+    return bundle;
+}
+
+TEST(OwnerChecklistFeed, KeysInOrderDoneOnlyWhenTrue) {
+    QJsonObject bundle = bundleWith({{"gym_identity", true}, {"plans", false}});
+    QJsonArray steps = bundle["onboarding"].toObject()["steps"].toArray();
+    steps.append(QJsonObject{{"label", "senza chiave"}, {"done", "true"}});
+    steps.append(QJsonObject{{"key", "fiscal"}, {"done", 1}});
+    bundle["onboarding"] = QJsonObject{{"steps", steps}};
+    const OwnerChecklist list = OwnerChecklist::fromBundle(bundle);
+    EXPECT_EQ(list.allIds, (QStringList{"gym_identity", "plans", "", "fiscal"}));
+    EXPECT_EQ(list.doneIds, QStringList{"gym_identity"}) << "only a true \"done\" counts";
+    const OwnerChecklist fromSteps = OwnerChecklist::fromSteps(OwnerDashboardBundle::fromJson(bundle).steps);
+    EXPECT_EQ(fromSteps.allIds, list.allIds);
+    EXPECT_EQ(fromSteps.doneIds, list.doneIds);
+    EXPECT_TRUE(OwnerChecklist::fromBundle(QJsonObject()).allIds.isEmpty());
+
+    for (const char* known : {"edit", "image", "storefront", "card_membership", "payment", "group", "person_add", "message",
+                              "receipt_long", "bolt", "credit_card", "dashboard", "upload_file", "campaign", "place"})
+        EXPECT_TRUE(isKnownOnboardingIcon(QString::fromLatin1(known))) << known;
+    EXPECT_EQ(onboardingStepIcon(QStringLiteral("payment")), onboardingStepIcon(QStringLiteral("credit_card")));
+    EXPECT_EQ(onboardingStepIcon(QStringLiteral("rocket")), AppIcons::tickCircle);
+}
+
+class OwnerGuidesTest : public testsupport::ConsoleTest {
+protected:
+    void SetUp() override {
+        testsupport::SessionTest::SetUp();  // the tour's stored answers are each test's own
+        lightLook();
+    }
+    OwnerDashboardScreen* dash() { return shown<OwnerDashboardScreen>(QStringLiteral("ownerDashboardScreen")); }
+    bool landed() {
+        return signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")) &&
+               testsupport::waitUntilAdvancing(clock, [&] {
+                   return dash() && !dash()->loading() && shown<QWidget>(QStringLiteral("ownerOperationsZone"));
+               });
+    }
+    OwnerActivationTour* tour() { return dash() ? dash()->tour() : nullptr; }
+    QWidget* bubble() {
+        OwnerActivationTour* t = tour();
+        return t && t->spotlight()->bubble() && t->spotlight()->bubble()->isVisible() ? t->spotlight()->bubble() : nullptr;
+    }
+    bool bubbleFor(const char* stepId) {
+        return testsupport::waitUntilAdvancing(clock, [&] {
+            if (tour()) tour()->spotlight()->track();
+            return bubble() && bubble()->property("stepId").toString() == QLatin1String(stepId);
+        });
+    }
+    int bundleFetches() { return backend.count(QStringLiteral("GET"), kBundle); }
+    // Every load of the dashboard bundle answers the checklist of the moment.
+    void serveChecklist(const QList<QPair<const char*, bool>>& steps, bool withPlans = true) {
+        checklist = bundleWith(steps, withPlans);
+        backend.setHandler([this](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+            if (r.method == QLatin1String("GET") && r.path == kBundle) return fake::Reply::json(checklist);
+            return std::nullopt;
+        });
+    }
+    QWidget* card() { return shown<QWidget>(QStringLiteral("onboardingChecklist")); }
+    QStringList rows() {
+        QStringList out;
+        if (!card()) return out;
+        for (QWidget* row : card()->findChildren<QWidget*>(QStringLiteral("onboardingStep")))
+            if (row->isVisible()) out << row->property("stepKey").toString() + (row->property("done").toBool() ? "+" : "");
+        return out;
+    }
+    QWidget* chipOf(const char* stepKey, const char* chip) {
+        for (QWidget* row : card()->findChildren<QWidget*>(QStringLiteral("onboardingStep")))
+            if (row->property("stepKey").toString() == QLatin1String(stepKey)) return row->findChild<QWidget*>(QLatin1String(chip));
+        return nullptr;
+    }
+    void tap(QWidget* w) {
+        ASSERT_TRUE(w);
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Return);
+    }
+    // The settings window, opened on the step's page, closed again.
+    void closeSettingsPage(const QString& page) {
+        SettingsDesktopView* window = nullptr;
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return (window = shown<SettingsDesktopView>(QStringLiteral("settingsDesktop"))) != nullptr; }));
+        EXPECT_EQ(window->pageKey(), page);
+        window->closeWindow();
+        ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shown<SettingsDesktopView>(QStringLiteral("settingsDesktop")); }));
+    }
+    QJsonObject checklist;
+};
+
+TEST_F(OwnerGuidesTest, TheChecklistCardItsRowsAndItsStepsPlaces) {
+    session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
+    serveChecklist({{"fiscal", true}, {"import_clients", false}, {"community_banner", false}, {"mystery", false}}, false);
+    backend.script(QStringLiteral("POST"), OwnerActivationTour::kImportSkipPath, fake::Reply::json(QJsonObject{{"ok", true}}));
+    startApp();
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(card());
+    EXPECT_EQ(ViewKeys::find(owner_dashboard_keys::checklist), card());
+    EXPECT_EQ(labelText(QStringLiteral("onboardingCount")), QStringLiteral("1 di 4 completati"));
+    EXPECT_DOUBLE_EQ(shown<QWidget>(QStringLiteral("onboardingProgress"))->property("fraction").toDouble(), 0.25);
+    EXPECT_EQ(rows(), (QStringList{"fiscal+", "import_clients", "community_banner", "mystery"}));
+    EXPECT_FALSE(chipOf("fiscal", "onboardingConfigure")) << "a done step has no chips";
+    EXPECT_TRUE(chipOf("import_clients", "onboardingSkip"));
+    EXPECT_FALSE(chipOf("community_banner", "onboardingSkip")) << "only the import can be skipped";
+    QWidget* done = nullptr;
+    for (QWidget* row : card()->findChildren<QWidget*>(QStringLiteral("onboardingStep")))
+        if (row->property("done").toBool()) done = row;
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(done->findChild<QLabel*>(QStringLiteral("onboardingStepLabel"))->font().strikeOut());
+    // The tour was declined; with steps open it can be taken up again.
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("onboardingContinueTour")));
+    keepShot(QStringLiteral("owner-checklist-1440.png"));
+
+    // "Configura" on a settings step opens the settings there; closing them reloads.
+    int fetched = bundleFetches();
+    tap(chipOf("import_clients", "onboardingConfigure"));
+    closeSettingsPage(QStringLiteral("dati"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return bundleFetches() > fetched; }));
+    // A key the console does not know only reloads.
+    fetched = bundleFetches();
+    tap(chipOf("mystery", "onboardingConfigure"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return bundleFetches() > fetched; }));
+    EXPECT_EQ(router()->location(), QStringLiteral("/owner"));
+    // The banner step goes to the community and starts its banner tour.
+    const int tours = session->container().read(pendingBannerTourProvider);
+    tap(chipOf("community_banner", "onboardingConfigure"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return session->container().read(pendingBannerTourProvider) == tours + 1; }));
+    EXPECT_EQ(router()->location(), QStringLiteral("/owner/community"));
+    router()->go(QStringLiteral("/owner"));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return card() != nullptr; }));
+
+    // "Salta" declines the import on the backend and the reload shows it done.
+    serveChecklist({{"fiscal", true}, {"import_clients", true}, {"community_banner", false}, {"mystery", false}}, false);
+    tap(chipOf("import_clients", "onboardingSkip"));
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), OwnerActivationTour::kImportSkipPath));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return rows().contains(QStringLiteral("import_clients+")); }));
+    EXPECT_EQ(labelText(QStringLiteral("onboardingCount")), QStringLiteral("2 di 4 completati"));
+
+    // Collapsed: the header, count and bar only.
+    tap(shown<QWidget>(QStringLiteral("onboardingTitle")));
+    EXPECT_TRUE(dash()->checklistCollapsed());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("onboardingProgress")) != nullptr; }));
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_EQ(labelText(QStringLiteral("onboardingCount")), QStringLiteral("2 di 4 completati"));
+
+    // "Continua tour" takes the declined tour up again.
+    tap(shown<QWidget>(QStringLiteral("onboardingContinueTour")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return tour()->running(); }));
+    EXPECT_TRUE(bubbleFor("community_banner"));
+
+    // Every step done: no card.
+    serveChecklist({{"fiscal", true}, {"import_clients", true}});
+    testsupport::run(dash()->_loadAll(true));
+    EXPECT_FALSE(card());
+}
+
+// Collapsing and opening the checklist moves: its chevron turns half a turn
+// and its steps close or open from the top over 220 ms, easing out.
+TEST_F(OwnerGuidesTest, TheChecklistTurnsItsChevronAndFoldsItsStepsAway) {
+    session->prefs->setBool(OnboardingTourController::kDismissedKey, true);
+    serveChecklist({{"fiscal", true}, {"import_clients", false}, {"community_banner", false}});
+    startApp();
+    ASSERT_TRUE(landed());
+    AppAnim::setEnabled(true);
+    testsupport::AnimationTime time;
+    auto chevronTurn = [&] { return shown<QWidget>(QStringLiteral("onboardingChevron"))->property("turn").toDouble(); };
+    auto box = [&] { return card()->findChild<SizeTweenBox*>(QStringLiteral("onboardingStepsBox")); };
+    EXPECT_DOUBLE_EQ(chevronTurn(), 0.5) << "open: the chevron points up";
+    const int full = box()->height();
+    ASSERT_GT(full, 0);
+
+    tap(shown<QWidget>(QStringLiteral("onboardingTitle")));
+    ASSERT_TRUE(dash()->checklistCollapsed());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return card() && box() && box()->isMoving(); }));
+    EXPECT_NEAR(chevronTurn(), 0.5, 1e-9) << "the turn starts where it was";
+    EXPECT_EQ(rows().size(), 3) << "the steps stay in view while the box closes";
+    ASSERT_TRUE(time.advance(110));
+    EXPECT_GT(chevronTurn(), 0.0);
+    EXPECT_LT(chevronTurn(), 0.25) << "easing out: more than half the turn at half the time";
+    EXPECT_GT(box()->shownHeight(), 0);
+    EXPECT_LT(box()->shownHeight(), full / 2);
+    ASSERT_TRUE(time.advance(120));
+    EXPECT_DOUBLE_EQ(chevronTurn(), 0.0) << "collapsed: down";
+    EXPECT_EQ(box()->shownHeight(), 0);
+    EXPECT_TRUE(rows().isEmpty());
+
+    // Open again: the steps grow from nothing, anchored at the top.
+    tap(shown<QWidget>(QStringLiteral("onboardingTitle")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return card() && box() && box()->isMoving(); }));
+    EXPECT_EQ(box()->shownHeight(), 0);
+    EXPECT_EQ(box()->content()->y(), 0) << "the steps are laid out at their height from the top";
+    ASSERT_TRUE(time.advance(230));
+    EXPECT_DOUBLE_EQ(chevronTurn(), 0.5);
+    EXPECT_FALSE(box()->isMoving());
+    EXPECT_EQ(rows().size(), 3);
+
+    // A rebuild for another reason (a reload) does not move it again.
+    testsupport::run(dash()->_loadAll(true));
+    ASSERT_TRUE(box());
+    EXPECT_FALSE(box()->isMoving());
+    AppAnim::setEnabled(false);
+}
+
+TEST_F(OwnerGuidesTest, TheWelcomeSheetStartsTheTourWhoseSpotlightShowsTheChecklist) {
+    serveChecklist({{"gym_identity", true}, {"strutture", false}, {"crm_tour", false}});
+    startApp();
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("onboardingWelcomeSheet")); }));
+    EXPECT_TRUE(tour()->welcomeOffered());
+    EXPECT_FALSE(bubble()) << "nothing shown before the owner answers";
+    EXPECT_FALSE(tour()->spotlight()->isVisible()) << "no spotlight (and no frame ticker) while the tour is not running";
+    shown<AppActionButton>(QStringLiteral("onboardingWelcomeStart"))->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shown<QWidget>(QStringLiteral("onboardingWelcomeSheet")); }));
+    ASSERT_TRUE(bubbleFor("strutture"));
+    // The tour's first step follows one done before it: nothing to go back to.
+    EXPECT_EQ(bubble()->findChild<QLabel*>(QStringLiteral("onboardingStepCounter"))->text(), QStringLiteral("Passo 1 di 2"));
+    EXPECT_FALSE(bubble()->findChild<AppActionButton*>(QStringLiteral("onboardingBack"))) << "no \"Indietro\" on the first step";
+    // The spotlight's hole is the checklist card.
+    OnboardingSpotlight* s = tour()->spotlight();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        s->track();
+        return s->targetRect() && s->targetRect()->toRect() == QRect(card()->mapTo(dash(), QPoint(0, 0)), card()->size());
+    }));
+    EXPECT_EQ(s->heldKey(), owner_dashboard_keys::checklist);
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("onboardingContinueTour"))) << "the tour has a step open";
+    keepShot(QStringLiteral("owner-dashboard-tour-1440x900.png"));
+
+    // The bubble's button opens the facilities page; when it closes, the
+    // reload finds the step done and the bubble moves on.
+    serveChecklist({{"gym_identity", true}, {"strutture", true}, {"crm_tour", false}});
+    bubble()->findChild<AppActionButton*>(QStringLiteral("onboardingPrimary"))->activate();
+    core::Navigator* root = router()->rootNavigator();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return root->canPop(); }));
+    root->pop();
+    ASSERT_TRUE(bubbleFor("crm_tour"));
+    EXPECT_EQ(bubble()->findChild<QLabel*>(QStringLiteral("onboardingStepCounter"))->text(), QStringLiteral("Passo 2 di 2"));
+    EXPECT_TRUE(bubble()->findChild<AppActionButton*>(QStringLiteral("onboardingBack"))) << "the second step goes back";
+    EXPECT_EQ(session->prefs->getBool(OnboardingTourController::kWelcomedKey), true);
+
+    // A coach mark holds the spotlight off while it shows.
+    dash()->startCoachMark(OwnerZone::products);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !tour()->spotlight()->isVisible(); }));
+
+    // A new run of the program: the stored answer holds, no sheet, the tour
+    // resumes at the first open step.
+    app.reset();
+    QCoreApplication::processEvents();
+    session->restart();
+    session->settled();
+    startApp();
+    if (!router() || router()->location() != QStringLiteral("/owner")) ASSERT_TRUE(session->signIn(QStringLiteral("demo.owner")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return dash() && !dash()->loading(); }));
+    ASSERT_TRUE(bubbleFor("crm_tour"));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("onboardingWelcomeSheet"))) << "answered once, never offered again";
+    // "Salta tour" closes it for good.
+    bubble()->findChild<AppActionButton*>(QStringLiteral("onboardingDismiss"))->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !bubble(); }));
+    EXPECT_EQ(session->prefs->getBool(OnboardingTourController::kDismissedKey), true);
+    EXPECT_FALSE(tour()->spotlight()->isVisible());
+}
+
+TEST_F(OwnerGuidesTest, TheImportStepsSkipInTheBubbleTellsTheBackendAndMovesOn) {
+    serveChecklist({{"import_clients", false}, {"welcome_msg", false}});
+    backend.script(QStringLiteral("POST"), OwnerActivationTour::kImportSkipPath, fake::Reply::json(QJsonObject{{"ok", true}}));
+    startApp();
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<QWidget>(QStringLiteral("onboardingWelcomeSheet")); }));
+    shown<AppActionButton>(QStringLiteral("onboardingWelcomeStart"))->activate();
+    ASSERT_TRUE(bubbleFor("import_clients"));
+    auto* skip = bubble()->findChild<AppActionButton*>(QStringLiteral("onboardingSkipStep"));
+    ASSERT_TRUE(skip);
+    EXPECT_EQ(skip->label(), QStringLiteral("Salta"));
+    serveChecklist({{"import_clients", true}, {"welcome_msg", false}});
+    skip->activate();
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("POST"), OwnerActivationTour::kImportSkipPath));
+    ASSERT_TRUE(bubbleFor("welcome_msg"));
+    EXPECT_EQ(router()->location(), QStringLiteral("/owner")) << "skipping opens nothing";
+}
+
+TEST_F(OwnerGuidesTest, ACoachMarkStartsByTheZonesStateAndSaltaDismissesTheTour) {
+    serveChecklist({{"plans", false}, {"staff", false}, {"automations", false}});
+    session->prefs->setBool(OnboardingTourController::kWelcomedKey, true);
+    startApp();
+    ASSERT_TRUE(landed());
+    // Products collapsed: "open the zone" first, 1 of 2.
+    dash()->zoneState(OwnerZone::products).collapsed = true;
+    testsupport::run(dash()->_handleOnboardingStep(QStringLiteral("plans")));
+    OnboardingCoachOverlay* products = dash()->coachOverlay(OwnerZone::products);
+    ASSERT_TRUE(products);
+    EXPECT_EQ(products->step(), 0);
+    EXPECT_EQ(products->card()->findChild<QLabel*>(QStringLiteral("onboardingCoachTitle"))->text(),
+              QStringLiteral("Apri la sezione Prodotti"));
+    EXPECT_EQ(products->card()->findChild<QLabel*>(QStringLiteral("onboardingCoachBadge"))->text(), QStringLiteral("1 di 2"));
+    // Its zone is not on the page yet: the whole page is darkened and the card sits at 40 % of the height.
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return products->card()->isVisible(); }));
+    EXPECT_FALSE(products->targetRect());
+    EXPECT_NEAR(products->card()->y() + px(4), dash()->height() * 0.4, 2);
+    EXPECT_TRUE(products->testAttribute(Qt::WA_TransparentForMouseEvents)) << "the page stays usable under it";
+    keepShot(QStringLiteral("owner-coach-products.png"));
+    // Opening the zone moves it on to its create button, 2 of 2.
+    dash()->toggleZone(OwnerZone::products);
+    EXPECT_EQ(products->step(), 1);
+    EXPECT_EQ(products->card()->findChild<QLabel*>(QStringLiteral("onboardingCoachTitle"))->text(),
+              QStringLiteral("Crea il primo abbonamento"));
+    EXPECT_EQ(products->card()->findChild<QLabel*>(QStringLiteral("onboardingCoachText"))->text(),
+              QStringLiteral("Tocca \"+ Nuovo\" per aprire il form di creazione del piano. Scegli nome, prezzo e durata."));
+    // The team zone expanded starts at its create button; both stack.
+    testsupport::run(dash()->_handleOnboardingStep(QStringLiteral("staff")));
+    ASSERT_TRUE(dash()->coachOverlay(OwnerZone::team));
+    EXPECT_EQ(dash()->coachOverlay(OwnerZone::team)->step(), 1);
+    // Pressing the create button ends that zone's mark.
+    dash()->coachCreatePressed(OwnerZone::team);
+    EXPECT_FALSE(dash()->coachOverlay(OwnerZone::team));
+    // "Salta" removes the mark and dismisses the tour.
+    auto* salta = products->card()->findChild<AppActionButton*>(QStringLiteral("onboardingCoachSkip"));
+    ASSERT_TRUE(salta);
+    salta->activate();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !dash()->coachOverlay(OwnerZone::products); }));
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return session->prefs->getBool(OnboardingTourController::kDismissedKey) == true; }));
+}
+
+TEST_F(OwnerGuidesTest, TheSettingsScrollToTheStepsCardAndSpotlightIt) {
+    serveChecklist({{"payment_mode", false}, {"plans", false}});
+    session->prefs->setBool(OnboardingTourController::kWelcomedKey, true);
+    startApp();
+    ASSERT_TRUE(landed());
+    ASSERT_EQ(session->container().read(onboardingTourProvider).stepId, QStringLiteral("payment_mode"));
+    router()->go(QStringLiteral("/owner/settings?section=payment_mode"));
+    OwnerSettingsScreen* screen = nullptr;
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        screen = shown<OwnerSettingsScreen>(QStringLiteral("ownerSettingsScreen"));
+        return screen && screen->content() && !screen->content()->loading();
+    }));
+    OwnerSettingsContent* content = screen->content();
+    // Nothing before the scroll has ended; then the spotlight on the payment mode card.
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return content->tourOverlayShown(); }, 10));
+    auto primaryIn = [&]() -> KitPressable* {
+        for (KitPressable* b : screen->findChildren<KitPressable*>(QStringLiteral("onboardingPrimary")))
+            if (b->isVisible()) return b;
+        return nullptr;
+    };
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return primaryIn() != nullptr; }));
+    EXPECT_EQ(static_cast<AppActionButton*>(primaryIn())->label(), QStringLiteral("Capito"));
+    QWidget* card = screen->findChild<QWidget*>(QStringLiteral("ownerSettingsPaymentMode"));
+    ASSERT_TRUE(card);
+    QScrollArea* scroll = screen->findChild<QScrollArea*>(QStringLiteral("settingsPageScroll"));
+    ASSERT_TRUE(scroll);
+    const int top = card->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+    const QScrollBar* bar = scroll->verticalScrollBar();
+    EXPECT_GT(bar->value(), 0) << "scrolled to the card";
+    if (bar->value() < bar->maximum()) EXPECT_NEAR(top, scroll->viewport()->height() / 4, px(12)) << "a quarter down the page";
+    keepShot(QStringLiteral("owner-settings-tour-1440x900.png"));
+    // "Capito" removes it; a reload while the step is current brings it back.
+    primaryIn()->activate();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_FALSE(content->tourOverlayShown());
+    testsupport::run(content->_loadAll(true));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return content->tourOverlayShown() && primaryIn(); }, 10));
+    // "Salta tour" ends the tour: the spotlight draws nothing more.
+    KitPressable* skip = nullptr;
+    for (KitPressable* b : screen->findChildren<KitPressable*>(QStringLiteral("onboardingDismiss")))
+        if (b->isVisible()) skip = b;
+    ASSERT_TRUE(skip);
+    skip->activate();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !primaryIn(); }));
+    EXPECT_TRUE(session->container().read(onboardingTourProvider).dismissed);
+}
+
+}  // namespace owner_activation_tour_test

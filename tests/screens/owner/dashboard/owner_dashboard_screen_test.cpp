@@ -1,0 +1,607 @@
+// The owner dashboard in the real program: the bundle applied (and a bad or
+// late one kept off the page), the layouts at 1024 and 1025, the gym title
+// and switch, the live refresh on the program clock, the revenue zone with
+// its two sheets and trend chart, the set-up checklist and its steps, and
+// the coach marks' placement.
+
+#include "screens/owner/dashboard/owner_dashboard_screen.h"
+
+#include "providers/auth_notifier.h"
+#include "core/provider_container.h"
+#include "icons/app_glyph.h"
+#include "models/user.h"
+#include "providers/auth_notifier.h"
+#include "providers/gym_providers.h"
+#include "providers/session_providers.h"
+#include "screens/console_fixture.h"
+#include "screens/owner/dashboard/owner_activation_tour.h"
+#include "screens/owner/dashboard/owner_onboarding.h"
+#include "screens/owner/dashboard/owner_revenue_views.h"
+#include "screens/owner/dashboard/revenue_trend_chart.h"
+#include "services/api_client.h"
+#include "support/animation_time.h"
+#include "support/fake_hosted_db.h"
+#include "widgets/app_anim.h"
+#include "widgets/app_card.h"
+#include "widgets/app_button.h"
+#include "widgets/tinted_box.h"
+
+#include <QAccessible>
+#include <QImage>
+#include <QJsonArray>
+#include <QPainter>
+#include <QScrollArea>
+
+#include <memory>
+
+namespace owner_dashboard_screen_test {
+
+const QString kBundle = QStringLiteral("/api/owner/dashboard-bundle");
+const QString kGet = QStringLiteral("GET");
+
+GymInfo dashGym(const char* id, const char* name) {
+    GymInfo g;
+    g.id = QString::fromLatin1(id);
+    g.name = QString::fromLatin1(name);
+    return g;
+}
+
+TEST(OwnerDashboardGym, TheCurrentGymFollowsTheActiveOneThenTheOwnersOwnThenTheFirst) {
+    User owner;
+    owner.id = QStringLiteral("u-7");
+    const QList<GymInfo> gyms{dashGym("g1", "Milano"), dashGym("u-7", "Sede"), dashGym("g3", "Roma")};
+    struct Case {
+        const char* name;
+        QList<GymInfo> gyms;
+        std::optional<QString> active;
+        std::optional<User> user;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"active among the gyms", gyms, QStringLiteral("g3"), owner, QStringLiteral("g3")},
+        {"active not among them: the owner's own", gyms, QStringLiteral("g9"), owner, QStringLiteral("u-7")},
+        {"no active: the owner's own even when not first", gyms, std::nullopt, owner, QStringLiteral("u-7")},
+        {"no own gym: the first", {dashGym("g1", "Milano"), dashGym("g3", "Roma")}, std::nullopt, owner, QStringLiteral("g1")},
+        {"signed out: the first", gyms, std::nullopt, std::nullopt, QStringLiteral("g1")},
+        {"no gyms", {}, QStringLiteral("g1"), owner, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OwnerDashboardScreen::currentGymIdOf(c.gyms, c.active, c.user), c.expected);
+    }
+}
+
+TEST(OwnerCoachOverlay, TheCardSitsUnderOrAboveItsTarget) {
+    EXPECT_DOUBLE_EQ(OnboardingCoachOverlay::cardWidth(300), 268);
+    EXPECT_DOUBLE_EQ(OnboardingCoachOverlay::cardLeft(300, 268), 16);
+    EXPECT_DOUBLE_EQ(OnboardingCoachOverlay::cardWidth(1400), 348);
+    EXPECT_DOUBLE_EQ(OnboardingCoachOverlay::cardLeft(1400, 348), 526);
+    EXPECT_DOUBLE_EQ(OnboardingCoachOverlay::cardLeft(20, -12), 16) << "never left of 12";
+    struct Case {
+        const char* name;
+        std::optional<QRectF> target;
+        double expected;
+    } cases[] = {
+        {"no target: 40 % of the height", std::nullopt, 320},
+        {"room below: 16 under it", QRectF(0, 100, 200, 40), 156},
+        {"no room below: 200 above it", QRectF(0, 600, 200, 40), 400},
+        {"never above the top inset + 12", QRectF(0, 150, 200, 500), 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(OnboardingCoachOverlay::cardTop(c.target, 800, 20, 0), c.expected);
+    }
+}
+
+// A history of 2025 from the month `first` (1: January), one month for each total.
+QList<RevenueMonth> months(int first, const QList<qint64>& totals) {
+    QList<RevenueMonth> out;
+    for (int i = 0; i < totals.size(); ++i) {
+        RevenueMonth m;
+        m.month = m.yearMonth = QStringLiteral("2025-%1").arg(first + i, 2, 10, QLatin1Char('0'));
+        m.totalCents = totals[i];
+        out << m;
+    }
+    return out;
+}
+
+TEST(RevenueTrendChart, ItsGeometryAndPaintFollowTheHistory) {
+    EXPECT_EQ(RevenueTrendChart::labelledIndexes(8), (QList<int>{0, 2, 4, 6, 7}));
+    EXPECT_EQ(RevenueTrendChart::labelledIndexes(6), (QList<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(RevenueTrendChart::labelledIndexes(7), (QList<int>{0, 2, 4, 6}));
+    EXPECT_EQ(RevenueTrendChart::topValueCents(months(1, {0, 0, 0})), 10000) << "all zero: 100 €";
+    EXPECT_EQ(RevenueTrendChart::topValueCents(months(1, {5000, 20000})), 24000);
+
+    struct Paint {
+        const char* name;
+        QList<qint64> totals;
+        std::optional<double> change;
+    } paints[] = {{"one month", {12000}, std::nullopt},
+                  {"a fall", {20000, 15000}, -25.0},
+                  {"from nothing", {0, 15000}, std::nullopt},
+                  {"a year", {9000, 9500, 11000, 10000, 12000, 13000, 12500, 14000, 15000, 14500, 16000, 17000}, 17000.0 / 16000 * 100 - 100}};
+    for (const Paint& p : paints) {
+        SCOPED_TRACE(p.name);
+        RevenueTrendChart chart(months(1, p.totals));
+        chart.resize(420, chart.sizeHint().height());
+        EXPECT_EQ(chart.change().has_value(), p.change.has_value());
+        if (p.change) EXPECT_NEAR(*chart.change(), *p.change, 1e-9);
+        QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        chart.render(&image);
+        // The latest month is a large orange dot; the others small green ones.
+        const QPoint last = chart.pointAt(int(p.totals.size()) - 1).toPoint();
+        const QColor lastInk = image.pixelColor(last);
+        EXPECT_GT(lastInk.red(), 200) << "orange at the last point";
+        EXPECT_LT(lastInk.blue(), 80);
+        if (p.totals.size() > 1) {
+            const QColor firstInk = image.pixelColor(chart.pointAt(0).toPoint());
+            EXPECT_GT(firstInk.green(), firstInk.red()) << "green at the first point";
+            // Higher totals sit higher.
+            EXPECT_LT(chart.pointAt(int(p.totals.size()) - 1).y(), chart.plotRect().bottom());
+        }
+        // Pointing at a month names it with its whole euros.
+        chart.setTouchedMonth(chart.monthAt(chart.pointAt(0) + QPointF(4, 0)));
+        ASSERT_EQ(chart.touchedMonth(), 0);
+        EXPECT_EQ(chart.tooltipText(0), QStringLiteral("Gen  ") + revenue_text::wholeEuros(p.totals[0]));
+        EXPECT_FALSE(chart.monthAt(QPointF(chart.pointAt(0).x() + 60, 10)).has_value() && p.totals.size() == 1);
+    }
+}
+
+// A screen reader finds the chart by its caption, reads a summary of the
+// figures as its value and each month as an item where it is drawn.
+TEST(RevenueTrendChart, AScreenReaderReadsItsCaptionASummaryAndEachMonth) {
+    struct Case {
+        QList<qint64> totals;
+        const char* name;
+        const char* value;
+        QStringList items;
+    } cases[] = {
+        {{12000}, "Ricavi ultimi 1 mesi", "ultimo mese Gen 120 €", {"Gen 120 €"}},
+        {{15000, 20000, 15000}, "Ricavi ultimi 3 mesi", "ultimo mese Mar 150 €, -25% sul mese prima; il più alto Feb 200 €",
+         {"Gen 150 €", "Feb 200 €", "Mar 150 €"}},
+        {{0, 9950}, "Ricavi ultimi 2 mesi", "ultimo mese Feb 100 €; il più alto Feb 100 €", {"Gen 0 €", "Feb 100 €"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RevenueTrendChart chart(months(1, c.totals));
+        chart.resize(420, chart.sizeHint().height());
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&chart);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->role(), QAccessible::Chart);
+        EXPECT_EQ(read->text(QAccessible::Name), QString::fromUtf8(c.name));
+        EXPECT_EQ(read->text(QAccessible::Value), QString::fromUtf8(c.value));
+        QStringList items;
+        for (int i = 0; i < read->childCount(); ++i) {
+            QAccessibleInterface* month = read->child(i);
+            if (!month || month->role() != QAccessible::ListItem) continue;
+            items << month->text(QAccessible::Name);
+            const QPoint drawn = chart.mapToGlobal(chart.pointAt(int(items.size()) - 1).toPoint());
+            EXPECT_TRUE(month->rect().contains(drawn)) << "month " << items.size() << " where it is drawn";
+        }
+        EXPECT_EQ(items, c.items);
+    }
+}
+
+// New figures move the line from where it was drawn: each month still there
+// slides linearly over 150 ms, a month that was not there stands at once,
+// the same figures (or motion off) move nothing.
+TEST(RevenueTrendChart, NewFiguresMoveTheLineFromTheOldOnes) {
+    testsupport::AnimationTime time;
+    // Before: March 10,000 and April 20,000 (top 24,000). After: a month on,
+    // April 30,000 and May 6,000 (top 36,000).
+    const QList<RevenueMonth> before = months(3, {10000, 20000});
+    RevenueTrendChart chart(months(4, {30000, 6000}));
+    chart.animateFrom(before);
+    const double aprilWas = 20000.0 / 24000, aprilIs = 30000.0 / 36000, may = 6000.0 / 36000;
+    EXPECT_NEAR(chart.shownFraction(0), aprilWas, 1e-9) << "April starts where it was drawn";
+    EXPECT_NEAR(chart.shownFraction(1), may, 1e-9) << "May was not there: at its place at once";
+    ASSERT_TRUE(time.advance(75));
+    EXPECT_NEAR(chart.shownFraction(0), (aprilWas + aprilIs) / 2, 0.02) << "linear: half way at half time";
+    ASSERT_TRUE(time.advance(100));
+    EXPECT_NEAR(chart.shownFraction(0), aprilIs, 1e-9);
+    EXPECT_DOUBLE_EQ(chart.pointAt(0).y(), chart.plotRect().bottom() - chart.plotRect().height() * aprilIs);
+
+    RevenueTrendChart same(before);
+    same.animateFrom(before);
+    EXPECT_NEAR(same.shownFraction(1), 20000.0 / 24000, 1e-9) << "the same figures: nothing moves";
+    AppAnim::setEnabled(false);
+    RevenueTrendChart still(months(4, {30000, 6000}));
+    still.animateFrom(before);
+    AppAnim::setEnabled(true);
+    EXPECT_NEAR(still.shownFraction(0), aprilIs, 1e-9) << "motion off: the new figures at once";
+}
+
+// A zone header's chevron points down when open and a quarter turn back when
+// collapsed; built just after a toggle it turns there over 220 ms.
+TEST(OwnerZoneHeader, TheChevronTurnsFromTheOtherStateAfterAToggle) {
+    testsupport::AnimationTime time;
+    auto turnOf = [](QWidget* header) {
+        return header->findChild<QWidget*>(QStringLiteral("ownerZoneChevron"))->property("turn").toDouble();
+    };
+    const auto toggle = [] {};
+    std::unique_ptr<QWidget> still(_buildZoneHeader(Qt::blue, AppIcons::users, QStringLiteral("s"), QStringLiteral("Team"), true, toggle));
+    EXPECT_DOUBLE_EQ(turnOf(still.get()), -0.25);
+    std::unique_ptr<QWidget> closing(
+        _buildZoneHeader(Qt::blue, AppIcons::users, QStringLiteral("s"), QStringLiteral("Team"), true, toggle, nullptr, true));
+    std::unique_ptr<QWidget> opening(
+        _buildZoneHeader(Qt::blue, AppIcons::users, QStringLiteral("s"), QStringLiteral("Team"), false, toggle, nullptr, true));
+    EXPECT_DOUBLE_EQ(turnOf(closing.get()), 0.0);
+    EXPECT_DOUBLE_EQ(turnOf(opening.get()), -0.25);
+    ASSERT_TRUE(time.advance(110));
+    EXPECT_LT(turnOf(closing.get()), -0.125) << "ease-out: past half way at half time";
+    EXPECT_GT(turnOf(opening.get()), -0.125);
+    ASSERT_TRUE(time.advance(120));
+    EXPECT_DOUBLE_EQ(turnOf(closing.get()), -0.25);
+    EXPECT_DOUBLE_EQ(turnOf(opening.get()), 0.0);
+}
+
+TEST(MonthlyRevenueList, NewestFirstWithChangesBarsAndChips) {
+    auto month = [](const char* key, qint64 total, qint64 online, qint64 cash, qint64 appointments, const char* source = "local") {
+        RevenueMonth m;
+        m.yearMonth = m.month = QString::fromLatin1(key);
+        m.totalCents = total;
+        m.subscriptionsOnlineCents = online;
+        m.subscriptionsCashCents = cash;
+        m.appointmentsCents = appointments;
+        m.subscriptionsSource = QString::fromLatin1(source);
+        return m;
+    };
+    const QList<RevenueMonth> history{month("2025-01", 0, 0, 0, 0), month("2025-02", 20000, 10000, 8000, 2000),
+                                      month("2025-03", 15000, 15000, 0, 0, "stripe"), month("2025-04", 15000, 0, 15000, 0)};
+    MonthlyRevenueList list(history);
+    const QList<QWidget*> rows = list.findChildren<QWidget*>(QStringLiteral("revenueMonthRow"));
+    ASSERT_EQ(rows.size(), 4);
+    QStringList keys;
+    for (QWidget* r : rows) keys << r->property("monthKey").toString();
+    EXPECT_EQ(keys, (QStringList{"2025-04", "2025-03", "2025-02", "2025-01"}));
+    auto change = [](QWidget* row) {
+        auto* badge = row->findChild<QWidget*>(QStringLiteral("revenueMonthChange"));
+        return badge ? badge->property("changeText").toString() : QString();
+    };
+    EXPECT_EQ(change(rows[0]), QStringLiteral("+0%"));
+    EXPECT_EQ(change(rows[1]), QStringLiteral("-25%"));
+    EXPECT_EQ(change(rows[2]), QString()) << "the month before had nothing: no badge";
+    EXPECT_EQ(change(rows[3]), QString()) << "the oldest month";
+    EXPECT_EQ(rows[1]->findChild<QLabel*>(QStringLiteral("revenueMonthLabel"))->text(), QStringLiteral("Marzo 2025"));
+    auto chips = [](QWidget* row) {
+        QStringList out;
+        for (QWidget* c : row->findChildren<QWidget*>(QStringLiteral("revenueChip"))) out << c->property("chipText").toString();
+        return out;
+    };
+    EXPECT_EQ(chips(rows[2]), (QStringList{"Online 100,00 €", "Cash 80,00 € stimato", "Appuntamenti 20,00 €"}));
+    EXPECT_EQ(chips(rows[1]), (QStringList{"Online 150,00 €"}));
+    EXPECT_EQ(chips(rows[0]), (QStringList{"Cash 150,00 € stimato"}));
+    EXPECT_EQ(chips(rows[3]), (QStringList{"Nessun ricavo"}));
+
+    const RevenueBar empty = RevenueBar::of(history[0], 20000);
+    EXPECT_EQ(empty.fill, 0);
+    const RevenueBar full = RevenueBar::of(history[1], 20000);
+    EXPECT_DOUBLE_EQ(full.fill, 1.0);
+    EXPECT_EQ(full.weights, (QList<int>{100000, 80000, 20000}));
+    EXPECT_DOUBLE_EQ(RevenueBar::of(history[2], 20000).fill, 0.75);
+    EXPECT_EQ(RevenueBar::of(history[2], 0).fill, 0) << "no largest month";
+}
+
+// --- the page ------------------------------------------------------------------------------
+
+QJsonObject controlledBundle() {
+    QJsonArray history;
+    const double totals[] = {800, 950, 1100, 1000, 1200, 1250.5};
+    for (int i = 0; i < 6; ++i)
+        history.append(QJsonObject{{"year_month", QStringLiteral("2025-%1").arg(i + 7, 2, 10, QLatin1Char('0'))},
+                                   {"total", totals[i]},
+                                   {"subscriptions_stripe", totals[i] * 0.5},
+                                   {"subscriptions_cash_estimated", totals[i] * 0.3}});
+    return QJsonObject{
+        {"owner_data", QJsonObject{{"monthly_revenue", 1250.5},
+                                   {"subscription_revenue", 0},
+                                   {"subscription_revenue_stripe", 600.25},
+                                   {"subscription_revenue_cash_estimated", 375},
+                                   {"revenue_source", "fallback"},
+                                   {"appointment_revenue_online", 120},
+                                   {"appointment_revenue_cash", 80},
+                                   {"nutrition_appointment_revenue_online", 45.5},
+                                   {"pt_pack_revenue_cash", 29.75},
+                                   {"appointment_count", 6},
+                                   {"active_members", 42},
+                                   {"staff_active", 5},
+                                   {"revenue_by_plan", QJsonArray{QJsonObject{{"name", "Open"}, {"revenue", 500}, {"count", 10}}}}}},
+        {"settings", QJsonObject{{"payment_mode", " Manual "}, {"gym_name", "Palestra di prova"}}},
+        {"plans", QJsonArray{QJsonObject{{"active_subscriptions", 3}}, QJsonObject{{"active_subscriptions", 2.9}}, QJsonObject{}}},
+        {"commissions", QJsonArray{QJsonObject{{"commission_due", 15.10}}}},
+        {"revenue_history", history},
+        {"onboarding", QJsonObject{{"steps", QJsonArray{QJsonObject{{"key", "fiscal"}, {"label", "Dati fiscali"}, {"icon", "receipt_long"}, {"done", true}},
+                                                        QJsonObject{{"key", "import_clients"}, {"label", "Importa i clienti"}, {"icon", "upload_file"}},
+                                                        QJsonObject{{"key", "mystery"}, {"label", "Passo nuovo"}, {"icon", "rocket"}}}},
+                                   {"completed", 1},
+                                   {"total", 3}}}};
+}
+
+class OwnerDashboardTest : public testsupport::ConsoleTest {
+protected:
+    OwnerDashboardScreen* dash() { return shown<OwnerDashboardScreen>(QStringLiteral("ownerDashboardScreen")); }
+    bool landed() {
+        return signInTo(QStringLiteral("demo.owner"), QStringLiteral("/owner")) &&
+               testsupport::waitUntilAdvancing(clock, [&] {
+                   return dash() && !dash()->loading() && shown<QWidget>(QStringLiteral("ownerOperationsZone"));
+               });
+    }
+    int bundleReads() { return backend.count(kGet, kBundle); }
+    // Every read of the bundle answers `served` (held back while `hold`).
+    void serve(const QJsonObject& bundle, bool hold = false) {
+        served = bundle;
+        held = hold;
+        backend.setHandler([this](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+            if (r.method != QLatin1String("GET") || r.path != kBundle) return std::nullopt;
+            fake::Reply reply = fake::Reply::json(served);
+            if (held) reply.heldBack();
+            return reply;
+        });
+    }
+    QString gymTitle() {
+        QWidget* t = shown<QWidget>(QStringLiteral("ownerGymTitle"));
+        return t ? t->property("titleText").toString() : QString();
+    }
+    QJsonObject served;
+    bool held = false;
+};
+
+TEST_F(OwnerDashboardTest, TheBundleIsLaidOutAndABadOneLeavesThePageAsItWas) {
+    serve(controlledBundle());
+    startApp();
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QLabel>(QStringLiteral("ownerMonthRevenue")) != nullptr; }));
+    EXPECT_EQ(labelText(QStringLiteral("ownerMonthRevenue")), QStringLiteral("1250,50 €"));
+    QStringList metrics;
+    for (QWidget* row : allShown<QWidget>(QStringLiteral("ownerMetricRow")))
+        metrics << row->property("metric").toString() + QLatin1Char('=') +
+                       row->findChild<QLabel*>(QStringLiteral("ownerMetricValue"))->text();
+    EXPECT_EQ(metrics, (QStringList{"Abbonamenti Attivi=5", "Clienti Attivi=42", "Staff=5"}));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("ownerTrendCard")));
+    EXPECT_EQ(gymTitle(), QStringLiteral("Movara Fitness Milano")) << "the owner's gym names the page";
+    ASSERT_TRUE(shown<QWidget>(QStringLiteral("ownerGymCount")));
+    EXPECT_EQ(dash()->gymSwitcher()->toolTip(), QStringLiteral("Cambia palestra"));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("owner-grid-desktop")));
+    EXPECT_TRUE(shown<QScrollArea>(QStringLiteral("owner-dash-body-desktop")));
+    keepShot(QStringLiteral("owner-dashboard-1440x900.png"));
+    const int applied = dash()->appliedBundles();
+
+    // A bundle with a text where an amount is due is not applied at all.
+    QJsonObject bad = controlledBundle();
+    QJsonObject owner = bad.value("owner_data").toObject();
+    owner.insert("monthly_revenue", 99);
+    owner.insert("active_members", "tanti");
+    bad.insert("owner_data", owner);
+    serve(bad);
+    testsupport::run(dash()->_loadAll(true));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(dash()->appliedBundles(), applied);
+    EXPECT_EQ(labelText(QStringLiteral("ownerMonthRevenue")), QStringLiteral("1250,50 €")) << "nothing of it reached the page";
+    EXPECT_EQ(dash()->bundle().activeMembers, 42);
+
+    // A window of exactly 1024 has one column.
+    app->resize(1024, 760);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("owner-grid-mobile")) != nullptr; }));
+    EXPECT_TRUE(shown<QScrollArea>(QStringLiteral("owner-dash-body-mobile")));
+    keepShot(QStringLiteral("owner-dashboard-1024x760.png"));
+    app->resize(1025, 760);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("owner-grid-desktop")) != nullptr; }));
+}
+
+TEST_F(OwnerDashboardTest, OnlyTheNewestOfOverlappingLoadsIsApplied) {
+    serve(controlledBundle());
+    startApp();
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    // An older load is held on the wire while a newer one answers.
+    QJsonObject older = controlledBundle();
+    QJsonObject olderData = older.value("owner_data").toObject();
+    olderData.insert("monthly_revenue", 111);
+    older.insert("owner_data", olderData);
+    serve(older, true);
+    testsupport::Pending<std::monostate> first;
+    testsupport::start(dash()->_loadAll(true), first);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.heldCount(kBundle) == 1; }));
+    QJsonObject newer = controlledBundle();
+    QJsonObject newerData = newer.value("owner_data").toObject();
+    newerData.insert("monthly_revenue", 2222);
+    newer.insert("owner_data", newerData);
+    serve(newer, false);
+    testsupport::Pending<std::monostate> second;
+    testsupport::start(dash()->_loadAll(true), second);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return labelText(QStringLiteral("ownerMonthRevenue")) == QStringLiteral("2222 €"); }));
+    // The older answer arrives last and changes nothing.
+    backend.releaseHeld();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return first.done && second.done; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(labelText(QStringLiteral("ownerMonthRevenue")), QStringLiteral("2222 €"));
+    EXPECT_EQ(dash()->bundle().monthlyRevenueCents, 222200);
+}
+
+TEST_F(OwnerDashboardTest, InsertsReloadAtMostOncePerThreeSecondsAndNoneIsLost) {
+    startApp();
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(dash()->realtimeConnected());
+    auto* db = session->hostedDb->fakeClient();
+    const QList<platform::RealtimeBinding> bindings = db->bindingsOf(QStringLiteral("owner-dashboard"));
+    ASSERT_EQ(bindings.size(), 4);
+    QStringList tables;
+    for (const auto& b : bindings) {
+        EXPECT_EQ(b.event, QStringLiteral("INSERT"));
+        EXPECT_TRUE(b.filter.isEmpty());
+        tables << b.table;
+    }
+    EXPECT_EQ(tables, (QStringList{"client_profile", "client_subscriptions", "appointments", "payments"}));
+    EXPECT_FALSE(db->deliver(QStringLiteral("owner-dashboard"), QStringLiteral("UPDATE"), QStringLiteral("payments")))
+        << "updates are not listened to";
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 3500, 500));
+
+    // 100 inserts in 2 s: one reload at once, one when the window ends.
+    int before = bundleReads();
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(db->deliver(QStringLiteral("owner-dashboard"), QStringLiteral("INSERT"),
+                                i % 2 ? QStringLiteral("payments") : QStringLiteral("client_subscriptions")));
+        clock.advance(20);
+    }
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(bundleReads(), before + 1);
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 1100, 100));
+    EXPECT_EQ(bundleReads(), before + 2) << "the inserts inside the window reload at its end";
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 6000, 500));
+    EXPECT_EQ(bundleReads(), before + 2) << "nothing more without inserts";
+
+    // Two inserts 2.5 s apart: the second waits for the end of the window, a third 3 s later reloads at once.
+    before = bundleReads();
+    ASSERT_TRUE(db->deliver(QStringLiteral("owner-dashboard"), QStringLiteral("INSERT"), QStringLiteral("appointments")));
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 2500, 100));
+    EXPECT_EQ(bundleReads(), before + 1);
+    ASSERT_TRUE(db->deliver(QStringLiteral("owner-dashboard"), QStringLiteral("INSERT"), QStringLiteral("client_profile")));
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 400, 100));
+    EXPECT_EQ(bundleReads(), before + 1);
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 200, 100));
+    EXPECT_EQ(bundleReads(), before + 2);
+    ASSERT_TRUE(testsupport::advanceQuietly(clock, 3100, 100));
+    ASSERT_TRUE(db->deliver(QStringLiteral("owner-dashboard"), QStringLiteral("INSERT"), QStringLiteral("payments")));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(bundleReads(), before + 3);
+
+    // The page goes: its channel goes with it.
+    testsupport::run(session->notifier().logout());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !db->openChannels().contains(QStringLiteral("owner-dashboard")); }));
+}
+
+TEST_F(OwnerDashboardTest, TheMonthSheetSplitsTheRevenueBySourceAndPlan) {
+    serve(controlledBundle());
+    startApp();
+    ASSERT_TRUE(landed());
+    // A tap on the month card opens the month.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<AppCard>(QStringLiteral("ownerMonthCard")) != nullptr; }));
+    auto* monthCard = shown<AppCard>(QStringLiteral("ownerMonthCard"));
+    ASSERT_TRUE(monthCard && monthCard->hasTapAction());
+    QTest::mouseClick(monthCard, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("revenueModule")) != nullptr; }));
+    EXPECT_TRUE(anyLabelReads(QStringLiteral("Ricavi del mese")));
+    EXPECT_EQ(labelText(QStringLiteral("revenueMonthTotalValue")), QStringLiteral("1250,50 €"));
+    auto* online = shown<TintedBox>(QStringLiteral("revenueOnlineCard"));
+    auto* cash = shown<TintedBox>(QStringLiteral("revenueCashCard"));
+    ASSERT_TRUE(online && cash);
+    EXPECT_EQ(online->findChild<QLabel*>(QStringLiteral("revenueCardTotal"))->text(), QStringLiteral("765,75 €"));
+    EXPECT_EQ(cash->findChild<QLabel*>(QStringLiteral("revenueCardTotal"))->text(), QStringLiteral("484,75 €"));
+    EXPECT_TRUE(online->findChild<QLabel*>(QStringLiteral("revenueFallbackLine"))) << "only the online card warns";
+    EXPECT_FALSE(cash->findChild<QLabel*>(QStringLiteral("revenueFallbackLine")));
+    QStringList cashRows;
+    for (QWidget* r : cash->findChildren<QWidget*>(QStringLiteral("revenueRow"))) cashRows << r->property("rowTitle").toString();
+    EXPECT_EQ(cashRows, (QStringList{"Abbonamenti", "Appuntamenti Trainer", "Consulenze Nutrizionista", "Pacchetti PT"}));
+    // Side by side with equal heights in the 640 px dialog.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return online->geometry().top() == cash->geometry().top(); }));
+    EXPECT_EQ(online->height(), cash->height());
+    EXPECT_EQ(online->width(), cash->width());
+    for (QLabel* amount : online->findChildren<QLabel*>(QStringLiteral("revenueRowAmount")))
+        EXPECT_GE(amount->width(), amount->sizeHint().width()) << "amounts are never cut: " << amount->text().toStdString();
+    EXPECT_EQ(labelText(QStringLiteral("revenuePlanShare")), QStringLiteral("0%")) << "no subscription revenue: 0 %";
+    EXPECT_EQ(labelText(QStringLiteral("revenueCommissions")), QStringLiteral("- 15,10 €"));
+    EXPECT_EQ(labelText(QStringLiteral("revenueNet")), QStringLiteral("1235,40 €"));
+    EXPECT_TRUE(shown<AppActionButton>(QStringLiteral("revenueRecordPayment"))) << "manual payment mode";
+    keepShot(QStringLiteral("owner-month-sheet-1440x900.png"));
+    // A compact window keeps the 640 px dialog: still side by side, nothing cut.
+    app->resize(1000, 700);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return online->geometry().top() == cash->geometry().top() && online->width() > 0; }));
+    for (QLabel* amount : cash->findChildren<QLabel*>(QStringLiteral("revenueRowAmount")))
+        EXPECT_GE(amount->width(), amount->sizeHint().width()) << amount->text().toStdString();
+    keepShot(QStringLiteral("owner-month-sheet-1000x700.png"));
+
+    // A source card opens its payments; closing them reloads the bundle.
+    const int before = bundleReads();
+    online->setFocus();
+    QTest::keyClick(online, Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return anyLabelReads(QStringLiteral("Pagamenti Online")); }));
+    ASSERT_TRUE(closeTopModalEntryForTest());
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return bundleReads() > before; }));
+}
+
+TEST_F(OwnerDashboardTest, ANarrowSheetStacksTheSourceCards) {
+    serve(controlledBundle());
+    startApp(QSize(560, 900));
+    ASSERT_TRUE(landed());
+    dash()->openCurrentMonth();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<TintedBox>(QStringLiteral("revenueCashCard")) != nullptr; }));
+    auto* online = shown<TintedBox>(QStringLiteral("revenueOnlineCard"));
+    auto* cash = shown<TintedBox>(QStringLiteral("revenueCashCard"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return cash->geometry().top() > online->geometry().bottom(); }))
+        << "stacked, online first";
+    keepShot(QStringLiteral("owner-month-sheet-560x900.png"));
+}
+
+TEST_F(OwnerDashboardTest, TheHistorySheetTotalsThePeriodAndListsItNewestFirst) {
+    serve(controlledBundle());
+    startApp();
+    ASSERT_TRUE(landed());
+    dash()->openRevenueHistory();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("monthlyRevenueList")) != nullptr; }));
+    EXPECT_TRUE(anyLabelReads(QStringLiteral("Andamento ricavi")));
+    EXPECT_TRUE(anyLabelReads(QStringLiteral("Ultimi 6 mesi")));
+    EXPECT_TRUE(anyLabelReads(QStringLiteral("Totale 12 mesi"))) << "the caption stays whatever the period";
+    EXPECT_EQ(labelText(QStringLiteral("revenueHistorySum")), QStringLiteral("6300,50 €"));
+    EXPECT_EQ(labelText(QStringLiteral("revenueHistoryAverage")), QStringLiteral("1050,08 €"));
+    EXPECT_EQ(labelText(QStringLiteral("revenueHistoryPeak")), QStringLiteral("1250,50 €"));
+    auto* list = shown<MonthlyRevenueList>(QStringLiteral("monthlyRevenueList"));
+    EXPECT_EQ(list->rowCount(), 6);
+    EXPECT_EQ(list->findChildren<QWidget*>(QStringLiteral("revenueMonthRow")).first()->property("monthKey"), QStringLiteral("2025-12"));
+    keepShot(QStringLiteral("owner-history-sheet-1440x900.png"));
+    app->resize(1000, 700);
+    QCoreApplication::processEvents();
+    keepShot(QStringLiteral("owner-history-sheet-1000x700.png"));
+
+    // Without a history there is no trend card and no sheet.
+    closeTopModalEntryForTest();
+    QJsonObject none = controlledBundle();
+    none.remove("revenue_history");
+    serve(none);
+    testsupport::run(dash()->_loadAll(true));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("ownerTrendCard")));
+    dash()->openRevenueHistory();
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("revenueModule")));
+}
+
+TEST_F(OwnerDashboardTest, TheGymTitleSwitchesToAnotherGymOfTheOwner) {
+    startApp();
+    ASSERT_TRUE(landed());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !gymTitle().isEmpty(); }));
+    EXPECT_EQ(gymTitle(), QStringLiteral("Movara Fitness Milano"));
+    EXPECT_EQ(dash()->_currentGymId(), QStringLiteral("g1"));
+    QWidget* switcher = dash()->gymSwitcher();
+    QTest::mouseClick(switcher, Qt::LeftButton, Qt::NoModifier, QPoint(10, switcher->height() / 2));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return allShown<TintedBox>(QStringLiteral("gymSwitcherRow")).size() == 2; }));
+    EXPECT_TRUE(anyLabelReads(QStringLiteral("Le tue palestre")));
+    keepShot(QStringLiteral("owner-gym-switcher-1440x900.png"));
+    TintedBox* torino = nullptr;
+    for (TintedBox* row : allShown<TintedBox>(QStringLiteral("gymSwitcherRow")))
+        if (row->property("gymId").toString() == QLatin1String("g2")) torino = row;
+    ASSERT_TRUE(torino);
+    torino->setFocus();
+    QTest::keyClick(torino, Qt::Key_Return);
+    // Through the loading page and back to the console, now for Torino.
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] {
+        return router()->location() == QStringLiteral("/owner") && dash() && !dash()->loading() &&
+               gymTitle() == QStringLiteral("Movara Fitness Torino");
+    })) << gymTitle().toStdString();
+    EXPECT_EQ(dash()->_currentGymId(), QStringLiteral("g2"));
+    EXPECT_EQ(backend.requests(kGet, kBundle).last().header("X-Gym-Id"), std::optional<QByteArray>("g2")) << "the bundle of the new gym";
+
+    // A screen reader finds the title as a button named after the gym, and pressing it opens the switcher.
+    QAccessibleInterface* title = QAccessible::queryAccessibleInterface(dash()->gymSwitcher());
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->role(), QAccessible::Button);
+    EXPECT_EQ(title->text(QAccessible::Name), QStringLiteral("Movara Fitness Torino"));
+    ASSERT_TRUE(title->actionInterface());
+    ASSERT_TRUE(title->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    title->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    // Torino's list: Milano (the brand account's own gym) and Torino, once each.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !allShown<TintedBox>(QStringLiteral("gymSwitcherRow")).isEmpty(); }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(allShown<TintedBox>(QStringLiteral("gymSwitcherRow")).size(), 2);
+}
+
+}  // namespace owner_dashboard_screen_test
