@@ -1,5 +1,6 @@
 #pragma once
-// The two shared widths of the desktop layout, one each per process.
+// The two shared widths of the desktop layout, one each per process, and
+// the window width from which the consoles show their wide layout.
 
 #include <QObject>
 
@@ -26,6 +27,10 @@ private:
 ObservableWidth& desktopSidePanelWidth();
 // The width of the client's desktop sidebar (initially 240).
 ObservableWidth& desktopSidebarWidth();
+
+// From this logical window width on, a console shows its wide layout (the
+// sidebar beside the pages); narrower, the compact one with the bottom bar.
+inline constexpr int kDesktopShellMinWidth = 1025;
 
 // The side panel's width bounds.
 inline constexpr double kSidePanelMinWidth = 340;

@@ -258,3 +258,11 @@ namespace client_data_detail {
 // need not be constructed yet.
 const bool clientDataProvidersRegistered = (registerClientDataProviders(), true);
 }  // namespace client_data_detail
+
+const core::FutureProvider<QList<QJsonObject>> homeWeekScheduleProvider(
+    [](core::Ref& ref) -> QCoro::Task<QList<QJsonObject>> {
+        swr(ref, std::chrono::seconds(120));
+        const auto service = ref.read(clientServiceProvider);
+        co_return co_await ref.guard(service->getUpcomingSchedule());
+    },
+    {.name = "homeWeekScheduleProvider"});

@@ -29,6 +29,9 @@ extern const core::FutureProvider<QJsonObject> clientWorkoutsProvider;  // "/api
 extern const core::FutureProvider<QJsonObject> leaderboardProvider;     // "/api/leaderboard/data"
 extern const core::FutureProvider<QJsonArray> appointmentsProvider;     // "/api/client/appointments"
 extern const core::FutureProvider<QJsonArray> notificationsProvider;    // "/api/notifications"
+// The "days" of GET "/api/client/schedule/upcoming" (7 days, the home's week
+// panel, the week schedule and the workout library); 120 s staleness.
+extern const core::FutureProvider<QList<QJsonObject>> homeWeekScheduleProvider;
 extern const core::FutureProvider<QJsonArray> conversationsProvider;    // groups included
 extern const core::FutureProvider<QJsonArray> friendsProvider;          // 300 s
 extern const core::FutureProvider<QJsonArray> gymMembersProvider;       // the active gym's, 300 s

@@ -188,6 +188,14 @@ core::Navigator* rootNavigator() {
     return qobject_cast<core::Navigator*>(globalNavigatorKey().currentWidget());
 }
 
+core::Router* routerAbove(const QWidget* from) {
+    for (const QWidget* w = from; w; w = w->parentWidget())
+        if (auto* r = qobject_cast<core::Router*>(const_cast<QWidget*>(w))) return r;
+    for (QWidget* w = globalNavigatorKey().currentWidget(); w; w = w->parentWidget())
+        if (auto* r = qobject_cast<core::Router*>(w)) return r;
+    return nullptr;
+}
+
 void runPageTransition(QWidget* area, QWidget* from, QWidget* to, const QString& kind, bool reverse) {
     if (!AppAnim::enabled() || !area || !from || !to || kind.isEmpty() || kind == kDialog) return;
     const QSize size = area->size();

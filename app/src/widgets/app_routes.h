@@ -23,10 +23,14 @@ class QWidget;
 
 namespace core {
 class Navigator;
+class Router;
 }
 
 // The root navigator (the router's), or none before it exists.
 core::Navigator* rootNavigator();
+// The router holding `from` (the nearest one among its parents), else the
+// one holding the root navigator's current page; none before a router exists.
+core::Router* routerAbove(const QWidget* from);
 
 // Shows the route on the navigator; its closing value. None without a
 // navigator (the page is deleted).

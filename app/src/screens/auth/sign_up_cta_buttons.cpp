@@ -3,8 +3,8 @@
 #include "config/window_metrics.h"
 #include "core/router.h"
 #include "l10n/app_lang.h"
-#include "screens/client/workout/workout_screen.h"
 #include "widgets/app_button.h"
+#include "widgets/app_routes.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -18,7 +18,7 @@ QWidget* signUpCtaButtons(QWidget* from, QWidget* parent) {
     QPointer<QWidget> guard(from);
     auto go = [guard](const QString& where) {
         if (!guard) return;
-        if (core::Router* r = workoutRouterOf(guard)) r->go(where);
+        if (core::Router* r = routerAbove(guard)) r->go(where);
     };
     auto* create = new PrimaryButton(AppLang::t(QStringLiteral("Crea un account")), [go] { go(QStringLiteral("/register")); }, box);
     create->setObjectName(QStringLiteral("signUpCreate"));

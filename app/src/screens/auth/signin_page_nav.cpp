@@ -1,4 +1,5 @@
 #include "screens/auth/signin_page_nav.h"
+#include "widgets/app_routes.h"
 
 #include "core/navigator_key.h"
 #include "core/router.h"
@@ -9,15 +10,7 @@
 
 namespace {
 
-core::Router* signinRouterOf(QWidget* page) {
-    for (QWidget* w = page; w; w = w->parentWidget()) {
-        if (auto* router = qobject_cast<core::Router*>(w)) return router;
-    }
-    for (QWidget* w = globalNavigatorKey().currentWidget(); w; w = w->parentWidget()) {
-        if (auto* router = qobject_cast<core::Router*>(w)) return router;
-    }
-    return nullptr;
-}
+core::Router* signinRouterOf(QWidget* page) { return routerAbove(page); }
 
 }  // namespace
 

@@ -14,7 +14,6 @@
 #include "providers/community_providers.h"
 #include "screens/community/post_by_id_page.h"
 #include "screens/shell/page_registry.h"
-#include "screens/profiles/user_profile_screen.h"
 #include "services/client_service.h"
 #include "services/offline_mutations.h"
 #include "utils/optimistic_toggle.h"
@@ -31,6 +30,7 @@
 #include "widgets/community/post_media.h"
 #include "widgets/account/email_verification.h"
 #include "widgets/shell/in_place_pages.h"
+#include "widgets/shell/surface_views.h"
 #include "widgets/layout.h"
 #include "widgets/initial_avatar.h"
 #include "widgets/network_image.h"
@@ -1320,7 +1320,8 @@ QCoro::Task<void> CommunityReelsScreen::openLikers(QString postId, int total) {
         if (!self) return;
         if (self->m_player) self->m_player->setPaused(true);
         auto run = [](QPointer<CommunityReelsScreen> screen, QString user) -> QCoro::Task<void> {
-            auto* page = new UserProfileScreen(screen->m_container, user);
+            QWidget* page = SurfaceViews::buildOrNeutral(QStringLiteral("UserProfileScreen"), AppLang::t(QStringLiteral("Profilo")),
+                                                         {{QStringLiteral("id"), user}}, screen->m_container);
             co_await pushInPlaceRaw(screen, page);
             if (screen && screen->m_player) {
                 screen->m_player->setPaused(false);

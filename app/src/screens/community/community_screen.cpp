@@ -16,10 +16,6 @@
 #include "providers/staff_permissions_provider.h"
 #include "screens/community/feed_tab.h"
 #include "screens/shell/page_registry.h"
-#include "screens/trainer/trainer_branch_container.h"
-#include "screens/trainer/trainer_workouts_screen.h"
-#include "screens/profiles/user_profile_screen.h"
-#include "screens/client/workout/workout_library.h"
 #include "utils/image_urls.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
@@ -28,6 +24,7 @@
 #include "widgets/community/community_openers.h"
 #include "widgets/community/source_preview_card.h"
 #include "widgets/desktop_layout_pieces.h"
+#include "widgets/shell/home_pager.h"
 #include "widgets/layout.h"
 #include "widgets/shell/surface_views.h"
 
@@ -59,15 +56,6 @@ const bool kCommunityScreenRegistered = [] {
         screen->setSwipeActions(leaveFor(args.values.value(QStringLiteral("swipeOutStart"))),
                                 leaveFor(args.values.value(QStringLiteral("swipeOutEnd"))));
         return screen;
-    });
-    // The saved copy of a shared plan opens in the client's own editors.
-    SourcePreviewCard::setCopyEditor([](QWidget* context, core::ProviderContainer& container, const QString& type,
-                                        const QJsonObject& copy) {
-        if (type == L1("workout")) {
-            openClientWorkoutBuilder(context, copy);
-        } else if (type == L1("split")) {
-            openClientSplitEditor(context, container, copy);
-        }
     });
     return true;
 }();
@@ -369,9 +357,11 @@ void CommunityScreen::openProfile(const QString& kind, const QString& id) {
         column->addWidget(SurfaceViews::buildOrNeutral(name, title, values, m_container), 1);
     } else {
         // The person's page brings its own top bar; its back button closes the pane.
-        column->addWidget(new UserProfileScreen(m_container, id, [self] {
+        const std::function<void()> close = [self] {
             if (self) self->closeProfile();
-        }), 1);
+        };
+        values.insert(QStringLiteral("onClose"), QVariant::fromValue(close));
+        column->addWidget(SurfaceViews::buildOrNeutral(name, title, values, m_container), 1);
     }
     m_overlay->setOverlay(page);
     m_container.notifier(communityProfileOpenProvider).set(true);

@@ -1,5 +1,6 @@
 #include "screens/courses/trainer_courses_screen.h"
 
+#include "config/desktop_layout.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/color_ops.h"
@@ -19,7 +20,6 @@
 #include "providers/trainer_service_provider.h"
 #include "services/owner_service.h"
 #include "screens/shell/page_registry.h"
-#include "screens/pro/pro_shell_frame.h"
 #include "core/wall_clock.h"
 #include "screens/courses/add_lesson_flow.h"
 #include "screens/courses/course_day_sheet.h"
@@ -420,7 +420,7 @@ void TrainerCoursesScreen::resizeEvent(QResizeEvent* e) {
     // Below the console's sidebar width the shell floats its notification,
     // message and account buttons over the page's top right corner: the
     // toolbar keeps clear of them.
-    const bool underShellButtons = !m_params.embedded && WindowMetrics::logicalWidth(window()) < ProShellFrame::kWideMin;
+    const bool underShellButtons = !m_params.embedded && WindowMetrics::logicalWidth(window()) < kDesktopShellMinWidth;
     m_toolbarRow->setContentsMargins(0, 0, underShellButtons ? px(kShellButtonsWidth) : 0, 0);
     if (!m_started) return;
     if (isWide() != m_wideLayout) {

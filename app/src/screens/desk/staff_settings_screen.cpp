@@ -27,7 +27,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
-#include "widgets/community/community_openers.h"
+#include "widgets/shell/page_openers.h"
 #include "widgets/account/feedback_sheet.h"
 #include "widgets/layout.h"
 #include "widgets/staff_roles_kit.h"

@@ -9,6 +9,7 @@
 #include "platform/crash_reporting.h"
 #include "providers/session_providers.h"
 #include "screens/dev/dev_icons_screen.h"
+#include "screens/shell/shell_parts.h"
 #include "screens/dev/dev_page_frame.h"
 #include "screens/dev/dev_style_guide_screen.h"
 #include "screens/owner/spaces/facility_place_prototype_screen.h"
@@ -108,3 +109,13 @@ QCoro::Task<void> openDeveloperPage(QWidget* context, core::ProviderContainer& c
     const auto closed = co_await presentRoute(rootNavigator(), AppAnim::pageRoute(new DevSettingsPage(container)));
     Q_UNUSED(closed);
 }
+
+namespace {
+
+// The account menu of every console offers the page while developer tools are on.
+const bool kDeveloperPageEntryRegistered = [] {
+    setDeveloperPageEntry({.available = devToolsEnabled, .open = openDeveloperPage});
+    return true;
+}();
+
+}  // namespace

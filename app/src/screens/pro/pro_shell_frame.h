@@ -14,6 +14,7 @@
 // highlighted round icon first on compact windows), a banner above the
 // page or a cover over it, and a location under which no entry is marked.
 
+#include "config/desktop_layout.h"
 #include "core/router.h"
 #include "icons/app_glyph.h"
 
@@ -84,7 +85,7 @@ struct ProShellConfig {
 class ProShellFrame : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kWideMin = 1025;
+    static constexpr int kWideMin = kDesktopShellMinWidth;
     ProShellFrame(core::StatefulNavigationShell& shell, core::ProviderContainer& container, ProShellConfig config,
                   QWidget* parent = nullptr);
 

@@ -872,7 +872,9 @@ namespace {
 
 const bool kUserProfileRegistered = [] {
     PageRegistry::registerPage(QStringLiteral("UserProfileScreen"), [](const PageArgs& args) -> QWidget* {
-        return new UserProfileScreen(args.container, args.values.value(QStringLiteral("id")).toString());
+        // A page opened inside another (the community's side pane) closes through its opener.
+        const std::function<void()> onClose = args.values.value(QStringLiteral("onClose")).value<std::function<void()>>();
+        return new UserProfileScreen(args.container, args.values.value(QStringLiteral("id")).toString(), onClose);
     });
     return true;
 }();

@@ -1,7 +1,5 @@
 #include "screens/shell/shell_parts.h"
 
-#include "screens/dev/dev_page_frame.h"
-#include "screens/dev/dev_settings_page.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -160,16 +158,30 @@ void ShellIconTray::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(band, radius, radius);
 }
 
+namespace {
+
+DeveloperPageEntry& developerPageEntry() {
+    static DeveloperPageEntry entry;
+    return entry;
+}
+
+}  // namespace
+
+void setDeveloperPageEntry(DeveloperPageEntry entry) { developerPageEntry() = std::move(entry); }
+
 QCoro::Task<void> showAccountMenu(QWidget* anchor, core::ProviderContainer& container, std::function<void()> onSettings) {
     QPointer<QWidget> guard(anchor);
     QList<QPair<QVariant, QString>> choices{{QStringLiteral("settings"), AppLang::t(QStringLiteral("Impostazioni"))}};
-    // The developer page, in debug builds or with MOVARA_DEV_TOOLS=1 (a fixed developer text).
-    if (devToolsEnabled()) choices.append({QStringLiteral("developer"), QStringLiteral("Sviluppatore")});
+    // The developer page, when its entry says so (a fixed developer text).
+    const DeveloperPageEntry& developer = developerPageEntry();
+    if (developer.open && developer.available && developer.available())
+        choices.append({QStringLiteral("developer"), QStringLiteral("Sviluppatore")});
     choices.append({QStringLiteral("logout"), AppLang::t(QStringLiteral("Esci"))});
     const std::optional<QVariant> chosen = co_await showAnchoredMenu(anchor, choices);
     if (!guard || !chosen) co_return;
     if (chosen->toString() == QLatin1String("developer")) {
-        co_await openDeveloperPage(guard, container);
+        const auto open = developerPageEntry().open;
+        if (open) co_await open(guard, container);
     } else if (chosen->toString() == QLatin1String("settings")) {
         if (onSettings) onSettings();
     } else if (chosen->toString() == QLatin1String("logout")) {

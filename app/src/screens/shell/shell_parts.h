@@ -87,5 +87,14 @@ private:
 void composeOnCommunity(QWidget* context, core::ProviderContainer& container, const std::function<void()>& goToCommunity,
                         bool banner);
 
+// The developer page the account menu offers as "Sviluppatore" while
+// `available` answers true (the developer pages register it,
+// screens/dev/dev_settings_page); unregistered, the menu has no such entry.
+struct DeveloperPageEntry {
+    std::function<bool()> available;
+    std::function<QCoro::Task<void>(QWidget* context, core::ProviderContainer& container)> open;
+};
+void setDeveloperPageEntry(DeveloperPageEntry entry);
+
 // The account entries of a compact shell under an anchor: settings and sign-out.
 QCoro::Task<void> showAccountMenu(QWidget* anchor, core::ProviderContainer& container, std::function<void()> onSettings);

@@ -117,24 +117,3 @@ void TrainerBranchContainer::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     applyLayout();
 }
-
-// --- switching from a page ---------------------------------------------------------
-
-void trainerSwipeOut(QWidget* context, int branch) {
-    if (!context) return;
-    const QWidget* win = context->window();
-    if ((win ? WindowMetrics::logicalWidth(win) : context->width()) > TrainerBranchContainer::kNarrowMax) return;
-    trainerGoBranch(context, branch);
-}
-
-void trainerGoBranch(QWidget* context, int branch) {
-    // The nearest navigation shell above the context: the one whose shown
-    // branch holds it.
-    core::Navigator* navigator = core::Navigator::of(context);
-    core::Router* router = navigator ? navigator->router() : nullptr;
-    core::StatefulNavigationShell* shell = router ? router->currentStatefulShell() : nullptr;
-    if (!shell || branch < 0 || branch >= shell->branchCount()) return;
-    const QWidget* own = shell->branchNavigator(shell->currentIndex());
-    if (!own || (own != context && !own->isAncestorOf(context))) return;
-    shell->goBranch(branch);
-}

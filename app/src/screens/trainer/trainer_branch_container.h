@@ -16,7 +16,9 @@
 // newest slide does that. Swiping the pager makes the page's branch current.
 //
 // Pages with sideways tabs of their own hand a swipe past their first or
-// last tab on with trainerSwipeOut.
+// last tab on with trainerSwipeOut (widgets/shell/home_pager).
+
+#include "widgets/shell/home_pager.h"
 
 #include <QPointer>
 #include <QSet>
@@ -30,7 +32,7 @@ class HomePager;
 class TrainerBranchContainer : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kNarrowMax = 1024;
+    static constexpr int kNarrowMax = kBranchSwipeNarrowMax;
     // The pager page of a branch (0→0, 1→1, 3→2, 4→3), −1 for one outside it.
     static int pageFor(int branch);
     // The branch at a pager page (−1 for no such page).
@@ -66,10 +68,3 @@ private:
     bool m_sliding = false;
     bool m_wasNarrow = false;
 };
-
-// Switches the trainer shell (the one whose shown branch holds context) to a
-// branch, keeping that branch's stack; nothing happens outside the shell.
-void trainerGoBranch(QWidget* context, int branch);
-// The same, only while the window is 1024 px wide or narrower (a swipe past
-// the first or last tab of a page continues into the neighbouring branch).
-void trainerSwipeOut(QWidget* context, int branch);

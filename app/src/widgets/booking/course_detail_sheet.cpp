@@ -17,7 +17,7 @@
 #include "widgets/app_sheets.h"
 #include "widgets/booking/booking_parts.h"
 #include "widgets/calendar/agenda_common.h"
-#include "widgets/community/community_openers.h"
+#include "widgets/shell/page_openers.h"
 #include "widgets/elided_label.h"
 #include "widgets/layout.h"
 #include "widgets/load_error_view.h"

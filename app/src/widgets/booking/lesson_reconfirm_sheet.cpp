@@ -1,4 +1,5 @@
 #include "widgets/booking/lesson_reconfirm_sheet.h"
+#include "widgets/shell/notification_intent_listener.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -365,3 +366,16 @@ QCoro::Task<void> showLessonReconfirmSheet(QWidget* context, core::ProviderConta
     const QColor background = ClientColors::background();
     co_await showAppBottomSheet<bool>(context, build, background, options);
 }
+
+namespace {
+
+// A lesson's reconfirmation intent (a notification tapped) opens the sheet.
+const bool kLessonReconfirmOpenerRegistered = [] {
+    NotificationIntentListener::setLessonReconfirmOpener(
+        [](QWidget* context, core::ProviderContainer& container, QJsonObject data, qint64 lessonId) {
+            return showLessonReconfirmSheet(context, container, std::move(data), lessonId);
+        });
+    return true;
+}();
+
+}  // namespace

@@ -23,7 +23,7 @@
 #include "widgets/focus_mark.h"
 #include "widgets/overlay_route.h"
 #include "widgets/home_motion.h"
-#include "widgets/home/home_week_panel.h"
+#include "providers/client_data_providers.h"
 #include "widgets/home_panel_bits.h"
 #include "widgets/layout.h"
 #include "widgets/load_error_view.h"

@@ -29,7 +29,7 @@
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/chat_parts.h"
-#include "widgets/community/community_openers.h"
+#include "widgets/shell/page_openers.h"
 #include "widgets/card_payments/offer_redemptions_sheet.h"
 #include "widgets/overlay_route.h"
 #include "widgets/shell/surface_openers.h"

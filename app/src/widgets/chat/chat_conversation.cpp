@@ -36,7 +36,7 @@
 #include "widgets/media/emoji_gif_panel.h"
 #include "widgets/elided_label.h"
 #include "widgets/external_links.h"
-#include "widgets/community/member_profile_sheet.h"
+#include "widgets/shell/page_openers.h"
 #include "widgets/shell/side_panel.h"
 #include "widgets/skeleton.h"
 
@@ -517,7 +517,7 @@ void ChatConversationView::openDocument(const QString& url) {
 
 void ChatConversationView::openContact(const QString& userId) {
     if (userId.isEmpty() || userId == QLatin1String("me")) return;
-    platform::runDetached(showMemberProfileSheet(this, m_container, userId));
+    platform::runDetached(community_open::openMemberSheet(this, m_container, userId));
 }
 
 void ChatConversationView::startReplyTo(const QJsonObject& message) {

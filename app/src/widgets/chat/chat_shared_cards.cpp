@@ -28,7 +28,7 @@
 #include "widgets/chat_sheet_parts.h"
 #include "widgets/chat/diet_import_sheet.h"
 #include "widgets/chat/plan_import_sheet.h"
-#include "widgets/community/community_openers.h"
+#include "widgets/shell/page_openers.h"
 #include "widgets/diet/diet_plan_preview.h"
 #include "widgets/account/email_verification.h"
 #include "widgets/layout.h"

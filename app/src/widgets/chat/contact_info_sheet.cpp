@@ -22,7 +22,7 @@
 #include "widgets/chat_parts.h"
 #include "widgets/chat_sheet_parts.h"
 #include "widgets/elided_label.h"
-#include "widgets/community/member_profile_sheet.h"
+#include "widgets/shell/page_openers.h"
 #include "widgets/network_image.h"
 #include "widgets/overlay_route.h"
 
@@ -338,7 +338,7 @@ void ContactInfoSheet::rebuild() {
     const QString other = m_otherUserId;
     auto* profile = new chat_sheet::PillButton(QStringLiteral("person-circle"), AppLang::t(QStringLiteral("Vedi profilo")),
                                                m_busy ? std::function<void()>() : std::function<void()>([self, c, other] {
-                                                   if (self) platform::runDetached(showMemberProfileSheet(self, *c, other));
+                                                   if (self) platform::runDetached(community_open::openMemberSheet(self, *c, other));
                                                }));
     profile->setObjectName(QStringLiteral("contactProfile"));
     pills->addWidget(profile);
@@ -551,7 +551,7 @@ QCoro::Task<void> showAvatarActionPreview(QWidget* context, core::ProviderContai
         co_return;
     }
     if (*chosen == QLatin1String("profile")) {
-        co_await showMemberProfileSheet(ctx, container, otherId);
+        co_await community_open::openMemberSheet(ctx, container, otherId);
         co_return;
     }
     std::exception_ptr failure;

@@ -15,7 +15,7 @@
 #include "widgets/chat_parts.h"
 #include "widgets/chat_sheet_parts.h"
 #include "widgets/elided_label.h"
-#include "widgets/community/member_profile_sheet.h"
+#include "widgets/shell/page_openers.h"
 #include "widgets/network_image.h"
 #include "widgets/overlay_route.h"
 #include "widgets/shell/surface_openers.h"
@@ -128,7 +128,7 @@ QWidget* groupMemberActionsBody(QWidget* context, core::ProviderContainer& conta
     profile->setObjectName(QStringLiteral("memberProfile"));
     profile->setOnPressed([profile, ctx, c, userId] {
         OverlayRoute::pop(profile);
-        if (ctx) platform::runDetached(showMemberProfileSheet(ctx, *c, userId));
+        if (ctx) platform::runDetached(community_open::openMemberSheet(ctx, *c, userId));
     });
     column->addWidget(profile);
     auto* message = new chat_sheet::ListRow(QStringLiteral("chat-dots"), AppLang::t(QStringLiteral("Messaggia")), {});

@@ -34,8 +34,6 @@
 #include "widgets/client_record/client_record_views.h"
 #include "widgets/client_record/client_record_waiver.h"
 #include "widgets/client_record/credential_actions_row.h"
-#include "widgets/desk/payments_detail_sheet.h"
-#include "widgets/desk/renewal_sheet.h"
 #include "widgets/desk_prompts.h"
 #include "widgets/external_links.h"
 #include "widgets/form_field.h"
@@ -57,6 +55,17 @@
 #include <utility>
 
 using client_record::Section;
+
+namespace {
+
+ClientRecordDeskActions& recordDeskActions() {
+    static ClientRecordDeskActions actions;
+    return actions;
+}
+
+}  // namespace
+
+void setClientRecordDeskActions(ClientRecordDeskActions actions) { recordDeskActions() = std::move(actions); }
 
 namespace {
 
@@ -316,7 +325,8 @@ QWidget* ClientFullDetailsSheet::buildSection(Section section, const QJsonObject
     case Section::payments: {
         // The member's list of payments with their receipts: for the gym's desk, with the right to see payments.
         std::function<void()> openList;
-        if (manager && staffPermissionsOf(m_container.read(myStaffPermissionsProvider)).canView(QStringLiteral("payments")))
+        if (manager && recordDeskActions().payments &&
+            staffPermissionsOf(m_container.read(myStaffPermissionsProvider)).canView(QStringLiteral("payments")))
             openList = [self] {
                 if (self) self->_openPayments();
             };
@@ -383,7 +393,7 @@ QWidget* ClientFullDetailsSheet::buildSection(Section section, const QJsonObject
         return recordTessereSection(client_record::objectList(reply, QLatin1String("tessere")), manager, m_clientId, m_container, reload);
     case Section::subscriptions:
         return record_views::subscriptionsSection(client_record::objectList(reply, QLatin1String("subscriptions")),
-                                                  manager ? std::function<void()>([self] {
+                                                  manager && recordDeskActions().renew ? std::function<void()>([self] {
                                                       if (self) self->_openRenewal();
                                                   })
                                                           : std::function<void()>(),
@@ -446,7 +456,8 @@ QWidget* ClientFullDetailsSheet::dangerZone() {
 QCoro::Task<void> ClientFullDetailsSheet::_openPayments() {
     if (!m_reply) co_return;
     QPointer<ClientFullDetailsSheet> self(this);
-    QCoro::Task<void> showing = showMemberPaymentsSheet(this, m_container, m_clientId, client_record::clientName(*m_reply));
+    if (!recordDeskActions().payments) co_return;
+    QCoro::Task<void> showing = recordDeskActions().payments(this, m_container, m_clientId, client_record::clientName(*m_reply));
     co_await std::move(showing);
     // A credit note or a receipt changes the record's figures.
     if (self) self->reloadLater();
@@ -825,7 +836,7 @@ QCoro::Task<void> ClientFullDetailsSheet::_openCertificate(QString address) {
 }
 
 void ClientFullDetailsSheet::_openRenewal() {
-    if (!m_reply) return;
+    if (!m_reply || !recordDeskActions().renew) return;
     QPointer<ClientFullDetailsSheet> self(this);
     const QString name = client_record::clientName(*m_reply);
     const std::optional<QString> planId =
@@ -833,7 +844,7 @@ void ClientFullDetailsSheet::_openRenewal() {
     std::function<void()> onDone = [self] {
         if (self) self->_load();
     };
-    showRenewalSheet(this, m_container, m_clientId, name, planId, onDone);
+    if (recordDeskActions().renew) recordDeskActions().renew(this, m_container, m_clientId, name, planId, onDone);
 }
 
 QCoro::Task<void> showClientFullDetailsSheet(QWidget* context, core::ProviderContainer& container, QString clientId) {

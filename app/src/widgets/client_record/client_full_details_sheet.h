@@ -130,3 +130,18 @@ private:
 // Opens the record of a client over the window holding context; completes
 // when the sheet closes.
 QCoro::Task<void> showClientFullDetailsSheet(QWidget* context, core::ProviderContainer& container, QString clientId);
+
+// What the front desk adds to a record it manages: "Rinnova" on the
+// subscriptions (the renewal sheet; onDone runs once the backend confirmed
+// the renewal) and the member's payments with their receipts. The desk
+// registers them (widgets/desk/desk_record_actions); a record without them
+// offers neither.
+struct ClientRecordDeskActions {
+    std::function<QCoro::Task<void>(QWidget* context, core::ProviderContainer& container, QString clientId,
+                                    QString clientName, std::optional<QString> planId, std::function<void()> onDone)>
+        renew;
+    std::function<QCoro::Task<void>(QWidget* context, core::ProviderContainer& container, QString clientId,
+                                    QString clientName)>
+        payments;
+};
+void setClientRecordDeskActions(ClientRecordDeskActions actions);

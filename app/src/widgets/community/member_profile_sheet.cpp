@@ -24,6 +24,7 @@
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/overlay_route.h"
+#include "widgets/shell/page_openers.h"
 #include "widgets/shell/surface_openers.h"
 
 #include <QJsonArray>
@@ -723,3 +724,16 @@ QCoro::Task<void> showMemberProfileSheet(QWidget* context, core::ProviderContain
     // The opener does not wait for the sheet to close.
     platform::runDetached(showAppBottomSheet<bool>(ctx, std::move(build), background, options));
 }
+
+namespace {
+
+// The chat, the gym's member list and the other features open the sheet
+// through the page openers.
+const bool kMemberSheetOpenerRegistered = [] {
+    community_open::setMemberSheetOpener([](QWidget* context, core::ProviderContainer& container, QString userId) {
+        return showMemberProfileSheet(context, container, std::move(userId));
+    });
+    return true;
+}();
+
+}  // namespace

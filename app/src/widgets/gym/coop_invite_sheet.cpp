@@ -22,7 +22,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_sheets.h"
 #include "widgets/chat_sheet_parts.h"
-#include "widgets/community/community_openers.h"
+#include "widgets/shell/page_openers.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/overlay_route.h"

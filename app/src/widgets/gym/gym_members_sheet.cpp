@@ -17,7 +17,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/chat_parts.h"
 #include "widgets/chat_sheet_parts.h"
-#include "widgets/community/member_profile_sheet.h"
+#include "widgets/shell/page_openers.h"
 #include "widgets/focus_ring.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
@@ -406,7 +406,7 @@ void GymMembersContent::openMember(const QString& id) {
     QPointer<QWidget> outer = m_outer;
     core::ProviderContainer* c = &m_container;
     OverlayRoute::pop(this);
-    if (outer) platform::runDetached(showMemberProfileSheet(outer, *c, id));
+    if (outer) platform::runDetached(community_open::openMemberSheet(outer, *c, id));
 }
 
 QCoro::Task<void> showGymMembersSheet(QWidget* context, core::ProviderContainer& container, std::optional<QString> gymId,

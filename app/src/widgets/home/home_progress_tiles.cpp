@@ -19,6 +19,7 @@
 #include "widgets/network_image.h"
 #include "widgets/shell/surface_openers.h"
 #include "utils/calendar_names.h"
+#include "widgets/progress/log_weight_dialog.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>

@@ -20,6 +20,7 @@
 #include "widgets/shell/client_surface_page.h"
 #include "widgets/shell/surface_openers.h"
 #include "widgets/plain_text.h"
+#include "widgets/progress/progress_page.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>

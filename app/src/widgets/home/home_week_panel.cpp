@@ -27,14 +27,6 @@
 #include <QVariantAnimation>
 #include <algorithm>
 
-const core::FutureProvider<QList<QJsonObject>> homeWeekScheduleProvider(
-    [](core::Ref& ref) -> QCoro::Task<QList<QJsonObject>> {
-        swr(ref, std::chrono::seconds(120));
-        const auto service = ref.read(clientServiceProvider);
-        co_return co_await ref.guard(service->getUpcomingSchedule());
-    },
-    {.name = "homeWeekScheduleProvider"});
-
 QString toString(HomeWeekKind kind) {
     switch (kind) {
     case HomeWeekKind::workout: return QStringLiteral("HomeWeekKind.workout");

@@ -8,6 +8,7 @@
 // A row opens the calendar on its day; the header link opens the calendar.
 
 #include "core/provider.h"
+#include "providers/client_data_providers.h"  // homeWeekScheduleProvider
 #include "models/calendar_event.h"
 
 #include <QDate>
@@ -40,9 +41,6 @@ struct HomeWeekDay {
     QList<HomeWeekItem> items;  // workouts first, then the others by time
     bool operator==(const HomeWeekDay&) const = default;
 };
-
-// The "days" of GET "/api/client/schedule/upcoming" (7 days); 120 s staleness.
-extern const core::FutureProvider<QList<QJsonObject>> homeWeekScheduleProvider;
 
 // Seven days from the local day of `now`. `schedule` absent: its load failed
 // and the calendar's workout events stand in.

@@ -407,3 +407,8 @@ QCoro::Task<void> openLogWeightDialog(QWidget* context, core::ProviderContainer&
     host->relayout();
     co_await route->result();
 }
+
+QCoro::Task<void> showLogWeightDialog(QWidget* context, core::ProviderContainer& container,
+                                      std::optional<double> currentWeight) {
+    co_await openLogWeightDialog(context, container, currentWeight);
+}

@@ -74,3 +74,6 @@ private:
 // Shows the dialog over the window of `context`; ends when it closes.
 QCoro::Task<void> openLogWeightDialog(QWidget* context, core::ProviderContainer& container,
                                       std::optional<double> currentWeight);
+// The same, as the shells, the home and the progress page open it.
+QCoro::Task<void> showLogWeightDialog(QWidget* context, core::ProviderContainer& container,
+                                      std::optional<double> currentWeight = std::nullopt);

@@ -26,11 +26,14 @@
 #include "widgets/form_field.h"
 #include "widgets/home_motion.h"
 #include "widgets/home_panel_bits.h"
+#include "widgets/progress/photos_gallery_page.h"
 #include "widgets/progress/progress_providers.h"
 #include "widgets/progress/progress_save_errors.h"
 #include "widgets/progress/progress_strength_section.h"
+#include "widgets/shell/in_place_pages.h"
 #include "widgets/progress/progress_weight_section.h"
 #include "widgets/shell/surface_openers.h"
+#include "widgets/progress/log_weight_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -767,4 +770,14 @@ QCoro::Task<void> ProgressPage::_editGoal(std::optional<double> goal) {
         return new AppDialogBox(progressPageText("Obiettivo peso"), form, options);
     };
     co_await showAppDialogBox<bool>(this, std::move(build));
+}
+
+QCoro::Task<void> showProgressSheet(QWidget* context, core::ProviderContainer& container) {
+    if (!context) co_return;
+    co_await pushInPlaceRaw(context, new ProgressPage(container));
+}
+
+QCoro::Task<void> showPhotosGallery(QWidget* context, core::ProviderContainer& container) {
+    if (!context) co_return;
+    co_await pushInPlaceRaw(context, new PhotosGalleryPage(container));
 }

@@ -145,3 +145,9 @@ private:
     double m_targetOpacity = 1;
     int m_insetTop = 0;
 };
+
+// The progress page ("I Miei Progressi"): weight and strength by period,
+// pushed in place over the page holding `context`.
+QCoro::Task<void> showProgressSheet(QWidget* context, core::ProviderContainer& container);
+// The client's physique photos (widgets/progress/photos_gallery_page), the same way.
+QCoro::Task<void> showPhotosGallery(QWidget* context, core::ProviderContainer& container);

@@ -7,8 +7,6 @@
 #include "widgets/shell/in_place_pages.h"
 #include "widgets/shell/surface_openers.h"
 #include "widgets/layout.h"
-#include "widgets/progress/photos_gallery_page.h"
-#include "widgets/progress/progress_page.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -78,16 +76,6 @@ void ClientSurfacePage::followInsets() {
         const QMargins m = root->contentsMargins();
         if (m.top() != top || m.bottom() != bottom) root->setContentsMargins(0, top, 0, bottom);
     }
-}
-
-QCoro::Task<void> showProgressSheet(QWidget* context, core::ProviderContainer& container) {
-    if (!context) co_return;
-    co_await pushInPlaceRaw(context, new ProgressPage(container));
-}
-
-QCoro::Task<void> showPhotosGallery(QWidget* context, core::ProviderContainer& container) {
-    if (!context) co_return;
-    co_await pushInPlaceRaw(context, new PhotosGalleryPage(container));
 }
 
 QCoro::Task<void> showCalendarSheet(QWidget* context, core::ProviderContainer& container, std::optional<QDate> initialDay) {

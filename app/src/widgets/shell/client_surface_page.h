@@ -49,10 +49,6 @@ private:
     QWidget* m_body = nullptr;
 };
 
-// The progress page ("I Miei Progressi"): weight and strength by period.
-QCoro::Task<void> showProgressSheet(QWidget* context, core::ProviderContainer& container);
-// The client's physique photos.
-QCoro::Task<void> showPhotosGallery(QWidget* context, core::ProviderContainer& container);
 // The client's month of workouts, lessons and appointments, on `initialDay` when given.
 QCoro::Task<void> showCalendarSheet(QWidget* context, core::ProviderContainer& container,
                                     std::optional<QDate> initialDay = std::nullopt);

@@ -1,6 +1,8 @@
 #include "widgets/shell/home_pager.h"
 
 #include "widgets/app_anim.h"
+#include "config/window_metrics.h"
+#include "core/router.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -205,4 +207,25 @@ bool HomePager::pointerDrag(QWidget* target, QEvent* e) {
     }
     setPosition(std::clamp(wanted, 0.0, last));
     return true;
+}
+
+// --- switching from a page ---------------------------------------------------------
+
+void trainerSwipeOut(QWidget* context, int branch) {
+    if (!context) return;
+    const QWidget* win = context->window();
+    if ((win ? WindowMetrics::logicalWidth(win) : context->width()) > kBranchSwipeNarrowMax) return;
+    trainerGoBranch(context, branch);
+}
+
+void trainerGoBranch(QWidget* context, int branch) {
+    // The nearest navigation shell above the context: the one whose shown
+    // branch holds it.
+    core::Navigator* navigator = core::Navigator::of(context);
+    core::Router* router = navigator ? navigator->router() : nullptr;
+    core::StatefulNavigationShell* shell = router ? router->currentStatefulShell() : nullptr;
+    if (!shell || branch < 0 || branch >= shell->branchCount()) return;
+    const QWidget* own = shell->branchNavigator(shell->currentIndex());
+    if (!own || (own != context && !own->isAncestorOf(context))) return;
+    shell->goBranch(branch);
 }

@@ -82,3 +82,16 @@ private:
         bool cancelling = false;
     } m_drag;
 };
+
+// The widest window (logical px) where a swipe past a page's first or last
+// tab continues into the neighbouring branch of its shell.
+inline constexpr int kBranchSwipeNarrowMax = 1024;
+
+// Switches the navigation shell whose shown branch holds `context` (the
+// trainer's) to a branch, keeping that branch's stack; nothing happens
+// outside the shell.
+void trainerGoBranch(QWidget* context, int branch);
+// The same, only while the window is kBranchSwipeNarrowMax wide or narrower
+// (a swipe past the first or last tab of a page continues into the
+// neighbouring branch).
+void trainerSwipeOut(QWidget* context, int branch);

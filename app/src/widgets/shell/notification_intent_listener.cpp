@@ -8,7 +8,6 @@
 #include "providers/session_providers.h"
 #include "services/local_db.h"
 #include "services/share_intent_service.h"
-#include "widgets/booking/lesson_reconfirm_sheet.h"
 #include "widgets/shell/surface_openers.h"
 
 #include <QTimer>
@@ -19,6 +18,11 @@ namespace {
 NotificationIntentListener::SharePicker& sharePicker() {
     static NotificationIntentListener::SharePicker picker;
     return picker;
+}
+
+NotificationIntentListener::LessonReconfirmOpener& lessonReconfirmOpener() {
+    static NotificationIntentListener::LessonReconfirmOpener opener;
+    return opener;
 }
 
 QString intentIdText(const QJsonValue& v) {
@@ -32,6 +36,10 @@ QString intentIdText(const QJsonValue& v) {
 void NotificationIntentListener::setSharePicker(SharePicker picker) { sharePicker() = std::move(picker); }
 
 NotificationIntentListener::SharePicker NotificationIntentListener::installedSharePicker() { return sharePicker(); }
+
+void NotificationIntentListener::setLessonReconfirmOpener(LessonReconfirmOpener opener) {
+    lessonReconfirmOpener() = std::move(opener);
+}
 
 NotificationIntentListener::NotificationIntentListener(core::ProviderContainer& container, QWidget* child,
                                                        QWidget* parent)
@@ -139,14 +147,14 @@ void NotificationIntentListener::_onLessonReconfirm() {
     const QString text = raw.isString() ? raw.toString() : (raw.isDouble() ? QString::number(raw.toDouble(), 'g', 17) : QString());
     bool ok = false;
     const qint64 lessonId = text.toLongLong(&ok);
-    if (!ok) {
-        // No lesson to name: the notifications show what arrived.
+    if (!ok || !lessonReconfirmOpener()) {
+        // No lesson to name (or no sheet to show it): the notifications show what arrived.
         m_opened << QStringLiteral("notifications");
         showNotificationsSheet(this, m_container);
         return;
     }
     m_opened << QStringLiteral("lesson");
-    showLessonReconfirmSheet(this, m_container, *payload, lessonId);
+    lessonReconfirmOpener()(this, m_container, *payload, lessonId);
 }
 
 void NotificationIntentListener::_onShare() {

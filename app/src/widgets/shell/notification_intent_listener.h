@@ -9,6 +9,8 @@
 
 #include <QJsonObject>
 #include <QWidget>
+
+#include <qcoro/qcorotask.h>
 #include <functional>
 
 namespace core {
@@ -32,6 +34,13 @@ public:
     using SharePicker = std::function<void(QWidget* context, core::ProviderContainer&, const QList<SharedMediaItem>&)>;
     static void setSharePicker(SharePicker picker);
     static SharePicker installedSharePicker();
+
+    // Opens the reconfirmation sheet of a moved lesson with its
+    // notification's data (the booking subsystem installs it; until then the
+    // intent opens the notifications).
+    using LessonReconfirmOpener =
+        std::function<QCoro::Task<void>(QWidget* context, core::ProviderContainer&, QJsonObject data, qint64 lessonId)>;
+    static void setLessonReconfirmOpener(LessonReconfirmOpener opener);
 
     // The conversation map a chat intent opens: the conversation stored on
     // the device, else the one in the loaded inbox, else {"id": id}; with

@@ -14,7 +14,6 @@
 #include "widgets/shell/in_place_pages.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
-#include "widgets/progress/log_weight_dialog.h"
 #include "widgets/shell/side_panel.h"
 #include "widgets/shell/surface_views.h"
 #include "widgets/top_surface.h"
@@ -208,11 +207,6 @@ QCoro::Task<void> showQrAccessDialog(QWidget* context, core::ProviderContainer& 
     how.barrierDismissible = true;
     OverlayHost* host = dialog_detail::hostFor(context);
     if (dialog_detail::presentModal(host, view, how) && host) host->relayout();
-}
-
-QCoro::Task<void> showLogWeightDialog(QWidget* context, core::ProviderContainer& container,
-                                      std::optional<double> currentWeight) {
-    co_await openLogWeightDialog(context, container, currentWeight);
 }
 
 namespace {

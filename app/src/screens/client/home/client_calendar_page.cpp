@@ -22,7 +22,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/booking/booking_parts.h"
 #include "widgets/shell/client_surface_page.h"
-#include "widgets/community/community_openers.h"
+#include "widgets/shell/page_openers.h"
 #include "widgets/elided_label.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"

@@ -21,6 +21,7 @@
 #include "widgets/shell/side_panel.h"
 #include "widgets/shell/surface_openers.h"
 #include "config/window_metrics.h"
+#include "widgets/progress/log_weight_dialog.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

@@ -45,6 +45,7 @@
 #include "widgets/shell/surface_openers.h"
 #include "widgets/visibility_detector.h"
 #include "widgets/shell/app_bottom_nav.h"
+#include "widgets/progress/progress_page.h"
 
 #include <QJsonArray>
 #include <QLabel>

@@ -34,6 +34,7 @@
 #include "widgets/shell/settings_window.h"
 #include "widgets/shell/surface_openers.h"
 #include "widgets/account/ui_scale_picker.h"
+#include "widgets/progress/progress_page.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -26,9 +26,10 @@
 #include "widgets/app_menu.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_toast.h"
+#include "widgets/community/source_preview_card.h"
 #include "widgets/elided_label.h"
 #include "widgets/focus_mark.h"
-#include "widgets/home/home_week_panel.h"
+#include "providers/client_data_providers.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/plan_widgets.h"
@@ -703,3 +704,21 @@ QCoro::Task<void> openClientSplitEditor(QWidget* context, core::ProviderContaine
     QCoro::Task<std::optional<QVariant>> shown = presentRoute(core::Navigator::of(guard), route);
     co_await std::move(shown);
 }
+
+namespace {
+
+// The saved copy of a plan shared in the community opens in the client's
+// own editors.
+const bool kSharedCopyEditorRegistered = [] {
+    SourcePreviewCard::setCopyEditor([](QWidget* context, core::ProviderContainer& container, const QString& type,
+                                        const QJsonObject& copy) {
+        if (type == QLatin1StringView("workout")) {
+            openClientWorkoutBuilder(context, copy);
+        } else if (type == QLatin1StringView("split")) {
+            openClientSplitEditor(context, container, copy);
+        }
+    });
+    return true;
+}();
+
+}  // namespace

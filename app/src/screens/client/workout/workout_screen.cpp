@@ -1,4 +1,5 @@
 #include "screens/client/workout/workout_screen.h"
+#include "widgets/app_routes.h"
 
 #include "core/navigator_key.h"
 #include "core/router.h"
@@ -45,13 +46,7 @@ const bool kWorkoutScreenRegistered = [] {
 
 }  // namespace
 
-core::Router* workoutRouterOf(QWidget* from) {
-    for (QWidget* w = from; w; w = w->parentWidget())
-        if (auto* r = qobject_cast<core::Router*>(w)) return r;
-    for (QWidget* w = globalNavigatorKey().currentWidget(); w; w = w->parentWidget())
-        if (auto* r = qobject_cast<core::Router*>(w)) return r;
-    return nullptr;
-}
+core::Router* workoutRouterOf(QWidget* from) { return routerAbove(from); }
 
 bool openWorkoutSession(QWidget* from, const QJsonObject& workout, const std::optional<QString>& partnerId,
                         const std::optional<QString>& partnerName) {
