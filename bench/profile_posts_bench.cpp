@@ -10,7 +10,7 @@
 
 #include "core/provider_container.h"
 #include "providers/community_providers.h"
-#include "screens/client/settings/profile_posts_section.h"
+#include "screens/profiles/profile_posts_section.h"
 #include "widgets/app_anim.h"
 #include "widgets/community/post_card.h"
 

@@ -22,7 +22,7 @@
 #include "widgets/chat/chat_conversation.h"
 #include "widgets/community/pinned_showcase.h"
 #include "widgets/desk/renewal_sheet.h"
-#include "widgets/diet/diet_plan_preview.h"
+#include "widgets/diet_plan_preview.h"
 #include "widgets/diet/saved_diets_sheet.h"
 #include "widgets/onboarding/onboarding_tour.h"
 #include "widgets/overlay_host.h"

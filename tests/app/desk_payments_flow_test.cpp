@@ -42,7 +42,7 @@
 #include "widgets/onboarding/onboarding_tour.h"
 #include "widgets/desk/payments_detail_rows.h"
 #include "widgets/desk/payments_detail_sheet.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 #include "widgets/desk/record_payment_sheet.h"
 #include "widgets/desk/renewal_sheet.h"
 #include "widgets/desk/renewals_due_sheet.h"

@@ -14,7 +14,7 @@
 #include "utils/library_backup.h"
 #include "widgets/app_toast.h"
 #include "widgets/library/library_backup_flow.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -14,7 +14,7 @@
 #include "core/router.h"
 #include "gym_app.h"
 #include "screens/nutritionist/availability_editor.h"
-#include "screens/client/settings/profile_posts_section.h"
+#include "screens/profiles/profile_posts_section.h"
 #include "support/program_theme.h"
 #include "widgets/app_button.h"
 #include "widgets/elided_label.h"

@@ -14,7 +14,7 @@
 #include "widgets/card_payments/promo_detail_sheet.h"
 #include "widgets/card_payments/quorin_data_summary.h"
 #include "widgets/card_payments/service_fee_summary.h"
-#include "widgets/desk/desk_offer_prompt.h"
+#include "widgets/card_payments/desk_offer_prompt.h"
 #include "widgets/desk/payments_detail_sheet.h"
 #include "widgets/desk/renewal_sheet.h"
 #include "widgets/gym/facility_editor_dialog.h"

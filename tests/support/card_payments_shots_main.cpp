@@ -35,7 +35,7 @@
 #include "widgets/card_payments/offer_form_widgets.h"
 #include "widgets/card_payments/offer_redemptions_sheet.h"
 #include "widgets/overlay_route.h"
-#include "widgets/card_payments/professional_fiscal_section.h"
+#include "widgets/receipts/professional_fiscal_section.h"
 #include "widgets/card_payments/professional_stripe_connect_card.h"
 #include "widgets/card_payments/purchase_flow.h"
 #include "widgets/card_payments/trainer_plan_purchase.h"

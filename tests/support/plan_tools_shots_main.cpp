@@ -17,7 +17,7 @@
 #include "support/fake_trainer_demo.h"
 #include "widgets/app_routes.h"
 #include "widgets/media/camera_scanner.h"
-#include "widgets/diet/diet_plan_preview.h"
+#include "widgets/diet_plan_preview.h"
 #include "widgets/library/edit_workout_sheet.h"
 #include "widgets/media/image_crop_sheet.h"
 #include "widgets/layout.h"

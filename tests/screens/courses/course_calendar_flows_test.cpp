@@ -31,7 +31,7 @@
 #include "widgets/calendar/month_calendar_grid.h"
 #include "widgets/calendar/week_calendar_grid.h"
 #include "widgets/external_links.h"
-#include "widgets/home/home_panel.h"
+#include "widgets/home_panel.h"
 #include "widgets/library/library_form_fields.h"
 #include "widgets/overlay_host.h"
 #include "widgets/calendar/schedule_edit_wizard.h"

@@ -21,7 +21,7 @@
 #include "widgets/calendar/calendar_toolbar.h"
 #include "widgets/calendar/month_calendar_grid.h"
 #include "widgets/calendar/week_calendar_grid.h"
-#include "widgets/home/home_panel.h"
+#include "widgets/home_panel.h"
 #include "widgets/library/library_form_fields.h"
 #include "widgets/time_picker.h"
 #include "widgets/app_button.h"

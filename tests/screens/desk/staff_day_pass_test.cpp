@@ -17,7 +17,7 @@
 #include "support/pdf_text.h"
 #include "support/window_driver.h"
 #include "widgets/app_button.h"
-#include "widgets/desk/phone_handoff.h"
+#include "widgets/client_record/phone_handoff.h"
 #include "widgets/tinted_box.h"
 #include "widgets/desk/turnstile_open_panel.h"
 

@@ -25,7 +25,7 @@
 #include "widgets/file_pickers.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"
-#include "widgets/desk/phone_handoff.h"
+#include "widgets/client_record/phone_handoff.h"
 #include "widgets/tinted_box.h"
 #include "widgets/client_record/waiver_signing_screen.h"
 

@@ -21,7 +21,7 @@
 #include "widgets/file_pickers.h"
 #include "widgets/glass.h"
 #include "widgets/overlay_route.h"
-#include "widgets/desk/phone_handoff.h"
+#include "widgets/client_record/phone_handoff.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -15,7 +15,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
 #include "widgets/calendar/week_calendar_grid.h"
-#include "widgets/desk/desk_offer_prompt.h"
+#include "widgets/card_payments/desk_offer_prompt.h"
 #include "widgets/desk_prompts.h"
 
 #include <QJsonArray>

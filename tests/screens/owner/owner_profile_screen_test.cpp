@@ -14,7 +14,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/external_links.h"
 #include "widgets/file_pickers.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 #include "widgets/shell/settings_frame.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 
 #include "l10n/app_lang.h"
 #include "screens/profiles/followers_screen.h"
-#include "screens/pro/pro_profile_view.h"
+#include "screens/profiles/pro_profile_view.h"
 #include "screens/profiles/user_profile_screen.h"
 #include "screens/profiles/user_profile_trainer.h"
 #include "widgets/app_button.h"

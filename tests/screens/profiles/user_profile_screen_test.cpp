@@ -18,7 +18,7 @@
 #include "providers/session_providers.h"
 #include "screens/client/settings/client_subscriptions_settings.h"
 #include "screens/profiles/followers_screen.h"
-#include "screens/pro/pro_profile_view.h"
+#include "screens/profiles/pro_profile_view.h"
 #include "screens/profiles/user_post_card.h"
 #include "screens/profiles/user_profile_screen.h"
 #include "screens/profiles/user_profile_trainer.h"
@@ -36,7 +36,7 @@
 #include "widgets/account/consent_dialog.h"
 #include "widgets/community/post_card.h"
 #include "widgets/external_links.h"
-#include "widgets/community/profile_tab_strip.h"
+#include "widgets/profile_tab_strip.h"
 
 #include <QJsonArray>
 #include <QListView>

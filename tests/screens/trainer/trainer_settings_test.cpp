@@ -26,7 +26,7 @@
 #include "utils/library_backup.h"
 #include "widgets/file_pickers.h"
 #include "widgets/media/image_crop_sheet.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 #include "widgets/account_sheets_fixture.h"
 #include "widgets/app_switch.h"
 #include "widgets/elided_label.h"

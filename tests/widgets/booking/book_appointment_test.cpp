@@ -10,7 +10,7 @@
 
 #include "config/desktop_layout.h"
 #include "support/test_util.h"
-#include "widgets/booking/booking_surface.h"
+#include "widgets/shell/booking_surface.h"
 #include "widgets/elided_label.h"
 #include "widgets/elided_text.h"
 #include "widgets/overlay_route.h"

@@ -12,7 +12,7 @@
 #include "services/client_service.h"
 #include "support/test_util.h"
 #include "utils/calendar_names.h"
-#include "widgets/booking/booking_surface.h"
+#include "widgets/shell/booking_surface.h"
 #include "widgets/calendar/agenda_common.h"
 #include "widgets/calendar/calendar_toolbar.h"
 #include "widgets/calendar/week_calendar_grid.h"

@@ -6,7 +6,7 @@
 // keys in order and trimmed, refused saves keeping the input).
 
 #include "widgets/card_payments/professional_stripe_connect_card.h"
-#include "widgets/card_payments/professional_fiscal_section.h"
+#include "widgets/receipts/professional_fiscal_section.h"
 
 #include "../account_sheets_fixture.h"
 #include "config/client_colors.h"

@@ -7,7 +7,7 @@
 #include "../account_sheets_fixture.h"
 #include "support/fake_backend.h"
 #include "support/window_driver.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 #include "widgets/tinted_box.h"
 
 #include <QLineEdit>

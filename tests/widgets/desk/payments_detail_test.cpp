@@ -15,7 +15,7 @@
 #include "support/fake_gym.h"
 #include "support/pdf_text.h"
 #include "widgets/desk/payments_detail_rows.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 
 #include <QJsonArray>
 #include <QLineEdit>

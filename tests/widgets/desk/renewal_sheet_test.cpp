@@ -24,10 +24,10 @@
 #include "support/window_driver.h"
 #include "utils/barcode_reader.h"
 #include "utils/qr_code.h"
-#include "widgets/desk/desk_offer_prompt.h"
+#include "widgets/card_payments/desk_offer_prompt.h"
 #include "widgets/desk_prompts.h"
 #include "widgets/overlay_route.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 #include "widgets/tinted_box.h"
 
 #include <QApplication>

@@ -16,7 +16,7 @@
 #include "support/fake_gym.h"
 #include "support/window_driver.h"
 #include "widgets/desk/payments_due_banner.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 
 #include <QJsonArray>
 #include <QTimeZone>

@@ -9,7 +9,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/file_pickers.h"
 #include "widgets/overlay_host.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 #include "widgets/recording_sounds.h"
 
 #include <QLabel>

@@ -21,7 +21,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
 #include "widgets/network_image.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 #include "widgets/progress/photo_gallery_logic.h"
 
 #include <QApplication>

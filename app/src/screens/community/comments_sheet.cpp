@@ -21,7 +21,7 @@
 #include "widgets/community/community_openers.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_route.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 
 #include <QLabel>
 #include <QPainter>

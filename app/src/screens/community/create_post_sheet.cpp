@@ -31,7 +31,7 @@
 #include "widgets/community/mention_autocomplete_field.h"
 #include "widgets/network_image.h"
 #include "widgets/overlay_route.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 #include "widgets/plan_widgets.h"
 #include "widgets/media/video_player.h"
 

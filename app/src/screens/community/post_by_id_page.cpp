@@ -16,7 +16,7 @@
 #include "screens/community/post_detail_page.h"
 #include "screens/community/public_post_preview.h"
 #include "screens/shell/page_registry.h"
-#include "screens/auth/sign_up_cta_buttons.h"
+#include "widgets/sign_up_cta_buttons.h"
 #include "services/client_service.h"
 #include "utils/reply_details.h"
 #include "widgets/app_button.h"

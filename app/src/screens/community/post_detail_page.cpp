@@ -42,7 +42,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 #include "widgets/plan_widgets.h"
 
 #include <QHBoxLayout>

@@ -9,7 +9,7 @@
 #include "l10n/app_lang.h"
 #include "models/community_posts.h"
 #include "platform/crash_reporting.h"
-#include "screens/auth/sign_up_cta_buttons.h"
+#include "widgets/sign_up_cta_buttons.h"
 #include "widgets/app_button.h"
 #include "widgets/community/post_actions.h"
 #include "widgets/community/post_media.h"

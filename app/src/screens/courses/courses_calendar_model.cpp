@@ -10,7 +10,7 @@
 #include "models/course_records.h"
 #include "utils/api_error_text.h"
 #include "widgets/calendar/agenda_common.h"
-#include "widgets/home/home_panel.h"
+#include "widgets/home_panel.h"
 
 #include <QJsonValue>
 #include <algorithm>

@@ -45,7 +45,7 @@
 #include "widgets/calendar/month_calendar_grid.h"
 #include "widgets/calendar/week_calendar_grid.h"
 #include "widgets/calendar/week_lesson_pill.h"
-#include "widgets/home/home_panel.h"
+#include "widgets/home_panel.h"
 #include "widgets/layout.h"
 #include "widgets/calendar/schedule_edit_wizard.h"
 #include "widgets/skeleton.h"

@@ -20,7 +20,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
-#include "widgets/desk/qr_panel.h"
+#include "widgets/client_record/qr_panel.h"
 #include "widgets/client_record_kit.h"
 #include "widgets/desk/desk_avatar.h"
 #include "widgets/gym/gym_invite_sheets.h"

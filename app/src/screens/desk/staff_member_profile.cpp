@@ -33,7 +33,7 @@
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
 #include "widgets/media/photo_source_menu.h"
-#include "widgets/desk/phone_handoff.h"
+#include "widgets/client_record/phone_handoff.h"
 #include "widgets/chat/chat_camera_native.h"
 #include "widgets/secret_clipboard.h"
 #include "widgets/shell/surface_openers.h"

@@ -20,7 +20,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
 #include "widgets/client_record_kit.h"
-#include "widgets/desk/desk_offer_prompt.h"
+#include "widgets/card_payments/desk_offer_prompt.h"
 #include "widgets/desk_prompts.h"
 
 #include <QHBoxLayout>

@@ -12,7 +12,7 @@
 #include "providers/nutritionist_data_providers.h"
 #include "screens/nutritionist/nutritionist_settings_screen.h"
 #include "screens/shell/page_registry.h"
-#include "screens/pro/pro_profile_view.h"
+#include "screens/profiles/pro_profile_view.h"
 #include "screens/pro/pro_shell_frame.h"
 #include "screens/shell/shell_back.h"
 #include "utils/image_urls.h"

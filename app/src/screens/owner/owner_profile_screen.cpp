@@ -32,7 +32,7 @@
 #include "widgets/file_pickers.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_host.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 #include "widgets/client_record/tesseramento_import_result_dialog.h"
 #include "widgets/tinted_box.h"
 

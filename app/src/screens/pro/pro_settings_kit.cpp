@@ -27,7 +27,7 @@
 #include "widgets/layout.h"
 #include "widgets/account/date_format_picker.h"
 #include "widgets/overlay_route.h"
-#include "widgets/card_payments/professional_fiscal_section.h"
+#include "widgets/receipts/professional_fiscal_section.h"
 #include "widgets/card_payments/professional_stripe_connect_card.h"
 #include "widgets/account/settings_biometric_row.h"
 #include "widgets/shell/settings_frame.h"

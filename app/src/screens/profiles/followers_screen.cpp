@@ -21,7 +21,7 @@
 #include "widgets/network_image.h"
 #include "widgets/painted_list_setup.h"
 #include "widgets/plan_widgets.h"
-#include "widgets/community/profile_tab_strip.h"
+#include "widgets/profile_tab_strip.h"
 #include "widgets/search_field.h"
 #include "widgets/wheel_pull_refresh.h"
 

@@ -37,7 +37,7 @@
 #include "widgets/initial_avatar.h"
 #include "widgets/network_image.h"
 #include "widgets/plan_widgets.h"
-#include "widgets/community/profile_tab_strip.h"
+#include "widgets/profile_tab_strip.h"
 #include "widgets/skeleton.h"
 #include "widgets/shell/surface_openers.h"
 #include "widgets/shell/surface_views.h"

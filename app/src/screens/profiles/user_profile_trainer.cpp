@@ -24,7 +24,7 @@
 #include "widgets/initial_avatar.h"
 #include "widgets/network_image.h"
 #include "widgets/plan_widgets.h"
-#include "widgets/community/profile_tab_strip.h"
+#include "widgets/profile_tab_strip.h"
 #include "widgets/tinted_box.h"
 #include "widgets/wrap_layout.h"
 

@@ -7,7 +7,7 @@
 #include "providers/auth_provider.h"
 #include "providers/trainer_data_providers.h"
 #include "screens/shell/page_registry.h"
-#include "screens/pro/pro_profile_view.h"
+#include "screens/profiles/pro_profile_view.h"
 #include "screens/trainer/trainer_settings_screen.h"
 #include "utils/image_urls.h"
 #include "widgets/refresh_shortcut.h"

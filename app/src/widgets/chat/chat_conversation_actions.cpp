@@ -34,7 +34,7 @@
 #include "widgets/chat/chat_message_row.h"
 #include "widgets/chat_sheet_parts.h"
 #include "widgets/media/media_favourites.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 #include "widgets/library/plan_share.h"
 
 #include <QClipboard>

@@ -29,7 +29,7 @@
 #include "widgets/chat/diet_import_sheet.h"
 #include "widgets/chat/plan_import_sheet.h"
 #include "widgets/shell/page_openers.h"
-#include "widgets/diet/diet_plan_preview.h"
+#include "widgets/diet_plan_preview.h"
 #include "widgets/account/email_verification.h"
 #include "widgets/layout.h"
 #include "widgets/shell/surface_openers.h"

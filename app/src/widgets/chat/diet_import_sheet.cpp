@@ -21,12 +21,12 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/chat_sheet_parts.h"
-#include "widgets/diet/diet_plan_preview.h"
+#include "widgets/diet_plan_preview.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_route.h"
 #include "widgets/library/plan_cover_picker.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 #include "widgets/plan_widgets.h"
 
 #include <QBoxLayout>

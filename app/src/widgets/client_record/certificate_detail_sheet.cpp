@@ -32,11 +32,11 @@
 #include "widgets/external_links.h"
 #include "widgets/file_pickers.h"
 #include "widgets/layout.h"
-#include "widgets/desk/phone_handoff.h"
+#include "widgets/client_record/phone_handoff.h"
 #include "widgets/media/photo_source_menu.h"
 #include "widgets/tinted_box.h"
 #include "widgets/client_record/waiver_viewer_sheet.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 
 #include <QSaveFile>
 #include <QDir>

@@ -18,7 +18,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/file_save_kit.h"
 #include "widgets/layout.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 #include "widgets/tinted_box.h"
 #include "widgets/client_record/waiver_pdf.h"
 

@@ -13,7 +13,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/focus_mark.h"
 #include "widgets/layout.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 #include "widgets/plan_widgets.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -6,7 +6,7 @@
 #include "l10n/app_lang.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/app_switch.h"
-#include "widgets/home/home_panel.h"
+#include "widgets/home_panel.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_host.h"
 #include "widgets/overlay_route.h"

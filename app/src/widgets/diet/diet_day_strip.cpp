@@ -7,7 +7,7 @@
 #include "l10n/app_lang.h"
 #include "widgets/diet/diet_visuals.h"
 #include "widgets/home_motion.h"
-#include "widgets/home/home_panel.h"
+#include "widgets/home_panel.h"
 #include "widgets/layout.h"
 
 #include <QHBoxLayout>

@@ -8,7 +8,7 @@
 #include "models/meal_plan.h"
 #include "widgets/diet/diet_visuals.h"
 #include "widgets/elided_label.h"
-#include "widgets/home/home_hero.h"
+#include "widgets/home_hero.h"
 #include "widgets/layout.h"
 
 #include <QFontMetricsF>

@@ -8,7 +8,7 @@
 #include "widgets/diet/diet_visuals.h"
 #include "widgets/elided_label.h"
 #include "widgets/home_motion.h"
-#include "widgets/home/home_panel.h"
+#include "widgets/home_panel.h"
 #include "widgets/layout.h"
 
 #include <QFontMetricsF>

@@ -16,7 +16,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
-#include "widgets/diet/diet_plan_preview.h"
+#include "widgets/diet_plan_preview.h"
 #include "widgets/diet/saved_diets_sheet.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"

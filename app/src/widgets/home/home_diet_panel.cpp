@@ -13,9 +13,9 @@
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/home_motion.h"
-#include "widgets/home/home_panel.h"
+#include "widgets/home_panel.h"
 #include "widgets/home_panel_bits.h"
-#include "widgets/home/home_placeholders.h"
+#include "widgets/home_placeholders.h"
 #include "widgets/home/home_slots.h"
 #include "widgets/plain_text.h"
 

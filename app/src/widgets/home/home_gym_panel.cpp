@@ -14,9 +14,9 @@
 #include "providers/swr.h"
 #include "services/client_service.h"
 #include "widgets/home_motion.h"
-#include "widgets/home/home_panel.h"
+#include "widgets/home_panel.h"
 #include "widgets/home_panel_bits.h"
-#include "widgets/home/home_placeholders.h"
+#include "widgets/home_placeholders.h"
 #include "widgets/home/home_slots.h"
 #include "widgets/shell/surface_openers.h"
 

@@ -6,8 +6,8 @@
 #include "config/window_metrics.h"
 #include "l10n/app_lang.h"
 #include "widgets/home_motion.h"
-#include "widgets/home/home_panel.h"
-#include "widgets/home/home_placeholders.h"
+#include "widgets/home_panel.h"
+#include "widgets/home_placeholders.h"
 
 #include <QHBoxLayout>
 #include <QHash>

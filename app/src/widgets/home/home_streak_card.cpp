@@ -7,7 +7,7 @@
 #include "config/window_metrics.h"
 #include "l10n/app_lang.h"
 #include "widgets/home_motion.h"
-#include "widgets/home/home_panel.h"
+#include "widgets/home_panel.h"
 #include "widgets/home_text.h"
 
 #include <QHBoxLayout>

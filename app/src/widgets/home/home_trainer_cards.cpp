@@ -12,7 +12,7 @@
 #include "widgets/app_button.h"
 #include "widgets/focus_mark.h"
 #include "widgets/home_motion.h"
-#include "widgets/home/home_panel.h"
+#include "widgets/home_panel.h"
 #include "widgets/home_text.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"

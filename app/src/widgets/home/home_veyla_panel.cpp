@@ -11,7 +11,7 @@
 #include "providers/veyla_prompt_provider.h"
 #include "widgets/focus_mark.h"
 #include "widgets/home_motion.h"
-#include "widgets/home/home_panel.h"
+#include "widgets/home_panel.h"
 #include "widgets/home_panel_bits.h"
 #include "widgets/home/home_slots.h"
 #include "widgets/shell/surface_openers.h"

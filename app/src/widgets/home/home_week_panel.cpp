@@ -13,9 +13,9 @@
 #include "services/client_service.h"
 #include "widgets/shell/client_surface_page.h"
 #include "widgets/home_motion.h"
-#include "widgets/home/home_panel.h"
+#include "widgets/home_panel.h"
 #include "widgets/home_panel_bits.h"
-#include "widgets/home/home_placeholders.h"
+#include "widgets/home_placeholders.h"
 #include "widgets/home/home_slots.h"
 #include "widgets/shell/surface_openers.h"
 

@@ -8,7 +8,7 @@
 #include "icons/iconsax_icon.h"
 #include "l10n/app_lang.h"
 #include "utils/muscle_groups.h"
-#include "widgets/home/home_panel.h"
+#include "widgets/home_panel.h"
 #include "widgets/home_text.h"
 #include "widgets/layout.h"
 

@@ -8,7 +8,7 @@
 #include "l10n/app_lang.h"
 #include "widgets/focus_mark.h"
 #include "widgets/home_motion.h"
-#include "widgets/home/home_panel.h"
+#include "widgets/home_panel.h"
 #include "widgets/home_text.h"
 #include "widgets/layout.h"
 

@@ -17,7 +17,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/file_pickers.h"
 #include "widgets/layout.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 
 #include <QFile>
 #include <QFileInfo>

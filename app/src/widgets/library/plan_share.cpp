@@ -13,7 +13,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 
 #include <QClipboard>
 #include <QJsonArray>

@@ -22,7 +22,7 @@
 #include "widgets/layout.h"
 #include "widgets/media/media_favourites.h"
 #include "widgets/overlay_route.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 #include "widgets/plan_widgets.h"
 
 #include <QBuffer>

@@ -22,7 +22,7 @@
 #include "widgets/app_switch.h"
 #include "widgets/app_toast.h"
 #include "widgets/client_record_kit.h"
-#include "widgets/desk/desk_offer_prompt.h"
+#include "widgets/card_payments/desk_offer_prompt.h"
 #include "widgets/desk_prompts.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/form_field.h"

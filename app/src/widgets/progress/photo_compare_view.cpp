@@ -18,7 +18,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
 #include "widgets/network_image.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 #include "widgets/plain_text.h"
 
 #include <QBuffer>

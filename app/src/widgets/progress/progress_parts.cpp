@@ -8,7 +8,7 @@
 #include "widgets/app_anim.h"
 #include "widgets/app_button.h"
 #include "widgets/home_motion.h"
-#include "widgets/home/home_panel.h"
+#include "widgets/home_panel.h"
 #include "widgets/home_panel_bits.h"
 #include "widgets/progress/progress_charts.h"
 

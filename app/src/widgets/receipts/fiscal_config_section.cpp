@@ -17,7 +17,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/form_field.h"
 #include "widgets/layout.h"
-#include "widgets/card_payments/professional_fiscal_section.h"
+#include "widgets/receipts/professional_fiscal_section.h"
 #include "widgets/tinted_box.h"
 
 #include <QHBoxLayout>

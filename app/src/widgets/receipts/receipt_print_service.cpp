@@ -11,7 +11,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_dialogs.h"
 #include "widgets/layout.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 
 #include <QLabel>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "widgets/receipts/receipt_printers.h"
 
 #include "core/modules.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 
 #include <QStringList>
 

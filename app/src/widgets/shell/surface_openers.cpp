@@ -9,7 +9,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_routes.h"
 #include "widgets/app_sheets.h"
-#include "widgets/booking/booking_surface.h"
+#include "widgets/shell/booking_surface.h"
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/shell/in_place_pages.h"
 #include "widgets/overlay_host.h"

@@ -59,7 +59,7 @@ QCoro::Task<void> showGymChallengesPanel(QWidget* context, core::ProviderContain
 // The member's gym-access QR code, in a dialog over a black 85 % barrier
 // (a tap on it or the "×" closes it); returns once it is shown.
 QCoro::Task<void> showQrAccessDialog(QWidget* context, core::ProviderContainer& container);
-// The booking views (widgets/booking/booking_surface.h): on windows wider
+// The booking views (widgets/shell/booking_surface.h): on windows wider
 // than 1024 a dialog, otherwise a page pushed on the root navigator.
 // Appointment booking (a trainer or a nutritionist, or on to the course and
 // facility bookings): the dialog beside the sidebar, 250 ms.

@@ -18,7 +18,7 @@
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
 #include "widgets/booking/book_appointment_sheet.h"
-#include "widgets/booking/booking_surface.h"
+#include "widgets/shell/booking_surface.h"
 #include "widgets/date_picker.h"
 #include "widgets/home/home_week_panel.h"
 #include "widgets/shell/sidebar_kit.h"

@@ -26,7 +26,7 @@
 #include "widgets/app_anim.h"
 #include "widgets/shell/app_bottom_nav.h"
 #include "widgets/layout.h"
-#include "widgets/home/home_hero.h"
+#include "widgets/home_hero.h"
 #include "widgets/home/home_masonry.h"
 #include "widgets/home_motion.h"
 #include "widgets/pull_refresh_indicator.h"

@@ -22,7 +22,7 @@
 #include "widgets/progress/photos_gallery_page.h"
 #include "widgets/progress/photo_viewer.h"
 #include "widgets/network_image.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 #include "widgets/progress/photo_compare_view.h"
 #include "widgets/shell/sidebar_kit.h"
 

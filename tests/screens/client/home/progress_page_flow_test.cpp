@@ -20,7 +20,7 @@
 #include "widgets/shell/client_surface_page.h"
 #include "widgets/home/client_home_tour.h"
 #include "widgets/home_motion.h"
-#include "widgets/home/home_panel.h"
+#include "widgets/home_panel.h"
 #include "widgets/home_panel_bits.h"
 #include "widgets/progress/log_weight_dialog.h"
 #include "widgets/progress/progress_charts.h"

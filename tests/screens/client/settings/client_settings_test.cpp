@@ -20,7 +20,7 @@
 #include "support/fake_gym.h"
 #include "screens/settings_pages_fixture.h"
 #include "widgets/app_switch.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 
 #include <QFile>
 #include <QJsonDocument>

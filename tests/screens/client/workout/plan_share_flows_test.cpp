@@ -22,7 +22,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/community/share_to_community_sheet.h"
 #include "widgets/elided_label.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 #include "widgets/library/plan_share.h"
 
 #include <QClipboard>

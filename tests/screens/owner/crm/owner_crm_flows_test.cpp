@@ -26,8 +26,8 @@
 #include "widgets/external_links.h"
 #include "widgets/file_pickers.h"
 #include "widgets/onboarding/in_screen_spotlight.h"
-#include "widgets/desk/phone_handoff.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/client_record/phone_handoff.h"
+#include "widgets/plan_format_sheet.h"
 
 #include <QDir>
 #include <QFile>

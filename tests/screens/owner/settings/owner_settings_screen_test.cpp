@@ -35,7 +35,7 @@
 #include "widgets/external_links.h"
 #include "widgets/focus_ring.h"
 #include "widgets/receipts/fiscal_config_section.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 #include "widgets/receipts/receipt_print_service.h"
 #include "widgets/receipts/receipt_printer_tile.h"
 #include "widgets/shell/settings_frame.h"

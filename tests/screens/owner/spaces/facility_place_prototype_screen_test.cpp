@@ -19,7 +19,7 @@
 #include "widgets/account_sheets_fixture.h"
 #include "widgets/app_switch.h"
 #include "widgets/desktop_layout_pieces.h"
-#include "widgets/community/profile_tab_strip.h"
+#include "widgets/profile_tab_strip.h"
 
 #include <QAccessible>
 #include <QHash>

@@ -15,7 +15,7 @@
 #include "widgets/wrap_layout.h"
 #include "widgets/home_motion.h"
 #include "widgets/home_panel_bits.h"
-#include "widgets/home/home_placeholders.h"
+#include "widgets/home_placeholders.h"
 #include "widgets/layout.h"
 #include "widgets/plain_text.h"
 

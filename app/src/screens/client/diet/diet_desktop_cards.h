@@ -6,7 +6,7 @@
 // model updates it in place (only what changed is built again).
 
 #include "models/diet_day.h"
-#include "widgets/home/home_panel.h"
+#include "widgets/home_panel.h"
 
 #include <QHash>
 #include <QJsonObject>

@@ -2,7 +2,7 @@
 
 #include "widgets/booking/appointments_sheet.h"
 
-#include "widgets/home/home_panel.h"
+#include "widgets/home_panel.h"
 
 #include <ctime>
 
@@ -33,7 +33,7 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/home/client_home_tour.h"
 #include "widgets/top_surface.h"
-#include "widgets/home/home_hero.h"
+#include "widgets/home_hero.h"
 #include "widgets/home/home_masonry.h"
 #include "widgets/home_motion.h"
 #include "widgets/home/home_slots.h"

@@ -24,7 +24,7 @@
 #include "widgets/external_links.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_route.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "screens/client/settings/profile_posts_section.h"
+#include "screens/profiles/profile_posts_section.h"
 #include "utils/number_text.h"
 #include "widgets/wheel_pull_refresh.h"
 #include "providers/intent_providers.h"

@@ -21,7 +21,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/community/share_to_community_sheet.h"
 #include "widgets/layout.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 #include "widgets/library/plan_share.h"
 
 #include <QLabel>

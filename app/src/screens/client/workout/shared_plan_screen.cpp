@@ -4,7 +4,7 @@
 // own plans; signed out, the invitation to sign up or sign in. A token with
 // characters outside A-Z, a-z, 0-9, "_" and "-" is refused before any request.
 
-#include "screens/auth/sign_up_cta_buttons.h"
+#include "widgets/sign_up_cta_buttons.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"

@@ -22,7 +22,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/date_picker.h"
 #include "widgets/layout.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 #include "widgets/receipts/receipt_printer_tile.h"
 #include "widgets/tinted_box.h"
 

@@ -23,7 +23,7 @@
 #include "widgets/desktop_layout_pieces.h"
 #include "widgets/elided_label.h"
 #include "widgets/layout.h"
-#include "widgets/community/profile_tab_strip.h"
+#include "widgets/profile_tab_strip.h"
 #include "widgets/tinted_box.h"
 
 #include <QApplication>

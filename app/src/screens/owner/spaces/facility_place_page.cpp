@@ -12,7 +12,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/elided_label.h"
 #include "widgets/layout.h"
-#include "widgets/community/profile_tab_strip.h"
+#include "widgets/profile_tab_strip.h"
 #include "widgets/tinted_box.h"
 #include "widgets/wrap_layout.h"
 #include "widgets/plain_text.h"

@@ -1,4 +1,4 @@
-#include "widgets/desk/phone_handoff.h"
+#include "widgets/client_record/phone_handoff.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -17,7 +17,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/layout.h"
 #include "widgets/overlay_route.h"
-#include "widgets/desk/qr_panel.h"
+#include "widgets/client_record/qr_panel.h"
 #include "widgets/tinted_box.h"
 
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "screens/auth/sign_up_cta_buttons.h"
+#include "widgets/sign_up_cta_buttons.h"
 
 #include "config/window_metrics.h"
 #include "core/router.h"

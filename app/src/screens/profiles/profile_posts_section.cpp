@@ -1,4 +1,4 @@
-#include "screens/client/settings/profile_posts_section.h"
+#include "screens/profiles/profile_posts_section.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -30,7 +30,7 @@
 #include "widgets/shell/in_place_pages.h"
 #include "widgets/layout.h"
 #include "widgets/plan_widgets.h"
-#include "widgets/community/profile_tab_strip.h"
+#include "widgets/profile_tab_strip.h"
 #include "widgets/tinted_box.h"
 
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"

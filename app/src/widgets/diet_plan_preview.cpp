@@ -1,4 +1,4 @@
-#include "widgets/diet/diet_plan_preview.h"
+#include "widgets/diet_plan_preview.h"
 
 #include "config/app_border.h"
 #include "config/app_colors.h"

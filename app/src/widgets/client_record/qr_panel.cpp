@@ -1,4 +1,4 @@
-#include "widgets/desk/qr_panel.h"
+#include "widgets/client_record/qr_panel.h"
 
 #include "config/window_metrics.h"
 #include "utils/qr_code.h"

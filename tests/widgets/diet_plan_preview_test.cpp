@@ -1,7 +1,7 @@
 // The diet plan preview: its day rules on their own, then the view as a
 // person uses it (chips, the food pager, a swipe).
 
-#include "widgets/diet/diet_plan_preview.h"
+#include "widgets/diet_plan_preview.h"
 
 #include "core/wall_clock.h"
 #include "support/test_util.h"

@@ -1,4 +1,4 @@
-#include "widgets/home/home_panel.h"
+#include "widgets/home_panel.h"
 
 #include "config/app_border.h"
 #include "config/app_colors.h"

@@ -1,4 +1,4 @@
-#include "widgets/home/home_hero.h"
+#include "widgets/home_hero.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"

@@ -3,7 +3,7 @@
 // as a JPEG or PNG (waiting on while "uploaded" has no data yet), the
 // signature only as an image that decodes.
 
-#include "widgets/desk/phone_handoff.h"
+#include "widgets/client_record/phone_handoff.h"
 
 #include <QBuffer>
 #include <QImage>

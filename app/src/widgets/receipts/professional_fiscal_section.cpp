@@ -1,4 +1,4 @@
-#include "widgets/card_payments/professional_fiscal_section.h"
+#include "widgets/receipts/professional_fiscal_section.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"

@@ -1,4 +1,4 @@
-#include "widgets/community/profile_tab_strip.h"
+#include "widgets/profile_tab_strip.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"

@@ -2,11 +2,11 @@
 // numbers, the accent helpers, the date key and caption, the panel frame's
 // optional parts, the skeletons and the placeholder geometry.
 
-#include "widgets/home/home_hero.h"
+#include "widgets/home_hero.h"
 #include "core/wall_clock.h"
 #include "widgets/home_motion.h"
-#include "widgets/home/home_panel.h"
-#include "widgets/home/home_placeholders.h"
+#include "widgets/home_panel.h"
+#include "widgets/home_placeholders.h"
 
 #include "config/client_colors.h"
 #include "config/window_metrics.h"

@@ -1,7 +1,7 @@
 // The export flow end to end: format sheet, preparing dialog while the real
 // document is built, and the hand-off to the (recorded) print and save dialogs.
 
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 
 #include "services/plan_export_service.h"
 #include "support/pdf_text.h"

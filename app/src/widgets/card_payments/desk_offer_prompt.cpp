@@ -1,4 +1,4 @@
-#include "widgets/desk/desk_offer_prompt.h"
+#include "widgets/card_payments/desk_offer_prompt.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"

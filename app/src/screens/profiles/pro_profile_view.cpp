@@ -1,4 +1,4 @@
-#include "screens/pro/pro_profile_view.h"
+#include "screens/profiles/pro_profile_view.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -13,7 +13,7 @@
 #include "providers/self_profile_provider.h"
 #include "providers/swr.h"
 #include "screens/profiles/followers_screen.h"
-#include "screens/client/settings/profile_posts_section.h"
+#include "screens/profiles/profile_posts_section.h"
 #include "screens/profiles/user_profile_screen.h"
 #include "widgets/app_button.h"
 #include "widgets/account/email_verification.h"

@@ -1,4 +1,4 @@
-#include "widgets/booking/booking_surface.h"
+#include "widgets/shell/booking_surface.h"
 
 #include "config/client_colors.h"
 #include "config/desktop_layout.h"

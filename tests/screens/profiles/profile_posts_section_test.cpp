@@ -4,7 +4,7 @@
 // by another screen, the newest load winning, and the profile's pull to
 // refresh.
 
-#include "screens/client/settings/profile_posts_section.h"
+#include "screens/profiles/profile_posts_section.h"
 
 #include "core/provider_container.h"
 #include "platform/crash_reporting.h"

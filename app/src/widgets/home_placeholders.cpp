@@ -1,4 +1,4 @@
-#include "widgets/home/home_placeholders.h"
+#include "widgets/home_placeholders.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
