@@ -25,6 +25,11 @@
 //
 // Desk texts are Italian; the invited person's dialog and picker go through
 // AppLang::t.
+//
+// Each view has its own file: gym_invite_sheets_existing_user.cpp,
+// gym_invite_sheets_waiting.cpp, gym_invite_sheets_outgoing.cpp,
+// gym_invite_sheets_invitee.cpp and gym_invite_sheets_picker.cpp; the pieces
+// they share are in widgets/gym/gym_invite_parts.
 
 #include <QJsonObject>
 #include <QList>
