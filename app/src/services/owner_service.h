@@ -50,7 +50,6 @@ public:
 
     // ---- Bundles, owner data and the gym profile (owner_service_gym.cpp) ----
     QCoro::Task<QJsonObject> getDashboardBundle();
-    QCoro::Task<QJsonObject> getCrmBundle();
     QCoro::Task<QJsonObject> getFacilitiesBundle();
     // Carries the gym's turnstile device key ("settings"."device_api_key"):
     // the response cache never stores that field.
@@ -70,7 +69,8 @@ public:
     // Empty when the reply is not an object.
     QCoro::Task<QJsonObject> deleteGym(const QString& gymId);
 
-    // ---- CRM, automated messages and renewals due (owner_service_crm.cpp) ----
+    // ---- The CRM's reads, automated messages and renewals due (owner_service_crm.cpp) ----
+    QCoro::Task<QJsonObject> getCrmBundle();
     QCoro::Task<QList<QJsonObject>> getPipelineClients(const QString& status);
     QCoro::Task<QList<QJsonObject>> getSubscriptionPipelineClients(const QString& bucket);
     static constexpr int kRenewalsDueHorizonDays = 14;

@@ -1,4 +1,5 @@
-// CRM pipelines, automated messages and renewals due.
+// The CRM's reads (its bundle, the pipelines, the renewals due), the
+// WhatsApp link and the automated messages.
 #include "services/owner_service.h"
 
 #include "config/api_config.h"
@@ -6,6 +7,8 @@
 #include "services/client_service_replies.h"
 
 namespace cr = client_replies;
+
+QCoro::Task<QJsonObject> OwnerService::getCrmBundle() { return cr::asObject(m_api.get(QStringLiteral("/api/owner/crm/bundle"))); }
 
 QCoro::Task<QList<QJsonObject>> OwnerService::getPipelineClients(const QString& status) {
     return cr::asObjectList(m_api.get(ApiConfig::ownerCrmPipelineClients(status)));

@@ -1,4 +1,4 @@
-// Bundles, owner data and the gym profile.
+// The dashboard, facilities and settings bundles, owner data and the gym profile.
 #include "services/owner_service.h"
 
 #include "config/api_config.h"
@@ -27,8 +27,6 @@ QJsonObject renameBody(const QString& newName, const QString& password) {
 QCoro::Task<QJsonObject> OwnerService::getDashboardBundle() {
     return cr::asObject(m_api.get(QStringLiteral("/api/owner/dashboard-bundle")));
 }
-
-QCoro::Task<QJsonObject> OwnerService::getCrmBundle() { return cr::asObject(m_api.get(QStringLiteral("/api/owner/crm/bundle"))); }
 
 QCoro::Task<QJsonObject> OwnerService::getFacilitiesBundle() {
     return cr::asObject(m_api.get(QStringLiteral("/api/owner/facilities-bundle")));
