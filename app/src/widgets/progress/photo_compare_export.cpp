@@ -5,7 +5,7 @@
 
 #include "core/log.h"
 #include "widgets/app_toast.h"
-#include "widgets/library/plan_format_sheet.h"
+#include "widgets/plan_format_sheet.h"
 #include "widgets/progress/photo_compare_look.h"
 #include "widgets/progress/photo_compare_stage.h"
 
