@@ -36,7 +36,7 @@
 #include "widgets/app_toast.h"
 #include "widgets/client_record/anagrafica_form_widgets.h"
 #include "widgets/date_picker.h"
-#include "widgets/desk/phone_handoff.h"
+#include "widgets/client_record/phone_handoff.h"
 #include "widgets/desk/unconfirmed_notice.h"
 #include "widgets/desk_prompts.h"
 #include "widgets/desktop_layout_pieces.h"
