@@ -17,7 +17,6 @@ namespace {
 
 struct Registry {
     QHash<QString, PageFactory> pages;
-    QHash<QString, PageFactory> defaultPages;
     QHash<QString, FrameFactory> frames;
     QHash<QString, ShellFactory> shells;
     QHash<QString, ShellFactory> defaultShells;
@@ -70,10 +69,6 @@ void PageRegistry::registerPage(const QString& name, PageFactory factory) {
     registry().pages.insert(name, std::move(factory));
 }
 
-void PageRegistry::registerDefaultPage(const QString& name, PageFactory factory) {
-    registry().defaultPages.insert(name, std::move(factory));
-}
-
 void PageRegistry::registerFrame(const QString& name, FrameFactory factory) {
     registry().frames.insert(name, std::move(factory));
 }
@@ -95,9 +90,6 @@ QHash<QString, int> PageRegistry::builtCounts() { return registry().built; }
 QWidget* PageRegistry::buildPage(const QString& name, const PageArgs& args) {
     ++registry().built[name];
     if (auto it = registry().pages.constFind(name); it != registry().pages.cend()) {
-        if (QWidget* page = (*it)(args)) return page;
-    }
-    if (auto it = registry().defaultPages.constFind(name); it != registry().defaultPages.cend()) {
         if (QWidget* page = (*it)(args)) return page;
     }
     return neutralPage(name, args);

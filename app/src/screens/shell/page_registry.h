@@ -35,9 +35,6 @@ public:
     static void registerPage(const QString& name, PageFactory factory);
     static void registerFrame(const QString& name, FrameFactory factory);
     static void registerShell(const QString& name, ShellFactory factory);
-    // The page used for a name until its subsystem registers its own
-    // (registerPage wins whatever the order of registration).
-    static void registerDefaultPage(const QString& name, PageFactory factory);
     // The shell used for a name until its subsystem registers its own
     // (registerShell wins whatever the order of registration).
     static void registerDefaultShell(const QString& name, ShellFactory factory);
