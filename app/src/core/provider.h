@@ -11,7 +11,7 @@
 //
 // Every kind takes ProviderOptions: `core::autoDispose` drops an unwatched
 // member on the next event-loop turn; the default keeps it for the run.
-// docs/architecture.md ("Providers") shows how to declare and use them.
+// docs/foundations/providers.md shows how to declare and use them.
 
 #include "core/async_value.h"
 

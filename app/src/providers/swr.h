@@ -8,7 +8,7 @@
 // the fetch fails. Through `swr` the provider also rebuilds itself when the
 // signed-in user changes, when the app comes back to the foreground with a
 // value older than its staleness, and after the computer woke from sleep.
-// docs/architecture.md ("Cached reads") shows a provider.
+// docs/foundations/providers.md ("Cached reads") shows a provider.
 //
 // The fetch result is not written to disk here: the response cache
 // interceptor stores the cacheable GET bodies.

@@ -5,7 +5,7 @@
 // drawings and rename field the painted rows share. The rows themselves are
 // painted by LibraryTableView (widgets/library/library_table_view.h): folder rows
 // that open into indented cascades, item rows with a title and data
-// columns, tri-state selection boxes. See docs/architecture.md ("Library
+// columns, tri-state selection boxes. See docs/features/library.md ("Library
 // table kit").
 //
 // Every size is multiplied by the zoom z of the nearest LibraryScale above

@@ -2,7 +2,7 @@
 // Video players for every screen: one way to make a player, one way to
 // release it without racing its start-up, the view that shows one, and the
 // clip widget that plays a short video in a card while the decoder budget
-// allows it. See docs/architecture.md ("Video players").
+// allows it. See docs/features/media.md ("Video players").
 
 #include "platform/media_player.h"
 
