@@ -55,6 +55,7 @@ const QString kStatus = QStringLiteral("/api/terminal/payment-status/");
 const QString kCheckout = QStringLiteral("/api/owner/subscription/renewal-checkout");
 const QString kCheckoutStatus = QStringLiteral("/api/owner/subscription/renewal-checkout-status");
 const QString kMonthly = QStringLiteral("-plan-open-1m");
+const QString kBook = QStringLiteral("/api/owner/payouts");
 
 // ---- Texts ----
 
@@ -240,8 +241,7 @@ TEST_F(RenewalSheetTest, ARepeatAfterALostReplyIsAnsweredFromMemoryAndRecordsNot
     ASSERT_TRUE(stepIs(RenewalSheet::Step::success)) << "the backend's record of the key shows it renewed";
     const QList<fake::RecordedRequest> sent = backend.requests(kPost, kRenew);
     ASSERT_EQ(sent.size(), 1) << "read back, never sent again";
-    const QString key = sent.first().jsonObject().value("idempotency_key").toString();
-    EXPECT_EQ(backend.count(kGet, QStringLiteral("/api/idempotency-keys/") + key), 1);
+    EXPECT_EQ(backend.count(kGet, kBook), 2) << "the member's payments read before sending and by \"Verifica\"";
     EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1) << "one charge";
     EXPECT_EQ(done, 1);
 }
@@ -265,6 +265,7 @@ TEST_F(RenewalSheetTest, AReopenedSheetOrARestartResumesTheUnknownRenewalWithIts
         SCOPED_TRACE(c.what);
         done = 0;
         const int sentBefore = backend.count(kPost, kRenew);
+        const int booksBefore = backend.count(kGet, kBook);
         const qsizetype recordedBefore = fake::deskPaymentsRecorded(backend.gym()).size();
         RenewalSheet* s = open(QStringLiteral("g1"));
         ASSERT_TRUE(s);
@@ -302,7 +303,8 @@ TEST_F(RenewalSheetTest, AReopenedSheetOrARestartResumesTheUnknownRenewalWithIts
         ASSERT_TRUE(shown<AppActionButton>(QStringLiteral("renewalRetry")));
         EXPECT_EQ(shown<AppActionButton>(QStringLiteral("renewalRetry"))->label(), QStringLiteral("Verifica"));
         press(QStringLiteral("renewalRetry"));
-        EXPECT_EQ(backend.count(kGet, QStringLiteral("/api/idempotency-keys/") + key), 1) << "read under the first key";
+        ASSERT_TRUE(waitUntil([&] { return backend.count(kGet, kBook) - booksBefore == 2; }))
+            << "the payments read before the first sending (kept with the key) and by \"Verifica\"";
         if (!c.applied) {
             // Not recorded: the summary of the plan it was for, and "Conferma" sends the same key.
             ASSERT_TRUE(stepIs(RenewalSheet::Step::summary));
@@ -376,7 +378,7 @@ TEST_F(RenewalSheetTest, VerificaAfterALostReplyReadsTheRenewalAndOffersItAgainO
         if (c.applied) {
             ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
             EXPECT_EQ(backend.count(kPost, kRenew), 1) << "read back, never sent again";
-            EXPECT_EQ(backend.count(kGet, QStringLiteral("/api/idempotency-keys/") + key), 1);
+            EXPECT_EQ(backend.count(kGet, kBook), 2) << "the payments read before sending and by \"Verifica\"";
             EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size() - before, 1);
             EXPECT_EQ(done, 1);
             press(QStringLiteral("renewalClose"));

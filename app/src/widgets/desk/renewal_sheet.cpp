@@ -160,6 +160,7 @@ QString RenewalSheet::cardIntentName() const { return QStringLiteral("renewal-ca
 
 void RenewalSheet::dropRenewalKey() {
     m_renewKey.reset();
+    m_renewSent.reset();
     m_intents->resolve(renewalIntentName());
 }
 

@@ -37,8 +37,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "services/money_intents.h"
+
 class DeskTerminalWait;
-class MoneyIntentStore;
+struct MoneyQuestion;
 class OwnerService;
 class QVBoxLayout;
 class QHBoxLayout;
@@ -160,6 +162,12 @@ private:
     QString renewalKey();
     // The renewal's intent in the session's store ("renewal/<client>"): its key, its state.
     QString renewalIntentName() const;
+    // The reads that find the renewal's payment of that amount, the line
+    // shown when its answer was lost, and what the desk is asked to look at
+    // when the reads cannot tell.
+    money_intents::Reads renewalReads(qint64 cents) const;
+    QString renewalUnknownText(bool resumed) const;
+    MoneyQuestion renewalQuestion() const;
     void dropRenewalKey();
     void _resumeUnknownRenewal();
     // The card payment's intent ("renewal-card/<client>"), kept until the reader settled it.
@@ -200,6 +208,8 @@ private:
     // The charge on its way: one key for the renewal request; the terminal
     // payment's is kept in the session's store until the reader settled it.
     std::optional<QString> m_renewKey;
+    std::optional<MoneyIntentStore::Intent> m_renewSent;  // the renewal as it was last sent (what "Verifica" looks for)
+    qint64 m_renewCents = -1;  // the amount of the renewal in cash (after the offer); -1: the plan's price
     std::shared_ptr<MoneyIntentStore> m_intents;
     bool m_renewUnknown = false;  // the last renewal got no answer: its key stays through edits
     bool m_cardUnknown = false;   // resumed: a card payment left on the reader, not verified yet

@@ -153,6 +153,7 @@ QCoro::Task<void> RenewalSheet::_doSubmitRenewal() {
         offerId = choice.offerId;
     }
     if (!self) co_return;
+    m_renewCents = cents;
     if (manual) {
         const QString description = renewalPlanName(plan, QStringLiteral("Rinnovo abbonamento"));
         QCoro::Task<bool> asking = showManualPaymentConfirmation(this, m_clientName, description, QStringLiteral("Contanti"), cents);
