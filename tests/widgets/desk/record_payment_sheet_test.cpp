@@ -114,8 +114,8 @@ TEST_F(RecordPaymentSheetTest, AnIncomeWithoutAClientIsSentInCentsAndARefusalKee
     shot(QStringLiteral("record-payment-other"));
     backend.script(QStringLiteral("POST"), kManual, Reply::detail(500, QStringLiteral("Database non raggiungibile")), 1);
     press(QStringLiteral("recordSubmit"));
-    EXPECT_TRUE(waitToast(QStringLiteral("Esito non confermato: premi «Verifica» per sapere se il pagamento è registrato "
-                                         "(non verrà registrato due volte).")))
+    EXPECT_TRUE(waitToast(QStringLiteral("Esito non confermato: non sappiamo se il pagamento è registrato. «Verifica» lo controlla "
+                                         "negli incassi senza inviarlo di nuovo.")))
         << "a 500 after sending is not known, never a refusal";
     ASSERT_TRUE(sheet());
     EXPECT_EQ(shown<QLineEdit>(QStringLiteral("recordAmount"))->text(), QStringLiteral("12,5"));

@@ -581,8 +581,10 @@ TEST_F(RenewalSheetTest, TheCheckoutQrCarriesTheLinkIsCopiedAndPayingTheDemoPage
     settle();
     const QString url = *s->checkoutUrl();
     EXPECT_TRUE(url.startsWith(QStringLiteral("http://127.0.0.1:"))) << url.toStdString();
-    EXPECT_EQ(backend.requests(kPost, kCheckout).first().jsonObject(),
-              (QJsonObject{{"client_id", clientId}, {"plan_id", QString(QStringLiteral("g1") + kMonthly)}}));
+    const QJsonObject asked = backend.requests(kPost, kCheckout).first().jsonObject();
+    EXPECT_EQ(asked.value("client_id").toString(), clientId);
+    EXPECT_EQ(asked.value("plan_id").toString(), QString(QStringLiteral("g1") + kMonthly));
+    EXPECT_EQ(asked.value("idempotency_key").toString().size(), 36) << "the link's own key";
     // What a phone reads off the screen.
     QWidget* qr = shown<QWidget>(QStringLiteral("renewalQr"));
     ASSERT_TRUE(qr);
@@ -682,6 +684,142 @@ TEST_F(RenewalSheetTest, CancellingACheckoutLooksAtItFirstAndEndedLinksSayWhy) {
         ASSERT_TRUE(stepIs(RenewalSheet::Step::error));
         EXPECT_EQ(shownText(QStringLiteral("renewalErrorText")), text);
     }
+    EXPECT_EQ(done, 1);
+}
+
+// A checkout link shown as a QR is the renewal's until it is read as paid,
+// expired or cancelled: the sheet does not close on it before the desk
+// chose to leave the link payable; opened again (in the same run or after a
+// restart) it finds the link, says plainly that it stays payable and until
+// when, and takes no other payment for the renewal; the client then pays the
+// link and the member is renewed once.
+TEST_F(RenewalSheetTest, ACheckoutLinkShownStaysTheRenewalsUntilItEndsSoTheMemberIsNeverRenewedTwice) {
+    const struct {
+        const char* what;
+        bool restart;
+        bool paidWhileClosed;
+    } cases[] = {{"closed, then another method", false, false},
+                 {"restarted, then another method", true, false},
+                 {"closed, paid meanwhile", false, true}};
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.what);
+        done = 0;
+        const qsizetype recordedBefore = fake::deskPaymentsRecorded(backend.gym()).size();
+        const int renewsBefore = backend.count(kPost, kRenew);
+        const int linksBefore = backend.count(kPost, kCheckout);
+        const qsizetype onReaderBefore = terminal().size();
+        RenewalSheet* s = open(QStringLiteral("g1"));
+        ASSERT_TRUE(s);
+        confirmWith(s, QStringLiteral("g1"), QStringLiteral("qr"));
+        ASSERT_TRUE(waitUntil([&] { return s->checkoutUrl().has_value(); }));
+        settle();
+        const QString url = *s->checkoutUrl();
+        const QString sid = url.section(QLatin1Char('/'), -1);
+        EXPECT_TRUE(s->linkStillPayable());
+
+        // Closing while the QR is shown asks what happens to the link.
+        EXPECT_TRUE(OverlayRoute::pop(s)) << "the sheet is an overlay route";
+        ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("renewalLeaveLinkText")));
+        EXPECT_EQ(sheet(), s) << "not closed before the desk chose";
+        const QString asked = shownText(QStringLiteral("renewalLeaveLinkText"));
+        EXPECT_TRUE(asked.contains(QStringLiteral("resta pagabile"))) << asked.toStdString();
+        EXPECT_TRUE(asked.contains(QStringLiteral("da qui non si può annullare"))) << asked.toStdString();
+        EXPECT_TRUE(asked.contains(QStringLiteral("scade "))) << "until when, as the backend says: " << asked.toStdString();
+        if (!tc.restart && !tc.paidWhileClosed) shot(QStringLiteral("renewal-link-leave"));
+        press(QStringLiteral("renewalLeaveStay"));
+        ASSERT_TRUE(waitUntil([&] { return !shown<QWidget>(QStringLiteral("renewalLeaveLinkText")); }));
+        EXPECT_EQ(sheet(), s);
+        EXPECT_EQ(s->step(), RenewalSheet::Step::qrWaiting);
+        EXPECT_TRUE(OverlayRoute::pop(s));
+        ASSERT_TRUE(waitShown(QStringLiteral("renewalLeaveConfirm")));
+        press(QStringLiteral("renewalLeaveConfirm"));
+        ASSERT_TRUE(waitUntil([&] { return !sheet(); })) << "closed, the link left payable";
+
+        if (tc.restart) {
+            window.reset();
+            settle();
+            session->restart();
+            session->settled();
+            window = std::make_unique<QWidget>();
+            window->resize(1100, 800);
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), testsupport::kWaitMs));
+        }
+        if (tc.paidWhileClosed) fake::settleRenewalCheckout(backend.gym(), sid, QStringLiteral("paid"));
+
+        // Opened again: the same link, read.
+        s = open(QStringLiteral("g1"), false);
+        ASSERT_TRUE(s);
+        if (tc.paidWhileClosed) {
+            ASSERT_TRUE(stepIs(RenewalSheet::Step::success)) << "the link read as paid";
+        } else {
+            EXPECT_EQ(s->step(), RenewalSheet::Step::qrWaiting);
+            ASSERT_TRUE(s->checkoutUrl());
+            EXPECT_EQ(*s->checkoutUrl(), url) << "the link shown before, not a new one";
+            EXPECT_TRUE(shownText(QStringLiteral("renewalQrLine")).contains(QStringLiteral("già stato mostrato")));
+            EXPECT_TRUE(shownText(QStringLiteral("renewalLinkPayable")).contains(QStringLiteral("resta pagabile")));
+            if (tc.restart) shot(QStringLiteral("renewal-link-resumed"));
+            // Another method: refused while the link may be paid.
+            press(QStringLiteral("renewalCancelPayment"));
+            ASSERT_TRUE(stepIs(RenewalSheet::Step::summary));
+            EXPECT_TRUE(shownText(QStringLiteral("renewalLinkOpen")).contains(QStringLiteral("non si incassa in altro modo")));
+            for (const QString& method : {QStringLiteral("cash"), QStringLiteral("card")}) {
+                tap(QStringLiteral("renewalMethod_") + method);
+                press(QStringLiteral("renewalConfirm"));
+                if (waitShown(QStringLiteral("deskOfferFullPrice"))) press(QStringLiteral("deskOfferFullPrice"));
+                ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("Il link di pagamento mostrato al cliente resta pagabile")); }))
+                    << toastText().toStdString();
+                settle();
+                EXPECT_EQ(s->step(), RenewalSheet::Step::summary) << method.toStdString();
+            }
+            EXPECT_EQ(backend.count(kPost, kRenew) - renewsBefore, 0) << "no other renewal while the link may be paid";
+            EXPECT_EQ(terminal().size() - onReaderBefore, 0) << "nothing put on the reader";
+            // The client pays the link: the next look finds it.
+            fake::settleRenewalCheckout(backend.gym(), sid, QStringLiteral("paid"));
+            tap(QStringLiteral("renewalMethod_cash"));
+            press(QStringLiteral("renewalConfirm"));
+            ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
+        }
+        EXPECT_EQ(done, 1);
+        EXPECT_EQ(backend.count(kPost, kRenew) - renewsBefore, 0);
+        EXPECT_EQ(backend.count(kPost, kCheckout) - linksBefore, 1) << "one link for the renewal";
+        EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size() - recordedBefore, 1) << "renewed once, by the link";
+        if (waitShown(QStringLiteral("receiptPrintNo"))) press(QStringLiteral("receiptPrintNo"));
+        press(QStringLiteral("renewalClose"));
+        ASSERT_TRUE(waitUntil([&] { return !sheet(); }));
+        // Paid: the next sheet starts afresh.
+        s = open(QStringLiteral("g1"), false);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->step(), RenewalSheet::Step::plan);
+        EXPECT_FALSE(s->linkStillPayable());
+        EXPECT_TRUE(OverlayRoute::pop(s));
+        ASSERT_TRUE(waitUntil([&] { return !sheet(); }));
+    }
+}
+
+// The card is read on the reader while the desk's "Annulla pagamento" is on
+// its way: the reader refuses the cancel, the sheet follows the payment to
+// its end instead of taking it as cancelled, and the member is renewed once,
+// for that card payment.
+TEST_F(RenewalSheetTest, TheCardReadWhileTheCancelIsOnItsWayRenewsOnceForThatPayment) {
+    RenewalSheet* s = open(QStringLiteral("g1"));
+    ASSERT_TRUE(s);
+    confirmWith(s, QStringLiteral("g1"), QStringLiteral("card"));
+    ASSERT_TRUE(waitUntil([&] { return s->paymentIntentId().has_value(); }));
+    const QString payment = *s->paymentIntentId();
+    ASSERT_TRUE(fake::presentCard(backend.gym(), payment, true)) << "the client taps while the desk presses";
+    press(QStringLiteral("renewalCancelPayment"));
+    ASSERT_TRUE(waitUntil([&] { return backend.count(kPost, QStringLiteral("/api/terminal/cancel-payment")) == 1 && !s->cancellingOnTerminal(); }));
+    ASSERT_TRUE(waitUntil([&] { return s->cardBeingCharged(); })) << "the refused cancel: the card read is followed";
+    EXPECT_EQ(s->step(), RenewalSheet::Step::posWaiting);
+    EXPECT_TRUE(shownText(QStringLiteral("renewalPosCharging")).contains(QStringLiteral("la carta è già stata letta")));
+    ASSERT_TRUE(stepIs(RenewalSheet::Step::success));
+    EXPECT_EQ(terminal().last().status, QStringLiteral("succeeded"));
+    const QList<fake::RecordedRequest> renewals = backend.requests(kPost, kRenew);
+    ASSERT_EQ(renewals.size(), 1);
+    EXPECT_EQ(renewals.first().jsonObject().value("stripe_payment_intent_id").toString(), payment) << "for that card payment";
+    EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size(), 1) << "renewed once";
+    EXPECT_EQ(backend.count(kPost, kCreate), 1) << "one payment on the reader";
     EXPECT_EQ(done, 1);
 }
 

@@ -700,6 +700,12 @@ QCoro::Task<void> PlanSelectorSheet::_cancelPosPayment() {
         break;
     case DeskTerminalWait::Cancelled::succeeded: final = DeskTerminalWait::Read::succeeded; break;
     case DeskTerminalWait::Cancelled::canceled: final = DeskTerminalWait::Read::canceled; break;
+    case DeskTerminalWait::Cancelled::refusedPending:
+        // The card was read before the cancel reached the reader: followed to its end, never taken as cancelled.
+        m_posError = QStringLiteral("Il terminale non ha annullato: la carta è già stata letta. In attesa dell'esito…");
+        setPos(Pos::processing);
+        followPayment();
+        break;
     case DeskTerminalWait::Cancelled::unsure:
         m_posError = QStringLiteral("Annullamento non riuscito: verifica sul terminale");
         setPos(Pos::unverified);

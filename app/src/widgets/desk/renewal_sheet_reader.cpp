@@ -269,6 +269,13 @@ QCoro::Task<void> RenewalSheet::_settleCancel() {
         co_await std::move(renewing);
         co_return;
     }
+    if (outcome == DeskTerminalWait::Cancelled::refusedPending) {
+        // The card was read before the cancel reached the reader: its outcome is followed, never taken as cancelled.
+        m_cardBeingCharged = true;
+        setStep(Step::posWaiting);
+        _followPos();
+        co_return;
+    }
     if (outcome != DeskTerminalWait::Cancelled::unsure) {
         reader_payment::end(*m_intents, cardIntentName());
         setStep(Step::summary);
@@ -280,6 +287,7 @@ QCoro::Task<void> RenewalSheet::_settleCancel() {
 }
 
 QCoro::Task<void> RenewalSheet::_renewForCharge() {
+    m_cardBeingCharged = false;
     if (!m_selectedPlan) co_return;
     const QJsonObject plan = *m_selectedPlan;
     const std::optional<QString> id = m_wait->paymentIntentId();
@@ -289,6 +297,7 @@ QCoro::Task<void> RenewalSheet::_renewForCharge() {
 }
 
 void RenewalSheet::_terminalCanceled() {
+    m_cardBeingCharged = false;
     reader_payment::end(*m_intents, cardIntentName());
     fail(QStringLiteral("Pagamento annullato."));
 }
@@ -334,8 +343,13 @@ QWidget* RenewalSheet::buildPosStep() {
         column->addWidget(new KitSpinner(20, AppColors::primary(), 2.5), 0, Qt::AlignCenter);
         return view;
     }
-    column->addWidget(renewalCentred(QStringLiteral("Avvicina la carta al lettore POS"), 13.5, 500, record_kit::mutedText(),
-                                     QStringLiteral("renewalPosLine")));
+    if (m_cardBeingCharged)
+        column->addWidget(renewalCentred(QStringLiteral("Il terminale non ha annullato: la carta è già stata letta. In attesa dell'esito del "
+                                                        "pagamento…"),
+                                         13.5, 600, ClientColors::warningText(), QStringLiteral("renewalPosCharging")));
+    else
+        column->addWidget(renewalCentred(QStringLiteral("Avvicina la carta al lettore POS"), 13.5, 500, record_kit::mutedText(),
+                                         QStringLiteral("renewalPosLine")));
     if (m_wait->paymentIntentId()) column->addWidget(new KitSpinner(20, AppColors::primary(), 2.5), 0, Qt::AlignCenter);
     if (m_isTestMode) {
         auto* simulate = new AppActionButton(QStringLiteral("Simula tap (test mode)"), [self] {

@@ -41,6 +41,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -189,6 +190,15 @@ QCoro::Task<void> RenewalsDueRow::_commit() {
     const QString clientId = dueText(m_row, "client_id");
     if (planId.isEmpty() || clientId.isEmpty()) co_return;
     QPointer<RenewalsDueRow> self(this);
+    if (const std::optional<MoneyIntentStore::Intent> link = m_intents->find(QStringLiteral("renewal-link/") + clientId);
+        link && link->state == MoneyIntentStore::State::applied) {
+        // A checkout link shown for this renewal may still be paid: another payment could renew twice.
+        showAppToast(this,
+                     QStringLiteral("Al cliente è stato mostrato un link di pagamento per questo rinnovo, che resta pagabile finché non "
+                                    "scade o viene pagato: apri «Rinnova» dalla sua scheda per controllarlo."),
+                     ToastOptions::errorIf(true));
+        co_return;
+    }
     // The receipt is offered over the window: the list reloads after the renewal and this row goes.
     QPointer<QWidget> over(window());
     setBusy(true);
@@ -215,7 +225,11 @@ QCoro::Task<void> RenewalsDueRow::_commit() {
     QCoro::Task<void> preparing =
         money_intents::prepare(intents.get(), intent, money_reads::paymentBook(api, {clientId, name, cents, {}, {}}), facts);
     co_await std::move(preparing);
-    QJsonObject sent{{"plan_id", planId}, {"payment_method", method}, {"amount_cents", double(cents)}, {"client_name", name}};
+    QJsonObject sent{{"plan_id", planId},
+                     {"plan_name", dueText(m_row, "plan_name")},
+                     {"payment_method", method},
+                     {"amount_cents", double(cents)},
+                     {"client_name", name}};
     if (offer) sent.insert(QStringLiteral("offer_id"), *offer);
     if (!charged.isEmpty()) sent.insert(QStringLiteral("stripe_payment_intent_id"), charged);
     intents->markSending(intent, sent);
@@ -346,8 +360,11 @@ void RenewalsDueRow::rebuild() {
     line->setSpacing(0);
     line->addWidget(ui::text(plan + QString::fromUtf8(" · ") + number_text::price(priceCents) + QString::fromUtf8(" · "),
                              ui::TextStyle::of(12, 500, record_kit::mutedText())));
-    QLabel* due = ui::text(QStringLiteral("scade ") + renewals_due::rowDate(m_row.value(QLatin1String("current_period_end"))),
-                           ui::TextStyle::of(12, 600, color));
+    // A renewal sent from here (or the renewal sheet) whose outcome is not known, its member no longer on the list.
+    const bool kept = m_row.value(QLatin1String("kept_intent")) == QJsonValue(true);
+    QLabel* due = ui::text(kept ? QStringLiteral("rinnovo da verificare")
+                                : QStringLiteral("scade ") + renewals_due::rowDate(m_row.value(QLatin1String("current_period_end"))),
+                           ui::TextStyle::of(12, 600, kept ? ClientColors::warningText() : color));
     due->setObjectName(QStringLiteral("renewalsDueDate"));
     line->addWidget(due);
     line->addStretch();
@@ -530,17 +547,42 @@ void RenewalsDueBody::rebuild() {
         m_column->addWidget(error);
     } else {
         const QJsonArray rows = m_data ? m_data->value(QLatin1String("renewals")).toArray() : QJsonArray();
-        if (rows.isEmpty()) {
+        QPointer<RenewalsDueBody> self(this);
+        const auto reload = [self] {
+            if (self) self->_load();
+        };
+        // A renewal sent without an answer stays here until "Verifica" says where it stands,
+        // also when its member left the list meanwhile (the renewal may have gone through).
+        bool keptShown = false;
+        QSet<QString> listed;
+        for (const QJsonValue& v : rows) listed.insert(dueText(v.toObject(), "client_id"));
+        const std::shared_ptr<MoneyIntentStore> intents = m_container.read(moneyIntentsProvider);
+        for (const QString& name : intents->names(QStringLiteral("renewal/"))) {
+            const std::optional<MoneyIntentStore::Intent> held = intents->unsettled(name);
+            const QString clientId = name.mid(QStringLiteral("renewal/").size());
+            if (!held || clientId.isEmpty() || listed.contains(clientId)) continue;
+            const money_intents::Facts facts = money_intents::Facts::fromJson(held->facts);
+            QString member = json::textOf(held->body.value(QLatin1String("client_name")));
+            if (member.isEmpty()) member = facts.member;
+            const QJsonValue cents = held->body.value(QLatin1String("amount_cents"));
+            QString plan = json::textOf(held->body.value(QLatin1String("plan_name")));
+            if (plan.isEmpty() && facts.what.startsWith(QLatin1String("Rinnovo "))) plan = facts.what.mid(8);
+            const QJsonObject row{{"client_id", clientId},
+                                  {"client_name", member},
+                                  {"plan_id", held->body.value(QLatin1String("plan_id"))},
+                                  {"plan_name", plan},
+                                  {"plan_price", cents.isDouble() ? cents.toDouble() / 100.0 : QJsonValue()},
+                                  {"kept_intent", true}};
+            m_column->addWidget(new RenewalsDueRow(m_container, row, reload));
+            keptShown = true;
+        }
+        if (rows.isEmpty() && !keptShown) {
             QLabel* none = ui::text(QString::fromUtf8("✓ Nessun rinnovo in arrivo nei prossimi 14 giorni."),
                                     ui::TextStyle::of(13, 600, ClientColors::success()));
             none->setObjectName(QStringLiteral("renewalsDueEmpty"));
             m_column->addWidget(none);
         }
-        QPointer<RenewalsDueBody> self(this);
-        for (const QJsonValue& v : rows)
-            m_column->addWidget(new RenewalsDueRow(m_container, v.toObject(), [self] {
-                if (self) self->_load();
-            }));
+        for (const QJsonValue& v : rows) m_column->addWidget(new RenewalsDueRow(m_container, v.toObject(), reload));
     }
     m_column->addStretch();
 }
