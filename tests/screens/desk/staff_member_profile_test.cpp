@@ -530,7 +530,8 @@ TEST_F(MemberProfileTest, ALostCreationReplyFollowsThePaymentOnTheReaderNeverASe
     ASSERT_TRUE(waitShown(QStringLiteral("moneyOutcomeNotApplied"))) << "the desk is asked to look at the reader";
     ASSERT_EQ(backend.count(kPost, kCreate), 1) << "nothing sent again by the check";
     press(QStringLiteral("moneyOutcomeNotApplied"));
-    ASSERT_TRUE(waitUntil([&] { return p->pos() == PlanSelectorSheet::Pos::none && shown(QStringLiteral("planConfirm")); }));
+    ASSERT_TRUE(waitUntil([&] { return p->pos() == PlanSelectorSheet::Pos::none && shown<QWidget>(QStringLiteral("planConfirm")); }));
+    EXPECT_EQ(toastText(), QStringLiteral("Premi «Conferma» per richiedere di nuovo il pagamento sul terminale, con lo stesso codice."));
     ASSERT_EQ(backend.count(kPost, kCreate), 1) << "nothing sent by the answer either";
     press(QStringLiteral("planConfirm"));
     ASSERT_TRUE(waitUntil([&] { return p->paymentIntentId().has_value(); }));

@@ -835,7 +835,8 @@ TEST_F(OwnerGymChallengesTest, ALostCheckoutAnswerIsNotKnownAndVerificaOpensTheO
         ASSERT_TRUE(backend.waitForRequests("POST", path, sentBefore + 1));
         ASSERT_TRUE(testsupport::waitUntil([&] { return modalTitle() == QStringLiteral("Esito non confermato"); }))
             << "not known, never failed; toast: " << toastText().toStdString();
-        EXPECT_EQ(modalButtonLabel("purchaseResultRetry"), QStringLiteral("Verifica"));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return modalButtonLabel("purchaseResultRetry") == QStringLiteral("Verifica"); }))
+            << "the modal's buttons laid out";
         if (c.lost == Lost::droppedAfterMaking) keepShot(QStringLiteral("gym-points-unconfirmed.png"));
         EXPECT_TRUE(opened.isEmpty());
         EXPECT_EQ(shown<GymPointsBody>()->buying(), std::optional<QString>(QStringLiteral("points_1000")));
@@ -865,9 +866,10 @@ TEST_F(OwnerGymChallengesTest, ALostCheckoutAnswerIsNotKnownAndVerificaOpensTheO
 // A purchase whose checkout's answer was lost, then left ("Chiudi", the page
 // closed; the program perhaps stopped and started again, the key read back
 // from the disk): the same pack tapped again opens on "Esito non
-// confermato". "Verifica" reads the balance and, the points not there, looks
-// the first key up and opens the checkout it made: nothing new is asked for.
-// Paid there, the points arrive once.
+// confermato". "Verifica" reads the balance and, the points not there (and
+// the lost checkout's page seen by nobody), asks for the checkout again
+// with the first key: the backend answers with the one it made. Paid there,
+// the points arrive once.
 TEST_F(OwnerGymChallengesTest, ALeftPurchaseIsTakenUpByItsKeyWhenThePackIsTappedAgain) {
     QList<QUrl> opened;
     setExternalUrlOpenerForTesting([&](const QUrl& url) {
@@ -913,7 +915,8 @@ TEST_F(OwnerGymChallengesTest, ALeftPurchaseIsTakenUpByItsKeyWhenThePackIsTapped
         EXPECT_EQ(backend.count("POST", path) - sentBefore, 1) << "nothing asked for by the tap";
         ASSERT_TRUE(press(QStringLiteral("purchaseResultRetry")));
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return opened.size() == 1; }));
-        EXPECT_EQ(backend.count("POST", path) - sentBefore, 1) << "the checkout it made, kept with its key, not a new one";
+        EXPECT_EQ(backend.count("POST", path) - sentBefore, 2) << "asked for again, with its key";
+        for (const QString& k : checkoutKeys(sentBefore)) EXPECT_EQ(k, key) << "every sending with the one key";
         EXPECT_EQ(backend.appliedKeys("POST", path) - appliedBefore, 1);
 
         EXPECT_EQ(payPage(opened.first()), 200);
