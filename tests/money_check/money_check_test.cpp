@@ -45,7 +45,9 @@
 #include <QTest>
 
 #include <iostream>
+#include <memory>
 #include <random>
+#include <vector>
 
 namespace money_check_test {
 
@@ -113,6 +115,10 @@ protected:
         int done = 0;  // how many times the sheet reported the renewal done
         RenewalSheet* sheet = nullptr;
     };
+    // A sheet's run, kept to the end of the test: a sheet whose window went
+    // still reports a renewal its request completes later (its onDone).
+    RenewalRun& newRun() { return *runs.emplace_back(std::make_unique<RenewalRun>()); }
+    std::vector<std::unique_ptr<RenewalRun>> runs;
     QString memberId() { return backend.gym().account(QStringLiteral("demo.client"))->userId; }
     void openRenewal(RenewalRun& r, const QString& clientId, const QString& method) {
         int* counter = &r.done;
@@ -296,7 +302,7 @@ TEST_F(MoneyCheckTest, RenewalsUnderRandomFaultsAreRenewedOnceOrNotAtAll) {
         figures.begin(fault);
         const int recordedBefore = int(fake::deskPaymentsRecorded(backend.gym()).size());
         const int sentBefore = backend.count(QStringLiteral("POST"), renew);
-        auto renewal = std::make_unique<RenewalRun>();
+        RenewalRun* renewal = &newRun();
         ASSERT_NO_FATAL_FAILURE(openRenewal(*renewal, clientId, QStringLiteral("cash")));
         arm(fault, renew);
         press(QStringLiteral("renewalConfirm"));
@@ -309,7 +315,7 @@ TEST_F(MoneyCheckTest, RenewalsUnderRandomFaultsAreRenewedOnceOrNotAtAll) {
             presented.reset();
             ASSERT_NO_FATAL_FAILURE(newWindow());
             backend.setAnswersHeld(false, renew);
-            renewal = std::make_unique<RenewalRun>();
+            renewal = &newRun();
             ASSERT_NO_FATAL_FAILURE(reopenRenewal(*renewal, clientId));
             backend.releaseHeld(renew);
             ASSERT_TRUE(waitUntil([&] { return backend.heldCount(renew) == 0; }));
@@ -321,7 +327,7 @@ TEST_F(MoneyCheckTest, RenewalsUnderRandomFaultsAreRenewedOnceOrNotAtAll) {
             }, 500)) << "run " << run;
             if (s->step() == RenewalSheet::Step::error) {
                 restartProgram();
-                renewal = std::make_unique<RenewalRun>();
+                renewal = &newRun();
                 ASSERT_NO_FATAL_FAILURE(reopenRenewal(*renewal, clientId));
                 s = renewal->sheet;
                 EXPECT_EQ(s->step(), RenewalSheet::Step::error) << "run " << run << ": read back, still not known";
@@ -516,7 +522,7 @@ TEST_F(MoneyCheckTest, CheckoutLinksAreNeverPaidTwiceWhateverTheDeskDoesMeanwhil
         const int linksBefore = backend.count(QStringLiteral("POST"), link);
         const int renewsBefore = backend.count(QStringLiteral("POST"), renew);
         const int readerBefore = int(fake::terminalPayments(backend.gym()).size());
-        auto renewal = std::make_unique<RenewalRun>();
+        RenewalRun* renewal = &newRun();
         ASSERT_NO_FATAL_FAILURE(openRenewal(*renewal, clientId, QStringLiteral("qr")));
         if (fault == LinkFault::lostAnswer) backend.faultAfterApplying(QStringLiteral("POST"), link, AfterApply::drop);
         press(QStringLiteral("renewalConfirm"));
@@ -537,7 +543,7 @@ TEST_F(MoneyCheckTest, CheckoutLinksAreNeverPaidTwiceWhateverTheDeskDoesMeanwhil
             press(QStringLiteral("renewalLeaveConfirm"));
             ASSERT_TRUE(waitUntil([&] { return renewal->opened.done; }));
             if (fault == LinkFault::restart) restartProgram();
-            renewal = std::make_unique<RenewalRun>();
+            renewal = &newRun();
             ASSERT_NO_FATAL_FAILURE(reopenRenewal(*renewal, clientId));
             s = renewal->sheet;
             EXPECT_EQ(s->checkoutUrl().value_or(QString()).section(QLatin1Char('/'), -1), sid) << "run " << run << ": the link found again";
@@ -545,9 +551,16 @@ TEST_F(MoneyCheckTest, CheckoutLinksAreNeverPaidTwiceWhateverTheDeskDoesMeanwhil
         // Another way to take the money: refused while the link may be paid.
         press(QStringLiteral("renewalCancelPayment"));
         ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return s->step() == RenewalSheet::Step::summary; }, 500)) << "run " << run;
+        const int readsBefore = backend.count(QStringLiteral("GET"), QStringLiteral("/api/owner/subscription/renewal-checkout-status"));
         tap(QStringLiteral("renewalMethod_") + other);
         press(QStringLiteral("renewalConfirm"));
-        if (waitShown(QStringLiteral("deskOfferFullPrice"))) press(QStringLiteral("deskOfferFullPrice"));
+        // What the sheet shows next: the link read and still payable (said so), an offer, or another step.
+        ASSERT_TRUE(waitUntil([&] {
+            return shown(QStringLiteral("deskOfferFullPrice")) || s->step() != RenewalSheet::Step::summary ||
+                   (backend.count(QStringLiteral("GET"), QStringLiteral("/api/owner/subscription/renewal-checkout-status")) > readsBefore &&
+                    toastText().startsWith(QStringLiteral("Il link di pagamento mostrato al cliente resta pagabile")));
+        })) << "run " << run;
+        if (shown(QStringLiteral("deskOfferFullPrice"))) press(QStringLiteral("deskOfferFullPrice"));
         settle();
         // The client pays the link; the desk presses "Conferma" once more, which reads it first.
         fake::settleRenewalCheckout(backend.gym(), sid, QStringLiteral("paid"));

@@ -764,12 +764,14 @@ TEST_F(RenewalSheetTest, ACheckoutLinkShownStaysTheRenewalsUntilItEndsSoTheMembe
             ASSERT_TRUE(stepIs(RenewalSheet::Step::summary));
             EXPECT_TRUE(shownText(QStringLiteral("renewalLinkOpen")).contains(QStringLiteral("non si incassa in altro modo")));
             for (const QString& method : {QStringLiteral("cash"), QStringLiteral("card")}) {
+                const int readsBefore = backend.count(kGet, kCheckoutStatus);
                 tap(QStringLiteral("renewalMethod_") + method);
                 press(QStringLiteral("renewalConfirm"));
-                if (waitShown(QStringLiteral("deskOfferFullPrice"))) press(QStringLiteral("deskOfferFullPrice"));
+                ASSERT_TRUE(waitUntil([&] { return backend.count(kGet, kCheckoutStatus) > readsBefore; })) << "the link read before anything else";
                 ASSERT_TRUE(waitUntil([&] { return toastText().startsWith(QStringLiteral("Il link di pagamento mostrato al cliente resta pagabile")); }))
                     << toastText().toStdString();
                 settle();
+                EXPECT_FALSE(shown(QStringLiteral("deskOfferFullPrice"))) << "refused before any offer: " << method.toStdString();
                 EXPECT_EQ(s->step(), RenewalSheet::Step::summary) << method.toStdString();
             }
             EXPECT_EQ(backend.count(kPost, kRenew) - renewsBefore, 0) << "no other renewal while the link may be paid";
@@ -784,7 +786,8 @@ TEST_F(RenewalSheetTest, ACheckoutLinkShownStaysTheRenewalsUntilItEndsSoTheMembe
         EXPECT_EQ(backend.count(kPost, kRenew) - renewsBefore, 0);
         EXPECT_EQ(backend.count(kPost, kCheckout) - linksBefore, 1) << "one link for the renewal";
         EXPECT_EQ(fake::deskPaymentsRecorded(backend.gym()).size() - recordedBefore, 1) << "renewed once, by the link";
-        if (waitShown(QStringLiteral("receiptPrintNo"))) press(QStringLiteral("receiptPrintNo"));
+        ASSERT_TRUE(waitShown(QStringLiteral("receiptPrintNo"))) << "the link's payment has its receipt";
+        press(QStringLiteral("receiptPrintNo"));
         press(QStringLiteral("renewalClose"));
         ASSERT_TRUE(waitUntil([&] { return !sheet(); }));
         // Paid: the next sheet starts afresh.
