@@ -184,6 +184,27 @@ TEST_F(AppDialogsTest, EmptyActionsHaveNoActionRow) {
     EXPECT_EQ(*pending.value, std::nullopt);
 }
 
+// A dialog is on show whole from the moment it shows: its buttons (made
+// with its route, once it is presented) show with its title, and its first
+// placement already counts them; nothing waits for a later turn of the loop.
+TEST_F(AppDialogsTest, ADialogShowsItsButtonsInTheTurnItOpensAndIsPlacedWithThem) {
+    testsupport::Pending<std::optional<bool>> pending;
+    testsupport::start(showAppDialog<bool>(window.get(), QStringLiteral("Eliminare?"), block(200, 60), yesNo(true)), pending);
+    // No event handled since it opened.
+    auto* box = find<AppDialogBox>(QStringLiteral("appDialogBox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(find<QWidget>(QStringLiteral("yes")), nullptr);
+    EXPECT_NE(find<QWidget>(QStringLiteral("appDialogActions")), nullptr);
+    EXPECT_NE(find<QWidget>(QStringLiteral("appDialogActionsSeparator")), nullptr);
+    const QRect first = box->geometry();
+    settle();
+    EXPECT_EQ(box->geometry(), first) << "placed with its buttons at once";
+    clickOn(find<QWidget>(QStringLiteral("yes")));
+    finish();
+    ASSERT_TRUE(pending.done);
+    EXPECT_EQ(*pending.value, std::optional<bool>(true));
+}
+
 TEST_F(AppDialogsTest, WideActionRowScrollsAndShowsItsRightEnd) {
     AppDialogOptions<QString> o;
     for (int i = 0; i < 6; ++i) {
