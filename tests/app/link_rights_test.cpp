@@ -9,16 +9,21 @@
 #include "core/provider_container.h"
 #include "providers/push_intents.h"
 #include "providers/staff_permissions_provider.h"
+#include "screens/community/community_screen.h"
 #include "screens/community/post_by_id_page.h"
+#include "screens/courses/trainer_courses_screen.h"
 #include "services/deep_link_service.h"
 #include "services/link_source.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
 #include "support/fake_push_messaging.h"
 #include "support/fake_staff_roles.h"
+#include "support/program_theme.h"
 #include "support/shown_text.h"
 
 #include <QLabel>
+#include <functional>
+#include <optional>
 
 namespace link_rights_test {
 
@@ -31,19 +36,26 @@ public:
     void open(const QString& link) { Q_EMIT linkReceived(QUrl(link)); }
 };
 
+// Pictures (MOVARA_SCREENSHOT_DIR) in the look and at the size asked:
+// MOVARA_SCREENSHOT_LOOK=light, MOVARA_SCREENSHOT_SIZE=1000x700.
 class LinkRightsTest : public testsupport::AppFlowTest {
 protected:
     void SetUp() override {
         AppFlowTest::SetUp();
         qunsetenv("MOVARA_WEB_HOST");
+        if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
+        if (testsupport::ProgramTheme::picturesWanted()) theme.emplace();
+        const QStringList asked = qEnvironmentVariable("MOVARA_SCREENSHOT_SIZE").split(QLatin1Char('x'));
+        if (asked.size() == 2) size = QSize(asked.at(0).toInt(), asked.at(1).toInt());
     }
     void TearDown() override {
         links.reset();
         AppFlowTest::TearDown();
+        theme.reset();
     }
-    // The program at 1440x900 signed in as `username`, at `home`, with the links of the program wired.
+    // The program signed in as `username`, at `home`, with the links of the program wired.
     void openAs(const QString& username, const QString& home) {
-        ASSERT_TRUE(openAppAs(username, QSize(1440, 900), [home](const QString& at) { return at == home; }));
+        ASSERT_TRUE(openAppAs(username, size, [home](const QString& at) { return at == home; }));
         links = std::make_unique<DeepLinkService>(&source);
         app->installLinkActions(*links);
         run(links->init());
@@ -69,6 +81,8 @@ protected:
 
     TestLinkSource source;
     std::unique_ptr<DeepLinkService> links;
+    std::optional<testsupport::ProgramTheme> theme;
+    QSize size{1440, 900};
 };
 
 TEST_F(LinkRightsTest, APostLinkOpensNoPostForADeskWithoutCommunityAndSaysWhy) {
@@ -133,6 +147,51 @@ TEST_F(LinkRightsTest, ANotificationOpensNoPageOfAnAreaTheRoleLacks) {
         EXPECT_EQ(app->router()->location(), QStringLiteral("/staff/members")) << "the desk stays on a page its role opens";
         if (c.goesTo) EXPECT_FALSE(shown(QStringLiteral("trainerCoursesScreen")) || shown(QStringLiteral("docsContent")));
     }
+}
+
+TEST_F(LinkRightsTest, TheDesksCoursesAndCommunityPagesLockForARoleWithoutThemAndReadNothing) {
+    // However they are reached ("/staff/courses" and "/staff/community" by a link, a notification or a
+    // page that goes there), the pages of an area the role lacks say so and read nothing of it.
+    ASSERT_TRUE(fake::setStaffRoleLevel(backend.gym(), QStringLiteral("r-1"), QStringLiteral("courses"), QStringLiteral("none")));
+    ASSERT_NO_FATAL_FAILURE(openAs(QStringLiteral("demo.staff"), QStringLiteral("/staff/members")));
+    backend.clearRequests();
+    for (const char* at : {"/staff/courses", "/staff/community"}) {
+        app->router()->go(QString::fromLatin1(at));
+        quiet();
+        ASSERT_TRUE(until([&] { return app->router()->location() == QStringLiteral("/staff/members"); })) << at;
+    }
+    const struct Page {
+        const char* name;
+        std::function<QWidget*()> make;
+        const char* title;
+    } pages[] = {
+        {"courses", [&] { return new TrainerCoursesScreen(session->container()); }, "Accesso ai corsi non consentito"},
+        {"community", [&] { return new CommunityScreen(session->container(), CommunityScreenParams{}); },
+         "Accesso alla Community non consentito"},
+    };
+    for (const Page& p : pages) {
+        SCOPED_TRACE(p.name);
+        std::unique_ptr<QWidget> page(p.make());
+        page->resize(size);
+        page->show();
+        quiet();
+        const QString locked = QString::fromLatin1(p.name) + QStringLiteral("Locked");
+        QLabel* title = nullptr;
+        ASSERT_TRUE(until([&] {
+            for (QLabel* l : page->findChildren<QLabel*>(locked + QStringLiteral("Title")))
+                if (l->isVisible()) title = l;
+            return title != nullptr;
+        }));
+        EXPECT_EQ(testsupport::shownText(title), QString::fromUtf8(p.title));
+        if (testsupport::ProgramTheme::picturesWanted()) {
+            const QString look = ClientColors::isLight() ? QStringLiteral("light") : QStringLiteral("dark");
+            testsupport::keepScreenshot(page.get(), QStringLiteral("link-rights-%1-locked-%2x%3-%4").arg(QString::fromLatin1(p.name))
+                                                        .arg(size.width()).arg(size.height()).arg(look));
+        }
+    }
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_EQ(requestsUnder(QStringLiteral("/api/trainer/")), QStringList{}) << "no course, lesson or exercise is read";
+    EXPECT_EQ(requestsUnder(QStringLiteral("/api/community/")), QStringList{}) << "nothing of the Community is read";
 }
 
 TEST_F(LinkRightsTest, ASharedPlanLinkOffersTheSaveOnlyToAnAccountThatKeepsPlans) {

@@ -16,6 +16,7 @@ LockedAreaView::LockedAreaView(const QString& title, const QString& reason, cons
     : QWidget(parent) {
     setObjectName(name);
     auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(px(32), px(24), px(32), px(24));
     column->setSpacing(px(10));
     column->addStretch(1);
     column->addWidget(new AppAnyIcon(AppIcons::shieldLock, std::nullopt, 44, ClientColors::fg(0.35), this), 0, Qt::AlignCenter);
@@ -23,14 +24,14 @@ LockedAreaView::LockedAreaView(const QString& title, const QString& reason, cons
     m_title->setObjectName(name + QStringLiteral("Title"));
     m_title->setWordWrap(true);
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setMaximumWidth(px(420));
-    column->addWidget(m_title, 0, Qt::AlignCenter);
+    // The wrapped texts take the column's width (an alignment in the layout would
+    // give them their one-line width and cut the lines that wrap).
+    column->addWidget(m_title);
     m_reason = ui::text(reason, ui::TextStyle::of(13, 500, ClientColors::textSecondary()), this);
     m_reason->setObjectName(name + QStringLiteral("Reason"));
     m_reason->setWordWrap(true);
     m_reason->setAlignment(Qt::AlignCenter);
-    m_reason->setMaximumWidth(px(420));
-    column->addWidget(m_reason, 0, Qt::AlignCenter);
+    column->addWidget(m_reason);
     column->addStretch(2);
     setAccessibleName(title);
     setAccessibleDescription(reason);

@@ -245,10 +245,12 @@ TEST_F(CourseCalendarFlowTest, TheDeskRunsLessonsButNeitherDecidesNorEditsTheWee
         ASSERT_TRUE(waitShown<CourseReviewBox>(QStringLiteral("courseReviewBox")));
         EXPECT_EQ(shownText(QStringLiteral("lessonReadOnly")), QString::fromUtf8("Puoi vedere i corsi ma non modificarli — solo lettura."));
         EXPECT_FALSE(shown<KitPressable>(QStringLiteral("lessonCancel")));
+        shot(QStringLiteral("courses-lesson-read-only-desk"));
         press(QStringLiteral("lessonManageCourse"));
         ASSERT_TRUE(waitShown<CourseDetailSheet>(QStringLiteral("courseDetailSheet")));
         ASSERT_TRUE(waitUntil([&] { return !shown<CourseDetailSheet>(QStringLiteral("courseDetailSheet"))->loadingLessons(); }));
         EXPECT_FALSE(shown<CourseDetailSheet>(QStringLiteral("courseDetailSheet"))->lessons().isEmpty());
+        shot(QStringLiteral("courses-detail-read-only-desk"));
         EXPECT_FALSE(shown<KitPressable>(QStringLiteral("detailEdit")));
         EXPECT_FALSE(shown<QWidget>(QStringLiteral("detailStartLive")));
         EXPECT_FALSE(shown<QWidget>(QStringLiteral("lessonDelete")));
@@ -293,11 +295,13 @@ TEST_F(CourseCalendarFlowTest, TheDeskRunsLessonsButNeitherDecidesNorEditsTheWee
     ASSERT_TRUE(waitShown<QLabel>(QStringLiteral("lessonReadOnly")));
     EXPECT_EQ(shownText(QStringLiteral("lessonReadOnly")), QString::fromUtf8("Questo corso non è tuo — solo lettura."));
     EXPECT_FALSE(shown<KitPressable>(QStringLiteral("lessonCancel")));
+    shot(QStringLiteral("courses-lesson-read-only-trainer"));
     press(QStringLiteral("lessonManageCourse"));
     ASSERT_TRUE(waitShown<CourseDetailSheet>(QStringLiteral("courseDetailSheet")));
     CourseDetailSheet* detail = shown<CourseDetailSheet>(QStringLiteral("courseDetailSheet"));
     ASSERT_TRUE(waitUntil([&] { return !detail->loadingLessons(); }));
     ASSERT_FALSE(detail->lessons().isEmpty());
+    shot(QStringLiteral("courses-detail-read-only-trainer"));
     EXPECT_EQ(shownText(QStringLiteral("detailReadOnly")), QString::fromUtf8("Questo corso non è tuo — solo lettura."));
     EXPECT_FALSE(shown<KitPressable>(QStringLiteral("detailEdit"))) << "another trainer's course";
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("detailStartLive")));
@@ -314,6 +318,9 @@ TEST_F(CourseCalendarFlowTest, TheDeskRunsLessonsButNeitherDecidesNorEditsTheWee
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("appDialogConfirm")));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("lessonCompleteSheet")));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("appTimePicker")));
+    // Were the deletion asked anyway, "Elimina" would send it: nothing must reach the backend.
+    if (KitPressable* yes = shown<KitPressable>(QStringLiteral("appDialogConfirm"))) yes->activate();
+    settle();
     const QString lessonPath = ApiConfig::trainerLessonUpdate(card->lesson().value("id").toInteger());
     EXPECT_EQ(backend.count(QStringLiteral("DELETE"), lessonPath), 0);
     EXPECT_EQ(backend.count(QStringLiteral("PATCH"), lessonPath), 0);

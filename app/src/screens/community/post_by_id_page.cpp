@@ -196,8 +196,7 @@ QWidget* PostByIdPage::failureView() {
         reason->setObjectName(QStringLiteral("postLinkReason"));
         reason->setAlignment(Qt::AlignCenter);
         reason->setWordWrap(true);
-        reason->setMaximumWidth(px(420));
-        inner->addWidget(reason, 0, Qt::AlignHCenter);
+        inner->addWidget(reason);
     }
     if (m_membersOnly && !m_signedIn) {
         inner->addSpacing(px(16));
