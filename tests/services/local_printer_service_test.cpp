@@ -294,6 +294,10 @@ TEST_F(LocalPrinterTest, TwoDesksNeverBothConfirmAPaymentAndTheSecondConfirmatio
     EXPECT_EQ(late.state, LocalReceiptState::conflict);
     EXPECT_TRUE(late.error->startsWith(QStringLiteral("Il pagamento risulta già confermato con un altro scontrino: lo scontrino N. 0012-0001")))
         << late.error->toStdString();
+    // What the desk does with the paper that is one too many: void it on the printer, by its number and day.
+    EXPECT_TRUE(late.error->contains(QStringLiteral("documento di annullo dello scontrino N. 0012-0001 del ")))
+        << late.error->toStdString();
+    EXPECT_TRUE(late.error->contains(QStringLiteral("consegna al cliente solo lo scontrino già registrato"))) << late.error->toStdString();
     EXPECT_EQ(fake::confirmedReceiptNumber(backend.gym(), both), QStringLiteral("0012-0002")) << "desk A's confirmation stays";
     EXPECT_EQ(fake::fiscalConfirmationsTaken(backend.gym(), both), 1);
     EXPECT_TRUE(testsupport::run(deskB.confirmPending()).isEmpty());

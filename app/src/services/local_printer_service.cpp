@@ -9,6 +9,7 @@
 #include "services/rt_printer_drivers.h"
 #include "utils/api_error_text.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -190,9 +191,17 @@ QCoro::Task<LocalPrintResult> LocalPrinterService::confirm(QString paymentId, Un
         if (!store.remove(paymentId)) fiscalLog(QStringLiteral("LocalPrinterService: could not drop the kept receipt of payment=") + paymentId);
         if (*status == 409) {
             result.state = LocalReceiptState::conflict;
+            // Another desk's receipt stands: this paper is one too many, and only a void on the printer takes it back.
+            QString printedOn;
+            if (entry.emittedAt) {
+                const QDateTime at = QDateTime::fromString(*entry.emittedAt, Qt::ISODateWithMs);
+                if (at.isValid()) printedOn = QStringLiteral(" del ") + at.toLocalTime().toString(QStringLiteral("dd/MM/yyyy"));
+            }
             result.error = QStringLiteral("Il pagamento risulta già confermato con un altro scontrino: lo scontrino N. ") +
-                           entry.receiptNumber + QStringLiteral(" stampato qui non è stato registrato (") + *failure +
-                           QStringLiteral("). Annullalo sulla stampante.");
+                           entry.receiptNumber + QStringLiteral(" stampato qui è in più e non è stato registrato (") + *failure +
+                           QStringLiteral("). Annullalo: sulla stampante fiscale emetti un documento di annullo dello scontrino N. ") +
+                           entry.receiptNumber + printedOn +
+                           QStringLiteral(" e consegna al cliente solo lo scontrino già registrato; non stamparlo di nuovo.");
         } else {
             result.error = QStringLiteral("Scontrino stampato (N. ") + entry.receiptNumber +
                            QStringLiteral(") ma il sistema lo ha rifiutato: ") + *failure + QLatin1Char('.');

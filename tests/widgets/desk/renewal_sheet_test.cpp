@@ -370,6 +370,13 @@ TEST_F(RenewalSheetTest, VerificaAfterALostReplyReadsTheRenewalAndOffersItAgainO
         backend.clearRandomFaults();
         EXPECT_TRUE(shownText(QStringLiteral("renewalErrorText")).startsWith(QStringLiteral("Esito non confermato")))
             << shownText(QStringLiteral("renewalErrorText")).toStdString();
+        // The line says first that the outcome is not known and what "Verifica" does; no network failure.
+        const QString line = shownText(QStringLiteral("renewalErrorText"));
+        EXPECT_TRUE(line.contains(QStringLiteral("non sappiamo se è registrato"))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("«Verifica» controlla i pagamenti del cliente"))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QStringLiteral("senza inviare di nuovo il rinnovo"))) << line.toStdString();
+        for (const char* network : {"Impossibile raggiungere", "server", "connessione", "Errore"})
+            EXPECT_FALSE(line.contains(QString::fromUtf8(network), Qt::CaseInsensitive)) << line.toStdString();
         EXPECT_EQ(shown<AppActionButton>(QStringLiteral("renewalRetry"))->label(), QStringLiteral("Verifica"));
         if (c.applied) shot(QStringLiteral("renewal-unconfirmed"));
         EXPECT_EQ(done, 0) << "not reported before the backend confirmed it";
