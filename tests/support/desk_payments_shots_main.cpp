@@ -174,6 +174,10 @@ int main(int argc, char** argv) {
         testsupport::waitUntil([&] { return s->step() == RenewalSheet::Step::error; });
         testsupport::shotsWait(400);
         shotsSave(window, base + QStringLiteral("-renewal-unconfirmed.png"));
+        // "Verifica" finds it recorded: the next look starts afresh.
+        deskShotsPress(window, QStringLiteral("renewalRetry"));
+        testsupport::waitUntil([&] { return deskShotsFind<KitPressable>(window, QStringLiteral("receiptPrintNo")) != nullptr; });
+        deskShotsPress(window, QStringLiteral("receiptPrintNo"));
         deskShotsClose(window, QStringLiteral("renewalSheet"));
 
         // Torino: by hand.
@@ -216,7 +220,8 @@ int main(int argc, char** argv) {
         shotsSave(window, base + QStringLiteral("-renewals-due-row.png"));
         // A renewal of the list whose reply was lost after the backend recorded it.
         for (RenewalsDueRow* row : window.findChildren<RenewalsDueRow*>()) {
-            if (!row->isVisible() || !row->expanded()) continue;
+            if (!row->isVisible() || row->unconfirmed()) continue;
+            if (!row->expanded()) row->toggle();
             QPointer<RenewalsDueRow> due(row);
             row->_prepare(QStringLiteral("cash"));
             testsupport::waitUntil([&] {

@@ -723,6 +723,9 @@ TEST_F(RenewalSheetTest, ACheckoutLinkShownStaysTheRenewalsUntilItEndsSoTheMembe
         const QString url = *s->checkoutUrl();
         const QString sid = url.section(QLatin1Char('/'), -1);
         EXPECT_TRUE(s->linkStillPayable());
+        // Nothing on the QR offers to cancel what cannot be cancelled from here.
+        ASSERT_TRUE(shown<AppActionButton>(QStringLiteral("renewalCancelPayment")));
+        EXPECT_EQ(shown<AppActionButton>(QStringLiteral("renewalCancelPayment"))->label(), QStringLiteral("Indietro"));
 
         // Closing while the QR is shown asks what happens to the link.
         EXPECT_TRUE(OverlayRoute::pop(s)) << "the sheet is an overlay route";

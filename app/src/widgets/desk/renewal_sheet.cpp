@@ -375,11 +375,14 @@ void RenewalSheet::buildFooter() {
                                        }));
         break;
     }
-    case Step::qrWaiting:
-        cancelPayment([self] {
+    case Step::qrWaiting: {
+        // The link cannot be cancelled from here: this only leaves the QR (the link is read first).
+        m_footer->addStretch();
+        m_footer->addWidget(button(QStringLiteral("Indietro"), QStringLiteral("renewalCancelPayment"), AppActionVariant::neutral, [self] {
             if (self) self->_cancelQrCheckout();
-        });
+        }));
         break;
+    }
     case Step::processing: break;
     case Step::success:
         m_footer->addStretch();

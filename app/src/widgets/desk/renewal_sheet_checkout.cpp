@@ -1,7 +1,8 @@
 // The renewal paid through a checkout link: the link made by the backend
 // and shown as a QR code for the client's phone, its status read on the
-// program clock for a bounded wait, "Annulla pagamento" after one more read
-// (a link paid meanwhile ends as a success), "Copia link", and its view.
+// program clock for a bounded wait, "Indietro" after one more read (a link
+// paid meanwhile ends as a success; one still open stays the renewal's: the
+// backend cannot cancel it), "Copia link", and its view.
 
 #include "widgets/desk/renewal_sheet.h"
 
