@@ -186,6 +186,41 @@ TEST_F(ChatSharedCardsTest, PostCardLoadsLikesOneAtATimeAndFollowsOtherAccountsL
     ASSERT_TRUE(waitUntil([&] { return likeCount(card) == expected; })) << "the client's card never took the frame";
 }
 
+// The card's like is the session's: a tap made while the first request runs
+// is sent after the chat closed, and a refusal after it closed is said in
+// the window.
+TEST_F(ChatSharedCardsTest, PostCardLikeGoesOnAfterTheChatClosesAndALateRefusalIsSaid) {
+    const QJsonObject message = shared(QStringLiteral("post"));
+    const QString likePath = messagePath(message, "/post-like");
+    QPointer<ChatPostCard> card = show<ChatPostCard>(inputsFor(message, *session, false));
+    ASSERT_TRUE(waitUntil([&] { return card->look() == ChatPostCard::Look::full; }));
+    const bool likedBefore = card->record()->value("is_liked_by_me").toBool();
+    backend.setAnswersHeld(true, likePath);
+    platform::runDetached(card->toggleLike());
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(likePath) == 1; }));
+    platform::runDetached(card->toggleLike());
+    settle();
+    delete card.data();
+    settle();
+    backend.setAnswersHeld(false, likePath);
+    backend.releaseHeld(likePath);
+    ASSERT_TRUE(waitUntil([&] { return backend.count(QStringLiteral("POST"), likePath) == 2; })) << "the newest tap went after the card";
+    EXPECT_EQ(backend.requests(QStringLiteral("POST"), likePath).last().jsonObject(), (QJsonObject{{"liked", likedBefore}}));
+    settle();
+
+    chat_cards::clearCaches();
+    card = show<ChatPostCard>(inputsFor(message, *session, false));
+    ASSERT_TRUE(waitUntil([&] { return card->look() == ChatPostCard::Look::full; }));
+    backend.script(QStringLiteral("POST"), likePath, fake::Reply::detail(403, QStringLiteral("Post non più condiviso")).heldBack(), 1);
+    platform::runDetached(card->toggleLike());
+    ASSERT_TRUE(waitUntil([&] { return backend.heldCount(likePath) == 1; }));
+    delete card.data();
+    settle();
+    backend.releaseHeld(likePath);
+    ASSERT_TRUE(waitToast(QStringLiteral("Modifica non salvata: Post non più condiviso"))) << toastText().toStdString();
+    EXPECT_EQ(currentAppToast()->window(), window.get());
+}
+
 TEST_F(ChatSharedCardsTest, PostCardSaysWhenThePostIsGoneAndUsesTheCacheForThirtySeconds) {
     const QJsonObject message = shared(QStringLiteral("post"));
     ChatPostCard* first = show<ChatPostCard>(inputsFor(message, *session, false));
