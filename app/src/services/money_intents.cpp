@@ -80,7 +80,7 @@ MoneyIntentStore::MoneyIntentStore(std::shared_ptr<core::Box> box, QObject* pare
             intent.before = o.value(QLatin1String("before")).toObject();
             intent.facts = o.value(QLatin1String("facts")).toObject();
             intent.answer = o.value(QLatin1String("answer")).toObject();
-            intent.firstSentMs = qint64(o.value(QLatin1String("first_sent_ms")).toDouble());
+            intent.firstSentMs = json::clampToInt64(o.value(QLatin1String("first_sent_ms")).toDouble());
             intent.sendings = json::clampToInt(o.value(QLatin1String("sendings")).toDouble());
             m_intents.insert(name, intent);
         }
@@ -253,7 +253,7 @@ Facts Facts::fromJson(const QJsonObject& o) {
     f.member = o.value(QLatin1String("member")).toString();
     f.method = o.value(QLatin1String("method")).toString();
     const QJsonValue cents = o.value(QLatin1String("amount_cents"));
-    if (cents.isDouble()) f.amountCents = qint64(cents.toDouble());
+    if (cents.isDouble()) f.amountCents = json::clampToInt64(cents.toDouble());
     return f;
 }
 

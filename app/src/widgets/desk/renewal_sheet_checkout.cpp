@@ -102,7 +102,7 @@ void RenewalSheet::endLink(const QString& sessionId) {
 
 QString RenewalSheet::linkExpiryLabel(const QJsonValue& expires) {
     QDateTime at;
-    if (expires.isDouble()) at = QDateTime::fromSecsSinceEpoch(qint64(expires.toDouble()));
+    if (expires.isDouble()) at = QDateTime::fromSecsSinceEpoch(json::clampToInt64(expires.toDouble()));
     else if (expires.isString()) {
         at = QDateTime::fromString(expires.toString(), Qt::ISODateWithMs);
         if (!at.isValid()) at = QDateTime::fromString(expires.toString(), Qt::ISODate);
@@ -361,7 +361,7 @@ QWidget* RenewalSheet::buildQrStep() {
     const std::optional<QJsonObject> kept = keptLink();
     const QJsonValue keptCents = kept ? kept->value(QLatin1String("amount_cents")) : QJsonValue();
     column->addWidget(renewalCentred(m_selectedPlan || !keptCents.isDouble() ? renewalPlanPrice(plan)
-                                                                             : number_text::price(qint64(keptCents.toDouble())),
+                                                                             : number_text::price(json::clampToInt64(keptCents.toDouble())),
                                      22, 800, ClientColors::textPrimary(), QStringLiteral("renewalQrAmount")));
     if (kept) {
         QLabel* payable = renewalCentred(linkStillPayableText(), 12, 500, record_kit::mutedText(), QStringLiteral("renewalLinkPayable"));

@@ -56,7 +56,7 @@ void RenewalSheet::_resumeUnknownRenewal() {
     const QString charged = json::textOf(intent->body.value(QLatin1String("stripe_payment_intent_id")));
     if (!charged.isEmpty()) m_chargedIntent = charged;
     const QJsonValue cents = intent->body.value(QLatin1String("amount_cents"));
-    if (cents.isDouble()) m_renewCents = qint64(cents.toDouble());
+    if (cents.isDouble()) m_renewCents = json::clampToInt64(cents.toDouble());
     m_renewSent = *intent;
     fail(renewalUnknownText(true));
 }
@@ -206,7 +206,7 @@ QCoro::Task<void> RenewalSheet::_verifyRenewal() {
         kept = bare;
     }
     const QJsonValue sentCents = kept->body.value(QLatin1String("amount_cents"));
-    const qint64 cents = sentCents.isDouble() ? qint64(sentCents.toDouble()) : m_renewCents;
+    const qint64 cents = sentCents.isDouble() ? json::clampToInt64(sentCents.toDouble()) : m_renewCents;
     setStep(Step::processing);
     QCoro::Task<money_intents::Answer> reading = verifyOrAsk(this, intents, *kept, renewalReads(cents), renewalQuestion());
     const money_intents::Answer found = co_await std::move(reading);

@@ -120,7 +120,7 @@ RenewalsDueRow::RenewalsDueRow(core::ProviderContainer& container, QJsonObject r
         const QString method = json::textOf(held->body.value(QLatin1String("payment_method")));
         if (!method.isEmpty()) m_method = method;
         const QJsonValue cents = held->body.value(QLatin1String("amount_cents"));
-        if (cents.isDouble()) m_amountCents = qint64(cents.toDouble());
+        if (cents.isDouble()) m_amountCents = json::clampToInt64(cents.toDouble());
         const QString offer = json::textOf(held->body.value(QLatin1String("offer_id")));
         if (!offer.isEmpty()) m_offerId = offer;
     }
@@ -217,8 +217,9 @@ QCoro::Task<void> RenewalsDueRow::_commit() {
     // A card charged on the reader by the renewal sheet goes with its payment.
     const std::optional<MoneyIntentStore::Intent> earlier = intents->find(intent);
     const QString charged = earlier ? json::textOf(earlier->body.value(QLatin1String("stripe_payment_intent_id"))) : QString();
+    const QString planName = dueText(m_row, "plan_name");
     money_intents::Facts facts;
-    facts.what = QStringLiteral("Rinnovo ") + (dueText(m_row, "plan_name").isEmpty() ? QStringLiteral("abbonamento") : dueText(m_row, "plan_name"));
+    facts.what = QStringLiteral("Rinnovo ") + (planName.isEmpty() ? QStringLiteral("abbonamento") : planName);
     facts.member = name;
     facts.amountCents = cents;
     facts.method = renewals_due::methodLabel(method);
@@ -226,7 +227,7 @@ QCoro::Task<void> RenewalsDueRow::_commit() {
         money_intents::prepare(intents.get(), intent, money_reads::paymentBook(api, {clientId, name, cents, {}, {}}), facts);
     co_await std::move(preparing);
     QJsonObject sent{{"plan_id", planId},
-                     {"plan_name", dueText(m_row, "plan_name")},
+                     {"plan_name", planName},
                      {"payment_method", method},
                      {"amount_cents", double(cents)},
                      {"client_name", name}};
@@ -278,7 +279,7 @@ QCoro::Task<void> RenewalsDueRow::_verify() {
     QString name = json::textOf(held->body.value(QLatin1String("client_name")));
     if (name.isEmpty()) name = dueText(m_row, "client_name");
     const QJsonValue sentCents = held->body.value(QLatin1String("amount_cents"));
-    const qint64 cents = sentCents.isDouble() ? qint64(sentCents.toDouble()) : m_amountCents;
+    const qint64 cents = sentCents.isDouble() ? json::clampToInt64(sentCents.toDouble()) : m_amountCents;
     const std::function<void()> onRecorded = m_onRecorded;
     std::shared_ptr<ApiClient> api = m_container.read(apiClientProvider);
     setBusy(true);
