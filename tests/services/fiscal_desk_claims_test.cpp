@@ -4,6 +4,7 @@
 // prints one receipt, and the desk that did not print tells the other's
 // outcome; two computers asking to be the printing desk at once get one.
 
+#include "services/fiscal_auto_print_service.h"
 #include "services/fiscal_desk_claims.h"
 #include "services/local_printer_service.h"
 #include "services/owner_service_fixture.h"
@@ -215,6 +216,52 @@ TEST_F(FiscalDeskClaimsTest, TwoComputersAskingToBeThePrintingDeskAtOnceGetOne) 
         winner.claims->release(FiscalDeskClaims::printingDeskSubject());
         ASSERT_TRUE(testsupport::waitUntil([&] { return fromA.done && fromB.done; }));
         EXPECT_EQ((fromA.value->verdict == FiscalDeskClaims::Verdict::won ? 1 : 0) + (fromB.value->verdict == FiscalDeskClaims::Verdict::won ? 1 : 0), 1);
+    }
+}
+
+// Two computers whose own setting makes each the printing desk open their
+// consoles at once: one listens for the queue, the other stays dormant and
+// names it; when the first closes, the other takes the place at its next start.
+TEST_F(FiscalDeskClaimsTest, TwoComputersSetAsPrintingDeskStartTogetherAndOneListens) {
+    DeskComputer& a = addDesk(QStringLiteral("Reception 1"));
+    DeskComputer& b = addDesk(QStringLiteral("Reception 2"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return presenceFrames() >= 2; }));
+    std::shared_ptr<OwnerService> o = owner;
+    backend.setHandler([](const fake::RecordedRequest& r) -> std::optional<fake::Reply> {
+        if (r.method != QLatin1String("GET") || r.path != QLatin1String("/api/owner/fiscal-provider")) return std::nullopt;
+        return fake::Reply::json(QJsonObject{{"fiscal_provider", "local_app"},
+                                             {"fiscal_provider_config_masked", QJsonObject{{"printer_ip", "127.0.0.40"}, {"printer_model", "epson_fp90"}}}});
+    });
+    auto serviceOf = [&](DeskComputer& d) {
+        platform::HostedDb* db = d.hosted.get();
+        std::shared_ptr<LocalPrinterService> printer = d.printer;
+        auto service = FiscalAutoPrintService::withDelegates(
+            [o]() { return o->getFiscalProviderConfig(); }, [](const FiscalAutoPrintEvent&) {},
+            [printer](LocalPrintRequest r) { return printer->printAndConfirm(std::move(r)); }, [db]() { return db->supabaseOrNull(); },
+            [printer]() { return printer->confirmPending(); }, []() { return std::optional<QString>(QStringLiteral("g1")); },
+            [](const QString&) { return true; });
+        FiscalDeskClaims* claims = d.claims.get();
+        service->setDeskClaims([claims](const QString&) { return claims; });
+        return service;
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::unique_ptr<FiscalAutoPrintService> onA = serviceOf(a), onB = serviceOf(b);
+        testsupport::Pending<bool> startedA, startedB;
+        testsupport::start(onA->start(), startedA);
+        testsupport::start(onB->start(), startedB);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return startedA.done && startedB.done; }));
+        ASSERT_TRUE(startedA.value && startedB.value);
+        EXPECT_EQ(int(*startedA.value) + int(*startedB.value), 1) << "one printing desk";
+        FiscalAutoPrintService& dormant = *startedA.value ? *onB : *onA;
+        DeskComputer& holder = *startedA.value ? a : b;
+        EXPECT_TRUE(dormant.otherDeskPrints());
+        EXPECT_EQ(dormant.printingDeskName(), holder.name);
+        EXPECT_TRUE(holder.claims->holds(FiscalDeskClaims::printingDeskSubject()));
+        // The listening one closes: its place is free for the next start.
+        (*startedA.value ? onA : onB).reset();
+        DeskComputer& other = *startedA.value ? b : a;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !other.claims->heldElsewhere(FiscalDeskClaims::printingDeskSubject()); }));
     }
 }
 

@@ -137,7 +137,7 @@ std::optional<FiscalDeskClaims::Desk> FiscalDeskClaims::heldElsewhere(const QStr
     return std::nullopt;
 }
 
-QCoro::Task<FiscalDeskClaims::Claim> FiscalDeskClaims::claim(QString subject) {
+QCoro::Task<FiscalDeskClaims::Claim> FiscalDeskClaims::claim(QString subject, bool waitForOutcome) {
     Claim none;
     if (!m_channel || !m_joined) co_return none;
     auto pending = std::make_shared<Pending>();
@@ -165,6 +165,10 @@ QCoro::Task<FiscalDeskClaims::Claim> FiscalDeskClaims::claim(QString subject) {
     if (!guard) co_return none;
     const std::shared_ptr<Waiter> waiter = pending->waiter;
     if (pending->result.verdict != Verdict::lost || !waiter) co_return pending->result;
+    if (!waitForOutcome) {
+        m_waiters.removeAll(waiter);
+        co_return pending->result;
+    }
     // Lost: the holder's outcome, when it tells one in time (the wait began with the verdict).
     const std::shared_ptr<core::ResultSlot::State> told = waiter->slot.state();
     co_await core::ResultSlot::waitOn(told);

@@ -98,7 +98,8 @@ public:
     // Waits until joined (true), at most ms.
     QCoro::Task<bool> ready(qint64 ms = kAnswerBoundMs);
 
-    QCoro::Task<Claim> claim(QString subject);
+    // waitForOutcome false: a lost claim answers at once (with its holder).
+    QCoro::Task<Claim> claim(QString subject, bool waitForOutcome = true);
     // Ends this computer's hold, telling the others what came of it.
     void release(const QString& subject, const QJsonObject& outcome = {});
     bool holds(const QString& subject) const { return m_holds.contains(subject); }

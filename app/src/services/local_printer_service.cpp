@@ -192,9 +192,12 @@ QCoro::Task<LocalPrintResult> LocalPrinterService::confirm(QString paymentId, Un
         if (!store.remove(paymentId)) fiscalLog(QStringLiteral("LocalPrinterService: could not drop the kept receipt of payment=") + paymentId);
         if (*status == 409) {
             result.state = LocalReceiptState::conflict;
-            result.error = QStringLiteral("Il pagamento risulta già confermato con un altro scontrino: lo scontrino N. ") +
-                           entry.receiptNumber + QStringLiteral(" stampato qui non è stato registrato (") + *failure +
-                           QStringLiteral("). Annullalo sulla stampante.");
+            // Said for the clerk at the desk: which paper is extra, and how to void it.
+            result.error = QStringLiteral("Scontrino in più: questo pagamento era già registrato con un altro scontrino, quindi lo scontrino N. ") +
+                           entry.receiptNumber + QStringLiteral(" appena stampato qui non vale. Non darlo al cliente e annullalo sulla stampante "
+                                                                "fiscale (annullo dello scontrino N. ") +
+                           entry.receiptNumber + QStringLiteral(" di oggi); il cliente tiene l'altro scontrino. Dal sistema: ") + *failure +
+                           QLatin1Char('.');
         } else {
             result.error = QStringLiteral("Scontrino stampato (N. ") + entry.receiptNumber +
                            QStringLiteral(") ma il sistema lo ha rifiutato: ") + *failure + QLatin1Char('.');
@@ -238,6 +241,10 @@ QString localPrintFailureText(LocalReceiptState state, const std::optional<QStri
     case LocalReceiptState::unknown: return QStringLiteral("Esito sconosciuto: non ristampare, usa \"Riconferma scontrino\".") + warning;
     case LocalReceiptState::printedNoNumber:
         return QStringLiteral("Stampato senza numero: registralo con \"Riconferma scontrino\".") + warning;
+    case LocalReceiptState::conflict:
+        // A receipt too many: the text says which paper to void, as it is.
+        if (!text.isEmpty()) return text;
+        [[fallthrough]];
     default: return QStringLiteral("Errore stampa: ") + (text.isEmpty() ? QStringLiteral("sconosciuto") : text);
     }
 }

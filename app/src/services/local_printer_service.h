@@ -153,6 +153,6 @@ private:
 QString localReceiptStateText(LocalReceiptState state);
 // What a print that did not end with a confirmed receipt tells the clerk in
 // one short sentence: an unclear print names "Riconferma scontrino" (and
-// keeps the warning that this computer could not note it), any other
-// failure is "Errore stampa: " and the error.
+// keeps the warning that this computer could not note it), a receipt too
+// many (conflict) its own text, any other failure "Errore stampa: " and the error.
 QString localPrintFailureText(LocalReceiptState state, const std::optional<QString>& error);
