@@ -32,6 +32,7 @@ struct FiscalAutoPrintService::State {
     QString gymId;
     bool otherDesk = false;
     QString otherDeskName;
+    bool reclaiming = false;
     std::unique_ptr<platform::RealtimeChannel> channel;
     QString printerIp;
     QString printerModel;
@@ -246,7 +247,37 @@ QCoro::Task<bool> FiscalAutoPrintService::start() {
     }
     autoPrintLog(QStringLiteral("subscribed to payments channel (printer=") + state->printerModel + QStringLiteral(" @ ") +
                  state->printerIp + QLatin1Char(')'));
+    // Back on the desks' channel after a loss, the place is claimed again; lost meanwhile, this computer stops.
+    if (state->claims) {
+        std::weak_ptr<State> weak = state;
+        connect(state->claims.data(), &FiscalDeskClaims::changed, this, [weak] {
+            const std::shared_ptr<State> s = weak.lock();
+            if (!s || !s->channel || !s->claims || s->reclaiming || !s->claims->available() ||
+                s->claims->holds(FiscalDeskClaims::printingDeskSubject()))
+                return;
+            s->reclaiming = true;
+            reclaimPrintingDesk(s);
+        });
+    }
     co_return true;
+}
+
+QCoro::Task<void> FiscalAutoPrintService::reclaimPrintingDesk(std::shared_ptr<State> state) {
+    QPointer<FiscalDeskClaims> claims = state->claims;
+    QCoro::Task<FiscalDeskClaims::Claim> claiming = claims->claim(FiscalDeskClaims::printingDeskSubject(), false);
+    const FiscalDeskClaims::Claim claim = co_await std::move(claiming);
+    state->reclaiming = false;
+    if (!state->channel) {
+        if (claims && claim.verdict == FiscalDeskClaims::Verdict::won) claims->release(FiscalDeskClaims::printingDeskSubject());
+        co_return;
+    }
+    if (claim.verdict == FiscalDeskClaims::Verdict::lost || claim.verdict == FiscalDeskClaims::Verdict::noAnswer) {
+        autoPrintLog(QStringLiteral("gym=") + state->gymId + QStringLiteral(": the printing desk was taken by ") + claim.holder.name +
+                     QStringLiteral(" while this computer was off the channel; automatic printing stops here"));
+        state->channel.reset();
+        state->otherDesk = true;
+        state->otherDeskName = claim.holder.name;
+    }
 }
 
 void FiscalAutoPrintService::handlePaymentEvent(const QJsonObject& row) {

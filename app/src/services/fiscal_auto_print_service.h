@@ -118,6 +118,7 @@ private:
     struct State;
     FiscalAutoPrintService(std::shared_ptr<State> state, QObject* parent);
     static QCoro::Task<void> _drivePrint(std::shared_ptr<State> state, QString id, QJsonObject row);
+    static QCoro::Task<void> reclaimPrintingDesk(std::shared_ptr<State> state);
 
     std::shared_ptr<State> m_state;
 };
