@@ -147,6 +147,7 @@ QString FiscalAutoPrintService::printerModel() const { return m_state->printerMo
 
 QCoro::Task<bool> FiscalAutoPrintService::start() {
     std::shared_ptr<State> state = m_state;
+    QPointer<FiscalAutoPrintService> self(this);
     if (state->started) co_return bool(state->channel);
     state->started = true;
     QJsonObject config;
@@ -231,7 +232,6 @@ QCoro::Task<bool> FiscalAutoPrintService::start() {
         co_return false;
     }
     const QString payments = QStringLiteral("payments");
-    QPointer<FiscalAutoPrintService> self(this);
     try {
         const QString filter = QStringLiteral("gym_id=eq.") + state->gymId;
         state->channel = client->subscribe(QStringLiteral("fiscal-auto-print"),
@@ -248,6 +248,7 @@ QCoro::Task<bool> FiscalAutoPrintService::start() {
     autoPrintLog(QStringLiteral("subscribed to payments channel (printer=") + state->printerModel + QStringLiteral(" @ ") +
                  state->printerIp + QLatin1Char(')'));
     // Back on the desks' channel after a loss, the place is claimed again; lost meanwhile, this computer stops.
+    if (!self) co_return true;
     if (state->claims) {
         std::weak_ptr<State> weak = state;
         connect(state->claims.data(), &FiscalDeskClaims::changed, this, [weak] {
