@@ -52,6 +52,14 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("appDialogConfirm")) != nullptr; }));
         press(QStringLiteral("appDialogConfirm"));
     }
+    // The window at the wide and the compact size (MOVARA_SCREENSHOT_DIR), back to 1000x700.
+    void shotSizes(const QString& name) {
+        for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+            window->resize(size);
+            settle();
+            shot(name + QStringLiteral("-%1x%2").arg(size.width()).arg(size.height()));
+        }
+    }
     QStringList texts(const QString& name) {
         QStringList out;
         for (QLabel* l : window->findChildren<QLabel*>(name))
@@ -128,7 +136,7 @@ TEST_F(DeskRequestsTest, IncassatoAsksWithTheAmountThenOffersTheReceipt) {
     ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("appDialogCancel")) != nullptr; }));
     EXPECT_EQ(shownText(QStringLiteral("appDialogMessage")),
               QString::fromUtf8("Confermi di aver incassato 49,50 € in contanti da Matteo Colombo per «Pacchetto Prova 3»?"));
-    shot(QStringLiteral("desk-pack-request-confirm"));
+    shotSizes(QStringLiteral("desk-pack-request-confirm"));
     press(QStringLiteral("appDialogCancel"));
     EXPECT_EQ(backend.count(kPost, accept), 0) << "nothing recorded with one click";
     EXPECT_EQ(banner->requests().size(), 3);
@@ -179,7 +187,7 @@ TEST_F(DeskRequestsTest, ALostAnswerToAPaidPackRequestIsNotKnownUntilVerificaAnd
         settle();
         ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("packRequestUnconfirmedVerify")) != nullptr; }));
         EXPECT_EQ(buttons(QStringLiteral("packRequestAccept")).size(), before - 1) << "no second Incassato on that card";
-        if (kase.applied && std::string(kase.what) == "lost answer") shot(QStringLiteral("desk-pack-request-unconfirmed"));
+        if (kase.applied && std::string(kase.what) == "lost answer") shotSizes(QStringLiteral("desk-pack-request-unconfirmed"));
         press(QStringLiteral("packRequestUnconfirmedVerify"));
         if (kase.applied) {
             ASSERT_TRUE(waitToast(QStringLiteral("Verificato: l'incasso risulta registrato e il pacchetto attivato.")));

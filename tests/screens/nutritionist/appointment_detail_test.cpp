@@ -304,6 +304,7 @@ TEST_F(AppointmentDetailTest, AnOutcomeNotKnownWaitsForVerifica) {
         ASSERT_TRUE(tapPill(screen, id));
         EXPECT_TRUE(shown<QLabel>(QStringLiteral("appointmentPaymentUnknown")));
         EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("appointmentRecordPayment"))) << "no second payment before the check";
+        if (c.applied && QLatin1String(c.id) == QLatin1String("na-14")) keepShotSizes(QStringLiteral("nutritionist-payment-unconfirmed"));
         ASSERT_TRUE(press(QStringLiteral("appointmentVerifyPayment")));
         if (c.applied) {
             ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Verificato: il pagamento risulta registrato."); }))

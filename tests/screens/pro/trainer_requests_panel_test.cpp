@@ -144,7 +144,10 @@ TEST_F(TrainerRequestsPanelTest, ALostAnswerToACardRequestWaitsForVerificaAndRef
     ASSERT_TRUE(unknown);
     EXPECT_FALSE(unknown->findChild<KitPressable*>(QStringLiteral("pendingReject"))) << "no second refund before the check";
     EXPECT_FALSE(unknown->findChild<KitPressable*>(QStringLiteral("pendingAccept")));
-    keepShot(QStringLiteral("trainer-request-unconfirmed-1440x900.png"));
+    keepShotSizes(QStringLiteral("trainer-request-unconfirmed"));
+    // (A window resized for the pictures builds its rows again.)
+    unknown = row(panel, QStringLiteral("pendingUnknown:ap-20"));
+    ASSERT_TRUE(unknown);
     ASSERT_TRUE(press(unknown, QStringLiteral("pendingVerify")));
     ASSERT_TRUE(until([&] { return toastText() == QStringLiteral("Verificato: la prenotazione risulta rifiutata."); })) << toastText().toStdString();
     EXPECT_EQ(backend.count(QStringLiteral("POST"), path), 1) << "read, never sent again";

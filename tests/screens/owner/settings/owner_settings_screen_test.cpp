@@ -657,6 +657,17 @@ TEST_F(OwnerSettingsTest, ALostAnswerOfTheAdePushIsVerifiedFromTheSummary) {
     ASSERT_TRUE(unknownToast()) << toastText().toStdString();
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("fiscalAdeVerify")) != nullptr; }));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("fiscalAdePush"))) << "no second push before the check";
+    if (QWidget* panel = shown<QWidget>(QStringLiteral("fiscalAdePanel"))) {
+        // The panel in view for the pictures: the scroll area it lies in.
+        for (QWidget* up = panel->parentWidget(); up; up = up->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(up)) {
+                area->ensureWidgetVisible(panel);
+                break;
+            }
+    }
+    keepShotSizes(QStringLiteral("owner-ade-push-unconfirmed"));
+    // (A window resized for the pictures may lay the settings out anew.)
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (section = shown<FiscalConfigSection>()) && !section->loading(); }));
     ASSERT_TRUE(press(QStringLiteral("fiscalAdeVerify")));
     ASSERT_TRUE(toastSays(QStringLiteral("Verificato: la trasmissione non risulta avvenuta. Puoi trasmettere di nuovo.")));
 
@@ -671,6 +682,7 @@ TEST_F(OwnerSettingsTest, ALostAnswerOfTheAdePushIsVerifiedFromTheSummary) {
     ASSERT_TRUE(press(QStringLiteral("fiscalAdeVerify")));
     ASSERT_TRUE(toastSays(QStringLiteral("Verificato: i corrispettivi risultano trasmessi.")));
     EXPECT_EQ(backend.count(QStringLiteral("POST"), push), 2) << "read, never sent again";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (section = shown<FiscalConfigSection>()) && !section->loading(); }));
     EXPECT_EQ(section->adeCounts(), (QList<int>{0, 44, 1}));
     EXPECT_FALSE(shown<QWidget>(QStringLiteral("fiscalAdeVerify")));
 }
