@@ -221,7 +221,7 @@ void PendingPackRequestsBanner::rebuild() {
         buttons->addWidget(decline, 1);
         buttons->addWidget(accept, 1);
         // Not known: no second "Incassato" before "Verifica".
-        accept->setVisible(!unknown);
+        if (unknown) accept->hide();
         line->addLayout(buttons);
         m_column->addWidget(card);
     }
