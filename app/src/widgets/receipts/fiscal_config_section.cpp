@@ -6,7 +6,10 @@
 #include "core/json.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
+#include "config/api_config.h"
 #include "providers/owner_service_provider.h"
+#include "providers/session_providers.h"
+#include "services/money_intents.h"
 #include "services/api_client.h"
 #include "services/fiscal_auto_print_service.h"
 #include "services/fiscal_desk_claims.h"
@@ -246,16 +249,26 @@ void FiscalConfigSection::_useDiscovered(const DiscoveredPrinter& printer) {
     rebuild();
 }
 
+bool FiscalConfigSection::adePushUnknown() const { return m_container.read(moneyIntentsProvider)->unknown(adePushIntent()); }
+
 QCoro::Task<void> FiscalConfigSection::_pushAde() {
-    if (_pushingAde) co_return;
+    if (_pushingAde || adePushUnknown()) co_return;
     QPointer<FiscalConfigSection> self(this);
     _pushingAde = true;
     rebuild();
-    std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
-    try {
-        QCoro::Task<QJsonObject> sent = service->fiscalAdePushDaily();
-        const QJsonObject reply = co_await std::move(sent);
-        if (!self) co_return;
+    const std::shared_ptr<MoneyIntentStore> store = m_container.read(moneyIntentsProvider);
+    // What the summary showed before: "Verifica" tells from it whether the push took effect.
+    const QList<int> counts = adeCounts().value_or(QList<int>{0, 0, 0});
+    store->begin(adePushIntent(), QJsonObject{{QStringLiteral("queued"), counts.value(0)},
+                                              {QStringLiteral("submitted"), counts.value(1)},
+                                              {QStringLiteral("last_submitted_at"), _lastSubmittedAt.value_or(QString())}});
+    QCoro::Task<money_intents::Answer> sending = money_intents::send(m_container.read(apiClientProvider), store.get(), QStringLiteral("POST"),
+                                                                     QStringLiteral("/api/owner/fiscal-ade-push"), adePushIntent(), QJsonObject());
+    const money_intents::Answer answer = co_await std::move(sending);
+    if (!self) co_return;
+    self->_pushingAde = false;
+    if (answer.confirmed()) {
+        const QJsonObject reply = answer.reply;
         const QJsonValue s = reply.value(QStringLiteral("status"));
         const QString status = s.isUndefined() || s.isNull() ? QStringLiteral("unknown") : json::textOf(s);
         const qint64 rows = json::intOr(reply, QLatin1StringView("rows_updated"), 0);
@@ -263,14 +276,49 @@ QCoro::Task<void> FiscalConfigSection::_pushAde() {
             showAppToast(self, QStringLiteral("Corrispettivi trasmessi: %1 scontrini inviati ad AdE").arg(rows));
         else
             showAppToast(self, QStringLiteral("Risposta provider: ") + status, ToastOptions::errorIf(true));
-        self->_pushingAde = false;
         self->_load();
         co_return;
-    } catch (...) {
-        if (self) showAppToast(self, QStringLiteral("Errore trasmissione AdE: ") + apiErrorText(std::current_exception()), ToastOptions::errorIf(true));
     }
+    if (answer.unknown())
+        showAppToast(self,
+                     money_intents::unknownTitle() +
+                         QString::fromUtf8(": la trasmissione potrebbe essere già avvenuta. Premi «Verifica» per rileggere i corrispettivi "
+                                           "(non verranno trasmessi due volte)."),
+                     ToastOptions::errorIf(true));
+    else
+        showAppToast(self, QStringLiteral("Errore trasmissione AdE: ") + answer.detail, ToastOptions::errorIf(true));
+    self->rebuild();
+}
+
+QCoro::Task<void> FiscalConfigSection::_verifyAdePush() {
+    if (_pushingAde || !adePushUnknown()) co_return;
+    QPointer<FiscalConfigSection> self(this);
+    const std::shared_ptr<MoneyIntentStore> store = m_container.read(moneyIntentsProvider);
+    const std::optional<MoneyIntentStore::Intent> held = store->find(adePushIntent());
+    _pushingAde = true;
+    rebuild();
+    QCoro::Task<void> loading = _load();
+    co_await std::move(loading);
     if (!self) co_return;
     self->_pushingAde = false;
+    const std::optional<QList<int>> now = self->adeCounts();
+    if (!held || !now || !store->unknown(adePushIntent())) {
+        showAppToast(self, QStringLiteral("Verifica non riuscita: l'esito della trasmissione è ancora non confermato. Riprova tra poco."),
+                     ToastOptions::errorIf(true));
+        self->rebuild();
+        co_return;
+    }
+    const QJsonObject before = held->before;
+    const bool fewerQueued = now->value(0) < before.value(QLatin1String("queued")).toInt();
+    const bool moreSent = now->value(1) > before.value(QLatin1String("submitted")).toInt();
+    const bool newerLast = self->_lastSubmittedAt.value_or(QString()) != before.value(QLatin1String("last_submitted_at")).toString();
+    if (fewerQueued || moreSent || newerLast) {
+        store->resolve(adePushIntent());
+        showAppToast(self, QStringLiteral("Verificato: i corrispettivi risultano trasmessi."));
+    } else {
+        store->markNotApplied(adePushIntent());
+        showAppToast(self, QStringLiteral("Verificato: la trasmissione non risulta avvenuta. Puoi trasmettere di nuovo."));
+    }
     self->rebuild();
 }
 
@@ -516,7 +564,20 @@ void FiscalConfigSection::rebuild() {
         if (_lastSubmittedAt && !_lastSubmittedAt->isEmpty())
             p->addWidget(sectionText(QStringLiteral("Ultima trasmissione: ") + *_lastSubmittedAt, 11, 400, ClientColors::textTertiary(),
                                      QStringLiteral("fiscalAdeLast")));
-        if (counts->at(0) > 0) {
+        if (adePushUnknown()) {
+            p->addWidget(sectionText(money_intents::unknownTitle() +
+                                         QString::fromUtf8(": la trasmissione potrebbe essere già avvenuta. «Verifica» rilegge i corrispettivi."),
+                                     12, 600, ClientColors::warning(), QStringLiteral("fiscalAdeUnconfirmed")));
+            auto* verify = new AppActionButton(_pushingAde ? QString::fromUtf8("Verifica in corso…") : money_intents::verifyLabel(),
+                                               _pushingAde ? std::function<void()>() : std::function<void()>([self] {
+                                                   if (self) self->_verifyAdePush();
+                                               }));
+            verify->setObjectName(QStringLiteral("fiscalAdeVerify"));
+            verify->setTone(QColor(0xB4, 0x53, 0x09), AppToneStyle::outlined);
+            verify->setBusy(_pushingAde);
+            verify->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            p->addWidget(verify);
+        } else if (counts->at(0) > 0) {
             auto* push = new AppActionButton(_pushingAde ? QStringLiteral("Trasmissione in corso...") : QStringLiteral("Trasmetti ora corrispettivi ad AdE"),
                                              _pushingAde ? std::function<void()>() : std::function<void()>([self] {
                                                  if (self) self->_pushAde();

@@ -46,7 +46,15 @@ public:
     QCoro::Task<void> _save();
     QCoro::Task<void> _scanForPrinter();
     void _useDiscovered(const DiscoveredPrinter& printer);
+    // "Trasmetti ora": a money intent of the session ("fiscal-ade-push", its
+    // key kept on disk); an answer lost, a time-out or a 5xx is "Esito non
+    // confermato" and the panel offers "Verifica" instead.
     QCoro::Task<void> _pushAde();
+    // Reads the summary again: fewer queued or a newer transmission settles
+    // it; nothing changed offers the push again with the same key.
+    QCoro::Task<void> _verifyAdePush();
+    static QString adePushIntent() { return QStringLiteral("fiscal-ade-push"); }
+    bool adePushUnknown() const;
     void chooseProvider(const QString& key);
     void chooseModel(const QString& key);
 

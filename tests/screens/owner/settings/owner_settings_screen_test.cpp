@@ -642,6 +642,55 @@ TEST_F(OwnerSettingsTest, ThePrintingDeskIsChosenOnThisComputerAndAnyOtherSaysSo
     EXPECT_FALSE(FiscalPrintingDesk().isPrintingDesk(QStringLiteral("g1")));
 }
 
+// "Trasmetti ora corrispettivi ad AdE" whose answer is lost after the
+// backend sent them, or before it did: "Esito non confermato" with
+// "Verifica", which reads the summary; sent once, or again with the same key.
+TEST_F(OwnerSettingsTest, ALostAnswerOfTheAdePushIsVerifiedFromTheSummary) {
+    ASSERT_TRUE(opened(QStringLiteral("stripe")));
+    FiscalConfigSection* section = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (section = shown<FiscalConfigSection>()) && !section->loading(); }));
+    ASSERT_EQ(section->adeCounts(), (QList<int>{3, 41, 1}));
+    const QString push = QStringLiteral("/api/owner/fiscal-ade-push");
+    const auto unknownToast = [&] {
+        return testsupport::waitUntilAdvancing(clock, [&] { return toastText().startsWith(QStringLiteral("Esito non confermato")); });
+    };
+
+    // Lost before the backend took it: not sent, offered again with the same key.
+    backend.script(QStringLiteral("POST"), push, fake::Reply::dropped(), 1);
+    ASSERT_TRUE(press(QStringLiteral("fiscalAdePush")));
+    ASSERT_TRUE(unknownToast()) << toastText().toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("fiscalAdeVerify")) != nullptr; }));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("fiscalAdePush"))) << "no second push before the check";
+    if (QWidget* panel = shown<QWidget>(QStringLiteral("fiscalAdePanel"))) {
+        // The panel in view for the pictures: the scroll area it lies in.
+        for (QWidget* up = panel->parentWidget(); up; up = up->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(up)) {
+                area->ensureWidgetVisible(panel);
+                break;
+            }
+    }
+    keepShotSizes(QStringLiteral("owner-ade-push-unconfirmed"));
+    // (A window resized for the pictures may lay the settings out anew.)
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (section = shown<FiscalConfigSection>()) && !section->loading(); }));
+    ASSERT_TRUE(press(QStringLiteral("fiscalAdeVerify")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Verificato: la trasmissione non risulta avvenuta. Puoi trasmettere di nuovo.")));
+
+    // Taken by the backend, its answer lost: "Verifica" finds it sent, nothing sent again.
+    backend.faultAfterApplying(QStringLiteral("POST"), push, fake::AfterApply::drop);
+    ASSERT_TRUE(press(QStringLiteral("fiscalAdePush")));
+    ASSERT_TRUE(unknownToast()) << toastText().toStdString();
+    const QList<fake::RecordedRequest> sent = backend.requests(QStringLiteral("POST"), push);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_FALSE(sent.first().jsonObject().value("idempotency_key").toString().isEmpty());
+    EXPECT_EQ(sent.first().jsonObject().value("idempotency_key"), sent.last().jsonObject().value("idempotency_key")) << "one key for the push";
+    ASSERT_TRUE(press(QStringLiteral("fiscalAdeVerify")));
+    ASSERT_TRUE(toastSays(QStringLiteral("Verificato: i corrispettivi risultano trasmessi.")));
+    EXPECT_EQ(backend.count(QStringLiteral("POST"), push), 2) << "read, never sent again";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (section = shown<FiscalConfigSection>()) && !section->loading(); }));
+    EXPECT_EQ(section->adeCounts(), (QList<int>{0, 44, 1}));
+    EXPECT_FALSE(shown<QWidget>(QStringLiteral("fiscalAdeVerify")));
+}
+
 // Another computer of the gym holds the printing desk on the desks' shared
 // channel: this one names it, cannot switch automatic printing on, and
 // offers the switch again once that computer lets the place go.
