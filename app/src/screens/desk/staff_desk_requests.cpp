@@ -126,7 +126,7 @@ QCoro::Task<void> PendingPackRequestsBanner::_decide(QJsonObject request, bool a
 
 void PendingPackRequestsBanner::rebuild() {
     ui::clear(m_column);
-    setVisible(!m_requests.isEmpty());
+    ui::setShown(this, !m_requests.isEmpty());
     QPointer<PendingPackRequestsBanner> self(this);
     for (const QJsonObject& r : m_requests) {
         const QString id = json::textOf(r.value(QLatin1StringView("id")));
@@ -225,7 +225,7 @@ void PendingTransfersBanner::rebuild() {
     ui::clear(m_column);
     const auto transfers = m_container.read(staffPendingTransfersProvider);
     const bool shown = transfers.hasValue() && !transfers.value().isEmpty();
-    setVisible(shown);
+    ui::setShown(this, shown);
     if (!shown) return;
     QPointer<PendingTransfersBanner> self(this);
     for (const QJsonObject& t : transfers.value()) {
@@ -300,7 +300,7 @@ void OutgoingInvitesChip::rebuild() {
     ui::clear(m_column);
     const auto invites = m_container.read(staffOutgoingInvitesProvider);
     const bool shown = invites.hasValue() && !invites.value().isEmpty();
-    setVisible(shown);
+    ui::setShown(this, shown);
     if (!shown) return;
     auto* bar = requestsCard(ClientColors::warning(), QStringLiteral("outgoingInvitesBar"));
     auto* line = new QHBoxLayout(bar);

@@ -9,6 +9,7 @@
 #include "providers/owner_service_provider.h"
 #include "services/api_client.h"
 #include "services/fiscal_auto_print_service.h"
+#include "services/fiscal_desk_claims.h"
 #include "services/owner_service.h"
 #include "utils/api_error_text.h"
 #include "widgets/app_button.h"
@@ -273,6 +274,22 @@ QCoro::Task<void> FiscalConfigSection::_pushAde() {
     self->rebuild();
 }
 
+void FiscalConfigSection::watchDeskClaims(FiscalDeskClaims* claims) {
+    if (m_watchedClaims == claims) return;
+    if (m_watchedClaims) disconnect(m_watchedClaims, nullptr, this, nullptr);
+    m_watchedClaims = claims;
+    if (!claims) return;
+    QPointer<FiscalConfigSection> self(this);
+    connect(claims, &FiscalDeskClaims::changed, this, [self, claims] {
+        if (!self) return;
+        const auto holder = claims->heldElsewhere(FiscalDeskClaims::printingDeskSubject());
+        // Drawn again only when the printing desk shown changes (not at every print).
+        if ((holder ? holder->name : QString()) == self->m_shownPrintingDesk) return;
+        QMetaObject::invokeMethod(
+            self, [self] { if (self) self->rebuild(); }, Qt::QueuedConnection);
+    });
+}
+
 void FiscalConfigSection::rebuild() {
     QPointer<FiscalConfigSection> self(this);
     // The two inputs live across rebuilds: they keep what is typed.
@@ -406,7 +423,15 @@ void FiscalConfigSection::rebuild() {
         std::shared_ptr<OwnerService> service = m_container.read(ownerServiceProvider);
         const std::optional<QString> gym = service ? service->api().activeGymId() : std::nullopt;
         if (gym && !gym->isEmpty()) {
-            const bool here = FiscalPrintingDesk().isPrintingDesk(*gym);
+            // What the gym's other computers say on the shared channel: another one may hold the place.
+            FiscalDeskClaims* claims = FiscalDeskClaims::active();
+            if (claims && claims->gymId() != *gym) claims = nullptr;
+            watchDeskClaims(claims);
+            const std::optional<FiscalDeskClaims::Desk> elsewhere =
+                claims ? claims->heldElsewhere(FiscalDeskClaims::printingDeskSubject()) : std::nullopt;
+            m_shownPrintingDesk = elsewhere ? elsewhere->name : QString();
+            const bool here = !elsewhere && FiscalPrintingDesk().isPrintingDesk(*gym);
+            const QString holder = elsewhere ? (elsewhere->name.isEmpty() ? QStringLiteral("un'altra postazione") : elsewhere->name) : QString();
             auto* deskRow = new QWidget();
             deskRow->setObjectName(QStringLiteral("fiscalPrintingDesk"));
             auto* line = new QHBoxLayout(deskRow);
@@ -414,17 +439,38 @@ void FiscalConfigSection::rebuild() {
             line->setSpacing(px(10));
             auto* texts = new QVBoxLayout();
             texts->setSpacing(px(2));
-            texts->addWidget(sectionText(here ? QStringLiteral("Stampa automatica su questa postazione")
-                                              : QStringLiteral("Stampa automatica su un'altra postazione"),
-                                         13, 600, ClientColors::textPrimary(), QStringLiteral("fiscalPrintingDeskTitle")));
-            texts->addWidget(sectionText(here ? QStringLiteral("Gli scontrini in coda escono su questa stampante. Tieni attiva una sola postazione per palestra.")
-                                              : QStringLiteral("Attiva per stampare qui gli scontrini in coda (una sola postazione per palestra)."),
-                                         12, 400, ClientColors::textSecondary(), QStringLiteral("fiscalPrintingDeskText")));
+            const QString title = elsewhere ? QStringLiteral("Stampa automatica su «") + holder + QStringLiteral("»")
+                                  : here    ? QStringLiteral("Stampa automatica su questa postazione")
+                                            : QStringLiteral("Stampa automatica su un'altra postazione");
+            const QString text =
+                elsewhere ? QStringLiteral("Gli scontrini in coda escono dalla postazione «") + holder +
+                                QStringLiteral("». Per stampare qui, disattiva prima la stampa automatica su quella postazione.")
+                : here ? QStringLiteral("Gli scontrini in coda escono su questa stampante. Tieni attiva una sola postazione per palestra.")
+                       : QStringLiteral("Attiva per stampare qui gli scontrini in coda (una sola postazione per palestra).");
+            texts->addWidget(sectionText(title, 13, 600, ClientColors::textPrimary(), QStringLiteral("fiscalPrintingDeskTitle")));
+            texts->addWidget(sectionText(text, 12, 400, ClientColors::textSecondary(), QStringLiteral("fiscalPrintingDeskText")));
             line->addLayout(texts, 1);
             auto* toggle = new AppSwitch(here, deskRow);
             toggle->setObjectName(QStringLiteral("fiscalPrintingDeskSwitch"));
-            toggle->setOnToggled([self, gymId = *gym](bool on) {
+            toggle->setAccessibleName(QStringLiteral("Stampa automatica su questa postazione"));
+            if (elsewhere) {
+                toggle->setEnabled(false);
+                toggle->setAccessibleDescription(QStringLiteral("Attiva sulla postazione ") + holder);
+            }
+            QPointer<FiscalDeskClaims> watched(claims);
+            toggle->setOnToggled([self, gymId = *gym, watched](bool on) {
                 if (!self) return;
+                // Taken by another computer since the page was drawn: not here.
+                if (on && watched) {
+                    if (const auto other = watched->heldElsewhere(FiscalDeskClaims::printingDeskSubject())) {
+                        showAppToast(self, QStringLiteral("La stampa automatica è già attiva su «") + other->name +
+                                               QStringLiteral("»: disattivala lì prima di attivarla qui."),
+                                     ToastOptions::errorIf(true));
+                        QMetaObject::invokeMethod(
+                            self, [self] { if (self) self->rebuild(); }, Qt::QueuedConnection);
+                        return;
+                    }
+                }
                 if (!FiscalPrintingDesk().set(gymId, on)) {
                     showAppToast(self, QStringLiteral("Impossibile salvare la scelta su questo computer"), ToastOptions::errorIf(true));
                     return;

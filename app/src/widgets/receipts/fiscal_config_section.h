@@ -16,11 +16,13 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
+class FiscalDeskClaims;
 class QLineEdit;
 class QVBoxLayout;
 namespace core {
@@ -66,6 +68,8 @@ public:
 
 private:
     void rebuild();
+    // Redraws the printing desk's row when the gym's claims name another holder.
+    void watchDeskClaims(FiscalDeskClaims* claims);
 
     core::ProviderContainer& m_container;
     QVBoxLayout* m_column = nullptr;
@@ -89,4 +93,6 @@ private:
     std::optional<QString> _scanMessage;
     std::optional<QJsonObject> _adeCounts;
     std::optional<QString> _lastSubmittedAt;
+    QPointer<FiscalDeskClaims> m_watchedClaims;
+    QString m_shownPrintingDesk;  // the other computer the row names (empty: none)
 };

@@ -21,6 +21,10 @@
 #include "screens/owner/settings/owner_settings_rules.h"
 #include "screens/owner/team/staff_roles_screen.h"
 #include "services/fiscal_auto_print_service.h"
+#include "services/fiscal_desk_claims.h"
+#include "platform/hosted_db.h"
+#include "support/fake_realtime.h"
+#include "widgets/receipts/fiscal_auto_print_starter.h"
 #include "services/owner_service.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
@@ -636,6 +640,73 @@ TEST_F(OwnerSettingsTest, ThePrintingDeskIsChosenOnThisComputerAndAnyOtherSaysSo
     ASSERT_TRUE(toastSays(QStringLiteral("Stampa automatica disattivata su questa postazione")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return title() == QLatin1String("Stampa automatica su un'altra postazione"); }));
     EXPECT_FALSE(FiscalPrintingDesk().isPrintingDesk(QStringLiteral("g1")));
+}
+
+// Another computer of the gym holds the printing desk on the desks' shared
+// channel: this one names it, cannot switch automatic printing on, and
+// offers the switch again once that computer lets the place go.
+TEST_F(OwnerSettingsTest, AnotherComputerHoldingThePrintingDeskIsNamedAndThisOneCannotTakeIt) {
+    QFile::remove(FiscalPrintingDesk::defaultPath());
+    const auto forget = qScopeGuard([] { QFile::remove(FiscalPrintingDesk::defaultPath()); });
+    // The console's own automatic printing stays out: this test sets the claims.
+    setFiscalAutoPrintStarter([](core::ProviderContainer&, std::function<void(const FiscalAutoPrintEvent&)>) { return nullptr; });
+    const auto restore = qScopeGuard([] { setFiscalAutoPrintStarter({}); });
+    const QString token = backend.gym().signIn(QStringLiteral("demo.owner"))->supabaseToken;
+    auto connection = [&] {
+        auto db = std::make_unique<platform::DefaultHostedDb>(platform::HostedDbSettings{backend.baseUrl(), fake::FakeRealtime::defaultAnonKey()});
+        EXPECT_TRUE(testsupport::run(db->start()));
+        db->supabase().setRealtimeAuth(token);
+        return db;
+    };
+    const auto hereDb = connection(), thereDb = connection();
+    platform::HostedDb* hereRaw = hereDb.get();
+    platform::HostedDb* thereRaw = thereDb.get();
+    FiscalDeskClaims here(QStringLiteral("g1"), {QStringLiteral("desk-office"), QStringLiteral("Ufficio")},
+                          FiscalDeskClaims::channelsOf([hereRaw] { return hereRaw->supabaseOrNull(); }));
+    FiscalDeskClaims there(QStringLiteral("g1"), {QStringLiteral("desk-front"), QStringLiteral("Reception 2")},
+                           FiscalDeskClaims::channelsOf([thereRaw] { return thereRaw->supabaseOrNull(); }));
+    FiscalDeskClaims::setActive(&here);
+    ASSERT_TRUE(testsupport::run(here.ready()) && testsupport::run(there.ready()));
+    ASSERT_EQ(testsupport::run(there.claim(FiscalDeskClaims::printingDeskSubject())).verdict, FiscalDeskClaims::Verdict::won);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return here.heldElsewhere(FiscalDeskClaims::printingDeskSubject()).has_value(); }));
+
+    ASSERT_TRUE(opened(QStringLiteral("stripe")));
+    FiscalConfigSection* section = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (section = shown<FiscalConfigSection>()) && !section->loading(); }));
+    auto title = [&] {
+        QLabel* l = shown<QLabel>(QStringLiteral("fiscalPrintingDeskTitle"));
+        return l ? l->text() : QString();
+    };
+    ASSERT_TRUE(testsupport::waitUntil([&] { return title() == QStringLiteral("Stampa automatica su «Reception 2»"); })) << title().toStdString();
+    EXPECT_TRUE(shown<QLabel>(QStringLiteral("fiscalPrintingDeskText"))->text().contains(QStringLiteral("disattiva prima la stampa automatica su quella postazione")));
+    AppSwitch* toggle = shown<AppSwitch>(QStringLiteral("fiscalPrintingDeskSwitch"));
+    ASSERT_TRUE(toggle);
+    EXPECT_FALSE(toggle->isOn());
+    EXPECT_FALSE(toggle->isEnabled()) << "cannot be switched on while another computer holds the place";
+    EXPECT_EQ(toggle->accessibleDescription(), QStringLiteral("Attiva sulla postazione Reception 2"));
+    // The row in sight for the pictures.
+    auto reveal = [&] {
+        QWidget* row = shown<QWidget>(QStringLiteral("fiscalPrintingDesk"));
+        for (QScrollArea* scroll : app->findChildren<QScrollArea*>())
+            if (row && scroll->isVisible() && scroll->widget() && scroll->widget()->isAncestorOf(row)) scroll->ensureWidgetVisible(row, 40, 160);
+        testsupport::waitUntilQuiet();
+    };
+    reveal();
+    keepShot(QStringLiteral("owner-settings-printing-desk-elsewhere-1440x900.png"));
+    app->resize(1000, 700);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return screen() && !screen()->wide(); }));
+    if (narrowListShown()) ASSERT_TRUE(pushNarrowPage(QStringLiteral("pagamenti")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return title() == QStringLiteral("Stampa automatica su «Reception 2»"); })) << title().toStdString();
+    reveal();
+    keepShot(QStringLiteral("owner-settings-printing-desk-elsewhere-1000x700.png"));
+
+    // That computer lets the place go: the switch is this computer's to use again.
+    there.release(FiscalDeskClaims::printingDeskSubject());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return title() == QStringLiteral("Stampa automatica su un'altra postazione"); })) << title().toStdString();
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        AppSwitch* s = shown<AppSwitch>(QStringLiteral("fiscalPrintingDeskSwitch"));
+        return s && s->isEnabled();
+    }));
 }
 
 TEST_F(OwnerSettingsTest, FiscalFieldsSaveOneKeyAndTheExportIsSavedAsTheWorkbookServed) {
