@@ -187,5 +187,14 @@ int main(int argc, char** argv) {
     ::testing::UnitTest::GetInstance()->listeners().Append(new ProcessStateBetweenTests);
     StrayWindows strays;
     app.installEventFilter(&strays);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // The last test's windows are gone, but a task that awaited one of their
+    // overlays or sheets resumes a turn of the loop later (its result slot
+    // queues the resume), as do other calls posted as they went: the loop
+    // runs those turns before the program ends, so that no task is left
+    // suspended with what it holds (the next test's turns would have run
+    // them; after the last one nothing would, and the leak check at exit
+    // would count them).
+    testsupport::waitUntilQuiet();
+    return failed;
 }
