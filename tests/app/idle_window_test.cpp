@@ -13,6 +13,7 @@
 
 #include <QAbstractAnimation>
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QHash>
 #include <QWidget>
@@ -81,6 +82,9 @@ protected:
 TEST_F(IdleWindowTest, EachRolesFirstPagePaintsAndDecodesNothingAfterItsFirstSecond) {
     // A returning client: the first-time tour (which comes in by itself, once) was seen.
     ClientHomeTour::markSeen(*session->prefs);
+    // Nobody at the window: the pointer (which an earlier test may have left
+    // over it) is away from every page that comes in.
+    QCursor::setPos(app->mapToGlobal(QPoint(-2000, -2000)));
     AppAnim::setEnabled(true);
     for (const IdleFirstPage& c : kIdleFirstPages) {
         SCOPED_TRACE(c.user);
