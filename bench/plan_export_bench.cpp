@@ -76,12 +76,7 @@ double threadCpuMs() {
 }
 
 void installPictures() {
-    PlanExport::setImageFetcher([](QString url, int) -> QCoro::Task<std::optional<QImage>> {
-        std::optional<QImage> out;
-        const QImage image = QImage::fromData(pictures().value(url));
-        if (!image.isNull()) out = image;
-        co_return out;
-    });
+    PlanExport::setImageFetcher([](QString url, int) -> QCoro::Task<QByteArray> { co_return pictures().value(url); });
 }
 
 void BM_SplitPdfFortyExercises(benchmark::State& state) {
