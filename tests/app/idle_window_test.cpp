@@ -7,6 +7,7 @@
 #include "app_window_fixture.h"
 
 #include "core/box_store.h"
+#include "providers/auth_notifier.h"
 #include "support/animation_time.h"
 #include "widgets/home/client_home_tour.h"
 #include "widgets/app_anim.h"

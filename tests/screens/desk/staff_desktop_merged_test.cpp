@@ -13,6 +13,7 @@
 #include "screens/console_fixture.h"
 #include "screens/desk/staff_dashboard_screen.h"
 #include "support/fake_backend.h"
+#include "support/fake_gym.h"
 #include "support/window_driver.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
