@@ -4,6 +4,7 @@
 #include "widgets/desk/money_outcome_prompt.h"
 
 #include "config/client_colors.h"
+#include "config/window_metrics.h"
 #include "core/clock.h"
 #include "utils/date_format_pref.h"
 #include "utils/number_text.h"
