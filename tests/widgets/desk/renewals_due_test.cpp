@@ -14,6 +14,7 @@
 #include "providers/owner_service_provider.h"
 #include "providers/session_providers.h"
 #include "services/api_client.h"
+#include "services/money_intents.h"
 #include "support/fake_backend.h"
 #include "support/fake_desk_payments.h"
 #include "support/fake_gym.h"
