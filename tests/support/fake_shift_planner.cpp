@@ -3,6 +3,7 @@
 #include "core/wall_clock.h"
 #include "support/fake_gym.h"
 #include "support/fake_owner_model.h"
+#include "support/fake_gym_world.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -278,7 +279,7 @@ PlanPtr buildPlan(FakeGym& gym, const QString& gymId) {
             plan->team.append({a.userId, a.username, a.fullName(), QStringLiteral("owner"), {}, true});
             break;
         }
-    const auto demo = buildOwnerDemoGym(gymId, plan->gymName, core::currentDateTime(), accounts);
+    const auto demo = gym.world().share(gymId);
     QList<Member> staff, trainers, nutritionists;
     for (const OwnerDemoTeamMember& t : demo->team) {
         Member m{t.id, t.username, t.name(), t.role, {}, false};
@@ -609,6 +610,45 @@ void addShiftPlannerRoutes(FakeGym& gym) {
         return Reply::json(QJsonObject{{"member_id", m->id}, {"can_manage_shifts", m->canManage}});
     });
 
+    // A member's own shifts ("I miei turni") are the planner's: the same
+    // shifts the planner shows, with the member's requests; someone outside
+    // the gym's plan keeps the desk's handler.
+    const FakeGym::RouteHandler deskShifts = gym.routeHandler("GET", "/api/staff/my-shifts");
+    gym.route("GET", "/api/staff/my-shifts", [plans, deskShifts](const GymCall& call) {
+        const QString gymId = sp::gymOf(call);
+        sp::Plan* p = gymId.isEmpty() ? nullptr : &plans->of(gymId);
+        const sp::Member* me = p ? p->member(call.account->userId) : nullptr;
+        if (!me || me->role == QLatin1String("owner"))
+            return deskShifts ? deskShifts(call) : Reply::json(QJsonObject{{"shifts", QJsonArray()}, {"colleagues", QJsonArray()},
+                                                                          {"can_manage", false}, {"in_team", false}});
+        const QDate from = QDate::fromString(call.request.queryValue("from").value_or(QString()), Qt::ISODate);
+        const QDate to = QDate::fromString(call.request.queryValue("to").value_or(QString()), Qt::ISODate);
+        QJsonArray shifts;
+        if (from.isValid() && to.isValid() && from <= to && from.daysTo(to) <= 62)
+            for (const sp::Occurrence& o : p->between(from, to)) {
+                if (o.t.userId != me->id) continue;
+                QJsonObject row = p->record(o);
+                row.insert("area", o.t.label);
+                // The worker's own shift carries no free-text name: the card is theirs.
+                row.insert("assignee_name", QString());
+                row.remove("request");
+                for (const sp::Request& r : std::as_const(p->requests)) {
+                    if (r.shiftId != o.id || r.requesterId != me->id) continue;
+                    QJsonObject request{{"id", r.id}, {"status", r.status}, {"kind", r.kind}};
+                    if (const sp::Member* t = p->member(r.targetId)) request.insert("target_username", t->username);
+                    row.insert("request", request);
+                }
+                shifts.append(row);
+            }
+        // Who may cover: the colleagues of the same work (the desk's, or the trainers).
+        QJsonArray colleagues;
+        for (const sp::Member& m : p->team) {
+            if (m.id == me->id || m.role == QLatin1String("owner") || (m.role == QLatin1String("staff")) != (me->role == QLatin1String("staff")))
+                continue;
+            colleagues.append(QJsonObject{{"id", m.id}, {"name", m.name}, {"username", m.username}, {"gym_ids", QJsonArray{gymId}}});
+        }
+        return Reply::json(QJsonObject{{"shifts", shifts}, {"colleagues", colleagues}, {"can_manage", me->canManage}, {"in_team", true}});
+    });
     // A member's own request on a planner shift; any other shift id keeps the desk's handler.
     const FakeGym::RouteHandler deskRequest = gym.routeHandler("POST", "/api/staff/my-shifts/:id/request");
     gym.route("POST", "/api/staff/my-shifts/:id/request", [plans, deskRequest](const GymCall& call) {

@@ -13,6 +13,9 @@
 //   another shift of the same person.
 // - A series occurrence has the id "<series id>.<yyyyMMdd>"; changing it
 //   with "this" turns it into a single shift, "future" splits the series.
+// - A team member's own shifts (GET "/api/staff/my-shifts?from&to", "I miei
+//   turni") are the planner's occurrences of that member with the member's
+//   requests, the colleagues of the same work as who may cover.
 // - A team member's own swap or absence request on a planner shift
 //   (POST "/api/staff/my-shifts/:id/request", the body keys "kind",
 //   "target_user_id", "message") lands here; other shift ids go to the desk's
