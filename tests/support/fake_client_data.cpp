@@ -205,7 +205,9 @@ QJsonObject clientBundle(FakeGym& gym, const GymCall& call, DietStore& diets, co
     }
     // The member's appointments of the next two weeks, as the professionals' agendas hold them.
     QJsonObject calendar = bundle.value("calendar").toObject();
-    QJsonArray events = calendar.value("events").toArray();
+    // They come first in the day, before the bookings of rooms and the gym's events.
+    const QJsonArray planned = calendar.value("events").toArray();
+    QJsonArray events;
     if (me && home)
         for (const WorldAppointment* ap : home->appointmentsOf(me->id)) {
             if (ap->memberId != me->id) continue;
@@ -227,6 +229,7 @@ QJsonObject clientBundle(FakeGym& gym, const GymCall& call, DietStore& diets, co
             }
             events.append(e);
         }
+    for (const QJsonValue& v : planned) events.append(v);
     // The appointments booked in this run.
     for (const QJsonValue& v : bookedCalendarEvents(bookings, call)) events.append(v);
     calendar.insert("events", events);

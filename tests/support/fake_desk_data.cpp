@@ -66,7 +66,7 @@ WorldMember* Desk::memberToChange(const QString& id) { return seed(id) ? world->
 
 int Desk::placeOf(const WorldMember& m) const { return world->memberIndex(m.id) + 1; }
 
-void addCheckin(Desk& desk, const WorldMember& m, const QDateTime& at) { desk.world->addEntrance(m.id, at); }
+QDateTime addCheckin(Desk& desk, const WorldMember& m, const QDateTime& at) { return desk.world->addEntrance(m.id, at); }
 
 // A day pass of today as the desk lists it.
 QJsonObject dayPassEntry(const char* id, const QString& name, const QJsonValue& memberId, const char* optionId,
@@ -114,9 +114,12 @@ DeskPtr makeDesk(const std::shared_ptr<WorldGym>& world) {
                            dayPassEntry("dp-72", u8("Leonardo Pace"), QJsonValue(), "dp-course", "Ingresso + corso", "pos",
                                         clock(now.addSecs(-60 * 20)))};
         // A member who also bought a day pass: listed once, as the member.
-        if (tommaso)
+        if (tommaso) {
             desk->dayPasses.append(dayPassEntry("dp-73", tommaso->name(), QJsonValue(tommaso->id), "dp-single", "Ingresso singolo",
                                                 "cash", clock(now.addSecs(-60 * 8))));
+            // Back from his weeks away: the pass let him in this morning.
+            if (!world->enteredToday(tommaso->id)) world->addEntrance(tommaso->id, now.addSecs(-60 * 8));
+        }
     }
     return desk;
 }

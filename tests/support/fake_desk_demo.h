@@ -77,7 +77,7 @@ struct Desk {
 using DeskPtr = std::shared_ptr<Desk>;
 
 // Today's entrance of a member at the time (it counts for the member's visits).
-void addCheckin(Desk& desk, const WorldMember& m, const QDateTime& at);
+QDateTime addCheckin(Desk& desk, const WorldMember& m, const QDateTime& at);  // the time stamped
 // The desk of a gym as the demo starts it, over the gym of the world:
 // transfers, pack requests and day passes.
 DeskPtr makeDesk(const std::shared_ptr<WorldGym>& world);

@@ -50,8 +50,8 @@ void addEntranceRoutes(FakeGym& gym, const DesksPtr& desks) {
         const WorldMember* m = desk.seed(id);
         if (!m) return Reply::detail(404, QStringLiteral("Membro non trovato"));
         const bool already = desk.checkedIn(id);
-        if (!already) addCheckin(desk, *m, core::currentDateTime());
-        return ok({{"member_name", fullName(*m)}, {"already_checked_in", already}, {"time", clock(core::currentDateTime())}});
+        const QDateTime at = already ? core::currentDateTime() : addCheckin(desk, *m, core::currentDateTime());
+        return ok({{"member_name", fullName(*m)}, {"already_checked_in", already}, {"time", clock(at)}});
     });
     gym.route("GET", "/api/staff/day-pass/today", [desks](const GymCall& call) {
         QJsonArray entries;

@@ -237,7 +237,19 @@ QList<QJsonObject>& bookOf(FakeGym& gym, Ledger& ledger, const QString& gymId) {
             row.insert("client_name", g->members.at(p.memberIndex).name());
             row.insert("client_id", g->members.at(p.memberIndex).id);
         }
-        if (!card) row.insert("ricevuta_pdf_url", QString(QStringLiteral("/api/owner/payments/") + p.id + QStringLiteral("/ricevuta-pdf")));
+        if (!card) {
+            row.insert("ricevuta_pdf_url", QString(QStringLiteral("/api/owner/payments/") + p.id + QStringLiteral("/ricevuta-pdf")));
+            // The desk's fiscal receipts: printed at the sale, but for the
+            // cash of the last days taken while the printer was away.
+            if (p.method == QLatin1String("cash") && p.paidAt.date().daysTo(g->today) <= 3) {
+                row.insert("fiscal_status", "pending_local");
+                setPaymentFiscalStatus(gym, p.id, QStringLiteral("pending_local"), gymId);
+            } else {
+                row.insert("fiscal_status", "ok");
+                row.insert("fiscal_receipt_number", QStringLiteral("0011-%1").arg(int(rows.size() % 9000) + 1, 4, 10, QLatin1Char('0')));
+                row.insert("fiscal_receipt_date", utcStamp(p.paidAt.addSecs(40)));
+            }
+        }
         if (p.kind == QLatin1String("subscription")) row.insert("subscription_id", QString(QStringLiteral("sub-") + p.id));
         rows.append(row);
     }

@@ -236,15 +236,19 @@ QList<QPair<int, QDateTime>> WorldGym::entrancesToday() const {
     return out;
 }
 
-void WorldGym::addEntrance(const QString& memberId, const QDateTime& at) {
+QDateTime WorldGym::addEntrance(const QString& memberId, const QDateTime& when) {
     WorldMember* m = member(memberId);
-    if (!m) return;
+    if (!m) return when;
+    // One at the desk now comes after the day's drawn entrances; one the
+    // demo places earlier in the day keeps its time.
+    const QDateTime at = when.date() == today && when >= now ? std::max(when, entrancesNow()) : when;
     // The day's earlier entrance (from the member's habit) stays among today's.
     const bool earlier = !deskEntrances.contains(memberId) && visitedOn(*m, today);
     QList<QDateTime>& list = deskEntrances[memberId];
     if (earlier && at.date() == today) list.append(QDateTime(today, visitTime(*m, today)));
     list.append(at);
     refreshVisits(*m);
+    return at;
 }
 
 bool WorldGym::enteredToday(const QString& memberId) const {

@@ -296,8 +296,10 @@ struct WorldGym {
     // built: then, or the evening's close before the morning opening (a
     // whole day to show). Later entrances are the desk's.
     QDateTime entrancesNow() const;
-    // A member's entrance at the desk now: it counts for the streak and the visits.
-    void addEntrance(const QString& memberId, const QDateTime& at);
+    // A member's entrance at the desk now: it counts for the streak and the
+    // visits. Stamped no earlier than entrancesNow(), so it is the newest of
+    // the day; returns the time it was stamped with.
+    QDateTime addEntrance(const QString& memberId, const QDateTime& at);
     bool enteredToday(const QString& memberId) const;
 
     // A new regular member (an import, a registration at the desk, an

@@ -183,7 +183,7 @@ void nutritionistMonth(WorldGym& g) {
                           {-10, "15:00", 45, "controllo", 50},  {-8, "11:00", 45, "controllo", 50},     {-6, "20:40", 30, "online", 27.5},
                           {-4, "16:00", 45, "controllo", 50},   {-3, "10:00", 45, "controllo", 50},     {-1, "07:30", 45, "controllo", 50},
                           {-1, "18:15", 60, "prima_visita", 65}, {0, "09:00", 45, "controllo", 50},     {0, "17:00", 45, "controllo", 50},
-                          {1, "09:30", 60, "prima_visita", 65}, {1, "20:40", 30, "online", 27.5},      {2, "12:00", 45, "controllo", 50},
+                          {1, "09:30", 60, "prima_visita", 65}, {1, "20:40", 30, "online", 27.5},      {3, "12:00", 45, "controllo", 50},
                           {3, "07:30", 45, "controllo", 50},    {4, "18:15", 30, "online", 35},         {6, "10:30", 45, "controllo", 50},
                           {8, "15:00", 60, "prima_visita", 65}, {9, "17:30", 45, "controllo", 50},      {11, "09:00", 45, "controllo", 50},
                           {13, "20:40", 30, "online", 27.5},    {15, "11:30", 45, "controllo", 50},     {17, "16:30", 60, "prima_visita", 65}};

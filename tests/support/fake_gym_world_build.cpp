@@ -375,15 +375,14 @@ std::shared_ptr<WorldGym> buildWorldGym(const QString& gymId, const QString& gym
             m.programStart = today.addDays(-rnd.below(60));
             m.programEnd = m.programStart.addDays(7 * (6 + rnd.below(3) * 3));
         }
+        // The paperwork of the made-up members is in order: the cases the
+        // desk works on (a certificate to review, one expiring, a waiver
+        // missing) are the named members'.
         const int cert = rnd.below(100);
-        if (cert < 92) {
-            m.certificate = QStringLiteral("approved");
-            m.certificateExpiry = today.addDays(-20 + rnd.below(360));
-        } else if (cert < 96) {
-            m.certificate = QStringLiteral("pending");
-            m.certificateExpiry = today.addDays(300 + rnd.below(60));
-        }
-        m.waiverSigned = !rnd.chance(7);
+        Q_UNUSED(cert);
+        m.certificate = QStringLiteral("approved");
+        m.certificateExpiry = today.addDays(60 + rnd.below(300));
+        m.waiverSigned = true;
         m.body = wb::drawnBody(m.seed, m.female);
         gym->members.append(m);
         habits.append(habit);
@@ -531,6 +530,14 @@ std::shared_ptr<WorldGym> buildWorldGym(const QString& gymId, const QString& gym
             rnd.chance(55) ? QStringLiteral("cash") : QStringLiteral("pos"));
     };
     for (int k = 0; k < (big ? 276 : 108) * scale; ++k) sale();
+    // A few regulars bought at the desk two days ago, in cash, while the
+    // fiscal printer was away: their receipts still wait to be printed.
+    for (const char* id : {"m-101", "m-106", "m-110", "m-113", "m-118"}) {
+        const int i = gym->memberIndex(QString::fromLatin1(id));
+        if (i >= 0)
+            pay(i, QStringLiteral("other"), QStringLiteral("Integratori e borraccia"), 2450 + 100 * (i % 5),
+                QDateTime(today.addDays(-2), QTime(18, 10 + i % 40)), -1, -1, QStringLiteral("cash"));
+    }
     // The large gym takes exactly its year of payments.
     if (members > 0)
         while (gym->payments.size() < kLargeGymPayments) sale();

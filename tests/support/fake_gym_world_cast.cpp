@@ -158,6 +158,7 @@ QList<NamedMember> milano() {
             m.picture = QStringLiteral("avatar-sara-esposito.jpg");
             m.practiceStatus = QStringLiteral("At Risk");
             m.heightCm = 166;
+            m.quietDays = 2;  // not in since the day before yesterday
         } else if (m.id == QLatin1String("m-106")) {
             body(m, 55.2, 21.0, 57, 2100, 125, 260, 65, "Aumento massa magra");
             m.picture = QStringLiteral("https://images.example.org/avatars/elena-marino.jpg");
@@ -203,6 +204,8 @@ QList<NamedMember> torino() {
         << desk("m-204", "Francesca", "Villa", true, "active", "Open trimestrale", 40, "expired", -3, true)
         << desk("m-205", "Luca", "Farina", false, nullptr, "", 0, "missing", 0, false)
         << desk("m-206", "Anna", "Cattaneo", true, "active", "Open mensile", 21, "valid", 260, true);
+    for (NamedMember& m : out)
+        if (m.id == QLatin1String("m-204")) m.birthDate = QStringLiteral("1984-05-14");  // on her sports body's card
     NamedMember elena = regular("g2-m1", "elena.torino", "Elena", "Greco", true, 7, 220, "", "Open trimestrale", 63);
     elena.picture = QStringLiteral("avatar-elena.jpg");
     out << elena;

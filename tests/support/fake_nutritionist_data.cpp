@@ -470,7 +470,10 @@ void addNutritionistDemoRoutes(FakeGym& gym) {
             return Reply::json(QJsonObject{{"offers", offers}});
         });
     gym.route("GET", "/api/nutritionist/availability",
-              [p](const GymCall& call) { return Reply::json(isDemo(call) ? p->availability : QJsonArray()); });
+              [p](const GymCall& call) {
+                  seedPractice(*p);
+                  return Reply::json(isDemo(call) ? p->availability : QJsonArray());
+              });
     gym.route("POST", "/api/nutritionist/availability", [p](const GymCall& call) {
         seedPractice(*p);
         p->availability = call.request.jsonObject().value("availability").toArray();

@@ -57,16 +57,41 @@ QList<QJsonObject> archiveRows(FakeGym& gym, const QString& gymId) {
         const OwnerDemoPayment& p = g.payments.at(k);
         const WorldMember* m = p.memberIndex >= 0 && p.memberIndex < g.members.size() ? &g.members.at(p.memberIndex) : nullptr;
         const QString source = p.method == QLatin1String("stripe") ? QStringLiteral("stripe") : QStringLiteral("manual");
-        out.append(QJsonObject{{"id", p.id},
-                               {"payment_id", p.id},
-                               {"created", p.paidAt.toSecsSinceEpoch()},
-                               {"amount_cents", p.amountCents},
-                               {"currency", "eur"},
-                               {"description", p.description},
-                               {"client_name", m ? m->name() : QStringLiteral("Cliente al banco")},
-                               {"is_ricevuta_sportiva", source != QLatin1String("stripe")},
-                               {"source", source},
-                               {"receipt_code", p.receiptNumber}});
+        QJsonObject row{{"id", p.id},
+                        {"payment_id", p.id},
+                        {"created", p.paidAt.toSecsSinceEpoch()},
+                        {"amount_cents", p.amountCents},
+                        {"currency", "eur"},
+                        {"description", p.description},
+                        {"client_name", m ? m->name() : QStringLiteral("Cliente al banco")},
+                        {"is_ricevuta_sportiva", source != QLatin1String("stripe")},
+                        {"source", source}};
+        // A card payment online has the card's receipt only, no numbered sports receipt.
+        if (source != QLatin1String("stripe")) row.insert("receipt_code", p.receiptNumber);
+        out.append(row);
+    }
+    // The archive keeps the desk's receipts of the half year before the year
+    // of payments too, numbered in their own year.
+    if (!g.payments.isEmpty()) {
+        const QDate first = g.payments.first().paidAt.date();
+        int number = 0;
+        for (const OwnerDemoPayment& p : g.payments) {
+            if (p.paidAt.date() > first.addDays(182)) break;
+            if (p.method == QLatin1String("stripe")) continue;
+            const QDateTime at = p.paidAt.addDays(-365);
+            const QString id = p.id + QStringLiteral("-prev");
+            const WorldMember* m = p.memberIndex >= 0 && p.memberIndex < g.members.size() ? &g.members.at(p.memberIndex) : nullptr;
+            out.append(QJsonObject{{"id", id},
+                                   {"payment_id", id},
+                                   {"created", at.toSecsSinceEpoch()},
+                                   {"amount_cents", p.amountCents},
+                                   {"currency", "eur"},
+                                   {"description", p.description},
+                                   {"client_name", m ? m->name() : QStringLiteral("Cliente al banco")},
+                                   {"is_ricevuta_sportiva", true},
+                                   {"source", "manual"},
+                                   {"receipt_code", QStringLiteral("%1/%2").arg(at.date().year()).arg(9000 + ++number, 6, 10, QLatin1Char('0'))}});
+        }
     }
     if (gym.world().largeGymMembers() > 0 && gymId == QLatin1String("g1")) {
         static const char* const items[] = {"Bevanda isotonica", "Barretta proteica", "Acqua naturale", "Caffè", "Asciugamano"};

@@ -21,10 +21,17 @@
 //   "target_user_id", "message") lands here; other shift ids go to the desk's
 //   own handler, which these routes wrap.
 
+#include <QString>
+
 namespace fake {
 
 class FakeGym;
 
 void addShiftPlannerRoutes(FakeGym& gym);
+
+// The owner's answer to a team member's request, as the owner's console
+// gives it (false: no such pending request). The member still sees an
+// approved request's shift in "I miei turni", with the answer.
+bool decideShiftRequest(FakeGym& gym, const QString& gymId, const QString& requestId, bool approve);
 
 }  // namespace fake

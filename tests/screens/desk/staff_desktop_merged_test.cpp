@@ -13,6 +13,8 @@
 #include "screens/console_fixture.h"
 #include "screens/desk/staff_dashboard_screen.h"
 #include "support/fake_backend.h"
+#include "support/fake_desk_data.h"
+#include "support/fake_desk_data.h"
 #include "support/window_driver.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -40,6 +42,31 @@
 #include <QTest>
 
 namespace staff_desktop_merged_test {
+
+// The desk's regulars the demo tells about (the rest of the gym is made up).
+QStringList namedDeskIds(const QStringList& ids) {
+    QStringList out;
+    for (const QString& id : ids)
+        if (id.startsWith(QLatin1String("m-1"))) out << id;
+    return out;
+}
+
+// How many of Milano's desk members each chip holds, as the gym stands.
+struct DeskChipCounts {
+    int all = 0, active = 0, late = 0, cash = 0, review = 0;
+};
+DeskChipCounts deskChipCounts(fake::FakeGym& gym) {
+    DeskChipCounts c;
+    for (const fake::DeskDemoMember& m : fake::deskDemoMembers(gym, QStringLiteral("g1"))) {
+        ++c.all;
+        const bool late = QStringList{"past_due", "expiring", "canceled", "expired", "unpaid"}.contains(m.subscription);
+        if (m.subscription.isEmpty()) ++c.cash;
+        else if (late) ++c.late;
+        else ++c.active;
+        if (m.certificate == QLatin1String("pending")) ++c.review;
+    }
+    return c;
+}
 
 const QString kPost = QStringLiteral("POST");
 const QString kCheckin = QStringLiteral("/api/staff/checkin");
@@ -111,7 +138,8 @@ TEST_F(DeskWorkspaceTest, TheWorkspaceStartsAbove1024) {
     EXPECT_TRUE(testsupport::waitUntil([&] { return page() && !page()->desktop(); })) << "1024 itself is narrow";
     app->resize(1440, 900);
     ASSERT_TRUE(testsupport::waitUntil([&] { return desk() != nullptr; }));
-    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return labelText(QStringLiteral("deskClientsTotal")) == QStringLiteral("22 clienti totali"); }));
+    const QString total = QStringLiteral("%1 clienti totali").arg(deskChipCounts(backend.gym()).all);
+    EXPECT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return labelText(QStringLiteral("deskClientsTotal")) == total; }));
     EXPECT_EQ(labelText(QStringLiteral("deskToday")), StaffDesktopMerged::italianDate(core::Clock::instance().now().date()));
     EXPECT_EQ(StaffDesktopMerged::italianDate(QDate(2026, 12, 1)), QStringLiteral("Mar 1 dicembre 2026"));
     keepShot(QStringLiteral("desk-workspace-1440x900.png"));
@@ -238,24 +266,29 @@ TEST_F(DeskWorkspaceTest, TheRegistersCellsReadAtEveryWidth) {
 
 TEST_F(DeskWorkspaceTest, ChipsCountTheWholeListAndCombineWithTheSearch) {
     ASSERT_TRUE(open());
+    const DeskChipCounts n = deskChipCounts(backend.gym());
+    ASSERT_GT(n.late, 5) << "made-up members lapse too";
+    EXPECT_EQ(n.cash, 1);
+    EXPECT_EQ(n.review, 2);
     const struct {
         const char* chip;
-        const char* count;
-    } counts[] = {{"Tutti", "22"}, {"Attivi", "16"}, {"In ritardo", "5"}, {"Cash", "1"}, {"Da verificare", "2"}};
+        int count;
+    } counts[] = {{"Tutti", n.all}, {"Attivi", n.active}, {"In ritardo", n.late}, {"Cash", n.cash}, {"Da verificare", n.review}};
     ASSERT_TRUE(testsupport::waitUntilQuiet());
-    for (const auto& c : counts) EXPECT_EQ(chipCount(QString::fromUtf8(c.chip)), QLatin1String(c.count)) << c.chip;
+    for (const auto& c : counts) EXPECT_EQ(chipCount(QString::fromUtf8(c.chip)), QString::number(c.count)) << c.chip;
     tapChip(QStringLiteral("In ritardo"));
-    EXPECT_EQ(tableIds(), (QStringList{"m-103", "m-107", "m-109", "m-114", "m-117"}));
+    EXPECT_EQ(tableIds().size(), n.late);
+    EXPECT_EQ(namedDeskIds(tableIds()), (QStringList{"m-103", "m-107", "m-109", "m-114", "m-117"}));
     auto* search = shown<AppSearchField>(QStringLiteral("deskClientSearch"));
     ASSERT_TRUE(search);
     type(search, QStringLiteral("LO"));
-    EXPECT_EQ(tableIds(), (QStringList{"m-109", "m-117"})) << "Lorenzo Fontana, and nicolo.serra by his username";
-    EXPECT_EQ(chipCount(QStringLiteral("In ritardo")), QStringLiteral("5")) << "counts ignore the search";
+    EXPECT_EQ(namedDeskIds(tableIds()), (QStringList{"m-109", "m-117"})) << "Lorenzo Fontana, and nicolo.serra by his username";
+    EXPECT_EQ(chipCount(QStringLiteral("In ritardo")), QString::number(n.late)) << "counts ignore the search";
     type(search, QStringLiteral("zzz"));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("deskTableEmpty")));
     type(search, QString());
     tapChip(QStringLiteral("In ritardo"));
-    EXPECT_EQ(tableIds().size(), 22) << "tapping the selected chip clears it";
+    EXPECT_EQ(tableIds().size(), n.all) << "tapping the selected chip clears it";
 }
 
 TEST_F(DeskWorkspaceTest, ABorderDraggedWithTheMouseIsWrittenOnceWhenTheDragEnds) {
@@ -295,7 +328,7 @@ TEST_F(DeskWorkspaceTest, TheRegisterIsWorkedFromTheKeyboardAndEnterOpensTheCurr
     ASSERT_TRUE(open());
     auto* search = shown<AppSearchField>(QStringLiteral("deskClientSearch"));
     ASSERT_TRUE(search);
-    type(search, QStringLiteral("russo"));
+    type(search, QStringLiteral("davide russo"));
     ASSERT_EQ(tableIds(), (QStringList{"m-103"}));
     QListView* view = desk()->table()->view();
     EXPECT_EQ(view->accessibleName(), QStringLiteral("Clienti"));

@@ -105,7 +105,7 @@ TEST_F(ChangeRequestsTest, AnswersAndAReloadThatDoesNotBringThemBack) {
     ASSERT_TRUE(dashboard);
     dashboard->selectClient(client);
     ASSERT_TRUE(until([&] { return labelText(QStringLiteral("nutriCurrentGoal")).startsWith(QStringLiteral("Obiettivo attuale")); }));
-    EXPECT_FALSE(labelText(QStringLiteral("nutriCurrentGoal")).contains(QStringLiteral(">60 kg<")));
+    EXPECT_FALSE(labelText(QStringLiteral("nutriCurrentGoal")).contains(QStringLiteral(">61 kg<")));
 
     // A refused answer: "Errore", the request stays and is active again.
     backend.script(QStringLiteral("POST"), kList + QStringLiteral("/cr-1/respond"), fake::Reply::detail(500, QStringLiteral("Errore interno")), 1);
@@ -128,7 +128,7 @@ TEST_F(ChangeRequestsTest, AnswersAndAReloadThatDoesNotBringThemBack) {
     EXPECT_EQ(answers.last().jsonObject(), (QJsonObject{{"decision", "approved"}}));
     EXPECT_EQ(section->requests()->size(), 2);
     // What was approved is her goal now, on screen without reopening her.
-    ASSERT_TRUE(until([&] { return labelText(QStringLiteral("nutriCurrentGoal")).contains(QStringLiteral(">60 kg<")); }))
+    ASSERT_TRUE(until([&] { return labelText(QStringLiteral("nutriCurrentGoal")).contains(QStringLiteral(">61 kg<")); }))
         << labelText(QStringLiteral("nutriCurrentGoal")).toStdString();
     backend.releaseHeld(kList);
     ASSERT_TRUE(until([&] { return backend.heldCount(kList) == 0 && !section->isLoading(); }));

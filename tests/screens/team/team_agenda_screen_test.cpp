@@ -183,7 +183,8 @@ TEST_F(TeamAgendaTest, TheOwnerFiltersTheWeekReadsTheMonthAndBooksAMeeting) {
     ASSERT_TRUE(press(QStringLiteral("meetBook")));
     EXPECT_EQ(toastText(), QStringLiteral("Scegli un orario libero"));
     ASSERT_FALSE(s->slotTimes().isEmpty());
-    const QString slot = s->slotTimes().first();
+    // The day's last free start: nothing follows it, so the longer meeting fits too.
+    const QString slot = s->slotTimes().last();
     ASSERT_TRUE(tapBox(chip(QStringLiteral("meetSlot"), slot)));
     EXPECT_EQ(s->startTime(), slot);
     s->chooseDuration(90);
@@ -297,7 +298,7 @@ TEST_F(TeamAgendaTest, LateSlotsAndSearchesForAnEarlierChoiceAreNeverApplied) {
         }
     ASSERT_TRUE(until([&] { return shown<QWidget>(QStringLiteral("teamDetails")) != nullptr; }));
     EXPECT_EQ(labelText(QStringLiteral("teamDetailsKind")), QStringLiteral("Corso"));
-    EXPECT_EQ(labelText(QStringLiteral("teamDetailsPro")), QStringLiteral("Elena Greco"));
+    EXPECT_EQ(labelText(QStringLiteral("teamDetailsPro")), QStringLiteral("Marco Bianchi"));
     ASSERT_TRUE(press(QStringLiteral("teamDetailsBook")));
     ASSERT_TRUE(until([&] { return sheet() != nullptr; }));
     EXPECT_EQ(sheet()->memberId(), QStringLiteral("7a2e9c4b-1d3f-4e8a-b612-0c9d4e7f2a02")) << "Elena takes no bookings: the first bookable";
