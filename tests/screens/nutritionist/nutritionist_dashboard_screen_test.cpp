@@ -403,7 +403,7 @@ TEST_F(NutritionistDashboardTest, NarrowCardsOpenTheClientsPage) {
     keepShot(QStringLiteral("dashboard-narrow-client.png"));
 
     // A goal saved on the page reloads it in place; one back press returns to the list.
-    type(QStringLiteral("nutriGoalWeight"), QStringLiteral("60"));
+    type(QStringLiteral("nutriGoalWeight"), QStringLiteral("59"));  // she is asked for 60 today: a new goal
     click(waitShown(QStringLiteral("nutriSetGoal")));
     ASSERT_TRUE(waitUntil([&] { return shownToastText() == QStringLiteral("Obiettivo impostato!") && shownRecord(d, kGiulia); }));
     EXPECT_EQ(app->findChildren<QWidget*>(QStringLiteral("nutriClientPage")).size(), 1) << "no second page";
