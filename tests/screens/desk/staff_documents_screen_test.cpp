@@ -15,7 +15,10 @@
 #include "config/text_inks.h"
 #include "core/provider_container.h"
 #include "core/router.h"
+#include "providers/session_providers.h"
 #include "providers/staff_data_providers.h"
+#include "services/api_client.h"
+#include "support/test_util.h"
 #include "screens/console_fixture.h"
 #include "models/staff_documents.h"
 #include "screens/desk/staff_documents_list.h"
@@ -387,7 +390,14 @@ TEST_F(StaffDocumentsTest, ApprovingAPendingCertificateReloadsTheListOnce) {
     press(QStringLiteral("certApprove"));
     ASSERT_TRUE(waitUntil([&] { return toast() == QStringLiteral("Certificato approvato"); }));
     EXPECT_FALSE(sheet());
-    EXPECT_EQ(backend.count(kPost, QStringLiteral("/api/staff/approve-certificate/4006")), 1);
+    // The certificate the desk's list gives Federico Conti, approved once.
+    const http::HttpResponse docs = testsupport::run(session->container().read(apiClientProvider)->get(kDocs));
+    QString certificate;
+    for (const QJsonValue& v : docs.data.toArray())
+        if (v.toObject().value("id").toString() == QLatin1String("m-105"))
+            certificate = QString::number(v.toObject().value("medical_certificate").toObject().value("id").toInt());
+    ASSERT_FALSE(certificate.isEmpty());
+    EXPECT_EQ(backend.count(kPost, QStringLiteral("/api/staff/approve-certificate/") + certificate), 1);
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return backend.count(kGet, kDocs) == before + 1; }));
     settle();
     EXPECT_EQ(backend.count(kGet, kDocs), before + 1);
