@@ -94,9 +94,6 @@ QByteArray drawnSignature(int index, bool second) {
     return bytes;
 }
 
-// Whether a member's waiver carries the second signature (the onerous clauses).
-bool hasSecondSignature(int index) { return index % 4 != 3; }
-
 QJsonArray membersWithDocuments(const Desk& desk) {
     QJsonArray out;
     for (const WorldMember* member : desk.listed()) {
@@ -106,7 +103,7 @@ QJsonArray membersWithDocuments(const Desk& desk) {
                         {"medical_certificate", certificateOf(desk, m, index)}};
         row.insert("waiver", m.waiverSigned ? QJsonValue(QJsonObject{{"id", QStringLiteral("w-%1").arg(index)},
                                                                      {"signed_at", QString(day(-30 - index * 7) + QStringLiteral("T09:40:00Z"))},
-                                                                     {"has_signature_vessatorie", hasSecondSignature(index)}})
+                                                                     {"has_signature_vessatorie", m.waiverSecondSignature}})
                                             : QJsonValue());
         out.append(row);
     }
@@ -229,11 +226,11 @@ void addDocumentRoutes(FakeGym& gym, const DesksPtr& desks) {
                       // Drawn on the desk's pad: a data URL.
                       {"signature_data", QString(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(first.toBase64()))},
                       {"signature_hash", QString::fromLatin1(QCryptographicHash::hash(first, QCryptographicHash::Sha256).toHex())},
-                      {"vessatorie_accepted", hasSecondSignature(index)}};
+                      {"vessatorie_accepted", m.waiverSecondSignature}};
         // The backend's verdict: one tampered record, one without a verdict, the rest intact.
         if (index % 7 == 6) w.insert("hash_valid", false);
         else if (index % 7 != 5) w.insert("hash_valid", true);
-        if (hasSecondSignature(index)) {
+        if (m.waiverSecondSignature) {
             const QByteArray second = drawnSignature(index, true);
             // Stored bare (without the data URL's head) by an older signing page.
             w.insert("signature_data_vessatorie", QString::fromLatin1(second.toBase64()));

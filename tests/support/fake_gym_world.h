@@ -98,6 +98,7 @@ struct WorldMember {
     QString certificate;  // "approved", "pending", "rejected"; "" none handed in
     QDate certificateExpiry;
     bool waiverSigned = false;
+    bool waiverSecondSignature = true;  // the onerous clauses signed too
 
     // The professionals who follow the member (team ids; empty: none), the
     // trainer's programme (a split of the demo library) and its weeks.

@@ -239,6 +239,7 @@ std::shared_ptr<WorldGym> buildWorldGym(const QString& gymId, const QString& gym
         }
         wb::applyCertificate(m, n.certificate, n.certificateExpiresInDays, today);
         m.waiverSigned = n.waiverSigned;
+        m.waiverSecondSignature = n.waiverSecondSignature;
         m.trainerId = n.trainerId;
         m.trainerRank = n.trainerRank;
         m.splitIndex = n.splitIndex;

@@ -159,6 +159,7 @@ QList<NamedMember> milano() {
             m.practiceStatus = QStringLiteral("At Risk");
             m.heightCm = 166;
             m.quietDays = 2;  // not in since the day before yesterday
+            m.waiverSecondSignature = false;  // signed on paper before the onerous clauses were added
         } else if (m.id == QLatin1String("m-106")) {
             body(m, 55.2, 21.0, 57, 2100, 125, 260, 65, "Aumento massa magra");
             m.picture = QStringLiteral("https://images.example.org/avatars/elena-marino.jpg");

@@ -27,6 +27,7 @@ struct NamedMember {
     QString certificate = QStringLiteral("valid");  // "valid", "expiring", "expired", "pending", "rejected", "missing"
     int certificateExpiresInDays = 180;
     bool waiverSigned = true;
+    bool waiverSecondSignature = true;  // the onerous clauses signed too
     // The professionals: "trainer" is a team id (empty: none), the rank in
     // the trainer's list, the programme (an index of the demo splits; -1:
     // waiting for one) and whether the profile is private.
