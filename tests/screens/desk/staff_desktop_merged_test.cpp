@@ -14,7 +14,6 @@
 #include "screens/desk/staff_dashboard_screen.h"
 #include "support/fake_backend.h"
 #include "support/fake_desk_data.h"
-#include "support/fake_desk_data.h"
 #include "support/window_driver.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -422,37 +421,49 @@ TEST_F(DeskWorkspaceTest, QuickCheckInsRunOnePerMemberAndTheResultsSearchEmpties
 
 TEST_F(DeskWorkspaceTest, ATrainerRowOpensTheirWeekAndOneSheetOpensAtATime) {
     ASSERT_TRUE(open());
-    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() == 4; }));
-    QList<AppCard*> rows = allShown<AppCard>(QStringLiteral("deskTrainer"));
-    EXPECT_EQ(labelText(QStringLiteral("deskTrainersCount")), QStringLiteral("4 attivi"));
-    AppCard* paolo = nullptr;
-    AppCard* francesca = nullptr;
-    for (AppCard* r : rows) {
-        if (r->property("trainerId").toString() == QLatin1String("t-202")) paolo = r;
-        if (r->findChild<ElidedLabel*>(QStringLiteral("deskLineTitle"))->fullText() == QLatin1String("Francesca Ferrari")) francesca = r;
+    // The gym's professionals as the desk reads them: one row each, two trainers and a nutritionist among them.
+    const QList<QJsonObject> team = testsupport::run(session->container().read(staffServiceProvider)->getTrainers());
+    QList<QJsonObject> trainers;
+    QJsonObject nutritionist;
+    for (const QJsonObject& t : team) {
+        if (t.value("sub_role").toString() == QLatin1String("trainer")) trainers << t;
+        else if (t.value("sub_role").toString() == QLatin1String("nutritionist") && nutritionist.isEmpty()) nutritionist = t;
     }
-    ASSERT_TRUE(paolo && francesca);
-    testsupport::clickThrough(app.get(), paolo);
+    ASSERT_GE(trainers.size(), 2);
+    ASSERT_FALSE(nutritionist.isEmpty());
+    const QString trainerId = trainers.first().value("id").toString();
+    const QString otherId = trainers.at(1).value("id").toString();
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() == team.size(); }));
+    QList<AppCard*> rows = allShown<AppCard>(QStringLiteral("deskTrainer"));
+    EXPECT_EQ(labelText(QStringLiteral("deskTrainersCount")), QString::number(team.size()) + QStringLiteral(" attivi"));
+    AppCard* trainer = nullptr;
+    AppCard* nutri = nullptr;
+    for (AppCard* r : rows) {
+        if (r->property("trainerId").toString() == trainerId) trainer = r;
+        if (r->findChild<ElidedLabel*>(QStringLiteral("deskLineTitle"))->fullText() == nutritionist.value("name").toString()) nutri = r;
+    }
+    ASSERT_TRUE(trainer && nutri);
+    testsupport::clickThrough(app.get(), trainer);
     ASSERT_TRUE(testsupport::waitUntil([&] {
         auto* sheet = shown<TrainerProfileSheet>(QStringLiteral("trainerProfileSheet"));
         return sheet && !sheet->loading();
     }));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
-    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/staff/trainer/t-202/schedule")), 1);
-    EXPECT_EQ(labelText(QStringLiteral("trainerName")), QStringLiteral("Paolo Santoro"));
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/staff/trainer/") + trainerId + QStringLiteral("/schedule")), 1);
+    EXPECT_EQ(labelText(QStringLiteral("trainerName")), trainers.first().value("name").toString());
     EXPECT_EQ(labelText(QStringLiteral("trainerBarRole")), QStringLiteral("Trainer"));
     EXPECT_TRUE(desk()->opening());
     keepShot(QStringLiteral("desk-trainer-week-1440x900.png"));
     // While the sheet is open the workspace takes no other trainer or chat.
-    testsupport::run(desk()->_openTrainerProfile(QJsonObject{{"id", "t-203"}, {"name", "Silvia Marchetti"}}));
+    testsupport::run(desk()->_openTrainerProfile(QJsonObject{{"id", otherId}, {"name", trainers.at(1).value("name")}}));
     EXPECT_EQ(allShown<TrainerProfileSheet>(QStringLiteral("trainerProfileSheet")).size(), 1);
-    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/staff/trainer/t-203/schedule")), 0);
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), QStringLiteral("/api/staff/trainer/") + otherId + QStringLiteral("/schedule")), 0);
     shown<KitPressable>(QStringLiteral("trainerClose"))->activate();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !desk()->opening(); }));
     testsupport::run(desk()->_openTrainerProfile(QJsonObject{{"name", "Senza id"}}));
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_FALSE(shown<TrainerProfileSheet>(QStringLiteral("trainerProfileSheet"))) << "a trainer without id opens nothing";
-    testsupport::clickThrough(app.get(), francesca);
+    testsupport::clickThrough(app.get(), nutri);
     ASSERT_TRUE(testsupport::waitUntil([&] { return labelText(QStringLiteral("trainerBarRole")) == QStringLiteral("Nutrizionista"); }));
 }
 
