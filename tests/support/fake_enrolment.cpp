@@ -63,14 +63,17 @@ QJsonArray deskOffers(FakeGym& gym, const QString& gymId, const CataloguePlan* o
     QJsonArray out;
     const WorldGym& g = gym.world().gym(gymId);
     QSet<QString> seen;
-    for (const CataloguePlan& plan : g.plans) {
-        if (only && plan.id != only->id) continue;
-        for (const QJsonObject& o : applicableOffers(g, plan, true)) {
-            const QString id = o.value("id").toString();
-            if (seen.contains(id)) continue;
-            seen.insert(id);
-            out.append(QJsonObject{{"id", id}, {"offer_id", id}, {"plan_id", o.value("plan_id")}, {"title", o.value("title")},
-                                   {"discount_type", o.value("discount_type")}, {"discount_value", o.value("discount_value")}});
+    // The offers bound to a plan first, then those for any plan.
+    for (const bool anyPlan : {false, true}) {
+        for (const CataloguePlan& plan : g.plans) {
+            if (only && plan.id != only->id) continue;
+            for (const QJsonObject& o : applicableOffers(g, plan, true)) {
+                const QString id = o.value("id").toString();
+                if (seen.contains(id) || o.value("plan_id").isString() == anyPlan) continue;
+                seen.insert(id);
+                out.append(QJsonObject{{"id", id}, {"offer_id", id}, {"plan_id", o.value("plan_id")}, {"title", o.value("title")},
+                                       {"discount_type", o.value("discount_type")}, {"discount_value", o.value("discount_value")}});
+            }
         }
     }
     return out;

@@ -1,8 +1,9 @@
 // The offers of the demo world: what the owner defines for each gym (a
 // friend's discount, early renewal, students, the past Black Friday, a first
-// PT session, New Year's open day, spring, welcome back, loyalty), which the
-// owner's console, the desk's enrolment and renewals, the consultations and
-// the automations all read, and how an offer takes its part off a price.
+// PT session, New Year's open day, spring, welcome back, loyalty, a company
+// agreement), which the owner's console, the desk's enrolment and renewals,
+// the consultations and the automations all read, and how an offer takes its
+// part off a price.
 #include "support/fake_gym_world.h"
 
 #include <QJsonArray>
@@ -86,6 +87,14 @@ QList<QJsonObject> worldOffers(const WorldGym& g) {
                               {"trainers", QJsonArray()}, {"max_redemptions", QJsonValue::Null}, {"per_user_limit", 12},
                               {"expires_at", QJsonValue::Null}, {"redemptions_count", 18}, {"gym_ids", QJsonArray{g.gymId}},
                               {"gym_names", here}, {"all_gyms", false}, {"min_price", 30}});
+    // For the staff of the companies the gym has an agreement with: 5 € off the first enrolment, whatever the plan.
+    offers.append(QJsonObject{{"id", QString(o + "convenzione")}, {"title", "Convenzione aziendale"},
+                              {"description", QString::fromUtf8("Per i dipendenti delle aziende convenzionate: 5 € in meno sull'iscrizione")},
+                              {"discount_type", "fixed"}, {"discount_value", 5}, {"coupon_code", "AZIENDA5"}, {"plan_id", QJsonValue::Null},
+                              {"offer_target", "plan"}, {"status", "active"}, {"first_time_only", true}, {"publish_to_feed", false},
+                              {"is_active", true}, {"trainers", QJsonArray()}, {"max_redemptions", QJsonValue::Null}, {"per_user_limit", 1},
+                              {"expires_at", QJsonValue::Null}, {"redemptions_count", 4}, {"gym_ids", QJsonArray{g.gymId}},
+                              {"gym_names", here}, {"all_gyms", false}});
     return offers;
 }
 

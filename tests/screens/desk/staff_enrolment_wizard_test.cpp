@@ -579,7 +579,7 @@ TEST_F(EnrolmentWizardTest, InCashTheOfferAnsweredIsTheAmountShownBeforeAnything
     const QList<Case> cases = {
         {"full price over the tile's offer", {}, QStringLiteral("deskOfferFullPrice"), QString::fromUtf8("135,00 €"), std::nullopt, false},
         {"another offer", QStringLiteral("deskOffer_1"), QStringLiteral("deskOfferApply"), QString::fromUtf8("130,00 €"),
-         QStringLiteral("of-amico"), false},
+         QStringLiteral("g1-offer-convenzione"), false},
         {"the tile's own offer", {}, QStringLiteral("deskOfferApply"), QString::fromUtf8("121,50 €"), QStringLiteral("g1-offer-primavera"), true},
     };
     int person = 0;
