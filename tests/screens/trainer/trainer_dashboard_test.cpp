@@ -13,6 +13,7 @@
 #include "screens/trainer/client_share_sheet.h"
 #include "screens/trainer/client_workout_log_panel.h"
 #include "screens/trainer/trainer_client_list_view.h"
+#include "support/fake_gym.h"
 #include "support/fake_gym_world.h"
 #include "support/fake_trainer_client_panel.h"
 #include "support/program_theme.h"
