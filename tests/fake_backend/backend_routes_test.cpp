@@ -67,7 +67,6 @@ bool isListed(const QList<ListedRoute>& routes, const QString& method, const QSt
 // below fail once it is gone or listed, so the entry goes with it.
 const QStringList kAwaitingTheBackend = {
     QStringLiteral("GET /api/owner/clients/:clientId/payments"),
-    QStringLiteral("GET /api/owner/payments/:paymentId/fiscal-status"),
 };
 
 TEST(BackendRoutesTest, TheListIsThere) {
@@ -198,7 +197,6 @@ TEST(BackendRoutesTest, TheProgramBuildsOnlyTheBackendsPaths) {
         {"ownerOffer", ApiConfig::ownerOffer(QStringLiteral("v"))},
         {"ownerOfferRedemptions", ApiConfig::ownerOfferRedemptions(QStringLiteral("v"))},
         {"ownerConfirmFiscalPrint", ApiConfig::ownerConfirmFiscalPrint(QStringLiteral("v"))},
-        {"ownerPaymentFiscalStatus", ApiConfig::ownerPaymentFiscalStatus(QStringLiteral("v"))},
         {"ownerRefiscalizePayment", ApiConfig::ownerRefiscalizePayment(QStringLiteral("v"))},
         {"ownerRefundPayment", ApiConfig::ownerRefundPayment(QStringLiteral("v"))},
         {"ownerReceiptPdf", ApiConfig::ownerReceiptPdf(QStringLiteral("v"))},
