@@ -61,9 +61,8 @@ bool isListed(const QList<ListedRoute>& routes, const QString& method, const QSt
     return false;
 }
 
-// Routes the member record and the fiscal printing read that the backend
-// does not have yet (a member's own payments; a payment's fiscal state read
-// again before a print). Each is named so that it is seen, and the tests
+// Routes the program reads that the backend does not have yet (the member
+// record's own payments). Each is named so that it is seen, and the tests
 // below fail once it is gone or listed, so the entry goes with it.
 const QStringList kAwaitingTheBackend = {
     QStringLiteral("GET /api/owner/clients/:clientId/payments"),
