@@ -196,4 +196,16 @@ void BM_LibraryNestedChain(benchmark::State& state) {
 }
 BENCHMARK(BM_LibraryNestedChain)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
+// The same chain indexed only (the folders and items read, nothing shown yet).
+void BM_LibraryNestedChainIndexOnly(benchmark::State& state) {
+    const Library lib = nestedChain(int(state.range(0)));
+    for (auto _ : state) {
+        library::LibraryTree tree(library::Kind::workouts);
+        tree.setFolders(lib.folders);
+        tree.setItems(lib.workouts);
+        benchmark::DoNotOptimize(tree.folders().size());
+    }
+}
+BENCHMARK(BM_LibraryNestedChainIndexOnly)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

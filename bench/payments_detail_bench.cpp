@@ -1,7 +1,8 @@
 // The owner's payments list at the large gym: 20,000 payments a year, two
 // years of them (48,000 in the answer, 40,000 taken at the desk). Loading
 // the answer (source filter, the UTC times read, local month keys, newest
-// first), the month chips, and one month chip change (the month's rows
+// first: the sheet's worker job, the UI thread waits for none of it), the
+// month chips, and one month chip change (the month's rows
 // picked and every row's flags, menu and reference line worked out). And a
 // year's book of 20,000 payments: a month's rows filtered with every row's
 // flags and look, and the month drawn in the list (model/view: the rows
