@@ -6,7 +6,8 @@
 // the painted table at 1440×900. Then hostile folder lists: a chain of
 // 10,000 or 50,000 folders, each inside the one before, with a workout in
 // every folder (the backend or a backup file may send such a list): the
-// tree indexes it and builds the closed and the fully open rows.
+// tree indexes it and builds the closed and the fully open rows; and the
+// index of the 50,000 chain alone.
 
 #include "models/library_tree.h"
 #include "screens/trainer/trainer_library_items.h"
