@@ -5,9 +5,12 @@
 #include "widgets/overlay_host.h"
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace focus_keep {
 
@@ -34,6 +37,12 @@ void giveBack(QPointer<QWidget> view, QString key, bool ring, int turns) {
         if (QWidget* control = findKey(view, key)) {
             done();
             control->setFocus(ring ? Qt::TabFocusReason : Qt::OtherFocusReason);
+            // Brought there by the keyboard: the page shows it (a narrower build may have put it below).
+            if (ring)
+                for (QWidget* up = control->parentWidget(); up; up = up->parentWidget())
+                    if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget() && area->widget()->isAncestorOf(control))
+                        // A quarter of the view clear of the edges: a compact shell's bar floats over the page's end.
+                        area->ensureWidgetVisible(control, 50, std::max(50, area->viewport()->height() / 4));
         } else if (turns > 1) {
             giveBack(view, key, ring, turns - 1);
         } else {

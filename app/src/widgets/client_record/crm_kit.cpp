@@ -191,6 +191,8 @@ public:
         const double w = 12 + label.horizontalAdvance(m_entry.label) + 6 + badgeWidth(badge) + 8;
         return QSize(int(std::ceil(w)), px(34));
     }
+    // Never squeezed under its label and count: a row too narrow scrolls instead.
+    QSize minimumSizeHint() const override { return sizeHint(); }
     // One of several filters: read with its count, checked while chosen.
     QAccessible::Role accessibleRole() const override { return QAccessible::RadioButton; }
     QString accessibleLabel() const override { return m_entry.label + QStringLiteral(", ") + QString::number(m_entry.count); }
