@@ -10,6 +10,7 @@
 
 #include "core/router.h"
 #include "screens/nutritionist/nutritionist_schedule_screen.h"
+#include "support/session_test.h"
 #include "support/test_util.h"
 #include "widgets/app_button.h"
 #include "widgets/calendar/week_calendar_grid.h"
@@ -91,6 +92,25 @@ TEST_F(KeyboardReachTest, TheTrainersTabChainStaysOnWhatTheWindowShows) {
                                       << focused()->mapTo(app.get(), QPoint()).y();
         }
         EXPECT_GE(stops, 50);
+    }
+}
+
+// Signed in with the window the active one: the first page gives the focus
+// to one of its controls (none had it on the sign-in page once it went).
+TEST_F(KeyboardReachTest, TheFirstPageAfterSigningInHasTheFocusOnOneOfItsControls) {
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/login"); }));
+    for (const auto& [user, home] : {std::pair{"demo.trainer", "/trainer"}, std::pair{"demo.owner", "/owner"}}) {
+        SCOPED_TRACE(user);
+        activate();
+        ASSERT_TRUE(signInTo(QString::fromLatin1(user), QString::fromLatin1(home)));
+        // (The window manager keeps the program's window the active one.)
+        if (!app->isActiveWindow()) activate();
+        testsupport::advanceQuietly(clock, 1000);
+        EXPECT_TRUE(focusShown()) << "the focus is on " << describe(focused());
+        QWidget* page = router()->currentPage();
+        EXPECT_TRUE(page && page->isAncestorOf(focused())) << "the focus is on " << describe(focused()) << ", not on the page";
+        testsupport::run(session->notifier().logout());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return router()->location() == QStringLiteral("/login"); }));
     }
 }
 

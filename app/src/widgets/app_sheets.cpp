@@ -8,6 +8,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/overlay_host.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <algorithm>
 #include <QMouseEvent>
@@ -15,7 +16,10 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -253,6 +257,16 @@ int centredSheetAreaHeight(QWidget* context) {
     return std::max(0, host->area()->height() - host->bottomBarBand());
 }
 
+namespace {
+
+// A scroll area that is only the frame of a sheet's content (not a list, not a text field).
+bool sheetFrameOnly(const QWidget* w) {
+    return qobject_cast<const QAbstractScrollArea*>(w) && !qobject_cast<const QAbstractItemView*>(w) &&
+           !qobject_cast<const QTextEdit*>(w) && !qobject_cast<const QPlainTextEdit*>(w);
+}
+
+}  // namespace
+
 bool growSheet(QWidget* inside, double fraction, int durationMs) {
     for (QWidget* w = inside; w; w = w->parentWidget())
         if (auto* surface = dynamic_cast<SheetSurface*>(w)) return surface->growTo(fraction, durationMs);
@@ -305,6 +319,20 @@ OverlayRoute* sheet_detail::openSheet(QWidget* context, const Builder& build, co
     if (!centred && options.extent) surface->setExtent(*options.extent);
     surface->setContent(content, centred && options.forceCenter);
     host->relayout();
+    // Built after its layer took the keyboard: its first control takes it
+    // now, so that the keys work at once and a screen reader reads the sheet
+    // (with the ring when the keyboard had brought the focus to what opened it).
+    QWidget* focused = QApplication::focusWidget();
+    if (QWidget* barrier = host->barrierOf(surface);
+        barrier && (focused == barrier || focused == surface || !focused)) {
+        QWidget* target = nullptr;
+        for (QWidget* w = content->nextInFocusChain(); !target && w && w != content; w = w->nextInFocusChain())
+            if (content->isAncestorOf(w) && w->isVisibleTo(content) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+                !sheetFrameOnly(w))
+                target = w;
+        if (!target && (content->focusPolicy() & Qt::TabFocus)) target = content;
+        if (target) target->setFocus(host->openedByKeyboard(surface) ? Qt::ShortcutFocusReason : Qt::OtherFocusReason);
+    }
     return route;
 }
 

@@ -65,11 +65,62 @@ bool giveToPageIfLost(QWidget* window) {
 
 namespace {
 
+const char* const kWaitName = "_movara_page_focus_wait";
+
+// A page whose controls are not there yet (it shows its placeholder while it
+// loads): the first of them to show takes the lost focus. Watches the
+// program's Show events only while it waits; gone once the focus is found
+// (given, or taken by anything else), the page goes or another waits.
+class ControlWait : public QObject {
+public:
+    ControlWait(QWidget* window, QWidget* page) : QObject(window), m_window(window), m_page(page) {
+        setObjectName(QString::fromLatin1(kWaitName));
+        qApp->installEventFilter(this);
+    }
+    ~ControlWait() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+        if (!m_window || !m_page || !isLost(m_window)) {
+            deleteLater();
+            return false;
+        }
+        auto* w = static_cast<QWidget*>(watched);
+        if (!m_page->isAncestorOf(w) && w != m_page) return false;
+        // Once the shown part is laid out and its children shown too.
+        QPointer<ControlWait> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (!self || !self->m_window || !self->m_page) return;
+            if (!isLost(self->m_window)) {
+                self->deleteLater();
+                return;
+            }
+            if (!self->m_window->isActiveWindow()) return;
+            if (QWidget* control = firstControl(self->m_page)) {
+                control->setFocus(Qt::OtherFocusReason);
+                self->deleteLater();
+            }
+        });
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_page;
+};
+
 void giveLater(QWidget* view) {
     const QPointer<QWidget> guard(view);
     // Once the call that showed the page (or activated the window) is over.
     QTimer::singleShot(0, view, [guard] {
-        if (guard && guard->window()->isActiveWindow()) giveToPageIfLost(guard->window());
+        if (!guard || !guard->window()->isActiveWindow()) return;
+        QWidget* window = guard->window();
+        if (QObject* waiting = window->findChild<QObject*>(QString::fromLatin1(kWaitName), Qt::FindDirectChildrenOnly))
+            delete waiting;
+        if (!isLost(window) || giveToPageIfLost(window)) return;
+        // Nothing to give it to yet: the first control the page shows takes it.
+        if (QWidget* page = pageOf(window); page && page != window) new ControlWait(window, page);
     });
 }
 
