@@ -17,6 +17,8 @@
 #include <QTableView>
 #include <QTreeView>
 #include <QAccessible>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCheckBox>
@@ -258,6 +260,24 @@ public:
     }
 };
 
+// Does what a click on a marked control does: its invokable activate(),
+// else a click of the left button at its centre (a control of a screen's
+// own drawn by hand, run by its mouse handlers).
+void activateMarked(QWidget* w) {
+    if (w->metaObject()->indexOfMethod("activate()") >= 0) {
+        QMetaObject::invokeMethod(w, "activate");
+        return;
+    }
+    const QPointF centre = QRectF(w->rect()).center();
+    const QPointF global = w->mapToGlobal(centre);
+    QPointer<QWidget> guard(w);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    if (!guard) return;
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+}
+
 // A widget marked with markPressable (a tappable TintedBox too): a push
 // button pressed through its activate(), named by its accessible name or
 // else by its labels. Unmarked again (a box whose tap was taken away), it is
@@ -310,7 +330,7 @@ public:
             if (active()) pressAfterTheCall(widget(), [](QWidget* w) {
                 if (w->property(kMarkedPressable).toBool() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
                     !OverlayHost::isCovered(w))
-                    QMetaObject::invokeMethod(w, "activate");
+                    activateMarked(w);
             });
             return;
         }
