@@ -23,10 +23,10 @@
 #include "widgets/layout.h"
 #include "widgets/password_field.h"
 #include "widgets/plain_text.h"
+#include "widgets/external_links.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -527,6 +527,6 @@ QCoro::Task<void> RegisterFormLogic::_pickDateOfBirth() {
 
 void RegisterFormLogic::_openLegalPage(const QString& page) {
     const QString address = ApiConfig::baseUrl() + QLatin1Char('/') + page;
-    if (!QDesktopServices::openUrl(QUrl(address)) && m_page)
+    if (!openExternally(QUrl(address)) && m_page)
         showAppToast(m_page, AppLang::tArgs(QStringLiteral("Impossibile aprire {u}"), {{QStringLiteral("u"), address}}), ToastOptions::errorIf(true));
 }
