@@ -20,6 +20,7 @@
 #include <QAbstractScrollArea>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -323,20 +324,27 @@ OverlayRoute* sheet_detail::openSheet(QWidget* context, const Builder& build, co
     if (!centred && options.extent) surface->setExtent(*options.extent);
     surface->setContent(content, centred && options.forceCenter);
     host->relayout();
-    // Built after its layer took the keyboard: its first control takes it
-    // now, so that the keys work at once and a screen reader reads the sheet
-    // (with the ring when the keyboard had brought the focus to what opened it).
-    QWidget* focused = QApplication::focusWidget();
-    if (QWidget* barrier = host->barrierOf(surface);
-        barrier && (focused == barrier || focused == surface || !focused)) {
+    // Built after its layer took the keyboard: once the sheet is on screen
+    // (and has given the focus where it wants it, a search field), its first
+    // control takes it if it is still on the layer, so that the keys work at
+    // once and a screen reader reads the sheet (with the ring when the
+    // keyboard had brought the focus to what opened it).
+    QPointer<QWidget> shownContent(content);
+    QPointer<QWidget> shownSurface(surface);
+    QPointer<OverlayHost> shownHost(host);
+    QTimer::singleShot(0, content, [shownContent, shownSurface, shownHost] {
+        if (!shownContent || !shownSurface || !shownHost || !shownContent->isVisible()) return;
+        QWidget* focused = QApplication::focusWidget();
+        QWidget* barrier = shownHost->barrierOf(shownSurface);
+        if (!barrier || (focused != barrier && focused != shownSurface && focused)) return;
         QWidget* target = nullptr;
-        for (QWidget* w = content->nextInFocusChain(); !target && w && w != content; w = w->nextInFocusChain())
-            if (content->isAncestorOf(w) && w->isVisibleTo(content) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
+        for (QWidget* w = shownContent->nextInFocusChain(); !target && w && w != shownContent; w = w->nextInFocusChain())
+            if (shownContent->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) &&
                 !sheetFrameOnly(w))
                 target = w;
-        if (!target && (content->focusPolicy() & Qt::TabFocus)) target = content;
-        if (target) target->setFocus(host->openedByKeyboard(surface) ? Qt::ShortcutFocusReason : Qt::OtherFocusReason);
-    }
+        if (!target && (shownContent->focusPolicy() & Qt::TabFocus)) target = shownContent;
+        if (target) target->setFocus(shownHost->openedByKeyboard(shownSurface) ? Qt::ShortcutFocusReason : Qt::OtherFocusReason);
+    });
     return route;
 }
 
