@@ -9,6 +9,7 @@
 #include "app_window_fixture.h"
 
 #include "core/router.h"
+#include "providers/auth_notifier.h"
 #include "screens/nutritionist/nutritionist_schedule_screen.h"
 #include "support/session_test.h"
 #include "support/test_util.h"

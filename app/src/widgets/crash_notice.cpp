@@ -2,6 +2,7 @@
 #include "widgets/crash_notice.h"
 
 #include "config/client_colors.h"
+#include "config/window_metrics.h"
 #include "l10n/app_lang.h"
 #include "platform/crash_reporting.h"
 #include "widgets/app_button.h"
