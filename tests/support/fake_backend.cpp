@@ -287,8 +287,7 @@ struct FakeBackend::Impl {
         QString path;
         Reply reply;
     };
-    QHash<QString, KeptOutcome> outcomesByKey;  // the same answers, by the key alone (the key lookup route)
-    Reply keyLookup(const RecordedRequest& request) const;
+    QHash<QString, KeptOutcome> outcomesByKey;  // the same answers, by the key alone (appliedKeys)
     QSet<QByteArray> droppedRids;        // X-Request-IDs of requests whose connection was dropped
     struct HeldAnswer {
         QString path;
@@ -632,29 +631,8 @@ std::optional<Reply> FakeBackend::Impl::takeScript(const QString& method, const 
     return std::nullopt;
 }
 
-// GET /api/idempotency-keys/<key>: what the request sent with that key ended
-// as, once it took effect: {"idempotency_key", "method", "path", "status",
-// "response"}; 404 when no request with it took effect (never arrived, or
-// stopped in front, or answered a passing 5xx, 408 or 429).
-Reply FakeBackend::Impl::keyLookup(const RecordedRequest& request) const {
-    const QString key = request.path.mid(QLatin1String("/api/idempotency-keys/").size());
-    const auto it = outcomesByKey.constFind(key);
-    if (key.isEmpty()) return Reply::detail(404, QStringLiteral("Not Found"));
-    if (it == outcomesByKey.constEnd()) return Reply::json(QJsonObject{{"idempotency_key", key}, {"applied", false}});
-    const QJsonDocument answered = QJsonDocument::fromJson(it->reply.body);
-    QJsonValue response = answered.isObject() ? QJsonValue(answered.object()) : answered.isArray() ? QJsonValue(answered.array()) : QJsonValue();
-    return Reply::json(QJsonObject{{"idempotency_key", key},
-                                   {"applied", true},
-                                   {"method", it->method},
-                                   {"path", it->path},
-                                   {"status", it->reply.status},
-                                   {"response", response}});
-}
-
 Reply FakeBackend::Impl::decide(const RecordedRequest& request) {
     if (auto scripted = takeScript(request.method, request.path, false)) return *scripted;
-    if (request.method == QLatin1String("GET") && request.path.startsWith(QLatin1String("/api/idempotency-keys/")))
-        return keyLookup(request);
     if (handler) {
         if (auto r = handler(request)) return *r;
     }

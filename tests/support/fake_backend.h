@@ -20,10 +20,9 @@
 //   itself with the same X-Request-ID (the program's requests with a body
 //   cannot be re-sent; bodyless ones can). Such a copy is dropped as well and
 //   not recorded, so the caller sees exactly the one attempt it made fail.
-// - GET /api/idempotency-keys/<key> tells what the request with that key
-//   ended as once it took effect ({"applied": true, "status", "response",
-//   "method", "path"}), {"applied": false} when none did: how a lost reply
-//   is looked up afterwards.
+// - No route tells what became of a key: the program finds out what a lost
+//   reply did through the ordinary reads of what it changes (appliedKeys
+//   tells the tests which keys took effect).
 // - A request can be handled and then lose its answer (faultAfterApplying):
 //   dropped, a 502, or late, as a money route meets a lost reply.
 // - A random-fault mode (setRandomFaults) fails a share of the requests in

@@ -32,6 +32,7 @@ struct Checkout {
     QString planId;
     QString status = QStringLiteral("open");
     QJsonObject result;
+    QDateTime expiresAt;  // when the payment provider lets the link go
 };
 
 struct Ledger {
@@ -484,11 +485,13 @@ void addDeskPaymentRoutes(FakeGym& gym) {
         c.gymId = gymId;
         c.clientId = body.value("client_id").toString();
         c.planId = plan->id;
+        c.expiresAt = core::currentDateTime().toUTC().addSecs(24 * 3600);
         const QString sid = QStringLiteral("cs_demo_%1").arg(ledger->next++);
         ledger->checkouts.insert(sid, c);
         const QString host = QString::fromUtf8(call.request.header("host").value_or(QByteArrayLiteral("127.0.0.1")));
         return Reply::json(QJsonObject{{"checkout_url", QString(QStringLiteral("http://") + host + QStringLiteral("/demo/checkout/") + sid)},
-                                       {"session_id", sid}});
+                                       {"session_id", sid},
+                                       {"expires_at", utcStamp(c.expiresAt)}});
     });
 
     gym.route("GET", "/api/owner/subscription/renewal-checkout-status", [ledger](const GymCall& call) {
@@ -499,6 +502,7 @@ void addDeskPaymentRoutes(FakeGym& gym) {
         QJsonObject reply = it->result;
         reply.insert("status", it->status);
         reply.insert("session_id", sid);
+        reply.insert("expires_at", utcStamp(it->expiresAt));
         return Reply::json(reply);
     });
 

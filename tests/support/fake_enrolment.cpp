@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QPainter>
 #include <QPainterPath>
 #include <memory>
@@ -28,6 +29,7 @@ namespace {
 
 struct EnrolmentBook {
     QList<QJsonObject> received;
+    QHash<QString, QList<QJsonObject>> enrolled;  // gym id → the members enrolled here (listed with the desk's)
     QHash<QString, QJsonObject> payments;
     QHash<QString, int> polls;
     int next = 1;
@@ -121,6 +123,13 @@ void addEnrolmentRoutes(FakeGym& gym) {
             return Reply::detail(400, QStringLiteral("Nome, cognome e telefono sono obbligatori"));
         const QString clientId = QStringLiteral("m-new-%1").arg(book->next++);
         QJsonObject reply{{"client_id", clientId}, {"name", QString(first + QLatin1Char(' ') + last)}};
+        // The new member is one of the gym's from now on.
+        book->enrolled[enrolGymOf(call)].append(QJsonObject{{"id", clientId},
+                                                            {"name", QString(first + QLatin1Char(' ') + last)},
+                                                            {"username", body.value("username").toString()},
+                                                            {"email", body.value("email").toString()},
+                                                            {"phone", body.value("phone").toString()},
+                                                            {"status", "active"}});
         if (body.contains("existing_user_id")) {
             reply.insert("existing_account", true);
             reply.insert("username", QStringLiteral("giulia.ferri"));
@@ -145,6 +154,17 @@ void addEnrolmentRoutes(FakeGym& gym) {
             reply.insert("ricevuta_pdf_url", QString(QStringLiteral("/api/owner/payments/") + paymentId + QStringLiteral("/ricevuta-pdf")));
         }
         return Reply::json(reply);
+    });
+
+    // The gym's members include the ones enrolled here.
+    FakeGym::RouteHandler earlierMembers = gym.routeHandler("GET", "/api/staff/members");
+    gym.route("GET", "/api/staff/members", [book, earlierMembers](const GymCall& call) {
+        Reply reply = earlierMembers ? earlierMembers(call) : Reply::json(QJsonArray());
+        const QList<QJsonObject> enrolled = book->enrolled.value(enrolGymOf(call));
+        if (reply.status != 200 || enrolled.isEmpty()) return reply;
+        QJsonArray members = QJsonDocument::fromJson(reply.body).array();
+        for (const QJsonObject& m : enrolled) members.append(m);
+        return Reply::json(members);
     });
 
     const QString receiptPattern = QStringLiteral("/api/owner/payments/:paymentId/ricevuta-pdf");

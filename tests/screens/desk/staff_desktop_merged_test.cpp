@@ -13,6 +13,7 @@
 #include "screens/console_fixture.h"
 #include "screens/desk/staff_dashboard_screen.h"
 #include "support/fake_backend.h"
+#include "support/fake_gym.h"
 #include "support/window_driver.h"
 #include "widgets/focus_ring.h"
 #include "config/app_colors.h"
@@ -39,6 +40,7 @@
 #include <QToolTip>
 #include <QLineEdit>
 #include <QListView>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace staff_desktop_merged_test {
@@ -374,6 +376,49 @@ TEST_F(DeskWorkspaceTest, TheLineButtonsSayWhatTheyDo) {
     const QRect line = table->view()->visualRect(model->index(out));
     EXPECT_EQ(table->toolTipAt(QPoint(line.left() + 20, line.center().y())), QString()) << "the name has no tooltip";
     QToolTip::hideText();
+}
+
+// A turnstile's check-in marks the member's one line from the event: the
+// member list is not fetched again and the register is not rebuilt. A frame
+// that names no one listed member reads the list again.
+TEST_F(DeskWorkspaceTest, ATurnstileCheckInMarksTheMembersLineWithoutFetchingTheList) {
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    const QString members = QStringLiteral("/api/staff/members");
+    const QString checkins = QStringLiteral("/api/staff/checkins/today");
+    const QString staffId = backend.gym().account(QStringLiteral("demo.staff"))->userId;
+    DeskClientModel* model = desk()->table()->model();
+    const auto lineOf = [model](const QString& id) -> const desk_register::Row* {
+        for (int i = 0; i < model->rowCount(); ++i)
+            if (model->rowAt(i)->id == id) return model->rowAt(i);
+        return nullptr;
+    };
+    ASSERT_TRUE(lineOf(QStringLiteral("m-102")));
+    ASSERT_FALSE(lineOf(QStringLiteral("m-102"))->checkedIn);
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    const int membersRead = backend.count(QStringLiteral("GET"), members);
+    int checkinsRead = backend.count(QStringLiteral("GET"), checkins);
+
+    backend.sendFrameToUser(staffId, QJsonObject{{"type", "client_checkin"}, {"member_name", "Sara Esposito"},
+                                                 {"username", "sara.esposito"}});
+    // The event's own work: today's check-ins are read again.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("GET"), checkins) > checkinsRead; }));
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    EXPECT_TRUE(lineOf(QStringLiteral("m-102"))->checkedIn) << "her line does not show the check-in";
+    EXPECT_EQ(backend.count(QStringLiteral("GET"), members), membersRead) << "the member list was fetched again";
+    EXPECT_EQ(resets.size(), 0) << "the register was rebuilt";
+    ASSERT_EQ(changed.size(), 1);
+    const int line = changed.first().at(0).toModelIndex().row();
+    EXPECT_EQ(model->rowAt(line)->id, QStringLiteral("m-102")) << "another line was drawn again";
+    const QRect rect = desk()->table()->view()->visualRect(model->index(line));
+    EXPECT_EQ(desk()->table()->toolTipAt(DeskClientTable::checkInRect(rect).center().toPoint()),
+              QStringLiteral("Check-in già fatto oggi"));
+
+    // Someone the register does not list: the list is read again.
+    checkinsRead = backend.count(QStringLiteral("GET"), checkins);
+    backend.sendFrameToUser(staffId, QJsonObject{{"type", "client_checkin"}, {"name", "Ospite di passaggio"}});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return backend.count(QStringLiteral("GET"), members) > membersRead; }));
 }
 
 TEST_F(DeskWorkspaceTest, QuickCheckInsRunOnePerMemberAndTheResultsSearchEmpties) {

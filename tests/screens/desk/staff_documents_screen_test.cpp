@@ -54,9 +54,13 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
+
+#include <atomic>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -742,6 +746,48 @@ TEST_F(StaffDocumentsTest, TheOpenedCertificateCanBeSavedWithOrWithoutAViewer) {
         ASSERT_TRUE(waitUntil([&] { return sheet() == nullptr; }));
     }
     setPlanFileDialogsForTesting({});
+}
+
+// "Scarica PDF" draws the waiver on a worker: while the drawing is held the
+// UI thread keeps running its events (the test waits on that loop) and the
+// button shows it is busy; the finished file is then saved where chosen.
+TEST_F(StaffDocumentsTest, TheWaiverPdfIsDrawnOnAWorkerWhileTheButtonIsBusy) {
+    QTemporaryDir saved;
+    ASSERT_TRUE(saved.isValid());
+    setPlanFileDialogsForTesting({{}, [&](QWidget*, const QString&, const QString& name) { return saved.filePath(name); }});
+    QSemaphore letGo;
+    std::atomic<QThread*> drewOn{nullptr};
+    std::atomic<bool> released{false};
+    WaiverViewerSheet::setPdfDrawHookForTesting([&] {
+        drewOn = QThread::currentThread();
+        released = letGo.tryAcquire(1, 20000);
+    });
+    ASSERT_TRUE(open());
+    clickRow(QStringLiteral("Giulia Rossi"));
+    ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
+    auto* chip = shown<QWidget>(QStringLiteral("certWaiverChip"));
+    ASSERT_TRUE(chip);
+    testsupport::clickThrough(app.get(), chip);
+    WaiverViewerSheet* viewer = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (viewer = shown<WaiverViewerSheet>()) && viewer->loaded(); }));
+    // A bare click: press() settles, and settling waits for the held drawing.
+    auto* download = shown<QWidget>(QStringLiteral("waiverDownloadPdf"));
+    ASSERT_TRUE(download);
+    QTest::mouseClick(download, Qt::LeftButton, {}, download->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return drewOn.load() != nullptr; }));
+    EXPECT_NE(drewOn.load(), QThread::currentThread());
+    EXPECT_FALSE(released.load());
+    EXPECT_TRUE(viewer->generating());
+    letGo.release();
+    ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("fileReadySave")) != nullptr; }));
+    press(QStringLiteral("fileReadySave"));
+    ASSERT_TRUE(waitUntil([&] { return !viewer->generating(); }));
+    WaiverViewerSheet::setPdfDrawHookForTesting({});
+    setPlanFileDialogsForTesting({});
+    EXPECT_TRUE(released.load());
+    QFile file(saved.filePath(QStringLiteral("liberatoria_Giulia_Rossi.pdf")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(testsupport::pdfText(file.readAll()).contains(QStringLiteral("Cliente: Giulia Rossi")));
 }
 
 TEST_F(StaffDocumentsTest, TheSignedWaiverReadsBackFromItsPdf) {

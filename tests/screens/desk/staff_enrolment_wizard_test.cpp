@@ -692,13 +692,16 @@ TEST_F(EnrolmentWizardTest, ALostEnrolmentReplyIsVerifiedFromTheBackendAndEnrols
             ASSERT_TRUE(waitShown<QWidget>(QStringLiteral("manualPaymentYes")));
             testsupport::clickThrough(window.get(), shown<QWidget>(QStringLiteral("manualPaymentYes")));
         }
-        ASSERT_TRUE(waitShown(QStringLiteral("credentialsOk")));
+        // Found among the members, the password went with the lost reply: the desk is told to reset it.
+        const QString done = c.applied ? QStringLiteral("enrolFoundOk") : QStringLiteral("credentialsOk");
+        ASSERT_TRUE(waitShown(done));
+        if (c.applied) EXPECT_TRUE(shownText(QStringLiteral("enrolFoundText")).contains(QStringLiteral("Reimposta password")));
         const QList<fake::RecordedRequest> sent = backend.requests(kPost, kOnboard);
         ASSERT_EQ(sent.size(), c.applied ? 1 : 2) << "read back, never sent again when recorded";
         EXPECT_EQ(sent.last().jsonObject().value("idempotency_key").toString(), key) << "the same key";
         EXPECT_FALSE(sent.last().duplicate);
-        EXPECT_EQ(backend.count(kGet, QStringLiteral("/api/idempotency-keys/") + key), 1);
-        press(QStringLiteral("credentialsOk"));
+        EXPECT_EQ(backend.count(kGet, QStringLiteral("/api/staff/members")), 2) << "the members read before sending and by \"Verifica\"";
+        press(done);
         if (waitShown(QStringLiteral("receiptPrintNo"))) press(QStringLiteral("receiptPrintNo"));
         ASSERT_TRUE(waitUntil([&] { return !wizard(); }));
     }

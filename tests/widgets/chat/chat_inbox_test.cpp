@@ -1,10 +1,12 @@
 // The inbox against the demo backend: conversations and message requests
 // apart, the search, what makes it reload (frames, inserts, the 15 s timer),
 // the newest started reload winning over a slower older one, the local
-// previews laid over a failed fetch, and "Nuova chat" opening a friend's chat.
+// previews laid over a failed fetch, a reload that finds nothing new doing
+// no work, and "Nuova chat" opening a friend's chat.
 
 #include "chat_fixture.h"
 
+#include "core/box_store.h"
 #include "providers/chat_memory.h"
 #include "providers/session_providers.h"
 #include "services/local_db.h"
@@ -92,6 +94,62 @@ TEST_F(ChatInboxTest, RequestsAreListedApartAndTheSearchLooksInNamesAndPreviews)
     }
     page->setQuery(QString());
     EXPECT_EQ(idsShown(page), inboxIds);
+}
+
+// Counts the paints of a widget and everything inside it.
+class InboxPaints : public QObject {
+public:
+    explicit InboxPaints(QWidget* root) : m_root(root) { qApp->installEventFilter(this); }
+    ~InboxPaints() override { qApp->removeEventFilter(this); }
+    int count = 0;
+    QStringList painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w == m_root || m_root->isAncestorOf(w)) {
+                ++count;
+                painted << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_root;
+};
+
+// The 15 s reload that brings the list back as it was decodes no stored
+// conversation and draws nothing; one that brings a change draws it.
+TEST_F(ChatInboxTest, ATimedReloadThatFindsNothingNewDecodesAndPaintsNothing) {
+    LocalDb* db = session->container().read(localDbProvider);
+    ASSERT_TRUE(db);
+    ConversationsPage* page = openInbox();
+    testsupport::run(db->saveConversations(page->conversations()));
+    ASSERT_FALSE(db->getConversations().isEmpty());
+    // One reload reads the stored list once.
+    int fetches = backend.count(QStringLiteral("GET"), kConversations);
+    advance(ConversationsPage::kReloadMs + 200, 200);
+    ASSERT_TRUE(waitUntil([&] { return backend.count(QStringLiteral("GET"), kConversations) > fetches; }));
+    settle();
+
+    InboxPaints paints(page);
+    const quint64 decodes = core::Box::decodedValues();
+    fetches = backend.count(QStringLiteral("GET"), kConversations);
+    advance(ConversationsPage::kReloadMs, 200);
+    ASSERT_TRUE(waitUntil([&] { return backend.count(QStringLiteral("GET"), kConversations) > fetches; }));
+    settle();
+    EXPECT_EQ(core::Box::decodedValues() - decodes, 0u) << "the stored conversations were decoded again";
+    EXPECT_EQ(paints.count, 0) << "the same list was drawn again: " << paints.painted.join(QLatin1Char(' ')).toStdString();
+
+    // A new message: the next reload shows it.
+    backend.gym().chat().post(QStringLiteral("c-12"), QStringLiteral("b5d8e1f3-6a2c-4b9d-8e47-2f1a6c3d5b03"),
+                              {{"content", "Nuovo orario"}}, 0.01);
+    advance(ConversationsPage::kReloadMs + 200, 200);
+    ASSERT_TRUE(waitUntil([&] { return previewOf(page, QStringLiteral("c-12")) == QStringLiteral("Nuovo orario"); }));
+    settle();
+    EXPECT_GT(paints.count, 0) << "the changed list was not drawn";
 }
 
 TEST_F(ChatInboxTest, ReloadsOnFramesInsertsAndTheTimerAndTheNewestStartedReloadWins) {

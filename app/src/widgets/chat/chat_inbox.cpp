@@ -436,9 +436,32 @@ void ConversationsPage::rebuildTabs() {
     m_tabsLayout->addStretch(1);
 }
 
+QStringList ConversationsPage::shownTimes(const QList<QJsonObject>& rows) const {
+    const qint64 now = m_container.clock().nowMs();
+    QStringList out;
+    out.reserve(rows.size());
+    for (const QJsonObject& c : rows) out << timeAgo(inboxText(c, "last_message_at"), now);
+    return out;
+}
+
 void ConversationsPage::refreshShown() {
-    rebuildTabs();
     const QList<QJsonObject> shown = shownConversations();
+    const QString tabs = QStringLiteral("%1|%2").arg(conversation_list::requests(m_conversations).size()).arg(m_showRequests);
+    if (m_shownOnce && !m_loading && tabs == m_tabsShown && shown == m_model->rows()) {
+        // The same list (a timed reload that found nothing new): nothing is
+        // built again; only rows whose relative time moved on are drawn again.
+        const QStringList times = shownTimes(shown);
+        if (times != m_timesShown) {
+            m_timesShown = times;
+            m_listView->viewport()->update();
+        }
+        Q_EMIT shownChanged();
+        return;
+    }
+    m_shownOnce = !m_loading;
+    m_tabsShown = tabs;
+    m_timesShown = shownTimes(shown);
+    rebuildTabs();
     m_model->setRows(shown);
     m_body->showFor(m_loading, shown.isEmpty());
     if (!m_loading && shown.isEmpty()) {

@@ -347,6 +347,15 @@ void DeskClientModel::setShown(QList<int> shown) {
     endResetModel();
 }
 
+void DeskClientModel::markCheckedIn(int index) {
+    if (index < 0 || index >= m_rows.size()) return;
+    desk_register::Row& row = m_rows[index];
+    row.checkedIn = true;
+    row.record.insert(QStringLiteral("checked_in_today"), true);
+    const qsizetype line = m_shown.indexOf(index);
+    if (line >= 0) Q_EMIT dataChanged(this->index(int(line)), this->index(int(line)));
+}
+
 const desk_register::Row* DeskClientModel::rowAt(int line) const {
     if (line < 0 || line >= m_shown.size()) return nullptr;
     const int i = m_shown[line];
@@ -697,6 +706,13 @@ void DeskClientTable::openCurrent() {
 }
 
 int DeskClientTable::shownCount() const { return m_model->rowCount(); }
+
+bool DeskClientTable::showCheckin(const QJsonObject& frame) {
+    const std::optional<int> index = desk_register::rowOfCheckin(m_model->rows(), frame);
+    if (!index) return false;
+    m_model->markCheckedIn(*index);
+    return true;
+}
 
 void DeskClientTable::setRows(QList<desk_register::Row> rows) {
     m_badgeLabels.clear();

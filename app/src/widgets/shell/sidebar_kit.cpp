@@ -471,15 +471,23 @@ void SidebarAccountCard::paintEvent(QPaintEvent*) {
 // --- VeylaSidebarItem ----------------------------------------------------------
 
 VeylaSidebarItem::VeylaSidebarItem(std::function<void()> onTap, QWidget* parent)
-    : FocusPressable(parent), m_loop(new AppLoop(this, kShimmerMs)) {
+    : FocusPressable(parent) {
     setObjectName(QStringLiteral("veylaSidebarItem"));
     setAccessibleName(QStringLiteral("Veyla"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(m_loop, &AppLoop::tick, this, [this](double) { update(); });
+    m_sweep = new ClockTween(
+        this, kSweepMs,
+        [this](double t) {
+            m_shimmer = t;
+            update();
+        },
+        QEasingCurve::InOutSine);
     setOnPressed(std::move(onTap));
 }
 
-double VeylaSidebarItem::shimmer() const { return m_loop->phase(); }
+double VeylaSidebarItem::shimmer() const { return m_shimmer; }
+
+bool VeylaSidebarItem::isSweeping() const { return m_sweep->isRunning(); }
 
 QList<QPair<double, QColor>> VeylaSidebarItem::gradientStops(double t) {
     // Both inks read on the sidebar in either look: the pale peach of the
@@ -504,12 +512,17 @@ QSize VeylaSidebarItem::sizeHint() const { return {px(200), px(38)}; }
 
 void VeylaSidebarItem::showEvent(QShowEvent* e) {
     FocusPressable::showEvent(e);
-    m_loop->start();
+    m_sweep->restart();
 }
 
 void VeylaSidebarItem::hideEvent(QHideEvent* e) {
     FocusPressable::hideEvent(e);
-    m_loop->stop();
+    m_sweep->finish();
+}
+
+void VeylaSidebarItem::enterEvent(QEnterEvent* e) {
+    FocusPressable::enterEvent(e);
+    if (!m_sweep->isRunning()) m_sweep->restart();
 }
 
 void VeylaSidebarItem::paintEvent(QPaintEvent*) {

@@ -21,6 +21,7 @@
 
 class AppColorTween;
 class AppLoop;
+class ClockTween;
 class AppTween;
 class ElidedLabel;
 class QLabel;
@@ -203,13 +204,18 @@ private:
     SidebarHoverChip* m_settings;
 };
 
+// The highlight sweeps once across the mark and the name when the entry
+// comes into view and again when the pointer comes over it, then stands still
+// at its end (where it also stays with motion off): a shown sidebar repaints
+// nothing by itself.
 class VeylaSidebarItem : public FocusPressable {
     Q_OBJECT
 public:
-    static constexpr int kShimmerMs = 3000;
+    static constexpr int kSweepMs = 900;
     explicit VeylaSidebarItem(std::function<void()> onTap, QWidget* parent = nullptr);
-    // The shimmer's value now (0..1).
+    // The shimmer's value now (0..1; 1 at rest).
     double shimmer() const;
+    bool isSweeping() const;
     // The gradient stops for a shimmer value: (position, colour), increasing.
     static QList<QPair<double, QColor>> gradientStops(double t);
     QSize sizeHint() const override;
@@ -218,9 +224,11 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent*) override;
     void hideEvent(QHideEvent*) override;
+    void enterEvent(QEnterEvent*) override;
 
 private:
-    AppLoop* m_loop;
+    ClockTween* m_sweep;
+    double m_shimmer = 1.0;
 };
 
 class SidebarSectionLabel : public QWidget {
