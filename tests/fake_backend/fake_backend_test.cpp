@@ -916,7 +916,7 @@ TEST(FakeBackendProgramTest, ServesDemoLogsAndStopsOnSigterm) {
     ASSERT_TRUE(waitUntil([&] { return owner->isFinished(); }));
     const QString token = QJsonDocument::fromJson(owner->readAll()).object().value("access_token").toString();
     ASSERT_FALSE(token.isEmpty());
-    QNetworkRequest receipt(QUrl(base + "/api/owner/payments/arch-g1-0/ricevuta-pdf"));
+    QNetworkRequest receipt(QUrl(base + "/api/owner/payments/g1-pay-0001/ricevuta-pdf"));
     receipt.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     QNetworkReply* pdf = nam.get(receipt);
     pdf->setParent(&nam);

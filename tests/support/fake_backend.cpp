@@ -282,6 +282,7 @@ struct FakeBackend::Impl {
     Handler handler;
     QList<RecordedRequest> recorded;
     QHash<QString, Reply> firstReplies;  // by method, path and idempotency key
+    QHash<QString, QJsonObject> firstBodies;  // the body that key first took effect with
     struct KeptOutcome {
         QString method;
         QString path;
@@ -543,17 +544,24 @@ void FakeBackend::Impl::dispatch(const std::shared_ptr<Connection>& c, RecordedR
     const QString key = stoppedInFront ? QString() : idempotencyKeyOf(request);
     const auto first = key.isEmpty() ? firstReplies.constEnd() : firstReplies.constFind(key);
     request.duplicate = first != firstReplies.constEnd();
-    const std::optional<Reply> stored = request.duplicate ? std::optional<Reply>(*first) : std::nullopt;
+    // A key that took effect, sent again with another body: refused, as a
+    // backend that keeps its keys does (the key names one request).
+    const bool otherBody = request.duplicate && firstBodies.value(key) != request.jsonObject();
+    const std::optional<Reply> stored = request.duplicate && !otherBody ? std::optional<Reply>(*first) : std::nullopt;
     record(request);
 
-    Reply reply = stoppedInFront ? faultReply(request.fault) : stored ? *stored : decide(request);
+    Reply reply = stoppedInFront ? faultReply(request.fault)
+                  : otherBody    ? Reply::detail(422, QStringLiteral("Chiave di idempotenza già usata per un'altra richiesta"))
+                  : stored       ? *stored
+                                 : decide(request);
     // A passing refusal (a server error, 408, 429) took no effect: a repeat of its key is tried afresh.
     const bool tookEffect = reply.status < 500 && reply.status != 408 && reply.status != 429;
-    if (!key.isEmpty() && !stored && reply.mode == Reply::Mode::respond && tookEffect) {
+    if (!key.isEmpty() && !stored && !otherBody && reply.mode == Reply::Mode::respond && tookEffect) {
         Reply kept = reply;
         kept.delayMs = 0;  // a repeat is answered from memory, at once
         kept.held = false;
         firstReplies.insert(key, kept);
+        firstBodies.insert(key, request.jsonObject());
         outcomesByKey.insert(request.jsonObject().value(QLatin1String("idempotency_key")).toString(), {request.method, request.path, kept});
     }
     if (request.fault == InjectedFault::dropAfterHandling) reply = faultReply(request.fault);

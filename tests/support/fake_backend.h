@@ -8,8 +8,9 @@
 //   read (stops reading the body, so the sender's writes block).
 // - A JSON body carrying "idempotency_key" takes effect once: a repeat of the
 //   same key on the same method and path gets the first answer again and is
-//   recorded with duplicate = true. An answer that took no effect (a dropped
-//   or silent request, a 5xx, 408 or 429) is not kept: the repeat is new.
+//   recorded with duplicate = true; the same key with another body is
+//   refused (422). An answer that took no effect (a dropped or silent
+//   request, a 5xx, 408 or 429) is not kept: the repeat is new.
 // - Everything not scripted goes to the in-memory gym (accounts of each role,
 //   sign-in, the endpoints later areas add), else 404 {"detail": "Not Found"}.
 // - Websocket upgrades on "/ws/..." are accepted; tests can see and send frames.

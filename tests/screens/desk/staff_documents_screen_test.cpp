@@ -15,7 +15,10 @@
 #include "config/text_inks.h"
 #include "core/provider_container.h"
 #include "core/router.h"
+#include "providers/session_providers.h"
 #include "providers/staff_data_providers.h"
+#include "services/api_client.h"
+#include "support/test_util.h"
 #include "screens/console_fixture.h"
 #include "models/staff_documents.h"
 #include "screens/desk/staff_documents_list.h"
@@ -108,6 +111,16 @@ protected:
         ConsoleTest::TearDown();
     }
     StaffDocumentsScreen* page() { return shown<StaffDocumentsScreen>(QStringLiteral("staffDocumentsScreen")); }
+    // The id of the member's certificate as the desk's documents list gives it (empty: none).
+    QString certificateIdOf(const QString& memberId) {
+        const http::HttpResponse docs = testsupport::run(session->container().read(apiClientProvider)->get(kDocs));
+        for (const QJsonValue& v : docs.data.toArray())
+            if (v.toObject().value("id").toString() == memberId) {
+                const QJsonValue id = v.toObject().value("medical_certificate").toObject().value("id");
+                return id.isDouble() ? QString::number(id.toInt()) : QString();
+            }
+        return {};
+    }
     bool open(QSize size = QSize(1440, 900)) {
         startApp(size);
         if (!signInTo(QStringLiteral("demo.staff"), QStringLiteral("/staff/members"))) return false;
@@ -468,6 +481,8 @@ TEST_F(StaffDocumentsTest, TheNarrowTitleBarScrollsAwayAndComesBackOnTheWayUp) {
 TEST_F(StaffDocumentsTest, ApprovingAPendingCertificateReloadsTheListOnce) {
     ASSERT_TRUE(open());
     settle();
+    const QString certificate = certificateIdOf(QStringLiteral("m-105"));  // Federico Conti's
+    ASSERT_FALSE(certificate.isEmpty());
     const int before = backend.count(kGet, kDocs);
     clickRow(QStringLiteral("Federico Conti"));
     ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
@@ -475,7 +490,7 @@ TEST_F(StaffDocumentsTest, ApprovingAPendingCertificateReloadsTheListOnce) {
     press(QStringLiteral("certApprove"));
     ASSERT_TRUE(waitUntil([&] { return toast() == QStringLiteral("Certificato approvato"); }));
     EXPECT_FALSE(sheet());
-    EXPECT_EQ(backend.count(kPost, QStringLiteral("/api/staff/approve-certificate/4006")), 1);
+    EXPECT_EQ(backend.count(kPost, QStringLiteral("/api/staff/approve-certificate/") + certificate), 1);
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return backend.count(kGet, kDocs) == before + 1; }));
     settle();
     EXPECT_EQ(backend.count(kGet, kDocs), before + 1);
@@ -879,6 +894,8 @@ TEST_F(StaffDocumentsTest, ACardMemberOpensTheClientRecord) {
 
 TEST_F(StaffDocumentsTest, ReviewAndExpiryChangesAreKeyedRightAndRefusalsKeepTheSheet) {
     ASSERT_TRUE(open());
+    const QString certificate = certificateIdOf(QStringLiteral("m-121"));  // Gabriele De Luca's
+    ASSERT_FALSE(certificate.isEmpty());
     // Rejecting: the reason goes without its blanks.
     clickRow(QStringLiteral("Gabriele De Luca"));
     ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));
@@ -889,7 +906,7 @@ TEST_F(StaffDocumentsTest, ReviewAndExpiryChangesAreKeyedRightAndRefusalsKeepThe
     reason->setPlainText(QStringLiteral("  Manca il timbro  "));
     press(QStringLiteral("certRejectConfirm"));
     ASSERT_TRUE(waitUntil([&] { return toast() == QStringLiteral("Certificato rifiutato"); }));
-    const auto rejected = backend.requests(kPost, QStringLiteral("/api/staff/reject-certificate/4022"));
+    const auto rejected = backend.requests(kPost, QStringLiteral("/api/staff/reject-certificate/") + certificate);
     ASSERT_EQ(rejected.size(), 1);
     EXPECT_EQ(rejected.first().jsonObject(), (QJsonObject{{"reason", "Manca il timbro"}}));
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] {
@@ -967,20 +984,23 @@ TEST_F(StaffDocumentsTest, ASheetClosedWhileItsChangeRunsIsGoneAndTheAcceptedCha
         const char* what;
         const char* client;
         const char* method;
-        const char* path;
+        const char* path;  // ending in "/": the client's certificate id follows
         const char* control;
         bool confirmDialog;
         bool datePicker;
+        const char* clientId;
     };
     const Case cases[] = {
-        {"the expiry", "Chiara Gallo", "PUT", "/api/staff/update-certificate/m-104", "certEditExpiry", false, true},
-        {"an approval", "Federico Conti", "POST", "/api/staff/approve-certificate/4006", "certApprove", false, false},
-        {"a deletion", "Chiara Gallo", "DELETE", "/api/staff/delete-certificate/m-104", "certDelete", true, false},
+        {"the expiry", "Chiara Gallo", "PUT", "/api/staff/update-certificate/m-104", "certEditExpiry", false, true, "m-104"},
+        {"an approval", "Federico Conti", "POST", "/api/staff/approve-certificate/", "certApprove", false, false, "m-105"},
+        {"a deletion", "Chiara Gallo", "DELETE", "/api/staff/delete-certificate/m-104", "certDelete", true, false, "m-104"},
     };
     ASSERT_TRUE(open());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString path = QString::fromLatin1(c.path);
+        QString path = QString::fromLatin1(c.path);
+        if (path.endsWith(QLatin1Char('/'))) path += certificateIdOf(QString::fromLatin1(c.clientId));
+        ASSERT_FALSE(path.endsWith(QLatin1Char('/')));
         backend.script(QString::fromLatin1(c.method), path, Reply::json(QJsonObject{{"ok", true}}).heldBack(), 1);
         clickRow(QString::fromLatin1(c.client));
         ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; }));

@@ -153,7 +153,7 @@ TEST_F(NutritionistDashboardTest, CountsSearchFilterAndSelection) {
     EXPECT_EQ(paths, (QStringList{client, client + "/weekly-meal-plan", client + "/weight-history", client + "/diet-consistency"}));
     EXPECT_EQ(d->serverPlan().size(), 7);
     EXPECT_EQ(labelText(QStringLiteral("nutriSelectedName")), QStringLiteral("Giulia Rossi"));
-    EXPECT_EQ(labelText(QStringLiteral("nutriSelectedMeasures")), QString::fromUtf8("63,4 kg · 24,5% massa grassa"));
+    EXPECT_EQ(labelText(QStringLiteral("nutriSelectedMeasures")), QString::fromUtf8("63,4 kg · 26,2% massa grassa"));
     keepShot(QStringLiteral("dashboard-record.png"));
 
     // "Messaggio" opens the client's conversation in the side panel.
@@ -288,7 +288,7 @@ TEST_F(NutritionistDashboardTest, MeasurementGoalAndNotes) {
     EXPECT_EQ(sent.value("client_id").toString(), kGiulia);
     EXPECT_FALSE(sent.contains("body_fat_pct"));
     EXPECT_TRUE(sent.contains("fat_mass")) << "the filled measures go along";
-    EXPECT_EQ(labelText(QStringLiteral("nutriSelectedMeasures")), QString::fromUtf8("61,8 kg · 24,5% massa grassa"));
+    EXPECT_EQ(labelText(QStringLiteral("nutriSelectedMeasures")), QString::fromUtf8("61,8 kg · 26,2% massa grassa"));
 
     // The goal: its field is named for a screen reader; empty refuses; a refusal says why and keeps the text; then it is set.
     EXPECT_EQ(QAccessible::queryAccessibleInterface(waitShown(QStringLiteral("nutriGoalWeight")))->text(QAccessible::Name),
@@ -406,7 +406,7 @@ TEST_F(NutritionistDashboardTest, NarrowCardsOpenTheClientsPage) {
     keepShot(QStringLiteral("dashboard-narrow-client.png"));
 
     // A goal saved on the page reloads it in place; one back press returns to the list.
-    type(QStringLiteral("nutriGoalWeight"), QStringLiteral("60"));
+    type(QStringLiteral("nutriGoalWeight"), QStringLiteral("59"));  // she is asked for 60 today: a new goal
     click(waitShown(QStringLiteral("nutriSetGoal")));
     ASSERT_TRUE(waitUntil([&] { return shownToastText() == QStringLiteral("Obiettivo impostato!") && shownRecord(d, kGiulia); }));
     EXPECT_EQ(app->findChildren<QWidget*>(QStringLiteral("nutriClientPage")).size(), 1) << "no second page";

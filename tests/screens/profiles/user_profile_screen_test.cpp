@@ -369,7 +369,7 @@ TEST_F(UserProfileTest, PrivateMutedBlockedAndReportedPeople) {
 
 TEST_F(UserProfileTest, WithdrawingAFriendRequestAfterItsDialogSendsOneDelete) {
     ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
-    UserProfileScreen* page = openPage(QStringLiteral("/user/g1-m4"), QStringLiteral("g1-m4"));
+    UserProfileScreen* page = openPage(QStringLiteral("/user/m-101"), QStringLiteral("m-101"));
     ASSERT_TRUE(page);
     ASSERT_EQ(page->profile()->value("friendship_status").toString(), QStringLiteral("pending_outgoing"));
     const qint64 request = qint64(page->profile()->value("friendship_request_id").toDouble());

@@ -13,6 +13,8 @@
 #include "screens/trainer/client_share_sheet.h"
 #include "screens/trainer/client_workout_log_panel.h"
 #include "screens/trainer/trainer_client_list_view.h"
+#include "support/fake_gym.h"
+#include "support/fake_gym_world.h"
 #include "support/fake_trainer_client_panel.h"
 #include "support/program_theme.h"
 #include "support/window_driver.h"
@@ -377,7 +379,15 @@ TEST_F(TrainerDashboardTest, TheScopeSwitchSendsItsChoiceAndComesBackOnFailure) 
     click(all);
     ASSERT_TRUE(waitUntil([&] { return d->bundle()->viewAllClients && !d->switchRunning() && waitUntilQuiet(); }));
     EXPECT_EQ(lastBody(QStringLiteral("PATCH"), path), (QJsonObject{{"enabled", true}}));
-    EXPECT_EQ(d->desktopList()->clientModel()->rowCount(), 31) << "the colleagues' clients join the list";
+    // The colleagues' clients join the list: every member of the gym the other trainers follow.
+    const fake::WorldGym& milano = backend.gym().world().gym(QStringLiteral("g1"));
+    int theirs = 0;
+    for (int i = 0; i < milano.regularMembers; ++i) {
+        const QString trainer = milano.members.at(i).trainerId;
+        theirs += !trainer.isEmpty() && trainer != backend.gym().account(QStringLiteral("demo.trainer"))->userId;
+    }
+    EXPECT_GT(theirs, 10);
+    EXPECT_EQ(d->desktopList()->clientModel()->rowCount(), 25 + theirs) << "the colleagues' clients join the list";
     EXPECT_EQ(all->variant(), AppActionVariant::primary);
 
     // While a switch runs both buttons are off and a second request is dropped.
@@ -422,33 +432,33 @@ TEST_F(TrainerDashboardTest, TheActionMenuSharesAClientWithColleagues) {
     }));
     ClientShareSheet* sheet = shown<ClientShareSheet>();
     EXPECT_EQ(labelText(QStringLiteral("shareTitle")), QStringLiteral("Condividi LUCA MORETTI"));
-    ASSERT_EQ(allShown<QWidget>(QStringLiteral("shareRow")).size(), 3);
+    ASSERT_EQ(allShown<QWidget>(QStringLiteral("shareRow")).size(), 4) << "the gym's four other trainers";
     keepShot(QStringLiteral("dashboard-share-sheet.png"));
     const auto switchOf = [&](const char* id) -> AppSwitch* {
         for (QWidget* row : allShown<QWidget>(QStringLiteral("shareRow")))
             if (row->property("colleagueId") == QLatin1String(id)) return row->findChild<AppSwitch*>(QStringLiteral("shareSwitch"));
         return nullptr;
     };
-    ASSERT_TRUE(switchOf("tr-201"));
-    const bool wasOn = switchOf("tr-201")->isOn();
+    ASSERT_TRUE(switchOf("g1-team-1"));
+    const bool wasOn = switchOf("g1-team-1")->isOn();
     ASSERT_FALSE(wasOn);
 
     // A refused grant leaves the switch off and says why.
     backend.script(QStringLiteral("POST"), shares, fake::Reply::detail(500, QStringLiteral("Condivisione non riuscita")), 1);
-    click(switchOf("tr-201"));
+    click(switchOf("g1-team-1"));
     ASSERT_TRUE(waitUntil([&] { return shownToastText() == QStringLiteral("Operazione fallita: Condivisione non riuscita"); }));
-    ASSERT_TRUE(waitUntil([&] { return sheet->busyIds().isEmpty() && switchOf("tr-201") && waitUntilQuiet(); }));
-    EXPECT_FALSE(switchOf("tr-201")->isOn());
+    ASSERT_TRUE(waitUntil([&] { return sheet->busyIds().isEmpty() && switchOf("g1-team-1") && waitUntilQuiet(); }));
+    EXPECT_FALSE(switchOf("g1-team-1")->isOn());
 
     // A grant, then a revoke: each request goes for its colleague and the list reloads.
-    click(switchOf("tr-201"));
-    ASSERT_TRUE(waitUntil([&] { return sheet->sharedIds().contains(QStringLiteral("tr-201")) && switchOf("tr-201") && waitUntilQuiet(); }));
-    EXPECT_EQ(lastBody(QStringLiteral("POST"), shares), (QJsonObject{{"trainer_id", "tr-201"}}));
-    EXPECT_TRUE(switchOf("tr-201")->isOn());
+    click(switchOf("g1-team-1"));
+    ASSERT_TRUE(waitUntil([&] { return sheet->sharedIds().contains(QStringLiteral("g1-team-1")) && switchOf("g1-team-1") && waitUntilQuiet(); }));
+    EXPECT_EQ(lastBody(QStringLiteral("POST"), shares), (QJsonObject{{"trainer_id", "g1-team-1"}}));
+    EXPECT_TRUE(switchOf("g1-team-1")->isOn());
     const int bundles = backend.count(kGet, QStringLiteral("/api/trainer/data"));
-    click(switchOf("tr-201"));
-    ASSERT_TRUE(waitUntil([&] { return !sheet->sharedIds().contains(QStringLiteral("tr-201")) && waitUntilQuiet(); }));
-    EXPECT_EQ(backend.count(QStringLiteral("DELETE"), shares + QStringLiteral("/tr-201")), 1);
+    click(switchOf("g1-team-1"));
+    ASSERT_TRUE(waitUntil([&] { return !sheet->sharedIds().contains(QStringLiteral("g1-team-1")) && waitUntilQuiet(); }));
+    EXPECT_EQ(backend.count(QStringLiteral("DELETE"), shares + QStringLiteral("/g1-team-1")), 1);
     EXPECT_GT(backend.count(kGet, QStringLiteral("/api/trainer/data")), bundles);
 }
 

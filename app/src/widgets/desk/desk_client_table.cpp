@@ -650,6 +650,10 @@ DeskClientTable::NameCell DeskClientTable::nameCell(const QString& name, const Q
         QString initials = words.first();
         for (qsizetype i = 1; i < words.size(); ++i) initials += QLatin1Char(' ') + words[i].left(1) + QLatin1Char('.');
         candidates << initials << words.first();
+        // A long first name in a narrow column: its initial and the surname
+        // ("F. Ricci"), then the surname alone, rather than a cut fragment.
+        QStringList rest = words.mid(1);
+        candidates << words.first().left(1) + QStringLiteral(". ") + rest.join(QLatin1Char(' ')) << rest.join(QLatin1Char(' '));
     }
     // The squares show on every line or on none: only where they leave the
     // text the least width of a column.

@@ -102,7 +102,8 @@ public:
 
     // What the CLIENTE cell of a column that wide shows of a name: the whole
     // name when it fits, else the first name with the initials of the others
-    // ("Giulia B."), else the first name alone. The initial squares show (on
+    // ("Giulia B."), else the first name alone, else its initial and the
+    // surname ("F. Ricci"), else the surname. The initial squares show (on
     // every line) only where they leave the text a column's least width.
     struct NameCell {
         bool square = true;
