@@ -23,6 +23,7 @@
 #include "widgets/overlay_route.h"
 #include "widgets/client_record/phone_handoff.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -193,6 +194,14 @@ TEST_F(MemberProfileTest, OnlyTheNewestReloadIsAppliedAndAFailedReloadKeepsTheCa
 TEST_F(MemberProfileTest, UploadsAreRefusedBeforeSendingOrSentAsData) {
     StaffMemberProfileSheet* s = open(kSara);
     ASSERT_TRUE(s && s->profile());
+    // The photo's button says what it does and whose photo it is.
+    {
+        QWidget* photo = shown<QWidget>(QStringLiteral("memberPhoto"));
+        ASSERT_TRUE(photo);
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(photo);
+        EXPECT_EQ(button->role(), QAccessible::Button);
+        EXPECT_TRUE(button->text(QAccessible::Name).startsWith(QStringLiteral("Cambia la foto di "))) << button->text(QAccessible::Name).toStdString();
+    }
     const QString certPath = QStringLiteral("/api/staff/upload-certificate/") + kSara;
     const QString photoPath = QStringLiteral("/api/staff/update-registration-photo");
     struct Case {

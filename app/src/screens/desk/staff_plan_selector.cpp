@@ -1,4 +1,5 @@
 #include "screens/desk/staff_plan_selector.h"
+#include "widgets/kit_accessible.h"
 
 #include "models/plan_price_text.h"
 #include "config/app_colors.h"
@@ -912,6 +913,7 @@ QWidget* PlanSelectorSheet::buildConfirmation() {
             auto* option = new GlassCard(inner, options);
             option->setObjectName(QStringLiteral("planMethod_") + k);
             option->setProperty("chosen", chosen);
+            kit_accessible::setPressableChecked(option, chosen);
             option->setCursor(Qt::PointingHandCursor);
             methods->addWidget(option, 1);
         }
