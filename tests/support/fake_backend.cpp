@@ -228,6 +228,13 @@ QString idempotencyKeyOf(const RecordedRequest& request) {
     return request.method + QLatin1Char(' ') + request.path + QLatin1Char('\n') + key.toString();
 }
 
+// A JSON body without its "idempotency_key": what a repeat of the key must carry again.
+QJsonObject bodyWithoutKey(const RecordedRequest& request) {
+    QJsonObject body = request.jsonObject();
+    body.remove(QLatin1String("idempotency_key"));
+    return body;
+}
+
 bool methodMatches(const QString& wanted, const QString& actual) {
     return wanted == QLatin1String("*") || wanted == actual;
 }
@@ -282,6 +289,7 @@ struct FakeBackend::Impl {
     Handler handler;
     QList<RecordedRequest> recorded;
     QHash<QString, Reply> firstReplies;  // by method, path and idempotency key
+    QHash<QString, QJsonObject> firstBodies;  // what each of them carried, without its key
     struct KeptOutcome {
         QString method;
         QString path;
@@ -544,7 +552,11 @@ void FakeBackend::Impl::dispatch(const std::shared_ptr<Connection>& c, RecordedR
     const QString key = stoppedInFront ? QString() : idempotencyKeyOf(request);
     const auto first = key.isEmpty() ? firstReplies.constEnd() : firstReplies.constFind(key);
     request.duplicate = first != firstReplies.constEnd();
-    const std::optional<Reply> stored = request.duplicate ? std::optional<Reply>(*first) : std::nullopt;
+    std::optional<Reply> stored = request.duplicate ? std::optional<Reply>(*first) : std::nullopt;
+    // A key that took effect for one request is refused with another body:
+    // the same key never stands for two different requests.
+    if (stored && bodyWithoutKey(request) != firstBodies.value(key))
+        stored = Reply::detail(422, QStringLiteral("Chiave di idempotenza già usata per una richiesta diversa"));
     record(request);
 
     Reply reply = stoppedInFront ? faultReply(request.fault) : stored ? *stored : decide(request);
@@ -555,6 +567,7 @@ void FakeBackend::Impl::dispatch(const std::shared_ptr<Connection>& c, RecordedR
         kept.delayMs = 0;  // a repeat is answered from memory, at once
         kept.held = false;
         firstReplies.insert(key, kept);
+        firstBodies.insert(key, bodyWithoutKey(request));
         outcomesByKey.insert(request.jsonObject().value(QLatin1String("idempotency_key")).toString(), {request.method, request.path, kept});
     }
     if (request.fault == InjectedFault::dropAfterHandling) reply = faultReply(request.fault);

@@ -10,6 +10,8 @@
 //   same key on the same method and path gets the first answer again and is
 //   recorded with duplicate = true. An answer that took no effect (a dropped
 //   or silent request, a 5xx, 408 or 429) is not kept: the repeat is new.
+//   A repeat of a kept key with another body is refused (422), and that
+//   refusal is not kept either.
 // - Everything not scripted goes to the in-memory gym (accounts of each role,
 //   sign-in, the endpoints later areas add), else 404 {"detail": "Not Found"}.
 // - Websocket upgrades on "/ws/..." are accepted; tests can see and send frames.
