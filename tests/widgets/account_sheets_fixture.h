@@ -99,6 +99,19 @@ protected:
         window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
+    // The window at 1440x900 and at 1000x700 ("<name>-<W>x<H>"), then at its size again.
+    void shotSizes(const QString& name) {
+        if (qEnvironmentVariable("MOVARA_SCREENSHOT_DIR").isEmpty()) return;
+        const QSize was = window->size();
+        for (const QSize size : {QSize(1440, 900), QSize(1000, 700)}) {
+            window->resize(size);
+            settle();
+            shot(name + QStringLiteral("-%1x%2").arg(size.width()).arg(size.height()));
+        }
+        window->resize(was);
+        settle();
+    }
+
     std::unique_ptr<QWidget> window;
 
 private:

@@ -602,6 +602,7 @@ TEST_P(MemberPlanLostTest, ALostAssignmentIsNotKnownAndVerificaReadsTheMembersRe
     ASSERT_NE(plans(), nullptr);
     EXPECT_FALSE(core::closeHeld(plans()));
     EXPECT_TRUE(toastText().startsWith(QStringLiteral("Esito non confermato"))) << toastText().toStdString();
+    if (GetParam() == testsupport::LostReply::Way::droppedAfterApplying) shotSizes(QStringLiteral("desk-plan-assign-unconfirmed"));
     const QString key = lost.onlyKeySent();
     ASSERT_FALSE(key.isEmpty());
     ASSERT_TRUE(store->find(intent).has_value());

@@ -579,6 +579,7 @@ TEST_F(OwnerGymChallengesTest, ALostConfirmationIsNotKnownAndVerificaSettlesItFr
         ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("gymChallengeUnconfirmed")) != nullptr; }));
         EXPECT_TRUE(anyLabelReads(QStringLiteral("Esito non confermato")));
         EXPECT_TRUE(toastText().startsWith(QStringLiteral("Esito non confermato"))) << toastText().toStdString();
+        if (c.way == Way::droppedAfterApplying) keepShotSizes(QStringLiteral("gym-challenge-unconfirmed"));
         const QString key = lost.onlyKeySent();
         ASSERT_FALSE(key.isEmpty());
         ASSERT_TRUE(store->find(intent).has_value());
