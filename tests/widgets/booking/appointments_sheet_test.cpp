@@ -174,7 +174,7 @@ TEST_P(AppointmentsSheetLostCancelTest, ALostCancellationIsNotKnownAndVerificaSe
     EXPECT_TRUE(toastText().startsWith(QStringLiteral("Esito non confermato"))) << toastText().toStdString();
     EXPECT_EQ(sheet->items().at(indexOf(sheet, id)).value("status").toString(), QStringLiteral("confirmed"))
         << "never shown cancelled before the backend said so";
-    if (GetParam() == testsupport::LostReply::Way::droppedAfterApplying) shotSizes(QStringLiteral("appointment-cancel-unconfirmed"));
+    if (GetParam() == testsupport::LostReply::Way::droppedAfterApplying) shotSizes(QStringLiteral("appointment-cancel-unconfirmed"), QStringLiteral("appointmentCancelUnconfirmed"));
     const QString key = lost.onlyKeySent();
     ASSERT_FALSE(key.isEmpty());
     ASSERT_TRUE(store->find(intent).has_value());

@@ -258,7 +258,7 @@ TEST_P(BookingPackLostTest, ALostPackBookingIsNotKnownAndVerificaSettlesItFromTh
     EXPECT_FALSE(core::closeHeld(wizard()));
     EXPECT_TRUE(toastText().startsWith(QStringLiteral("Esito non confermato"))) << toastText().toStdString();
     EXPECT_EQ(shown<KitPressable>(QStringLiteral("bookingSubmit")), nullptr);
-    if (GetParam() == testsupport::LostReply::Way::droppedAfterApplying) shotSizes(QStringLiteral("booking-pack-unconfirmed"));
+    if (GetParam() == testsupport::LostReply::Way::droppedAfterApplying) shotSizes(QStringLiteral("booking-pack-unconfirmed"), QStringLiteral("bookingPackUnconfirmed"));
     const QString key = lost.onlyKeySent();
     ASSERT_FALSE(key.isEmpty());
     ASSERT_TRUE(store->find(intent).has_value());

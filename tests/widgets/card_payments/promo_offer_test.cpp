@@ -230,7 +230,7 @@ TEST_P(PromoLostApplyTest, ALostApplicationIsNotKnownAndVerificaAsksAgainUnderTh
     EXPECT_TRUE(applyButton()->isShownEnabled());
     EXPECT_FALSE(sheet()->applied()) << "never said applied before the backend did";
     EXPECT_NE(shown<QLabel>(QStringLiteral("promoApplyUnconfirmed")), nullptr);
-    if (GetParam() == testsupport::LostReply::Way::droppedAfterApplying) shotSizes(QStringLiteral("promo-apply-unconfirmed"));
+    if (GetParam() == testsupport::LostReply::Way::droppedAfterApplying) shotSizes(QStringLiteral("promo-apply-unconfirmed"), QStringLiteral("promoApply"));
     const QString key = lost.onlyKeySent();
     ASSERT_FALSE(key.isEmpty());
     ASSERT_TRUE(store->find(intent).has_value());
