@@ -454,6 +454,7 @@ TEST_F(CommunityScreenTest, TheFeedsControlsAreReachedAndPressedFromTheKeyboard)
         ASSERT_TRUE(node->actionInterface());
         EXPECT_TRUE(node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
         ASSERT_TRUE(tabTo(c.control)) << "Tab reaches it";
+        if (c.control == post->likeButton()) keep(QStringLiteral("trainer-feed-focus-like"));
         const int before = backend.count(c.method, c.path);
         QTest::keyClick(c.control, c.key);
         EXPECT_TRUE(waitUntil([&] { return backend.count(c.method, c.path) > before; })) << "the key did what a click does";
@@ -472,6 +473,7 @@ TEST_F(CommunityScreenTest, TheFeedsControlsAreReachedAndPressedFromTheKeyboard)
     EXPECT_TRUE(tabs->child(0)->state().selected);
     bar->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(waitUntil([&] { return bar->hasFocus(); }));
+    keep(QStringLiteral("trainer-feed-focus-tabs"));
     QTest::keyClick(bar, Qt::Key_Right);
     EXPECT_EQ(screen()->currentTab(), 1);
     EXPECT_TRUE(tabs->child(1)->state().selected);
@@ -486,6 +488,7 @@ TEST_F(CommunityScreenTest, TheFeedsControlsAreReachedAndPressedFromTheKeyboard)
     ASSERT_TRUE(author);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(author)->role(), QAccessible::Button);
     ASSERT_TRUE(tabTo(author));
+    keep(QStringLiteral("trainer-feed-focus-author"));
     QTest::keyClick(author, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return openSurface(QStringLiteral("UserProfileScreen")) != nullptr; })) << "Return opens the author";
 }
