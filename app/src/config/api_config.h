@@ -134,7 +134,6 @@ QString ownerGymSwitch(const QString& gymId);
 QString ownerOffer(const QString& offerId);
 QString ownerOfferRedemptions(const QString& offerId);
 QString ownerConfirmFiscalPrint(const QString& paymentId);
-QString ownerPaymentFiscalStatus(const QString& paymentId);
 QString ownerRefiscalizePayment(const QString& paymentId);
 QString ownerRefundPayment(const QString& paymentId);
 QString ownerReceiptPdf(const QString& paymentId);
