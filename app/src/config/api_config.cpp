@@ -273,9 +273,6 @@ QString ownerOfferRedemptions(const QString& offerId) {
 QString ownerConfirmFiscalPrint(const QString& paymentId) {
     return u"/api/owner/payments/"_s % segment(paymentId) % u"/fiscal-confirm"_s;
 }
-QString ownerPaymentFiscalStatus(const QString& paymentId) {
-    return u"/api/owner/payments/"_s % segment(paymentId) % u"/fiscal-status"_s;
-}
 QString ownerRefiscalizePayment(const QString& paymentId) {
     return u"/api/owner/payments/"_s % segment(paymentId) % u"/refiscalize"_s;
 }

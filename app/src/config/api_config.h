@@ -136,7 +136,6 @@ QString ownerOffer(const QString& offerId);
 QString ownerOfferRedemptions(const QString& offerId);
 QString ownerConfirmFiscalPrint(const QString& paymentId);
 QString gymChallengeConfirmCompletion(const QString& completionId);
-QString ownerPaymentFiscalStatus(const QString& paymentId);
 QString ownerRefiscalizePayment(const QString& paymentId);
 QString ownerRefundPayment(const QString& paymentId);
 QString ownerReceiptPdf(const QString& paymentId);
