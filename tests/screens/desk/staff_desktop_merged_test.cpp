@@ -16,6 +16,7 @@
 #include "support/fake_desk_data.h"
 #include "support/fake_gym.h"
 #include "support/window_driver.h"
+#include "widgets/focus_ring.h"
 #include "config/app_colors.h"
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -35,6 +36,7 @@
 #include "services/staff_service.h"
 #include "providers/staff_data_providers.h"
 
+#include <QApplication>
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QLineEdit>
@@ -341,6 +343,36 @@ TEST_F(DeskWorkspaceTest, TheRegisterIsWorkedFromTheKeyboardAndEnterOpensTheCurr
     QTest::keyClick(view, Qt::Key_Return);
     ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), card, 1)) << "Enter opens Davide Russo's card";
     ASSERT_TRUE(testsupport::waitUntil([&] { return shown<QWidget>(QStringLiteral("staffMemberProfileSheet")) != nullptr; }));
+}
+
+// The register reached with Tab from the search: the first line is current
+// with the focus ring, Down moves it, Space opens the member as Return does.
+// (With MOVARA_SCREENSHOT_DIR: the ring at both sizes.)
+TEST_F(DeskWorkspaceTest, TabReachesTheRegisterWithTheRingOnTheCurrentLineAndSpaceOpensIt) {
+    ASSERT_TRUE(open());
+    app->activateWindow();
+    QApplication::setActiveWindow(app.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
+    QListView* view = desk()->table()->view();
+    view->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view->hasFocus() && view->currentIndex().row() == 0; }));
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(view->currentIndex().row(), 1);
+    EXPECT_TRUE(focus_ring::visible(view));
+    keepShot(QStringLiteral("focus-ring-desk-register-1440x900.png"));
+    app->resize(1100, 700);
+    ASSERT_TRUE(testsupport::waitUntilQuiet());
+    if (desk()) keepShot(QStringLiteral("focus-ring-desk-register-1100x700.png"));
+    app->resize(1440, 900);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return desk() != nullptr; }));
+    view = desk()->table()->view();
+    view->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view->currentIndex().isValid(); }));
+    const QString id = desk()->table()->model()->rowAt(view->currentIndex().row())->id;
+    const QString card = QStringLiteral("/api/staff/member/") + id;
+    const int before = backend.count(QStringLiteral("GET"), card);
+    QTest::keyClick(view, Qt::Key_Space);
+    ASSERT_TRUE(backend.waitForRequests(QStringLiteral("GET"), card, before + 1)) << "Space opens the member's card";
 }
 
 TEST_F(DeskWorkspaceTest, TheLineButtonsSayWhatTheyDo) {

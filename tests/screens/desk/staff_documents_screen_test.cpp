@@ -40,11 +40,14 @@
 #include "widgets/file_save_kit.h"
 #include "widgets/plan_format_sheet.h"
 #include "widgets/desk/subscription_detail_sheet.h"
+#include "widgets/overlay_host.h"
 #include "widgets/scroll_away_bar.h"
 #include "widgets/client_record/waiver_viewer_sheet.h"
 
 #include "widgets/app_routes.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -269,6 +272,87 @@ TEST_F(StaffDocumentsTest, NarrowUpTo1024WideFrom1025WithSearchFiltersAndModes) 
     page()->selectMode(staff_docs::Mode::tesseramenti);
     ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return rowCount() > 0; }));
     EXPECT_EQ(page()->table()->view()->rowTexts(0).last(), QStringLiteral("Da verificare"));
+}
+
+// From the keyboard and for a screen reader: the mode switch is a row of
+// tabs (the shown mode selected), a mode picked with the keyboard keeps the
+// focus on its tab built anew; the count tiles are filters read with their
+// counts, checked while they filter; the search field has a name; a row is a
+// list item that Return opens.
+TEST_F(StaffDocumentsTest, TheModesFiltersSearchAndRowsAreReachedAndReadFromTheKeyboard) {
+    ASSERT_TRUE(open(QSize(1440, 900)));
+    settle();
+    app->activateWindow();
+    QApplication::setActiveWindow(app.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
+    const auto a11y = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w); };
+    const auto segment = [&](const QString& label) -> QWidget* {
+        for (QWidget* w : allShown<QWidget>(QStringLiteral("docsModeSegment")))
+            if (w->property("label").toString() == label) return w;
+        return nullptr;
+    };
+    QWidget* documents = segment(QStringLiteral("Documenti"));
+    QWidget* subscriptions = segment(QStringLiteral("Abbonamenti"));
+    ASSERT_TRUE(documents && subscriptions);
+    EXPECT_EQ(a11y(documents)->role(), QAccessible::PageTab);
+    EXPECT_EQ(a11y(documents)->text(QAccessible::Name), QStringLiteral("Documenti"));
+    EXPECT_TRUE(a11y(documents)->state().selected);
+    EXPECT_FALSE(a11y(subscriptions)->state().selected);
+    EXPECT_TRUE(subscriptions->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(a11y(shown<QWidget>(QStringLiteral("docsDesktopModeToggle")))->role(), QAccessible::PageTabList);
+
+    // The count tiles.
+    QWidget* valid = nullptr;
+    for (QWidget* t : allShown<QWidget>(QStringLiteral("docStatTile")))
+        if (t->property("label").toString() == QStringLiteral("Validi")) valid = t;
+    ASSERT_TRUE(valid);
+    EXPECT_EQ(a11y(valid)->role(), QAccessible::Button);
+    EXPECT_EQ(a11y(valid)->text(QAccessible::Name), QStringLiteral("Validi, ") + QString::number(valid->property("count").toInt()));
+    EXPECT_TRUE(a11y(valid)->state().checkable);
+    EXPECT_FALSE(a11y(valid)->state().checked);
+    EXPECT_TRUE(valid->focusPolicy() & Qt::TabFocus);
+    valid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(valid, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(page()->currentFilter(), QStringLiteral("valid"));
+    for (QWidget* t : allShown<QWidget>(QStringLiteral("docStatTile")))
+        if (t->property("label").toString() == QStringLiteral("Validi")) valid = t;
+    EXPECT_TRUE(a11y(valid)->state().checked);
+    EXPECT_EQ(QApplication::focusWidget(), valid) << "the focus stays on the tile built anew";
+    QTest::keyClick(valid, Qt::Key_Space);
+    settle();
+    EXPECT_FALSE(page()->currentFilter());
+
+    // The search field.
+    auto* search = shown<QLineEdit>(QStringLiteral("docsSearchInput"));
+    ASSERT_TRUE(search);
+    EXPECT_FALSE(a11y(search)->text(QAccessible::Name).isEmpty());
+
+    // A row: a list item with its press; Return opens the certificate.
+    DocsListView* rows = page()->rowsView();
+    QAccessibleInterface* first = a11y(rows)->child(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->role(), QAccessible::ListItem);
+    ASSERT_TRUE(first->actionInterface());
+    EXPECT_EQ(first->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    rows->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(rows->currentIndex().isValid());
+    QTest::keyClick(rows, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return sheet() != nullptr; })) << "Return opened no row";
+    if (OverlayHost* host = OverlayHost::of(app.get()))
+        for (QWidget* entry : host->entries()) host->remove(entry);
+    settle();
+
+    // A mode picked from the keyboard: the focus stays on its tab.
+    subscriptions = segment(QStringLiteral("Abbonamenti"));
+    subscriptions->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(subscriptions, Qt::Key_Space);
+    ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return page()->mode() == staff_docs::Mode::subscriptions; }));
+    settle();
+    subscriptions = segment(QStringLiteral("Abbonamenti"));
+    ASSERT_TRUE(subscriptions);
+    EXPECT_TRUE(a11y(subscriptions)->state().selected);
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == subscriptions; }));
 }
 
 // The narrow page's banners (the certificates to review, the subscriptions

@@ -16,6 +16,7 @@
 #include "widgets/search_field.h"
 #include "widgets/shell/side_panel.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -289,7 +290,9 @@ TEST_F(NutritionistDashboardTest, MeasurementGoalAndNotes) {
     EXPECT_TRUE(sent.contains("fat_mass")) << "the filled measures go along";
     EXPECT_EQ(labelText(QStringLiteral("nutriSelectedMeasures")), QString::fromUtf8("61,8 kg · 26,2% massa grassa"));
 
-    // The goal: empty refuses; a refusal says why and keeps the text; then it is set.
+    // The goal: its field is named for a screen reader; empty refuses; a refusal says why and keeps the text; then it is set.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(waitShown(QStringLiteral("nutriGoalWeight")))->text(QAccessible::Name),
+              QStringLiteral("Obiettivo peso in kg"));
     type(QStringLiteral("nutriGoalWeight"), QString());
     d->setWeightGoal();
     ASSERT_TRUE(waitUntil([&] { return shownToastText() == QStringLiteral("Obiettivo non valido"); }));

@@ -14,8 +14,11 @@
 #include "widgets/chat_parts.h"
 #include "widgets/shell/side_panel.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QListView>
+#include <QTest>
 #include <QSignalSpy>
 
 using testsupport::waitUntil;
@@ -238,6 +241,65 @@ TEST_F(ChatInboxTest, NewChatOpensTheConversationWithTheFriendPicked) {
     EXPECT_EQ(chat->otherName(), QStringLiteral("Sara Conti"));
     panel->close();
     ASSERT_TRUE(waitUntil([&] { return picker.done; })) << "the inbox's task ends when the chat closes";
+}
+
+// For a screen reader and from the keyboard: "Inbox / Richieste" are tabs
+// (the shown one selected) that keep the focus when chosen with the keys,
+// the search's trailing pencil says what it does, and a row is a list item
+// that its press and Return open.
+TEST_F(ChatInboxTest, TheTabsThePencilAndTheRowsAreReadAndWorkedFromTheKeyboard) {
+    ConversationsPage* page = openInbox();
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), testsupport::kWaitMs));
+    const auto a11y = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w); };
+    QList<QWidget*> tabs;
+    for (QWidget* chip : page->findChildren<QWidget*>(QStringLiteral("chatInboxTab")))
+        if (chip->isVisible()) tabs << chip;
+    ASSERT_EQ(tabs.size(), 2);
+    EXPECT_EQ(a11y(tabs[0])->role(), QAccessible::PageTab);
+    EXPECT_TRUE(a11y(tabs[0])->state().selected);
+    EXPECT_FALSE(a11y(tabs[0])->state().disabled);
+    EXPECT_FALSE(a11y(tabs[1])->state().selected);
+    EXPECT_EQ(a11y(page->findChild<QWidget*>(QStringLiteral("chatInboxTabs")))->role(), QAccessible::PageTabList);
+    tabs[1]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tabs[1], Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return idsShown(page) == QStringList{QStringLiteral("c-14")}; }));
+    EXPECT_EQ(QApplication::focusWidget(), tabs[1]) << "the chosen tab keeps the focus";
+    EXPECT_TRUE(a11y(tabs[1])->state().selected);
+    EXPECT_FALSE(a11y(tabs[0])->state().selected);
+    QTest::keyClick(tabs[1], Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return idsShown(page).contains(QStringLiteral("c-11")); }));
+
+    QWidget* pencil = page->findChild<QWidget*>(QStringLiteral("chatInboxSearchAction"));
+    ASSERT_TRUE(pencil);
+    EXPECT_EQ(a11y(pencil)->text(QAccessible::Name), QStringLiteral("Nuova chat"));
+    auto* field = page->findChild<QLineEdit*>();
+    ASSERT_TRUE(field);
+    QTest::keyClicks(field, QStringLiteral("sara"));
+    EXPECT_TRUE(waitUntil([&] { return a11y(pencil)->text(QAccessible::Name) == QStringLiteral("Cancella la ricerca"); }));
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    ASSERT_TRUE(waitUntil([&] { return a11y(pencil)->text(QAccessible::Name) == QStringLiteral("Nuova chat"); }));
+
+    auto* list = page->findChild<QListView*>(QStringLiteral("chatInboxList"));
+    ASSERT_TRUE(list);
+    QAccessibleInterface* rows = a11y(list);
+    ASSERT_GT(rows->childCount(), 0);
+    EXPECT_EQ(rows->child(0)->role(), QAccessible::ListItem);
+    ASSERT_TRUE(rows->child(0)->actionInterface());
+    EXPECT_EQ(rows->child(0)->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list->currentIndex().isValid());
+    const QString id = list->currentIndex().data(ConversationListModel::ConversationRole).value<QJsonObject>().value(QLatin1String("id")).toString();
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return openSidePanelHost() && openSidePanelHost()->current() == SidePanel::chat; }))
+        << "Return opened no conversation";
+    EXPECT_EQ(openSidePanelHost()->chat()->value(QLatin1String("id")).toString(), id);
+    openSidePanelHost()->close();
+    settle();
 }
 
 }  // namespace

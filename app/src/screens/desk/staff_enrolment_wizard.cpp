@@ -35,6 +35,7 @@
 #include "widgets/app_dialogs.h"
 #include "widgets/app_sheets.h"
 #include "widgets/app_toast.h"
+#include "widgets/kit_accessible.h"
 #include "widgets/client_record/anagrafica_form_widgets.h"
 #include "widgets/date_picker.h"
 #include "widgets/client_record/phone_handoff.h"
@@ -478,13 +479,14 @@ QHBoxLayout* ClientRegistrationWizard::paymentMethodTiles(const QString& prefix,
     const std::pair<QString, AppGlyph> card{cardCode, AppIcons::terminal};
     for (const auto& [code, icon] : {cash, card}) {
         const QString label = code == QLatin1String("cash") ? QStringLiteral("Contanti") : QStringLiteral("POS");
-        methods->addWidget(enrolChoiceTile(icon, label, m_state.paymentMethod == code, prefix + code,
-                                           [self, c = code] {
-                                               if (!self) return;
-                                               self->m_state.paymentMethod = c;
-                                               self->rebuild();
-                                           }),
-                           1);
+        TintedBox* tile = enrolChoiceTile(icon, label, m_state.paymentMethod == code, prefix + code, [self, c = code] {
+            if (!self) return;
+            self->m_state.paymentMethod = c;
+            self->rebuild();
+        });
+        // One of two ways to pay: a screen reader is told which one is chosen.
+        kit_accessible::setPressableChecked(tile, m_state.paymentMethod == code);
+        methods->addWidget(tile, 1);
     }
     return methods;
 }

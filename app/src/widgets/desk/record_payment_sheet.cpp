@@ -1,4 +1,5 @@
 #include "widgets/desk/record_payment_sheet.h"
+#include "widgets/kit_accessible.h"
 
 #include "config/app_colors.h"
 #include "config/client_colors.h"
@@ -430,6 +431,7 @@ void RecordPaymentSheet::rebuild() {
                                         .radius = 999});
             chip->setObjectName(QStringLiteral("recordMethod_") + code);
             chip->setProperty("chosen", chosen);
+            kit_accessible::setPressableChecked(chip, chosen);
             auto* inner = new QHBoxLayout(chip);
             inner->setContentsMargins(px(14), px(7), px(14), px(7));
             inner->addWidget(ui::text(label, ui::TextStyle::of(13, chosen ? 700 : 600, chosen ? AppColors::primary() : ClientColors::textPrimary())));

@@ -37,6 +37,9 @@ std::optional<QString> sidebarPictureUrl(const std::optional<QString>& raw);
 QString sidebarInitial(const QString& name, const QString& fallback);
 // A count as the badge shows it: the count up to 99, "99" above.
 QString sidebarBadgeText(int count);
+// What a screen reader is told of an entry with a count badge: its label
+// and the whole count ("Notifiche, 3"), the label alone without a count.
+QString sidebarCountedName(const QString& label, int count);
 
 class QScrollArea;
 // The scrolling upper part of a sidebar: frameless, see-through, no

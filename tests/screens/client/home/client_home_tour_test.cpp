@@ -23,6 +23,7 @@
 #include "widgets/shell/sidebar_kit.h"
 #include "widgets/view_keys.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QAbstractAnimation>
 #include <QGraphicsEffect>
@@ -404,6 +405,31 @@ TEST_F(ClientTourTest, OverAStillPageTheShownTourRepaintsNothingAndWakesNoTimer)
         EXPECT_EQ(spotlight()->targetRect()->toRect(),
                   QRect(spotlight()->mapFrom(app.get(), workout->mapTo(app.get(), QPoint(0, 0))), workout->size()));
     }
+}
+
+// From the keyboard: the tour has the focus once it shows (its card's
+// buttons, Tab staying among them, never the page below), and Escape skips it
+// as "Salta" does; the focus then goes to the page.
+TEST_F(ClientTourTest, TheTourHasTheKeyboardAndEscapeSkipsIt) {
+    ASSERT_TRUE(signInClient());
+    app->activateWindow();
+    QApplication::setActiveWindow(app.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get(), testsupport::kWaitMs));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() != nullptr; }));
+    QWidget* tour = ClientHomeTour::current();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tour->isAncestorOf(QApplication::focusWidget()); }))
+        << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(tour->isAncestorOf(QApplication::focusWidget())) << "Tab " << i + 1 << " left the tour";
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return ClientHomeTour::current() == nullptr; }));
+    EXPECT_EQ(prefs().getBool(ClientHomeTour::kSeenKey), true) << "skipped, as Salta does";
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_TRUE(now) << "the focus went nowhere";
+    EXPECT_TRUE(now->isVisible());
+    EXPECT_TRUE(app->isAncestorOf(now));
 }
 
 }  // namespace
