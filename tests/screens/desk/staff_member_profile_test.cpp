@@ -249,7 +249,7 @@ TEST_F(MemberProfileTest, UploadsAreRefusedBeforeSendingOrSentAsData) {
     ASSERT_TRUE(back.loadFromData(QByteArray::fromBase64(sent.mid(sent.indexOf(',') + 1).toLatin1())));
     EXPECT_EQ(back.size(), QSize(600, 400));
     ASSERT_TRUE(waitUntil([&] { return !s->profile()->value("registration_photo").toString().isEmpty(); }));
-    EXPECT_EQ(s->profile()->value("registration_photo").toString(), QStringLiteral("/api/staff/registration-photo/") + kSara);
+    EXPECT_EQ(s->profile()->value("registration_photo").toString(), QStringLiteral("/uploads/registration-photos/") + kSara);
 }
 
 TEST_F(MemberProfileTest, ARefusedActionSaysWhyAndKeepsTheCardASuccessfulOneReloadsIt) {
