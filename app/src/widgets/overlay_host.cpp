@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QScrollArea>
 #include <QSet>
 #include <QWheelEvent>
 
@@ -216,6 +217,10 @@ void OverlayHost::insert(QWidget* entry, OverlayEntryOptions options) {
         if (QWidget* inner = entry->nextInFocusChain(); inner && entry->isAncestorOf(inner) &&
                                                          inner->focusPolicy() & Qt::TabFocus)
             target = inner;
+        // Not the layer itself nor a page's plain scroll (a screen reader reads
+        // neither as anything): the entry's first control, when it has one.
+        if (target == slot.frame.data() || qobject_cast<QScrollArea*>(target))
+            if (QWidget* control = page_focus::firstControl(entry)) target = control;
         target->setFocus(Qt::OtherFocusReason);
     }
     Q_EMIT entriesChanged();
