@@ -71,7 +71,7 @@ ROLES = {
     },
 }
 
-SIDEBAR_RIGHT = 250  # the sidebar's entries lie left of this, in the window's coordinates
+SIDEBAR_RIGHT = 250  # the sidebar's entries lie left of this, in the window's coordinates (a wide window)
 
 
 class Tally:
@@ -181,12 +181,20 @@ def named(pattern, role=None, sidebar=None, frame=None):
             if not pattern.search(n.name or ""):
                 return False
             if sidebar is not None:
-                x = box(n)[0] - box(frame)[0]
-                return (x < SIDEBAR_RIGHT) == sidebar
+                return in_navigation(n, frame) == sidebar
             return True
         except Exception:
             return False
     return match
+
+
+def in_navigation(n, frame):
+    """The node is one of the window's ways between pages: the sidebar (wide
+    window), the bottom bar or the icons at the top right (compact window)."""
+    x, y, w, h = box(n)
+    fx, fy, fw, fh = box(frame)
+    x, y = x - fx, y - fy
+    return x < SIDEBAR_RIGHT or y + h // 2 > fh - 110 or (y < 70 and x > fw // 2)
 
 
 def entry_pattern(name):
@@ -286,7 +294,11 @@ def skip_tour(p, t):
 
 def open_page(p, t, name):
     """Tab to the sidebar's entry, Return: the page opens and a control in it has the focus."""
-    entry = reach(p, named(entry_pattern(name), None, True, p.frame), name)
+    match = named(entry_pattern(name), None, True, p.frame)
+    if not any(match(n) for n in nodes(p.app)):
+        step("page %r: not among this size's ways between pages" % name)
+        return False
+    entry = reach(p, match, name)
     if entry is None:
         t.steps += 1
         t.fail("sidebar %r: Tab and Shift+Tab do not reach it" % name)
@@ -313,7 +325,20 @@ def open_page(p, t, name):
     check_focus(p, t, "page %r over the window" % name)
     p.shot("page-%s-%s-%s-%s.png" % (re.sub(r"\W+", "-", name), t.user, t.size, t.run_no))
     key("Escape")
-    back = check_focus(p, t, "page %r closed with Escape" % name)
+    leave = re.compile(r"^(Annulla|Chiudi|Indietro)$")
+    try:
+        wait_for(lambda: entry.getState().contains(pyatspi.STATE_FOCUSED), "", 5)
+    except WalkError:
+        # A notice over the page waits for an answer (Escape is no answer): its "Annulla", then Escape.
+        answer = reach(p, named(leave, "push button", False, p.frame), "Annulla", 20)
+        if answer is not None:
+            step("answered %r with Return" % answer.name)
+            key("Return")
+            try:
+                wait_for(lambda: entry.getState().contains(pyatspi.STATE_FOCUSED), "", 5)
+            except WalkError:
+                key("Escape")
+    back = check_focus(p, t, "page %r closed" % name)
     if back is not None and not entry_pattern(name).search(back.name or ""):
         t.fail("page %r closed: the focus is on %s, not back on its sidebar entry" % (name, told(back)))
     return True

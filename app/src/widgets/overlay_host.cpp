@@ -222,6 +222,8 @@ void OverlayHost::insert(QWidget* entry, OverlayEntryOptions options) {
         if (target == slot.frame.data() || qobject_cast<QScrollArea*>(target))
             if (QWidget* control = page_focus::firstControl(entry)) target = control;
         target->setFocus(Qt::OtherFocusReason);
+        // An entry whose controls show only once it has come in: the first of them takes it from the layer.
+        if (target == slot.frame.data()) page_focus::keepOnLayer(target);
     }
     Q_EMIT entriesChanged();
 }
