@@ -191,10 +191,9 @@ TEST_F(KeyboardReachTest, TheMessagesPanelHasTheKeyboardAndEscapeClosesIt) {
 }
 
 // The client's side bar opens its panels from the keyboard too: "Amici"
-// (its list comes once read) and "Veyla" (a notice to accept comes first,
-// over the panel) put the focus on one of the panel's controls, not on
-// nothing or on the panel's frame; Escape closes "Amici" and the focus is
-// back on its entry.
+// (its list comes once read, in place of what showed while it was read)
+// puts the focus on one of the panel's controls, not on nothing; Escape
+// closes it and the focus is back on its entry.
 TEST_F(KeyboardReachTest, TheClientsPanelsHaveTheKeyboardOnAControl) {
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return router()->location() == QStringLiteral("/login"); }));
     ASSERT_TRUE(signInTo(QStringLiteral("demo.client"), QStringLiteral("/home")));
@@ -205,8 +204,8 @@ TEST_F(KeyboardReachTest, TheClientsPanelsHaveTheKeyboardOnAControl) {
     testsupport::advanceQuietly(clock, 1000);
     const struct {
         const char* entry;
-        bool escapeCloses;  // the notice over "Veyla" waits for an answer
-    } cases[] = {{"Amici", true}, {"Veyla", false}};
+        bool escapeCloses;  // false: a notice over the panel waits for an answer
+    } cases[] = {{"Amici", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
         QWidget* entry = nullptr;

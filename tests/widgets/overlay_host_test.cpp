@@ -4,12 +4,9 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSignalSpy>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -215,40 +212,6 @@ TEST_F(OverlayHostTest, TabCyclesInsideTheModalEntry) {
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_FALSE(below->hasFocus());
-}
-
-// A modal entry that takes no focus itself and opens with a title or a
-// scrolling frame (a page pushed over the window): its first control has the
-// keyboard, not the layer or the frame, which a screen reader reads as nothing.
-TEST_F(OverlayHostTest, AModalEntryGivesTheFocusToItsFirstControl) {
-    for (const bool scrolled : {false, true}) {
-        SCOPED_TRACE(scrolled ? "a scrolling frame first" : "a title first");
-        auto* page = new QWidget;
-        page->setFixedSize(400, 300);
-        auto* column = new QVBoxLayout(page);
-        column->addWidget(new QLabel(QStringLiteral("Agenda")));
-        auto* back = new QPushButton(QStringLiteral("Indietro"));
-        QScrollArea* area = nullptr;
-        if (scrolled) {
-            area = new QScrollArea;
-            auto* content = new QWidget;
-            auto* inner = new QVBoxLayout(content);
-            inner->addWidget(back);
-            area->setWidget(content);
-            area->setWidgetResizable(true);
-            column->addWidget(area);
-        } else {
-            column->addWidget(back);
-        }
-        OverlayHost* host = OverlayHost::of(window.get());
-        host->insert(page, modal());
-        settle();
-        ASSERT_TRUE(back->isVisible());
-        EXPECT_TRUE(back->hasFocus()) << "the focus is on "
-                                      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
-        host->remove(page);
-        settle();
-    }
 }
 
 // What a veiling modal entry covers answers neither the keyboard nor

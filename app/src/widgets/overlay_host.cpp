@@ -12,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
-#include <QScrollArea>
 #include <QSet>
 #include <QWheelEvent>
 
@@ -217,13 +216,7 @@ void OverlayHost::insert(QWidget* entry, OverlayEntryOptions options) {
         if (QWidget* inner = entry->nextInFocusChain(); inner && entry->isAncestorOf(inner) &&
                                                          inner->focusPolicy() & Qt::TabFocus)
             target = inner;
-        // Not the layer itself nor a page's plain scroll (a screen reader reads
-        // neither as anything): the entry's first control, when it has one.
-        if (target == slot.frame.data() || qobject_cast<QScrollArea*>(target))
-            if (QWidget* control = page_focus::firstControl(entry)) target = control;
         target->setFocus(Qt::OtherFocusReason);
-        // An entry whose controls show only once it has come in: the first of them takes it from the layer.
-        if (target == slot.frame.data()) page_focus::keepOnLayer(target);
     }
     Q_EMIT entriesChanged();
 }
