@@ -303,6 +303,15 @@ def open_page(p, t, name):
         t.steps += 1
         t.fail("sidebar %r: Tab and Shift+Tab do not reach it" % name)
         return False
+    try:
+        current = entry.getState().contains(pyatspi.STATE_SELECTED)
+    except Exception:
+        current = False
+    if current:
+        # The page shown already: Return keeps it, and the focus stays in the window.
+        key("Return")
+        check_focus(p, t, "page %r (shown already)" % name)
+        return True
     before_routes = len(router_lines(p))
     before = fingerprint(p)
     key("Return")
