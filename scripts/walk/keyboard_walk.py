@@ -339,7 +339,7 @@ def open_page(p, t, name):
         wait_for(lambda: entry.getState().contains(pyatspi.STATE_FOCUSED), "", 5)
     except WalkError:
         # A notice over the page waits for an answer (Escape is no answer): its "Annulla", then Escape.
-        answer = reach(p, named(leave, "push button", False, p.frame), "Annulla", 20)
+        answer = reach(p, named(leave, "push button"), "Annulla", 20)
         if answer is not None:
             step("answered %r with Return" % answer.name)
             key("Return")
