@@ -9,20 +9,32 @@
 // pending list; the backend then holds exactly one applied answer for it,
 // under one key, and no answer of the other kind.
 //
+// The nutritionist's consultation payments at her desk meet the same faults:
+// the payment recorded from the consultation's pill ("Registra pagamento",
+// the tender), "Verifica" on the consultation when its outcome was not
+// known, the payment again once "Verifica" says it was not recorded; the
+// practice's ledger then holds one payment for the consultation.
+//
 // MOVARA_MONEY_SEED picks another seed; the figures are printed at the end.
 
 #include "money_check/money_check_kit.h"
+#include "screens/nutritionist/nutritionist_home_screen.h"
+#include "screens/nutritionist/nutritionist_schedule_screen.h"
 #include "screens/console_fixture.h"
 #include "support/fake_backend.h"
 #include "support/fake_gym.h"
 #include "support/fake_gym_world.h"
+#include "support/fake_nutritionist_data.h"
 #include "widgets/app_button.h"
 #include "widgets/app_toast.h"
+#include "widgets/calendar/week_calendar_grid.h"
 #include "widgets/lazy_row_list.h"
 #include "widgets/pro/trainer_requests_panel.h"
 #include "widgets/shell/sidebar_kit.h"
 
+#include <QJsonArray>
 #include <QLabel>
+#include <QTest>
 
 #include <random>
 
@@ -174,6 +186,133 @@ TEST_F(MoneyCheckProsTest, CardPaidRequestsAcceptedOrRefundedUnderRandomFaultsAn
             EXPECT_EQ(r.jsonObject().value("idempotency_key"), sent.first().jsonObject().value("idempotency_key")) << "one key for the one answer";
     }
     figures.report("trainer's card-paid requests (accept, refund)", seed());
+}
+
+class MoneyCheckConsultationsTest : public MoneyCheckProsTest {
+protected:
+    // The program started (or started again), the nutritionist signed in, her week's agenda open.
+    void openAgenda(bool signedIn = false) {
+        screen = nullptr;
+        startApp(QSize(1440, 900));
+        ASSERT_FALSE(HasFatalFailure());
+        if (!signedIn) ASSERT_TRUE(signInTo(QStringLiteral("demo.nutri"), QStringLiteral("/nutritionist")));
+        else ASSERT_TRUE(until([&] { return router() && router()->location() == QStringLiteral("/nutritionist"); }));
+        NutritionistHomeScreen* home = nullptr;
+        ASSERT_TRUE(until([&] { return (home = shown<NutritionistHomeScreen>(QStringLiteral("nutritionistHomeScreen"))) != nullptr; }));
+        home->goTo(1);
+        ASSERT_TRUE(until([&] {
+            return (screen = shown<NutritionistScheduleScreen>(QStringLiteral("nutritionistScheduleScreen"))) && screen->weekGrid() &&
+                   !screen->weekGrid()->config().events.isEmpty();
+        }));
+    }
+    void restartAgenda() {
+        screen = nullptr;
+        app.reset();
+        QCoreApplication::processEvents();
+        session->restart();
+        ASSERT_EQ(session->settled().status, AuthStatus::authenticated);
+        ASSERT_NO_FATAL_FAILURE(openAgenda(true));
+    }
+    // A click on the consultation's pill: its dialog.
+    void openConsultation(const QString& id) {
+        std::optional<QRectF> rect;
+        ASSERT_TRUE(until([&] { return screen->weekGrid() && (rect = screen->weekGrid()->pillRect(id)).has_value(); })) << id.toStdString();
+        QTest::mouseClick(screen->weekGrid(), Qt::LeftButton, {}, rect->center().toPoint());
+        ASSERT_TRUE(until([&] { return shown<QWidget>(QStringLiteral("appointmentDetail")) != nullptr; }));
+    }
+    bool pressButton(const QString& name) {
+        AppActionButton* b = nullptr;
+        if (!until([&] { return (b = shown<AppActionButton>(name)) != nullptr; })) return false;
+        b->activate();
+        return true;
+    }
+    // "Registra pagamento" and the tender's confirmation.
+    void pay() {
+        ASSERT_TRUE(pressButton(QStringLiteral("appointmentRecordPayment")));
+        ASSERT_TRUE(pressButton(QStringLiteral("deskTenderConfirm")));
+    }
+    NutritionistScheduleScreen* screen = nullptr;
+};
+
+TEST_F(MoneyCheckConsultationsTest, ConsultationPaymentsUnderRandomFaultsArePaidOnceOrNotAtAll) {
+    draws.seed(seed() ^ 0xC011u);
+    MoneyFigures figures;
+    // Consultations of the shown week still to be paid, like the demo's own, one a run, each its own price.
+    WorldGym& g1 = backend.gym().world().gym(QStringLiteral("g1"));
+    const WorldAppointment* model = g1.appointment(QStringLiteral("na-14"));
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->paymentStatus, QStringLiteral("pending"));
+    const WorldAppointment due = *model;
+    QStringList ids;
+    for (int run = 0; run < 12; ++run) {
+        WorldAppointment a = due;
+        a.id = QStringLiteral("na-mc-%1").arg(run);
+        a.date = run < 7 ? due.date : due.date.addDays(1);
+        a.startTime = QStringLiteral("%1:00").arg(run < 7 ? 10 + run : 4 + run, 2, 10, QLatin1Char('0'));
+        a.price = 40 + run;
+        g1.appointments.append(a);
+        ids << a.id;
+    }
+    backend.script(QStringLiteral("GET"), QStringLiteral("/api/owner/offers/applicable"), fake::Reply::json(QJsonObject{{"offers", QJsonArray()}}));
+    ASSERT_NO_FATAL_FAILURE(openAgenda());
+    const MoneyFault kinds[] = {MoneyFault::none,       MoneyFault::dropAfterApply,  MoneyFault::badGatewayAfterApply,
+                                MoneyFault::lateAnswer, MoneyFault::dropBeforeApply, MoneyFault::restart};
+    for (int run = 0; run < int(ids.size()); ++run) {
+        SCOPED_TRACE(run);
+        const QString id = ids.at(run);
+        const MoneyFault fault = kinds[quint32(run) < std::size(kinds) ? quint32(run) : draws() % std::size(kinds)];
+        figures.begin(fault);
+        const QString path = QStringLiteral("/api/nutritionist/appointments/") + id + QStringLiteral("/record-payment");
+        const auto paidIn = [&] {
+            int n = 0;
+            for (const QJsonObject& p : fake::nutritionistDeskPayments(backend.gym())) n += p.value("appointment_id").toString() == id;
+            return n;
+        };
+        armFault(backend, fault, path, draws);
+        QString before = toastText();
+        ASSERT_NO_FATAL_FAILURE(openConsultation(id));
+        ASSERT_NO_FATAL_FAILURE(pay());
+        ASSERT_TRUE(backend.waitForRequests(kPost, path, 1));
+        ASSERT_TRUE(until([&] { return toastText() != before && !toastText().isEmpty(); })) << "the payment's outcome told";
+        if (fault == MoneyFault::restart) ASSERT_NO_FATAL_FAILURE(restartAgenda());
+        // What the consultation offers, pressed until it reads paid (a few rounds at most).
+        bool paid = false;
+        for (int k = 0; k < 10 && !paid; ++k) {
+            ASSERT_NO_FATAL_FAILURE(openConsultation(id));
+            ASSERT_TRUE(until([&] { return shown<AppActionButton>(QStringLiteral("appointmentClose")) != nullptr; }));
+            before = toastText();
+            if (shown<QLabel>(QStringLiteral("appointmentBusy"))) {
+                // Still on its way: looked at again.
+                ASSERT_TRUE(pressButton(QStringLiteral("appointmentClose")));
+                ASSERT_TRUE(until([&] { return !shown<QWidget>(QStringLiteral("appointmentDetail")); }));
+            } else if (shown<AppActionButton>(QStringLiteral("appointmentVerifyPayment"))) {
+                EXPECT_FALSE(shown<AppActionButton>(QStringLiteral("appointmentRecordPayment"))) << "no second payment before the check";
+                ASSERT_TRUE(pressButton(QStringLiteral("appointmentVerifyPayment")));
+                ASSERT_TRUE(until([&] { return toastText() != before && toastText().startsWith(QStringLiteral("Verificato")); }))
+                    << toastText().toStdString();
+            } else if (shown<AppActionButton>(QStringLiteral("appointmentRecordPayment"))) {
+                const int sent = backend.count(kPost, path);
+                ASSERT_NO_FATAL_FAILURE(pay());
+                ASSERT_TRUE(until([&] { return backend.count(kPost, path) > sent && toastText() != before && !toastText().isEmpty(); }));
+            } else {
+                paid = true;  // neither offered: the consultation reads paid
+                EXPECT_TRUE(shown<QLabel>(QStringLiteral("appointmentPayment")) &&
+                            shown<QLabel>(QStringLiteral("appointmentPayment"))->text().contains(QStringLiteral("pagato"), Qt::CaseInsensitive))
+                    << (shown<QLabel>(QStringLiteral("appointmentPayment")) ? shown<QLabel>(QStringLiteral("appointmentPayment"))->text().toStdString() : "");
+                ASSERT_TRUE(pressButton(QStringLiteral("appointmentClose")));
+                ASSERT_TRUE(until([&] { return !shown<QWidget>(QStringLiteral("appointmentDetail")); }));
+            }
+        }
+        if (!paid) ++figures.busyLeft;
+        EXPECT_TRUE(paid) << faultName(fault);
+        const int added = paidIn();
+        figures.count(added, paid);
+        EXPECT_EQ(added, paid ? 1 : 0) << faultName(fault);
+        const QList<fake::RecordedRequest> sent = backend.requests(kPost, path);
+        for (const fake::RecordedRequest& r : sent)
+            EXPECT_EQ(r.jsonObject().value("idempotency_key"), sent.first().jsonObject().value("idempotency_key")) << "one key for the one payment";
+    }
+    figures.report("consultation payments", seed());
 }
 
 }  // namespace money_check_pros_test
