@@ -7,6 +7,7 @@
 #include "screens/owner/dashboard/owner_dashboard_screen.h"
 
 #include "providers/auth_notifier.h"
+#include "config/client_colors.h"
 #include "core/provider_container.h"
 #include "icons/app_glyph.h"
 #include "models/user.h"
@@ -463,6 +464,7 @@ TEST_F(OwnerDashboardTest, ANewBundleChangesThePageInPlaceAndBuildsOnlyTheZoneWh
     ASSERT_TRUE(testsupport::waitUntilQuiet());
     EXPECT_EQ(dash()->fullBuilds(), builds + 1);
     EXPECT_EQ(labelText(QStringLiteral("ownerMonthRevenue")), QStringLiteral("1300,50 €"));
+    keepShotSizes(QStringLiteral("owner-dashboard-updated-") + (ClientColors::isLight() ? QStringLiteral("light") : QStringLiteral("dark")));
 }
 
 TEST_F(OwnerDashboardTest, OnlyTheNewestOfOverlappingLoadsIsApplied) {
