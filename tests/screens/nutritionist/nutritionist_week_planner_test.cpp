@@ -367,7 +367,9 @@ TEST_F(NutritionistWeekPlannerTest, TheWeeksPdfIsDrawnOnAWorkerUnderThePreparing
     QTest::mouseClick(busy, Qt::LeftButton, {}, busy->rect().center());
     EXPECT_FALSE(released.load());
     letGo.release();
-    ASSERT_TRUE(waitUntil([] { return shownToastText().startsWith(QStringLiteral("PDF scaricato: ")); }));
+    // Waits for the export to be over, not only for a toast: one left by an
+    // earlier export may still be on screen.
+    ASSERT_TRUE(waitUntil([&] { return !d->exportingPdf() && shownToastText().startsWith(QStringLiteral("PDF scaricato: ")); }));
     EXPECT_TRUE(released.load());
     EXPECT_EQ(draws.load(), 1);
     EXPECT_FALSE(d->exportingPdf());
