@@ -15,6 +15,8 @@
 #include "support/pdf_text.h"
 #include "support/session_harness.h"
 #include "support/window_driver.h"
+#include "config/client_colors.h"
+#include "core/ordered_worker.h"
 #include "widgets/app_button.h"
 #include "widgets/app_menu.h"
 #include "widgets/builder/builder_drag.h"
@@ -28,7 +30,10 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QSemaphore>
+#include <QThread>
 #include <QStandardPaths>
+#include <atomic>
 
 namespace nutritionist_week_planner_test {
 
@@ -317,6 +322,63 @@ TEST_F(NutritionistWeekPlannerTest, TheBackendsPlanFillsAnEmptyDraftAndTheDayCan
     QFile again(second);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(testsupport::pdfPageCount(again.readAll()), 7);
+}
+
+// The week's PDF is drawn on a worker: while its drawing is held the UI
+// thread keeps running its events (the test waits on that loop) under the
+// preparing dialog, with the button busy; let go, the file lands in the
+// downloads folder. Pictures of the dialog when MOVARA_SCREENSHOT_DIR is set.
+TEST_F(NutritionistWeekPlannerTest, TheWeeksPdfIsDrawnOnAWorkerUnderThePreparingDialog) {
+    NutritionistDashboardScreen* d = openDashboard();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(selectClient(d, kSara));
+    QSemaphore letGo;
+    std::atomic<QThread*> drewOn{nullptr};
+    std::atomic<bool> released{false};
+    std::atomic<int> draws{0};
+    nutri_pdf::setDrawHookForTesting([&] {
+        ++draws;
+        drewOn = QThread::currentThread();
+        released = letGo.tryAcquire(1, 20000);
+    });
+    struct HookReset {
+        QSemaphore& letGo;
+        ~HookReset() {
+            letGo.release();
+            while (core::inOrderJobsUnderWay() > 0) QThread::msleep(5);
+            nutri_pdf::setDrawHookForTesting({});
+        }
+    } reset{letGo};
+    // A bare click: the window driver's click settles, and settling waits for background work.
+    auto* button = qobject_cast<AppActionButton*>(waitShown(QStringLiteral("nutriDietPdf")));
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return drewOn.load() != nullptr; }));
+    EXPECT_NE(drewOn.load(), QThread::currentThread()) << "drawn off the UI thread";
+    ASSERT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("preparingFileDialog")) != nullptr; }));
+    EXPECT_TRUE(d->exportingPdf());
+    auto* busy = qobject_cast<AppActionButton*>(shown<QWidget>(QStringLiteral("nutriDietPdf")));
+    ASSERT_TRUE(busy);
+    EXPECT_TRUE(busy->isBusy());
+    const QString look = ClientColors::isLight() ? QStringLiteral("light") : QStringLiteral("dark");
+    keepShotSizes(QStringLiteral("diet-pdf-preparing-") + look);
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("preparingFileDialog")));
+    // A second press while it draws starts nothing.
+    QTest::mouseClick(busy, Qt::LeftButton, {}, busy->rect().center());
+    EXPECT_FALSE(released.load());
+    letGo.release();
+    // Waits for the export to be over, not only for a toast: one left by an
+    // earlier export may still be on screen.
+    ASSERT_TRUE(waitUntil([&] { return !d->exportingPdf() && shownToastText().startsWith(QStringLiteral("PDF scaricato: ")); }));
+    EXPECT_TRUE(released.load());
+    EXPECT_EQ(draws.load(), 1);
+    EXPECT_FALSE(d->exportingPdf());
+    EXPECT_TRUE(waitUntil([&] { return shown<QWidget>(QStringLiteral("preparingFileDialog")) == nullptr; }));
+    QFile file(shownToastText().mid(QStringLiteral("PDF scaricato: ").size()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    EXPECT_EQ(testsupport::pdfPageCount(pdf), 7);
+    EXPECT_TRUE(testsupport::pdfText(pdf).contains(QStringLiteral("Cliente: Sara Esposito")));
 }
 
 // The copy dialog's days are check boxes a screen reader reads and presses,
