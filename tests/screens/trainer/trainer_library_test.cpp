@@ -12,6 +12,7 @@
 
 #include "screens/trainer/trainer_workouts_screen.h"
 
+#include "config/client_colors.h"
 #include "core/json.h"
 #include "core/ordered_worker.h"
 #include "core/prefs.h"
@@ -45,6 +46,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPalette>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
@@ -71,6 +73,7 @@ class TrainerLibraryTest : public testsupport::SessionTest {
 protected:
     void SetUp() override {
         SessionTest::SetUp();
+        if (qEnvironmentVariable("MOVARA_SCREENSHOT_LOOK") == QLatin1String("light")) ClientColors::setLight(true);
         ASSERT_TRUE(session->signIn(QStringLiteral("demo.trainer")));
         window = std::make_unique<QWidget>();
         window->resize(1440, 900);
@@ -79,6 +82,7 @@ protected:
     }
     void TearDown() override {
         window.reset();
+        ClientColors::setLight(false);
         SessionTest::TearDown();
     }
     core::ProviderContainer& c() { return session->container(); }
@@ -437,6 +441,16 @@ TEST_F(TrainerLibraryTest, ALargeLibraryIsIndexedOnTheWorkerWhileTheListSaysItIs
     ASSERT_TRUE(note);
     EXPECT_TRUE(note->isVisible());
     EXPECT_EQ(note->text(), QStringLiteral("Caricamento della libreria…"));
+    const QString look = ClientColors::isLight() ? QStringLiteral("light") : QStringLiteral("dark");
+    QPalette backdrop = window->palette();  // the program's window paints this behind its pages
+    backdrop.setColor(QPalette::Window, ClientColors::background());
+    window->setPalette(backdrop);
+    window->setAutoFillBackground(true);
+    for (const QSize size : {QSize(1100, 700), QSize(1440, 900)}) {
+        window->resize(size);
+        screen->setGeometry(window->rect());
+        testsupport::keepScreenshot(window.get(), QStringLiteral("library-loading-%1x%2-%3").arg(size.width()).arg(size.height()).arg(look));
+    }
     // The UI thread keeps answering meanwhile: a search typed, a zero timer run.
     bool turned = false;
     QTimer::singleShot(0, list, [&turned] { turned = true; });
