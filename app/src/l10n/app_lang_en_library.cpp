@@ -78,6 +78,7 @@ constexpr EnglishRow kEnglishRowsLibrary[] = {
     {"Tutte le split", "All splits"},
     {"Nessun workout trovato", "No workouts found"},
     {"Nessuna split trovata", "No splits found"},
+    {"Caricamento della libreria…", "Loading the library…"},
     {"Per raggruppare gli split", "To group splits"},
     {"Per raggruppare i workout", "To group workouts"},
     {"workout", "workouts"},

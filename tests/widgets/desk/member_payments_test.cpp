@@ -22,6 +22,7 @@
 #include "support/fake_staff_roles.h"
 #include "widgets/client_record/client_full_details_sheet.h"
 #include "widgets/desk/payments_detail_rows.h"
+#include "widgets/overlay_route.h"
 #include "widgets/receipts/fiscal_print_action.h"
 
 #include <QFile>
@@ -241,6 +242,32 @@ TEST_F(MemberPaymentsTest, TheRecordListsTheMembersPaymentsAndPrintsAWaitingRece
     EXPECT_EQ(int(epson.requests().size()), printerRequests) << "nothing was sent to the printer";
     EXPECT_EQ(epson.receiptsPrinted(), 2) << "one paper receipt per payment";
     EXPECT_EQ(fake::fiscalConfirmationsTaken(backend.gym(), lost), 0) << "nothing confirmed without the printer's number";
+}
+
+// The desk opens records and their payments all day: closed, they leave no
+// widget, no object and no provider value behind, however many were opened.
+TEST_F(MemberPaymentsTest, RecordsAndPaymentListsOpenedAllDayLeaveNothingBehind) {
+    ASSERT_TRUE(session->signIn(QStringLiteral("demo.staff")));
+    auto objects = [&] {
+        return window->findChildren<QObject*>().size() + QApplication::allWidgets().size() + c().findChildren<QObject*>().size();
+    };
+    auto record = [&] { return shown<ClientFullDetailsSheet>(QStringLiteral("clientFullDetailsSheet")); };
+    qsizetype afterFirst = -1;
+    for (int round = 0; round < 6; ++round) {
+        openList(QStringLiteral("demo.staff"), false);
+        EXPECT_TRUE(OverlayRoute::pop(list()));
+        ASSERT_TRUE(waitUntil([&] { return !list(); }));
+        ASSERT_TRUE(waitUntil([&] { return record() && record()->state() != ClientFullDetailsSheet::State::loading; }));
+        settle();
+        EXPECT_TRUE(OverlayRoute::pop(record()));
+        ASSERT_TRUE(waitUntil([&] { return !record() && record_.done; }));
+        record_.reset();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+        if (round == 1) afterFirst = objects();
+    }
+    EXPECT_EQ(objects(), afterFirst);
 }
 
 TEST_F(MemberPaymentsTest, TheDeskClerkPrintsReceiptsButKeepsOffTheBook) {
