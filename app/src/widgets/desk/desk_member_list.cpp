@@ -97,8 +97,10 @@ public:
         }
 
         // The name and the e-mail, cut to the room left by the icons.
+        const auto* list = qobject_cast<const DeskMemberList*>(parent());
+        const bool withActions = !list || list->actionsShown();
         const QRectF actions = DeskMemberList::actionsRect(card);
-        const QRectF chat = DeskMemberList::chatRect(card);
+        const QRectF chat = list ? list->chatRectOf(card) : DeskMemberList::chatRect(card);
         const double left = place.right() + px(12);
         const double width = std::max(0.0, chat.left() - left - px(8));
         const QString email = json::textOf(member.value(QLatin1StringView("email")));
@@ -119,7 +121,7 @@ public:
                         mailMetrics.elidedText(email, Qt::ElideRight, width));
         }
         paintIcon(p, AppIcons::message, chat);
-        paintIcon(p, AppIcons::setting, actions);
+        if (withActions) paintIcon(p, AppIcons::setting, actions);
         // The card Enter opens, while the keyboard works the list.
         if ((option.state & QStyle::State_HasFocus) && focus_ring::visible(option.widget))
             focus_ring::paint(*p, QRectF(card), px(14));
@@ -176,6 +178,12 @@ DeskMemberList::DeskMemberList(QWidget* parent) : QWidget(parent) {
 }
 
 DeskMemberList::~DeskMemberList() = default;
+
+void DeskMemberList::setActionsShown(bool shown) {
+    if (m_actionsShown == shown) return;
+    m_actionsShown = shown;
+    m_view->viewport()->update();
+}
 
 int DeskMemberList::rowHeight() { return px(kMemberCard) + px(kMemberGap); }
 
@@ -289,7 +297,7 @@ bool DeskMemberList::eventFilter(QObject* watched, QEvent* event) {
             const QModelIndex current = m_view->currentIndex();
             if (current.isValid()) {
                 const QJsonObject member = m_model->rows().value(current.row());
-                if (menu && onActions) onActions(member);
+                if (menu && onActions && m_actionsShown) onActions(member);
                 else if (!menu && onOpen) onOpen(member);
             }
             return true;
@@ -318,9 +326,9 @@ void DeskMemberList::clicked(const QPoint& pos) {
     const QRect card = m_view->visualRect(index).adjusted(0, 0, 0, -px(kMemberGap));
     if (!card.contains(pos)) return;  // the gap between two cards
     const QJsonObject member = m_model->rows().value(index.row());
-    if (chatRect(card).contains(pos)) {
+    if (chatRectOf(card).contains(pos)) {
         if (onChat) onChat(member);
-    } else if (actionsRect(card).contains(pos)) {
+    } else if (m_actionsShown && actionsRect(card).contains(pos)) {
         if (onActions) onActions(member);
     } else if (onOpen) {
         onOpen(member);
