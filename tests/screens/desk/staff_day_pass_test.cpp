@@ -215,6 +215,34 @@ TEST_F(DayPassTest, AFormerVisitorPaysByPosAfterAPhoneSignatureAndTheDeskOpensTh
     EXPECT_TRUE(text.contains(QStringLiteral("18,00")));
 }
 
+// The waiver step at 1440x900: the scrolling body ends above the footer
+// ("Indietro", "Avanti"), so "Firma ora" scrolled to the bottom stands
+// whole in view, never half under the footer.
+TEST_F(DayPassTest, FirmaOraNeverLiesUnderTheFooter) {
+    window->resize(1440, 900);
+    ClientRegistrationWizard* w = openDay();
+    ASSERT_TRUE(w);
+    fillVisitor(w);
+    press(QStringLiteral("enrolForward"));
+    ASSERT_EQ(w->state().step, enrolment::kDayWaiver);
+    settle();
+    auto* scroll = shown<QScrollArea>(QStringLiteral("enrolScroll"));
+    auto* back = shown<AppActionButton>(QStringLiteral("enrolBack"));
+    ASSERT_TRUE(scroll);
+    ASSERT_TRUE(back);
+    const QRect body(scroll->mapTo(w, QPoint(0, 0)), scroll->size());
+    const QRect footer(back->mapTo(w, QPoint(0, 0)), back->size());
+    EXPECT_LT(body.bottom(), footer.top()) << "the body ends above the footer";
+    EXPECT_LE(QRect(QPoint(0, 0), w->size()).bottom(), w->parentWidget()->rect().bottom() + 1) << "the wizard fits its card";
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    settle();
+    auto* sign = shown<AppActionButton>(QStringLiteral("enrolSignNow"));
+    ASSERT_TRUE(sign);
+    const QRect button(sign->mapTo(scroll->viewport(), QPoint(0, 0)), sign->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(button)) << "whole in view at the bottom of the body";
+    EXPECT_FALSE(QRect(sign->mapTo(w, QPoint(0, 0)), sign->size()).intersects(footer));
+}
+
 TEST_F(DayPassTest, AFreeLinkedEntryARefusalThatKeepsEverythingAndAReplyAfterClosing) {
     ClientRegistrationWizard* w = openDay(QStringLiteral("demo.owner"));
     ASSERT_TRUE(w);

@@ -6,7 +6,11 @@
 
 #include "book_appointment_fixture.h"
 
+#include <QApplication>
 #include <QLocale>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 
 #include "config/desktop_layout.h"
 #include "support/test_util.h"
@@ -503,6 +507,9 @@ TEST_F(BookingTest, OnlyAnHttpsCheckoutPageGoesToTheBrowser) {
             press(QStringLiteral("purchaseOverlayCancel"));
             ASSERT_TRUE(waitUntilAdvancing(clock, [&] { return wizard() && !wizard()->submitting(); }, 500));
             OverlayRoute::pop(wizard());
+            // The form holds its choices: the kit asks before dropping them.
+            ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("appDialogConfirm")));
+            press(QStringLiteral("appDialogConfirm"));
             ASSERT_TRUE(waitClosed());
             continue;
         }
@@ -741,6 +748,74 @@ TEST_F(BookingTest, ADialogOpenedWideDimsTheWholeWindowOnceItIsNarrow) {
     EXPECT_NEAR(leftEdge.alphaF(), rightEdge.alphaF(), 0.02);
     press(QStringLiteral("bookingBack"));
     ASSERT_TRUE(waitClosed());
+}
+
+// At 1440x900 the form's "Prenota Appuntamento" stands whole in the card,
+// whatever is scrolled (it was cut at the card's foot), so a click on it is
+// never a click on the veil. A click on the veil, or Escape, with a
+// professional, a day and a time chosen asks first: "Continua" keeps the
+// form as it was, "Lascia" closes it.
+TEST_F(BookingTest, TheBookButtonStandsWholeInTheCardAndTheVeilAsksBeforeDroppingTheForm) {
+    window->resize(1440, 900);
+    settle();
+    ASSERT_TRUE(open());
+    auto* frame = shown<BookingDialogFrame>(QStringLiteral("bookingDialog"));
+    ASSERT_NE(frame, nullptr);
+    chooseType(QStringLiteral("training"));
+    chooseProfessional(kSaraId);
+    const QDate day = unusedWeekday();
+    chooseDay(day);
+    const QString time = firstFreeSlot();
+    ASSERT_FALSE(time.isEmpty());
+    chooseSlot(time);
+    settle();
+    auto* scroll = shown<QScrollArea>(QStringLiteral("bookingScroll"));
+    ASSERT_NE(scroll, nullptr);
+    for (const int at : {0, scroll->verticalScrollBar()->maximum() / 2, scroll->verticalScrollBar()->maximum()}) {
+        SCOPED_TRACE(at);
+        scroll->verticalScrollBar()->setValue(at);
+        settle();
+        auto* book = shown<KitPressable>(QStringLiteral("bookingSubmit"));
+        ASSERT_NE(book, nullptr);
+        const QRect inFrame(book->mapTo(frame, QPoint(0, 0)), book->size());
+        EXPECT_TRUE(frame->card()->geometry().contains(inFrame)) << "the button whole inside the card";
+        EXPECT_TRUE(QRect(scroll->mapTo(frame, QPoint(0, 0)), scroll->size()).bottom() < inFrame.top())
+            << "below the scrolling body, never cut by it";
+    }
+
+    // The veil, outside the card: the question, the form unchanged.
+    const QPoint veil(frame->sidebarLeft() + 24, 24);
+    ASSERT_FALSE(frame->card()->geometry().contains(veil));
+    QTest::mouseClick(frame, Qt::LeftButton, {}, veil);
+    ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("appDialogCancel")));
+    EXPECT_EQ(text(QStringLiteral("appDialogMessage")), QStringLiteral("Il professionista, il giorno e l'orario scelti andranno persi."));
+    press(QStringLiteral("appDialogCancel"));
+    settle();
+    EXPECT_FALSE(closed->done);
+    ASSERT_TRUE(wizard());
+    EXPECT_EQ(wizard()->selectedProfessionalId(), kSaraId);
+    EXPECT_EQ(wizard()->selectedDate(), day);
+    EXPECT_EQ(wizard()->selectedTime(), time);
+
+    // Escape asks the same; "Lascia" closes the dialog.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame, Qt::Key_Escape);
+    ASSERT_TRUE(waitShown<KitPressable>(QStringLiteral("appDialogConfirm")));
+    EXPECT_FALSE(closed->done);
+    press(QStringLiteral("appDialogConfirm"));
+    ASSERT_TRUE(waitClosed());
+    EXPECT_EQ(backend.requests(kPost, kAppointments).size(), 0) << "nothing booked";
+}
+
+// Nothing chosen yet: the veil closes the dialog at once, as before.
+TEST_F(BookingTest, AnUntouchedBookingClosesOnTheVeilWithoutAQuestion) {
+    window->resize(1440, 900);
+    settle();
+    ASSERT_TRUE(open());
+    auto* frame = shown<BookingDialogFrame>(QStringLiteral("bookingDialog"));
+    ASSERT_NE(frame, nullptr);
+    QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(frame->sidebarLeft() + 24, 24));
+    ASSERT_TRUE(waitClosed());
+    EXPECT_FALSE(shown<KitPressable>(QStringLiteral("appDialogCancel")));
 }
 
 }  // namespace

@@ -9,8 +9,35 @@
 #include "widgets/overlay_host.h"
 #include "config/window_metrics.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+
+namespace {
+
+// Escape that nothing on the page took goes back one page, as the page's
+// back arrow does (a form that holds what was typed keeps it: the page stays).
+class InPlaceEscapeBack : public QObject {
+public:
+    explicit InPlaceEscapeBack(QWidget* page) : QObject(page), m_page(page) { page->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_page && event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !OverlayHost::isCovered(m_page)) {
+                popRoute(m_page);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_page;
+};
+
+}  // namespace
 
 bool opensInPlace(const QWidget* context) {
     return context && WindowMetrics::logicalWidth(context->window()) >= kInPlaceMinWidth;
@@ -28,6 +55,7 @@ core::Navigator* inPlaceNavigator(const QWidget* context) {
 }
 
 QCoro::Task<std::optional<QVariant>> pushInPlaceRaw(QWidget* context, QWidget* page) {
+    if (page) new InPlaceEscapeBack(page);
     // From inside a dialog, sheet or window of the overlay (one that holds no
     // navigator of its own for the page) the page covers the whole window,
     // above them: they step out of sight until it closes and are then found

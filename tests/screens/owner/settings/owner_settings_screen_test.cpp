@@ -303,6 +303,12 @@ TEST_F(OwnerSettingsTest, TheTeamRowOpensTheStaffRolesScreen) {
     for (QWidget* r : app->findChildren<QWidget*>(QStringLiteral("roleRow")))
         if (r->isVisible()) ids << r->property("roleId").toString();
     EXPECT_EQ(ids, (QStringList{"r-1", "r-2"}));
+
+    // Escape closes the roles editor, back to the settings window it came from.
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && roles->isAncestorOf(focus) ? focus : static_cast<QWidget*>(roles), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shown<StaffRolesScreen>(QStringLiteral("staffRolesScreen")); }));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("settingsNavItem_team"))) << "the settings window is back";
 }
 
 TEST_F(OwnerSettingsTest, FiscaleHoldsTheReceiptPrinterAndOpensTheReceiptsArchive) {
