@@ -73,12 +73,7 @@ public:
         if (m_content->hasHeightForWidth()) h = m_content->heightForWidth(width);
         else if (m_content->layout() && m_content->layout()->hasHeightForWidth())
             h = m_content->layout()->totalHeightForWidth(width);
-        // Never below what its layout needs, even where a smaller minimum
-        // height was set by hand: squeezed below that, a child kept at its
-        // own minimum lies under the next one (a form's button under the
-        // sheet's footer).
-        const int laidOut = m_content->layout() ? m_content->layout()->totalMinimumSize().height() : 0;
-        return std::max({h, m_content->minimumHeight(), laidOut});
+        return std::max(h, m_content->minimumHeight());
     }
     int preferredWidth() const {
         return m_content ? m_content->sizeHint().expandedTo(m_content->minimumSize()).width() : 0;

@@ -53,6 +53,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using enrol_ui::enrolChoiceTile;
 using enrol_ui::enrolDate;
@@ -562,11 +563,16 @@ QCoro::Task<void> showClientRegistrationWizard(QWidget* context, core::ProviderC
     core::ProviderContainer* c = &container;
     const std::optional<QJsonObject> prefill = options.prefill;
     const bool centred = sheetShowsCentred(context, sheet);
-    std::function<QWidget*(const DialogRoute<bool>&)> build = [host, c, prefill, centred](const DialogRoute<bool>&) -> QWidget* {
+    // Centred, it takes most of the room above a compact shell's bottom bar,
+    // as the bottom sheet does (80 %), so a step's cards stand in view with
+    // the footer below them ("Firma ora" lay out of sight at its foot in a
+    // card of 480 px on a 900 px window); its form scrolls beyond that.
+    const int room = centred ? centredSheetAreaHeight(context) : 0;
+    const int tall = std::min(centredSheetMaxHeight(room), int(room * 0.8));
+    std::function<QWidget*(const DialogRoute<bool>&)> build = [host, c, prefill, centred, tall](const DialogRoute<bool>&) -> QWidget* {
         auto* wizard = new ClientRegistrationWizard(host.data(), *c, prefill);
         wizard->setMinimumWidth(px(centred ? 520 : 320));
-        // Centred, it fits the room above a compact shell's bottom bar (its form scrolls).
-        wizard->setMinimumHeight(px(centred ? 480 : 560));
+        wizard->setMinimumHeight(centred ? std::max(px(480), tall) : px(560));
         return wizard;
     };
     QCoro::Task<std::optional<bool>> shown = showAppBottomSheet<bool>(context, build, ClientColors::surface(), sheet);
