@@ -21,6 +21,7 @@ staff   the desk's member cards (no debug removal) at the compact size, the
     forms_and_tours_walk.py BINARY PROGRAM_LOG BACKEND_REQUESTS OUT_FOLDER ROLE WIDTHxHEIGHT LOOK
 """
 
+import os
 import re
 import subprocess
 import time
@@ -28,7 +29,7 @@ import time
 import pyatspi
 
 from atspi_walk import (WalkError, bring_into_view, card_of, find, find_all, focus, gone, key, nearest, press, run,
-                        sign_in, step, type_into, wait_for)
+                        sign_in, standing, step, type_into, wait_for)
 
 TIME = re.compile(r"^\d\d:\d\d$")
 
@@ -40,12 +41,31 @@ class Shots:
         self.p = p
         self.tag = tag
 
-    def __call__(self, name, node=None):
-        self.p.still(card_of(node) if node is not None else self.p.frame, "%s to be still" % name)
-        box = self.p.frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    def grab(self, box, fmt="rgb:-"):
+        x, y, w, h = box
+        crop = "%dx%d+%d+%d" % (w, h, x, y)
+        return subprocess.run(["import", "-window", "root", "-crop", crop, "+repage", fmt], capture_output=True,
+                              check=True, timeout=60).stdout
+
+    def __call__(self, name, node=None, wait=True):
+        """The window's picture once `node`'s card is still (its pixels the
+        same twice running) or, without a node, once the window's controls
+        stand in their places (the home's cards keep glowing)."""
+        frame = box_of(self.p.frame)
+        if wait and node is not None:
+            watched = box_of(card_of(node))
+            last = [None]
+
+            def still():
+                now = self.grab(watched)
+                same = now == last[0]
+                last[0] = now
+                return same
+            wait_for(still, "%s to be still" % name)
+        elif wait:
+            standing(self.p, "%s in its place" % name)
         path = "%s/%s-%s.png" % (self.p.out, name, self.tag)
-        subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (box.width, box.height, box.x, box.y),
-                        "+repage", path], check=True, timeout=60)
+        self.grab(frame, path)
         step("shot %s" % path)
 
 
@@ -111,8 +131,8 @@ def client_booking(p, shot, size):
     step("the booking form and its veil")
     open_booking(p, size)
     wizard = fill_booking(p)
-    book = find(p.app, "push button", "Prenota Appuntamento", "the booking button")
-    shot("client-booking-form", book)
+    find(p.app, "push button", "Prenota Appuntamento", "the booking button")
+    shot("client-booking-form")
     x, y, w, h = box_of(wizard)
     fx, fy, fw, fh = box_of(p.frame)
     # The veil: above the card, right of the sidebar when there is one.
@@ -181,17 +201,15 @@ def client_diet(p, shot, size):
     shot("client-food-summary", summary)
 
 
-def client(p, shot, size):
-    client_tour(p, shot)
-    client_booking(p, shot, size)
-    if wide(size):
-        client_settings(p, shot)
-    client_diet(p, shot, size)
+CLIENT = [("tour", lambda p, shot, size: client_tour(p, shot)),
+          ("booking", client_booking),
+          ("settings", lambda p, shot, size: client_settings(p, shot) if wide(size) else None),
+          ("diet", lambda p, shot, size: client_diet(p, shot, size) if wide(size) else None)]
 
 
 # --- owner ------------------------------------------------------------------------------------
 
-def owner(p, shot, size):
+def owner_tour(p, shot, size):
     step("the welcome sheet and the tour")
     start = find(p.app, "push button", "Inizia tour", "the welcome sheet")
     shot("owner-welcome", start)
@@ -199,25 +217,43 @@ def owner(p, shot, size):
     go = find(p.app, "push button", "Vai", "the tour's first step")
     shot("owner-tour-step")
     press(go)
-    capito = find(p.app, "push button", "Capito", "the step's page")
+    find(p.app, "push button", "Capito", "the step's page")
     shot("owner-tour-page")
-    press(capito)
+    press(find(p.app, "push button", "Capito", "the step's page"))
     gone(p.app, "push button", "Capito", "Capito to close")
-    press(find(p.app, "push button", "Indietro", "the page's back"))
+    if wide(size):
+        press(find(p.app, "push button", "Chiudi (Esc)", "the settings window's close"))
+    else:
+        press(find(p.app, "push button", "Indietro", "the page's back"))
     find(p.app, "push button", "Vai", "the step again with its bubble")
     shot("owner-tour-back")
     key("Escape")
     gone(p.app, "push button", "Vai", "Escape to close the tour")
     shot("owner-tour-closed")
 
-    step("Preferenze in the light look")
+
+def owner_settings(p, size):
+    """The settings (the window when wide, the list when compact), unless they show."""
+    if find_all(p.app, "push button", "Preferenze"):
+        return
     if wide(size):
         press(find(p.app, "push button", re.compile(r"^Impostazioni"), "the settings"))
     else:
         press(find(p.app, "push button", "Profilo", "the Profilo tab"))
         press(find(p.app, "push button", "Impostazioni palestra", "the gym settings"))
+    find(p.app, "push button", "Preferenze", "the settings")
+
+
+def owner_preferences(p, shot, size):
+    step("Preferenze in the light look")
+    owner_settings(p, size)
     press(find(p.app, "push button", "Preferenze", "Preferenze"))
     light = find(p.app, "check box", "Tema chiaro", "Tema chiaro")
+    # Already on in the light look: chosen again (off and on), never turned off.
+    if light.getState().contains(pyatspi.STATE_CHECKED):
+        press(light)
+        time.sleep(0.5)
+        light = find(p.app, "check box", "Tema chiaro", "Tema chiaro")
     press(light)
     time.sleep(0.5)
     shot("owner-preferences-light")
@@ -226,23 +262,32 @@ def owner(p, shot, size):
         find(p.app, "push button", "Preferenze", "the settings list")
         shot("owner-settings-list-light")
 
+
+def owner_roles(p, shot, size):
     step("the roles editor and Escape")
+    owner_settings(p, size)
     press(find(p.app, "push button", "Team", "Team"))
-    press(find(p.app, "push button", re.compile(r"^Ruoli e permessi"), "Ruoli e permessi"))
-    roles = find(p.app, "label", "Ruoli e permessi", "the roles editor")
-    shot("owner-roles", roles)
+    press(find(p.app, "push button", re.compile(r"^Ruoli e permessi, (Gestisci|Cosa vede)"), "Ruoli e permessi"))
+    new = find(p.app, "push button", "Nuovo ruolo", "the roles editor")
+    shot("owner-roles", new)
     key("Escape")
-    gone(p.app, "label", "Cosa vede e cosa fa lo staff", "the roles editor to close")
+    gone(p.app, "push button", "Nuovo ruolo", "the roles editor to close")
     shot("owner-roles-escaped")
+
+
+OWNER = [("tour", owner_tour), ("preferences", owner_preferences), ("roles", owner_roles)]
 
 
 # --- staff ------------------------------------------------------------------------------------
 
-def staff(p, shot, size):
+def staff_members(p, shot, size):
     if not wide(size):
         step("the member cards")
         find(p.app, None, "Clienti", "the members list")
         shot("staff-members")
+
+
+def staff_day_pass(p, shot, size):
     step("the day pass's waiver")
     press(find(p.app, "push button", "Registra", "the desk's Registra"))
     press(find(p.app, "push button", "Giornaliero", "the day pass kind"))
@@ -257,13 +302,38 @@ def staff(p, shot, size):
     shot("staff-day-pass-sign", sign)
 
 
+STAFF = [("members", staff_members),
+         ("daypass", lambda p, shot, size: staff_day_pass(p, shot, size) if wide(size) else None)]
+
+
 def walk(p, role, size, look):
+    """The role's scenes in order (SCENES= a comma list picks some). With
+    MOVARA_WALK_TOLERANT=1 a scene that does not go as it should is pictured
+    where it stopped ("<role>-<scene>-stopped") and the walk ends there: the
+    pictures of a program before a mend."""
     width, height = (int(v) for v in size.split("x"))
     shot = Shots(p, "%s-%s" % (size, look))
     p.resize(1200, 800) if role != "owner" else p.resize(width, height)
     sign_in(p, "demo." + role, role if role != "client" else "home", "the home of demo." + role)
     p.resize(width, height)
-    {"client": client, "owner": owner, "staff": staff}[role](p, shot, size)
+    picked = [s for s in os.environ.get("SCENES", "").split(",") if s]
+    if role == "owner" and picked and "tour" not in picked:
+        press(find(p.app, "push button", "Salta per ora", "the welcome sheet"))
+        gone(p.app, "push button", "Salta per ora", "the welcome sheet to close")
+    if role == "client" and picked and "tour" not in picked:
+        press(find(p.app, "push button", "Salta", "the home tour"))
+        gone(p.app, "label", re.compile(r"^Passo \d+ di \d+$"), "the home tour to close")
+    for name, scene in {"client": CLIENT, "owner": OWNER, "staff": STAFF}[role]:
+        if picked and name not in picked:
+            continue
+        try:
+            scene(p, shot, size)
+        except (WalkError, NotImplementedError) as error:  # a node gone while it was pressed
+            if os.environ.get("MOVARA_WALK_TOLERANT") != "1":
+                raise
+            step("%s stopped: %s" % (name, error))
+            shot("%s-%s-stopped" % (role, name), wait=False)
+            return
     step("%s walked at %s, %s" % (role, size, look))
 
 

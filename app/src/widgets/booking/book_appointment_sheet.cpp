@@ -89,7 +89,8 @@ BookAppointmentContent::BookAppointmentContent(core::ProviderContainer& containe
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_bodySlot->addWidget(m_scroll, 1);
     m_footerSlot = new QVBoxLayout();
-    m_footerSlot->setContentsMargins(0, 0, px(4), 0);
+    // Under the cards of the body (the body keeps 4 px and its scroll bar at its right).
+    m_footerSlot->setContentsMargins(0, 0, px(12), 0);
     m_footerSlot->setSpacing(0);
     root->addLayout(m_footerSlot);
 

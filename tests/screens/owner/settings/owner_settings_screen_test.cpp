@@ -309,6 +309,16 @@ TEST_F(OwnerSettingsTest, TheTeamRowOpensTheStaffRolesScreen) {
     QTest::keyClick(focus && roles->isAncestorOf(focus) ? focus : static_cast<QWidget*>(roles), Qt::Key_Escape);
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shown<StaffRolesScreen>(QStringLiteral("staffRolesScreen")); }));
     EXPECT_TRUE(shown<QWidget>(QStringLiteral("settingsNavItem_team"))) << "the settings window is back";
+
+    // Opened again, with the focus nowhere (as after a dialog over it closed):
+    // the window takes the Escape and the editor on top closes.
+    ASSERT_TRUE(pressRow(QStringLiteral("ownerSettingsRoles")));
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return shown<StaffRolesScreen>(QStringLiteral("staffRolesScreen")); }));
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(app.get(), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return !shown<StaffRolesScreen>(QStringLiteral("staffRolesScreen")); }));
+    EXPECT_TRUE(shown<QWidget>(QStringLiteral("settingsNavItem_team"))) << "the settings window is back";
 }
 
 TEST_F(OwnerSettingsTest, FiscaleHoldsTheReceiptPrinterAndOpensTheReceiptsArchive) {
