@@ -113,7 +113,7 @@ TEST_F(NutritionistScheduleTest, HoursAndRateAreSavedInOrder) {
     // The demo hours: Monday, Tuesday, Thursday and Friday; the rate 65.
     EXPECT_TRUE(editor->week().at(0).enabled);
     EXPECT_FALSE(editor->week().at(2).enabled);
-    EXPECT_EQ(editor->rateField()->text(), QStringLiteral("65.00"));
+    EXPECT_EQ(editor->rateField()->text(), QStringLiteral("65,00")) << "a decimal comma, as every price";
     keepShot(QStringLiteral("nutritionist-availability-1440x900.png"));
 
     // Wednesday on by its switch, Friday off, a rate with a decimal comma.
@@ -145,7 +145,7 @@ TEST_F(NutritionistScheduleTest, HoursAndRateAreSavedInOrder) {
     ASSERT_TRUE(editor);
     ASSERT_TRUE(until([&] { return editor->phase() == AvailabilityEditor::Phase::ready; }));
     EXPECT_TRUE(editor->week().at(2).enabled);
-    EXPECT_EQ(editor->rateField()->text(), QStringLiteral("45.50"));
+    EXPECT_EQ(editor->rateField()->text(), QStringLiteral("45,50"));
 }
 
 TEST_F(NutritionistScheduleTest, RefusalsKeepTheSheetAndNothingUnloadedIsSaved) {

@@ -7,6 +7,7 @@
 #include "book_appointment_fixture.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -81,6 +82,15 @@ TEST_F(BookingTest, TheMainRoadEndsInTheBookingRequestAToastAndFreshLists) {
         const QString time = firstFreeSlot();
         ASSERT_FALSE(time.isEmpty());
         chooseSlot(time);
+        // The lengths in the program's way of writing numbers.
+        QStringList lengths;
+        for (int minutes : {30, 60, 90, 120}) {
+            QWidget* chip = shown<QWidget>(QStringLiteral("bookingDuration_") + QString::number(minutes));
+            ASSERT_NE(chip, nullptr) << minutes;
+            QLabel* label = chip->findChild<QLabel*>();
+            lengths << (label ? label->text() : QString());
+        }
+        EXPECT_EQ(lengths, (QStringList{"30 min", "1 ora", "1,5 ore", "2 ore"}));
         press(QStringLiteral("bookingDuration_") + QString::number(cs.duration));
         writeNotes(QStringLiteral("Vorrei lavorare sulla postura"));
         EXPECT_EQ(text(QStringLiteral("bookingPrice")), cs.price);

@@ -1,4 +1,5 @@
 #include "screens/nutritionist/availability_editor.h"
+#include "utils/number_text.h"
 
 #include "config/client_colors.h"
 #include "config/window_metrics.h"
@@ -92,7 +93,7 @@ RateInput readRate(const QString& text) {
 
 QString rateText(const std::optional<qint64>& cents) {
     if (!cents) return QString();
-    return QStringLiteral("%1.%2").arg(*cents / 100).arg(*cents % 100, 2, 10, QLatin1Char('0'));
+    return number_text::fixed(double(*cents) / 100.0, 2);
 }
 
 QString dayName(int day) {
@@ -200,7 +201,7 @@ AvailabilityEditor::AvailabilityEditor(core::ProviderContainer& container, Surfa
     form->addWidget(availCaption(QStringLiteral("TARIFFA")));
     form->addWidget(ui::text(QStringLiteral("Prezzo visibile ai clienti"), ui::TextStyle::of(13, 500, ClientColors::textSecondary())));
     auto* rateRow = new QHBoxLayout();
-    m_rate = formField(QStringLiteral("0.00"));
+    m_rate = formField(number_text::fixed(0, 2));
     m_rate->setObjectName(QStringLiteral("availabilityRate"));
     m_rate->setAlignment(Qt::AlignCenter);
     m_rate->setMaximumWidth(px(160));

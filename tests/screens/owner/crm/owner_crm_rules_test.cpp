@@ -271,6 +271,8 @@ TEST(CrmLists, RowLinesForEveryKindOfPerson) {
     }
     EXPECT_EQ(crm_lists::clientRowLook(client("Streak", "active", 0, {{"streak", 12}})).titleBadge, QStringLiteral("12 max"));
     EXPECT_EQ(crm_lists::clientRowLook(client("Z", "active")).initials, QStringLiteral("Z"));
+    // First and last name, as the member's sheet writes them.
+    EXPECT_EQ(crm_lists::clientRowLook(client("Michele Colombo", "active")).initials, QStringLiteral("MC"));
 
     struct Sub {
         const char* name;
@@ -446,7 +448,8 @@ TEST(CrmDocuments, CertificatesAreClassedCountedSortedAndFiltered) {
         EXPECT_EQ(look.chip, QString::fromUtf8(l.chip));
         EXPECT_EQ(look.accent.rgba(), l.accent);
     }
-    EXPECT_EQ(crm_docs::certRowLook({{"name", "zeta"}}).initials, QStringLiteral("ZE"));
+    EXPECT_EQ(crm_docs::certRowLook({{"name", "zeta"}}).initials, QStringLiteral("Z"));
+    EXPECT_EQ(crm_docs::certRowLook({{"name", "Michele Colombo"}}).initials, QStringLiteral("MC"));
     EXPECT_EQ(crm_docs::toggledClass(std::nullopt, QStringLiteral("valid")), std::optional<QString>(QStringLiteral("valid")));
     EXPECT_EQ(crm_docs::toggledClass(QStringLiteral("valid"), QStringLiteral("valid")), std::nullopt);
     EXPECT_EQ(crm_docs::toggledClass(QStringLiteral("valid"), QStringLiteral("all")), std::nullopt);

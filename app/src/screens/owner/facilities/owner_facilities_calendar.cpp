@@ -399,7 +399,7 @@ void OccupancyCalendarSection::rebuild() {
         bar->setAttribute(Qt::WA_StyledBackground, true);
         bar->setStyleSheet(QStringLiteral("background: #60A5FA; border-radius: 2px;"));
         QLabel* title = ui::text(QStringLiteral("Occupazione Strutture"), ui::TextStyle::of(16, 700, ClientColors::textPrimary()));
-        QLabel* sub = ui::text(QStringLiteral("Piu' scuro e' il colore, piu' e' piena l'ora. Tocca una cella per i dettagli"),
+        QLabel* sub = ui::text(QStringLiteral("Più scuro è il colore, più è piena l'ora. Tocca una cella per i dettagli"),
                                ui::TextStyle::of(12, 400, ClientColors::textSecondary()));
         sub->setWordWrap(true);
         auto* texts = ui::vbox({title, ui::gap(2), sub});

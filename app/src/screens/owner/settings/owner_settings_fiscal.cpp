@@ -246,7 +246,7 @@ QWidget* OwnerSettingsContent::_buildFiscalCard() {
         column->addWidget(fiscalCardText(
             series.isEmpty() ? QStringLiteral("Le ricevute di questa palestra escono senza serie, es. N. 46/2026.")
                              : QStringLiteral("Le ricevute di questa palestra escono come N. 46/") + series +
-                                   QStringLiteral("/2026: cosi' non hanno mai lo stesso numero di quelle delle altre tue palestre. Si cambia prima "
+                                   QStringLiteral("/2026: così non hanno mai lo stesso numero di quelle delle altre tue palestre. Si cambia prima "
                                                   "della prima ricevuta dell'anno."),
             11, 400, ClientColors::textTertiary(), QStringLiteral("fiscalSeriesLine")));
     }
