@@ -387,6 +387,26 @@ TEST_F(DeskWorkspaceTest, QuickCheckInsRunOnePerMemberAndTheResultsSearchEmpties
     EXPECT_EQ(backend.requests(kPost, kCheckin).last().jsonObject(), (QJsonObject{{"member_id", "m-112"}}));
 }
 
+// The door icon of a register row says what the manual check-in says: a
+// member whose certificate is still to verify is let in with a word of it.
+TEST_F(DeskWorkspaceTest, AQuickCheckInSaysACertificateIsNotInOrder) {
+    ASSERT_TRUE(open());
+    DeskClientModel* model = desk()->table()->model();
+    QString id, name;
+    for (int i = 0; i < model->rowCount() && id.isEmpty(); ++i)
+        if (!model->rowAt(i)->checkedIn && model->rowAt(i)->certState == QLatin1String("pending")) {
+            id = model->rowAt(i)->id;
+            name = model->rowAt(i)->name;
+        }
+    ASSERT_FALSE(id.isEmpty()) << "the demo has a member whose certificate awaits review";
+    clickCheckIn(id);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toast().startsWith(name + QStringLiteral(" check-in effettuato")); }))
+        << toast().toStdString();
+    EXPECT_TRUE(toast().contains(QStringLiteral("attenzione: ")) && toast().contains(QStringLiteral("certificato da verificare")))
+        << toast().toStdString();
+    EXPECT_EQ(testsupport::shownToastKind(), QStringLiteral("notice"));
+}
+
 TEST_F(DeskWorkspaceTest, ATrainerRowOpensTheirWeekAndOneSheetOpensAtATime) {
     ASSERT_TRUE(open());
     ASSERT_TRUE(testsupport::waitUntilAdvancing(clock, [&] { return allShown<AppCard>(QStringLiteral("deskTrainer")).size() == 4; }));
